@@ -1,0 +1,47 @@
+// Line readers and small text utilities shared by every reader of the core.
+//
+// A line ends at LF, at CR or at CR LF (one ending); the ending is consumed
+// and not stored. End of file ends the last line.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Reads one line into buf, keeping at most size-1 characters (the rest of a
+// longer line is dropped) and always terminating it. Returns buf.
+char *get_line(char *buf, int size, FILE *file);
+// The same without a length limit; returns the length of the line.
+unsigned long get_line(std::string &line, FILE *file);
+unsigned long get_line_mb(std::string &line, FILE *file);
+unsigned long fgets(std::string &line, FILE *file);
+// True when a further get_line would read anything: not at end of file.
+bool more_lines(FILE *file);
+void skipLines(FILE *file, int n);
+
+void Up2Lo(char *s);
+void Up2Lo(char *s, const char *stops);
+unsigned long strcspns(const char *s, const char *set);
+float minf(float a, float b, float c);
+float maxf(float a, float b, float c);
+// 1 when the "major.minor.patch" text is newer than the given version, 0 when
+// equal, -1 when older. Missing parts count as 0.
+int CheckVersion(const char *text, int major, int minor, int patch);
+// Reads count items of size bytes stored little-endian; returns items read.
+unsigned long fread_LE(void *buf, unsigned long size, unsigned long count,
+                       FILE *file);
+// A number with its standard uncertainty, "1.234(5)", or a fraction "1/3".
+void getValueAndEsd(const char *text, double &value, double &esd);
+void getValueAndEsd(const char *text, float &value, float &esd);
+
+// Reads four bytes as an unsigned 32-bit value in a chosen byte order:
+// 0 little-endian, 1 big-endian, anything else reads as 0.
+class byte2value {
+ public:
+  explicit byte2value(int binv = 0) : binv_(binv) {}
+  void setBinv(int binv) { binv_ = binv; }
+  unsigned int getInt(const char *data, int offset) const;
+  // The integer converted to a float (a numeric conversion).
+  float getFloat(const char *data, int offset) const;
+  int binv_;
+};
+typedef byte2value bytes2value;

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the data tools
+# need. Safe to run again: packages already present are left alone.
+set -euo pipefail
+
+build_pkgs=(
+  build-essential cmake ninja-build ccache pkg-config
+  libwxgtk3.2-dev libgl2ps-dev libfftw3-dev libopenblas-dev liblapacke-dev
+  libcairo2-dev libopenjp2-7-dev libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
+  libglu1-mesa-dev libosmesa6-dev mesa-utils xvfb xauth
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+# Only the generators and fixture scripts in tools/ need these; CI does not
+# run them, so they are installed when asked for (TOOLS=1).
+tool_pkgs=(
+  python3-cctbx python3-spglib python3-pymatgen python3-periodictable
+  python3-xraylib python3-numpy python3-scipy python3-ase
+)
+
+want=("${build_pkgs[@]}")
+if [ "${TOOLS:-0}" = "1" ]; then want+=("${tool_pkgs[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,80 @@
+#include "core/util/IO.h"
+
+#include <cstdio>
+
+#include "core/util/TextFile.h"
+
+std::string progvar;
+
+namespace IO {
+
+PrintFunc Printf = nullptr;
+PrintFunc PrintError = nullptr;
+PrintFunc PrintStatus = nullptr;
+DialogFunc PrintDialog = nullptr;
+ScanFunc scanf = nullptr;
+FlushFunc Flush = nullptr;
+
+int Init(const char *argv0) {
+  Printf = std::printf;
+  PrintError = std::printf;
+  PrintStatus = NoPrint;
+  PrintDialog = PrintMessageDialog;
+  scanf = ConsoleScanf;
+  Flush = doNothing;
+  progvar = FindProgramFolder(argv0);
+  return 1;
+}
+
+void PrintIoError(const std::string &path, int code) {
+  const char *format = nullptr;
+  switch (code) {
+    case -1: format = "Invalid data!\n\n Check the format of the input file.\n %s\n"; break;
+    case -2: format = "Invalid data!\n\n This file type is not supported.\n %s\n"; break;
+    case -3: format = "The input file could not be opened.\n %s\n\nPermission denied.\n"; break;
+    case -4: format = "The input file was not found.\n %s\n"; break;
+    default: return;
+  }
+  PrintError(format, path.c_str());
+}
+
+}  // namespace IO
+
+int NoPrint(const char *, ...) { return 0; }
+
+void doNothing() {}
+
+// The console dialog shows the message and reads the number of the answer
+// (2 yes, 4 OK, 8 no, 16 cancel). Anything that is not a number is skipped;
+// at the end of the input it answers -1 instead of waiting.
+int PrintMessageDialog(int, const char *, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+  for (;;) {
+    int v;
+    int r = std::scanf("%d", &v);
+    if (r == EOF) return -1;
+    if (r == 1) {
+      if (v != -1) return v;
+    } else if (std::getchar() == EOF) {
+      return -1;
+    }
+  }
+}
+
+// The console input hook: shows the prompt, reads one line and converts it.
+int ConsoleScanf(const char *prompt, const char *format, ...) {
+  std::fputs(prompt, stdout);
+  std::fflush(stdout);
+  if (!more_lines(stdin)) return 0;
+  std::string line;
+  get_line(line, stdin);
+  va_list args;
+  va_start(args, format);
+  int n = std::vsscanf(line.c_str(), format, args);
+  va_end(args);
+  return n < 0 ? 0 : n;
+}

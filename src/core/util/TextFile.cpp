@@ -1,0 +1,143 @@
+#include "core/util/TextFile.h"
+
+#include <cmath>
+#include <cstring>
+
+// Reads one character of a line; returns false at the end of the line or of
+// the file, consuming a CR, LF or CR LF ending.
+static inline bool NextLineChar(FILE *file, int &c) {
+  c = std::getc(file);
+  if (c == EOF || c == '\n') return false;
+  if (c == '\r') {
+    int d = std::getc(file);
+    if (d != '\n' && d != EOF) std::ungetc(d, file);
+    return false;
+  }
+  return true;
+}
+
+char *get_line(char *buf, int size, FILE *file) {
+  if (size <= 0) return buf;
+  int n = 0, c;
+  while (NextLineChar(file, c)) {
+    if (n < size - 1) buf[n++] = static_cast<char>(c);
+  }
+  buf[n] = '\0';
+  return buf;
+}
+
+unsigned long get_line(std::string &line, FILE *file) {
+  line.clear();
+  int c;
+  while (NextLineChar(file, c)) line += static_cast<char>(c);
+  return line.size();
+}
+
+unsigned long get_line_mb(std::string &line, FILE *file) { return get_line(line, file); }
+
+unsigned long fgets(std::string &line, FILE *file) { return get_line(line, file); }
+
+bool more_lines(FILE *file) {
+  int c = std::getc(file);
+  if (c == EOF) return false;
+  std::ungetc(c, file);
+  return true;
+}
+
+void skipLines(FILE *file, int n) {
+  char buf[180];
+  for (int i = 0; i < n; i++) get_line(buf, sizeof buf, file);
+}
+
+void Up2Lo(char *s) {
+  for (; *s; s++) *s = static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+}
+
+void Up2Lo(char *s, const char *stops) {
+  for (; *s && !std::strchr(stops, *s); s++)
+    *s = static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
+}
+
+unsigned long strcspns(const char *s, const char *set) {
+  if (set[0] != '\0' && set[1] == '\0' && !std::strchr(s, set[0])) return 0;
+  return std::strcspn(s, set);
+}
+
+float minf(float a, float b, float c) {
+  float m = a < b ? a : b;
+  return m < c ? m : c;
+}
+
+float maxf(float a, float b, float c) {
+  float m = a > b ? a : b;
+  return m > c ? m : c;
+}
+
+int CheckVersion(const char *text, int major, int minor, int patch) {
+  int v[3] = {0, 0, 0};
+  std::sscanf(text, "%d.%d.%d", &v[0], &v[1], &v[2]);
+  const int w[3] = {major, minor, patch};
+  for (int i = 0; i < 3; i++) {
+    if (v[i] > w[i]) return 1;
+    if (v[i] < w[i]) return -1;
+  }
+  return 0;
+}
+
+unsigned long fread_LE(void *buf, unsigned long size, unsigned long count, FILE *file) {
+  unsigned long n = std::fread(buf, size, count, file);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  unsigned char *p = static_cast<unsigned char *>(buf);
+  for (unsigned long i = 0; i < n; i++, p += size)
+    for (unsigned long k = 0; k < size / 2; k++) std::swap(p[k], p[size - 1 - k]);
+#endif
+  return n;
+}
+
+void getValueAndEsd(const char *text, double &value, double &esd) {
+  esd = 0.0;
+  value = 0.0;
+  char word[40] = "";
+  if (std::sscanf(text, "%39s", word) != 1) return;
+  if (std::strchr(word, '/')) {
+    double num = 0.0, den = 0.0;
+    int n = std::sscanf(word, "%lf/%lf", &num, &den);
+    // A lone numerator stands for itself; a zero denominator gives no value.
+    if (n == 2 && den != 0.0)
+      value = num / den;
+    else if (n >= 1)
+      value = num;
+    return;
+  }
+  std::sscanf(word, "%lf(%lf", &value, &esd);
+  const char *paren = std::strchr(word, '(');
+  if (!paren) {
+    esd = 0.0;
+    return;
+  }
+  // The digits in parentheses count in units of the last decimal of the
+  // value; a value without a decimal point counts whole units.
+  const char *dot = std::strchr(word, '.');
+  long decimals = (dot && dot < paren) ? static_cast<long>(paren - dot - 1) : 0;
+  esd /= std::pow(10.0, static_cast<double>(decimals));
+}
+
+void getValueAndEsd(const char *text, float &value, float &esd) {
+  double v, e;
+  getValueAndEsd(text, v, e);
+  value = static_cast<float>(v);
+  esd = static_cast<float>(e);
+}
+
+unsigned int byte2value::getInt(const char *data, int offset) const {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(data + offset);
+  if (binv_ == 0)
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<unsigned int>(b[3]) << 24);
+  if (binv_ == 1)
+    return b[3] | (b[2] << 8) | (b[1] << 16) | (static_cast<unsigned int>(b[0]) << 24);
+  return 0;
+}
+
+float byte2value::getFloat(const char *data, int offset) const {
+  return static_cast<float>(getInt(data, offset));
+}

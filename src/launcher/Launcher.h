@@ -1,0 +1,18 @@
+// What the launcher starts, worked out from its folder and arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct LaunchPlan {
+  std::string program;            // absolute path of the program to start
+  std::vector<std::string> args;  // argv of the child, program path first
+  std::string libraryPath;        // LD_LIBRARY_PATH of the child
+};
+
+// `folder` is the program folder as IO::FindProgramFolder gives it (ending
+// with "/", empty for the root folder). `ldLibraryPath` may be null.
+// Any argument that begins with "-nogui" selects the command-line program;
+// every argument is handed on unchanged and in order.
+LaunchPlan MakeLaunchPlan(const std::string &folder, int argc,
+                          const char *const *argv, const char *ldLibraryPath);
