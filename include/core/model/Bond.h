@@ -1,0 +1,20 @@
+// One bond found by the bond search.
+#pragma once
+
+#include "base/Object.h"
+
+class Bond : public CloneableObj {
+ public:
+  Bond() : atom1_(0), atom2_(0), spec_(-1), length_(0.0), angle_(0.0), flags_(0) {}
+  Bond(const Bond &src) = default;
+  ~Bond() override {}
+  CloneableObj *Clone(unsigned flags) override;
+
+  enum { SHOWN = 0x1, SPANS_POLY = 0x10 };
+
+  long atom1_, atom2_;  // indices into the phase's atom list
+  int spec_;            // index of the specification that made it; -1 explicit
+  double length_;       // angstrom
+  double angle_;        // degrees between the bond and +z of the scene frame
+  unsigned char flags_; // SHOWN; SPANS_POLY when its specification shows polyhedra
+};

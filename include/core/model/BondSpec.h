@@ -1,0 +1,41 @@
+// A bond specification: which atom pairs the bond search joins, over which
+// distances, and how the bonds it makes are drawn.
+#pragma once
+
+#include "base/Object.h"
+
+class BondSpec : public CloneableObj {
+ public:
+  // Drawing values come from the default style of the settings.
+  BondSpec();
+  BondSpec(const BondSpec &src) = default;
+  ~BondSpec() override {}
+  CloneableObj *Clone(unsigned flags) override;
+
+  // Stores a name into a1_ or a2_, cut to NAME_LEN characters.
+  static void SetName(char *dst, const char *name);
+
+  enum { NAME_LEN = 10 };
+  // Flag bits.
+  enum {
+    ALWAYS = 0x1,       // always set
+    SHOW_POLY = 0x4,    // the bonds it makes span coordination polyhedra
+    BY_LABEL = 0x8,     // a1_/a2_ are site labels, not element symbols
+    PROVISIONAL = 0x10, // proposed by the bond search, not yet accepted
+  };
+
+  // 0 or below: pairs a1-a2; 1: a1 to any atom; 2: any pair (molecules).
+  int searchMode_;
+  // 0: no atoms beyond the drawing boundary; 1: add the partner atoms of a1
+  // atoms inside it; 2: add them recursively while either end is shown.
+  int boundaryMode_;
+  float maxLength_;  // longest bond in angstrom, inclusive
+  float minLength_;  // shortest bond in angstrom, inclusive
+  char a1_[NAME_LEN + 1];
+  char a2_[NAME_LEN + 1];
+  float radius_;     // cylinder radius in angstrom
+  float width_;      // line width in pixels
+  unsigned char colour_[4];  // RGB and a spare byte
+  unsigned char style_;      // drawing style of the bonds
+  unsigned short flags_;
+};

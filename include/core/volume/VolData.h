@@ -1,0 +1,34 @@
+// The volumetric data of one phase: a main grid and an optional second grid
+// (the texture grid whose values colour the isosurfaces of the main one).
+#pragma once
+
+#include <vector>
+
+#include "base/Object.h"
+
+// A grid of na x nb x nc intervals holds (na+1)(nb+1)(nc+1) values, point
+// (x, y, z) at index x + (na+1)*(y + (nb+1)*z), x running fastest; the points
+// at x = na, y = nb or z = nc repeat those at 0 (periodic boundary), and point
+// (x, y, z) sits at fractional coordinates (x/na, y/nb, z/nc). An empty main
+// grid means the phase has no volumetric data; n_ only counts while it holds
+// values.
+class VolData : public Object {
+ public:
+  VolData() : n_{0, 0, 0} {}
+  ~VolData() override {}
+
+  bool HasData() const { return !data_.empty(); }
+  bool HasTexture() const { return !texture_.empty(); }
+  // Number of values a grid with the current divisions must hold, or 0 when
+  // a division is not positive.
+  unsigned long ExpectedSize() const;
+  // Index of grid point (x, y, z) in either grid.
+  unsigned long Index(int x, int y, int z) const {
+    return (unsigned long)x + (unsigned long)(n_[0] + 1) *
+                                  ((unsigned long)y + (unsigned long)(n_[1] + 1) * (unsigned long)z);
+  }
+
+  int n_[3];                    // grid intervals along a, b, c
+  std::vector<float> data_;     // the main grid
+  std::vector<float> texture_;  // the texture grid; empty when none was read
+};

@@ -1,0 +1,3 @@
+#include "core/model/Bond.h"
+
+CloneableObj *Bond::Clone(unsigned) { return new Bond(*this); }

@@ -1,0 +1,25 @@
+#include "core/model/BondSpec.h"
+
+#include <cstring>
+
+#include "core/model/ModelDefaults.h"
+
+BondSpec::BondSpec()
+    : searchMode_(-1),
+      boundaryMode_(1),
+      maxLength_(0.0f),  // every creator sets it
+      minLength_(0.0f),
+      radius_(modelDefaults.bondRadius_),
+      width_(modelDefaults.bondWidth_),
+      style_((unsigned char)modelDefaults.bondStyle_),
+      flags_(ALWAYS) {
+  a1_[0] = a2_[0] = '\0';
+  std::memcpy(colour_, modelDefaults.bondColour_, sizeof colour_);
+}
+
+CloneableObj *BondSpec::Clone(unsigned) { return new BondSpec(*this); }
+
+void BondSpec::SetName(char *dst, const char *name) {
+  std::strncpy(dst, name ? name : "", NAME_LEN);
+  dst[NAME_LEN] = '\0';
+}
