@@ -296,10 +296,10 @@ def write_dispersion(folder, z):
     lines = [
         "Form factors, attenuation and scattering cross-sections of %s (Z = %d)" % (sym, z),
         "Made by tools/make_element_data.py with xraylib %s; see data/README." % xl.__version__,
-        "f1 = Z + f'(E), f2 = f''(E); the relativistic and nuclear Thomson terms",
-        "are contained in f' and are therefore given as zero below.",
+        "f1 = Z + f'(E), f2 = f''(E) as xraylib gives them; no separate relativistic",
+        "or nuclear Thomson term is added, so both are given as zero below.",
         "Atomic weight A = %s g/mol" % fmt(atomic_weight(sym), 4),
-        "Relativistic correction estimate frel (H82,3/5CL) = 0.0, 0.0 e/atom",
+        "Relativistic correction estimate frel = 0.0, 0.0 e/atom",
         "Nuclear Thomson correction fNT = 0.0 e/atom",
         "  E (keV)   f1 (e/atom)  f2 (e/atom)  [mu/rho]photo  [sigma/rho]coh+inc"
         "  [mu/rho]total  [mu/rho]K  lambda (nm)",
