@@ -1,0 +1,30 @@
+// A coordination polyhedron around one atom.
+#pragma once
+
+#include "base/Vector.h"
+#include "core/model/Polyface.h"
+
+class Crystal;
+class XAtom;
+
+class Polyhedron : public CloneableObj {
+ public:
+  Polyhedron(int phase, int centre, int index);
+  Polyhedron(const Polyhedron &src) = default;
+  ~Polyhedron() override {}
+  // A copy shares the faces.
+  CloneableObj *Clone(unsigned flags) override;
+
+  // The central atom: atom centre_ of phase phase_, or null when either
+  // index is outside its list (a polyhedron of an older build).
+  XAtom *GetAtom(ObjVector<Crystal> &phases) const;
+
+  enum { SHOWN = 0x1 };
+
+  ObjVector<Polyface> faces_;
+  int phase_;    // index of the phase in the scene
+  int centre_;   // index of the central atom in the phase's atom list
+  int index_;    // position in the phase's polyhedron list
+  float depth_;  // depth key of the back-to-front sort
+  unsigned char flags_;
+};

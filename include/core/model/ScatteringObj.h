@@ -1,0 +1,63 @@
+// An object that scatters: the coordinates (held by the VectorF part) with
+// the occupancy, displacement parameters, names and flags of a site.
+#pragma once
+
+#include <vector>
+
+#include "base/Vector.h"
+#include "core/math/VectorF.h"
+#include "core/model/Refinable.h"
+
+class Element;
+class StructureFactor;
+
+class ScatteringObj : public VectorF, public Refinable {
+ public:
+  ScatteringObj();
+  ScatteringObj(const ScatteringObj &src);
+  ScatteringObj &operator=(const ScatteringObj &) = delete;
+  ~ScatteringObj() override {}
+
+  // X-ray contribution (form factors with dispersion) and neutron
+  // contribution of the object to one structure factor.
+  virtual void CalcPatrialStructureFactorE(StructureFactor &sf,
+                                           const ObjVector<Element> &elements,
+                                           const ArrVector<float> &dispersion, int nOps,
+                                           int rowOffset) = 0;
+  virtual void CalcPatrialStructureFactorN(StructureFactor &sf,
+                                           const ObjVector<Element> &elements, int nOps) = 0;
+  virtual bool HasChildren() = 0;
+  virtual ScatteringObj *at(unsigned long i) = 0;
+
+  // Site flags. Atoms copy the bits of ATOM_BITS from their site.
+  enum {
+    SHOWN = 0x1,
+    SELECTED = 0x2,
+    BOND_RESULT_1 = 0x4,     // written by the bond search
+    ANISO_IN_USE = 0x8,
+    FORMS_POLY = 0x10,       // the site is the centre of polyhedra
+    BOND_RESULT_2 = 0x20,    // written by the bond search
+    LABEL_SHOWN = 0x100,
+    POLY_SHOWN = 0x200,      // copied into each of its polyhedra
+    POLY_SELECTED = 0x400,
+    OWN_LOOK = 0x800,        // own radius and colours instead of its atom type's
+    OWN_ATOMS = 0x1000,      // generates its own atoms
+    ATOM_BITS = SHOWN | SELECTED | LABEL_SHOWN,
+  };
+  enum { SYMBOL_LEN = 5, LABEL_LEN = 10 };
+
+  float occupancy_;
+  float isoDisp_;    // B or U, as the phase's isoIsB_ says
+  // 11, 22, 33, 12, 13, 23; U or beta, as the phase's anisoKind_ says.
+  float aniso_[6];
+  // Standard uncertainties of the coordinates, as many as the coordinates;
+  // points into the owning class.
+  float *esd_;
+  char symbol_[SYMBOL_LEN + 1];  // element or ion symbol
+  char label_[LABEL_LEN + 1];    // site label
+  unsigned short flags_;
+  std::vector<int> arrowIds_;  // 1-based numbers of the phase's vectors on this site
+  std::vector<int> siteOps_;   // operators that map the site onto itself
+  // Site-symmetry constraint coefficients of the six displacement values.
+  float adpConstraint_[6][6];
+};

@@ -1,0 +1,54 @@
+// One site of the asymmetric unit.
+#pragma once
+
+#include "core/model/ScatteringObj.h"
+
+class XSite : public ScatteringObj {
+ public:
+  XSite();
+  XSite(const XSite &src);
+  ~XSite() override {}
+  // A new copy; the flags have no effect on a site.
+  XSite *Clone(unsigned flags) override;
+
+  void CalcPatrialStructureFactorE(StructureFactor &sf, const ObjVector<Element> &elements,
+                                   const ArrVector<float> &dispersion, int nOps,
+                                   int rowOffset) override;
+  void CalcPatrialStructureFactorN(StructureFactor &sf, const ObjVector<Element> &elements,
+                                   int nOps) override;
+  bool HasChildren() override { return false; }
+  XSite *at(unsigned long) override { return this; }
+
+  // Parameter numbering: id_ = d + a*b (c has no effect on a site).
+  void SetId(unsigned long a, unsigned long b, unsigned long c, unsigned long d) override;
+  long GetParamCount() override { return PARAM_COUNT; }
+  const char *const *GetParamName() override { return paramName; }
+  void GetAllParam(ParamList &) override {}
+  void SetParam(ParamList &) override {}
+
+  // Copies a text into symbol_ or label_, cut to fit.
+  void SetSymbol(const char *symbol);
+  void SetLabel(const char *label);
+
+  enum { PARAM_COUNT = 10, SITE_SYMMETRY_LEN = 10 };
+  static const char *const paramName[PARAM_COUNT];
+
+  float xyz_[3];     // fractional coordinates; the VectorF part points here
+  float xyzEsd_[3];  // their standard uncertainties; esd_ points here
+  float charge_;     // formal charge (oxidation number)
+  float radius_;     // drawing radius in angstrom
+  long nextShared_;  // next site at the same position; -1 ends the chain
+  long maxCoordination_;  // largest coordination count of the last bond search
+  unsigned short multiplicity_;  // distinct positions in one cell; 0 before a build
+  char siteSymmetry_[SITE_SYMMETRY_LEN + 1];
+  char wyckoff_;     // Wyckoff letter; blank when unknown
+  unsigned char colour_[4];
+  unsigned char polyColour_[4];
+  int atomType_;     // index into the scene's atom types
+  int id_;           // number for the parameter interface
+};
+
+// Oxidation number of the position of site i: charge times occupancy summed
+// over site i and the sites chained to it by nextShared_. An index outside
+// the list ends the chain, and so does a chain that comes back on itself.
+float calc_Oxidation_Number(ObjVector<XSite> &sites, long i);

@@ -1,0 +1,84 @@
+#include "core/model/XSite.h"
+
+#include <gtest/gtest.h>
+
+#include "core/model/AtomArrow.h"
+#include "core/model/ModelDefaults.h"
+#include "core/model/XAtom.h"
+#include "ModelFixtures.h"
+
+namespace {
+
+TEST(Sites, CopyPointsAtItsOwnCoordinates) {
+  XSite s;
+  EXPECT_EQ(s.flags_, 0x201);
+  EXPECT_EQ(s.occupancy_, 1.0f);
+  EXPECT_EQ(s.isoDisp_, 1.0f);
+  EXPECT_EQ(s.radius_, 1.0f);
+  EXPECT_EQ(s.wyckoff_, ' ');
+  EXPECT_EQ(s.multiplicity_, 0);
+  EXPECT_EQ(s.Dim(), 3);
+  s.xyz_[1] = 0.25f;
+  s.xyzEsd_[1] = 0.001f;
+  s.arrowIds_ = {1, 3};
+  s.SetLabel("VeryLongLabel123");
+  EXPECT_STREQ(s.label_, "VeryLongLa");
+  s.SetSymbol("Fe3+xx");
+  EXPECT_STREQ(s.symbol_, "Fe3+x");
+  XSite *c = s.Clone(~0u);
+  EXPECT_EQ(c->p_, c->xyz_);
+  EXPECT_EQ(c->esd_, c->xyzEsd_);
+  EXPECT_EQ((*c)[1], 0.25f);
+  EXPECT_EQ(c->esd_[1], 0.001f);
+  EXPECT_EQ(c->arrowIds_.size(), 2u);
+  EXPECT_STREQ(c->label_, "VeryLongLa");
+  EXPECT_EQ(c->at(5), c);
+  EXPECT_FALSE(c->HasChildren());
+  EXPECT_EQ(c->GetParamCount(), 10);
+  EXPECT_STREQ(c->GetParamName()[0], "x");
+  EXPECT_STREQ(c->GetParamName()[9], "beta23");
+  Object::Release(c);
+
+  XAtom a(4);
+  EXPECT_EQ(a.site_, 4);
+  EXPECT_EQ(a.count_, 0);
+  a.bonded_ = {1, 2};
+  a.trans_[2] = -1;
+  XAtom *ac = a.Clone(0);
+  EXPECT_EQ(ac->p_, ac->xyz_);
+  EXPECT_EQ(ac->bonded_.size(), 2u);
+  EXPECT_EQ(ac->trans_[2], -1);
+  Object::Release(ac);
+
+  AtomArrow arrow;
+  EXPECT_EQ(arrow.flags_, AtomArrow::THROUGH_CENTRE);
+  EXPECT_EQ(arrow.comp_[2], 1.0f);
+  EXPECT_EQ(arrow.radius_, modelDefaults.vectorRadius_);
+  EXPECT_EQ(arrow.atomRows_.width_, 5u);
+}
+
+TEST(Sites, OxidationNumberFollowsTheSharedPositionChain) {
+  ObjVector<XSite> sites;
+  struct S {
+    float charge, occupancy;
+    long next;
+  } table[] = {{2, 0.5f, 1}, {3, 0.5f, -1}, {-2, 1, -1}, {1, 1, 4}, {5, 1, 3}, {4, 1, 99}};
+  for (const auto &t : table) {
+    XSite *s = MakeSite("X", "X", 0, 0, 0);
+    s->charge_ = t.charge;
+    s->occupancy_ = t.occupancy;
+    s->nextShared_ = t.next;
+    sites.add(s);
+  }
+  EXPECT_FLOAT_EQ(calc_Oxidation_Number(sites, 0), 2.5f);
+  EXPECT_FLOAT_EQ(calc_Oxidation_Number(sites, 1), 1.5f);
+  EXPECT_FLOAT_EQ(calc_Oxidation_Number(sites, 2), -2.0f);
+  // A chain that loops ends before it visits a site twice; an index outside
+  // the list ends it too.
+  EXPECT_FLOAT_EQ(calc_Oxidation_Number(sites, 3), 6.0f);
+  EXPECT_FLOAT_EQ(calc_Oxidation_Number(sites, 5), 4.0f);
+  EXPECT_EQ(calc_Oxidation_Number(sites, 17), 0.0f);
+  EXPECT_EQ(calc_Oxidation_Number(sites, -1), 0.0f);
+}
+
+}  // namespace
