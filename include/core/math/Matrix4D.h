@@ -1,0 +1,63 @@
+// 4 x 4 homogeneous transforms with inline storage: symmetry operators in
+// fractional coordinates, cell transformations and the view rotation.
+//
+// The matrix acts on columns (x, y, z, 1): the upper-left 3 x 3 block is the
+// linear part, the last column the translation, and the bottom-right element
+// is 1 or, for a magnetic operator, the time-reversal sign +1 or -1.
+// Rotation angles are in radians.
+//
+// Translate, Scale, Rotate, RotateX/Y/Z and Mult multiply on the left: the new
+// operation acts after the transform already held. Only MultR multiplies on
+// the right.
+#pragma once
+
+#include "base/MatrixD.h"
+
+class Matrix4D : public MatrixD {
+ public:
+  // Identity.
+  Matrix4D();
+  // The 16 values in storage (column-major) order.
+  explicit Matrix4D(const double *v);
+  Matrix4D(const Matrix4D &a);
+  Matrix4D &operator=(const Matrix4D &a);
+  ~Matrix4D() override {}
+
+  Matrix4D *Clone(unsigned flags) override;
+
+  using MatrixD::Initialize;
+  // Identity (copies E).
+  void Initialize();
+  // The 16 values in storage order.
+  void Initialize(const double *v);
+  // Identity with the row-major 3 x 3 array a as the linear part.
+  void Initialize(const double (*a)[3]);
+
+  // out = linear part * in + translation, summed in double and stored as
+  // float; the bottom row is not used (no perspective division), so the
+  // time-reversal sign of a magnetic operator does not affect positions.
+  void Transform(const float *in, float *out) const;
+  void Transform(float *v) const;
+
+  void Translate(double tx, double ty, double tz);
+  void Scale(double sx, double sy, double sz);
+  // Rotation by angle about the axis (x, y, z), which callers pass as a unit
+  // vector; counter-clockwise seen from the tip of the axis for a positive
+  // angle. The translation column turns with the rest.
+  void Rotate(double angle, double x, double y, double z);
+  void RotateX(double angle);
+  void RotateY(double angle);
+  void RotateZ(double angle);
+  // M := B * M, b holding 16 values in storage order.
+  void Mult(const double *b);
+  // M := M * B.
+  void MultR(const double *b);
+  // Compares with 16 values in storage order: 2 when an element of columns
+  // 0 to 2 differs by 1e-6 or more, else 1 when one of column 3 (the
+  // translation and the corner) does, else 0. NaN counts as different.
+  int Compare(const double *v) const;
+
+  static const double E[16];
+
+  double m[16];
+};

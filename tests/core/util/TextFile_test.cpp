@@ -1,0 +1,162 @@
+#include "core/util/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/util/StrToken.h"
+
+namespace {
+
+FILE *FromBytes(const std::string &bytes) {
+  FILE *f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+std::vector<std::string> AllLines(const std::string &bytes) {
+  FILE *f = FromBytes(bytes);
+  std::vector<std::string> lines;
+  std::string line;
+  while (more_lines(f)) {
+    get_line(line, f);
+    lines.push_back(line);
+  }
+  std::fclose(f);
+  return lines;
+}
+
+TEST(LineReader, AcceptsLfCrAndCrLfEndings) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF CR is two endings
+      {"a\r\n\r\nb\n", {"a", "", "b"}},
+      {"\r", {""}},
+      {"", {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(LineReader, FixedBufferDropsTheRestOfALongLine) {
+  FILE *f = FromBytes("abcdef\r\nxy\n");
+  char buf[4];
+  EXPECT_STREQ(get_line(buf, 4, f), "abc");
+  EXPECT_STREQ(get_line(buf, 4, f), "xy");
+  EXPECT_STREQ(get_line(buf, 4, f), "");  // end of file: empty at once
+  std::fclose(f);
+}
+
+TEST(LineReader, SkipLines) {
+  FILE *f = FromBytes("1\n2\r\n3\r4\n");
+  skipLines(f, 3);
+  std::string line;
+  get_line(line, f);
+  EXPECT_EQ(line, "4");
+  std::fclose(f);
+}
+
+TEST(TextUtilities, CheckVersion) {
+  EXPECT_EQ(CheckVersion("2.9.0", 2, 10, 0), -1);
+  EXPECT_EQ(CheckVersion("3.1", 3, 1, 0), 0);
+  EXPECT_EQ(CheckVersion("3.1.1", 3, 1, 0), 1);
+  EXPECT_EQ(CheckVersion("", 0, 0, 1), -1);
+}
+
+TEST(TextUtilities, Strcspns) {
+  EXPECT_EQ(strcspns("abc", "x"), 0u);   // a single absent character gives 0
+  EXPECT_EQ(strcspns("abc", "xy"), 3u);
+  EXPECT_EQ(strcspns("abc", "c"), 2u);
+}
+
+TEST(TextUtilities, Up2LoStopsAtTheFirstStopCharacter) {
+  char s[] = "FeO(OH)x";
+  Up2Lo(s, "(");
+  EXPECT_STREQ(s, "feo(OH)x");
+  char t[] = "ABC";
+  Up2Lo(t);
+  EXPECT_STREQ(t, "abc");
+}
+
+TEST(TextUtilities, ValueAndEsd) {
+  struct Case {
+    const char *text;
+    double value, esd;
+  } cases[] = {
+      {"1.234(5)", 1.234, 0.005},
+      {"0.25(12) rest", 0.25, 0.12},
+      {"12(3)", 12, 3},
+      {"1/3", 1.0 / 3.0, 0},
+      {"-0.5", -0.5, 0},
+      {"2/0", 2, 0},  // a zero denominator gives no fraction
+      {"", 0, 0},
+  };
+  for (const auto &c : cases) {
+    double v, e;
+    getValueAndEsd(c.text, v, e);
+    EXPECT_NEAR(v, c.value, 1e-12) << c.text;
+    EXPECT_NEAR(e, c.esd, 1e-12) << c.text;
+  }
+  float fv, fe;
+  getValueAndEsd("5.4307(2)", fv, fe);
+  EXPECT_FLOAT_EQ(fv, 5.4307f);
+  EXPECT_FLOAT_EQ(fe, 0.0002f);
+}
+
+TEST(TextUtilities, ByteOrder) {
+  const char data[] = {0, 1, 0, 0, 2, 0, 0, 0};
+  EXPECT_EQ(byte2value(0).getInt(data, 1), 0x02000001u);
+  EXPECT_EQ(byte2value(1).getInt(data, 1), 0x01000002u);
+  EXPECT_EQ(byte2value(7).getInt(data, 1), 0u);
+  EXPECT_EQ(byte2value(0).getFloat(data, 4), 2.0f);  // numeric, not bit-cast
+}
+
+TEST(Tokenizer, SplitsAndLeavesTheTextUnchanged) {
+  char text[] = "  a,b ,,c";
+  const std::string before = text;
+  StrToken tok(text, " ,");
+  std::vector<std::string> got;
+  while (char *t = tok.nextToken()) got.push_back(t);
+  EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(tok.nextToken(), nullptr);
+  EXPECT_EQ(std::string(text), before);
+}
+
+TEST(Tokenizer, PermanentCutsStayInTheText) {
+  char text[] = "x y";
+  StrToken tok(text, " ");
+  tok.splitParmanently(true);
+  EXPECT_STREQ(tok.nextToken(), "x");
+  EXPECT_STREQ(tok.nextToken(), "y");
+  EXPECT_EQ(text[1], '\0');
+}
+
+TEST(Tokenizer, NewTokenRestoresTheOldText) {
+  char a[] = "p q", b[] = "r;s";
+  StrToken tok(a, " ");
+  EXPECT_STREQ(tok.nextToken(), "p");
+  EXPECT_STREQ(tok.newToken(b, ";"), "r");
+  EXPECT_STREQ(a, "p q");
+  EXPECT_STREQ(tok.nextToken(), "s");
+  char empty[] = "";
+  EXPECT_EQ(tok.newToken(empty, nullptr), nullptr);
+}
+
+TEST(Tokenizer, FindNextWordSkipsBlankAndCommentLinesAndEnds) {
+  FILE *f = FromBytes("# header\n\n  a b\n   # note\r\nc\n");
+  char buf[64] = "";
+  StrToken tok(buf, " \t");
+  std::vector<std::string> words;
+  while (char *w = tok.findNextWord(f, buf, sizeof buf, "#")) {
+    words.push_back(w);
+    ASSERT_LT(words.size(), 10u) << "the reader must end at the end of the file";
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"a", "b", "c"}));
+  std::fclose(f);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "Launcher.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(LaunchPlanTest, ChoosesTheProgramAndKeepsTheArguments) {
+  const char *argv[] = {"NORIX", "a.cif", "-nogui", "-o", "out.cif"};
+  LaunchPlan p = MakeLaunchPlan("/opt/app/", 5, argv, nullptr);
+  EXPECT_EQ(p.program, "/opt/app/NORIX-core");
+  EXPECT_EQ(p.args, (std::vector<std::string>{"/opt/app/NORIX-core", "a.cif", "-nogui", "-o",
+                                              "out.cif"}));
+  EXPECT_EQ(p.libraryPath, "/opt/app");
+
+  struct Case {
+    const char *arg;
+    const char *program;
+  } cases[] = {{"-noguix", "NORIX-core"}, {"--nogui", "NORIX-gui"}, {"x-nogui", "NORIX-gui"},
+               {"-nogu", "NORIX-gui"},    {"", "NORIX-gui"}};
+  for (const auto &c : cases) {
+    const char *v[] = {"NORIX", c.arg};
+    EXPECT_EQ(MakeLaunchPlan("/opt/app/", 2, v, "").program, std::string("/opt/app/") + c.program)
+        << c.arg;
+  }
+}
+
+TEST(LaunchPlanTest, LibraryPathAndRootFolder) {
+  const char *argv[] = {"NORIX"};
+  EXPECT_EQ(MakeLaunchPlan("/opt/app/", 1, argv, "/usr/local/lib").libraryPath,
+            "/opt/app:/usr/local/lib");
+  EXPECT_EQ(MakeLaunchPlan("/opt/app/", 1, argv, "").libraryPath, "/opt/app");
+  LaunchPlan root = MakeLaunchPlan("", 1, argv, nullptr);
+  EXPECT_EQ(root.program, "/NORIX-gui");
+  EXPECT_EQ(root.libraryPath, "/");
+  EXPECT_EQ(root.args.size(), 1u);
+}
+
+// The built launcher, copied into a scratch folder beside stub programs that
+// record how they were started.
+class LauncherRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = tmp / "app";
+    fs::create_directory(app);
+    fs::copy_file(NORIX_LAUNCHER, app + "/NORIX");
+    for (const char *name : {"NORIX-gui", "NORIX-core"}) {
+      std::string stub = app + "/" + name;
+      std::ofstream s(stub);
+      s << "#!/bin/sh\n"
+           "{ echo \"$0\"; echo \"LD=$LD_LIBRARY_PATH\"; echo \"PWD=$(pwd)\";"
+           "  for a in \"$@\"; do echo \"[$a]\"; done; } > \""
+        << tmp.path() << "/record\"\n"
+        << "exit ${STUB_STATUS:-0}\n";
+      s.close();
+      chmod(stub.c_str(), 0755);
+    }
+  }
+
+  // Runs a command line through /bin/sh -c so the test controls argv[0],
+  // the environment and the working folder exactly.
+  int Run(const std::string &cmd) {
+    int st = std::system(cmd.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  std::string Record() {
+    std::ifstream in(tmp / "record");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  TempDir tmp;
+  std::string app;
+};
+
+TEST_F(LauncherRun, NoArgumentsStartsTheGuiWithNone) {
+  EXPECT_EQ(Run("env -u LD_LIBRARY_PATH " + app + "/NORIX"), 0);
+  EXPECT_EQ(Record(), app + "/NORIX-gui\nLD=" + app + "\nPWD=" + fs::current_path().string() + "\n");
+}
+
+TEST_F(LauncherRun, HandsOnOddArgumentsUnchangedInOrder) {
+  EXPECT_EQ(Run("cd " + tmp.path() + " && LD_LIBRARY_PATH=/usr/local/lib " + app +
+                "/NORIX 'a b.cif' -nogui \"it's\" '' '$HOME;*' -o out.cif"),
+            0);
+  EXPECT_EQ(Record(), app + "/NORIX-core\nLD=" + app + ":/usr/local/lib\nPWD=" + tmp.path() +
+                          "\n[a b.cif]\n[-nogui]\n[it's]\n[]\n[$HOME;*]\n[-o]\n[out.cif]\n");
+}
+
+TEST_F(LauncherRun, FindsItsFolderThroughALinkAndThroughPath) {
+  fs::create_directory(tmp / "bin");
+  fs::create_symlink(app + "/NORIX", tmp / "bin/NORIX");
+  EXPECT_EQ(Run(tmp / "bin/NORIX"), 0);
+  EXPECT_EQ(Record().substr(0, Record().find('\n')), app + "/NORIX-gui");
+
+  // By bare name from a folder holding a decoy "NORIX": PATH decides.
+  std::ofstream(tmp / "NORIX") << "decoy";
+  EXPECT_EQ(Run("cd " + tmp.path() + " && PATH=" + tmp.path() + "/bin:/usr/bin:/bin NORIX x"), 0);
+  EXPECT_EQ(Record().substr(0, Record().find('\n')), app + "/NORIX-gui");
+}
+
+TEST_F(LauncherRun, EndsWithTheStatusOfItsChild) {
+  EXPECT_EQ(Run("STUB_STATUS=3 " + app + "/NORIX -nogui"), 3);
+  fs::remove(app + "/NORIX-gui");
+  EXPECT_EQ(Run(app + "/NORIX 2>/dev/null"), 127);  // a missing program is a failure
+}
+
+}  // namespace
