@@ -272,6 +272,14 @@ TEST_F(ShippedTables, OperatorTextRoundTrip) {
         SymOpText::SetFromString(back, op.c_str(), names4, 4);
         ASSERT_TRUE(back.IsEqualTo(w)) << n << ":" << s + 1 << " " << text;
       }
+      for (unsigned long k = 0; k < sg.wyckoff_.size(); k++) {
+        const Matrix4D &c = sg.wyckoff_[k]->coord_;
+        std::string text;
+        UnitCell::convertMatrix2String_xyz(c, text);
+        Matrix4D back;
+        UnitCell::convertXYZ2Matrix_Q4(text.c_str(), back);
+        ASSERT_TRUE(back.IsEqualTo(c)) << n << ":" << s + 1 << " " << text;
+      }
     }
   }
 }
