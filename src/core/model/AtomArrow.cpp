@@ -7,7 +7,6 @@
 AtomArrow::AtomArrow()
     : radius_(modelDefaults.vectorRadius_), comp_{0.0f, 0.0f, 1.0f}, flags_(THROUGH_CENTRE),
       atomRows_(5) {
-  xyz_[0] = xyz_[1] = xyz_[2] = 0.0f;
   std::memcpy(colour_, modelDefaults.vectorColour_, sizeof colour_);
 }
 

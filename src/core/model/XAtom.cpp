@@ -1,8 +1,6 @@
 #include "core/model/XAtom.h"
 
-XAtom::XAtom(int site) : site_(site), count_(0), op_(0), trans_{0, 0, 0}, flags_(0) {
-  xyz_[0] = xyz_[1] = xyz_[2] = 0.0f;
-}
+XAtom::XAtom(int site) : site_(site), count_(0), op_(0), trans_{0, 0, 0}, flags_(0) {}
 
 XAtom::XAtom(const XAtom &src)
     : Vector3F(src),

@@ -1,0 +1,155 @@
+// One phase: a crystal structure (or a molecule) with everything built from
+// it and attached to it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/MatrixD.h"
+#include "base/Vector.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/AtomArrow.h"
+#include "core/model/Bond.h"
+#include "core/model/BondSpec.h"
+#include "core/model/CrystalBase.h"
+#include "core/model/Face.h"
+#include "core/model/Form.h"
+#include "core/model/Polyhedron.h"
+#include "core/model/PhaseCell.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+#include "core/volume/Slice.h"
+#include "core/volume/VolData.h"
+
+class Crystal : public CrystalBase {
+ public:
+  // An empty phase whose drawing-frame matrices are (n+1) x (n+1) and whose
+  // cell has dimension n (always 3), with an empty volumetric data object
+  // and the six faces of the drawing range.
+  explicit Crystal(int n);
+  // Copies every value, the matrices and the cell; shares every child list
+  // and the volumetric data with the source.
+  Crystal(const Crystal &src);
+  Crystal &operator=(const Crystal &) = delete;
+  ~Crystal() override;
+
+  // Clone flags: the child lists copied deeply; every other list stays shared.
+  enum {
+    CLONE_SITES = 0x10,
+    CLONE_FORMS = 0x40,
+    CLONE_ARROWS = 0x1000,
+  };
+  // The copy constructor, then deep copies of the lists named by `flags`.
+  Crystal *Clone(unsigned flags) override;
+  // Back to the defaults of a new phase; lists, cell and matrices are kept.
+  void Initialize();
+
+  // ---- CrystalBase
+  void CalcStructureFactors(ObjVector<StructureFactor> &list,
+                            const ObjVector<Element> &elements,
+                            const ArrVector<float> &dispersion, int source) override;
+  float *GetCellParam() override { return cell_.cellParam_; }
+  MatrixD &GetMatrixC2O() override { return cell_.c2o_; }
+  MatrixD &GetMatrixO2C() override { return cell_.o2c_; }
+  MatrixD &GetMatrixC2XYZ() override { return c2xyz_; }
+  MatrixD &GetMatrixXYZ2C() override { return xyz2c_; }
+  ObjVector<MatrixD> &GetSymOp() override { return cell_.ops_; }
+
+  // ---- parameter interface. The phase is number d + a*b; site k gets
+  // id_ + k*b*c. A phase has no parameters of its own.
+  void SetId(unsigned long a, unsigned long b, unsigned long c, unsigned long d) override;
+  long GetParamCount() override { return 0; }
+  const char *const *GetParamName() override { return nullptr; }
+  void GetAllParam(ParamList &) override {}
+  void SetParam(ParamList &) override {}
+
+  // Structure factors from the phase's volumetric data.
+  virtual void CalcStructureFactorsVol(ObjVector<StructureFactor> &list,
+                                       const ObjVector<Element> &elements,
+                                       const ArrVector<float> &dispersion, int source);
+
+  // ---- vectors
+  // Rebuilds the sites' arrowIds_ from the vectors' site numbers.
+  void ResetArrowIDforSite();
+  // Rebuilds the atoms' arrowIds_ from the vectors' atom rows.
+  void ResetArrowIDforAtom();
+  // The settings' default vector length divided by the longest Cartesian
+  // vector of the phase; 1 when there is no vector of non-zero length.
+  double CalcArrowScale();
+
+  // ---- bonds and polyhedra
+  // Gives a phase without bond specifications and without explicit
+  // connections the default specifications that fit its elements.
+  void AddDefaultBonds();
+  // Integrates the volumetric data over the coordination polyhedra and prints
+  // the sums per site.
+  void CountElectronInPoly();
+
+  // Display bits of displayMask_.
+  enum {
+    SHOW_PHASE = 0x1,
+    SHOW_ATOMS = 0x4,
+    SHOW_BONDS = 0x8,
+    SHOW_POLY = 0x10,
+    SHOW_SHAPE = 0x200,
+    SHOW_PLANES = 0x400,
+    SHOW_ALL = 0x7FF,
+  };
+  // Content bits of contentFlags_.
+  enum {
+    HAS_SITES = 0x1,
+    HAS_GRID = 0x2,
+    HAS_TEXTURE = 0x4,
+    HAS_FORMS = 0x8,
+    HAS_CELL = 0x10,
+  };
+
+  std::string title_;
+  // Drawing range in fractional coordinates: x min, x max, y min, y max,
+  // z min, z max.
+  float range_[6];
+  float layerOrigin_[3];   // origin shift of the phase's layer
+  Matrix4D layerMatrix_;   // placement of the phase in the scene frame
+  MatrixDD c2xyz_;         // fractional to drawing frame, layer included
+  MatrixDD xyz2c_;         // its inverse
+  // xyz2c_ with the first three entries of its last column negated.
+  MatrixDD xyz2cShift_;
+  ObjVector<XSite> sites_;
+  ObjVector<XAtom> atoms_;  // atoms of the drawing range, from the last build
+  int anisoPresent_;        // 1 when anisotropic values are given
+  int anisoKind_;           // 0 U, 1 beta
+  int isoIsB_;              // 1 B, 0 U
+  ObjVector<Bond> bonds_;
+  ObjVector<BondSpec> bondSpecs_;
+  // Explicit connections of a molecule: two atom indices a row.
+  ArrVector<int> connections_;
+  ObjVector<Polyhedron> polyhedra_;
+  ObjVector<Slice> boundarySections_;  // the six faces of the drawing range
+  ObjVector<Slice> planes_;            // lattice planes of the user
+  ObjVector<Slice> planesExpanded_;    // ... expanded for drawing
+  ObjVector<Slice> cutPlanes_;         // boundary planes of the user
+  ObjVector<Slice> cutPlanesExpanded_; // ... expanded by symmetry
+  ObjVector<AtomArrow> arrows_;
+  ObjVector<Form> forms_;
+  ObjVector<Face> faces_;
+  unsigned char formColour_[4];  // default colour of new forms
+  PhaseCell cell_;  // lattice, space group and operators
+  float axes_[3][3];        // the three short axis vectors drawn for the phase
+  char axisLabels_[3][2];   // "a", "b", "c" or "x", "y", "z"
+  int densityResolution_;   // refinement factor of the imported grid
+  ObjContainer<VolData> volData_;
+  std::string importPath_;  // absolute path of an imported structure file
+  std::string orffePath_;   // path of an imported ORFFE result file
+  // One entry per imported density (texture) file: an operation word, a
+  // blank, the path.
+  std::vector<std::string> densityImports_;
+  std::vector<std::string> textureImports_;
+  unsigned int displayMask_;
+  unsigned char contentFlags_;
+  int id_;                  // base number for the parameter interface
+  ObjVector<Matrix4D> ellipsoids_;  // displacement-ellipsoid matrices for drawing
+};
+
+// Makes each site's isotropic value agree with its anisotropic values (or
+// gives a zero isotropic value the default 1 when there are none).
+void check_iso_uniso_parameters(ObjVector<Crystal> &phases);

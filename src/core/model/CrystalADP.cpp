@@ -1,0 +1,62 @@
+// Agreement of the isotropic and anisotropic displacement parameters.
+#include <cmath>
+
+#include "core/model/Crystal.h"
+#include "core/model/Ueq.h"
+
+float get_Ueq_from_Uij(const MatrixD &c2o, const MatrixD &o2c, const float *u6,
+                       const double *coef6, int anisoKind, int isoIsB) {
+  static const int kRow[6] = {0, 1, 2, 0, 0, 1}, kCol[6] = {0, 1, 2, 1, 2, 2};
+  double U[3][3];
+  for (int k = 0; k < 6; k++) {
+    double u = u6[k];
+    // beta to U: each element divided by its coefficient.
+    if (anisoKind == 1) u /= coef6[k];
+    U[kRow[k]][kCol[k]] = U[kCol[k]][kRow[k]] = u;
+  }
+  // Reciprocal lengths: the rows of the Cartesian-to-fractional matrix are
+  // the reciprocal basis vectors.
+  double rl[3];
+  for (int i = 0; i < 3; i++)
+    rl[i] = std::sqrt(o2c(i, 0) * o2c(i, 0) + o2c(i, 1) * o2c(i, 1) + o2c(i, 2) * o2c(i, 2));
+  double sum = 0.0;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      double g = c2o(0, i) * c2o(0, j) + c2o(1, i) * c2o(1, j) + c2o(2, i) * c2o(2, j);
+      sum += U[i][j] * rl[i] * rl[j] * g;
+    }
+  double ueq = sum / 3.0;
+  if (isoIsB == 1) ueq *= 78.95683520871486;  // 8 pi^2
+  return (float)ueq;
+}
+
+void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
+  const double kDeg = 3.141592653589793 / 180.0;
+  for (unsigned long p = 0; p < phases.size(); p++) {
+    Crystal *c = phases[p];
+    // The beta coefficients of the cell, beta_ij = 2 pi^2 a*_i a*_j U_ij, from
+    // the reciprocal lengths of its lattice parameters.
+    const float *cp = c->cell_.cellParam_;
+    const double a = cp[0], b = cp[1], cc = cp[2];
+    const double ca = std::cos(cp[3] * kDeg), cb = std::cos(cp[4] * kDeg),
+                 cg = std::cos(cp[5] * kDeg);
+    const double V = a * b * cc * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+    const double as = b * cc * std::sin(cp[3] * kDeg) / V;
+    const double bs = a * cc * std::sin(cp[4] * kDeg) / V;
+    const double cs = a * b * std::sin(cp[5] * kDeg) / V;
+    const double twoPi2 = 19.739208802178716;
+    const double coef[6] = {twoPi2 * as * as, twoPi2 * bs * bs, twoPi2 * cs * cs,
+                            twoPi2 * as * bs, twoPi2 * as * cs, twoPi2 * bs * cs};
+
+    for (unsigned long s = 0; s < c->sites_.size(); s++) {
+      XSite *site = c->sites_[s];
+      if (c->anisoPresent_ == 0) {
+        if (site->isoDisp_ == 0.0f) site->isoDisp_ = 1.0f;
+      } else if (c->anisoPresent_ == 1) {
+        float u = get_Ueq_from_Uij(c->cell_.c2o_, c->cell_.o2c_, site->aniso_, coef,
+                                   c->anisoKind_, c->isoIsB_);
+        if (u > 0.0f && std::fabs(u - site->isoDisp_) >= 1e-6f) site->isoDisp_ = u;
+      }
+    }
+  }
+}
