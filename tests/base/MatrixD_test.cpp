@@ -132,6 +132,24 @@ TEST(MatrixProducts, GeMMAllTransposeCombinationsMatchNumpy) {
   }
 }
 
+TEST(MatrixProducts, BlocksOfLargerArraysUseTheirLeadingDimension) {
+  // The same product with every matrix a block of a larger array.
+  const RefMatrix &ab = Ref()["gemm.alpha_beta"];
+  const RefMatrix &a = Ref()["gemm.TN.A"], &b = Ref()["gemm.TN.B"], &c0 = Ref()["gemm.C0"];
+  std::vector<double> sa(7 * 3, -9), sb(6 * 2, -9), sc(5 * 2, -9);
+  MatrixD A(sa.data() + 2, a.rows, a.cols, 7), B(sb.data() + 1, b.rows, b.cols, 6),
+      C(sc.data() + 1, c0.rows, c0.cols, 5);
+  A.Initialize(a.v.data(), a.rows, a.cols, a.rows, 'N', 1.0);
+  B.Initialize(b.v.data(), b.rows, b.cols, b.rows, 'N', 1.0);
+  C.Initialize(c0.v.data(), c0.rows, c0.cols, c0.rows, 'N', 1.0);
+  C.GeMM(A, B, 'T', 'N', ab[0], ab[1]);
+  ExpectNear(C, Ref()["gemm.C"], 1e-13);
+  EXPECT_EQ(sc[0], -9);  // the rows around the block are untouched
+  EXPECT_EQ(sc[4], -9);
+  EXPECT_EQ(sc[5], -9);
+  EXPECT_EQ(sc[9], -9);
+}
+
 TEST(MatrixProducts, GeMMOfRowMajorArrays) {
   // With both flags 'T' the raw form multiplies C arrays: A is 3 x 4 and B
   // 4 x 2, both row-major.
