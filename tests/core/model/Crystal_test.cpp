@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/model/ModelDefaults.h"
+#include "core/document/DefaultParam.h"
 #include "ModelFixtures.h"
 
 namespace {
@@ -24,7 +24,7 @@ TEST(Crystal, NewPhaseDefaults) {
   EXPECT_EQ(c.contentFlags_, 0);
   const float range[6] = {0, 1, 0, 1, 0, 1};
   for (int i = 0; i < 6; i++) EXPECT_EQ(c.range_[i], range[i]);
-  EXPECT_EQ(0, std::memcmp(c.formColour_, modelDefaults.formColour_, 4));
+  EXPECT_EQ(0, std::memcmp(c.formColour_, defParam.formColour_, 4));
   EXPECT_EQ(c.c2xyz_.Dim(0), 4);
   EXPECT_EQ(c.xyz2cShift_.Dim(1), 4);
   EXPECT_TRUE(c.c2xyz_.IsIdentityMatrix());
@@ -283,19 +283,19 @@ TEST(Crystal, ArrowScaleIsDefaultLengthOverLongestCartesianVector) {
     c.arrows_.add(a);
   }
   // [1 1 0] in this cell is 4 angstrom long; [0 0 0.5] 3.25; [1 0 0] 4.
-  EXPECT_NEAR(c.CalcArrowScale(), modelDefaults.vectorLength_ / 4.0, 1e-12);
+  EXPECT_NEAR(c.CalcArrowScale(), defParam.vectorLength_ / 4.0, 1e-12);
   c.arrows_[1]->comp_[2] = 1;  // 6.5 angstrom
-  EXPECT_NEAR(c.CalcArrowScale(), modelDefaults.vectorLength_ / 6.5, 1e-12);
+  EXPECT_NEAR(c.CalcArrowScale(), defParam.vectorLength_ / 6.5, 1e-12);
 }
 
 // Default specifications live in the settings; each case starts from a
 // fresh list and leaves it empty.
 struct DefaultSpecs {
   explicit DefaultSpecs(std::initializer_list<BondSpec *> specs) {
-    modelDefaults.bondSpecs_.clear();
-    for (BondSpec *s : specs) modelDefaults.bondSpecs_.add(s);
+    defParam.bondSpecs_.clear();
+    for (BondSpec *s : specs) defParam.bondSpecs_.add(s);
   }
-  ~DefaultSpecs() { modelDefaults.bondSpecs_.clear(); }
+  ~DefaultSpecs() { defParam.bondSpecs_.clear(); }
 };
 
 struct ProvisionalSpec : public BondSpec {

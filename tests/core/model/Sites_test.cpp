@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/AtomArrow.h"
-#include "core/model/ModelDefaults.h"
+#include "core/document/DefaultParam.h"
 #include "core/model/XAtom.h"
 #include "ModelFixtures.h"
 
@@ -53,7 +53,7 @@ TEST(Sites, CopyPointsAtItsOwnCoordinates) {
   AtomArrow arrow;
   EXPECT_EQ(arrow.flags_, AtomArrow::THROUGH_CENTRE);
   EXPECT_EQ(arrow.comp_[2], 1.0f);
-  EXPECT_EQ(arrow.radius_, modelDefaults.vectorRadius_);
+  EXPECT_EQ(arrow.radius_, defParam.vectorRadius_);
   EXPECT_EQ(arrow.atomRows_.width_, 5u);
 }
 
