@@ -1,0 +1,107 @@
+#include "core/model/SpaceGroup.h"
+
+#include <cmath>
+#include <cstring>
+
+// Destroyed in reverse order at process exit, from number 230 down to 1; each
+// list releases its settings in order.
+ObjVector<_SpaceGroup> spaceGroup[230];
+unsigned char nSpgSetting[230];
+
+const int crystalSystemID[8] = {1, 3, 16, 75, 143, 168, 195, 231};
+const int spgr_orig_choice[24] = {48,  50,  59,  68,  70,  85,  86,  88,  125, 126, 129, 130,
+                                  133, 134, 137, 138, 141, 142, 201, 203, 222, 224, 227, 228};
+
+const char *const spgro_itI39[6] = {"A b m 2", "B m a 2", "B 2 c m",
+                                    "C 2 m b", "C m 2 a", "A c 2 m"};
+const char *const spgro_itI41[6] = {"A b a 2", "B b a 2", "B 2 c b",
+                                    "C 2 c b", "C c 2 a", "A c 2 a"};
+const char *const spgro_itI64[6] = {"C m c a", "C c m b", "A b m a",
+                                    "A c a m", "B b c m", "B m a b"};
+const char *const spgro_itI67[6] = {"C m m a", "C m m b", "A b m m",
+                                    "A c m m", "B m c m", "B m a m"};
+const char *const spgro_itI68[12] = {"C c c a", "C c c a", "C c c b", "C c c b",
+                                     "A b a a", "A b a a", "A c a a", "A c a a",
+                                     "B b c b", "B b c b", "B b a b", "B b a b"};
+const char *const *const spgro_itI[5] = {spgro_itI39, spgro_itI41, spgro_itI64, spgro_itI67,
+                                         spgro_itI68};
+
+Wyckoff::Wyckoff() : multiplicity_(0), letter_(' ') { siteSymmetry_[0] = '\0'; }
+
+_SpaceGroup::_SpaceGroup()
+    : centro_(0), flags_(0), bnsIndex_(0), laueClass_(0), crystalSystem_(0), latticePoints_(0) {
+  name_[0] = '\0';
+  ogName_[0] = '\0';
+}
+
+_SpaceGroup::~_SpaceGroup() {
+  wyckoff_.clear();
+  ops_.clear();
+}
+
+void _SpaceGroup::checkLatticeType(int setting) {
+  CheckLatticeType(ops_, latticePoints_, name_[0], setting);
+}
+
+bool _SpaceGroup::LoadSpaceGroupStd() {
+  if (!ReadSpaceGroupData()) return false;
+  return ReadMagneticData();
+}
+
+void _SpaceGroup::ClearTables() {
+  for (int n = 0; n < 230; n++) {
+    spaceGroup[n].clear();
+    nSpgSetting[n] = 0;
+  }
+}
+
+void ReduceTranslation(MatrixD &op) {
+  // 2^-23: two matrix elements closer than this are the same number.
+  const double eps = 1.1920928955078125e-07;
+  const int col = op.Dim(1) - 1;
+  for (int i = 0; i < op.Dim(0) - 1 && i < 3; i++) {
+    double t = op(i, col);
+    t -= std::floor(t);
+    if (std::fabs(t) < eps || std::fabs(t - 1.0) < eps) t = 0.0;
+    op(i, col) = t;
+  }
+}
+
+void CheckLatticeType(ObjVector<MatrixD> &ops, int &latticePoints, char letter, int setting) {
+  static const double kA[][3] = {{0, 0.5, 0.5}};
+  static const double kB[][3] = {{0.5, 0, 0.5}};
+  static const double kC[][3] = {{0.5, 0.5, 0}};
+  static const double kI[][3] = {{0.5, 0.5, 0.5}};
+  static const double kF[][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  static const double kR[][3] = {{2.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3, 2.0 / 3}};
+  const double(*vectors)[3] = nullptr;
+  int nvec = 0;
+  switch (letter) {
+    case 'A': vectors = kA; nvec = 1; break;
+    case 'B': vectors = kB; nvec = 1; break;
+    case 'C': vectors = kC; nvec = 1; break;
+    case 'I': vectors = kI; nvec = 1; break;
+    case 'F': vectors = kF; nvec = 3; break;
+    case 'R':
+      // The obverse centring belongs to hexagonal axes only.
+      if (setting == 1 || setting == 7) {
+        vectors = kR;
+        nvec = 2;
+      }
+      break;
+    default: break;
+  }
+  latticePoints = nvec + 1;
+  const unsigned long d = ops.size();
+  for (int k = 0; k < nvec; k++) {
+    for (unsigned long i = 0; i < d; i++) {
+      const MatrixD &src = *ops[i];
+      Matrix4D *copy = new Matrix4D;
+      for (int r = 0; r < 4 && r < src.Dim(0); r++)
+        for (int c = 0; c < 4 && c < src.Dim(1); c++) (*copy)(r, c) = src(r, c);
+      for (int r = 0; r < 3; r++) (*copy)(r, 3) += vectors[k][r];
+      ops.add(copy);
+    }
+  }
+  for (unsigned long i = 0; i < ops.size(); i++) ReduceTranslation(*ops[i]);
+}
