@@ -19,6 +19,8 @@
 #include "base/VectorD.h"
 
 class SolverData;
+template <class T>
+class ObjVector;
 
 class MatrixD : public CloneableObj {
  public:
@@ -114,6 +116,11 @@ class MatrixD : public CloneableObj {
   // than 2^-23. A NaN element makes it false.
   bool IsEqualTo(const MatrixD &b) const;
   bool IsIdentityMatrix() const;
+  // Removes from the list every element equal (IsEqualTo) to an element
+  // before it, releasing it: the first of each group of equal elements
+  // stays, and the survivors keep their order. Near-linear in the length of
+  // the list (see MatrixSet).
+  static void RemoveDuplicates(ObjVector<MatrixD> &list);
 
   // Lattice parameters (a, b, c in the length unit of the matrix; alpha,
   // beta, gamma in degrees) of the upper-left 3 x 3 block read as a matrix
