@@ -183,17 +183,27 @@ bool ReadSettings() {
 
 // Settings 2 to 6 of the orthorhombic numbers: each standard setting (both
 // origin choices where there are two) carried onto the other five axis
-// orders, W' = P^T W P with P an axis permutation (so P^T is its inverse).
+// orders, W' = P^T W P with P an axis permutation with signs (so P^T is its
+// inverse). New axis j is sign[j] times old axis from[j], so the product only
+// relabels and re-signs elements: W'(i, j) = sign[i] sign[j] W(from[i],
+// from[j]) and t'(i) = sign[i] t(from[i]), exactly.
 void DeriveOrthorhombicSettings(const std::vector<std::string> (&symbols)[59]) {
   for (int n = 16; n <= 74; n++) {
     ObjVector<_SpaceGroup> &list = spaceGroup[n - 1];
     const unsigned long origins = HasTwoOriginsOrtho(n) ? 2 : 1;
     if (list.size() < origins) continue;  // a table without this number
     for (int j = 1; j <= 5; j++) {
-      Matrix4D P, Q;
-      P.Initialize(UnitCell::Po[j - 1]);
-      Q.Initialize(UnitCell::Po[j - 1]);
-      Q.Transpose();
+      const double(*P)[3] = UnitCell::Po[j - 1];
+      int from[3];
+      double sign[3];
+      for (int c = 0; c < 3; c++) {
+        for (int r = 0; r < 3; r++) {
+          if (P[r][c] != 0.0) {
+            from[c] = r;
+            sign[c] = P[r][c];
+          }
+        }
+      }
       for (unsigned long k = 0; k < origins; k++) {
         const _SpaceGroup *src = list[k];
         _SpaceGroup *sg = new _SpaceGroup;
@@ -201,11 +211,15 @@ void DeriveOrthorhombicSettings(const std::vector<std::string> (&symbols)[59]) {
         sg->latticePoints_ = src->latticePoints_;
         CopyText(sg->name_, sizeof sg->name_, symbols[n - 16][j]);
         for (unsigned long o = 0; o < src->ops_.size(); o++) {
-          Matrix4D tmp, *w = new Matrix4D;
-          tmp.GeMM(*src->ops_[o], P);
-          w->GeMM(Q, tmp);
-          ReduceTranslation(*w);
-          sg->ops_.add(w);
+          const MatrixD &w = *src->ops_[o];
+          Matrix4D *d = new Matrix4D;
+          for (int r = 0; r < 3; r++) {
+            for (int c = 0; c < 3; c++) (*d)(r, c) = sign[r] * sign[c] * w(from[r], from[c]);
+            (*d)(r, 3) = sign[r] * w(from[r], 3);
+          }
+          (*d)(3, 3) = w(3, 3);
+          ReduceTranslation(*d);
+          sg->ops_.add(d);
         }
         list.add(sg);
       }

@@ -23,10 +23,15 @@ const double kZero = 1.1920928955078125e-07;
 // quarters, sixths, eighths, twelfths and their products with 1/3, 1/16).
 const int kDenominator = 432;
 
-// Reads a number at the start of s; false when there is none or it is not
-// finite (an input such as "1/0" or "inf" must not reach a matrix).
-bool ReadNumber(const char *s, double &v) {
-  if (std::sscanf(s, "%lf", &v) != 1) return false;
+// Reads a number at the start of s as "%lf" does (leading blanks, a sign,
+// digits, a fraction and an exponent); end is set past it. False when there
+// is none or it is not finite (an input such as "1/0" or "inf" must not reach
+// a matrix).
+bool ReadNumber(const char *s, double &v, const char **end = nullptr) {
+  char *e;
+  v = std::strtod(s, &e);
+  if (e == s) return false;
+  if (end) *end = e;
   return std::isfinite(v);
 }
 
@@ -35,7 +40,9 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
   const int cols = M.Dim(1);
   for (int j = 0; j < cols - 1; j++) {
     const char *name = names[j];
-    if (!name || !*name || !std::strstr(term, name)) continue;
+    if (!name || !*name) continue;
+    // Most names are one letter; strchr finds those faster than strstr.
+    if (!(name[1] ? std::strstr(term, name) : std::strchr(term, name[0]))) continue;
     double coef;
     if (!ReadNumber(term, coef)) coef = term[0] == '-' ? -1.0 : 1.0;
     const char *slash = std::strchr(term, '/');
@@ -49,10 +56,16 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
     M(row, j) = coef;
     return;
   }
+  // A constant "n" or "n/d" (the "%lf/%lf" of the formats).
   double num, den = 1.0;
-  int n = std::sscanf(term, "%lf/%lf", &num, &den);
-  if (n < 1 || !std::isfinite(num)) return;
-  if (n == 2 && (!std::isfinite(den) || den == 0.0)) return;
+  const char *end;
+  if (!ReadNumber(term, num, &end)) return;
+  if (*end == '/') {
+    char *e2;
+    den = std::strtod(end + 1, &e2);
+    if (e2 == end + 1) den = 1.0;
+    else if (!std::isfinite(den) || den == 0.0) return;
+  }
   double v = num / den;
   for (int k = 1; k <= 11; k++) {
     if (std::fabs(k / 12.0 - v) < 1e-4) {
@@ -63,20 +76,26 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
   M(row, cols - 1) = v;
 }
 
-// Splits `text` into maximal runs of characters not in `delims`.
-std::vector<std::string> Split(const std::string &text, const char *delims) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (std::strchr(delims, c) && c != '\0') {
-      if (!cur.empty()) out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+bool IsPartDelimiter(char c) { return c == ';' || c == '|'; }
+bool IsRowDelimiter(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '\'' || c == '"';
+}
+
+// Calls fn(begin, end) for each maximal run of characters for which isDelim
+// is false, at most `max` runs.
+template <class D, class F>
+void ForEachRun(const char *begin, const char *end, D isDelim, int max, F fn) {
+  const char *p = begin;
+  int n = 0;
+  while (p < end && n < max) {
+    while (p < end && isDelim(*p)) p++;
+    if (p == end) break;
+    const char *q = p;
+    while (q < end && !isDelim(*q)) q++;
+    fn(p, q);
+    n++;
+    p = q;
   }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
 }
 
 // The coefficient text of v: f is the fractional part to print, i the whole
@@ -118,12 +137,12 @@ std::string FormatTerm(double v, const char *name) {
 void SetRowFromString(MatrixD &M, int row, const char *text, const char *const *names) {
   if (!text) return;
   // Terms start at the beginning or at a sign and run up to the next sign.
-  std::string s(text);
-  size_t start = 0;
-  while (start < s.size()) {
-    size_t end = s.find_first_of("+-", start + 1);
-    if (end == std::string::npos) end = s.size();
-    std::string term = s.substr(start, end - start);
+  std::string term;
+  const char *start = text;
+  while (*start) {
+    const char *end = start + 1;
+    while (*end && *end != '+' && *end != '-') end++;
+    term.assign(start, end);
     ParseTerm(M, row, term.c_str(), names);
     start = end;
   }
@@ -138,15 +157,18 @@ void SetFromString(MatrixD &M, const char *text, const char *const *names, int n
   if (!text) return;
   std::string s(text);
   if (!keepCase)
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   if (nrows > rows) nrows = rows;
-  std::vector<std::string> parts = Split(s, ";|");
-  if (parts.size() > 2) parts.resize(2);
-  for (const std::string &part : parts) {
-    std::vector<std::string> exprs = Split(part, " \t,'\"");
-    for (int r = 0; r < nrows && r < static_cast<int>(exprs.size()); r++)
-      SetRowFromString(M, r, exprs[r].c_str(), names);
-  }
+  std::string expr;
+  const char *b = s.c_str(), *e = b + s.size();
+  ForEachRun(b, e, IsPartDelimiter, 2, [&](const char *pb, const char *pe) {
+    int r = 0;
+    ForEachRun(pb, pe, IsRowDelimiter, nrows, [&](const char *xb, const char *xe) {
+      expr.assign(xb, xe);
+      SetRowFromString(M, r++, expr.c_str(), names);
+    });
+  });
 }
 
 void Row2String(const MatrixD &M, int row, std::string &out, const char *const *names,

@@ -4,12 +4,14 @@
 #include <cstring>
 
 // Reads one character of a line; returns false at the end of the line or of
-// the file, consuming a CR, LF or CR LF ending.
+// the file, consuming a CR, LF or CR LF ending. A stream is read by one thread
+// at a time, so the per-character lock of getc is not needed: the tables read
+// at every start-up are some 30000 lines.
 static inline bool NextLineChar(FILE *file, int &c) {
-  c = std::getc(file);
+  c = getc_unlocked(file);
   if (c == EOF || c == '\n') return false;
   if (c == '\r') {
-    int d = std::getc(file);
+    int d = getc_unlocked(file);
     if (d != '\n' && d != EOF) std::ungetc(d, file);
     return false;
   }
