@@ -83,9 +83,12 @@ class UnitCell {
   // such as 'F m 3 m' written 'F m -3 m', trailing blanks removed) and finds
   // the table setting of that name; `setting` 1 accepts any setting of the
   // name, another value only that one. Monoclinic settings must agree with
-  // the cell angles on the unique axis. Falls back to the older symbols of
-  // 39, 41, 64, 67 and 68 ('C m c a'). Returns the number, 0 when no setting
-  // matches (the number is then unchanged).
+  // the cell angles on the unique axis (a cell with three right angles takes
+  // the first setting of the name). An R symbol on a cell with a = b = c and
+  // an identity fromStd_ asks for setting 2 (rhombohedral axes). Falls back
+  // to the older symbols of 39, 41, 64, 67 and 68 ('C m c a'), under the same
+  // rule for `setting`. Returns the number, 0 when no setting matches (the
+  // number is then unchanged).
   int setStandardName(const char *name, int setting);
   int setSpgName(const char *name, int setting) { return setStandardName(name, setting); }
   // setStandardName(name, 1), moved on to origin choice 2 for the numbers
@@ -121,9 +124,11 @@ class UnitCell {
   // ---- operator lists (UnitCellSymmetry.cpp)
 
   // Rebuilds ops_ and ptgOps_ from the table setting carried into the
-  // phase's cell by fromStd_, followed by the copies for each extra lattice
-  // translation of extraTrans_; copies latticePoints_, centro_ and flags_
-  // from the setting. A molecule (latticeId_ -1) gets the identity alone; a
+  // phase's cell by fromStd_ (F^-1 W F, translations reduced), followed by
+  // the copies W' E for each extra lattice translation E of extraTrans_, and
+  // without repeats; copies latticePoints_, centro_ and flags_ from the
+  // setting. In a cell that some rotation does not map onto itself the
+  // copies E W' are added as well, so that no image is lost. A molecule (latticeId_ -1) gets the identity alone; a
   // custom symmetry (latticeId_ 0) keeps its operators. A number and setting
   // that name no table setting, or a singular fromStd_, leave the identity
   // alone as well.
@@ -131,13 +136,13 @@ class UnitCell {
   // ptgOps_ := the distinct rotation parts (3 x 3) of the operators before
   // the first centring copy.
   void createPtgOP();
-  // ops_ := the identity and every product of the generators with the
-  // operators found so far, until no new product appears (translations are
-  // not reduced). A list that reaches kMaxGeneratedOps operators is not a
+  // ops_ := the identity, then each generator times every operator found so
+  // far, in passes over the generators until a pass adds nothing: the whole
+  // group the generators make (translations are not reduced). A list that reaches kMaxGeneratedOps operators is not a
   // finite group: the closure stops there and false is returned. Generators
   // that are not (n+1) x (n+1) leave ops_ untouched and give false.
   bool genSymmetryOP(ObjVector<MatrixD> &generators);
-  static const unsigned long kMaxGeneratedOps = 4096;
+  static constexpr unsigned long kMaxGeneratedOps = 4096;
   // With M a change of basis (old cell to new cell): toNew := the lattice
   // translations of the old cell that are not lattice translations of the
   // new one, in the new basis; toOld := those of the new cell that are not
@@ -151,11 +156,13 @@ class UnitCell {
   // that box would hold more than kMaxCenteringSearch points or M holds
   // non-finite values.
   bool SearchCentering(MatrixD &M, MatrixD &Minv, ObjVector<MatrixD> &out);
-  static const long kMaxCenteringSearch = 1L << 22;
+  static constexpr long kMaxCenteringSearch = 1L << 22;
   // Identifies the table setting from the phase's operators (in its own
   // basis, through fromStd_): returns the number, or 0 when no setting
   // matches, in which case the cell is "Custom" and ops_ holds the given
-  // operators. Removes duplicates from the caller's list.
+  // operators. Removes duplicates from the caller's list. On a match
+  // extraTrans_ and extraTransStd_ hold the extra lattice translations of
+  // fromStd_, so that createSymmetryOP() rebuilds the operators.
   int setSpgFromSymmetryOP(ObjVector<MatrixD> &ops);
 
   // ---- operator text (SymOpText.h)

@@ -343,10 +343,14 @@ int UnitCell::setStandardName(const char *name, int setting) {
   }
 
   // Older symbols of the orthorhombic groups with the e glide ('C m c a').
+  // The lists name both origin choices of 68 alike, so the setting asked
+  // for decides between them as it does above (origin choice 2 from
+  // setSpgNameStandard).
   for (int g = 0; g < 5; g++) {
     const int number = kOldSymbolGroup[g];
     for (int k = 0; k < kOldSymbolCount[g]; k++) {
       if (std::strcmp(spgro_itI[g][k], spgName_) != 0) continue;
+      if (setting_ != 1 && setting_ != k + 1) continue;
       const _SpaceGroup *sg = tableSetting(number, k + 1);
       if (!sg) continue;  // a table without that setting
       spgNumber_ = number;

@@ -34,6 +34,18 @@ bool Invert(const MatrixD &F, MatrixDD &Finv) {
   return info == 0;
 }
 
+// True when the rotation parts of the first m operators are integer
+// matrices: the cell is mapped onto itself by every rotation.
+bool IntegerRotations(const ObjVector<MatrixD> &ops, unsigned long m) {
+  for (unsigned long k = 0; k < m; k++) {
+    const MatrixD &w = *ops[k];
+    for (int j = 0; j < 3; j++)
+      for (int i = 0; i < 3; i++)
+        if (!(std::fabs(w(i, j) - std::nearbyint(w(i, j))) < kEqualTolerance)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- from the table
@@ -89,6 +101,22 @@ void UnitCell::createSymmetryOP() {
       ReduceTranslation(*w);
       ops_.add(w);
     }
+  // W' E applies the rotation to the extra translation. When the phase's
+  // cell is not mapped onto itself by every rotation (an orthohexagonal or
+  // a 2 x 1 x 1 cell of a hexagonal or tetragonal group: some rotation parts
+  // are not integers in that basis), two of those products can fall on the
+  // same operator and an image of every atom would be lost. The copies E W'
+  // (translation after the operator) cover every translation; where the cell
+  // is mapped onto itself they are all repeats of the products above and go
+  // again below, so the list is the same as without them.
+  if (!extraTrans_.empty() && !IntegerRotations(ops_, m))
+    for (unsigned long e = 0; e < extraTrans_.size(); e++)
+      for (unsigned long i = 0; i < m; i++) {
+        Matrix4D *w = new Matrix4D;
+        w->MgMM(*extraTrans_[e], *ops_[i]);
+        ReduceTranslation(*w);
+        ops_.add(w);
+      }
   MatrixD::RemoveDuplicates(ops_);
   createPtgOP();
 }
@@ -130,16 +158,26 @@ bool UnitCell::genSymmetryOP(ObjVector<MatrixD> &generators) {
   // A finite group of operators closes after a few dozen products; generators
   // whose translations never return (a screw axis with unreduced
   // translations) would go on for ever, so the list is bounded.
+  // Each generator times every operator found so far, the list growing as
+  // it goes. One such pass closes the list only when the generators commute
+  // with what came before (2/m); generators that do not (a 3-fold and a
+  // 4-fold) need further passes until one adds nothing, after which the
+  // list is the whole group.
   MatrixDD p(n, n);
-  for (unsigned long g = 0; g < gens.size(); g++) {
-    const MatrixD &gen = *gens[g];
-    for (unsigned long j = 0; j < ops_.size(); j++) {
-      Product(gen, *ops_[j], p);
-      if (known.contains(p)) continue;
-      if (ops_.size() >= kMaxGeneratedOps) return false;
-      MatrixDD *q = Copy(p);
-      ops_.add(q);
-      known.add(q);
+  bool added = true;
+  while (added) {
+    added = false;
+    for (unsigned long g = 0; g < gens.size(); g++) {
+      const MatrixD &gen = *gens[g];
+      for (unsigned long j = 0; j < ops_.size(); j++) {
+        Product(gen, *ops_[j], p);
+        if (known.contains(p)) continue;
+        if (ops_.size() >= kMaxGeneratedOps) return false;
+        MatrixDD *q = Copy(p);
+        ops_.add(q);
+        known.add(q);
+        added = true;
+      }
     }
   }
   return true;
@@ -255,10 +293,21 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     for (unsigned long s = first; s < last; s++) {
       const _SpaceGroup *sg = list[s];
       if (sg->ops_.size() != L.size()) continue;
+      // Most settings of the right size differ in their first operators:
+      // those are looked for directly, and only a setting that holds them
+      // is indexed for the rest.
+      bool all = true;
+      const unsigned long direct = L.size() < 4 ? L.size() : 4;
+      for (unsigned long k = 0; k < direct && all; k++) {
+        bool found = false;
+        for (unsigned long t = 0; t < sg->ops_.size() && !found; t++)
+          found = L[k]->IsEqualTo(*sg->ops_[t]);
+        all = found;
+      }
+      if (!all) continue;
       MatrixSet table;
       for (unsigned long k = 0; k < sg->ops_.size(); k++) table.add(sg->ops_[k]);
-      bool all = true;
-      for (unsigned long k = 0; k < L.size() && all; k++) all = table.contains(*L[k]);
+      for (unsigned long k = direct; k < L.size() && all; k++) all = table.contains(*L[k]);
       if (!all) continue;
       std::snprintf(spgName_, sizeof spgName_, "%s", sg->name_);
       spgNumber_ = number;
