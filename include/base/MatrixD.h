@@ -12,6 +12,8 @@
 // multiply such operators with that element treated apart.
 #pragma once
 
+#include <string>
+
 #include <vector>
 
 #include "base/Assert.h"
@@ -121,6 +123,24 @@ class MatrixD : public CloneableObj {
   // stays, and the survivors keep their order. Near-linear in the length of
   // the list (see MatrixSet).
   static void RemoveDuplicates(ObjVector<MatrixD> &list);
+
+  // ---- operator text ("x,y,z" notation); defined with the text parser
+  // Parses a whole operator into this matrix. The caller's text is not
+  // changed. names: one variable name per column but the last.
+  void SetFromString(const char *text, const char *const *names, int nrows,
+                     bool keepCase = false);
+  // Parses one expression into one row, without clearing anything first.
+  void SetRowFromString(int row, const char *text, const char *const *names);
+  // Append the expression of one row (column) to `out`.
+  void Row2String(int row, std::string &out, const char *const *names,
+                  double scale) const;
+  void Col2String(int col, std::string &out, const char *const *names,
+                  double scale) const;
+  // out := rows (columns) joined by `sep`.
+  void Convert2String(int n, std::string &out, const char *const *names,
+                      const char *sep, double scale) const;
+  void ConvertCol2String(int n, std::string &out, const char *const *names,
+                         const char *sep, double scale) const;
 
   // Lattice parameters (a, b, c in the length unit of the matrix; alpha,
   // beta, gamma in degrees) of the upper-left 3 x 3 block read as a matrix

@@ -195,3 +195,18 @@ TEST(SymOpText, RowAndColumnTermsAppend) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MatrixDTextMembers, ForwardToTheParserAndFormatters) {
+  Matrix4D M;
+  M.SetFromString("-y,x-y,z+1/3", SymOpText::kXYZQ, 3);
+  std::string row;
+  M.Row2String(1, row, SymOpText::kXYZ, 1.0);
+  EXPECT_EQ(row, "x-y");
+  std::string all;
+  M.Convert2String(3, all, SymOpText::kXYZ, ",", 1.0);
+  EXPECT_EQ(all, "-y,x-y,z+1/3");
+}
+
+}  // namespace
