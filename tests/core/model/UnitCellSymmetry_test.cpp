@@ -376,3 +376,62 @@ TEST_F(WithTables, SupercellOperatorsGiveEveryImage) {
       EXPECT_EQ(mine.size(), cell.ops_.size()) << "every operator gives its own image";
     }
 }
+
+namespace {
+
+// An operator set as sorted integer rows (rotation, translation in 1/48,
+// time-reversal sign), to find equal sets among many settings quickly.
+std::vector<std::array<long, 13>> Canonical(const ObjVector<MatrixD> &ops) {
+  std::vector<std::array<long, 13>> rows;
+  for (unsigned long k = 0; k < ops.size(); k++) {
+    const MatrixD &w = *ops[k];
+    std::array<long, 13> r;
+    for (int i = 0; i < 3; i++) {
+      for (int j = 0; j < 3; j++) r[3 * i + j] = std::lround(w(i, j));
+      r[9 + i] = std::lround(w(i, 3) * 48) % 48;
+    }
+    r[12] = std::lround(w(3, 3));
+    rows.push_back(r);
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+}  // namespace
+
+// Every magnetic group of the table is found again from its own operators
+// (time-reversal signs included), as the first magnetic group of its number
+// with that operator set, and never as an ordinary setting.
+TEST_F(WithTables, EveryMagneticGroupIsIdentified) {
+  int groups = 0;
+  for (int n = 1; n <= 230; n++) {
+    std::vector<std::vector<std::array<long, 13>>> seen;
+    for (unsigned long s = nSpgSetting[n - 1] + 1; s <= spaceGroup[n - 1].size(); s++) {
+      UnitCell ref;
+      ref.setSpgNumber(n, static_cast<int>(s));
+      ref.createSymmetryOP();
+      ASSERT_TRUE(ref.isMagnetic());
+      const auto key = Canonical(ref.ops_);
+      unsigned long first = s;
+      for (unsigned long k = 0; k < seen.size(); k++)
+        if (seen[k] == key) {
+          first = nSpgSetting[n - 1] + 1 + k;
+          break;
+        }
+      seen.push_back(key);
+
+      ObjVector<MatrixD> given;
+      for (unsigned long k = ref.ops_.size(); k-- > 0;) {
+        Matrix4D *m = new Matrix4D;
+        m->Initialize(ref.ops_[k]->p_, 4, 4, 4, 'N');
+        given.add(m);
+      }
+      UnitCell cell;
+      cell.setMagnetic(true);
+      ASSERT_EQ(cell.setSpgFromSymmetryOP(given), n) << UnitCell::tableSetting(n, s)->name_;
+      EXPECT_EQ(cell.setting_, static_cast<int>(first)) << UnitCell::tableSetting(n, s)->name_;
+      groups++;
+    }
+  }
+  EXPECT_EQ(groups, 1651);
+}
