@@ -21,6 +21,8 @@
 #include "base/VectorD.h"
 
 class SolverData;
+template <class T>
+class ObjVector;
 
 class MatrixD : public CloneableObj {
  public:
@@ -116,6 +118,11 @@ class MatrixD : public CloneableObj {
   // than 2^-23. A NaN element makes it false.
   bool IsEqualTo(const MatrixD &b) const;
   bool IsIdentityMatrix() const;
+  // Removes from the list every element equal (IsEqualTo) to an element
+  // before it, releasing it: the first of each group of equal elements
+  // stays, and the survivors keep their order. Near-linear in the length of
+  // the list (see MatrixSet).
+  static void RemoveDuplicates(ObjVector<MatrixD> &list);
 
   // ---- operator text ("x,y,z" notation); defined with the text parser
   // Parses a whole operator into this matrix. The caller's text is not
