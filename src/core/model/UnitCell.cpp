@@ -317,14 +317,15 @@ int UnitCell::setStandardName(const char *name, int setting) {
         case 5: case 7: case 8: case 9: case 12: case 13: case 14: case 15: {
           // Unique axis b for settings 0-2 and 9-11, c for 3-5 and 12-14, a
           // for 6-8 and 15-17: the angle between the other two axes must not
-          // be 90. A cell with three right angles shows no unique axis at
-          // all; the symbol names it, so such a cell takes the first setting
-          // of that name. The magnetic groups after the 18 ordinary
-          // settings carry their own symbols and are taken as named.
+          // be 90, since the cell choice of these groups is read from that
+          // angle. A cell with three right angles therefore names none of
+          // them; the caller identifies it from its operators instead. The
+          // magnetic groups after the 18 ordinary settings carry their own
+          // symbols and are taken as named.
           if (j >= 18) break;
           const unsigned long axis = (j % 9) / 3;
           const bool right = axis == 0 ? b90 : axis == 1 ? g90 : a90;
-          accept = !right || all90;
+          accept = !right;
           break;
         }
         case 3: case 4: case 6: case 10: case 11:

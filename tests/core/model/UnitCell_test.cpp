@@ -301,14 +301,14 @@ TEST_F(WithTables, MonoclinicSettingsFollowTheCellAngles) {
   SetCell(cell, 5, 6, 7, 90, 90, 95);
   EXPECT_EQ(cell.setStandardName("P 1 2 1", 1), 0);
 
-  // A monoclinic structure whose beta happens to be 90: the symbol names
-  // the unique axis and the cell choice, and the first setting of that name
-  // is taken.
+  // A monoclinic structure whose beta happens to be 90: the groups with
+  // several cell choices read the choice from the oblique angle and accept
+  // none; the groups with one cell choice per axis take the symbol.
   SetCell(cell, 5, 6, 7, 90, 90, 90);
-  EXPECT_EQ(cell.setStandardName("P 1 21/c 1", 1), 14);
-  EXPECT_EQ(cell.setting_, 1);
-  EXPECT_EQ(cell.setStandardName("P 1 1 21/n", 1), 14);
-  EXPECT_EQ(cell.setting_, 5);
+  const int before = cell.spgNumber_;
+  EXPECT_EQ(cell.setStandardName("P 1 21/c 1", 1), 0);
+  EXPECT_EQ(cell.spgNumber_, before);
+  EXPECT_EQ(cell.setStandardName("P 1 1 21/n", 1), 0);
   EXPECT_EQ(cell.setStandardName("P 1 2 1", 1), 3);
   EXPECT_EQ(cell.setting_, 1);
 }
