@@ -15,7 +15,7 @@
 #include "core/model/Face.h"
 #include "core/model/Form.h"
 #include "core/model/Polyhedron.h"
-#include "core/model/PhaseCell.h"
+#include "core/model/UnitCell.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/volume/Slice.h"
@@ -133,7 +133,7 @@ class Crystal : public CrystalBase {
   ObjVector<Form> forms_;
   ObjVector<Face> faces_;
   unsigned char formColour_[4];  // default colour of new forms
-  PhaseCell cell_;  // lattice, space group and operators
+  UnitCell cell_;  // lattice, space group and operators
   float axes_[3][3];        // the three short axis vectors drawn for the phase
   char axisLabels_[3][2];   // "a", "b", "c" or "x", "y", "z"
   int densityResolution_;   // refinement factor of the imported grid

@@ -116,6 +116,11 @@ class UnitCell {
   // The six factors c_ij (order 11, 22, 33, 12, 13, 23) with
   // beta_ij = c_ij U_ij: c_ij = 2 pi^2 a_i* a_j*.
   void get_U_Beta_trans_coefficients(double *c) const;
+  // The equivalent isotropic value of six anisotropic ones (order 11, 22,
+  // 33, 12, 13, 23) in this cell: U values, or beta values when anisoKind is
+  // 1 (converted with coef6); the result is B = 8 pi^2 Ueq when isoIsB is 1.
+  float get_Ueq_from_Uij(const float *u6, const double *coef6, int anisoKind,
+                         int isoIsB) const;
   // Converts the symmetric tensor t in place with the factors c: beta to U
   // (divided) when toU is non-zero, U to beta (multiplied) when it is 0. The
   // off-diagonal values are read from the upper triangle and written to both.

@@ -53,10 +53,15 @@ void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
       if (c->anisoPresent_ == 0) {
         if (site->isoDisp_ == 0.0f) site->isoDisp_ = 1.0f;
       } else if (c->anisoPresent_ == 1) {
-        float u = get_Ueq_from_Uij(c->cell_.c2o_, c->cell_.o2c_, site->aniso_, coef,
+        float u = c->cell_.get_Ueq_from_Uij(site->aniso_, coef,
                                    c->anisoKind_, c->isoIsB_);
         if (u > 0.0f && std::fabs(u - site->isoDisp_) >= 1e-6f) site->isoDisp_ = u;
       }
     }
   }
+}
+
+float UnitCell::get_Ueq_from_Uij(const float *u6, const double *coef6, int anisoKind,
+                                 int isoIsB) const {
+  return ::get_Ueq_from_Uij(c2o_, o2c_, u6, coef6, anisoKind, isoIsB);
 }
