@@ -231,4 +231,6 @@ class UnitCell {
   int layerOrientRef_;
   int layerOrientFlags_;
   int flags_;           // 0x20: magnetic
+ private:
+  void CopyArrays(const UnitCell &src);
 };

@@ -73,7 +73,7 @@ int ReadBVParm(ObjVector<BondSpec> &specs, const char *path) {
     if (std::sscanf(buf, "%63s %d %63s %d %f %f %63s %63s", a1, &v1, a2, &v2, &r0, &b,
                     ref, details) != 8)
       continue;
-    // Names are kept as the specification stores them.
+    // Names are cut to the length a bond rule stores.
     a1[BondSpec::NAME_LEN] = '\0';
     a2[BondSpec::NAME_LEN] = '\0';
 

@@ -63,6 +63,12 @@ UnitCell::UnitCell(const UnitCell &src)
       layerOrientRef_(src.layerOrientRef_),
       layerOrientFlags_(src.layerOrientFlags_),
       flags_(src.flags_) {
+  CopyArrays(src);
+}
+
+// The names, the lattice parameters with their uncertainties and the layer
+// placement: the fixed-size arrays that copies and assignments carry over.
+void UnitCell::CopyArrays(const UnitCell &src) {
   std::memcpy(spgName_, src.spgName_, sizeof spgName_);
   std::memcpy(parentSpgName_, src.parentSpgName_, sizeof parentSpgName_);
   std::memcpy(cellParam_, src.cellParam_, sizeof cellParam_);
@@ -79,9 +85,8 @@ UnitCell &UnitCell::operator=(const UnitCell &src) {
   if (&src == this) return *this;
   centro_ = src.centro_;
   latticePoints_ = src.latticePoints_;
-  std::memcpy(spgName_, src.spgName_, sizeof spgName_);
+  CopyArrays(src);
   spgNumber_ = src.spgNumber_;
-  std::memcpy(parentSpgName_, src.parentSpgName_, sizeof parentSpgName_);
   parentSpgNumber_ = src.parentSpgNumber_;
   setting_ = src.setting_;
   latticeId_ = src.latticeId_;
@@ -89,8 +94,6 @@ UnitCell &UnitCell::operator=(const UnitCell &src) {
   ptgOps_ = src.ptgOps_;
   extraTrans_ = src.extraTrans_;
   extraTransStd_ = src.extraTransStd_;
-  std::memcpy(cellParam_, src.cellParam_, sizeof cellParam_);
-  std::memcpy(cellEsd_, src.cellEsd_, sizeof cellEsd_);
   // Element by element into the existing storage; only the common block when
   // the shapes differ (every cell of the program has the same shapes).
   c2o_.Initialize(src.c2o_.p_, src.c2o_.dim_[0], src.c2o_.dim_[1], src.c2o_.ld_, 'N');
@@ -99,12 +102,6 @@ UnitCell &UnitCell::operator=(const UnitCell &src) {
                       src.fromStd_.ld_, 'N');
   toParent_.Initialize(src.toParent_.p_, src.toParent_.dim_[0], src.toParent_.dim_[1],
                        src.toParent_.ld_, 'N');
-  std::memcpy(layerPoint_, src.layerPoint_, sizeof layerPoint_);
-  std::memcpy(layerTarget_, src.layerTarget_, sizeof layerTarget_);
-  std::memcpy(layerAxis_, src.layerAxis_, sizeof layerAxis_);
-  std::memcpy(layerRefAxis_, src.layerRefAxis_, sizeof layerRefAxis_);
-  std::memcpy(layerUp_, src.layerUp_, sizeof layerUp_);
-  std::memcpy(layerRefUp_, src.layerRefUp_, sizeof layerRefUp_);
   layerTransRef_ = src.layerTransRef_;
   layerOrientRef_ = src.layerOrientRef_;
   layerOrientFlags_ = src.layerOrientFlags_;
