@@ -24,8 +24,8 @@ class VolData : public Object {
   unsigned long ExpectedSize() const;
   // Index of grid point (x, y, z) in either grid.
   unsigned long Index(int x, int y, int z) const {
-    return (unsigned long)x + (unsigned long)(n_[0] + 1) *
-                                  ((unsigned long)y + (unsigned long)(n_[1] + 1) * (unsigned long)z);
+    return (unsigned long)x + ((unsigned long)n_[0] + 1) *
+                                  ((unsigned long)y + ((unsigned long)n_[1] + 1) * (unsigned long)z);
   }
 
   int n_[3];                    // grid intervals along a, b, c

@@ -243,4 +243,21 @@ TEST(CountElectronInPoly, NothingToIntegrate) {
   c.CountElectronInPoly();
 }
 
+TEST(CountElectronInPoly, GridCountsTooLargeToAddressAreRejected) {
+  // Divisions whose point count does not fit in 64 bits must not pass the
+  // size check: 769546 * 494770 * 48448661 is 2^64 + 4, so a four-value list
+  // would otherwise be taken for the whole grid. The largest division still
+  // counts its points without overflow.
+  const struct {
+    int n[3];
+    unsigned long size;
+  } cases[] = {{{769545, 494769, 48448660}, 0}, {{2147483647, 1, 1}, 1ul << 33}};
+  for (const auto &c : cases) {
+    VolData v;
+    for (int k = 0; k < 3; k++) v.n_[k] = c.n[k];
+    EXPECT_EQ(v.ExpectedSize(), c.size) << c.n[0] << " " << c.n[1] << " " << c.n[2];
+    EXPECT_EQ(v.Index(c.n[0], 0, 0), (unsigned long)c.n[0]);
+  }
+}
+
 }  // namespace
