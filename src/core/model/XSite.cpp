@@ -40,7 +40,8 @@ XSite::XSite(const XSite &src)
   esd_ = xyzEsd_;
   // The coordinates go through the vector part, which checks that both
   // sides have the same dimension.
-  NX_ASSERT_AT(src.dim_ == dim_, "include/core/VectorF");
+  const int dim = src.dim_;
+  NX_ASSERT_AT(dim_ == dim, "include/core/VectorF");
   for (int i = 0; i < 3; i++) {
     xyz_[i] = src.p_[i];
     xyzEsd_[i] = src.xyzEsd_[i];

@@ -57,6 +57,12 @@ TEST(Sites, CopyPointsAtItsOwnCoordinates) {
   EXPECT_EQ(arrow.atomRows_.width_, 5u);
 }
 
+TEST(Sites, CopyOfCoordinatesOfAnotherDimensionIsFatal) {
+  XSite s;
+  s.dim_ = 2;
+  EXPECT_DEATH(XSite copy(s), "dim_ == dim, file include/core/VectorF");
+}
+
 TEST(Sites, OxidationNumberFollowsTheSharedPositionChain) {
   ObjVector<XSite> sites;
   struct S {
