@@ -1,5 +1,6 @@
 #include "core/model/BVParm.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -103,7 +104,8 @@ int ReadBVParm(ObjVector<BondSpec> &specs, const char *path) {
     // s = |v| / N and s = exp((R0 - L) / b).
     double n = max_coord[grp.index];
     double len = (double)r0 - (double)b * std::log(std::fabs((double)v1) / n);
-    if (!std::isfinite(len)) continue;
+    // A length a float cannot hold would become an endless bond.
+    if (!(std::fabs(len) <= FLT_MAX)) continue;
     float length = (float)len;
 
     BondSpec *found = nullptr;

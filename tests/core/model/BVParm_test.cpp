@@ -98,6 +98,7 @@ TEST(ReadBVParm, HostileAndUnusualLines) {
       std::string(400, 'X') + " 1 O -2 1.0 0.3 a ?\n" +  // longer than a line buffer
       "Aa 2 O -2 1.70 0.37 a ?\n"    // returns to the first cation
       "Bb 3 F -1 nan 0.37 a ?\n"     // not a finite length
+      "Bb 1 F -1 1.50 3e38 a ?\n"    // a length beyond the float range
       "Cc 1 O -2 1.0 0.3 a ?";       // last line without an ending
   std::string path = dir.Write("bv.cif", text);
   OutputCapture capture;
