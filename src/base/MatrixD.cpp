@@ -125,16 +125,16 @@ MatrixD &MatrixD::GeMM(const double *A, const double *B, int M, int N, int K, ch
 
 MatrixD &MatrixD::MgMM(MatrixD &A, MatrixD &B, char ta, char tb, double alpha, double beta) {
   // The corners are taken at (rows - 1, cols - 1) of the stored matrices,
-  // whatever the transpose flags.
+  // whatever the transpose flags. Both are read before either is set: A and
+  // B may be one matrix (the square of an operator).
   double &ca = A(A.dim_[0] - 1, A.dim_[1] - 1);
-  double a = ca;
-  ca = 1.0;
   double &cb = B(B.dim_[0] - 1, B.dim_[1] - 1);
-  double b = cb;
+  double a = ca, b = cb;
+  ca = 1.0;
   cb = 1.0;
   GeMM(A, B, ta, tb, alpha, beta);
-  ca = a;
   cb = b;
+  ca = a;
   (*this)(A.dim_[0] - 1, B.dim_[1] - 1) = a * b;
   return *this;
 }

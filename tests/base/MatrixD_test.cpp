@@ -237,6 +237,21 @@ TEST(MagneticProduct, TimeReversalSignsCombine) {
   }
 }
 
+TEST(MagneticProduct, SquareOfOneOperatorPassedAsBothFactors) {
+  // A time-reversing operator squared: the corner is (-1)(-1) = +1, the rest
+  // is the ordinary square, and the operator keeps its own -1.
+  MatrixDD A = Load("mgmm.A"), C(4, 4);
+  ASSERT_EQ(A(3, 3), -1);
+  MatrixDD plain(A, 'N');
+  plain(3, 3) = 1.0;
+  MatrixDD square(4, 4);
+  square.GeMM(plain, plain);
+  C.MgMM(A, A);
+  EXPECT_TRUE(C.IsEqualTo(square));
+  EXPECT_EQ(C(3, 3), 1.0);
+  EXPECT_EQ(A(3, 3), -1);
+}
+
 TEST(MagneticProduct, InPlaceProductMultipliesOnTheRight) {
   MatrixDD A = Load("mgmm.A"), B = Load("mgmm.B");
   A.MgMMi(B);

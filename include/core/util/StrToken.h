@@ -21,7 +21,8 @@ class StrToken {
   char *newToken(char *text, const char *delims);
   // The next token of the current text, or else the first token of the next
   // line of `file` that is neither blank nor a comment (its first non-blank
-  // character is one of `comments`). Lines are read into buf of `size` bytes.
+  // character is one of `comments`) and holds a token. Lines are read into
+  // buf of `size` bytes. Null at the end of the file.
   char *findNextWord(FILE *file, char *buf, unsigned long size,
                      const char *comments);
   void splitParmanently(bool permanent) { permanent_ = permanent; }

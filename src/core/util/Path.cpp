@@ -75,8 +75,10 @@ void toAbsolutePath(std::string &path, const std::string &base) {
     else
       folder = cwd + (cwd.empty() || cwd.back() == '/' ? "" : "/") + folder;
   }
-  getDir(folder, false);
+  // Taken before getDir, which turns the root folder itself ("/", or the
+  // folder of a file such as "/x") into "".
   bool rooted = !folder.empty() && folder[0] == '/';
+  getDir(folder, false);
   if (path.compare(0, 2, "./") == 0 || path.compare(0, 2, ".\\") == 0)
     path.erase(0, 2);
   while (path.compare(0, 2, "..") == 0) {
@@ -84,7 +86,8 @@ void toAbsolutePath(std::string &path, const std::string &base) {
     if (p != std::string::npos) folder.erase(p);
     path.erase(0, path.size() >= 3 ? 3 : path.size());
   }
-  // A folder used up by ".." parts is the root, not the working folder.
+  // An absolute folder reduced to nothing (used up by ".." parts, or the
+  // root itself) is the root, not the working folder.
   if (folder.empty() && rooted) folder = "/";
   if (!folder.empty() && folder.back() != '/') folder += '/';
   path = folder + path;
@@ -135,6 +138,15 @@ void toRelativePath(std::string &path, const std::string &base) {
 int copyFile(const char *from, const char *to) {
   FILE *in = std::fopen(from, "rb");
   if (!in) return -4;
+  // Opening the target for writing empties it: when it is the source itself
+  // (the same name, or another name of the same file) that would lose the
+  // file. The copy is already there.
+  struct stat sf, st;
+  if (fstat(fileno(in), &sf) == 0 && stat(to, &st) == 0 && sf.st_dev == st.st_dev &&
+      sf.st_ino == st.st_ino) {
+    std::fclose(in);
+    return 0;
+  }
   FILE *out = std::fopen(to, "wb");
   if (!out) {
     std::fclose(in);

@@ -42,7 +42,11 @@ char *StrToken::findNextWord(FILE *file, char *buf, unsigned long size,
     get_line(buf, static_cast<int>(size), file);
     const char *p = buf;
     while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
-    if (*p && !std::strchr(comments, *p)) return newToken(buf, nullptr);
+    if (!*p || std::strchr(comments, *p)) continue;
+    // A line of nothing but delimiters has no word: read on rather than
+    // report the end of the file.
+    if (char *t = newToken(buf, nullptr)) return t;
+    close();
   }
   // At the end of the file there is no further word; returning the last
   // line again would make a reading loop run forever.

@@ -43,6 +43,8 @@ TEST(Paths, ToAbsolutePath) {
       {"./y.cif", "/a/b/c.norix", "/a/b/y.cif"},
       {"/abs/z", "/a/b/c.norix", "/abs/z"},
       {"../../../x", "/a/b/c.norix", "/x"},  // used-up folder is the root
+      {"x.cif", "/", "/x.cif"},              // the root folder itself
+      {"x.cif", "/c.norix", "/x.cif"},       // a file in the root folder
   };
   for (auto c : cases) {
     IO::toAbsolutePath(c.path, c.base);
@@ -53,6 +55,11 @@ TEST(Paths, ToAbsolutePath) {
     std::string p = "f.cif";
     IO::toAbsolutePath(p, "");
     EXPECT_EQ(p, tmp / "f.cif");
+  });
+  InFolder("/", [] {
+    std::string p = "f.cif";
+    IO::toAbsolutePath(p, "");
+    EXPECT_EQ(p, "/f.cif");
   });
 }
 
@@ -109,6 +116,14 @@ TEST(Paths, CopyFileCodes) {
   EXPECT_EQ(got, std::string("a\0b\r\n", 5));
   EXPECT_EQ(IO::copyFile((tmp / "missing").c_str(), (tmp / "x").c_str()), -4);
   EXPECT_EQ(IO::copyFile(src.c_str(), (tmp / "no/such/dir/x").c_str()), -3);
+  // A copy onto the file itself, under its own or another name, keeps it.
+  std::string other = tmp.path() + "/./src.bin";
+  for (const std::string &to : {src, other}) {
+    EXPECT_EQ(IO::copyFile(src.c_str(), to.c_str()), 0);
+    std::ifstream again(src, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+              std::string("a\0b\r\n", 5));
+  }
 }
 
 TEST(Paths, OmitQuotation) {

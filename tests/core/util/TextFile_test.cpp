@@ -159,4 +159,19 @@ TEST(Tokenizer, FindNextWordSkipsBlankAndCommentLinesAndEnds) {
   std::fclose(f);
 }
 
+TEST(Tokenizer, FindNextWordReadsOnPastALineOfDelimitersOnly) {
+  // A line holding nothing but delimiters has no word; it must not end the
+  // reading as if the file were over.
+  FILE *f = FromBytes("a\n,,\nb\n");
+  char buf[64] = "";
+  StrToken tok(buf, " ,");
+  std::vector<std::string> words;
+  while (char *w = tok.findNextWord(f, buf, sizeof buf, "#")) {
+    words.push_back(w);
+    ASSERT_LT(words.size(), 10u);
+  }
+  EXPECT_EQ(words, (std::vector<std::string>{"a", "b"}));
+  std::fclose(f);
+}
+
 }  // namespace
