@@ -104,7 +104,7 @@ void getValueAndEsd(const char *text, double &value, double &esd) {
   if (std::strchr(word, '/')) {
     double num = 0.0, den = 0.0;
     int n = std::sscanf(word, "%lf/%lf", &num, &den);
-    // A lone numerator stands for itself; a zero denominator gives no value.
+    // A lone numerator, or one over a zero denominator, stands for itself.
     if (n == 2 && den != 0.0)
       value = num / den;
     else if (n >= 1)
