@@ -138,8 +138,8 @@ class UnitCell {
   // that name no table setting, or a singular fromStd_, leave the identity
   // alone as well.
   void createSymmetryOP();
-  // ptgOps_ := the distinct rotation parts (3 x 3) of the operators before
-  // the first centring copy.
+  // ptgOps_ := the distinct rotation parts (3 x 3) of the operators, in the
+  // order of their first appearance.
   void createPtgOP();
   // ops_ := the identity, then each generator times every operator found so
   // far, in passes over the generators until a pass adds nothing: the whole
