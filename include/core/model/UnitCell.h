@@ -179,7 +179,8 @@ class UnitCell {
   // the linear part of M, the shift its last column. M must be at least 4 x 4;
   // its elements (3, 0) to (3, 2) are not written.
   static void convertABC2Matrix_P4(const char *text, MatrixD &M);
-  // Rows 0 to 2 as "x, y, z" text ("-y, x-y, z+1/3").
+  // Rows 0 to 2 as "x, y, z" text ("-y, x-y, z+1/3"); M has at most four
+  // columns (three: a rotation alone).
   static void convertMatrix2String_xyz(const MatrixD &M, std::string &out);
   // Rows 0 to 2 in the three-index form "x1 x2 x3".
   static void convertMatrix2String_xxx(const MatrixD &M, std::string &out);
