@@ -83,8 +83,10 @@ class UnitCell {
   // such as 'F m 3 m' written 'F m -3 m', trailing blanks removed) and finds
   // the table setting of that name; `setting` 1 accepts any setting of the
   // name, another value only that one. Monoclinic settings must agree with
-  // the cell angles on the unique axis (a cell with three right angles takes
-  // the first setting of the name). An R symbol on a cell with a = b = c and
+  // the cell angles on the unique axis: a cell with three right angles is
+  // accepted for 3, 4, 6, 10 and 11, and for none of the groups with three
+  // cell choices (5, 7, 8, 9, 12 to 15), whose choice is read from the
+  // oblique angle. An R symbol on a cell with a = b = c and
   // an identity fromStd_ asks for setting 2 (rhombohedral axes). Falls back
   // to the older symbols of 39, 41, 64, 67 and 68 ('C m c a'), under the same
   // rule for `setting`. Returns the number, 0 when no setting matches (the
