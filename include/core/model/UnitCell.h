@@ -83,8 +83,10 @@ class UnitCell {
   // such as 'F m 3 m' written 'F m -3 m', trailing blanks removed) and finds
   // the table setting of that name; `setting` 1 accepts any setting of the
   // name, another value only that one. Monoclinic settings must agree with
-  // the cell angles on the unique axis (a cell with three right angles takes
-  // the first setting of the name). An R symbol on a cell with a = b = c and
+  // the cell angles on the unique axis: a cell with three right angles is
+  // accepted for 3, 4, 6, 10 and 11, and for none of the groups with three
+  // cell choices (5, 7, 8, 9, 12 to 15), whose choice is read from the
+  // oblique angle. An R symbol on a cell with a = b = c and
   // an identity fromStd_ asks for setting 2 (rhombohedral axes). Falls back
   // to the older symbols of 39, 41, 64, 67 and 68 ('C m c a'), under the same
   // rule for `setting`. Returns the number, 0 when no setting matches (the
@@ -138,8 +140,8 @@ class UnitCell {
   // that name no table setting, or a singular fromStd_, leave the identity
   // alone as well.
   void createSymmetryOP();
-  // ptgOps_ := the distinct rotation parts (3 x 3) of the operators before
-  // the first centring copy.
+  // ptgOps_ := the distinct rotation parts (3 x 3) of the operators, in the
+  // order of their first appearance.
   void createPtgOP();
   // ops_ := the identity, then each generator times every operator found so
   // far, in passes over the generators until a pass adds nothing: the whole
@@ -179,7 +181,8 @@ class UnitCell {
   // the linear part of M, the shift its last column. M must be at least 4 x 4;
   // its elements (3, 0) to (3, 2) are not written.
   static void convertABC2Matrix_P4(const char *text, MatrixD &M);
-  // Rows 0 to 2 as "x, y, z" text ("-y, x-y, z+1/3").
+  // Rows 0 to 2 as "x, y, z" text ("-y, x-y, z+1/3"); M has at most four
+  // columns (three: a rotation alone).
   static void convertMatrix2String_xyz(const MatrixD &M, std::string &out);
   // Rows 0 to 2 in the three-index form "x1 x2 x3".
   static void convertMatrix2String_xxx(const MatrixD &M, std::string &out);

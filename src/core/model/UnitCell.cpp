@@ -450,13 +450,15 @@ void UnitCell::convertABC2Matrix_P4(const char *text, MatrixD &M) {
   M(3, 3) = L(3, 3);
 }
 
+// The name lists have four entries: a rotation alone (three columns) prints
+// without a constant, a fifth column would have no name.
 void UnitCell::convertMatrix2String_xyz(const MatrixD &M, std::string &out) {
-  NX_ASSERT_AT(M.Dim(0) >= 3 && M.Dim(1) == 4, "include/core/model/UnitCell");
+  NX_ASSERT_AT(M.Dim(0) >= 3 && M.Dim(1) <= 4, "include/core/model/UnitCell");
   SymOpText::Convert2String(M, 3, out, SymOpText::kXYZ, ", ", 1.0);
 }
 
 void UnitCell::convertMatrix2String_xxx(const MatrixD &M, std::string &out) {
-  NX_ASSERT_AT(M.Dim(0) >= 3 && M.Dim(1) == 4, "include/core/model/UnitCell");
+  NX_ASSERT_AT(M.Dim(0) >= 3 && M.Dim(1) <= 4, "include/core/model/UnitCell");
   SymOpText::Convert2String(M, 3, out, SymOpText::kX123, " ", 1.0);
 }
 

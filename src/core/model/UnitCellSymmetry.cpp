@@ -123,13 +123,15 @@ void UnitCell::createSymmetryOP() {
 
 void UnitCell::createPtgOP() {
   const int n = c2o_.Dim(0);
-  const unsigned long points = latticePoints_ > 0 ? latticePoints_ : 1;
-  // The operators before the first centring copy (each centring vector and
-  // each extra translation adds one block of copies after them).
-  const unsigned long k = ops_.size() / points / (extraTrans_.size() + 1);
+  // Every operator is looked at, not only those before the first centring
+  // copy: the copies repeat rotations already seen, so the list is the same
+  // where the blocks are complete, but in a primitive cell of a centred
+  // lattice the copies fall onto other operators and the list is shorter
+  // than lattice points times block length, so counting blocks would stop
+  // early and lose rotations.
   ptgOps_.clear();
   MatrixSet seen;
-  for (unsigned long i = 0; i < k && i < ops_.size(); i++) {
+  for (unsigned long i = 0; i < ops_.size(); i++) {
     const MatrixD &op = *ops_[i];
     if (op.Dim(0) < n || op.Dim(1) < n) continue;
     MatrixD rotation(op.p_, n, n, op.ld_);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/math/Matrix3D.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/UnitCell.h"
 
@@ -132,6 +133,14 @@ TEST(SymOpText, FormatsWholeOperators) {
   UnitCell::convertXYZ2Matrix_Q4("-y,x-y,z+1/3", W);
   UnitCell::convertMatrix2String_xyz(W, out);
   EXPECT_EQ(out, "-y, x-y, z+1/3");
+  // A rotation alone (3 x 3) has no constant column to print.
+  Matrix3D R;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) R(i, j) = W(i, j);
+  UnitCell::convertMatrix2String_xyz(R, out);
+  EXPECT_EQ(out, "-y, x-y, z");
+  UnitCell::convertMatrix2String_xxx(R, out);
+  EXPECT_EQ(out, "-x2 x1-x2 x3");
   // A scale multiplies the variable columns and the constant alike.
   Convert2String(W, 3, out, kXYZ, ",", 2.0);
   EXPECT_EQ(out, "-2y,2x-2y,2z+2/3");

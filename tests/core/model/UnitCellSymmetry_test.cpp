@@ -64,6 +64,31 @@ TEST_F(WithTables, FmMinus3mHas192OperatorsAnd48Rotations) {
   EXPECT_EQ(cell.ops_.size(), 192u);
 }
 
+// In a primitive cell of a centred lattice the centring copies fall onto
+// the other operators, so the list is shorter than the table setting's; the
+// rotations are still those of the whole point group.
+TEST_F(WithTables, PrimitiveCellsKeepEveryRotation) {
+  const double primC[3][3] = {{0.5, 0.5, 0}, {-0.5, 0.5, 0}, {0, 0, 1}};
+  const double primI[3][3] = {{-0.5, 0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, 0.5, -0.5}};
+  const double primF[3][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  const double primR[3][3] = {{2. / 3, 1. / 3, 1. / 3}, {-1. / 3, 1. / 3, 1. / 3},
+                              {-1. / 3, -2. / 3, 1. / 3}};
+  const struct {
+    int number;
+    const double (*cols)[3];
+    unsigned long ops, rotations;
+  } cases[] = {{63, primC, 8, 8}, {229, primI, 48, 48}, {225, primF, 48, 48}, {166, primR, 12, 12}};
+  for (const auto &c : cases) {
+    UnitCell cell;
+    cell.setSpgNumber(c.number, 1);
+    SetBasis(cell.fromStd_, c.cols);
+    ASSERT_TRUE(cell.SearchCentering(cell.fromStd_, cell.extraTrans_, cell.extraTransStd_));
+    cell.createSymmetryOP();
+    EXPECT_EQ(cell.ops_.size(), c.ops) << c.number;
+    EXPECT_EQ(cell.ptgOps_.size(), c.rotations) << c.number;
+  }
+}
+
 TEST_F(WithTables, MoleculesAndCustomSymmetry) {
   UnitCell molecule;
   molecule.setSpgNumber(225, 1);
