@@ -85,6 +85,35 @@ class Crystal : public CrystalBase {
   // the sums per site.
   void CountElectronInPoly();
 
+  // ---- changes of cell (TransformStructure.cpp)
+  // What TransformCell does with the centring translations that the new cell
+  // gains (lattice vectors of the old cell that are fractional in the new).
+  enum {
+    TRANSFORM_ONLY = 0,              // nothing
+    TRANSFORM_ADD_SITES = 1,         // each site gets a copy per translation
+    TRANSFORM_ADD_TRANSLATIONS = 2,  // extraTrans_ recomputed from fromStd_
+  };
+  // Changes the phase's cell by U = A^-1 B (both (n+1) x (n+1) changes of
+  // cell, A describing the present cell and B the new one): lattice and
+  // uncertainties, toParent_, operators, site coordinates (reduced into
+  // [0, 1) with `wrap`) and their uncertainties, displacement tensors (unless
+  // anisoKind_ is 2), indices of forms and lattice planes, vector
+  // components; then `mode` as above. spgNumber_, setting_ and fromStd_ stay.
+  // False, with nothing changed, when A or U is singular or not finite.
+  bool TransformCell(MatrixD &A, MatrixD &B, bool wrap, int mode);
+  // Moves the phase to setting `setting` of its space group, keeping the
+  // structure in space: setting_ := setting, then TransformCell with the two
+  // matrices of UnitCell::CalcTransformMatrix and mode TRANSFORM_ONLY. False,
+  // with nothing changed, when the pair names no setting of the table.
+  bool ChangeCellSetting(int setting, bool wrap);
+  // M: the change of cell from dst's cell to src's; both hold the same sites
+  // in the same order. Each site of dst has its displacement tensor turned by
+  // the first operator of dst that carries it onto src's position for it
+  // (when one does), then carried into src's cell; it takes src's
+  // coordinates, and dst takes src's cell. False, with nothing changed, when
+  // src has fewer sites than dst or M is singular.
+  static bool Search_SymOP_and_Transform_B(Crystal &dst, Crystal &src, Matrix4D &M);
+
   // Display bits of displayMask_.
   enum {
     SHOW_PHASE = 0x1,

@@ -9,6 +9,7 @@
 #include "core/model/Refinable.h"
 
 class Element;
+class MatrixD;
 class StructureFactor;
 
 class ScatteringObj : public VectorF, public Refinable {
@@ -28,6 +29,14 @@ class ScatteringObj : public VectorF, public Refinable {
                                            const ObjVector<Element> &elements, int nOps) = 0;
   virtual bool HasChildren() = 0;
   virtual ScatteringObj *at(unsigned long i) = 0;
+
+  // ---- change of cell (ScatteringObj.cpp)
+  // Coordinates x' = T x (T homogeneous, one column more than there are
+  // coordinates); the uncertainties go through M (normally the linear part
+  // of T) as independent errors: sigma'_i^2 = sum_j M_ij^2 sigma_j^2. With
+  // `wrap` each coordinate is reduced into [0, 1), a value within 2^-23 of 0
+  // or 1 becoming 0.
+  void TransformCoord(MatrixD &T, MatrixD &M, bool wrap);
 
   // Site flags. Atoms copy the bits of ATOM_BITS from their site.
   enum {

@@ -32,6 +32,8 @@
 #include "base/Vector.h"
 
 class Matrix3D;
+class Matrix4D;
+class XSite;
 class _SpaceGroup;
 
 class UnitCell {
@@ -199,6 +201,56 @@ class UnitCell {
   // The table setting `setting` (1-based) of `number`, or null when the pair
   // names none.
   static _SpaceGroup *tableSetting(int number, int setting);
+
+  // ---- changes of cell (CellTransform.cpp)
+  //
+  // A change of cell is a 4 x 4 matrix (P, p): the new basis vectors are the
+  // old ones times P (column j holds the j-th new vector on a, b, c) and the
+  // new origin lies at p in old fractional coordinates. Coordinates change by
+  // its inverse, Miller indices by P^T, beta tensors by P^-1 beta P^-T.
+
+  // The setting matrices, row by row: each is the P of a change of cell from
+  // the first setting of a group (Po, above, serves the orthorhombic axes).
+  // Pc: the A, B, C, I, F and R (hexagonal axes) cells of the triclinic
+  // lattice. Pm1, Pm2, Pm3: the next cell choice for unique axis b, c, a;
+  // Pm1_2, Pm1_3: unique axis b to c, b to a; Pmb, Pmc, Pma: the flipped axes
+  // of the monoclinic settings 10 to 18; Pr1: hexagonal to rhombohedral axes.
+  static const double Pc[6][3][3];
+  static const double Pm1[3][3];
+  static const double Pm1_2[3][3];
+  static const double Pm1_3[3][3];
+  static const double Pm2[3][3];
+  static const double Pm3[3][3];
+  static const double Pmb[3][3];
+  static const double Pmc[3][3];
+  static const double Pma[3][3];
+  static const double Pr1[3][3];
+
+  // first := the change of cell from the first setting of the group to the
+  // phase's cell (setting matrix of setting_ with its origin, times
+  // fromStd_); second := the same for setting `setting`. The change from the
+  // present cell to the cell in that setting is first^-1 * second. Groups
+  // without settings (and numbers outside 1 to 230) give fromStd_ twice.
+  void CalcTransformMatrix(Matrix4D &first, Matrix4D &second, int setting) const;
+  // Re-expresses ops_ (translations reduced) and extraTrans_ in the cell
+  // changed by the 4 x 4 P. An extra translation that becomes a lattice
+  // vector of the new cell goes; the others are kept reduced into [0, 1).
+  // extraTransStd_ is in the table's basis and does not change.
+  void TransformSymOP(MatrixD &P);
+  // Replaces the lattice parameters p (a, b, c in angstrom, angles in
+  // degrees) and their uncertainties esd by those of the cell changed by the
+  // 3 x 3 P (the leading 3 x 3 block of a larger matrix); the uncertainties
+  // are propagated to first order with their correlations through the
+  // metric. False, with nothing changed, for a singular or non-finite P.
+  static bool transformLattice(float *p, float *esd, Matrix3D &P);
+  static bool transformLattice(float *p, float *esd, MatrixD &P);
+  // Turns the site's six anisotropic values with the leading 3 x 3 block R
+  // of T (coordinates x' = R x): beta' = R beta R^T. With kind 0 the values
+  // are U and are converted to beta with the factors cOld of the old cell
+  // and back with cNew of the new one (get_U_Beta_trans_coefficients); any
+  // other kind is transformed as beta.
+  static void Transform_anisotropic_B(XSite &site, MatrixD &T, double *cOld, double *cNew,
+                                      int kind);
 
   // ---- fields
 

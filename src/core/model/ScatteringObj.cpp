@@ -1,6 +1,10 @@
 #include "core/model/ScatteringObj.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
+
+#include "base/MatrixD.h"
 
 // The coordinates and their uncertainties live in the concrete class, which
 // points the VectorF part and esd_ at its own arrays.
@@ -28,4 +32,32 @@ ScatteringObj::ScatteringObj(const ScatteringObj &src)
   std::memcpy(symbol_, src.symbol_, sizeof symbol_);
   std::memcpy(label_, src.label_, sizeof label_);
   std::memcpy(adpConstraint_, src.adpConstraint_, sizeof adpConstraint_);
+}
+
+void ScatteringObj::TransformCoord(MatrixD &T, MatrixD &M, bool wrap) {
+  const int n = dim_;
+  NX_ASSERT_AT(T.Dim(1) == n + 1 && T.Dim(0) >= n && M.Dim(0) >= n && M.Dim(1) >= n,
+               "include/core/model/ScatteringObj");
+  std::vector<double> x(p_, p_ + n), y(n);
+  T.GEMV1(x.data(), y.data());
+  // 2^-23: closer than that to a cell face is on it.
+  const double eps = 1.1920928955078125e-07;
+  for (int i = 0; i < n; i++) {
+    double v = y[i];
+    if (wrap) {
+      v -= std::floor(v);
+      if (std::fabs(v) < eps || std::fabs(v - 1.0) < eps) v = 0.0;
+    }
+    p_[i] = static_cast<float>(v);
+  }
+  // The diagonal of M diag(sigma^2) M^T: correlations between coordinates
+  // are not carried.
+  if (!esd_) return;
+  std::vector<double> var(n);
+  for (int j = 0; j < n; j++) var[j] = static_cast<double>(esd_[j]) * esd_[j];
+  for (int i = 0; i < n; i++) {
+    double s = 0.0;
+    for (int j = 0; j < n; j++) s += M(i, j) * M(i, j) * var[j];
+    esd_[i] = static_cast<float>(std::sqrt(s));
+  }
 }
