@@ -124,6 +124,20 @@ class MatrixD : public CloneableObj {
   // the list (see MatrixSet).
   static void RemoveDuplicates(ObjVector<MatrixD> &list);
 
+  // ---- site-symmetry constraints; defined with the constraint checks
+  // Restricts this n x n homogeneous constraint matrix on axial vectors
+  // (magnetic moments; start from the identity) by one operator R of the
+  // same size, which turns such a vector m into det(R) s R m, s the
+  // time-reversal sign in R's corner. Afterwards the transposed leading
+  // (n-1) x (n-1) block maps every vector onto one that all operators so far
+  // leave unchanged, and leaves those vectors as they are.
+  void CheckConstraint(MatrixD &R);
+  // Restricts the basis of a second-rank tensor, n^2 vectors V[0 .. n^2-1]
+  // of dimension n^2 (entry k n + l for tensor element (k, l)), by one
+  // rotation R (n x n) and its transpose Rt: afterwards the tensors the
+  // basis expresses are left unchanged by R U R^T.
+  static void CheckConstraint(VectorD *V, MatrixD &R, MatrixD &Rt);
+
   // ---- operator text ("x,y,z" notation); defined with the text parser
   // Parses a whole operator into this matrix. The caller's text is not
   // changed. names: one variable name per column but the last.

@@ -77,6 +77,19 @@ class Crystal : public CrystalBase {
   // vector of the phase; 1 when there is no vector of non-zero length.
   double CalcArrowScale();
 
+  // ---- site-symmetry constraints (CrystalConstraint.cpp). Both checks read
+  // each site's siteOps_ (current after a build) and only report through
+  // IO::Printf; they never change coordinates, vectors or parameters.
+  // One line per vector on a site that its site symmetry does not allow,
+  // with the allowed form.
+  void Check_Wyckoff_Constraint_Vector();
+  // The anisotropic displacement values that break their site symmetry,
+  // each with the value it must have, and a closing sentence; stores every
+  // examined site's adpConstraint_.
+  void Check_Wyckoff_Constraint_ADP();
+  // The displacement check, then the vector check.
+  void Check_Wyckoff_Constraint();
+
   // ---- bonds and polyhedra
   // Gives a phase without bond specifications and without explicit
   // connections the default specifications that fit its elements.

@@ -174,6 +174,20 @@ class UnitCell {
   // fromStd_, so that createSymmetryOP() rebuilds the operators.
   int setSpgFromSymmetryOP(ObjVector<MatrixD> &ops);
 
+  // ---- special positions and Wyckoff letters (SpecialPosition.cpp)
+
+  // Cleans coordinates read with few decimals: the origin shift (column 3
+  // of fromStd_) and the fractional part of every site coordinate within
+  // 0.0003 of a multiple of 1/12 become that multiple exactly (the integer
+  // part of a coordinate is kept). 0, 1/4, 1/2, 3/4 and 1 are snapped only
+  // when includeQuarters is true.
+  void checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters);
+  // Each site's Wyckoff letter and site-symmetry text from the positions of
+  // the table setting, matched through the site's multiplicity (which must
+  // be set) and the current ops_. Custom symmetry and molecules give a blank
+  // letter and the text "-".
+  void getWyckoffLetters(ObjVector<XSite> &sites);
+
   // ---- operator text (SymOpText.h)
 
   // "x,y,z" text to an operator: names x, y, z, three rows, lower case.

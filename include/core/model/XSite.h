@@ -3,6 +3,8 @@
 
 #include "core/model/ScatteringObj.h"
 
+class MatrixD;
+
 class XSite : public ScatteringObj {
  public:
   XSite();
@@ -52,3 +54,10 @@ class XSite : public ScatteringObj {
 // over site i and the sites chained to it by nextShared_. An index outside
 // the list ends the chain, and so does a chain that comes back on itself.
 float calc_Oxidation_Number(ObjVector<XSite> &sites, long i);
+
+// Sets each site's multiplicity to the number of distinct positions its
+// coordinates take under the operators (positions within 1.01e-4 in every
+// fractional coordinate, across cell faces too, are one) and multiplies its
+// occupancy by |ops| / multiplicity, so that an occupancy given per
+// operator becomes one per position. An empty list counts as the identity.
+void multSiteMultiplicity(ObjVector<XSite> &sites, ObjVector<MatrixD> &ops);

@@ -1,0 +1,164 @@
+// Sites on special positions: coordinates snapped to twelfths, the number of
+// distinct symmetry copies of each site, and its Wyckoff letter.
+//
+// All coordinates here are fractional coordinates of the phase's cell.
+#include <cmath>
+#include <cstring>
+
+#include "base/MatrixD.h"
+#include "base/VectorD.h"
+#include "core/math/VectorF.h"
+#include "core/model/SpaceGroup.h"
+#include "core/model/UnitCell.h"
+#include "core/model/XSite.h"
+
+namespace {
+
+// Two fractional coordinates are one when their difference, taken across
+// the cell faces (0.99995 and 0.00002 are 7e-5 apart), is below tol.
+bool SameFractional(double a, double b, double tol) {
+  double d = a - b;
+  d -= std::nearbyint(d);
+  return std::fabs(d) < tol;
+}
+
+// y := R x + t for the leading 3 x 3 block R and column 3 of a 4 x 4 matrix.
+void Affine(const MatrixD &M, const double *x, double *y) {
+  for (int i = 0; i < 3; i++) y[i] = M(i, 0) * x[0] + M(i, 1) * x[1] + M(i, 2) * x[2] + M(i, 3);
+}
+
+bool IsAffine4(const MatrixD &M) { return M.Dim(0) >= 3 && M.Dim(1) == 4; }
+
+}  // namespace
+
+void UnitCell::checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters) {
+  // Coordinates typed or printed with four decimals (0.3333, 0.6667) miss
+  // their special position by up to 5e-5, enough to split the symmetry
+  // copies of a site; 3e-4 catches them and stays far below the 1/12 step.
+  const double kShiftTol = static_cast<double>(3e-4f);
+  const float kTol = 3e-4f;
+  const int n = fromStd_.Dim(0) - 1;
+  const bool shiftOk = n >= 1 && fromStd_.Dim(1) == n + 1;
+  for (int c = 0; c <= 12; c++) {
+    if (c % 3 == 0 && !includeQuarters) continue;
+    const double e = c / 12.0;
+    const float ef = static_cast<float>(c) / 12.0f;
+    // The origin shift is compared as it stands, so only shifts between 0
+    // and 1 are snapped.
+    if (shiftOk)
+      for (int i = 0; i < n; i++)
+        if (std::fabs(fromStd_(i, n) - e) < kShiftTol) fromStd_(i, n) = e;
+    for (unsigned long s = 0; s < sites.size(); s++) {
+      float *x = sites[s]->xyz_;
+      for (int k = 0; k < 3; k++) {
+        const double fl = std::floor(static_cast<double>(x[k]));
+        float f = static_cast<float>(x[k] - fl);
+        if (std::fabs(f) < 1e-6f || std::fabs(f - 1.0f) < 1e-6f) f = 0.0f;
+        if (std::fabs(f - ef) < kTol) x[k] = static_cast<float>(fl + e);
+      }
+    }
+  }
+}
+
+void multSiteMultiplicity(ObjVector<XSite> &sites, ObjVector<MatrixD> &ops) {
+  // Copies that differ by less than this in every coordinate are one
+  // position: a little above the 1e-4 resolution of coordinates read from
+  // files with four decimals.
+  const float kTol = 1.01e-4f;
+  std::vector<float> found;  // three floats per distinct position
+  for (unsigned long s = 0; s < sites.size(); s++) {
+    XSite *site = sites[s];
+    const double v[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+    found.clear();
+    unsigned long count = 0;
+    for (unsigned long o = 0; o < ops.size(); o++) {
+      const MatrixD &op = *ops[o];
+      if (!IsAffine4(op)) continue;
+      double pd[3];
+      Affine(op, v, pd);
+      float p[3] = {static_cast<float>(pd[0]), static_cast<float>(pd[1]),
+                    static_cast<float>(pd[2])};
+      VectorF::Fractionalize(p, 3);
+      bool seen = false;
+      for (unsigned long j = 0; j < count && !seen; j++) {
+        const float *q = &found[3 * j];
+        seen = SameFractional(p[0], q[0], kTol) && SameFractional(p[1], q[1], kTol) &&
+               SameFractional(p[2], q[2], kTol);
+      }
+      if (seen) continue;
+      found.insert(found.end(), p, p + 3);
+      count++;
+    }
+    if (count == 0) {
+      // No operator at all: the site is its own only copy (the identity).
+      site->multiplicity_ = 1;
+      continue;
+    }
+    site->multiplicity_ = static_cast<unsigned short>(count);
+    site->occupancy_ = static_cast<float>(site->occupancy_ *
+                                          (static_cast<double>(ops.size()) / count));
+  }
+}
+
+void UnitCell::getWyckoffLetters(ObjVector<XSite> &sites) {
+  if (latticeId_ < 1) {
+    // Custom symmetry and molecules have no table of positions.
+    for (unsigned long s = 0; s < sites.size(); s++) {
+      sites[s]->wyckoff_ = ' ';
+      std::strcpy(sites[s]->siteSymmetry_, "-");
+    }
+    return;
+  }
+  const _SpaceGroup *sg = tableSetting(spgNumber_, setting_);
+  const bool basisOk = IsAffine4(fromStd_);
+
+  // The lattice translations of the phase's cell that the setting's cell
+  // lacks, in the setting's basis, after the zero translation: a point of
+  // the phase and its copies by these are the same site.
+  std::vector<const double *> shifts;
+  static const double kZero[3] = {0.0, 0.0, 0.0};
+  shifts.push_back(kZero);
+  for (unsigned long t = 0; t < extraTransStd_.size(); t++)
+    if (IsAffine4(*extraTransStd_[t])) shifts.push_back(&(*extraTransStd_[t])(0, 3));
+
+  // A site's positions in the setting's cell: its multiplicity in the
+  // phase's cell scaled by the ratio of the two cells' lattice points.
+  const unsigned long inStd = extraTransStd_.size() + 1, inPhase = extraTrans_.size() + 1;
+  const double kTol = static_cast<double>(1e-4f);
+
+  for (unsigned long s = 0; s < sites.size(); s++) {
+    XSite *site = sites[s];
+    site->wyckoff_ = ' ';
+    site->siteSymmetry_[0] = '\0';
+    if (!sg || !basisOk) continue;
+    const double v[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+    const int m = static_cast<int>(site->multiplicity_ * inStd / inPhase);
+    bool matched = false;
+    // Special positions are listed after the general one: trying the list
+    // from its end lets most sites stop at their first match.
+    for (unsigned long w = sg->wyckoff_.size(); w-- > 0 && !matched;) {
+      const Wyckoff &wp = *sg->wyckoff_[w];
+      if (wp.multiplicity_ != m) continue;
+      for (unsigned long o = 0; o < ops_.size() && !matched; o++) {
+        if (!IsAffine4(*ops_[o])) continue;
+        double a[3], b[3];
+        Affine(*ops_[o], v, a);
+        Affine(fromStd_, a, b);  // the copy in the setting's basis
+        for (size_t t = 0; t < shifts.size() && !matched; t++) {
+          double q[3] = {b[0] + shifts[t][0], b[1] + shifts[t][1], b[2] + shifts[t][2]};
+          double r[3];
+          Affine(wp.coord_, q, r);  // q projected onto the position's representative
+          VectorD::Fractionalize(r, 3);
+          VectorD::Fractionalize(q, 3);
+          if (SameFractional(r[0], q[0], kTol) && SameFractional(r[1], q[1], kTol) &&
+              SameFractional(r[2], q[2], kTol)) {
+            site->wyckoff_ = wp.letter_;
+            std::strncpy(site->siteSymmetry_, wp.siteSymmetry_, XSite::SITE_SYMMETRY_LEN);
+            site->siteSymmetry_[XSite::SITE_SYMMETRY_LEN] = '\0';
+            matched = true;
+          }
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,289 @@
+// Sites on special positions: twelfths snapping, multiplicities and Wyckoff
+// letters, against cctbx's site symmetry for a set of settings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ModelFixtures.h"
+#include "SiteSymmetryTestUtil.h"
+#include "SpaceGroupTestUtil.h"
+#include "core/model/XSite.h"
+
+using sgtest::Op;
+using sgtest::SameSet;
+using sgtest::WithTables;
+
+namespace {
+
+XSite *Site(float x, float y, float z, float occupancy = 1.0f) {
+  XSite *s = MakeSite("S1", "Fe", x, y, z);
+  s->occupancy_ = occupancy;
+  return s;
+}
+
+// A pure translation operator.
+Matrix4D *Shift(double tx, double ty, double tz) {
+  Matrix4D *m = new Matrix4D;
+  (*m)(0, 3) = tx;
+  (*m)(1, 3) = ty;
+  (*m)(2, 3) = tz;
+  return m;
+}
+
+UnitCell TableCell(int number, int setting) {
+  UnitCell cell;
+  EXPECT_EQ(cell.setSpgNumber(number, setting), number);
+  EXPECT_EQ(cell.setting_, setting);
+  cell.createSymmetryOP();
+  return cell;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ twelfths
+
+TEST(CheckSpecialPosition, SnapsFractionsNearTwelfths) {
+  const struct {
+    float in;
+    bool quarters;
+    float out;
+  } cases[] = {
+      {0.3333f, false, static_cast<float>(1.0 / 3.0)},
+      {1.6667f, false, static_cast<float>(1.0 + 2.0 / 3.0)},
+      {-0.0833f, false, static_cast<float>(-1.0 + 11.0 / 12.0)},
+      {0.4168f, false, static_cast<float>(5.0 / 12.0)},
+      {0.2499f, false, 0.2499f},  // quarters are left alone ...
+      {0.5002f, false, 0.5002f},
+      {0.9998f, false, 0.9998f},
+      {0.2499f, true, 0.25f},  // ... unless asked for
+      {0.5002f, true, 0.5f},
+      {0.9998f, true, 1.0f},
+      {-0.00029f, true, 0.0f},
+      {0.125f, true, 0.125f},   // eighths are not twelfths
+      {0.3339f, false, 0.3339f},  // 6e-4 off: a real coordinate
+  };
+  for (const auto &c : cases) {
+    UnitCell cell;
+    ObjVector<XSite> sites;
+    sites.add(Site(c.in, 0.1f, 0.7f));
+    cell.checkSpecialPosition(sites, c.quarters);
+    EXPECT_EQ(sites[0]->xyz_[0], c.out) << c.in << " quarters " << c.quarters;
+    // Coordinates far from any twelfth stay bit for bit.
+    EXPECT_EQ(sites[0]->xyz_[1], 0.1f);
+    EXPECT_EQ(sites[0]->xyz_[2], 0.7f);
+  }
+}
+
+TEST(CheckSpecialPosition, SnapsTheOriginShiftBetweenZeroAndOne) {
+  UnitCell cell;
+  cell.fromStd_(0, 3) = 0.0832;
+  cell.fromStd_(1, 3) = 0.125;
+  cell.fromStd_(2, 3) = 1.0832;  // compared as it stands: not snapped
+  ObjVector<XSite> none;
+  cell.checkSpecialPosition(none, false);
+  EXPECT_EQ(cell.fromStd_(0, 3), 1.0 / 12.0);
+  EXPECT_EQ(cell.fromStd_(1, 3), 0.125);
+  EXPECT_EQ(cell.fromStd_(2, 3), 1.0832);
+  // The linear part is not touched.
+  EXPECT_EQ(cell.fromStd_(0, 0), 1.0);
+  EXPECT_EQ(cell.fromStd_(0, 1), 0.0);
+}
+
+// ------------------------------------------------------------ multiplicity
+
+TEST_F(WithTables, MultiplicityRescalesOccupancyInP21c) {
+  UnitCell cell = TableCell(14, 1);
+  ASSERT_EQ(cell.ops_.size(), 4u);
+  ObjVector<XSite> sites;
+  sites.add(Site(0, 0, 0, 0.5f));           // on an inversion centre
+  sites.add(Site(0.21f, 0.37f, 0.11f, 0.8f));  // general position
+  multSiteMultiplicity(sites, cell.ops_);
+  EXPECT_EQ(sites[0]->multiplicity_, 2);
+  EXPECT_FLOAT_EQ(sites[0]->occupancy_, 1.0f);
+  EXPECT_EQ(sites[1]->multiplicity_, 4);
+  EXPECT_EQ(sites[1]->occupancy_, 0.8f);
+}
+
+// Two copies count as one position when every coordinate differs by less
+// than 1.01e-4, also when they lie on opposite faces of the cell.
+TEST(MultSiteMultiplicity, CopiesCloserThanTheToleranceAreOne) {
+  const struct {
+    float x;
+    double shift;
+    int expected;
+  } cases[] = {
+      {0.3f, 1e-4, 1},
+      {0.3f, 1.02e-4, 2},
+      {0.3f, -1e-4, 1},
+      {0.99995f, 1e-4, 1},     // 0.99995 and 0.00005
+      {0.99995f, 1.05e-4, 2},
+      {0.00002f, -0.00004, 1},  // 0.00002 and 0.99998
+  };
+  for (const auto &c : cases) {
+    ObjVector<MatrixD> ops;
+    ops.add(new Matrix4D);
+    ops.add(Shift(c.shift, 0, 0));
+    ObjVector<XSite> sites;
+    sites.add(Site(c.x, 0.4f, 0.6f));
+    multSiteMultiplicity(sites, ops);
+    EXPECT_EQ(sites[0]->multiplicity_, c.expected) << c.x << " + " << c.shift;
+  }
+}
+
+TEST_F(WithTables, SitesNearCellFacesKeepTheirMultiplicity) {
+  // The body centre and the corner of P m -3 m, given a hair off and
+  // across the faces: one position each.
+  UnitCell cell = TableCell(221, 1);
+  ObjVector<XSite> sites;
+  sites.add(Site(0.99995f, 0.00002f, 0.99999f));
+  sites.add(Site(0.49999f, 0.50002f, 0.5f));
+  sites.add(Site(0.99999f, 0.5f, 0.5f));
+  multSiteMultiplicity(sites, cell.ops_);
+  EXPECT_EQ(sites[0]->multiplicity_, 1);
+  EXPECT_EQ(sites[1]->multiplicity_, 1);
+  EXPECT_EQ(sites[2]->multiplicity_, 3);
+  cell.getWyckoffLetters(sites);
+  EXPECT_EQ(sites[0]->wyckoff_, 'a');
+  EXPECT_EQ(sites[1]->wyckoff_, 'b');
+  EXPECT_EQ(sites[2]->wyckoff_, 'c');
+}
+
+TEST(MultSiteMultiplicity, AnEmptyOperatorListCountsAsTheIdentity) {
+  ObjVector<MatrixD> none;
+  ObjVector<XSite> sites;
+  sites.add(Site(0.1f, 0.2f, 0.3f, 0.7f));
+  multSiteMultiplicity(sites, none);
+  EXPECT_EQ(sites[0]->multiplicity_, 1);
+  EXPECT_EQ(sites[0]->occupancy_, 0.7f);
+}
+
+// ------------------------------------------------------------ Wyckoff letters
+
+TEST(GetWyckoffLetters, CustomSymmetryAndMoleculesGetABlankAndADash) {
+  for (int lattice : {0, -1}) {
+    UnitCell cell;
+    cell.latticeId_ = lattice;
+    ObjVector<XSite> sites;
+    sites.add(Site(0, 0, 0));
+    sites.add(Site(0.3f, 0.1f, 0.2f));
+    sites[0]->wyckoff_ = 'q';
+    sites[0]->multiplicity_ = sites[1]->multiplicity_ = 1;
+    cell.getWyckoffLetters(sites);
+    for (unsigned long i = 0; i < sites.size(); i++) {
+      EXPECT_EQ(sites[i]->wyckoff_, ' ') << lattice;
+      EXPECT_STREQ(sites[i]->siteSymmetry_, "-") << lattice;
+    }
+  }
+}
+
+TEST_F(WithTables, OriginOfFm3mIsPositionA) {
+  UnitCell cell = TableCell(225, 1);
+  ObjVector<XSite> sites;
+  sites.add(Site(0, 0, 0));
+  sites.add(Site(0.5f, 0.5f, 0.5f));
+  sites.add(Site(0.25f, 0.25f, 0.25f));
+  multSiteMultiplicity(sites, cell.ops_);
+  EXPECT_EQ(sites[0]->multiplicity_, 4);
+  cell.getWyckoffLetters(sites);
+  EXPECT_EQ(sites[0]->wyckoff_, 'a');
+  EXPECT_STREQ(sites[0]->siteSymmetry_, "m -3 m");
+  EXPECT_EQ(sites[1]->wyckoff_, 'b');
+  EXPECT_EQ(sites[2]->wyckoff_, 'c');
+  EXPECT_STREQ(sites[2]->siteSymmetry_, "-4 3 m");
+}
+
+TEST_F(WithTables, ASiteWithoutMultiplicityMatchesNoPosition) {
+  UnitCell cell = TableCell(225, 1);
+  ObjVector<XSite> sites;
+  sites.add(Site(0, 0, 0));
+  sites[0]->multiplicity_ = 0;  // before any build
+  cell.getWyckoffLetters(sites);
+  EXPECT_EQ(sites[0]->wyckoff_, ' ');
+  EXPECT_STREQ(sites[0]->siteSymmetry_, "");
+}
+
+// In a cell with c doubled, a site has twice the copies it has in the
+// setting's cell and is compared with the setting's positions of half that
+// multiplicity.
+TEST_F(WithTables, DoubledCellIsComparedWithTheSettingsMultiplicity) {
+  UnitCell cell;
+  ASSERT_EQ(cell.setSpgNumber(2, 1), 2);
+  cell.fromStd_(2, 2) = 2.0;
+  ASSERT_TRUE(cell.SearchCentering(cell.fromStd_, cell.extraTrans_, cell.extraTransStd_));
+  ASSERT_EQ(cell.extraTrans_.size(), 1u);
+  ASSERT_EQ(cell.extraTransStd_.size(), 0u);
+  cell.createSymmetryOP();
+  ASSERT_EQ(cell.ops_.size(), 4u);
+  ObjVector<XSite> sites;
+  sites.add(Site(0, 0, 0));           // (0, 0, 0) of the setting: 1a
+  sites.add(Site(0, 0, 0.25f));       // (0, 0, 1/2): 1b
+  sites.add(Site(0.5f, 0.5f, 0.75f));  // (1/2, 1/2, 3/2): 1h
+  sites.add(Site(0.1f, 0.2f, 0.3f));  // general: 2i
+  multSiteMultiplicity(sites, cell.ops_);
+  EXPECT_EQ(sites[0]->multiplicity_, 2);
+  EXPECT_EQ(sites[3]->multiplicity_, 4);
+  cell.getWyckoffLetters(sites);
+  EXPECT_EQ(sites[0]->wyckoff_, 'a');
+  EXPECT_EQ(sites[1]->wyckoff_, 'b');
+  EXPECT_EQ(sites[2]->wyckoff_, 'h');
+  EXPECT_EQ(sites[3]->wyckoff_, 'i');
+  EXPECT_STREQ(sites[3]->siteSymmetry_, "1");
+}
+
+// Every Wyckoff position of sixteen settings (monoclinic axis settings, a
+// derived orthorhombic setting, C, I, F and R centring, both axes of R -3 m,
+// second origin choices, trigonal and hexagonal groups): a point of the
+// position, the same point moved by up to 1.5e-5 and wrapped across the
+// cell faces, and a point whose fixed coordinates are up to 2.5e-4 off,
+// snapped first. Multiplicities and letters are cctbx's.
+TEST_F(WithTables, AgreesWithCctbxSiteSymmetry) {
+  const auto lines = sstest::ReadWords("wyckoff_cctbx.txt");
+  UnitCell cell;
+  ObjVector<MatrixD> expectedOps;
+  std::string where;
+  int checked = 0;
+  auto finishOps = [&]() {
+    if (expectedOps.empty()) return;
+    EXPECT_TRUE(SameSet(cell.ops_, expectedOps)) << where << ": operators differ from cctbx";
+    expectedOps.clear();
+  };
+  for (const auto &w : lines) {
+    if (w[0] == "setting") {
+      finishOps();
+      cell = UnitCell();
+      const int number = std::atoi(w[1].c_str()), setting = std::atoi(w[2].c_str());
+      where = w[4] + " (" + w[1] + ":" + w[2] + ")";
+      ASSERT_EQ(cell.setSpgNumber(number, setting), number) << where;
+      ASSERT_EQ(cell.setting_, setting) << where;
+      cell.createSymmetryOP();
+      EXPECT_EQ(cell.ops_.size(), std::strtoul(w[3].c_str(), nullptr, 10)) << where;
+    } else if (w[0] == "op") {
+      expectedOps.add(Op(w[1].c_str()));
+    } else if (w[0] == "site") {
+      finishOps();
+      ASSERT_EQ(w.size(), 10u);
+      const float x = std::strtof(w[2].c_str(), nullptr), y = std::strtof(w[3].c_str(), nullptr),
+                  z = std::strtof(w[4].c_str(), nullptr);
+      const int mult = std::atoi(w[5].c_str());
+      const char letter = w[6][0];
+      ObjVector<XSite> sites;
+      sites.add(Site(x, y, z));
+      const std::string what = where + " " + w[1] + " " + w[2] + " " + w[3] + " " + w[4];
+      if (w[1] == "snap") {
+        cell.checkSpecialPosition(sites, true);
+        for (int k = 0; k < 3; k++)
+          EXPECT_EQ(sites[0]->xyz_[k], std::strtof(w[7 + k].c_str(), nullptr)) << what;
+      }
+      multSiteMultiplicity(sites, cell.ops_);
+      cell.getWyckoffLetters(sites);
+      EXPECT_EQ(sites[0]->multiplicity_, mult) << what;
+      EXPECT_EQ(sites[0]->wyckoff_, letter) << what;
+      checked++;
+    }
+  }
+  finishOps();
+  EXPECT_GT(checked, 0) << "no sites read from the fixture";
+}
