@@ -112,12 +112,15 @@ class Crystal : public CrystalBase {
   // [0, 1) with `wrap`) and their uncertainties, displacement tensors (unless
   // anisoKind_ is 2), indices of forms and lattice planes, vector
   // components; then `mode` as above. spgNumber_, setting_ and fromStd_ stay.
-  // False, with nothing changed, when A or U is singular or not finite.
+  // False, with nothing changed, when A or U is singular or not finite, or
+  // when with TRANSFORM_ADD_SITES the new cell is too large to search or
+  // the sites with their copies would pass a million (2^20).
   bool TransformCell(MatrixD &A, MatrixD &B, bool wrap, int mode);
   // Moves the phase to setting `setting` of its space group, keeping the
   // structure in space: setting_ := setting, then TransformCell with the two
   // matrices of UnitCell::CalcTransformMatrix and mode TRANSFORM_ONLY. False,
-  // with nothing changed, when the pair names no setting of the table.
+  // with nothing changed, when the pair names no setting of the table or
+  // TransformCell refuses the change (an unusable fromStd_).
   bool ChangeCellSetting(int setting, bool wrap);
   // M: the change of cell from dst's cell to src's; both hold the same sites
   // in the same order. Each site of dst has its displacement tensor turned by

@@ -20,6 +20,11 @@ namespace {
 // volume factor this small comes from no real pair of cells.
 const double kMinDeterminant = 1e-6;
 
+// Sites after TRANSFORM_ADD_SITES at most: every site becomes at least one
+// atom per operator in the next build, so beyond a million sites neither the
+// build nor the undo history that copies the site list stays in memory.
+const unsigned long kMaxSites = 1UL << 20;
+
 bool Usable(const MatrixD &m, int n) {
   if (m.Dim(0) != n + 1 || m.Dim(1) != n + 1) return false;
   for (int j = 0; j <= n; j++)
@@ -49,6 +54,19 @@ bool Crystal::TransformCell(MatrixD &A, MatrixD &B, bool wrap, int mode) {
   MatrixDD M(n, n);
   M.Initialize(T.p_, n, n, T.ld_, 'N');
 
+  // gained: lattice vectors of the old cell that are centring translations
+  // of the new one, in new coordinates; only the copies of the sites need
+  // them. Searched, and the number of copies checked, before anything
+  // changes: a new cell of volume factor v gains at least v - 1 of them.
+  ObjVector<MatrixD> gained, lost;
+  if (mode == TRANSFORM_ADD_SITES && !sites_.empty()) {
+    const double volume = std::fabs(MatrixD(U.p_, n, n, U.ld_).Determinant());
+    if (volume * static_cast<double>(sites_.size()) > static_cast<double>(kMaxSites))
+      return false;
+    if (!cell_.SearchCentering(U, gained, lost)) return false;
+    if ((gained.size() + 1) * sites_.size() > kMaxSites) return false;
+  }
+
   MatrixDD parent(n + 1, n + 1);
   parent.MgMM(cell_.toParent_, T);
   cell_.toParent_ = parent;
@@ -57,11 +75,6 @@ bool Crystal::TransformCell(MatrixD &A, MatrixD &B, bool wrap, int mode) {
   cell_.get_U_Beta_trans_coefficients(cOld);
   UnitCell::transformLattice(cell_.cellParam_, cell_.cellEsd_, U);
   cell_.get_U_Beta_trans_coefficients(cNew);
-
-  // gained: lattice vectors of the old cell that are centring translations
-  // of the new one, in new coordinates.
-  ObjVector<MatrixD> gained, lost;
-  cell_.SearchCentering(U, gained, lost);
 
   cell_.TransformSymOP(U);
 
@@ -113,8 +126,11 @@ bool Crystal::ChangeCellSetting(int setting, bool wrap) {
   if (!UnitCell::tableSetting(cell_.spgNumber_, setting)) return false;
   Matrix4D first, second;
   cell_.CalcTransformMatrix(first, second, setting);
+  const int old = cell_.setting_;
   cell_.setting_ = setting;
-  return TransformCell(first, second, wrap, TRANSFORM_ONLY);
+  if (TransformCell(first, second, wrap, TRANSFORM_ONLY)) return true;
+  cell_.setting_ = old;  // a singular or non-finite fromStd_
+  return false;
 }
 
 bool Crystal::Search_SymOP_and_Transform_B(Crystal &dst, Crystal &src, Matrix4D &M) {

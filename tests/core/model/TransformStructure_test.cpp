@@ -486,6 +486,35 @@ TEST(TransformCell, RefusesASingularChange) {
   EXPECT_EQ(phase.sites_.size(), 1u);
 }
 
+// A supercell asked for by hand can hold more copies than memory: it is
+// refused before anything changes, whether the cell is too large to search
+// for its translations or the copies of all sites would be too many.
+TEST(TransformCell, RefusesSupercellsWithTooManyCopies) {
+  struct Case {
+    double scale[3];
+    unsigned long sites;
+  };
+  const Case cases[] = {
+      {{200, 200, 200}, 1},  // 8e6 cells: beyond the translation search
+      {{8, 8, 8}, 2100},     // 512 copies of 2100 sites
+  };
+  for (const Case &c : cases) {
+    Crystal phase(3);
+    SetCell(phase, 4, 4, 4, 90, 90, 90);
+    for (unsigned long k = 0; k < c.sites; k++)
+      phase.sites_.add(MakeSite("Na", "Na", 0.5f, 0.25f, 0.0f));
+    Matrix4D A, B;
+    for (int k = 0; k < 3; k++) B(k, k) = c.scale[k];
+    EXPECT_FALSE(phase.TransformCell(A, B, true, Crystal::TRANSFORM_ADD_SITES)) << c.sites;
+    EXPECT_EQ(phase.sites_.size(), c.sites);
+    EXPECT_FLOAT_EQ(phase.cell_.cellParam_[0], 4.0f);
+    EXPECT_FLOAT_EQ(phase.sites_[0]->xyz_[1], 0.25f);
+    // Without copies the same change is fine.
+    EXPECT_TRUE(phase.TransformCell(A, B, true, Crystal::TRANSFORM_ONLY));
+    EXPECT_EQ(phase.sites_.size(), c.sites);
+  }
+}
+
 // ---------------------------------------------------------------- between settings
 
 TEST_F(WithTables, ChangeCellSettingMovesTheOriginOf48) {
@@ -509,6 +538,12 @@ TEST_F(WithTables, ChangeCellSettingMovesTheOriginOf48) {
 
   // A setting that the group does not have is refused.
   EXPECT_FALSE(phase.ChangeCellSetting(40, true));
+  EXPECT_EQ(phase.cell_.setting_, 1);
+
+  // So is any setting when the cell's own change of cell is unusable; the
+  // phase keeps its setting number.
+  phase.cell_.fromStd_(1, 1) = 0.0;
+  EXPECT_FALSE(phase.ChangeCellSetting(2, true));
   EXPECT_EQ(phase.cell_.setting_, 1);
 }
 
