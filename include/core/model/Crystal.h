@@ -130,6 +130,49 @@ class Crystal : public CrystalBase {
   // src has fewer sites than dst or M is singular.
   static bool Search_SymOP_and_Transform_B(Crystal &dst, Crystal &src, Matrix4D &M);
 
+  // ---- structure conversions (StructureConversion.cpp)
+  // Every site's six anisotropic values divided (beta to U) or multiplied
+  // (U to beta) by the cell's get_U_Beta_trans_coefficients. anisoKind_ is
+  // left to the caller.
+  void Convert_beta2Uij();
+  void Convert_Uij2beta();
+  // Every site's isotropic value divided (B to U) or multiplied (U to B) by
+  // 8 pi^2. isoIsB_ is left to the caller.
+  void Convert_Beq2Ueq();
+  void Convert_Ueq2Beq();
+  // Merges sites of one element symbol that an operator of ops_ brings
+  // closer than `threshold` angstrom: each remaining first site absorbs the
+  // later ones and moves to the mean of the close images (its own included).
+  // A site that no image comes close to (a threshold of 0 or less, no
+  // operators) stays where it is. Coordinates are reduced into [0, 1) except
+  // for a molecule (latticeId_ < 0).
+  void removeDuplicateAtoms(float threshold);
+  // Replaces the sites by all their distinct images under ops_ and the forms
+  // by their images under ptgOps_, then names the cell P 1 (magnetic: the
+  // first magnetic group of number 1) and rebuilds the operators. Lattice
+  // planes, boundary planes and vectors stay as they are. Operator lists
+  // that were never built are built first.
+  void convertToP1();
+  // This phase := src brought into the first setting of its space group
+  // (origin choice 2 for the groups of spgr_orig_choice; a magnetic group
+  // keeps its own table entry); `wrap` reduces coordinates into [0, 1).
+  // Returns UnitCell::setSpgNumber's result, or 0 (with the plain copy of
+  // src kept) when src's change of basis cannot be inverted.
+  int setStandardStrucFrom(Crystal &src, bool wrap);
+  // This phase := src expanded to P 1.
+  void set_P1_Structure(Crystal &src);
+
+  // ---- copying a structure model (CopyStructure.cpp)
+  // Takes src's cell, layer matrix, displacement flags and sites (fresh
+  // copies), and its bond specifications and vectors when it has any; every
+  // other list of this phase stays. With `ask`, lattice parameters that
+  // differ by more than 5e-4 are first put to the user through
+  // IO::PrintDialog: Cancel returns 0 with nothing changed, Yes takes the
+  // whole cell, any other answer keeps this phase's lattice and takes only
+  // src's space-group name, number, setting and fromStd_. Returns 1 after
+  // copying.
+  int CopyStructure(Crystal &src, bool ask);
+
   // Display bits of displayMask_.
   enum {
     SHOW_PHASE = 0x1,

@@ -61,3 +61,18 @@ float calc_Oxidation_Number(ObjVector<XSite> &sites, long i);
 // occupancy by |ops| / multiplicity, so that an occupancy given per
 // operator becomes one per position. An empty list counts as the identity.
 void multSiteMultiplicity(ObjVector<XSite> &sites, ObjVector<MatrixD> &ops);
+
+// Treats the sites' coordinates as Cartesian (angstrom) and replaces each
+// site by a copy in fractional coordinates of a cubic box whose edge is the
+// largest extent of the molecule divided by 0.8, centred at (1/2, 1/2, 1/2);
+// other lists sharing the old sites keep them. cell := (edge, edge, edge, 90,
+// 90, 90). One atom, atoms all at one point or an empty list get a box of
+// kLoneAtomBoxEdge (angstrom), wide enough to draw the atom in.
+constexpr float kLoneAtomBoxEdge = 10.0f;
+void ConvertXYZ_to_FractionalCoordinate(ObjVector<XSite> &sites, float *cell);
+
+// Sets the site's formal charge from an ion label: the last '+' (else the
+// last '-') gives the sign, the digit just before it the magnitude (1 when
+// there is none), so "Fe3+" gives 3 and "O2-" -2. A label without a sign
+// leaves the charge as it is.
+void set_charge_from_label(XSite &site, const char *label);
