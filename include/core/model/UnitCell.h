@@ -174,7 +174,7 @@ class UnitCell {
   // fromStd_, so that createSymmetryOP() rebuilds the operators.
   int setSpgFromSymmetryOP(ObjVector<MatrixD> &ops);
 
-  // ---- special positions and Wyckoff letters (SpecialPosition.cpp)
+  // ---- special positions and Wyckoff letters (SiteMultiplicity.cpp)
 
   // Cleans coordinates read with few decimals: the origin shift (column 3
   // of fromStd_) and the fractional part of every site coordinate within
