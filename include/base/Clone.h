@@ -23,3 +23,15 @@ void CloneChildList(ObjVector<T> &list, unsigned flags) {
   }
   shared.clear();
 }
+
+// Replaces entry i of `list` by a fresh copy (made as CloneChildList makes
+// one, with all flags) and returns the copy. The other holders of the old
+// entry, an undo entry among them, keep it unchanged; a change meant for this
+// list alone is then made on the copy.
+template <class T>
+T *RenewChild(ObjVector<T> &list, unsigned long i) {
+  T *old = list[i];
+  T *copy = typeid(*old) == typeid(T) ? new T(*old) : static_cast<T *>(old->Clone(~0u));
+  list.replace(i, copy);
+  return copy;
+}

@@ -6,29 +6,17 @@
 #pragma once
 
 #include "base/Vector.h"
+#include "core/scene/XStyle.h"
 
 class BondSpec;
 
-class DefaultParam {
+// The base class is the default display style: Scene::Initialize copies it
+// into every new scene, and the model code reads from it the radii type and
+// polyhedron opacity of new atom types and the radius, line width, colour and
+// style of new bond specifications.
+class DefaultParam : public XStyle {
  public:
   DefaultParam();
-
-  // ---- Default display style ---------------------------------------------
-  // The display style will be the base class of DefaultParam and carry these
-  // members under the same names, so code that reads defParam.radiiType_ or
-  // defParam.bondRadius_ stays as it is. Until then only the values that new
-  // atom types and bonds take from the defaults are declared here.
-
-  // Which radius of the element table new atom types are drawn with:
-  // 0 atomic, 1 ionic, 2 van der Waals.
-  int radiiType_;
-  // Polyhedron edge colour, red, green, blue; byte 3 is the opacity of new
-  // polyhedra (0 transparent .. 255 opaque).
-  unsigned char polyColour_[4];
-  float bondRadius_;             // bond cylinder radius, angstrom
-  float bondLineWidth_;          // line width of line-style bonds, pixels
-  unsigned char bondColour_[4];  // red, green, blue of unicolour bonds, spare
-  int bondStyle_;                // 0 unicolour cylinder, 1 bicolour, 2-5 lines
 
   // ---- Defaults beyond the style -----------------------------------------
   unsigned char formColour_[4];    // colour of new crystal forms, RGBA

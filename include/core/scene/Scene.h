@@ -1,0 +1,114 @@
+// Everything shown for one document: its phases, powder data sets, the lists
+// gathered from all phases for drawing and depth sorting, the isosurface, the
+// view, the picked objects, the atom types and the display style.
+//
+// The document holds the current scene and keeps clones of it as undo
+// entries and snapshots; readers fill a fresh scene and Scene::Build turns it
+// into what is drawn.
+#pragma once
+
+#include <string>
+
+#include "base/Object.h"
+#include "base/Vector.h"
+#include "core/diffraction/DataSet.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/model/Face.h"
+#include "core/model/Polyhedron.h"
+#include "core/scene/XStyle.h"
+#include "core/volume/Isosurf.h"
+#include "core/volume/Slice.h"
+
+class Scene : public CloneableObj {
+ public:
+  // An empty scene; with `withPhase` non-zero it holds one new phase
+  // Crystal(3). The style is the default style (see Initialize) and the
+  // isosurface store exists and is empty.
+  explicit Scene(int withPhase);
+  // A shallow copy: the values are copied, every list becomes a new list of
+  // the same objects, the isosurface store is shared and the style copied
+  // (sharing its levels).
+  Scene(const Scene &other) = default;
+  Scene &operator=(const Scene &) = delete;
+  // Releases the atom types, the style's levels, the isosurface store, the
+  // sections, faces, polyhedra, data sets and phases, in this order.
+  ~Scene() override = default;
+
+  // The copy constructor; with flags of 2 or more (so also with -1) every
+  // phase is replaced by its own Clone(flags), whose bits choose the lists
+  // of the phase that are copied deeply. changeFlags_ = flags.
+  Scene *Clone(unsigned flags) override;
+
+  // Back to the state of a new document: no changes, no picks, no counts,
+  // zoom 1, the default style with the model, isosurfaces, sections,
+  // second-grid colouring and shape shown, no content, empty data ranges.
+  void Initialize();
+
+  // Recomputes each phase's contentFlags_ (Crystal::HAS_*) and their union
+  // dataFlags_.
+  void ResetDataFlag();
+  // Rebuilds atomTypes_ from the site symbols of all phases and links every
+  // site to its type (the argument has no effect). Sites that an undo entry
+  // shares are replaced by copies before they change.
+  void update_atom_type(bool unused);
+  // Fills in the atomic number of every atom type that has none from the
+  // element table.
+  void CheckElementNo();
+  // Re-links what depends on the phase list after a change: with any of the
+  // bits PHASES_CHANGED the data sets follow the phase list and the phases
+  // are numbered; with ARROWS_CHANGED the vectors are linked to the sites
+  // and atoms again. Other bits are for the open dialogs only.
+  void NotifyChange(unsigned flags);
+
+  // Change bits that NotifyChange reacts to.
+  enum : unsigned {
+    PHASES_CHANGED = 0x2004,
+    ARROWS_CHANGED = 0x1000,
+  };
+  // Pick kinds of pickKind_.
+  enum { PICK_ATOM = 0, PICK_BOND = 1, PICK_POLYHEDRON = 2, PICK_FACE = 4 };
+  // The most atom types a scene makes; sites of further symbols keep their
+  // old type index.
+  static const unsigned long kMaxAtomTypes = 0x3FFFFFFF;
+
+  std::string comment_;   // free-text comment of the document
+  std::string filePath_;  // the file the scene was read from
+  std::string fileName_;  // its file-name part
+  int formatCode_;        // input format of that file, 0 for the native format
+  Matrix4D view_;         // view rotation
+  float translation_[2];  // pan of the view in the screen plane
+  float viewSpare_;       // stored with the view in the native file only
+  float centre_[3];       // moves the middle of the model's bounding box to the origin
+  float zoom_;            // zoom factor of the view
+  double scale_;          // model scale that fits the model into the view
+  unsigned char dataFlags_;  // union of the phases' contentFlags_
+  unsigned char modified_;   // 1 while there are unsaved changes
+  unsigned changeFlags_;     // change flags; a history clone keeps those it was made with
+  ObjVector<Crystal> phases_;       // a phase's number is its index
+  ObjVector<DataSet> dataSets_;     // powder data sets
+  ObjVector<Polyhedron> polyhedra_; // the polyhedra of all phases, for depth sorting
+  ObjVector<Face> faces_;           // the crystal-shape faces of all phases
+  ObjVector<Slice> slices_;         // sections shown in the 2D window
+  signed char pickCount_;           // picked objects, 0 to 4
+  signed char pickKind_[4];         // PICK_* of each pick
+  // Each pick's index: an atom or bond within its phase's list, a polyhedron
+  // within polyhedra_, a face within faces_.
+  long long pickIndex_[4];
+  long long pickPhase_[4];          // phase of each pick
+  // Drawn objects of all phases; picking names run over atoms, then bonds,
+  // polyhedra, lattice planes and faces in these counts.
+  unsigned long long atomCount_;
+  unsigned long long bondCount_;
+  unsigned long long polyhedronCount_;
+  unsigned long long planeCount_;
+  unsigned long long faceCount_;
+  ObjContainer<Isosurf> isosurface_;  // always present
+  XStyle style_;
+  ObjVector<Element> atomTypes_;      // one type per distinct site symbol
+  float dataRange_[2];           // minimum, maximum of the first grid
+  float textureRange_[2];        // minimum, maximum of the second grid
+  float textureColourRange_[2];  // minimum, maximum of the isosurface colouring values
+  signed char isoSignMode_;      // 0, 1 or 2, from the sign of dataRange_
+};

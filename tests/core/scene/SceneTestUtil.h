@@ -1,0 +1,51 @@
+// Helpers shared by the scene tests: the shipped element table, phases with
+// sites, and a default style that is put back afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document/DefaultParam.h"
+#include "core/model/ModelFixtures.h"
+#include "core/model/Element.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace scenetest {
+
+// Appends a new phase holding sites of the given symbols (labels A1, A2 ...).
+inline Crystal *AddPhase(Scene &scene, std::initializer_list<const char *> symbols) {
+  Crystal *phase = new Crystal(3);
+  int n = 0;
+  for (const char *symbol : symbols) {
+    std::string label = "A" + std::to_string(++n);
+    phase->sites_.add(MakeSite(label.c_str(), symbol, 0.1f * n, 0.0f, 0.0f));
+  }
+  scene.phases_.add(phase);
+  return phase;
+}
+
+// Every test starts from the default style of a fresh library and the
+// element table shipped in data/, and leaves both as it found them.
+class SceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedDefaults_ = defParam;
+    savedProgvar_ = progvar;
+    progvar = NORIX_DATA_DIR;
+    Element::dPar.clear();
+    ASSERT_EQ(Element::loadDefPar(), 1);
+  }
+  void TearDown() override {
+    Element::dPar.clear();
+    progvar = savedProgvar_;
+    defParam = savedDefaults_;
+  }
+
+ private:
+  DefaultParam savedDefaults_;
+  std::string savedProgvar_;
+};
+
+}  // namespace scenetest
