@@ -6,7 +6,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
