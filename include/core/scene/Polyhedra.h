@@ -1,0 +1,37 @@
+// Coordination polyhedra of one phase, made at the end of the bond search.
+//
+// Every fully coordinated atom that may be a centre gets a Polyhedron whose
+// faces are the faces of the convex hull of its ligands (the atoms of its
+// bonded_ list). Coplanar ligands are merged into one face; a planar
+// coordination (the centre in the plane of its ligands) gives one flat face
+// with the ligands only. Positions are the atoms' Cartesian coordinates in
+// the drawing frame (angstrom).
+#pragma once
+
+#include "base/Vector.h"
+#include "core/model/BondSpec.h"
+#include "core/model/Polyhedron.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+
+// Replaces the content of `polyhedra` with the polyhedra around the atoms of
+// one phase, in decreasing centre index. An atom is a centre when neither
+// its site (a bond from a rule without polyhedra) nor the atom itself (the
+// second end of a bond) carries flag 0x20, its site's maxCoordination_ is at
+// least 3 (such sites get FORMS_POLY) and its bonded_ list holds exactly
+// maxCoordination_ atoms. While it works it writes each ligand's vertex number
+// into the first entry of its arrowIds_ (the bond search's bin is no longer
+// needed; the build refills the list afterwards). `specs` is not read.
+void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                   ObjVector<BondSpec> &specs, ObjVector<Polyhedron> &polyhedra);
+
+// Reduces and orders the vertex list of one face of a polyhedron with
+// `faceCount` faces. `table` is the F x F edge table of MakePolyhedra (entry
+// (a, b) at a * F + b): for vertex numbers a < b, entry (a, b) holds the
+// 1-based number of the first face through both vertices and entry (b, a)
+// that of the second. A vertex number is the first entry of the atom's
+// arrowIds_. With more than one face, vertices that share no edge with
+// another face (points inside a merged face) are dropped; the rest are put
+// counter-clockwise as seen from the side the face normal points to.
+void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
+                   int faceCount);

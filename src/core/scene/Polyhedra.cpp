@@ -1,0 +1,331 @@
+// Coordination polyhedra: the convex hull of each centre's ligands, found by
+// brute force over vertex triples, with coplanar ligands merged into one face.
+//
+// Vertex numbers: 0 is the centre, v = 1..c the atom at position v - 1 of the
+// centre's bonded_ list. The edge table is F x F ints (F = c + 1), row-major:
+// for a vertex pair a < b, entry (a, b) holds the 1-based number of the first
+// face through both vertices and entry (b, a) that of the second.
+#include "core/scene/Polyhedra.h"
+
+#include <lapacke.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "base/MatrixD.h"
+
+namespace {
+
+// Atom flag of the second end of a bond that has a centre and a ligand: such
+// an atom is a ligand, never a centre.
+constexpr unsigned kAtomSecondEnd = 0x20;
+
+// Tolerances in angstrom (positions are Cartesian, drawing frame).
+// A triple whose cross product is shorter than this (twice the triangle area,
+// A^2) is taken as collinear: it defines no plane.
+constexpr double kCollinear = 0.002;
+// A ligand this close to a candidate plane, or any ligand when the triple's
+// cross product is this short, is checked for coplanarity by the singular
+// values. The value is the single-precision 0.01 widened to double.
+const double kNearPlane = static_cast<double>(0.01f);
+// Four points are coplanar when the smallest singular value of the 4 x 4
+// matrix of rows (x, y, z, -1) is below this ...
+constexpr double kCoplanarS4 = 2e-6;
+// ... and the triple with the fourth point is taken as nearly collinear (no
+// face) when the third singular value is below this.
+constexpr double kCollinearS3 = 0.0002;
+// A plane whose distance from the centre is below this passes through it.
+constexpr double kThroughCentre = 1e-5;
+// For a plane through the centre: ligands on both sides when the product of
+// two signed distances is below this (single-precision -1e-4 widened).
+const double kBothSides = static_cast<double>(-1e-4f);
+// Below this length a direction in SortVertices2 is no direction at all.
+constexpr double kTinyAngleVector = 1e-6;
+
+// The 4 x 4 matrix and the dgesdd workspace, prepared once per call of
+// MakePolyhedra and reused for every coplanarity test.
+class CoplanarityTest {
+ public:
+  CoplanarityTest() : a_(4, 4), u_(4, 4), vt_(4, 4), s_{0, 0, 0, 0} {
+    a_.Initialize();
+    u_.Initialize();
+    vt_.Initialize();
+    sd_.CreateForGeSDD('A', a_, s_, u_, vt_);
+  }
+
+  // Singular values (descending, into s_) of the rows (x, y, z, -1) of four
+  // points. False when LAPACK reports a failure.
+  bool Decompose(const float *p0, const float *p1, const float *p2, const float *p3) {
+    const float *rows[4] = {p0, p1, p2, p3};
+    for (int r = 0; r < 4; r++) {
+      for (int c = 0; c < 3; c++) a_(r, c) = static_cast<double>(rows[r][c]);
+      a_(r, 3) = -1.0;
+    }
+    int info = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, 'A', 4, 4, a_.p_, a_.ld_, s_, u_.p_, u_.ld_,
+                                   vt_.p_, vt_.ld_, sd_.work_.data(), sd_.lwork_,
+                                   sd_.iwork_.data());
+    return info == 0;
+  }
+  double s(int i) const { return s_[i]; }
+
+ private:
+  MatrixDD a_, u_, vt_;
+  double s_[4];
+  SolverData sd_;
+};
+
+// The vertex number an atom carries during MakePolyhedra (first entry of its
+// arrowIds_), or -1 when the atom index or the number is unusable.
+int VertexNumber(ObjVector<XAtom> &atoms, int atom, int F) {
+  if (atom < 0 || static_cast<unsigned long>(atom) >= atoms.size()) return -1;
+  const std::vector<int> &ids = atoms[static_cast<unsigned long>(atom)]->arrowIds_;
+  if (ids.empty() || ids[0] < 0 || ids[0] >= F) return -1;
+  return ids[0];
+}
+
+// Float difference of two positions, widened to double.
+inline void Diff(const float *p, const float *q, double *out) {
+  for (int t = 0; t < 3; t++) out[t] = static_cast<double>(p[t] - q[t]);
+}
+
+inline double Dot(const double *a, const double *b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+inline void Cross(const double *a, const double *b, double *out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// A centre whose bonded_ list names an atom outside the list, or the centre
+// itself, cannot be built (the bond search never produces such a list).
+bool LigandsUsable(const std::vector<int> &ligands, unsigned long centre, unsigned long n) {
+  for (int a : ligands)
+    if (a < 0 || static_cast<unsigned long>(a) >= n || static_cast<unsigned long>(a) == centre)
+      return false;
+  return true;
+}
+
+// One polyhedron: the working data of a centre.
+class HullBuilder {
+ public:
+  HullBuilder(ObjVector<XAtom> &atoms, CoplanarityTest &svd) : atoms_(atoms), svd_(svd) {}
+
+  // Fills poly's faces for the centre atom `centre`; returns the face count.
+  int Build(unsigned long centre, Polyhedron &poly) {
+    XAtom *c = atoms_[centre];
+    const std::vector<int> &ligands = c->bonded_;
+    F_ = static_cast<int>(ligands.size()) + 1;
+    atomOf_.assign(1, static_cast<int>(centre));
+    P_.assign(1, c->p_);
+    for (int a : ligands) {
+      atomOf_.push_back(a);
+      P_.push_back(atoms_[static_cast<unsigned long>(a)]->p_);
+    }
+    // Vertex numbers in the atoms' first arrowIds_ entry (the search bin of
+    // the bond search, no longer needed). An atom without one gets one.
+    for (int v = 0; v < F_; v++) {
+      std::vector<int> &ids = atoms_[static_cast<unsigned long>(atomOf_[v])]->arrowIds_;
+      if (ids.empty())
+        ids.push_back(v);
+      else
+        ids[0] = v;
+    }
+    table_.assign(static_cast<size_t>(F_) * static_cast<size_t>(F_), 0);
+
+    int faceCount = 0;
+    if (F_ >= 3) {
+      for (int i = 0; i < F_; i++)
+        for (int j = i + 1; j < F_; j++) {
+          if (E(j, i)) continue;  // the pair already lies in two faces
+          for (int k = j + 1; k < F_; k++) {
+            if (E(k, i) || E(k, j) || (E(i, k) && E(i, k) == E(j, k))) continue;
+            if (TryFace(i, j, k, faceCount + 1)) {
+              faceCount++;
+              poly.faces_.add(new Polyface(verts_, normal_));
+            }
+          }
+        }
+    }
+    for (unsigned long f = 0; f < poly.faces_.size(); f++)
+      SortVertices2(*poly.faces_[f], atoms_, table_.data(), F_, faceCount);
+    return faceCount;
+  }
+
+ private:
+  int &E(int a, int b) { return table_[static_cast<size_t>(a) * F_ + b]; }
+
+  // Tests the plane through vertices i < j < k. On acceptance verts_ holds
+  // the face's atoms (coplanar ligands in vertex order, then i, j, k),
+  // normal_ its unit normal, and the edge table is marked with `number`.
+  bool TryFace(int i, int j, int k, int number) {
+    double a[3], b[3], n[3];
+    Diff(P_[j], P_[i], a);
+    Diff(P_[k], P_[i], b);
+    Cross(a, b, n);
+    const double len = std::sqrt(Dot(n, n));
+    if (!(len >= kCollinear)) return false;  // nearly collinear (or not finite)
+    for (double &x : n) x /= len;
+
+    double r[3];
+    Diff(P_[i], P_[0], r);
+    double d0 = Dot(n, r);
+    if (d0 < 0) {
+      for (double &x : n) x = -x;
+      d0 = -d0;
+    }
+    const bool throughCentre = std::fabs(d0) < kThroughCentre;
+
+    verts_.clear();
+    double extreme = 0.0;
+    for (int m = 1; m < F_; m++) {
+      if (m == i || m == j || m == k) continue;
+      Diff(P_[m], P_[0], r);
+      const double dm = Dot(n, r);
+      if (std::fabs(dm - d0) < kNearPlane || len < kNearPlane) {
+        if (svd_.Decompose(P_[i], P_[j], P_[k], P_[m]) && svd_.s(3) < kCoplanarS4) {
+          // Coplanar. A plane through the centre and a ligand pair with
+          // further ligands in it is no face of the hull; a nearly collinear
+          // triple is left to a better one.
+          if (i == 0 || svd_.s(2) < kCollinearS3 ||
+              (m < k && E(i, k) && E(j, k) && (E(k, i) || E(i, k) == E(j, k))))
+            return false;
+          verts_.push_back(atomOf_[m]);
+          continue;
+        }
+      }
+      if (throughCentre) {
+        if (extreme * dm < kBothSides) return false;  // ligands on both sides
+      } else if (dm > d0) {
+        return false;  // a ligand beyond the plane
+      }
+      if (std::fabs(dm) > std::fabs(extreme)) extreme = dm;
+    }
+
+    // A face through the centre has no side given by the centre; point its
+    // normal away from the other points so that it is outward like the rest.
+    // A flat coordination (every point in the plane) keeps the triple's sign.
+    if (throughCentre && extreme > 0)
+      for (double &x : n) x = -x;
+    for (int t = 0; t < 3; t++) normal_[t] = n[t];
+
+    verts_.push_back(atomOf_[i]);
+    verts_.push_back(atomOf_[j]);
+    verts_.push_back(atomOf_[k]);
+    for (size_t p = 0; p < verts_.size(); p++)
+      for (size_t q = p + 1; q < verts_.size(); q++) {
+        int va = VertexNumber(atoms_, verts_[p], F_);
+        int vb = VertexNumber(atoms_, verts_[q], F_);
+        if (va < 0 || vb < 0 || va == vb) continue;
+        int lo = std::min(va, vb), hi = std::max(va, vb);
+        if (E(lo, hi) == 0)
+          E(lo, hi) = number;
+        else
+          E(hi, lo) = number;
+      }
+    return true;
+  }
+
+  ObjVector<XAtom> &atoms_;
+  CoplanarityTest &svd_;
+  int F_ = 0;
+  std::vector<int> atomOf_;      // atom index of each vertex number
+  std::vector<const float *> P_;  // position of each vertex number
+  std::vector<int> table_;       // edge table
+  std::vector<int> verts_;       // vertex atoms of the face being tested
+  double normal_[3] = {0, 0, 0};
+};
+
+}  // namespace
+
+void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                   ObjVector<BondSpec> & /*specs*/, ObjVector<Polyhedron> &polyhedra) {
+  polyhedra.clear();
+  CoplanarityTest svd;
+  HullBuilder builder(atoms, svd);
+  // From the last atom to the first, so the list runs in decreasing centre
+  // index.
+  for (unsigned long idx = atoms.size(); idx-- > 0;) {
+    XAtom *atom = atoms[idx];
+    if (atom->site_ < 0 || static_cast<unsigned long>(atom->site_) >= sites.size()) continue;
+    XSite *s = sites[static_cast<unsigned long>(atom->site_)];
+    if ((s->flags_ & XSite::BOND_RESULT_2) || (atom->flags_ & kAtomSecondEnd) ||
+        s->maxCoordination_ < 3)
+      continue;
+    s->flags_ |= XSite::FORMS_POLY;
+    // Only a fully coordinated atom is a centre.
+    if (static_cast<long>(atom->bonded_.size()) != s->maxCoordination_) continue;
+    if (!LigandsUsable(atom->bonded_, idx, atoms.size())) continue;
+
+    ObjContainer<Polyhedron> poly(new Polyhedron(static_cast<int>(phaseIndex),
+                                                 static_cast<int>(idx),
+                                                 static_cast<int>(polyhedra.size())));
+    poly->flags_ = (s->flags_ & XSite::POLY_SHOWN) ? 1 : 0;
+    builder.Build(idx, *poly);
+    polyhedra.add(poly.get());
+  }
+}
+
+void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
+                   int faceCount) {
+  std::vector<int> &v = face.vertices_;
+  // A vertex that shares no edge with another face lies inside a merged face.
+  if (faceCount > 1) {
+    const size_t n = v.size();
+    std::vector<int> num(n), count(n, 0);
+    for (size_t p = 0; p < n; p++) num[p] = VertexNumber(atoms, v[p], F);
+    for (size_t p = 0; p < n; p++)
+      for (size_t q = p + 1; q < n; q++) {
+        int a = num[p], b = num[q];
+        if (a < 0 || b < 0 || a == b) continue;
+        int lo = std::min(a, b), hi = std::max(a, b);
+        if (table[static_cast<size_t>(hi) * F + lo]) {
+          count[p]++;
+          count[q]++;
+        }
+      }
+    size_t kept = 0;
+    for (size_t p = 0; p < n; p++)
+      if (count[p] > 0) v[kept++] = v[p];
+    v.resize(kept);
+  }
+  const size_t n = v.size();
+  if (n < 3) return;
+  for (int a : v)
+    if (a < 0 || static_cast<unsigned long>(a) >= atoms.size()) return;
+
+  // Angles about the centroid, measured from the first vertex, positive
+  // counter-clockwise seen from the side the normal points to.
+  float g[3] = {0.0f, 0.0f, 0.0f};
+  for (int a : v)
+    for (int t = 0; t < 3; t++) g[t] += atoms[static_cast<unsigned long>(a)]->p_[t];
+  for (float &x : g) x /= static_cast<float>(n);
+  auto direction = [&](int a, double *u) {
+    Diff(atoms[static_cast<unsigned long>(a)]->p_, g, u);
+    double len = std::sqrt(Dot(u, u));
+    // A vertex at the centroid (a degenerate face) has no direction: its
+    // angle becomes a right angle instead of NaN.
+    if (len > 0)
+      for (int t = 0; t < 3; t++) u[t] /= len;
+  };
+  const double normal[3] = {face.normal_[0], face.normal_[1], face.normal_[2]};
+  double u0[3], u[3], w[3];
+  direction(v[0], u0);
+  std::vector<double> angle(n, 0.0);
+  for (size_t p = 1; p < n; p++) {
+    direction(v[p], u);
+    Cross(u0, u, w);
+    double sign = 1.0;
+    if (std::sqrt(Dot(w, w)) >= kTinyAngleVector) sign = Dot(w, normal) > 0 ? 1.0 : -1.0;
+    angle[p] = sign * std::acos(std::max(-1.0, std::min(1.0, Dot(u0, u))));
+  }
+  for (size_t p = 0; p + 1 < n; p++)
+    for (size_t q = n - 1; q > p; q--)
+      if (angle[q] < angle[p]) {
+        std::swap(angle[q], angle[p]);
+        std::swap(v[q], v[p]);
+      }
+}
