@@ -31,3 +31,15 @@ class Slice : public HKLPlane {
   std::vector<float> texCoords_;
   std::vector<int> triangles_;
 };
+
+// ---- symmetry expansion of planes
+class Crystal;
+// Empties `expanded` and, when the phase is shown, refills it from `planes`:
+// each plane itself, or for a plane flagged EQUIVALENTS one plane per
+// operator of the phase's cell (indices h, k, l times the operator's
+// rotation). With dropCloser true a candidate is left out when a plane of the
+// same indices lying at least 1e-6 closer to the origin is already listed.
+// Each expanded plane holds h, k, l in hkl_, D in w_ (fractional x is inside
+// when h.x - D <= 0), its unit Cartesian normal and its distance in angstrom.
+void RebuildEquivSlice(Crystal &phase, ObjVector<Slice> &planes, ObjVector<Slice> &expanded,
+                       bool dropCloser);

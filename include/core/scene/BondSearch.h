@@ -1,0 +1,45 @@
+// The bond search: turns a phase's bond specifications into bonds, shows the
+// atoms outside the drawing range that bonds reach, and makes the
+// coordination polyhedra.
+#pragma once
+
+#include <vector>
+
+#include "base/MatrixF.h"
+#include "base/Vector.h"
+#include "core/model/Bond.h"
+#include "core/model/BondSpec.h"
+#include "core/model/Polyhedron.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+#include "core/scene/AtomGeneration.h"
+
+// grid: na, nb, nc, ma, mb, mc; binBounds: the drawing range in bins (updated);
+// range: the integer translation range generated so far (updated); w: bin
+// width in angstrom.
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
+                  ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, AtomBins &bins, MatrixDF &c2xyz, int *grid,
+                  int *binBounds, int *range, float w);
+
+// -1: no specification matched or a is not in the atom list; 0: matched
+// without a bond; otherwise the result of AddBond.
+int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &siteA, XSite &siteB,
+                 XAtom &a, XAtom &b, unsigned long indexA, unsigned long indexB,
+                 unsigned long limit, int &counter);
+
+// Match kinds of a bond specification against a pair of sites.
+enum BondMatch : char { kMatchInOrder = 1, kMatchReversed = 2, kMatchSameName = 3, kMatchAnyPair = 4 };
+
+int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSite &siteB,
+            XAtom &a, XAtom &b, char match, short specFlags, int specIndex, double length);
+
+// Removes the provisional specifications and renumbers the bonds' spec_.
+void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds);
+
+// Refines proposed specifications against the structure (see BondSearch.cpp).
+void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
+                   ObjVector<XAtom> &cellAtoms, ObjVector<BondSpec> &specs, AtomBins &bins,
+                   MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy,
+                   float w, const std::vector<float> &radius);

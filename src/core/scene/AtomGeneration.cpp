@@ -1,0 +1,469 @@
+#include "core/scene/AtomGeneration.h"
+
+#include <climits>
+#include <cmath>
+
+#include "core/model/Crystal.h"
+#include "core/scene/BondSearch.h"
+
+namespace {
+
+// Atom flag bits written here.
+constexpr unsigned short kInList = 0x800;
+constexpr unsigned short kDetZero = 0x2000;
+constexpr unsigned short kDetNegative = 0x4000;
+constexpr unsigned short kBondBits = 0x4 | 0x10 | 0x20;
+constexpr unsigned short kSiteAtomBits = 0x103;
+
+// The range is widened by this much (fractional) so that atoms on its faces
+// survive float rounding of the coordinates.
+constexpr float kRangeSlack = 2e-5f;
+
+// Boundary mode 2 grows whole frameworks up to this many cells beyond the
+// range; the extended grid is allocated for all of them up front.
+constexpr double kFarCells = 3.5;
+// Upper bound on the number of bins of the extended grid (each an empty list
+// costs some 24 bytes): about 100 MB. A far search that would need more is
+// given fewer extra cells (down to the one-bond-length margin of a near
+// search, which is always kept).
+constexpr double kMaxExtendedBins = 4194304.0;
+
+// A lattice translation: Cartesian offset and whole-cell translation.
+struct Translation {
+  float offset[3];
+  int t[3];
+};
+
+// Extended-grid bin of a fractional point; may lie outside the grid when the
+// point does (callers check).
+long ExtendedBin(double x, double y, double z, const int *n, const float *outer, int k, int ma,
+                 int mb) {
+  const long ex = static_cast<long>(std::floor(n[0] * (x - outer[0])));
+  const long ey = static_cast<long>(std::floor(n[1] * (y - outer[2])));
+  const long ez = static_cast<long>(std::floor(n[2] * (z - outer[4])));
+  return ((ez + k) * mb + (ey + k)) * ma + (ex + k);
+}
+
+bool BinInside(long bin, const int *grid, long bx, long by, long bz) {
+  (void)bin;
+  return bx >= 0 && bx < grid[3] && by >= 0 && by < grid[4] && bz >= 0 && bz < grid[5];
+}
+
+// Files code in the bin of the fractional point g when that bin lies in the
+// grid; returns the bin (or -1).
+long FileInBin(AtomBins &bins, const int *grid, const float *outer, int k, const double *g,
+               long code) {
+  const long bx = static_cast<long>(std::floor(grid[0] * (g[0] - outer[0]))) + k;
+  const long by = static_cast<long>(std::floor(grid[1] * (g[1] - outer[2]))) + k;
+  const long bz = static_cast<long>(std::floor(grid[2] * (g[2] - outer[4]))) + k;
+  if (!BinInside(0, grid, bx, by, bz)) return -1;
+  const long bin = (bz * grid[4] + by) * grid[3] + bx;
+  bins[bin].push_back(code);
+  return bin;
+}
+
+// Wrapped neighbours -1, 0, +1 of bin i among n, each listed once.
+int NeighbourBins(int i, int n, int *out) {
+  int count = 0;
+  for (int d = -1; d <= 1; d++) {
+    const int j = ((i + d) % n + n) % n;
+    bool seen = false;
+    for (int q = 0; q < count; q++) seen = seen || out[q] == j;
+    if (!seen) out[count++] = j;
+  }
+  return count;
+}
+
+int CellBin(float c, int n) {
+  int b = static_cast<int>(std::floor(n * c));
+  if (b < 0) b = 0;
+  if (b >= n) b = n - 1;
+  return b;
+}
+
+}  // namespace
+
+void ExtendBoxByRange(float box[6], const float range[6], const MatrixD &c2xyz) {
+  const int n = c2xyz.Dim(0);
+  if (n > 4) return;
+  // Only a homogeneous 4 x 4 map carries three coordinates; anything smaller
+  // has no corner to transform.
+  if (n != 4 || c2xyz.Dim(1) != 4) return;
+  for (int ix = 0; ix < 2; ix++)
+    for (int iy = 0; iy < 2; iy++)
+      for (int iz = 0; iz < 2; iz++) {
+        const double c[3] = {range[ix], range[2 + iy], range[4 + iz]};
+        for (int r = 0; r < 3; r++) {
+          double v = c2xyz(r, 3);
+          for (int q = 0; q < 3; q++) v += c2xyz(r, q) * c[q];
+          const float f = static_cast<float>(v);
+          if (f < box[2 * r]) box[2 * r] = f;
+          if (f > box[2 * r + 1]) box[2 * r + 1] = f;
+        }
+      }
+}
+
+void Check_FC_Range1(XAtom &atom) {
+  for (int i = 0; i < 3; i++) {
+    const float c = atom.p_[i];
+    const float n = std::floor(c);
+    const double r = static_cast<double>(c - n);
+    const int t = -static_cast<int>(n);
+    if (std::fabs(r) < 1e-6) {
+      atom.p_[i] = 0.0f;
+      atom.trans_[i] = t;
+    } else if (std::fabs(r - 1.0) < 1e-6) {
+      atom.p_[i] = 0.0f;
+      atom.trans_[i] = t - 1;
+    } else {
+      atom.p_[i] = static_cast<float>(r);
+      atom.trans_[i] = t;
+    }
+  }
+}
+
+int CheckDuplicate(XAtom *candidate, float x, float y, float z, int &count) {
+  const float p[3] = {x, y, z};
+  for (int i = 0; i < 3; i++) {
+    // Coordinates lie in [0, 1): compare across the cell faces as well.
+    float d = std::fabs(candidate->p_[i] - p[i]);
+    if (d > 0.5f) d = 1.0f - d;
+    if (!(d < 1.01e-4f)) return 0;
+  }
+  count += candidate->count_;
+  delete candidate;
+  return 1;
+}
+
+bool InsideRange(Vector3D &p, float *range) {
+  for (int i = 0; i < 3; i++) {
+    const double v = p.xyz_[i];
+    if (!(static_cast<double>(range[2 * i]) <= v && v <= static_cast<double>(range[2 * i + 1])))
+      return false;
+  }
+  return true;
+}
+
+bool is_inside_boundary(Vector3D &p, ObjVector<Slice> *planes) {
+  if (!planes) return true;
+  for (unsigned long i = 0; i < planes->size(); i++) {
+    const Slice *s = (*planes)[i];
+    const double v =
+        s->hkl_[0] * p.xyz_[0] + s->hkl_[1] * p.xyz_[1] + s->hkl_[2] * p.xyz_[2] - s->w_;
+    if (!(v <= 0.0)) return false;
+  }
+  return true;
+}
+
+void GenOutAtomsAt(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, MatrixDF &c2xyz,
+                   AtomBins &bins, int *grid, int *oldRange, int *newRange) {
+  std::vector<Translation> trans;
+  for (int tx = newRange[0]; tx < newRange[1]; tx++)
+    for (int ty = newRange[2]; ty < newRange[3]; ty++)
+      for (int tz = newRange[4]; tz < newRange[5]; tz++) {
+        if (oldRange[0] <= tx && tx < oldRange[1] && oldRange[2] <= ty && ty < oldRange[3] &&
+            oldRange[4] <= tz && tz < oldRange[5])
+          continue;
+        Translation tr;
+        tr.t[0] = tx;
+        tr.t[1] = ty;
+        tr.t[2] = tz;
+        for (int r = 0; r < 3; r++)
+          tr.offset[r] = c2xyz(r, 0) * tx + c2xyz(r, 1) * ty + c2xyz(r, 2) * tz;
+        trans.push_back(tr);
+      }
+  const long na = grid[0], nb = grid[1], nc = grid[2], ma = grid[3], mb = grid[4];
+  const long nBins = static_cast<long>(bins.size());
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    XAtom *cell = cellAtoms[c];
+    if (cell->arrowIds_.empty()) continue;
+    const long base = cell->arrowIds_[0];
+    for (const Translation &tr : trans) {
+      XAtom *a = new XAtom(*cell);
+      for (int r = 0; r < 3; r++) {
+        a->p_[r] += tr.offset[r];
+        a->trans_[r] += tr.t[r];
+      }
+      const long code = -static_cast<long>(outside.size()) - 1;
+      outside.add(a);
+      const long bin = base + tr.t[0] * na + (tr.t[1] * nb + tr.t[2] * nc * mb) * ma;
+      if (bin >= 0 && bin < nBins) {
+        bins[bin].push_back(code);
+        a->arrowIds_[0] = static_cast<int>(bin);
+      }
+    }
+  }
+  for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
+}
+
+void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &sites,
+                   ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                   float *range, ObjVector<Slice> &boundary, ObjVector<MatrixD> &symops,
+                   ObjVector<Polyhedron> &polyhedra, float *boxes) {
+  // 1-2.
+  MatrixDF c2xyz(phase.c2xyz_);
+  ExtendBoxByRange(boxes, range, phase.c2xyz_);
+  atoms.clear();
+  bonds.clear();
+  polyhedra.clear();
+  // 3-5.
+  RebuildEquivSlice(phase, boundary, phase.cutPlanesExpanded_, true);
+  if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) return;
+  ExtendBoxByRange(boxes + 6, range, phase.c2xyz_);
+
+  // 6. Search extent: 0 none, 1 about one bond length, 2 far (whole cells).
+  int extent = 0;
+  float L = 0.0f;
+  for (unsigned long i = 0; i < specs.size(); i++) {
+    const BondSpec *s = specs[i];
+    if (extent < 1) extent = 1;
+    if (s->boundaryMode_ == 2) extent = 2;
+    if (s->maxLength_ > L) L = s->maxLength_;
+  }
+  L *= 1.1f;
+
+  // 7. Cell grid: about one cell atom per bin.
+  const MatrixD &xyz2c = phase.xyz2c_;
+  double d[3];
+  for (int i = 0; i < 3; i++) {
+    double s = 0.0;
+    for (int j = 0; j < 3; j++) s += xyz2c(i, j) * xyz2c(i, j);
+    d[i] = 1.0 / std::sqrt(s);
+    if (!(d[i] > 0.0) || !std::isfinite(d[i])) d[i] = 1.0;  // degenerate frame
+  }
+  int n[3] = {1, 1, 1};
+  const double target = static_cast<double>(symops.size()) * static_cast<double>(sites.size());
+  while (static_cast<double>(n[0]) * n[1] * n[2] < target) {
+    int axis = (d[1] / n[1] >= d[0] / n[0]) ? 1 : 0;
+    if (!(d[axis] / n[axis] > d[2] / n[2])) axis = 2;
+    n[axis]++;
+  }
+  const float w = static_cast<float>(std::fmin(d[0] / n[0], std::fmin(d[1] / n[1], d[2] / n[2])));
+  std::vector<std::vector<long>> cellGrid(static_cast<size_t>(n[0]) * n[1] * n[2]);
+
+  // 8. Widen the range.
+  for (int i = 0; i < 3; i++) {
+    range[2 * i] -= kRangeSlack;
+    range[2 * i + 1] += kRangeSlack;
+  }
+
+  // 9. Outer range and extended grid.
+  float outer[6];
+  int k = 0;
+  int grid[6] = {n[0], n[1], n[2], 1, 1, 1};
+  bool haveGrid = false;
+  for (int i = 0; i < 6; i++) outer[i] = range[i];
+  if (extent > 0) {
+    const float K = L / w;
+    const int kk = static_cast<int>(std::ceil(L / w));
+    double sizes[3];
+    auto outerFor = [&](int mode, double cells) {
+      for (int i = 0; i < 3; i++) {
+        if (mode == 1) {
+          outer[2 * i] = std::floor(range[2 * i] - K / n[i]);
+          outer[2 * i + 1] = std::ceil(range[2 * i + 1] + K / n[i]);
+        } else {
+          outer[2 * i] = static_cast<float>(std::floor(static_cast<double>(range[2 * i]) - cells));
+          outer[2 * i + 1] =
+              static_cast<float>(std::ceil(static_cast<double>(range[2 * i + 1]) + cells));
+        }
+        sizes[i] = std::ceil(n[i] * static_cast<double>(outer[2 * i + 1] - outer[2 * i])) + 2.0 * kk;
+        if (!(sizes[i] >= 1.0)) sizes[i] = 1.0;
+      }
+      return sizes[0] * sizes[1] * sizes[2];
+    };
+    double total = 0.0;
+    if (extent == 2) {
+      // Fewer whole cells when the grid would grow beyond its memory bound.
+      double cells = kFarCells;
+      for (; cells > 0.0; cells -= 1.0) {
+        total = outerFor(2, cells);
+        if (total <= kMaxExtendedBins) break;
+      }
+      if (!(cells > 0.0)) total = outerFor(1, 0.0);
+    } else {
+      total = outerFor(1, 0.0);
+    }
+    // Bin numbers are stored as ints; a grid beyond that (or a non-finite
+    // range) gets no bond search.
+    if (std::isfinite(total) && total < static_cast<double>(INT_MAX)) {
+      k = kk;
+      grid[3] = static_cast<int>(sizes[0]);
+      grid[4] = static_cast<int>(sizes[1]);
+      grid[5] = static_cast<int>(sizes[2]);
+      haveGrid = true;
+    } else {
+      for (int i = 0; i < 6; i++) outer[i] = range[i];
+    }
+  }
+  AtomBins bins;
+  if (haveGrid) bins.resize(static_cast<size_t>(grid[3]) * grid[4] * grid[5]);
+  const int ma = grid[3], mb = grid[4];
+
+  // 10. Integer translation range, half-open.
+  int trange[6];
+  for (int i = 0; i < 3; i++) {
+    const double lo = std::floor(range[2 * i]), hi = std::ceil(range[2 * i + 1]);
+    // A range beyond int (or NaN) yields no translations at all.
+    if (!(lo > INT_MIN / 2 && hi < INT_MAX / 2)) {
+      trange[2 * i] = 0;
+      trange[2 * i + 1] = 0;
+    } else {
+      trange[2 * i] = static_cast<int>(lo);
+      trange[2 * i + 1] = static_cast<int>(hi);
+    }
+  }
+
+  // 11. Operators as float matrices and their rounded determinants x 1000.
+  std::vector<MatrixDF> ops;
+  std::vector<long long> det;
+  ops.reserve(symops.size());
+  for (unsigned long j = 0; j < symops.size(); j++) {
+    ops.emplace_back(*symops[j]);
+    det.push_back(static_cast<long long>(std::floor(symops[j]->Determinant() * 1000.0 + 0.5)));
+  }
+
+  // 12. Cell atoms.
+  ObjVector<XAtom> cellAtoms;
+  int scratch = 0;
+  for (unsigned long i = 0; i < sites.size(); i++) {
+    XSite *site = sites[i];
+    site->arrowIds_.clear();
+    site->siteOps_.clear();
+    site->nextShared_ = -1;
+    site->maxCoordination_ = 0;
+    site->flags_ = static_cast<unsigned short>((site->flags_ | XSite::OWN_ATOMS) & ~kBondBits);
+    const unsigned long first = cellAtoms.size();
+    bool shared = false;
+    for (unsigned long j = 0; j < ops.size() && !shared; j++) {
+      XAtom *cand = new XAtom(static_cast<int>(i));
+      const float xyz[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+      ops[j].GEMV1(xyz, cand->p_);
+      cand->op_ = static_cast<int>(j);
+      cand->flags_ = static_cast<unsigned short>(site->flags_ & kSiteAtomBits);
+      cand->count_ = static_cast<int>(det[j]);
+      Check_FC_Range1(*cand);
+      const int b[3] = {CellBin(cand->p_[0], n[0]), CellBin(cand->p_[1], n[1]),
+                        CellBin(cand->p_[2], n[2])};
+      // Look for the same position among the earlier cell atoms, across the
+      // cell faces too (a position at 0.99995 and one at 0.00002 are one).
+      int nb[3][3], cnt[3];
+      for (int a = 0; a < 3; a++) cnt[a] = NeighbourBins(b[a], n[a], nb[a]);
+      bool dropped = false;
+      for (int ix = 0; ix < cnt[0] && !dropped; ix++)
+        for (int iy = 0; iy < cnt[1] && !dropped; iy++)
+          for (int iz = 0; iz < cnt[2] && !dropped; iz++) {
+            const std::vector<long> &bin =
+                cellGrid[(static_cast<size_t>(nb[2][iz]) * n[1] + nb[1][iy]) * n[0] + nb[0][ix]];
+            for (size_t q = 0; q < bin.size() && !dropped; q++) {
+              XAtom *earlier = cellAtoms[bin[q]];
+              const bool sameSite = earlier->site_ == static_cast<int>(i);
+              const int earlierOp = earlier->op_;
+              const int earlierSite = earlier->site_;
+              if (!CheckDuplicate(cand, earlier->p_[0], earlier->p_[1], earlier->p_[2],
+                                  sameSite ? earlier->count_ : scratch))
+                continue;
+              dropped = true;
+              if (sameSite) {
+                if (earlierOp == 0) site->siteOps_.push_back(static_cast<int>(j));
+              } else if (j == 0 && earlierOp == 0) {
+                // The site sits on the position of an earlier site: it makes
+                // no atoms of its own and joins that site's sharing chain.
+                XSite *s = sites[earlierSite];
+                site->flags_ = static_cast<unsigned short>(site->flags_ & ~XSite::OWN_ATOMS);
+                site->multiplicity_ = s->multiplicity_;
+                long last = earlierSite;
+                for (unsigned long guard = 0; guard < sites.size(); guard++) {
+                  const long next = sites[last]->nextShared_;
+                  if (next < 0 || next >= static_cast<long>(sites.size())) break;
+                  last = next;
+                }
+                sites[last]->nextShared_ = static_cast<long>(i);
+                shared = true;
+              }
+            }
+          }
+      if (dropped) continue;
+      const size_t index = cellAtoms.size();
+      cellGrid[(static_cast<size_t>(b[2]) * n[1] + b[1]) * n[0] + b[0]].push_back(
+          static_cast<long>(index));
+      cand->arrowIds_.push_back(static_cast<int>(
+          ExtendedBin(cand->p_[0], cand->p_[1], cand->p_[2], n, outer, k, ma, mb)));
+      cellAtoms.add(cand);
+    }
+    if (!shared) site->multiplicity_ = static_cast<unsigned short>(cellAtoms.size() - first);
+  }
+
+  // 13.
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    XAtom *a = cellAtoms[c];
+    if (a->count_ == 0) a->flags_ |= kDetZero;
+    if (a->count_ < 0) a->flags_ |= kDetNegative;
+    a->count_ = 0;
+  }
+
+  // 14. Lattice translations, x outer, z inner.
+  std::vector<Translation> trans;
+  for (int tx = trange[0]; tx < trange[1]; tx++)
+    for (int ty = trange[2]; ty < trange[3]; ty++)
+      for (int tz = trange[4]; tz < trange[5]; tz++) {
+        Translation tr;
+        tr.t[0] = tx;
+        tr.t[1] = ty;
+        tr.t[2] = tz;
+        for (int r = 0; r < 3; r++)
+          tr.offset[r] = static_cast<float>(static_cast<double>(c2xyz(r, 0)) * tx +
+                                            static_cast<double>(c2xyz(r, 1)) * ty +
+                                            static_cast<double>(c2xyz(r, 2)) * tz);
+        trans.push_back(tr);
+      }
+
+  // 15. Placement.
+  ObjVector<XAtom> outside;
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    XAtom *cell = cellAtoms[c];
+    const float f[3] = {cell->p_[0], cell->p_[1], cell->p_[2]};
+    c2xyz.GEMV1(f, cell->p_);
+    for (const Translation &tr : trans) {
+      Vector3D g(f[0] + static_cast<double>(tr.t[0]), f[1] + static_cast<double>(tr.t[1]),
+                 f[2] + static_cast<double>(tr.t[2]));
+      XAtom *a = new XAtom(*cell);
+      long code;
+      if (InsideRange(g, range) && is_inside_boundary(g, &phase.cutPlanesExpanded_)) {
+        a->flags_ |= kInList;
+        code = static_cast<long>(atoms.size());
+        atoms.add(a);
+      } else {
+        code = -static_cast<long>(outside.size()) - 1;
+        outside.add(a);
+      }
+      for (int r = 0; r < 3; r++) {
+        a->p_[r] += tr.offset[r];
+        a->trans_[r] += tr.t[r];
+      }
+      if (haveGrid) {
+        const long bin = FileInBin(bins, grid, outer, k, g.xyz_, code);
+        if (bin >= 0) a->arrowIds_[0] = static_cast<int>(bin);
+      }
+    }
+  }
+
+  // 16. Bond search over the extended grid.
+  if (!atoms.empty() && !specs.empty() && haveGrid) {
+    int binBounds[6];
+    for (int i = 0; i < 3; i++) {
+      binBounds[2 * i] =
+          static_cast<int>(std::floor((trange[2 * i] - outer[2 * i]) * n[i])) + k;
+      binBounds[2 * i + 1] =
+          static_cast<int>(std::floor((trange[2 * i + 1] - outer[2 * i]) * n[i])) - 1 + k;
+    }
+    SearchBonds2(phaseIndex, sites, atoms, outside, cellAtoms, specs, bonds, polyhedra, bins,
+                 c2xyz, grid, binBounds, trange, w);
+  }
+
+  // 17.
+  for (int i = 0; i < 3; i++) {
+    range[2 * i] += kRangeSlack;
+    range[2 * i + 1] -= kRangeSlack;
+  }
+}

@@ -1,0 +1,425 @@
+#include "core/scene/BondSearch.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "core/scene/Polyhedra.h"
+
+namespace {
+
+constexpr unsigned short kHasBond = 0x4;
+constexpr unsigned short kFirstEnd = 0x10;
+constexpr unsigned short kSecondEnd = 0x20;
+constexpr unsigned short kInList = 0x800;
+
+// A bonded_ list never grows beyond this many partners.
+constexpr size_t kMaxPartners = 1073741823;
+
+const char *NameOf(const XSite &site, const BondSpec &spec) {
+  return (spec.flags_ & BondSpec::BY_LABEL) ? site.label_ : site.symbol_;
+}
+
+bool Same(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
+
+bool IsHydrogen(const XSite &site) { return Same(site.symbol_, "H") || Same(site.symbol_, "D"); }
+
+// Search radius of each site: the longest bond any specification can give it.
+std::vector<float> SiteRadii(ObjVector<XSite> &sites, ObjVector<BondSpec> &specs) {
+  std::vector<float> radius(sites.size(), 0.0f);
+  for (unsigned long i = 0; i < sites.size(); i++) {
+    const XSite &s = *sites[i];
+    for (unsigned long k = 0; k < specs.size(); k++) {
+      const BondSpec &b = *specs[k];
+      const bool applies = b.searchMode_ >= 1 || Same(b.a1_, NameOf(s, b)) || Same(b.a2_, NameOf(s, b));
+      if (applies && b.maxLength_ > radius[i]) radius[i] = b.maxLength_;
+    }
+  }
+  return radius;
+}
+
+float RadiusOf(const std::vector<float> &radius, int site) {
+  return (site >= 0 && static_cast<size_t>(site) < radius.size()) ? radius[site] : 0.0f;
+}
+
+// Grows the generated cells by one layer on each side where a scan of r bins
+// around (bx, by, bz) would leave them. upperSlack 1 keeps the new cells one
+// bin inside the grid's upper edge, 0 lets them reach it.
+void GrowCells(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, AtomBins &bins,
+               MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy, long bx,
+               long by, long bz, long r, int upperSlack) {
+  const long b[3] = {bx, by, bz};
+  bool grew = false;
+  for (int a = 0; a < 3; a++) {
+    const int n = grid[a], m = grid[3 + a];
+    if (b[a] - r < binBounds[2 * a] && binBounds[2 * a] - n >= 1) {
+      binBounds[2 * a] -= n;
+      rangeCopy[2 * a] -= 1;
+      grew = true;
+    }
+    if (b[a] + r > binBounds[2 * a + 1] && binBounds[2 * a + 1] + n < m - upperSlack) {
+      binBounds[2 * a + 1] += n;
+      rangeCopy[2 * a + 1] += 1;
+      grew = true;
+    }
+  }
+  if (grew) GenOutAtomsAt(outside, cellAtoms, c2xyz, bins, grid, range, rangeCopy);
+}
+
+// Calls visit(binIndex, entry) for each code in the bins within r of bin t,
+// dx outer, dz inner, skipping bins off the grid. visit returns false to stop.
+template <class Visit>
+void ScanBins(AtomBins &bins, const int *grid, long t, long r, Visit visit) {
+  const long ma = grid[3], mb = grid[4], mc = grid[5];
+  const long bx = t % ma, by = (t / ma) % mb, bz = (t / ma) / mb;
+  for (long dx = -r; dx <= r; dx++) {
+    if (bx + dx < 0 || bx + dx >= ma) continue;
+    for (long dy = -r; dy <= r; dy++) {
+      if (by + dy < 0 || by + dy >= mb) continue;
+      for (long dz = -r; dz <= r; dz++) {
+        if (bz + dz < 0 || bz + dz >= mc) continue;
+        const long idx = t + dx + (dy + dz * mb) * ma;
+        // The bin may gain entries while it is scanned: read by position.
+        for (size_t e = 0; e < bins[idx].size(); e++)
+          if (!visit(idx, e)) return;
+      }
+    }
+  }
+}
+
+bool BinOf(const XAtom &a, const AtomBins &bins, long &t) {
+  if (a.arrowIds_.empty()) return false;
+  t = a.arrowIds_[0];
+  return t >= 0 && static_cast<size_t>(t) < bins.size();
+}
+
+long ScanRadius(float R, float w) { return static_cast<long>(std::ceil(R / w)); }
+
+}  // namespace
+
+int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSite &siteB,
+            XAtom &a, XAtom &b, char match, short specFlags, int specIndex, double length) {
+  if (a.bonded_.size() >= kMaxPartners || b.bonded_.size() >= kMaxPartners) return 0;
+  const bool poly = (specFlags & BondSpec::SHOW_POLY) != 0;
+  if (match == kMatchInOrder) {
+    b.flags_ |= kSecondEnd;
+  } else if (match == kMatchReversed) {
+    a.flags_ |= kSecondEnd;
+  } else if (match == kMatchSameName && poly) {
+    if ((a.flags_ & kSecondEnd) || (b.flags_ & kFirstEnd)) {
+      b.flags_ |= kFirstEnd;
+      a.flags_ |= kSecondEnd;
+    } else {
+      a.flags_ |= kFirstEnd;
+      b.flags_ |= kSecondEnd;
+    }
+  }
+  if (match != kMatchAnyPair) {
+    a.bonded_.push_back(static_cast<int>(indexB));
+    b.bonded_.push_back(static_cast<int>(indexA));
+  }
+  Bond *bond = new Bond;
+  const bool reversed = match == kMatchReversed;
+  bond->atom1_ = reversed ? indexB : indexA;
+  bond->atom2_ = reversed ? indexA : indexB;
+  bond->spec_ = specIndex;
+  bond->length_ = length;
+  bond->flags_ = Bond::SHOWN;
+  a.flags_ |= kHasBond;
+  b.flags_ |= kHasBond;
+  if (poly) {
+    bond->flags_ |= Bond::SPANS_POLY;
+  } else {
+    siteA.flags_ |= XSite::BOND_RESULT_2;
+    siteB.flags_ |= XSite::BOND_RESULT_2;
+  }
+  // The second atom may not be in the list yet: take the positions from the
+  // atoms themselves.
+  const XAtom &first = reversed ? b : a, &second = reversed ? a : b;
+  const double v = static_cast<double>(second.p_[2] - first.p_[2]);
+  if (std::fabs(v) - length > static_cast<double>(-1e-5f))
+    bond->angle_ = v > 0.0 ? 0.0 : 180.0;
+  else
+    bond->angle_ = std::acos(v / length) * 180.0 / M_PI;
+  bonds.add(bond);
+  return 1;
+}
+
+int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &siteA, XSite &siteB,
+                 XAtom &a, XAtom &b, unsigned long indexA, unsigned long indexB,
+                 unsigned long limit, int &counter) {
+  const float dx = a.p_[0] - b.p_[0], dy = a.p_[1] - b.p_[1], dz = a.p_[2] - b.p_[2];
+  const double e = std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
+  if (specs.empty()) return -1;
+  const bool bothHydrogen = IsHydrogen(siteA) && IsHydrogen(siteB);
+  bool matched = false;
+  for (unsigned long k = 0; k < specs.size(); k++) {
+    BondSpec &spec = *specs[k];
+    if (!(spec.minLength_ <= e && e <= spec.maxLength_)) continue;
+    const char *nameA = NameOf(siteA, spec), *nameB = NameOf(siteB, spec);
+    char kind = 0;
+    if (spec.searchMode_ == 2) {
+      kind = kMatchAnyPair;
+    } else if (Same(spec.a1_, nameA)) {
+      if (spec.searchMode_ == 1)
+        kind = Same(spec.a1_, nameB) ? kMatchSameName : kMatchInOrder;
+      else if (Same(spec.a2_, nameB))
+        kind = Same(spec.a1_, spec.a2_) ? kMatchSameName : kMatchInOrder;
+    } else if (Same(spec.a1_, nameB)) {
+      if (spec.searchMode_ == 1 || Same(spec.a2_, nameA)) kind = kMatchReversed;
+    }
+    if (!kind) continue;
+    if (bothHydrogen && spec.searchMode_ != 0) continue;
+    if (!matched) counter++;
+    if (!(a.flags_ & kInList)) return -1;
+    if (!matched) {
+      a.count_++;
+      if ((b.flags_ & kInList) || spec.boundaryMode_ > 0) b.count_++;
+    }
+    bool make;
+    if (indexB < limit || (b.flags_ & kInList))
+      make = true;
+    else if (spec.boundaryMode_ == 0)
+      make = false;
+    else if (kind == kMatchReversed && spec.boundaryMode_ == 1)
+      make = false;
+    else if (kind == kMatchReversed && spec.boundaryMode_ == 2)
+      make = true;
+    else if (spec.boundaryMode_ == 2)
+      make = true;
+    else if (kind == kMatchSameName && (a.flags_ & kSecondEnd))
+      make = false;
+    else
+      make = indexA < limit;
+    if (!make) {
+      matched = true;
+      continue;
+    }
+    spec.flags_ &= static_cast<unsigned short>(~BondSpec::PROVISIONAL);
+    return AddBond(bonds, static_cast<long>(indexA), static_cast<long>(indexB), siteA, siteB, a,
+                   b, kind, static_cast<short>(spec.flags_ & ~BondSpec::PROVISIONAL),
+                   static_cast<int>(k), e);
+  }
+  return matched ? 0 : -1;
+}
+
+void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
+  for (unsigned long i = 0; i < specs.size(); i++) {
+    while (i < specs.size() && (specs[i]->flags_ & BondSpec::PROVISIONAL)) {
+      for (unsigned long b = 0; b < bonds.size(); b++)
+        if (bonds[b]->spec_ > static_cast<int>(i)) bonds[b]->spec_--;
+      specs.remove(i);
+    }
+  }
+}
+
+void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
+                   ObjVector<XAtom> &cellAtoms, ObjVector<BondSpec> &specs, AtomBins &bins,
+                   MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy,
+                   float w, const std::vector<float> &radius) {
+  static const char *const kCandidates[] = {"Cl", "Br", "P", "S", "As", "Se", "Sb", "Te"};
+  for (unsigned long ei = 0; ei < specs.size(); ei++) {
+    BondSpec *e = specs[ei];
+    bool candidate = false;
+    for (const char *c : kCandidates) candidate = candidate || Same(e->a1_, c);
+    const bool hydride =
+        (Same(e->a1_, "C") || Same(e->a1_, "O")) && (Same(e->a2_, "H") || Same(e->a2_, "D"));
+    if (!(candidate || hydride) || Same(e->a1_, e->a2_)) continue;
+
+    // Witness: an A1 atom with an A2 neighbour closer than the maximum length.
+    bool witness = false;
+    int previousSite = -1;
+    for (unsigned long i = 0; i < atoms.size() && !witness; i++) {
+      XAtom *a = atoms[i];
+      if (i > 0 && a->site_ == previousSite) continue;
+      previousSite = a->site_;
+      if (a->site_ < 0 || static_cast<unsigned long>(a->site_) >= sites.size()) continue;
+      const float R = RadiusOf(radius, a->site_);
+      if (!Same(sites[a->site_]->symbol_, e->a1_) || R == 0.0f) continue;
+      long t;
+      if (!BinOf(*a, bins, t)) continue;
+      const long r = ScanRadius(R, w);
+      const long ma = grid[3], mb = grid[4];
+      GrowCells(outside, cellAtoms, bins, c2xyz, grid, binBounds, range, rangeCopy, t % ma,
+                (t / ma) % mb, (t / ma) / mb, r, 0);
+      ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
+        const long L = bins[idx][entry];
+        XAtom *b;
+        if (L >= 0) {
+          if (static_cast<unsigned long>(L) >= atoms.size() || static_cast<unsigned long>(L) == i)
+            return true;
+          b = atoms[L];
+        } else {
+          if (static_cast<unsigned long>(-L - 1) >= outside.size()) return true;
+          b = outside[-L - 1];
+        }
+        if (b->site_ < 0 || static_cast<unsigned long>(b->site_) >= sites.size()) return true;
+        if (!Same(sites[b->site_]->symbol_, e->a2_)) return true;
+        const float dx = a->p_[0] - b->p_[0], dy = a->p_[1] - b->p_[1], dz = a->p_[2] - b->p_[2];
+        const double d = std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
+        if (d < e->maxLength_) witness = true;
+        return !witness;
+      });
+    }
+    if (!witness) continue;
+
+    if (hydride) {
+      // Hydrogen bonds to C or O: drop the proposals that bond H to anything else.
+      for (unsigned long z = 0; z < specs.size();) {
+        BondSpec *s = specs[z];
+        if (s != e && (Same(s->a2_, "H") || Same(s->a2_, "D")) && !Same(s->a1_, "C") &&
+            !Same(s->a1_, "O")) {
+          specs.remove(z);
+          if (z < ei) ei--;
+        } else {
+          z++;
+        }
+      }
+    } else {
+      // A bond to the anion former may not be longer than the bond to its
+      // ligand: with P-O bonds present, Ca-P is cut to Ca-O.
+      for (unsigned long z = 0; z < specs.size(); z++) {
+        BondSpec *Z = specs[z];
+        if (Z == e || !Same(Z->a2_, e->a1_)) continue;
+        for (unsigned long q = 0; q < specs.size(); q++) {
+          BondSpec *K = specs[q];
+          if (K == e || K == Z || !Same(K->a1_, Z->a1_) || !Same(K->a2_, e->a2_)) continue;
+          if (Z->maxLength_ >= K->maxLength_) {
+            Z->maxLength_ = K->maxLength_;
+            break;
+          }
+        }
+      }
+    }
+  }
+}
+
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
+                  ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, AtomBins &bins, MatrixDF &c2xyz, int *grid,
+                  int *binBounds, int *range, float w) {
+  // 1-3.
+  const unsigned long limit = atoms.size();
+  int rangeCopy[6];
+  for (int i = 0; i < 6; i++) rangeCopy[i] = range[i];
+  const std::vector<float> radius = SiteRadii(sites, specs);
+  auto siteOf = [&](const XAtom &a) -> XSite * {
+    return (a.site_ >= 0 && static_cast<unsigned long>(a.site_) < sites.size()) ? sites[a.site_]
+                                                                                : nullptr;
+  };
+  if (!specs.empty() && (specs[0]->flags_ & BondSpec::PROVISIONAL))
+    CheckBondSpec(sites, atoms, outside, cellAtoms, specs, bins, c2xyz, grid, binBounds, range,
+                  rangeCopy, w, radius);
+
+  const long ma = grid[3], mb = grid[4];
+  std::vector<std::array<unsigned long, 3>> deferred;
+
+  // 4. Main pass; atoms appended during the pass are processed too.
+  for (unsigned long i = 0; i < atoms.size(); i++) {
+    XAtom *a = atoms[i];
+    XSite *s = siteOf(*a);
+    if (!s) continue;
+    int counter = a->count_;
+    const float R = RadiusOf(radius, a->site_);
+    if (R == 0.0f) continue;
+    long t;
+    if (!BinOf(*a, bins, t)) continue;
+    const long r = ScanRadius(R, w);
+    GrowCells(outside, cellAtoms, bins, c2xyz, grid, binBounds, range, rangeCopy, t % ma,
+              (t / ma) % mb, (t / ma) / mb, r, 1);
+    ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
+      const long L = bins[idx][entry];
+      if (L >= 0) {
+        if (static_cast<unsigned long>(L) <= i || static_cast<unsigned long>(L) >= atoms.size())
+          return true;
+        XAtom *b = atoms[L];
+        XSite *sb = siteOf(*b);
+        if (sb && RadiusOf(radius, b->site_) != 0.0f)
+          TestAtomPair(specs, bonds, *s, *sb, *a, *b, i, L, limit, counter);
+        return true;
+      }
+      const unsigned long p = static_cast<unsigned long>(-L - 1);
+      if (p >= outside.size()) return true;
+      XAtom *o = outside[p];
+      XSite *so = siteOf(*o);
+      if (!so || RadiusOf(radius, o->site_) == 0.0f) return true;
+      const unsigned long n = atoms.size();
+      const int result = TestAtomPair(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
+      if (result > 0) {
+        bins[idx][entry] = static_cast<long>(n);
+        o->flags_ |= kInList;
+        atoms.add(o);
+      } else if (result == 0) {
+        deferred.push_back({i, p, n});
+      }
+      return true;
+    });
+    if (counter > s->maxCoordination_) {
+      s->maxCoordination_ = counter;
+      s->flags_ |= XSite::BOND_RESULT_1;
+    }
+  }
+
+  // 5. Outside atoms whose whole coordination is shown become shown too.
+  bool beyond = false;
+  for (unsigned long k = 0; k < specs.size(); k++) beyond = beyond || specs[k]->boundaryMode_ > 0;
+  if (beyond) {
+    // A: largest coordination counts, also among the outside atoms.
+    for (unsigned long p = 0; p < outside.size(); p++) {
+      XAtom *o = outside[p];
+      XSite *s = siteOf(*o);
+      if (!s) continue;
+      if (s->maxCoordination_ < o->count_) s->maxCoordination_ = o->count_;
+      if ((o->flags_ & kInList) || o->count_ < 1 || o->count_ != s->maxCoordination_) continue;
+      int counter = o->count_;
+      long t;
+      if (!BinOf(*o, bins, t)) continue;
+      const long r = ScanRadius(RadiusOf(radius, o->site_), w);
+      ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
+        const long L = bins[idx][entry];
+        if (L >= 0) return true;
+        const unsigned long q = static_cast<unsigned long>(-L - 1);
+        if (q == p || q >= outside.size()) return true;
+        XAtom *b = outside[q];
+        XSite *sb = siteOf(*b);
+        if (!sb || (b->flags_ & kInList)) return true;
+        TestAtomPair(specs, bonds, *s, *sb, *o, *b, p, atoms.size(), limit, counter);
+        return true;
+      });
+      if (counter > s->maxCoordination_) {
+        s->maxCoordination_ = counter;
+        s->flags_ |= XSite::BOND_RESULT_1;
+      }
+    }
+    // B.
+    for (unsigned long p = 0; p < outside.size(); p++) {
+      XAtom *o = outside[p];
+      XSite *s = siteOf(*o);
+      if (!s || (o->flags_ & kInList)) continue;
+      if (o->count_ >= 1 && o->count_ == s->maxCoordination_) {
+        o->flags_ |= kInList;
+        atoms.add(o);
+      }
+    }
+    // C: the deferred pairs whose outside atom is now shown.
+    for (const auto &row : deferred) {
+      const unsigned long i = row[0], p = row[1], n = row[2];
+      if (p >= outside.size() || i >= atoms.size()) continue;
+      XAtom *o = outside[p];
+      if (!(o->flags_ & kInList)) continue;
+      for (unsigned long j = n; j < atoms.size(); j++) {
+        if (atoms[j] != o) continue;
+        XSite *sa = siteOf(*atoms[i]), *sb = siteOf(*o);
+        int scratch = 0;
+        if (sa && sb)
+          TestAtomPair(specs, bonds, *sa, *sb, *atoms[i], *o, i, j, atoms.size(), scratch);
+        break;
+      }
+    }
+  }
+
+  // 6-7.
+  RemoveUnusedBondSpecs(specs, bonds);
+  MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);
+}

@@ -1,0 +1,226 @@
+#include "core/scene/AtomGeneration.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "BuildTestUtil.h"
+#include "core/math/Matrix4D.h"
+
+using namespace buildtest;
+
+namespace {
+
+constexpr unsigned short kInList = 0x800;
+
+// A phase with a cubic 5 A cell and the given operators (4 x 4, fractional).
+std::unique_ptr<Crystal> CustomPhase(std::initializer_list<Matrix4D *> ops) {
+  std::unique_ptr<Crystal> phase(new Crystal(3));
+  const float cell[6] = {5, 5, 5, 90, 90, 90};
+  SetCellAndGroup(*phase, cell, 0);
+  phase->cell_.ops_.clear();
+  for (Matrix4D *m : ops) phase->cell_.ops_.add(m);
+  return phase;
+}
+
+Matrix4D *MirrorX() {
+  Matrix4D *m = new Matrix4D;
+  (*m)(0, 0) = -1.0;
+  return m;
+}
+
+}  // namespace
+
+TEST(AtomGeneration, AtomsMatchBruteForceEnumeration) {
+  for (const RefCase &rc : LoadCases()) {
+    auto phase = PhaseFor(rc);
+    Build(*phase);
+    ASSERT_EQ(phase->atoms_.size(), rc.atoms.size()) << rc.name;
+    ExpectSameAtoms(*phase, rc.atoms, rc.name);
+    for (unsigned long i = 0; i < phase->atoms_.size(); i++) {
+      const XAtom &a = *phase->atoms_[i];
+      EXPECT_TRUE(a.flags_ & kInList);
+      EXPECT_EQ(a.count_, 0);
+      // The atom is its operator's image of the site plus trans_.
+      const auto f = Frac(*phase, a);
+      const MatrixD &op = *phase->cell_.ops_[a.op_];
+      const float *x = phase->sites_[a.site_]->xyz_;
+      for (int k = 0; k < 3; k++) {
+        const double image = op(k, 0) * x[0] + op(k, 1) * x[1] + op(k, 2) * x[2] + op(k, 3);
+        EXPECT_NEAR(f[k] - a.trans_[k], image, 1e-4) << rc.name << " atom " << i;
+      }
+    }
+    // The range is given back unchanged (up to the last float bit).
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(phase->range_[k], rc.range[k], 1e-6);
+    EXPECT_TRUE(phase->bonds_.empty());
+  }
+}
+
+TEST(AtomGeneration, AtomOrderIsCellAtomThenTranslation) {
+  for (const RefCase &rc : LoadCases()) {
+    auto phase = PhaseFor(rc);
+    Build(*phase);
+    for (unsigned long i = 1; i < phase->atoms_.size(); i++) {
+      const XAtom &p = *phase->atoms_[i - 1], &a = *phase->atoms_[i];
+      const auto kp = std::make_tuple(p.site_, p.op_), ka = std::make_tuple(a.site_, a.op_);
+      ASSERT_LE(kp, ka) << rc.name << " atom " << i;
+      if (kp == ka) {
+        // Same cell atom: translations x outer, z inner.
+        const auto tp = std::make_tuple(p.trans_[0], p.trans_[1], p.trans_[2]);
+        const auto ta = std::make_tuple(a.trans_[0], a.trans_[1], a.trans_[2]);
+        EXPECT_LT(tp, ta) << rc.name << " atom " << i;
+      }
+    }
+  }
+}
+
+TEST(AtomGeneration, SpecialPositionsAndSharedSites) {
+  const RefCase rc = LoadCases()[0];  // rock salt, 192 operators
+  ASSERT_EQ(rc.name, "nacl");
+  auto phase = PhaseFor(rc);
+  // Two more sites on the Cl position (mixed occupancy): they make no atoms
+  // and chain behind the first.
+  phase->sites_.add(MakeSite("Br1", "Br", 0.5f, 0.5f, 0.5f));
+  phase->sites_.add(MakeSite("I1", "I", 0.5f, 0.5f, 0.5f));
+  Build(*phase);
+  ASSERT_EQ(phase->cell_.ops_.size(), 192u);
+  const XSite &na = *phase->sites_[0], &cl = *phase->sites_[1];
+  const XSite &br = *phase->sites_[2], &io = *phase->sites_[3];
+  EXPECT_EQ(na.multiplicity_, 4);
+  EXPECT_EQ(cl.multiplicity_, 4);
+  // 48 operators keep the origin (one of them operator 0, not listed).
+  EXPECT_EQ(na.siteOps_.size(), 47u);
+  EXPECT_EQ(std::count(na.siteOps_.begin(), na.siteOps_.end(), 0), 0);
+  EXPECT_TRUE(na.flags_ & XSite::OWN_ATOMS);
+  EXPECT_FALSE(br.flags_ & XSite::OWN_ATOMS);
+  EXPECT_FALSE(io.flags_ & XSite::OWN_ATOMS);
+  EXPECT_EQ(br.multiplicity_, 4);
+  EXPECT_EQ(cl.nextShared_, 2);
+  EXPECT_EQ(br.nextShared_, 3);
+  EXPECT_EQ(io.nextShared_, -1);
+  EXPECT_EQ(na.nextShared_, -1);
+  EXPECT_EQ(phase->atoms_.size(), rc.atoms.size());
+  for (unsigned long i = 0; i < phase->atoms_.size(); i++) EXPECT_LT(phase->atoms_[i]->site_, 2);
+}
+
+TEST(AtomGeneration, DuplicatesAreFoundAcrossCellFaces) {
+  // A mirror x -> -x maps x = 0.99995 onto 0.00005 and 0.99999 onto 0.00001:
+  // the same position seen from both faces of the cell.
+  for (float x : {0.99995f, 0.99999f, 0.00002f}) {
+    auto phase = CustomPhase({new Matrix4D, MirrorX()});
+    phase->sites_.add(MakeSite("Fe1", "Fe", x, 0.3f, 0.4f));
+    Build(*phase);
+    const XSite &s = *phase->sites_[0];
+    EXPECT_EQ(s.multiplicity_, 1) << x;
+    ASSERT_EQ(s.siteOps_.size(), 1u) << x;
+    EXPECT_EQ(s.siteOps_[0], 1);
+    // No two shown atoms overlap.
+    for (unsigned long i = 0; i < phase->atoms_.size(); i++)
+      for (unsigned long j = 0; j < i; j++) {
+        const XAtom &a = *phase->atoms_[i], &b = *phase->atoms_[j];
+        EXPECT_GT(std::fabs(a.p_[0] - b.p_[0]) + std::fabs(a.p_[1] - b.p_[1]) +
+                      std::fabs(a.p_[2] - b.p_[2]),
+                  1e-2) << x;
+      }
+    // The mirror flips the determinant sum to 0.
+    for (unsigned long i = 0; i < phase->atoms_.size(); i++)
+      EXPECT_TRUE(phase->atoms_[i]->flags_ & 0x2000);
+  }
+  // Genuinely different positions 2e-4 apart stay two atoms.
+  auto phase = CustomPhase({new Matrix4D, MirrorX()});
+  phase->sites_.add(MakeSite("Fe1", "Fe", 0.9999f, 0.3f, 0.4f));
+  Build(*phase);
+  EXPECT_EQ(phase->sites_[0]->multiplicity_, 2);
+}
+
+TEST(AtomGeneration, WrapsIntoTheCell) {
+  const struct {
+    float in, out;
+    int trans;
+  } cases[] = {
+      {0.9999995f, 0.0f, -1}, {1.0f, 0.0f, -1}, {0.0f, 0.0f, 0},     {-0.25f, 0.75f, 1},
+      {2.5f, 0.5f, -2},       {-1.0f, 0.0f, 1}, {-0.0000004f, 0.0f, 0},
+  };
+  for (const auto &c : cases) {
+    XAtom a(0);
+    a.p_[0] = a.p_[1] = a.p_[2] = c.in;
+    Check_FC_Range1(a);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_FLOAT_EQ(a.p_[k], c.out) << c.in;
+      EXPECT_EQ(a.trans_[k], c.trans) << c.in;
+    }
+  }
+}
+
+TEST(AtomGeneration, RangeFacesAndBoundaryPlanes) {
+  // One atom at the origin in P1, range [0, 1]: it appears on all 8 corners.
+  auto phase = CustomPhase({new Matrix4D});
+  phase->sites_.add(MakeSite("Fe1", "Fe", 0, 0, 0));
+  Build(*phase);
+  EXPECT_EQ(phase->atoms_.size(), 8u);
+  // A boundary plane x <= 0.5 keeps the four at x = 0.
+  Slice *plane = new Slice;
+  plane->hkl_[0] = 1;
+  plane->hkl_[1] = plane->hkl_[2] = 0;
+  plane->w_ = 0.5;
+  plane->flags_ = 0;
+  phase->cutPlanes_.add(plane);
+  Build(*phase);
+  EXPECT_EQ(phase->cutPlanesExpanded_.size(), 1u);
+  EXPECT_EQ(phase->atoms_.size(), 4u);
+  for (unsigned long i = 0; i < phase->atoms_.size(); i++)
+    EXPECT_NEAR(phase->atoms_[i]->p_[0], 0.0f, 1e-5);
+  // An inverted range makes no atoms.
+  phase->cutPlanes_.clear();
+  phase->range_[0] = 0.8f;
+  phase->range_[1] = 0.2f;
+  Build(*phase);
+  EXPECT_TRUE(phase->atoms_.empty());
+}
+
+TEST(AtomGeneration, HiddenPhaseGrowsOnlyTheRangeBox) {
+  auto phase = CustomPhase({new Matrix4D});
+  phase->sites_.add(MakeSite("Fe1", "Fe", 0.5f, 0.5f, 0.5f));
+  phase->displayMask_ &= ~Crystal::SHOW_PHASE;
+  float boxes[12];
+  for (int k = 0; k < 12; k++) boxes[k] = (k % 2) ? -1e30f : 1e30f;
+  Build(*phase, boxes);
+  EXPECT_TRUE(phase->atoms_.empty());
+  EXPECT_FLOAT_EQ(boxes[0], 0.0f);
+  EXPECT_FLOAT_EQ(boxes[1], 5.0f);
+  EXPECT_FLOAT_EQ(boxes[5], 5.0f);
+  EXPECT_EQ(boxes[6], 1e30f);
+  phase->displayMask_ |= Crystal::SHOW_PHASE;
+  Build(*phase, boxes);
+  EXPECT_EQ(phase->atoms_.size(), 1u);
+  EXPECT_FLOAT_EQ(boxes[6], 0.0f);
+  EXPECT_FLOAT_EQ(boxes[7], 5.0f);
+}
+
+TEST(AtomGeneration, LaterCellsComeInTranslationOrder) {
+  // Cells added on demand: every translation of the new range not in the
+  // old one, x outer, z inner, each atom filed in its bin.
+  auto phase = CustomPhase({new Matrix4D});
+  phase->sites_.add(MakeSite("Fe1", "Fe", 0.25f, 0.25f, 0.25f));
+  ObjVector<XAtom> cellAtoms, outside;
+  XAtom *cell = new XAtom(0);
+  cell->arrowIds_.push_back(1 + (1 + 1 * 3) * 3);  // bin (1, 1, 1) of a 3 x 3 x 3 grid
+  cellAtoms.add(cell);
+  MatrixDF c2xyz(phase->c2xyz_);
+  AtomBins bins(27);
+  int grid[6] = {1, 1, 1, 3, 3, 3};
+  int oldRange[6] = {0, 1, 0, 1, 0, 1}, newRange[6] = {0, 2, 0, 1, -1, 1};
+  GenOutAtomsAt(outside, cellAtoms, c2xyz, bins, grid, oldRange, newRange);
+  ASSERT_EQ(outside.size(), 3u);
+  const int expect[3][3] = {{0, 0, -1}, {1, 0, -1}, {1, 0, 0}};
+  for (int i = 0; i < 3; i++) {
+    for (int k = 0; k < 3; k++) EXPECT_EQ(outside[i]->trans_[k], expect[i][k]);
+    const int bin = outside[i]->arrowIds_[0];
+    EXPECT_EQ(bin, (1 + expect[i][0]) + ((1 + expect[i][1]) + (1 + expect[i][2]) * 3) * 3);
+    ASSERT_EQ(bins[bin].size(), 1u);
+    EXPECT_EQ(bins[bin][0], -(i + 1));
+    EXPECT_NEAR(outside[i]->p_[0], 5.0f * expect[i][0], 1e-5);
+  }
+  for (int k = 0; k < 6; k++) EXPECT_EQ(oldRange[k], newRange[k]);
+}
