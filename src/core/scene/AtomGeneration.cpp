@@ -34,18 +34,29 @@ struct Translation {
   int t[3];
 };
 
+// Placing more atoms than this (cell atoms times translations) is refused:
+// such a range cannot be drawn and would exhaust memory.
+constexpr double kMaxPlacedAtoms = 268435456.0;  // 2^28
+
+// floor(v) as a bin number; values far off any grid (or NaN) become a number
+// that lies off every grid instead of overflowing.
+long BinFloor(double v) {
+  if (!(v > -1e12 && v < 1e12)) return -(1L << 40);
+  return static_cast<long>(std::floor(v));
+}
+
 // Extended-grid bin of a fractional point; may lie outside the grid when the
 // point does (callers check).
 long ExtendedBin(double x, double y, double z, const int *n, const float *outer, int k, int ma,
                  int mb) {
-  const long ex = static_cast<long>(std::floor(n[0] * (x - outer[0])));
-  const long ey = static_cast<long>(std::floor(n[1] * (y - outer[2])));
-  const long ez = static_cast<long>(std::floor(n[2] * (z - outer[4])));
-  return ((ez + k) * mb + (ey + k)) * ma + (ex + k);
+  const long ex = BinFloor(n[0] * (x - outer[0]));
+  const long ey = BinFloor(n[1] * (y - outer[2]));
+  const long ez = BinFloor(n[2] * (z - outer[4]));
+  const long bin = ((ez + k) * mb + (ey + k)) * ma + (ex + k);
+  return (bin > INT_MIN && bin < INT_MAX) ? bin : -1;
 }
 
-bool BinInside(long bin, const int *grid, long bx, long by, long bz) {
-  (void)bin;
+bool BinInside(const int *grid, long bx, long by, long bz) {
   return bx >= 0 && bx < grid[3] && by >= 0 && by < grid[4] && bz >= 0 && bz < grid[5];
 }
 
@@ -53,10 +64,10 @@ bool BinInside(long bin, const int *grid, long bx, long by, long bz) {
 // grid; returns the bin (or -1).
 long FileInBin(AtomBins &bins, const int *grid, const float *outer, int k, const double *g,
                long code) {
-  const long bx = static_cast<long>(std::floor(grid[0] * (g[0] - outer[0]))) + k;
-  const long by = static_cast<long>(std::floor(grid[1] * (g[1] - outer[2]))) + k;
-  const long bz = static_cast<long>(std::floor(grid[2] * (g[2] - outer[4]))) + k;
-  if (!BinInside(0, grid, bx, by, bz)) return -1;
+  const long bx = BinFloor(grid[0] * (g[0] - outer[0])) + k;
+  const long by = BinFloor(grid[1] * (g[1] - outer[2])) + k;
+  const long bz = BinFloor(grid[2] * (g[2] - outer[4])) + k;
+  if (!BinInside(grid, bx, by, bz)) return -1;
   const long bin = (bz * grid[4] + by) * grid[3] + bx;
   bins[bin].push_back(code);
   return bin;
@@ -255,7 +266,10 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   for (int i = 0; i < 6; i++) outer[i] = range[i];
   if (extent > 0) {
     const float K = L / w;
-    const int kk = static_cast<int>(std::ceil(L / w));
+    // A bond length of more than a million bins cannot be searched; such a
+    // grid is refused below through its size.
+    const double kkd = std::ceil(static_cast<double>(L / w));
+    const int kk = (kkd >= 0.0 && kkd < 1e6) ? static_cast<int>(kkd) : 1000000;
     double sizes[3];
     auto outerFor = [&](int mode, double cells) {
       for (int i = 0; i < 3; i++) {
@@ -404,6 +418,11 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
 
   // 14. Lattice translations, x outer, z inner.
   std::vector<Translation> trans;
+  const double nTrans = (static_cast<double>(trange[1]) - trange[0]) *
+                        (static_cast<double>(trange[3]) - trange[2]) *
+                        (static_cast<double>(trange[5]) - trange[4]);
+  if (nTrans * static_cast<double>(cellAtoms.size()) > kMaxPlacedAtoms)
+    for (int i = 0; i < 6; i++) trange[i] = 0;
   for (int tx = trange[0]; tx < trange[1]; tx++)
     for (int ty = trange[2]; ty < trange[3]; ty++)
       for (int tz = trange[4]; tz < trange[5]; tz++) {

@@ -224,3 +224,26 @@ TEST(AtomGeneration, LaterCellsComeInTranslationOrder) {
   }
   for (int k = 0; k < 6; k++) EXPECT_EQ(oldRange[k], newRange[k]);
 }
+
+TEST(AtomGeneration, HostileRangesAndLengthsEndCleanly) {
+  const float nan = std::nanf("");
+  const struct {
+    float range[6];
+    float maxLength;
+  } cases[] = {
+      {{nan, 1, 0, 1, 0, 1}, 3.0f},
+      {{-1e30f, 1e30f, 0, 1, 0, 1}, 3.0f},
+      {{-3e4f, 3e4f, -3e4f, 3e4f, 0, 1}, 3.0f},
+      {{0, 1, 0, 1, 0, 1}, 1e30f},
+      {{0, 1, 0, 1, 0, 1}, nan},
+  };
+  for (const auto &c : cases) {
+    auto phase = CustomPhase({new Matrix4D, MirrorX()});
+    phase->sites_.add(MakeSite("Fe1", "Fe", 0.2f, 0.3f, 0.4f));
+    for (int k = 0; k < 6; k++) phase->range_[k] = c.range[k];
+    phase->bondSpecs_.add(MakeSpec("Fe", "Fe", c.maxLength));
+    phase->bondSpecs_[0]->boundaryMode_ = 2;
+    Build(*phase);
+    EXPECT_LE(phase->atoms_.size(), 16u);
+  }
+}
