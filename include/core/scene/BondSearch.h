@@ -30,7 +30,14 @@ int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &site
                  unsigned long limit, int &counter);
 
 // Match kinds of a bond specification against a pair of sites.
-enum BondMatch : char { kMatchInOrder = 1, kMatchReversed = 2, kMatchSameName = 3, kMatchAnyPair = 4 };
+// In order: A1 on the first atom; reversed: A1 on the second; same name:
+// A1 = A2 (or A1 to any atom of the same name); any pair: molecules.
+enum BondMatch : char {
+  kMatchInOrder = 1,
+  kMatchReversed = 2,
+  kMatchSameName = 3,
+  kMatchAnyPair = 4,
+};
 
 int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSite &siteB,
             XAtom &a, XAtom &b, char match, short specFlags, int specIndex, double length);

@@ -281,7 +281,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
           outer[2 * i + 1] =
               static_cast<float>(std::ceil(static_cast<double>(range[2 * i + 1]) + cells));
         }
-        sizes[i] = std::ceil(n[i] * static_cast<double>(outer[2 * i + 1] - outer[2 * i])) + 2.0 * kk;
+        const double width = static_cast<double>(outer[2 * i + 1] - outer[2 * i]);
+        sizes[i] = std::ceil(n[i] * width) + 2.0 * kk;
         if (!(sizes[i] >= 1.0)) sizes[i] = 1.0;
       }
       return sizes[0] * sizes[1] * sizes[2];

@@ -1,5 +1,6 @@
 #include "core/scene/BondSearch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -31,7 +32,8 @@ std::vector<float> SiteRadii(ObjVector<XSite> &sites, ObjVector<BondSpec> &specs
     const XSite &s = *sites[i];
     for (unsigned long k = 0; k < specs.size(); k++) {
       const BondSpec &b = *specs[k];
-      const bool applies = b.searchMode_ >= 1 || Same(b.a1_, NameOf(s, b)) || Same(b.a2_, NameOf(s, b));
+      const char *name = NameOf(s, b);
+      const bool applies = b.searchMode_ >= 1 || Same(b.a1_, name) || Same(b.a2_, name);
       if (applies && b.maxLength_ > radius[i]) radius[i] = b.maxLength_;
     }
   }
@@ -93,7 +95,14 @@ bool BinOf(const XAtom &a, const AtomBins &bins, long &t) {
   return t >= 0 && static_cast<size_t>(t) < bins.size();
 }
 
-long ScanRadius(float R, float w) { return static_cast<long>(std::ceil(R / w)); }
+// Bins to scan on each side; never more than the grid is wide (a zero or
+// non-finite bin width would otherwise ask for an endless scan).
+long ScanRadius(float R, float w, const int *grid) {
+  const double r = std::ceil(static_cast<double>(R / w));
+  const long widest = std::max(grid[3], std::max(grid[4], grid[5]));
+  if (!(r >= 0.0)) return 0;
+  return r < static_cast<double>(widest) ? static_cast<long>(r) : widest;
+}
 
 }  // namespace
 
@@ -238,7 +247,7 @@ void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<X
       if (!Same(sites[a->site_]->symbol_, e->a1_) || R == 0.0f) continue;
       long t;
       if (!BinOf(*a, bins, t)) continue;
-      const long r = ScanRadius(R, w);
+      const long r = ScanRadius(R, w, grid);
       const long ma = grid[3], mb = grid[4];
       GrowCells(outside, cellAtoms, bins, c2xyz, grid, binBounds, range, rangeCopy, t % ma,
                 (t / ma) % mb, (t / ma) / mb, r, 0);
@@ -325,7 +334,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
     if (R == 0.0f) continue;
     long t;
     if (!BinOf(*a, bins, t)) continue;
-    const long r = ScanRadius(R, w);
+    const long r = ScanRadius(R, w, grid);
     GrowCells(outside, cellAtoms, bins, c2xyz, grid, binBounds, range, rangeCopy, t % ma,
               (t / ma) % mb, (t / ma) / mb, r, 1);
     ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
@@ -375,7 +384,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
       int counter = o->count_;
       long t;
       if (!BinOf(*o, bins, t)) continue;
-      const long r = ScanRadius(RadiusOf(radius, o->site_), w);
+      const long r = ScanRadius(RadiusOf(radius, o->site_), w, grid);
       ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
         const long L = bins[idx][entry];
         if (L >= 0) return true;

@@ -151,7 +151,8 @@ TEST(BondSearch, MoleculesCutByTheRangeAreCompleted) {
   for (int boundaryMode : {0, 1, 2}) {
     auto phase = P1Phase(20.0f);
     for (int k = 0; k < 4; k++) {
-      XSite *s = MakeSite(("C" + std::to_string(k + 1)).c_str(), "C", 0.1f + 0.075f * k, 0.5f, 0.5f);
+      const std::string label = "C" + std::to_string(k + 1);
+      XSite *s = MakeSite(label.c_str(), "C", 0.1f + 0.075f * k, 0.5f, 0.5f);
       phase->sites_.add(s);
     }
     phase->range_[1] = 0.2f;
