@@ -73,11 +73,17 @@ long FileInBin(AtomBins &bins, const int *grid, const float *outer, int k, const
   return bin;
 }
 
-// Wrapped neighbours -1, 0, +1 of bin i among n, each listed once.
+// Neighbours -1, 0, +1 of bin i among n, in that order, each listed once; a
+// neighbour beyond a cell face wraps to the opposite face unless that bin is
+// already a direct neighbour.
 int NeighbourBins(int i, int n, int *out) {
   int count = 0;
   for (int d = -1; d <= 1; d++) {
-    const int j = ((i + d) % n + n) % n;
+    int j = i + d;
+    if (j < 0 || j >= n) {
+      j = ((j % n) + n) % n;
+      if (j >= i - 1 && j <= i + 1) continue;  // reached directly
+    }
     bool seen = false;
     for (int q = 0; q < count; q++) seen = seen || out[q] == j;
     if (!seen) out[count++] = j;

@@ -107,25 +107,32 @@ TEST(AtomGeneration, SpecialPositionsAndSharedSites) {
 TEST(AtomGeneration, DuplicatesAreFoundAcrossCellFaces) {
   // A mirror x -> -x maps x = 0.99995 onto 0.00005 and 0.99999 onto 0.00001:
   // the same position seen from both faces of the cell.
-  for (float x : {0.99995f, 0.99999f, 0.00002f}) {
-    auto phase = CustomPhase({new Matrix4D, MirrorX()});
-    phase->sites_.add(MakeSite("Fe1", "Fe", x, 0.3f, 0.4f));
-    Build(*phase);
-    const XSite &s = *phase->sites_[0];
-    EXPECT_EQ(s.multiplicity_, 1) << x;
-    ASSERT_EQ(s.siteOps_.size(), 1u) << x;
-    EXPECT_EQ(s.siteOps_[0], 1);
-    // No two shown atoms overlap.
-    for (unsigned long i = 0; i < phase->atoms_.size(); i++)
-      for (unsigned long j = 0; j < i; j++) {
-        const XAtom &a = *phase->atoms_[i], &b = *phase->atoms_[j];
-        EXPECT_GT(std::fabs(a.p_[0] - b.p_[0]) + std::fabs(a.p_[1] - b.p_[1]) +
-                      std::fabs(a.p_[2] - b.p_[2]),
-                  1e-2) << x;
-      }
-    // The mirror flips the determinant sum to 0.
-    for (unsigned long i = 0; i < phase->atoms_.size(); i++)
-      EXPECT_TRUE(phase->atoms_[i]->flags_ & 0x2000);
+  // With filler sites the cell grid has several bins per axis, so the two
+  // images also lie in bins at opposite faces.
+  for (int fillers : {0, 20}) {
+    for (float x : {0.99995f, 0.99999f, 0.00002f}) {
+      auto phase = CustomPhase({new Matrix4D, MirrorX()});
+      phase->sites_.add(MakeSite("Fe1", "Fe", x, 0.3f, 0.4f));
+      for (int f = 0; f < fillers; f++)
+        phase->sites_.add(MakeSite("O1", "O", 0.3f + 0.01f * f, 0.6f, 0.05f * f));
+      Build(*phase);
+      const XSite &s = *phase->sites_[0];
+      EXPECT_EQ(s.multiplicity_, 1) << x;
+      ASSERT_EQ(s.siteOps_.size(), 1u) << x;
+      EXPECT_EQ(s.siteOps_[0], 1);
+      // No two shown atoms overlap.
+      for (unsigned long i = 0; i < phase->atoms_.size(); i++)
+        for (unsigned long j = 0; j < i; j++) {
+          const XAtom &a = *phase->atoms_[i], &b = *phase->atoms_[j];
+          EXPECT_GT(std::fabs(a.p_[0] - b.p_[0]) + std::fabs(a.p_[1] - b.p_[1]) +
+                        std::fabs(a.p_[2] - b.p_[2]),
+                    1e-2)
+              << x;
+        }
+      // The mirror flips the determinant sum to 0.
+      for (unsigned long i = 0; i < phase->atoms_.size(); i++)
+        if (phase->atoms_[i]->site_ == 0) EXPECT_TRUE(phase->atoms_[i]->flags_ & 0x2000);
+    }
   }
   // Genuinely different positions 2e-4 apart stay two atoms.
   auto phase = CustomPhase({new Matrix4D, MirrorX()});
@@ -139,7 +146,7 @@ TEST(AtomGeneration, WrapsIntoTheCell) {
     float in, out;
     int trans;
   } cases[] = {
-      {0.9999995f, 0.0f, -1}, {1.0f, 0.0f, -1}, {0.0f, 0.0f, 0},     {-0.25f, 0.75f, 1},
+      {0.9999995f, 0.0f, -1}, {1.0f, 0.0f, -1}, {0.0f, 0.0f, 0},        {-0.25f, 0.75f, 1},
       {2.5f, 0.5f, -2},       {-1.0f, 0.0f, 1}, {-0.0000004f, 0.0f, 0},
   };
   for (const auto &c : cases) {
