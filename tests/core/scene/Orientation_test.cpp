@@ -151,6 +151,7 @@ TEST(SetOrientationMatrix, DegenerateInputLeavesIdentity) {
 }
 
 TEST(SetOrientationMatrixDeathTest, WrongSizeIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   MatrixDD I(3, 3), big(4, 4);
   I.Initialize();
   big.Initialize();
