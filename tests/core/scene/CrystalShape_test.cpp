@@ -143,12 +143,12 @@ TEST_F(CrystalShape, FacesMatchScipyHalfspaceIntersection) {
       EXPECT_EQ(scene.faces_[i], &face);
       const FaceRef *ref = nullptr;
       for (const FaceRef &r : c.faces)
-        if (std::fabs(r.hkl[0] - face.hkl_[0]) < 1e-9 && std::fabs(r.hkl[1] - face.hkl_[1]) < 1e-9 &&
-            std::fabs(r.hkl[2] - face.hkl_[2]) < 1e-9)
+        if (std::fabs(r.hkl[0] - face.hkl_[0]) < 1e-9 &&
+            std::fabs(r.hkl[1] - face.hkl_[1]) < 1e-9 && std::fabs(r.hkl[2] - face.hkl_[2]) < 1e-9)
           ref = &r;
       ASSERT_NE(ref, nullptr) << face.hkl_[0] << " " << face.hkl_[1] << " " << face.hkl_[2];
-      SCOPED_TRACE(::testing::Message() << "face " << face.hkl_[0] << " " << face.hkl_[1] << " "
-                                        << face.hkl_[2]);
+      SCOPED_TRACE(::testing::Message()
+                   << "face " << face.hkl_[0] << " " << face.hkl_[1] << " " << face.hkl_[2]);
       for (int k = 0; k < 3; k++) EXPECT_NEAR(face.normal_[k], ref->normal[k], 1e-9);
       EXPECT_NEAR(face.dist_, ref->dist, 1e-6);
       // Face ids: phase 0 of 1, so the form index.
@@ -290,12 +290,14 @@ TEST_F(CrystalShape, TwoIntergrownPhasesShareIntersectionSegments) {
         bool inOverlap = true;
         for (int k = 0; k < 3; k++) {
           len += (a[k] - b[k]) * (a[k] - b[k]);
-          inOverlap = inOverlap && a[k] > -1e-6 && a[k] < 1 + 1e-6 && b[k] > -1e-6 &&
-                      b[k] < 1 + 1e-6;
+          inOverlap =
+              inOverlap && a[k] > -1e-6 && a[k] < 1 + 1e-6 && b[k] > -1e-6 && b[k] < 1 + 1e-6;
         }
         len = std::sqrt(len);
-        if (std::fabs(len - 1.0) < 1e-5 && inOverlap) shared++;
-        else EXPECT_NEAR(len, 2.0, 1e-5);
+        if (std::fabs(len - 1.0) < 1e-5 && inOverlap)
+          shared++;
+        else
+          EXPECT_NEAR(len, 2.0, 1e-5);
       }
       EXPECT_EQ(shared, meets ? 2 : 0);
     }

@@ -40,7 +40,8 @@ void ExpectMatrixNear(const MatrixD &a, const MatrixD &b, double tol, const char
   ASSERT_EQ(a.Dim(0), b.Dim(0));
   ASSERT_EQ(a.Dim(1), b.Dim(1));
   for (int i = 0; i < a.Dim(0); i++)
-    for (int j = 0; j < a.Dim(1); j++) EXPECT_NEAR(a(i, j), b(i, j), tol) << what << " (" << i << "," << j << ")";
+    for (int j = 0; j < a.Dim(1); j++)
+      EXPECT_NEAR(a(i, j), b(i, j), tol) << what << " (" << i << "," << j << ")";
 }
 
 void ExpectIdentity(const Matrix4D &m) {
@@ -118,7 +119,8 @@ TEST(SetOrientationMatrix, TurnsProjectionToZAndUpwardToY) {
       Apply3(c2o, proj, z);
       for (int i = 0; i < 3; i++) y[i] = o2c(0, i) * up[0] + o2c(1, i) * up[1] + o2c(2, i) * up[2];
     } else {
-      for (int i = 0; i < 3; i++) z[i] = o2c(0, i) * proj[0] + o2c(1, i) * proj[1] + o2c(2, i) * proj[2];
+      for (int i = 0; i < 3; i++)
+        z[i] = o2c(0, i) * proj[0] + o2c(1, i) * proj[1] + o2c(2, i) * proj[2];
       Apply3(c2o, up, y);
     }
     Unit(z);
@@ -356,7 +358,10 @@ TEST(CalcSliceFromSelections, MatchesNumpySvd) {
     if (c.name != "collinear_three") {
       // A unique plane: the reference's up to the sign.
       double sign = plane[0] * c.plane[0] + plane[1] * c.plane[1] + plane[2] * c.plane[2] +
-                            plane[3] * c.plane[3] < 0 ? -1.0 : 1.0;
+                                plane[3] * c.plane[3] <
+                            0
+                        ? -1.0
+                        : 1.0;
       for (int k = 0; k < 4; k++) EXPECT_NEAR(plane[k], sign * c.plane[k], 1e-9) << k;
     }
     // The singular values and V^T are reported.
