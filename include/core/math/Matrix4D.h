@@ -57,6 +57,20 @@ class Matrix4D : public MatrixD {
   // translation and the corner) does, else 0. NaN counts as different.
   int Compare(const double *v) const;
 
+  // ---- view orientation (defined with the scene's orientation code)
+  // Sets this matrix to the rotation that turns the direction z (projection)
+  // into the frame's z axis (towards the viewer) and y (upward) into its y
+  // axis: rows 0 to 2 of the 3 x 3 block are y x z, y and z, with y first
+  // made perpendicular to z. With mode 0, z = M1 * projection and
+  // y = M2^T * upward; with any other mode z = M1^T * projection and
+  // y = M2 * upward. M1 and M2 must be 3 x 3. So (c2o, o2c, 0) takes a direction [uvw] and the normal of a
+  // plane (hkl); (o2c, c2o, 1) a plane normal and a direction; identities
+  // take Cartesian vectors. An upward direction parallel to the projection
+  // is replaced by a frame axis; degenerate input (a zero vector) leaves
+  // the identity.
+  void SetOrientationMatrix(double *projection, double *upward, MatrixD &M1, MatrixD &M2,
+                            int mode);
+
   static const double E[16];
 
   double m[16];

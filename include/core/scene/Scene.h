@@ -62,6 +62,23 @@ class Scene : public CloneableObj {
   // and atoms again. Other bits are for the open dialogs only.
   void NotifyChange(unsigned flags);
 
+  // ---- view orientation and best planes (Orientation.cpp)
+  // Places every phase, in phase order, in the common drawing frame:
+  // recomputes the cell's c2o_ and o2c_, the phase's layerMatrix_ (its
+  // rotation, from the cell's layer vectors and those of the orientation
+  // reference), c2xyz_ (fractional to drawing frame: layerPoint_ lands on
+  // layerTarget_), xyz2c_, xyz2cShift_ and layerOrigin_. A reference index
+  // that names neither an earlier phase nor the phase itself is set to -1.
+  void BuildOrientMatrix();
+  // Fits a plane a x + b y + c z = d (drawing frame) through the atoms that
+  // are shown and selected. `plane` holds (a, b, c, d); on entry its normal
+  // serves for one or two atoms. Returns 0 with no such atom (plane
+  // unchanged); 3 when only d changed (one atom, or two at the same height
+  // along the normal); 2 when the plane is not unique (two atoms otherwise,
+  // atoms on one line; the best fit is still written); otherwise the number
+  // of atoms, the plane being their least-squares plane (unit 4-vector).
+  int CalcSliceFromSelections(double *plane);
+
   // Change bits that NotifyChange reacts to.
   enum : unsigned {
     PHASES_CHANGED = 0x2004,
