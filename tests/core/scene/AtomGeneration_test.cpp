@@ -130,8 +130,11 @@ TEST(AtomGeneration, DuplicatesAreFoundAcrossCellFaces) {
               << x;
         }
       // The mirror flips the determinant sum to 0.
-      for (unsigned long i = 0; i < phase->atoms_.size(); i++)
-        if (phase->atoms_[i]->site_ == 0) EXPECT_TRUE(phase->atoms_[i]->flags_ & 0x2000);
+      for (unsigned long i = 0; i < phase->atoms_.size(); i++) {
+        if (phase->atoms_[i]->site_ == 0) {
+          EXPECT_TRUE(phase->atoms_[i]->flags_ & 0x2000);
+        }
+      }
     }
   }
   // Genuinely different positions 2e-4 apart stay two atoms.
