@@ -123,6 +123,13 @@ void ExtendBoxByRange(float box[6], const float range[6], const MatrixD &c2xyz) 
 void Check_FC_Range1(XAtom &atom) {
   for (int i = 0; i < 3; i++) {
     const float c = atom.p_[i];
+    // A coordinate that is not finite, or whose whole-cell part does not fit
+    // the int translation, has no place in the cell: it goes to 0 untranslated.
+    if (!(std::fabs(c) < 1073741824.0f)) {
+      atom.p_[i] = 0.0f;
+      atom.trans_[i] = 0;
+      continue;
+    }
     const float n = std::floor(c);
     const double r = static_cast<double>(c - n);
     const int t = -static_cast<int>(n);
@@ -428,7 +435,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   const double nTrans = (static_cast<double>(trange[1]) - trange[0]) *
                         (static_cast<double>(trange[3]) - trange[2]) *
                         (static_cast<double>(trange[5]) - trange[4]);
-  if (nTrans * static_cast<double>(cellAtoms.size()) > kMaxPlacedAtoms)
+  // The translation records themselves count too, also without cell atoms.
+  if (nTrans * std::fmax(1.0, static_cast<double>(cellAtoms.size())) > kMaxPlacedAtoms)
     for (int i = 0; i < 6; i++) trange[i] = 0;
   for (int tx = trange[0]; tx < trange[1]; tx++)
     for (int ty = trange[2]; ty < trange[3]; ty++)
