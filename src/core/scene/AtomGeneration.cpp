@@ -231,7 +231,11 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   bonds.clear();
   polyhedra.clear();
   // 3-5.
-  RebuildEquivSlice(phase, boundary, phase.cutPlanesExpanded_, true);
+  // The planes always come from the phase's own cutPlanes_ and are expanded
+  // into its cutPlanesExpanded_, whichever of the two lists the caller hands
+  // over as `boundary` (expanding a list into itself would empty it).
+  (void)boundary;
+  RebuildEquivSlice(phase, phase.cutPlanes_, phase.cutPlanesExpanded_, true);
   if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) return;
   ExtendBoxByRange(boxes + 6, range, phase.c2xyz_);
 

@@ -183,6 +183,15 @@ TEST(AtomGeneration, RangeFacesAndBoundaryPlanes) {
   EXPECT_EQ(phase->atoms_.size(), 4u);
   for (unsigned long i = 0; i < phase->atoms_.size(); i++)
     EXPECT_NEAR(phase->atoms_[i]->p_[0], 0.0f, 1e-5);
+  // The scene's build hands over the expanded list: the planes still come
+  // from cutPlanes_ and still cut.
+  float boxes[12] = {};
+  BuildCrystal2(0, *phase, phase->sites_, phase->atoms_, phase->bondSpecs_, phase->bonds_,
+                phase->range_, phase->cutPlanesExpanded_, phase->cell_.ops_, phase->polyhedra_,
+                boxes);
+  EXPECT_EQ(phase->cutPlanes_.size(), 1u);
+  EXPECT_EQ(phase->cutPlanesExpanded_.size(), 1u);
+  EXPECT_EQ(phase->atoms_.size(), 4u);
   // An inverted range makes no atoms.
   phase->cutPlanes_.clear();
   phase->range_[0] = 0.8f;
