@@ -1,5 +1,7 @@
 #include "core/scene/AtomGeneration.h"
 
+#include "core/util/IO.h"
+
 #include <climits>
 #include <cmath>
 
@@ -27,6 +29,10 @@ constexpr double kFarCells = 3.5;
 // given fewer extra cells (down to the one-bond-length margin of a near
 // search, which is always kept).
 constexpr double kMaxExtendedBins = 4194304.0;
+// Upper bound on any search grid: 2^26 bins, some 1.6 GB of empty lists.
+// A longer bond rule than that allows (hundreds of angstrom) is refused
+// rather than exhausting memory.
+constexpr double kMaxSearchBins = 67108864.0;
 
 // A lattice translation: Cartesian offset and whole-cell translation.
 struct Translation {
@@ -316,9 +322,9 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
     } else {
       total = outerFor(1, 0.0);
     }
-    // Bin numbers are stored as ints; a grid beyond that (or a non-finite
-    // range) gets no bond search.
-    if (std::isfinite(total) && total < static_cast<double>(INT_MAX)) {
+    // A grid beyond the memory bound (or a non-finite range) gets no bond
+    // search, and the user is told why the bonds are missing.
+    if (std::isfinite(total) && total <= kMaxSearchBins) {
       k = kk;
       grid[3] = static_cast<int>(sizes[0]);
       grid[4] = static_cast<int>(sizes[1]);
@@ -326,6 +332,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       haveGrid = true;
     } else {
       for (int i = 0; i < 6; i++) outer[i] = range[i];
+      IO::PrintError("The bonds were not searched: the longest bond rule (%g A) is too long "
+                     "for the drawing range.\n", static_cast<double>(L));
     }
   }
   AtomBins bins;

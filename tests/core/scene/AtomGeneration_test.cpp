@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "BuildTestUtil.h"
 #include "core/math/Matrix4D.h"
+#include "core/util/IO.h"
 
 using namespace buildtest;
 
@@ -246,7 +248,15 @@ TEST(AtomGeneration, LaterCellsComeInTranslationOrder) {
   for (int k = 0; k < 6; k++) EXPECT_EQ(oldRange[k], newRange[k]);
 }
 
+int g_refusals = 0;
+int CountRefusal(const char *format, ...) {
+  if (std::string(format).find("bonds were not searched") != std::string::npos) g_refusals++;
+  return 0;
+}
+
 TEST(AtomGeneration, HostileRangesAndLengthsEndCleanly) {
+  IO::PrintError = CountRefusal;
+  g_refusals = 0;
   const float nan = std::nanf("");
   const struct {
     float range[6];
@@ -256,6 +266,7 @@ TEST(AtomGeneration, HostileRangesAndLengthsEndCleanly) {
       {{-1e30f, 1e30f, 0, 1, 0, 1}, 3.0f},
       {{-3e4f, 3e4f, -3e4f, 3e4f, 0, 1}, 3.0f},
       {{0, 1, 0, 1, 0, 1}, 1e30f},
+      {{0, 1, 0, 1, 0, 1}, 300.0f},  // a grid of some 10^8 bins
       {{0, 1, 0, 1, 0, 1}, nan},
   };
   for (const auto &c : cases) {
@@ -267,6 +278,8 @@ TEST(AtomGeneration, HostileRangesAndLengthsEndCleanly) {
     Build(*phase);
     EXPECT_LE(phase->atoms_.size(), 16u);
   }
+  // Bond rules too long for any search grid are refused with a message.
+  EXPECT_GE(g_refusals, 2);
   // Without cell atoms (no sites, or no operators) a vast range must not
   // enumerate its translations either.
   for (bool siteWithoutOps : {false, true}) {
