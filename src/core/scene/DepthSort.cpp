@@ -187,7 +187,10 @@ void Scene::Sort_polygon() {
   // left in its order.
   const unsigned long T = iso->triangles_.width_ == 3 ? iso->triangles_.rows() : 0;
   const bool descending = (style_.flags_ & XStyle::ReverseSurfaceOrder) != 0;
-  const bool white = (style_.flags_ & XStyle::ColourBySecondGrid) && (dataFlags_ & Crystal::HAS_TEXTURE);
+  // Coloured by a second grid: the drawing code modulates white with the
+  // colour-ramp texture.
+  const bool white =
+      (style_.flags_ & XStyle::ColourBySecondGrid) && (dataFlags_ & Crystal::HAS_TEXTURE);
   // All working storage is allocated here, before the parallel region.
   std::vector<float> zv(V), zn(V), key(T);
   std::vector<void *> ptr(T), tmp(T);
