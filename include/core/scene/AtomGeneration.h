@@ -27,6 +27,8 @@ using AtomBins = std::vector<std::vector<long>>;
 // polyhedra). `range` is widened during the call and restored before return;
 // `boxes` holds the range box (first six floats) and the shown-phase box
 // (next six), each as (min x, max x, min y, max y, min z, max z).
+// `boundary` is one of the phase's plane lists: the boundary planes are always
+// read from its cutPlanes_ and expanded into its cutPlanesExpanded_.
 void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &sites,
                    ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                    float *range, ObjVector<Slice> &boundary, ObjVector<MatrixD> &symops,

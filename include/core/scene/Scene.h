@@ -89,6 +89,42 @@ class Scene : public CloneableObj {
   // number of threads.
   void Sort_polygon();
 
+  // ---- display-property updates (PropertyUpdate.cpp). Objects are
+  // replaced by fresh copies before they change, so undo entries keep their
+  // state. `phase` below 0 means every phase; a phase or type index outside
+  // its list changes nothing.
+  // The type's flags, then in the chosen phases its sites and their atoms;
+  // for masks of 0x200 and up the polyhedron list is rebuilt.
+  void UpdateElementFlag(unsigned long type, int mask, int on, int phase);
+  void UpdateElementColor(unsigned long type, const unsigned char *colour, int phase);
+  void UpdateElementPColor(unsigned long type, const unsigned char *colour, int phase);
+  void UpdateElementRadius(unsigned long type, float radius, int phase);
+  // A type belongs to every phase, so its sites change in all phases
+  // whatever `phase` says. The symbol is cut to two characters.
+  void UpdateElementSymbol(unsigned long type, const char *symbol, int phase);
+  // The alpha byte of the style's, every type's and every site's
+  // polyhedron colour.
+  void UpdatePolyOpacity(unsigned char alpha);
+  // A form's central distance (angstrom), then the crystal shape again.
+  void UpdateFormDist(int phase, int form, float distance);
+  // The style's bond value, then every specification of every phase.
+  void UpdateBondsColor(const unsigned char *colour);
+  void UpdateBondsRadius(float radius);
+  void UpdateBondsLWidth(float width);
+  void UpdateBondsStyle(int style);
+  // All four of the above with the values of `style`.
+  void UpdateBondsProperties(XStyle &style);
+  // polyhedra_ and faces_ again from the phases' lists, phase by phase.
+  void RefreshSPoly();
+  void RefreshSFace();
+  // Hides every selected atom, bond and polyhedron (their selection bits
+  // stay); clears the picks. Returns the number hidden.
+  unsigned HideObjs();
+  // Shows every hidden site, atom, bond specification, bond and polyhedron
+  // and clears every selection, faces included; clears the picks. Returns
+  // the number of objects changed.
+  unsigned reset_all_deleted_objects();
+
   // Change bits that NotifyChange reacts to.
   enum : unsigned {
     PHASES_CHANGED = 0x2004,

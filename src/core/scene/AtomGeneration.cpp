@@ -123,6 +123,13 @@ void ExtendBoxByRange(float box[6], const float range[6], const MatrixD &c2xyz) 
 void Check_FC_Range1(XAtom &atom) {
   for (int i = 0; i < 3; i++) {
     const float c = atom.p_[i];
+    // A coordinate that is not finite, or whose whole-cell part does not fit
+    // the int translation, has no place in the cell: it goes to 0 untranslated.
+    if (!(std::fabs(c) < 1073741824.0f)) {
+      atom.p_[i] = 0.0f;
+      atom.trans_[i] = 0;
+      continue;
+    }
     const float n = std::floor(c);
     const double r = static_cast<double>(c - n);
     const int t = -static_cast<int>(n);
@@ -224,7 +231,11 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   bonds.clear();
   polyhedra.clear();
   // 3-5.
-  RebuildEquivSlice(phase, boundary, phase.cutPlanesExpanded_, true);
+  // The planes always come from the phase's own cutPlanes_ and are expanded
+  // into its cutPlanesExpanded_, whichever of the two lists the caller hands
+  // over as `boundary` (expanding a list into itself would empty it).
+  (void)boundary;
+  RebuildEquivSlice(phase, phase.cutPlanes_, phase.cutPlanesExpanded_, true);
   if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) return;
   ExtendBoxByRange(boxes + 6, range, phase.c2xyz_);
 
@@ -428,7 +439,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   const double nTrans = (static_cast<double>(trange[1]) - trange[0]) *
                         (static_cast<double>(trange[3]) - trange[2]) *
                         (static_cast<double>(trange[5]) - trange[4]);
-  if (nTrans * static_cast<double>(cellAtoms.size()) > kMaxPlacedAtoms)
+  // The translation records themselves count too, also without cell atoms.
+  if (nTrans * std::fmax(1.0, static_cast<double>(cellAtoms.size())) > kMaxPlacedAtoms)
     for (int i = 0; i < 6; i++) trange[i] = 0;
   for (int tx = trange[0]; tx < trange[1]; tx++)
     for (int ty = trange[2]; ty < trange[3]; ty++)

@@ -151,6 +151,8 @@ TEST(AtomGeneration, WrapsIntoTheCell) {
   } cases[] = {
       {0.9999995f, 0.0f, -1}, {1.0f, 0.0f, -1}, {0.0f, 0.0f, 0},        {-0.25f, 0.75f, 1},
       {2.5f, 0.5f, -2},       {-1.0f, 0.0f, 1}, {-0.0000004f, 0.0f, 0},
+      // Coordinates beyond any int translation (or not numbers) from a file.
+      {3e9f, 0.0f, 0},        {-1e20f, 0.0f, 0}, {std::nanf(""), 0.0f, 0},
   };
   for (const auto &c : cases) {
     XAtom a(0);
@@ -181,6 +183,15 @@ TEST(AtomGeneration, RangeFacesAndBoundaryPlanes) {
   EXPECT_EQ(phase->atoms_.size(), 4u);
   for (unsigned long i = 0; i < phase->atoms_.size(); i++)
     EXPECT_NEAR(phase->atoms_[i]->p_[0], 0.0f, 1e-5);
+  // The scene's build hands over the expanded list: the planes still come
+  // from cutPlanes_ and still cut.
+  float boxes[12] = {};
+  BuildCrystal2(0, *phase, phase->sites_, phase->atoms_, phase->bondSpecs_, phase->bonds_,
+                phase->range_, phase->cutPlanesExpanded_, phase->cell_.ops_, phase->polyhedra_,
+                boxes);
+  EXPECT_EQ(phase->cutPlanes_.size(), 1u);
+  EXPECT_EQ(phase->cutPlanesExpanded_.size(), 1u);
+  EXPECT_EQ(phase->atoms_.size(), 4u);
   // An inverted range makes no atoms.
   phase->cutPlanes_.clear();
   phase->range_[0] = 0.8f;
@@ -255,5 +266,17 @@ TEST(AtomGeneration, HostileRangesAndLengthsEndCleanly) {
     phase->bondSpecs_[0]->boundaryMode_ = 2;
     Build(*phase);
     EXPECT_LE(phase->atoms_.size(), 16u);
+  }
+  // Without cell atoms (no sites, or no operators) a vast range must not
+  // enumerate its translations either.
+  for (bool siteWithoutOps : {false, true}) {
+    auto phase = CustomPhase({new Matrix4D});
+    if (siteWithoutOps) {
+      phase->cell_.ops_.clear();
+      phase->sites_.add(MakeSite("Fe1", "Fe", 0.2f, 0.3f, 0.4f));
+    }
+    for (int k = 0; k < 6; k++) phase->range_[k] = (k % 2) ? 1e4f : -1e4f;
+    Build(*phase);
+    EXPECT_TRUE(phase->atoms_.empty());
   }
 }
