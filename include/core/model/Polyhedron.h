@@ -5,6 +5,7 @@
 #include "core/model/Polyface.h"
 
 class Crystal;
+class Matrix4D;
 class XAtom;
 
 class Polyhedron : public CloneableObj {
@@ -18,6 +19,12 @@ class Polyhedron : public CloneableObj {
   // The central atom: atom centre_ of phase phase_, or null when either
   // index is outside its list (a polyhedron of an older build).
   XAtom *GetAtom(ObjVector<Crystal> &phases) const;
+
+  // Sets each face's depth_ to the view-frame z of its unit normal taken as
+  // a point and sorts the faces back to front (for a convex polyhedron the
+  // faces turned away from the viewer come first). Defined with the scene's
+  // depth sort.
+  void sortFaces(Matrix4D &view);
 
   enum { SHOWN = 0x1 };
 

@@ -79,6 +79,16 @@ class Scene : public CloneableObj {
   // of atoms, the plane being their least-squares plane (unit 4-vector).
   int CalcSliceFromSelections(double *plane);
 
+  // ---- depth sorting (DepthSort.cpp)
+  // Puts polyhedra, each polyhedron's faces, the crystal-shape faces and the
+  // isosurface triangles into back-to-front order for view_ (the triangles
+  // front-to-back with XStyle::ReverseSurfaceOrder), storing the depth keys,
+  // and recomputes the view-dependent colour and opacity of every isosurface
+  // vertex that a level of the style covers. Triangles and colours are done
+  // side by side in one parallel region; the result does not depend on the
+  // number of threads.
+  void Sort_polygon();
+
   // ---- display-property updates (PropertyUpdate.cpp). Objects are
   // replaced by fresh copies before they change, so undo entries keep their
   // state. `phase` below 0 means every phase; a phase or type index outside
