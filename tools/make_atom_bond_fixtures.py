@@ -15,7 +15,7 @@ Writes tests/data/scene/atoms_bonds.txt:
   spec A1 A2 MAXLENGTH             (search A2 bonded to A1)
   atoms N                          then N lines: site fx fy fz
   bonds M                          then M lines: i j (into the atom list, i < j)
-  extended N                       atoms shown when the specification may
+  extended N                       atoms shown when the bond rule may
                                    reach beyond the range (A2 bonded to a
                                    shown A1, and A1 atoms all of whose A2
                                    neighbours are then shown), as site fx fy fz

@@ -50,8 +50,8 @@ long AxisBin(double v, int n) {
   return static_cast<long>(std::floor(v));
 }
 
-// The name as a specification stores it (cut to its length), so a long
-// symbol still finds the specification made for it.
+// The name as a bond rule stores it (cut to its length), so a long
+// symbol still finds the rule made for it.
 void SpecName(char *dst, const char *symbol) { BondSpec::SetName(dst, symbol); }
 
 }  // namespace
