@@ -90,6 +90,15 @@ class Crystal : public CrystalBase {
   // The displacement check, then the vector check.
   void Check_Wyckoff_Constraint();
 
+  // ---- text report (TextSummary.cpp)
+  // Prints the report of the phase through IO::Printf: title, grid size,
+  // symmetry, lattice parameters, volume, sites, crystal-shape faces and
+  // the sizes of the boundary sections.
+  void print_out_result();
+  // The determinant of c2o_ in cubic angstrom; negative for a left-handed
+  // cell.
+  double CellVolume() const;
+
   // ---- bonds and polyhedra
   // Gives a phase without bond specifications and without explicit
   // connections the default specifications that fit its elements.
@@ -282,6 +291,12 @@ class Crystal : public CrystalBase {
   int id_;                  // base number for the parameter interface
   ObjVector<Matrix4D> ellipsoids_;  // displacement-ellipsoid matrices for drawing
 };
+
+// The number of decimals for printing a value whose standard uncertainty is
+// su (at most maxDecimals), and in `digits` the uncertainty in units of the
+// last decimal (0 when it does not show at that precision). The steps lie at
+// 1.9 times a power of ten, so the uncertainty prints as 2 to 19.
+int getPrecision(double su, int &digits, int maxDecimals);
 
 // Makes each site's isotropic value agree with its anisotropic values (or
 // gives a zero isotropic value the default 1 when there are none).

@@ -114,6 +114,13 @@ class Scene : public CloneableObj {
   void UpdateBondsStyle(int style);
   // All four of the above with the values of `style`.
   void UpdateBondsProperties(XStyle &style);
+  // ---- text reports (TextSummary.cpp)
+  // The report of every shown phase (SHOW_PHASE), each followed by its
+  // site-symmetry checks, then the size of the isosurface.
+  void print_out_result();
+  // Appends the short summary of every shown phase to `text`; returns text.
+  std::string &GetTxtSummary(std::string &text);
+
   // polyhedra_ and faces_ again from the phases' lists, phase by phase.
   void RefreshSPoly();
   void RefreshSFace();
