@@ -28,44 +28,7 @@ void SetLabels(Crystal &phase, const char *labels) {
   }
 }
 
-// Lattice-parameter uncertainties that the lattice fixes are tied to the
-// free ones (b and c to a, angles fixed by symmetry have none).
-void TieCellEsd(UnitCell &cell) {
-  float *e = cell.cellEsd_;
-  const float eps = 1.1920929e-7f;  // 2^-23: an angle this close to 90 is 90
-  switch (cell.getBravaisLatticeID()) {
-    case 2:
-      for (int k = 3; k < 6; k++)
-        if (std::fabs(cell.cellParam_[k] - 90.0f) < eps) e[k] = 0.0f;
-      break;
-    case 3:
-      e[3] = e[4] = e[5] = 0.0f;
-      break;
-    case 8:
-      if (cell.setting_ == 2) {  // rhombohedral axes: a = b = c, alpha = beta = gamma
-        e[1] = e[2] = e[0];
-        e[4] = e[5] = e[3];
-        break;
-      }
-      e[1] = e[0];
-      e[3] = e[4] = e[5] = 0.0f;
-      break;
-    case 4:
-    case 5:
-    case 6:
-      e[1] = e[0];
-      e[3] = e[4] = e[5] = 0.0f;
-      break;
-    case 7:
-      e[1] = e[2] = e[0];
-      e[3] = e[4] = e[5] = 0.0f;
-      break;
-    default:
-      break;
-  }
-}
-
-// Parts of the build that belong to other layers and are not part of this
+// Steps of the build that belong to other layers and are not in this
 // library yet. Each is a single call site, so that the code that provides it
 // replaces the body and nothing else.
 
@@ -135,7 +98,9 @@ void Scene::Build(GLContext *context, int mode) {
       // From 142 on the groups have special positions that rounded input
       // coordinates miss; they are moved onto them.
       if (cell.spgNumber_ >= 142) cell.checkSpecialPosition(phase.sites_, false);
-      TieCellEsd(cell);
+      // Uncertainties that the lattice fixes are tied to the free ones (b
+      // and c to a, angles fixed by symmetry have none).
+      cell.checkESD();
       BuildCrystal2(i, phase, phase.sites_, phase.atoms_, phase.bondSpecs_, phase.bonds_,
                     phase.range_, phase.cutPlanesExpanded_, cell.ops_, phase.polyhedra_, boxes);
     }
