@@ -21,6 +21,8 @@
 #include "core/volume/Isosurf.h"
 #include "core/volume/Slice.h"
 
+class GLContext;
+
 class Scene : public CloneableObj {
  public:
   // An empty scene; with `withPhase` non-zero it holds one new phase
@@ -78,6 +80,15 @@ class Scene : public CloneableObj {
   // atoms on one line; the best fit is still written); otherwise the number
   // of atoms, the plane being their least-squares plane (unit 4-vector).
   int CalcSliceFromSelections(double *plane);
+
+  // ---- scene build (SceneBuild.cpp)
+  // Turns the phases into everything that is drawn: operators, atoms in each
+  // drawing range, bonds, polyhedra, isosurface and sections, crystal shape,
+  // axis vectors, the counts, centre_ and scale_; then ends with the count
+  // line on IO::Printf. `context` may be null (no depth sort, no display
+  // lists). `mode` 1 is quiet (only the count line), 2 also re-applies the
+  // object states stored in a native file; any other value is a normal build.
+  void Build(GLContext *context, int mode);
 
   // ---- depth sorting (DepthSort.cpp)
   // Puts polyhedra, each polyhedron's faces, the crystal-shape faces and the
@@ -182,3 +193,7 @@ class Scene : public CloneableObj {
   float textureColourRange_[2];  // minimum, maximum of the isosurface colouring values
   signed char isoSignMode_;      // 0, 1 or 2, from the sign of dataRange_
 };
+
+// Fills the phase's three axis vectors: each lattice axis (column of the
+// cell's c2o_) placed by layerMatrix_ and scaled to length 0.08.
+void CalcAxisVectors(Crystal &phase);

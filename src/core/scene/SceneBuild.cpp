@@ -1,0 +1,178 @@
+// Scene::Build: from the phases of a document to everything that is drawn,
+// and the one-line report that ends every build.
+#include <omp.h>
+
+#include <cmath>
+
+#include "base/MatrixD.h"
+#include "core/model/Crystal.h"
+#include "core/model/UnitCell.h"
+#include "core/scene/AtomGeneration.h"
+#include "core/scene/Cluster.h"
+#include "core/scene/CrystalShape.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "core/volume/Isosurf.h"
+#include "core/volume/Slice.h"
+
+namespace {
+
+// Start value of both boxes: the float nearest to 1e16, so that the first
+// point that is added sets both ends.
+const float kBoxStart = 1e16f;
+
+void SetLabels(Crystal &phase, const char *labels) {
+  for (int i = 0; i < 3; i++) {
+    phase.axisLabels_[i][0] = labels[i];
+    phase.axisLabels_[i][1] = '\0';
+  }
+}
+
+// Steps of the build that belong to other layers and are not in this
+// library yet. Each is a single call site, so that the code that provides it
+// replaces the body and nothing else.
+
+// Re-applies the object states stored in a native file (selections, hidden
+// objects, picks): the native-file reader provides it.
+void ReapplyStoredStates(Scene &scene) {
+  // get_spin_from_file(scene.filePath_, scene);
+  (void)scene;
+}
+
+// Compiles the display lists for `context`: the drawing code provides it.
+// The batch road builds with a null context and never gets here.
+void CompileDisplayLists(Scene &scene, GLContext &context) {
+  // scene.SetDisplayList(context);
+  (void)scene;
+  (void)context;
+}
+
+// The per-phase structure report of a shown phase: the text summary code
+// provides it.
+void PrintPhaseReport(Crystal &phase) {
+  // phase.print_out_result();
+  (void)phase;
+}
+
+}  // namespace
+
+void CalcAxisVectors(Crystal &phase) {
+  const MatrixD &c2o = phase.cell_.c2o_;
+  const Matrix4D &m = phase.layerMatrix_;
+  for (int i = 0; i < 3; i++) {
+    double v[3];
+    for (int r = 0; r < 3; r++) {
+      v[r] = m(r, 3);
+      for (int k = 0; k < 3; k++) v[r] += m(r, k) * c2o(k, i);
+    }
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    // A degenerate axis (no cell yet) keeps a zero vector instead of NaN.
+    const double f = len > 0.0 ? 0.08 / len : 0.0;
+    for (int r = 0; r < 3; r++) phase.axes_[i][r] = static_cast<float>(v[r] * f);
+  }
+}
+
+void Scene::Build(GLContext *context, int mode) {
+  const double t0 = omp_get_wtime();
+
+  // Range box (every phase's drawing range), then shown-phase box; each laid
+  // out as min x, max x, min y, max y, min z, max z in angstrom.
+  float boxes[12];
+  for (int k = 0; k < 12; k++) boxes[k] = (k % 2 == 0) ? kBoxStart : -kBoxStart;
+  atomCount_ = bondCount_ = polyhedronCount_ = planeCount_ = faceCount_ = 0;
+  polyhedra_.clear();
+
+  BuildOrientMatrix();
+
+  for (unsigned long i = 0; i < phases_.size(); i++) {
+    Crystal &phase = *phases_[i];
+    pickCount_ = 0;
+    UnitCell &cell = phase.cell_;
+    cell.createSymmetryOP();
+    if (cell.latticeId_ == -1) {
+      SetLabels(phase, "xyz");
+      BuildCluster(i, phase, phase.sites_, phase.atoms_, phase.connections_, phase.bondSpecs_,
+                   phase.bonds_, cell, phase.polyhedra_, boxes);
+    } else {
+      SetLabels(phase, "abc");
+      // From 142 on the groups have special positions that rounded input
+      // coordinates miss; they are moved onto them.
+      if (cell.spgNumber_ >= 142) cell.checkSpecialPosition(phase.sites_, false);
+      // Uncertainties that the lattice fixes are tied to the free ones (b
+      // and c to a, angles fixed by symmetry have none).
+      cell.checkESD();
+      BuildCrystal2(i, phase, phase.sites_, phase.atoms_, phase.bondSpecs_, phase.bonds_,
+                    phase.range_, phase.cutPlanesExpanded_, cell.ops_, phase.polyhedra_, boxes);
+    }
+    CalcAxisVectors(phase);
+  }
+
+  // The two volumetric builders write disjoint data (the isosurface store;
+  // the phases' plane and section lists) and call no output hook.
+  Scene *scene = this;
+#pragma omp parallel for schedule(static)
+  for (int item = 0; item < 2; item++) {
+    if (item == 0)
+      create_isosurface(*scene);
+    else
+      Create_Slices(*scene, -1, -1);
+  }
+
+  CalcShape(*this, boxes);
+
+  for (unsigned long i = 0; i < phases_.size(); i++) {
+    Crystal &phase = *phases_[i];
+    atomCount_ += phase.atoms_.size();
+    bondCount_ += phase.bonds_.size();
+    polyhedronCount_ += phase.polyhedra_.size();
+    planeCount_ += phase.planesExpanded_.size();
+    for (unsigned long k = 0; k < phase.polyhedra_.size(); k++) polyhedra_.add(phase.polyhedra_[k]);
+    phase.cell_.getWyckoffLetters(phase.sites_);
+  }
+  faceCount_ = faces_.size();
+
+  // Centre on the shown phases; scale so that the whole range box fits.
+  const float *range = boxes, *shown = boxes + 6;
+  for (int k = 0; k < 3; k++) centre_[k] = -(shown[2 * k] + shown[2 * k + 1]) / 2.0f;
+  const float hx = (range[1] - range[0]) / 2.0f;
+  const float hy = (range[3] - range[2]) / 2.0f;
+  const float hz = (range[5] - range[4]) / 2.0f;
+  const float h = std::sqrt(hx * hx + hy * hy + hz * hz);
+  scale_ = 0.9 / static_cast<double>(h);
+
+  check_iso_uniso_parameters(phases_);
+  const double t1 = omp_get_wtime();
+
+  if (mode == 2 && formatCode_ == 0) ReapplyStoredStates(*this);
+  for (unsigned long i = 0; i < phases_.size(); i++) {
+    phases_[i]->ResetArrowIDforSite();
+    phases_[i]->ResetArrowIDforAtom();
+  }
+  if (context) {
+    Sort_polygon();
+    CompileDisplayLists(*this, *context);
+  }
+  ResetDataFlag();
+
+  if (mode != 1) {
+    for (unsigned long i = 0; i < phases_.size(); i++) {
+      Crystal &phase = *phases_[i];
+      if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
+      PrintPhaseReport(phase);
+      phase.Check_Wyckoff_Constraint_ADP();
+      phase.Check_Wyckoff_Constraint_Vector();
+    }
+    const Isosurf *iso = isosurface_.get();
+    const long polygons = iso ? static_cast<long>(iso->triangles_.rows()) : 0;
+    const long vertices = iso ? static_cast<long>(iso->vertices_.rows()) : 0;
+    if (IO::Printf)
+      IO::Printf("Number of polygons and unique vertices on isosurface = %ld (%ld)\n", polygons,
+                 vertices);
+  }
+  const int ms = static_cast<int>(std::floor((t1 - t0) * 1000.0 + 0.5));
+  if (IO::Printf)
+    IO::Printf("%i atoms, %i bonds, %i polyhedra; CPU time = %d ms\n\n",
+               static_cast<int>(atomCount_), static_cast<int>(bondCount_),
+               static_cast<int>(polyhedronCount_), ms);
+  if (IO::Flush) IO::Flush();
+}
