@@ -47,13 +47,6 @@ void CompileDisplayLists(Scene &scene, GLContext &context) {
   (void)context;
 }
 
-// The per-phase structure report of a shown phase: the text summary code
-// provides it.
-void PrintPhaseReport(Crystal &phase) {
-  // phase.print_out_result();
-  (void)phase;
-}
-
 }  // namespace
 
 void CalcAxisVectors(Crystal &phase) {
@@ -158,7 +151,7 @@ void Scene::Build(GLContext *context, int mode) {
     for (unsigned long i = 0; i < phases_.size(); i++) {
       Crystal &phase = *phases_[i];
       if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
-      PrintPhaseReport(phase);
+      phase.print_out_result();
       phase.Check_Wyckoff_Constraint_ADP();
       phase.Check_Wyckoff_Constraint_Vector();
     }

@@ -118,9 +118,13 @@ TEST_F(SceneBuildTest, RockSaltRutileAndMolecule) {
     const RefCase rc = CaseNamed(c.name);
     Scene scene(0);
     scene.phases_.add(RefPhase(rc));
-    const auto lines = Run(scene, 0);
+    const auto all = Run(scene, 0);
     const Crystal &phase = *scene.phases_[0];
     ASSERT_EQ(phase.atoms_.size(), rc.extended.size()) << c.name;
+    // The phase's structure report comes first; the build's own lines close
+    // the output.
+    ASSERT_GT(all.size(), 3u) << gOut;
+    const std::vector<std::string> lines(all.end() - 3, all.end());
     ExpectSameAtoms(phase, rc.extended, c.name);
     EXPECT_EQ(phase.bonds_.size(), 6 * c.centres) << c.name;
     ASSERT_EQ(phase.polyhedra_.size(), c.centres) << c.name;
@@ -132,7 +136,6 @@ TEST_F(SceneBuildTest, RockSaltRutileAndMolecule) {
     for (unsigned long p = 0; p < c.centres; p++)
       EXPECT_EQ(scene.polyhedra_[p], phase.polyhedra_[p]);
     for (int i = 0; i < 3; i++) EXPECT_EQ(std::string(phase.axisLabels_[i]), std::string(1, "abc"[i]));
-    ASSERT_EQ(lines.size(), 3u) << gOut;
     EXPECT_EQ(lines[0], "Number of polygons and unique vertices on isosurface = 0 (0)");
     EXPECT_EQ(CountPart(lines[1]), std::to_string(rc.extended.size()) + " atoms, " +
                                        std::to_string(6 * c.centres) + " bonds, " +
