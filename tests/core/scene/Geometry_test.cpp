@@ -508,4 +508,48 @@ TEST(GeometryReports, ObjectInfoAndAtomReport) {
   }
 }
 
+// Principal axes with ellipsoids shown: lines 1 to 3 are columns 2, 1, 0 of
+// the ellipsoid matrix; a column marked -1 prints its MSD negated; the
+// fractional axes are the Cartesian ones divided by the cubic edge.
+TEST(GeometryReports, PrincipalAxes) {
+  Scene scene(0);
+  Crystal *phase = AddPhase(scene, kCubic10, 7, {{"Fe1", 0.25f, 0.5f, 0.75f}});
+  PlaceAtoms(scene);
+  Matrix4D *e = new Matrix4D();
+  for (int k = 0; k < 16; k++) e->m[k] = Matrix4D::E[k];
+  (*e)(0, 0) = 0.1;
+  (*e)(1, 1) = 0.2;
+  (*e)(2, 2) = 0.3;
+  (*e)(1, 3) = -1.0;
+  phase->ellipsoids_.add(e);
+  {
+    Hooks hooks;
+    scene.style_.flags_ &= ~XStyle::ShowEllipsoids;
+    scene.Output_Atom_info(0, 0, 0);
+    EXPECT_EQ(Hooks::out().find("Principal"), std::string::npos);
+  }
+  Hooks hooks;
+  scene.style_.flags_ |= XStyle::ShowEllipsoids;
+  scene.Output_Atom_info(0, 0, 0);
+  std::string expected;
+  IO::Sprintf(expected, "\nPrincipal axes of the anisotropic atomic displacement parameters\n"
+                        "        MSD (Å^2) %6s %9s %9s    %9s %9s %9s\n",
+              "x", "y", "z", "u", "v", "w");
+  const double msd[3] = {0.09, -0.04, 0.01};
+  for (int line = 1; line <= 3; line++) {
+    int k = 3 - line;
+    double c[3] = {0, 0, 0};
+    c[k] = 0.1 * (k + 1);
+    std::string row;
+    IO::Sprintf(row, "%3i    %9.6f    %9.6f %9.6f %9.6f    %9.6f %9.6f %9.6f\n", line,
+                msd[line - 1], c[0], c[1], c[2], c[0] / 10, c[1] / 10, c[2] / 10);
+    expected += row;
+  }
+  expected += "\n";
+  // The cell matrix holds cos 90 as a tiny negative number: read -0 as 0.
+  std::string out = Hooks::out();
+  for (size_t at; (at = out.find("-0.000000")) != std::string::npos;) out.replace(at, 9, " 0.000000");
+  EXPECT_NE(out.find(expected), std::string::npos) << Hooks::out();
+}
+
 }  // namespace
