@@ -237,6 +237,10 @@ class Crystal : public CrystalBase {
     SHOW_PLANES = 0x400,
     SHOW_ALL = 0x7FF,
   };
+  // Drawing-frame position xyz to fractional coordinates through xyz2c_,
+  // in double; components below 1e-6 in magnitude become exactly 0.
+  void getFractionalCoodinate(Vector3F &xyz, Vector3F &out);
+
   // Content bits of contentFlags_.
   enum {
     HAS_SITES = 0x1,

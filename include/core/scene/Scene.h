@@ -143,6 +143,32 @@ class Scene : public CloneableObj {
   // the number of objects changed.
   unsigned reset_all_deleted_objects();
 
+  // ---- geometry reports and measurements (Geometry*.cpp). Atoms are
+  // named by (atom index in the phase's atoms_, phase index); reports go
+  // through IO::Printf, a summary through IO::PrintStatus, then IO::Flush.
+  // Distance in angstrom with its uncertainty. Mode 0: distance report;
+  // 1: bond report; 2: the first line only; other: no text.
+  double CalcAtomDist(int mode, int atom1, int phase1, int atom2, int phase2);
+  // Angle at atom 2 (degrees); `extra` has no effect.
+  void CalcAtomAngle(int atom1, int phase1, int atom2, int phase2, int atom3, int phase3,
+                     int extra);
+  // Torsion angle about the bond 2-3 (degrees, unsigned).
+  void CalcAtomTorsAngle(int atom1, int phase1, int atom2, int phase2, int atom3, int phase3,
+                         int atom4, int phase4);
+  // Angle between the first two picks when both are crystal-shape faces.
+  void CalcPlaneAngle();
+  // Distance (n = 2), angle (3) or torsion (4) of the atoms atoms[i] of
+  // phases phases[i], with its standard uncertainty propagated by forward
+  // differences (step 0.1 su) from the site coordinates and the cell
+  // parameters. The model is left bit-exactly as it was found.
+  void CalcGeomWithSU(int n, int *atoms, int *phases, double &value, double &su);
+  // Describes the last picked object; `mode` goes on to the atom report.
+  void Output_obj_info(int mode);
+  // Atom report; `extra` has no effect.
+  void Output_Atom_info(int phase, int atom, int extra);
+  // CalcAtomDist(1, ...) of the bond's two atoms; `extra` has no effect.
+  void Output_Bond_info(int phase, int bond, int extra);
+
   // Change bits that NotifyChange reacts to.
   enum : unsigned {
     PHASES_CHANGED = 0x2004,

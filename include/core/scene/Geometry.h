@@ -1,0 +1,23 @@
+// Geometry of measured atoms: distances, bond angles and torsion angles of
+// Cartesian positions, and the position of a generated atom recomputed from
+// its site's current fractional coordinates.
+#pragma once
+
+#include "base/VectorD.h"
+
+class Crystal;
+
+// |p0 - p1| for n = 2; the angle at p1 in degrees for n = 3; for n = 4 the
+// torsion angle about p1-p2 in degrees, 0 (cis) to 180 (trans), unsigned.
+// Any other n gives 0. A zero-length arm gives 0 degrees.
+double CalcGeometry(Vector3D *positions, int n);
+
+// out = c2xyz_ (W x + t + trans_) with x the current fractional coordinates
+// of `site`, (W, t) the operator op_ of atom `atom`; `work` is scratch.
+void RecalcPosXYZ(Vector3D &out, Vector3D *work, Crystal &phase, int atom, int site);
+
+// The rule of 19 for a value with uncertainty s: `digits` decimals and the
+// uncertainty as the integer `figure` in units of the last decimal. Below
+// 1.9e-5 (distances) or 1.9e-4 (angles) the figure is 0; distances go to
+// five decimals, angles to four.
+void GeometryPrecision(double s, bool isAngle, int &digits, int &figure);
