@@ -169,6 +169,11 @@ class Scene : public CloneableObj {
   // CalcAtomDist(1, ...) of the bond's two atoms; `extra` has no effect.
   void Output_Bond_info(int phase, int bond, int extra);
 
+  // ---- polyhedron analysis (PolyAnalysis.cpp)
+  // Geometric report on polyhedron `poly` of phase `phase`; mode bit 2 adds
+  // the bond-valence part, which asks for values through IO::scanf.
+  void Output_Poly_info(int phase, int poly, int mode);
+
   // Change bits that NotifyChange reacts to.
   enum : unsigned {
     PHASES_CHANGED = 0x2004,

@@ -117,7 +117,10 @@ void Scene::Output_obj_info(int mode) {
       Output_Bond_info(phase, (int)index, mode);
       break;
     case PICK_POLYHEDRON:
-      // The polyhedron report belongs to the polyhedron analysis.
+      // A stale pick (a polyhedron that a rebuild removed) gives no text.
+      if (phase >= 0 && phase < (int)phases_.size() && index >= 0 &&
+          index < (long long)phases_[phase]->polyhedra_.size())
+        Output_Poly_info(phase, (int)index, mode);
       break;
     case PICK_FACE: {
       // A stale pick (a face or form that a rebuild removed) gives no text.
