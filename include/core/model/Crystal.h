@@ -10,7 +10,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/AtomArrow.h"
 #include "core/model/Bond.h"
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/model/CrystalBase.h"
 #include "core/model/Face.h"
 #include "core/model/Form.h"

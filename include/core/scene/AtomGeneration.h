@@ -10,7 +10,7 @@
 #include "base/Vector.h"
 #include "base/VectorD.h"
 #include "core/model/Bond.h"
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/model/Polyhedron.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"

@@ -8,7 +8,7 @@
 #include "base/MatrixF.h"
 #include "base/Vector.h"
 #include "core/model/Bond.h"
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/model/Polyhedron.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"

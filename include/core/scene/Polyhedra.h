@@ -9,7 +9,7 @@
 #pragma once
 
 #include "base/Vector.h"
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/model/Polyhedron.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"

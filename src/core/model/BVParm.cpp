@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 

@@ -1,4 +1,4 @@
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 
 #include <cstring>
 
