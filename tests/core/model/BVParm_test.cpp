@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/util/IO.h"
 #include "support/TempDir.h"
-#include "OutputCapture.h"
+#include "support/OutputCapture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Small builders shared by the model tests.
 #pragma once
 
-#include "core/model/BondSpec.h"
+#include "core/model/BondRule.h"
 #include "core/model/XSite.h"
 
 inline XSite *MakeSite(const char *label, const char *symbol, float x, float y, float z) {

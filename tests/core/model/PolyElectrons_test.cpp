@@ -10,7 +10,7 @@
 
 #include "core/model/Crystal.h"
 #include "ModelFixtures.h"
-#include "OutputCapture.h"
+#include "support/OutputCapture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ModelFixtures.h"
-#include "OutputCapture.h"
+#include "support/OutputCapture.h"
 #include "SiteSymmetryTestUtil.h"
 #include "SpaceGroupTestUtil.h"
 #include "core/model/Crystal.h"

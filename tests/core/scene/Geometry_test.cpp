@@ -16,63 +16,11 @@
 #include "core/scene/Geometry.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
-// Collects Printf and PrintStatus text and counts flushes while in scope.
-class Hooks {
- public:
-  Hooks() : printf_(IO::Printf), status_(IO::PrintStatus), flush_(IO::Flush) {
-    out().clear();
-    status().clear();
-    flushes() = 0;
-    IO::Printf = &Out;
-    IO::PrintStatus = &Status;
-    IO::Flush = &CountFlush;
-  }
-  ~Hooks() {
-    IO::Printf = printf_;
-    IO::PrintStatus = status_;
-    IO::Flush = flush_;
-  }
-  static std::string &out() {
-    static std::string s;
-    return s;
-  }
-  static std::string &status() {
-    static std::string s;
-    return s;
-  }
-  static int &flushes() {
-    static int n;
-    return n;
-  }
-
- private:
-  static int Append(std::string &dst, const char *format, va_list args) {
-    std::string text;
-    int n = IO::SprintfV(text, format, args);
-    dst += text;
-    return n;
-  }
-  static int Out(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = Append(out(), format, args);
-    va_end(args);
-    return n;
-  }
-  static int Status(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    int n = Append(status(), format, args);
-    va_end(args);
-    return n;
-  }
-  static void CountFlush() { flushes()++; }
-  IO::PrintFunc printf_, status_;
-  IO::FlushFunc flush_;
-};
+using Hooks = OutputCapture;
 
 // A phase with the identity as its only operator, the given cell and sites
 // (label, symbol, x, y, z), and one atom per site at its Cartesian place.

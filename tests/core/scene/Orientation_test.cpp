@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/OutputCapture.h"
+#include "support/OutputCapture.h"
 #include "core/scene/Scene.h"
 
 namespace {

@@ -12,68 +12,11 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
-// Collects everything printed through the hooks while in scope, each hook
-// into its own text.
-class Capture {
- public:
-  Capture()
-      : printf_(IO::Printf), status_(IO::PrintStatus), error_(IO::PrintError), flush_(IO::Flush) {
-    out().clear();
-    status().clear();
-    flushes() = 0;
-    IO::Printf = &Out;
-    IO::PrintStatus = &Status;
-    IO::PrintError = &Status;
-    IO::Flush = &OnFlush;
-  }
-  ~Capture() {
-    IO::Printf = printf_;
-    IO::PrintStatus = status_;
-    IO::PrintError = error_;
-    IO::Flush = flush_;
-  }
-  static std::string &out() {
-    static std::string s;
-    return s;
-  }
-  static std::string &status() {
-    static std::string s;
-    return s;
-  }
-  static int &flushes() {
-    static int n = 0;
-    return n;
-  }
-
- private:
-  static int Append(std::string &dst, const char *format, va_list args) {
-    std::string text;
-    int n = IO::SprintfV(text, format, args);
-    dst += text;
-    return n;
-  }
-  static int Out(const char *format, ...) {
-    va_list a;
-    va_start(a, format);
-    int n = Append(out(), format, a);
-    va_end(a);
-    return n;
-  }
-  static int Status(const char *format, ...) {
-    va_list a;
-    va_start(a, format);
-    int n = Append(status(), format, a);
-    va_end(a);
-    return n;
-  }
-  static void OnFlush() { flushes()++; }
-
-  IO::PrintFunc printf_, status_, error_;
-  IO::FlushFunc flush_;
-};
+using Capture = OutputCapture;
 
 const std::string kSep =
     "====================================================================================\n";
@@ -158,6 +101,7 @@ TEST_F(TextSummaryTest, CubicPhaseReportAndSummary) {
                   "   2 Cl  Cl1         0.50000    0.50000    0.50000    1.000    1.100    4b      m-3m\n" +
                   kSep + "\n");
     EXPECT_EQ(Capture::status(), "");
+    EXPECT_EQ(Capture::err(), "");
   }
   Scene *scene = new Scene(0);
   scene->AddRef();
