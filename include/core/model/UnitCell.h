@@ -180,12 +180,18 @@ class UnitCell {
   // of fromStd_) and the fractional part of every site coordinate within
   // 0.0003 of a multiple of 1/12 become that multiple exactly (the integer
   // part of a coordinate is kept). 0, 1/4, 1/2, 3/4 and 1 are snapped only
-  // when includeQuarters is true.
+  // when includeQuarters is true. With operators in ops_, each site then
+  // moves onto its exact special position (SiteSymmetry.h), and coordinates
+  // that the site symmetry ties together are snapped together or not at
+  // all, so a site on y = 2x keeps y = 2x.
   void checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters);
+  // Moves each site that lies within kSpecialPositionTol of a special
+  // position of ops_ exactly onto it; other sites are not touched.
+  void placeOnSpecialPositions(ObjVector<XSite> &sites);
   // Each site's Wyckoff letter and site-symmetry text from the positions of
   // the table setting, matched through the site's multiplicity (which must
-  // be set) and the current ops_. Custom symmetry and molecules give a blank
-  // letter and the text "-".
+  // be set) and the current ops_, at the site's exact special position.
+  // Custom symmetry and molecules give a blank letter and the text "-".
   void getWyckoffLetters(ObjVector<XSite> &sites);
 
   // ---- operator text (SymOpText.h)

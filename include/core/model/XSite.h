@@ -55,11 +55,12 @@ class XSite : public ScatteringObj {
 // the list ends the chain, and so does a chain that comes back on itself.
 float calc_Oxidation_Number(ObjVector<XSite> &sites, long i);
 
-// Sets each site's multiplicity to the number of distinct positions its
-// coordinates take under the operators (positions within 1.01e-4 in every
-// fractional coordinate, across cell faces too, are one) and multiplies its
-// occupancy by |ops| / multiplicity, so that an occupancy given per
-// operator becomes one per position. An empty list counts as the identity.
+// Sets each site's multiplicity to the number of distinct copies of its
+// exact special position under the operators (FindSiteSymmetry: a site
+// within 1.01e-4 of a special position in every fractional coordinate counts
+// as on it) and multiplies its occupancy by |ops| / multiplicity, so that an
+// occupancy given per operator becomes one per position. An empty list
+// counts as the identity.
 void multSiteMultiplicity(ObjVector<XSite> &sites, ObjVector<MatrixD> &ops);
 
 // Treats the sites' coordinates as Cartesian (angstrom) and replaces each

@@ -8,6 +8,7 @@
 #include "base/MatrixD.h"
 #include "base/VectorD.h"
 #include "core/math/VectorF.h"
+#include "core/model/SiteSymmetry.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/UnitCell.h"
 #include "core/model/XSite.h"
@@ -31,69 +32,132 @@ bool IsAffine4(const MatrixD &M) { return M.Dim(0) >= 3 && M.Dim(1) == 4; }
 
 }  // namespace
 
+namespace {
+
+// The spec of the twelfths snap for one coordinate: its fractional part
+// (rounded to single precision, 0 within 1e-6 of 0 or 1) within 3e-4 of
+// c/12 for an allowed c; `out` keeps the integer part.
+bool SnapToTwelfth(float x, bool includeQuarters, double &out) {
+  const float kTol = 3e-4f;
+  const double fl = std::floor(static_cast<double>(x));
+  float f = static_cast<float>(x - fl);
+  if (std::fabs(f) < 1e-6f || std::fabs(f - 1.0f) < 1e-6f) f = 0.0f;
+  for (int c = 0; c <= 12; c++) {
+    if (c % 3 == 0 && !includeQuarters) continue;
+    if (std::fabs(f - static_cast<float>(c) / 12.0f) < kTol) {
+      out = fl + c / 12.0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasOperators(const ObjVector<MatrixD> &ops) {
+  for (unsigned long o = 0; o < ops.size(); o++)
+    if (IsAffine4(*ops[o])) return true;
+  return false;
+}
+
+// Writes p into the site when it differs (a site already exact is not
+// touched).
+void MoveSite(XSite &site, const double *p) {
+  for (int k = 0; k < 3; k++) {
+    const float v = static_cast<float>(p[k]);
+    if (site.xyz_[k] != v) site.xyz_[k] = v;
+  }
+}
+
+}  // namespace
+
 void UnitCell::checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters) {
   // Coordinates typed or printed with four decimals (0.3333, 0.6667) miss
   // their special position by up to 5e-5, enough to split the symmetry
   // copies of a site; 3e-4 catches them and stays far below the 1/12 step.
   const double kShiftTol = static_cast<double>(3e-4f);
-  const float kTol = 3e-4f;
   const int n = fromStd_.Dim(0) - 1;
   const bool shiftOk = n >= 1 && fromStd_.Dim(1) == n + 1;
-  for (int c = 0; c <= 12; c++) {
-    if (c % 3 == 0 && !includeQuarters) continue;
-    const double e = c / 12.0;
-    const float ef = static_cast<float>(c) / 12.0f;
-    // The origin shift is compared as it stands, so only shifts between 0
-    // and 1 are snapped.
-    if (shiftOk)
+  // The origin shift is compared as it stands, so only shifts between 0 and
+  // 1 are snapped.
+  if (shiftOk)
+    for (int c = 0; c <= 12; c++) {
+      if (c % 3 == 0 && !includeQuarters) continue;
+      const double e = c / 12.0;
       for (int i = 0; i < n; i++)
         if (std::fabs(fromStd_(i, n) - e) < kShiftTol) fromStd_(i, n) = e;
-    for (unsigned long s = 0; s < sites.size(); s++) {
-      float *x = sites[s]->xyz_;
-      for (int k = 0; k < 3; k++) {
-        const double fl = std::floor(static_cast<double>(x[k]));
-        float f = static_cast<float>(x[k] - fl);
-        if (std::fabs(f) < 1e-6f || std::fabs(f - 1.0f) < 1e-6f) f = 0.0f;
-        if (std::fabs(f - ef) < kTol) x[k] = static_cast<float>(fl + e);
-      }
     }
+
+  const bool withOps = HasOperators(ops_);
+  for (unsigned long s = 0; s < sites.size(); s++) {
+    XSite &site = *sites[s];
+    double snapped[3];
+    int snappable[3], count = 0;
+    for (int k = 0; k < 3; k++)
+      if (SnapToTwelfth(site.xyz_[k], includeQuarters, snapped[k])) snappable[count++] = k;
+    if (!withOps) {
+      for (int j = 0; j < count; j++)
+        site.xyz_[snappable[j]] = static_cast<float>(snapped[snappable[j]]);
+      continue;
+    }
+    // Coordinates that the site symmetry ties together (y = 2x on a mirror
+    // of a hexagonal group) are snapped only together: try the snaps with
+    // the most coordinates first, and keep the first that the move onto the
+    // special position leaves as it is. The site's own position (no snap)
+    // always passes.
+    const double x[3] = {site.xyz_[0], site.xyz_[1], site.xyz_[2]};
+    const SiteSymmetry before = FindSiteSymmetry(ops_, x);
+    double chosen[3] = {before.exact[0], before.exact[1], before.exact[2]};
+    for (int size = count; size > 0; size--) {
+      bool done = false;
+      for (int mask = 1; mask < (1 << count) && !done; mask++) {
+        if (__builtin_popcount(static_cast<unsigned>(mask)) != size) continue;
+        double q[3] = {x[0], x[1], x[2]};
+        for (int j = 0; j < count; j++)
+          if (mask & (1 << j)) q[snappable[j]] = snapped[snappable[j]];
+        double p[3];
+        MeanOfImages(ops_, before.siteOps, q, p);
+        // Kept when the move onto the special position leaves the snapped
+        // values where they are and the other coordinates where they go
+        // without the snap: the snap then moved nothing else with it.
+        bool kept = true;
+        for (int k = 0; k < 3 && kept; k++) {
+          bool isSnapped = false;
+          for (int j = 0; j < count; j++) isSnapped = isSnapped || ((mask & (1 << j)) && snappable[j] == k);
+          kept = std::fabs(p[k] - (isSnapped ? q[k] : before.exact[k])) < 1e-6;
+        }
+        if (!kept) continue;
+        // A snap may reach a position of higher symmetry (0.3336 is 2.7e-4
+        // off 1/3): the exact position is that of the snapped point.
+        const SiteSymmetry after = FindSiteSymmetry(ops_, p);
+        for (int k = 0; k < 3; k++) chosen[k] = after.exact[k];
+        done = true;
+      }
+      if (done) break;
+    }
+    MoveSite(site, chosen);
+  }
+}
+
+void UnitCell::placeOnSpecialPositions(ObjVector<XSite> &sites) {
+  if (!HasOperators(ops_)) return;
+  for (unsigned long s = 0; s < sites.size(); s++) {
+    XSite &site = *sites[s];
+    const double x[3] = {site.xyz_[0], site.xyz_[1], site.xyz_[2]};
+    const SiteSymmetry sym = FindSiteSymmetry(ops_, x);
+    if (sym.siteOps.size() > 1) MoveSite(site, sym.exact);
   }
 }
 
 void multSiteMultiplicity(ObjVector<XSite> &sites, ObjVector<MatrixD> &ops) {
-  // Copies that differ by less than this in every coordinate are one
-  // position: a little above the 1e-4 resolution of coordinates read from
-  // files with four decimals.
-  const float kTol = 1.01e-4f;
-  std::vector<float> found;  // three floats per distinct position
+  const bool withOps = HasOperators(ops);
   for (unsigned long s = 0; s < sites.size(); s++) {
     XSite *site = sites[s];
-    const double v[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
-    found.clear();
-    unsigned long count = 0;
-    for (unsigned long o = 0; o < ops.size(); o++) {
-      const MatrixD &op = *ops[o];
-      if (!IsAffine4(op)) continue;
-      double pd[3];
-      Affine(op, v, pd);
-      float p[3] = {static_cast<float>(pd[0]), static_cast<float>(pd[1]),
-                    static_cast<float>(pd[2])};
-      VectorF::Fractionalize(p, 3);
-      bool seen = false;
-      for (unsigned long j = 0; j < count && !seen; j++) {
-        const float *q = &found[3 * j];
-        seen = SameFractional(p[0], q[0], kTol) && SameFractional(p[1], q[1], kTol) &&
-               SameFractional(p[2], q[2], kTol);
-      }
-      if (seen) continue;
-      found.insert(found.end(), p, p + 3);
-      count++;
-    }
-    if (count == 0) {
+    if (!withOps) {
       // No operator at all: the site is its own only copy (the identity).
       site->multiplicity_ = 1;
       continue;
     }
+    const double v[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+    const int count = FindSiteSymmetry(ops, v).multiplicity();
     site->multiplicity_ = static_cast<unsigned short>(count);
     site->occupancy_ = static_cast<float>(site->occupancy_ *
                                           (static_cast<double>(ops.size()) / count));
@@ -131,7 +195,12 @@ void UnitCell::getWyckoffLetters(ObjVector<XSite> &sites) {
     site->wyckoff_ = ' ';
     site->siteSymmetry_[0] = '\0';
     if (!sg || !basisOk) continue;
-    const double v[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+    // The site's exact special position: its copies then lie on the
+    // position's representative, not merely near it.
+    const double x[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+    double v[3];
+    const SiteSymmetry sym = FindSiteSymmetry(ops_, x);
+    for (int k = 0; k < 3; k++) v[k] = sym.exact[k];
     const int m = static_cast<int>(site->multiplicity_ * inStd / inPhase);
     bool matched = false;
     // Special positions are listed after the general one: trying the list

@@ -10,6 +10,7 @@
 
 #include "core/math/Matrix3D.h"
 #include "core/model/Crystal.h"
+#include "core/model/SiteSymmetry.h"
 #include "core/model/SpaceGroup.h"
 
 namespace {
@@ -36,10 +37,6 @@ double Reduce(double x, double eps) {
   if (std::fabs(f) < eps || std::fabs(f - 1.0) < eps) f = 0.0;
   return f;
 }
-
-// The distance of x from the nearest integer: how far apart two reduced
-// coordinates are when the cell face between them does not count.
-double CellDistance(double x) { return std::fabs(x - std::nearbyint(x)); }
 
 bool HasTwoOriginChoices(int number) {
   for (int n : spgr_orig_choice)
@@ -186,27 +183,16 @@ void Crystal::convertToP1() {
 
   double coef[6];
   cell.get_U_Beta_trans_coefficients(coef);
-  // Images closer than this in every coordinate are one position: a little
-  // above the 1e-4 resolution of coordinates read with four decimals.
-  const double kSameTol = 0.000101;
   for (unsigned long i = 0; i < old.size(); i++) {
-    const unsigned long first = sites_.size();
-    for (unsigned long o = 0; o < ops.size(); o++) {
-      XSite *img = CopySite(*old[i]);
+    // One image per distinct copy of the site's exact special position: the
+    // same rule that gives the site its multiplicity and Wyckoff letter.
+    XSite &site = *old[i];
+    const double x[3] = {site.xyz_[0], site.xyz_[1], site.xyz_[2]};
+    const SiteSymmetry sym = FindSiteSymmetry(ops, x);
+    for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(sym.exact[k]);
+    for (int o : sym.copies) {
+      XSite *img = CopySite(site);
       img->TransformCoord(*ops[o], rot[o], true);
-      bool repeat = false;
-      for (unsigned long j = first; j < sites_.size() && !repeat; j++) {
-        const float *p = sites_[j]->xyz_;
-        // Compared across the cell faces too: an image at 0.99995 is the one
-        // at 0.00005.
-        repeat = CellDistance(p[0] - img->xyz_[0]) < kSameTol &&
-                 CellDistance(p[1] - img->xyz_[1]) < kSameTol &&
-                 CellDistance(p[2] - img->xyz_[2]) < kSameTol;
-      }
-      if (repeat) {
-        Object::Release(img);
-        continue;
-      }
       UnitCell::Transform_anisotropic_B(*img, *ops[o], coef, coef, anisoKind_);
       sites_.add(img);
     }

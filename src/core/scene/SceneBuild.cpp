@@ -88,9 +88,13 @@ void Scene::Build(GLContext *context, int mode) {
                    phase.bonds_, cell, phase.polyhedra_, boxes);
     } else {
       SetLabels(phase, "abc");
-      // From 142 on the groups have special positions that rounded input
-      // coordinates miss; they are moved onto them.
-      if (cell.spgNumber_ >= 142) cell.checkSpecialPosition(phase.sites_, false);
+      // Sites that rounded input coordinates put next to a special position
+      // are moved onto it, so that their copies coincide; from 142 on
+      // coordinates near twelfths are snapped to them first.
+      if (cell.spgNumber_ >= 142)
+        cell.checkSpecialPosition(phase.sites_, false);
+      else
+        cell.placeOnSpecialPositions(phase.sites_);
       // Uncertainties that the lattice fixes are tied to the free ones (b
       // and c to a, angles fixed by symmetry have none).
       cell.checkESD();

@@ -10,6 +10,8 @@
 #include "ModelFixtures.h"
 #include "SiteSymmetryTestUtil.h"
 #include "SpaceGroupTestUtil.h"
+#include "core/model/Crystal.h"
+#include "core/model/SiteSymmetry.h"
 #include "core/model/XSite.h"
 
 using sgtest::Op;
@@ -107,30 +109,36 @@ TEST_F(WithTables, MultiplicityRescalesOccupancyInP21c) {
   EXPECT_EQ(sites[1]->occupancy_, 0.8f);
 }
 
-// Two copies count as one position when every coordinate differs by less
-// than 1.01e-4, also when they lie on opposite faces of the cell.
-TEST(MultSiteMultiplicity, CopiesCloserThanTheToleranceAreOne) {
+// A site is on a special position when it lies within 1.01e-4 of it in
+// every coordinate, however far its images are from one another: in P -1 a
+// site 1e-4 off the origin has its inversion image 2e-4 away and is still
+// one position; 1.02e-4 off it is two.
+TEST_F(WithTables, TheToleranceIsTheSitesDistanceFromTheSpecialPosition) {
+  UnitCell cell = TableCell(2, 1);
   const struct {
     float x;
-    double shift;
     int expected;
   } cases[] = {
-      {0.3f, 1e-4, 1},
-      {0.3f, 1.02e-4, 2},
-      {0.3f, -1e-4, 1},
-      {0.99995f, 1e-4, 1},     // 0.99995 and 0.00005
-      {0.99995f, 1.05e-4, 2},
-      {0.00002f, -0.00004, 1},  // 0.00002 and 0.99998
+      {1.0e-4f, 1}, {-1.0e-4f, 1}, {0.99991f, 1}, {1.02e-4f, 2}, {0.99989f, 2}, {0.5001f, 1},
   };
   for (const auto &c : cases) {
-    ObjVector<MatrixD> ops;
-    ops.add(new Matrix4D);
-    ops.add(Shift(c.shift, 0, 0));
     ObjVector<XSite> sites;
-    sites.add(Site(c.x, 0.4f, 0.6f));
-    multSiteMultiplicity(sites, ops);
-    EXPECT_EQ(sites[0]->multiplicity_, c.expected) << c.x << " + " << c.shift;
+    sites.add(Site(c.x, 0.5f, 0.0f));
+    multSiteMultiplicity(sites, cell.ops_);
+    EXPECT_EQ(sites[0]->multiplicity_, c.expected) << c.x;
   }
+}
+
+// Operators that are no symmetry of any point (a pure translation) never
+// merge copies, however close.
+TEST(MultSiteMultiplicity, TranslatedCopiesAreDistinct) {
+  ObjVector<MatrixD> ops;
+  ops.add(new Matrix4D);
+  ops.add(Shift(1e-4, 0, 0));
+  ObjVector<XSite> sites;
+  sites.add(Site(0.3f, 0.4f, 0.6f));
+  multSiteMultiplicity(sites, ops);
+  EXPECT_EQ(sites[0]->multiplicity_, 2);
 }
 
 TEST_F(WithTables, SitesNearCellFacesKeepTheirMultiplicity) {
@@ -274,8 +282,10 @@ TEST_F(WithTables, AgreesWithCctbxSiteSymmetry) {
       const std::string what = where + " " + w[1] + " " + w[2] + " " + w[3] + " " + w[4];
       if (w[1] == "snap") {
         cell.checkSpecialPosition(sites, true);
+        // Moving onto the exact position may change a free coordinate in
+        // its last bit (x and x + 1/2 rounded apart to floats).
         for (int k = 0; k < 3; k++)
-          EXPECT_EQ(sites[0]->xyz_[k], std::strtof(w[7 + k].c_str(), nullptr)) << what;
+          EXPECT_NEAR(sites[0]->xyz_[k], std::strtof(w[7 + k].c_str(), nullptr), 1e-6) << what;
       }
       multSiteMultiplicity(sites, cell.ops_);
       cell.getWyckoffLetters(sites);
@@ -286,4 +296,111 @@ TEST_F(WithTables, AgreesWithCctbxSiteSymmetry) {
   }
   finishOps();
   EXPECT_GT(checked, 0) << "no sites read from the fixture";
+}
+
+// ------------------------------------------------------------ one rule
+
+namespace {
+
+double CellDistance(double d) { return std::fabs(d - std::nearbyint(d)); }
+
+// The number of atoms that expanding a phase of the cell with this one site
+// to P 1 gives.
+unsigned long AtomsInP1(const UnitCell &cell, const XSite &site) {
+  Crystal phase(3);
+  phase.cell_ = cell;
+  phase.cell_.createSymmetryOP();
+  phase.sites_.add(new XSite(site));
+  phase.convertToP1();
+  return phase.sites_.size();
+}
+
+}  // namespace
+
+// Sites near special positions of trigonal, hexagonal and some cubic and
+// tetragonal groups (four-decimal coordinates, tied coordinates near a
+// twelfth, offsets of 2e-5 to 9e-5 that the operators double and triple):
+// multiplicity, Wyckoff letter, exact position and the atoms after
+// expansion to P 1 agree with cctbx, with and without the twelfths snap
+// that the scene build applies from group 142 on.
+TEST_F(WithTables, SitesNearSpecialPositionsAgreeWithCctbx) {
+  const auto lines = sstest::ReadWords("special_positions_cctbx.txt");
+  UnitCell cell;
+  std::string where;
+  int checked = 0;
+  for (const auto &w : lines) {
+    if (w[0] == "group") {
+      cell = UnitCell();
+      const int number = std::atoi(w[1].c_str());
+      where = w[9];
+      ASSERT_EQ(cell.setSpgNumber(number, std::atoi(w[2].c_str())), number) << where;
+      for (int k = 0; k < 6; k++) cell.cellParam_[k] = std::strtof(w[3 + k].c_str(), nullptr);
+      cell.SetC2Ortho(cell.cellParam_);
+      cell.createSymmetryOP();
+      continue;
+    }
+    ASSERT_EQ(w.size(), 11u);
+    const float x = std::strtof(w[2].c_str(), nullptr), y = std::strtof(w[3].c_str(), nullptr),
+                z = std::strtof(w[4].c_str(), nullptr);
+    const int mult = std::atoi(w[5].c_str());
+    const char letter = w[6][0];
+    const unsigned long inP1 = std::strtoul(w[7].c_str(), nullptr, 10);
+    const double exact[3] = {std::strtod(w[8].c_str(), nullptr), std::strtod(w[9].c_str(), nullptr),
+                             std::strtod(w[10].c_str(), nullptr)};
+    for (bool snap : {false, true}) {
+      const std::string what = where + " " + w[1] + " " + w[2] + " " + w[3] + " " + w[4] +
+                               (snap ? " snapped" : "");
+      ObjVector<XSite> sites;
+      sites.add(Site(x, y, z));
+      double expected[3] = {exact[0], exact[1], exact[2]};
+      if (snap) {
+        // The snap moves a coordinate by less than 3e-4, and only onto a
+        // twelfth (free coordinates that happen to lie near one included);
+        // every other coordinate is cctbx's exact one.
+        cell.checkSpecialPosition(sites, false);
+        for (int k = 0; k < 3; k++) {
+          const double v = sites[0]->xyz_[k];
+          EXPECT_LT(CellDistance(v - exact[k]), 3e-4) << what << " coordinate " << k;
+          if (CellDistance(v - exact[k]) < 2e-7) continue;
+          EXPECT_LT(CellDistance(12.0 * v), 2e-6) << what << " coordinate " << k;
+          expected[k] = v;
+        }
+      }
+      multSiteMultiplicity(sites, cell.ops_);
+      cell.getWyckoffLetters(sites);
+      EXPECT_EQ(sites[0]->multiplicity_, mult) << what;
+      EXPECT_EQ(sites[0]->wyckoff_, letter) << what;
+      EXPECT_EQ(cell.ops_.size() % sites[0]->multiplicity_, 0u) << what;
+      EXPECT_EQ(AtomsInP1(cell, *sites[0]), inP1) << what;
+      const double v[3] = {sites[0]->xyz_[0], sites[0]->xyz_[1], sites[0]->xyz_[2]};
+      const SiteSymmetry sym = FindSiteSymmetry(cell.ops_, v);
+      for (int k = 0; k < 3; k++)
+        EXPECT_LT(CellDistance(sym.exact[k] - expected[k]), 2e-7) << what << " exact " << k;
+    }
+    checked++;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// Snapping one of two tied coordinates to a twelfth would split every copy
+// of the site in two: y = 2x = 0.5836 lies 2.7e-4 from 7/12, x = 0.2918 near
+// no twelfth, so neither moves. Tied coordinates that both lie near twelfths
+// are snapped together, and a lone coordinate near a twelfth still is.
+TEST_F(WithTables, TiedCoordinatesAreSnappedTogetherOrNotAtAll) {
+  UnitCell cell = TableCell(194, 1);
+  const struct {
+    float in[3];
+    float out[3];
+  } cases[] = {
+      {{0.2918f, 0.5836f, 0.25f}, {0.2918f, 0.5836f, 0.25f}},
+      {{0.1667f, 0.3334f, 0.25f}, {static_cast<float>(1.0 / 6), static_cast<float>(1.0 / 3), 0.25f}},
+      {{0.3333f, 0.6667f, 0.0625f}, {static_cast<float>(1.0 / 3), static_cast<float>(2.0 / 3), 0.0625f}},
+      {{0.3336f, 0.6664f, 0.25f}, {static_cast<float>(1.0 / 3), static_cast<float>(2.0 / 3), 0.25f}},
+  };
+  for (const auto &c : cases) {
+    ObjVector<XSite> sites;
+    sites.add(Site(c.in[0], c.in[1], c.in[2]));
+    cell.checkSpecialPosition(sites, false);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(sites[0]->xyz_[k], c.out[k]) << c.in[0] << " " << k;
+  }
 }
