@@ -40,8 +40,10 @@ extern const char *const kMxMyMz[4];    // "mx", "my", "mz", null: moments
 // commas and quotes into expressions for rows 0, 1, ... (at most nrows, and
 // never more than M has). The second part only replaces what it names, which
 // reads "a,b,c;1/2,0,0" as a linear part and an origin shift. With nrows 4 on
-// a 4 x 4 matrix the fourth expression sets the time-reversal sign. Parsing
-// never fails: unreadable terms are skipped.
+// a 4 x 4 matrix the fourth expression sets the time-reversal sign. Numbers
+// are read whole, the sign of an exponent included ("z+2.5E-1" is z + 1/4).
+// Parsing never fails: unreadable terms, and terms whose value is not finite
+// (a division such as 1e308/0.1 that overflows), are skipped.
 void SetFromString(MatrixD &M, const char *text, const char *const *names, int nrows,
                    bool keepCase = false);
 // Parses one expression into one row without clearing anything first: each

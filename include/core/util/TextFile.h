@@ -30,6 +30,11 @@ int CheckVersion(const char *text, int major, int minor, int patch);
 unsigned long fread_LE(void *buf, unsigned long size, unsigned long count,
                        FILE *file);
 // A number with its standard uncertainty, "1.234(5)", or a fraction "1/3".
+// The digits in parentheses count in units of the last decimal of the
+// mantissa and follow its exponent: "1.5e3(2)" is 1500 +- 200. Values are
+// read as strtod reads them, so non-finite values do come back: "1e400"
+// gives an infinite value ("1e39" in the float form) and "nan(5)" a NaN;
+// callers that store the result check it with std::isfinite.
 void getValueAndEsd(const char *text, double &value, double &esd);
 void getValueAndEsd(const char *text, float &value, float &esd);
 

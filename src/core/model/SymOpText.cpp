@@ -53,6 +53,8 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
         coef /= d;
       }
     }
+    // Two finite numbers can still divide to an infinity (1e308x/0.1).
+    if (!std::isfinite(coef)) return;
     M(row, j) = coef;
     return;
   }
@@ -67,6 +69,7 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
     else if (!std::isfinite(den) || den == 0.0) return;
   }
   double v = num / den;
+  if (!std::isfinite(v)) return;  // 1e308/0.1 is refused like 1/0
   for (int k = 1; k <= 11; k++) {
     if (std::fabs(k / 12.0 - v) < 1e-4) {
       v = k / 12.0;
@@ -74,6 +77,14 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
     }
   }
   M(row, cols - 1) = v;
+}
+
+// The sign at p follows the 'e' of a number's exponent: a digit or a point
+// (inside the term that starts at begin) comes before the 'e'.
+bool IsExponentSign(const char *begin, const char *p) {
+  if (p - begin < 2 || (p[-1] != 'e' && p[-1] != 'E')) return false;
+  const char c = p[-2];
+  return (c >= '0' && c <= '9') || c == '.';
 }
 
 bool IsPartDelimiter(char c) { return c == ';' || c == '|'; }
@@ -136,12 +147,13 @@ std::string FormatTerm(double v, const char *name) {
 
 void SetRowFromString(MatrixD &M, int row, const char *text, const char *const *names) {
   if (!text) return;
-  // Terms start at the beginning or at a sign and run up to the next sign.
+  // Terms start at the beginning or at a sign and run up to the next sign;
+  // the sign of an exponent (2.5e-1, 1E+1) belongs to its number.
   std::string term;
   const char *start = text;
   while (*start) {
     const char *end = start + 1;
-    while (*end && *end != '+' && *end != '-') end++;
+    while (*end && ((*end != '+' && *end != '-') || IsExponentSign(start, end))) end++;
     term.assign(start, end);
     ParseTerm(M, row, term.c_str(), names);
     start = end;

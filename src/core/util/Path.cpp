@@ -81,7 +81,8 @@ void toAbsolutePath(std::string &path, const std::string &base) {
   getDir(folder, false);
   if (path.compare(0, 2, "./") == 0 || path.compare(0, 2, ".\\") == 0)
     path.erase(0, 2);
-  while (path.compare(0, 2, "..") == 0) {
+  // Only ".." as a whole component is a step up: "..foo" is a name.
+  while (path == ".." || path.compare(0, 3, "../") == 0 || path.compare(0, 3, "..\\") == 0) {
     size_t p = folder.rfind('/');
     if (p != std::string::npos) folder.erase(p);
     path.erase(0, path.size() >= 3 ? 3 : path.size());

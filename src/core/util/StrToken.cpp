@@ -1,6 +1,7 @@
 #include "core/util/StrToken.h"
 
 #include <cctype>
+#include <climits>
 #include <cstring>
 
 #include "core/util/TextFile.h"
@@ -38,8 +39,13 @@ char *StrToken::findNextWord(FILE *file, char *buf, unsigned long size,
   if (char *t = nextToken()) return t;
   // Undo the last cut before buf is overwritten: it may be the text itself.
   close();
+  // A buffer without room for a line reads nothing and would never pass a
+  // blank line; one larger than the line reader can count is used up to
+  // that count.
+  if (size == 0) return nullptr;
+  const int room = size > static_cast<unsigned long>(INT_MAX) ? INT_MAX : static_cast<int>(size);
   while (more_lines(file)) {
-    get_line(buf, static_cast<int>(size), file);
+    get_line(buf, room, file);
     const char *p = buf;
     while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
     if (!*p || std::strchr(comments, *p)) continue;

@@ -118,10 +118,17 @@ void getValueAndEsd(const char *text, double &value, double &esd) {
     return;
   }
   // The digits in parentheses count in units of the last decimal of the
-  // value; a value without a decimal point counts whole units.
+  // mantissa, scaled by its exponent: 1.5e3(2) is 1500 +- 200 and 1.5e-3(2)
+  // 0.0015 +- 0.0002e-3. A value without a decimal point counts whole
+  // units.
+  const char *exponent = std::strpbrk(word, "eEdD");
+  if (exponent && exponent > paren) exponent = nullptr;
+  const char *mantissaEnd = exponent ? exponent : paren;
   const char *dot = std::strchr(word, '.');
-  long decimals = (dot && dot < paren) ? static_cast<long>(paren - dot - 1) : 0;
-  esd /= std::pow(10.0, static_cast<double>(decimals));
+  long decimals = (dot && dot < mantissaEnd) ? static_cast<long>(mantissaEnd - dot - 1) : 0;
+  long power = 0;
+  if (exponent) power = std::strtol(exponent + 1, nullptr, 10);
+  esd *= std::pow(10.0, static_cast<double>(power - decimals));
 }
 
 void getValueAndEsd(const char *text, float &value, float &esd) {

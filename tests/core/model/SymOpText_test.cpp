@@ -43,6 +43,11 @@ TEST(SymOpText, ParsesOperatorsRowByRow) {
       {"x + 1/2,y,z", {{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0.5}}},
       // A linear part and an origin shift.
       {"x,y,z;1/2,0,1/4", {{1, 0, 0, 0.5}, {0, 1, 0, 0}, {0, 0, 1, 0.25}}},
+      // The sign of an exponent belongs to its number.
+      {"x,y,1e-1", {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 0.1}}},
+      {"x,y,z+2.5E-1", {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0.25}}},
+      {"x-1.5e+0,2.5e-1y,z", {{1, 0, 0, -1.5}, {0, 0.25, 0, 0}, {0, 0, 1, 0}}},
+      {"1e+1,y,-x-1E-1", {{0, 0, 0, 10}, {0, 1, 0, 0}, {-1, 0, 0, -0.1}}},
   };
   for (const Case &c : cases) {
     Matrix4D M;
@@ -85,7 +90,9 @@ TEST(SymOpText, TimeReversalAsFourthRow) {
 
 TEST(SymOpText, HostileTermsLeaveTheMatrixFinite) {
   const char *texts[] = {"x/0,y,z", "1/0,y,z", "inf,nan,z", "+-+-,,,;;;||", "", "x,y,z;;;;;1,2,3;4",
-                         "------------------------------------------------x"};
+                         "------------------------------------------------x",
+                         // Finite numbers whose quotient overflows.
+                         "x,y,1e308/0.1", "1e308x/0.1,y,z", "x,-1e308/1e-10,z"};
   for (const char *t : texts) {
     Matrix4D M;
     SetFromString(M, t, kXYZQ, 3);
@@ -96,6 +103,13 @@ TEST(SymOpText, HostileTermsLeaveTheMatrixFinite) {
   SetFromString(M, nullptr, kXYZQ, 3);
   EXPECT_EQ(M(0, 0), 0.0);
   EXPECT_EQ(M(3, 3), 1.0);
+  // The same in the a,b,c form of a change of basis.
+  for (const char *t : {"a,b,1e308c/0.1", "a,b,c;0,0,1e308/0.1"}) {
+    Matrix4D P;
+    UnitCell::convertABC2Matrix_P4(t, P);
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) EXPECT_TRUE(std::isfinite(P(i, j))) << t;
+  }
 }
 
 TEST(SymOpText, FormatsRows) {

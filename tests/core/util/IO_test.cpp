@@ -45,6 +45,10 @@ TEST(Paths, ToAbsolutePath) {
       {"../../../x", "/a/b/c.norix", "/x"},  // used-up folder is the root
       {"x.cif", "/", "/x.cif"},              // the root folder itself
       {"x.cif", "/c.norix", "/x.cif"},       // a file in the root folder
+      // Names that merely begin with two dots are no step up.
+      {"..foo", "/a/b/", "/a/b/..foo"},
+      {"..foo/x", "/a/b/c.norix", "/a/b/..foo/x"},
+      {"../..x", "/a/b/c.norix", "/a/..x"},
   };
   for (auto c : cases) {
     IO::toAbsolutePath(c.path, c.base);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -94,6 +95,13 @@ TEST(TextUtilities, ValueAndEsd) {
       {"-0.5", -0.5, 0},
       {"2/0", 2, 0},  // a zero denominator gives no fraction
       {"", 0, 0},
+      // The uncertainty counts in the last decimal of the mantissa and
+      // follows the exponent; exponent characters are no decimals.
+      {"1.5e3(2)", 1500, 200},
+      {"1.5E+3(2)", 1500, 200},
+      {"1.5e-3(2)", 0.0015, 0.0002},
+      {"2.25e1(15)", 22.5, 1.5},
+      {"12e2(3)", 1200, 300},
   };
   for (const auto &c : cases) {
     double v, e;
@@ -157,6 +165,38 @@ TEST(Tokenizer, FindNextWordSkipsBlankAndCommentLinesAndEnds) {
   }
   EXPECT_EQ(words, (std::vector<std::string>{"a", "b", "c"}));
   std::fclose(f);
+}
+
+// Non-finite numbers come back as they read (the header says so).
+TEST(TextUtilities, ValueAndEsdPassesNonFiniteValuesOn) {
+  double v, e;
+  getValueAndEsd("1e400", v, e);
+  EXPECT_TRUE(std::isinf(v));
+  getValueAndEsd("nan(5)", v, e);
+  EXPECT_TRUE(std::isnan(v));
+}
+
+// A buffer of size 0 cannot take a line, and a size beyond the line
+// reader's int count once wrapped to a negative one: both read nothing
+// and never passed a blank or comment line.
+TEST(Tokenizer, FindNextWordEndsWhateverTheBufferSize) {
+  for (unsigned long size : {0ul, 1ul, 2147483648ul, 4294967296ul}) {
+    FILE *f = FromBytes("\n# c\nword more\n");
+    std::vector<char> storage(64, '\0');
+    StrToken tok(storage.data(), " ");
+    std::vector<std::string> words;
+    // The buffer really holds 64 bytes; the large sizes promise more, which
+    // a line of this file never needs.
+    while (char *w = tok.findNextWord(f, storage.data(), size, "#")) {
+      words.push_back(w);
+      ASSERT_LT(words.size(), 10u) << size;
+    }
+    if (size >= 2)
+      EXPECT_EQ(words, (std::vector<std::string>{"word", "more"})) << size;
+    else
+      EXPECT_TRUE(words.empty()) << size;
+    std::fclose(f);
+  }
 }
 
 TEST(Tokenizer, FindNextWordReadsOnPastALineOfDelimitersOnly) {
