@@ -247,14 +247,14 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
 
   // 6. Search extent: 0 none, 1 about one bond length, 2 far (whole cells).
   int extent = 0;
-  float L = 0.0f;
+  float longest = 0.0f;  // the longest rule as the user gave it
   for (unsigned long i = 0; i < specs.size(); i++) {
     const BondSpec *s = specs[i];
     if (extent < 1) extent = 1;
     if (s->boundaryMode_ == 2) extent = 2;
-    if (s->maxLength_ > L) L = s->maxLength_;
+    if (s->maxLength_ > longest) longest = s->maxLength_;
   }
-  L *= 1.1f;
+  const float L = longest * 1.1f;
 
   // 7. Cell grid: about one cell atom per bin.
   const MatrixD &xyz2c = phase.xyz2c_;
@@ -319,6 +319,16 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
         if (total <= kMaxExtendedBins) break;
       }
       if (!(cells > 0.0)) total = outerFor(1, 0.0);
+      // Frameworks that grow beyond the range may then end short of where
+      // they would: the user is told.
+      if (cells < kFarCells && std::isfinite(total) && total <= kMaxSearchBins) {
+        if (cells > 0.0)
+          IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
+                     "only %g cells beyond it instead of %g.\n", cells, kFarCells);
+        else
+          IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
+                     "only one bond length beyond it instead of %g cells.\n", kFarCells);
+      }
     } else {
       total = outerFor(1, 0.0);
     }
@@ -332,8 +342,9 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       haveGrid = true;
     } else {
       for (int i = 0; i < 6; i++) outer[i] = range[i];
-      IO::PrintError("The bonds were not searched: the longest bond rule (%g A) is too long "
-                     "for the drawing range.\n", static_cast<double>(L));
+      IO::PrintError("The bonds were not searched: the drawing range is too large for the "
+                     "search grid of the longest bond rule (%g A).\n",
+                     static_cast<double>(longest));
     }
   }
   AtomBins bins;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BuildTestUtil.h"
+#include "support/OutputCapture.h"
 #include "core/math/Matrix4D.h"
 #include "core/util/IO.h"
 
@@ -291,5 +292,50 @@ TEST(AtomGeneration, HostileRangesAndLengthsEndCleanly) {
     for (int k = 0; k < 6; k++) phase->range_[k] = (k % 2) ? 1e4f : -1e4f;
     Build(*phase);
     EXPECT_TRUE(phase->atoms_.empty());
+  }
+}
+
+// A search cut short to bound memory is reported, and a refused one names
+// its cause and the rule's own length (not the length with the search
+// margin).
+TEST(AtomGeneration, ShortenedAndRefusedSearchesAreReported) {
+  {
+    // 4096 operators (translations by sixteenths) give 16 bins per cell
+    // edge; a 3 A rule then needs a grid beyond the memory bound at 3.5
+    // cells around the range, and one within it at 2.5.
+    auto phase = CustomPhase({});
+    for (int i = 0; i < 16; i++)
+      for (int j = 0; j < 16; j++)
+        for (int k = 0; k < 16; k++) {
+          Matrix4D *m = new Matrix4D;
+          (*m)(0, 3) = i / 16.0;
+          (*m)(1, 3) = j / 16.0;
+          (*m)(2, 3) = k / 16.0;
+          phase->cell_.ops_.add(m);
+        }
+    phase->sites_.add(MakeSite("Fe1", "Fe", 0.01f, 0.01f, 0.01f));
+    phase->bondSpecs_.add(MakeSpec("Fe", "O", 3.0f));  // no O: no bonds
+    phase->bondSpecs_[0]->boundaryMode_ = 2;
+    OutputCapture capture;
+    Build(*phase);
+    EXPECT_NE(OutputCapture::out().find("searched only 2.5 cells beyond it instead of 3.5"),
+              std::string::npos)
+        << OutputCapture::out();
+    EXPECT_EQ(OutputCapture::err(), "");
+    // The same rule searched near the range alone needs no shortening.
+    OutputCapture::out().clear();
+    phase->bondSpecs_[0]->boundaryMode_ = 1;
+    Build(*phase);
+    EXPECT_EQ(OutputCapture::out(), "");
+  }
+  {
+    auto phase = CustomPhase({new Matrix4D, MirrorX()});
+    phase->sites_.add(MakeSite("Fe1", "Fe", 0.2f, 0.3f, 0.4f));
+    phase->bondSpecs_.add(MakeSpec("Fe", "Fe", 300.0f));
+    OutputCapture capture;
+    Build(*phase);
+    EXPECT_EQ(OutputCapture::err(),
+              "The bonds were not searched: the drawing range is too large for the search grid "
+              "of the longest bond rule (300 A).\n");
   }
 }
