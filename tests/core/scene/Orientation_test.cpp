@@ -345,7 +345,9 @@ TEST(CalcSliceFromSelections, MatchesNumpySvd) {
     }
     double plane[4] = {c.normal[0], c.normal[1], c.normal[2], 0.25};
     OutputCapture capture;
+    testing::internal::CaptureStderr();
     int result = scene.CalcSliceFromSelections(plane);
+    const std::string text = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result, c.result);
     double len = 0;
     for (int k = 0; k < 4; k++) len += plane[k] * plane[k];
@@ -364,8 +366,10 @@ TEST(CalcSliceFromSelections, MatchesNumpySvd) {
                         : 1.0;
       for (int k = 0; k < 4; k++) EXPECT_NEAR(plane[k], sign * c.plane[k], 1e-9) << k;
     }
-    // The singular values and V^T are reported.
-    const std::string &text = OutputCapture::out();
+    // The singular values and V^T go to the console's error stream, none of
+    // it to the output hooks (the window's output page).
+    EXPECT_EQ(OutputCapture::out(), "");
+    EXPECT_EQ(OutputCapture::err(), "");
     std::istringstream ss(text);
     for (double s : c.s) {
       double v;
