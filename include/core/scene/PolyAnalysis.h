@@ -24,9 +24,13 @@ float _calc_Poly_var(float volume, int cn, Polyhedron &poly, ObjVector<XAtom> &a
                      const float *centre);
 
 // Effective coordination number of `centre` (mode -1), storing per ligand
-// the weight, the charge passed and the charge received in `work` (three
-// floats each). With mode >= 0 the charge passed to the neighbour whose atom
-// index is `mode`, or 0 when it is no neighbour. `charge` receives the
-// cation's computed charge (0 when none is computed).
+// the weight w, the charge passed d and the charge received Q in `work`
+// (three floats each). With mode >= 0 the charge passed to the neighbour
+// whose atom index is `mode`, or 0 when it is no neighbour. With mode -1, a
+// phase with a lattice and a central site with a non-zero formal charge, the
+// charges are distributed: Q of each ligand adds the shares of all its
+// cations (found in a rebuild of the phase over frac +- 1, `frac` being the
+// centre's fractional coordinates) and `charge` receives the cation's
+// computed charge; otherwise `charge` is 0.
 float calc_ECoN(Crystal &phase, XAtom &centre, Vector3F &frac, float *work, float &charge,
                 int mode);

@@ -116,12 +116,19 @@ void Scene::Output_obj_info(int mode) {
     case PICK_BOND:
       Output_Bond_info(phase, (int)index, mode);
       break;
-    case PICK_POLYHEDRON:
-      // A stale pick (a polyhedron that a rebuild removed) gives no text.
-      if (phase >= 0 && phase < (int)phases_.size() && index >= 0 &&
-          index < (long long)phases_[phase]->polyhedra_.size())
-        Output_Poly_info(phase, (int)index, mode);
+    case PICK_POLYHEDRON: {
+      // The index counts in the scene's depth-sorted list of all phases'
+      // polyhedra; the entry itself names its phase and its place in that
+      // phase's list. A stale pick (a polyhedron that a rebuild removed)
+      // gives no text.
+      if (index < 0 || index >= (long long)polyhedra_.size()) break;
+      const Polyhedron &poly = *polyhedra_[index];
+      if (poly.phase_ < 0 || poly.phase_ >= (int)phases_.size() || poly.index_ < 0 ||
+          poly.index_ >= (int)phases_[poly.phase_]->polyhedra_.size())
+        break;
+      Output_Poly_info(poly.phase_, poly.index_, mode);
       break;
+    }
     case PICK_FACE: {
       // A stale pick (a face or form that a rebuild removed) gives no text.
       if (index < 0 || index >= (long long)faces_.size()) break;

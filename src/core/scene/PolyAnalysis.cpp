@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Clone.h"
 #include "core/model/Crystal.h"
 #include "core/model/Polyhedron.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
+#include "core/scene/AtomGeneration.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -129,7 +131,93 @@ float _calc_Poly_var(float, int cn, Polyhedron &poly, ObjVector<XAtom> &atoms, c
   return sum * 0.5f / (float)(edges - 1);
 }
 
-float calc_ECoN(Crystal &phase, XAtom &centre, Vector3F &, float *work, float &charge, int mode) {
+namespace {
+
+// Two atom positions (drawing frame, angstrom) of two builds of one phase are
+// the same atom when this close: far below any distance between atoms,
+// far above the rounding of positions computed the same way.
+const float kSameAtom = 1e-4f;
+
+bool SamePosition(const float *a, const float *b) {
+  return std::fabs(a[0] - b[0]) < kSameAtom && std::fabs(a[1] - b[1]) < kSameAtom &&
+         std::fabs(a[2] - b[2]) < kSameAtom;
+}
+
+// The cation's share of the charge of its ligands: Q_k (the total charge
+// that ligand k receives from all its cations) is completed in work, and the
+// charge the cation's bonds then give it back, Qc = z_c sum_k (z_k w_k / Q_k)
+// / E, is returned; 0 when it cannot be computed.
+//
+// The ligands' other cations may lie outside the drawn range: the phase is
+// rebuilt without boundary planes over its fractional range frac +- 1, from
+// its own sites (copies, so that the build leaves the shared sites alone),
+// bond rules and operators, into a copy whose atoms, bonds and polyhedra are
+// thrown away afterwards.
+float DistributeCharge(Crystal &phase, XAtom &centre, const Vector3F &frac, float *work,
+                       float econ, float zc) {
+  const int cn = static_cast<int>(centre.bonded_.size());
+  Crystal *copy = new Crystal(phase);
+  copy->AddRef();
+  CloneChildList(copy->sites_, ~0u);
+  copy->cutPlanes_.clear();
+  copy->cutPlanesExpanded_.clear();
+  copy->displayMask_ |= Crystal::SHOW_PHASE;
+  float range[6];
+  for (int k = 0; k < 3; k++) {
+    range[2 * k] = frac.xyz_[k] - 1.0f;
+    range[2 * k + 1] = frac.xyz_[k] + 1.0f;
+  }
+  float boxes[12];
+  for (int k = 0; k < 12; k++) boxes[k] = (k % 2 == 0) ? 1e6f : -1e6f;
+  BuildCrystal2(phase.phaseIndex_ >= 0 ? static_cast<unsigned long>(phase.phaseIndex_) : 0, *copy,
+                copy->sites_, copy->atoms_, copy->bondSpecs_, copy->bonds_, range,
+                copy->cutPlanesExpanded_, phase.cell_.ops_, copy->polyhedra_, boxes);
+
+  float qc = 0.0f;
+  // The centre in the copy, and each of its ligands in the centre's own
+  // ligand order.
+  int c = -1;
+  for (unsigned long i = 0; i < copy->atoms_.size() && c < 0; i++)
+    if (SamePosition(copy->atoms_[i]->xyz_, centre.xyz_)) c = static_cast<int>(i);
+  std::vector<int> ligand(cn, -1);
+  bool complete = c >= 0;
+  for (int k = 0; k < cn && complete; k++) {
+    const float *want = phase.atoms_[centre.bonded_[k]]->xyz_;
+    for (int j : copy->atoms_[c]->bonded_)
+      if (j >= 0 && j < static_cast<int>(copy->atoms_.size()) &&
+          SamePosition(copy->atoms_[j]->xyz_, want))
+        ligand[k] = j;
+    complete = ligand[k] >= 0;
+  }
+  if (complete) {
+    double sum = 0.0;
+    for (int k = 0; k < cn; k++) {
+      // Q_k: the centre's own share (already in work) plus the share of
+      // every other cation bonded to the ligand.
+      XAtom &l = *copy->atoms_[ligand[k]];
+      for (int m : l.bonded_) {
+        if (m == c || m < 0 || m >= static_cast<int>(copy->atoms_.size())) continue;
+        XAtom &other = *copy->atoms_[m];
+        std::vector<float> scratch(3 * other.bonded_.size() + 3);
+        Vector3F otherFrac;
+        copy->getFractionalCoodinate(other, otherFrac);
+        float unused = 0.0f;
+        work[3 * k + 2] += calc_ECoN(*copy, other, otherFrac, scratch.data(), unused, ligand[k]);
+      }
+      const float zk = calc_Oxidation_Number(phase.sites_, phase.atoms_[centre.bonded_[k]]->site_);
+      sum += zk * work[3 * k] / work[3 * k + 2];
+    }
+    qc = static_cast<float>(zc * sum / econ);
+    if (!std::isfinite(qc)) qc = 0.0f;
+  }
+  Object::Release(copy);
+  return qc;
+}
+
+}  // namespace
+
+float calc_ECoN(Crystal &phase, XAtom &centre, Vector3F &frac, float *work, float &charge,
+                int mode) {
   int cn = (int)centre.bonded_.size();
   if (cn == 0) return 0;
   std::vector<float> l(cn);
@@ -156,13 +244,22 @@ float calc_ECoN(Crystal &phase, XAtom &centre, Vector3F &, float *work, float &c
     work[3 * k + 1] = -zc * work[3 * k] / econ;
     work[3 * k + 2] = work[3 * k + 1];
   }
-  charge = 0;
-  if (phase.cell_.latticeId_ >= 0 && mode >= 0) {
+  if (mode >= 0) {
+    charge = 0;
+    if (phase.cell_.latticeId_ < 0) return econ;
     for (int k = 0; k < cn; k++)
       if (centre.bonded_[k] == mode) return work[3 * k + 1];
     // Not a neighbour: this ion passes it no charge.
     return 0;
   }
+  charge = 0;
+  const bool charged = centre.site_ >= 0 &&
+                       centre.site_ < (int)phase.sites_.size() &&
+                       phase.sites_[centre.site_]->charge_ != 0.0f;
+  for (int k = 0; k < cn && charged; k++)
+    if (!ValidAtom(phase.atoms_, centre.bonded_[k])) return econ;
+  if (mode == -1 && phase.cell_.latticeId_ >= 0 && charged)
+    charge = DistributeCharge(phase, centre, frac, work, econ, zc);
   return econ;
 }
 
@@ -228,6 +325,30 @@ void Scene::Output_Poly_info(int phaseIndex, int polyIndex, int mode) {
   float econ = calc_ECoN(phase, centre, frac, work.data(), qc, -1);
   IO::Printf("Effective coordination number =%8.4f\n\n", econ);
 
+  if (qc != 0) {
+    IO::Printf("Charge distribution\n");
+    IO::Printf("%s", rule76);
+    IO::Printf("delta_q: Fraction of the charge received by the ion\n");
+    IO::Printf("Q: Total charge received by the ion\n");
+    IO::Printf("q: Formal charge (oxidation number)\n");
+    IO::Printf("%s", rule76);
+    IO::Printf("                   x        y        z      delta_q    Q      q\n");
+    for (int k = 0; k < cn; k++) {
+      XAtom &a = *phase.atoms_[centre.bonded_[k]];
+      XSite &site = *phase.sites_[a.site_];
+      Vector3F x;
+      phase.getFractionalCoodinate(a, x);
+      IO::Printf("%4i %7s%3s %8.5f %8.5f %8.5f %8.3f %6.3f %6.3f\n", a.site_ + 1, site.label_,
+                 site.symbol_, x.xyz_[0], x.xyz_[1], x.xyz_[2], -work[3 * k + 1],
+                 work[3 * k + 2], calc_Oxidation_Number(phase.sites_, a.site_));
+    }
+    IO::Printf("%s", rule76);
+    XSite &site = *phase.sites_[centre.site_];
+    IO::Printf("%4i %7s%3s %8.5f %8.5f %8.5f          %6.3f %6.3f\n\n", centre.site_ + 1,
+               site.label_, site.symbol_, frac.xyz_[0], frac.xyz_[1], frac.xyz_[2], qc,
+               calc_Oxidation_Number(phase.sites_, centre.site_));
+  }
+
   if (!(mode & 2)) return;
   float r0 = 0;
   IO::Printf("Input a bond valence parameter: ");
@@ -241,10 +362,15 @@ void Scene::Output_Poly_info(int phaseIndex, int polyIndex, int mode) {
     bvs += s;
   }
   IO::Printf("Bond valence sum =%6.3f\n", bvs);
-  // An oxidation number entered here serves this report only: the site is
-  // shared with the undo history and is not changed behind its back.
+  // An oxidation number entered here stays with the site. The site may be
+  // shared with the undo history, so the phase gets a fresh copy that holds
+  // the new value and earlier states keep the old one.
   float z = phase.sites_[centre.site_]->charge_;
-  if (z == 0) IO::scanf("Input an oxidation number [0 for quit]: ", "%f", &z);
+  if (z == 0) {
+    IO::scanf("Input an oxidation number [0 for quit]: ", "%f", &z);
+    if (!std::isfinite(z)) z = 0;
+    if (z != 0) RenewChild(phase.sites_, (unsigned long)centre.site_)->charge_ = z;
+  }
   if (z != 0) {
     IO::Printf("Oxidation state of the cation: %+g\n", z);
     float ratio = z / (float)cn;

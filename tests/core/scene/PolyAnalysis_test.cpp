@@ -219,7 +219,8 @@ TEST(PolyAnalysis, DistortedOctahedronMatchesNumpy) {
 
 TEST(PolyAnalysis, ReportOfARegularOctahedron) {
   Scene scene(0);
-  MakePolyPhase(scene, RegularOctahedron(), OctaFaces(), 4);
+  Crystal *phase = MakePolyPhase(scene, RegularOctahedron(), OctaFaces(), 4);
+  scene.polyhedra_.add(phase->polyhedra_[0]);
   Hooks hooks;
   // The picked polyhedron goes to the same report.
   scene.pickKind_[0] = Scene::PICK_POLYHEDRON;
@@ -248,6 +249,43 @@ TEST(PolyAnalysis, ReportOfARegularOctahedron) {
   EXPECT_EQ(Out(), "");
 }
 
+// A pick counts in the scene's depth-sorted list of the polyhedra of all
+// phases; the report is that of the entry's own phase and place in it.
+TEST(PolyAnalysis, APickedPolyhedronIsReportedFromItsOwnPhase) {
+  Scene scene(0);
+  MakePolyPhase(scene, RegularOctahedron(), OctaFaces(), 4);
+  std::vector<std::vector<float>> moved = RegularOctahedron();
+  for (auto &p : moved) p[0] += 0.1f;
+  Crystal *second = MakePolyPhase(scene, moved, OctaFaces(), 4);
+  // A second polyhedron in the second phase, around its first ligand.
+  second->atoms_[1]->bonded_.push_back(0);
+  second->polyhedra_.add(new Polyhedron(1, 1, 1));
+  // Depth order: phase 2's second polyhedron, phase 1's, phase 2's first.
+  scene.polyhedra_.add(second->polyhedra_[1]);
+  scene.polyhedra_.add(scene.phases_[0]->polyhedra_[0]);
+  scene.polyhedra_.add(second->polyhedra_[0]);
+  const struct {
+    long long index;
+    const char *central;
+  } cases[] = {
+      {0, "   2      O1  O  0.80000  0.50000  0.50000"},
+      {1, "   1      M1 Ti  0.50000  0.50000  0.50000"},
+      {2, "   1      M1 Ti  0.60000  0.50000  0.50000"},
+  };
+  Hooks hooks;
+  for (const auto &c : cases) {
+    Out().clear();
+    scene.pickKind_[0] = Scene::PICK_POLYHEDRON;
+    scene.pickIndex_[0] = c.index;
+    // The pick's phase is not where the polyhedron is found.
+    scene.pickPhase_[0] = 0;
+    scene.pickCount_ = 1;
+    scene.Output_obj_info(0);
+    EXPECT_EQ(Out().rfind(std::string("\nPOLYHEDRON:\n") + c.central, 0), 0u) << c.index << "\n"
+                                                                               << Out();
+  }
+}
+
 TEST(PolyAnalysis, ShapesWithoutReferenceAndSingleLigand) {
   // Five ligands (square pyramid): volume, distortion and ECoN only.
   Scene scene(0);
@@ -274,6 +312,8 @@ TEST(PolyAnalysis, BondValencePart) {
   // R0 = 2 A and d = 2 A: each bond valence is exp(0) = 1, positive.
   Scene scene(0);
   Crystal *phase = MakePolyPhase(scene, RegularOctahedron(), OctaFaces(), 0);
+  // An earlier state of the document holds the same site.
+  ObjContainer<XSite> history(phase->sites_[0]);
   Hooks hooks;
   Answers() = {2.0f, 3.0f};
   scene.Output_Poly_info(0, 0, 2);
@@ -289,15 +329,24 @@ TEST(PolyAnalysis, BondValencePart) {
   snprintf(expect, sizeof expect, "Expected bond length =%6.3f Å\n",
            (float)(2.0 - 0.37 * std::log(3.0f / 6.0f)));
   EXPECT_NE(out.find(expect), std::string::npos) << out;
-  // The entered value serves the report only; the shared site keeps its 0.
-  EXPECT_EQ(phase->sites_[0]->charge_, 0.0f);
+  // The entered value stays with the site, in a fresh copy: the earlier
+  // state keeps its 0.
+  EXPECT_EQ(phase->sites_[0]->charge_, 3.0f);
+  EXPECT_NE(phase->sites_[0], history.get());
+  EXPECT_EQ(history->charge_, 0.0f);
+  EXPECT_STREQ(phase->sites_[0]->label_, "M1");
 
-  // Entering 0 ends the part without oxidation state or expected length.
+  // Entering 0 ends the part without oxidation state or expected length,
+  // and leaves the site as it is.
+  phase->sites_[0]->charge_ = 0;
+  XSite *before = phase->sites_[0];
   Out().clear();
   Answers() = {2.0f, 0.0f};
   scene.Output_Poly_info(0, 0, 2);
   EXPECT_EQ(Out().find("Oxidation state"), std::string::npos);
   EXPECT_EQ(Out().find("Expected bond length"), std::string::npos);
+  EXPECT_EQ(phase->sites_[0], before);
+  EXPECT_EQ(before->charge_, 0.0f);
 
   // A site with a charge is not asked.
   Out().clear();
