@@ -1,5 +1,7 @@
+#include "core/scene/VolumeBuild.h"
+
 #include "core/scene/Scene.h"
-#include "core/volume/Slice.h"
+#include "core/model/Slice.h"
 
 // Only the lattice planes are rebuilt so far; the outlines and the sections
 // of the volumetric data are filled in by the section builder.

@@ -1,7 +1,7 @@
 // The operator-text members of MatrixD, served by the text parser and
 // formatters of the symmetry code.
 #include "base/MatrixD.h"
-#include "core/model/SymOpText.h"
+#include "base/SymOpText.h"
 
 void MatrixD::SetFromString(const char *text, const char *const *names, int nrows,
                             bool keepCase) {

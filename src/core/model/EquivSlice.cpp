@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "core/model/Crystal.h"
-#include "core/volume/Slice.h"
+#include "core/model/Slice.h"
 
 void RebuildEquivSlice(Crystal &phase, ObjVector<Slice> &planes, ObjVector<Slice> &expanded,
                        bool dropCloser) {

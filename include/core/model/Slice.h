@@ -44,12 +44,3 @@ class Crystal;
 void RebuildEquivSlice(Crystal &phase, ObjVector<Slice> &planes, ObjVector<Slice> &expanded,
                        bool dropCloser);
 
-// ---- building lattice planes and sections
-class Scene;
-// Rebuilds the lattice planes and sections of phase `phase` (below 0: every
-// phase): planesExpanded_ from planes_ by symmetry. `slice` below 0 with
-// `phase` below 0 also covers the faces of the drawing range and the
-// boundary planes. Writes only the phases' plane and section lists; calls no
-// output hook, so it may run beside create_isosurface.
-void Create_Slices(Scene &scene, int phase, int slice);
-

@@ -1,4 +1,4 @@
-#include "core/volume/Slice.h"
+#include "core/model/Slice.h"
 
 Slice::Slice() : outline_(3), sectionVertices_(3) {}
 

@@ -1,4 +1,4 @@
-#include "core/volume/VolData.h"
+#include "core/model/VolData.h"
 
 unsigned long VolData::ExpectedSize() const {
   if (n_[0] <= 0 || n_[1] <= 0 || n_[2] <= 0) return 0;

@@ -1,3 +1,5 @@
+#include "core/scene/VolumeBuild.h"
+
 #include "core/scene/Scene.h"
 #include "core/volume/Isosurf.h"
 
