@@ -270,6 +270,40 @@ TEST_F(SceneBuildTest, SpecialPositionsFromGroup142On) {
   }
 }
 
+// Sites a little off a special position (within 1.01e-4 in every
+// coordinate; trigonal and hexagonal operators move them two and three
+// times as far from themselves) get the position's multiplicity and letter
+// from the build, below and above group 142 alike. Values from cctbx
+// (tests/data/model/special_positions_cctbx.txt).
+TEST_F(SceneBuildTest, SitesNearSpecialPositionsGetTheirMultiplicityAndLetter) {
+  const float hex[6] = {7.1f, 7.1f, 9.7f, 90, 90, 120};
+  const float tric[6] = {5, 6, 7, 80, 95, 100};
+  const struct {
+    int group;
+    const float *cell;
+    float x, y, z;
+    int mult;
+    char letter;
+  } cases[] = {
+      {147, hex, 0.50004f, -0.00004f, 0.50004f, 3, 'f'},
+      {147, hex, -0.00004f, 0.00004f, 0.00004f, 1, 'a'},
+      {189, hex, -0.000087697f, 0, 0.208567294f, 2, 'e'},
+      {194, hex, 0.2918f, 0.5836f, 0.25f, 6, 'h'},
+      {191, hex, 0.29175f, 0.5835f, 0.5f, 6, 'm'},
+      {2, tric, 0.00009f, 0.5f, 0.49993f, 1, 'g'},
+  };
+  for (const auto &c : cases) {
+    Scene scene(0);
+    Crystal *phase = new Crystal(3);
+    scene.phases_.add(phase);
+    SetCellAndGroup(*phase, c.cell, c.group);
+    phase->sites_.add(MakeSite("X1", "Ca", c.x, c.y, c.z));
+    Run(scene, 1);
+    EXPECT_EQ(phase->sites_[0]->multiplicity_, c.mult) << c.group << " " << c.x;
+    EXPECT_EQ(phase->sites_[0]->wyckoff_, c.letter) << c.group << " " << c.x;
+  }
+}
+
 TEST_F(SceneBuildTest, CentreAndScaleFromTheTwoBoxes) {
   // A cubic cell with its range [0, 1]^3 drawn in the cell's own frame: both
   // boxes are [0, a]^3 (the shown-phase box only with the phase shown).
