@@ -149,19 +149,7 @@ void Scene::Build(GLContext *context, int mode) {
   ResetDataFlag();
 
   if (mode != 1) {
-    for (unsigned long i = 0; i < phases_.size(); i++) {
-      Crystal &phase = *phases_[i];
-      if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
-      phase.print_out_result();
-      phase.Check_Wyckoff_Constraint_ADP();
-      phase.Check_Wyckoff_Constraint_Vector();
-    }
-    const Isosurf *iso = isosurface_.get();
-    const long polygons = iso ? static_cast<long>(iso->triangles_.rows()) : 0;
-    const long vertices = iso ? static_cast<long>(iso->vertices_.rows()) : 0;
-    if (IO::Printf)
-      IO::Printf("Number of polygons and unique vertices on isosurface = %ld (%ld)\n", polygons,
-                 vertices);
+    print_out_result();
   }
   const int ms = static_cast<int>(std::floor((t1 - t0) * 1000.0 + 0.5));
   if (IO::Printf)
