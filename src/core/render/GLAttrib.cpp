@@ -1,0 +1,4 @@
+#include "core/render/GLAttrib.h"
+
+static int libraryGLAttrib[kGLAttribSize] = {0};
+int *gl_attrib = libraryGLAttrib;
