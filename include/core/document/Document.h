@@ -16,6 +16,7 @@
 #include "core/scene/Scene.h"
 
 class DialogBase;
+class GLContext;
 
 // The settings folder, ending with "/": it holds the settings file
 // "NORIX.ini", the user's styles in "style/" and the work files exchanged
@@ -87,6 +88,10 @@ class Document : public Object {
   // recorded, unmodified. 0 on success; -1 when the read fails, the document
   // then being unchanged.
   int ReopenFile();
+
+  // Draws the current scene into the current OpenGL context of `ctx`, in
+  // jittered passes when `antialias` is set.
+  void Repaint(GLContext &ctx, bool antialias);
 
   // ---- recent files, oldest first, newest last
   static std::vector<std::string> *GetRecentFiles() { return &recentFiles; }

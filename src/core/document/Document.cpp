@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/document/DialogBase.h"
+#include "core/render/Repaint.h"
 
 unsigned long Document::max_history = 20;
 unsigned long Document::maxRecentFiles = 20;
@@ -110,6 +111,10 @@ int Document::ReopenFile() {
   PushHistory(kPhasesCopied);
   current_->modified_ = 0;
   return 0;
+}
+
+void Document::Repaint(GLContext &ctx, bool antialias) {
+  if (current_.get()) ::Repaint(*current_, ctx, antialias);
 }
 
 void Document::AppendRecentFiles(const std::string &path) {

@@ -20,7 +20,7 @@
 #include <cstring>
 
 #include "core/document/Document.h"
-#include "core/render/GLAttrib.h"
+#include "core/render/GLContext.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
@@ -33,6 +33,19 @@ const int kFormat[3] = {3, 1, 8};
 
 // A line of the file is read into a buffer of this size.
 const int kLineSize = 256;
+
+// Room of the OpenGL attribute list: at most 20 entries and the closing 0.
+const int kGLAttribSize = 21;
+
+// The list of a run without a window (the graphical program points
+// GLContext::gl_attrib at its own array before the library starts): the line
+// read at start-up is written back unchanged.
+int libraryAttribs[kGLAttribSize] = {0};
+
+int *AttribList() {
+  if (!GLContext::gl_attrib) GLContext::gl_attrib = libraryAttribs;
+  return GLContext::gl_attrib;
+}
 
 bool CanRead(const std::string &path) {
   FILE *f = std::fopen(path.c_str(), "r");
@@ -151,7 +164,8 @@ bool Document::load_default_pref() {
   // The attribute list: at most kGLAttribSize numbers. The last place of the
   // array always stays 0, so the list ends within it.
   get_line(line, sizeof line, f);
-  if (gl_attrib) {
+  {
+    int *gl_attrib = AttribList();
     const char *p = line;
     int k = 0, used = 0, value;
     while (k < kGLAttribSize && std::sscanf(p, "%d%n", &value, &used) == 1) {
@@ -206,7 +220,8 @@ bool Document::save_default_pref() {
   for (const auto &l : d.dialogLayouts_)
     std::fprintf(f, "%3d %3d %3d %3d\n", l[0], l[1], l[2], l[3]);
   // Up to the first 0, and never past the array's last place.
-  for (int k = 0; gl_attrib && k < kGLAttribSize - 1 && gl_attrib[k] != 0; k++)
+  const int *gl_attrib = AttribList();
+  for (int k = 0; k < kGLAttribSize - 1 && gl_attrib[k] != 0; k++)
     std::fprintf(f, "%3d ", gl_attrib[k]);
   std::fprintf(f, "%3d\n", 0);
   // Paths with a line break cannot stand on one line; they are left out.

@@ -16,7 +16,7 @@
 #include "support/TempDir.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
-#include "core/render/GLAttrib.h"
+#include "core/render/GLContext.h"
 #include "core/util/IO.h"
 
 namespace settingstest {
@@ -70,8 +70,8 @@ class SettingsTest : public ::testing::Test {
     savedMaxHistory_ = Document::max_history;
     savedMaxRecent_ = Document::maxRecentFiles;
     savedRecent_ = Document::recentFiles;
-    savedAttrib_ = gl_attrib;
-    gl_attrib = attrib_.data();
+    savedAttrib_ = GLContext::gl_attrib;
+    GLContext::gl_attrib = attrib_.data();
     Document::recentFiles.clear();
 
     prog_ = root_ / "prog/";
@@ -89,7 +89,7 @@ class SettingsTest : public ::testing::Test {
     Document::max_history = savedMaxHistory_;
     Document::maxRecentFiles = savedMaxRecent_;
     Document::recentFiles = savedRecent_;
-    gl_attrib = savedAttrib_;
+    GLContext::gl_attrib = savedAttrib_;
   }
 
   // Links the crystallographic tables of data/ into the program folder.
@@ -109,6 +109,9 @@ class SettingsTest : public ::testing::Test {
 
   TempDir root_;
   std::string prog_, home_;
+  // The program's attribute array: exactly as long as the list may be, so
+  // that the sanitizer sees any access past its end.
+  static const int kGLAttribSize = 21;
   std::vector<int> attrib_ = std::vector<int>(kGLAttribSize, 0);
 
  private:
