@@ -56,8 +56,10 @@ def main():
     o.append(" %i %f %f\n" % (0, 0.1, 2.0))               # vector mark, radius, length
     o.append(" %3i %3i %3i %3i\n" % (255, 0, 0, 255))      # new vectors: red
     o.append(" %3i %3i %3i %3i\n" % (200, 220, 255, 255))  # crystal shape: pale blue
+    # Four further colours; their fourth byte is not read back, so it is
+    # written as the program writes it, 0.
     for _ in range(4):
-        o.append(" %3i %3i %3i %3i\n" % (255, 255, 255, 255))
+        o.append(" %3i %3i %3i %3i\n" % (255, 255, 255, 0))
     o.append("%6.3f %6.3f %6.3f\n" % (0.0, 0.0, 0.0))
     o.append("%6i %6i %6i\n" % (0, SECT[0], TEX[0]))
     o.append("%6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n"

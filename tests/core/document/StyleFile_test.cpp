@@ -118,7 +118,8 @@ TEST_F(StyleFile, SavedAndLoadedIsTheSameStyle) {
     // and draw with the style's bond values.
     EXPECT_EQ(b.radius_, 0.15f);
     EXPECT_EQ(b.width_, 1.5f);
-    EXPECT_EQ(0, std::memcmp(b.colour_, saved.bondColour_, 4));
+    EXPECT_EQ(0, std::memcmp(b.colour_, saved.bondColour_, 3));
+    EXPECT_EQ(0, std::memcmp(b.colour_, d.bondColour_, 4));
   }
 }
 
