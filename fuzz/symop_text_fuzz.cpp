@@ -11,12 +11,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string text(reinterpret_cast<const char *>(data), size);
+  auto finite = [](const MatrixD &m) {
+    for (int i = 0; i < m.Dim(0); i++)
+      for (int j = 0; j < m.Dim(1); j++)
+        if (!std::isfinite(m(i, j))) std::abort();
+  };
   MatrixDD M(4, 4);
   SymOpText::SetFromString(M, text.c_str(), SymOpText::kXYZQ, 4);
+  finite(M);
   std::string out;
   SymOpText::Convert2String(M, 3, out, SymOpText::kXYZ, ",", 1.0);
   MatrixDD B(4, 4);
   SymOpText::SetFromString(B, text.c_str(), SymOpText::kABCQ, 3);
+  finite(B);
   out.clear();
   SymOpText::ConvertCol2String(B, 4, out, SymOpText::kABCQ, ",", 1.0);
   double v = 0, e = 0;
