@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/model/SymOpText.h"
+#include "base/SymOpText.h"
 #include "core/util/TextFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
