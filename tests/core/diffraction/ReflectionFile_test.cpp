@@ -76,8 +76,8 @@ const char *kFcf =
     " _refln_F_calc\n"
     " _refln_phase_calc\n"
     "   1   0   0  400.00  4.0  19.0  0.0\n"
-    "   0   1   1   -3.00  2.0   1.5  90.0\n"
     "   2   1   0  ?  2.0   1.5  180.0\n"
+    "   0   1   1   -3.00  2.0   1.5  90.0\n"
     "   1   1   1  100.00  2.0   9.0\n"
     "# a comment inside the rows\n"
     "   0   0   2  225.00  2.0  14.0  180.0";  // no line break at the end
@@ -88,9 +88,10 @@ TEST_F(ReflectionFileRead, FcfGivesObservedAmplitudesWithCalculatedPhases) {
   EXPECT_DOUBLE_EQ(f000_, 104.0);
   ASSERT_EQ(list_.size(), 4u);  // the six-token row gives none
   ExpectRecord(0, 1, 0, 0, 20.0, 0.0);
-  ExpectRecord(1, 0, 1, 1, 0.0, 0.0);  // F^2 <= 0 reads as Fo = 0
-  // A missing F^2 ('?') leaves Fo at 0 in that row.
-  ExpectRecord(2, 2, 1, 0, 0.0, 0.0);
+  // A missing F^2 ('?') counts as Fo = 0 in that row, not the previous row's.
+  ExpectRecord(1, 2, 1, 0, 0.0, 0.0);
+  ExpectRecord(2, 0, 1, 1, 0.0, 0.0);  // F^2 <= 0 reads as Fo = 0
+  // The last line has no line break and is read all the same.
   ExpectRecord(3, 0, 0, 2, -15.0, 15.0 * std::sin(M_PI));
 }
 
@@ -114,18 +115,32 @@ TEST_F(ReflectionFileRead, CifWithAandBAndLoopsWithoutIndices) {
   const std::string path = Write(
       "t.cif",
       "data_x\n"
+      "  _exptl_crystal_F_000 12.5\n"
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
       "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n_atom_site_type_symbol\n"
       "Na1 0 0 0 1 0.01 Na\n"
       "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_meas\n"
       "_refln_F_sigma\n_refln_A_calc\n_refln_B_calc\n"
       "1 1 1 10.0 0.1 3.0 4.0\n"
-      "2,0,0\t20.0 0.1 -6.0 0.0\n");
+      "2,0,0\t20.0 0.1 -6.0 0.0\n"
+      "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_phase_calc\n"
+      "_refln_F_meas\n_refln_F_sigma\n_refln_F_calc\n"
+      "3 0 0 180 5.0 0.1 4.0\n");
   ASSERT_EQ(Read(path, 3, 1), 0);
-  ASSERT_EQ(list_.size(), 2u);
+  // F(000) is read after its tag, wherever the tag starts.
+  EXPECT_DOUBLE_EQ(f000_, 12.5);
+  ASSERT_EQ(list_.size(), 3u);
   ExpectRecord(0, 1, 1, 1, 6.0, 8.0);
   ExpectRecord(1, 2, 0, 0, -20.0, 0.0);
-  EXPECT_EQ(f000_, -1.0);  // no F(000) in the file: kept
+  // The phase column before F_calc still turns that row's F_calc.
+  ExpectRecord(2, 3, 0, 0, -5.0, 5.0 * std::sin(M_PI));
+}
+
+TEST_F(ReflectionFileRead, FileWithoutF000KeepsTheValue) {
+  const std::string path = Write("t.cif", "data_x\nloop_\n_refln_index_h\n");
+  ASSERT_EQ(Read(path, 3, 1), 0);
+  EXPECT_TRUE(list_.empty());
+  EXPECT_EQ(f000_, -1.0);
 }
 
 TEST_F(ReflectionFileRead, MemAndFosLayouts) {

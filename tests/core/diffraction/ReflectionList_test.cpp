@@ -120,6 +120,22 @@ TEST(ReflectionList, EquivalentsOutsideTheBoxAreNotCounted) {
   EXPECT_EQ(axial.equiv_.rows(), 4u);
 }
 
+// A box too large for the visited flags yields nothing instead of an
+// allocation the machine cannot hold.
+TEST(ReflectionList, OversizedBoxYieldsAnEmptyList) {
+  Crystal c(3);
+  const double cell[6] = {4.0, 4.0, 4.0, 90, 90, 90};
+  SetCell(c, cell);
+  SetOps(c, {"x,y,z"});
+  const int hmax[3] = {1 << 20, 1 << 20, 1 << 20};
+  Generated gen;
+  Generate(c, hmax, 1.0, false, gen);
+  EXPECT_TRUE(gen.list.empty());
+  const int empty[3] = {-1, 2, 2};
+  Generate(c, empty, 0.0, false, gen);
+  EXPECT_TRUE(gen.list.empty());
+}
+
 TEST(ReflectionList, RecordsAreClonesOfThePrototype) {
   Crystal c(3);
   const double cell[6] = {4.0, 4.0, 4.0, 90, 90, 90};

@@ -149,6 +149,10 @@ TEST(StructureFactorCalc, WavelengthBlocksUseTheirOwnDispersionRows) {
     EXPECT_LE(std::fabs(two[i]->F_[1]), 1e-9 * f000);
     EXPECT_GT(std::fabs(two[n + i]->F_[1]), 0.1);
   }
+  // A table without rows stands for no dispersion at all.
+  ArrVector<float> none(3);
+  m.phase->CalcStructureFactors(one, m.elements, none, 0);
+  for (unsigned long i = 0; i < n; i++) EXPECT_LE(std::fabs(one[i]->F_[1]), 1e-9 * f000);
   // Neutrons never read the table.
   m.phase->CalcStructureFactors(two, m.elements, m.dispersion, 1);
   for (unsigned long i = 0; i < n; i++) {
