@@ -44,9 +44,8 @@ bool ReadContentLine(FILE *file, char *buf) {
 
 bool AppendFileReflection(ObjVector<StructureFactor> &list, long h, long k, long l, double re,
                           double im) {
-  if (std::labs(h) > kMaxFileIndex || std::labs(k) > kMaxFileIndex ||
-      std::labs(l) > kMaxFileIndex)
-    return false;
+  for (long v : {h, k, l})
+    if (v < -kMaxFileIndex || v > kMaxFileIndex) return false;
   StructureFactor *sf = new StructureFactor;
   const int row[3] = {(int)h, (int)k, (int)l};
   sf->equiv_.add(row);

@@ -51,12 +51,15 @@ inline void AddSite(StructureFactor &sf, const XSite &site, double P, double Q, 
     const double zi = s * u[0] + c * u[1];
     double T = tIso;
     if (aniso) {
-      float e = (float)(h[0] * h[0]) * b[0];
-      e += (float)(h[1] * h[1]) * b[1];
-      e += (float)(h[2] * h[2]) * b[2];
-      e += (float)(2 * h[0] * h[1]) * b[3];
-      e += (float)(2 * h[0] * h[2]) * b[4];
-      e += (float)(2 * h[1] * h[2]) * b[5];
+      // The index products rounded to float, as the integer products
+      // converted would be (without their overflow for large indices).
+      const float h0 = (float)h[0], h1 = (float)h[1], h2 = (float)h[2];
+      float e = (h0 * h0) * b[0];
+      e += (h1 * h1) * b[1];
+      e += (h2 * h2) * b[2];
+      e += (2.0f * h0 * h1) * b[3];
+      e += (2.0f * h0 * h2) * b[4];
+      e += (2.0f * h1 * h2) * b[5];
       T = std::exp(-(double)e);
     }
     re += T * (P * zr - Q * zi);

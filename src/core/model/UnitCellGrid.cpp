@@ -54,7 +54,10 @@ void Collect(double t, int &f) {
       v *= w - std::trunc(w);
       w = 1.0 / v;
     }
-    f *= (int)std::floor(w + 0.5);
+    // Operators that are no crystallographic group could make the factor
+    // grow without end; real groups stay far below the cap.
+    const double next = f * std::floor(w + 0.5);
+    if (next <= kMaxIntervals) f = (int)next;
   }
 }
 
