@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/model/Crystal.h"
-#include "core/volume/Laplacian.h"
+#include "core/volume/GridLaplacian.h"
 
 namespace {
 

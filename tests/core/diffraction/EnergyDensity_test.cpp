@@ -8,7 +8,7 @@
 
 #include "DiffractionTestUtil.h"
 #include "core/diffraction/EnergyDensity.h"
-#include "core/volume/Laplacian.h"
+#include "core/volume/GridLaplacian.h"
 #include "support/TempDir.h"
 
 using namespace difftest;
