@@ -40,14 +40,6 @@ void ReapplyStoredStates(Scene &scene) {
   (void)scene;
 }
 
-// Compiles the display lists for `context`: the drawing code provides it.
-// The batch road builds with a null context and never gets here.
-void CompileDisplayLists(Scene &scene, GLContext &context) {
-  // scene.SetDisplayList(context);
-  (void)scene;
-  (void)context;
-}
-
 }  // namespace
 
 void CalcAxisVectors(Crystal &phase) {
@@ -144,7 +136,7 @@ void Scene::Build(GLContext *context, int mode) {
   }
   if (context) {
     Sort_polygon();
-    CompileDisplayLists(*this, *context);
+    if (compileDisplayLists_) compileDisplayLists_(*this, *context);
   }
   ResetDataFlag();
 
