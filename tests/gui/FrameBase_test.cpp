@@ -102,7 +102,9 @@ TEST_F(FrameBase, ButtonRowReadsApplyCancelOK) {
     EXPECT_EQ(expected[i].label, buttons[i]->GetLabel());
     EXPECT_EQ(expected[i].id, buttons[i]->GetId());
     EXPECT_EQ("button", buttons[i]->GetName());
-    if (i) EXPECT_LT(buttons[i - 1]->GetPosition().x, buttons[i]->GetPosition().x);
+    if (i) {
+      EXPECT_LT(buttons[i - 1]->GetPosition().x, buttons[i]->GetPosition().x);
+    }
   }
   EXPECT_EQ(6, row->GetItem(size_t(1))->GetSize().x);
   // Creation order is the tab order.

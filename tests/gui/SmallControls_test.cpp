@@ -17,10 +17,16 @@
 
 namespace {
 
-using SmallControls = GuiTest;
+// Bound variables live in the fixture: the controls outlive the test body
+// until the frame is destroyed.
+class SmallControls : public GuiTest {
+ protected:
+  int value = 0, other = 0;
+  std::vector<int> seen;
+};
 
 TEST_F(SmallControls, SpinFieldIsWidenedAndStartsFromItsVariable) {
-  int value = 7;
+  value = 7;
   nxSpinCtrl *spin = new nxSpinCtrl(panel, 401, &value, wxDefaultPosition, wxSize(40, -1),
                                     wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255, 3);
   EXPECT_EQ(7, spin->GetValue());
@@ -28,7 +34,6 @@ TEST_F(SmallControls, SpinFieldIsWidenedAndStartsFromItsVariable) {
   wxSpinCtrl *plain88 = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxSize(88, -1),
                                        wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255, 0);
   EXPECT_EQ(plain88->GetSize(), spin->GetSize());
-  int other = 0;
   nxSpinCtrl *standard = new nxSpinCtrl(panel, 402, &other, wxDefaultPosition, wxDefaultSize,
                                         wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255);
   wxSpinCtrl *plain = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
@@ -43,11 +48,10 @@ TEST_F(SmallControls, SpinFieldIsWidenedAndStartsFromItsVariable) {
 // A click on the up arrow changes the variable before the dialog's own
 // handler of the spin event runs.
 TEST_F(SmallControls, SpinArrowUpdatesTheVariableBeforeTheDialogHears) {
-  int value = 7;
+  value = 7;
   nxSpinCtrl *spin = new nxSpinCtrl(panel, 403, &value, wxPoint(10, 10), wxSize(60, -1),
                                     wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255, 0);
-  std::vector<int> seen;
-  panel->Bind(wxEVT_SPINCTRL, [&](wxSpinEvent &) { seen.push_back(value); });
+  panel->Bind(wxEVT_SPINCTRL, [this](wxSpinEvent &) { seen.push_back(value); });
   Pump(200);
   // GTK draws the "+" button at the right end of the control.
   wxRect r = spin->GetScreenRect();

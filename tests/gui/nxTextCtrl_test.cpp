@@ -68,10 +68,17 @@ class NumericField : public GuiTest {
   }
   std::vector<int> changedIds;
   std::vector<wxObject *> changedObjects;
+  // Bound variables and counters live in the fixture: the fields and the
+  // handlers outlive the test body until the frame is destroyed.
+  int i = 0;
+  float f = 0, f2 = 0;
+  double d = 0, d2 = 0;
+  int parentSaw = 0, losses = 0, parentKeys = 0, entersSeen = 0;
 };
 
 TEST_F(NumericField, ExpressionIsStoredAndShownInTheFieldsFormat) {
-  float value = 1.5f;
+  float &value = f;
+  value = 1.5f;
   nxTextCtrl *field = new nxTextCtrl(panel, 301, &value, 3);
   EXPECT_EQ("1.500", field->GetValue());
   field->ChangeValue("2*3");
@@ -84,7 +91,8 @@ TEST_F(NumericField, ExpressionIsStoredAndShownInTheFieldsFormat) {
 }
 
 TEST_F(NumericField, UnreadableTextRestoresTheOldValueAndStillTellsTheDialog) {
-  double value = 2.25;
+  double &value = d;
+  value = 2.25;
   nxTextCtrl *field = new nxTextCtrl(panel, 302, &value, 2);
   const char *bad[] = {"7/0", "1/1e-9", "2 * 3", "2*", "abc"};
   for (const char *text : bad) {
@@ -98,7 +106,7 @@ TEST_F(NumericField, UnreadableTextRestoresTheOldValueAndStillTellsTheDialog) {
 }
 
 TEST_F(NumericField, IntFieldTruncatesButShowsTheArgument) {
-  int value = 0;
+  int &value = i;
   nxTextCtrl *field = new nxTextCtrl(panel, 303, &value);
   EXPECT_EQ("0", field->GetValue());
   field->SetNumber(2.9);
@@ -117,7 +125,8 @@ TEST_F(NumericField, IntFieldTruncatesButShowsTheArgument) {
 }
 
 TEST_F(NumericField, EmptyFormatSwitchesToGeneralOnlyForAPlainNumber) {
-  double a = 5, b = 5;
+  double &a = d, &b = d2;
+  a = b = 5;
   nxTextCtrl *first = new nxTextCtrl(panel, 304, &a, -2);
   nxTextCtrl *second = new nxTextCtrl(panel, 305, &b, -2);
   EXPECT_EQ("", first->GetValue());
@@ -135,7 +144,8 @@ TEST_F(NumericField, EmptyFormatSwitchesToGeneralOnlyForAPlainNumber) {
 }
 
 TEST_F(NumericField, LeavingWithoutTypingRewritesTheVariableFromItsText) {
-  double value = 1.0 / 3.0;
+  double &value = d;
+  value = 1.0 / 3.0;
   nxTextCtrl *field = new nxTextCtrl(panel, 306, &value, 2);
   LoseFocus(field);
   EXPECT_DOUBLE_EQ(0.33, value);
@@ -143,10 +153,9 @@ TEST_F(NumericField, LeavingWithoutTypingRewritesTheVariableFromItsText) {
 }
 
 TEST_F(NumericField, FocusLossIsAlsoSeenByTheParent) {
-  double value = 1;
-  nxTextCtrl *field = new nxTextCtrl(panel, 307, &value, 1);
-  int parentSaw = 0;
-  panel->Bind(wxEVT_KILL_FOCUS, [&](wxFocusEvent &e) {
+  d = 1;
+  nxTextCtrl *field = new nxTextCtrl(panel, 307, &d, 1);
+  panel->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent &e) {
     parentSaw++;
     e.Skip();
   });
@@ -157,7 +166,8 @@ TEST_F(NumericField, FocusLossIsAlsoSeenByTheParent) {
 // Real typing and Enter, through the X server: Enter moves the focus to the
 // next control, and the dialog hears of the edit from the focus loss only.
 TEST_F(NumericField, TypingAndEnterCommitThroughTheFocusMove) {
-  float value = 1.5f;
+  float &value = f;
+  value = 1.5f;
   wxBoxSizer *column = new wxBoxSizer(wxVERTICAL);
   nxTextCtrl *field = new nxTextCtrl(panel, 308, &value, 3, wxDefaultPosition, wxSize(200, -1));
   wxButton *next = new wxButton(panel, 309, "next");
@@ -165,8 +175,7 @@ TEST_F(NumericField, TypingAndEnterCommitThroughTheFocusMove) {
   column->Add(next, 0, wxALL, 10);
   panel->SetSizer(column);
   panel->Layout();
-  int entersSeen = 0;
-  panel->Bind(wxEVT_TEXT_ENTER, [&](wxCommandEvent &) { entersSeen++; });
+  panel->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent &) { entersSeen++; });
   Pump(200);
 
   wxUIActionSimulator sim;
@@ -197,12 +206,11 @@ TEST_F(NumericField, ArrowKeysOfTheTextFieldBounceTheFocus) {
   column->Add(next, 0, wxALL, 10);
   panel->SetSizer(column);
   panel->Layout();
-  int losses = 0, parentKeys = 0;
-  field->Bind(wxEVT_KILL_FOCUS, [&](wxFocusEvent &e) {
+  field->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent &e) {
     losses++;
     e.Skip();
   });
-  panel->Bind(wxEVT_CHAR, [&](wxKeyEvent &e) { parentKeys++; });
+  panel->Bind(wxEVT_CHAR, [this](wxKeyEvent &) { parentKeys++; });
   Pump(200);
   field->SetFocus();
   ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }));

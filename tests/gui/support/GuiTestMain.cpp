@@ -90,9 +90,12 @@ void GuiTest::SetUp() {
   Pump();
 }
 
+// The frame and its controls are gone before the fixture is: their
+// handlers and bound variables may belong to it.
 void GuiTest::TearDown() {
-  frame->Destroy();
-  Pump(10);
+  wxFrame *closing = frame;
+  closing->Destroy();
+  PumpUntil([closing] { return !wxTopLevelWindows.Find(closing); });
   frame = nullptr;
   panel = nullptr;
 }
