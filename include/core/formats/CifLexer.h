@@ -1,0 +1,46 @@
+// The tokens of a CIF text, versions 1.1 and 2.0, over a buffer that stays
+// alive while the tokens are used (tokens point into it).
+//
+// A token is a tag ("_cell_length_a"), a value (bare, quoted with ' or ", a
+// CIF 2.0 triple-quoted string, or a text field between lines that begin
+// with ";"), or one of the reserved words data_, loop_, save_, global_ and
+// stop_. Comments ("#" where a token would start) are skipped. The lexer is
+// tolerant: a quote that is never closed ends at the end of its line, a text
+// field that is never closed at the end of the text, and bytes of any value
+// are taken as they are.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+struct CifToken {
+  enum Kind : unsigned char { End, Tag, Value, Loop, Data, Save, Global, Stop };
+  Kind kind = End;
+  bool quoted = false;     // a quoted string or a text field
+  bool textField = false;  // a text field
+  bool newLine = false;    // the token starts on a later line than the one before
+  // The token's text: quotes and text-field markers removed; for data_ and
+  // save_ the name after the underscore.
+  std::string_view text;
+  // Where the token ends in the buffer (past a closing quote).
+  const char *end = nullptr;
+};
+
+class CifLexer {
+ public:
+  CifLexer(const char *begin, const char *end) : p_(begin), begin_(begin), end_(end) {}
+  CifToken Next();
+  // The text from `from` to the end of its line.
+  std::string_view RestOfLine(const char *from) const;
+
+ private:
+  bool AtLineStart(const char *p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
+  const char *p_;
+  const char *begin_;
+  const char *end_;
+};
+
+// A bare value that stands for "unknown" (?) or "not applicable" (.).
+inline bool IsCifNull(const CifToken &t) {
+  return !t.quoted && t.text.size() == 1 && (t.text[0] == '?' || t.text[0] == '.');
+}

@@ -1,0 +1,401 @@
+#include "core/formats/CifRead.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/CifBlock.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/TextFile.h"
+
+// ---------------------------------------------------------------- lines
+
+static bool AcceptLine(const char *line, const char *commentChars) {
+  const char *p = line;
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+  if (!*p) return false;
+  return !(commentChars && std::strchr(commentChars, *p));
+}
+
+char *getLineSkipBlank(char *buffer, int size, FILE *file, const char *commentChars) {
+  if (size <= 0) return nullptr;
+  buffer[0] = '\0';
+  while (more_lines(file)) {
+    get_line(buffer, size, file);
+    if (AcceptLine(buffer, commentChars)) return buffer;
+  }
+  return nullptr;
+}
+
+void getLineSkipBlankCIF(char *buffer, int size, FILE *file, const char *commentChars) {
+  getLineSkipBlank(buffer, size, file, commentChars);
+  if (size > 0) normalizeCIFtag(buffer);
+}
+
+void normalizeCIFtag(char *text) {
+  char *p = text;
+  while (*p == ' ' || *p == '\t') p++;
+  if (*p != '_') return;
+  char *hash = std::strchr(p, '#');
+  if (hash) *hash = '\0';
+  char *stop = p + std::strcspn(p, " \t");
+  for (char *q = p; q < stop; q++) {
+    if (*q == '.') *q = '_';
+    *q = static_cast<char>(std::tolower(static_cast<unsigned char>(*q)));
+  }
+  if (hash) *hash = '#';
+}
+
+bool isCommentLine(const char *line) {
+  if (line[0] == '#') return true;
+  for (const char *p = line; *p; p++)
+    if (std::isalnum(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- values
+
+static std::string NormalizeTag(std::string_view t) {
+  std::string s(t);
+  for (char &c : s) {
+    if (c == '.') c = '_';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return s;
+}
+
+static std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+static std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  return s;
+}
+
+std::string CifValueText(const CifItem &item) {
+  if (item.value.kind != CifToken::Value) return std::string();
+  if (item.value.quoted || item.value.newLine) return std::string(item.value.text);
+  // From the value to the end of its line, without a comment.
+  std::string_view rest = item.rest;
+  const char *v = item.value.text.data();
+  if (v >= rest.data() && v <= rest.data() + rest.size())
+    rest.remove_prefix(static_cast<size_t>(v - rest.data()));
+  for (size_t i = 1; i < rest.size(); i++)
+    if (rest[i] == '#' && (rest[i - 1] == ' ' || rest[i - 1] == '\t')) {
+      rest = rest.substr(0, i);
+      break;
+    }
+  return std::string(TrimRight(rest));
+}
+
+// A number as "%lf" reads it, without leading blanks: an optional sign, then
+// what from_chars accepts. `end` is set past it.
+static bool ReadDouble(const char *p, const char *e, double &v, const char *&end) {
+  bool negative = false;
+  if (p < e && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    p++;
+    if (p < e && (*p == '+' || *p == '-')) return false;
+  }
+  auto r = std::from_chars(p, e, v, std::chars_format::general);
+  if (r.ec != std::errc() || !std::isfinite(v)) return false;
+  if (negative) v = -v;
+  end = r.ptr;
+  return true;
+}
+
+bool ParseCifNumber(std::string_view text, float &value, float &su) {
+  text = TrimLeft(text);
+  // The first word, at most 39 characters, as the value fields of the
+  // format are.
+  size_t n = 0;
+  while (n < text.size() && n < 39 && !std::isspace(static_cast<unsigned char>(text[n]))) n++;
+  const char *p = text.data(), *e = p + n;
+  double v, s = 0.0;
+  const char *after;
+  if (!ReadDouble(p, e, v, after)) return false;
+  if (std::memchr(p, '/', n)) {
+    // A fraction such as 1/3; a numerator alone, or over 0, stands for itself.
+    double d;
+    const char *after2;
+    if (after < e && *after == '/' && ReadDouble(after + 1, e, d, after2) && d != 0.0) v /= d;
+    value = static_cast<float>(v);
+    su = 0.0f;
+    return std::isfinite(value);
+  }
+  if (after < e && *after == '(') {
+    const char *after2;
+    if (ReadDouble(after + 1, e, s, after2)) {
+      // The uncertainty counts units of the value's last decimal.
+      const char *dot = static_cast<const char *>(std::memchr(p, '.', static_cast<size_t>(after - p)));
+      if (dot) s /= std::pow(10.0, static_cast<double>(after - dot - 1));
+    } else {
+      s = 0.0;
+    }
+  }
+  if (!std::isfinite(static_cast<float>(v))) return false;
+  value = static_cast<float>(v);
+  su = static_cast<float>(s);
+  return true;
+}
+
+bool ParseCifNumber(std::string_view text, double &value) {
+  text = TrimLeft(text);
+  const char *after;
+  double v;
+  if (!ReadDouble(text.data(), text.data() + text.size(), v, after)) return false;
+  value = v;
+  return true;
+}
+
+// ---------------------------------------------------------------- rows
+
+std::vector<const CifToken *> CifLoop::Rows() const {
+  std::vector<const CifToken *> out;
+  const size_t n = tags.size();
+  if (n == 0 || values.empty()) return out;
+  if (values.size() % n == 0) {
+    out.reserve(values.size());
+    for (const CifToken &t : values) out.push_back(&t);
+    return out;
+  }
+  // Rows that do not fill the loop: one row per line, as far as a row can
+  // be told from the lines.
+  size_t i = 0;
+  while (i < values.size()) {
+    size_t got = 0;
+    while (i < values.size() && got < n) {
+      out.push_back(&values[i++]);
+      got++;
+    }
+    for (; got < n; got++) out.push_back(nullptr);
+    // Words left on the row's last line are dropped.
+    while (i < values.size() && !values[i].newLine) i++;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- reader
+
+namespace {
+
+class CifReader {
+ public:
+  explicit CifReader(Scene &scene) : scene_(scene) {}
+  int Run(const char *data, size_t size);
+
+ private:
+  Crystal &Phase() { return *scene_.phases_[phaseIndex_]; }
+  CifPhaseState &State() { return *states_[phaseIndex_]; }
+  void NewBlock(const CifToken &t, const CifLexer &lex);
+  void EndBlock();
+  void HandleItem(const CifItem &item);
+  void HandleLoop(CifLoop &loop);
+  void TakeTitle(const CifItem &item);
+
+  Scene &scene_;
+  std::vector<std::unique_ptr<CifPhaseState>> states_;
+  unsigned long phaseIndex_ = 0;
+  bool cellFlag_ = false;
+  bool titleFlag_ = false;
+  // Loops that need the whole block: displacement parameters and moments
+  // refer to sites by label, wherever the site loop stands.
+  std::vector<CifLoop> deferred_;
+};
+
+const char *const kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+const char *const kTitleTags[4] = {"_chemical_name_common", "_chemical_formula_moiety",
+                                   "_chemical_formula_sum", "_pd_phase_name"};
+
+bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+int CifReader::Run(const char *data, size_t size) {
+  if (scene_.phases_.empty()) scene_.phases_.add(new Crystal(3));
+  states_.emplace_back(new CifPhaseState);
+  Phase().title_ = "CIF file";
+
+  CifLexer lex(data, data + size);
+  CifToken tok = lex.Next();
+  while (tok.kind != CifToken::End) {
+    switch (tok.kind) {
+      case CifToken::Data:
+        EndBlock();
+        NewBlock(tok, lex);
+        tok = lex.Next();
+        break;
+      case CifToken::Tag: {
+        CifItem item;
+        item.tag = NormalizeTag(tok.text);
+        item.rest = lex.RestOfLine(tok.end);
+        CifToken next = lex.Next();
+        if (next.kind == CifToken::Value) {
+          item.value = next;
+          tok = lex.Next();
+        } else {
+          tok = next;
+        }
+        HandleItem(item);
+        break;
+      }
+      case CifToken::Loop: {
+        CifLoop loop;
+        tok = lex.Next();
+        while (tok.kind == CifToken::Tag) {
+          loop.tags.push_back(NormalizeTag(tok.text));
+          tok = lex.Next();
+        }
+        while (tok.kind == CifToken::Value) {
+          loop.values.push_back(tok);
+          tok = lex.Next();
+        }
+        HandleLoop(loop);
+        break;
+      }
+      default:
+        // Stray values (the words of a symbol written without quotes) and
+        // frame words.
+        tok = lex.Next();
+        break;
+    }
+  }
+  EndBlock();
+
+  // A last block without a cell leaves its phase empty.
+  if (!cellFlag_ && !scene_.phases_.empty()) {
+    scene_.phases_.remove(scene_.phases_.size() - 1);
+    if (states_.size() > scene_.phases_.size()) states_.resize(scene_.phases_.size());
+  }
+  for (unsigned long i = 0; i < scene_.phases_.size();) {
+    Crystal &phase = *scene_.phases_[i];
+    const bool settled = CompleteCifPhase(phase, *states_[i]);
+    if (!settled && phase.sites_.empty()) {
+      scene_.phases_.remove(i);
+      states_.erase(states_.begin() + static_cast<long>(i));
+    } else {
+      i++;
+    }
+  }
+  return scene_.phases_.empty() ? -1 : 0;
+}
+
+void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
+  if (cellFlag_) {
+    phaseIndex_++;
+    if (phaseIndex_ >= scene_.phases_.size()) scene_.phases_.add(new Crystal(3));
+    states_.emplace_back(new CifPhaseState);
+    titleFlag_ = false;
+    cellFlag_ = false;
+    // Only the first phase is shown at first.
+    Phase().displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
+  }
+  // The block name (and whatever follows it on its line) titles the phase
+  // until a name tag does.
+  Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text.data())));
+}
+
+void CifReader::EndBlock() {
+  if (phaseIndex_ >= scene_.phases_.size()) return;
+  Crystal &phase = Phase();
+  CifPhaseState &state = State();
+  ApplyCifCentrings(phase, state);
+  for (const CifLoop &loop : deferred_) {
+    if (phase.sites_.empty()) break;
+    if (IsCifAnisoLoop(loop))
+      ReadCifAnisoLoop(loop, phase, state);
+    else
+      ReadCifMomentLoop(loop, phase, state, scene_);
+  }
+  deferred_.clear();
+}
+
+void CifReader::HandleItem(const CifItem &item) {
+  const std::string &tag = item.tag;
+  Crystal &phase = Phase();
+  for (int k = 0; k < 6; k++) {
+    if (!Contains(tag, kCellTags[k])) continue;
+    if (item.value.kind == CifToken::Value)
+      ParseCifNumber(item.value.text, phase.cell_.cellParam_[k], phase.cell_.cellEsd_[k]);
+    if (k == 0) cellFlag_ = true;
+    return;
+  }
+  if (ReadCifSymmetryTag(item, phase, State())) return;
+  for (const char *t : kTitleTags)
+    if (Contains(tag, t)) {
+      TakeTitle(item);
+      return;
+    }
+}
+
+void CifReader::TakeTitle(const CifItem &item) {
+  if (titleFlag_ || item.value.kind != CifToken::Value || IsCifNull(item.value)) return;
+  std::string title;
+  if (item.value.quoted || item.value.newLine) {
+    // A quoted value or one on a later line (a text field: its lines are
+    // joined by blanks).
+    std::string_view v = item.value.text;
+    bool blank = false;
+    for (char c : v) {
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        blank = !title.empty();
+      } else {
+        if (blank) title += ' ';
+        blank = false;
+        title += c;
+      }
+    }
+  } else {
+    // A bare value runs to the end of the line ("Si O2" without quotes); a
+    // single quote ends it.
+    std::string_view rest = TrimLeft(item.rest);
+    while (!rest.empty() && (rest.front() == '\'' || rest.front() == ' ')) rest.remove_prefix(1);
+    size_t q = rest.rfind('\'');
+    if (q != std::string_view::npos) rest = rest.substr(0, q);
+    title = std::string(TrimRight(rest));
+  }
+  if (title.find('?') != std::string::npos) return;
+  Phase().title_ = title;
+  titleFlag_ = true;
+}
+
+void CifReader::HandleLoop(CifLoop &loop) {
+  if (loop.tags.empty()) return;
+  Crystal &phase = Phase();
+  CifPhaseState &state = State();
+  if (ReadCifOperatorLoop(loop, phase, state)) return;
+  if (IsCifAnisoLoop(loop) || IsCifMomentLoop(loop)) {
+    deferred_.push_back(std::move(loop));
+    return;
+  }
+  // One site loop per block: a second one adds nothing.
+  if (IsCifSiteLoop(loop) && state.siteCount == 0) ReadCifSiteLoop(loop, phase, state);
+}
+
+}  // namespace
+
+int readCIFbuffer(const char *data, size_t size, Scene &scene) {
+  CifReader reader(scene);
+  return reader.Run(data, size);
+}
+
+int readCIFfile(const std::string &path, Scene &scene) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -4;
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return -3;
+  std::string text;
+  char chunk[1 << 16];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+  std::fclose(file);
+  return readCIFbuffer(text.data(), text.size(), scene);
+}
