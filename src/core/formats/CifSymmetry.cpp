@@ -129,7 +129,12 @@ CifLoop JoinOperatorWords(const CifLoop &loop) {
 }
 
 void ParseOperator(std::string_view text, int rows, Matrix4D &m) {
-  std::string s(text);
+  // Blanks inside an expression ("1/2 - x, y, z") are no separators when
+  // commas separate the rows.
+  std::string s;
+  const bool commas = text.find(',') != std::string_view::npos;
+  for (char c : text)
+    if (!commas || (c != ' ' && c != '\t')) s += c;
   SymOpText::SetFromString(m, s.c_str(), SymOpText::kXYZQ, rows);
   ReduceTranslation(m);
   m(3, 3) = Sign(m(3, 3));
@@ -279,14 +284,20 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   bool settled;
   if (cell.ops_.empty()) {
     if (std::strcmp(cell.spgName_, "P 1") != 0) {
-      const std::string name(cell.spgName_);
-      int r;
-      switch (state.symbolSuffix) {
-        case 'r': r = cell.setStandardName(name.c_str(), 2); break;
-        case 'h':
-        case '1': r = cell.setStandardName(name.c_str(), 1); break;
-        default: r = cell.setSpgNameStandard(name.c_str()); break;
+      // The tables write monoclinic symbols in full: a short one is tried
+      // on each unique axis, the one the cell angles point to first.
+      const std::string read(cell.spgName_);
+      int r = 0;
+      for (const std::string &name : SpgSymbolCandidates(read.c_str(), cell.cellParam_ + 3)) {
+        switch (state.symbolSuffix) {
+          case 'r': r = cell.setStandardName(name.c_str(), 2); break;
+          case 'h':
+          case '1': r = cell.setStandardName(name.c_str(), 1); break;
+          default: r = cell.setSpgNameStandard(name.c_str()); break;
+        }
+        if (r >= 1) break;
       }
+      if (r < 1) std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", read.c_str());
       settled = r >= 1;
     } else {
       settled = UnitCell::tableSetting(state.number, cell.setting_) != nullptr;
@@ -298,6 +309,6 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   }
 
   if (state.parentRead && cell.parentSpgNumber_ < 1)
-    cell.parentSpgNumber_ = UnitCell::getSpgNumberFromName(cell.parentSpgName_);
+    cell.parentSpgNumber_ = SpgNumberFromSymbol(cell.parentSpgName_, nullptr);
   return settled;
 }

@@ -1,6 +1,7 @@
 #include "core/formats/SpgSymbol.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -89,6 +90,74 @@ int get_space_group_for_AMC(char *compact, char *out, std::size_t outSize) {
   return 0;
 }
 
+std::vector<std::string> SpgSymbolCandidates(const char *symbol, const float *angles) {
+  std::vector<std::string> out;
+  const std::string clean = UnitCell::CleanSpgName(symbol);
+  out.push_back(clean);
+  // Two words: a lattice letter and one axis part.
+  const size_t blank = clean.find(' ');
+  if (blank == std::string::npos || blank == 0 || clean.find(' ', blank + 1) != std::string::npos)
+    return out;
+  const std::string L = clean.substr(0, blank), X = clean.substr(blank + 1);
+  const std::string b = L + " 1 " + X + " 1", c = L + " 1 1 " + X, a = L + " " + X + " 1 1";
+  auto oblique = [angles](int k) { return angles && std::fabs(angles[k] - 90.0f) > 1e-3f; };
+  if (oblique(2) && !oblique(1))
+    out.insert(out.end(), {c, b, a});
+  else if (oblique(0) && !oblique(1))
+    out.insert(out.end(), {a, b, c});
+  else
+    out.insert(out.end(), {b, c, a});
+  return out;
+}
+
+int SpgNumberFromSymbol(const char *symbol, const float *angles) {
+  for (const std::string &name : SpgSymbolCandidates(symbol, angles)) {
+    const int n = UnitCell::getSpgNumberFromName(name.c_str());
+    if (n >= 1) return n;
+  }
+  return -1;
+}
+
+namespace {
+
+// A compact symbol may write a screw axis without its underscore ("P21/c",
+// "P212121", "P3121"): each rotation digit followed by a smaller digit may
+// be one. The reading with the most such axes that names a group of the
+// tables is taken; none names one: the symbol as the letters say.
+void ConvertCompactWithScrews(const char *word, char *symbol, std::size_t symbolSize) {
+  std::vector<size_t> at;
+  for (size_t i = 0; word[i] && word[i + 1]; i++)
+    if ((word[i] == '2' || word[i] == '3' || word[i] == '4' || word[i] == '6') &&
+        std::isdigit(static_cast<unsigned char>(word[i + 1])) && word[i + 1] < word[i] &&
+        (i == 0 || word[i - 1] != '_'))
+      at.push_back(i);
+  if (!at.empty() && at.size() <= 4) {
+    const unsigned full = (1u << at.size()) - 1;
+    for (int count = static_cast<int>(at.size()); count >= 1; count--)
+      for (unsigned mask = 1; mask <= full; mask++) {
+        if (__builtin_popcount(mask) != count) continue;
+        std::string s;
+        for (size_t i = 0; word[i]; i++) {
+          s += word[i];
+          for (size_t k = 0; k < at.size(); k++)
+            if ((mask >> k & 1u) && at[k] == i) s += '_';
+        }
+        char buf[40], out[kSpgSymbolSize];
+        std::snprintf(buf, sizeof buf, "%s", s.c_str());
+        get_space_group_for_AMC(buf, out, sizeof out);
+        if (SpgNumberFromSymbol(out, nullptr) >= 1) {
+          CopyCut(symbol, symbolSize, out);
+          return;
+        }
+      }
+  }
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%s", word);
+  get_space_group_for_AMC(buf, symbol, symbolSize);
+}
+
+}  // namespace
+
 int get_space_group_for_CIF(char *text, char *symbol, std::size_t symbolSize) {
   // Quotes out, then the case of a symbol: lattice letter upper case,
   // everything else lower case.
@@ -117,9 +186,8 @@ int get_space_group_for_CIF(char *text, char *symbol, std::size_t symbolSize) {
     return 0;
   }
   if (n == 1) {
-    char word[15];
-    std::snprintf(word, sizeof word, "%s", words[0].c_str());
-    return get_space_group_for_AMC(word, symbol, symbolSize);
+    ConvertCompactWithScrews(words[0].c_str(), symbol, symbolSize);
+    return 0;
   }
   if (n == 4 && words[1] == "1") {
     while (words[1] == "1" && !words[2].empty()) {
