@@ -1,8 +1,10 @@
 // Library-wide defaults: the display style that every new scene copies, and
 // the program settings kept between runs.
 //
-// Filled from the settings and style files when the library starts and
-// written back when it shuts down; the model code only reads it.
+// Until a settings reader fills it, it holds the built-in values of the
+// constructor. The lower layers only read it, through the narrow views
+// core/model/ModelDefaults.h (the model) and core/scene/DefaultStyle.h (the
+// scene), so they do not depend on this header.
 #pragma once
 
 #include "base/Vector.h"
@@ -11,7 +13,7 @@
 class BondSpec;
 
 // The base class is the default display style: Scene::Initialize copies it
-// into every new scene, and the model code reads from it the radii type and
+// into every new scene, and the model reads from it the radii type and
 // polyhedron opacity of new atom types and the radius, line width, colour and
 // style of new bond specifications.
 class DefaultParam : public XStyle {

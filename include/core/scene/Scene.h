@@ -17,9 +17,9 @@
 #include "core/model/Element.h"
 #include "core/model/Face.h"
 #include "core/model/Polyhedron.h"
+#include "core/model/Slice.h"
 #include "core/scene/XStyle.h"
 #include "core/volume/Isosurf.h"
-#include "core/volume/Slice.h"
 
 class GLContext;
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/SymOpText.h"
 #include "core/math/Matrix3D.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/SpaceGroup.h"
-#include "core/model/SymOpText.h"
 
 namespace {
 

@@ -6,14 +6,15 @@
 
 #include "base/MatrixD.h"
 #include "core/model/Crystal.h"
+#include "core/model/Slice.h"
 #include "core/model/UnitCell.h"
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/Cluster.h"
 #include "core/scene/CrystalShape.h"
 #include "core/scene/Scene.h"
+#include "core/scene/VolumeBuild.h"
 #include "core/util/IO.h"
 #include "core/volume/Isosurf.h"
-#include "core/volume/Slice.h"
 
 namespace {
 
