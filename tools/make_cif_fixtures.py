@@ -117,12 +117,14 @@ def gemmi_files():
         ("r3c_h", "R -3 c:H", (4.759, 4.759, 12.99, 90, 90, 120)),
         ("fm3m", "F m -3 m", (5.64, 5.64, 5.64, 90, 90, 90)),
     ]
+    general = [("Fe1", "Fe", (0.1234, 0.2071, 0.3312), 0.011),
+               ("O1", "O", (0.4102, 0.0377, 0.1893), 0.021)]
+    special = [("Na1", "Na", (0.0, 0.0, 0.0), 0.011), ("Cl1", "Cl", (0.5, 0.5, 0.5), 0.021)]
     for name, hm, cell in cases:
         st = gemmi.SmallStructure()
         st.cell = gemmi.UnitCell(*cell)
         st.spacegroup_hm = hm
-        for label, el, xyz, u in [("Fe1", "Fe", (0.1234, 0.2071, 0.3312), 0.011),
-                                  ("O1", "O", (0.4102, 0.0377, 0.1893), 0.021)]:
+        for label, el, xyz, u in (special if name == "fm3m" else general):
             site = gemmi.SmallStructure.Site()
             site.label = label
             site.type_symbol = el
@@ -153,15 +155,31 @@ def reference(path):
         lines.append("# gemmi: %s" % str(e).replace(path, "").replace("\n", " "))
         st = None
     if st is not None:
+        # gemmi gives 0 for an isotropic value the file does not give.
+        block = blocks[0]
+        iso = None
+        for t in ("_atom_site_U_iso_or_equiv", "_atom_site.U_iso_or_equiv",
+                  "_atom_site_B_iso_or_equiv", "_atom_site.B_iso_or_equiv"):
+            if len(block.find_values(t)):
+                iso = [v not in ("?", ".") for v in block.find_values(t)]
         c = st.cell
-        lines.append("cell " + " ".join(fmt(v) for v in (c.a, c.b, c.c, c.alpha, c.beta, c.gamma)))
-        for s in st.sites:
+        cell = [c.a, c.b, c.c, c.alpha, c.beta, c.gamma]
+        # The small-structure reader of this gemmi knows only the
+        # underscore form of the cell tags; the dotted form is read from
+        # the block by gemmi's CIF parser.
+        if not block.find_value("_cell_length_a"):
+            cell = [gemmi.cif.as_number(block.find_value("_cell." + t) or "90")
+                    for t in ("length_a", "length_b", "length_c", "angle_alpha", "angle_beta",
+                              "angle_gamma")]
+        lines.append("cell " + " ".join(fmt(v) for v in cell))
+        for i, s in enumerate(st.sites):
+            has_iso = iso is not None and i < len(iso) and iso[i]
             a = s.aniso
             u = [a.u11, a.u22, a.u33, a.u12, a.u13, a.u23] if a.nonzero() else [None] * 6
             lines.append("site %s %s %s %s %s" % (
                 s.label.replace(" ", "_"), s.element.name,
                 " ".join(fmt(v) for v in (s.fract.x, s.fract.y, s.fract.z)), fmt(s.occ),
-                " ".join(fmt(v) for v in [s.u_iso] + u)))
+                " ".join(fmt(v) for v in [s.u_iso if has_iso else None] + u)))
     try:
         structures = iotbx_cif.reader(file_path=path).build_crystal_structures()
         xs = list(structures.values())[0]

@@ -10,7 +10,7 @@
 #include "core/formats/SpgSymbol.h"
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroup.h"
-#include "core/model/SymOpText.h"
+#include "base/SymOpText.h"
 
 namespace {
 

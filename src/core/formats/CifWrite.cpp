@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/model/Crystal.h"
-#include "core/model/SymOpText.h"
+#include "base/SymOpText.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
