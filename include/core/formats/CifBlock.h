@@ -3,9 +3,10 @@
 // it is read, and the steps that turn a block into a phase.
 #pragma once
 
+#include <deque>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/formats/CifLexer.h"
@@ -24,12 +25,51 @@ struct CifItem {
 struct CifLoop {
   std::vector<std::string> tags;  // normalised
   std::vector<CifToken> values;   // row after row
-  // The values row by row, tags.size() to a row, null for a value that a
-  // short last row lacks. A loop whose values fill whole rows is read as the
-  // grammar says, whatever the lines; otherwise a row starts on a new line,
-  // runs on over the next lines until it is full, and the words left on its
-  // last line are dropped.
-  std::vector<const CifToken *> Rows() const;
+};
+
+// The values of a loop row by row, tags.size() to a row. A loop whose
+// values fill whole rows is read as the grammar says, whatever the lines;
+// otherwise a row starts on a new line, runs on over the next lines until it
+// is full, and the words left on its last line are dropped.
+class CifRows {
+ public:
+  explicit CifRows(const CifLoop &loop);
+  size_t size() const { return rows_; }
+  // Null for a value that a short last row lacks.
+  const CifToken *at(size_t row, size_t col) const {
+    return direct_ ? &loop_.values[row * n_ + col] : sloppy_[row * n_ + col];
+  }
+
+ private:
+  const CifLoop &loop_;
+  size_t n_;
+  size_t rows_ = 0;
+  bool direct_ = true;
+  std::vector<const CifToken *> sloppy_;
+};
+
+// Sites by their full labels (before they are cut to the site field): the
+// first site of each label. Displacement and moment loops list their rows
+// mostly in site order, so the site after the last one found is tried
+// first.
+class CifLabelIndex {
+ public:
+  // Adds the label of the next site (0-based index = number added so far).
+  void Add(std::string_view label);
+  // Adds a label made here (not in the text being read).
+  void AddOwn(const std::string &label);
+  // The site of a label, -1 for none.
+  long Find(std::string_view label);
+  unsigned long size() const { return static_cast<unsigned long>(labels_.size()); }
+
+ private:
+  static uint64_t Hash(std::string_view s);
+  void Grow();
+  std::vector<std::string_view> labels_;  // per site; into the text or own_
+  std::deque<std::string> own_;
+  std::vector<uint32_t> slots_;  // open addressing: site index + 1, 0 empty
+  bool duplicates_ = false;
+  size_t next_ = 0;  // the site tried first
 };
 
 // What the reader keeps for one phase until the end of the read.
@@ -41,9 +81,7 @@ struct CifPhaseState {
   // 'h' or 'r' (hexagonal or rhombohedral axes); 0 for none.
   char symbolSuffix = 0;
   int siteCount = 0;        // sites read in the current block
-  // Full labels (before they are cut to the site field) to 0-based site
-  // index, first site of each label.
-  std::unordered_map<std::string, unsigned long> labels;
+  CifLabelIndex labels;
   // Centring translations of a magnetic group, combined with the operators
   // at the end of the block.
   std::vector<Matrix4D> centrings;

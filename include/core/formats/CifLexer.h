@@ -11,19 +11,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 struct CifToken {
   enum Kind : unsigned char { End, Tag, Value, Loop, Data, Save, Global, Stop };
+  // The token's text: quotes and text-field markers removed; for data_ and
+  // save_ the name after the underscore.
+  std::string_view text() const { return std::string_view(ptr, len); }
+  void SetText(std::string_view t) {
+    ptr = t.data();
+    // A value of 4 GB or more is cut; no real file holds one.
+    len = t.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(t.size());
+  }
+  // Large loops hold hundreds of thousands of tokens: a token takes 16
+  // bytes.
+  const char *ptr = nullptr;
+  uint32_t len = 0;
   Kind kind = End;
   bool quoted = false;     // a quoted string or a text field
   bool textField = false;  // a text field
   bool newLine = false;    // the token starts on a later line than the one before
-  // The token's text: quotes and text-field markers removed; for data_ and
-  // save_ the name after the underscore.
-  std::string_view text;
-  // Where the token ends in the buffer (past a closing quote).
-  const char *end = nullptr;
 };
 
 class CifLexer {
@@ -42,5 +50,5 @@ class CifLexer {
 
 // A bare value that stands for "unknown" (?) or "not applicable" (.).
 inline bool IsCifNull(const CifToken &t) {
-  return !t.quoted && t.text.size() == 1 && (t.text[0] == '?' || t.text[0] == '.');
+  return !t.quoted && t.len == 1 && (t.ptr[0] == '?' || t.ptr[0] == '.');
 }

@@ -41,7 +41,6 @@ CifToken CifLexer::Next() {
   }
   if (p >= end_) {
     p_ = end_;
-    t.end = end_;
     return t;
   }
 
@@ -71,11 +70,11 @@ CifToken CifLexer::Next() {
       const char *e = close;
       if (e > s && e[-1] == '\n') e--;
       if (e > s && e[-1] == '\r') e--;
-      t.text = std::string_view(s, static_cast<size_t>(e - s));
-      p_ = t.end = close + 1;
+      t.SetText(std::string_view(s, static_cast<size_t>(e - s)));
+      p_ = close + 1;
     } else {
-      t.text = std::string_view(s, static_cast<size_t>(end_ - s));
-      p_ = t.end = end_;
+      t.SetText(std::string_view(s, static_cast<size_t>(end_ - s)));
+      p_ = end_;
     }
     return t;
   }
@@ -89,11 +88,11 @@ CifToken CifLexer::Next() {
       const char *q = s;
       while (q + 2 < end_ && !(q[0] == c && q[1] == c && q[2] == c)) q++;
       if (q + 2 < end_) {
-        t.text = std::string_view(s, static_cast<size_t>(q - s));
-        p_ = t.end = q + 3;
+        t.SetText(std::string_view(s, static_cast<size_t>(q - s)));
+        p_ = q + 3;
       } else {
-        t.text = std::string_view(s, static_cast<size_t>(end_ - s));
-        p_ = t.end = end_;
+        t.SetText(std::string_view(s, static_cast<size_t>(end_ - s)));
+        p_ = end_;
       }
       return t;
     }
@@ -105,28 +104,28 @@ CifToken CifLexer::Next() {
       if (*q == c && (q + 1 >= end_ || IsSpace(q[1]))) break;
       q++;
     }
-    t.text = std::string_view(s, static_cast<size_t>(q - s));
-    p_ = t.end = (q < end_ && *q == c) ? q + 1 : q;
+    t.SetText(std::string_view(s, static_cast<size_t>(q - s)));
+    p_ = (q < end_ && *q == c) ? q + 1 : q;
     return t;
   }
 
   const char *s = p;
   while (p < end_ && !IsSpace(*p)) p++;
-  p_ = t.end = p;
-  t.text = std::string_view(s, static_cast<size_t>(p - s));
+  p_ = p;
+  t.SetText(std::string_view(s, static_cast<size_t>(p - s)));
   if (c == '_') {
     t.kind = CifToken::Tag;
   } else if ((c == 'd' || c == 'D') && StartsNoCase(s, p, "data_")) {
     t.kind = CifToken::Data;
-    t.text.remove_prefix(5);
-  } else if ((c == 'l' || c == 'L') && t.text.size() == 5 && StartsNoCase(s, p, "loop_")) {
+    t.SetText(t.text().substr(5));
+  } else if ((c == 'l' || c == 'L') && p - s == 5 && StartsNoCase(s, p, "loop_")) {
     t.kind = CifToken::Loop;
   } else if ((c == 's' || c == 'S') && StartsNoCase(s, p, "save_")) {
     t.kind = CifToken::Save;
-    t.text.remove_prefix(5);
-  } else if ((c == 'g' || c == 'G') && t.text.size() == 7 && StartsNoCase(s, p, "global_")) {
+    t.SetText(t.text().substr(5));
+  } else if ((c == 'g' || c == 'G') && p - s == 7 && StartsNoCase(s, p, "global_")) {
     t.kind = CifToken::Global;
-  } else if ((c == 's' || c == 'S') && t.text.size() == 5 && StartsNoCase(s, p, "stop_")) {
+  } else if ((c == 's' || c == 'S') && p - s == 5 && StartsNoCase(s, p, "stop_")) {
     t.kind = CifToken::Stop;
   } else {
     t.kind = CifToken::Value;

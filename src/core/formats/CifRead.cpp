@@ -76,17 +76,19 @@ static std::string_view TrimRight(std::string_view s) {
   return s;
 }
 
+static inline bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 static std::string_view TrimLeft(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
   return s;
 }
 
 std::string CifValueText(const CifItem &item) {
   if (item.value.kind != CifToken::Value) return std::string();
-  if (item.value.quoted || item.value.newLine) return std::string(item.value.text);
+  if (item.value.quoted || item.value.newLine) return std::string(item.value.text());
   // From the value to the end of its line, without a comment.
   std::string_view rest = item.rest;
-  const char *v = item.value.text.data();
+  const char *v = item.value.text().data();
   if (v >= rest.data() && v <= rest.data() + rest.size())
     rest.remove_prefix(static_cast<size_t>(v - rest.data()));
   for (size_t i = 1; i < rest.size(); i++)
@@ -118,7 +120,7 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
   // The first word, at most 39 characters, as the value fields of the
   // format are.
   size_t n = 0;
-  while (n < text.size() && n < 39 && !std::isspace(static_cast<unsigned char>(text[n]))) n++;
+  while (n < text.size() && n < 39 && !IsWhite(text[n])) n++;
   const char *p = text.data(), *e = p + n;
   double v, s = 0.0;
   const char *after;
@@ -136,8 +138,12 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
     const char *after2;
     if (ReadDouble(after + 1, e, s, after2)) {
       // The uncertainty counts units of the value's last decimal.
+      static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
       const char *dot = static_cast<const char *>(std::memchr(p, '.', static_cast<size_t>(after - p)));
-      if (dot) s /= std::pow(10.0, static_cast<double>(after - dot - 1));
+      if (dot) {
+        const long decimals = after - dot - 1;
+        s /= decimals <= 10 ? kPow10[decimals] : std::pow(10.0, static_cast<double>(decimals));
+      }
     } else {
       s = 0.0;
     }
@@ -157,31 +163,86 @@ bool ParseCifNumber(std::string_view text, double &value) {
   return true;
 }
 
+// ---------------------------------------------------------------- labels
+
+uint64_t CifLabelIndex::Hash(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+void CifLabelIndex::Grow() {
+  std::vector<uint32_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t v : old) {
+    if (!v) continue;
+    size_t i = Hash(labels_[v - 1]) & mask;
+    while (slots_[i]) i = (i + 1) & mask;
+    slots_[i] = v;
+  }
+}
+
+void CifLabelIndex::Add(std::string_view label) {
+  labels_.push_back(label);
+  if (labels_.size() * 2 > slots_.size()) {
+    Grow();  // rehashes every label, the new one included
+    return;
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = Hash(label) & mask;
+  while (slots_[i]) {
+    if (labels_[slots_[i] - 1] == label) {
+      duplicates_ = true;  // the first site of the label stays
+      return;
+    }
+    i = (i + 1) & mask;
+  }
+  slots_[i] = static_cast<uint32_t>(labels_.size());
+}
+
+void CifLabelIndex::AddOwn(const std::string &label) {
+  own_.push_back(label);
+  Add(own_.back());
+}
+
+long CifLabelIndex::Find(std::string_view label) {
+  if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_++);
+  if (slots_.empty()) return -1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(label) & mask; slots_[i]; i = (i + 1) & mask)
+    if (labels_[slots_[i] - 1] == label) {
+      next_ = slots_[i];
+      return static_cast<long>(slots_[i] - 1);
+    }
+  return -1;
+}
+
 // ---------------------------------------------------------------- rows
 
-std::vector<const CifToken *> CifLoop::Rows() const {
-  std::vector<const CifToken *> out;
-  const size_t n = tags.size();
-  if (n == 0 || values.empty()) return out;
-  if (values.size() % n == 0) {
-    out.reserve(values.size());
-    for (const CifToken &t : values) out.push_back(&t);
-    return out;
+CifRows::CifRows(const CifLoop &loop) : loop_(loop), n_(loop.tags.size()) {
+  const std::vector<CifToken> &values = loop.values;
+  if (n_ == 0) return;
+  if (values.size() % n_ == 0) {
+    rows_ = values.size() / n_;
+    return;
   }
   // Rows that do not fill the loop: one row per line, as far as a row can
   // be told from the lines.
+  direct_ = false;
   size_t i = 0;
   while (i < values.size()) {
     size_t got = 0;
-    while (i < values.size() && got < n) {
-      out.push_back(&values[i++]);
+    while (i < values.size() && got < n_) {
+      sloppy_.push_back(&values[i++]);
       got++;
     }
-    for (; got < n; got++) out.push_back(nullptr);
+    for (; got < n_; got++) sloppy_.push_back(nullptr);
     // Words left on the row's last line are dropped.
     while (i < values.size() && !values[i].newLine) i++;
   }
-  return out;
+  rows_ = sloppy_.size() / n_;
 }
 
 // ---------------------------------------------------------------- reader
@@ -235,8 +296,8 @@ int CifReader::Run(const char *data, size_t size) {
         break;
       case CifToken::Tag: {
         CifItem item;
-        item.tag = NormalizeTag(tok.text);
-        item.rest = lex.RestOfLine(tok.end);
+        item.tag = NormalizeTag(tok.text());
+        item.rest = lex.RestOfLine(tok.text().data() + tok.text().size());
         CifToken next = lex.Next();
         if (next.kind == CifToken::Value) {
           item.value = next;
@@ -251,9 +312,14 @@ int CifReader::Run(const char *data, size_t size) {
         CifLoop loop;
         tok = lex.Next();
         while (tok.kind == CifToken::Tag) {
-          loop.tags.push_back(NormalizeTag(tok.text));
+          loop.tags.push_back(NormalizeTag(tok.text()));
           tok = lex.Next();
         }
+        // A value takes at least two bytes with its separator; most take
+        // more. Reserving for the rest of the text spares the copies of a
+        // growing list of a large loop (untouched pages cost nothing).
+        if (tok.kind == CifToken::Value && loop.values.capacity() == 0)
+          loop.values.reserve(static_cast<size_t>(data + size - tok.text().data()) / 6 + 16);
         while (tok.kind == CifToken::Value) {
           loop.values.push_back(tok);
           tok = lex.Next();
@@ -300,7 +366,7 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
   }
   // The block name (and whatever follows it on its line) titles the phase
   // until a name tag does.
-  Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text.data())));
+  Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text().data())));
 }
 
 void CifReader::EndBlock() {
@@ -324,7 +390,7 @@ void CifReader::HandleItem(const CifItem &item) {
   for (int k = 0; k < 6; k++) {
     if (!Contains(tag, kCellTags[k])) continue;
     if (item.value.kind == CifToken::Value)
-      ParseCifNumber(item.value.text, phase.cell_.cellParam_[k], phase.cell_.cellEsd_[k]);
+      ParseCifNumber(item.value.text(), phase.cell_.cellParam_[k], phase.cell_.cellEsd_[k]);
     if (k == 0) cellFlag_ = true;
     return;
   }
@@ -342,7 +408,7 @@ void CifReader::TakeTitle(const CifItem &item) {
   if (item.value.quoted || item.value.newLine) {
     // A quoted value or one on a later line (a text field: its lines are
     // joined by blanks).
-    std::string_view v = item.value.text;
+    std::string_view v = item.value.text();
     bool blank = false;
     for (char c : v) {
       if (std::isspace(static_cast<unsigned char>(c))) {
@@ -392,7 +458,14 @@ int readCIFfile(const std::string &path, Scene &scene) {
   if (::stat(path.c_str(), &st) != 0) return -4;
   FILE *file = std::fopen(path.c_str(), "rb");
   if (!file) return -3;
+  // The whole text at once; a file that is still growing is read to its
+  // end all the same.
   std::string text;
+  struct stat fs;
+  if (::fstat(fileno(file), &fs) == 0 && S_ISREG(fs.st_mode) && fs.st_size > 0)
+    text.resize(static_cast<size_t>(fs.st_size));
+  size_t got = text.empty() ? 0 : std::fread(&text[0], 1, text.size(), file);
+  text.resize(got);
   char chunk[1 << 16];
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);

@@ -57,17 +57,12 @@ SiteRole SiteColumnRole(const std::string &tag, bool &labelSeen, int &isoIsB) {
   return kNone;
 }
 
-// The site of a label: the first site of that label in the phase.
-long FindSite(const CifPhaseState &state, std::string_view label) {
-  auto it = state.labels.find(std::string(label));
-  return it == state.labels.end() ? -1 : static_cast<long>(it->second);
-}
 
 // Ends of a row of the displacement and moment loops in the sloppy files:
 // a row without any letter or digit.
 bool IsEmptyWord(const CifToken *t) {
   if (!t) return true;
-  for (char c : t->text)
+  for (char c : t->text())
     if (std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
 }
@@ -93,17 +88,19 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
   if (!hasX) return;
   if (isoIsB >= 0) phase.isoIsB_ = isoIsB;
 
-  const std::vector<const CifToken *> values = loop.Rows();
-  for (size_t r = 0; r + n <= values.size(); r += n) {
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
     std::unique_ptr<XSite> site(new XSite);
-    std::string fullLabel;
+    std::string_view fullLabel;
+    bool ownLabel = false;
     for (size_t k = 0; k < n; k++) {
-      const CifToken *t = values[r + k];
+      const CifToken *t = rows.at(r, k);
       if (!t) continue;
       switch (roles[k]) {
         case kLabel: {
-          fullLabel.assign(t->text);
-          Word w(t->text);
+          fullLabel = t->text();
+          ownLabel = false;
+          Word w(t->text());
           site->SetLabel(w.buf);
           if (!site->symbol_[0]) set_element_from_label(*site, w.buf, true);
           break;
@@ -111,36 +108,36 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         case kSymbol: {
           // An unknown symbol leaves the one the label gave.
           if (IsCifNull(*t)) break;
-          Word w(t->text);
+          Word w(t->text());
           set_element_from_label(*site, w.buf, true);
           if (!site->label_[0]) {
             site->SetLabel(site->symbol_);
-            fullLabel = site->symbol_;
+            ownLabel = true;
           }
           break;
         }
         case kOccupancy: {
           float su;
-          ParseCifNumber(t->text, site->occupancy_, su);
+          ParseCifNumber(t->text(), site->occupancy_, su);
           break;
         }
         case kX:
         case kY:
         case kZ: {
           const int i = roles[k] - kX;
-          ParseCifNumber(t->text, site->xyz_[i], site->xyzEsd_[i]);
+          ParseCifNumber(t->text(), site->xyz_[i], site->xyzEsd_[i]);
           break;
         }
         case kSuX:
         case kSuY:
         case kSuZ: {
           float su;
-          ParseCifNumber(t->text, site->xyzEsd_[roles[k] - kSuX], su);
+          ParseCifNumber(t->text(), site->xyzEsd_[roles[k] - kSuX], su);
           break;
         }
         case kIso: {
           float su;
-          ParseCifNumber(t->text, site->isoDisp_, su);
+          ParseCifNumber(t->text(), site->isoDisp_, su);
           break;
         }
         default:
@@ -150,7 +147,10 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     // A row that names no element (no letter in label or symbol) is no site
     // and ends the list.
     if (!site->symbol_[0]) break;
-    state.labels.emplace(fullLabel, phase.sites_.size());
+    if (ownLabel)
+      state.labels.AddOwn(site->label_);
+    else
+      state.labels.Add(fullLabel);
     phase.sites_.add(site.release());
     state.siteCount++;
   }
@@ -185,20 +185,20 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
   // B_ij = 8 pi^2 U_ij: values given as B are kept as U.
   const double bToU = 1.0 / (8.0 * M_PI * M_PI);
 
-  const std::vector<const CifToken *> values = loop.Rows();
-  for (size_t r = 0; r + n <= values.size(); r += n) {
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
     float u[6] = {0, 0, 0, 0, 0, 0};
     long site = -1;
     bool any = false;
     for (size_t k = 0; k < n; k++) {
-      const CifToken *t = values[r + k];
+      const CifToken *t = rows.at(r, k);
       if (!IsEmptyWord(t)) any = true;
       if (!t || column[k] < 0) continue;
       if (column[k] == 6) {
-        site = FindSite(state, t->text);
+        site = state.labels.Find(t->text());
       } else {
         float v, su;
-        if (ParseCifNumber(t->text, v, su)) u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
+        if (ParseCifNumber(t->text(), v, su)) u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
       }
     }
     if (!any) break;
@@ -226,22 +226,22 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
              Contains(tag, "_atom_site_moment_crystalaxis_z"))
       column[k] = 2;
   }
-  const std::vector<const CifToken *> values = loop.Rows();
-  for (size_t r = 0; r + n <= values.size(); r += n) {
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
     bool any = false;
     for (size_t k = 0; k < n; k++)
-      if (!IsEmptyWord(values[r + k])) any = true;
+      if (!IsEmptyWord(rows.at(r, k))) any = true;
     if (!any) break;
     AtomArrow *arrow = new AtomArrow;
     long site = -1;
     for (size_t k = 0; k < n; k++) {
-      const CifToken *t = values[r + k];
+      const CifToken *t = rows.at(r, k);
       if (!t || column[k] < 0) continue;
       if (column[k] == 3) {
-        site = FindSite(state, t->text);
+        site = state.labels.Find(t->text());
       } else {
         float v, su;
-        if (ParseCifNumber(t->text, v, su)) arrow->comp_[column[k]] = v;
+        if (ParseCifNumber(t->text(), v, su)) arrow->comp_[column[k]] = v;
       }
     }
     // Components along the axes in Bohr magnetons become fractional.

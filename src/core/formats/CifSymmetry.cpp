@@ -114,12 +114,12 @@ CifLoop JoinOperatorWords(const CifLoop &loop) {
   for (const CifToken &t : loop.values) {
     if (!out.values.empty()) {
       CifToken &last = out.values.back();
-      const bool joinable = !t.quoted && !last.quoted && !t.newLine && !t.text.empty() &&
-                            !last.text.empty() &&
-                            (last.text.back() == ',' || t.text.front() == ',');
+      const bool joinable = !t.quoted && !last.quoted && !t.newLine && !t.text().empty() &&
+                            !last.text().empty() &&
+                            (last.text().back() == ',' || t.text().front() == ',');
       if (joinable) {
-        last.text = std::string_view(last.text.data(), static_cast<size_t>(t.end - last.text.data()));
-        last.end = t.end;
+        const char *end = t.text().data() + t.text().size();
+        last.SetText(std::string_view(last.ptr, static_cast<size_t>(end - last.ptr)));
         continue;
       }
     }
@@ -147,7 +147,7 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   UnitCell &cell = phase.cell_;
   const bool hasValue = item.value.kind == CifToken::Value;
   if (Contains(tag, "_symmetry_int_tables_number")) {
-    if (hasValue) ReadInt(item.value.text, state.number);
+    if (hasValue) ReadInt(item.value.text(), state.number);
     return true;
   }
   if (Contains(tag, "_parent_space_group_name_h-m")) {
@@ -166,12 +166,12 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
     return true;
   }
   if (Contains(tag, "_parent_space_group_it_number")) {
-    if (hasValue) ReadInt(item.value.text, cell.parentSpgNumber_);
+    if (hasValue) ReadInt(item.value.text(), cell.parentSpgNumber_);
     return true;
   }
   // The number under its current name (the older one is above).
   if (Contains(tag, "_space_group_it_number")) {
-    if (hasValue) ReadInt(item.value.text, state.number);
+    if (hasValue) ReadInt(item.value.text(), state.number);
     return true;
   }
   if (Contains(tag, "_space_group_magn_transform_bns_pp_abc") ||
@@ -187,7 +187,7 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   size_t at = tag.find("_atom_sites_fract_transf");
   if (at != std::string::npos) {
     double v;
-    if (!hasValue || !ParseCifNumber(item.value.text, v)) return true;
+    if (!hasValue || !ParseCifNumber(item.value.text(), v)) return true;
     // Indices outside the 4 x 4 matrix name no element and are ignored.
     size_t m = tag.find("_matrix", at);
     size_t w = tag.find("_vector", at);
@@ -226,19 +226,19 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
   }
   // A magnetic operator carries its time-reversal sign as a fourth
   // component ("x,y,z,-1") unless a column of its own gives it.
-  const int rows = centring || (cell.isMagnetic() && !hasTimeReversal) ? 4 : 3;
+  const int exprs = centring || (cell.isMagnetic() && !hasTimeReversal) ? 4 : 3;
 
-  const std::vector<const CifToken *> values = loop.Rows();
-  for (size_t r = 0; r + n <= values.size(); r += n) {
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
     Matrix4D m;
     for (size_t k = 0; k < n; k++) {
-      const CifToken *t = values[r + k];
+      const CifToken *t = rows.at(r, k);
       if (!t) continue;
       if (roles[k] == kOperator) {
-        ParseOperator(t->text, rows, m);
+        ParseOperator(t->text(), exprs, m);
       } else if (roles[k] == kTimeReversal) {
         double v;
-        if (ParseCifNumber(t->text, v) && v != 0.0) m(3, 3) = Sign(v);
+        if (ParseCifNumber(t->text(), v) && v != 0.0) m(3, 3) = Sign(v);
       }
     }
     if (centring) {

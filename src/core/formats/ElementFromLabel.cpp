@@ -30,11 +30,14 @@ void set_element_from_label(XSite &site, const char *label, bool withCharge) {
   char *symbol = site.symbol_;
   std::memset(symbol, 0, sizeof site.symbol_);
   if (!*label) return;
-  if (StartsWithAny(label, kOxygenLabels)) {
+  // Only labels that begin with O, W or H can name water or hydroxyl.
+  const char first = label[0];
+  const bool special = first == 'O' || first == 'W' || first == 'H';
+  if (special && StartsWithAny(label, kOxygenLabels)) {
     symbol[0] = 'O';
     return;
   }
-  if (StartsWithAny(label, kHydrogenLabels)) {
+  if (special && StartsWithAny(label, kHydrogenLabels)) {
     symbol[0] = 'H';
     return;
   }
