@@ -1,6 +1,6 @@
 // Arithmetic on 3-vectors held as plain arrays of three numbers (dot and
-// cross products, lengths, angles) and the angle constants: the one home of
-// these helpers for the whole library. Header only; needs <cmath> alone.
+// cross products, lengths, unit vectors) and the angle constants: the one
+// home of these helpers for the whole library. Header only; needs <cmath>.
 #pragma once
 
 #include <cmath>
@@ -34,12 +34,4 @@ inline void Normalise3(T *v) {
   const T len = Length3(v);
   if (len > 0 && std::isfinite(len))
     for (int k = 0; k < 3; k++) v[k] /= len;
-}
-
-// The angle in degrees whose cosine is `c`, with rounding just outside
-// [-1, 1] clamped so that (anti)parallel vectors give 0 or 180, never NaN.
-inline double AcosDeg(double c) {
-  if (c > 1.0) c = 1.0;
-  if (c < -1.0) c = -1.0;
-  return std::acos(c) * kRadToDeg;
 }

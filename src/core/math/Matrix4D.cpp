@@ -149,7 +149,8 @@ void Matrix4D::SetOrientationMatrix(double *projection, double *upward, MatrixD 
   }
   Normalise3(y);
 
-  double x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
+  double x[3];
+  Cross3(y, z, x);
   Initialize();
   for (int j = 0; j < 3; j++) {
     m[0 + 4 * j] = x[j];

@@ -6,6 +6,8 @@
 #include "base/Clone.h"
 #include "core/scene/DefaultStyle.h"
 
+void (*Scene::compileDisplayLists_)(Scene &, GLContext &) = nullptr;
+
 Scene::Scene(int withPhase)
     : formatCode_(0),
       translation_{0.0f, 0.0f},

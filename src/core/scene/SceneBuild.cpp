@@ -40,14 +40,6 @@ void ReapplyStoredStates(Scene &scene) {
   (void)scene;
 }
 
-// Compiles the display lists for `context`: the drawing code provides it.
-// The batch road builds with a null context and never gets here.
-void CompileDisplayLists(Scene &scene, GLContext &context) {
-  // scene.SetDisplayList(context);
-  (void)scene;
-  (void)context;
-}
-
 }  // namespace
 
 void CalcAxisVectors(Crystal &phase) {
@@ -144,24 +136,12 @@ void Scene::Build(GLContext *context, int mode) {
   }
   if (context) {
     Sort_polygon();
-    CompileDisplayLists(*this, *context);
+    if (compileDisplayLists_) compileDisplayLists_(*this, *context);
   }
   ResetDataFlag();
 
   if (mode != 1) {
-    for (unsigned long i = 0; i < phases_.size(); i++) {
-      Crystal &phase = *phases_[i];
-      if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
-      phase.print_out_result();
-      phase.Check_Wyckoff_Constraint_ADP();
-      phase.Check_Wyckoff_Constraint_Vector();
-    }
-    const Isosurf *iso = isosurface_.get();
-    const long polygons = iso ? static_cast<long>(iso->triangles_.rows()) : 0;
-    const long vertices = iso ? static_cast<long>(iso->vertices_.rows()) : 0;
-    if (IO::Printf)
-      IO::Printf("Number of polygons and unique vertices on isosurface = %ld (%ld)\n", polygons,
-                 vertices);
+    print_out_result();
   }
   const int ms = static_cast<int>(std::floor((t1 - t0) * 1000.0 + 0.5));
   if (IO::Printf)
