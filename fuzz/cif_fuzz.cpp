@@ -15,6 +15,7 @@ namespace {
 // The space-group tables, read once: operators and symbols are looked up in
 // them while a file is completed.
 bool LoadTables() {
+  if (!spaceGroup[0].empty()) return true;
   const char *dir = std::getenv("NORIX_FUZZ_DATA_DIR");
   progvar = dir ? dir : NORIX_DATA_DIR;
   IO::Printf = NoPrint;
@@ -25,7 +26,15 @@ bool LoadTables() {
 
 }  // namespace
 
+// The fuzzing engine loads the tables before the first input, so that
+// their loading never counts against an input's time limit.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  LoadTables();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // The replay program calls no initialiser.
   static const bool loaded = LoadTables();
   (void)loaded;
   Scene *scene = new Scene(1);

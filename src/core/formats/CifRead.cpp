@@ -268,8 +268,9 @@ class CifReader {
   unsigned long phaseIndex_ = 0;
   bool cellFlag_ = false;
   bool titleFlag_ = false;
-  // Loops that need the whole block: displacement parameters and moments
-  // refer to sites by label, wherever the site loop stands.
+  // Displacement and moment loops that come before the site loop of their
+  // block: they refer to sites by label and are read at the end of the
+  // block.
   std::vector<CifLoop> deferred_;
 };
 
@@ -318,8 +319,10 @@ int CifReader::Run(const char *data, size_t size) {
         // A value takes at least two bytes with its separator; most take
         // more. Reserving for the rest of the text spares the copies of a
         // growing list of a large loop (untouched pages cost nothing).
-        if (tok.kind == CifToken::Value && loop.values.capacity() == 0)
-          loop.values.reserve(static_cast<size_t>(data + size - tok.text().data()) / 6 + 16);
+        if (tok.kind == CifToken::Value && loop.values.capacity() == 0) {
+          const size_t guess = static_cast<size_t>(data + size - tok.ptr) / 6 + 16;
+          loop.values.reserve(guess < (size_t{1} << 22) ? guess : (size_t{1} << 22));
+        }
         while (tok.kind == CifToken::Value) {
           loop.values.push_back(tok);
           tok = lex.Next();
@@ -439,7 +442,16 @@ void CifReader::HandleLoop(CifLoop &loop) {
   CifPhaseState &state = State();
   if (ReadCifOperatorLoop(loop, phase, state)) return;
   if (IsCifAnisoLoop(loop) || IsCifMomentLoop(loop)) {
-    deferred_.push_back(std::move(loop));
+    if (state.siteCount == 0) {
+      // Before the site loop: kept until the end of the block, without the
+      // room reserved for a large loop.
+      loop.values.shrink_to_fit();
+      deferred_.push_back(std::move(loop));
+    } else if (IsCifAnisoLoop(loop)) {
+      ReadCifAnisoLoop(loop, phase, state);
+    } else {
+      ReadCifMomentLoop(loop, phase, state, scene_);
+    }
     return;
   }
   // One site loop per block: a second one adds nothing.

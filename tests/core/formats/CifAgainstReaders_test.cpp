@@ -220,3 +220,22 @@ TEST_F(CifAgainstReaders, MalformedFileGivesTheReaderCodeAndAMessage) {
   EXPECT_NE(OutputCapture::err().find("Invalid data!"), std::string::npos);
   Object::Release(scene);
 }
+
+TEST_F(CifAgainstReaders, MomentsOfAMagneticCifWrittenByPymatgen) {
+  // tools/make_cif_fixtures.py gave Fe0 the moment (1.5, 0, 2) and Fe1 the
+  // opposite one, in Bohr magnetons along the axes of a 4.1 x 5.2 x 6.3 cell.
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  ASSERT_EQ(readCIFfile(ciftest::DataPath("cif/gen_pymatgen_magnetic.mcif"), *scene), 0);
+  const Crystal &phase = *scene->phases_[0];
+  ASSERT_EQ(phase.arrows_.size(), 2u);
+  const float expect[2][3] = {{1.5f, 0.0f, 2.0f}, {-1.5f, 0.0f, -2.0f}};
+  for (int i = 0; i < 2; i++) {
+    const AtomArrow &a = *phase.arrows_[i];
+    ASSERT_EQ(a.siteIds_.size(), 1u);
+    EXPECT_EQ(a.siteIds_[0], i + 1);
+    for (int k = 0; k < 3; k++)
+      EXPECT_NEAR(a.comp_[k] * phase.cell_.cellParam_[k], expect[i][k], 1e-6) << i << k;
+  }
+  Object::Release(scene);
+}
