@@ -17,8 +17,13 @@ tool_pkgs=(
   python3-xraylib python3-numpy python3-scipy python3-ase
 )
 
+# Only tools/fuzz.sh needs these: clang with the fuzzing engine and its
+# OpenMP runtime (FUZZ=1).
+fuzz_pkgs=(clang libclang-rt-14-dev libomp-14-dev)
+
 want=("${build_pkgs[@]}")
 if [ "${TOOLS:-0}" = "1" ]; then want+=("${tool_pkgs[@]}"); fi
+if [ "${FUZZ:-0}" = "1" ]; then want+=("${fuzz_pkgs[@]}"); fi
 
 missing=()
 for p in "${want[@]}"; do

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Vec3.h"
+
 #define NX_MATRIXD_ASSERT(cond) NX_ASSERT_AT(cond, "src/base/MatrixD")
 
 namespace {
@@ -309,7 +311,7 @@ void MatrixD::Matrix2Cell(float *cell) const {
   auto angle = [](double cosine) {
     if (cosine > 1.0) cosine = 1.0;
     if (cosine < -1.0) cosine = -1.0;
-    return static_cast<float>(std::acos(cosine) * 180.0 / 3.141592653589793);
+    return static_cast<float>(std::acos(cosine) * 180.0 / kPi);
   };
   cell[0] = a;
   cell[1] = b;

@@ -15,11 +15,11 @@
 #include "core/model/Face.h"
 #include "core/model/Form.h"
 #include "core/model/Polyhedron.h"
+#include "core/model/Slice.h"
 #include "core/model/UnitCell.h"
+#include "core/model/VolData.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
-#include "core/volume/Slice.h"
-#include "core/volume/VolData.h"
 
 class Crystal : public CrystalBase {
  public:

@@ -12,9 +12,9 @@
 #include "core/model/Bond.h"
 #include "core/model/BondRule.h"
 #include "core/model/Polyhedron.h"
+#include "core/model/Slice.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
-#include "core/volume/Slice.h"
 
 class Crystal;
 

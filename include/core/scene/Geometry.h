@@ -16,6 +16,15 @@ double CalcGeometry(Vector3D *positions, int n);
 // of `site`, (W, t) the operator op_ of atom `atom`; `work` is scratch.
 void RecalcPosXYZ(Vector3D &out, Vector3D *work, Crystal &phase, int atom, int site);
 
+// One atom line of a report: site number, label, element symbol, the
+// fractional coordinates of the atom's stored position, its lattice
+// translation and the text of its operator, then `end`. Measurement reports
+// (distances, angles, torsions) write the operator with the moment names
+// mx, my, mz and one space before the translation; the polyhedron report
+// writes it with x, y, z and two spaces.
+enum class AtomLineKind { Measurement, Polyhedron };
+void PrintAtomLine(Crystal &phase, int atom, AtomLineKind kind, const char *end);
+
 // The rule of 19 for a value with uncertainty s: `digits` decimals and the
 // uncertainty as the integer `figure` in units of the last decimal. Below
 // 1.9e-5 (distances) or 1.9e-4 (angles) the figure is 0; distances go to

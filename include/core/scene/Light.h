@@ -1,6 +1,8 @@
 // One light source of a display style.
 #pragma once
 
+#include <cstdio>
+
 // A plain record, copied as a whole with the style that holds it. The style
 // files carry it as four matrix rows, the position, the direction and three
 // colour lines.
@@ -10,6 +12,14 @@ class Light {
   // directional light from +z), direction (0, 0, -1), black ambient, white
   // diffuse and specular. The settings file replaces these values at start-up.
   Light();
+
+  // The nine lines of a light in a style file: the four matrix rows, the
+  // position, the direction and the ambient, diffuse and specular colours.
+  // Reading takes numbers from the stream whatever the line breaks and
+  // stores each colour value as its low eight bits; it returns the count of
+  // its last scan (4 when the light was read whole).
+  int write_data(FILE *file) const;
+  int read_data(FILE *file);
 
   // 4 x 4 matrix, column-major, multiplied onto the model-view matrix before
   // the light is placed.

@@ -17,9 +17,9 @@
 #include "core/model/Element.h"
 #include "core/model/Face.h"
 #include "core/model/Polyhedron.h"
+#include "core/model/Slice.h"
 #include "core/scene/XStyle.h"
 #include "core/volume/Isosurf.h"
-#include "core/volume/Slice.h"
 
 class GLContext;
 
@@ -89,6 +89,11 @@ class Scene : public CloneableObj {
   // lists). `mode` 1 is quiet (only the count line), 2 also re-applies the
   // object states stored in a native file; any other value is a normal build.
   void Build(GLContext *context, int mode);
+  // Compiles the display lists of a built scene for a drawing context; Build
+  // calls it when it is given one. The drawing layer (core/render) installs
+  // its list compiler here when the library is loaded, so that this layer
+  // needs nothing of OpenGL.
+  static void (*compileDisplayLists_)(Scene &scene, GLContext &context);
 
   // ---- depth sorting (DepthSort.cpp)
   // Puts polyhedra, each polyhedron's faces, the crystal-shape faces and the
@@ -138,6 +143,11 @@ class Scene : public CloneableObj {
   // Hides every selected atom, bond and polyhedron (their selection bits
   // stay); clears the picks. Returns the number hidden.
   unsigned HideObjs();
+  // Clears every selection mark: sites (0x2 and 0x400), atoms, bond
+  // specifications, bonds (replaced by fresh copies first), the scene's
+  // polyhedra (copies put into the scene's and the phase's list) and faces
+  // (in place); clears the picks. Returns the number of objects cleared.
+  int reset_all_selected_objects();
   // Shows every hidden site, atom, bond specification, bond and polyhedron
   // and clears every selection, faces included; clears the picks. Returns
   // the number of objects changed.

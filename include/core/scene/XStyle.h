@@ -8,6 +8,8 @@
 // and the position of its value, so that both sides share one vocabulary.
 #pragma once
 
+#include <cstdio>
+
 #include "base/Vector.h"
 #include "base/VectorD.h"
 #include "core/scene/Light.h"
@@ -43,6 +45,17 @@ class XStyle {
   // Levels are copied only when this style has any: then `to` gets new level
   // objects of its own with the same values.
   void CopyPropertiesTo(XStyle &to) const;
+
+  // ---- the STYLE block (XStyleFile.cpp): the keyword lines that end every
+  // native file and every style file.
+  // Writes the block body (the caller writes the keyword line before it);
+  // returns the result of the last fprintf.
+  int write_style(FILE *file) const;
+  // Reads body lines to the end of the file and applies every line it knows;
+  // a value that is missing leaves its field as it was, and the DISPF word is
+  // not read (each bit comes back from its own keyword). Returns the
+  // end-of-file indicator.
+  int read_style(FILE *file);
 
   // Bits of flags_. A bit without its own keyword position ("DISPF" carries
   // the whole word but is not read back) does not survive a write and read.

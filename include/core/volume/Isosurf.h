@@ -54,12 +54,3 @@ class Isosurf : public Object {
   std::vector<LevelRange> levelRanges_;
 };
 
-// ---- building the isosurface
-class Scene;
-// Renews the scene's isosurface store from the volumetric data of the shown
-// phases. The store is replaced by a new one, never emptied in place, because
-// undo entries share it. Writes nothing else of the scene but
-// textureColourRange_; calls no output hook, so it may run beside
-// Create_Slices.
-void create_isosurface(Scene &scene);
-

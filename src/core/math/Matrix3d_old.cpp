@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/MatrixD.h"
+#include "base/Vec3.h"
 
 const double Matrix3d_old::E[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
@@ -131,7 +132,7 @@ Matrix3d_old &Matrix3d_old::Diagonalize(Matrix3d_old &V) {
 }
 
 void Matrix3d_old::SetC_to_XYZ(double (*m)[3], const float *cell) {
-  const double rad = 3.141592653589793 / 180.0;
+  const double rad = kDegToRad;
   double a = cell[0], b = cell[1], c = cell[2];
   double al = cell[3] * rad, be = cell[4] * rad, ga = cell[5] * rad;
   double ca = std::cos(al), cb = std::cos(be), sb = std::sin(be);

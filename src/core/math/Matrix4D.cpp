@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "base/Vec3.h"
+
 const double Matrix4D::E[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 Matrix4D::Matrix4D() {
@@ -101,4 +103,61 @@ int Matrix4D::Compare(const double *v) const {
   for (int k = 12; k < 16; k++)
     if (!(std::fabs(m[k] - v[k]) < 1e-6)) return 1;
   return 0;
+}
+
+// Below this a cosine, a coordinate or a determinant counts as zero, and a
+// cosine this close to +-1 as parallel. A zero (or non-finite) direction
+// stays unnormalised and later gives a singular matrix, which is then
+// replaced by the identity.
+static constexpr double kOrientTiny = 1e-6;
+
+void Matrix4D::SetOrientationMatrix(double *projection, double *upward, MatrixD &M1, MatrixD &M2,
+                                    int mode) {
+  NX_ASSERT_AT(M1.Dim(0) == 3 && M1.Dim(1) == 3, "src/core/Matrix4D");
+  NX_ASSERT_AT(M2.Dim(0) == 3 && M2.Dim(1) == 3, "src/core/Matrix4D");
+  double z[3], y[3];
+  if (mode == 0) {
+    M1.GEMV(projection, z);
+    M2.GEMVT(upward, y);
+  } else {
+    M1.GEMVT(projection, z);
+    M2.GEMV(upward, y);
+  }
+  Normalise3(z);
+  Normalise3(y);
+
+  double c = Dot3(z, y);
+  if (std::fabs(c) < kOrientTiny) {
+    // Already perpendicular.
+  } else if (std::fabs(std::fabs(c) - 1.0) >= kOrientTiny) {
+    // y/c has the component 1 along z; taking z away leaves the part of y
+    // perpendicular to z.
+    for (int k = 0; k < 3; k++) y[k] = y[k] / c - z[k];
+  } else {
+    // Upward along the projection: any perpendicular will do; the frame's y
+    // axis where possible.
+    bool x0 = std::fabs(z[0]) < kOrientTiny, x1 = std::fabs(z[1]) < kOrientTiny, x2 = std::fabs(z[2]) < kOrientTiny;
+    if (x1 && x2) {
+      y[0] = 0, y[1] = 1, y[2] = 0;
+    } else if (x0 && x2) {
+      y[0] = 1, y[1] = 0, y[2] = 0;
+    } else if (x0 && x1) {
+      y[0] = 0, y[1] = 1, y[2] = 0;
+    } else {
+      y[0] = z[1], y[1] = -z[0], y[2] = 0;
+    }
+  }
+  Normalise3(y);
+
+  double x[3];
+  Cross3(y, z, x);
+  Initialize();
+  for (int j = 0; j < 3; j++) {
+    m[0 + 4 * j] = x[j];
+    m[1 + 4 * j] = y[j];
+    m[2 + 4 * j] = z[j];
+  }
+  // A NaN determinant (non-finite input) is degenerate as well.
+  double det = Determinant();
+  if (!(std::fabs(det) >= kOrientTiny)) Initialize();
 }

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "core/document/DefaultParam.h"
+#include "core/model/ModelDefaults.h"
 
 AtomArrow::AtomArrow()
-    : radius_(defParam.vectorRadius_), comp_{0.0f, 0.0f, 1.0f}, flags_(THROUGH_CENTRE),
+    : radius_(ModelDefaults::VectorRadius()), comp_{0.0f, 0.0f, 1.0f}, flags_(THROUGH_CENTRE),
       atomRows_(5) {
-  std::memcpy(colour_, defParam.vectorColour_, sizeof colour_);
+  std::memcpy(colour_, ModelDefaults::VectorColour(), sizeof colour_);
 }
 
 AtomArrow::AtomArrow(const AtomArrow &src)

@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-#include "core/document/DefaultParam.h"
+#include "core/model/ModelDefaults.h"
 
 BondSpec::BondSpec()
     : searchMode_(-1),
       boundaryMode_(1),
       maxLength_(0.0f),  // every creator sets it
       minLength_(0.0f),
-      radius_(defParam.bondRadius_),
-      width_(defParam.bondLineWidth_),
-      style_((unsigned char)defParam.bondStyle_),
+      radius_(ModelDefaults::BondRadius()),
+      width_(ModelDefaults::BondLineWidth()),
+      style_((unsigned char)ModelDefaults::BondStyle()),
       flags_(ALWAYS) {
   a1_[0] = a2_[0] = '\0';
-  std::memcpy(colour_, defParam.bondColour_, sizeof colour_);
+  std::memcpy(colour_, ModelDefaults::BondColour(), sizeof colour_);
 }
 
 CloneableObj *BondSpec::Clone(unsigned) { return new BondSpec(*this); }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "base/Vec3.h"
 #include "core/math/Matrix3D.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/SpaceGroup.h"
@@ -44,9 +45,6 @@ const double UnitCell::Pr1[3][3] = {{2.0 / 3.0, -1.0 / 3.0, -1.0 / 3.0},
                                     {1.0 / 3.0, 1.0 / 3.0, 1.0 / 3.0}};
 
 namespace {
-
-const double kPi = 3.141592653589793;
-const double kDeg = kPi / 180.0;
 
 bool In(int n, std::initializer_list<int> list) {
   for (int k : list)
@@ -254,8 +252,8 @@ bool UnitCell::transformLattice(float *p, float *esd, Matrix3D &P) {
   if (!AllFinite(P, 3, 3) || std::fabs(P.Determinant()) < kMinDeterminant) return false;
 
   const float a = p[0], b = p[1], c = p[2];
-  const double ca = std::cos(p[3] * kDeg), cb = std::cos(p[4] * kDeg), cg = std::cos(p[5] * kDeg);
-  const double sa = std::sin(p[3] * kDeg), sb = std::sin(p[4] * kDeg), sg = std::sin(p[5] * kDeg);
+  const double ca = std::cos(p[3] * kDegToRad), cb = std::cos(p[4] * kDegToRad), cg = std::cos(p[5] * kDegToRad);
+  const double sa = std::sin(p[3] * kDegToRad), sb = std::sin(p[4] * kDegToRad), sg = std::sin(p[5] * kDegToRad);
 
   // Metric tensor; squares and products of the lengths in single precision.
   Matrix3D G;
@@ -289,7 +287,7 @@ bool UnitCell::transformLattice(float *p, float *esd, Matrix3D &P) {
   }
   double var[6];
   for (int k = 0; k < 6; k++) {
-    const double s = k < 3 ? esd[k] : esd[k] * kDeg;
+    const double s = k < 3 ? esd[k] : esd[k] * kDegToRad;
     var[k] = s * s;
   }
   MatrixDD JS(9, 6), V(9, 9);
@@ -314,7 +312,7 @@ bool UnitCell::transformLattice(float *p, float *esd, Matrix3D &P) {
     // Rounding may carry a cosine of a nearly flat angle past 1.
     if (x > 1.0) x = 1.0;
     if (x < -1.0) x = -1.0;
-    return static_cast<float>(std::acos(x) / kDeg);
+    return static_cast<float>(std::acos(x) / kDegToRad);
   };
   q[3] = angle(1, 2, q[1], q[2]);
   q[4] = angle(0, 2, q[0], q[2]);
@@ -328,10 +326,10 @@ bool UnitCell::transformLattice(float *p, float *esd, Matrix3D &P) {
   }
   // An angle from G'ij = li lj cos(t): dt = (cos t (lj/(2 li) dG'ii +
   // li/(2 lj) dG'jj) - dG'ij) / (li lj sin t); its variance is w^T V' w.
-  const float kPiF = 3.1415927f;
+  const float kPiF = static_cast<float>(kPi);
   auto angleEsd = [&](int i, int j, float angleDeg) {
     const double li = q[i], lj = q[j];
-    const double ct = std::cos(angleDeg * kDeg);
+    const double ct = std::cos(angleDeg * kDegToRad);
     const double s2 = 1.0 - ct * ct;
     if (!(li > 0.0 && lj > 0.0 && s2 > 0.0)) return 0.0f;
     double w[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "base/Clone.h"
-#include "core/document/DefaultParam.h"
+#include "core/model/ModelDefaults.h"
 
 Crystal::Crystal(int n)
     : c2xyz_(n + 1, n + 1),
@@ -48,7 +48,7 @@ Crystal *Crystal::Clone(unsigned flags) {
 
 void Crystal::Initialize() {
   title_ = "New structure";
-  std::memcpy(formColour_, defParam.formColour_, sizeof formColour_);
+  std::memcpy(formColour_, ModelDefaults::FormColour(), sizeof formColour_);
   densityResolution_ = 1;
   isoIsB_ = 1;
 
@@ -122,5 +122,5 @@ double Crystal::CalcArrowScale() {
   // Without a vector of non-zero length there is nothing to scale; the
   // neutral factor keeps the style's scale finite.
   if (!(longest > 0.0) || !std::isfinite(longest)) return 1.0;
-  return defParam.vectorLength_ / longest;
+  return ModelDefaults::VectorLength() / longest;
 }

@@ -1,6 +1,7 @@
 // Agreement of the isotropic and anisotropic displacement parameters.
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 #include "core/model/Ueq.h"
 
@@ -31,19 +32,18 @@ float get_Ueq_from_Uij(const MatrixD &c2o, const MatrixD &o2c, const float *u6,
 }
 
 void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
-  const double kDeg = 3.141592653589793 / 180.0;
   for (unsigned long p = 0; p < phases.size(); p++) {
     Crystal *c = phases[p];
     // The beta coefficients of the cell, beta_ij = 2 pi^2 a*_i a*_j U_ij, from
     // the reciprocal lengths of its lattice parameters.
     const float *cp = c->cell_.cellParam_;
     const double a = cp[0], b = cp[1], cc = cp[2];
-    const double ca = std::cos(cp[3] * kDeg), cb = std::cos(cp[4] * kDeg),
-                 cg = std::cos(cp[5] * kDeg);
+    const double ca = std::cos(cp[3] * kDegToRad), cb = std::cos(cp[4] * kDegToRad),
+                 cg = std::cos(cp[5] * kDegToRad);
     const double V = a * b * cc * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-    const double as = b * cc * std::sin(cp[3] * kDeg) / V;
-    const double bs = a * cc * std::sin(cp[4] * kDeg) / V;
-    const double cs = a * b * std::sin(cp[5] * kDeg) / V;
+    const double as = b * cc * std::sin(cp[3] * kDegToRad) / V;
+    const double bs = a * cc * std::sin(cp[4] * kDegToRad) / V;
+    const double cs = a * b * std::sin(cp[5] * kDegToRad) / V;
     const double twoPi2 = 19.739208802178716;
     const double coef[6] = {twoPi2 * as * as, twoPi2 * bs * bs, twoPi2 * cs * cs,
                             twoPi2 * as * bs, twoPi2 * as * cs, twoPi2 * bs * cs};

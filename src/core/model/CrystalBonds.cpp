@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "core/model/Crystal.h"
-#include "core/document/DefaultParam.h"
+#include "core/model/ModelDefaults.h"
 
 static bool HasElement(const ObjVector<XSite> &sites, const char *symbol) {
   for (unsigned long i = 0; i < sites.size(); i++)
@@ -15,7 +15,7 @@ void Crystal::AddDefaultBonds() {
   // A phase that has specifications, or bonds given by its file, keeps them.
   if (!bondSpecs_.empty() || connections_.rows() > 0) return;
 
-  const ObjVector<BondSpec> &defaults = defParam.bondSpecs_;
+  const ObjVector<BondSpec> &defaults = ModelDefaults::BondSpecs();
   bool withHydrogen = false;
   for (unsigned long i = 0; i < defaults.size(); i++) {
     BondSpec *d = defaults[i];

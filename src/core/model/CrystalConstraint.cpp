@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/MatrixD.h"
+#include "base/SymOpText.h"
 #include "base/VectorD.h"
 #include "core/math/Matrix3D.h"
 #include "core/model/Crystal.h"
-#include "core/model/SymOpText.h"
 #include "core/util/IO.h"
 
 namespace {

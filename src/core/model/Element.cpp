@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/document/DefaultParam.h"
+#include "core/model/ModelDefaults.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
@@ -17,7 +17,7 @@ Element::Element()
       extra_(0.0), colour_{}, polyColour_{}, flags_(0x201) {}
 
 Element::Element(const char *symbol) : Element() {
-  SetProperty(symbol, defParam.radiiType_, defParam.polyColour_[3]);
+  SetProperty(symbol, ModelDefaults::RadiiType(), ModelDefaults::PolyhedronOpacity());
 }
 
 Element *Element::Clone(unsigned) { return new Element(*this); }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/model/Form.h"
 
 Face::Face(int id, const double *plane, const Form &form)
@@ -30,10 +31,9 @@ double Face::CalcArea() const {
       u[k] = (double)(float)(a[k] - v0[k]);
       v[k] = (double)(float)(b[k] - v0[k]);
     }
-    double cx = u[1] * v[2] - u[2] * v[1];
-    double cy = u[2] * v[0] - u[0] * v[2];
-    double cz = u[0] * v[1] - u[1] * v[0];
-    sum += std::sqrt(cx * cx + cy * cy + cz * cz);
+    double w[3];
+    Cross3(u, v, w);
+    sum += Length3(w);
   }
   return 0.5 * sum;
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/SymOpText.h"
 #include "core/model/SpaceGroup.h"
-#include "core/model/SymOpText.h"
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
@@ -31,10 +31,15 @@ bool HasTwoOriginsOrtho(int n) {
 // the magnetic ones twice that. Anything beyond is not a table.
 const int kMaxListed = 192;
 
+// Reads table `name` from the program folder, each line cut to `keep`
+// characters; says so through the error hook when the file cannot be opened.
 bool ReadLines(const char *name, int keep, std::vector<std::string> &lines) {
   std::string path = progvar + name;
   FILE *fp = std::fopen(path.c_str(), "r");
-  if (!fp) return false;
+  if (!fp) {
+    IO::PrintError("Failed to open (%s).\n", name);
+    return false;
+  }
   std::vector<char> buf(keep + 1);
   while (more_lines(fp)) lines.emplace_back(get_line(buf.data(), keep + 1, fp));
   std::fclose(fp);
@@ -126,10 +131,7 @@ Matrix4D *Negated(const MatrixD &w) {
 bool ReadOrthorhombicSymbols(std::vector<std::string> (&symbols)[59]) {
   const char *name = "spgro.dat";
   std::vector<std::string> lines;
-  if (!ReadLines(name, 79, lines)) {
-    IO::PrintError("Failed to open (%s).\n", name);
-    return false;
-  }
+  if (!ReadLines(name, 79, lines)) return false;
   for (int k = 0; k < 59; k++) {
     char col[6][10];
     int number;
@@ -148,10 +150,7 @@ bool ReadOrthorhombicSymbols(std::vector<std::string> (&symbols)[59]) {
 bool ReadSettings() {
   const char *name = "spgra.dat";
   std::vector<std::string> lines;
-  if (!ReadLines(name, 79, lines)) {
-    IO::PrintError("Failed to open (%s).\n", name);
-    return false;
-  }
+  if (!ReadLines(name, 79, lines)) return false;
   size_t i = 0;
   while (i < lines.size()) {
     Header h;
@@ -248,10 +247,7 @@ bool ParseWyckoffEntry(const std::string &line, Wyckoff &w) {
 bool ReadWyckoffPositions() {
   const char *name = "wyckoff.dat";
   std::vector<std::string> lines;
-  if (!ReadLines(name, 79, lines)) {
-    IO::PrintError("Failed to open (%s).\n", name);
-    return false;
-  }
+  if (!ReadLines(name, 79, lines)) return false;
   size_t i = 0;
   while (i < lines.size()) {
     if (lines[i].empty()) {  // extra blank lines between blocks
@@ -331,10 +327,7 @@ bool _SpaceGroup::ReadSpaceGroupData() {
 bool _SpaceGroup::ReadMagneticData() {
   const char *name = "mspgr.dat";
   std::vector<std::string> lines;
-  if (!ReadLines(name, 119, lines)) {
-    IO::PrintError("Failed to open (%s).\n", name);
-    return false;
-  }
+  if (!ReadLines(name, 119, lines)) return false;
   static const char *const kMagneticNames[4] = {"x", "y", "z", ""};
   size_t i = 0;
   while (i < lines.size()) {

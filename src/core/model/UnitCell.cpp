@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/SymOpText.h"
+#include "base/Vec3.h"
 #include "core/math/Matrix3D.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/SpaceGroup.h"
-#include "core/model/SymOpText.h"
 
 namespace {
 
-const double kPi = 3.141592653589793;
 // 2 pi^2, the factor between U_ij and beta_ij / (a_i* a_j*).
 const double kTwoPiSquared = 19.739208802178716;
 
@@ -151,7 +151,7 @@ void UnitCell::Initialize(int n) {
 // ---------------------------------------------------------------- lattice
 
 void UnitCell::SetC2Ortho(const float *p) {
-  const double deg = kPi / 180.0;
+  const double deg = kDegToRad;
   const double ca = std::cos(p[3] * deg), cb = std::cos(p[4] * deg);
   const double cg = std::cos(p[5] * deg), sg = std::sin(p[5] * deg);
   const double a = p[0], b = p[1], c = p[2];
@@ -224,7 +224,7 @@ void UnitCell::checkESD() {
 
 void UnitCell::get_U_Beta_trans_coefficients(double *c) const {
   const float a = cellParam_[0], b = cellParam_[1], cc = cellParam_[2];
-  const double deg = kPi / 180.0;
+  const double deg = kDegToRad;
   const double ca = std::cos(cellParam_[3] * deg), cb = std::cos(cellParam_[4] * deg);
   const double cg = std::cos(cellParam_[5] * deg);
   const double sa = std::sin(cellParam_[3] * deg), sb = std::sin(cellParam_[4] * deg);

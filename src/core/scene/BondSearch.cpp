@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "base/Vec3.h"
 #include "core/scene/Polyhedra.h"
 
 namespace {
@@ -195,7 +196,7 @@ int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSit
   if (std::fabs(v) - length > static_cast<double>(-1e-5f))
     bond->angle_ = v > 0.0 ? 0.0 : 180.0;
   else
-    bond->angle_ = std::acos(v / length) * 180.0 / M_PI;
+    bond->angle_ = std::acos(v / length) * 180.0 / kPi;
   bonds.add(bond);
   return 1;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/scene/Scene.h"
 
 namespace {
@@ -17,16 +18,6 @@ constexpr double kParallel = 1.1920928955078125e-7;
 constexpr double kTiny = 1e-6;
 // Half-length of the unclipped line (angstrom): far outside any shape.
 constexpr double kFar = 1e16;
-
-inline double Dot3(const double *a, const double *b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-inline void Cross3(const double *a, const double *b, double *out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 // The plane of a face as four doubles: normal_ followed by dist_.
 inline double *PlaneOf(Face *face) { return face->normal_; }

@@ -6,27 +6,18 @@
 #include <cstring>
 #include <string>
 
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
 namespace {
 
-const double kRadToDeg = 180.0 / M_PI;
-
-double Dot(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double *a, const double *b, double *c) {
-  c[0] = a[1] * b[2] - a[2] * b[1];
-  c[1] = a[2] * b[0] - a[0] * b[2];
-  c[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // acos in degrees of the cosine between a and b; a zero-length vector gives
 // a NaN cosine, which counts as 1 (0 degrees), and rounding outside [-1, 1]
 // is clamped so that straight arms never give a domain error.
 double AngleBetween(const double *a, const double *b) {
-  double c = Dot(a, b) / (std::sqrt(Dot(a, a)) * std::sqrt(Dot(b, b)));
+  double c = Dot3(a, b) / (std::sqrt(Dot3(a, a)) * std::sqrt(Dot3(b, b)));
   if (c > 1.0 || std::isnan(c)) c = 1.0;
   if (c < -1.0) c = -1.0;
   return std::acos(c) * kRadToDeg;
@@ -68,7 +59,7 @@ double CalcGeometry(Vector3D *p, int n) {
   const double *p0 = p[0].p_, *p1 = p[1].p_;
   double a[3], b[3];
   for (int k = 0; k < 3; k++) a[k] = p0[k] - p1[k];
-  if (n == 2) return std::sqrt(Dot(a, a));
+  if (n == 2) return std::sqrt(Dot3(a, a));
   const double *p2 = p[2].p_;
   for (int k = 0; k < 3; k++) b[k] = p2[k] - p1[k];
   if (n == 3) return AngleBetween(a, b);
@@ -78,8 +69,8 @@ double CalcGeometry(Vector3D *p, int n) {
     c[k] = p1[k] - p2[k];
     d[k] = p3[k] - p2[k];
   }
-  Cross(a, b, A);
-  Cross(c, d, B);
+  Cross3(a, b, A);
+  Cross3(c, d, B);
   return AngleBetween(A, B);
 }
 

@@ -1,30 +1,15 @@
-// Text reports of measurements and of picked atoms, bonds and crystal-shape
-// faces, written through the output hooks.
+// Text reports of measurements and of picked atoms and bonds, written
+// through the output hooks.
 #include <cmath>
 #include <string>
 
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Geometry.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
-
 namespace {
-
-// One atom line of a measurement: site number, label, symbol, fractional
-// coordinates of the stored position, lattice translation and operator.
-void PrintAtomLine(Crystal &phase, int atom, bool last) {
-  XAtom &a = *phase.atoms_[atom];
-  XSite &s = *phase.sites_[a.site_];
-  Vector3F x;
-  phase.getFractionalCoodinate(a, x);
-  std::string op;
-  phase.cell_.convertMatrix2String_mxmymz(*phase.cell_.ops_[a.op_], op);
-  IO::Printf(last ? "%4i %7s%3s %8.5f %8.5f %8.5f (%2i,%2i,%2i)+ %s\n\n"
-                  : "%4i %7s%3s %8.5f %8.5f %8.5f (%2i,%2i,%2i)+ %s\n",
-             a.site_ + 1, s.label_, s.symbol_, x.xyz_[0], x.xyz_[1], x.xyz_[2], a.trans_[0],
-             a.trans_[1], a.trans_[2], op.c_str());
-}
 
 const char *Label(Scene &scene, int phase, int atom) {
   Crystal &c = *scene.phases_[phase];
@@ -32,6 +17,23 @@ const char *Label(Scene &scene, int phase, int atom) {
 }
 
 }  // namespace
+
+void PrintAtomLine(Crystal &phase, int atom, AtomLineKind kind, const char *end) {
+  XAtom &a = *phase.atoms_[atom];
+  XSite &s = *phase.sites_[a.site_];
+  Vector3F x;
+  phase.getFractionalCoodinate(a, x);
+  std::string op;
+  const bool measurement = kind == AtomLineKind::Measurement;
+  if (measurement)
+    phase.cell_.convertMatrix2String_mxmymz(*phase.cell_.ops_[a.op_], op);
+  else
+    UnitCell::convertMatrix2String_xyz(*phase.cell_.ops_[a.op_], op);
+  IO::Printf(measurement ? "%4i %7s%3s %8.5f %8.5f %8.5f (%2i,%2i,%2i)+ %s%s"
+                         : "%4i %7s%3s %8.5f %8.5f %8.5f  (%2i,%2i,%2i)+ %s%s",
+             a.site_ + 1, s.label_, s.symbol_, x.xyz_[0], x.xyz_[1], x.xyz_[2], a.trans_[0],
+             a.trans_[1], a.trans_[2], op.c_str(), end);
+}
 
 double Scene::CalcAtomDist(int mode, int a1, int p1, int a2, int p2) {
   int atoms[2] = {a1, a2}, phases[2] = {p1, p2};
@@ -48,8 +50,8 @@ double Scene::CalcAtomDist(int mode, int a1, int p1, int a2, int p2) {
     IO::Printf("l(%s-%s) = %*.*f(%i) Å\n", l1, l2, n + 3, n, d, u);
   if (mode < 2) {
     IO::PrintStatus("l(%s-%s) =%*.*f(%i) Å ", l1, l2, n + 3, n, d, u);
-    PrintAtomLine(*phases_[p1], a1, false);
-    PrintAtomLine(*phases_[p2], a2, true);
+    PrintAtomLine(*phases_[p1], a1, AtomLineKind::Measurement, "\n");
+    PrintAtomLine(*phases_[p2], a2, AtomLineKind::Measurement, "\n\n");
   }
   IO::Flush();
   return d;
@@ -64,7 +66,8 @@ void Scene::CalcAtomAngle(int a1, int p1, int a2, int p2, int a3, int p3, int) {
   const char *l1 = Label(*this, p1, a1), *l2 = Label(*this, p2, a2), *l3 = Label(*this, p3, a3);
   IO::PrintStatus("phi(%s-%s-%s) =%*.*f(%i) deg.", l1, l2, l3, n + 5, n, phi, u);
   IO::Printf("\nphi(%s-%s-%s) =%*.*f(%i) deg.\n", l1, l2, l3, n + 5, n, phi, u);
-  for (int i = 0; i < 3; i++) PrintAtomLine(*phases_[phases[i]], atoms[i], i == 2);
+  for (int i = 0; i < 3; i++) PrintAtomLine(*phases_[phases[i]], atoms[i], AtomLineKind::Measurement,
+                  i == 2 ? "\n\n" : "\n");
   IO::Flush();
 }
 
@@ -78,7 +81,8 @@ void Scene::CalcAtomTorsAngle(int a1, int p1, int a2, int p2, int a3, int p3, in
              *l4 = Label(*this, p4, a4);
   IO::PrintStatus("omega(%s-%s-%s-%s) =%*.*f(%i) deg.", l1, l2, l3, l4, n + 5, n, omega, u);
   IO::Printf("\nomega(%s-%s-%s-%s) =%*.*f(%i) deg.\n", l1, l2, l3, l4, n + 5, n, omega, u);
-  for (int i = 0; i < 4; i++) PrintAtomLine(*phases_[phases[i]], atoms[i], i == 3);
+  for (int i = 0; i < 4; i++) PrintAtomLine(*phases_[phases[i]], atoms[i], AtomLineKind::Measurement,
+                  i == 3 ? "\n\n" : "\n");
   IO::Flush();
 }
 
@@ -91,7 +95,7 @@ void Scene::CalcPlaneAngle() {
   double c = f.normal_[0] * g.normal_[0] + f.normal_[1] * g.normal_[1] + f.normal_[2] * g.normal_[2];
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
-  double angle = std::acos(c) * 180.0 / M_PI;
+  double angle = std::acos(c) * 180.0 / kPi;
   IO::Printf("\nAngle between (%g %g %g) and (%g %g %g) = %g°\n\n", f.hkl_[0], f.hkl_[1],
              f.hkl_[2], g.hkl_[0], g.hkl_[1], g.hkl_[2], angle);
   IO::PrintStatus("Angle between (%g %g %g) and (%g %g %g) = %g°", f.hkl_[0], f.hkl_[1],
@@ -102,44 +106,6 @@ void Scene::CalcPlaneAngle() {
 void Scene::Output_Bond_info(int phase, int bond, int) {
   Bond &b = *phases_[phase]->bonds_[bond];
   CalcAtomDist(1, (int)b.atom1_, phase, (int)b.atom2_, phase);
-}
-
-void Scene::Output_obj_info(int mode) {
-  if (pickCount_ <= 0) return;
-  int k = pickCount_ - 1;
-  int phase = (int)pickPhase_[k];
-  long long index = pickIndex_[k];
-  switch (pickKind_[k]) {
-    case PICK_ATOM:
-      Output_Atom_info(phase, (int)index, mode);
-      break;
-    case PICK_BOND:
-      Output_Bond_info(phase, (int)index, mode);
-      break;
-    case PICK_POLYHEDRON:
-      // A stale pick (a polyhedron that a rebuild removed) gives no text.
-      if (phase >= 0 && phase < (int)phases_.size() && index >= 0 &&
-          index < (long long)phases_[phase]->polyhedra_.size())
-        Output_Poly_info(phase, (int)index, mode);
-      break;
-    case PICK_FACE: {
-      // A stale pick (a face or form that a rebuild removed) gives no text.
-      if (index < 0 || index >= (long long)faces_.size()) break;
-      Face &f = *faces_[index];
-      int np = (int)phases_.size();
-      int form = np > 0 ? (f.id_ - f.id_ % np) / np : 0;
-      if (phase < 0 || phase >= np || form < 0 || form >= (int)phases_[phase]->forms_.size())
-        break;
-      Form &fm = *phases_[phase]->forms_[form];
-      IO::Printf("Crystal: %d,  Form: {%3g %3g %3g},  Face: (%3g %3g %3g) \n", phase + 1,
-                 fm.hkl_[0], fm.hkl_[1], fm.hkl_[2], f.hkl_[0], f.hkl_[1], f.hkl_[2]);
-      IO::Printf("             d = %g Å, area = %g Å^2\n", f.dist_, f.CalcArea());
-      break;
-    }
-    default:
-      break;
-  }
-  IO::Flush();
 }
 
 void Scene::Output_Atom_info(int phase, int atom, int) {

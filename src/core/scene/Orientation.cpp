@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/math/Matrix4D.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -16,69 +17,7 @@ namespace {
 // cosine this close to +-1 as parallel.
 constexpr double kTiny = 1e-6;
 
-inline double Dot3(const double *a, const double *b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-// Scales v to unit length; a zero (or non-finite) vector stays as it is and
-// later gives a singular matrix, which is then replaced by the identity.
-void Normalise(double *v) {
-  double len = std::sqrt(Dot3(v, v));
-  if (len > 0.0 && std::isfinite(len))
-    for (int k = 0; k < 3; k++) v[k] /= len;
-}
-
 }  // namespace
-
-void Matrix4D::SetOrientationMatrix(double *projection, double *upward, MatrixD &M1, MatrixD &M2,
-                                    int mode) {
-  NX_ASSERT_AT(M1.Dim(0) == 3 && M1.Dim(1) == 3, "src/core/Matrix4D");
-  NX_ASSERT_AT(M2.Dim(0) == 3 && M2.Dim(1) == 3, "src/core/Matrix4D");
-  double z[3], y[3];
-  if (mode == 0) {
-    M1.GEMV(projection, z);
-    M2.GEMVT(upward, y);
-  } else {
-    M1.GEMVT(projection, z);
-    M2.GEMV(upward, y);
-  }
-  Normalise(z);
-  Normalise(y);
-
-  double c = Dot3(z, y);
-  if (std::fabs(c) < kTiny) {
-    // Already perpendicular.
-  } else if (std::fabs(std::fabs(c) - 1.0) >= kTiny) {
-    // y/c has the component 1 along z; taking z away leaves the part of y
-    // perpendicular to z.
-    for (int k = 0; k < 3; k++) y[k] = y[k] / c - z[k];
-  } else {
-    // Upward along the projection: any perpendicular will do; the frame's y
-    // axis where possible.
-    bool x0 = std::fabs(z[0]) < kTiny, x1 = std::fabs(z[1]) < kTiny, x2 = std::fabs(z[2]) < kTiny;
-    if (x1 && x2) {
-      y[0] = 0, y[1] = 1, y[2] = 0;
-    } else if (x0 && x2) {
-      y[0] = 1, y[1] = 0, y[2] = 0;
-    } else if (x0 && x1) {
-      y[0] = 0, y[1] = 1, y[2] = 0;
-    } else {
-      y[0] = z[1], y[1] = -z[0], y[2] = 0;
-    }
-  }
-  Normalise(y);
-
-  double x[3] = {y[1] * z[2] - y[2] * z[1], y[2] * z[0] - y[0] * z[2], y[0] * z[1] - y[1] * z[0]};
-  Initialize();
-  for (int j = 0; j < 3; j++) {
-    m[0 + 4 * j] = x[j];
-    m[1 + 4 * j] = y[j];
-    m[2 + 4 * j] = z[j];
-  }
-  // A NaN determinant (non-finite input) is degenerate as well.
-  double det = Determinant();
-  if (!(std::fabs(det) >= kTiny)) Initialize();
-}
 
 void Scene::BuildOrientMatrix() {
   MatrixDD I(3, 3);

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 #include "core/model/Polyhedron.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
+#include "core/scene/Geometry.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
 namespace {
-
-const double kRadToDeg = 57.29577951308232;
 
 float Dist(const float *a, const float *b) {
   float d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
@@ -47,12 +47,10 @@ float _calc_Poly_Vol(Polyhedron &poly, ObjVector<XAtom> &atoms, const float *c) 
         b[k] = atoms[v[j]]->xyz_[k] - c[k];
         e[k] = atoms[v[j + 1]]->xyz_[k] - c[k];
       }
-      float la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-      float lb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-      float le = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-      float cbe = (b[0] * e[0] + b[1] * e[1] + b[2] * e[2]) / (lb * le);
-      float cba = (b[0] * a[0] + b[1] * a[1] + b[2] * a[2]) / (lb * la);
-      float cea = (e[0] * a[0] + e[1] * a[1] + e[2] * a[2]) / (le * la);
+      float la = Length3(a), lb = Length3(b), le = Length3(e);
+      float cbe = Dot3(b, e) / (lb * le);
+      float cba = Dot3(b, a) / (lb * la);
+      float cea = Dot3(e, a) / (le * la);
       float term = la * lb * le *
                    std::sqrt(1.0f - cbe * cbe - cba * cba - cea * cea + 2.0f * cbe * cba * cea);
       if (!std::isfinite(term)) continue;
@@ -115,9 +113,7 @@ float _calc_Poly_var(float, int cn, Polyhedron &poly, ObjVector<XAtom> &atoms, c
         a[k] = atoms[i0]->xyz_[k] - c[k];
         b[k] = atoms[i1]->xyz_[k] - c[k];
       }
-      float cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) /
-                     (std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) *
-                      std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]));
+      float cosine = Dot3(a, b) / (Length3(a) * Length3(b));
       // Rounding may push the cosine of a straight angle just past +-1.
       if (cosine > 1) cosine = 1;
       if (cosine < -1) cosine = -1;
@@ -180,17 +176,7 @@ void Scene::Output_Poly_info(int phaseIndex, int polyIndex, int mode) {
 
   const char *rule76 =
       "----------------------------------------------------------------------------\n";
-  auto printAtom = [&](int i) {
-    XAtom &a = *phase.atoms_[i];
-    XSite &s = *phase.sites_[a.site_];
-    Vector3F x;
-    phase.getFractionalCoodinate(a, x);
-    std::string op;
-    UnitCell::convertMatrix2String_xyz(*phase.cell_.ops_[a.op_], op);
-    IO::Printf("%4i %7s%3s %8.5f %8.5f %8.5f  ", a.site_ + 1, s.label_, s.symbol_, x.xyz_[0],
-               x.xyz_[1], x.xyz_[2]);
-    IO::Printf("(%2i,%2i,%2i)+ %s\n", a.trans_[0], a.trans_[1], a.trans_[2], op.c_str());
-  };
+  auto printAtom = [&](int i) { PrintAtomLine(phase, i, AtomLineKind::Polyhedron, "\n"); };
   IO::Printf("\nPOLYHEDRON:\n");
   printAtom(central);
   IO::Printf("%s", rule76);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/MatrixD.h"
+#include "base/Vec3.h"
 
 namespace {
 
@@ -183,16 +184,6 @@ inline void Diff(const float *p, const float *q, double *out) {
   for (int t = 0; t < 3; t++) out[t] = static_cast<double>(p[t] - q[t]);
 }
 
-inline double Dot(const double *a, const double *b) {
-  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-inline void Cross(const double *a, const double *b, double *out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // A centre whose bonded_ list names an atom outside the list, or the centre
 // itself, cannot be built (the bond search never produces such a list).
 bool LigandsUsable(const std::vector<int> &ligands, unsigned long centre, unsigned long n) {
@@ -282,14 +273,14 @@ class HullBuilder {
     double a[3], b[3], n[3];
     Diff(P_[j], P_[i], a);
     Diff(P_[k], P_[i], b);
-    Cross(a, b, n);
-    const double len = std::sqrt(Dot(n, n));
+    Cross3(a, b, n);
+    const double len = std::sqrt(Dot3(n, n));
     if (!(len >= kCollinear)) return false;  // nearly collinear (or not finite)
     for (double &x : n) x /= len;
 
     double r[3];
     Diff(P_[i], P_[0], r);
-    double d0 = Dot(n, r);
+    double d0 = Dot3(n, r);
     if (d0 < 0) {
       for (double &x : n) x = -x;
       d0 = -d0;
@@ -301,7 +292,7 @@ class HullBuilder {
     for (int m = 1; m < F_; m++) {
       if (m == i || m == j || m == k) continue;
       Diff(P_[m], P_[0], r);
-      const double dm = Dot(n, r);
+      const double dm = Dot3(n, r);
       if (std::fabs(dm - d0) < kNearPlane || len < kNearPlane) {
         const Coplanar c = TestCoplanar(i, j, k, m);
         if (c == Coplanar::kRejects) return false;
@@ -418,7 +409,7 @@ void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, in
   for (float &x : g) x /= static_cast<float>(n);
   auto direction = [&](int a, double *u) {
     Diff(atoms[static_cast<unsigned long>(a)]->p_, g, u);
-    double len = std::sqrt(Dot(u, u));
+    double len = std::sqrt(Dot3(u, u));
     // A vertex at the centroid (a degenerate face) has no direction: its
     // angle becomes a right angle instead of NaN.
     if (len > 0)
@@ -430,10 +421,10 @@ void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, in
   std::vector<double> angle(n, 0.0);
   for (size_t p = 1; p < n; p++) {
     direction(v[p], u);
-    Cross(u0, u, w);
+    Cross3(u0, u, w);
     double sign = 1.0;
-    if (std::sqrt(Dot(w, w)) >= kTinyAngleVector) sign = Dot(w, normal) > 0 ? 1.0 : -1.0;
-    angle[p] = sign * std::acos(std::max(-1.0, std::min(1.0, Dot(u0, u))));
+    if (std::sqrt(Dot3(w, w)) >= kTinyAngleVector) sign = Dot3(w, normal) > 0 ? 1.0 : -1.0;
+    angle[p] = sign * std::acos(std::max(-1.0, std::min(1.0, Dot3(u0, u))));
   }
   for (size_t p = 0; p + 1 < n; p++)
     for (size_t q = n - 1; q > p; q--)

@@ -15,6 +15,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/CrystalShape.h"
 #include "core/scene/Scene.h"
+#include "core/scene/Selection.h"
 
 namespace {
 
@@ -31,60 +32,12 @@ bool InList(const ObjVector<T> &list, long long i) {
   return i >= 0 && (unsigned long long)i < list.size() && list[(unsigned long)i] != nullptr;
 }
 
-// Atoms are always copied through their virtual Clone, so a derived atom
-// keeps its class.
-XAtom *RenewAtom(ObjVector<XAtom> &atoms, unsigned long i) {
-  XAtom *copy = atoms[i]->Clone(~0u);
-  atoms.replace(i, copy);
-  return copy;
-}
-
 void CopyColour(unsigned char *dst, const unsigned char *colour) { std::memcpy(dst, colour, 4); }
 
 // Two characters at most, as "%.2s" prints them.
 template <size_t N>
 void SetShortSymbol(char (&dst)[N], const char *symbol) {
   std::snprintf(dst, N, "%.2s", symbol ? symbol : "");
-}
-
-// Replaces polyhedron i of the scene's list by a copy and puts the copy also
-// where the polyhedron sits in its phase's list (found by its phase_ and
-// index_, or by a search when those no longer point at it).
-Polyhedron *RenewScenePolyhedron(Scene &scene, unsigned long i) {
-  Polyhedron *old = scene.polyhedra_[i];
-  old->AddRef();  // kept alive until the phase's entry is found
-  Polyhedron *copy = RenewChild(scene.polyhedra_, i);
-  if (InList(scene.phases_, old->phase_)) {
-    ObjVector<Polyhedron> &list = scene.phases_[(unsigned long)old->phase_]->polyhedra_;
-    if (InList(list, old->index_) && list[(unsigned long)old->index_] == old) {
-      list.replace((unsigned long)old->index_, copy);
-    } else {
-      for (unsigned long k = 0; k < list.size(); k++) {
-        if (list[k] == old) {
-          list.replace(k, copy);
-          break;
-        }
-      }
-    }
-  }
-  Object::Release(old);
-  return copy;
-}
-
-// The same for a face of the scene's face list; a face names its phase
-// only through its id, so the phases' lists are searched for it.
-Face *RenewSceneFace(Scene &scene, unsigned long i) {
-  Face *old = scene.faces_[i];
-  old->AddRef();
-  Face *copy = RenewChild(scene.faces_, i);
-  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    ObjVector<Face> &list = scene.phases_[p]->faces_;
-    for (unsigned long k = 0; k < list.size(); k++) {
-      if (list[k] == old) list.replace(k, copy);
-    }
-  }
-  Object::Release(old);
-  return copy;
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "base/Clone.h"
-#include "core/document/DefaultParam.h"
+#include "core/scene/DefaultStyle.h"
+
+void (*Scene::compileDisplayLists_)(Scene &, GLContext &) = nullptr;
 
 Scene::Scene(int withPhase)
     : formatCode_(0),
@@ -54,7 +56,7 @@ void Scene::Initialize() {
   formatCode_ = 0;
   atomCount_ = bondCount_ = polyhedronCount_ = planeCount_ = faceCount_ = 0;
   zoom_ = 1.0f;
-  style_ = defParam;
+  style_ = DefaultStyle();
   style_.flags_ |= XStyle::NewSceneBits;
   dataFlags_ = 0;
   // An empty range (minimum above maximum) that the first grid value read

@@ -6,14 +6,15 @@
 
 #include "base/MatrixD.h"
 #include "core/model/Crystal.h"
+#include "core/model/Slice.h"
 #include "core/model/UnitCell.h"
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/Cluster.h"
 #include "core/scene/CrystalShape.h"
 #include "core/scene/Scene.h"
+#include "core/scene/VolumeBuild.h"
 #include "core/util/IO.h"
 #include "core/volume/Isosurf.h"
-#include "core/volume/Slice.h"
 
 namespace {
 
@@ -37,14 +38,6 @@ void SetLabels(Crystal &phase, const char *labels) {
 void ReapplyStoredStates(Scene &scene) {
   // get_spin_from_file(scene.filePath_, scene);
   (void)scene;
-}
-
-// Compiles the display lists for `context`: the drawing code provides it.
-// The batch road builds with a null context and never gets here.
-void CompileDisplayLists(Scene &scene, GLContext &context) {
-  // scene.SetDisplayList(context);
-  (void)scene;
-  (void)context;
 }
 
 }  // namespace
@@ -143,24 +136,12 @@ void Scene::Build(GLContext *context, int mode) {
   }
   if (context) {
     Sort_polygon();
-    CompileDisplayLists(*this, *context);
+    if (compileDisplayLists_) compileDisplayLists_(*this, *context);
   }
   ResetDataFlag();
 
   if (mode != 1) {
-    for (unsigned long i = 0; i < phases_.size(); i++) {
-      Crystal &phase = *phases_[i];
-      if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
-      phase.print_out_result();
-      phase.Check_Wyckoff_Constraint_ADP();
-      phase.Check_Wyckoff_Constraint_Vector();
-    }
-    const Isosurf *iso = isosurface_.get();
-    const long polygons = iso ? static_cast<long>(iso->triangles_.rows()) : 0;
-    const long vertices = iso ? static_cast<long>(iso->vertices_.rows()) : 0;
-    if (IO::Printf)
-      IO::Printf("Number of polygons and unique vertices on isosurface = %ld (%ld)\n", polygons,
-                 vertices);
+    print_out_result();
   }
   const int ms = static_cast<int>(std::floor((t1 - t0) * 1000.0 + 0.5));
   if (IO::Printf)

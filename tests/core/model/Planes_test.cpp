@@ -9,7 +9,7 @@
 #include "core/model/Face.h"
 #include "core/model/Form.h"
 #include "core/model/HKLPlane.h"
-#include "core/volume/Slice.h"
+#include "core/model/Slice.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ModelFixtures.h"
-#include "support/OutputCapture.h"
 #include "SiteSymmetryTestUtil.h"
 #include "SpaceGroupTestUtil.h"
+#include "base/SymOpText.h"
 #include "core/model/Crystal.h"
-#include "core/model/SymOpText.h"
+#include "support/OutputCapture.h"
 
 using sgtest::Op;
 using sgtest::WithTables;

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
+#include "base/SymOpText.h"
 #include "core/model/SpaceGroup.h"
-#include "core/model/SymOpText.h"
 #include "core/util/IO.h"
 #include "support/TempDir.h"
 

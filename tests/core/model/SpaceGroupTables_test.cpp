@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/SymOpText.h"
 #include "core/model/SpaceGroup.h"
-#include "core/model/SymOpText.h"
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"

@@ -1,4 +1,4 @@
-#include "core/model/SymOpText.h"
+#include "base/SymOpText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,78 @@
+// The OpenGL display lists a scene is drawn from, and the code that
+// compiles them into the current context.
+//
+// Lists have fixed numbers (DisplayList below). Per-object geometry goes into
+// lists 1 to 101 once after a build or a change; the repaint only calls
+// them and recompiles the view-dependent shape lists. Every selectable
+// object loads its selection name inside its list: atoms 1 .. A over all
+// phases in phase order, then bonds, polyhedra, lattice planes and
+// crystal-shape faces, in the counts the build stores in the scene. Cell
+// edges and volumetric drawing carry the largest name, labels and axes 0.
+//
+// A note on Mesa (22.x, software rendering): in selection and feedback mode
+// it crashes on a display-list node that holds primitives of different
+// types back to back, or several line loops. Every shape list therefore
+// uses one primitive type and no line loops (closed outlines are line
+// strips that return to their first point), and the object lists put a
+// state change (name, colour, matrix) between primitives of different types.
+#pragma once
+
+class Crystal;
+class GLContext;
+class Scene;
+class XStyle;
+
+enum DisplayList : unsigned {
+  LIST_CELL = 1,
+  LIST_ATOMS = 2,
+  LIST_BONDS = 3,
+  LIST_POLYHEDRA = 4,
+  LIST_PLANES = 6,
+  LIST_LABELS = 101,
+  LIST_ZOOM_INVERSE = 102,  // undoes the scene's zoom and scale
+  LIST_FACE_VIEWER = 103,   // inverse view rotation
+  LIST_HEMISPHERE = 104,    // unit hemisphere turned to the viewer
+  LIST_SELECTED_RINGS = 105,  // three great circles, highlight colour
+  LIST_ENANTIOMORPH_RING = 106,
+  LIST_OUTLINE = 108,       // outline circle in the screen plane
+  LIST_SECTOR = 109,        // one occupancy sector, then a turn by one sector
+  LIST_CUBE = 110,
+  LIST_SPHERE = 111,        // full unit sphere (ellipsoids)
+  LIST_WIRE_SPHERE = 112,
+  LIST_ARROW_SHAFT = 113,   // opens a matrix push that LIST_ARROW_HEAD closes
+  LIST_ARROW_HEAD = 114,
+  LIST_PRINCIPAL_RINGS = 115,
+  LIST_CYLINDER = 116,
+};
+
+// The selection name of what is no object (cell, volumetric drawing).
+const unsigned kNoObjectName = 0xFFFFFFFFu;
+
+// Compiles every list for `ctx`: first the polyhedral-model marks on atoms
+// (0x40, hidden) and bonds (0x80), then the shape lists, cell, atoms, bonds,
+// polyhedra, labels and lattice planes.
+void SetDisplayList(Scene &scene, GLContext &ctx);
+
+// Shape lists. `w` is the line-width multiplier of the context.
+void Create_Display_List_for_Object(Scene &scene, int w);
+// The four view-dependent ones (103, 104, 109, 110), for the current view.
+void Create_Display_List_for_Atoms(Scene &scene);
+
+// One list each over all phases.
+void CreateCellList(Scene &scene, int w);
+void CreateAtomList(Scene &scene, GLContext &ctx);
+void CreateBondList(Scene &scene, int w);
+void CreatePolyList(Scene &scene, int w);
+void CreateHKLList(Scene &scene, int w);
+void CreateLabelList(Scene &scene, GLContext &ctx);
+
+// Per phase, drawn into the list being compiled. Those that take a base
+// return the phase's object count whether anything was drawn or not, so
+// that the next phase's names follow on.
+void CreateCellList(Crystal &phase, XStyle &style, int w);
+unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w);
+unsigned long CreateHKLList(Crystal &phase, XStyle &style, unsigned long base);
+void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style);
+// The phase's axis arrows with their letters (also drawn by the repaint in
+// the axes inset).
+void CreateAxisList(Crystal &phase, GLContext &ctx, XStyle &style);

@@ -1,0 +1,37 @@
+// Drawing one picture of a scene into the current OpenGL context: the
+// model-view frame, the display lists, what depends on each frame
+// (measurement line, volumetric data, crystal shape, axes inset), lights and
+// accumulation anti-aliasing.
+//
+// The caller has loaded its projection (a frustum of +-0.2 by +-0.2/aspect,
+// near 1, far 10, with perspective; else an orthographic box of +-1 by
+// +-1/aspect, near 1, far 10), called SetLights and set the clear colour.
+#pragma once
+
+class Crystal;
+class GLContext;
+class Matrix4D;
+class Scene;
+
+// One picture; with `antialias` five jittered passes summed in the
+// accumulation buffer.
+void Repaint(Scene &scene, GLContext &ctx, bool antialias);
+// One drawing pass (`pass` 0 .. 4 is handed to DrawIsosurface).
+void DoRepaint(Scene &scene, GLContext &ctx, int pass);
+// The style's four lights, fixed relative to the viewer, and the light
+// model. Leaves the model-view matrix as the last light set it.
+void SetLights(Scene &scene);
+// The scene's isosurface with vertex, normal and colour arrays (coloured by
+// the second grid through `texture` when the style asks for it).
+void DrawIsosurface(Scene &scene, int pass, unsigned int texture);
+// The phase's sections textured by its volumetric data: side >= 0 the
+// lattice-plane sections, side != 0 the boundary sections whose normals
+// point towards (1) or away from (-1) the viewer. A negative mode mirrors
+// the colour scale.
+void RenderBoundary(Crystal &phase, Matrix4D &view, unsigned int texture, char mode, int side);
+// The faces of the crystal shape, their edges and the outlines of selected
+// faces. Leaves lighting off.
+void DrawCrystalShape(Scene &scene, GLContext &ctx);
+// The volumetric block of DoRepaint with the ramp, inverted-ramp and grey
+// texture names taken from `textures`.
+void DrawVolumetricData(Scene &scene, int pass, unsigned int *textures);

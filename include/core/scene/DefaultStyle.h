@@ -1,0 +1,9 @@
+// The library-wide default display style, which every new scene copies.
+//
+// A read-only view of defParam (core/document/DefaultParam.h), defined with
+// it, so the scene reads the default style without taking in the document.
+#pragma once
+
+class XStyle;
+
+const XStyle &DefaultStyle();

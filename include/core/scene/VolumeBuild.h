@@ -1,0 +1,20 @@
+// The steps of the scene build that turn each phase's planes and volumetric
+// data into drawable geometry: lattice planes and sections, and the
+// isosurfaces. Both run after the atoms and bonds, side by side.
+#pragma once
+
+class Scene;
+
+// Rebuilds the lattice planes and sections of phase `phase` (below 0: every
+// phase): planesExpanded_ from planes_ by symmetry. `slice` below 0 with
+// `phase` below 0 also covers the faces of the drawing range and the
+// boundary planes. Writes only the phases' plane and section lists; calls no
+// output hook, so it may run beside create_isosurface.
+void Create_Slices(Scene &scene, int phase, int slice);
+
+// Renews the scene's isosurface store from the volumetric data of the shown
+// phases. The store is replaced by a new one, never emptied in place, because
+// undo entries share it. Writes nothing else of the scene but
+// textureColourRange_; calls no output hook, so it may run beside
+// Create_Slices.
+void create_isosurface(Scene &scene);

@@ -1,0 +1,504 @@
+// Compiling the object lists of a scene: cell, atoms, bonds, polyhedra,
+// lattice planes, labels and axes.
+#include "core/render/DisplayLists.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "GLApi.h"
+#include "core/model/Crystal.h"
+#include "core/render/AtomDrawing.h"
+#include "core/render/GLContext.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+// Atom flags of the build.
+const unsigned kShown = 0x1, kHasBond = 0x4, kHiddenByPoly = 0x40, kLabelShown = 0x100,
+               kDetZero = 0x2000, kDetNegative = 0x4000;
+const unsigned kSiteHasBond = 0x4, kSitePolyCentre = 0x10;
+// Bond flag bits beyond Bond's own: selected, hidden by the polyhedral model.
+const unsigned char kBondSelected = 0x02, kBondHiddenByPoly = 0x80;
+const unsigned char kPolySelected = 0x02;
+const int kFaceLabel = 0x100;
+
+void SetMaterial(const XStyle::Material &m) {
+  const float specular[4] = {m.specular_[0] / 255.0f, m.specular_[1] / 255.0f,
+                             m.specular_[2] / 255.0f, m.specular_[3] / 255.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess_);
+}
+
+bool Unlit(const XStyle &style) { return (style.flags_ & XStyle::LightingOff) != 0; }
+
+// Installs SetDisplayList as the compiler Scene::Build calls when it is
+// given a context.
+const bool kInstalled = [] {
+  Scene::compileDisplayLists_ = &SetDisplayList;
+  return true;
+}();
+
+// The polyhedral model's marks for each polyhedron style: on the central
+// atom, on the ligand, and bit 0x80 of the bond between them.
+void MarkPolyhedralModel(Scene &scene) {
+  const XStyle &style = scene.style_;
+  unsigned a = 0, b = 0;
+  unsigned char c = 0;
+  if (style.modelKind_ == 2) {
+    switch (style.polyhedronStyle_) {
+      case 2: c = 0x80; break;
+      case 3: b = 0x40, c = 0x80; break;
+      case 4: a = b = 0x40, c = 0x80; break;
+      case 5: a = b = 0x40; break;
+      default: break;
+    }
+  }
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    Crystal &phase = *scene.phases_[p];
+    const long nAtoms = static_cast<long>(phase.atoms_.size());
+    for (long i = 0; i < nAtoms; i++) phase.atoms_[i]->flags_ &= ~kHiddenByPoly;
+    if (style.modelKind_ != 2) continue;
+    for (unsigned long k = 0; k < phase.bonds_.size(); k++) {
+      Bond &bond = *phase.bonds_[k];
+      if (bond.atom1_ < 0 || bond.atom1_ >= nAtoms || bond.atom2_ < 0 || bond.atom2_ >= nAtoms)
+        continue;
+      XAtom &first = *phase.atoms_[bond.atom1_];
+      if (first.site_ < 0 || static_cast<unsigned long>(first.site_) >= phase.sites_.size() ||
+          !(phase.sites_[first.site_]->flags_ & kSitePolyCentre))
+        continue;
+      first.flags_ |= a;
+      phase.atoms_[bond.atom2_]->flags_ |= b;
+      bond.flags_ = static_cast<unsigned char>((bond.flags_ & ~kBondHiddenByPoly) | c);
+    }
+  }
+}
+
+}  // namespace
+
+void SetDisplayList(Scene &scene, GLContext &ctx) {
+  (void)kInstalled;
+  const int w = ctx.LineWidthFactor();
+  MarkPolyhedralModel(scene);
+  Create_Display_List_for_Object(scene, w);
+  CreateCellList(scene, w);
+  CreateAtomList(scene, ctx);
+  CreateBondList(scene, w);
+  CreatePolyList(scene, w);
+  CreateLabelList(scene, ctx);
+  CreateHKLList(scene, w);
+}
+
+// ---------------------------------------------------------------- cell
+
+void CreateCellList(Crystal &phase, XStyle &style, int w) {
+  if (!(phase.displayMask_ & Crystal::SHOW_PHASE) || style.cellMode_ < 1 ||
+      phase.cell_.latticeId_ == -1)
+    return;
+  int lo[3], hi[3];
+  for (int k = 0; k < 3; k++) {
+    if (style.cellMode_ == 1) {
+      lo[k] = 0, hi[k] = 1;
+    } else {
+      lo[k] = static_cast<int>(std::floor(phase.range_[2 * k] + 1e-6f));
+      hi[k] = static_cast<int>(std::ceil(phase.range_[2 * k + 1] - 1e-6f));
+    }
+  }
+  if (style.cellLineStyle_ > 0) {
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(w, style.cellLineStyle_ == 1 ? 0x0303 : 0x00FF);
+  }
+  glPushMatrix();
+  glTranslatef(phase.layerOrigin_[0], phase.layerOrigin_[1], phase.layerOrigin_[2]);
+  glMultMatrixd(phase.layerMatrix_.m);
+  const MatrixD &A = phase.cell_.c2o_;
+  auto vertex = [&](int i, int j, int k) {
+    glVertex3d(A(0, 0) * i + A(0, 1) * j + A(0, 2) * k, A(1, 0) * i + A(1, 1) * j + A(1, 2) * k,
+               A(2, 0) * i + A(2, 1) * j + A(2, 2) * k);
+  };
+  glBegin(GL_LINES);
+  for (int i = lo[0]; i <= hi[0]; i++)
+    for (int j = lo[1]; j <= hi[1]; j++)
+      for (int k = lo[2]; k <= hi[2]; k++) {
+        if (i < hi[0]) vertex(i, j, k), vertex(i + 1, j, k);
+        if (j < hi[1]) vertex(i, j, k), vertex(i, j + 1, k);
+        if (k < hi[2]) vertex(i, j, k), vertex(i, j, k + 1);
+      }
+  glEnd();
+  glPopMatrix();
+  if (style.cellLineStyle_ > 0) glDisable(GL_LINE_STIPPLE);
+}
+
+void CreateCellList(Scene &scene, int w) {
+  XStyle &style = scene.style_;
+  const bool smooth = glIsEnabled(GL_LINE_SMOOTH);
+  glNewList(LIST_CELL, GL_COMPILE);
+  glDisable(GL_LIGHTING);
+  glLineWidth(w * style.cellLineWidth_);
+  glColor3ub(style.cellColour_[0], style.cellColour_[1], style.cellColour_[2]);
+  if (smooth) glEnable(GL_BLEND);
+  glLoadName(kNoObjectName);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++)
+    CreateCellList(*scene.phases_[p], style, w);
+  glEnable(GL_LIGHTING);
+  if (smooth) glDisable(GL_BLEND);
+  glEndList();
+}
+
+// ---------------------------------------------------------------- atoms
+
+void CreateAtomList(Scene &scene, GLContext &ctx) {
+  XStyle &style = scene.style_;
+  glNewList(LIST_ATOMS, GL_COMPILE);
+  SetMaterial(style.atomMaterial_);
+  if (Unlit(style)) glDisable(GL_LIGHTING);
+  const float f = static_cast<float>(ctx.fitFactor_ * scene.scale_);
+  unsigned long base = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++)
+    base += CreateAtomList(*scene.phases_[p], ctx, style, f, base);
+  glEndList();
+}
+
+// ---------------------------------------------------------------- bonds
+
+unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w) {
+  const unsigned long count = phase.bonds_.size();
+  if (!(phase.displayMask_ & Crystal::SHOW_BONDS) || !(style.flags_ & XStyle::ShowModel) ||
+      style.modelKind_ == 1)
+    return count;
+  const long nAtoms = static_cast<long>(phase.atoms_.size());
+  const long nSites = static_cast<long>(phase.sites_.size());
+  for (unsigned long i = 0; i < count; i++) {
+    const Bond &bond = *phase.bonds_[i];
+    if (!(bond.flags_ & Bond::SHOWN)) continue;
+    if (style.modelKind_ == 2 && (bond.flags_ & kBondHiddenByPoly) &&
+        (bond.flags_ & Bond::SPANS_POLY))
+      continue;
+    if (bond.atom1_ < 0 || bond.atom1_ >= nAtoms || bond.atom2_ < 0 || bond.atom2_ >= nAtoms)
+      continue;
+    const XAtom &a1 = *phase.atoms_[bond.atom1_], &a2 = *phase.atoms_[bond.atom2_];
+    if (a1.site_ < 0 || a1.site_ >= nSites || a2.site_ < 0 || a2.site_ >= nSites) continue;
+    const XSite &s1 = *phase.sites_[a1.site_], &s2 = *phase.sites_[a2.site_];
+    if (s1.occupancy_ == 0.0f || s2.occupancy_ == 0.0f) continue;
+
+    int kind;
+    float radius, width;
+    const unsigned char *colour;
+    if (bond.spec_ >= 0 && static_cast<unsigned long>(bond.spec_) < phase.bondSpecs_.size() &&
+        style.modelKind_ < 3) {
+      const BondSpec &spec = *phase.bondSpecs_[bond.spec_];
+      kind = spec.style_;
+      radius = spec.radius_ * 0.4f;
+      width = spec.width_;
+      colour = spec.colour_;
+    } else {
+      kind = style.modelKind_ == 3 ? 3 : style.bondStyle_;
+      if (style.modelKind_ == 4 && kind > 1) kind = 1;
+      radius = style.bondRadius_ * 0.4f;
+      width = style.bondLineWidth_;
+      colour = style.bondColour_;
+    }
+    if (bond.flags_ & kBondSelected) glDisable(GL_LIGHTING);
+    glLoadName(static_cast<GLuint>(base + i + 1));
+
+    const float L = static_cast<float>(bond.length_);
+    float dx = a2.p_[0] - a1.p_[0], dy = a2.p_[1] - a1.p_[1];
+    if (std::fabs(dx) < 1e-5f && std::fabs(dy) < 1e-5f) dx = 1.0f, dy = 0.0f;
+    // Turns +z onto the bond.
+    auto orient = [&]() {
+      glTranslatef(a1.p_[0], a1.p_[1], a1.p_[2]);
+      glRotated(bond.angle_, -dy / L, dx / L, 0.0);
+    };
+    switch (kind) {
+      case 0:
+        glPushMatrix();
+        orient();
+        glColor3ub(colour[0], colour[1], colour[2]);
+        glScalef(radius, radius, L);
+        glCallList(LIST_CYLINDER);
+        glPopMatrix();
+        break;
+      case 1:
+        glPushMatrix();
+        orient();
+        glColor3ub(s1.colour_[0], s1.colour_[1], s1.colour_[2]);
+        if (style.modelKind_ == 3 || style.modelKind_ == 4) {
+          glScalef(radius, radius, L * 0.5f);
+          glCallList(LIST_CYLINDER);
+          glTranslatef(0.0f, 0.0f, 1.0f);
+          glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
+          glCallList(LIST_CYLINDER);
+        } else {
+          // The colours meet halfway along the part between the two balls.
+          const float r1 = s1.radius_ * 0.4f, r2 = s2.radius_ * 0.4f;
+          const float m = r1 + (L - r1 - r2) * 0.5f;
+          glScalef(radius, radius, m);
+          glCallList(LIST_CYLINDER);
+          glTranslatef(0.0f, 0.0f, 1.0f);
+          glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
+          glScalef(1.0f, 1.0f, (L - m) / m);
+          glCallList(LIST_CYLINDER);
+        }
+        glPopMatrix();
+        break;
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+        glDisable(GL_LIGHTING);
+        glLineWidth(width * w);
+        if (kind == 4 || kind == 5) {
+          glEnable(GL_LINE_STIPPLE);
+          glLineStipple(w, kind == 4 ? 0x0303 : 0x00FF);
+        }
+        glBegin(GL_LINES);
+        if (kind == 3)
+          glColor3ub(s1.colour_[0], s1.colour_[1], s1.colour_[2]);
+        else
+          glColor3ub(colour[0], colour[1], colour[2]);
+        glVertex3fv(a1.p_);
+        if (kind == 3) glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
+        glVertex3fv(a2.p_);
+        glEnd();
+        if (kind == 4 || kind == 5) glDisable(GL_LINE_STIPPLE);
+        break;
+      default:
+        break;
+    }
+    // Lighting comes back for the next bond unless the style draws unlit.
+    if (!Unlit(style)) glEnable(GL_LIGHTING);
+  }
+  return count;
+}
+
+void CreateBondList(Scene &scene, int w) {
+  XStyle &style = scene.style_;
+  glNewList(LIST_BONDS, GL_COMPILE);
+  SetMaterial(style.bondMaterial_);
+  if (Unlit(style)) glDisable(GL_LIGHTING);
+  unsigned long base = static_cast<unsigned long>(scene.atomCount_);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++)
+    base += CreateBondList(*scene.phases_[p], style, base, w);
+  glEndList();
+}
+
+// ---------------------------------------------------------------- polyhedra
+
+void CreatePolyList(Scene &scene, int w) {
+  XStyle &style = scene.style_;
+  glNewList(LIST_POLYHEDRA, GL_COMPILE);
+  if ((style.flags_ & XStyle::ShowModel) && !scene.polyhedra_.empty() && style.modelKind_ == 2 &&
+      style.polyhedronStyle_ != 0 && style.polyhedronStyle_ != 5) {
+    const bool unlit = Unlit(style);
+    SetMaterial(style.polyMaterial_);
+    if (unlit) glDisable(GL_LIGHTING);
+    glLineWidth(w * style.polyEdgeWidth_);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    const unsigned long first =
+        static_cast<unsigned long>(scene.atomCount_ + scene.bondCount_) + 1;
+    for (unsigned long k = 0; k < scene.polyhedra_.size(); k++) {
+      const Polyhedron &poly = *scene.polyhedra_[k];
+      if (poly.phase_ < 0 || static_cast<unsigned long>(poly.phase_) >= scene.phases_.size())
+        continue;
+      Crystal &phase = *scene.phases_[poly.phase_];
+      if (!(phase.displayMask_ & Crystal::SHOW_POLY) || !(poly.flags_ & Polyhedron::SHOWN))
+        continue;
+      const XAtom *centre = poly.GetAtom(scene.phases_);
+      if (!centre || centre->site_ < 0 ||
+          static_cast<unsigned long>(centre->site_) >= phase.sites_.size())
+        continue;
+      const bool selected = (poly.flags_ & kPolySelected) != 0;
+      const bool lit = !selected && !unlit;
+      if (lit) {
+        glEnable(GL_LIGHTING);
+        glEnable(GL_BLEND);
+      } else {
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+      }
+      glLoadName(static_cast<GLuint>(first + k));
+      const unsigned char *colour = phase.sites_[centre->site_]->polyColour_;
+      const long nAtoms = static_cast<long>(phase.atoms_.size());
+      // Back faces (turned away from the viewer) first, then the front ones.
+      for (int front = 0; front < 2; front++) {
+        auto isThisSide = [&](const Polyface &f) { return (f.depth_ > 0.0f) == (front == 1); };
+        if (colour[3] != 0) {
+          glColor4ub(colour[0], colour[1], colour[2], colour[3]);
+          for (unsigned long fi = 0; fi < poly.faces_.size(); fi++) {
+            const Polyface &f = *poly.faces_[fi];
+            if (!isThisSide(f)) continue;
+            glBegin(GL_TRIANGLE_FAN);
+            glNormal3fv(f.normal_);
+            for (int v : f.vertices_)
+              if (v >= 0 && v < nAtoms) glVertex3fv(phase.atoms_[v]->p_);
+            glEnd();
+          }
+        }
+        if (style.polyEdgeMode_ == 1) {
+          if (lit) glDisable(GL_LIGHTING);
+          glColor3ub(style.polyColour_[0], style.polyColour_[1], style.polyColour_[2]);
+          for (unsigned long fi = 0; fi < poly.faces_.size(); fi++) {
+            const Polyface &f = *poly.faces_[fi];
+            if (!isThisSide(f) || f.vertices_.empty()) continue;
+            glBegin(GL_LINE_STRIP);
+            for (int v : f.vertices_)
+              if (v >= 0 && v < nAtoms) glVertex3fv(phase.atoms_[v]->p_);
+            const int v0 = f.vertices_[0];
+            if (v0 >= 0 && v0 < nAtoms) glVertex3fv(phase.atoms_[v0]->p_);
+            glEnd();
+          }
+          if (lit) glEnable(GL_LIGHTING);
+        }
+      }
+    }
+    glDisable(GL_BLEND);
+    glEnable(GL_LIGHTING);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  glEndList();
+}
+
+// ---------------------------------------------------------------- lattice planes
+
+unsigned long CreateHKLList(Crystal &phase, XStyle &style, unsigned long base) {
+  const unsigned long count = phase.planesExpanded_.size();
+  const VolData *data = phase.volData_.get();
+  if ((data && data->HasData()) || !(phase.displayMask_ & Crystal::SHOW_PLANES)) return count;
+  glEnable(GL_BLEND);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  for (unsigned long i = 0; i < count; i++) {
+    const Slice &plane = *phase.planesExpanded_[i];
+    const unsigned long n = plane.outline_.rows();
+    if (n == 0) continue;
+    glLoadName(static_cast<GLuint>(base + i + 1));
+    glColor4ub(plane.colour_[0], plane.colour_[1], plane.colour_[2], plane.colour_[3]);
+    glNormal3d(plane.normal_[0], plane.normal_[1], plane.normal_[2]);
+    glVertexPointer(3, GL_FLOAT, 0, plane.outline_.data());
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(n));
+    if (style.planeEdgeMode_ != 0) {
+      glColor3ub(plane.colour_[0], plane.colour_[1], plane.colour_[2]);
+      // Closed by returning to the first corner.
+      std::vector<GLuint> closed(n + 1);
+      for (unsigned long k = 0; k < n; k++) closed[k] = static_cast<GLuint>(k);
+      closed[n] = 0;
+      glDrawElements(GL_LINE_STRIP, static_cast<GLsizei>(n + 1), GL_UNSIGNED_INT, closed.data());
+    }
+  }
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_BLEND);
+  return count;
+}
+
+void CreateHKLList(Scene &scene, int w) {
+  XStyle &style = scene.style_;
+  glNewList(LIST_PLANES, GL_COMPILE);
+  SetMaterial(style.planeMaterial_);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glLineWidth(w * style.planeEdgeWidth_);
+  unsigned long base =
+      static_cast<unsigned long>(scene.atomCount_ + scene.bondCount_ + scene.polyhedronCount_);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++)
+    base += CreateHKLList(*scene.phases_[p], style, base);
+  glEndList();
+}
+
+// ---------------------------------------------------------------- labels and axes
+
+void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
+  if ((phase.displayMask_ & Crystal::SHOW_ATOMS) && (style.flags_ & XStyle::ShowModel)) {
+    const float K = style.modelKind_ == 1 ? 1.0f : 0.4f;
+    const long nSites = static_cast<long>(phase.sites_.size());
+    for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
+      XAtom &atom = *phase.atoms_[i];
+      if (!(atom.flags_ & kShown) || atom.site_ < 0 || atom.site_ >= nSites) continue;
+      XSite &site = *phase.sites_[atom.site_];
+      if (site.occupancy_ == 0.0f) continue;
+      if ((style.flags_ & XStyle::HideNonBonding) && (site.flags_ & kSiteHasBond) &&
+          !(atom.flags_ & kHasBond))
+        continue;
+      const float r = site.radius_ * K;
+      if (style.flags_ & XStyle::MarkEnantiomorphs) {
+        float offset[3] = {0.0f, -0.2f * r, 1.1f * r};
+        bool mark = true;
+        if (atom.flags_ & kDetZero)
+          offset[0] = -0.4f * r;
+        else if (!(atom.flags_ & kDetNegative))
+          mark = false;
+        if (mark) {
+          // About r * contentScale_ model units across.
+          const float size = ctx.width_ * 0.0078125f * ctx.font_.fontSize_ * r;
+          ctx.PrintText(atom.p_, offset, size, GLContext::TEXT_CENTRE, 0, "/", 240);
+        }
+      }
+      if (atom.flags_ & kLabelShown) {
+        float offset[3] = {0.0f, 0.0f, style.labelOffsetZ_ + r};
+        const char *text = (style.flags_ & XStyle::LabelSiteNames) ? site.label_ : site.symbol_;
+        ctx.PrintText(atom.p_, offset, style.labelSize_, GLContext::TEXT_CENTRE, LIST_ZOOM_INVERSE,
+                      text, 96);
+      }
+    }
+  }
+  if ((phase.displayMask_ & Crystal::SHOW_SHAPE) && (style.flags_ & XStyle::ShowShape)) {
+    for (unsigned long i = 0; i < phase.faces_.size(); i++) {
+      const Face &face = *phase.faces_[i];
+      const unsigned long n = face.vertices_.rows();
+      if (!(face.flags_ & kFaceLabel) || n == 0) continue;
+      float anchor[3] = {0.0f, 0.0f, 0.0f};
+      for (unsigned long v = 0; v < n; v++)
+        for (int k = 0; k < 3; k++) anchor[k] += face.vertices_.row(v)[k];
+      for (float &a : anchor) a /= static_cast<float>(n);
+      char text[96];
+      std::snprintf(text, sizeof text, "(%g %g %g)", face.hkl_[0], face.hkl_[1], face.hkl_[2]);
+      float offset[3] = {0.0f, 0.0f, style.labelOffsetZ_};
+      ctx.PrintText(anchor, offset, style.labelSize_, GLContext::TEXT_CENTRE, LIST_ZOOM_INVERSE,
+                    text, 96);
+    }
+  }
+}
+
+void CreateLabelList(Scene &scene, GLContext &ctx) {
+  glNewList(LIST_LABELS, GL_COMPILE);
+  glLoadName(0);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++)
+    CreateLabelList(*scene.phases_[p], ctx, scene.style_);
+  glEndList();
+}
+
+void CreateAxisList(Crystal &phase, GLContext &ctx, XStyle &style) {
+  if (!(phase.displayMask_ & Crystal::SHOW_PHASE) || style.compassMode_ == 0) return;
+  glLoadName(0);
+  glColor3f(0.9f, 0.9f, 0.9f);
+  glPushMatrix();
+  glScalef(0.015f, 0.015f, 0.015f);
+  glCallList(LIST_HEMISPHERE);
+  glPopMatrix();
+  static const unsigned char kColours[3][4] = {
+      {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+  for (int i = 0; i < 3; i++) {
+    const float *v = phase.axes_[i];
+    double ax = v[1], ay = -v[0];
+    if (std::fabs(ax) < 1e-5 && std::fabs(ay) < 1e-5) ax = 1.0, ay = 0.0;
+    double c = v[2] / 0.08;
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    glColor4ub(kColours[i][0], kColours[i][1], kColours[i][2], kColours[i][3]);
+    glPushMatrix();
+    glRotated(-std::acos(c) * 180.0 / M_PI, ax, ay, 0.0);
+    glScalef(0.005f, 0.005f, 0.08f);
+    glCallList(LIST_ARROW_SHAFT);
+    glScalef(1.5f, 1.5f, 0.2f);
+    glCallList(LIST_ARROW_HEAD);
+    glPopMatrix();
+  }
+  if (style.compassMode_ != 2) {
+    for (int i = 0; i < 3; i++) {
+      float at[3] = {1.8f * phase.axes_[i][0], 1.8f * phase.axes_[i][1], 1.8f * phase.axes_[i][2]};
+      float offset[3] = {0.0f, 0.0f, 0.0f};
+      ctx.PrintText(at, offset, style.labelSize_, GLContext::TEXT_CENTRE, 0,
+                    phase.axisLabels_[i], 96);
+    }
+  }
+}

@@ -1,0 +1,401 @@
+// Repaint of a scene: frame, lists, frame-dependent drawing, lights and
+// anti-aliasing.
+#include "core/render/Repaint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "GLApi.h"
+#include "core/model/Crystal.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/GLContext.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+// Sub-pixel offsets of the anti-aliasing passes, in pixels.
+const float kJitter[5][2] = {{0.0f, 0.0f}, {-0.2f, -0.4f}, {0.2f, 0.4f}, {0.4f, -0.2f},
+                             {-0.4f, 0.2f}};
+const unsigned char kFaceSelected = 0x2;
+
+void SetMaterial(const XStyle::Material &m) {
+  const float specular[4] = {m.specular_[0] / 255.0f, m.specular_[1] / 255.0f,
+                             m.specular_[2] / 255.0f, m.specular_[3] / 255.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess_);
+}
+
+// The texture of the section colour scale chosen by the style.
+unsigned int SectionTexture(const XStyle &style, const unsigned int *textures) {
+  if (style.sectionFlags_ & 0x08) return textures[1];
+  if (style.sectionFlags_ & 0x10) return textures[2];
+  return textures[0];
+}
+
+void DrawSectionMesh(const Slice &s) {
+  if (s.triangles_.empty() || s.sectionVertices_.empty() ||
+      s.texCoords_.size() < s.sectionVertices_.rows())
+    return;
+  glVertexPointer(3, GL_FLOAT, 0, s.sectionVertices_.data());
+  glTexCoordPointer(1, GL_FLOAT, 0, s.texCoords_.data());
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(s.triangles_.size()), GL_UNSIGNED_INT,
+                 s.triangles_.data());
+}
+
+// The axes of one phase, as the axis list draws them.
+void DrawAxes(Crystal &phase, GLContext &ctx, XStyle &style) { CreateAxisList(phase, ctx, style); }
+
+}  // namespace
+
+void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -5.0f);
+
+  // Undoes zoom and scale for text, so labels keep their size.
+  const double z = scene.zoom_ * scene.scale_ * ctx.fitFactor_;
+  const double zd = std::min(scene.zoom_, 4.0f) * scene.scale_ * ctx.fitFactor_;
+  glPushMatrix();
+  glNewList(LIST_ZOOM_INVERSE, GL_COMPILE);
+  glScaled(1.0 / z, 1.0 / z, 1.0 / zd);
+  glEndList();
+  glPopMatrix();
+
+  Create_Display_List_for_Atoms(scene);
+
+  if (!antialias) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DoRepaint(scene, ctx, 0);
+    return;
+  }
+  glClear(GL_ACCUM_BUFFER_BIT);
+  const float N = static_cast<float>(ctx.LineWidthFactor() * ctx.width_);
+  for (int i = 0; i < 5; i++) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glTranslatef(2.0f * kJitter[i][0] / N, 2.0f * kJitter[i][1] / N, 0.0f);
+    DoRepaint(scene, ctx, i);
+    glPopMatrix();
+    glAccum(GL_ACCUM, 0.2f);
+  }
+  glAccum(GL_RETURN, 1.0f);
+}
+
+void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
+  XStyle &style = scene.style_;
+  const float Z = static_cast<float>(scene.zoom_ * scene.scale_ * ctx.fitFactor_);
+  const float Zd = std::min(scene.zoom_, 4.0f) * ctx.fitFactor_;
+
+  if (style.flags_ & XStyle::DepthCueing) {
+    glEnable(GL_FOG);
+    glFogf(GL_FOG_START, style.fogStart_ * Zd + 5.0f);
+    glFogf(GL_FOG_END, style.fogEnd_ * Zd + 5.0f);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    const float fog[4] = {style.fogColour_[0] / 255.0f, style.fogColour_[1] / 255.0f,
+                          style.fogColour_[2] / 255.0f, style.fogColour_[3] / 255.0f};
+    glFogfv(GL_FOG_COLOR, fog);
+  }
+
+  glPushMatrix();
+  glTranslatef(scene.translation_[0], scene.translation_[1], 0.0f);
+  glScalef(Z, Z, static_cast<float>(Zd * scene.scale_));
+  if (style.flags_ & XStyle::Perspective) glScalef(1.0f, 1.0f, style.perspectiveDepth_);
+  glMultMatrixd(scene.view_.m);
+  glTranslatef(scene.centre_[0], scene.centre_[1], scene.centre_[2]);
+
+  glCallList(LIST_CELL);
+  glEnable(GL_CULL_FACE);
+  glCallList(LIST_ATOMS);
+  glCallList(LIST_BONDS);
+  glCallList(LIST_LABELS);
+  glDisable(GL_CULL_FACE);
+  glCallList(LIST_POLYHEDRA);
+
+  // The line through the picked atoms of a measurement.
+  if (scene.pickCount_ > 0 && scene.pickKind_[0] == Scene::PICK_ATOM) {
+    glDisable(GL_LIGHTING);
+    glColor3f(0.8f, 0.8f, 0.8f);
+    glLineWidth(2.0f);
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(1, 0x0F0F);
+    glBegin(GL_LINE_STRIP);
+    for (int k = 0; k < scene.pickCount_ && k < 4; k++) {
+      const long long p = scene.pickPhase_[k], a = scene.pickIndex_[k];
+      if (p < 0 || static_cast<unsigned long long>(p) >= scene.phases_.size()) continue;
+      const Crystal &phase = *scene.phases_[static_cast<unsigned long>(p)];
+      if (a < 0 || static_cast<unsigned long long>(a) >= phase.atoms_.size()) continue;
+      glVertex3fv(phase.atoms_[static_cast<unsigned long>(a)]->p_);
+    }
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glDisable(GL_LINE_STIPPLE);
+  }
+
+  unsigned int textures[3] = {ctx.rampTexture_, ctx.inverseRampTexture_, ctx.greyTexture_};
+  DrawVolumetricData(scene, pass, textures);
+
+  DrawCrystalShape(scene, ctx);
+  glCallList(LIST_PLANES);
+
+  if (ctx.vectorOutput_ != 0) {
+    // Labels go to the vector-export text hook rather than into pixels.
+    for (unsigned long p = 0; p < scene.phases_.size(); p++)
+      CreateLabelList(*scene.phases_[p], ctx, style);
+  } else {
+    glCallList(LIST_LABELS);
+    if (glIsEnabled(GL_LINE_SMOOTH)) glCallList(LIST_CELL);
+  }
+  glPopMatrix();
+  glDisable(GL_FOG);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  // The axes inset in the lower left corner, one set per shown phase.
+  glPushMatrix();
+  glTranslatef(-0.8f, -1.0f / ctx.aspect_ + 0.2f, 0.0f);
+  if (style.compassMode_ > 0) {
+    int k = 0;
+    for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+      Crystal &phase = *scene.phases_[p];
+      if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
+      glPushMatrix();
+      glTranslatef(0.3f * k, 0.0f, 0.0f);
+      glMultMatrixd(scene.view_.m);
+      DrawAxes(phase, ctx, style);
+      glPopMatrix();
+      k++;
+    }
+  }
+  glPopMatrix();
+}
+
+void DrawVolumetricData(Scene &scene, int pass, unsigned int *textures) {
+  if (!(scene.dataFlags_ & Crystal::HAS_GRID)) return;
+  XStyle &style = scene.style_;
+  const unsigned int texture = SectionTexture(style, textures);
+  glLoadName(kNoObjectName);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  const bool sections = (style.flags_ & XStyle::ShowSections) != 0;
+  if (sections)
+    for (unsigned long p = 0; p < scene.phases_.size(); p++)
+      RenderBoundary(*scene.phases_[p], scene.view_, texture, style.sectionMode_, -1);
+  if (style.flags_ & XStyle::ShowIsosurfaces) DrawIsosurface(scene, pass, texture);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++)
+    RenderBoundary(*scene.phases_[p], scene.view_, texture, style.sectionMode_, sections ? 1 : 0);
+  glDisable(GL_BLEND);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SetLights(Scene &scene) {
+  for (int k = 0; k < 4; k++) {
+    const Light &light = scene.style_.lights_[k];
+    const GLenum id = GL_LIGHT0 + k;
+    float ambient[4], diffuse[4], specular[4];
+    int sum = 0;
+    for (int c = 0; c < 4; c++) {
+      ambient[c] = light.ambient_[c] / 255.0f;
+      diffuse[c] = light.diffuse_[c] / 255.0f;
+      specular[c] = light.specular_[c] / 255.0f;
+      if (c < 3) sum += light.ambient_[c] + light.diffuse_[c] + light.specular_[c];
+    }
+    // A light whose colours are all black is off, whatever its alpha bytes.
+    if (sum == 0) {
+      glDisable(id);
+      continue;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glMultMatrixf(light.matrix_);
+    glLightfv(id, GL_POSITION, light.position_);
+    glLightfv(id, GL_SPOT_DIRECTION, light.direction_);
+    glLightfv(id, GL_AMBIENT, ambient);
+    glLightfv(id, GL_DIFFUSE, diffuse);
+    glLightfv(id, GL_SPECULAR, specular);
+    glEnable(id);
+  }
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+  if (version && std::atoi(version) >= 2)
+    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+  glEnable(GL_LIGHTING);
+}
+
+void DrawIsosurface(Scene &scene, int, unsigned int texture) {
+  const Isosurf *iso = scene.isosurface_.get();
+  if (!iso) return;
+  const unsigned long nv = iso->vertices_.rows();
+  if (nv == 0 || iso->triangles_.rows() == 0) return;
+  // Tables that do not run in parallel with the vertices are not drawn.
+  if (iso->normals_.rows() < nv || iso->colours_.rows() < nv) return;
+  XStyle &style = scene.style_;
+  glLineWidth(0.1f);
+  SetMaterial(style.surfaceMaterial_);
+  if (style.surfaceFlags_ == 1) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  } else if (style.surfaceFlags_ == 2) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    glPointSize(1.0f);
+  } else if (style.surfaceFlags_ == 0) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, iso->vertices_.data());
+  glNormalPointer(GL_FLOAT, 0, iso->normals_.data());
+  glColorPointer(4, GL_UNSIGNED_BYTE, 0, iso->colours_.data());
+  const bool textured = (scene.dataFlags_ & Crystal::HAS_TEXTURE) &&
+                        (style.flags_ & XStyle::ColourBySecondGrid) &&
+                        iso->texCoords_.size() >= nv;
+  if (textured) {
+    glEnable(GL_TEXTURE_1D);
+    glBindTexture(GL_TEXTURE_1D, texture);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(1, GL_FLOAT, 0, iso->texCoords_.data());
+  }
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(iso->triangles_.size()), GL_UNSIGNED_INT,
+                 iso->triangles_.data());
+  if (textured) {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisable(GL_TEXTURE_1D);
+  }
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void RenderBoundary(Crystal &phase, Matrix4D &view, unsigned int texture, char mode, int side) {
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_1D);
+  glBindTexture(GL_TEXTURE_1D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  if (mode < 0) {
+    // s becomes -s: the colour scale runs the other way under wrapping.
+    const double mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMultMatrixd(mirror);
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  if (side >= 0) {
+    for (unsigned long i = 0; i < phase.planesExpanded_.size(); i++) {
+      const Slice &plane = *phase.planesExpanded_[i];
+      if (plane.triangles_.empty()) continue;
+      glColor4ub(255, 255, 255, plane.colour_[3]);
+      DrawSectionMesh(plane);
+    }
+  }
+  if (side != 0 && !phase.boundarySections_.empty()) {
+    const unsigned char *c = phase.boundarySections_[0]->colour_;
+    glColor4ub(c[0], c[1], c[2], c[3]);
+    auto drawFacing = [&](const Slice &plane) {
+      float n[3] = {static_cast<float>(plane.normal_[0]), static_cast<float>(plane.normal_[1]),
+                    static_cast<float>(plane.normal_[2])};
+      float t[3];
+      view.Transform(n, t);
+      if (t[2] * side >= 0.0f) DrawSectionMesh(plane);
+    };
+    for (unsigned long i = 0; i < phase.boundarySections_.size(); i++)
+      drawFacing(*phase.boundarySections_[i]);
+    for (unsigned long i = 0; i < phase.cutPlanesExpanded_.size(); i++)
+      drawFacing(*phase.cutPlanesExpanded_[i]);
+  }
+  if (mode < 0) {
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisable(GL_TEXTURE_1D);
+  glEnable(GL_LIGHTING);
+}
+
+void DrawCrystalShape(Scene &scene, GLContext &ctx) {
+  XStyle &style = scene.style_;
+  if (!(style.flags_ & XStyle::ShowShape)) return;
+  const int w = ctx.LineWidthFactor();
+  glLoadName(kNoObjectName);
+  SetMaterial(style.shapeMaterial_);
+  glEnable(GL_BLEND);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glLineWidth(w * style.shapeEdgeWidth_);
+
+  const unsigned long nPhases = scene.phases_.size();
+  const unsigned long first = static_cast<unsigned long>(
+      scene.atomCount_ + scene.bondCount_ + scene.polyhedronCount_ + scene.planeCount_ + 1);
+  auto phaseOf = [&](const Face &f) -> Crystal * {
+    if (nPhases == 0) return nullptr;
+    long k = f.id_ % static_cast<long>(nPhases);
+    if (k < 0) k += static_cast<long>(nPhases);
+    Crystal *phase = scene.phases_[static_cast<unsigned long>(k)];
+    return (phase->displayMask_ & Crystal::SHOW_SHAPE) ? phase : nullptr;
+  };
+  auto edges = [](const Face &f) {
+    glBegin(GL_LINES);
+    for (unsigned long e = 0; e + 1 < f.edges_.rows(); e += 2) {
+      glVertex3fv(f.edges_.row(e));
+      glVertex3fv(f.edges_.row(e + 1));
+    }
+    glEnd();
+  };
+  const unsigned char *edge = style.shapeEdgeColour_;
+
+  if (style.shapeMode_ == 2) {
+    glColor4ub(edge[0], edge[1], edge[2], edge[3]);
+    glDisable(GL_LIGHTING);
+    for (unsigned long i = 0; i < scene.faces_.size(); i++) {
+      const Face &f = *scene.faces_[i];
+      if (!phaseOf(f)) continue;
+      glLoadName(static_cast<GLuint>(first + i));
+      edges(f);
+    }
+    glEnable(GL_LIGHTING);
+  } else {
+    glDisable(GL_LIGHTING);
+    for (unsigned long i = 0; i < scene.faces_.size(); i++) {
+      const Face &f = *scene.faces_[i];
+      Crystal *phase = phaseOf(f);
+      if (!phase) continue;
+      glLoadName(static_cast<GLuint>(first + i));
+      const unsigned char *c = style.shapeMode_ == 1 ? f.colour_ : phase->formColour_;
+      glColor4ub(c[0], c[1], c[2], c[3]);
+      glNormal3d(f.normal_[0], f.normal_[1], f.normal_[2]);
+      if (f.flags_ & kFaceSelected) {
+        glDisable(GL_BLEND);
+        glDisable(GL_LIGHTING);
+      } else {
+        glEnable(GL_BLEND);
+        glEnable(GL_LIGHTING);
+      }
+      glBegin(GL_TRIANGLE_FAN);
+      for (unsigned long v = 0; v < f.vertices_.rows(); v++) glVertex3fv(f.vertices_.row(v));
+      glEnd();
+      if (style.shapeEdgeMode_ != 0) {
+        glDisable(GL_LIGHTING);
+        glColor4ub(edge[0], edge[1], edge[2], edge[3]);
+        edges(f);
+      }
+    }
+  }
+
+  // Selected faces are outlined with a dashed line in the highlight colour.
+  glDisable(GL_LIGHTING);
+  for (unsigned long i = 0; i < scene.faces_.size(); i++) {
+    const Face &f = *scene.faces_[i];
+    if (!(f.flags_ & kFaceSelected) || !phaseOf(f)) continue;
+    glLoadName(static_cast<GLuint>(first + i));
+    glEnable(GL_LINE_STIPPLE);
+    glLineStipple(w, 0x00FF);
+    glColor3f(1.0f, 0.8f, 0.0f);
+    edges(f);
+    glDisable(GL_LINE_STIPPLE);
+  }
+  glDisable(GL_BLEND);
+}

@@ -1,0 +1,438 @@
+// The STYLE block: a display style as keyword lines. It is the last block of
+// a native file and the body of a style file; reading runs to the end of the
+// file, so nothing may follow it.
+#include <cstring>
+
+#include "core/scene/Light.h"
+#include "core/scene/StyleLines.h"
+#include "core/scene/XStyle.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+// Lines of the block are read into a buffer of this size: longer lines are
+// cut, the rest of the line dropped.
+const int kLineSize = 128;
+
+inline unsigned char LowByte(int v) { return static_cast<unsigned char>(v & 0xFF); }
+inline int Bit(unsigned flags, unsigned mask) { return (flags & mask) ? 1 : 0; }
+
+// Clears `mask` in `flags`, then sets it again when the value was scanned
+// and is not 0.
+inline void SetBit(unsigned &flags, unsigned mask, bool scanned, int value) {
+  flags &= ~mask;
+  if (scanned && value != 0) flags |= mask;
+}
+
+int WriteMaterial(FILE *file, const char *keyword, const XStyle::Material &m) {
+  std::fprintf(file, "%s\n", keyword);
+  std::fprintf(file, " %3i %3i %3i %3i\n", m.specular_[0], m.specular_[1], m.specular_[2],
+               m.specular_[3]);
+  return std::fprintf(file, " %7.3f\n", m.shininess_);
+}
+
+void ReadMaterial(FILE *file, XStyle::Material &m) {
+  read_colori(file, m.specular_, 4);
+  read_colorf(file, &m.shininess_, 1);
+}
+
+// The isosurface levels: "number sides value red green blue opacity1
+// opacity2" lines up to the line numbered 0 (or the end of the file). The old
+// levels go first; a line that does not give all eight values is passed over.
+void ReadLevels(FILE *file, XStyle &style) {
+  style.isoLevels_.clear();
+  char line[kLineSize];
+  while (more_lines(file)) {
+    get_line(line, sizeof line, file);
+    int number = -1, sides, rgb[3], op1, op2;
+    float value;
+    int n = std::sscanf(line, "%d %d %f %d %d %d %d %d", &number, &sides, &value, &rgb[0], &rgb[1],
+                        &rgb[2], &op1, &op2);
+    if (n >= 1 && number == 0) break;
+    if (n != 8 || number < 1) continue;
+    IsoLevel *level = new IsoLevel;
+    level->sides_ = sides;
+    level->level_ = value;
+    for (int k = 0; k < 3; k++) level->colour_[k] = LowByte(rgb[k]);
+    level->opacity1_ = LowByte(op1);
+    level->opacity2_ = LowByte(op2);
+    style.isoLevels_.add(level);
+  }
+}
+
+}  // namespace
+
+int read_colori(FILE *file, unsigned char *values, int n) {
+  char line[kLineSize];
+  if (!more_lines(file)) return -1;
+  get_line(line, sizeof line, file);
+  int v[4];
+  int got = std::sscanf(line, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+  for (int i = 0; i < n && i < 4 && i < got; i++) values[i] = LowByte(v[i]);
+  return got;
+}
+
+int read_colorf(FILE *file, float *values, int n) {
+  char line[kLineSize];
+  if (!more_lines(file)) return -1;
+  get_line(line, sizeof line, file);
+  float v[4];
+  int got = std::sscanf(line, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+  for (int i = 0; i < n && i < 4 && i < got; i++) values[i] = v[i];
+  return got;
+}
+
+int Light::write_data(FILE *file) const {
+  // The matrix is held by columns and written by rows.
+  for (int i = 0; i < 4; i++)
+    std::fprintf(file, "%9.6f %9.6f %9.6f %9.6f\n", matrix_[i], matrix_[4 + i], matrix_[8 + i],
+                 matrix_[12 + i]);
+  std::fprintf(file, "%9.6f %9.6f %9.6f %9.6f\n", position_[0], position_[1], position_[2],
+               position_[3]);
+  std::fprintf(file, "%9.6f %9.6f %9.6f\n", direction_[0], direction_[1], direction_[2]);
+  const unsigned char *colours[3] = {ambient_, diffuse_, specular_};
+  int r = 0;
+  for (const unsigned char *c : colours)
+    r = std::fprintf(file, " %3d %3d %3d %3d\n", c[0], c[1], c[2], c[3]);
+  return r;
+}
+
+int Light::read_data(FILE *file) {
+  int n = 0;
+  for (int i = 0; i < 4; i++) {
+    float row[4];
+    n = std::fscanf(file, "%f %f %f %f", &row[0], &row[1], &row[2], &row[3]);
+    for (int j = 0; j < n && j < 4; j++) matrix_[4 * j + i] = row[j];
+  }
+  float p[4];
+  n = std::fscanf(file, "%f %f %f %f", &p[0], &p[1], &p[2], &p[3]);
+  for (int j = 0; j < n && j < 4; j++) position_[j] = p[j];
+  float d[3];
+  n = std::fscanf(file, "%f %f %f", &d[0], &d[1], &d[2]);
+  for (int j = 0; j < n && j < 3; j++) direction_[j] = d[j];
+  unsigned char *colours[3] = {ambient_, diffuse_, specular_};
+  for (unsigned char *c : colours) {
+    int v[4];
+    n = std::fscanf(file, "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]);
+    for (int j = 0; j < n && j < 4; j++) c[j] = LowByte(v[j]);
+  }
+  return n;
+}
+
+int XStyle::write_style(FILE *file) const {
+  std::fprintf(file, "DISPF %i\n", static_cast<int>(flags_));
+  std::fprintf(file, "MODEL %3i %2i %2i\n", modelKind_, Bit(flags_, ShowModel),
+               Bit(flags_, DotSurface));
+  std::fprintf(file, "SURFS %3i %2i %2i\n", surfaceFlags_, Bit(flags_, ShowIsosurfaces),
+               Bit(flags_, ColourBySecondGrid));
+  std::fprintf(file, "SECTS %3i %2i\n", sectionFlags_, Bit(flags_, ShowSections));
+  std::fprintf(file, "FORMS %3i %2i\n", shapeMode_, Bit(flags_, ShowShape));
+  std::fprintf(file, "ATOMS %3i %2i %2i\n", radiiType_, Bit(flags_, ShowEllipsoids),
+               Bit(flags_, ScaleIsotropicByUiso));
+  std::fprintf(file, "BONDS %3i\n", bondStyle_);
+  std::fprintf(file, "POLYS %3i\n", polyhedronStyle_);
+  std::fprintf(file, "VECTS %f\n", vectorScale_);
+  std::fprintf(file, "FORMP\n%3i %4.1f %3i %3i %3i\n", shapeEdgeMode_, shapeEdgeWidth_,
+               shapeEdgeColour_[0], shapeEdgeColour_[1], shapeEdgeColour_[2]);
+  std::fprintf(file, "ATOMP\n%3i %3i %3i %3i %4.1f %3i\n", sphereStacks_, sphereSlices_,
+               principalEllipses_, ellipsoidProbability_, outlineWidth_,
+               Bit(flags_, HideNonBonding));
+  std::fprintf(file, "BONDP\n%3i %3i %6.3f %6.3f %3i %3i %3i\n", cylinderStacks_, cylinderSlices_,
+               bondRadius_, bondLineWidth_, bondColour_[0], bondColour_[1], bondColour_[2]);
+  std::fprintf(file, "POLYP\n %3d %i %6.3f %3i %3i %3i\n", polyColour_[3], polyEdgeMode_,
+               polyEdgeWidth_, polyColour_[0], polyColour_[1], polyColour_[2]);
+  std::fprintf(file, "ISURF\n");
+  for (unsigned long i = 0; i < isoLevels_.size(); i++) {
+    const IsoLevel &l = *isoLevels_[i];
+    std::fprintf(file, "%3i %3i %10g %3i %3i %3i %3i %3i\n", static_cast<int>(i + 1), l.sides_,
+                 l.level_, l.colour_[0], l.colour_[1], l.colour_[2], l.opacity1_, l.opacity2_);
+  }
+  std::fprintf(file, "  0   0   0   0\n");
+  std::fprintf(file, "TEX3P\n%3i %12.5E %12.5E\n", textureMode_, textureLevels_[0],
+               textureLevels_[1]);
+  // sectionLevels_ holds the cutoff level first, the colour minimum and
+  // maximum after it; the line gives minimum, maximum, cutoff.
+  std::fprintf(file, "SECTP\n%3i %12.5E %12.5E %12.5E\n", sectionMode_, sectionLevels_[1],
+               sectionLevels_[2], sectionLevels_[0]);
+  std::fprintf(file, "HKLPP\n %3i %i %6.3f %3i %3i %3i\n", planeColour_[3], planeEdgeMode_,
+               planeEdgeWidth_, planeColour_[0], planeColour_[1], planeColour_[2]);
+  std::fprintf(file, "UCOLP\n %3i %3i %6.3f %3i %3i %3i\n", cellLineStyle_, cellMode_,
+               cellLineWidth_, cellColour_[0], cellColour_[1], cellColour_[2]);
+  std::fprintf(file, "COMPS %i\n", compassMode_);
+  std::fprintf(file, "LABEL %i %5g %6.3f %i\n", Bit(flags_, LabelSiteNames), labelSize_,
+               labelOffsetZ_, Bit(flags_, MarkEnantiomorphs));
+  std::fprintf(file, "PROJT %i %6.3f\n", Bit(flags_, Perspective), perspectiveDepth_);
+  std::fprintf(file, "BKGRC\n %3i %3i %3i\n", background_[0], background_[1], background_[2]);
+  std::fprintf(file, "DPTHQ %i %7.4f %7.4f\n", Bit(flags_, DepthCueing), fogStart_, fogEnd_);
+  // Light 0 also carries the lighting switch: 1 is lit.
+  std::fprintf(file, "LIGHT%i %i\n", 0, (flags_ & LightingOff) ? 0 : 1);
+  lights_[0].write_data(file);
+  for (int i = 1; i < 4; i++) {
+    std::fprintf(file, "LIGHT%i\n", i);
+    lights_[i].write_data(file);
+  }
+  WriteMaterial(file, "ATOMM", atomMaterial_);
+  WriteMaterial(file, "BONDM", bondMaterial_);
+  WriteMaterial(file, "POLYM", polyMaterial_);
+  WriteMaterial(file, "SURFM", surfaceMaterial_);
+  WriteMaterial(file, "FORMM", shapeMaterial_);
+  return WriteMaterial(file, "HKLPM", planeMaterial_);
+}
+
+namespace {
+
+// The keywords in the order a line is tested against them: a line belongs to
+// the first one it contains.
+enum Keyword {
+  kMODEL, kSURFS, kSECTS, kFORMS, kATOMS, kBONDS, kPOLYS, kVECTS, kFORMP, kATOMP,
+  kBONDP, kPOLYP, kISURF, kTEX3P, kSECTP, kHKLPP, kUCOLP, kCOMPS, kLABEL, kPROJT,
+  kBKGRC, kDPTHQ, kLIGHT, kATOMM, kBONDM, kPOLYM, kSURFM, kFORMM, kHKLPM, kNone
+};
+const char *const kKeywords[kNone] = {
+    "MODEL", "SURFS", "SECTS", "FORMS", "ATOMS", "BONDS", "POLYS", "VECTS", "FORMP", "ATOMP",
+    "BONDP", "POLYP", "ISURF", "TEX3P", "SECTP", "HKLPP", "UCOLP", "COMPS", "LABEL", "PROJT",
+    "BKGRC", "DPTHQ", "LIGHT", "ATOMM", "BONDM", "POLYM", "SURFM", "FORMM", "HKLPM"};
+
+// Which keyword the line holds, and where the text after it starts.
+Keyword FindKeyword(const char *line, const char *&rest) {
+  for (int k = 0; k < kNone; k++) {
+    const char *p = std::strstr(line, kKeywords[k]);
+    if (p) {
+      rest = p + 5;
+      return static_cast<Keyword>(k);
+    }
+  }
+  rest = line;
+  return kNone;
+}
+
+}  // namespace
+
+int XStyle::read_style(FILE *file) {
+  char line[kLineSize];
+  while (more_lines(file)) {
+    get_line(line, sizeof line, file);
+    const char *rest;
+    Keyword key = FindKeyword(line, rest);
+    switch (key) {
+      case kMODEL: {
+        int kind, show = 0, dots = 0;
+        int n = std::sscanf(rest, "%d %d %d", &kind, &show, &dots);
+        if (n >= 1) modelKind_ = kind;
+        SetBit(flags_, ShowModel, n >= 2, show);
+        SetBit(flags_, DotSurface, n >= 3, dots);
+        break;
+      }
+      case kSURFS: {
+        short mode;
+        int show = 0, second = 0;
+        int n = std::sscanf(rest, "%hd %d %d", &mode, &show, &second);
+        if (n >= 1) surfaceFlags_ = mode;
+        SetBit(flags_, ShowIsosurfaces, n >= 2, show);
+        SetBit(flags_, ColourBySecondGrid, n >= 3, second);
+        break;
+      }
+      case kSECTS: {
+        short mode;
+        int show = 0;
+        int n = std::sscanf(rest, "%hd %d", &mode, &show);
+        if (n >= 1) sectionFlags_ = mode;
+        SetBit(flags_, ShowSections, n >= 2, show);
+        break;
+      }
+      case kFORMS: {
+        short mode;
+        int show = 0;
+        int n = std::sscanf(rest, "%hd %d", &mode, &show);
+        if (n >= 1) shapeMode_ = mode;
+        SetBit(flags_, ShowShape, n >= 2, show);
+        break;
+      }
+      case kATOMS: {
+        int radii, ellipsoids = 0, uiso = 0;
+        int n = std::sscanf(rest, "%d %d %d", &radii, &ellipsoids, &uiso);
+        if (n >= 1) radiiType_ = radii;
+        SetBit(flags_, ShowEllipsoids, n >= 2, ellipsoids);
+        SetBit(flags_, ScaleIsotropicByUiso, n >= 3, uiso);
+        break;
+      }
+      case kBONDS:
+        std::sscanf(rest, "%d", &bondStyle_);
+        break;
+      case kPOLYS:
+        std::sscanf(rest, "%d", &polyhedronStyle_);
+        break;
+      case kVECTS:
+        std::sscanf(rest, "%f", &vectorScale_);
+        break;
+      case kCOMPS:
+        std::sscanf(rest, "%d", &compassMode_);
+        break;
+      case kLABEL: {
+        int names = 0, marks = 0;
+        float size, offset;
+        int n = std::sscanf(rest, "%d %f %f %d", &names, &size, &offset, &marks);
+        flags_ &= ~(LabelSiteNames | MarkEnantiomorphs);
+        if (n >= 1 && names == 1) flags_ |= LabelSiteNames;
+        if (n >= 2) labelSize_ = size;
+        if (n >= 3) labelOffsetZ_ = offset;
+        if (n == 4 && marks == 1) flags_ |= MarkEnantiomorphs;
+        break;
+      }
+      case kPROJT: {
+        int on = 0;
+        float depth;
+        int n = std::sscanf(rest, "%d %f", &on, &depth);
+        SetBit(flags_, Perspective, n >= 1, on);
+        if (n >= 2) perspectiveDepth_ = depth;
+        break;
+      }
+      case kDPTHQ: {
+        int on = 0;
+        float start, end;
+        int n = std::sscanf(rest, "%d %f %f", &on, &start, &end);
+        SetBit(flags_, DepthCueing, n >= 1, on);
+        if (n >= 2) fogStart_ = start;
+        if (n >= 3) fogEnd_ = end;
+        break;
+      }
+      case kFORMP: {
+        get_line(line, sizeof line, file);
+        short edges;
+        float width;
+        int rgb[3];
+        int n = std::sscanf(line, "%hd %f %d %d %d", &edges, &width, &rgb[0], &rgb[1], &rgb[2]);
+        if (n >= 1) shapeEdgeMode_ = edges;
+        if (n >= 2) shapeEdgeWidth_ = width;
+        for (int k = 0; k < 3 && k + 2 < n; k++) shapeEdgeColour_[k] = LowByte(rgb[k]);
+        shapeEdgeColour_[3] = 255;
+        break;
+      }
+      case kATOMP: {
+        get_line(line, sizeof line, file);
+        int v[4], hide = 0;
+        float width;
+        int n = std::sscanf(line, "%d %d %d %d %f %d", &v[0], &v[1], &v[2], &v[3], &width, &hide);
+        int *fields[4] = {&sphereStacks_, &sphereSlices_, &principalEllipses_,
+                          &ellipsoidProbability_};
+        for (int k = 0; k < 4 && k < n; k++) *fields[k] = v[k];
+        if (n >= 5) outlineWidth_ = width;
+        SetBit(flags_, HideNonBonding, n >= 6, hide);
+        break;
+      }
+      case kBONDP: {
+        get_line(line, sizeof line, file);
+        int stacks, slices, rgb[3];
+        float radius, width;
+        int n = std::sscanf(line, "%d %d %f %f %d %d %d", &stacks, &slices, &radius, &width,
+                            &rgb[0], &rgb[1], &rgb[2]);
+        if (n >= 1) cylinderStacks_ = stacks;
+        if (n >= 2) cylinderSlices_ = slices;
+        if (n >= 3) bondRadius_ = radius;
+        if (n >= 4) bondLineWidth_ = width;
+        for (int k = 0; k < 3 && k + 4 < n; k++) bondColour_[k] = LowByte(rgb[k]);
+        break;
+      }
+      case kPOLYP: {
+        get_line(line, sizeof line, file);
+        int alpha, edges, rgb[3];
+        float width;
+        int n = std::sscanf(line, "%d %d %f %d %d %d", &alpha, &edges, &width, &rgb[0], &rgb[1],
+                            &rgb[2]);
+        if (n >= 1) polyColour_[3] = LowByte(alpha);
+        if (n >= 2) polyEdgeMode_ = edges;
+        if (n >= 3) polyEdgeWidth_ = width;
+        for (int k = 0; k < 3 && k + 3 < n; k++) polyColour_[k] = LowByte(rgb[k]);
+        break;
+      }
+      case kISURF:
+        ReadLevels(file, *this);
+        break;
+      case kTEX3P: {
+        get_line(line, sizeof line, file);
+        int mode;
+        float lo, hi;
+        int n = std::sscanf(line, "%d %f %f", &mode, &lo, &hi);
+        if (n >= 1) textureMode_ = static_cast<signed char>(LowByte(mode));
+        if (n >= 2) textureLevels_[0] = lo;
+        if (n >= 3) textureLevels_[1] = hi;
+        break;
+      }
+      case kSECTP: {
+        get_line(line, sizeof line, file);
+        int mode;
+        float lo, hi, cutoff;
+        int n = std::sscanf(line, "%d %f %f %f", &mode, &lo, &hi, &cutoff);
+        if (n >= 1) sectionMode_ = static_cast<signed char>(LowByte(mode));
+        if (n >= 2) sectionLevels_[1] = lo;
+        if (n >= 3) sectionLevels_[2] = hi;
+        if (n >= 4) sectionLevels_[0] = cutoff;
+        break;
+      }
+      case kHKLPP: {
+        get_line(line, sizeof line, file);
+        int alpha, edges, rgb[3];
+        float width;
+        int n = std::sscanf(line, "%d %d %f %d %d %d", &alpha, &edges, &width, &rgb[0], &rgb[1],
+                            &rgb[2]);
+        if (n >= 1) planeColour_[3] = LowByte(alpha);
+        if (n >= 2) planeEdgeMode_ = edges;
+        if (n >= 3) planeEdgeWidth_ = width;
+        for (int k = 0; k < 3 && k + 3 < n; k++) planeColour_[k] = LowByte(rgb[k]);
+        break;
+      }
+      case kUCOLP: {
+        get_line(line, sizeof line, file);
+        short lineStyle, mode;
+        int rgb[3];
+        float width;
+        int n = std::sscanf(line, "%hd %hd %f %d %d %d", &lineStyle, &mode, &width, &rgb[0],
+                            &rgb[1], &rgb[2]);
+        if (n >= 1) cellLineStyle_ = lineStyle;
+        if (n >= 2) cellMode_ = mode;
+        if (n >= 3) cellLineWidth_ = width;
+        for (int k = 0; k < 3 && k + 3 < n; k++) cellColour_[k] = LowByte(rgb[k]);
+        break;
+      }
+      case kBKGRC: {
+        get_line(line, sizeof line, file);
+        int rgb[3];
+        int n = std::sscanf(line, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+        for (int k = 0; k < 3 && k < n; k++) background_[k] = LowByte(rgb[k]);
+        // Depth cueing fades to the background.
+        std::memcpy(fogColour_, background_, sizeof fogColour_);
+        break;
+      }
+      case kLIGHT: {
+        int number = -1, on = 1;
+        int n = std::sscanf(rest, "%d %d", &number, &on);
+        if (number < 1) flags_ &= ~LightingOff;
+        if (n == 2 && on == 0) flags_ |= LightingOff;
+        // A number outside 0..3 never reaches a fifth light: it fills light 0.
+        lights_[(number >= 0 && number < 4) ? number : 0].read_data(file);
+        break;
+      }
+      case kATOMM:
+        ReadMaterial(file, atomMaterial_);
+        break;
+      case kBONDM:
+        ReadMaterial(file, bondMaterial_);
+        break;
+      case kPOLYM:
+        ReadMaterial(file, polyMaterial_);
+        break;
+      case kSURFM:
+        ReadMaterial(file, surfaceMaterial_);
+        break;
+      case kFORMM:
+        ReadMaterial(file, shapeMaterial_);
+        break;
+      case kHKLPM:
+        ReadMaterial(file, planeMaterial_);
+        break;
+      case kNone:
+        break;
+    }
+  }
+  return std::feof(file) ? 1 : 0;
+}

@@ -1,0 +1,40 @@
+#include "core/util/AtomicWrite.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+AtomicWrite::AtomicWrite(const std::string &path) : target_(path), file_(nullptr) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) target_ = resolved;
+  }
+  std::string tmpl = target_ + ".XXXXXX";
+  int fd = mkstemp(&tmpl[0]);
+  if (fd < 0) return;
+  file_ = fdopen(fd, "w");
+  if (!file_) {
+    close(fd);
+    unlink(tmpl.c_str());
+    return;
+  }
+  temp_ = tmpl;
+}
+
+AtomicWrite::~AtomicWrite() {
+  if (file_) std::fclose(file_);
+  if (!temp_.empty()) unlink(temp_.c_str());
+}
+
+bool AtomicWrite::Commit() {
+  if (!file_) return false;
+  bool ok = !std::ferror(file_);
+  ok = (std::fclose(file_) == 0) && ok;
+  file_ = nullptr;
+  if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (ok) temp_.clear();
+  return ok;
+}

@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""Tests of check_layers.py on small trees written into a temporary folder."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
+README = "# x\n\n## Layout\n\nLayers, lowest first: `core/util`, `base`, `core/math`,\n`core/model`, `gui`.\n\nMore text.\n"
+
+
+def run(files, readme=README):
+    with tempfile.TemporaryDirectory() as root:
+        with open(os.path.join(root, "README.md"), "w") as f:
+            f.write(readme)
+        for rel, text in files.items():
+            path = os.path.join(root, rel)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w") as f:
+                f.write(text)
+        p = subprocess.run([sys.executable, CHECKER, root], capture_output=True, text=True)
+        return p.returncode, p.stdout + p.stderr
+
+
+class CheckLayers(unittest.TestCase):
+    def test_downward_includes_pass(self):
+        code, out = run({
+            "include/base/A.h": '#include "core/util/IO.h"\nclass A {};\n',
+            "include/core/model/M.h": '#include "base/A.h"\n#include <vector>\n',
+            "src/core/model/M.cpp": '#include "M.h"\n#include "core/model/M.h"\n',
+            "src/gui/main.cpp": '#include "core/model/M.h"\n',
+        })
+        self.assertEqual(code, 0, out)
+
+    def test_upward_includes_fail(self):
+        cases = [
+            ("include/base/A.h", '#include "core/model/M.h"\n'),
+            ("src/core/util/IO.cpp", '  #  include <base/A.h>\n'),
+            ("src/core/math/V.cpp", '#include "../../gui/W.h"\n'),
+        ]
+        for path, text in cases:
+            with self.subTest(path=path):
+                code, out = run({path: text, "src/gui/W.h": "", "include/core/model/M.h": "",
+                                 "include/base/A.h": "" if path != "include/base/A.h" else text})
+                self.assertEqual(code, 1, out)
+                self.assertIn("a higher layer", out)
+
+    def test_folder_missing_from_the_sentence_fails(self):
+        code, out = run({"src/core/extra/E.cpp": "int e;\n"})
+        self.assertEqual(code, 1, out)
+        self.assertIn("core/extra is not in the layer sentence", out)
+
+    def test_member_of_a_general_class_defined_above_fails(self):
+        files = {
+            "include/base/MatrixD.h": "class MatrixD : public Object {\n};\n",
+            "include/core/model/Crystal.h": "class Crystal {\n};\n",
+            "src/core/model/X.cpp": "void MatrixD::Print(int n) const {\n}\n",
+        }
+        code, out = run(files)
+        self.assertEqual(code, 1, out)
+        self.assertIn("defines MatrixD::Print of base in core/model", out)
+        # Members of model classes may live with the higher layer's code.
+        files["src/core/model/X.cpp"] = ""
+        files["src/gui/Y.cpp"] = "void Crystal::Update() {\n}\n"
+        self.assertEqual(run(files)[0], 0)
+
+    def test_readme_without_the_sentence_fails(self):
+        code, out = run({}, readme="# x\n")
+        self.assertNotEqual(code, 0)
+        self.assertIn("Layers, lowest first", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
