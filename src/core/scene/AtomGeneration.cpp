@@ -531,6 +531,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   // The search holds every atom of the extended grid's cells in the worst
   // case (a framework grown through all of them) and the bonds among them:
   // refused, with the reason, when that cannot fit into memory.
+  double bondsPerAtom = 0.0;
   if (haveGrid && !specs.empty()) {
     double cells = 1.0;
     for (int i = 0; i < 3; i++)
@@ -545,7 +546,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
     double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * M_PI *
                       longest * longest * longest;
     if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
-    const double need = maxAtoms * (kBytesPerAtom + 0.5 * partners * kBytesPerBond);
+    bondsPerAtom = 0.5 * partners;
+    const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
     const double available = AvailableMemory();
     if (!(need <= available)) {
       haveGrid = false;
@@ -608,7 +610,12 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   }
   index.Seal();
 
-  // 16. Bond search over the extended grid.
+  // 16. Bond search over the extended grid. The bond list gets room for the
+  // bonds of all shown atoms at the density of the cell (at most a few per
+  // atom): no copying as it grows.
+  if (haveGrid && bondsPerAtom > 0.0)
+    bonds.v.reserve(static_cast<size_t>(static_cast<double>(atoms.size()) *
+                                        std::fmin(bondsPerAtom, 8.0)));
   if (!atoms.empty() && !specs.empty() && haveGrid) {
     int binBounds[6];
     for (int i = 0; i < 3; i++) {

@@ -78,87 +78,6 @@ class CoplanarityTest {
   SolverData sd_;
 };
 
-// Bounds on the two smallest singular values of the 4 x 4 matrix A of rows
-// (x, y, z, -1) of the points i, j, k, m, from the 3 x 4 matrix B of the
-// first three rows. With x0 the unit null vector of B (the plane through
-// i, j, k with its offset) and c = (row m) . x0, the smallest eigenvalue of
-// A^T A = B^T B + r r^T lies between c^2 / (1 + |r|^2 / (l1 - c^2)) and c^2,
-// l1 being the smallest non-zero eigenvalue of B^T B; the second smallest
-// lies at or above l1. These settle almost every test of real ligands
-// (coplanar by symmetry to rounding, or clearly off the plane); only what
-// falls near a threshold goes to the decomposition.
-struct SingularBounds {
-  double s4Low = 0.0, s4High = 1e300;  // smallest singular value
-  double s3Low = 0.0;                  // second smallest
-};
-
-SingularBounds BoundSingularValues(const float *fi, const float *fj, const float *fk,
-                                   const float *fm) {
-  SingularBounds out;
-  double P[3][3], m[3];
-  const float *rows[3] = {fi, fj, fk};
-  for (int p = 0; p < 3; p++)
-    for (int t = 0; t < 3; t++) P[p][t] = static_cast<double>(rows[p][t]);
-  for (int t = 0; t < 3; t++) m[t] = static_cast<double>(fm[t]);
-  auto cross = [](const double *a, const double *b, double *o) {
-    o[0] = a[1] * b[2] - a[2] * b[1];
-    o[1] = a[2] * b[0] - a[0] * b[2];
-    o[2] = a[0] * b[1] - a[1] * b[0];
-  };
-  auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
-  double u[3], v[3], N[3], jk[3];
-  for (int t = 0; t < 3; t++) {
-    u[t] = P[1][t] - P[0][t];
-    v[t] = P[2][t] - P[0][t];
-  }
-  cross(u, v, N);
-  const double n2 = dot(N, N);
-  if (!(n2 > 0.0) || !std::isfinite(n2)) return out;
-  // Invariants of B B^T (entries P_p . P_q + 1), each from minors of B so
-  // that nothing cancels: e3 by Cauchy-Binet, e2 by Lagrange's identity.
-  cross(P[1], P[2], jk);
-  const double triple = dot(P[0], jk);
-  const double e3 = triple * triple + n2;
-  double e2 = 0.0, trace = 0.0;
-  for (int p = 0; p < 3; p++) {
-    trace += dot(P[p], P[p]) + 1.0;
-    for (int q = p + 1; q < 3; q++) {
-      double c[3], d[3];
-      cross(P[p], P[q], c);
-      for (int t = 0; t < 3; t++) d[t] = P[q][t] - P[p][t];
-      e2 += dot(c, c) + dot(d, d);
-    }
-  }
-  // Smallest root of l^3 - trace l^2 + e2 l - e3: far below the other two,
-  // so the fixed point l = e3 / (e2 - trace l + l^2) converges at once.
-  double l1 = e3 / e2;
-  for (int it = 0; it < 4; it++) l1 = e3 / (e2 - trace * l1 + l1 * l1);
-  if (!(l1 > 0.0) || !std::isfinite(l1)) return out;
-  // Relative accuracy of the invariants is some 1e-13: keep a margin.
-  l1 *= 1.0 - 1e-9;
-  // x0 = (n, d) / sqrt(1 + d^2) with n the unit normal and d = n . P_i.
-  const double len = std::sqrt(n2);
-  double n[3] = {N[0] / len, N[1] / len, N[2] / len};
-  const double d = dot(n, P[0]);
-  double r[3];
-  for (int t = 0; t < 3; t++) r[t] = m[t] - P[0][t];
-  const double c = dot(n, r) / std::sqrt(1.0 + d * d);
-  const double c2 = c * c;
-  // Rounding of c itself: a few ulps of the coordinates.
-  double scale = 1.0;
-  for (int t = 0; t < 3; t++)
-    scale = std::max(scale, std::max(std::fabs(m[t]), std::fabs(P[0][t])));
-  const double slack = 1e-13 * scale;
-  out.s4High = std::fabs(c) + slack;
-  const double r2 = dot(m, m) + 1.0;
-  if (l1 > c2) {
-    const double low = std::fabs(c) / std::sqrt(1.0 + r2 / (l1 - c2)) - slack;
-    out.s4Low = std::max(0.0, low);
-  }
-  out.s3Low = std::sqrt(l1);
-  return out;
-}
-
 // What the bounds say of one test: settled true, settled false, or open.
 enum class Verdict { kYes, kNo, kOpen };
 
@@ -344,6 +263,73 @@ class HullBuilder {
 };
 
 }  // namespace
+
+SingularBounds BoundSingularValues(const float *fi, const float *fj, const float *fk,
+                                   const float *fm) {
+  SingularBounds out;
+  double P[3][3], m[3];
+  const float *rows[3] = {fi, fj, fk};
+  for (int p = 0; p < 3; p++)
+    for (int t = 0; t < 3; t++) P[p][t] = static_cast<double>(rows[p][t]);
+  for (int t = 0; t < 3; t++) m[t] = static_cast<double>(fm[t]);
+  auto cross = [](const double *a, const double *b, double *o) {
+    o[0] = a[1] * b[2] - a[2] * b[1];
+    o[1] = a[2] * b[0] - a[0] * b[2];
+    o[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  double u[3], v[3], N[3], jk[3];
+  for (int t = 0; t < 3; t++) {
+    u[t] = P[1][t] - P[0][t];
+    v[t] = P[2][t] - P[0][t];
+  }
+  cross(u, v, N);
+  const double n2 = dot(N, N);
+  if (!(n2 > 0.0) || !std::isfinite(n2)) return out;
+  // Invariants of B B^T (entries P_p . P_q + 1), each from minors of B so
+  // that nothing cancels: e3 by Cauchy-Binet, e2 by Lagrange's identity.
+  cross(P[1], P[2], jk);
+  const double triple = dot(P[0], jk);
+  const double e3 = triple * triple + n2;
+  double e2 = 0.0, trace = 0.0;
+  for (int p = 0; p < 3; p++) {
+    trace += dot(P[p], P[p]) + 1.0;
+    for (int q = p + 1; q < 3; q++) {
+      double c[3], d[3];
+      cross(P[p], P[q], c);
+      for (int t = 0; t < 3; t++) d[t] = P[q][t] - P[p][t];
+      e2 += dot(c, c) + dot(d, d);
+    }
+  }
+  // Smallest root of l^3 - trace l^2 + e2 l - e3: far below the other two,
+  // so the fixed point l = e3 / (e2 - trace l + l^2) converges at once.
+  double l1 = e3 / e2;
+  for (int it = 0; it < 4; it++) l1 = e3 / (e2 - trace * l1 + l1 * l1);
+  if (!(l1 > 0.0) || !std::isfinite(l1)) return out;
+  // Relative accuracy of the invariants is some 1e-13: keep a margin.
+  l1 *= 1.0 - 1e-9;
+  // x0 = (n, d) / sqrt(1 + d^2) with n the unit normal and d = n . P_i.
+  const double len = std::sqrt(n2);
+  double n[3] = {N[0] / len, N[1] / len, N[2] / len};
+  const double d = dot(n, P[0]);
+  double r[3];
+  for (int t = 0; t < 3; t++) r[t] = m[t] - P[0][t];
+  const double c = dot(n, r) / std::sqrt(1.0 + d * d);
+  const double c2 = c * c;
+  // Rounding of c itself: a few ulps of the coordinates.
+  double scale = 1.0;
+  for (int t = 0; t < 3; t++)
+    scale = std::max(scale, std::max(std::fabs(m[t]), std::fabs(P[0][t])));
+  const double slack = 1e-13 * scale;
+  out.s4High = std::fabs(c) + slack;
+  const double r2 = dot(m, m) + 1.0;
+  if (l1 > c2) {
+    const double low = std::fabs(c) / std::sqrt(1.0 + r2 / (l1 - c2)) - slack;
+    out.s4Low = std::max(0.0, low);
+  }
+  out.s3Low = std::sqrt(l1);
+  return out;
+}
 
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                    ObjVector<BondSpec> & /*specs*/, ObjVector<Polyhedron> &polyhedra) {
