@@ -27,6 +27,7 @@
 namespace {
 
 int Quiet(const char *, ...) { return 0; }
+void NoFlush() {}
 
 void Setup() {
   static bool done = false;
@@ -37,7 +38,7 @@ void Setup() {
   Element::loadDefPar();
   IO::Printf = Quiet;
   IO::PrintError = Quiet;
-  IO::Flush = nullptr;
+  IO::Flush = NoFlush;
 }
 
 // Resident memory of the process in kB: current (VmRSS) or peak (VmHWM).
