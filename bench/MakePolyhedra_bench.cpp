@@ -2,7 +2,9 @@
 // with the fourth power of the coordination number.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "core/scene/Polyhedra.h"
 
@@ -51,3 +53,64 @@ static void BM_MakePolyhedra(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 20);
 }
 BENCHMARK(BM_MakePolyhedra)->Arg(4)->Arg(6)->Arg(8)->Arg(12)->Arg(24)->Arg(48);
+
+// Shells whose ligands lie in common planes, as real coordinations do: the
+// octahedron (three squares through the centre), the cube (six square
+// faces) and the cuboctahedron (six square faces, eight triangles), 2.5 A
+// from their centres, repeated along x from 40 A off the origin.
+static void CoplanarShells(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int shape,
+                           int centres) {
+  std::vector<std::array<double, 3>> dirs;
+  if (shape == 6) {
+    dirs = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  } else if (shape == 8) {
+    for (int k = 0; k < 8; k++) dirs.push_back({k & 1 ? 1.0 : -1.0, k & 2 ? 1.0 : -1.0, k & 4 ? 1.0 : -1.0});
+  } else {
+    for (int a = 0; a < 3; a++)
+      for (int s = 0; s < 4; s++) {
+        std::array<double, 3> d = {0, 0, 0};
+        d[(a + 1) % 3] = s & 1 ? 1.0 : -1.0;
+        d[(a + 2) % 3] = s & 2 ? 1.0 : -1.0;
+        dirs.push_back(d);
+      }
+  }
+  XSite *m = new XSite, *o = new XSite;
+  m->maxCoordination_ = static_cast<long>(dirs.size());
+  sites.add(m);
+  sites.add(o);
+  for (int k = 0; k < centres; k++) {
+    int centre = (int)atoms.size();
+    XAtom *c = new XAtom(0);
+    c->p_[0] = 40.0f + 10.0f * k;
+    c->p_[1] = 25.0f;
+    c->p_[2] = -30.0f;
+    c->flags_ = 0x805;
+    c->arrowIds_.push_back(0);
+    atoms.add(c);
+    for (const auto &d : dirs) {
+      const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      XAtom *a = new XAtom(1);
+      for (int t = 0; t < 3; t++) a->p_[t] = (float)(c->p_[t] + 2.5 * d[t] / len);
+      a->flags_ = 0x825;
+      a->arrowIds_.push_back(0);
+      a->bonded_.push_back(centre);
+      c->bonded_.push_back((int)atoms.size());
+      atoms.add(a);
+    }
+  }
+}
+
+static void BM_MakePolyhedraCoplanar(benchmark::State &state) {
+  ObjVector<XSite> sites;
+  ObjVector<XAtom> atoms;
+  ObjVector<BondSpec> specs;
+  ObjVector<Polyhedron> polyhedra;
+  CoplanarShells(sites, atoms, (int)state.range(0), 20);
+  for (auto _ : state) {
+    MakePolyhedra(0, sites, atoms, specs, polyhedra);
+    benchmark::DoNotOptimize(polyhedra.size());
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+// 6: octahedron, 8: cube, 12: cuboctahedron.
+BENCHMARK(BM_MakePolyhedraCoplanar)->Arg(6)->Arg(8)->Arg(12);

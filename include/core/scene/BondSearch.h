@@ -3,6 +3,7 @@
 // coordination polyhedra.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "base/MatrixF.h"
@@ -13,6 +14,7 @@
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/scene/AtomGeneration.h"
+#include "core/scene/AtomIndex.h"
 
 // grid: na, nb, nc, ma, mb, mc; binBounds: the drawing range in bins (updated);
 // range: the integer translation range generated so far (updated); w: bin
@@ -22,6 +24,16 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                   ObjVector<Polyhedron> &polyhedra, AtomBins &bins, MatrixDF &c2xyz, int *grid,
                   int *binBounds, int *range, float w);
+
+// The same search over the atoms of an AtomIndex (bins as above, held
+// flat). generate(range, newRange) adds the atoms of the cells of newRange
+// not in range to the outside list and the index, and sets range to
+// newRange.
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, AtomIndex &index,
+                  const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
+                  int *range, float w);
 
 // -1: no specification matched or a is not in the atom list; 0: matched
 // without a bond; otherwise the result of AddBond.

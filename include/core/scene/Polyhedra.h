@@ -35,3 +35,20 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
 // counter-clockwise as seen from the side the face normal points to.
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
                    int faceCount);
+
+// Bounds on the two smallest singular values of the 4 x 4 matrix A of rows
+// (x, y, z, -1) of the points i, j, k, m, which decide whether m lies in the
+// plane of i, j, k. From the 3 x 4 matrix B of the first three rows: with x0
+// the unit null vector of B (the plane through i, j, k with its offset) and
+// c = (row m) . x0, the smallest eigenvalue of A^T A = B^T B + r r^T lies
+// between c^2 / (1 + |r|^2 / (l1 - c^2)) and c^2, l1 being the smallest
+// non-zero eigenvalue of B^T B; the second smallest lies at or above l1.
+// They settle almost every test of real ligands (coplanar by symmetry to
+// rounding, or clearly off the plane); what falls near a threshold is left
+// to the decomposition. For collinear i, j, k nothing is settled.
+struct SingularBounds {
+  double s4Low = 0.0, s4High = 1e300;  // smallest singular value
+  double s3Low = 0.0;                  // second smallest, from below
+};
+SingularBounds BoundSingularValues(const float *i, const float *j, const float *k,
+                                   const float *m);

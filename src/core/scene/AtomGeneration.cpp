@@ -2,10 +2,15 @@
 
 #include "core/util/IO.h"
 
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "core/model/Crystal.h"
+#include "core/scene/AtomIndex.h"
 #include "core/scene/BondSearch.h"
 
 namespace {
@@ -29,10 +34,17 @@ constexpr double kFarCells = 3.5;
 // given fewer extra cells (down to the one-bond-length margin of a near
 // search, which is always kept).
 constexpr double kMaxExtendedBins = 4194304.0;
-// Upper bound on any search grid: 2^26 bins, some 1.6 GB of empty lists.
-// A longer bond rule than that allows (hundreds of angstrom) is refused
-// rather than exhausting memory.
-constexpr double kMaxSearchBins = 67108864.0;
+// A grid axis longer than this many bins, or a grid of more bins than a
+// 64-bit bin number holds, belongs to a range or a bond rule no memory
+// could search.
+constexpr double kMaxAxisBins = 1073741824.0;    // 2^30
+constexpr double kMaxGridBins = 4.0e18;
+
+// Memory of one generated atom during the search (the object, its lists,
+// the list slot and the search index), and of one bond (the object, its
+// slot and the two partner entries), in bytes.
+constexpr double kBytesPerAtom = sizeof(XAtom) + 120.0;
+constexpr double kBytesPerBond = sizeof(Bond) + 64.0;
 
 // A lattice translation: Cartesian offset and whole-cell translation.
 struct Translation {
@@ -52,31 +64,43 @@ long BinFloor(double v) {
 }
 
 // Extended-grid bin of a fractional point; may lie outside the grid when the
-// point does (callers check).
-long ExtendedBin(double x, double y, double z, const int *n, const float *outer, int k, int ma,
-                 int mb) {
+// point does (callers check). -1 for a point far off any grid.
+long ExtendedBin(double x, double y, double z, const int *n, const float *outer, long k, long ma,
+                 long mb) {
   const long ex = BinFloor(n[0] * (x - outer[0]));
   const long ey = BinFloor(n[1] * (y - outer[2]));
   const long ez = BinFloor(n[2] * (z - outer[4]));
-  const long bin = ((ez + k) * mb + (ey + k)) * ma + (ex + k);
-  return (bin > INT_MIN && bin < INT_MAX) ? bin : -1;
+  const double bin = ((static_cast<double>(ez) + k) * mb + (ey + k)) * ma + (ex + k);
+  if (!(bin > -kMaxGridBins && bin < kMaxGridBins)) return -1;
+  return ((ez + k) * mb + (ey + k)) * ma + (ex + k);
+}
+
+// Bytes the process can still allocate: the kernel's estimate of available
+// memory, or the physical memory where that is not known.
+double AvailableMemory() {
+  if (FILE *f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    double kb = -1.0;
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    if (kb > 0.0) return kb * 1024.0;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  return (pages > 0 && size > 0) ? static_cast<double>(pages) * size : 1e18;
 }
 
 bool BinInside(const int *grid, long bx, long by, long bz) {
   return bx >= 0 && bx < grid[3] && by >= 0 && by < grid[4] && bz >= 0 && bz < grid[5];
 }
 
-// Files code in the bin of the fractional point g when that bin lies in the
-// grid; returns the bin (or -1).
-long FileInBin(AtomBins &bins, const int *grid, const float *outer, int k, const double *g,
-               long code) {
+// Bin of the fractional point g when that bin lies in the grid, else -1.
+long GridBin(const int *grid, const float *outer, int k, const double *g) {
   const long bx = BinFloor(grid[0] * (g[0] - outer[0])) + k;
   const long by = BinFloor(grid[1] * (g[1] - outer[2])) + k;
   const long bz = BinFloor(grid[2] * (g[2] - outer[4])) + k;
   if (!BinInside(grid, bx, by, bz)) return -1;
-  const long bin = (bz * grid[4] + by) * grid[3] + bx;
-  bins[bin].push_back(code);
-  return bin;
+  return (bz * grid[4] + by) * grid[3] + bx;
 }
 
 // Neighbours -1, 0, +1 of bin i among n, in that order, each listed once; a
@@ -102,6 +126,56 @@ int CellBin(float c, int n) {
   if (b < 0) b = 0;
   if (b >= n) b = n - 1;
   return b;
+}
+
+// The translations of newRange (half-open per axis) that oldRange does not
+// hold, x outer, z inner, with their Cartesian offsets.
+std::vector<Translation> NewTranslations(MatrixDF &c2xyz, const int *oldRange,
+                                         const int *newRange) {
+  std::vector<Translation> trans;
+  for (int tx = newRange[0]; tx < newRange[1]; tx++)
+    for (int ty = newRange[2]; ty < newRange[3]; ty++)
+      for (int tz = newRange[4]; tz < newRange[5]; tz++) {
+        if (oldRange[0] <= tx && tx < oldRange[1] && oldRange[2] <= ty && ty < oldRange[3] &&
+            oldRange[4] <= tz && tz < oldRange[5])
+          continue;
+        Translation tr;
+        tr.t[0] = tx;
+        tr.t[1] = ty;
+        tr.t[2] = tz;
+        for (int r = 0; r < 3; r++)
+          tr.offset[r] = c2xyz(r, 0) * tx + c2xyz(r, 1) * ty + c2xyz(r, 2) * tz;
+        trans.push_back(tr);
+      }
+  return trans;
+}
+
+// GenOutAtomsAt for the atoms of an AtomIndex: cellBins holds the grid bin
+// of each cell atom (64-bit, as the index does).
+void GenOutAtomsIndexed(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
+                        const std::vector<long> &cellBins, MatrixDF &c2xyz, AtomIndex &index,
+                        const int *grid, int *oldRange, const int *newRange) {
+  const std::vector<Translation> trans = NewTranslations(c2xyz, oldRange, newRange);
+  const long na = grid[0], nb = grid[1], nc = grid[2], ma = grid[3], mb = grid[4];
+  const long nBins = ma * mb * static_cast<long>(grid[5]);
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    XAtom *cell = cellAtoms[c];
+    const long base = cellBins[c];
+    for (const Translation &tr : trans) {
+      XAtom *a = new XAtom(*cell);
+      for (int r = 0; r < 3; r++) {
+        a->p_[r] += tr.offset[r];
+        a->trans_[r] += tr.t[r];
+      }
+      const long code = -static_cast<long>(outside.size()) - 1;
+      outside.add(a);
+      const long bin = base + tr.t[0] * na + (tr.t[1] * nb + tr.t[2] * nc * mb) * ma;
+      const bool filed = bin >= 0 && bin < nBins;
+      index.Add(code, a->p_, filed ? bin : base, filed);
+    }
+  }
+  index.Seal();
+  for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
 }
 
 }  // namespace
@@ -187,21 +261,7 @@ bool is_inside_boundary(Vector3D &p, ObjVector<Slice> *planes) {
 
 void GenOutAtomsAt(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, MatrixDF &c2xyz,
                    AtomBins &bins, int *grid, int *oldRange, int *newRange) {
-  std::vector<Translation> trans;
-  for (int tx = newRange[0]; tx < newRange[1]; tx++)
-    for (int ty = newRange[2]; ty < newRange[3]; ty++)
-      for (int tz = newRange[4]; tz < newRange[5]; tz++) {
-        if (oldRange[0] <= tx && tx < oldRange[1] && oldRange[2] <= ty && ty < oldRange[3] &&
-            oldRange[4] <= tz && tz < oldRange[5])
-          continue;
-        Translation tr;
-        tr.t[0] = tx;
-        tr.t[1] = ty;
-        tr.t[2] = tz;
-        for (int r = 0; r < 3; r++)
-          tr.offset[r] = c2xyz(r, 0) * tx + c2xyz(r, 1) * ty + c2xyz(r, 2) * tz;
-        trans.push_back(tr);
-      }
+  const std::vector<Translation> trans = NewTranslations(c2xyz, oldRange, newRange);
   const long na = grid[0], nb = grid[1], nc = grid[2], ma = grid[3], mb = grid[4];
   const long nBins = static_cast<long>(bins.size());
   for (unsigned long c = 0; c < cellAtoms.size(); c++) {
@@ -332,9 +392,13 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
     } else {
       total = outerFor(1, 0.0);
     }
-    // A grid beyond the memory bound (or a non-finite range) gets no bond
-    // search, and the user is told why the bonds are missing.
-    if (std::isfinite(total) && total <= kMaxSearchBins) {
+    // A grid no bin number can address (or a non-finite range) gets no bond
+    // search, and the user is told why the bonds are missing. Whether the
+    // search fits into memory is decided once the cell atoms are known.
+    const bool addressable = std::isfinite(total) && total < kMaxGridBins &&
+                             sizes[0] < kMaxAxisBins && sizes[1] < kMaxAxisBins &&
+                             sizes[2] < kMaxAxisBins;
+    if (addressable) {
       k = kk;
       grid[3] = static_cast<int>(sizes[0]);
       grid[4] = static_cast<int>(sizes[1]);
@@ -347,9 +411,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
                      static_cast<double>(longest));
     }
   }
-  AtomBins bins;
-  if (haveGrid) bins.resize(static_cast<size_t>(grid[3]) * grid[4] * grid[5]);
-  const int ma = grid[3], mb = grid[4];
+  long ma = grid[3], mb = grid[4];
 
   // 10. Integer translation range, half-open.
   int trange[6];
@@ -374,8 +436,9 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
     det.push_back(static_cast<long long>(std::floor(symops[j]->Determinant() * 1000.0 + 0.5)));
   }
 
-  // 12. Cell atoms.
+  // 12. Cell atoms, with their bins in the extended grid.
   ObjVector<XAtom> cellAtoms;
+  std::vector<long> cellBins;
   int scratch = 0;
   for (unsigned long i = 0; i < sites.size(); i++) {
     XSite *site = sites[i];
@@ -438,8 +501,9 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       const size_t index = cellAtoms.size();
       cellGrid[(static_cast<size_t>(b[2]) * n[1] + b[1]) * n[0] + b[0]].push_back(
           static_cast<long>(index));
-      cand->arrowIds_.push_back(static_cast<int>(
-          ExtendedBin(cand->p_[0], cand->p_[1], cand->p_[2], n, outer, k, ma, mb)));
+      // The bins live in the search index, not in the atoms' arrowIds_: one
+      // allocation less per generated atom.
+      cellBins.push_back(ExtendedBin(cand->p_[0], cand->p_[1], cand->p_[2], n, outer, k, ma, mb));
       cellAtoms.add(cand);
     }
     if (!shared) site->multiplicity_ = static_cast<unsigned short>(cellAtoms.size() - first);
@@ -475,8 +539,59 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
         trans.push_back(tr);
       }
 
-  // 15. Placement.
+  // The search holds every atom of the extended grid's cells in the worst
+  // case (a framework grown through all of them) and the bonds among them:
+  // refused, with the reason, when that cannot fit into memory.
+  double bondsPerAtom = 0.0;
+  if (haveGrid && !specs.empty()) {
+    double cells = 1.0;
+    for (int i = 0; i < 3; i++)
+      cells *= std::fmax(1.0, static_cast<double>(outer[2 * i + 1]) - outer[2 * i]);
+    const double maxAtoms = cells * static_cast<double>(cellAtoms.size());
+    const MatrixD &m = phase.c2xyz_;
+    const double volume =
+        std::fabs(m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                  m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                  m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
+    const double longest = static_cast<double>(L) / 1.1;
+    double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * M_PI *
+                      longest * longest * longest;
+    if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
+    bondsPerAtom = 0.5 * partners;
+    const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
+    const double available = AvailableMemory();
+    if (!(need <= available)) {
+      haveGrid = false;
+      k = 0;
+      grid[3] = grid[4] = grid[5] = 1;
+      ma = mb = 1;
+      for (int i = 0; i < 6; i++) outer[i] = range[i];
+      for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+        XAtom *a = cellAtoms[c];
+        cellBins[c] = ExtendedBin(a->p_[0], a->p_[1], a->p_[2], n, outer, k, ma, mb);
+      }
+      IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
+                     "memory and %.0f MB are available.\n", need / 1048576.0,
+                     available / 1048576.0);
+    }
+  }
+
+  // The grid sizes, the width of a bin along each axis and the longest
+  // search radius shape the index.
+  double spacing[3];
+  for (int i = 0; i < 3; i++) spacing[i] = d[i] / n[i];
+  float longestRadius = 0.0f;
+  for (unsigned long i = 0; i < specs.size(); i++)
+    longestRadius = std::fmax(longestRadius, specs[i]->maxLength_);
+  AtomIndex index(grid, spacing, longestRadius, cellAtoms.size());
+
+  // 15. Placement. The lists get room for every placed atom up front (pages
+  // never written cost no memory).
   ObjVector<XAtom> outside;
+  const size_t placed = trans.size() * cellAtoms.size();
+  atoms.v.reserve(placed);
+  outside.v.reserve(placed);
+  if (haveGrid) index.Reserve(placed);
   for (unsigned long c = 0; c < cellAtoms.size(); c++) {
     XAtom *cell = cellAtoms[c];
     const float f[3] = {cell->p_[0], cell->p_[1], cell->p_[2]};
@@ -499,13 +614,19 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
         a->trans_[r] += tr.t[r];
       }
       if (haveGrid) {
-        const long bin = FileInBin(bins, grid, outer, k, g.xyz_, code);
-        if (bin >= 0) a->arrowIds_[0] = static_cast<int>(bin);
+        const long bin = GridBin(grid, outer, k, g.xyz_);
+        index.Add(code, a->p_, bin >= 0 ? bin : cellBins[c], bin >= 0);
       }
     }
   }
+  index.Seal();
 
-  // 16. Bond search over the extended grid.
+  // 16. Bond search over the extended grid. The bond list gets room for the
+  // bonds of all shown atoms at the density of the cell (at most a few per
+  // atom): no copying as it grows.
+  if (haveGrid && bondsPerAtom > 0.0)
+    bonds.v.reserve(static_cast<size_t>(static_cast<double>(atoms.size()) *
+                                        std::fmin(bondsPerAtom, 8.0)));
   if (!atoms.empty() && !specs.empty() && haveGrid) {
     int binBounds[6];
     for (int i = 0; i < 3; i++) {
@@ -514,8 +635,11 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       binBounds[2 * i + 1] =
           static_cast<int>(std::floor((trange[2 * i + 1] - outer[2 * i]) * n[i])) - 1 + k;
     }
-    SearchBonds2(phaseIndex, sites, atoms, outside, cellAtoms, specs, bonds, polyhedra, bins,
-                 c2xyz, grid, binBounds, trange, w);
+    const std::function<void(int *, int *)> generate = [&](int *oldRange, int *newRange) {
+      GenOutAtomsIndexed(outside, cellAtoms, cellBins, c2xyz, index, grid, oldRange, newRange);
+    };
+    SearchBonds2(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, generate,
+                 grid, binBounds, trange, w);
   }
 
   // 17.

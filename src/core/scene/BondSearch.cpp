@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "base/Vec3.h"
 #include "core/scene/Polyhedra.h"
@@ -48,8 +49,8 @@ float RadiusOf(const std::vector<float> &radius, int site) {
 // Grows the generated cells by one layer on each side where a scan of r bins
 // around (bx, by, bz) would leave them. upperSlack 1 keeps the new cells one
 // bin inside the grid's upper edge, 0 lets them reach it.
-void GrowCells(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, AtomBins &bins,
-               MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy, long bx,
+template <class Grid>
+void GrowCells(Grid &g, const int *grid, int *binBounds, int *range, int *rangeCopy, long bx,
                long by, long bz, long r, int upperSlack) {
   const long b[3] = {bx, by, bz};
   bool grew = false;
@@ -66,7 +67,7 @@ void GrowCells(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, AtomBins 
       grew = true;
     }
   }
-  if (grew) GenOutAtomsAt(outside, cellAtoms, c2xyz, bins, grid, range, rangeCopy);
+  if (grew) g.Generate(range, rangeCopy);
 }
 
 // Calls visit(binIndex, entry) for each code in the bins within r of bin t,
@@ -104,6 +105,51 @@ long ScanRadius(float R, float w, const int *grid) {
   if (!(r >= 0.0)) return 0;
   return r < static_cast<double>(widest) ? static_cast<long>(r) : widest;
 }
+
+// The extended grid as one list of codes per bin.
+class BinGrid {
+ public:
+  BinGrid(ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
+          AtomBins &bins, MatrixDF &c2xyz, int *grid)
+      : atoms_(atoms), outside_(outside), cellAtoms_(cellAtoms), bins_(bins), c2xyz_(c2xyz),
+        grid_(grid) {}
+  bool ListBin(unsigned long i, long &t) const { return BinOf(*atoms_[i], bins_, t); }
+  bool OutsideBin(unsigned long p, long &t) const { return BinOf(*outside_[p], bins_, t); }
+  void Generate(int *range, int *rangeCopy) {
+    GenOutAtomsAt(outside_, cellAtoms_, c2xyz_, bins_, grid_, range, rangeCopy);
+  }
+  // Every code in the bins within r of t; R and the centre are not used.
+  template <class Visit>
+  void Scan(long t, long r, float, const float *, Visit visit) {
+    ScanBins(bins_, grid_, t, r, [&](long idx, size_t e) { return visit(bins_[idx][e]); });
+  }
+  void Promote(long &code, unsigned long n) { code = static_cast<long>(n); }
+
+ private:
+  ObjVector<XAtom> &atoms_, &outside_, &cellAtoms_;
+  AtomBins &bins_;
+  MatrixDF &c2xyz_;
+  int *grid_;
+};
+
+// The same grid held by an AtomIndex; further cells come from `generate`.
+class IndexedGrid {
+ public:
+  IndexedGrid(AtomIndex &index, const std::function<void(int *, int *)> &generate)
+      : index_(index), generate_(generate) {}
+  bool ListBin(unsigned long i, long &t) const { return index_.ListBin(i, t); }
+  bool OutsideBin(unsigned long p, long &t) const { return index_.OutsideBin(p, t); }
+  void Generate(int *range, int *rangeCopy) { generate_(range, rangeCopy); }
+  template <class Visit>
+  void Scan(long t, long r, float R, const float *centre, Visit visit) {
+    index_.Scan(t, r, R, centre, visit);
+  }
+  void Promote(long &code, unsigned long n) { index_.Promote(code, n); }
+
+ private:
+  AtomIndex &index_;
+  const std::function<void(int *, int *)> &generate_;
+};
 
 }  // namespace
 
@@ -223,10 +269,12 @@ void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
   }
 }
 
-void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
-                   ObjVector<XAtom> &cellAtoms, ObjVector<BondSpec> &specs, AtomBins &bins,
-                   MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy,
-                   float w, const std::vector<float> &radius) {
+namespace {
+
+template <class Grid>
+void CheckRules(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
+                ObjVector<BondSpec> &specs, Grid &g, int *grid, int *binBounds, int *range,
+                int *rangeCopy, float w, const std::vector<float> &radius) {
   static const char *const kCandidates[] = {"Cl", "Br", "P", "S", "As", "Se", "Sb", "Te"};
   for (unsigned long ei = 0; ei < specs.size(); ei++) {
     BondSpec *e = specs[ei];
@@ -247,13 +295,14 @@ void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<X
       const float R = RadiusOf(radius, a->site_);
       if (!Same(sites[a->site_]->symbol_, e->a1_) || R == 0.0f) continue;
       long t;
-      if (!BinOf(*a, bins, t)) continue;
+      if (!g.ListBin(i, t)) continue;
       const long r = ScanRadius(R, w, grid);
       const long ma = grid[3], mb = grid[4];
-      GrowCells(outside, cellAtoms, bins, c2xyz, grid, binBounds, range, rangeCopy, t % ma,
-                (t / ma) % mb, (t / ma) / mb, r, 0);
-      ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
-        const long L = bins[idx][entry];
+      GrowCells(g, grid, binBounds, range, rangeCopy, t % ma, (t / ma) % mb, (t / ma) / mb, r, 0);
+      // The symbols decide here, not the rule's names: e may reach further
+      // than the radius of a's site.
+      const float reach = std::max(R, e->maxLength_);
+      g.Scan(t, r, reach, a->p_, [&](long &L) {
         XAtom *b;
         if (L >= 0) {
           if (static_cast<unsigned long>(L) >= atoms.size() || static_cast<unsigned long>(L) == i)
@@ -304,11 +353,11 @@ void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<X
   }
 }
 
-void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
-                  ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
-                  ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
-                  ObjVector<Polyhedron> &polyhedra, AtomBins &bins, MatrixDF &c2xyz, int *grid,
-                  int *binBounds, int *range, float w) {
+template <class Grid>
+void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
+                ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs,
+                ObjVector<Bond> &bonds, ObjVector<Polyhedron> &polyhedra, int *grid,
+                int *binBounds, int *range, float w) {
   // 1-3.
   const unsigned long limit = atoms.size();
   int rangeCopy[6];
@@ -319,8 +368,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                                                                                 : nullptr;
   };
   if (!specs.empty() && (specs[0]->flags_ & BondSpec::PROVISIONAL))
-    CheckBondSpec(sites, atoms, outside, cellAtoms, specs, bins, c2xyz, grid, binBounds, range,
-                  rangeCopy, w, radius);
+    CheckRules(sites, atoms, outside, specs, g, grid, binBounds, range, rangeCopy, w, radius);
 
   const long ma = grid[3], mb = grid[4];
   std::vector<std::array<unsigned long, 3>> deferred;
@@ -334,12 +382,10 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
     const float R = RadiusOf(radius, a->site_);
     if (R == 0.0f) continue;
     long t;
-    if (!BinOf(*a, bins, t)) continue;
+    if (!g.ListBin(i, t)) continue;
     const long r = ScanRadius(R, w, grid);
-    GrowCells(outside, cellAtoms, bins, c2xyz, grid, binBounds, range, rangeCopy, t % ma,
-              (t / ma) % mb, (t / ma) / mb, r, 1);
-    ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
-      const long L = bins[idx][entry];
+    GrowCells(g, grid, binBounds, range, rangeCopy, t % ma, (t / ma) % mb, (t / ma) / mb, r, 1);
+    g.Scan(t, r, R, a->p_, [&](long &L) {
       if (L >= 0) {
         if (static_cast<unsigned long>(L) <= i || static_cast<unsigned long>(L) >= atoms.size())
           return true;
@@ -357,7 +403,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
       const unsigned long n = atoms.size();
       const int result = TestAtomPair(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
       if (result > 0) {
-        bins[idx][entry] = static_cast<long>(n);
+        g.Promote(L, n);
         o->flags_ |= kInList;
         atoms.add(o);
       } else if (result == 0) {
@@ -384,10 +430,10 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
       if ((o->flags_ & kInList) || o->count_ < 1 || o->count_ != s->maxCoordination_) continue;
       int counter = o->count_;
       long t;
-      if (!BinOf(*o, bins, t)) continue;
-      const long r = ScanRadius(RadiusOf(radius, o->site_), w, grid);
-      ScanBins(bins, grid, t, r, [&](long idx, size_t entry) {
-        const long L = bins[idx][entry];
+      if (!g.OutsideBin(p, t)) continue;
+      const float R = RadiusOf(radius, o->site_);
+      const long r = ScanRadius(R, w, grid);
+      g.Scan(t, r, R, o->p_, [&](long &L) {
         if (L >= 0) return true;
         const unsigned long q = static_cast<unsigned long>(-L - 1);
         if (q == p || q >= outside.size()) return true;
@@ -432,4 +478,34 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
   // 6-7.
   RemoveUnusedBondSpecs(specs, bonds);
   MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);
+}
+
+}  // namespace
+
+void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
+                   ObjVector<XAtom> &cellAtoms, ObjVector<BondSpec> &specs, AtomBins &bins,
+                   MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy,
+                   float w, const std::vector<float> &radius) {
+  BinGrid g(atoms, outside, cellAtoms, bins, c2xyz, grid);
+  CheckRules(sites, atoms, outside, specs, g, grid, binBounds, range, rangeCopy, w, radius);
+}
+
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
+                  ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, AtomBins &bins, MatrixDF &c2xyz, int *grid,
+                  int *binBounds, int *range, float w) {
+  BinGrid g(atoms, outside, cellAtoms, bins, c2xyz, grid);
+  SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
+             range, w);
+}
+
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, AtomIndex &index,
+                  const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
+                  int *range, float w) {
+  IndexedGrid g(index, generate);
+  SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
+             range, w);
 }

@@ -46,7 +46,8 @@ const double kBothSides = static_cast<double>(-1e-4f);
 constexpr double kTinyAngleVector = 1e-6;
 
 // The 4 x 4 matrix and the dgesdd workspace, prepared once per call of
-// MakePolyhedra and reused for every coplanarity test.
+// MakePolyhedra and reused for the coplanarity tests that the closed-form
+// bounds below leave open.
 class CoplanarityTest {
  public:
   CoplanarityTest() : a_(4, 4), u_(4, 4), vt_(4, 4), s_{0, 0, 0, 0} {
@@ -76,6 +77,17 @@ class CoplanarityTest {
   double s_[4];
   SolverData sd_;
 };
+
+// What the bounds say of one test: settled true, settled false, or open.
+enum class Verdict { kYes, kNo, kOpen };
+
+// Below the threshold with a margin far beyond the decomposition's own
+// error (some 1e-16 of the largest singular value).
+Verdict Below(double low, double high, double threshold) {
+  if (high < threshold * (1.0 - 1e-6)) return Verdict::kYes;
+  if (low > threshold * (1.0 + 1e-6)) return Verdict::kNo;
+  return Verdict::kOpen;
+}
 
 // The vertex number an atom carries during MakePolyhedra (first entry of its
 // arrowIds_), or -1 when the atom index or the number is unusable.
@@ -149,6 +161,30 @@ class HullBuilder {
  private:
   int &E(int a, int b) { return table_[static_cast<size_t>(a) * F_ + b]; }
 
+  enum class Coplanar { kNo, kJoins, kRejects };
+
+  // Is ligand m in the plane of vertices i, j, k (smallest singular value of
+  // the four rows (x, y, z, -1) below kCoplanarS4), and if so, does it join
+  // the face or reject the triple? A plane through the centre and a ligand
+  // pair with further ligands in it is no face of the hull; a nearly
+  // collinear triple (second smallest singular value below kCollinearS3) is
+  // left to a better one.
+  Coplanar TestCoplanar(int i, int j, int k, int m) {
+    const bool rejectedAnyway =
+        i == 0 || (m < k && E(i, k) && E(j, k) && (E(k, i) || E(i, k) == E(j, k)));
+    const SingularBounds b = BoundSingularValues(P_[i], P_[j], P_[k], P_[m]);
+    const Verdict coplanar = Below(b.s4Low, b.s4High, kCoplanarS4);
+    if (coplanar == Verdict::kNo) return Coplanar::kNo;
+    if (coplanar == Verdict::kYes) {
+      if (rejectedAnyway) return Coplanar::kRejects;
+      if (b.s3Low > kCollinearS3 * (1.0 + 1e-6)) return Coplanar::kJoins;
+    }
+    if (!svd_.Decompose(P_[i], P_[j], P_[k], P_[m]) || !(svd_.s(3) < kCoplanarS4))
+      return Coplanar::kNo;
+    if (rejectedAnyway || svd_.s(2) < kCollinearS3) return Coplanar::kRejects;
+    return Coplanar::kJoins;
+  }
+
   // Tests the plane through vertices i < j < k. On acceptance verts_ holds
   // the face's atoms (coplanar ligands in vertex order, then i, j, k),
   // normal_ its unit normal, and the edge table is marked with `number`.
@@ -177,13 +213,9 @@ class HullBuilder {
       Diff(P_[m], P_[0], r);
       const double dm = Dot3(n, r);
       if (std::fabs(dm - d0) < kNearPlane || len < kNearPlane) {
-        if (svd_.Decompose(P_[i], P_[j], P_[k], P_[m]) && svd_.s(3) < kCoplanarS4) {
-          // Coplanar. A plane through the centre and a ligand pair with
-          // further ligands in it is no face of the hull; a nearly collinear
-          // triple is left to a better one.
-          if (i == 0 || svd_.s(2) < kCollinearS3 ||
-              (m < k && E(i, k) && E(j, k) && (E(k, i) || E(i, k) == E(j, k))))
-            return false;
+        const Coplanar c = TestCoplanar(i, j, k, m);
+        if (c == Coplanar::kRejects) return false;
+        if (c == Coplanar::kJoins) {
           verts_.push_back(atomOf_[m]);
           continue;
         }
@@ -231,6 +263,73 @@ class HullBuilder {
 };
 
 }  // namespace
+
+SingularBounds BoundSingularValues(const float *fi, const float *fj, const float *fk,
+                                   const float *fm) {
+  SingularBounds out;
+  double P[3][3], m[3];
+  const float *rows[3] = {fi, fj, fk};
+  for (int p = 0; p < 3; p++)
+    for (int t = 0; t < 3; t++) P[p][t] = static_cast<double>(rows[p][t]);
+  for (int t = 0; t < 3; t++) m[t] = static_cast<double>(fm[t]);
+  auto cross = [](const double *a, const double *b, double *o) {
+    o[0] = a[1] * b[2] - a[2] * b[1];
+    o[1] = a[2] * b[0] - a[0] * b[2];
+    o[2] = a[0] * b[1] - a[1] * b[0];
+  };
+  auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+  double u[3], v[3], N[3], jk[3];
+  for (int t = 0; t < 3; t++) {
+    u[t] = P[1][t] - P[0][t];
+    v[t] = P[2][t] - P[0][t];
+  }
+  cross(u, v, N);
+  const double n2 = dot(N, N);
+  if (!(n2 > 0.0) || !std::isfinite(n2)) return out;
+  // Invariants of B B^T (entries P_p . P_q + 1), each from minors of B so
+  // that nothing cancels: e3 by Cauchy-Binet, e2 by Lagrange's identity.
+  cross(P[1], P[2], jk);
+  const double triple = dot(P[0], jk);
+  const double e3 = triple * triple + n2;
+  double e2 = 0.0, trace = 0.0;
+  for (int p = 0; p < 3; p++) {
+    trace += dot(P[p], P[p]) + 1.0;
+    for (int q = p + 1; q < 3; q++) {
+      double c[3], d[3];
+      cross(P[p], P[q], c);
+      for (int t = 0; t < 3; t++) d[t] = P[q][t] - P[p][t];
+      e2 += dot(c, c) + dot(d, d);
+    }
+  }
+  // Smallest root of l^3 - trace l^2 + e2 l - e3: far below the other two,
+  // so the fixed point l = e3 / (e2 - trace l + l^2) converges at once.
+  double l1 = e3 / e2;
+  for (int it = 0; it < 4; it++) l1 = e3 / (e2 - trace * l1 + l1 * l1);
+  if (!(l1 > 0.0) || !std::isfinite(l1)) return out;
+  // Relative accuracy of the invariants is some 1e-13: keep a margin.
+  l1 *= 1.0 - 1e-9;
+  // x0 = (n, d) / sqrt(1 + d^2) with n the unit normal and d = n . P_i.
+  const double len = std::sqrt(n2);
+  double n[3] = {N[0] / len, N[1] / len, N[2] / len};
+  const double d = dot(n, P[0]);
+  double r[3];
+  for (int t = 0; t < 3; t++) r[t] = m[t] - P[0][t];
+  const double c = dot(n, r) / std::sqrt(1.0 + d * d);
+  const double c2 = c * c;
+  // Rounding of c itself: a few ulps of the coordinates.
+  double scale = 1.0;
+  for (int t = 0; t < 3; t++)
+    scale = std::max(scale, std::max(std::fabs(m[t]), std::fabs(P[0][t])));
+  const double slack = 1e-13 * scale;
+  out.s4High = std::fabs(c) + slack;
+  const double r2 = dot(m, m) + 1.0;
+  if (l1 > c2) {
+    const double low = std::fabs(c) / std::sqrt(1.0 + r2 / (l1 - c2)) - slack;
+    out.s4Low = std::max(0.0, low);
+  }
+  out.s3Low = std::sqrt(l1);
+  return out;
+}
 
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                    ObjVector<BondSpec> & /*specs*/, ObjVector<Polyhedron> &polyhedra) {

@@ -1,0 +1,99 @@
+// Reading large CIF files: 50,000 sites with uncertainties, occupancies and
+// displacement parameters, isotropic and anisotropic.
+//
+// BM_ReadCifFile reads the file named by NORIX_CIF_BENCH_FILE (so that
+// tools/cif_speed.py can time the same file as another reader); without it
+// the benchmark is skipped.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/formats/CifRead.h"
+#include "core/model/SpaceGroup.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+bool LoadTables() {
+  progvar = NORIX_DATA_DIR;
+  return _SpaceGroup::LoadSpaceGroupStd();
+}
+
+// The same layout as tools/cif_speed.py writes.
+std::string MakeCif(int sites) {
+  std::string s =
+      "data_large\n_cell_length_a 40.123(4)\n_cell_length_b 50.234(5)\n_cell_length_c 60.345(6)\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 101.25(3)\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+      "'x, y, z'\n'-x, y+1/2, -z+1/2'\n'-x, -y, -z'\n'x, -y+1/2, z+1/2'\nloop_\n"
+      "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_adp_type\n_atom_site_occupancy\n";
+  static const char *const elements[4] = {"C", "O", "N", "Fe"};
+  char row[160];
+  unsigned seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % 100000;
+  };
+  for (int i = 0; i < sites; i++) {
+    std::snprintf(row, sizeof row, "%s%d %s 0.%05u(%u) 0.%05u(%u) 0.%05u(%u) 0.0%04u(%u) Uani 1\n",
+                  elements[i % 4], i + 1, elements[i % 4], next(), next() % 9 + 1, next(),
+                  next() % 9 + 1, next(), next() % 9 + 1, next() % 10000, next() % 9 + 1);
+    s += row;
+  }
+  s += "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+       "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n";
+  for (int i = 0; i < sites; i++) {
+    std::snprintf(row, sizeof row, "%s%d 0.0%04u(3) 0.0%04u(3) 0.0%04u(3) 0.00%03u(2) -0.00%03u(2) 0.00%03u(2)\n",
+                  elements[i % 4], i + 1, next() % 10000, next() % 10000, next() % 10000,
+                  next() % 1000, next() % 1000, next() % 1000);
+    s += row;
+  }
+  return s;
+}
+
+}  // namespace
+
+static void BM_ReadCif50000Sites(benchmark::State &state) {
+  if (!LoadTables()) state.SkipWithError("the space-group tables did not load");
+  const std::string text = MakeCif(50000);
+  for (auto _ : state) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    int r = readCIFbuffer(text.data(), text.size(), *scene);
+    benchmark::DoNotOptimize(r);
+    if (r != 0 || scene->phases_[0]->sites_.size() != 50000) state.SkipWithError("not read");
+    Object::Release(scene);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_ReadCif50000Sites)->Unit(benchmark::kMillisecond);
+
+static void BM_ReadCifFile(benchmark::State &state) {
+  const char *path = std::getenv("NORIX_CIF_BENCH_FILE");
+  if (!path) {
+    state.SkipWithError("NORIX_CIF_BENCH_FILE is not set");
+    return;
+  }
+  if (!LoadTables()) state.SkipWithError("the space-group tables did not load");
+  FILE *f = std::fopen(path, "rb");
+  long size = 0;
+  if (f) {
+    std::fseek(f, 0, SEEK_END);
+    size = std::ftell(f);
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    int r = readCIFfile(path, *scene);
+    benchmark::DoNotOptimize(r);
+    if (r != 0) state.SkipWithError("not read");
+    Object::Release(scene);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_ReadCifFile)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,126 @@
+// The pieces of the CIF reader (CifRead.cpp, CifSymmetry.cpp, CifSites.cpp):
+// one data block as tags, values and loops, the state a phase carries while
+// it is read, and the steps that turn a block into a phase.
+#pragma once
+
+#include <deque>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/formats/CifLexer.h"
+#include "core/math/Matrix4D.h"
+
+class Crystal;
+class Scene;
+
+// A tag with its value, or without one when the next token is no value.
+struct CifItem {
+  std::string tag;        // normalised: lower case, "." written "_"
+  CifToken value;         // kind End when there is none
+  std::string_view rest;  // the text after the tag on its line
+};
+
+struct CifLoop {
+  std::vector<std::string> tags;  // normalised
+  std::vector<CifToken> values;   // row after row
+};
+
+// The values of a loop row by row, tags.size() to a row. A loop whose
+// values fill whole rows is read as the grammar says, whatever the lines;
+// otherwise a row starts on a new line, runs on over the next lines until it
+// is full, and the words left on its last line are dropped.
+class CifRows {
+ public:
+  explicit CifRows(const CifLoop &loop);
+  size_t size() const { return rows_; }
+  // Null for a value that a short last row lacks.
+  const CifToken *at(size_t row, size_t col) const {
+    return direct_ ? &loop_.values[row * n_ + col] : sloppy_[row * n_ + col];
+  }
+
+ private:
+  const CifLoop &loop_;
+  size_t n_;
+  size_t rows_ = 0;
+  bool direct_ = true;
+  std::vector<const CifToken *> sloppy_;
+};
+
+// Sites by their full labels (before they are cut to the site field): the
+// first site of each label. Displacement and moment loops list their rows
+// mostly in site order, so the site after the last one found is tried
+// first.
+class CifLabelIndex {
+ public:
+  // Adds the label of the next site (0-based index = number added so far).
+  void Add(std::string_view label);
+  // Adds a label made here (not in the text being read).
+  void AddOwn(const std::string &label);
+  // The site of a label, -1 for none.
+  long Find(std::string_view label);
+  unsigned long size() const { return static_cast<unsigned long>(labels_.size()); }
+
+ private:
+  static uint64_t Hash(std::string_view s);
+  void Grow();
+  std::vector<std::string_view> labels_;  // per site; into the text or own_
+  std::deque<std::string> own_;
+  std::vector<uint32_t> slots_;  // open addressing: site index + 1, 0 empty
+  bool duplicates_ = false;
+  size_t next_ = 0;  // the site tried first
+};
+
+// What the reader keeps for one phase until the end of the read.
+struct CifPhaseState {
+  Matrix4D coordTransform;  // applied to the site coordinates at the end
+  int number = 1;           // space-group number read
+  bool parentRead = false;  // a parent symbol was read
+  // Setting marker after a ":" in the symbol: '1' or '2' (origin choice),
+  // 'h' or 'r' (hexagonal or rhombohedral axes); 0 for none.
+  char symbolSuffix = 0;
+  int siteCount = 0;        // sites read in the current block
+  CifLabelIndex labels;
+  // Centring translations of a magnetic group, combined with the operators
+  // at the end of the block.
+  std::vector<Matrix4D> centrings;
+};
+
+// The most operators a phase takes from a file: a magnetic group in a
+// non-standard cell lists at most a few hundred; more can only come from a
+// damaged or hostile file, whose products would otherwise grow without
+// bound.
+constexpr unsigned long kMaxCifOperators = 4096;
+
+// Text of a value as the sloppy forms need it: a bare value on the line of
+// its tag reaches to the end of that line (a symbol "P 21/c" without
+// quotes), without a trailing comment; otherwise the value itself.
+std::string CifValueText(const CifItem &item);
+// Number and uncertainty from "1.234(5)" or "1/3"; false (value unchanged)
+// when the text is no finite number.
+bool ParseCifNumber(std::string_view text, float &value, float &su);
+bool ParseCifNumber(std::string_view text, double &value);
+
+// ---- CifSymmetry.cpp
+// Space-group, parent-group, transformation and coordinate-transformation
+// tags; true when the tag was one of them.
+bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &state);
+// Loops of operators ("_symmetry_equiv_pos", "_space_group_symop", their
+// magnetic forms) and of magnetic centrings; true when the loop was one.
+bool ReadCifOperatorLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
+// Every operator times every centring read in the block, grouped by
+// centring.
+void ApplyCifCentrings(Crystal &phase, CifPhaseState &state);
+// End of the read for one phase: coordinate transformation, space group,
+// parent number. False when the group was not settled.
+bool CompleteCifPhase(Crystal &phase, CifPhaseState &state);
+
+// ---- CifSites.cpp
+// Kind of a loop by its first tag.
+bool IsCifSiteLoop(const CifLoop &loop);
+bool IsCifAnisoLoop(const CifLoop &loop);
+bool IsCifMomentLoop(const CifLoop &loop);
+void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
+void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
+void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene);

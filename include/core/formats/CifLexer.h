@@ -1,0 +1,54 @@
+// The tokens of a CIF text, versions 1.1 and 2.0, over a buffer that stays
+// alive while the tokens are used (tokens point into it).
+//
+// A token is a tag ("_cell_length_a"), a value (bare, quoted with ' or ", a
+// CIF 2.0 triple-quoted string, or a text field between lines that begin
+// with ";"), or one of the reserved words data_, loop_, save_, global_ and
+// stop_. Comments ("#" where a token would start) are skipped. The lexer is
+// tolerant: a quote that is never closed ends at the end of its line, a text
+// field that is never closed at the end of the text, and bytes of any value
+// are taken as they are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct CifToken {
+  enum Kind : unsigned char { End, Tag, Value, Loop, Data, Save, Global, Stop };
+  // The token's text: quotes and text-field markers removed; for data_ and
+  // save_ the name after the underscore.
+  std::string_view text() const { return std::string_view(ptr, len); }
+  void SetText(std::string_view t) {
+    ptr = t.data();
+    // A value of 4 GB or more is cut; no real file holds one.
+    len = t.size() > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(t.size());
+  }
+  // Large loops hold hundreds of thousands of tokens: a token takes 16
+  // bytes.
+  const char *ptr = nullptr;
+  uint32_t len = 0;
+  Kind kind = End;
+  bool quoted = false;     // a quoted string or a text field
+  bool textField = false;  // a text field
+  bool newLine = false;    // the token starts on a later line than the one before
+};
+
+class CifLexer {
+ public:
+  CifLexer(const char *begin, const char *end) : p_(begin), begin_(begin), end_(end) {}
+  CifToken Next();
+  // The text from `from` to the end of its line.
+  std::string_view RestOfLine(const char *from) const;
+
+ private:
+  bool AtLineStart(const char *p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
+  const char *p_;
+  const char *begin_;
+  const char *end_;
+};
+
+// A bare value that stands for "unknown" (?) or "not applicable" (.).
+inline bool IsCifNull(const CifToken &t) {
+  return !t.quoted && t.len == 1 && (t.ptr[0] == '?' || t.ptr[0] == '.');
+}

@@ -1,0 +1,42 @@
+// Reader of Crystallographic Information Files, plain and magnetic (.cif,
+// .mcif), and the line helpers that other text readers share.
+//
+// Every data block that gives a cell becomes one phase of the scene: title,
+// lattice parameters with uncertainties, space group and setting (from a
+// symbol, a number or the listed operators, magnetic operators with their
+// time-reversal signs and centrings), sites with occupancies and
+// displacement parameters, and magnetic moments as vectors on the sites.
+// The reader follows the CIF grammar (values on the line after their tag,
+// quoted values with blanks, text fields, loop rows over several lines,
+// loops in any order) and also accepts the usual sloppy forms: symbols and
+// operators written with blanks and no quotes, rows with stray words.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class Scene;
+
+// Reads the file into the scene, whose first phase exists (one is added when
+// the list is empty). Returns 0 when at least one phase was read, -1 when no
+// data block gave a usable phase (the phase list is then empty), -3 when the
+// file cannot be opened and -4 when it does not exist.
+int readCIFfile(const std::string &path, Scene &scene);
+// The same on a text in memory; `size` bytes from `data`, which need not end
+// with a NUL.
+int readCIFbuffer(const char *data, std::size_t size, Scene &scene);
+
+// Reads lines into buffer (size bytes) until one holds more than white space
+// and does not begin, after white space, with one of commentChars; returns
+// buffer, or null at the end of the file (buffer then holds the last line
+// read, possibly empty).
+char *getLineSkipBlank(char *buffer, int size, FILE *file, const char *commentChars);
+// The same acceptance rule, then normalizeCIFtag on the line.
+void getLineSkipBlankCIF(char *buffer, int size, FILE *file, const char *commentChars);
+// Normalises a tag at the start of a line (after blanks and tabs) in place:
+// lower case, and "." becomes "_" ("_Cell.Length_A 5.43" gives
+// "_cell_length_a 5.43"); a comment after "#" and the value are untouched.
+void normalizeCIFtag(char *text);
+// True when the line holds no letter or digit, or begins with "#".
+bool isCommentLine(const char *line);

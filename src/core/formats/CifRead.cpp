@@ -1,0 +1,486 @@
+#include "core/formats/CifRead.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/CifBlock.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/TextFile.h"
+
+// ---------------------------------------------------------------- lines
+
+static bool AcceptLine(const char *line, const char *commentChars) {
+  const char *p = line;
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+  if (!*p) return false;
+  return !(commentChars && std::strchr(commentChars, *p));
+}
+
+char *getLineSkipBlank(char *buffer, int size, FILE *file, const char *commentChars) {
+  if (size <= 0) return nullptr;
+  buffer[0] = '\0';
+  while (more_lines(file)) {
+    get_line(buffer, size, file);
+    if (AcceptLine(buffer, commentChars)) return buffer;
+  }
+  return nullptr;
+}
+
+void getLineSkipBlankCIF(char *buffer, int size, FILE *file, const char *commentChars) {
+  getLineSkipBlank(buffer, size, file, commentChars);
+  if (size > 0) normalizeCIFtag(buffer);
+}
+
+void normalizeCIFtag(char *text) {
+  char *p = text;
+  while (*p == ' ' || *p == '\t') p++;
+  if (*p != '_') return;
+  char *hash = std::strchr(p, '#');
+  if (hash) *hash = '\0';
+  char *stop = p + std::strcspn(p, " \t");
+  for (char *q = p; q < stop; q++) {
+    if (*q == '.') *q = '_';
+    *q = static_cast<char>(std::tolower(static_cast<unsigned char>(*q)));
+  }
+  if (hash) *hash = '#';
+}
+
+bool isCommentLine(const char *line) {
+  if (line[0] == '#') return true;
+  for (const char *p = line; *p; p++)
+    if (std::isalnum(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- values
+
+static std::string NormalizeTag(std::string_view t) {
+  std::string s(t);
+  for (char &c : s) {
+    if (c == '.') c = '_';
+    else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return s;
+}
+
+static std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+static inline bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+static std::string_view TrimLeft(std::string_view s) {
+  while (!s.empty() && IsWhite(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string CifValueText(const CifItem &item) {
+  if (item.value.kind != CifToken::Value) return std::string();
+  if (item.value.quoted || item.value.newLine) return std::string(item.value.text());
+  // From the value to the end of its line, without a comment.
+  std::string_view rest = item.rest;
+  const char *v = item.value.text().data();
+  if (v >= rest.data() && v <= rest.data() + rest.size())
+    rest.remove_prefix(static_cast<size_t>(v - rest.data()));
+  for (size_t i = 1; i < rest.size(); i++)
+    if (rest[i] == '#' && (rest[i - 1] == ' ' || rest[i - 1] == '\t')) {
+      rest = rest.substr(0, i);
+      break;
+    }
+  return std::string(TrimRight(rest));
+}
+
+// A number as "%lf" reads it, without leading blanks: an optional sign, then
+// what from_chars accepts. `end` is set past it.
+static bool ReadDouble(const char *p, const char *e, double &v, const char *&end) {
+  bool negative = false;
+  if (p < e && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    p++;
+    if (p < e && (*p == '+' || *p == '-')) return false;
+  }
+  auto r = std::from_chars(p, e, v, std::chars_format::general);
+  if (r.ec != std::errc() || !std::isfinite(v)) return false;
+  if (negative) v = -v;
+  end = r.ptr;
+  return true;
+}
+
+bool ParseCifNumber(std::string_view text, float &value, float &su) {
+  text = TrimLeft(text);
+  // The first word, at most 39 characters, as the value fields of the
+  // format are.
+  size_t n = 0;
+  while (n < text.size() && n < 39 && !IsWhite(text[n])) n++;
+  const char *p = text.data(), *e = p + n;
+  double v, s = 0.0;
+  const char *after;
+  if (!ReadDouble(p, e, v, after)) return false;
+  if (std::memchr(p, '/', n)) {
+    // A fraction such as 1/3; a numerator alone, or over 0, stands for itself.
+    double d;
+    const char *after2;
+    if (after < e && *after == '/' && ReadDouble(after + 1, e, d, after2) && d != 0.0) v /= d;
+    value = static_cast<float>(v);
+    su = 0.0f;
+    return std::isfinite(value);
+  }
+  if (after < e && *after == '(') {
+    const char *after2;
+    if (ReadDouble(after + 1, e, s, after2)) {
+      // The uncertainty counts units of the value's last decimal.
+      static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+      const char *dot = static_cast<const char *>(std::memchr(p, '.', static_cast<size_t>(after - p)));
+      if (dot) {
+        const long decimals = after - dot - 1;
+        s /= decimals <= 10 ? kPow10[decimals] : std::pow(10.0, static_cast<double>(decimals));
+      }
+    } else {
+      s = 0.0;
+    }
+  }
+  if (!std::isfinite(static_cast<float>(v))) return false;
+  value = static_cast<float>(v);
+  su = static_cast<float>(s);
+  return true;
+}
+
+bool ParseCifNumber(std::string_view text, double &value) {
+  text = TrimLeft(text);
+  const char *after;
+  double v;
+  if (!ReadDouble(text.data(), text.data() + text.size(), v, after)) return false;
+  value = v;
+  return true;
+}
+
+// ---------------------------------------------------------------- labels
+
+uint64_t CifLabelIndex::Hash(std::string_view s) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+void CifLabelIndex::Grow() {
+  std::vector<uint32_t> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t v : old) {
+    if (!v) continue;
+    size_t i = Hash(labels_[v - 1]) & mask;
+    while (slots_[i]) i = (i + 1) & mask;
+    slots_[i] = v;
+  }
+}
+
+void CifLabelIndex::Add(std::string_view label) {
+  labels_.push_back(label);
+  if (labels_.size() * 2 > slots_.size()) {
+    Grow();  // rehashes every label, the new one included
+    return;
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = Hash(label) & mask;
+  while (slots_[i]) {
+    if (labels_[slots_[i] - 1] == label) {
+      duplicates_ = true;  // the first site of the label stays
+      return;
+    }
+    i = (i + 1) & mask;
+  }
+  slots_[i] = static_cast<uint32_t>(labels_.size());
+}
+
+void CifLabelIndex::AddOwn(const std::string &label) {
+  own_.push_back(label);
+  Add(own_.back());
+}
+
+long CifLabelIndex::Find(std::string_view label) {
+  if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_++);
+  if (slots_.empty()) return -1;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(label) & mask; slots_[i]; i = (i + 1) & mask)
+    if (labels_[slots_[i] - 1] == label) {
+      next_ = slots_[i];
+      return static_cast<long>(slots_[i] - 1);
+    }
+  return -1;
+}
+
+// ---------------------------------------------------------------- rows
+
+CifRows::CifRows(const CifLoop &loop) : loop_(loop), n_(loop.tags.size()) {
+  const std::vector<CifToken> &values = loop.values;
+  if (n_ == 0) return;
+  if (values.size() % n_ == 0) {
+    rows_ = values.size() / n_;
+    return;
+  }
+  // Rows that do not fill the loop: one row per line, as far as a row can
+  // be told from the lines.
+  direct_ = false;
+  size_t i = 0;
+  while (i < values.size()) {
+    size_t got = 0;
+    while (i < values.size() && got < n_) {
+      sloppy_.push_back(&values[i++]);
+      got++;
+    }
+    for (; got < n_; got++) sloppy_.push_back(nullptr);
+    // Words left on the row's last line are dropped.
+    while (i < values.size() && !values[i].newLine) i++;
+  }
+  rows_ = sloppy_.size() / n_;
+}
+
+// ---------------------------------------------------------------- reader
+
+namespace {
+
+class CifReader {
+ public:
+  explicit CifReader(Scene &scene) : scene_(scene) {}
+  int Run(const char *data, size_t size);
+
+ private:
+  Crystal &Phase() { return *scene_.phases_[phaseIndex_]; }
+  CifPhaseState &State() { return *states_[phaseIndex_]; }
+  void NewBlock(const CifToken &t, const CifLexer &lex);
+  void EndBlock();
+  void HandleItem(const CifItem &item);
+  void HandleLoop(CifLoop &loop);
+  void TakeTitle(const CifItem &item);
+
+  Scene &scene_;
+  std::vector<std::unique_ptr<CifPhaseState>> states_;
+  unsigned long phaseIndex_ = 0;
+  bool cellFlag_ = false;
+  bool titleFlag_ = false;
+  // Displacement and moment loops that come before the site loop of their
+  // block: they refer to sites by label and are read at the end of the
+  // block.
+  std::vector<CifLoop> deferred_;
+};
+
+const char *const kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+const char *const kTitleTags[4] = {"_chemical_name_common", "_chemical_formula_moiety",
+                                   "_chemical_formula_sum", "_pd_phase_name"};
+
+bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+int CifReader::Run(const char *data, size_t size) {
+  if (scene_.phases_.empty()) scene_.phases_.add(new Crystal(3));
+  states_.emplace_back(new CifPhaseState);
+  Phase().title_ = "CIF file";
+
+  CifLexer lex(data, data + size);
+  CifToken tok = lex.Next();
+  while (tok.kind != CifToken::End) {
+    switch (tok.kind) {
+      case CifToken::Data:
+        EndBlock();
+        NewBlock(tok, lex);
+        tok = lex.Next();
+        break;
+      case CifToken::Tag: {
+        CifItem item;
+        item.tag = NormalizeTag(tok.text());
+        item.rest = lex.RestOfLine(tok.text().data() + tok.text().size());
+        CifToken next = lex.Next();
+        if (next.kind == CifToken::Value) {
+          item.value = next;
+          tok = lex.Next();
+        } else {
+          tok = next;
+        }
+        HandleItem(item);
+        break;
+      }
+      case CifToken::Loop: {
+        CifLoop loop;
+        tok = lex.Next();
+        while (tok.kind == CifToken::Tag) {
+          loop.tags.push_back(NormalizeTag(tok.text()));
+          tok = lex.Next();
+        }
+        // A value takes at least two bytes with its separator; most take
+        // more. Reserving for the rest of the text spares the copies of a
+        // growing list of a large loop (untouched pages cost nothing).
+        if (tok.kind == CifToken::Value && loop.values.capacity() == 0) {
+          const size_t guess = static_cast<size_t>(data + size - tok.ptr) / 6 + 16;
+          loop.values.reserve(guess < (size_t{1} << 22) ? guess : (size_t{1} << 22));
+        }
+        while (tok.kind == CifToken::Value) {
+          loop.values.push_back(tok);
+          tok = lex.Next();
+        }
+        HandleLoop(loop);
+        break;
+      }
+      default:
+        // Stray values (the words of a symbol written without quotes) and
+        // frame words.
+        tok = lex.Next();
+        break;
+    }
+  }
+  EndBlock();
+
+  // A last block without a cell leaves its phase empty.
+  if (!cellFlag_ && !scene_.phases_.empty()) {
+    scene_.phases_.remove(scene_.phases_.size() - 1);
+    if (states_.size() > scene_.phases_.size()) states_.resize(scene_.phases_.size());
+  }
+  for (unsigned long i = 0; i < scene_.phases_.size();) {
+    Crystal &phase = *scene_.phases_[i];
+    const bool settled = CompleteCifPhase(phase, *states_[i]);
+    if (!settled && phase.sites_.empty()) {
+      scene_.phases_.remove(i);
+      states_.erase(states_.begin() + static_cast<long>(i));
+    } else {
+      i++;
+    }
+  }
+  return scene_.phases_.empty() ? -1 : 0;
+}
+
+void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
+  if (cellFlag_) {
+    phaseIndex_++;
+    if (phaseIndex_ >= scene_.phases_.size()) scene_.phases_.add(new Crystal(3));
+    states_.emplace_back(new CifPhaseState);
+    titleFlag_ = false;
+    cellFlag_ = false;
+    // Only the first phase is shown at first.
+    Phase().displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
+  }
+  // The block name (and whatever follows it on its line) titles the phase
+  // until a name tag does.
+  Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text().data())));
+}
+
+void CifReader::EndBlock() {
+  if (phaseIndex_ >= scene_.phases_.size()) return;
+  Crystal &phase = Phase();
+  CifPhaseState &state = State();
+  ApplyCifCentrings(phase, state);
+  for (const CifLoop &loop : deferred_) {
+    if (phase.sites_.empty()) break;
+    if (IsCifAnisoLoop(loop))
+      ReadCifAnisoLoop(loop, phase, state);
+    else
+      ReadCifMomentLoop(loop, phase, state, scene_);
+  }
+  deferred_.clear();
+}
+
+void CifReader::HandleItem(const CifItem &item) {
+  const std::string &tag = item.tag;
+  Crystal &phase = Phase();
+  for (int k = 0; k < 6; k++) {
+    if (!Contains(tag, kCellTags[k])) continue;
+    if (item.value.kind == CifToken::Value)
+      ParseCifNumber(item.value.text(), phase.cell_.cellParam_[k], phase.cell_.cellEsd_[k]);
+    if (k == 0) cellFlag_ = true;
+    return;
+  }
+  if (ReadCifSymmetryTag(item, phase, State())) return;
+  for (const char *t : kTitleTags)
+    if (Contains(tag, t)) {
+      TakeTitle(item);
+      return;
+    }
+}
+
+void CifReader::TakeTitle(const CifItem &item) {
+  if (titleFlag_ || item.value.kind != CifToken::Value || IsCifNull(item.value)) return;
+  std::string title;
+  if (item.value.quoted || item.value.newLine) {
+    // A quoted value or one on a later line (a text field: its lines are
+    // joined by blanks).
+    std::string_view v = item.value.text();
+    bool blank = false;
+    for (char c : v) {
+      if (std::isspace(static_cast<unsigned char>(c))) {
+        blank = !title.empty();
+      } else {
+        if (blank) title += ' ';
+        blank = false;
+        title += c;
+      }
+    }
+  } else {
+    // A bare value runs to the end of the line ("Si O2" without quotes); a
+    // single quote ends it.
+    std::string_view rest = TrimLeft(item.rest);
+    while (!rest.empty() && (rest.front() == '\'' || rest.front() == ' ')) rest.remove_prefix(1);
+    size_t q = rest.rfind('\'');
+    if (q != std::string_view::npos) rest = rest.substr(0, q);
+    title = std::string(TrimRight(rest));
+  }
+  if (title.find('?') != std::string::npos) return;
+  Phase().title_ = title;
+  titleFlag_ = true;
+}
+
+void CifReader::HandleLoop(CifLoop &loop) {
+  if (loop.tags.empty()) return;
+  Crystal &phase = Phase();
+  CifPhaseState &state = State();
+  if (ReadCifOperatorLoop(loop, phase, state)) return;
+  if (IsCifAnisoLoop(loop) || IsCifMomentLoop(loop)) {
+    if (state.siteCount == 0) {
+      // Before the site loop: kept until the end of the block, without the
+      // room reserved for a large loop.
+      loop.values.shrink_to_fit();
+      deferred_.push_back(std::move(loop));
+    } else if (IsCifAnisoLoop(loop)) {
+      ReadCifAnisoLoop(loop, phase, state);
+    } else {
+      ReadCifMomentLoop(loop, phase, state, scene_);
+    }
+    return;
+  }
+  // One site loop per block: a second one adds nothing.
+  if (IsCifSiteLoop(loop) && state.siteCount == 0) ReadCifSiteLoop(loop, phase, state);
+}
+
+}  // namespace
+
+int readCIFbuffer(const char *data, size_t size, Scene &scene) {
+  CifReader reader(scene);
+  return reader.Run(data, size);
+}
+
+int readCIFfile(const std::string &path, Scene &scene) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -4;
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return -3;
+  // The whole text at once; a file that is still growing is read to its
+  // end all the same.
+  std::string text;
+  struct stat fs;
+  if (::fstat(fileno(file), &fs) == 0 && S_ISREG(fs.st_mode) && fs.st_size > 0)
+    text.resize(static_cast<size_t>(fs.st_size));
+  size_t got = text.empty() ? 0 : std::fread(&text[0], 1, text.size(), file);
+  text.resize(got);
+  char chunk[1 << 16];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+  std::fclose(file);
+  return readCIFbuffer(text.data(), text.size(), scene);
+}

@@ -1,0 +1,254 @@
+// Sites, displacement parameters and magnetic moments of the CIF reader.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/CifBlock.h"
+#include "core/formats/ElementFromLabel.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+// A value as a C string for the label rules, cut to what a label can use.
+struct Word {
+  explicit Word(std::string_view t) {
+    size_t n = t.size() < sizeof buf - 1 ? t.size() : sizeof buf - 1;
+    std::memcpy(buf, t.data(), n);
+    buf[n] = '\0';
+  }
+  char buf[64];
+};
+
+enum SiteRole { kNone, kLabel, kOccupancy, kX, kY, kZ, kSuX, kSuY, kSuZ, kSymbol, kIso };
+
+// The role of a column of the site loop; the first test that a tag passes
+// decides. isB is set for an isotropic column in B.
+SiteRole SiteColumnRole(const std::string &tag, bool &labelSeen, int &isoIsB) {
+  if (!labelSeen && Contains(tag, "_atom_site_label")) {
+    labelSeen = true;
+    return kLabel;
+  }
+  if (Contains(tag, "_atom_site_occupancy")) return kOccupancy;
+  static const char *const esd[6] = {"_atom_site_fract_x_esd", "_atom_site_fract_y_esd",
+                                     "_atom_site_fract_z_esd", "_atom_site_cartn_x_esd",
+                                     "_atom_site_cartn_y_esd", "_atom_site_cartn_z_esd"};
+  for (int k = 0; k < 6; k++)
+    if (Contains(tag, esd[k])) return static_cast<SiteRole>(kSuX + k % 3);
+  static const char *const xyz[6] = {"_atom_site_fract_x", "_atom_site_fract_y",
+                                     "_atom_site_fract_z", "_atom_site_cartn_x",
+                                     "_atom_site_cartn_y", "_atom_site_cartn_z"};
+  if (Contains(tag, "_atom_site_u_iso_or_equiv_esd") || Contains(tag, "_atom_site_b_iso_or_equiv_esd"))
+    return kNone;
+  for (int k = 0; k < 6; k++)
+    if (Contains(tag, xyz[k])) return static_cast<SiteRole>(kX + k % 3);
+  if (Contains(tag, "_type_symbol")) return kSymbol;
+  if (Contains(tag, "_atom_site_u_iso_or_equiv")) {
+    isoIsB = 0;
+    return kIso;
+  }
+  if (Contains(tag, "_atom_site_b_iso_or_equiv")) {
+    isoIsB = 1;
+    return kIso;
+  }
+  return kNone;
+}
+
+
+// Ends of a row of the displacement and moment loops in the sloppy files:
+// a row without any letter or digit.
+bool IsEmptyWord(const CifToken *t) {
+  if (!t) return true;
+  for (char c : t->text())
+    if (std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsCifAnisoLoop(const CifLoop &loop) { return Contains(loop.tags[0], "_atom_site_aniso_"); }
+bool IsCifMomentLoop(const CifLoop &loop) { return Contains(loop.tags[0], "_atom_site_moment_"); }
+bool IsCifSiteLoop(const CifLoop &loop) {
+  return Contains(loop.tags[0], "_atom_site_") && !IsCifAnisoLoop(loop) && !IsCifMomentLoop(loop);
+}
+
+void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
+  const size_t n = loop.tags.size();
+  std::vector<SiteRole> roles(n);
+  bool labelSeen = false, hasX = false;
+  int isoIsB = -1;
+  for (size_t k = 0; k < n; k++) {
+    roles[k] = SiteColumnRole(loop.tags[k], labelSeen, isoIsB);
+    if (roles[k] == kX) hasX = true;
+  }
+  // Without coordinates the loop lists no sites.
+  if (!hasX) return;
+  if (isoIsB >= 0) phase.isoIsB_ = isoIsB;
+
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
+    std::unique_ptr<XSite> site(new XSite);
+    std::string_view fullLabel;
+    bool ownLabel = false;
+    for (size_t k = 0; k < n; k++) {
+      const CifToken *t = rows.at(r, k);
+      if (!t) continue;
+      switch (roles[k]) {
+        case kLabel: {
+          fullLabel = t->text();
+          ownLabel = false;
+          Word w(t->text());
+          site->SetLabel(w.buf);
+          if (!site->symbol_[0]) set_element_from_label(*site, w.buf, true);
+          break;
+        }
+        case kSymbol: {
+          // An unknown symbol leaves the one the label gave.
+          if (IsCifNull(*t)) break;
+          Word w(t->text());
+          set_element_from_label(*site, w.buf, true);
+          if (!site->label_[0]) {
+            site->SetLabel(site->symbol_);
+            ownLabel = true;
+          }
+          break;
+        }
+        case kOccupancy: {
+          float su;
+          ParseCifNumber(t->text(), site->occupancy_, su);
+          break;
+        }
+        case kX:
+        case kY:
+        case kZ: {
+          const int i = roles[k] - kX;
+          ParseCifNumber(t->text(), site->xyz_[i], site->xyzEsd_[i]);
+          break;
+        }
+        case kSuX:
+        case kSuY:
+        case kSuZ: {
+          float su;
+          ParseCifNumber(t->text(), site->xyzEsd_[roles[k] - kSuX], su);
+          break;
+        }
+        case kIso: {
+          float su;
+          ParseCifNumber(t->text(), site->isoDisp_, su);
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    // A row that names no element (no letter in label or symbol) is no site
+    // and ends the list.
+    if (!site->symbol_[0]) break;
+    if (ownLabel)
+      state.labels.AddOwn(site->label_);
+    else
+      state.labels.Add(fullLabel);
+    phase.sites_.add(site.release());
+    state.siteCount++;
+  }
+}
+
+void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
+  static const char *const uTags[6] = {"_atom_site_aniso_u_11", "_atom_site_aniso_u_22",
+                                       "_atom_site_aniso_u_33", "_atom_site_aniso_u_12",
+                                       "_atom_site_aniso_u_13", "_atom_site_aniso_u_23"};
+  static const char *const bTags[6] = {"_atom_site_aniso_b_11", "_atom_site_aniso_b_22",
+                                       "_atom_site_aniso_b_33", "_atom_site_aniso_b_12",
+                                       "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"};
+  const size_t n = loop.tags.size();
+  std::vector<int> column(n, -1);  // 0..5 a tensor element, 6 the label
+  std::vector<char> isB(n, 0);
+  for (size_t k = 0; k < n; k++) {
+    const std::string &tag = loop.tags[k];
+    if (Contains(tag, "_label")) {
+      column[k] = 6;
+      continue;
+    }
+    for (int e = 0; e < 6; e++) {
+      if (Contains(tag, uTags[e])) column[k] = e;
+      if (Contains(tag, bTags[e])) {
+        column[k] = e;
+        isB[k] = 1;
+      }
+    }
+  }
+  phase.anisoPresent_ = 1;
+  phase.anisoKind_ = 0;
+  // B_ij = 8 pi^2 U_ij: values given as B are kept as U.
+  const double bToU = 1.0 / (8.0 * M_PI * M_PI);
+
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
+    float u[6] = {0, 0, 0, 0, 0, 0};
+    long site = -1;
+    bool any = false;
+    for (size_t k = 0; k < n; k++) {
+      const CifToken *t = rows.at(r, k);
+      if (!IsEmptyWord(t)) any = true;
+      if (!t || column[k] < 0) continue;
+      if (column[k] == 6) {
+        site = state.labels.Find(t->text());
+      } else {
+        float v, su;
+        if (ParseCifNumber(t->text(), v, su)) u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
+      }
+    }
+    if (!any) break;
+    if (site < 0) continue;
+    std::memcpy(phase.sites_[static_cast<unsigned long>(site)]->aniso_, u, sizeof u);
+  }
+}
+
+void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene) {
+  UnitCell &cell = phase.cell_;
+  cell.SetC2Ortho(cell.cellParam_);
+  const size_t n = loop.tags.size();
+  std::vector<int> column(n, -1);  // 0..2 a component, 3 the label
+  for (size_t k = 0; k < n; k++) {
+    const std::string &tag = loop.tags[k];
+    if (Contains(tag, "_atom_site_moment_label"))
+      column[k] = 3;
+    else if (Contains(tag, "_atom_site_moment_crystalaxis_mx") ||
+             Contains(tag, "_atom_site_moment_crystalaxis_x"))
+      column[k] = 0;
+    else if (Contains(tag, "_atom_site_moment_crystalaxis_my") ||
+             Contains(tag, "_atom_site_moment_crystalaxis_y"))
+      column[k] = 1;
+    else if (Contains(tag, "_atom_site_moment_crystalaxis_mz") ||
+             Contains(tag, "_atom_site_moment_crystalaxis_z"))
+      column[k] = 2;
+  }
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
+    bool any = false;
+    for (size_t k = 0; k < n; k++)
+      if (!IsEmptyWord(rows.at(r, k))) any = true;
+    if (!any) break;
+    AtomArrow *arrow = new AtomArrow;
+    long site = -1;
+    for (size_t k = 0; k < n; k++) {
+      const CifToken *t = rows.at(r, k);
+      if (!t || column[k] < 0) continue;
+      if (column[k] == 3) {
+        site = state.labels.Find(t->text());
+      } else {
+        float v, su;
+        if (ParseCifNumber(t->text(), v, su)) arrow->comp_[column[k]] = v;
+      }
+    }
+    // Components along the axes in Bohr magnetons become fractional.
+    for (int i = 0; i < 3; i++)
+      if (cell.cellParam_[i] != 0.0f) arrow->comp_[i] /= cell.cellParam_[i];
+    if (site >= 0) arrow->siteIds_.push_back(static_cast<int>(site) + 1);
+    phase.arrows_.add(arrow);
+  }
+  scene.style_.vectorScale_ = static_cast<float>(phase.CalcArrowScale());
+}

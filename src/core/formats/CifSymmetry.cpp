@@ -1,0 +1,314 @@
+// Space group, operators and setting transformations of the CIF reader.
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/formats/CifBlock.h"
+#include "core/formats/SpgSymbol.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "base/SymOpText.h"
+
+namespace {
+
+bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+bool ReadInt(std::string_view text, int &out) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  int v;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc()) return false;
+  out = v;
+  return true;
+}
+
+// The symbol of a name tag into `field` (fieldSize bytes). The symbol starts
+// at its lattice letter; a setting marker after ":" ("R -3 m :H",
+// "F d -3 m :2") is taken off and returned in `suffix` (lower case).
+bool ReadSymbol(const CifItem &item, char *field, std::size_t fieldSize, char *suffix) {
+  std::string text = CifValueText(item);
+  size_t start = text.find_first_of("PABCIFRpabcifr");
+  if (start == std::string::npos) return false;
+  text.erase(0, start);
+  size_t colon = text.find(':');
+  if (colon != std::string::npos) {
+    if (suffix) {
+      size_t k = text.find_first_not_of(" \t", colon + 1);
+      *suffix = k == std::string::npos
+                    ? 0
+                    : static_cast<char>(std::tolower(static_cast<unsigned char>(text[k])));
+    }
+    text.erase(colon);
+  }
+  // Longer text than a symbol can hold names no group; it is cut.
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%s", text.c_str());
+  get_space_group_for_CIF(buf, field, fieldSize);
+  return true;
+}
+
+// A change of cell given as "a,b,c;0,0,0", inverted; an unreadable or
+// singular one leaves m as it was.
+void ReadInvertedTransform(const CifItem &item, MatrixD &m) {
+  const std::string text = CifValueText(item);
+  if (text.empty()) return;
+  Matrix4D t;
+  UnitCell::convertABC2Matrix_P4(text.c_str(), t);
+  int info = 0;
+  t.Inverse(&info);
+  if (info != 0) return;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(t(i, j))) return;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) m(i, j) = t(i, j);
+}
+
+// "[i]" at text; 1-based index, 0 when there is none.
+int ReadIndex(const char *&p) {
+  if (*p != '[') return 0;
+  int v = 0;
+  for (p++; std::isdigit(static_cast<unsigned char>(*p)) && v < 100; p++) v = v * 10 + (*p - '0');
+  if (*p != ']') return 0;
+  p++;
+  return v;
+}
+
+// The time-reversal element of a magnetic operator is +1 or -1.
+double Sign(double v) { return v < 0.0 ? -1.0 : 1.0; }
+
+enum Role { kNone, kId, kOperator, kMoment, kTimeReversal };
+
+Role OperatorRole(const std::string &tag, bool centring) {
+  if (centring) {
+    if (Contains(tag, "_space_group_symop_magn_centering_id")) return kId;
+    if (Contains(tag, "_space_group_symop_magn_centering_xyz")) return kOperator;
+    return kNone;
+  }
+  if (Contains(tag, "_symmetry_equiv_pos_site_id") || Contains(tag, "_space_group_symop_id") ||
+      Contains(tag, "_space_group_symop_magn_operation_id") ||
+      Contains(tag, "_space_group_symop_magn_id"))
+    return kId;
+  if (Contains(tag, "_symmetry_equiv_pos_as_xyz") ||
+      Contains(tag, "_space_group_symop_operation_xyz") ||
+      Contains(tag, "_space_group_symop_magn_operation_xyz"))
+    return kOperator;
+  if (Contains(tag, "_space_group_symop_magn_operation_mxmymz") ||
+      Contains(tag, "_magnetic_space_group_symop_operation_mxmymz"))
+    return kMoment;
+  if (Contains(tag, "_magnetic_space_group_symop_operation_timereversal")) return kTimeReversal;
+  return kNone;
+}
+
+// Operators written with blanks and without quotes ("x, y, z") arrive as
+// several words of one line: the words are joined again where a comma ends
+// one or starts the next.
+CifLoop JoinOperatorWords(const CifLoop &loop) {
+  CifLoop out;
+  out.tags = loop.tags;
+  out.values.reserve(loop.values.size());
+  for (const CifToken &t : loop.values) {
+    if (!out.values.empty()) {
+      CifToken &last = out.values.back();
+      const bool joinable = !t.quoted && !last.quoted && !t.newLine && !t.text().empty() &&
+                            !last.text().empty() &&
+                            (last.text().back() == ',' || t.text().front() == ',');
+      if (joinable) {
+        const char *end = t.text().data() + t.text().size();
+        last.SetText(std::string_view(last.ptr, static_cast<size_t>(end - last.ptr)));
+        continue;
+      }
+    }
+    out.values.push_back(t);
+  }
+  return out;
+}
+
+void ParseOperator(std::string_view text, int rows, Matrix4D &m) {
+  // Blanks inside an expression ("1/2 - x, y, z") are no separators when
+  // commas separate the rows.
+  std::string s;
+  const bool commas = text.find(',') != std::string_view::npos;
+  for (char c : text)
+    if (!commas || (c != ' ' && c != '\t')) s += c;
+  SymOpText::SetFromString(m, s.c_str(), SymOpText::kXYZQ, rows);
+  ReduceTranslation(m);
+  m(3, 3) = Sign(m(3, 3));
+}
+
+}  // namespace
+
+bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &state) {
+  const std::string &tag = item.tag;
+  UnitCell &cell = phase.cell_;
+  const bool hasValue = item.value.kind == CifToken::Value;
+  if (Contains(tag, "_symmetry_int_tables_number")) {
+    if (hasValue) ReadInt(item.value.text(), state.number);
+    return true;
+  }
+  if (Contains(tag, "_parent_space_group_name_h-m")) {
+    if (hasValue && ReadSymbol(item, cell.parentSpgName_, sizeof cell.parentSpgName_, nullptr))
+      state.parentRead = true;
+    return true;
+  }
+  if (Contains(tag, "_symmetry_space_group_name_h-m")) {
+    if (hasValue) ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
+    return true;
+  }
+  if (Contains(tag, "_space_group_name_h-m_alt")) {
+    // The first symbol of a block wins over later alternatives.
+    if (hasValue && std::strcmp(cell.spgName_, "P 1") == 0)
+      ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
+    return true;
+  }
+  if (Contains(tag, "_parent_space_group_it_number")) {
+    if (hasValue) ReadInt(item.value.text(), cell.parentSpgNumber_);
+    return true;
+  }
+  // The number under its current name (the older one is above).
+  if (Contains(tag, "_space_group_it_number")) {
+    if (hasValue) ReadInt(item.value.text(), state.number);
+    return true;
+  }
+  if (Contains(tag, "_space_group_magn_transform_bns_pp_abc") ||
+      Contains(tag, "_magnetic_space_group_transform_to_standard_pp_abc")) {
+    if (hasValue) ReadInvertedTransform(item, cell.fromStd_);
+    return true;
+  }
+  if (Contains(tag, "_parent_space_group_child_transform_pp_abc") ||
+      Contains(tag, "_magnetic_space_group_transform_from_parent_pp_abc")) {
+    if (hasValue) ReadInvertedTransform(item, cell.toParent_);
+    return true;
+  }
+  size_t at = tag.find("_atom_sites_fract_transf");
+  if (at != std::string::npos) {
+    double v;
+    if (!hasValue || !ParseCifNumber(item.value.text(), v)) return true;
+    // Indices outside the 4 x 4 matrix name no element and are ignored.
+    size_t m = tag.find("_matrix", at);
+    size_t w = tag.find("_vector", at);
+    if (m != std::string::npos) {
+      const char *p = tag.c_str() + m + 7;
+      int i = ReadIndex(p), j = ReadIndex(p);
+      if (i >= 1 && i <= 4 && j >= 1 && j <= 4) state.coordTransform(i - 1, j - 1) = v;
+    } else if (w != std::string::npos) {
+      const char *p = tag.c_str() + w + 7;
+      int i = ReadIndex(p);
+      if (i >= 1 && i <= 4) state.coordTransform(i - 1, 3) = v;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &state) {
+  const std::string &first = rawLoop.tags[0];
+  const bool centring = Contains(first, "_space_group_symop_magn_centering");
+  if (!centring && !Contains(first, "_symmetry_equiv_pos") && !Contains(first, "_space_group_symop"))
+    return false;
+
+  UnitCell &cell = phase.cell_;
+  const CifLoop loop = JoinOperatorWords(rawLoop);
+  const size_t n = loop.tags.size();
+  std::vector<Role> roles(n);
+  bool hasTimeReversal = false;
+  for (size_t k = 0; k < n; k++) {
+    roles[k] = OperatorRole(loop.tags[k], centring);
+    if (roles[k] == kTimeReversal) hasTimeReversal = true;
+    if (roles[k] == kOperator && !centring) {
+      cell.ops_.clear();
+      if (Contains(loop.tags[k], "magn")) cell.setMagnetic(true);
+    }
+  }
+  // A magnetic operator carries its time-reversal sign as a fourth
+  // component ("x,y,z,-1") unless a column of its own gives it.
+  const int exprs = centring || (cell.isMagnetic() && !hasTimeReversal) ? 4 : 3;
+
+  const CifRows rows(loop);
+  for (size_t r = 0; r < rows.size(); r++) {
+    Matrix4D m;
+    for (size_t k = 0; k < n; k++) {
+      const CifToken *t = rows.at(r, k);
+      if (!t) continue;
+      if (roles[k] == kOperator) {
+        ParseOperator(t->text(), exprs, m);
+      } else if (roles[k] == kTimeReversal) {
+        double v;
+        if (ParseCifNumber(t->text(), v) && v != 0.0) m(3, 3) = Sign(v);
+      }
+    }
+    if (centring) {
+      if (state.centrings.size() < kMaxCifOperators) state.centrings.push_back(m);
+    } else if (cell.ops_.size() < kMaxCifOperators) {
+      cell.ops_.add(new Matrix4D(m));
+    }
+  }
+  return true;
+}
+
+void ApplyCifCentrings(Crystal &phase, CifPhaseState &state) {
+  if (state.centrings.empty()) return;
+  ObjVector<MatrixD> &ops = phase.cell_.ops_;
+  ObjVector<MatrixD> plain = ops;
+  ops.clear();
+  for (Matrix4D &c : state.centrings)
+    for (unsigned long g = 0; g < plain.size() && ops.size() < kMaxCifOperators; g++) {
+      Matrix4D *m = new Matrix4D;
+      m->MgMM(*plain[g], c);
+      ReduceTranslation(*m);
+      ops.add(m);
+    }
+  state.centrings.clear();
+}
+
+bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
+  UnitCell &cell = phase.cell_;
+  // Cartesian coordinates and coordinates in another frame become
+  // fractional through the transformation the file gave.
+  if (!state.coordTransform.IsIdentityMatrix()) {
+    const Matrix4D &t = state.coordTransform;
+    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+      float *x = phase.sites_[i]->xyz_;
+      double y[3];
+      for (int r = 0; r < 3; r++)
+        y[r] = t(r, 0) * x[0] + t(r, 1) * x[1] + t(r, 2) * x[2] + t(r, 3);
+      for (int r = 0; r < 3; r++) x[r] = static_cast<float>(y[r]);
+    }
+    state.coordTransform.Initialize();
+  }
+
+  bool settled;
+  if (cell.ops_.empty()) {
+    if (std::strcmp(cell.spgName_, "P 1") != 0) {
+      // The tables write monoclinic symbols in full: a short one is tried
+      // on each unique axis, the one the cell angles point to first.
+      const std::string read(cell.spgName_);
+      int r = 0;
+      for (const std::string &name : SpgSymbolCandidates(read.c_str(), cell.cellParam_ + 3)) {
+        switch (state.symbolSuffix) {
+          case 'r': r = cell.setStandardName(name.c_str(), 2); break;
+          case 'h':
+          case '1': r = cell.setStandardName(name.c_str(), 1); break;
+          default: r = cell.setSpgNameStandard(name.c_str()); break;
+        }
+        if (r >= 1) break;
+      }
+      if (r < 1) std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", read.c_str());
+      settled = r >= 1;
+    } else {
+      settled = UnitCell::tableSetting(state.number, cell.setting_) != nullptr;
+      if (settled) cell.setSpgNumber(state.number, cell.setting_);
+    }
+  } else {
+    ObjVector<MatrixD> ops = cell.ops_;
+    settled = cell.setSpgFromSymmetryOP(ops) >= 1;
+  }
+
+  if (state.parentRead && cell.parentSpgNumber_ < 1)
+    cell.parentSpgNumber_ = SpgNumberFromSymbol(cell.parentSpgName_, nullptr);
+  return settled;
+}

@@ -1,0 +1,219 @@
+#include "core/formats/CifWrite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/model/Crystal.h"
+#include "base/SymOpText.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+const double kFloatEps = 1.1920928955078125e-07;  // 2^-23
+
+// The uncertainty in units of the p-th decimal, rounded up. Uncertainties are
+// stored as floats: 0.0012 is 0.00120000006, which must still count as 12,
+// so a rounding error far below one unit is taken off before rounding up.
+int SuDigits(double su, int p) {
+  const double v = su * std::pow(10.0, p);
+  return static_cast<int>(std::ceil(v - 1e-4));
+}
+
+// A value for a CIF row: bare when it is one word that cannot be read as
+// anything else, quoted otherwise; "?" when empty.
+std::string CifWord(const char *text) {
+  std::string s(text ? text : "");
+  if (s.empty()) return "?";
+  bool bare = s.find_first_of(" \t\r\n'\"") == std::string::npos &&
+              std::strchr("_#$;[]", s[0]) == nullptr;
+  if (bare) {
+    std::string lower;
+    for (char c : s) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.compare(0, 5, "data_") == 0 || lower.compare(0, 5, "save_") == 0 ||
+        lower == "loop_" || lower == "stop_" || lower == "global_" || s == "?" || s == ".")
+      bare = false;
+  }
+  if (bare) return s;
+  // A quote that is followed by a blank would end a quoted value: such text
+  // takes the other quote.
+  const char q = s.find("' ") == std::string::npos ? '\'' : '"';
+  return q + s + q;
+}
+
+}  // namespace
+
+std::string FormatCifCellValue(double value, double su, bool angle) {
+  char buf[64];
+  if (su == 0.0) {
+    if (angle && std::fabs(value - 90.0) < kFloatEps) return "90";
+    if (angle && std::fabs(value - 120.0) < kFloatEps) return "120";
+    std::snprintf(buf, sizeof buf, "%8.5f", value);
+  } else if (su >= 1.0) {
+    // Whole units: the uncertainty in units of the value's last digit.
+    std::snprintf(buf, sizeof buf, "%.0f(%d)", value, SuDigits(su, 0));
+  } else {
+    char s[32];
+    std::snprintf(s, sizeof s, "%10.6f", su);
+    int n = 0;
+    const char *p = s;
+    while (*p == ' ' || *p == '0' || *p == '.') {
+      p++;
+      n++;
+    }
+    if (!*p) {
+      // Below what six decimals show: enough decimals for one digit.
+      int decimals = 7;
+      while (decimals < 12 && su * std::pow(10.0, decimals) < 1.0) decimals++;
+      std::snprintf(buf, sizeof buf, "%.*f(%d)", decimals, value, SuDigits(su, decimals));
+    } else {
+      std::string digits(1, p[0]);
+      if (p[1] && p[1] != '0') {
+        digits += p[1];
+        n++;
+      }
+      std::snprintf(buf, sizeof buf, "%.*f(%s)", n - 3, value, digits.c_str());
+    }
+  }
+  const char *b = buf;
+  while (*b == ' ') b++;
+  return b;
+}
+
+std::string FormatCifCoordinate(double value, double su) {
+  char buf[64];
+  if (su < 1e-7) {
+    std::snprintf(buf, sizeof buf, "%10.6f    ", value);
+    return buf;
+  }
+  int p;
+  if (su < 1.9e-5) p = 6;
+  else if (su < 1.9e-4) p = 5;
+  else if (su < 0.0019) p = 4;
+  else if (su < 0.019) p = 3;
+  else if (su < 0.19) p = 2;
+  else if (su < 1.9) p = 1;
+  else p = 0;
+  const int d = SuDigits(su, p);
+  if (d <= 0) {
+    std::snprintf(buf, sizeof buf, "%10.6f    ", value);
+    return buf;
+  }
+  int pad = 7 - p - d / 10;
+  if (pad < 0) pad = 0;
+  std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");
+  return buf;
+}
+
+int exportCIFfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return -1;
+  FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) return -1;
+  Crystal &phase = *scene.phases_[0];
+  // The operators of a phase whose group was named but never expanded are
+  // made on a copy of its cell.
+  UnitCell cell(phase.cell_);
+  if (cell.ops_.empty()) cell.createSymmetryOP();
+  const bool magnetic = cell.isMagnetic();
+
+  std::fprintf(f, "#======================================================================\n\n");
+  std::fprintf(f, "# CRYSTAL DATA\n\n");
+  std::fprintf(f, "#----------------------------------------------------------------------\n\n");
+  std::fprintf(f, "data_NORIX_phase_1\n\n\n");
+
+  std::string title = phase.title_;
+  title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
+                                                                    : title.find_first_not_of(' '));
+  title = title.substr(0, 38);
+  const char q = title.find("' ") == std::string::npos ? '\'' : '"';
+  std::fprintf(f, "_chemical_name_common%18c%c%s%c\n", ' ', q, title.c_str(), q);
+
+  static const char *const cellTags[6] = {"_cell_length_a%25c%s\n",   "_cell_length_b%25c%s\n",
+                                          "_cell_length_c%25c%s\n",   "_cell_angle_alpha%22c%s\n",
+                                          "_cell_angle_beta%23c%s\n", "_cell_angle_gamma%22c%s\n"};
+  for (int k = 0; k < 6; k++)
+    std::fprintf(f, cellTags[k], ' ',
+                 FormatCifCellValue(cell.cellParam_[k], cell.cellEsd_[k], k >= 3).c_str());
+
+  const char *symbol = cell.spgName_;
+  while (*symbol == ' ') symbol++;
+  std::fprintf(f, "_space_group_name_H-M_alt%14c'%s'\n", ' ', symbol);
+  std::fprintf(f, "_space_group_IT_number%17c%i\n", ' ', cell.spgNumber_);
+
+  // A magnetic operator keeps its time-reversal sign as a fourth component.
+  std::fprintf(f, "\nloop_\n%s\n",
+               magnetic ? "_space_group_symop_magn_operation_xyz" : "_space_group_symop_operation_xyz");
+  for (unsigned long i = 0; i < cell.ops_.size(); i++) {
+    const MatrixD &m = *cell.ops_[i];
+    std::string text;
+    SymOpText::Convert2String(m, 3, text, SymOpText::kXYZ, ", ", 1.0);
+    if (magnetic) text += m(m.Dim(0) - 1, m.Dim(1) - 1) < 0 ? ", -1" : ", +1";
+    std::fprintf(f, "   '%s'\n", text.c_str());
+  }
+
+  std::fprintf(f, "\nloop_\n");
+  std::fprintf(f, "   _atom_site_label\n   _atom_site_occupancy\n   _atom_site_fract_x\n");
+  std::fprintf(f, "   _atom_site_fract_y\n   _atom_site_fract_z\n   _atom_site_adp_type\n");
+  std::fprintf(f, phase.isoIsB_ ? "   _atom_site_B_iso_or_equiv\n" : "   _atom_site_U_iso_or_equiv\n");
+  std::fprintf(f, "   _atom_site_type_symbol\n");
+  const bool aniso = phase.anisoPresent_ != 0;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    std::fprintf(f, "   %-10s", CifWord(s.label_).c_str());
+    if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps)
+      std::fprintf(f, " 1.0   ");
+    else
+      std::fprintf(f, " %6.4f", s.occupancy_);
+    for (int k = 0; k < 3; k++) std::fputs(FormatCifCoordinate(s.xyz_[k], s.xyzEsd_[k]).c_str(), f);
+    const char *kind = phase.isoIsB_ ? "Biso" : "Uiso";
+    if (aniso ? s.isoDisp_ != 0.0f : s.isoDisp_ > 0.0f)
+      std::fprintf(f, " %s %9.6f", kind, s.isoDisp_);
+    else if (!aniso)
+      std::fprintf(f, " Biso  ?");
+    else
+      std::fprintf(f, phase.anisoKind_ == 1 ? " Bani  ?" : " Uani  ?");
+    std::fprintf(f, " %s\n", CifWord(s.symbol_).c_str());
+  }
+
+  if (aniso) {
+    double c[6] = {1, 1, 1, 1, 1, 1};
+    if (phase.anisoKind_ == 1) {
+      cell.SetC2Ortho(cell.cellParam_);
+      cell.get_U_Beta_trans_coefficients(c);
+    }
+    std::fprintf(f, "\nloop_\n   _atom_site_aniso_label\n");
+    std::fprintf(f, "   _atom_site_aniso_U_11\n   _atom_site_aniso_U_22\n   _atom_site_aniso_U_33\n");
+    std::fprintf(f, "   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n");
+    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+      const XSite &s = *phase.sites_[i];
+      std::fprintf(f, "   %s\t%8.5f %8.5f %8.5f %8.5f %8.5f %8.5f\n", CifWord(s.label_).c_str(),
+                   s.aniso_[0] / c[0], s.aniso_[1] / c[1], s.aniso_[2] / c[2], s.aniso_[3] / c[3],
+                   s.aniso_[4] / c[4], s.aniso_[5] / c[5]);
+    }
+  }
+
+  // Vectors on sites (magnetic moments) along the axes, in the units they
+  // were read in: the fractional components times a, b and c.
+  bool anyMoment = false;
+  for (unsigned long i = 0; i < phase.arrows_.size() && !anyMoment; i++) {
+    const AtomArrow &a = *phase.arrows_[i];
+    anyMoment = !a.siteIds_.empty() && a.siteIds_[0] >= 1 &&
+                static_cast<unsigned long>(a.siteIds_[0]) <= phase.sites_.size();
+  }
+  if (anyMoment) {
+    std::fprintf(f, "\nloop_\n   _atom_site_moment_label\n   _atom_site_moment_crystalaxis_x\n");
+    std::fprintf(f, "   _atom_site_moment_crystalaxis_y\n   _atom_site_moment_crystalaxis_z\n");
+    for (unsigned long i = 0; i < phase.arrows_.size(); i++) {
+      const AtomArrow &a = *phase.arrows_[i];
+      if (a.siteIds_.empty()) continue;
+      const int id = a.siteIds_[0];
+      if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
+      std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", CifWord(phase.sites_[id - 1]->label_).c_str(),
+                   a.comp_[0] * cell.cellParam_[0], a.comp_[1] * cell.cellParam_[1],
+                   a.comp_[2] * cell.cellParam_[2]);
+    }
+  }
+  return std::fclose(f) == 0 ? 0 : -1;
+}

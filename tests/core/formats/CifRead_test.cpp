@@ -1,0 +1,184 @@
+// The CIF reader's frame: lines, tags, values, data blocks, titles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+#include "core/formats/CifBlock.h"
+#include "core/formats/CifTestUtil.h"
+#include "core/util/TextFile.h"
+
+using ciftest::CifTest;
+using ciftest::Read;
+
+TEST(CifLines, NormalizeTagLowersTheTagAndItsDotsOnly) {
+  struct Case {
+    const char *in, *out;
+  } cases[] = {
+      {"_Cell.Length_A 5.43", "_cell_length_a 5.43"},
+      {"_atom_sites.fract_transf_matrix[1][1] 0.1", "_atom_sites_fract_transf_matrix[1][1] 0.1"},
+      {"  _Symmetry.Space_Group_Name_H-M 'P 1 21/C 1'", "  _symmetry_space_group_name_h-m 'P 1 21/C 1'"},
+      {"_A.B#C.D", "_a_b#C.D"},     // the comment is left alone
+      {"Fe1 0.5 0.25", "Fe1 0.5 0.25"},  // no tag
+  };
+  for (const Case &c : cases) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s", c.in);
+    normalizeCIFtag(buf);
+    EXPECT_STREQ(buf, c.out) << c.in;
+  }
+}
+
+TEST(CifLines, CommentLines) {
+  EXPECT_TRUE(isCommentLine("# Fe1 0.1"));
+  EXPECT_TRUE(isCommentLine("  ;  "));
+  EXPECT_TRUE(isCommentLine(""));
+  EXPECT_FALSE(isCommentLine("  Fe1 0.1 # note"));
+  EXPECT_FALSE(isCommentLine("0"));
+}
+
+TEST(CifLines, GetLineSkipBlankSkipsBlankAndCommentLinesAndEndsWithNull) {
+  ciftest::TempFile tmp;
+  {
+    std::ofstream out(tmp.path);
+    out << "\n   \t\n# comment\n  # indented\r\n_Cell.Length_A 3\r\n\nlast";
+  }
+  FILE *f = std::fopen(tmp.path.c_str(), "r");
+  ASSERT_TRUE(f);
+  char buf[64];
+  ASSERT_NE(getLineSkipBlank(buf, sizeof buf, f, "#"), nullptr);
+  EXPECT_STREQ(buf, "_Cell.Length_A 3");
+  getLineSkipBlankCIF(buf, sizeof buf, f, "#");
+  EXPECT_STREQ(buf, "last");
+  EXPECT_EQ(getLineSkipBlank(buf, sizeof buf, f, "#"), nullptr);
+  std::fclose(f);
+}
+
+TEST(CifValues, NumbersWithUncertaintiesAndFractions) {
+  struct Case {
+    const char *text;
+    float value, su;
+    bool ok;
+  } cases[] = {
+      {"1.2345(12)", 1.2345f, 0.0012f, true},
+      {"0.25(3)", 0.25f, 0.03f, true},
+      {"12(3)", 12.0f, 3.0f, true},
+      {"10.2(3)", 10.2f, 0.3f, true},
+      {"1/3", 1.0f / 3.0f, 0.0f, true},
+      {"-1/4", -0.25f, 0.0f, true},
+      {"+0.5", 0.5f, 0.0f, true},
+      {"-.5e1", -5.0f, 0.0f, true},
+      {"  7.5 trailing", 7.5f, 0.0f, true},
+      {"?", 9.0f, 9.0f, false},  // unreadable: left as it was
+      {"nan", 9.0f, 9.0f, false},
+      {"1e999", 9.0f, 9.0f, false},
+  };
+  for (const Case &c : cases) {
+    float v = 9.0f, su = 9.0f;
+    EXPECT_EQ(ParseCifNumber(c.text, v, su), c.ok) << c.text;
+    EXPECT_FLOAT_EQ(v, c.value) << c.text;
+    EXPECT_FLOAT_EQ(su, c.su) << c.text;
+    // The reader's parser agrees with the general one of the text utilities
+    // wherever the text is a number.
+    if (c.ok) {
+      float v2, su2;
+      getValueAndEsd(c.text, v2, su2);
+      EXPECT_FLOAT_EQ(v2, c.value) << c.text;
+      EXPECT_FLOAT_EQ(su2, c.su) << c.text;
+    }
+  }
+}
+
+TEST_F(CifTest, EachBlockWithACellIsAPhaseTitledByItsName) {
+  Read r(
+      "data_first\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+      "data_nocell\n_journal_year 1999\n"
+      "data_second\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 6\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.scene->phases_.size(), 2u);
+  EXPECT_EQ(r.phase(0).title_, "first");
+  EXPECT_EQ(r.phase(1).title_, "second");
+  EXPECT_FLOAT_EQ(r.phase(1).cell_.cellParam_[2], 6.0f);
+  // Only the first phase is shown at first.
+  EXPECT_TRUE(r.phase(0).displayMask_ & Crystal::SHOW_PHASE);
+  EXPECT_FALSE(r.phase(1).displayMask_ & Crystal::SHOW_PHASE);
+}
+
+TEST_F(CifTest, CellValuesWithUncertaintiesFractionsAndDottedTags) {
+  Read r("data_x\n_Cell.Length_A 10.2(3)\n_cell_length_b 1/3\n_cell_length_c\n  7.25(5)\n"
+         "_cell_angle_beta 101.5(12)\n");
+  ASSERT_EQ(r.result, 0);
+  const UnitCell &c = r.phase().cell_;
+  EXPECT_FLOAT_EQ(c.cellParam_[0], 10.2f);
+  EXPECT_FLOAT_EQ(c.cellEsd_[0], 0.3f);
+  EXPECT_FLOAT_EQ(c.cellParam_[1], 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(c.cellEsd_[1], 0.0f);
+  // A value on the line after its tag is the tag's value in CIF.
+  EXPECT_FLOAT_EQ(c.cellParam_[2], 7.25f);
+  EXPECT_FLOAT_EQ(c.cellEsd_[2], 0.05f);
+  EXPECT_FLOAT_EQ(c.cellParam_[4], 101.5f);
+  EXPECT_FLOAT_EQ(c.cellEsd_[4], 1.2f);
+}
+
+TEST_F(CifTest, FilesWithoutACellGiveNoPhase) {
+  for (const char *text : {"", "data_x\n_journal_year 2001\n", "just some words\n",
+                           "data_a\n_cell_length_a 3\ndata_b\n_cell_length_b 4\n"}) {
+    Read r(text);
+    if (std::strstr(text, "data_a")) {
+      // The last block has no cell: its phase goes, the first stays.
+      EXPECT_EQ(r.result, 0);
+      EXPECT_EQ(r.scene->phases_.size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(r.result, -1) << text;
+    EXPECT_TRUE(r.scene->phases_.empty()) << text;
+  }
+}
+
+TEST_F(CifTest, TitlesFromTheFirstUsableNameTag) {
+  struct Case {
+    const char *lines, *title;
+  } cases[] = {
+      {"_chemical_name_common 'Quartz'\n", "Quartz"},
+      {"_chemical_name_common ?\n_chemical_formula_sum 'Si O2'\n", "Si O2"},
+      {"_chemical_formula_sum 'Si O2'\n_chemical_name_common 'Quartz'\n", "Si O2"},
+      {"_chemical_formula_sum Si O2\n", "Si O2"},  // no quotes: the rest of the line
+      {"_pd_phase_name\n;\n  low\n  quartz\n;\n", "low quartz"},
+      {"_chemical_name_common \"O'Neil's phase\"\n", "O'Neil's phase"},
+      {"_journal_year 2000\n", "blk"},  // no name tag: the block name
+  };
+  for (const Case &c : cases) {
+    Read r(std::string("data_blk\n_cell_length_a 3\n") + c.lines);
+    ASSERT_EQ(r.result, 0) << c.lines;
+    EXPECT_EQ(r.phase().title_, c.title) << c.lines;
+  }
+}
+
+TEST_F(CifTest, TextFieldsHoldingTagsAndLoopsAreSkipped) {
+  Read r(
+      "data_x\n_cell_length_a 3\n_publ_section_abstract\n;\n_cell_length_a 9\nloop_\n"
+      "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0 0 0\n;\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "# a comment line\n\nFe1 0.5 0.5 0.5\n   # another\nFe2 0.25 0 0\n");
+  ASSERT_EQ(r.result, 0);
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 3.0f);
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.site(0).label_, "Fe1");
+  EXPECT_STREQ(r.site(1).label_, "Fe2");
+}
+
+TEST_F(CifTest, Cif2TripleQuotedStringsAndCrLfLines) {
+  Read r("data_x\r\n_cell_length_a 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
+         "_chemical_name_common \"\"\"Multi\r\nline\"\"\"\r\n");
+  ASSERT_EQ(r.result, 0);
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 3.0f);
+  EXPECT_EQ(r.phase().title_, "Multi line");
+}
+
+TEST_F(CifTest, FileRoadCodes) {
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  EXPECT_EQ(readCIFfile("/nonexistent/dir/x.cif", *scene), -4);
+  Object::Release(scene);
+}

@@ -1,0 +1,163 @@
+// Sites, displacement parameters and magnetic moments of the CIF reader,
+// and element symbols from labels.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/ElementFromLabel.h"
+#include "core/model/XSite.h"
+
+using ciftest::CifTest;
+using ciftest::Read;
+
+namespace {
+const char *kCell = "data_x\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
+}
+
+TEST(ElementFromLabel, Labels) {
+  struct Case {
+    const char *label, *symbol;
+    float charge;
+  } cases[] = {
+      {"Fe2+", "Fe", 2},  {"O(1)", "O", 0}, {"Ow12", "O", 0}, {"Wat", "O", 0}, {"WAT7", "O", 0},
+      {"Hw1", "H", 0},    {"Ca", "Ca", 0},  {"1Si", "Si", 0}, {"C(12)", "C", 0}, {"O2-", "O", -2},
+      {"CA1", "Ca", 0},   {"Os1", "Os", 0}, {"N", "N", 0},    {"c3", "C", 0},    {"Cl(a)", "Cl", 0},
+      {"123", "", 0},     {"", "", 0},
+  };
+  for (const Case &c : cases) {
+    XSite site;
+    set_element_from_label(site, c.label, true);
+    EXPECT_STREQ(site.symbol_, c.symbol) << c.label;
+    EXPECT_FLOAT_EQ(site.charge_, c.charge) << c.label;
+  }
+  // Without the flag the charge is left alone.
+  XSite site;
+  set_element_from_label(site, "Fe3+", false);
+  EXPECT_STREQ(site.symbol_, "Fe");
+  EXPECT_FLOAT_EQ(site.charge_, 0.0f);
+}
+
+TEST_F(CifTest, SiteLoopWithUncertaintiesOccupanciesAndIsotropicU) {
+  Read r(std::string(kCell) +
+         "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+         "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+         "Fe1 Fe3+ 0.1234(5) 0.25 -0.5(12) 0.5 0.0123(4)\n"
+         "O1 O2- 1/3 2/3 0.75 ? ?\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  const XSite &fe = r.site(0);
+  EXPECT_STREQ(fe.label_, "Fe1");
+  EXPECT_STREQ(fe.symbol_, "Fe");
+  EXPECT_FLOAT_EQ(fe.charge_, 3.0f);
+  EXPECT_FLOAT_EQ(fe.xyz_[0], 0.1234f);
+  EXPECT_FLOAT_EQ(fe.xyzEsd_[0], 0.0005f);
+  EXPECT_FLOAT_EQ(fe.xyz_[2], -0.5f);
+  EXPECT_FLOAT_EQ(fe.xyzEsd_[2], 1.2f);
+  EXPECT_FLOAT_EQ(fe.occupancy_, 0.5f);
+  EXPECT_FLOAT_EQ(fe.isoDisp_, 0.0123f);
+  EXPECT_EQ(r.phase().isoIsB_, 0);
+  // Unknown values keep the defaults.
+  EXPECT_FLOAT_EQ(r.site(1).xyz_[1], 2.0f / 3.0f);
+  EXPECT_FLOAT_EQ(r.site(1).occupancy_, 1.0f);
+  EXPECT_FLOAT_EQ(r.site(1).isoDisp_, 1.0f);
+  EXPECT_FLOAT_EQ(r.site(1).charge_, -2.0f);
+}
+
+TEST_F(CifTest, LabelsGiveElementsAndAreCutToTheField) {
+  Read r(std::string(kCell) +
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_B_iso_or_equiv\nFe1 0 0 0 1.5\nLongLabel123 0.5 0.5 0.5 2\n");
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.site(0).symbol_, "Fe");
+  EXPECT_STREQ(r.site(1).label_, "LongLabel1");
+  EXPECT_STREQ(r.site(1).symbol_, "Lo");
+  EXPECT_EQ(r.phase().isoIsB_, 1);
+}
+
+TEST_F(CifTest, RowsOverSeveralLinesAndSloppyRows) {
+  // A row may run over lines; a file whose values do not fill whole rows is
+  // read one row per line, dropping words after the last column.
+  Read split(std::string(kCell) +
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "Fe1\n 0.1 0.2\n 0.3\nO1 0.4 0.5 0.6 O2 0.7 0.8 0.9\n");
+  ASSERT_EQ(split.phase().sites_.size(), 3u);
+  EXPECT_FLOAT_EQ(split.site(0).xyz_[2], 0.3f);
+  EXPECT_FLOAT_EQ(split.site(2).xyz_[0], 0.7f);
+  Read sloppy(std::string(kCell) +
+              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+              "Fe1 0.1 0.2 0.3 stray\nO1 0.4 0.5 0.6\n");
+  ASSERT_EQ(sloppy.phase().sites_.size(), 2u);
+  EXPECT_STREQ(sloppy.site(1).label_, "O1");
+  EXPECT_FLOAT_EQ(sloppy.site(1).xyz_[2], 0.6f);
+}
+
+TEST_F(CifTest, SiteLoopsInAnyPlaceOncePerBlock) {
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Fe1 0.1 0.2 0.3\n";
+  const std::string aniso =
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+      "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "Fe1 0.01 0.02 0.03(1) 0.004 -0.005 0.006\nXx9 1 1 1 1 1 1\n";
+  const std::string other = "loop_\n_publ_author_name\n'A. Author'\n'B. Author'\n";
+  // After other loops, with the displacement loop before the site loop.
+  Read r(std::string(kCell) + other + aniso + sites +
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "O9 0 0 0\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 1u);  // the second site loop adds nothing
+  EXPECT_EQ(r.phase().anisoPresent_, 1);
+  EXPECT_EQ(r.phase().anisoKind_, 0);
+  const float expect[6] = {0.01f, 0.02f, 0.03f, 0.004f, -0.005f, 0.006f};
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(r.site(0).aniso_[k], expect[k]) << k;
+}
+
+TEST_F(CifTest, AnisotropicBValuesAreKeptAsU) {
+  Read r(std::string(kCell) +
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "Fe1 0 0 0\nO1 0.5 0 0\n"
+         "loop_\n_atom_site_aniso_label\n_atom_site_aniso_B_11\n_atom_site_aniso_B_33\n"
+         "O1 0.7895683520871486 1.5791367041742972\n");
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  // B_ij = 8 pi^2 U_ij.
+  EXPECT_NEAR(r.site(1).aniso_[0], 0.01f, 1e-7);
+  EXPECT_NEAR(r.site(1).aniso_[2], 0.02f, 1e-7);
+  EXPECT_FLOAT_EQ(r.site(1).aniso_[1], 0.0f);
+  EXPECT_FLOAT_EQ(r.site(0).aniso_[0], 0.0f);
+  EXPECT_EQ(r.phase().anisoKind_, 0);
+}
+
+TEST_F(CifTest, RowsWithoutAnElementEndTheSiteLoop) {
+  Read r(std::string(kCell) +
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "Fe1 0 0 0\n123 0.5 0.5 0.5\nO1 0.2 0.2 0.2\n");
+  ASSERT_EQ(r.phase().sites_.size(), 1u);
+  // A loop without coordinates lists no sites; the next one does.
+  Read noX(std::string(kCell) + "loop_\n_atom_site_label\n_atom_site_type_symbol\nFe1 Fe\n"
+           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+           "O1 0.2 0.2 0.2\n");
+  ASSERT_EQ(noX.phase().sites_.size(), 1u);
+  EXPECT_STREQ(noX.site(0).label_, "O1");
+}
+
+TEST_F(CifTest, MomentsBecomeFractionalVectorsOnTheirSites) {
+  Read r(std::string(kCell) +
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "O1 0 0 0\nFe1 0.5 0.5 0.5\n"
+         "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+         "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\n"
+         "Fe1 2.0 0 3.0(2)\nXx 1 1 1\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().arrows_.size(), 2u);
+  const AtomArrow &a = *r.phase().arrows_[0];
+  EXPECT_FLOAT_EQ(a.comp_[0], 0.5f);
+  EXPECT_FLOAT_EQ(a.comp_[1], 0.0f);
+  EXPECT_FLOAT_EQ(a.comp_[2], 0.5f);
+  ASSERT_EQ(a.siteIds_.size(), 1u);
+  EXPECT_EQ(a.siteIds_[0], 2);
+  // A label of no site: the vector stays, attached to nothing.
+  EXPECT_TRUE(r.phase().arrows_[1]->siteIds_.empty());
+  EXPECT_GT(r.scene->style_.vectorScale_, 0.0f);
+}

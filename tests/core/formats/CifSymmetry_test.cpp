@@ -1,0 +1,273 @@
+// Space groups of the CIF reader: symbols, numbers, operator loops,
+// magnetic operators and centrings, coordinate transformations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/SpgSymbol.h"
+#include "core/model/SpaceGroup.h"
+
+using ciftest::CifTest;
+using ciftest::Read;
+
+namespace {
+
+const char *kCell = "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n";
+const char *kCubic = "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n";
+const char *kSite = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                    "Fe1 0.1 0.2 0.3\n";
+
+std::string Ops(const UnitCell &cell) {
+  std::string all;
+  for (unsigned long i = 0; i < cell.ops_.size(); i++) {
+    std::string s;
+    cell.convertMatrix2String_mxmymz(*cell.ops_[i], s);
+    all += s + "\n";
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(CifSymbols, CompactSymbols) {
+  // Expected forms from the blank-separated symbols of the tables
+  // (International Tables A, the short symbols).
+  struct Case {
+    const char *in, *out;
+  } cases[] = {
+      {"Fd-3m", "F d -3 m"},     {"P4_2/mnm", "P 42/m n m"}, {"P4(2)/mnm", "P 42/m n m"},
+      {"P2_1/c", "P 21/c  "},    {"P12_1/c1", "P 21/c  "},   {"P-42_1m", "P -4 21 m"},
+      {"P121/c1", "P 2 1/c "},   {"P112/m", "P 2/m  "},      {"R3(-)m", "R -3 m "},
+      {"P6_3/mmc", "P 63/m m c"}, {"Ia-3d", "I a -3 d"},     {"P1", "P 1  "},
+      {"P-1", "P -1  "},         {"Pm*a*", "P m a "},
+  };
+  for (const Case &c : cases) {
+    char in[32], out[kSpgSymbolSize];
+    std::snprintf(in, sizeof in, "%s", c.in);
+    EXPECT_EQ(get_space_group_for_AMC(in, out), 0);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+}
+
+TEST(CifSymbols, CompactSymbolsNeverOverrunTheField) {
+  char in[64], out[8];
+  std::snprintf(in, sizeof in, "%s", "P4_2/m4_2/m4_2/m4_2/m4_2/m");
+  get_space_group_for_AMC(in, out, sizeof out);
+  EXPECT_EQ(std::strlen(out), 7u);
+}
+
+TEST_F(CifTest, CifSymbolText) {
+  struct Case {
+    const char *in, *out;
+  } cases[] = {
+      {"'P 1 21/c 1'", "P 21/c  "},      {"P 1 1 21/b", "P 21/b  "},
+      {"'p 21 21 21'", "P 21 21 21"},    {"\"P 63/m m c\"", "P 63/m m c"},
+      {"P21/c", "P 21/c  "},             {"'F d -3 m'", "F d -3 m"},
+      {"C 1 2/c 1", "C 2/c  "},          {"P 1", "P 1  "},
+      // Screw axes without their underscore, read as the tables name them.
+      {"P212121", "P 21 21 21"},         {"P3121", "P 31 2 1"},
+      {"P63/mmc", "P 63/m m c"},         {"P-421m", "P -4 21 m"},
+      {"Pmn21", "P m n 21"},             {"P312", "P 3 1 2"},
+  };
+  for (const Case &c : cases) {
+    char in[64], out[kSpgSymbolSize];
+    std::snprintf(in, sizeof in, "%s", c.in);
+    get_space_group_for_CIF(in, out);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+  // Very long words are cut to 14 characters and the field is never
+  // overrun.
+  char in[128], out[kSpgSymbolSize];
+  std::snprintf(in, sizeof in, "%s", "P aaaaaaaaaaaaaaaaaaaaa bbbbbbbbbbbbbbbbbbbbb ccccccccccccccccccc");
+  get_space_group_for_CIF(in, out);
+  EXPECT_EQ(std::strlen(out), kSpgSymbolSize - 1);
+}
+
+TEST(CifSymbols, SettingMarkersOfDatabaseSymbols) {
+  struct Case {
+    const char *in;
+    int number, setting;
+    const char *out;
+    int outSetting, flag;
+  } cases[] = {
+      {"R -3 H", 148, 1, "R -3", 1, 0},       {"R -3 m R", 166, 1, "R -3 m", 2, 0},
+      {"P 1 1 21/b", 14, 1, "P 21/b", 1, 0},  {"P 1 21/c 1", 14, 1, "P 21/c 1", 1, 0},
+      {"F d -3 m Z", 227, 1, "F d -3 m Z", 2, 0}, {"P n n n Z", 48, 1, "P n n n Z", 1, 1},
+      {"P 21 21 21", 19, 1, "P 21 21 21", 1, 0},
+  };
+  for (const Case &c : cases) {
+    UnitCell cell;
+    std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", c.in);
+    cell.spgNumber_ = c.number;
+    cell.setting_ = c.setting;
+    int flag = 0;
+    check_extra_symbols(cell, flag);
+    EXPECT_STREQ(cell.spgName_, c.out) << c.in;
+    EXPECT_EQ(cell.setting_, c.outSetting) << c.in;
+    EXPECT_EQ(flag, c.flag) << c.in;
+  }
+}
+
+TEST_F(CifTest, SpaceGroupFromSymbolNumberOrOperators) {
+  struct Case {
+    std::string text;
+    int number;
+    const char *name;
+  } cases[] = {
+      {std::string(kCell) + "_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" + kSite, 14, "P 1 21/c 1"},
+      // Without quotes, as older files write it.
+      {std::string(kCell) + "_symmetry_space_group_name_H-M P 1 21/c 1\n" + kSite, 14, "P 1 21/c 1"},
+      // A short symbol on a cell with an oblique gamma: unique axis c.
+      {"data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_gamma 95\n"
+       "_symmetry_space_group_name_H-M 'P 21/a'\n" + std::string(kSite), 14, "P 1 1 21/a"},
+      {std::string(kCell) + "_symmetry_space_group_name_H-M\n 'C 1 2/c 1'\n" + kSite, 15, "C 1 2/c 1"},
+      {std::string(kCubic) + "_symmetry_Int_Tables_number 225\n", 225, "F m -3 m"},
+      {std::string(kCubic) + "_space_group.IT_number 221\n", 221, "P m -3 m"},
+      // The first symbol of a block wins over later alternatives.
+      {"data_x\n_cell_length_a 3\n_cell_length_c 5\n_cell_angle_gamma 120\n"
+       "_space_group_name_H-M_alt 'P 63/m m c'\n_space_group_name_H-M_alt 'P 1'\n",
+       194, "P 63/m m c"},
+  };
+  for (const Case &c : cases) {
+    Read r(c.text);
+    ASSERT_EQ(r.result, 0) << c.text;
+    EXPECT_EQ(r.phase().cell_.spgNumber_, c.number) << c.text;
+    EXPECT_EQ(UnitCell::CleanSpgName(r.phase().cell_.spgName_), c.name) << c.text;
+  }
+}
+
+TEST_F(CifTest, SymbolSettingMarkers) {
+  // Hexagonal and rhombohedral axes, and the two origin choices.
+  Read hex("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 14\n_cell_angle_gamma 120\n"
+           "_symmetry_space_group_name_H-M 'R -3 m :H'\n");
+  ASSERT_EQ(hex.result, 0);
+  EXPECT_EQ(hex.phase().cell_.spgNumber_, 166);
+  EXPECT_EQ(hex.phase().cell_.setting_, 1);
+  Read rho("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 70\n"
+           "_cell_angle_beta 70\n_cell_angle_gamma 70\n_symmetry_space_group_name_H-M 'R -3 m :R'\n");
+  ASSERT_EQ(rho.result, 0);
+  EXPECT_EQ(rho.phase().cell_.spgNumber_, 166);
+  EXPECT_EQ(rho.phase().cell_.setting_, 2);
+  Read o1(std::string(kCubic) + "_symmetry_space_group_name_H-M 'F d -3 m :1'\n");
+  Read o2(std::string(kCubic) + "_symmetry_space_group_name_H-M 'F d -3 m :2'\n");
+  Read plain(std::string(kCubic) + "_symmetry_space_group_name_H-M 'F d -3 m'\n");
+  ASSERT_EQ(o1.result, 0);
+  EXPECT_EQ(o1.phase().cell_.spgNumber_, 227);
+  EXPECT_EQ(o1.phase().cell_.setting_ + 1, o2.phase().cell_.setting_);
+  // A symbol alone means the second origin.
+  EXPECT_EQ(plain.phase().cell_.setting_, o2.phase().cell_.setting_);
+}
+
+TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
+  const char *loops[] = {
+      // id and operator, translations of -1/4 stored as 3/4
+      "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n"
+      "1 x,y,z\n2 -x,y+1/2,-z+1/2\n3 -x,-y,-z\n4 x,-y-1/2,z-1/4+1/4-1/2\n",
+      // DDL2 tags, quoted operators with blanks
+      "loop_\n_space_group_symop.id\n_space_group_symop.operation_xyz\n"
+      "1 'x, y, z'\n2 '-x, 1/2 + y, -z+1/2'\n3 '-x, -y, -z'\n4 'x, -y+1/2, z+1/2'\n",
+      // blanks and no quotes, as older files write them
+      "loop_\n_symmetry_equiv_pos_as_xyz\nx, y, z\n-x, y+1/2, -z+1/2\n-x ,-y ,-z\n"
+      "x, -y+1/2, z+1/2\n",
+      // several operators on one line
+      "loop_\n_space_group_symop_operation_xyz\n'x,y,z' '-x,y+1/2,-z+1/2'\n'-x,-y,-z' "
+      "'x,-y+1/2,z+1/2'\n",
+  };
+  for (const char *loop : loops) {
+    Read r(std::string(kCell) + loop + kSite);
+    ASSERT_EQ(r.result, 0) << loop;
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 14) << loop << Ops(r.phase().cell_);
+    EXPECT_EQ(UnitCell::CleanSpgName(r.phase().cell_.spgName_), "P 1 21/c 1") << loop;
+  }
+  Read r(std::string(kCell) + loops[0] + kSite);
+  ASSERT_EQ(r.phase().cell_.ops_.size(), 4u);
+  EXPECT_DOUBLE_EQ((*r.phase().cell_.ops_[3])(2, 3), 0.5);
+  Read quarter(std::string(kCell) + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z-1/4\n" + kSite);
+  EXPECT_DOUBLE_EQ((*quarter.phase().cell_.ops_[0])(2, 3), 0.75);
+}
+
+TEST_F(CifTest, OperatorsThatFitNoSettingKeepTheirListWhenThereAreSites) {
+  const char *ops = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx+1/3,y,z\nx+2/3,y,z\n";
+  Read withSites(std::string(kCell) + ops + kSite);
+  ASSERT_EQ(withSites.result, 0);
+  EXPECT_STREQ(withSites.phase().cell_.spgName_, "Custom");
+  EXPECT_EQ(withSites.phase().cell_.ops_.size(), 3u);
+  // Without sites such a phase is dropped.
+  Read without(std::string(kCell) + ops);
+  EXPECT_EQ(without.result, -1);
+}
+
+TEST_F(CifTest, MagneticOperatorsTimesCentrings) {
+  // P_C 21/c-like toy: 4 operators with time reversal, 2 centrings with
+  // time reversal, in either order in the block.
+  const std::string ops =
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,y+1/2,-z+1/2,-1\n3 -x,-y,-z,+1\n4 x,-y+1/2,z+1/2,-1\n";
+  const std::string centrings =
+      "loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n"
+      "1 x,y,z,+1\n2 x+1/2,y+1/2,z,-1\n";
+  for (const std::string &body : {ops + centrings, centrings + ops}) {
+    Read r(std::string(kCell) + body + kSite);
+    ASSERT_EQ(r.result, 0);
+    const UnitCell &cell = r.phase().cell_;
+    EXPECT_TRUE(cell.isMagnetic());
+    ASSERT_EQ(cell.ops_.size(), 8u) << Ops(cell);
+    // Second block: the operators times the centring, signs multiplied.
+    const MatrixD &g2c2 = *cell.ops_[5];
+    EXPECT_DOUBLE_EQ(g2c2(3, 3), 1.0);
+    EXPECT_DOUBLE_EQ(g2c2(0, 3), 0.5);
+    EXPECT_DOUBLE_EQ(g2c2(1, 3), 0.0);
+    EXPECT_DOUBLE_EQ((*cell.ops_[1])(3, 3), -1.0);
+  }
+}
+
+TEST_F(CifTest, MagneticTimeReversalColumn) {
+  Read r(std::string(kCell) +
+         "loop_\n_magnetic_space_group_symop_operation.id\n"
+         "_magnetic_space_group_symop_operation.xyz\n"
+         "_magnetic_space_group_symop_operation.mxmymz\n"
+         "_magnetic_space_group_symop_operation.timereversal\n"
+         "1 x,y,z mx,my,mz 1\n2 -x,-y,-z mx,my,mz -1\n" + kSite);
+  ASSERT_EQ(r.result, 0);
+  const UnitCell &cell = r.phase().cell_;
+  EXPECT_TRUE(cell.isMagnetic());
+  ASSERT_EQ(cell.ops_.size(), 2u);
+  EXPECT_DOUBLE_EQ((*cell.ops_[0])(3, 3), 1.0);
+  EXPECT_DOUBLE_EQ((*cell.ops_[1])(3, 3), -1.0);
+  EXPECT_DOUBLE_EQ((*cell.ops_[1])(0, 0), -1.0);
+}
+
+TEST_F(CifTest, CoordinateTransformationMakesCartesianSitesFractional) {
+  Read r("data_x\n_cell_length_a 10\n_cell_length_b 20\n_cell_length_c 40\n"
+         "_atom_sites.fract_transf_matrix[1][1] 0.1\n_atom_sites.fract_transf_matrix[2][2] 0.05\n"
+         "_atom_sites.fract_transf_matrix[3][3] 0.025\n_atom_sites.fract_transf_vector[2] 0.5\n"
+         // indices outside the matrix are ignored, not written anywhere
+         "_atom_sites.fract_transf_matrix[0][1] 9\n_atom_sites.fract_transf_matrix[5][1] 9\n"
+         "_atom_sites.fract_transf_matrix[1][99999999999] 9\n_atom_sites.fract_transf_vector[7] 9\n"
+         "loop_\n_atom_site.label_atom_id\n_atom_site.type_symbol\n_atom_site.Cartn_x\n"
+         "_atom_site.Cartn_y\n_atom_site.Cartn_z\nCA C 1 2 4\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 1u);
+  const float *x = r.site(0).xyz_;
+  EXPECT_FLOAT_EQ(x[0], 0.1f);
+  EXPECT_FLOAT_EQ(x[1], 0.6f);
+  EXPECT_FLOAT_EQ(x[2], 0.1f);
+  EXPECT_STREQ(r.site(0).symbol_, "C");
+}
+
+TEST_F(CifTest, ParentGroupAndSettingTransformations) {
+  Read r(std::string(kCell) +
+         "_parent_space_group.name_H-M_alt 'P 21/c'\n"
+         "_space_group_magn.transform_BNS_Pp_abc 'b,a,-c;0,0,0'\n"
+         "_parent_space_group.child_transform_Pp_abc '2a,b,c;0,0,0'\n" + kSite);
+  ASSERT_EQ(r.result, 0);
+  const UnitCell &cell = r.phase().cell_;
+  EXPECT_EQ(UnitCell::CleanSpgName(cell.parentSpgName_), "P 21/c");
+  EXPECT_EQ(cell.parentSpgNumber_, 14);
+  // Stored inverted: from the standard cell, and back to the parent.
+  EXPECT_DOUBLE_EQ(cell.fromStd_(0, 1), 1.0);
+  EXPECT_DOUBLE_EQ(cell.fromStd_(2, 2), -1.0);
+  EXPECT_DOUBLE_EQ(cell.toParent_(0, 0), 0.5);
+}

@@ -1,0 +1,165 @@
+// The CIF writer: number formats, layout, and files read back whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/CifWrite.h"
+
+using ciftest::CifTest;
+using ciftest::Read;
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Writes the scene to a temporary file and returns the text.
+std::string Write(Scene &scene) {
+  ciftest::TempFile tmp;
+  EXPECT_EQ(exportCIFfile(tmp.path, scene), 0);
+  return Slurp(tmp.path);
+}
+
+}  // namespace
+
+TEST(CifWrite, CellValues) {
+  struct Case {
+    double value, su;
+    bool angle;
+    const char *text;
+  } cases[] = {
+      {5.4309, 0.0012, false, "5.4309(12)"}, {5.4309, 0.003, false, "5.431(3)"},
+      {5.4309, 0.25, false, "5.43(25)"},     {90.0, 0.0, true, "90"},
+      {120.0, 0.0, true, "120"},             {3.5, 0.0, false, "3.50000"},
+      {97.25, 0.0, true, "97.25000"},        {123.4, 1.5, false, "123(2)"},
+      {5.0, 2e-7, false, "5.0000000(2)"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(FormatCifCellValue(c.value, c.su, c.angle), c.text) << c.value;
+}
+
+TEST(CifWrite, CoordinateUncertaintiesAreNotRaisedByFloatNoise) {
+  // The uncertainties are floats: 0.0012f is slightly above 0.0012 and must
+  // still print as (12).
+  struct Case {
+    float value, su;
+    const char *text;
+  } cases[] = {
+      {0.12345f, 0.000125f, "  0.12345(13) "}, {0.5f, 0.0012f, "  0.5000(12)  "},
+      {0.5f, 0.0003f, "  0.5000(3)   "},     {0.5f, 0.0006f, "  0.5000(6)   "},
+      {0.25f, 0.15f, "  0.25(15)    "},      {0.25f, 0.0f, "  0.250000    "},
+      {-0.125f, 0.00001f, " -0.125000(10)"},  {0.5f, 2.5f, "   0(3)       "},
+  };
+  for (const Case &c : cases) {
+    const std::string text = FormatCifCoordinate(c.value, c.su);
+    EXPECT_EQ(text, c.text) << c.su;
+  }
+}
+
+TEST_F(CifTest, WrittenLayout) {
+  Read r("data_x\n_chemical_name_common '   Rock salt'\n_cell_length_a 5.6402(3)\n_cell_length_b 5.6402\n"
+         "_cell_length_c 5.6402\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\nNa1 0 0 0 1 0.01\nCl1 0.5 0.5 0.5 0.5 0\n"
+         "data_second\n_cell_length_a 3\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.scene->phases_.size(), 2u);
+  const std::string text = Write(*r.scene);
+  EXPECT_NE(text.find("data_NORIX_phase_1\n"), std::string::npos);
+  EXPECT_NE(text.find("_chemical_name_common                  'Rock salt'\n"), std::string::npos);
+  EXPECT_NE(text.find("_cell_length_a                         5.6402(3)\n"), std::string::npos);
+  EXPECT_NE(text.find("_cell_angle_alpha                      90\n"), std::string::npos);
+  EXPECT_NE(text.find("_space_group_name_H-M_alt              'F m -3 m'\n"), std::string::npos);
+  EXPECT_NE(text.find("_space_group_IT_number                 225\n"), std::string::npos);
+  EXPECT_NE(text.find("   Na1        1.0     0.000000      0.000000      0.000000     Uiso  0.010000 Na\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("   Cl1        0.5000  0.500000"), std::string::npos);
+  EXPECT_NE(text.find(" Biso  ? Cl\n"), std::string::npos);
+  // The operators of the named group, all 192 of them; only the first phase.
+  EXPECT_NE(text.find("   'x, y, z'\n"), std::string::npos);
+  EXPECT_EQ(text.find("data_second"), std::string::npos);
+  size_t quotes = 0;
+  for (size_t p = text.find("_space_group_symop_operation_xyz"); (p = text.find("\n   '", p)) != std::string::npos; p++)
+    quotes++;
+  EXPECT_EQ(quotes, 192u);
+}
+
+TEST_F(CifTest, WriteThenReadLosesNothing) {
+  const std::string source =
+      "data_rt\n_chemical_name_common 'Round trip'\n"
+      "_cell_length_a 7.2057(4)\n_cell_length_b 11.0792(7)\n_cell_length_c 41.235(3)\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 97.25(1)\n_cell_angle_gamma 90\n"
+      "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+      "Fe1 Fe 0.12345(13) 0.25 0.5(12) 0.75 0.0123\nO1 O 0.1 0.2(1) 0.3 1 0.02\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+      "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "Fe1 0.01 0.02 0.03 0.001 -0.002 0.003\n";
+  Read a(source);
+  ASSERT_EQ(a.result, 0);
+  ciftest::TempFile tmp;
+  ASSERT_EQ(exportCIFfile(tmp.path, *a.scene), 0);
+  Read b(Slurp(tmp.path));
+  ASSERT_EQ(b.result, 0);
+  const Crystal &p = a.phase(), &q = b.phase();
+  EXPECT_EQ(q.title_, p.title_);
+  for (int k = 0; k < 6; k++) {
+    EXPECT_NEAR(q.cell_.cellParam_[k], p.cell_.cellParam_[k], 1e-5) << k;
+    EXPECT_NEAR(q.cell_.cellEsd_[k], p.cell_.cellEsd_[k], 1e-6) << k;
+  }
+  EXPECT_EQ(q.cell_.spgNumber_, p.cell_.spgNumber_);
+  EXPECT_EQ(q.cell_.setting_, p.cell_.setting_);
+  EXPECT_STREQ(q.cell_.spgName_, p.cell_.spgName_);
+  EXPECT_EQ(q.anisoPresent_, 1);
+  EXPECT_EQ(q.isoIsB_, p.isoIsB_);
+  ASSERT_EQ(q.sites_.size(), p.sites_.size());
+  for (unsigned long i = 0; i < p.sites_.size(); i++) {
+    const XSite &s = *p.sites_[i], &t = *q.sites_[i];
+    EXPECT_STREQ(t.label_, s.label_);
+    EXPECT_STREQ(t.symbol_, s.symbol_);
+    EXPECT_NEAR(t.occupancy_, s.occupancy_, 1e-6);
+    EXPECT_NEAR(t.isoDisp_, s.isoDisp_, 1e-6);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(t.xyz_[k], s.xyz_[k], 1e-6) << s.label_ << k;
+      EXPECT_NEAR(t.xyzEsd_[k], s.xyzEsd_[k], 1e-7) << s.label_ << k;
+    }
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(t.aniso_[k], s.aniso_[k], 1e-6) << s.label_ << k;
+  }
+}
+
+TEST_F(CifTest, MagneticPhasesKeepTimeReversalAndMoments) {
+  const std::string source =
+      "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,y+1/2,-z+1/2,-1\n3 -x,-y,-z,+1\n4 x,-y+1/2,z+1/2,-1\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "Fe1 0.1 0.2 0.3\nO1 0 0 0\n"
+      "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+      "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\nFe1 1.5 -2 0.5\n";
+  Read a(source);
+  ASSERT_EQ(a.result, 0);
+  ASSERT_TRUE(a.phase().cell_.isMagnetic());
+  ciftest::TempFile tmp;
+  ASSERT_EQ(exportCIFfile(tmp.path, *a.scene), 0);
+  Read b(Slurp(tmp.path));
+  ASSERT_EQ(b.result, 0);
+  const UnitCell &p = a.phase().cell_, &q = b.phase().cell_;
+  EXPECT_TRUE(q.isMagnetic());
+  EXPECT_EQ(q.spgNumber_, p.spgNumber_);
+  EXPECT_EQ(q.setting_, p.setting_);
+  ASSERT_EQ(q.ops_.size(), p.ops_.size());
+  for (unsigned long i = 0; i < p.ops_.size(); i++) EXPECT_TRUE(q.ops_[i]->IsEqualTo(*p.ops_[i])) << i;
+  ASSERT_EQ(b.phase().arrows_.size(), 1u);
+  for (int k = 0; k < 3; k++)
+    EXPECT_NEAR(b.phase().arrows_[0]->comp_[k], a.phase().arrows_[0]->comp_[k], 1e-6);
+  EXPECT_EQ(b.phase().arrows_[0]->siteIds_, a.phase().arrows_[0]->siteIds_);
+}
