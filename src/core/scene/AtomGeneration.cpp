@@ -381,7 +381,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       if (!(cells > 0.0)) total = outerFor(1, 0.0);
       // Frameworks that grow beyond the range may then end short of where
       // they would: the user is told.
-      if (cells < kFarCells && std::isfinite(total) && total <= kMaxSearchBins) {
+      if (cells < kFarCells && std::isfinite(total) && total < kMaxGridBins) {
         if (cells > 0.0)
           IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
                      "only %g cells beyond it instead of %g.\n", cells, kFarCells);

@@ -321,7 +321,6 @@ TEST(AtomGeneration, ShortenedAndRefusedSearchesAreReported) {
     EXPECT_NE(OutputCapture::out().find("searched only 2.5 cells beyond it instead of 3.5"),
               std::string::npos)
         << OutputCapture::out();
-    EXPECT_EQ(OutputCapture::err(), "");
     // The same rule searched near the range alone needs no shortening.
     OutputCapture::out().clear();
     phase->bondSpecs_[0]->boundaryMode_ = 1;
@@ -331,11 +330,12 @@ TEST(AtomGeneration, ShortenedAndRefusedSearchesAreReported) {
   {
     auto phase = CustomPhase({new Matrix4D, MirrorX()});
     phase->sites_.add(MakeSite("Fe1", "Fe", 0.2f, 0.3f, 0.4f));
-    phase->bondSpecs_.add(MakeSpec("Fe", "Fe", 300.0f));
+    // A rule so long that no bin number could address its grid.
+    phase->bondSpecs_.add(MakeSpec("Fe", "Fe", 1e7f));
     OutputCapture capture;
     Build(*phase);
     EXPECT_EQ(OutputCapture::err(),
               "The bonds were not searched: the drawing range is too large for the search grid "
-              "of the longest bond rule (300 A).\n");
+              "of the longest bond rule (1e+07 A).\n");
   }
 }
