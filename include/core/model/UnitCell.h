@@ -130,6 +130,12 @@ class UnitCell {
   // off-diagonal values are read from the upper triangle and written to both.
   static void U_Beta_trans(int toU, const double *c, Matrix3D &t);
 
+  // Grid numbers for a grid spacing (angstrom) into n[0..2]: about a_i /
+  // spacing, each a multiple of the denominators (2 at least) of the constant
+  // parts of the Wyckoff positions carried by the operators, so that the
+  // grid holds every special position (UnitCellGrid.cpp).
+  void CalcGridNo(int *n, float spacing) const;
+
   // ---- operator lists (UnitCellSymmetry.cpp)
 
   // Rebuilds ops_ and ptgOps_ from the table setting carried into the

@@ -1,0 +1,58 @@
+// Reflection files read for Fourier maps: CIF and FCF reflection loops, the
+// ".mem", ".fos" and ".hkl" layouts and plain column text.
+//
+// Every reader appends new StructureFactor records with one index row
+// (h, k, l) and F as read (no equivalents yet: ExpandReflectionList
+// completes them). Lines are read up to 149 characters; blank lines and
+// lines whose first non-blank character is '#' are skipped, the others are
+// the content lines, counted from 0. A last line without a line break is
+// read like the others. Lines whose indices lie beyond kMaxFileIndex are
+// skipped as garbage.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/diffraction/StructureFactor.h"
+
+// Layout codes, shared with the file-type codes of the document.
+enum {
+  SF_FILE_CIF = 3,
+  SF_FILE_FCF = 53,
+  SF_FILE_MEM = 54,
+  SF_FILE_FOS = 55,
+  SF_FILE_HKL = 56,
+};
+// What the records hold: difference coefficients Fo - Fc, observed Fo or
+// calculated Fc.
+enum { SF_CHOICE_DIFFERENCE = 0, SF_CHOICE_OBSERVED = 1, SF_CHOICE_CALCULATED = 2 };
+
+constexpr int kMaxFileIndex = 100000;
+
+// The layout from the file name: the text after the last '.' (lower case)
+// containing "fcf", "cif", "mem", "fos" or "hkl", tested in that order;
+// -1 for any other name.
+int checkFileExtSF(const char *path);
+
+// Reads the file at `path` in layout `code` (any other code: column text),
+// appending to `list`. f000 receives F(000) when the file gives one; f000X
+// and f000N are the model's X-ray and neutron F(000), which the CIF reader
+// uses for choices 0 and 2. Returns 0, -4 when the file does not exist, -3
+// when it cannot be opened for reading.
+int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &list, double &f000,
+                        double f000X, double f000N, int code, int choice);
+
+// The readers behind readStructureFactor, over an open stream.
+void readCIFreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, double f000X,
+                        double f000N, int choice);
+void readMEMreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000);
+void readFOSreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000);
+void readHKLreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, int choice);
+void readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice);
+
+// The next content line of `file` into buf (150 bytes); false at the end.
+bool ReadContentLine(FILE *file, char *buf);
+// Appends a record (h, k, l) with F = (re, im); false (nothing appended)
+// when an index lies beyond kMaxFileIndex.
+bool AppendFileReflection(ObjVector<StructureFactor> &list, long h, long k, long l, double re,
+                          double im);

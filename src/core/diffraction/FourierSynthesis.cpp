@@ -1,0 +1,77 @@
+// Densities from structure factors and structure factors from densities on
+// the phase's grid (layout and conventions in FourierGrid.h).
+#include <fftw3.h>
+
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <vector>
+
+#include "core/diffraction/StructureFactor.h"
+#include "core/model/Crystal.h"
+#include "core/util/IO.h"
+#include "FourierGrid.h"
+
+using namespace fouriergrid;
+
+void Crystal::FourierSynthesis(double f000, ObjVector<StructureFactor> &list, int mode) {
+  VolData &vol = GridOf(*this);
+  if (!UsableGrid(vol)) return;
+  const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
+  FftBuffer buf(nx, ny, nz);
+  if (!buf.ok()) return;
+  fftw_complex *c = buf.complex();
+  c[0][0] = f000;
+
+  const int kind = mode / 2;
+  double order = 0.0;
+  const double D = AskOrder(kind, f000, order);
+
+  for (unsigned long r = 0; r < list.size(); r++) StoreCoefficients(buf, *list[r], kind, order, D);
+
+  if (!buf.Inverse()) return;
+  const double invV = 1.0 / cell_.c2o_.Determinant();
+  WriteGrid(vol, buf, invV);
+}
+
+void Crystal::CalcPattersonDensity() {
+  VolData &vol = GridOf(*this);
+  if (!UsableGrid(vol) || vol.data_.size() < vol.ExpectedSize()) return;
+  const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
+  const double V = cell_.c2o_.Determinant();
+  FftBuffer buf(nx, ny, nz);
+  if (!buf.ok()) return;
+  ReadGrid(vol, buf, V / ((double)nx * ny * nz));
+  if (!buf.Forward()) return;
+  fftw_complex *c = buf.complex();
+  const size_t count = (size_t)nz * ny * buf.half_;
+  for (size_t i = 0; i < count; i++) {
+    c[i][0] = c[i][0] * c[i][0] + c[i][1] * c[i][1];
+    c[i][1] = 0.0;
+  }
+  if (!buf.Inverse()) return;
+  WriteGrid(vol, buf, 1.0 / V);
+}
+
+void Crystal::CalcStructureFactorsVol(ObjVector<StructureFactor> &list,
+                                      const ObjVector<Element> &, const ArrVector<float> &, int) {
+  VolData &vol = GridOf(*this);
+  if (!UsableGrid(vol) || vol.data_.size() < vol.ExpectedSize()) return;
+  const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
+  const double V = cell_.c2o_.Determinant();
+  FftBuffer buf(nx, ny, nz);
+  if (!buf.ok()) return;
+  ReadGrid(vol, buf, V / ((double)nx * ny * nz));
+  if (!buf.Forward()) return;
+  const fftw_complex *c = buf.complex();
+  for (unsigned long r = 0; r < list.size(); r++) {
+    StructureFactor &sf = *list[r];
+    if (sf.equiv_.rows() == 0 || sf.equiv_.width_ != 3) continue;
+    const int *h = sf.equiv_.row(0);
+    if (std::abs(h[0]) > nx / 2 || std::abs(h[1]) > ny / 2 || std::abs(h[2]) > nz / 2) continue;
+    const int sign = h[0] < 0 ? -1 : 1;
+    const double *v = c[buf.ComplexIndex(std::abs(h[0]), h[1] * sign, h[2] * sign)];
+    sf.F_[0] = v[0];
+    sf.F_[1] = h[0] < 0 ? v[1] : -v[1];
+  }
+}

@@ -1,0 +1,85 @@
+// The reflection-file layout from a name, the dispatch to the readers, and
+// what they share: content lines and new records.
+#include "core/diffraction/ReflectionFile.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/util/TextFile.h"
+
+int checkFileExtSF(const char *path) {
+  if (!path) return -1;
+  const char *dot = std::strrchr(path, '.');
+  if (!dot) return -1;
+  std::string ext(dot + 1);
+  if (ext.size() > 128) ext.resize(128);
+  for (char &c : ext) c = (char)std::tolower((unsigned char)c);
+  static const struct {
+    const char *word;
+    int code;
+  } kWords[] = {{"fcf", SF_FILE_FCF},
+                {"cif", SF_FILE_CIF},
+                {"mem", SF_FILE_MEM},
+                {"fos", SF_FILE_FOS},
+                {"hkl", SF_FILE_HKL}};
+  for (const auto &w : kWords)
+    if (ext.find(w.word) != std::string::npos) return w.code;
+  return -1;
+}
+
+bool ReadContentLine(FILE *file, char *buf) {
+  while (true) {
+    if (std::feof(file) || std::ferror(file)) return false;
+    get_line(buf, 150, file);
+    const char *p = buf;
+    while (*p && std::isspace((unsigned char)*p)) p++;
+    if (*p == '\0' || *p == '#') continue;
+    return true;
+  }
+}
+
+bool AppendFileReflection(ObjVector<StructureFactor> &list, long h, long k, long l, double re,
+                          double im) {
+  for (long v : {h, k, l})
+    if (v < -kMaxFileIndex || v > kMaxFileIndex) return false;
+  StructureFactor *sf = new StructureFactor;
+  const int row[3] = {(int)h, (int)k, (int)l};
+  sf->equiv_.add(row);
+  sf->F_[0] = re;
+  sf->F_[1] = im;
+  list.add(sf);
+  return true;
+}
+
+int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &list, double &f000,
+                        double f000X, double f000N, int code, int choice) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? -4 : -3;
+  if (S_ISDIR(st.st_mode)) return -3;
+  FILE *file = std::fopen(path.c_str(), "r");
+  if (!file) return -3;
+  switch (code) {
+    case SF_FILE_FCF:
+    case SF_FILE_CIF:
+      readCIFreflections(file, list, f000, f000X, f000N, choice);
+      break;
+    case SF_FILE_MEM:
+      readMEMreflections(file, list, f000);
+      break;
+    case SF_FILE_FOS:
+      readFOSreflections(file, list, f000);
+      break;
+    case SF_FILE_HKL:
+      readHKLreflections(file, list, f000, choice);
+      break;
+    default:
+      readColumnReflections(file, list, choice);
+      break;
+  }
+  std::fclose(file);
+  return 0;
+}
