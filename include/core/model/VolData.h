@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "base/Object.h"
+#include "base/Vector.h"
+
+class Isosurf;
+class MatrixD;
 
 // A grid of na x nb x nc intervals holds (na+1)(nb+1)(nc+1) values, point
 // (x, y, z) at index x + (na+1)*(y + (nb+1)*z), x running fastest; the points
@@ -22,6 +26,16 @@ class VolData : public Object {
   // Number of values a grid with the current divisions must hold, or 0 when
   // a division is not positive.
   unsigned long ExpectedSize() const;
+  // Hooks of grid kinds that hold more than a plain grid; a plain grid adds
+  // no surface of its own and has no image slices.
+  virtual void AddIsosurface(Isosurf &, float, float, float *, MatrixD &) {}
+  virtual void GetSliceZ(float *, int) {}
+  // Replaces the first k values of each of the first `count` rows of points
+  // by R p + t in single precision, where m is an affine transform of order
+  // k + 1 (rotation in its first k rows and columns, translation in column
+  // k). Values beyond the first k of a row are left alone.
+  virtual void IJK2XYZ(ArrVector<float> &points, int count, MatrixD &m);
+
   // Index of grid point (x, y, z) in either grid.
   unsigned long Index(int x, int y, int z) const {
     return (unsigned long)x + ((unsigned long)n_[0] + 1) *

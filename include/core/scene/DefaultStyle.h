@@ -7,3 +7,6 @@
 class XStyle;
 
 const XStyle &DefaultStyle();
+
+// The factor n of the default isosurface level mean(|v|) + n sigma(|v|).
+float DefaultIsoLevelParameter();

@@ -18,3 +18,5 @@ const unsigned char *ModelDefaults::VectorColour() { return defParam.vectorColou
 float ModelDefaults::VectorLength() { return defParam.vectorLength_; }
 
 const XStyle &DefaultStyle() { return defParam; }
+
+float DefaultIsoLevelParameter() { return defParam.isoLevelParam_; }

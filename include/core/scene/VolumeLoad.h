@@ -1,0 +1,40 @@
+// Loading volumetric files into a phase of a scene: the main grid and the
+// texture grid, combined with what the phase already holds, and the default
+// isosurface level derived from the data.
+//
+// A request is a path, optionally preceded by one prefix word and a blank:
+//   [x|/][+|-]factor[^exponent][[index]]   e.g. "x+2.000000^0.500000 a.grd"
+// "x" multiplies the held grid by the new one, "/" divides it by the new one,
+// no operator adds; every new value v enters as factor * v^exponent; the
+// index picks one data set of a file that holds several. "- path" alone
+// subtracts. A path without a prefix word adds (or fills an empty grid).
+#pragma once
+
+#include <string>
+
+#include "base/Vector.h"
+
+class Crystal;
+class Scene;
+
+// Reads the volumetric file of format code `code` into the main grid of
+// phase `phase` of the scene. With `merge` a grid of other counts than the
+// held one is refused, and a cell that differs from the phase's is adopted
+// only when the user says so (Cancel stops the import). Returns 0, -4 (no
+// such file), -3 (cannot be read), -2 (a grid format that cannot be read
+// yet), -1 (empty request, unknown code, unreadable contents, mismatch or
+// cancelled), or the reader's own negative result; on failure the phase and
+// the scene are unchanged.
+int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phase,
+                      bool merge);
+
+// The same for the texture grid, which must have the counts of the main
+// grid; the phase's cell changes only when the user says so.
+int read_texture_data(int code, const std::string &request, Scene &scene, unsigned long phase);
+
+// Replaces the scene style's isosurface levels by one level at
+// mean(|v|) + n sigma(|v|) over all values of the given phases' grids (n the
+// library default), records the data range and whether the data have both
+// signs (0), none negative (1) or none positive (2), and returns that sides
+// value, which the new level takes too.
+int check_isolevel(ObjVector<Crystal> &phases, Scene &scene);

@@ -1,0 +1,48 @@
+// Readers of the volumetric files of other programs: Gaussian cube, VASP
+// (CHGCAR, PARCHG, LOCPOT, ELFCAR and alike), XSF data grids, CASTEP
+// formatted densities, WIEN2k ".rho"/".eb", X-PLOR maps, "3D Fourier Map"
+// ".fou" files, GAMESS grid files (".mmp") and DVXa ".sca" files.
+//
+// Every reader takes the path, and fills the title, the values, the interval
+// counts n and the lattice parameters of cell (only what the format gives).
+// On success (0) values holds (n[0]+1)(n[1]+1)(n[2]+1) floats, x fastest,
+// with the periodic boundary planes repeated (see VolData). A file that
+// cannot be opened gives -3; a header that is missing or inconsistent, counts
+// out of range, or values that end before the grid is full give -1.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class UnitCell;
+
+// Grids of more values than this are refused (4 bytes each).
+const unsigned long kMaxGridValues = 1ul << 30;
+
+int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell);
+// volumeFlag 1 divides every value by the cell volume in cubic Bohr (charge
+// densities are stored multiplied by it).
+int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell, int volumeFlag);
+// Also sets the cell's placement records from the grid's origin and its
+// first two spanning vectors. `origin` receives the origin (angstrom).
+int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell, float *origin);
+int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell);
+int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell);
+int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                  UnitCell &cell);
+int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell);
+int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell);
+int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell);
+
+// Copies the planes x = 0, y = 0 and z = 0 onto x = n[0], y = n[1] and
+// z = n[2] of a stored grid, so that a file that lists n points per axis
+// gets its repeated periodic planes.
+void CompleteGridBoundary(std::vector<float> &values, const int *n);

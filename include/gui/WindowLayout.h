@@ -1,0 +1,20 @@
+// Placement of a remembered window position and the standard button row of
+// the program's dialogs.
+#pragma once
+
+#include <wx/gdicmn.h>
+
+class wxWindow;
+class wxBoxSizer;
+
+// Keeps `pos` (returns 0) when it lies on the display that shows
+// `reference`; otherwise moves it to the reference window's position, 16
+// pixels lower, and returns 1. A dialog thus never opens off every display
+// or on another monitor than its main window.
+int FitPositionToDisplay(wxPoint &pos, const wxWindow *reference);
+
+// A new horizontal row of the buttons "&Apply" (wxID_APPLY), "&Cancel"
+// (wxID_CANCEL) and "&OK" (wxID_OK), in that order left to right and in tab
+// order, 6 pixels apart. The caller adds it to its own sizer, which then
+// owns it.
+wxBoxSizer *CreateButtonRow(wxWindow *parent);

@@ -1,0 +1,328 @@
+#include "core/scene/VolumeLoad.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/model/Crystal.h"
+#include "core/model/UnitCell.h"
+#include "core/model/VolData.h"
+#include "core/scene/DefaultStyle.h"
+#include "core/scene/Scene.h"
+#include "core/scene/XStyle.h"
+#include "core/util/IO.h"
+#include "core/volume/GridReaders.h"
+#include "core/volume/IsoLevel.h"
+
+namespace {
+
+const char kMismatch[] = "Number of data grids in the 3D data sets do not match each other.\t\n\n";
+const char kLatticeQuestion[] =
+    "The lattice parameters of the 3D data do not match those of the current data.\t\n\n"
+    "Do you want to overwrite the lattice parameters?\nPress \"Cancel\" to suppress data "
+    "import.\n\n";
+// Answers of the output hook's question.
+const int kYes = 2, kNo = 8, kCancel = 16;
+const int kYesNoCancel = 0x1A;
+
+enum class Op { Add, Multiply, Divide };
+
+struct Request {
+  std::string prefix;  // the word recorded with the path
+  std::string path;
+  Op op = Op::Add;
+  float factor = 1.0f, exponent = 1.0f;
+  int dataSet = 0;
+};
+
+bool Readable(const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::fclose(f);
+  return true;
+}
+
+// Splits a request into its prefix word and path; false for an empty one.
+bool ParseRequest(const std::string &request, Request &r) {
+  if (request.empty()) return false;
+  const size_t blank = request.find(' ');
+  const std::string word = request.substr(0, blank);
+  char opChar = 0;
+  size_t signAt = 0;
+  if (word[0] == 'x' || word[0] == '/') {
+    opChar = word[0];
+    signAt = 1;
+  }
+  if (signAt >= word.size() || (word[signAt] != '+' && word[signAt] != '-')) {
+    r.path = request;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%+-f", 1.0);
+    r.prefix = buf;
+    return true;
+  }
+  r.prefix = word;
+  r.path = blank == std::string::npos ? request : request.substr(blank + 1);
+  if (!Readable(r.path)) {
+    // Not a prefix after all: a file name that begins like one.
+    r.path = request;
+    return true;
+  }
+  r.op = opChar == 'x' ? Op::Multiply : opChar == '/' ? Op::Divide : Op::Add;
+  if (request.size() > 1 && request[0] == '-' && request[1] == ' ') {
+    r.factor = -1.0f;
+  } else {
+    const size_t bracket = word.find('[');
+    if (bracket != std::string::npos) std::sscanf(word.c_str() + bracket + 1, "%d", &r.dataSet);
+    std::sscanf(word.c_str() + signAt, "%f^%f", &r.factor, &r.exponent);
+  }
+  return true;
+}
+
+// Calls the reader of a format code. The grid formats of the program's own
+// family are not readable yet and give -2.
+int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
+             std::vector<float> &values, int *n, UnitCell &cell) {
+  float origin[3];
+  switch (code) {
+    case 10: return readMMPgrid(r.path, title, values, n, cell);
+    case 11: return readCUBEgrid(r.path, title, values, n, cell);
+    case 20: return readVASPgrid(r.path, title, values, n, cell, volumeFlag ? 1 : 0);
+    case 22: return readXSFgrid(r.path, title, values, n, cell, origin);
+    case 35: return readCASTEP_CHG(r.path, title, values, n, cell);
+    case 42: return readDVXAgrid(r.path, title, values, n, cell);
+    case 44:
+    case 45: return readWIEN2Kgrid(r.path, title, values, n, cell);
+    case 47: return readFOUgrid(r.path, title, values, n, cell);
+    case 48: return readXPLORgrid(r.path, title, values, n, cell);
+    case 40:
+    case 41:
+    case 43:
+    case 46:
+    case 49:
+    case 50:
+    case 51: return -2;
+    default: return -1;
+  }
+}
+
+// Steps shared by both loaders: parse, check the file, read it.
+int Load(int code, const std::string &request, bool volumeFlagFromName, bool textureRule,
+         Request &r, std::string &title, std::vector<float> &values, int *n, UnitCell &cell) {
+  if (!ParseRequest(request, r)) return -1;
+  bool volumeFlag;
+  if (textureRule)
+    volumeFlag = request.find("CHGCAR") != std::string::npos ||
+                 request.find("PARCHG") != std::string::npos;
+  else
+    volumeFlag = request.find("LOCPOT") == std::string::npos &&
+                 request.find("ELFCAR") == std::string::npos;
+  (void)volumeFlagFromName;
+  if (!Readable(r.path)) {
+    struct stat st;
+    return stat(r.path.c_str(), &st) != 0 ? -4 : -3;
+  }
+  return ReadGrid(code, r, volumeFlag, title, values, n, cell);
+}
+
+bool LatticeDiffers(const UnitCell &a, const UnitCell &b) {
+  for (int i = 0; i < 6; i++)
+    if (std::fabs(a.cellParam_[i] - b.cellParam_[i]) > 0.0001f) return true;
+  return false;
+}
+
+// Combines the new values into the held grid g (same size) or replaces it.
+void Combine(std::vector<float> &g, const std::vector<float> &v, const Request &r) {
+  const bool unitPower = r.exponent == 1.0f;
+  auto power = [&](float x) { return unitPower ? x : std::pow(x, r.exponent); };
+  if (g.size() == v.size()) {
+    for (size_t i = 0; i < g.size(); i++) {
+      const float p = power(v[i]);
+      switch (r.op) {
+        case Op::Multiply: g[i] = r.factor * p * g[i]; break;
+        case Op::Divide: g[i] = (r.factor / p) * g[i]; break;
+        case Op::Add: g[i] = g[i] + r.factor * p; break;
+      }
+    }
+  } else {
+    std::vector<float> fresh(v.size());
+    for (size_t i = 0; i < v.size(); i++) fresh[i] = r.factor * power(v[i]);
+    g.swap(fresh);
+  }
+}
+
+// The phase's grid object, copied first when other phases (earlier document
+// states among them) share it, so that they keep their values.
+VolData &OwnVolData(Crystal &phase) {
+  VolData *vd = phase.volData_.get();
+  if (vd == nullptr) {
+    phase.volData_ = new VolData;
+  } else if (vd->GetRefCount() > 1) {
+    VolData *copy = new VolData;
+    for (int k = 0; k < 3; k++) copy->n_[k] = vd->n_[k];
+    copy->data_ = vd->data_;
+    copy->texture_ = vd->texture_;
+    phase.volData_ = copy;
+  }
+  return *phase.volData_;
+}
+
+void CopyPlacement(UnitCell &to, const UnitCell &from) {
+  for (int k = 0; k < 3; k++) {
+    to.layerPoint_[k] = from.layerPoint_[k];
+    to.layerTarget_[k] = from.layerTarget_[k];
+    to.layerAxis_[k] = from.layerAxis_[k];
+    to.layerRefAxis_[k] = from.layerRefAxis_[k];
+    to.layerUp_[k] = from.layerUp_[k];
+    to.layerRefUp_[k] = from.layerRefUp_[k];
+  }
+  to.layerTransRef_ = from.layerTransRef_;
+  to.layerOrientRef_ = from.layerOrientRef_;
+  to.layerOrientFlags_ = from.layerOrientFlags_;
+}
+
+}  // namespace
+
+int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo,
+                      bool merge) {
+  if (phaseNo >= scene.phases_.size()) return -1;
+  Crystal &phase = *scene.phases_[phaseNo];
+  Request r;
+  std::string title;
+  std::vector<float> values;
+  int n[3] = {0, 0, 0};
+  UnitCell scratch;
+  scratch.Initialize(3);
+  const int st = Load(code, request, true, false, r, title, values, n, scratch);
+  if (st != 0) return st;
+
+  int answer = kYes;
+  const VolData *held = phase.volData_.get();
+  if (merge) {
+    if (held && held->HasData() &&
+        (held->n_[0] != n[0] || held->n_[1] != n[1] || held->n_[2] != n[2])) {
+      IO::PrintError("%s", kMismatch);
+      return -1;
+    }
+    if (LatticeDiffers(scratch, phase.cell_)) {
+      answer = IO::PrintDialog(kYesNoCancel, "Warning!", "%s", kLatticeQuestion);
+      if (answer == kCancel) return -1;
+    }
+  }
+
+  VolData &vd = OwnVolData(phase);
+  Combine(vd.data_, values, r);
+  for (int k = 0; k < 3; k++) vd.n_[k] = n[k];
+  if (answer == kYes) {
+    for (int i = 0; i < 6; i++) phase.cell_.cellParam_[i] = scratch.cellParam_[i];
+    CopyPlacement(phase.cell_, scratch);
+  }
+  if (code == scene.formatCode_) phase.title_ = title;
+
+  float mx = -1e30f, mn = 1e30f;
+  for (float v : vd.data_) {
+    mx = std::max(mx, v);
+    mn = std::min(mn, v);
+  }
+  scene.dataRange_[0] = mn;
+  scene.dataRange_[1] = mx;
+  phase.contentFlags_ |= Crystal::HAS_GRID;
+  scene.dataFlags_ |= Crystal::HAS_GRID;
+  const XStyle &def = DefaultStyle();
+  scene.style_.sectionLevels_[1] = mn + (mx - mn) * def.sectionLevels_[1];
+  scene.style_.sectionLevels_[2] = mn + (mx - mn) * def.sectionLevels_[2];
+  phase.densityImports_.push_back(r.prefix + " " + r.path);
+  check_isolevel(scene.phases_, scene);
+  return 0;
+}
+
+int read_texture_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo) {
+  if (phaseNo >= scene.phases_.size()) return -1;
+  Crystal &phase = *scene.phases_[phaseNo];
+  Request r;
+  std::string title;
+  std::vector<float> values;
+  int n[3] = {0, 0, 0};
+  UnitCell scratch;
+  scratch.Initialize(3);
+  const int st = Load(code, request, false, true, r, title, values, n, scratch);
+  if (st != 0) return st;
+
+  const VolData *held = phase.volData_.get();
+  if (!held || !held->HasData() || held->n_[0] != n[0] || held->n_[1] != n[1] ||
+      held->n_[2] != n[2]) {
+    IO::PrintError("%s", kMismatch);
+    return -1;
+  }
+  int answer = kNo;
+  if (LatticeDiffers(scratch, phase.cell_)) {
+    answer = IO::PrintDialog(kYesNoCancel, "Warning!", "%s", kLatticeQuestion);
+    if (answer == kCancel) return -1;
+  }
+  VolData &vd = OwnVolData(phase);
+  Combine(vd.texture_, values, r);
+  if (answer == kYes)
+    for (int i = 0; i < 6; i++) phase.cell_.cellParam_[i] = scratch.cellParam_[i];
+  float mx = -1e30f, mn = 1e30f;
+  for (float v : vd.texture_) {
+    mx = std::max(mx, v);
+    mn = std::min(mn, v);
+  }
+  scene.textureRange_[0] = mn;
+  scene.textureRange_[1] = mx;
+  phase.contentFlags_ |= Crystal::HAS_TEXTURE;
+  scene.dataFlags_ |= Crystal::HAS_TEXTURE;
+  phase.textureImports_.push_back(r.prefix + " " + r.path);
+  return 0;
+}
+
+int check_isolevel(ObjVector<Crystal> &phases, Scene &scene) {
+  float mx = -1e30f, mn = 1e30f;
+  scene.style_.isoLevels_.clear();
+  IsoLevel *level = new IsoLevel;
+  scene.style_.isoLevels_.add(level);
+
+  double sum = 0.0;
+  unsigned long long count = 0;
+  for (unsigned long i = 0; i < phases.size(); i++) {
+    const VolData *vd = phases[i]->volData_.get();
+    if (!vd || !vd->HasData()) continue;
+    for (float v : vd->data_) {
+      mx = std::max(mx, v);
+      mn = std::min(mn, v);
+      sum += std::fabs(v);
+    }
+    count += vd->data_.size();
+  }
+  double value = 0.0;
+  if (count > 0) {
+    const double mean = sum / (double)count;
+    double var = 0.0;
+    for (unsigned long i = 0; i < phases.size(); i++) {
+      const VolData *vd = phases[i]->volData_.get();
+      if (!vd || !vd->HasData()) continue;
+      for (float v : vd->data_) {
+        const double d = std::fabs(v) - mean;
+        var += d * d;
+      }
+    }
+    value = mean + DefaultIsoLevelParameter() * std::sqrt(var / (double)count);
+  }
+  level->level_ = (float)value;
+  int sides;
+  if (mx > 0 && mn < 0)
+    sides = IsoLevel::BOTH_SIDES;
+  else if (mx >= 0 && mn >= 0)
+    sides = IsoLevel::POSITIVE_SIDE;
+  else
+    sides = IsoLevel::NEGATIVE_SIDE;
+  level->sides_ = sides;
+  scene.dataRange_[0] = mn;
+  scene.dataRange_[1] = mx;
+  scene.isoSignMode_ = (signed char)sides;
+  return sides;
+}

@@ -1,0 +1,539 @@
+#include "core/volume/GridReaders.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "base/MatrixD.h"
+#include "core/model/UnitCell.h"
+#include "core/util/IO.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+const double kBohr = 0.5291772086;              // angstrom
+const double kBohr3 = 0.14818471670150757;      // cubic angstrom
+const float kBohrF = 0.5291772f;                // the DVXa files' own value
+const float kRadToDeg = 57.29578f;
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+File Open(const std::string &path) { return File(std::fopen(path.c_str(), "rb")); }
+
+// Sizes a stored grid of n intervals per axis, zero-filled; false when a
+// count is not positive or the grid would be too large. Nothing is allocated
+// for a grid that the rest of the file is too short to fill: it needs at
+// least `fileValues` more numbers, one character each at the very least.
+bool SizeGrid(const int *n, std::vector<float> &values, const TextScanner &s, double fileValues) {
+  unsigned long size = 1;
+  for (int k = 0; k < 3; k++) {
+    if (n[k] <= 0 || n[k] >= (1 << 24)) return false;
+    if (__builtin_mul_overflow(size, (unsigned long)n[k] + 1, &size)) return false;
+  }
+  if (size > kMaxGridValues) return false;
+  const long long left = s.Remaining();
+  if (left >= 0 && (double)left < fileValues) return false;
+  values.assign(size, 0.0f);
+  return true;
+}
+
+// Lattice parameters from three cell edges (the columns of m, angstrom).
+void CellFromEdges(const double m[3][3], UnitCell &cell) {
+  MatrixDD M(3, 3);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) M(i, j) = m[i][j];
+  M.Matrix2Cell(cell.cellParam_);
+}
+
+unsigned long At(const int *n, long x, long y, long z) {
+  return (unsigned long)x + ((unsigned long)n[0] + 1) * ((unsigned long)y + ((unsigned long)n[1] + 1) * (unsigned long)z);
+}
+
+// Reads a grid that lists n points per axis with x fastest into the stored
+// layout; false when the values end early.
+bool ReadPeriodicXFastest(TextScanner &s, const int *n, std::vector<float> &values) {
+  float v;
+  for (long z = 0; z < n[2]; z++)
+    for (long y = 0; y < n[1]; y++) {
+      float *row = values.data() + At(n, 0, y, z);
+      for (long x = 0; x < n[0]; x++) {
+        if (!s.Number(v)) return false;
+        row[x] = v;
+      }
+    }
+  return true;
+}
+
+// Point counts of a general grid (the repeated planes are in the file) as
+// interval counts; false when a count is below 2.
+bool GeneralCounts(const int *points, int *n) {
+  for (int k = 0; k < 3; k++) {
+    if (points[k] < 2) return false;
+    n[k] = points[k] - 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void CompleteGridBoundary(std::vector<float> &values, const int *n) {
+  const long sx = n[0] + 1, sy = n[1] + 1;
+  if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0 || values.size() < (size_t)(sx * sy * (n[2] + 1))) return;
+  for (long y = 0; y < n[1]; y++)
+    for (long x = 0; x < n[0]; x++) values[At(n, x, y, n[2])] = values[At(n, x, y, 0)];
+  for (long z = 0; z <= n[2]; z++)
+    for (long x = 0; x < n[0]; x++) values[At(n, x, n[1], z)] = values[At(n, x, 0, z)];
+  for (long z = 0; z <= n[2]; z++)
+    for (long y = 0; y <= n[1]; y++) values[At(n, n[0], y, z)] = values[At(n, 0, y, z)];
+}
+
+// ---------------------------------------------------------------- cube
+
+int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  if (!s.Line(title) || !s.SkipLine()) return -1;
+  long natoms;
+  double origin[3];
+  if (!s.Integer(natoms) || !s.Number(origin[0]) || !s.Number(origin[1]) || !s.Number(origin[2]))
+    return -1;
+  s.SkipLine();
+  // Each axis: a point count and a step vector, in Bohr for a positive
+  // count and in angstrom for a negative one; the cell edge is count x step.
+  double edge[3][3];
+  int counts[3];
+  for (int k = 0; k < 3; k++) {
+    long c;
+    double v[3];
+    if (!s.Integer(c) || !s.Number(v[0]) || !s.Number(v[1]) || !s.Number(v[2])) return -1;
+    s.SkipLine();
+    if (c == 0 || std::labs(c) >= (1 << 24)) return -1;
+    const double scale = c > 0 ? c * kBohr : (double)-c;
+    counts[k] = (int)std::labs(c);
+    for (int i = 0; i < 3; i++) edge[i][k] = v[i] * scale;
+  }
+  int nn[3] = {counts[0], counts[1], counts[2]};
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
+  // The atom lines (and, for a negative atom count, the orbital line).
+  if (std::labs(natoms) > (1L << 28)) return -1;
+  for (long a = 0; a < std::labs(natoms); a++)
+    if (!s.SkipLine()) return -1;
+  if (natoms < 0 && !s.SkipLine()) return -1;
+  // z fastest in the file.
+  float v;
+  for (long x = 0; x < nn[0]; x++)
+    for (long y = 0; y < nn[1]; y++)
+      for (long z = 0; z < nn[2]; z++) {
+        if (!s.Number(v)) return -1;
+        grid[At(nn, x, y, z)] = v;
+      }
+  CompleteGridBoundary(grid, nn);
+  CellFromEdges(edge, cell);
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- VASP
+
+int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell, int volumeFlag) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  if (!s.Line(title)) return -1;
+  // The scale line: one factor for the whole lattice, a negative one giving
+  // the cell volume instead, or three factors, one per Cartesian axis.
+  std::string line;
+  if (!s.Line(line, 256)) return -1;
+  double sc[3];
+  int nscale = std::sscanf(line.c_str(), "%lf %lf %lf", &sc[0], &sc[1], &sc[2]);
+  if (nscale < 1) return -1;
+  double lat[3][3];  // columns: the three lattice vectors
+  for (int k = 0; k < 3; k++) {
+    for (int i = 0; i < 3; i++)
+      if (!s.Number(lat[i][k])) return -1;
+    s.SkipLine();
+  }
+  if (nscale == 3) {
+    for (int k = 0; k < 3; k++)
+      for (int i = 0; i < 3; i++) lat[i][k] *= sc[i];
+  } else {
+    double scale = sc[0];
+    if (scale < 0) {
+      const double det = std::fabs(lat[0][0] * (lat[1][1] * lat[2][2] - lat[1][2] * lat[2][1]) -
+                                   lat[0][1] * (lat[1][0] * lat[2][2] - lat[1][2] * lat[2][0]) +
+                                   lat[0][2] * (lat[1][0] * lat[2][1] - lat[1][1] * lat[2][0]));
+      if (!(det > 0)) return -1;
+      scale = std::cbrt(-scale / det);
+    }
+    for (int k = 0; k < 3; k++)
+      for (int i = 0; i < 3; i++) lat[i][k] *= scale;
+  }
+  // Element names (newer files) and the atom counts.
+  if (!s.Line(line, 80)) return -1;
+  int first;
+  if (std::sscanf(line.c_str(), "%d", &first) != 1 && !s.Line(line, 80)) return -1;
+  long natoms = 0;
+  {
+    std::string counts = line;
+    for (char &c : counts)
+      if (c == '\\' || c == ',' || c == '\t') c = ' ';
+    const char *p = counts.c_str();
+    char *end;
+    for (;;) {
+      long v = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (v < 0 || v > (1L << 28)) return -1;
+      natoms += v;
+      if (natoms > (1L << 28)) return -1;
+      p = end;
+    }
+  }
+  if (!s.Line(line, 80)) return -1;
+  if (!line.empty() && (line[0] == 'S' || line[0] == 's') && !s.Line(line, 80)) return -1;
+  for (long a = 0; a < natoms; a++)
+    if (!s.SkipLine()) return -1;
+  int nn[3];
+  if (!s.Integer(nn[0]) || !s.Integer(nn[1]) || !s.Integer(nn[2])) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
+  if (!ReadPeriodicXFastest(s, nn, grid)) return -1;
+  if (volumeFlag) {
+    const double V = std::fabs(lat[0][0] * (lat[1][1] * lat[2][2] - lat[1][2] * lat[2][1]) -
+                               lat[0][1] * (lat[1][0] * lat[2][2] - lat[1][2] * lat[2][0]) +
+                               lat[0][2] * (lat[1][0] * lat[2][1] - lat[1][1] * lat[2][0]));
+    if (V > 0) {
+      const double div = V / kBohr3;
+      for (float &v : grid) v = (float)(v / div);
+    }
+  }
+  CompleteGridBoundary(grid, nn);
+  CellFromEdges(lat, cell);
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- XSF
+
+int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell, float *origin) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  std::string line;
+  for (;;) {
+    if (!s.Line(line, 80)) return -1;
+    if (line.find("BEGIN_BLOCK_DATAGRID") != std::string::npos) break;
+  }
+  if (!s.SkipLine() || !s.SkipLine()) return -1;
+  int points[3];
+  double o[3], m[3][3];
+  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  for (int i = 0; i < 3; i++)
+    if (!s.Number(o[i])) return -1;
+  for (int k = 0; k < 3; k++)
+    for (int i = 0; i < 3; i++)
+      if (!s.Number(m[i][k])) return -1;
+  int nn[3];
+  if (!GeneralCounts(points, nn)) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
+  for (float &v : grid)
+    if (!s.Number(v)) return -1;
+
+  title = "XCrySDen XSF file";
+  CellFromEdges(m, cell);
+  // The origin in fractional coordinates, negated, places the grid; the
+  // first spanning vector and the normal of the first two orient the phase.
+  MatrixDD M(3, 3);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) M(i, j) = m[i][j];
+  int info = 0;
+  M.Inverse(&info);
+  if (info == 0) {
+    for (int i = 0; i < 3; i++) {
+      double t = 0;
+      for (int j = 0; j < 3; j++) t += M(i, j) * o[j];
+      cell.layerPoint_[i] = (float)-t;
+    }
+  }
+  const double a[3] = {m[0][0], m[1][0], m[2][0]}, b[3] = {m[0][1], m[1][1], m[2][1]};
+  const double axb[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  for (int i = 0; i < 3; i++) {
+    cell.layerRefAxis_[i] = (float)a[i];
+    cell.layerRefUp_[i] = (float)axb[i];
+  }
+  if (origin)
+    for (int i = 0; i < 3; i++) origin[i] = (float)o[i];
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- CASTEP
+
+int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  if (!s.SkipLine()) return -1;
+  // The list "i j k value", indices from 1. Header lines before the list are
+  // passed over; the list ends at the first line that is not such a row.
+  struct Point {
+    int i, j, k;
+    float v;
+  };
+  std::vector<Point> list;
+  std::string line;
+  bool started = false;
+  int nn[3] = {0, 0, 0};
+  while (s.Line(line, 120)) {
+    Point p;
+    if (std::sscanf(line.c_str(), "%d %d %d %f", &p.i, &p.j, &p.k, &p.v) != 4) {
+      if (started) break;
+      continue;
+    }
+    started = true;
+    if (p.i < 1 || p.j < 1 || p.k < 1 || p.i >= (1 << 20) || p.j >= (1 << 20) || p.k >= (1 << 20))
+      continue;
+    list.push_back(p);
+    nn[0] = std::max(nn[0], p.i);
+    nn[1] = std::max(nn[1], p.j);
+    nn[2] = std::max(nn[2], p.k);
+  }
+  if ((long)nn[0] * nn[1] * nn[2] == 0) return -1;
+  // A list names every point of its grid; one that names a small part of
+  // what its largest indices span is not a grid to allocate for.
+  if ((double)nn[0] * nn[1] * nn[2] > 8.0 * (double)list.size() + 64) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, 0)) return -1;
+  // Each point goes where its indices put it, so a list in any order, or
+  // one with points left out, still lands in the right places.
+  for (const Point &p : list) grid[At(nn, p.i - 1, p.j - 1, p.k - 1)] = p.v;
+  CompleteGridBoundary(grid, nn);
+  title.clear();
+  (void)cell;
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- general grids, z fastest
+
+namespace {
+
+// Reads a general grid that the file lists with z fastest, then y, then x.
+bool ReadGeneralZFastest(TextScanner &s, const int *nn, std::vector<float> &grid) {
+  const long cx = nn[0] + 1, cy = nn[1] + 1, cz = nn[2] + 1;
+  float v;
+  for (long x = 0; x < cx; x++)
+    for (long y = 0; y < cy; y++)
+      for (long z = 0; z < cz; z++) {
+        if (!s.Number(v)) return false;
+        grid[x + cx * (y + cy * z)] = v;
+      }
+  return true;
+}
+
+}  // namespace
+
+int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  std::string word;
+  if (!s.Word(word, 80)) return -1;
+  const int mode = word.find("free") != std::string::npos ? 1 : 0;
+  IO::Printf("Mode = %i\n", mode);
+  float p[6];
+  for (int i = 0; i < 6; i++)
+    if (!s.Number(p[i])) return -1;
+  int points[3];
+  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  for (int i = 0; i < 3; i++)
+    if (!s.Number(p[i])) return -1;
+  int nn[3];
+  if (!GeneralCounts(points, nn)) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
+  if (!ReadGeneralZFastest(s, nn, grid)) return -1;
+  title = "WIEN2K file";
+  for (int i = 0; i < 3; i++) cell.cellParam_[i] = (float)(p[i] * kBohr);
+  for (int i = 3; i < 6; i++) cell.cellParam_[i] = mode == 1 ? 90.0f : p[i];
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  std::string line, t;
+  if (!s.Line(t)) return -1;
+  int points[3];
+  float step[3], ignored[3];
+  if (!s.Line(line, 80) || std::sscanf(line.c_str(), "%d %d %d", &points[0], &points[1], &points[2]) != 3)
+    return -1;
+  if (!s.Line(line, 80) || std::sscanf(line.c_str(), "%f %f %f", &ignored[0], &ignored[1], &ignored[2]) != 3)
+    return -1;
+  if (!s.Line(line, 80) || std::sscanf(line.c_str(), "%f %f %f", &step[0], &step[1], &step[2]) != 3)
+    return -1;
+  int nn[3];
+  if (!GeneralCounts(points, nn)) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
+  if (!ReadGeneralZFastest(s, nn, grid)) return -1;
+  title = t;
+  for (int i = 0; i < 3; i++) {
+    cell.cellParam_[i] = points[i] * step[i];
+    cell.cellParam_[i + 3] = 90.0f;
+  }
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- X-PLOR
+
+int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                  UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  if (!s.SkipLine()) return -1;
+  // The title count, then that many title lines; the last one is kept.
+  int ntitle;
+  if (!s.Integer(ntitle) || ntitle < 0 || ntitle > 10000) return -1;
+  s.SkipLine();
+  std::string t;
+  for (int i = 0; i < ntitle; i++)
+    if (!s.Line(t)) return -1;
+  int h[9];
+  for (int &v : h)
+    if (!s.Integer(v)) return -1;
+  float p[6];
+  for (float &v : p)
+    if (!s.Number(v)) return -1;
+  s.SkipSpace();
+  if (!s.SkipLine()) return -1;  // the axis order, "ZYX"
+  int nn[3] = {h[0], h[3], h[6]};
+  const int lo[3] = {h[1], h[4], h[7]}, hi[3] = {h[2], h[5], h[8]};
+  double count = 1;
+  for (int k = 0; k < 3; k++) {
+    if (hi[k] < lo[k] || (double)hi[k] - lo[k] >= (1 << 24)) return -1;
+    count *= (double)hi[k] - lo[k] + 1;
+  }
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, count)) return -1;
+  // Indices wrap periodically onto 0 .. n-1, so a map indexed 1 .. n puts
+  // its last plane at 0; the repeated planes are completed afterwards.
+  auto wrap = [](long k, long m) { return ((k % m) + m) % m; };
+  for (long z = lo[2]; z <= hi[2]; z++) {
+    int section;
+    if (!s.Integer(section)) return -1;
+    const long pz = wrap(z, nn[2]);
+    for (long y = lo[1]; y <= hi[1]; y++) {
+      const long py = wrap(y, nn[1]);
+      for (long x = lo[0]; x <= hi[0]; x++) {
+        float v;
+        if (!s.Number(v)) return -1;
+        grid[At(nn, wrap(x, nn[0]), py, pz)] = v;
+      }
+    }
+  }
+  CompleteGridBoundary(grid, nn);
+  title = t;
+  for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- ".fou"
+
+int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  for (int i = 0; i < 15; i++)
+    if (!s.SkipLine()) return -1;
+  float p[6];
+  for (float &v : p)
+    if (!s.Number(v)) return -1;
+  s.SkipSpace();
+  for (int i = 0; i < 14; i++)
+    if (!s.SkipLine()) return -1;
+  int points[3];
+  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  s.SkipSpace();
+  int nn[3];
+  if (!GeneralCounts(points, nn)) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
+  const long cx = points[0], cy = points[1];
+  std::string line;
+  for (long z = 0; z < points[2]; z++) {
+    if (!s.SkipLine() || !s.SkipLine()) return -1;
+    for (long x = 0; x < cx; x++)
+      for (long y = 0; y < cy; y++) {
+        if (!s.Line(line, 256)) return -1;
+        float v;
+        if (std::sscanf(line.c_str(), "%f", &v) != 1) return -1;
+        grid[x + cx * (y + cy * z)] = v;
+      }
+  }
+  title = "3D Fourier Map";
+  for (int i = 0; i < 3; i++) {
+    cell.cellParam_[i] = p[i];
+    cell.cellParam_[i + 3] = p[i + 3] * kRadToDeg;
+  }
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}
+
+// ---------------------------------------------------------------- DVXa
+
+int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell) {
+  File f = Open(path);
+  if (!f) return -3;
+  TextScanner s(f.get());
+  int points[3];
+  float abc[3];
+  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  for (float &v : abc)
+    if (!s.Number(v)) return -1;
+  int nn[3];
+  if (!GeneralCounts(points, nn)) return -1;
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
+  for (float &v : grid)  // x fastest, z slowest
+    if (!s.Number(v)) return -1;
+  title = "DVXa file";
+  for (int i = 0; i < 3; i++) {
+    cell.cellParam_[i] = abc[i] * kBohrF;
+    cell.cellParam_[i + 3] = 90.0f;
+  }
+  values.swap(grid);
+  for (int k = 0; k < 3; k++) n[k] = nn[k];
+  return 0;
+}

@@ -1,0 +1,148 @@
+#include "core/volume/TextScanner.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+const size_t kChunk = 1 << 20;
+// The longest number text that is parsed as one piece; longer runs of digits
+// are not numbers any file here writes.
+const size_t kMaxNumber = 128;
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+}  // namespace
+
+TextScanner::TextScanner(FILE *fp) : fp_(fp), buf_(kChunk + kMaxNumber + 1) {
+  struct stat st;
+  start_ = fp ? std::ftell(fp) : 0;
+  if (start_ < 0) start_ = 0;
+  if (fp && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) fileSize_ = st.st_size;
+}
+
+bool TextScanner::Fill(size_t want) {
+  if (end_ - pos_ >= want) return true;
+  if (eof_ || fp_ == nullptr) return end_ > pos_;
+  std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+  consumed_ += (long long)pos_;
+  end_ -= pos_;
+  pos_ = 0;
+  while (end_ < want && !eof_) {
+    const size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - 1 - end_, fp_);
+    if (n == 0) eof_ = true;
+    end_ += n;
+  }
+  return end_ > pos_;
+}
+
+void TextScanner::SkipSpace() {
+  for (;;) {
+    if (pos_ >= end_ && !Fill(1)) return;
+    if (!IsSpace(buf_[pos_])) return;
+    pos_++;
+  }
+}
+
+bool TextScanner::Line(std::string &out, size_t maxLen) {
+  out.clear();
+  if (pos_ >= end_ && !Fill(1)) return false;
+  for (;;) {
+    if (pos_ >= end_ && !Fill(1)) return true;
+    const char c = buf_[pos_++];
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if ((pos_ < end_ || Fill(1)) && buf_[pos_] == '\n') pos_++;
+      return true;
+    }
+    if (out.size() + 1 < maxLen) out.push_back(c);
+  }
+}
+
+bool TextScanner::Word(std::string &out, size_t maxLen) {
+  out.clear();
+  SkipSpace();
+  if (pos_ >= end_ && !Fill(1)) return false;
+  while ((pos_ < end_ || Fill(1)) && !IsSpace(buf_[pos_])) {
+    if (out.size() + 1 < maxLen) out.push_back(buf_[pos_]);
+    pos_++;
+  }
+  return true;
+}
+
+bool TextScanner::SkipLine() {
+  std::string dummy;
+  return Line(dummy, 1);
+}
+
+bool TextScanner::Number(double &v) {
+  SkipSpace();
+  if (!Fill(kMaxNumber)) return false;
+  const char *p = buf_.data() + pos_;
+  const char *e = buf_.data() + end_;
+  // from_chars takes no leading '+'; the C conversions do.
+  const char *q = p;
+  if (q < e && *q == '+') q++;
+  if (q < e && (*q == '+' || *q == '-') && q != p) return false;
+  double x;
+  auto r = std::from_chars(q, e, x, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // A value beyond the range of double reads as an infinity (as strtod
+    // gives it) or as zero for an underflow.
+    const char *t = r.ptr;
+    x = (q < e && *q == '-') ? -std::numeric_limits<double>::infinity()
+                              : std::numeric_limits<double>::infinity();
+    // Decide underflow by the sign of the exponent.
+    const char *ex = q;
+    while (ex < t && *ex != 'e' && *ex != 'E') ex++;
+    if (ex + 1 < t && ex[1] == '-') x = 0.0;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
+  pos_ += (size_t)(r.ptr - p);
+  v = x;
+  return true;
+}
+
+bool TextScanner::Number(float &v) {
+  double d;
+  if (!Number(d)) return false;
+  v = (float)d;
+  return true;
+}
+
+bool TextScanner::Integer(long &v) {
+  SkipSpace();
+  if (!Fill(kMaxNumber)) return false;
+  const char *p = buf_.data() + pos_;
+  const char *e = buf_.data() + end_;
+  const char *q = p;
+  if (q < e && *q == '+') q++;
+  if (q < e && *q == '-' && q != p) return false;
+  long x;
+  auto r = std::from_chars(q, e, x, 10);
+  if (r.ec != std::errc()) return false;
+  pos_ += (size_t)(r.ptr - p);
+  v = x;
+  return true;
+}
+
+bool TextScanner::Integer(int &v) {
+  long x;
+  if (!Integer(x)) return false;
+  if (x > std::numeric_limits<int>::max() || x < std::numeric_limits<int>::min()) return false;
+  v = (int)x;
+  return true;
+}
+
+long long TextScanner::Remaining() const {
+  if (fileSize_ < 0) return -1;
+  const long long at = start_ + consumed_ + (long long)pos_;
+  return fileSize_ > at ? fileSize_ - at : 0;
+}
+
+bool TextScanner::AtEnd() {
+  return pos_ >= end_ && !Fill(1);
+}

@@ -1,0 +1,187 @@
+// Loading volumetric files into a phase: request prefixes, combining grids,
+// the consistency checks, the texture grid and the default isosurface level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model/Crystal.h"
+#include "core/model/VolData.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/volume/IsoLevel.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A cube file of 2 x 2 x 2 points in a cell of edge `a` angstrom.
+std::string Cube(const TempDir &dir, const char *name, double a, const std::vector<double> &v) {
+  std::ostringstream s;
+  s << "cube title\nline two\n 0 0 0 0\n";
+  s << "-2 " << a / 2 << " 0 0\n-2 0 " << a / 2 << " 0\n-2 0 0 " << a / 2 << "\n";
+  for (double x : v) s << x << "\n";
+  return dir.Write(name, s.str());
+}
+
+int g_answer = 0;
+int g_asked = 0;
+int Answer(int, const char *, const char *, ...) {
+  g_asked++;
+  return g_answer;
+}
+
+struct DialogAnswer {
+  explicit DialogAnswer(int a) : old(IO::PrintDialog) {
+    g_answer = a;
+    g_asked = 0;
+    IO::PrintDialog = &Answer;
+  }
+  ~DialogAnswer() { IO::PrintDialog = old; }
+  IO::DialogFunc old;
+};
+
+std::vector<float> Grid(const Scene &s) { return s.phases_[0]->volData_->data_; }
+
+const std::vector<double> kA = {1, 2, 3, 4, 5, 6, 7, 8};
+const std::vector<double> kB = {4, 4, 4, 4, 4, 4, 4, 4};
+
+}  // namespace
+
+TEST(VolumeLoad, PrefixesCombineGridsAndAreRecorded) {
+  TempDir dir;
+  const std::string a = Cube(dir, "a.cube", 3.0, kA), b = Cube(dir, "b.cube", 3.0, kB);
+  Scene scene(1);
+  OutputCapture cap;
+  ASSERT_EQ(read_density_data(11, b, scene, 0, false), 0);
+  EXPECT_EQ(Grid(scene)[0], 4.0f);
+  EXPECT_EQ(scene.phases_[0]->volData_->n_[0], 2);
+  EXPECT_NEAR(scene.phases_[0]->cell_.cellParam_[0], 3.0, 1e-5);  // the file's cell adopted
+  ASSERT_EQ(read_density_data(11, "- " + a, scene, 0, false), 0);  // b - a
+  EXPECT_EQ(Grid(scene)[0], 3.0f);
+  EXPECT_EQ(Grid(scene)[1], -1.0f);  // value 5 of a lies at x = 1
+  ASSERT_EQ(read_density_data(11, b, scene, 0, false), 0);  // adds again
+  EXPECT_EQ(Grid(scene)[0], 7.0f);
+  ASSERT_EQ(read_density_data(11, "x+2.000000^0.500000 " + b, scene, 0, false), 0);
+  EXPECT_EQ(Grid(scene)[0], 7.0f * 2.0f * 2.0f);  // 2 sqrt(4) G
+  const std::vector<std::string> want = {"+1.000000 " + b, "- " + a, "+1.000000 " + b,
+                                         "x+2.000000^0.500000 " + b};
+  EXPECT_EQ(scene.phases_[0]->densityImports_, want);
+  EXPECT_TRUE(scene.phases_[0]->contentFlags_ & Crystal::HAS_GRID);
+  ASSERT_EQ(scene.style_.isoLevels_.size(), 1u);
+  EXPECT_GT(scene.style_.isoLevels_[0]->level_, 0.0f);
+}
+
+TEST(VolumeLoad, FailuresChangeNothing) {
+  TempDir dir;
+  const std::string a = Cube(dir, "a.cube", 3.0, kA);
+  Scene scene(1);
+  OutputCapture cap;
+  EXPECT_EQ(read_density_data(11, "", scene, 0, false), -1);
+  EXPECT_EQ(read_density_data(11, dir / "none.cube", scene, 0, false), -4);
+  EXPECT_EQ(read_density_data(99, a, scene, 0, false), -1);
+  EXPECT_EQ(read_density_data(49, a, scene, 0, false), -2);
+  EXPECT_EQ(read_density_data(11, dir.Write("bad.cube", "x\n"), scene, 0, false), -1);
+  EXPECT_FALSE(scene.phases_[0]->volData_->HasData());
+  EXPECT_TRUE(scene.phases_[0]->densityImports_.empty());
+
+  // A grid of other counts under merge: refused with the message.
+  DialogAnswer yes(2);
+  ASSERT_EQ(read_density_data(11, a, scene, 0, true), 0);
+  std::string big = "t\nc\n 0 0 0 0\n-3 1 0 0\n-3 0 1 0\n-3 0 0 1\n";
+  for (int i = 0; i < 27; i++) big += "1\n";
+  EXPECT_EQ(read_density_data(11, dir.Write("big.cube", big), scene, 0, true), -1);
+  EXPECT_NE(cap.err().find("Number of data grids in the 3D data sets do not match each other."),
+            std::string::npos);
+  EXPECT_EQ(Grid(scene).size(), 27u);
+  // Without merge the same file replaces the grid.
+  EXPECT_EQ(read_density_data(11, dir / "big.cube", scene, 0, false), 0);
+  EXPECT_EQ(Grid(scene).size(), 64u);
+}
+
+TEST(VolumeLoad, LatticeQuestionUnderMerge) {
+  TempDir dir;
+  const std::string a = Cube(dir, "a.cube", 3.0, kA);
+  OutputCapture cap;
+  for (int answer : {16, 8, 2}) {
+    Scene scene(1);
+    float *p = scene.phases_[0]->cell_.cellParam_;
+    p[0] = p[1] = p[2] = 5.0f;
+    DialogAnswer d(answer);
+    const int st = read_density_data(11, a, scene, 0, true);
+    EXPECT_EQ(g_asked, 1);
+    if (answer == 16) {
+      EXPECT_EQ(st, -1);
+      EXPECT_FALSE(scene.phases_[0]->volData_->HasData());
+    } else {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(p[0], answer == 2 ? 3.0f : 5.0f);
+    }
+  }
+  // Equal lattice: no question.
+  Scene scene(1);
+  float *p = scene.phases_[0]->cell_.cellParam_;
+  p[0] = p[1] = p[2] = 3.0f;
+  DialogAnswer d(16);
+  EXPECT_EQ(read_density_data(11, a, scene, 0, true), 0);
+  EXPECT_EQ(g_asked, 0);
+}
+
+TEST(VolumeLoad, EarlierDocumentStatesKeepTheirGrid) {
+  TempDir dir;
+  const std::string a = Cube(dir, "a.cube", 3.0, kA);
+  Scene scene(1);
+  OutputCapture cap;
+  ASSERT_EQ(read_density_data(11, a, scene, 0, false), 0);
+  ObjContainer<VolData> undo(scene.phases_[0]->volData_.get());  // shared, as a history copy shares it
+  ASSERT_EQ(read_density_data(11, a, scene, 0, false), 0);
+  EXPECT_EQ(undo->data_[0], 1.0f);
+  EXPECT_EQ(Grid(scene)[0], 2.0f);
+}
+
+TEST(VolumeLoad, TextureNeedsTheCountsOfTheMainGrid) {
+  TempDir dir;
+  const std::string a = Cube(dir, "a.cube", 3.0, kA), b = Cube(dir, "b.cube", 3.0, kB);
+  Scene scene(1);
+  OutputCapture cap;
+  EXPECT_EQ(read_texture_data(11, a, scene, 0), -1);  // no main grid yet
+  EXPECT_NE(cap.err().find("do not match"), std::string::npos);
+  ASSERT_EQ(read_density_data(11, a, scene, 0, false), 0);
+  ASSERT_EQ(read_texture_data(11, b, scene, 0), 0);
+  EXPECT_EQ(scene.phases_[0]->volData_->texture_[0], 4.0f);
+  EXPECT_EQ(scene.textureRange_[0], 4.0f);
+  EXPECT_EQ(scene.textureRange_[1], 4.0f);
+  EXPECT_TRUE(scene.phases_[0]->contentFlags_ & Crystal::HAS_TEXTURE);
+  EXPECT_EQ(scene.phases_[0]->textureImports_.size(), 1u);
+}
+
+TEST(CheckIsolevel, LevelAndSidesFromTheData) {
+  struct Case {
+    std::vector<float> v;
+    int sides;
+    float level;  // with the default factor 1: mean + sigma of |v|
+  } cases[] = {
+      {{0, 0, 0, 0, 0, 0, 0, 0}, 1, 0.0f},
+      {{-1, -1, -3, -3, -1, -1, -3, -3}, 2, 3.0f},
+      {{1, -1, 1, -1, 1, -1, 1, -1}, 0, 1.0f},
+  };
+  for (const Case &c : cases) {
+    Scene scene(1);
+    scene.style_.isoLevels_.add(new IsoLevel);
+    scene.style_.isoLevels_.add(new IsoLevel);
+    VolData *vd = scene.phases_[0]->volData_.get();
+    vd->n_[0] = vd->n_[1] = vd->n_[2] = 1;
+    vd->data_ = c.v;
+    EXPECT_EQ(check_isolevel(scene.phases_, scene), c.sides);
+    ASSERT_EQ(scene.style_.isoLevels_.size(), 1u);
+    EXPECT_EQ(scene.style_.isoLevels_[0]->sides_, c.sides);
+    EXPECT_NEAR(scene.style_.isoLevels_[0]->level_, c.level, 1e-6);
+    EXPECT_EQ(scene.isoSignMode_, c.sides);
+  }
+  Scene empty(1);
+  EXPECT_EQ(check_isolevel(empty.phases_, empty), 2);
+  EXPECT_EQ(empty.dataRange_[0], 1e30f);
+}

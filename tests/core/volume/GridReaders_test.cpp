@@ -1,0 +1,267 @@
+// Readers of other programs' volumetric files, against files written by ase
+// and cctbx (tools/make_grid_file_fixtures.py) and small hand-made files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Vector.h"
+#include "core/model/UnitCell.h"
+#include "core/model/VolData.h"
+#include "core/model/VolDataImg.h"
+#include "core/volume/GridReaders.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kGrids = std::string(NORIX_TEST_DATA_DIR) + "volume/grids/";
+
+struct RefGrid {
+  int n[3];
+  double cell[6];
+  std::vector<double> values;
+};
+
+RefGrid LoadRef(const std::string &name) {
+  std::ifstream in(kGrids + "reference.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string file;
+    RefGrid r;
+    s >> file >> r.n[0] >> r.n[1] >> r.n[2];
+    for (double &c : r.cell) s >> c;
+    std::getline(in, line);
+    if (file != name) continue;
+    std::istringstream v(line);
+    double x;
+    while (v >> x) r.values.push_back(x);
+    return r;
+  }
+  ADD_FAILURE() << "no reference for " << name;
+  return RefGrid{};
+}
+
+using Reader = std::function<int(const std::string &, std::string &, std::vector<float> &, int *,
+                                 UnitCell &)>;
+
+void ExpectMatchesReference(const std::string &file, const Reader &read, double scale = 1.0) {
+  SCOPED_TRACE(file);
+  RefGrid ref = LoadRef(file);
+  std::string title;
+  std::vector<float> values;
+  int n[3] = {0, 0, 0};
+  UnitCell cell;
+  ASSERT_EQ(read(kGrids + file, title, values, n, cell), 0);
+  for (int k = 0; k < 3; k++) EXPECT_EQ(n[k], ref.n[k]);
+  for (int k = 0; k < 6; k++) EXPECT_NEAR(cell.cellParam_[k], ref.cell[k], 2e-4 * scale);
+  ASSERT_EQ(values.size(), ref.values.size());
+  for (size_t i = 0; i < values.size(); i++)
+    ASSERT_NEAR(values[i], ref.values[i], 1e-5 * (1 + std::fabs(ref.values[i]))) << i;
+}
+
+}  // namespace
+
+TEST(GridReaders, ReadTheGridsOutsideLibrariesWrote) {
+  ExpectMatchesReference("field.cube", readCUBEgrid);
+  ExpectMatchesReference("CHGCAR", [](const std::string &p, std::string &t, std::vector<float> &v,
+                                      int *n, UnitCell &c) { return readVASPgrid(p, t, v, n, c, 1); });
+  ExpectMatchesReference("map.xplor", readXPLORgrid);
+  ExpectMatchesReference("grid.xsf", [](const std::string &p, std::string &t, std::vector<float> &v,
+                                        int *n, UnitCell &c) { return readXSFgrid(p, t, v, n, c, nullptr); });
+}
+
+TEST(GridReaders, CubeCountsInAngstromAndBohrGiveTheSameCell) {
+  TempDir dir;
+  auto cube = [&](const char *name, int count, double step) {
+    std::ostringstream s;
+    s << "title\ncomment\n    -1 0 0 0\n";
+    s << count << " " << step << " 0 0\n" << count << " 0 " << step << " 0\n"
+      << count << " 0 0 " << step << "\n";
+    s << "  8 0.0 0.0 0.0 0.0\n  3\n";  // one atom, then the orbital line
+    for (int i = 0; i < 8; i++) s << i << (i % 3 == 2 ? "\n" : " ");
+    return dir.Write(name, s.str());
+  };
+  for (auto c : {std::make_pair(-2, 2.0), std::make_pair(2, 2.0 / 0.5291772086)}) {
+    std::string title;
+    std::vector<float> v;
+    int n[3];
+    UnitCell cell;
+    ASSERT_EQ(readCUBEgrid(cube("a.cube", c.first, c.second), title, v, n, cell), 0);
+    EXPECT_EQ(title, "title");
+    EXPECT_NEAR(cell.cellParam_[0], 4.0, 1e-5);
+    EXPECT_NEAR(cell.cellParam_[5], 90.0, 1e-5);
+    ASSERT_EQ(v.size(), 27u);
+    // z fastest in the file: value 1 is at (0, 0, 1); the corner repeats (0, 0, 0).
+    EXPECT_EQ(v[0 + 3 * (0 + 3 * 1)], 1.0f);
+    EXPECT_EQ(v[1 + 3 * (0 + 3 * 0)], 4.0f);
+    EXPECT_EQ(v[2 + 3 * (2 + 3 * 2)], 0.0f);
+    EXPECT_EQ(v[2 + 3 * (0 + 3 * 1)], 1.0f);
+  }
+}
+
+TEST(GridReaders, VaspOlderLayoutAndVolumeFlag) {
+  TempDir dir;
+  const std::string body =
+      " 1.0\n 2 0 0\n 0 2 0\n 0 0 2\n";
+  const std::string rest = "   1\nDirect\n 0 0 0\n\n 2 1 1\n 8.0 16.0\n";
+  const std::string older = dir.Write("old", "t\n" + body + rest);
+  const std::string newer = dir.Write("new", "t\n" + body + " Si\n" + rest);
+  const std::string three = dir.Write("three", "t\n 1.0 2.0 0.5\n 2 0 0\n 0 1 0\n 0 0 4\n" + rest);
+  std::string t;
+  std::vector<float> a, b, c;
+  int n[3];
+  UnitCell cell;
+  ASSERT_EQ(readVASPgrid(older, t, a, n, cell, 0), 0);
+  ASSERT_EQ(readVASPgrid(newer, t, b, n, cell, 0), 0);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a[0], 8.0f);
+  EXPECT_EQ(a[1], 16.0f);
+  EXPECT_EQ(a[2], 8.0f);  // repeated plane
+  ASSERT_EQ(readVASPgrid(newer, t, b, n, cell, 1), 0);
+  const double bohr3 = 8.0 / 0.14818471670150757;
+  EXPECT_NEAR(b[0], 8.0 / bohr3, 1e-6);
+  // Three factors scale the Cartesian axes.
+  ASSERT_EQ(readVASPgrid(three, t, c, n, cell, 0), 0);
+  EXPECT_NEAR(cell.cellParam_[0], 2.0, 1e-5);
+  EXPECT_NEAR(cell.cellParam_[1], 2.0, 1e-5);
+  EXPECT_NEAR(cell.cellParam_[2], 2.0, 1e-5);
+}
+
+TEST(GridReaders, HandMadeFilesOfTheOtherPrograms) {
+  TempDir dir;
+  std::string t;
+  std::vector<float> v;
+  int n[3];
+  {
+    UnitCell cell;
+    OutputCapture cap;
+    const std::string p = dir.Write("x.rho", "free\n 10 10 10\n 80 80 80\n 2 2 2 4.0 4.0 4.0\n"
+                                             "1 2 3 4 5 6 7 8\n");
+    ASSERT_EQ(readWIEN2Kgrid(p, t, v, n, cell), 0);
+    EXPECT_EQ(cap.out(), "Mode = 1\n");
+    EXPECT_EQ(t, "WIEN2K file");
+    EXPECT_NEAR(cell.cellParam_[0], 4.0 * 0.5291772086, 1e-5);
+    EXPECT_EQ(cell.cellParam_[3], 90.0f);
+    EXPECT_EQ(n[0], 1);
+    EXPECT_EQ(v[1], 5.0f);  // z fastest: (1, 0, 0) is the fifth value
+  }
+  {
+    UnitCell cell;
+    const std::string p = dir.Write("g.mmp", "mmp title\n 2 2 3\n 0 0 0\n 0.5 0.5 0.25\n"
+                                             "1 2 3 4 5 6 7 8 9 10 11 12\n");
+    ASSERT_EQ(readMMPgrid(p, t, v, n, cell), 0);
+    EXPECT_EQ(t, "mmp title");
+    EXPECT_NEAR(cell.cellParam_[2], 0.75, 1e-6);
+    EXPECT_EQ(v[0 + 2 * (0 + 2 * 1)], 2.0f);
+  }
+  {
+    UnitCell cell;
+    const std::string p = dir.Write("d.sca", " 2 2 2 2.0 2.0 2.0\n1 2 3 4 5 6 7 8\n");
+    ASSERT_EQ(readDVXAgrid(p, t, v, n, cell), 0);
+    EXPECT_EQ(t, "DVXa file");
+    EXPECT_NEAR(cell.cellParam_[0], 2.0 * 0.5291772, 1e-5);
+    EXPECT_EQ(v[1], 2.0f);  // x fastest
+  }
+  {
+    UnitCell cell;
+    std::string s;
+    for (int i = 0; i < 15; i++) s += "header\n";
+    s += " 3.0 4.0 5.0 1.5707963 1.5707963 2.0943951\n";
+    for (int i = 0; i < 14; i++) s += "header\n";
+    s += " 2 2 2\n";
+    for (int z = 0; z < 2; z++) {
+      s += "section\nlabels\n";
+      for (int i = 0; i < 4; i++) s += " " + std::to_string(10 * z + i) + ".0E+00\n";
+    }
+    const std::string p = dir.Write("m.fou", s);
+    ASSERT_EQ(readFOUgrid(p, t, v, n, cell), 0);
+    EXPECT_NEAR(cell.cellParam_[5], 120.0, 1e-3);
+    EXPECT_EQ(v[0 + 2 * (1 + 2 * 1)], 11.0f);  // x outer, y inner
+  }
+  {
+    UnitCell cell;
+    const std::string p = dir.Write(
+        "c.den_fmt",
+        "BEGIN header\n\n  Real Lattice(A)\nEND header: data is ...\n\n"
+        "     1     1     1   1.5\n     2     1     1   2.5\n     1     2     1   3.5\n"
+        "     2     2     1   4.5\n");
+    ASSERT_EQ(readCASTEP_CHG(p, t, v, n, cell), 0);
+    EXPECT_EQ(n[0], 2);
+    EXPECT_EQ(n[2], 1);
+    EXPECT_EQ(v[1 + 3 * 1], 4.5f);
+    EXPECT_EQ(v[0 + 3 * (0 + 3 * 1)], 1.5f);  // repeated plane along c
+    const std::string flat = dir.Write("c2", "x\n 1 1 0 5.0\n");
+    EXPECT_EQ(readCASTEP_CHG(flat, t, v, n, cell), -1);
+  }
+}
+
+TEST(GridReaders, BrokenFilesGiveTheirErrorCode) {
+  TempDir dir;
+  std::string t;
+  std::vector<float> v = {7.0f};
+  int n[3] = {9, 9, 9};
+  UnitCell cell;
+  struct Case {
+    const char *name, *text;
+    int (*read)(const std::string &, std::string &, std::vector<float> &, int *, UnitCell &);
+  } cases[] = {
+      {"no grid.xsf", "CRYSTAL\nPRIMVEC\n1 0 0\n", [](const std::string &p, std::string &t,
+                                                    std::vector<float> &v, int *n, UnitCell &c) {
+         return readXSFgrid(p, t, v, n, c, nullptr);
+       }},
+      {"short.cube", "t\nc\n 0 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 1 2 3\n", readCUBEgrid},
+      {"huge.cube", "t\nc\n 0 0 0 0\n 9999999 1 0 0\n 9999999 0 1 0\n 9999999 0 0 1\n 1\n",
+       readCUBEgrid},
+      {"zero.cube", "t\nc\n 0 0 0 0\n 0 1 0 0\n 2 0 1 0\n 2 0 0 1\n", readCUBEgrid},
+      {"neg.rho", "x\n 1 1 1\n 90 90 90\n -3 2 2 1 1 1\n", readWIEN2Kgrid},
+      {"big.xplor", "\n 0\n 1000 0 999 1000 0 999 1000 0 999\n 1 1 1 90 90 90\nZYX\n 0\n 1.0\n",
+       readXPLORgrid},
+      {"empty", "", readMMPgrid},
+  };
+  OutputCapture cap;
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.read(dir.Write("f", c.text), t, v, n, cell), -1) << c.name;
+    EXPECT_EQ(v.size(), 1u) << c.name;  // nothing handed back on failure
+  }
+  EXPECT_EQ(readCUBEgrid(dir / "missing", t, v, n, cell), -3);
+}
+
+TEST(VolData, NewGridIsEmptyAndPointsMoveByTheAffineTransform) {
+  VolData vd;
+  EXPECT_FALSE(vd.HasData());
+  EXPECT_EQ(vd.n_[0], 0);
+  ArrVector<float> pts(4);
+  const float rows[2][4] = {{1, 2, 3, 9}, {-1, 0, 0.5f, 8}};
+  pts.add(rows[0]);
+  pts.add(rows[1]);
+  MatrixDD m(4, 4);
+  m.Initialize();
+  vd.IJK2XYZ(pts, 2, m);
+  EXPECT_EQ(pts[0], 1.0f);
+  EXPECT_EQ(pts[3], 9.0f);
+  m(0, 1) = 2.0;  // x += 2 y
+  m(2, 3) = 10.0;  // z += 10
+  vd.IJK2XYZ(pts, 0, m);
+  EXPECT_EQ(pts[0], 1.0f);
+  vd.IJK2XYZ(pts, 1, m);
+  EXPECT_EQ(pts[0], 5.0f);
+  EXPECT_EQ(pts[2], 13.0f);
+  EXPECT_EQ(pts[3], 9.0f);  // beyond the first three values: untouched
+  EXPECT_EQ(pts[4], -1.0f);  // second row not asked for
+
+  VolDataImg img(2, 1);
+  ImgSliceData *s = new ImgSliceData;
+  s->pixels_ = {-1, 32767};
+  img.slices_.add(s);
+  float out[2];
+  img.GetSliceZ(out, 0);
+  EXPECT_EQ(out[0], 32767.0f * 8);
+  EXPECT_EQ(out[1], 32767.0f);
+}
