@@ -27,6 +27,7 @@ from cctbx import sgtbx
 import spglib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fixture_versions import versions_line
 from symtab import (IDENTITY3, ZERO_T, inv3, mmul, mvec, reduce_t, op_text,
                     letter_centring, rotation_order, rotation_axis, parallel,
                     fnv_ops, parse_op)
@@ -184,7 +185,8 @@ def main():
              ""]
     fixture = ["# uni BNS type operator-count fnv64(operators, translations mod 1) source",
                "# source spglib: spglib's operators for the group; bns: spglib disagrees",
-               "# with the BNS symbol and the digest is that of the BNS tables."]
+               "# with the BNS symbol and the digest is that of the BNS tables.",
+               versions_line("spglib")]
     types = {}
     disagree = []
     halls_of = {}

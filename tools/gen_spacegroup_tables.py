@@ -20,6 +20,7 @@ from cctbx import sgtbx
 import spglib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fixture_versions import versions_line
 from symtab import (IDENTITY3, ZERO_T, mat, mmul, compose, change_basis, negate,
                     reduce_t, op_text, cell_text, from_cctbx, centring_of,
                     coset_key, letter_centring, is_integer_matrix, fnv_ops,
@@ -484,6 +485,7 @@ def main():
         f.write("\n".join(wyck) + "\n")
     with open(os.path.join(FIXTURES, "settings.txt"), "w") as f:
         f.write("# number setting order(cctbx) wyckoff-count fnv64(cctbx operators) symbol\n")
+        f.write(versions_line("cctbx") + "\n")
         f.write("\n".join(fixture) + "\n")
     print("settings %d, Wyckoff positions %d (first settings %d), spgra blocks %d"
           % (n_settings, n_wyckoff, n_wyckoff_first, sum(tabulated_settings(n) for n in range(1, 231))))

@@ -33,6 +33,7 @@ from fractions import Fraction as Fr
 
 from cctbx import adptbx, crystal, xray
 from cctbx.array_family import flex
+from fixture_versions import versions_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "tests", "data", "model", "p1_expansion_cctbx.txt")
@@ -87,7 +88,8 @@ def fmt(values):
 def main():
     rng = random.Random(20240611)
     out = ["# The cell content in P 1 from cctbx xray.structure.expand_to_p1",
-           "# (tools/make_conversion_fixtures.py); U values are U_cif in angstrom^2."]
+           "# (tools/make_conversion_fixtures.py); U values are U_cif in angstrom^2.",
+           versions_line("cctbx")]
     for name, cell, symbol, (number, setting), sites in STRUCTURES:
         cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
         uc = cs.unit_cell()

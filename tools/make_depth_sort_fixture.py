@@ -8,6 +8,7 @@ Keys are drawn so that no two are equal, so the order is unique.
 """
 import os
 import numpy as np
+from fixture_versions import versions_line
 
 rng = np.random.default_rng(20261216)
 
@@ -50,6 +51,7 @@ out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "d
                    "depth_sort.txt")
 with open(out, "w") as f:
     f.write("# made by tools/make_depth_sort_fixture.py (numpy argsort of depth keys)\n")
+    f.write(versions_line("numpy") + "\n")
     f.write("view " + " ".join("%.17g" % v for v in M.flatten()) + "\n")
     f.write("vertices %d\n" % nv)
     for v in verts:

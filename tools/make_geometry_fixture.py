@@ -7,6 +7,7 @@ or "P" (two face normals, n = 2). Torsions are unsigned (0 cis, 180 trans).
 """
 import os
 import numpy as np
+from fixture_versions import versions_line
 
 rng = np.random.default_rng(20261216)
 
@@ -40,5 +41,6 @@ out = os.path.join(os.path.dirname(__file__), "..", "tests", "data", "scene",
                    "geometry_reference.txt")
 with open(out, "w") as f:
     f.write("# kind n coordinates... value (numpy)\n")
+    f.write(versions_line("numpy") + "\n")
     for kind, p, v in rows:
         f.write("%s %d %s %.15g\n" % (kind, len(p), " ".join("%.15g" % x for x in p.ravel()), v))

@@ -19,6 +19,7 @@ import os
 
 import numpy as np
 from scipy.spatial import ConvexHull, Delaunay
+from fixture_versions import versions_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUTDIR = os.path.join(HERE, "..", "tests", "data", "model")
@@ -121,6 +122,7 @@ e = np.linalg.det(O) / (n[0] * n[1] * n[2])
 with open(os.path.join(OUTDIR, "poly_electrons.txt"), "w") as fp:
     fp.write("# Electron count inside polyhedra; reference from scipy "
              "(tools/make_poly_fixture.py)\n")
+    fp.write(versions_line("numpy", "scipy") + "\n")
     fp.write("c2o %s\n" % " ".join("%.17g" % v for v in O.flatten()))
     fp.write("shift %s\n" % " ".join("%.17g" % v for v in shift))
     fp.write("grid %d %d %d\n" % n)
@@ -144,6 +146,7 @@ with open(os.path.join(OUTDIR, "poly_electrons.txt"), "w") as fp:
 with open(os.path.join(OUTDIR, "face_areas.txt"), "w") as fp:
     fp.write("# corner count, corners (x y z ...), area from scipy ConvexHull "
              "(tools/make_poly_fixture.py)\n")
+    fp.write(versions_line("numpy", "scipy") + "\n")
     for k in range(8):
         m = 3 + k
         ang = np.sort(rng.uniform(0, 2 * math.pi, m))

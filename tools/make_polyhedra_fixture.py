@@ -25,6 +25,7 @@ import os
 import numpy as np
 from scipy.spatial import ConvexHull
 from scipy.spatial.transform import Rotation
+from fixture_versions import versions_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "tests", "data", "scene", "polyhedra_hulls.txt")
@@ -208,6 +209,7 @@ cases = [
 os.makedirs(os.path.dirname(OUT), exist_ok=True)
 with open(OUT, "w") as out:
     out.write("# Written by tools/make_polyhedra_fixture.py (scipy.spatial.ConvexHull).\n")
+    out.write(versions_line("scipy") + "\n")
     for name, pts in cases:
         faces, volume, flat = faces_of(pts)
         out.write("case %s %d\n" % (name, len(pts) - 1))

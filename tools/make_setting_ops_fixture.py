@@ -8,12 +8,14 @@ Operators are cctbx's xyz text with translations reduced into [0, 1).
 """
 import os
 from cctbx import sgtbx
+from fixture_versions import versions_line
 
 here = os.path.dirname(os.path.abspath(__file__))
 out = os.path.join(here, "..", "tests", "data", "symmetry", "cctbx_settings.txt")
 
 with open(out, "w") as f:
     f.write("# made by tools/make_setting_ops_fixture.py from cctbx.sgtbx\n")
+    f.write(versions_line("cctbx") + "\n")
     for sym in sgtbx.space_group_symbol_iterator():
         info = sgtbx.space_group_info(symbol="Hall: " + sym.hall())
         g = info.group()

@@ -44,6 +44,7 @@ from fractions import Fraction
 
 import numpy as np
 from cctbx import sgtbx, uctbx
+from fixture_versions import versions_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..")
@@ -149,8 +150,10 @@ def wrap(v):
 
 def main():
     rng = random.Random(20240611)
-    wy = ["# made by tools/make_site_symmetry_fixtures.py with cctbx.sgtbx"]
-    adp = ["# made by tools/make_site_symmetry_fixtures.py with cctbx.sgtbx adp_constraints"]
+    wy = ["# made by tools/make_site_symmetry_fixtures.py with cctbx.sgtbx",
+          versions_line("cctbx")]
+    adp = ["# made by tools/make_site_symmetry_fixtures.py with cctbx.sgtbx adp_constraints",
+           versions_line("cctbx")]
     for number, setting, basis, shift in SETTINGS:
         sgi = group_info(number, basis, shift)
         sg = sgi.group()
@@ -222,7 +225,8 @@ def main():
     # magnetic groups.
     import pymatgen.core  # noqa: F401
     from pymatgen.symmetry.maggroups import MagneticSpaceGroup
-    mag = ["# made by tools/make_site_symmetry_fixtures.py with pymatgen MagneticSpaceGroup"]
+    mag = ["# made by tools/make_site_symmetry_fixtures.py with pymatgen MagneticSpaceGroup",
+           versions_line("pymatgen")]
     for N, M in MAGNETIC:
         g = MagneticSpaceGroup([N, M])
         d = g._data

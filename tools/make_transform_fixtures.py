@@ -36,6 +36,7 @@ from cctbx import adptbx, sgtbx, uctbx
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from symtab import inverse, mat, op_text  # noqa: E402
+from fixture_versions import versions_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "tests", "data", "model", "cell_transform_refs.txt")
@@ -146,7 +147,8 @@ def monte_carlo_esd(p, s, P, rng, n=400000):
 def main():
     rng = random.Random(1130)
     out = ["# changes of cell: cctbx (cases), numpy (esd_ cases);"
-           " made by tools/make_transform_fixtures.py"]
+           " made by tools/make_transform_fixtures.py",
+           versions_line("cctbx", "numpy")]
     for name, cell, P, p in CASES:
         out.append("case " + name)
         out.append("P " + nums(x for row in P for x in row) + " shift " + nums(p))

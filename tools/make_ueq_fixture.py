@@ -16,6 +16,7 @@ import os
 import random
 
 from cctbx import adptbx, uctbx
+from fixture_versions import versions_line
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "tests", "data", "model", "ueq_cctbx.txt")
@@ -52,6 +53,7 @@ for cell in cells:
 
 with open(OUT, "w") as fp:
     fp.write("# Ueq from cctbx adptbx (tools/make_ueq_fixture.py)\n")
+    fp.write(versions_line("cctbx") + "\n")
     fp.write("# cell(6) U_cif(6) beta(6) Ueq orthogonalisation(9, row-major) "
              "fractionalisation(9, row-major)\n")
     for line in lines:

@@ -11,6 +11,7 @@ import os
 
 import numpy as np
 from cctbx import adptbx, uctbx
+from fixture_versions import versions_line
 
 CELLS = [
     ("cubic", (5.64, 5.64, 5.64, 90, 90, 90)),
@@ -25,6 +26,7 @@ out = os.path.join(here, "..", "tests", "data", "model", "unitcell_refs.txt")
 
 with open(out, "w") as f:
     f.write("# made by tools/make_unitcell_fixtures.py with cctbx.adptbx\n")
+    f.write(versions_line("cctbx") + "\n")
     f.write("# beta.<cell>.params: a b c alpha beta gamma as float32\n")
     f.write("# beta.<cell>.coef: beta_ij / U_ij for 11 22 33 12 13 23\n")
     for name, params in CELLS:

@@ -21,7 +21,12 @@ class Object {
     if (obj && --obj->refcount_ <= 0) delete obj;
   }
 
-  int refcount_;  // number of holders; a plain int, the model is single-threaded
+  // Number of holders. A plain int, not an atomic: the model is changed from
+  // one thread, and the library's parallel regions (OpenMP loops in the
+  // scene build, the depth sort and the drawing set-up) are written so that
+  // no two threads take or give back references to the same object: each
+  // parallel item works on objects that only it touches.
+  int refcount_;
 };
 
 // An object with a virtual deep copy. `flags` names, one bit per child list,

@@ -129,9 +129,8 @@ double LineSearch(double (*f)(void *, double), void *data, double &x, double tol
     // Two coinciding or collinear points leave no parabola (singular system,
     // a = 0): the candidate is not finite and counts as lying outside.
     if (status != 0 || !std::isfinite(xn) || outside(xn)) {
-      if (IO::Printf)
-        IO::Printf(d < 0 ? "Oops! Something is wrong! (d<0)\n"
-                         : "Oops! Something is wrong! (d>=0)\n");
+      IO::Printf(d < 0 ? "Oops! Something is wrong! (d<0)\n"
+                       : "Oops! Something is wrong! (d>=0)\n");
       x = std::isfinite(xn) ? xn : x1;
       return x1;
     }

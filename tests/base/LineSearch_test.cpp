@@ -9,6 +9,7 @@
 #include "base/MatrixD.h"
 #include "core/util/IO.h"
 #include "support/Fixture.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -30,21 +31,9 @@ double Call(void *data, double x) {
   return c->g(x);
 }
 
-std::string printed;
-int Capture(const char *format, ...) {
-  printed += format;
-  return 0;
-}
-
 class LineSearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = IO::Printf;
-    IO::Printf = Capture;
-    printed.clear();
-  }
-  void TearDown() override { IO::Printf = saved_; }
-  IO::PrintFunc saved_;
+  OutputCapture capture_;
 };
 
 TEST_F(LineSearchTest, StartAlreadyWithinToleranceEvaluatesOnce) {
@@ -76,7 +65,7 @@ TEST_F(LineSearchTest, FindsTheRootsBrentqFinds) {
     EXPECT_EQ(x, c.last);  // x holds the last position evaluated
     EXPECT_LT(c.calls, 100);
   }
-  EXPECT_EQ(printed, "");
+  EXPECT_EQ(OutputCapture::out(), "");
 }
 
 TEST_F(LineSearchTest, FunctionsWithoutAnAnswerStillEnd) {

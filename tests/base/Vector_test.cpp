@@ -99,6 +99,30 @@ TEST_F(ObjectModel, AssigningAListThatSharesTheOnlyOtherReferenceKeepsIt) {
   EXPECT_EQ(a[0]->value, 7);
 }
 
+// An object that holds a list of its own, and is itself Tracked.
+struct Holder : public Tracked {
+  explicit Holder(int v) : Tracked(v) {}
+  ObjVector<Tracked> list;
+};
+
+// The source list lives inside an object that only the destination holds:
+// letting go of the destination's old entries first would delete that
+// object, and with it the list being copied.
+TEST_F(ObjectModel, AssigningAListReachableOnlyThroughTheDestinationKeepsItsEntries) {
+  ObjVector<Tracked> a;
+  Holder *h = new Holder(0);
+  h->list.add(new Tracked(1));
+  h->list.add(new Tracked(2));
+  a.add(h);
+  a = h->list;  // h goes, its entries stay with a
+  EXPECT_EQ(Tracked::alive, 2);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0]->value, 1);
+  EXPECT_EQ(a[1]->value, 2);
+  EXPECT_EQ(a[0]->refcount_, 1);
+  EXPECT_EQ(a[1]->refcount_, 1);
+}
+
 TEST_F(ObjectModel, ReplaceReleasesTheOldEntryAndReferencesTheNew) {
   ObjVector<Tracked> list;
   list.add(new Tracked(1));

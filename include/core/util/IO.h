@@ -1,8 +1,9 @@
 // Output hooks, the program folder and the path and formatting utilities.
 //
 // The core never writes to a terminal or a window itself: every message,
-// question and status line goes through the hooks below. IO::Init installs
-// console versions; the graphical program replaces them with its own.
+// question and status line goes through the hooks below. They start as the
+// console versions (and IO::Init installs those again); the graphical
+// program replaces them with its own. A hook is never null.
 #pragma once
 
 #include <cstdarg>

@@ -191,7 +191,7 @@ bool IsSelected(const Scene &scene, const Target &t) {
 }
 
 void Status(const char *text) {
-  if (IO::PrintStatus) IO::PrintStatus("%s", text);
+  IO::PrintStatus("%s", text);
 }
 
 }  // namespace
@@ -201,9 +201,8 @@ int PickUpObj(Scene &scene, int x, int y, int width, int height, GLContext &ctx,
   const bool toggle = (flags & PICK_TOGGLE) != 0;
   std::vector<Hit> hits;
   if (!SelectionPass(scene, ctx, x, y, width, height, hits)) {
-    if (IO::PrintError)
-      IO::PrintError("Too many objects lie in the selection rectangle.\n\n"
-                     "Select a smaller area.\n");
+    IO::PrintError("Too many objects lie in the selection rectangle.\n\n"
+                   "Select a smaller area.\n");
     hits.clear();
   }
 

@@ -144,9 +144,8 @@ void Scene::Build(GLContext *context, int mode) {
     print_out_result();
   }
   const int ms = static_cast<int>(std::floor((t1 - t0) * 1000.0 + 0.5));
-  if (IO::Printf)
-    IO::Printf("%i atoms, %i bonds, %i polyhedra; CPU time = %d ms\n\n",
-               static_cast<int>(atomCount_), static_cast<int>(bondCount_),
-               static_cast<int>(polyhedronCount_), ms);
-  if (IO::Flush) IO::Flush();
+  IO::Printf("%i atoms, %i bonds, %i polyhedra; CPU time = %d ms\n\n",
+             static_cast<int>(atomCount_), static_cast<int>(bondCount_),
+             static_cast<int>(polyhedronCount_), ms);
+  IO::Flush();
 }

@@ -8,12 +8,15 @@ std::string progvar;
 
 namespace IO {
 
-PrintFunc Printf = nullptr;
-PrintFunc PrintError = nullptr;
-PrintFunc PrintStatus = nullptr;
-DialogFunc PrintDialog = nullptr;
-ScanFunc scanf = nullptr;
-FlushFunc Flush = nullptr;
+// The console versions from the start, so that a program that reports
+// before IO::Init (or never calls it) still reaches the console. A hook is
+// never null: callers call it without looking.
+PrintFunc Printf = std::printf;
+PrintFunc PrintError = std::printf;
+PrintFunc PrintStatus = NoPrint;
+DialogFunc PrintDialog = PrintMessageDialog;
+ScanFunc scanf = ConsoleScanf;
+FlushFunc Flush = doNothing;
 
 int Init(const char *argv0) {
   Printf = std::printf;

@@ -163,11 +163,28 @@ TEST(Matrix3dOld, JacobiEndsOnMatricesThatNeverReachTheThreshold) {
       {{huge, 0.3 * huge, 0.1 * huge}, {0.3 * huge, 2 * huge, 0.7 * huge}, {0.1 * huge, 0.7 * huge, -huge}},
       {{1e300, 1e-300, 0}, {1e-300, -1e300, 0}, {0, 0, 1}},
   };
+  // Returning at all shows that the rotations are bounded. A NaN stays in
+  // the result rather than turning into a plausible answer; the finite cases
+  // still end diagonal to within rounding of their scale, with V orthogonal
+  // (a product of rotations) and the trace kept.
   for (const auto &c : cases) {
     Matrix3d_old m(c), V;
-    m.Diagonalize(V);  // returns: the rotations are bounded
+    m.Diagonalize(V);
+    if (std::isnan(c[0][0])) {
+      EXPECT_TRUE(std::isnan(m.m[0][0]) || std::isnan(m.m[1][1]) || std::isnan(m.m[0][1]));
+      continue;
+    }
+    double scale = 0;
+    for (int i = 0; i < 3; i++) scale = std::max(scale, std::fabs(c[i][i]));
+    EXPECT_NEAR(m.m[0][0] + m.m[1][1] + m.m[2][2], c[0][0] + c[1][1] + c[2][2], 1e-12 * scale);
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) {
+        if (i != j) EXPECT_LE(std::fabs(m.m[i][j]), 1e-12 * scale) << i << j;
+        double vvt = 0;
+        for (int k = 0; k < 3; k++) vvt += V.m[i][k] * V.m[j][k];
+        EXPECT_NEAR(vvt, i == j ? 1.0 : 0.0, 1e-12) << i << j;
+      }
   }
-  SUCCEED();
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ std::map<std::string, Sums> LoadFixture(Crystal &c) {
   std::ifstream in(std::string(NORIX_TEST_DATA_DIR) + "model/poly_electrons.txt");
   EXPECT_TRUE(in.good());
   std::string word;
-  in.ignore(1000, '\n');
+  while (in.peek() == '#') in.ignore(1000, '\n');  // the header lines
   in >> word;
   double c2o[9], shift[3];
   for (auto &v : c2o) in >> v;

@@ -10,21 +10,10 @@
 #include "base/SymOpText.h"
 #include "core/model/SpaceGroup.h"
 #include "core/util/IO.h"
+#include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string errors;
-
-int CaptureError(const char *format, ...) {
-  char buf[512];
-  va_list ap;
-  va_start(ap, format);
-  int n = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  errors += buf;
-  return n;
-}
 
 // 59 lines of orthorhombic symbols; `broken` (0-based) gets too few fields.
 std::string Spgro(int broken = -1) {
@@ -47,21 +36,15 @@ class Readers : public ::testing::Test {
   void SetUp() override {
     progvar = dir_.path() + "/";
     _SpaceGroup::ClearTables();
-    errors.clear();
-    saved_ = IO::PrintError;
-    IO::PrintError = CaptureError;
   }
-  void TearDown() override {
-    IO::PrintError = saved_;
-    _SpaceGroup::ClearTables();
-  }
+  void TearDown() override { _SpaceGroup::ClearTables(); }
   void WriteOrdinary(const std::string &spgra, const std::string &wyckoff) {
     dir_.Write("spgro.dat", Spgro());
     dir_.Write("spgra.dat", spgra);
     dir_.Write("wyckoff.dat", wyckoff);
   }
   TempDir dir_;
-  IO::PrintFunc saved_ = nullptr;
+  OutputCapture capture_;
 };
 
 const char kSpgra[] =
@@ -81,18 +64,18 @@ const char kSpgra[] =
 
 TEST_F(Readers, MissingFilesNameTheFile) {
   EXPECT_FALSE(_SpaceGroup::ReadSpaceGroupData());
-  EXPECT_EQ(errors, "Failed to open (spgro.dat).\n");
-  errors.clear();
+  EXPECT_EQ(OutputCapture::err(), "Failed to open (spgro.dat).\n");
+  OutputCapture::err().clear();
   dir_.Write("spgro.dat", Spgro());
   EXPECT_FALSE(_SpaceGroup::LoadSpaceGroupStd());
-  EXPECT_EQ(errors, "Failed to open (spgra.dat).\n");
-  errors.clear();
+  EXPECT_EQ(OutputCapture::err(), "Failed to open (spgra.dat).\n");
+  OutputCapture::err().clear();
   dir_.Write("spgra.dat", kSpgra);
   EXPECT_FALSE(_SpaceGroup::ReadSpaceGroupData());
-  EXPECT_EQ(errors, "Failed to open (wyckoff.dat).\n");
-  errors.clear();
+  EXPECT_EQ(OutputCapture::err(), "Failed to open (wyckoff.dat).\n");
+  OutputCapture::err().clear();
   EXPECT_FALSE(_SpaceGroup::ReadMagneticData());
-  EXPECT_EQ(errors, "Failed to open (mspgr.dat).\n");
+  EXPECT_EQ(OutputCapture::err(), "Failed to open (mspgr.dat).\n");
 }
 
 TEST_F(Readers, BrokenOrthorhombicSymbolLine) {
@@ -100,18 +83,18 @@ TEST_F(Readers, BrokenOrthorhombicSymbolLine) {
   dir_.Write("spgra.dat", kSpgra);
   dir_.Write("wyckoff.dat", "");
   EXPECT_FALSE(_SpaceGroup::ReadSpaceGroupData());
-  EXPECT_EQ(errors, "The file (spgro.dat) seems to be broken.\n");
+  EXPECT_EQ(OutputCapture::err(), "The file (spgro.dat) seems to be broken.\n");
   // Fewer than 59 lines is broken too.
-  errors.clear();
+  OutputCapture::err().clear();
   dir_.Write("spgro.dat", Spgro().substr(0, 200));
   EXPECT_FALSE(_SpaceGroup::ReadSpaceGroupData());
-  EXPECT_EQ(errors, "The file (spgro.dat) seems to be broken.\n");
+  EXPECT_EQ(OutputCapture::err(), "The file (spgro.dat) seems to be broken.\n");
 }
 
 TEST_F(Readers, SettingsWithInversionCentringAndDerivedAxes) {
   WriteOrdinary(kSpgra, "");
-  ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData()) << errors;
-  EXPECT_EQ(errors, "");
+  ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData()) << OutputCapture::err();
+  EXPECT_EQ(OutputCapture::err(), "");
   ASSERT_EQ(spaceGroup[0].size(), 1u);
   EXPECT_STREQ(spaceGroup[0][0]->name_, "P 1");  // no trailing blanks
   EXPECT_EQ(nSpgSetting[0], 1);
@@ -153,7 +136,7 @@ TEST_F(Readers, SpgraBlocksOutsideTheTableOrCutShort) {
   // A number outside 1..230 is skipped with a message; the rest is read.
   WriteOrdinary(std::string("231  1  0  0  1P 1\n#\nx,y,z\n") + kSpgra, "");
   EXPECT_TRUE(_SpaceGroup::ReadSpaceGroupData());
-  EXPECT_NE(errors.find("231"), std::string::npos);
+  EXPECT_NE(OutputCapture::err().find("231"), std::string::npos);
   EXPECT_EQ(spaceGroup[0].size(), 1u);
   EXPECT_EQ(spaceGroup[224].size(), 1u);
 
@@ -169,10 +152,10 @@ TEST_F(Readers, SpgraBlocksOutsideTheTableOrCutShort) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     _SpaceGroup::ClearTables();
-    errors.clear();
+    OutputCapture::err().clear();
     dir_.Write("spgra.dat", c.text);
     EXPECT_FALSE(_SpaceGroup::ReadSpaceGroupData());
-    EXPECT_EQ(errors, "The file (spgra.dat) seems to be broken.\n");
+    EXPECT_EQ(OutputCapture::err(), "The file (spgra.dat) seems to be broken.\n");
   }
 }
 
@@ -201,7 +184,7 @@ TEST_F(Readers, WyckoffTripletsOverSeveralLines) {
       "(x,y,z)\n"
       "\n";
   WriteOrdinary(kSpgra, wyckoff);
-  ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData()) << errors;
+  ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData()) << OutputCapture::err();
   const _SpaceGroup &s1 = *spaceGroup[16][0];
   ASSERT_EQ(s1.wyckoff_.size(), 3u);
   EXPECT_EQ(s1.wyckoff_[0]->multiplicity_, 4);
@@ -224,7 +207,7 @@ TEST_F(Readers, WyckoffTripletsOverSeveralLines) {
 TEST_F(Readers, WyckoffEntryWithoutTripletsIsBroken) {
   WriteOrdinary(kSpgra, " 17  1  0  0  3P 2 2 21\n4\td\t1\n");
   EXPECT_FALSE(_SpaceGroup::ReadSpaceGroupData());
-  EXPECT_EQ(errors, "The file (wyckoff.dat) seems to be broken.\n");
+  EXPECT_EQ(OutputCapture::err(), "The file (wyckoff.dat) seems to be broken.\n");
 }
 
 TEST_F(Readers, MagneticGroupsWithContinuationLines) {
@@ -312,7 +295,13 @@ TEST_F(Readers, GarbageWyckoffFilesDoNotCrash) {
     }
     _SpaceGroup::ClearTables();
     WriteOrdinary(kSpgra, bytes);
-    _SpaceGroup::ReadSpaceGroupData();  // either result; no crash, no overrun
+    OutputCapture::err().clear();
+    // Either result, but a refusal is always said, and only as a broken
+    // table, while an accepted file says nothing.
+    if (_SpaceGroup::ReadSpaceGroupData())
+      EXPECT_EQ(OutputCapture::err(), "") << round;
+    else
+      EXPECT_EQ(OutputCapture::err(), "The file (wyckoff.dat) seems to be broken.\n") << round;
   }
 }
 

@@ -88,22 +88,4 @@ inline Crystal *RockSalt(const float *range) {
   return phase;
 }
 
-// Builds quietly and keeps the printed lines out of the test output.
-class Quiet {
- public:
-  Quiet() : printf_(IO::Printf), flush_(IO::Flush) {
-    IO::Printf = &Drop;
-    IO::Flush = nullptr;
-  }
-  ~Quiet() {
-    IO::Printf = printf_;
-    IO::Flush = flush_;
-  }
-
- private:
-  static int Drop(const char *, ...) { return 0; }
-  IO::PrintFunc printf_;
-  IO::FlushFunc flush_;
-};
-
 }  // namespace rendertest

@@ -14,13 +14,6 @@ using scenetest::SceneTest;
 
 namespace {
 
-struct Held {
-  explicit Held(Scene *s) : scene(s) { scene->AddRef(); }
-  ~Held() { Object::Release(scene); }
-  Scene *operator->() const { return scene; }
-  Scene *scene;
-};
-
 std::vector<std::string> TypeSymbols(const Scene &s) {
   std::vector<std::string> out;
   for (unsigned long i = 0; i < s.atomTypes_.size(); i++) out.push_back(s.atomTypes_[i]->symbol_);
@@ -43,18 +36,18 @@ void ExpectLinked(const Scene &s) {
 }  // namespace
 
 TEST_F(SceneTest, SymbolsAreNormalisedBeforeTheyAreMatched) {
-  Held s(new Scene(0));
-  Crystal *a = AddPhase(*s.scene, {"Fe", "o"});
-  Crystal *b = AddPhase(*s.scene, {"fe", "FE", "O"});
+  ObjContainer<Scene> s(new Scene(0));
+  Crystal *a = AddPhase(*s, {"Fe", "o"});
+  Crystal *b = AddPhase(*s, {"fe", "FE", "O"});
   s->update_atom_type(false);
-  EXPECT_EQ(TypeSymbols(*s.scene), (std::vector<std::string>{"Fe", "O"}));
+  EXPECT_EQ(TypeSymbols(*s), (std::vector<std::string>{"Fe", "O"}));
   EXPECT_STREQ(b->sites_[0]->symbol_, "Fe");
   EXPECT_STREQ(b->sites_[1]->symbol_, "Fe");
   EXPECT_STREQ(a->sites_[1]->symbol_, "O");
   EXPECT_EQ(b->sites_[1]->atomType_, 0);
   EXPECT_EQ(b->sites_[2]->atomType_, 1);
   EXPECT_EQ(s->atomTypes_[0]->number_, 26);
-  ExpectLinked(*s.scene);
+  ExpectLinked(*s);
 }
 
 // New types take the radius kind and the polyhedron opacity of the scene's
@@ -66,12 +59,12 @@ TEST_F(SceneTest, NewTypesFollowTheScenesStyle) {
   };
   for (Case c : {Case{0, 1.40f}, Case{1, 0.92f}, Case{2, 2.04f}}) {
     SCOPED_TRACE(c.radiiType);
-    Held s(new Scene(0));
+    ObjContainer<Scene> s(new Scene(0));
     defParam.radiiType_ = 0;
     defParam.polyColour_[3] = 255;
     s->style_.radiiType_ = c.radiiType;
     s->style_.polyColour_[3] = 77;
-    Crystal *phase = AddPhase(*s.scene, {"Fe"});
+    Crystal *phase = AddPhase(*s, {"Fe"});
     XSite *site = phase->sites_[0];
     site->colour_[3] = 9;
     s->update_atom_type(false);
@@ -87,8 +80,8 @@ TEST_F(SceneTest, NewTypesFollowTheScenesStyle) {
 }
 
 TEST_F(SceneTest, SitesWithTheirOwnLookKeepIt) {
-  Held s(new Scene(0));
-  Crystal *phase = AddPhase(*s.scene, {"Fe", "Fe", "Fe"});
+  ObjContainer<Scene> s(new Scene(0));
+  Crystal *phase = AddPhase(*s, {"Fe", "Fe", "Fe"});
   XSite *own = phase->sites_[0];
   own->flags_ = XSite::OWN_LOOK;
   own->radius_ = 9.5f;
@@ -122,21 +115,21 @@ TEST_F(SceneTest, SitesWithTheirOwnLookKeepIt) {
 }
 
 TEST_F(SceneTest, UnusedTypesAreDroppedAndIndicesCloseTheGap) {
-  Held s(new Scene(0));
-  Crystal *a = AddPhase(*s.scene, {"Fe", "O"});
-  Crystal *b = AddPhase(*s.scene, {"Si", "O"});
+  ObjContainer<Scene> s(new Scene(0));
+  Crystal *a = AddPhase(*s, {"Fe", "O"});
+  Crystal *b = AddPhase(*s, {"Si", "O"});
   s->update_atom_type(false);
-  ASSERT_EQ(TypeSymbols(*s.scene), (std::vector<std::string>{"Fe", "O", "Si"}));
+  ASSERT_EQ(TypeSymbols(*s), (std::vector<std::string>{"Fe", "O", "Si"}));
   const Element *si = s->atomTypes_[2];
   EXPECT_EQ(b->sites_[0]->atomType_, 2);
 
   a->sites_.remove(1);
   b->sites_.remove(1);
   s->update_atom_type(false);
-  EXPECT_EQ(TypeSymbols(*s.scene), (std::vector<std::string>{"Fe", "Si"}));
+  EXPECT_EQ(TypeSymbols(*s), (std::vector<std::string>{"Fe", "Si"}));
   EXPECT_EQ(s->atomTypes_[1], si);  // the same type object, moved down
   EXPECT_EQ(b->sites_[0]->atomType_, 1);
-  ExpectLinked(*s.scene);
+  ExpectLinked(*s);
 
   // A scene without sites has no types.
   a->sites_.clear();
@@ -149,23 +142,23 @@ TEST_F(SceneTest, UnusedTypesAreDroppedAndIndicesCloseTheGap) {
 // type of its own symbol (a type cut to "Fe" would be dropped by the second
 // pass while the sites still pointed at it).
 TEST_F(SceneTest, IonSymbolsKeepValidTypes) {
-  Held s(new Scene(0));
-  AddPhase(*s.scene, {"Fe3+", "FE3+", "O2-", "Fe"});
+  ObjContainer<Scene> s(new Scene(0));
+  AddPhase(*s, {"Fe3+", "FE3+", "O2-", "Fe"});
   s->update_atom_type(false);
-  EXPECT_EQ(TypeSymbols(*s.scene), (std::vector<std::string>{"Fe3+", "O2-", "Fe"}));
+  EXPECT_EQ(TypeSymbols(*s), (std::vector<std::string>{"Fe3+", "O2-", "Fe"}));
   EXPECT_EQ(s->atomTypes_[0]->number_, 26);  // the table row of its element
   EXPECT_FLOAT_EQ(s->atomTypes_[0]->radius_, 1.40f);
-  ExpectLinked(*s.scene);
+  ExpectLinked(*s);
   s->update_atom_type(false);
   EXPECT_EQ(s->atomTypes_.size(), 3u);
-  ExpectLinked(*s.scene);
+  ExpectLinked(*s);
 }
 
 // An undo entry made before the update shares the sites; it keeps them as
 // they were, while the current scene's changed sites become its own.
 TEST_F(SceneTest, UpdateLeavesTheUndoEntrysSitesAlone) {
-  Held s(new Scene(0));
-  Crystal *phase = AddPhase(*s.scene, {"fe", "O"});
+  ObjContainer<Scene> s(new Scene(0));
+  Crystal *phase = AddPhase(*s, {"fe", "O"});
   s->update_atom_type(false);
   XSite *settled = phase->sites_[1];
 
@@ -174,7 +167,7 @@ TEST_F(SceneTest, UpdateLeavesTheUndoEntrysSitesAlone) {
   fresh->colour_[3] = 0;
   fresh->atomType_ = 7;
   fresh->flags_ = 0;
-  Held entry(s->Clone(2));
+  ObjContainer<Scene> entry(s->Clone(2));
 
   s->update_atom_type(false);
   EXPECT_NE(phase->sites_[2], fresh);
@@ -198,11 +191,11 @@ TEST_F(SceneTest, UpdateLeavesTheUndoEntrysSitesAlone) {
   EXPECT_NE(phase->sites_[0], o);
   EXPECT_EQ(o->atomType_, 1);
   EXPECT_EQ(entry->phases_[0]->sites_[1], o);
-  ExpectLinked(*s.scene);
+  ExpectLinked(*s);
 }
 
 TEST_F(SceneTest, CheckElementNoFillsMissingNumbers) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   auto addType = [&](const char *symbol, int number) {
     Element *e = new Element;
     std::strcpy(e->symbol_, symbol);
@@ -233,11 +226,11 @@ TEST_F(SceneTest, CheckElementNoFillsMissingNumbers) {
 }
 
 TEST_F(SceneTest, CheckElementNoLeavesTheUndoEntrysTypesAlone) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   Element *e = new Element;
   std::strcpy(e->symbol_, "Fe");
   s->atomTypes_.add(e);
-  Held entry(s->Clone(2));
+  ObjContainer<Scene> entry(s->Clone(2));
   s->CheckElementNo();
   EXPECT_EQ(s->atomTypes_[0]->number_, 26);
   EXPECT_EQ(entry->atomTypes_[0], e);

@@ -28,13 +28,6 @@ using scenetest::SceneTest;
 
 namespace {
 
-struct Held {
-  explicit Held(Scene *s) : scene(s) { scene->AddRef(); }
-  ~Held() { Object::Release(scene); }
-  Scene *operator->() const { return scene; }
-  Scene *scene;
-};
-
 struct Fixture {
   double view[16];
   std::vector<std::array<float, 3>> vertices, centres;
@@ -143,7 +136,7 @@ TEST_F(SceneTest, DepthOrderMatchesNumpy) {
   const Fixture f = Load();
   for (bool reverse : {false, true}) {
     SCOPED_TRACE(reverse);
-    Held s(MakeScene(f));
+    ObjContainer<Scene> s(MakeScene(f));
     if (reverse) s->style_.flags_ |= XStyle::ReverseSurfaceOrder;
     std::vector<Polyhedron *> polys;
     std::vector<Face *> faces;
@@ -182,11 +175,11 @@ TEST_F(SceneTest, HalfTurnReversesEveryList) {
   Fixture f = Load();
   for (int i = 0; i < 16; i++) f.view[i] = (i % 5 == 0) ? 1.0 : 0.0;
   f.view[11] = 0.0;
-  Held a(MakeScene(f));
+  ObjContainer<Scene> a(MakeScene(f));
   a->Sort_polygon();
   double turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
-  Held b(MakeScene(f));
-  SetView(*b.scene, turned);
+  ObjContainer<Scene> b(MakeScene(f));
+  SetView(*b, turned);
   b->Sort_polygon();
   const unsigned long P = a->polyhedra_.size(), F = a->faces_.size();
   for (unsigned long i = 0; i < P; i++)
@@ -207,7 +200,7 @@ TEST_F(SceneTest, HalfTurnReversesEveryList) {
 // keeps its place but its faces are sorted. Vertices without triangles are
 // coloured and the triangle table stays empty.
 TEST_F(SceneTest, DepthSortSmallCases) {
-  Held s(new Scene(1));
+  ObjContainer<Scene> s(new Scene(1));
   s->Sort_polygon();
   EXPECT_TRUE(s->isosurface_->triangles_.empty());
 
@@ -215,7 +208,7 @@ TEST_F(SceneTest, DepthSortSmallCases) {
   f.centres = {{{0, 0, 0}}};
   for (int i = 0; i < 16; i++) f.view[i] = (i % 5 == 0) ? 1.0 : 0.0;
   f.vertices = {{{0, 0, 0}}, {{1, 0, 0}}};
-  Held t(MakeScene(f));
+  ObjContainer<Scene> t(MakeScene(f));
   Polyhedron *only = t->polyhedra_[0];
   t->Sort_polygon();
   EXPECT_EQ(t->polyhedra_[0], only);
@@ -270,7 +263,7 @@ TEST_F(SceneTest, IsosurfaceVertexColours) {
   for (const ColourCase &c : cases) {
     SCOPED_TRACE(c.name);
     for (bool gridPresent : {false, true}) {
-      Held s(new Scene(0));
+      ObjContainer<Scene> s(new Scene(0));
       Isosurf &iso = *s->isosurface_;
       for (int k = 0; k < 5; k++) {
         const float v[3] = {0, 0, static_cast<float>(k)};
@@ -315,7 +308,7 @@ TEST_F(SceneTest, DepthSortSameWithOneAndTwoThreads) {
   const int saved = omp_get_max_threads();
   for (int threads : {1, 2}) {
     omp_set_num_threads(threads);
-    Held s(MakeScene(f));
+    ObjContainer<Scene> s(MakeScene(f));
     Isosurf &iso = *s->isosurface_;
     for (size_t k = 0; k < f.vertices.size(); k++) {
       float *n = iso.normals_.row(k);

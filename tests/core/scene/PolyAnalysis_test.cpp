@@ -17,68 +17,9 @@
 #include "core/scene/PolyAnalysis.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "support/OutputCapture.h"
 
 namespace {
-
-std::string &Out() {
-  static std::string s;
-  return s;
-}
-std::vector<float> &Answers() {
-  static std::vector<float> v;
-  return v;
-}
-std::vector<std::string> &Prompts() {
-  static std::vector<std::string> v;
-  return v;
-}
-
-int CaptureOut(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text;
-  int n = IO::SprintfV(text, format, args);
-  va_end(args);
-  Out() += text;
-  return n;
-}
-int Quiet(const char *, ...) { return 0; }
-void NoFlush() {}
-// Answers each prompt with the next queued value.
-int FakeScanf(const char *prompt, const char *format, ...) {
-  Prompts().push_back(prompt);
-  va_list args;
-  va_start(args, format);
-  float *dst = va_arg(args, float *);
-  va_end(args);
-  if (Answers().empty()) return 0;
-  *dst = Answers().front();
-  Answers().erase(Answers().begin());
-  return 1;
-}
-
-class Hooks {
- public:
-  Hooks() : p_(IO::Printf), s_(IO::PrintStatus), f_(IO::Flush), sc_(IO::scanf) {
-    Out().clear();
-    Prompts().clear();
-    IO::Printf = &CaptureOut;
-    IO::PrintStatus = &Quiet;
-    IO::Flush = &NoFlush;
-    IO::scanf = &FakeScanf;
-  }
-  ~Hooks() {
-    IO::Printf = p_;
-    IO::PrintStatus = s_;
-    IO::Flush = f_;
-    IO::scanf = sc_;
-  }
-
- private:
-  IO::PrintFunc p_, s_;
-  IO::FlushFunc f_;
-  IO::ScanFunc sc_;
-};
 
 // A cubic phase (a = 10 A, identity operator) with a cation at site 0 and
 // one anion site per ligand, one atom per site, the cation bonded to every
@@ -206,28 +147,28 @@ TEST(PolyAnalysis, DistortedOctahedronMatchesNumpy) {
   EXPECT_NEAR(m.var, ref[2], 1e-3 * ref[2]);
   EXPECT_NEAR(m.econ, ref[4], 1e-4);
 
-  Hooks hooks;
+  OutputCapture capture;
   scene.Output_Poly_info(0, 0, 0);
   char expect[64];
   snprintf(expect, sizeof expect, "Distortion index (bond length) =%8.5f\n", ref[3]);
-  EXPECT_NE(Out().find(expect), std::string::npos) << Out();
+  EXPECT_NE(OutputCapture::out().find(expect), std::string::npos) << OutputCapture::out();
   // The sums run in single precision: compare the printed variance loosely.
-  size_t at = Out().find("Bond angle variance =");
-  ASSERT_NE(at, std::string::npos) << Out();
-  EXPECT_NEAR(std::stod(Out().substr(at + 21)), ref[2], 1e-3 * ref[2]);
+  size_t at = OutputCapture::out().find("Bond angle variance =");
+  ASSERT_NE(at, std::string::npos) << OutputCapture::out();
+  EXPECT_NEAR(std::stod(OutputCapture::out().substr(at + 21)), ref[2], 1e-3 * ref[2]);
 }
 
 TEST(PolyAnalysis, ReportOfARegularOctahedron) {
   Scene scene(0);
   MakePolyPhase(scene, RegularOctahedron(), OctaFaces(), 4);
-  Hooks hooks;
+  OutputCapture capture;
   // The picked polyhedron goes to the same report.
   scene.pickKind_[0] = Scene::PICK_POLYHEDRON;
   scene.pickIndex_[0] = 0;
   scene.pickPhase_[0] = 0;
   scene.pickCount_ = 1;
   scene.Output_obj_info(0);
-  const std::string &out = Out();
+  const std::string &out = OutputCapture::out();
   EXPECT_EQ(out.rfind("\nPOLYHEDRON:\n   1      M1 Ti  0.50000  0.50000  0.50000  ( 0, 0, 0)+ x, y, z\n", 0),
             0u)
       << out;
@@ -242,10 +183,10 @@ TEST(PolyAnalysis, ReportOfARegularOctahedron) {
   EXPECT_EQ(out.find("Input a bond valence"), std::string::npos);
 
   // A stale pick gives no text.
-  Out().clear();
+  OutputCapture::out().clear();
   scene.pickIndex_[0] = 5;
   scene.Output_obj_info(0);
-  EXPECT_EQ(Out(), "");
+  EXPECT_EQ(OutputCapture::out(), "");
 }
 
 TEST(PolyAnalysis, ShapesWithoutReferenceAndSingleLigand) {
@@ -255,12 +196,12 @@ TEST(PolyAnalysis, ShapesWithoutReferenceAndSingleLigand) {
                 {{0.5f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}, {0.3f, 0.5f, 0.5f}, {0.5f, 0.7f, 0.5f},
                  {0.5f, 0.3f, 0.5f}, {0.5f, 0.5f, 0.7f}},
                 {{1, 3, 5}, {3, 2, 5}, {2, 4, 5}, {4, 1, 5}, {1, 3, 2, 4}}, 4);
-  Hooks hooks;
+  OutputCapture capture;
   scene.Output_Poly_info(0, 0, 0);
-  EXPECT_NE(Out().find("Polyhedral volume =  5.3333"), std::string::npos) << Out();
-  EXPECT_NE(Out().find("Effective coordination number =  5.0000"), std::string::npos);
-  EXPECT_EQ(Out().find("Quadratic elongation"), std::string::npos);
-  EXPECT_EQ(Out().find("Bond angle variance"), std::string::npos);
+  EXPECT_NE(OutputCapture::out().find("Polyhedral volume =  5.3333"), std::string::npos) << OutputCapture::out();
+  EXPECT_NE(OutputCapture::out().find("Effective coordination number =  5.0000"), std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("Quadratic elongation"), std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("Bond angle variance"), std::string::npos);
 
   Scene one(0);
   Crystal *phase = MakePolyPhase(one, {{0.5f, 0.5f, 0.5f}, {0.7f, 0.5f, 0.5f}}, {}, 4);
@@ -274,16 +215,16 @@ TEST(PolyAnalysis, BondValencePart) {
   // R0 = 2 A and d = 2 A: each bond valence is exp(0) = 1, positive.
   Scene scene(0);
   Crystal *phase = MakePolyPhase(scene, RegularOctahedron(), OctaFaces(), 0);
-  Hooks hooks;
-  Answers() = {2.0f, 3.0f};
+  OutputCapture capture;
+  OutputCapture::answers() = {"2", "3"};
   scene.Output_Poly_info(0, 0, 2);
-  const std::string &out = Out();
+  const std::string &out = OutputCapture::out();
   EXPECT_NE(out.find("Input a bond valence parameter: 2.000000\n"), std::string::npos) << out;
   EXPECT_NE(out.find("Bond valence of O1: 1\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("Bond valence of O1: -"), std::string::npos);
   EXPECT_NE(out.find("Bond valence sum = 6.000\n"), std::string::npos);
-  ASSERT_EQ(Prompts().size(), 2u);
-  EXPECT_EQ(Prompts()[1], "Input an oxidation number [0 for quit]: ");
+  ASSERT_EQ(OutputCapture::prompts().size(), 2u);
+  EXPECT_EQ(OutputCapture::prompts()[1], "Input an oxidation number [0 for quit]: ");
   EXPECT_NE(out.find("Oxidation state of the cation: +3\n"), std::string::npos);
   char expect[64];
   snprintf(expect, sizeof expect, "Expected bond length =%6.3f Å\n",
@@ -293,20 +234,20 @@ TEST(PolyAnalysis, BondValencePart) {
   EXPECT_EQ(phase->sites_[0]->charge_, 0.0f);
 
   // Entering 0 ends the part without oxidation state or expected length.
-  Out().clear();
-  Answers() = {2.0f, 0.0f};
+  OutputCapture::out().clear();
+  OutputCapture::answers() = {"2", "0"};
   scene.Output_Poly_info(0, 0, 2);
-  EXPECT_EQ(Out().find("Oxidation state"), std::string::npos);
-  EXPECT_EQ(Out().find("Expected bond length"), std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("Oxidation state"), std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("Expected bond length"), std::string::npos);
 
   // A site with a charge is not asked.
-  Out().clear();
-  Prompts().clear();
+  OutputCapture::out().clear();
+  OutputCapture::prompts().clear();
   phase->sites_[0]->charge_ = 4;
-  Answers() = {2.0f};
+  OutputCapture::answers() = {"2"};
   scene.Output_Poly_info(0, 0, 2);
-  EXPECT_EQ(Prompts().size(), 1u);
-  EXPECT_NE(Out().find("Oxidation state of the cation: +4\n"), std::string::npos);
+  EXPECT_EQ(OutputCapture::prompts().size(), 1u);
+  EXPECT_NE(OutputCapture::out().find("Oxidation state of the cation: +4\n"), std::string::npos);
 }
 
 TEST(PolyAnalysis, ChargePassedToANonNeighbourIsZero) {

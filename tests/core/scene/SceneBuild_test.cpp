@@ -14,21 +14,11 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/volume/Isosurf.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
 using namespace buildtest;
-
-std::string gOut;
-int Capture(const char *format, ...) {
-  char buf[4096];
-  va_list ap;
-  va_start(ap, format);
-  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  gOut += buf;
-  return n;
-}
 
 std::vector<std::string> Lines(const std::string &s) {
   std::vector<std::string> out;
@@ -83,27 +73,16 @@ class SceneBuildTest : public scenetest::SceneTest {
   void SetUp() override {
     scenetest::SceneTest::SetUp();
     ASSERT_TRUE(sgtest::LoadShippedTables());
-    savedPrintf_ = IO::Printf;
-    savedFlush_ = IO::Flush;
-    IO::Printf = Capture;
-    IO::Flush = nullptr;
-    gOut.clear();
-  }
-  void TearDown() override {
-    IO::Printf = savedPrintf_;
-    IO::Flush = savedFlush_;
-    scenetest::SceneTest::TearDown();
   }
   // Builds the scene quietly or normally and returns the printed lines.
   std::vector<std::string> Run(Scene &scene, int mode) {
-    gOut.clear();
+    OutputCapture::out().clear();
     scene.Build(nullptr, mode);
-    return Lines(gOut);
+    return Lines(OutputCapture::out());
   }
 
  private:
-  IO::PrintFunc savedPrintf_;
-  IO::FlushFunc savedFlush_;
+  OutputCapture capture_;
 };
 
 // The count line without its time, which varies.
@@ -123,7 +102,7 @@ TEST_F(SceneBuildTest, RockSaltRutileAndMolecule) {
     ASSERT_EQ(phase.atoms_.size(), rc.extended.size()) << c.name;
     // The phase's structure report comes first; the build's own lines close
     // the output.
-    ASSERT_GT(all.size(), 3u) << gOut;
+    ASSERT_GT(all.size(), 3u) << OutputCapture::out();
     const std::vector<std::string> lines(all.end() - 3, all.end());
     ExpectSameAtoms(phase, rc.extended, c.name);
     EXPECT_EQ(phase.bonds_.size(), 6 * c.centres) << c.name;
@@ -163,7 +142,7 @@ TEST_F(SceneBuildTest, RockSaltRutileAndMolecule) {
   EXPECT_EQ(scene.polyhedronCount_, 23u);
   EXPECT_EQ(scene.polyhedra_.size(), 23u);
   // Quiet mode: the count line alone.
-  ASSERT_EQ(lines.size(), 2u) << gOut;
+  ASSERT_EQ(lines.size(), 2u) << OutputCapture::out();
   EXPECT_EQ(CountPart(lines[0]), std::to_string(atoms) + " atoms, 144 bonds, 23 polyhedra");
 }
 
@@ -297,7 +276,7 @@ TEST_F(SceneBuildTest, CentreAndScaleFromTheTwoBoxes) {
       EXPECT_EQ(scene.atomCount_, 0u);
       EXPECT_EQ(scene.bondCount_, 0u);
       EXPECT_EQ(scene.polyhedronCount_, 0u);
-      ASSERT_EQ(lines.size(), 3u) << gOut;
+      ASSERT_EQ(lines.size(), 3u) << OutputCapture::out();
       EXPECT_EQ(CountPart(lines[1]), "0 atoms, 0 bonds, 0 polyhedra");
     }
   }

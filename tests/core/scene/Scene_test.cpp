@@ -11,26 +11,12 @@
 using scenetest::AddPhase;
 using scenetest::SceneTest;
 
-namespace {
-
-// A scene released through its count at the end of the test, as the document
-// releases its scenes.
-struct Held {
-  explicit Held(Scene *s) : scene(s) { scene->AddRef(); }
-  ~Held() { Object::Release(scene); }
-  Scene *operator->() const { return scene; }
-  Scene &operator*() const { return *scene; }
-  Scene *scene;
-};
-
-}  // namespace
-
 TEST_F(SceneTest, NewSceneHasDefaultsWithAndWithoutPhase) {
   defParam.bondRadius_ = 0.31f;
   defParam.flags_ = XStyle::DepthCueing;
   for (int withPhase : {0, 1}) {
     SCOPED_TRACE(withPhase);
-    Held s(new Scene(withPhase));
+    ObjContainer<Scene> s(new Scene(withPhase));
     ASSERT_EQ(s->phases_.size(), (unsigned long)withPhase);
     if (withPhase) {
       EXPECT_EQ(s->phases_[0]->title_, "New structure");
@@ -70,7 +56,7 @@ TEST_F(SceneTest, NewSceneSharesTheDefaultLevels) {
   IsoLevel *level = new IsoLevel;
   defParam.isoLevels_.add(level);
   {
-    Held s(new Scene(1));
+    ObjContainer<Scene> s(new Scene(1));
     ASSERT_EQ(s->style_.isoLevels_.size(), 1u);
     EXPECT_EQ(s->style_.isoLevels_[0], level);
     EXPECT_EQ(level->GetRefCount(), 2);
@@ -79,7 +65,7 @@ TEST_F(SceneTest, NewSceneSharesTheDefaultLevels) {
 }
 
 TEST_F(SceneTest, InitializeResetsTheDocumentState) {
-  Held s(new Scene(1));
+  ObjContainer<Scene> s(new Scene(1));
   s->modified_ = 1;
   s->changeFlags_ = 0x44;
   s->pickCount_ = 3;
@@ -205,17 +191,17 @@ TEST_F(SceneTest, CloneSharesOrCopiesPhasesByFlags) {
 }
 
 TEST_F(SceneTest, SharedPhaseChangesShowInBothScenes) {
-  Held src(FilledScene());
-  Held shared(src->Clone(1));
-  Held own(src->Clone(2));
+  ObjContainer<Scene> src(FilledScene());
+  ObjContainer<Scene> shared(src->Clone(1));
+  ObjContainer<Scene> own(src->Clone(2));
   src->phases_[0]->title_ = "changed";
   EXPECT_EQ(shared->phases_[0]->title_, "changed");
   EXPECT_EQ(own->phases_[0]->title_, "New structure");
 }
 
 TEST_F(SceneTest, CopiedStyleKeepsItsOwnValues) {
-  Held src(FilledScene());
-  Held copy(src->Clone(0));
+  ObjContainer<Scene> src(FilledScene());
+  ObjContainer<Scene> copy(src->Clone(0));
   copy->style_.bondRadius_ = 0.5f;
   copy->style_.flags_ = 0;
   EXPECT_NE(src->style_.bondRadius_, 0.5f);
@@ -225,7 +211,7 @@ TEST_F(SceneTest, CopiedStyleKeepsItsOwnValues) {
 // ---- content flags
 
 TEST_F(SceneTest, ResetDataFlagCollectsTheContentOfEveryPhase) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   s->dataFlags_ = 0xFF;
   s->ResetDataFlag();
   EXPECT_EQ(s->dataFlags_, 0);
@@ -264,7 +250,7 @@ TEST_F(SceneTest, ResetDataFlagCollectsTheContentOfEveryPhase) {
 TEST_F(SceneTest, NotifyChangeBindsDataSetsAndNumbersPhases) {
   for (unsigned flags : {0x4u, 0x2000u, 0x2004u}) {
     SCOPED_TRACE(flags);
-    Held s(new Scene(0));
+    ObjContainer<Scene> s(new Scene(0));
     AddPhase(*s, {"Fe"});
     AddPhase(*s, {"O"});
     s->dataSets_.add(new DataSet);
@@ -282,7 +268,7 @@ TEST_F(SceneTest, NotifyChangeBindsDataSetsAndNumbersPhases) {
 }
 
 TEST_F(SceneTest, NotifyChangeIgnoresOtherBits) {
-  Held s(new Scene(1));
+  ObjContainer<Scene> s(new Scene(1));
   s->dataSets_.add(new DataSet);
   s->NotifyChange(~(0x2004u | 0x1000u));
   EXPECT_TRUE(s->dataSets_[0]->phaseData_.empty());
@@ -290,7 +276,7 @@ TEST_F(SceneTest, NotifyChangeIgnoresOtherBits) {
 }
 
 TEST_F(SceneTest, NotifyChangeNumbersPhasesWithoutDataSets) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   AddPhase(*s, {});
   AddPhase(*s, {});
   s->NotifyChange(0x4);
@@ -298,7 +284,7 @@ TEST_F(SceneTest, NotifyChangeNumbersPhasesWithoutDataSets) {
 }
 
 TEST_F(SceneTest, RecordFollowsItsPhaseWhenAnEarlierPhaseGoes) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   AddPhase(*s, {"Fe"});
   AddPhase(*s, {"O"});
   s->dataSets_.add(new DataSet);
@@ -320,7 +306,7 @@ TEST_F(SceneTest, RecordFollowsItsPhaseWhenAnEarlierPhaseGoes) {
 // their phase ids) as they were, or undoing would pair phases with the wrong
 // records.
 TEST_F(SceneTest, NotifyChangeLeavesTheUndoEntrysDataSetAlone) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   AddPhase(*s, {"Fe"});
   AddPhase(*s, {"O"});
   s->dataSets_.add(new DataSet);
@@ -329,7 +315,7 @@ TEST_F(SceneTest, NotifyChangeLeavesTheUndoEntrysDataSetAlone) {
   PhaseData *first = before->phaseData_[0];
   PhaseData *second = before->phaseData_[1];
 
-  Held entry(s->Clone(2));
+  ObjContainer<Scene> entry(s->Clone(2));
   s->phases_.remove(0);
   s->NotifyChange(0x4);
 
@@ -348,14 +334,14 @@ TEST_F(SceneTest, NotifyChangeLeavesTheUndoEntrysDataSetAlone) {
 
   // Undo: the entry's phases still carry the old numbers and find their
   // own records.
-  Held undone(entry->Clone(2));
+  ObjContainer<Scene> undone(entry->Clone(2));
   undone->NotifyChange(0x4);
   EXPECT_EQ(undone->dataSets_[0]->phaseData_[0], first);
   EXPECT_EQ(undone->dataSets_[0]->phaseData_[1], second);
 }
 
 TEST_F(SceneTest, NotifyChangeRelinksVectors) {
-  Held s(new Scene(0));
+  ObjContainer<Scene> s(new Scene(0));
   Crystal *phase = AddPhase(*s, {"Fe", "Fe"});
   AtomArrow *arrow = new AtomArrow;
   arrow->siteIds_ = {2};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -160,6 +161,27 @@ int Capture(const char *format, ...) {
   va_end(args);
   g_captured += s;
   return n;
+}
+
+// A program that links the library and reports an error before IO::Init
+// must reach the console, not a null hook. The check runs in a fresh process
+// (the threadsafe death-test child runs this program anew), where no test has
+// called IO::Init or changed a hook yet.
+TEST(HooksDeathTest, ConsoleHooksAreInPlaceBeforeInit) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+      {
+        const bool console = IO::Printf == &std::printf && IO::PrintError == &std::printf &&
+                             IO::PrintStatus == &NoPrint &&
+                             IO::PrintDialog == &PrintMessageDialog &&
+                             IO::scanf == &ConsoleScanf && IO::Flush == &doNothing;
+        IO::PrintError("%s", "");
+        IO::Printf("%s", "");
+        IO::PrintStatus("status");
+        IO::Flush();
+        std::exit(console ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Hooks, InitInstallsConsoleHooksAndIoErrorsUseTheErrorHook) {
