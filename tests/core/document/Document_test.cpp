@@ -18,6 +18,10 @@ class FakeDialog : public DialogBase {
       : doc_(doc), kind_(kind), log_(log) {
     doc->dialogs_[kind] = this;
   }
+  // A window that goes away by itself leaves its slot, as real ones do.
+  ~FakeDialog() override {
+    if (doc_) doc_->dialogs_[kind_] = nullptr;
+  }
   void SaveLayoutAndDestroy(int kind, int code) override {
     if (!doc_) return;
     int rect[4] = {kind_ * 10, 20, 300, 400};

@@ -268,3 +268,11 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
   EXPECT_EQ(valid, GL_TRUE);
 }
+
+// Mesa's software renderer keeps allocations of its own for the life of the
+// process (shader caches, the LLVM back end), which the leak checker of the
+// sanitizer build would report at exit. Only allocations made inside Mesa's
+// libraries are passed over; the library's own objects are still checked.
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libOSMesa\nleak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:swrast_dri\n";
+}
