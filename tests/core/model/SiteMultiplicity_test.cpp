@@ -324,7 +324,7 @@ unsigned long AtomsInP1(const UnitCell &cell, const XSite &site) {
 // expansion to P 1 agree with cctbx, with and without the twelfths snap
 // that the scene build applies from group 142 on.
 TEST_F(WithTables, SitesNearSpecialPositionsAgreeWithCctbx) {
-  const auto lines = sstest::ReadWords("special_positions_cctbx.txt");
+  const auto lines = sstest::ReadWords("site_symmetry_positions_cctbx.txt");
   UnitCell cell;
   std::string where;
   int checked = 0;

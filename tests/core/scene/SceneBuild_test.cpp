@@ -253,7 +253,7 @@ TEST_F(SceneBuildTest, SpecialPositionsFromGroup142On) {
 // coordinate; trigonal and hexagonal operators move them two and three
 // times as far from themselves) get the position's multiplicity and letter
 // from the build, below and above group 142 alike. Values from cctbx
-// (tests/data/model/special_positions_cctbx.txt).
+// (tests/data/model/site_symmetry_positions_cctbx.txt).
 TEST_F(SceneBuildTest, SitesNearSpecialPositionsGetTheirMultiplicityAndLetter) {
   const float hex[6] = {7.1f, 7.1f, 9.7f, 90, 90, 120};
   const float tric[6] = {5, 6, 7, 80, 95, 100};

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes tests/data/model/special_positions_cctbx.txt: sites a little off
+"""Writes tests/data/model/site_symmetry_positions_cctbx.txt: sites a little off
 their special positions, with the multiplicity, Wyckoff letter, exact site
 and number of atoms after expansion to P 1 that cctbx gives.
 
@@ -35,7 +35,7 @@ from cctbx import crystal, sgtbx, uctbx, xray
 from cctbx.array_family import flex
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "tests", "data", "model", "special_positions_cctbx.txt")
+OUT = os.path.join(HERE, "..", "tests", "data", "model", "site_symmetry_positions_cctbx.txt")
 
 HEX = (7.1, 7.1, 9.7, 90, 90, 120)
 # (number, cctbx symbol of the program's first setting, cell)
@@ -92,7 +92,7 @@ def line(kind, site, ref):
 
 def main():
     rng = random.Random(20261217)
-    out = ["# made by tools/make_special_position_fixture.py with cctbx 2022.9 (sgtbx, xray)"]
+    out = ["# made by tools/make_site_symmetry_position_fixture.py with cctbx 2022.9 (sgtbx, xray)"]
     for number, symbol, cell in GROUPS:
         sgi = sgtbx.space_group_info(symbol)
         assert sgi.type().number() == number
