@@ -14,6 +14,19 @@
 
 using namespace fouriergrid;
 
+namespace {
+
+// Fourier coefficients of a whole grid: the values times the voxel volume,
+// transformed forward into buf. False when the buffer could not be had or
+// FFTW cannot plan the transform.
+bool TransformGrid(const VolData &vol, double cellVolume, FftBuffer &buf) {
+  if (!buf.ok()) return false;
+  ReadGrid(vol, buf, cellVolume / ((double)vol.n_[0] * vol.n_[1] * vol.n_[2]));
+  return buf.Forward();
+}
+
+}  // namespace
+
 void Crystal::FourierSynthesis(double f000, ObjVector<StructureFactor> &list, int mode) {
   VolData &vol = GridOf(*this);
   if (!UsableGrid(vol)) return;
@@ -40,9 +53,7 @@ void Crystal::CalcPattersonDensity() {
   const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
   const double V = cell_.c2o_.Determinant();
   FftBuffer buf(nx, ny, nz);
-  if (!buf.ok()) return;
-  ReadGrid(vol, buf, V / ((double)nx * ny * nz));
-  if (!buf.Forward()) return;
+  if (!TransformGrid(vol, V, buf)) return;
   fftw_complex *c = buf.complex();
   const size_t count = (size_t)nz * ny * buf.half_;
   for (size_t i = 0; i < count; i++) {
@@ -60,9 +71,7 @@ void Crystal::CalcStructureFactorsVol(ObjVector<StructureFactor> &list,
   const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
   const double V = cell_.c2o_.Determinant();
   FftBuffer buf(nx, ny, nz);
-  if (!buf.ok()) return;
-  ReadGrid(vol, buf, V / ((double)nx * ny * nz));
-  if (!buf.Forward()) return;
+  if (!TransformGrid(vol, V, buf)) return;
   const fftw_complex *c = buf.complex();
   for (unsigned long r = 0; r < list.size(); r++) {
     StructureFactor &sf = *list[r];

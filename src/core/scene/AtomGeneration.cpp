@@ -52,6 +52,20 @@ struct Translation {
   int t[3];
 };
 
+// Appends to `outside` a copy of a cell atom moved by one translation; code
+// is the atom's entry in the search (negative: a list of atoms outside).
+XAtom *AddTranslatedAtom(ObjVector<XAtom> &outside, const XAtom &cell, const Translation &tr,
+                         long &code) {
+  XAtom *a = new XAtom(cell);
+  for (int r = 0; r < 3; r++) {
+    a->p_[r] += tr.offset[r];
+    a->trans_[r] += tr.t[r];
+  }
+  code = -static_cast<long>(outside.size()) - 1;
+  outside.add(a);
+  return a;
+}
+
 // Placing more atoms than this (cell atoms times translations) is refused:
 // such a range cannot be drawn and would exhaust memory.
 constexpr double kMaxPlacedAtoms = 268435456.0;  // 2^28
@@ -162,13 +176,8 @@ void GenOutAtomsIndexed(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
     XAtom *cell = cellAtoms[c];
     const long base = cellBins[c];
     for (const Translation &tr : trans) {
-      XAtom *a = new XAtom(*cell);
-      for (int r = 0; r < 3; r++) {
-        a->p_[r] += tr.offset[r];
-        a->trans_[r] += tr.t[r];
-      }
-      const long code = -static_cast<long>(outside.size()) - 1;
-      outside.add(a);
+      long code;
+      XAtom *a = AddTranslatedAtom(outside, *cell, tr, code);
       const long bin = base + tr.t[0] * na + (tr.t[1] * nb + tr.t[2] * nc * mb) * ma;
       const bool filed = bin >= 0 && bin < nBins;
       index.Add(code, a->p_, filed ? bin : base, filed);
@@ -269,13 +278,8 @@ void GenOutAtomsAt(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, Matri
     if (cell->arrowIds_.empty()) continue;
     const long base = cell->arrowIds_[0];
     for (const Translation &tr : trans) {
-      XAtom *a = new XAtom(*cell);
-      for (int r = 0; r < 3; r++) {
-        a->p_[r] += tr.offset[r];
-        a->trans_[r] += tr.t[r];
-      }
-      const long code = -static_cast<long>(outside.size()) - 1;
-      outside.add(a);
+      long code;
+      XAtom *a = AddTranslatedAtom(outside, *cell, tr, code);
       const long bin = base + tr.t[0] * na + (tr.t[1] * nb + tr.t[2] * nc * mb) * ma;
       if (bin >= 0 && bin < nBins) {
         bins[bin].push_back(code);

@@ -110,23 +110,41 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
   }
 }
 
-// Steps shared by both loaders: parse, check the file, read it.
-int Load(int code, const std::string &request, bool volumeFlagFromName, bool textureRule,
-         Request &r, std::string &title, std::vector<float> &values, int *n, UnitCell &cell) {
-  if (!ParseRequest(request, r)) return -1;
-  bool volumeFlag;
-  if (textureRule)
-    volumeFlag = request.find("CHGCAR") != std::string::npos ||
-                 request.find("PARCHG") != std::string::npos;
-  else
-    volumeFlag = request.find("LOCPOT") == std::string::npos &&
-                 request.find("ELFCAR") == std::string::npos;
-  (void)volumeFlagFromName;
-  if (!Readable(r.path)) {
+// What one request read: the parsed request and the file's grid and cell.
+struct Read {
+  Request r;
+  std::string title;
+  std::vector<float> values;
+  int n[3] = {0, 0, 0};
+  UnitCell cell;  // starts as 1, 1, 1, 90, 90, 90, "P 1"
+  Read() { cell.Initialize(3); }
+};
+
+// Steps shared by both loaders: parse, check the file, read it. VASP charge
+// densities are divided by the cell volume unless the file is a potential or
+// a localisation function; for a texture grid only when it is a density.
+int Load(int code, const std::string &request, bool texture, Read &rd) {
+  if (!ParseRequest(request, rd.r)) return -1;
+  auto has = [&](const char *name) { return request.find(name) != std::string::npos; };
+  const bool volumeFlag = texture ? has("CHGCAR") || has("PARCHG") : !has("LOCPOT") && !has("ELFCAR");
+  if (!Readable(rd.r.path)) {
     struct stat st;
-    return stat(r.path.c_str(), &st) != 0 ? -4 : -3;
+    return stat(rd.r.path.c_str(), &st) != 0 ? -4 : -3;
   }
-  return ReadGrid(code, r, volumeFlag, title, values, n, cell);
+  return ReadGrid(code, rd.r, volumeFlag, rd.title, rd.values, rd.n, rd.cell);
+}
+
+bool SameCounts(const VolData *held, const int *n) {
+  return held && held->HasData() && held->n_[0] == n[0] && held->n_[1] == n[1] &&
+         held->n_[2] == n[2];
+}
+
+// Smallest and largest value, from the start values 1e30 and -1e30.
+void Range(const std::vector<float> &v, float &mn, float &mx) {
+  for (float x : v) {
+    mx = std::max(mx, x);
+    mn = std::min(mn, x);
+  }
 }
 
 bool LatticeDiffers(const UnitCell &a, const UnitCell &b) {
@@ -191,20 +209,16 @@ int read_density_data(int code, const std::string &request, Scene &scene, unsign
                       bool merge) {
   if (phaseNo >= scene.phases_.size()) return -1;
   Crystal &phase = *scene.phases_[phaseNo];
-  Request r;
-  std::string title;
-  std::vector<float> values;
-  int n[3] = {0, 0, 0};
-  UnitCell scratch;
-  scratch.Initialize(3);
-  const int st = Load(code, request, true, false, r, title, values, n, scratch);
+  Read rd;
+  const int st = Load(code, request, false, rd);
   if (st != 0) return st;
+  const int *n = rd.n;
+  const UnitCell &scratch = rd.cell;
 
   int answer = kYes;
   const VolData *held = phase.volData_.get();
   if (merge) {
-    if (held && held->HasData() &&
-        (held->n_[0] != n[0] || held->n_[1] != n[1] || held->n_[2] != n[2])) {
+    if (held && held->HasData() && !SameCounts(held, n)) {
       IO::PrintError("%s", kMismatch);
       return -1;
     }
@@ -215,19 +229,16 @@ int read_density_data(int code, const std::string &request, Scene &scene, unsign
   }
 
   VolData &vd = OwnVolData(phase);
-  Combine(vd.data_, values, r);
+  Combine(vd.data_, rd.values, rd.r);
   for (int k = 0; k < 3; k++) vd.n_[k] = n[k];
   if (answer == kYes) {
     for (int i = 0; i < 6; i++) phase.cell_.cellParam_[i] = scratch.cellParam_[i];
     CopyPlacement(phase.cell_, scratch);
   }
-  if (code == scene.formatCode_) phase.title_ = title;
+  if (code == scene.formatCode_) phase.title_ = rd.title;
 
   float mx = -1e30f, mn = 1e30f;
-  for (float v : vd.data_) {
-    mx = std::max(mx, v);
-    mn = std::min(mn, v);
-  }
+  Range(vd.data_, mn, mx);
   scene.dataRange_[0] = mn;
   scene.dataRange_[1] = mx;
   phase.contentFlags_ |= Crystal::HAS_GRID;
@@ -235,7 +246,7 @@ int read_density_data(int code, const std::string &request, Scene &scene, unsign
   const XStyle &def = DefaultStyle();
   scene.style_.sectionLevels_[1] = mn + (mx - mn) * def.sectionLevels_[1];
   scene.style_.sectionLevels_[2] = mn + (mx - mn) * def.sectionLevels_[2];
-  phase.densityImports_.push_back(r.prefix + " " + r.path);
+  phase.densityImports_.push_back(rd.r.prefix + " " + rd.r.path);
   check_isolevel(scene.phases_, scene);
   return 0;
 }
@@ -243,18 +254,12 @@ int read_density_data(int code, const std::string &request, Scene &scene, unsign
 int read_texture_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo) {
   if (phaseNo >= scene.phases_.size()) return -1;
   Crystal &phase = *scene.phases_[phaseNo];
-  Request r;
-  std::string title;
-  std::vector<float> values;
-  int n[3] = {0, 0, 0};
-  UnitCell scratch;
-  scratch.Initialize(3);
-  const int st = Load(code, request, false, true, r, title, values, n, scratch);
+  Read rd;
+  const int st = Load(code, request, true, rd);
   if (st != 0) return st;
+  const UnitCell &scratch = rd.cell;
 
-  const VolData *held = phase.volData_.get();
-  if (!held || !held->HasData() || held->n_[0] != n[0] || held->n_[1] != n[1] ||
-      held->n_[2] != n[2]) {
+  if (!SameCounts(phase.volData_.get(), rd.n)) {
     IO::PrintError("%s", kMismatch);
     return -1;
   }
@@ -264,19 +269,16 @@ int read_texture_data(int code, const std::string &request, Scene &scene, unsign
     if (answer == kCancel) return -1;
   }
   VolData &vd = OwnVolData(phase);
-  Combine(vd.texture_, values, r);
+  Combine(vd.texture_, rd.values, rd.r);
   if (answer == kYes)
     for (int i = 0; i < 6; i++) phase.cell_.cellParam_[i] = scratch.cellParam_[i];
   float mx = -1e30f, mn = 1e30f;
-  for (float v : vd.texture_) {
-    mx = std::max(mx, v);
-    mn = std::min(mn, v);
-  }
+  Range(vd.texture_, mn, mx);
   scene.textureRange_[0] = mn;
   scene.textureRange_[1] = mx;
   phase.contentFlags_ |= Crystal::HAS_TEXTURE;
   scene.dataFlags_ |= Crystal::HAS_TEXTURE;
-  phase.textureImports_.push_back(r.prefix + " " + r.path);
+  phase.textureImports_.push_back(rd.r.prefix + " " + rd.r.path);
   return 0;
 }
 
@@ -291,11 +293,8 @@ int check_isolevel(ObjVector<Crystal> &phases, Scene &scene) {
   for (unsigned long i = 0; i < phases.size(); i++) {
     const VolData *vd = phases[i]->volData_.get();
     if (!vd || !vd->HasData()) continue;
-    for (float v : vd->data_) {
-      mx = std::max(mx, v);
-      mn = std::min(mn, v);
-      sum += std::fabs(v);
-    }
+    Range(vd->data_, mn, mx);
+    for (float v : vd->data_) sum += std::fabs(v);
     count += vd->data_.size();
   }
   double value = 0.0;

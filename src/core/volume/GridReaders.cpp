@@ -53,6 +53,13 @@ void CellFromEdges(const double m[3][3], UnitCell &cell) {
   M.Matrix2Cell(cell.cellParam_);
 }
 
+// Volume spanned by the three columns of m.
+double CellVolume(const double m[3][3]) {
+  return std::fabs(m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                   m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                   m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]));
+}
+
 unsigned long At(const int *n, long x, long y, long z) {
   return (unsigned long)x + ((unsigned long)n[0] + 1) * ((unsigned long)y + ((unsigned long)n[1] + 1) * (unsigned long)z);
 }
@@ -172,9 +179,7 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   } else {
     double scale = sc[0];
     if (scale < 0) {
-      const double det = std::fabs(lat[0][0] * (lat[1][1] * lat[2][2] - lat[1][2] * lat[2][1]) -
-                                   lat[0][1] * (lat[1][0] * lat[2][2] - lat[1][2] * lat[2][0]) +
-                                   lat[0][2] * (lat[1][0] * lat[2][1] - lat[1][1] * lat[2][0]));
+      const double det = CellVolume(lat);
       if (!(det > 0)) return -1;
       scale = std::cbrt(-scale / det);
     }
@@ -211,9 +216,7 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
   if (!ReadPeriodicXFastest(s, nn, grid)) return -1;
   if (volumeFlag) {
-    const double V = std::fabs(lat[0][0] * (lat[1][1] * lat[2][2] - lat[1][2] * lat[2][1]) -
-                               lat[0][1] * (lat[1][0] * lat[2][2] - lat[1][2] * lat[2][0]) +
-                               lat[0][2] * (lat[1][0] * lat[2][1] - lat[1][1] * lat[2][0]));
+    const double V = CellVolume(lat);
     if (V > 0) {
       const double div = V / kBohr3;
       for (float &v : grid) v = (float)(v / div);
