@@ -13,8 +13,18 @@ class Scene;
 void Create_Slices(Scene &scene, int phase, int slice);
 
 // Renews the scene's isosurface store from the volumetric data of the shown
-// phases. The store is replaced by a new one, never emptied in place, because
-// undo entries share it. Writes nothing else of the scene but
-// textureColourRange_; calls no output hook, so it may run beside
-// Create_Slices.
+// phases: for every level of the style, its positive surface (data = +level)
+// then its negative one (data = -level), each over every shown phase with a
+// grid, coloured by the phase's second grid when it has one. The store is
+// replaced by a new one, never emptied in place, because undo entries share
+// it; its levelRanges_ say which rows each level and side added. Writes
+// nothing else of the scene but textureColourRange_; calls no output hook, so
+// it may run beside Create_Slices.
 void create_isosurface(Scene &scene);
+
+// Finishes the store: unit vertex normals, a colour table of one row per
+// vertex, the range of the colouring values (textureColourRange_) and each
+// vertex's 1-D texture coordinate: (value - w0) / (w1 - w0) kept within
+// 0.001 .. 0.999 and multiplied by the style's texture sign, where w0 and w1
+// lie at the style's two texture fractions of that range.
+void SetTextureColor(Scene &scene);

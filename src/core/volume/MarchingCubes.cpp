@@ -1,0 +1,465 @@
+#include "core/volume/MarchingCubes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/MatrixD.h"
+#include "core/model/Crystal.h"
+#include "core/model/Slice.h"
+#include "core/model/VolData.h"
+#include "core/volume/Isosurf.h"
+
+void GridRange(const float *range, const int *n, int *lo, int *hi) {
+  for (int m = 0; m < 3; m++) {
+    lo[m] = static_cast<int>(std::floor(static_cast<double>(range[2 * m] * (float)n[m]) + 0.5));
+    hi[m] = static_cast<int>(std::floor(static_cast<double>(range[2 * m + 1] * (float)n[m]) + 0.5));
+  }
+}
+
+namespace {
+
+// Planes whose coefficient along a line is below this are parallel to it.
+const double kParallel = 1.0 / 8388608.0;  // 2^-23
+
+// One family of grid lines (those parallel to axis `axis`): the interval
+// along the line on the inner side of every plane. u and v run over the two
+// other axes, u fastest.
+void LineRanges(ObjVector<Slice> &planes, int axis, int u, int v, const int *n, const int *lo,
+                const int *hi, std::vector<double> &mn, std::vector<double> &mx) {
+  const int nu = hi[u] - lo[u] + 1, nv = hi[v] - lo[v] + 1;
+  const size_t count = nu > 0 && nv > 0 ? static_cast<size_t>(nu) * nv : 0;
+  mn.assign(count, static_cast<double>(lo[axis]) / n[axis]);
+  mx.assign(count, static_cast<double>(hi[axis]) / n[axis]);
+  for (unsigned long p = 0; p < planes.size(); p++) {
+    const Slice &s = *planes[p];
+    const double ca = s.hkl_[axis], cu = s.hkl_[u], cv = s.hkl_[v], D = s.w_;
+    for (int jv = 0; jv < nv; jv++) {
+      const double xv = static_cast<double>(lo[v] + jv) / n[v];
+      for (int ju = 0; ju < nu; ju++) {
+        const double xu = static_cast<double>(lo[u] + ju) / n[u];
+        const size_t e = static_cast<size_t>(jv) * nu + ju;
+        if (std::fabs(ca) < kParallel) {
+          if (cu * xu + cv * xv - D > 0.0) {
+            mn[e] = static_cast<double>(hi[axis] + 1) / n[axis];
+            mx[e] = static_cast<double>(lo[axis] - 1) / n[axis];
+          }
+          continue;
+        }
+        const double cross = (D - cu * xu - cv * xv) / ca;
+        if (ca < 0.0) {
+          if (cross > mn[e]) mn[e] = cross;
+        } else if (cross < mx[e]) {
+          mx[e] = cross;
+        }
+      }
+    }
+  }
+  for (size_t e = 0; e < count; e++) {
+    mn[e] -= 1e-6;
+    mx[e] += 1e-6;
+  }
+}
+
+}  // namespace
+
+void calc_boundary_line_ranges(ObjVector<Slice> &planes, std::vector<double> &aMin,
+                               std::vector<double> &aMax, std::vector<double> &bMin,
+                               std::vector<double> &bMax, std::vector<double> &cMin,
+                               std::vector<double> &cMax, const int *n, int loA, int hiA,
+                               int loB, int hiB, int loC, int hiC) {
+  const int lo[3] = {loA, loB, loC}, hi[3] = {hiA, hiB, hiC};
+  LineRanges(planes, 0, 1, 2, n, lo, hi, aMin, aMax);
+  LineRanges(planes, 1, 0, 2, n, lo, hi, bMin, bMax);
+  LineRanges(planes, 2, 0, 1, n, lo, hi, cMin, cMax);
+}
+
+namespace {
+
+inline const float *StorePoint(const Isosurf &store, const IsoScratch &scratch, int slot) {
+  return slot >= 0 ? store.vertices_.data() + 3 * static_cast<size_t>(slot)
+                   : scratch.vertices.data() + 3 * static_cast<size_t>(-(slot + 1));
+}
+
+inline float SlotValue(const Isosurf &store, const IsoScratch &scratch, int slot) {
+  return slot >= 0 ? store.values_[static_cast<size_t>(slot)]
+                   : scratch.values[static_cast<size_t>(-(slot + 1))];
+}
+
+// Unit normal of the face (q0 - q1) x (q1 - q2) in single precision; false
+// for a degenerate face, which then adds nothing to its vertices' normals.
+inline bool FaceNormal(const float *q0, const float *q1, const float *q2, float *f) {
+  const float a[3] = {q0[0] - q1[0], q0[1] - q1[1], q0[2] - q1[2]};
+  const float b[3] = {q1[0] - q2[0], q1[1] - q2[1], q1[2] - q2[2]};
+  f[0] = a[1] * b[2] - a[2] * b[1];
+  f[1] = a[2] * b[0] - a[0] * b[2];
+  f[2] = a[0] * b[1] - a[1] * b[0];
+  const float len = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+  if (!(len > 0.0f)) return false;
+  f[0] /= len;
+  f[1] /= len;
+  f[2] /= len;
+  return true;
+}
+
+inline void AddNormal(Isosurf &store, int row, const float *f) {
+  float *n = store.normals_.data() + 3 * static_cast<size_t>(row);
+  n[0] += f[0];
+  n[1] += f[1];
+  n[2] += f[2];
+}
+
+inline int AppendVertex(Isosurf &store, const float *p, float value) {
+  const int row = static_cast<int>(store.vertices_.rows());
+  std::vector<float> &v = store.vertices_.data_;
+  v.push_back(p[0]);
+  v.push_back(p[1]);
+  v.push_back(p[2]);
+  std::vector<float> &n = store.normals_.data_;
+  n.push_back(0.0f);
+  n.push_back(0.0f);
+  n.push_back(0.0f);
+  store.values_.push_back(value);
+  return row;
+}
+
+inline void AppendTriangle(Isosurf &store, int a, int b, int c) {
+  std::vector<int> &t = store.triangles_.data_;
+  t.push_back(a);
+  t.push_back(b);
+  t.push_back(c);
+}
+
+}  // namespace
+
+void clip_isosurface_triangle(int *slots, Isosurf &store, IsoScratch &scratch,
+                              ObjVector<Slice> &planes) {
+  const int inStore = (slots[0] >= 0) + (slots[1] >= 0) + (slots[2] >= 0);
+  if (inStore == 0) return;
+  float f[3];
+  const bool hasNormal = FaceNormal(StorePoint(store, scratch, slots[0]),
+                                    StorePoint(store, scratch, slots[1]),
+                                    StorePoint(store, scratch, slots[2]), f);
+  if (inStore == 3) {
+    AppendTriangle(store, slots[0], slots[1], slots[2]);
+    if (hasNormal)
+      for (int k = 0; k < 3; k++) AddNormal(store, slots[k], f);
+    return;
+  }
+  // Walk the edges (q1, q2), (q2, q0), (q0, q1), keeping inner vertices and
+  // putting a new vertex where an edge leaves the region.
+  int poly[4], count = 0;
+  static const int kWalk[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+  for (int e = 0; e < 3 && count < 4; e++) {
+    const int sa = slots[kWalk[e][0]], sb = slots[kWalk[e][1]];
+    if (sa >= 0) poly[count++] = sa;
+    if ((sa >= 0) == (sb >= 0) || count >= 4) continue;
+    // Copies: appending below may move the store's arrays.
+    float qa[3], qb[3];
+    const float *pa = StorePoint(store, scratch, sa), *pb = StorePoint(store, scratch, sb);
+    for (int k = 0; k < 3; k++) {
+      qa[k] = pa[k];
+      qb[k] = pb[k];
+    }
+    const bool aInner = sa >= 0;
+    double best = aInner ? 1.0 : 0.0;
+    for (unsigned long p = 0; p < planes.size(); p++) {
+      const Slice &s = *planes[p];
+      const double ga = s.normal_[0] * qa[0] + s.normal_[1] * qa[1] + s.normal_[2] * qa[2] - s.dist_;
+      const double gb = s.normal_[0] * qb[0] + s.normal_[1] * qb[1] + s.normal_[2] * qb[2] - s.dist_;
+      const double t = ga / (ga - gb);
+      if (!(t >= -1e-5 && t <= 1.00001)) continue;
+      if (aInner ? t < best : t > best) best = t;
+    }
+    float q[3];
+    for (int k = 0; k < 3; k++) q[k] = static_cast<float>(qa[k] + best * (qb[k] - qa[k]));
+    poly[count++] = AppendVertex(store, q, SlotValue(store, scratch, sa));
+  }
+  if (count < 3) return;
+  AppendTriangle(store, poly[0], poly[1], poly[2]);
+  if (count == 4) AppendTriangle(store, poly[0], poly[2], poly[3]);
+  if (hasNormal)
+    for (int k = 0; k < count; k++) AddNormal(store, poly[k], f);
+}
+
+namespace {
+
+// Everything one polygonize_isosurface call shares between its slabs.
+struct GridWalk {
+  const float *data, *colour;
+  int n[3], lo[3], count[3];  // intervals, first grid index, points per axis
+  float level, sign;
+  double T;                   // the threshold level * sign
+  std::vector<long> w[3], pw[3];  // stored offset of each index and of its predecessor
+  std::vector<double> frac[3];    // fractional coordinate of each index
+  double A[3][4];                 // fractional to drawing frame
+  bool clipping;
+  std::vector<double> lineMin[3], lineMax[3];
+  ObjVector<Slice> *planes;
+};
+
+// Slot offsets of the twelve edges of the cube whose far corner is P: the
+// layer (0 previous, 1 current) and the offset from P's slot triple.
+struct EdgeSlot {
+  int layer;
+  long offset;
+};
+
+// The surface of the layers kBegin .. kEnd - 1 (indices into the range) of
+// one grid walk, in a store of its own. When kBegin > 0 the layer before it
+// is walked first for the vertices that its cubes share with the slab
+// before: those become the first `ghosts` rows of `part`, each named by its
+// slot (3 * point + axis) in ghostSlot, and are replaced by that slab's rows
+// when the slabs are joined. lastSlots keeps the slots of the last layer for
+// the slab after.
+struct Slab {
+  Isosurf part;
+  int ghosts = 0;
+  std::vector<int> ghostSlot;
+  std::vector<int> lastSlots;
+};
+
+void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
+  const int Na = g.count[0], Nb = g.count[1];
+  const size_t layer = static_cast<size_t>(Na) * Nb;
+  Isosurf &store = slab.part;
+  std::vector<unsigned char> inside[2] = {std::vector<unsigned char>(layer),
+                                          std::vector<unsigned char>(layer)};
+  std::vector<int> slots[2] = {std::vector<int>(3 * layer), std::vector<int>(3 * layer)};
+  IsoScratch scratch;
+  const long dA = 3, dB = 3L * Na;
+  const EdgeSlot edgeSlot[12] = {{0, -dB + 0},      {0, 1},       {0, 0},  {0, -dA + 1},
+                                 {1, -dB + 0},      {1, 1},       {1, 0},  {1, -dA + 1},
+                                 {1, -dA - dB + 2}, {1, -dB + 2}, {1, 2},  {1, -dA + 2}};
+  const float *data = g.data, *colour = g.colour;
+  const float level = g.level, sign = g.sign;
+
+  // A vertex on the edge that ends at P = (ii, jj, kk) along `axis`.
+  auto makeVertex = [&](int axis, int ii, int jj, int kk, long idx0, long idx1) -> int {
+    const double v0 = data[idx0], v1 = data[idx1];
+    const double t = (g.T - v0) / (v1 - v0);
+    double x[3] = {g.frac[0][ii], g.frac[1][jj], g.frac[2][kk]};
+    x[axis] -= t / g.n[axis];
+    const double c0 = colour[idx0], c1 = colour[idx1];
+    const float value = static_cast<float>(c0 + t * (c1 - c0));
+    float p[3];
+    for (int r = 0; r < 3; r++)
+      p[r] = static_cast<float>(g.A[r][0] * x[0] + g.A[r][1] * x[1] + g.A[r][2] * x[2] +
+                                g.A[r][3]);
+    bool in = true;
+    if (g.clipping) {
+      const size_t e = axis == 0   ? static_cast<size_t>(kk) * Nb + jj
+                       : axis == 1 ? static_cast<size_t>(kk) * Na + ii
+                                   : static_cast<size_t>(jj) * Na + ii;
+      in = x[axis] >= g.lineMin[axis][e] && x[axis] <= g.lineMax[axis][e];
+    }
+    if (in) return AppendVertex(store, p, value);
+    const int row = static_cast<int>(scratch.values.size());
+    scratch.vertices.insert(scratch.vertices.end(), p, p + 3);
+    scratch.values.push_back(value);
+    return -(row + 1);
+  };
+
+  auto fillInside = [&](int kk, unsigned char *in) {
+    const long zc = g.w[2][kk];
+    for (int jj = 0; jj < Nb; jj++) {
+      const float *row = data + zc + g.w[1][jj];
+      const long *wa = g.w[0].data();
+      unsigned char *r = in + static_cast<size_t>(jj) * Na;
+      for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
+    }
+  };
+
+  // The shared layer before the slab: its vertices along a and b.
+  if (kBegin > 0) {
+    const int kk = kBegin - 1;
+    fillInside(kk, inside[1].data());
+    const unsigned char *c = inside[1].data();
+    int *s = slots[1].data();
+    const long zc = g.w[2][kk];
+    for (int jj = 0; jj < Nb; jj++)
+      for (int ii = 0; ii < Na; ii++) {
+        const size_t at = static_cast<size_t>(jj) * Na + ii;
+        const long idx = g.w[0][ii] + g.w[1][jj] + zc;
+        for (int axis = 0; axis < 2; axis++) {
+          const bool edge = axis == 0 ? ii > 0 && c[at - 1] != c[at] : jj > 0 && c[at - Na] != c[at];
+          if (!edge) continue;
+          const long idx1 = axis == 0 ? g.pw[0][ii] + g.w[1][jj] + zc : g.w[0][ii] + g.pw[1][jj] + zc;
+          const int slot = makeVertex(axis, ii, jj, kk, idx, idx1);
+          s[3 * at + axis] = slot;
+          if (slot >= 0) slab.ghostSlot.push_back(static_cast<int>(3 * at + axis));
+        }
+      }
+    slab.ghosts = static_cast<int>(store.vertices_.rows());
+  }
+
+  for (int kk = kBegin; kk < kEnd; kk++) {
+    inside[0].swap(inside[1]);
+    slots[0].swap(slots[1]);
+    unsigned char *in1 = inside[1].data();
+    const unsigned char *in0 = inside[0].data();
+    int *s1 = slots[1].data();
+    const int *s0 = slots[0].data();
+    const long zc = g.w[2][kk], zp = g.pw[2][kk];
+    fillInside(kk, in1);
+    for (int jj = 0; jj < Nb; jj++) {
+      const size_t rowBase = static_cast<size_t>(jj) * Na;
+      const unsigned char *c = in1 + rowBase;  // current layer, row j
+      const unsigned char *p = in0 + rowBase;  // previous layer, row j
+      // Rows j - 1 (read only when j is past the first row).
+      const unsigned char *cb = jj > 0 ? c - Na : c;
+      const unsigned char *pb = jj > 0 ? p - Na : p;
+      const long yc = g.w[1][jj], yp = g.pw[1][jj];
+      const bool fullRow = jj > 0 && kk > 0;
+      for (int ii = 0; ii < Na; ii++) {
+        const unsigned char here = c[ii];
+        const bool fullCube = fullRow && ii > 0;
+        int cube = 0;
+        if (fullCube) {
+          cube = pb[ii - 1] | pb[ii] << 1 | p[ii] << 2 | p[ii - 1] << 3 | cb[ii - 1] << 4 |
+                 cb[ii] << 5 | here << 6 | c[ii - 1] << 7;
+          if (cube == 0 || cube == 255) continue;
+        }
+        int *slot = s1 + 3 * (rowBase + ii);
+        const long idx = g.w[0][ii] + yc + zc;
+        if (ii > 0 && c[ii - 1] != here)
+          slot[0] = makeVertex(0, ii, jj, kk, idx, g.pw[0][ii] + yc + zc);
+        if (jj > 0 && cb[ii] != here)
+          slot[1] = makeVertex(1, ii, jj, kk, idx, g.w[0][ii] + yp + zc);
+        if (kk > 0 && p[ii] != here)
+          slot[2] = makeVertex(2, ii, jj, kk, idx, g.w[0][ii] + yc + zp);
+        if (!fullCube) continue;
+        const signed char *tri = mc::kTables.tris[cube];
+        const int *layerSlots[2] = {s0 + 3 * (rowBase + ii), slot};
+        for (int t = 0; tri[t] >= 0; t += 3) {
+          int q[4];
+          for (int v = 0; v < 3; v++) {
+            const EdgeSlot &es = edgeSlot[static_cast<int>(tri[t + v])];
+            q[v] = layerSlots[es.layer][es.offset];
+          }
+          if (q[0] >= 0 && q[1] >= 0 && q[2] >= 0) {
+            const float *v = store.vertices_.data();
+            float f[3];
+            AppendTriangle(store, q[0], q[1], q[2]);
+            if (FaceNormal(v + 3 * static_cast<size_t>(q[0]), v + 3 * static_cast<size_t>(q[1]),
+                           v + 3 * static_cast<size_t>(q[2]), f))
+              for (int k = 0; k < 3; k++) AddNormal(store, q[k], f);
+          } else {
+            clip_isosurface_triangle(q, store, scratch, *g.planes);
+          }
+        }
+      }
+    }
+  }
+  slab.lastSlots.swap(slots[1]);
+}
+
+// Layers per slab: fixed, so that the result does not depend on the number
+// of threads.
+const int kSlabLayers = 8;
+
+}  // namespace
+
+void polygonize_isosurface(Crystal &phase, Isosurf &store, const float *data, const float *colour,
+                           MatrixD &toDrawing, float level, float sign) {
+  const VolData *vd = phase.volData_.get();
+  if (!vd || !data || !colour) return;
+  GridWalk g;
+  for (int m = 0; m < 3; m++) g.n[m] = vd->n_[m];
+  if (g.n[0] <= 0 || g.n[1] <= 0 || g.n[2] <= 0) return;
+  int hi[3];
+  GridRange(phase.range_, g.n, g.lo, hi);
+  for (int m = 0; m < 3; m++) {
+    g.count[m] = hi[m] - g.lo[m] + 1;
+    if (g.count[m] <= 0) return;
+  }
+  g.data = data;
+  g.colour = colour;
+  g.level = level;
+  g.sign = sign;
+  // Threshold: the single-precision product, used in double; a point is
+  // inside when level < v * sign in single precision.
+  g.T = static_cast<double>(level * sign);
+  g.planes = &phase.cutPlanesExpanded_;
+  g.clipping = g.planes->size() > 0;
+  calc_boundary_line_ranges(*g.planes, g.lineMin[0], g.lineMax[0], g.lineMin[1], g.lineMax[1],
+                            g.lineMin[2], g.lineMax[2], g.n, g.lo[0], hi[0], g.lo[1], hi[1],
+                            g.lo[2], hi[2]);
+  const long stride[3] = {1, static_cast<long>(g.n[0]) + 1,
+                          (static_cast<long>(g.n[0]) + 1) * (static_cast<long>(g.n[1]) + 1)};
+  for (int m = 0; m < 3; m++) {
+    g.w[m].resize(g.count[m]);
+    g.pw[m].resize(g.count[m]);
+    g.frac[m].resize(g.count[m]);
+    for (int q = 0; q < g.count[m]; q++) {
+      const int i = g.lo[m] + q;
+      const int s = PeriodicIndex(i, g.n[m]);
+      g.w[m][q] = s * stride[m];
+      // The predecessor of stored index 0 is n - 1 of the same line.
+      g.pw[m][q] = (s == 0 ? g.n[m] - 1 : s - 1) * stride[m];
+      g.frac[m][q] = static_cast<double>(i) / g.n[m];
+    }
+  }
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 4; c++) g.A[r][c] = toDrawing(r, c);
+
+  // The layers are walked in slabs side by side; the slabs' stores are then
+  // joined in layer order, so the store holds the same rows in the same
+  // order as one walk over all layers would give.
+  const int Nc = g.count[2];
+  const int nSlabs = (Nc + kSlabLayers - 1) / kSlabLayers;
+  std::vector<Slab> slabs(nSlabs);
+  const bool parallel = nSlabs > 1 && static_cast<double>(g.count[0]) * g.count[1] * Nc > 1e5;
+#pragma omp parallel for schedule(dynamic, 1) if (parallel)
+  for (int s = 0; s < nSlabs; s++)
+    WalkSlab(g, s * kSlabLayers, std::min(Nc, (s + 1) * kSlabLayers), slabs[s]);
+
+  std::vector<long> vOff(nSlabs), tOff(nSlabs);
+  long nv = static_cast<long>(store.vertices_.rows()), nt = static_cast<long>(store.triangles_.rows());
+  for (int s = 0; s < nSlabs; s++) {
+    vOff[s] = nv;
+    tOff[s] = nt;
+    nv += static_cast<long>(slabs[s].part.vertices_.rows()) - slabs[s].ghosts;
+    nt += static_cast<long>(slabs[s].part.triangles_.rows());
+  }
+  store.vertices_.data_.resize(3 * static_cast<size_t>(nv));
+  store.normals_.data_.resize(3 * static_cast<size_t>(nv));
+  store.values_.resize(static_cast<size_t>(nv));
+  store.triangles_.data_.resize(3 * static_cast<size_t>(nt));
+  // The store row of a slab's row.
+  auto globalRow = [&](int s, int row) -> int {
+    const Slab &slab = slabs[s];
+    if (row >= slab.ghosts) return static_cast<int>(vOff[s] + row - slab.ghosts);
+    const Slab &before = slabs[s - 1];
+    const int prev = before.lastSlots[slab.ghostSlot[row]];
+    return static_cast<int>(vOff[s - 1] + prev - before.ghosts);
+  };
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int s = 0; s < nSlabs; s++) {
+    const Isosurf &part = slabs[s].part;
+    const int G = slabs[s].ghosts;
+    const size_t rows = part.vertices_.rows() - G;
+    std::copy(part.vertices_.data_.begin() + 3 * G, part.vertices_.data_.end(),
+              store.vertices_.data_.begin() + 3 * vOff[s]);
+    std::copy(part.normals_.data_.begin() + 3 * G, part.normals_.data_.end(),
+              store.normals_.data_.begin() + 3 * vOff[s]);
+    std::copy(part.values_.begin() + G, part.values_.begin() + G + rows,
+              store.values_.begin() + vOff[s]);
+    const std::vector<int> &t = part.triangles_.data_;
+    int *out = store.triangles_.data_.data() + 3 * tOff[s];
+    for (size_t k = 0; k < t.size(); k++) out[k] = globalRow(s, t[k]);
+  }
+  // The normals that a slab's faces gave the shared vertices of the slab
+  // before; each slab only reaches into the one before it.
+#pragma omp parallel for schedule(static) if (parallel)
+  for (int s = 1; s < nSlabs; s++) {
+    const Isosurf &part = slabs[s].part;
+    for (int r = 0; r < slabs[s].ghosts; r++) {
+      float *n = store.normals_.data() + 3 * static_cast<size_t>(globalRow(s, r));
+      const float *add = part.normals_.row(r);
+      n[0] += add[0];
+      n[1] += add[1];
+      n[2] += add[2];
+    }
+  }
+}
