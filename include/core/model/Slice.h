@@ -7,17 +7,22 @@
 
 #include "base/Vector.h"
 #include "core/model/HKLPlane.h"
+#include "core/model/SliceProp.h"
+
+class MatrixD;
 
 class Slice : public HKLPlane {
  public:
   Slice();
   // A copy takes the plane (indices, D, normal, distance, colour, flags) and
   // none of the geometry: that is rebuilt for the copy where it is drawn.
+  // The 2D settings are copied deeply, so the copy never shares them.
   Slice(const Slice &src);
   ~Slice() override {}
   CloneableObj *Clone(unsigned flags) override;
 
-  // Drops the geometry, keeping the plane.
+  // Drops the geometry and the contour lines, keeping the plane and its 2D
+  // settings.
   void Clear();
 
   // Outline of the plane clipped to the drawing range: drawing-frame points
@@ -30,7 +35,23 @@ class Slice : public HKLPlane {
   std::vector<float> sectionValues_;
   std::vector<float> texCoords_;
   std::vector<int> triangles_;
+  // Contour lines of a 2D slice: one list per contour level, whose first
+  // entry holds the level's value alone and every further entry one line
+  // segment as two points (x, y, z twice, slice frame).
+  int contourCount_ = 0;
+  std::vector<std::vector<std::vector<float>>> contourLines_;
+  // The 2D-window settings; empty for the planes of the 3D view.
+  ObjContainer<SliceProp> props_;
 };
+
+// Builds the outline of the plane h.x = D (fractional x) inside the drawing
+// range `range` (minimum and maximum along a, b, c), widened by 0.1 on
+// every side when `margin` is not 0: the points where the plane meets the
+// edges of the range box that run along the axis of its largest index,
+// transformed into the drawing frame by the 4 x 4 `toDrawing` and ordered
+// around the plane. Empties the rest of the plane's geometry first. A plane
+// that misses the box leaves fewer than three points.
+void CreateLatticePlane(Slice &plane, const float *range, MatrixD &toDrawing, int margin);
 
 // ---- symmetry expansion of planes
 class Crystal;

@@ -6,11 +6,20 @@
 class Scene;
 
 // Rebuilds the lattice planes and sections of phase `phase` (below 0: every
-// phase): planesExpanded_ from planes_ by symmetry. `slice` below 0 with
-// `phase` below 0 also covers the faces of the drawing range and the
-// boundary planes. Writes only the phases' plane and section lists; calls no
+// phase): planesExpanded_ from planes_ by symmetry with their outlines, and
+// on each the section of the phase's grid (the whole plane once, or where
+// |value| reaches the style's lattice-plane cutoff level). `slice` below 0
+// with `phase` below 0 also builds the caps on the faces of the drawing range
+// and on the boundary planes, which cover the region beyond the smallest
+// isosurface level so that cut surfaces look solid. Ends with
+// SetSliceColor. Writes only the phases' plane and section lists; calls no
 // output hook, so it may run beside create_isosurface.
 void Create_Slices(Scene &scene, int phase, int slice);
+
+// Texture coordinates of every section of every phase: (value - min) /
+// (max - min) over the style's section colour range, kept within 1e-4 ..
+// 0.999 unless bit 1 of the style's section flags is set.
+void SetSliceColor(Scene &scene);
 
 // Renews the scene's isosurface store from the volumetric data of the shown
 // phases: for every level of the style, its positive surface (data = +level)

@@ -178,7 +178,8 @@ TEST(AtomGeneration, RangeFacesAndBoundaryPlanes) {
   Slice *plane = new Slice;
   plane->hkl_[0] = 1;
   plane->hkl_[1] = plane->hkl_[2] = 0;
-  plane->w_ = 0.5;
+  // 2.5 A from the origin in the 5 A cell: D = 0.5.
+  plane->dist_ = 2.5;
   plane->flags_ = 0;
   phase->cutPlanes_.add(plane);
   Build(*phase);

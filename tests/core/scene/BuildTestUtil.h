@@ -98,6 +98,11 @@ inline void SetFrame(Crystal &phase) {
   inv.Inverse();
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++) phase.xyz2c_(i, j) = inv(i, j);
+  // The scene's build keeps o2c_ the inverse of c2o_ (plane distances need it).
+  MatrixDD o2c(phase.cell_.c2o_, 'N');
+  o2c.Inverse();
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) phase.cell_.o2c_(i, j) = o2c(i, j);
 }
 
 inline void SetCellAndGroup(Crystal &phase, const float *cell, int group) {
