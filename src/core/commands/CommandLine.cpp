@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/Commands.h"
+#include "core/commands/Commands.h"
 #include "core/scene/Scene.h"
 
 namespace {

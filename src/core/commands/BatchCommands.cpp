@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/document/Commands.h"
+#include "core/commands/Commands.h"
 #include "core/document/Document.h"
-#include "core/document/ExportData.h"
+#include "core/commands/ExportData.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 

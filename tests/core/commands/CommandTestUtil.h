@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/Commands.h"
+#include "core/commands/Commands.h"
 #include "core/document/DefaultParam.h"
 #include "core/formats/CifRead.h"
 #include "core/model/Element.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "core/document/CommandTestUtil.h"
-#include "core/document/ExportData.h"
+#include "core/commands/CommandTestUtil.h"
+#include "core/commands/ExportData.h"
 #include "core/model/ModelFixtures.h"
 
 using cmdtest::CommandTest;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/diffraction/ReflectionPowder.h"
-#include "core/document/Commands.h"
+#include "core/commands/Commands.h"
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "core/document/CommandTestUtil.h"
-#include "core/document/ExportData.h"
+#include "core/commands/CommandTestUtil.h"
+#include "core/commands/ExportData.h"
 #include "core/model/ModelFixtures.h"
 
 using cmdtest::CommandTest;

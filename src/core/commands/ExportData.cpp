@@ -1,4 +1,4 @@
-#include "core/document/ExportData.h"
+#include "core/commands/ExportData.h"
 
 #include <fcntl.h>
 #include <unistd.h>
