@@ -291,3 +291,15 @@ TEST_F(CommandTest, CalcFWritesATableAndRefusesUnusableResolutions) {
     EXPECT_GE(d, 2.0 - 1e-6);
   }
 }
+
+TEST_F(CommandTest, PowderNeedsADataSetAndTheSimulation) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("ITG_monoclinic.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  OutputCapture out;
+  EXPECT_EQ(Run("-powder", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("no powder data set"), std::string::npos);
+  scene->dataSets_.add(new DataSet);
+  OutputCapture::err().clear();
+  EXPECT_EQ(Run("-powder", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("not available"), std::string::npos);
+}
