@@ -128,9 +128,11 @@ struct ListReader {
         const size_t slash = p.find('/');
         if (slash == std::string::npos || !(Has(p, "Occupation factor, g") || Has(p, "Occupancy, g")))
           continue;
+        // The label is the word just before the "/": the first word of
+        // the line, or the one after a parameter number.
         std::vector<std::string> w = Words(p.substr(0, slash));
         XSite *site = new XSite;
-        if (!w.empty()) site->SetLabel(w[0].c_str());
+        if (!w.empty()) site->SetLabel(w.back().c_str());
         std::string element = p.substr(slash + 1);
         element = element.substr(0, element.find(':'));
         set_element_from_label(*site, element.c_str(), false);

@@ -145,7 +145,7 @@ bool StoreSite(XSite &site, const std::vector<float> &v, bool overflow) {
   return true;
 }
 
-int ReadStructure(const std::string &path, Crystal &phase, const std::vector<std::string> &lines,
+int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
                   const int pos[5]) {
   const int n = static_cast<int>(lines.size());
   UnitCell &cell = phase.cell_;
@@ -237,7 +237,6 @@ int ReadStructure(const std::string &path, Crystal &phase, const std::vector<std
     Box("Check structure parameters.\n", 52);
     return -1;
   }
-  (void)path;
   return 0;
 }
 
@@ -285,7 +284,7 @@ int readINS_KELMOR(const std::string &path, int, Scene &scene) {
   phase.contentFlags_ |= Crystal::HAS_SITES;
   scene.dataFlags_ |= Crystal::HAS_SITES;
 
-  const int r = ReadStructure(structure, phase, lines, pos);
+  const int r = ReadStructure(phase, lines, pos);
   if (r != 0) return r;
 
   phase.anisoPresent_ = 0;

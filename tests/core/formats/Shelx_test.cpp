@@ -289,3 +289,17 @@ TEST_F(CifTest, ShelxFilesReadBackUnchanged) {
     }
   }
 }
+
+TEST_F(CifTest, ShelxWriterCustomSymmetry) {
+  // Operators that match no table setting (a screw axis off the origin of
+  // P 21) have no lattice letter: they are written as a primitive lattice
+  // without inversion, every operator as a card, not as the "C" of the
+  // name "Custom".
+  ShelxText r("TITL c\nCELL 0.7 5 6 7 90 100 90\nLATT -1\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C\n"
+              "C1 1 0.1 0.2 0.3 11 0.02\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().cell_.latticeId_, 0);
+  r.scene->update_atom_type(false);
+  const std::string text = Export(*r.scene);
+  EXPECT_NE(text.find("\nLATT -1\nSYMM   -x, y+1/2, -z+1/2\nSFAC C\n"), std::string::npos) << text;
+}
