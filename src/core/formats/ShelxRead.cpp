@@ -262,7 +262,9 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
     }
   }
   std::fclose(file);
+  // Displacement parameters of these files are U, isotropic and anisotropic.
   phase.isoIsB_ = 0;
+  phase.anisoKind_ = 0;
 
   // A centrosymmetric lattice: every operator also times the inversion.
   ObjVector<MatrixD> &ops = state.ops;
