@@ -19,6 +19,7 @@ from cctbx.array_family import flex
 import iotbx.shelx
 import libtbx
 
+CCTBX = "cctbx 2022.9 (Debian python3-cctbx 2022.9+ds2+~3.11.2+ds1-6+b1)"
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "formats", "shelx")
 
 # name, cell, space-group symbol, sites: label, site, occupancy, Uiso or
@@ -57,9 +58,8 @@ STRUCTURES = [
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    ref = ["# Written by tools/gen_shelx_fixtures.py with cctbx %s (python %s)"
-           % ("2022.9 (Debian python3-cctbx 2022.9+ds2+~3.11.2+ds1-6+b1)",
-              sys.version.split()[0])]
+    ref = ["# Written by tools/gen_shelx_fixtures.py with %s (python %s)"
+           % (CCTBX, sys.version.split()[0])]
     for name, cell, symbol, sites in STRUCTURES:
         cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
         scs = flex.xray_scatterer()
@@ -74,6 +74,7 @@ def main():
             scs.append(sc)
         xs = xray.structure(crystal_symmetry=cs, scatterers=scs)
         with open(os.path.join(OUT, name + ".ins"), "w") as f:
+            f.write("REM Written by tools/gen_shelx_fixtures.py with %s\n" % CCTBX)
             for line in iotbx.shelx.writer.generator(xs, full_matrix_least_squares_cycles=4,
                                                        overall_scale_factor=0.5, sort_scatterers=False):
                 f.write(line)

@@ -81,14 +81,6 @@ std::string ElementSymbol(const char *word) {
   return s;
 }
 
-// True when the word reads whole as a number: the coefficients of an SFAC
-// card in its long form, which name no element.
-bool IsNumberWord(const char *word) {
-  char *end;
-  std::strtod(word, &end);
-  return end != word && *end == '\0';
-}
-
 struct ShelxState {
   ObjVector<MatrixD> ops;        // the identity first, then the SYMM cards
   char letter = 'P';             // lattice letter of LATT
@@ -128,9 +120,10 @@ void ReadSfacCard(const char *args, ShelxState &state) {
   std::string text(args);
   char *save = nullptr;
   for (char *w = strtok_r(&text[0], " \t", &save); w; w = strtok_r(nullptr, " \t", &save)) {
-    // The long form gives one element and its form-factor coefficients:
-    // the numbers are no elements and must not shift the numbering.
-    if (IsNumberWord(w)) continue;
+    // The long form gives one element and its form-factor coefficients
+    // (continued with "="): the numbers are no elements and must not shift
+    // the numbering.
+    if (!std::isalpha(static_cast<unsigned char>(w[0]))) continue;
     state.elements.push_back(ElementSymbol(w));
   }
 }

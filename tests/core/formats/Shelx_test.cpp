@@ -303,3 +303,15 @@ TEST_F(CifTest, ShelxWriterCustomSymmetry) {
   const std::string text = Export(*r.scene);
   EXPECT_NE(text.find("\nLATT -1\nSYMM   -x, y+1/2, -z+1/2\nSFAC C\n"), std::string::npos) << text;
 }
+
+TEST_F(CifTest, ShelxScatteringFactorCoefficientsNameNoElement) {
+  // The long form of SFAC gives one element and its coefficients; element 2
+  // is the one of the next card, not a number of the first.
+  ShelxText r("TITL t\nCELL 0.7 5 5 5 90 90 90\n"
+              "SFAC C 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
+              "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC Cl\n"
+              "CL1 2 0.1 0.2 0.3 11 0.02\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 1u);
+  EXPECT_STREQ(r.site(0).symbol_, "Cl");
+}
