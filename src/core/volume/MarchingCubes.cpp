@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/MatrixD.h"
@@ -260,13 +262,21 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
     return -(row + 1);
   };
 
+  // A range along a inside one cell reads each row in one run.
+  bool contiguous = true;
+  for (int ii = 1; ii < Na; ii++) contiguous = contiguous && g.w[0][ii] == g.w[0][0] + ii;
   auto fillInside = [&](int kk, unsigned char *in) {
     const long zc = g.w[2][kk];
     for (int jj = 0; jj < Nb; jj++) {
       const float *row = data + zc + g.w[1][jj];
       const long *wa = g.w[0].data();
       unsigned char *r = in + static_cast<size_t>(jj) * Na;
-      for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
+      if (contiguous) {
+        const float *run = row + wa[0];
+        for (int ii = 0; ii < Na; ii++) r[ii] = level < run[ii] * sign;
+      } else {
+        for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
+      }
     }
   };
 
@@ -312,6 +322,20 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
       const long yc = g.w[1][jj], yp = g.pw[1][jj];
       const bool fullRow = jj > 0 && kk > 0;
       for (int ii = 0; ii < Na; ii++) {
+        // Seven cubes in a row whose corners are all inside or all outside
+        // hold no vertex and no triangle: skipped together.
+        if (fullRow && ii > 0 && ii + 7 <= Na) {
+          std::uint64_t w0, w1, w2, w3;
+          std::memcpy(&w0, c + ii - 1, 8);
+          std::memcpy(&w1, cb + ii - 1, 8);
+          std::memcpy(&w2, p + ii - 1, 8);
+          std::memcpy(&w3, pb + ii - 1, 8);
+          const std::uint64_t ones = 0x0101010101010101ULL;
+          if ((w0 | w1 | w2 | w3) == 0 || (w0 & w1 & w2 & w3) == ones) {
+            ii += 6;
+            continue;
+          }
+        }
         const unsigned char here = c[ii];
         const bool fullCube = fullRow && ii > 0;
         int cube = 0;
