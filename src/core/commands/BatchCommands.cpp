@@ -79,7 +79,9 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
   read->filePath_ = path;
   IO::getFileName(path, read->fileName_);
   IO::Printf("Reading... %s\n", path.c_str());
-  if (ReadFile(*read) != 0) {
+  const int result = ReadFile(*read);
+  if (result != 0) {
+    IO::PrintIoError(path, result);
     IO::Printf("Failed to read %s\n", path.c_str());
     Object::Release(read);
     return -1;

@@ -348,3 +348,24 @@ TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
   EXPECT_EQ(static_cast<size_t>(rows), reference.size());
   EXPECT_NEAR(largest, 100.0, 1e-3);
 }
+
+// Every phase's table is kept: the last phase writes the name asked for, as
+// a single phase would, and each earlier one a name with its number.
+TEST_F(CommandTest, CalcFKeepsTheTableOfEveryPhase) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
+  SceneRef second(cmdtest::LoadCif(cmdtest::CifData("cu3182sup1.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  ASSERT_NE(second.operator->(), nullptr);
+  scene->phases_.append(second->phases_);
+  cmdtest::Prepare(*scene);
+  OutputCapture out;
+  ASSERT_EQ(Run("-calcf out=sf.txt resolution=3", scene.ptr()), 0);
+  EXPECT_NE(OutputCapture::out().find("Structure factors were saved to sf_phase1.txt\n"),
+            std::string::npos);
+  EXPECT_NE(OutputCapture::out().find("Structure factors were saved to sf.txt\n"),
+            std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("Failed to write"), std::string::npos);
+  // The two tables differ: each holds its own phase.
+  ASSERT_TRUE(IO::FileExists(Path("sf_phase1.txt").c_str()));
+  EXPECT_NE(ReadText(Path("sf_phase1.txt")), ReadText(Path("sf.txt")));
+}
