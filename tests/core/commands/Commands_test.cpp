@@ -114,10 +114,23 @@ TEST_F(CommandTest, SaveChecksItsWordsAndPassesTheOptions) {
   EXPECT_EQ(Run("-oc1 g.3ed", scene.ptr()), -1);
   EXPECT_NE(OutputCapture::err().find("There is no phase 2"), std::string::npos);
   EXPECT_FALSE(IO::FileExists(Path("g.3ed").c_str()));
-  // "-o1" picks the second type of ".ins"; neither writer is in this build,
-  // which the command reports as a failure rather than an empty file.
-  EXPECT_EQ(Run("-o1 out.ins", scene.ptr()), -1);
-  EXPECT_FALSE(IO::FileExists(Path("out.ins").c_str()));
+  // "-o1" picks the second type of ".ins": the Rietveld input made from
+  // its template instead of a SHELX file.
+  EXPECT_EQ(Run("-o shelx.ins", scene.ptr()), 0);
+  EXPECT_EQ(ReadText(Path("shelx.ins")).compare(0, 5, "TITL "), 0);
+  EXPECT_EQ(Run("-o1 kelmor.ins", scene.ptr()), 0);
+  EXPECT_EQ(ReadText(Path("kelmor.ins")).find("TITL "), std::string::npos);
+  EXPECT_NE(ReadText(Path("kelmor.ins")), "");
+  // A writer's own failure reaches the command: without its template the
+  // Rietveld writer fails, and the file that was there stays.
+  defParam.templatePath_ = Path("no-template.ins");
+  const std::string old = dir_.Write("old.ins", "kept\n");
+  OutputCapture::out().clear();
+  EXPECT_EQ(Run("-o1 old.ins", scene.ptr()), -1);
+  EXPECT_EQ(ReadText(old), "kept\n");
+  EXPECT_NE(OutputCapture::err().find("Failed to export " + std::string("old.ins")),
+            std::string::npos)
+      << OutputCapture::err();
   // The coordinate list writes the first phase whatever the phase says.
   EXPECT_EQ(Run("-o2c1 out.gin", scene.ptr()), 0);
   EXPECT_EQ(ReadLines(Path("out.gin")).back(), "end");
