@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "core/formats/CifWrite.h"
+#include "core/formats/KelmorWrite.h"
+#include "core/formats/ShelxWrite.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -52,6 +54,15 @@ typedef bool (*Writer)(const std::string &tempPath, FILE *stream, Scene &scene, 
 
 bool WriteCif(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return exportCIFfile(tempPath, scene) == 0;
+}
+
+bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
+  return exportSHELXfile(tempPath, scene, phase) == 0;
+}
+
+// A missing template is reported by the writer and fails the export.
+bool WriteKelmor(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportKELMORfile(tempPath, scene, option, phase) == 0;
 }
 
 // The plain grid texts: title, cell, point counts, then the main grid with
@@ -113,6 +124,8 @@ Writer WriterOf(int id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
     case EXPORT_CIF: return WriteCif;
+    case EXPORT_SHELX: return WriteShelx;
+    case EXPORT_KELMOR: return WriteKelmor;
     case EXPORT_COORD: return WriteCoord;
     case EXPORT_COORD_CORE: return WriteCoordCore;
     default: return nullptr;

@@ -112,10 +112,13 @@ TEST_F(CommandTest, SaveChecksItsWordsAndPassesTheOptions) {
   EXPECT_EQ(Run("-oc1 g.3ed", scene.ptr()), -1);
   EXPECT_NE(OutputCapture::err().find("There is no phase 2"), std::string::npos);
   EXPECT_FALSE(IO::FileExists(Path("g.3ed").c_str()));
-  // "-o1" picks the second type of ".ins"; neither writer is in this build,
-  // which the command reports as a failure rather than an empty file.
-  EXPECT_EQ(Run("-o1 out.ins", scene.ptr()), -1);
-  EXPECT_FALSE(IO::FileExists(Path("out.ins").c_str()));
+  // "-o1" picks the second type of ".ins", the KELMOR input file.
+  EXPECT_EQ(Run("-o1 out.ins", scene.ptr()), 0);
+  EXPECT_NE(cmdtest::ReadText(Path("out.ins")).find("\nVNS1 = 'A-"), std::string::npos);
+  // A writer that is not in this build is reported as a failure rather than
+  // an empty file.
+  EXPECT_EQ(Run("-o out.pdb", scene.ptr()), -1);
+  EXPECT_FALSE(IO::FileExists(Path("out.pdb").c_str()));
   // The coordinate list writes the first phase whatever the phase says.
   EXPECT_EQ(Run("-o2c1 out.gin", scene.ptr()), 0);
   EXPECT_EQ(ReadLines(Path("out.gin")).back(), "end");
