@@ -118,6 +118,12 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+// The native writer; this build has none yet.
+bool WriteNative(const std::string &, FILE *, Scene &, int, int) {
+  IO::PrintError("Writing the native file is not available yet.\n");
+  return false;
+}
+
 // The writer of each id from 1 to 24; null where this build has none yet.
 Writer WriterOf(int id) {
   switch (id) {
@@ -150,6 +156,35 @@ bool CanWrite(const std::string &path) {
 
 void ReportUnwritable(const std::string &path) {
   IO::PrintError("Failed to export %s\n\nPermission denied.\n", path.c_str());
+}
+
+// Runs `writer` on a temporary file beside `path` and moves the result into
+// place when the writer succeeded; an existing file stays as it was
+// otherwise.
+bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int option,
+                    int phase) {
+  // A file that may not be written keeps its content, although the folder
+  // would allow replacing it.
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    ReportUnwritable(path);
+    return false;
+  }
+  AtomicWrite out(path);
+  if (!out.file()) {
+    ReportUnwritable(path);
+    return false;
+  }
+  // Writers report what they found wrong; this says which export failed.
+  if (!writer(out.temp_path(), out.file(), scene, option, phase)) {
+    IO::PrintError("Failed to export %s\n", path.c_str());
+    return false;
+  }
+  if (!out.Commit()) {
+    IO::PrintError("Failed to export %s\n\nThe file could not be written completely.\n",
+                   path.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -204,27 +239,9 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
                    path.c_str());
     return false;
   }
-  // A file that may not be written keeps its content, although the folder
-  // would allow replacing it.
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
-    ReportUnwritable(path);
-    return false;
-  }
+  return WriteReplacing(path, writer, scene, option, phase);
+}
 
-  AtomicWrite out(path);
-  if (!out.file()) {
-    ReportUnwritable(path);
-    return false;
-  }
-  // Writers report what they found wrong; this says which export failed.
-  if (!writer(out.temp_path(), out.file(), scene, option, phase)) {
-    IO::PrintError("Failed to export %s\n", path.c_str());
-    return false;
-  }
-  if (!out.Commit()) {
-    IO::PrintError("Failed to export %s\n\nThe file could not be written completely.\n",
-                   path.c_str());
-    return false;
-  }
-  return true;
+bool save_native(const std::string &path, Scene &scene) {
+  return WriteReplacing(path, WriteNative, scene, 0, 0);
 }
