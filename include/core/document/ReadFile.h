@@ -26,6 +26,27 @@ int check_format(const char *name);
 // for it) each phase gets the default bond specifications that fit it.
 int readdata(int code, const std::string &path, int phase, Scene &scene);
 
+// The readers of the foreign structure formats live in a layer above this
+// one; they are installed into the dispatcher when the library is loaded
+// (core/formats/ReaderTable.cpp). A slot is a format code, except for the
+// second reader of ".dat" files. A code whose slot is empty is an
+// unsupported type (-2).
+typedef int (*StructureReader)(const std::string &path, Scene &scene);
+typedef int (*PhaseStructureReader)(const std::string &path, int phase, Scene &scene);
+enum {
+  kHTensorReader = 41,  // ".dat" files whose path has "07.dat" (code 26 reads "06.dat")
+  kReaderSlots = 42,
+};
+// Each returns the reader the slot held before.
+// Readers taking (path, scene); the SHELX reader goes into slot 18 and also
+// reads the ".ins" files that hold a TITL or ZERR line (code 17); slot 3 also
+// reads "POSCARS" files with CIF tags, slot 20 the others.
+StructureReader SetStructureReader(int slot, StructureReader reader);
+// Readers taking a phase number: slot 40 (KELMOR input, also the ".ins" files
+// of code 17 that are not SHELX), 33 (STRUCTURE TIDY result) and 29 (KELMOR
+// result list, always given 0).
+PhaseStructureReader SetPhaseStructureReader(int slot, PhaseStructureReader reader);
+
 // ReadFile(Scene&) is declared in core/document/Document.h: it names the
 // scene's file, stores its format code and calls readdata or
 // read_density_data.

@@ -130,9 +130,9 @@ void NativeReader::ReadOldBondSpecs() {
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0, search = -1, boundary = 1, a = 0, b = 0;
-    char n1[BondSpec::NAME_LEN + 1] = "", n2[BondSpec::NAME_LEN + 1] = "";
+    char n1[kLineSize] = "", n2[kLineSize] = "";
     float maxLength = 0.0f, minLength = 0.0f;
-    int n = std::sscanf(line, "%i %10s %10s %f %i %i %i %f %i", &number, n1, n2, &maxLength,
+    int n = std::sscanf(line, "%i %255s %255s %f %i %i %i %f %i", &number, n1, n2, &maxLength,
                         &search, &boundary, &a, &minLength, &b);
     if (n < 1 || number == 0) break;
     BondSpec *spec = new BondSpec;
@@ -142,7 +142,8 @@ void NativeReader::ReadOldBondSpecs() {
     if (n >= 5) spec->searchMode_ = search;
     if (n >= 6) spec->boundaryMode_ = boundary;
     if (n >= 8) spec->minLength_ = minLength;
-    spec->flags_ = static_cast<unsigned short>((1 + 4 * a) | (8 * b));
+    spec->flags_ = static_cast<unsigned short>((1u + 4u * static_cast<unsigned>(a)) |
+                                                (8u * static_cast<unsigned>(b)));
     if (spec->searchMode_ == 2 && spec->boundaryMode_ != 0) spec->boundaryMode_ = 2;
     phase.bondSpecs_.add(spec);
   }
@@ -199,11 +200,12 @@ bool NativeReader::ReadOldStyleLine(const char *line) {
   } else if (has("ATOMT")) {
     while (NextLine(next)) {
       int number = 0;
-      char symbol[3] = "";
+      char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
       float r = 0.0f, c[6];
-      int n = std::sscanf(next, "%i %2s %f %f %f %f %f %f %f", &number, symbol, &r, &c[0], &c[1],
+      int n = std::sscanf(next, "%i %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
                           &c[2], &c[3], &c[4], &c[5]);
       if (n < 1 || number == 0) break;
+      std::snprintf(symbol, sizeof symbol, "%s", word);
       Element *type = new Element(symbol);
       std::memset(type->symbol_, 0, sizeof type->symbol_);
       std::memcpy(type->symbol_, symbol, std::strlen(symbol));
@@ -217,7 +219,7 @@ bool NativeReader::ReadOldStyleLine(const char *line) {
     }
   } else if (has("MODEL")) {
     int n = std::sscanf(line, "%5s %d %d", word, &i[0], &i[1]);
-    if (n >= 2) style.modelKind_ = i[0] - 1;
+    if (n >= 2) style.modelKind_ = static_cast<int>(static_cast<unsigned>(i[0]) - 1u);
     if (n >= 3) style.flags_ = static_cast<unsigned>(i[1]);
   } else if (has("RADII")) {
     if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.radiiType_ = i[0];

@@ -65,6 +65,18 @@ void JoinWords(char *out, size_t size, const char w[4][16]) {
 
 inline unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
+// Symbols of fewer than four words keep no blanks at their end.
+void TrimRight(char *text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+}
+
+// A name word of a line, cut to the field it goes into: a longer word is
+// read whole so that the fields after it stay in place.
+void CopyName(char *field, size_t size, const char *word) {
+  std::snprintf(field, size, "%s", word);
+}
+
 }  // namespace
 
 NativeReader::NativeReader(FILE *file, Scene &scene, const std::string &path)
@@ -129,7 +141,9 @@ void NativeReader::ReadImportStructure() {
   Crystal &phase = Current();
   std::string path = ReadPathLine();
   if (path.empty()) return;
-  const int code = check_format(IO::getFileName(path.c_str()));
+  std::string name;
+  IO::getFileName(path, name);
+  const int code = check_format(name.c_str());
   Scene *temp = new Scene(1);
   temp->AddRef();
   const int result = readdata(code, path, 0, *temp);
@@ -194,6 +208,7 @@ void NativeReader::ReadGroup() {
     std::snprintf(cell.spgName_, sizeof cell.spgName_, "Custom");
   else
     JoinWords(cell.spgName_, sizeof cell.spgName_, w);
+  TrimRight(cell.spgName_);
   if (!cell.isMagnetic()) return;
   // The file keeps the catalogue number of a magnetic setting.
   bool valid = number >= 1 && number <= 230;
@@ -223,7 +238,10 @@ void NativeReader::ReadParentGroup() {
   int number = cell.parentSpgNumber_, dummy;
   std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &dummy, w[0], w[1], w[2], w[3]);
   cell.parentSpgNumber_ = number;
-  if (w[0][0]) JoinWords(cell.parentSpgName_, sizeof cell.parentSpgName_, w);
+  if (w[0][0]) {
+    JoinWords(cell.parentSpgName_, sizeof cell.parentSpgName_, w);
+    TrimRight(cell.parentSpgName_);
+  }
 }
 
 void NativeReader::ReadSymop() {
@@ -328,11 +346,13 @@ int NativeReader::ReadSites() {
     }
     if (!NextLine(line)) break;
     int number = 0;
-    char symbol[3] = "", label[kLineSize] = "";
+    // Symbols of ions ("Fe3+") and labels are read whole and cut to their
+    // fields, so that the numbers after them stay in place.
+    char symbol[kLineSize] = "", label[kLineSize] = "";
     float occ = 1.0f, xyz[3] = {0, 0, 0};
     short mult = 0;
     char wyckoff = ' ';
-    int n = std::sscanf(line, "%i %2s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
+    int n = std::sscanf(line, "%i %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
                         &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
     if (n < 1 || number == 0) break;
     XSite *site = new XSite;
@@ -438,14 +458,17 @@ void NativeReader::ReadBondSpecs() {
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0, search, boundary, a = 0, b = 0, style, c[3];
+    char w1[kLineSize] = "", w2[kLineSize] = "";
     char n1[BondSpec::NAME_LEN + 1] = "", n2[BondSpec::NAME_LEN + 1] = "";
     float minLength, maxLength, radius, width;
-    int n = std::sscanf(line, "%i %10s %10s %f %f %i %i %i %i %i %f %f %i %i %i", &number, n1, n2,
+    int n = std::sscanf(line, "%i %255s %255s %f %f %i %i %i %i %i %f %f %i %i %i", &number, w1, w2,
                         &minLength, &maxLength, &search, &boundary, &a, &b, &style, &radius,
                         &width, &c[0], &c[1], &c[2]);
     // The closing line (number 0) makes no specification; nor does a line
     // without a number.
     if (n < 1 || number == 0) break;
+    CopyName(n1, sizeof n1, w1);
+    CopyName(n2, sizeof n2, w2);
     BondSpec *spec = new BondSpec;
     BondSpec::SetName(spec->a1_, n1);
     BondSpec::SetName(spec->a2_, n2);
@@ -453,7 +476,8 @@ void NativeReader::ReadBondSpecs() {
     if (n >= 5) spec->maxLength_ = maxLength;
     if (n >= 6) spec->searchMode_ = search;
     if (n >= 7) spec->boundaryMode_ = boundary;
-    spec->flags_ = static_cast<unsigned short>((1 + 4 * a) | (8 * b));
+    spec->flags_ = static_cast<unsigned short>((1u + 4u * static_cast<unsigned>(a)) |
+                                                (8u * static_cast<unsigned>(b)));
     if (n >= 10) spec->style_ = Byte(style);
     if (n >= 11) spec->radius_ = radius;
     if (n >= 12) spec->width_ = width;
@@ -468,9 +492,9 @@ void NativeReader::ReadSiteLooks() {
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0, c[7], label = 0;
-    char name[XSite::LABEL_LEN + 1];
+    char name[kLineSize];
     float radius;
-    int n = std::sscanf(line, "%i %10s %f %i %i %i %i %i %i %i %d", &number, name, &radius, &c[0],
+    int n = std::sscanf(line, "%i %255s %f %i %i %i %i %i %i %i %d", &number, name, &radius, &c[0],
                         &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &label);
     if (n < 11 || number == 0) break;
     if (number < 1 || static_cast<unsigned long>(number) > phase.sites_.size()) continue;
@@ -588,11 +612,12 @@ void NativeReader::ReadAtomTypes() {
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0, c[7] = {0, 0, 0, 0, 0, 0, 0};
-    char symbol[3] = "";
+    char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float radius = 0.0f;
-    int n = std::sscanf(line, "%i %2s %f %i %i %i %i %i %i %i", &number, symbol, &radius, &c[0],
+    int n = std::sscanf(line, "%i %255s %f %i %i %i %i %i %i %i", &number, word, &radius, &c[0],
                         &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
     if (n < 1 || number == 0) break;
+    CopyName(symbol, sizeof symbol, word);
     Element *type = new Element(symbol);
     std::memset(type->symbol_, 0, sizeof type->symbol_);
     std::memcpy(type->symbol_, symbol, std::strlen(symbol));
@@ -731,8 +756,9 @@ int readNativeFile(const std::string &path, Scene &scene) {
   std::fclose(f);
   if (reading.empty()) importCycle = false;
   if (result < 0) return -1;
-  // Text in which no block of the format was found is not a native file.
-  if (!reader.known_) return -1;
+  // Text in which no block of the format was found is not a native file,
+  // and a file without any phase gives nothing to show.
+  if (!reader.known_ || scene.phases_.empty()) return -1;
 
   for (unsigned long i = 0; i < scene.phases_.size(); i++) {
     UnitCell &cell = scene.phases_[i]->cell_;

@@ -172,7 +172,9 @@ void UpgradeBondSpecs(ObjVector<BondSpec> &specs) {
         s.searchMode_ = 1;
       }
     }
-    if (static_cast<double>(s.maxLength_) > 1.1 &&
+    // Compared in the precision the length is kept in, so that a length
+    // given as 1.1 is not above 1.1.
+    if (s.maxLength_ > 1.1f &&
         (std::strcmp(s.a1_, "H") == 0 || std::strcmp(s.a1_, "D") == 0))
       s.style_ = 4;
   }

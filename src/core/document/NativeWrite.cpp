@@ -313,6 +313,10 @@ int save_data(const std::string &path, Scene &scene) {
   WriteScene(f, scene);
   std::fprintf(f, "\nSTYLE\n");
   scene.style_.write_style(f);
-  std::fclose(f);
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    return 0;
+  }
   return 1;
 }

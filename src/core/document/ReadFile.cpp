@@ -9,7 +9,6 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
-#include "core/formats/CifRead.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -86,10 +85,21 @@ int CodeOfBareName(const std::string &name) {
   return -1;
 }
 
-typedef int (*Reader)(const std::string &path, Scene &scene);
+// The installed readers, by format code (see ReadFile.h); empty slots are
+// formats that cannot be read.
+StructureReader readers[kReaderSlots];
+PhaseStructureReader phaseReaders[kReaderSlots];
 
-// Formats whose reader is not part of the library yet.
-int NoReaderYet(const std::string &, Scene &) { return -2; }
+int Call(int slot, const std::string &path, Scene &scene) {
+  if (slot == 0) return readNativeFile(path, scene);
+  StructureReader reader = slot >= 0 && slot < kReaderSlots ? readers[slot] : nullptr;
+  return reader ? reader(path, scene) : -2;
+}
+
+int CallWithPhase(int slot, const std::string &path, int phase, Scene &scene) {
+  PhaseStructureReader reader = slot >= 0 && slot < kReaderSlots ? phaseReaders[slot] : nullptr;
+  return reader ? reader(path, phase, scene) : -2;
+}
 
 // The first word (at most maxWord characters) of each line of the file, up
 // to lines of lineSize - 1 characters; true as soon as `test` accepts one.
@@ -122,59 +132,6 @@ bool ReadSomething(const Scene &scene) {
   return false;
 }
 
-// Structure readers of the format codes.
-Reader ReaderOf(int code) {
-  switch (code) {
-    case 0: return readNativeFile;
-    case 1: return NoReaderYet;   // AMC
-    case 2: return NoReaderYet;   // Chem3D
-    case 3: return readCIFfile;
-    case 4: return readCIFfile;   // magnetic CIF
-    case 5: return NoReaderYet;   // CrystalMaker text
-    case 6: return NoReaderYet;   // CRY
-    case 7: return NoReaderYet;   // CSSR
-    case 8: return NoReaderYet;   // GSAS EXP
-    case 9: return NoReaderYet;   // FDAT / CSD
-    case 10: return NoReaderYet;  // GAMESS input
-    case 11: return NoReaderYet;  // Gaussian cube
-    case 12: return NoReaderYet;  // ICSD
-    case 13: return NoReaderYet;  // MDL mol
-    case 14: return NoReaderYet;  // MINCRYST
-    case 15: return NoReaderYet;  // MOLDA
-    case 16: return NoReaderYet;  // PDB
-    case 18: return NoReaderYet;  // SHELX result
-    case 19: return NoReaderYet;  // FHI-aims geometry.in
-    case 20: return NoReaderYet;  // VASP
-    case 21: return NoReaderYet;  // WIEN2k struct
-    case 22: return NoReaderYet;  // XSF
-    case 23: return NoReaderYet;  // XYZ
-    case 24: return NoReaderYet;  // ASSE
-    case 25: return NoReaderYet;  // SCAT f01
-    case 27: return NoReaderYet;  // FEFF input
-    case 28: return NoReaderYet;  // XTL
-    case 29: return NoReaderYet;  // KELMOR result list
-    case 30: return NoReaderYet;  // DL_POLY CONFIG
-    case 32: return NoReaderYet;  // Elk GEOMETRY.OUT
-    case 34: return NoReaderYet;  // CASTEP cell
-    case 35: return NoReaderYet;  // CASTEP charge density
-    case 36: return NoReaderYet;  // VASP POSCAR / CONTCAR
-    default: return nullptr;
-  }
-}
-
-// Readers with a phase argument.
-int ReadShelx(const std::string &path, Scene &scene) { return NoReaderYet(path, scene); }
-int ReadKelmor(const std::string &path, int phase, Scene &scene) {
-  (void)phase;
-  return NoReaderYet(path, scene);
-}
-int ReadTidy(const std::string &path, int phase, Scene &scene) {
-  (void)phase;
-  return NoReaderYet(path, scene);
-}
-int ReadMdave(const std::string &path, Scene &scene) { return NoReaderYet(path, scene); }
-int ReadHtensor(const std::string &path, Scene &scene) { return NoReaderYet(path, scene); }
-
 // The readers of these codes give no result of their own; their read counts
 // when it put something into the scene.
 bool ReportsNoResult(int code) {
@@ -195,7 +152,7 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
       bool shelx = AnyFirstWord(path, 150, 149, [](const std::string &w) {
         return w == "TITL" || w == "ZERR";
       });
-      return shelx ? ReadShelx(path, scene) : ReadKelmor(path, phase, scene);
+      return shelx ? Call(18, path, scene) : CallWithPhase(40, path, phase, scene);
     }
     case 10:
     case 27: {
@@ -203,43 +160,54 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
       if (ext && std::strstr(ext + 1, "mmp")) {
         std::string inp = path.substr(0, static_cast<size_t>(ext - path.c_str())) + ".inp";
         noResult = false;
-        return ReaderOf(10)(inp, scene);
+        return Call(10, inp, scene);
       }
       if (scene.formatCode_ == 27 &&
           AnyFirstWord(path, 120, 10, [](const std::string &w) { return w == "ATOMS"; })) {
         noResult = true;
-        return ReaderOf(27)(path, scene);
+        return Call(27, path, scene);
       }
       scene.formatCode_ = 10;
       noResult = false;
-      return ReaderOf(10)(path, scene);
+      return Call(10, path, scene);
     }
     case 26:
-      if (Has(path, "06.dat")) return ReadMdave(path, scene);
-      if (Has(path, "07.dat")) return ReadHtensor(path, scene);
+      if (Has(path, "06.dat")) return Call(26, path, scene);
+      if (Has(path, "07.dat")) return Call(kHTensorReader, path, scene);
       return -1;
     case 29:
-      return ReaderOf(29)(path, scene);
+      return CallWithPhase(29, path, 0, scene);
     case 33:
-      return ReadTidy(path, phase, scene);
+    case 40:
+      return CallWithPhase(code, path, phase, scene);
     case 37: {
       bool cif = AnyFirstWord(path, 150, 149, [](const std::string &w) {
         return Has(w, "_atom_site_");
       });
-      if (cif) return readCIFfile(path, scene);
+      if (cif) return Call(3, path, scene);
       noResult = true;
-      return ReaderOf(20)(path, scene);
+      return Call(20, path, scene);
     }
-    case 40:
-      return ReadKelmor(path, phase, scene);
-    default: {
-      Reader reader = ReaderOf(code);
-      return reader ? reader(path, scene) : -1;
-    }
+    default:
+      return Call(code, path, scene);
   }
 }
 
 }  // namespace
+
+StructureReader SetStructureReader(int slot, StructureReader reader) {
+  if (slot <= 0 || slot >= kReaderSlots) return nullptr;
+  StructureReader old = readers[slot];
+  readers[slot] = reader;
+  return old;
+}
+
+PhaseStructureReader SetPhaseStructureReader(int slot, PhaseStructureReader reader) {
+  if (slot <= 0 || slot >= kReaderSlots) return nullptr;
+  PhaseStructureReader old = phaseReaders[slot];
+  phaseReaders[slot] = reader;
+  return old;
+}
 
 int check_format(const char *name) {
   if (!name) return -1;

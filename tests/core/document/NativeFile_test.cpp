@@ -85,8 +85,9 @@ void ExpectSameModel(const Crystal &a, const Crystal &b) {
       EXPECT_NEAR(s.xyzEsd_[k], t.xyzEsd_[k], 1e-6) << s.label_;
     }
     EXPECT_NEAR(s.isoDisp_, t.isoDisp_, 1e-6) << s.label_;
-    if (a.anisoPresent_)
+    if (a.anisoPresent_) {
       for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], t.aniso_[k], 1e-5) << s.label_;
+    }
   }
 }
 

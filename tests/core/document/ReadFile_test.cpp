@@ -141,4 +141,39 @@ TEST_F(ReadDispatch, PoscarsWithCifTagsIsReadAsCif) {
   EXPECT_EQ(scene_->phases_[0]->sites_.size(), 2u);
 }
 
+TEST_F(ReadDispatch, ReopenReadsTheFileAgain) {
+  OutputCapture quiet;
+  defParam.startupBondSearch_ = 0;
+  Document doc(1);
+  doc.GetCurrent()->filePath_ = dir_.Write("NaCl.cif", kCif);
+  ASSERT_EQ(doc.ReopenFile(), 0);
+  EXPECT_EQ(doc.GetCurrent()->phases_[0]->sites_.size(), 2u);
+  EXPECT_EQ(doc.GetCurrent()->formatCode_, 3);
+}
+
+// Readers that report no result of their own: a read that put nothing into
+// the scene is invalid content, not an empty structure.
+int ReadsNothing(const std::string &, Scene &) { return 0; }
+int ReadsOneSite(const std::string &, Scene &scene) {
+  XSite *site = new XSite;
+  site->SetSymbol("Fe");
+  site->SetLabel("Fe1");
+  scene.phases_[0]->sites_.add(site);
+  return 0;
+}
+int Unsupported(const std::string &, Scene &) { return -2; }
+
+TEST_F(ReadDispatch, ReadersWithoutResultMustReadSomething) {
+  OutputCapture quiet;
+  const std::string path = dir_.Write("geometry.in", "no atoms here\n");
+  StructureReader old = SetStructureReader(19, ReadsNothing);
+  EXPECT_EQ(Read(path), -1);
+  SetStructureReader(19, ReadsOneSite);
+  EXPECT_EQ(Read(path), 0);
+  // A reader that cannot read the format at all still says so.
+  SetStructureReader(19, Unsupported);
+  EXPECT_EQ(Read(path), -2);
+  SetStructureReader(19, old);
+}
+
 }  // namespace
