@@ -176,4 +176,19 @@ TEST_F(ReadDispatch, ReadersWithoutResultMustReadSomething) {
   SetStructureReader(19, old);
 }
 
+// ".ins" files: a TITL or ZERR line makes a SHELX file, anything else is a
+// KELMOR input file (which this text is not).
+TEST_F(ReadDispatch, InsFilesByContent) {
+  OutputCapture quiet;
+  const std::string body =
+      "CELL 0.71073 5.64 5.64 5.64 90 90 90\nZERR 4 0 0 0 0 0 0\nLATT 4\nSFAC Na Cl\n"
+      "Na1 1 0 0 0 10.02083 0.01\nCl1 2 0.5 0.5 0.5 10.02083 0.01\nEND\n";
+  ASSERT_EQ(Read(dir_.Write("shelx.ins", "TITL NaCl\n" + body)), 0);
+  EXPECT_EQ(scene_->formatCode_, 17);
+  EXPECT_EQ(scene_->phases_[0]->sites_.size(), 2u);
+  std::string noMarks = body;
+  noMarks.erase(noMarks.find("ZERR"), noMarks.find("LATT") - noMarks.find("ZERR"));
+  EXPECT_EQ(Read(dir_.Write("kelmor.ins", noMarks)), -1);
+}
+
 }  // namespace
