@@ -2,6 +2,7 @@
 // version gates, the phase blocks, the object and scene blocks.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -75,6 +76,44 @@ void TrimRight(char *text) {
 // read whole so that the fields after it stay in place.
 void CopyName(char *field, size_t size, const char *word) {
   std::snprintf(field, size, "%s", word);
+}
+
+// The number of lattice points in the box that the unit cube spans under
+// the 3 x 3 matrix m (rows), or a huge number for values that are not finite.
+double BoxPoints(const double m[3][3]) {
+  double points = 1.0;
+  for (int i = 0; i < 3; i++) {
+    const double r0 = m[i][0], r1 = m[i][1], r2 = m[i][2];
+    const double sums[8] = {0.0, r0, r1, r2, r0 + r1, r1 + r2, r0 + r2, r0 + r1 + r2};
+    double lo = 0.0, hi = 0.0;
+    for (double v : sums) {
+      if (!std::isfinite(v) || std::fabs(v) > 1e6) return 1e300;
+      lo = std::min(lo, std::floor(v));
+      hi = std::max(hi, std::ceil(v));
+    }
+    points *= hi - lo + 1.0;
+  }
+  return points;
+}
+
+// A change of basis between real cells spans a few cells along each axis,
+// both ways. The centring search of a file's matrix is run only for such a
+// matrix: a garbled one would make it search millions of points.
+bool ModestChangeOfBasis(const MatrixD &t) {
+  double m[3][3], inv[3][3];
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) m[r][c] = t(r, c);
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (!std::isfinite(det) || std::fabs(det) < 1e-6) return false;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+      inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+    }
+  const double kMaxPoints = 4096.0;
+  return BoxPoints(m) <= kMaxPoints && BoxPoints(inv) <= kMaxPoints;
 }
 
 }  // namespace
@@ -282,7 +321,8 @@ void NativeReader::ReadTranm(const char *keywordLine) {
   for (int k = 0; k < 3; k++) t(k, 3) = v[k];
   for (int c = 0; c < 3; c++)
     for (int r = 0; r < 3; r++) t(r, c) = v[3 + 3 * c + r];
-  if (count > 0) cell.SearchCentering(cell.fromStd_, cell.extraTrans_, cell.extraTransStd_);
+  if (count > 0 && ModestChangeOfBasis(t))
+    cell.SearchCentering(cell.fromStd_, cell.extraTrans_, cell.extraTransStd_);
 }
 
 void NativeReader::ReadLayerTranslation() {

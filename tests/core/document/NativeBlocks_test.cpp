@@ -500,6 +500,19 @@ TEST_F(NativeBlocks, SectionsKeepTheFileInStep) {
   EXPECT_EQ(scene->style_.hbondSecond_, 6);
 }
 
+// The centring translations come from the stored change of basis; a
+// garbled matrix is not searched (it would span millions of cells).
+TEST_F(NativeBlocks, CentringFromTheChangeOfBasis) {
+  const std::string head = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n0 1 Custom\n";
+  Scene *prim = LoadText("prim.norix", head + "TRANM 3\n 0 0 0  0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\n");
+  ASSERT_TRUE(prim) << result_;
+  const UnitCell &c = prim->phases_[0]->cell_;
+  EXPECT_EQ(c.extraTrans_.size() + c.extraTransStd_.size(), 3u);
+  Scene *huge = LoadText("huge.norix", head + "TRANM 3\n 0 0 0  9e4 0 0  0 9e4 0  0 0 9e4\n");
+  ASSERT_TRUE(huge) << result_;
+  EXPECT_TRUE(huge->phases_[0]->cell_.extraTrans_.empty());
+}
+
 TEST(UpgradeBondSpecs, OldMeanings) {
   struct Case {
     const char *a, *b;
