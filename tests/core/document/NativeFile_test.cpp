@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/commands/ExportData.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
@@ -143,6 +144,18 @@ TEST_F(NativeFile, ImportsThatLeadBackFail) {
   Scene *scene = Load(plain);
   ASSERT_TRUE(scene);
   EXPECT_EQ(scene->phases_[0]->title_, "plain");
+}
+
+// The save command's road: a temporary file that replaces the target only
+// when it was written whole.
+TEST_F(NativeFile, SavedThroughTheExportRoad) {
+  Scene *scene = Load(std::string(NORIX_TEST_DATA_DIR) + "formats/cif/LaCl3.cif");
+  ASSERT_TRUE(scene) << result_;
+  const std::string path = dir_ / "saved.norix";
+  ASSERT_TRUE(save_native(path, *scene));
+  Scene *back = Load(path);
+  ASSERT_TRUE(back) << result_;
+  ExpectSameModel(*scene->phases_[0], *back->phases_[0]);
 }
 
 }  // namespace
