@@ -46,6 +46,9 @@ void NativeReader::ReadOldPlanes() {
     Slice *plane = new Slice;
     for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
     plane->w_ = h[3];
+    // The file holds the plane's distance; the symmetry expansion places
+    // the plane from it.
+    plane->dist_ = h[3];
     for (int k = 0; k < 4; k++) plane->colour_[k] = FractionByte(c[k]);
     plane->flags_ = 0;
     phase.planes_.add(plane);

@@ -488,6 +488,9 @@ void NativeReader::ReadBound() {
     Slice *plane = new Slice;
     for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
     plane->w_ = h[3];
+    // The file holds the plane's distance; the symmetry expansion places
+    // the plane from it.
+    plane->dist_ = h[3];
     plane->flags_ = (n >= 6 && flag) ? HKLPlane::EQUIVALENTS : 0;
     phase.cutPlanes_.add(plane);
   }
@@ -608,6 +611,9 @@ void NativeReader::ReadLatticePlanes() {
     Slice *plane = new Slice;
     for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
     plane->w_ = h[3];
+    // The file holds the plane's distance; the symmetry expansion places
+    // the plane from it.
+    plane->dist_ = h[3];
     for (int k = 0; k < 4; k++) plane->colour_[k] = Byte(c[k]);
     plane->flags_ = 0;
     phase.planes_.add(plane);
