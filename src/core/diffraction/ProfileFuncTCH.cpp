@@ -181,8 +181,13 @@ void ProfileFunc::PrepareCalc(ObsDataPowder &obs, PhaseData &record, CrystalBase
   Calc_d_Range(record.params_, obs.x_.front(), obs.x_.back(), range, cutoff, wavelengths);
   const double dMin = range[0];
   if (!std::isfinite(dMin) || !(dMin > 0.0)) return;
-  const int hmax[3] = {(int)std::floor(a / dMin), (int)std::floor(b / dMin),
-                       (int)std::floor(c / dMin)};
+  // A box too large to walk (a tiny wavelength) is refused by the list
+  // generation; the limit here only keeps the conversion to int defined.
+  auto limit = [dMin](double len) {
+    const double r = std::floor(len / dMin);
+    return r < 1e9 ? (int)r : 1000000000;
+  };
+  const int hmax[3] = {limit(a), limit(b), limit(c)};
   ObjVector<StructureFactor> list;
   StructureFactor::CreateReflectionList(list, prototype, phase.GetSymOp(), phase.GetMatrixO2C(),
                                         hmax, dMin, range[1], false, 3);

@@ -31,6 +31,13 @@ void Caption(GLContext &ctx, double x, double y, const float *offset, int flags,
   ctx.PrintText(pos, off, 11.0f, flags, -1, text, 0);
 }
 
+// The tick number at or above v; ranges so far from 0 that the ticks cannot
+// be counted in a long get none (first above last).
+long TickIndex(double v) {
+  const double c = std::ceil(v);
+  return std::fabs(c) < 1e15 ? (long)c : (c > 0 ? -2 : -4);
+}
+
 void Line(double x0, double y0, double x1, double y1) {
   glVertex3d(x0, y0, 0.0);
   glVertex3d(x1, y1, 0.0);
@@ -86,7 +93,8 @@ void ObsDataPowder::DrawOnCanvas(ObjVector<PhaseData> &records, std::vector<doub
 
   const float xOffset[3] = {-1.0f, -24.0f, 0.0f};
   const double xStep = powderaxis::TickStep(r.xmax - r.xmin, -5, 2, 15.0);
-  for (long i = (long)std::ceil(r.xmin / xStep) - 1; i <= (long)std::ceil(r.xmax / xStep); i++) {
+  const long xFirst = TickIndex(r.xmin / xStep) - 1, xLast = TickIndex(r.xmax / xStep);
+  for (long i = xFirst; i <= xLast; i++) {
     const double v = i * xStep;
     if (v > r.xmin) {
       Label(ctx, r.Px(v), bottom, xOffset, GLContext::TEXT_CENTRE, v);
@@ -106,7 +114,8 @@ void ObsDataPowder::DrawOnCanvas(ObjVector<PhaseData> &records, std::vector<doub
 
   const float yOffset[3] = {-16.0f, -1.0f, 0.0f};
   const double yStep = powderaxis::TickStep(r.ymax - r.ymin, -3, 7, 11.0);
-  for (long i = (long)std::ceil(r.ymin / yStep); i <= (long)std::ceil(r.ymax / yStep); i++) {
+  const long yFirst = TickIndex(r.ymin / yStep), yLast = TickIndex(r.ymax / yStep);
+  for (long i = yFirst; i <= yLast; i++) {
     const double v = i * yStep;
     Label(ctx, left, r.Py(v), yOffset, GLContext::TEXT_RIGHT, v);
     glBegin(GL_LINES);

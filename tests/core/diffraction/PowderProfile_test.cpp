@@ -239,6 +239,9 @@ class PeakSampling : public ::testing::Test {
 };
 
 TEST_F(PeakSampling, ProfileCoversThePeakAboveTheCutoff) {
+  // A reflection of a hundredth of the strongest intensity: the cut-off
+  // alone ends the profile.
+  r_.F2_ = 1.0;
   f_.CalcProfile(obs_, params_, r_, buf_, 100.0, 1e-4, 1.54, 1.0);
   ASSERT_FALSE(r_.profile_.empty());
   double H, eta;
@@ -257,6 +260,15 @@ TEST_F(PeakSampling, ProfileCoversThePeakAboveTheCutoff) {
   const size_t after = r_.firstPoint_ + r_.profile_.size();
   ASSERT_LT(after, obs_.x_.size());
   EXPECT_LT(ProfileFuncTCH::PseudoVoigt(obs_.x_[after] - 30.0, H, eta), 1e-4 * peak);
+
+  // The strongest reflection is followed a hundred times further down, to
+  // 1e-6 of its peak.
+  const size_t shortLength = r_.profile_.size();
+  r_.F2_ = 100.0;
+  f_.CalcProfile(obs_, params_, r_, buf_, 100.0, 1e-4, 1.54, 1.0);
+  EXPECT_GT(r_.profile_.size(), 5 * shortLength);
+  EXPECT_LT(r_.profile_.front(), 1e-6 * peak);
+  EXPECT_GE(r_.profile_[1], 1e-6 * peak);
 }
 
 TEST_F(PeakSampling, EmptyProfiles) {

@@ -16,6 +16,7 @@
 #include "core/diffraction/ExpCondPowder.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/diffraction/PhaseParam.h"
+#include "core/diffraction/ProfileFuncTCH.h"
 #include "core/diffraction/ReflectionPowder.h"
 
 using namespace difftest;
@@ -223,6 +224,40 @@ TEST(PowderSimulation, PureSimulationScaledTo100) {
   EXPECT_GT(obs.iMaxRefl_, 0.0);
   // Far from every reflection the pattern is at the tails' level.
   EXPECT_LT(obs.calc_[obs.FindIndex(10.0)], 0.1);
+
+  // The cut profiles lose nothing that matters: at every hundredth point the
+  // pattern is the full sum of every reflection's peak over the whole range
+  // (same scale), to 0.2 % of the strongest peak (near 1 degree the cut
+  // tails of all reflections add up to 0.12 %).
+  const ProfileFuncTCH &f = *static_cast<ProfileFuncTCH *>(p.cond().profile_.get());
+  const PhaseParamTCH &w = *static_cast<PhaseParamTCH *>(p.set->phaseData_[0]->params_[0]);
+  std::vector<double> full(obs.x_.size(), 0.0);
+  for (unsigned long k = 0; k < p.refl().size(); k++) {
+    const ReflectionPowder &r = *static_cast<ReflectionPowder *>(p.refl()[k]);
+    if (!std::isfinite(r.twoTheta_)) continue;
+    double H, eta;
+    f.CalcHkEta(w, r, H, eta);
+    for (size_t i = 0; i < full.size(); i += 100)
+      full[i] += r.equiv_.rows() * r.F2_ * r.weight_ * obs.corr_[i] *
+                 ProfileFuncTCH::PseudoVoigt(obs.x_[i] - r.twoTheta_, H, eta);
+  }
+  // The scale of the pattern: its value at the strongest point over the
+  // full sum there.
+  double scale = 0.0;
+  {
+    double s = 0.0;
+    for (unsigned long k = 0; k < p.refl().size(); k++) {
+      const ReflectionPowder &r = *static_cast<ReflectionPowder *>(p.refl()[k]);
+      if (!std::isfinite(r.twoTheta_)) continue;
+      double H, eta;
+      f.CalcHkEta(w, r, H, eta);
+      s += r.equiv_.rows() * r.F2_ * r.weight_ * obs.corr_[top] *
+           ProfileFuncTCH::PseudoVoigt(obs.x_[top] - r.twoTheta_, H, eta);
+    }
+    scale = obs.calc_[top] / s;
+  }
+  for (size_t i = 0; i < full.size(); i += 100)
+    EXPECT_NEAR(obs.calc_[i], scale * full[i], 0.2) << obs.x_[i];
 
   // A second simulation without a preparation gives the same pattern.
   const std::vector<double> first = obs.calc_;

@@ -90,6 +90,16 @@ class PowderCanvas : public ::testing::Test {
     glOrtho(0, 400, 0, 300, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    // The text of the drawing calls the canvas's list 103 (the inverse view
+    // rotation of the 3D view); a flat canvas makes it empty.
+    glNewList(103, GL_COMPILE);
+    glEndList();
+    // A plain atlas whose glyphs all advance 25 pixels at the nominal size
+    // 40: the digit width at size 11 is 11 * 25 / 40 = 6.875, that is 7.
+    std::vector<unsigned char> atlas(256 * 256, 255);
+    view_->font_.SetImage(256, 256, GL_ALPHA, GL_UNSIGNED_BYTE, atlas.data(), 0);
+    std::vector<unsigned char> widths(256, 25);
+    view_->font_.SetPitch(widths.data());
     glDisable(GL_LINE_SMOOTH);  // full colours on one-pixel lines
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -176,6 +186,15 @@ TEST_F(PowderCanvas, CurvesOfTheWrongLengthAreLeftOut) {
   EXPECT_EQ(rect.left, 7);  // nothing was done
 }
 
+// A large intensity scale widens the left margin with the digit width.
+TEST_F(PowderCanvas, LeftMarginFollowsTheIntensityScale) {
+  Pattern p;
+  ASSERT_EQ(view_->font_.CalcTextWidth("8", 11.0f, 0), 7);
+  p.obs().iScale_ = 123456.0;
+  p.set.DrawOnCanvas(*view_, p.rect, 0);
+  EXPECT_EQ(p.rect.left, 92);  // 7 (5.0915 + 1) + 50 = 92.64
+}
+
 // The labels and captions as they go to the vector-export text hook.
 TEST_F(PowderCanvas, LabelsAndCaptions) {
   Pattern p;
@@ -195,13 +214,6 @@ TEST_F(PowderCanvas, LabelsAndCaptions) {
   for (int v = 0; v <= 100; v += 10) want.push_back(std::to_string(v));
   want.push_back("Intensity");
   EXPECT_EQ(got, want);
-
-  // A large intensity scale widens the left margin with the digit width.
-  view_->font_.fontSize_ = 40;
-  view_->font_.widths_['8' - 32] = 25;  // 11 * 25 / 40 = 6.875, width 7
-  p.obs().iScale_ = 123456.0;
-  p.set.DrawOnCanvas(*view_, p.rect, 0);
-  EXPECT_EQ(p.rect.left, 92);
 }
 
 TEST(PowderReadout, PointerPositionToAngleIntensityAndSpacing) {
