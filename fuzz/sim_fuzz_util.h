@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/model/Crystal.h"
@@ -34,12 +35,30 @@ inline bool Setup() {
   return true;
 }
 
+inline std::string &FolderPath() {
+  static std::string path;
+  return path;
+}
+
+// Removes the scratch folder when the process ends.
+inline void RemoveFolder() {
+  std::error_code ec;
+  if (!FolderPath().empty()) std::filesystem::remove_all(FolderPath(), ec);
+}
+
 // The scratch folder, made once per process.
 inline const std::string &Folder() {
   static std::string folder = [] {
+    // In memory where the system has such a folder: every input is
+    // written and read again.
+    char shm[] = "/dev/shm/norix-simfuzz-XXXXXX";
     char tmpl[] = "/tmp/norix-simfuzz-XXXXXX";
-    const char *p = mkdtemp(tmpl);
-    return std::string(p ? p : "/tmp");
+    const char *p = mkdtemp(shm);
+    if (!p) p = mkdtemp(tmpl);
+    if (!p) return std::string("/tmp");
+    FolderPath() = p;
+    std::atexit(RemoveFolder);
+    return FolderPath();
   }();
   return folder;
 }

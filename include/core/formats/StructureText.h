@@ -10,6 +10,7 @@
 
 class Crystal;
 class Scene;
+class XAtom;
 class UnitCell;
 class XSite;
 
@@ -57,6 +58,15 @@ std::string ReplaceExtension(const std::string &path, const char *ext);
 // 0 when the file exists and opens, -4 when it does not exist, -3 when it
 // exists but cannot be read.
 int OpenError(const std::string &path);
+
+// Writers of one cell of a built scene: the lower bound of the cell
+// window on each axis is the phase's drawing-range minimum when that range
+// is at least one cell wide and does not hold the whole cell 0 .. 1, and 0
+// otherwise.
+void CellWindowLower(const Crystal &phase, double lower[3]);
+// The fractional coordinates in `phase` of a built atom (whose position is
+// Cartesian in the drawing frame).
+void AtomFractional(const Crystal &phase, const XAtom &atom, double f[3]);
 
 // Prints through IO::Printf that the file holds more atoms than one phase
 // can hold.

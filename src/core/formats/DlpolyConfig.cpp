@@ -9,6 +9,7 @@
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/XAtom.h"
 #include "core/scene/Scene.h"
 #include "core/volume/TextScanner.h"
 
@@ -76,4 +77,45 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     if (!more) break;
   }
   return 0;
+}
+
+int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int phaseNo) {
+  if (phaseNo < 0 || (unsigned long)phaseNo >= scene.phases_.size()) return -1;
+  const Crystal &P = *scene.phases_[(unsigned long)phaseNo];
+  File f(std::fopen(path.c_str(), "w"));
+  if (!f) return -3;
+  FILE *out = f.get();
+  double centre[3];
+  for (int i = 0; i < 3; i++) centre[i] = 0.5 * (P.cell_.c2o_(i, 0) + P.cell_.c2o_(i, 1) + P.cell_.c2o_(i, 2));
+  std::fprintf(out, "%.80s\n", P.title_.c_str());
+  std::fprintf(out, "         0         3\n");
+  for (int j = 0; j < 3; j++)
+    std::fprintf(out, "%20.10f %20.10f %20.10f\n", P.cell_.c2o_(0, j), P.cell_.c2o_(1, j), P.cell_.c2o_(2, j));
+  double lower[3];
+  structtext::CellWindowLower(P, lower);
+  int number = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    const Crystal &phase = *scene.phases_[p];
+    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+      const XAtom &atom = *phase.atoms_[a];
+      if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
+      const XSite &site = *phase.sites_[(unsigned long)atom.site_];
+      if (variant != 0 && (!(atom.flags_ & XAtom::SHOWN) || site.occupancy_ == 0.0f)) continue;
+      double fr[3];
+      structtext::AtomFractional(P, atom, fr);
+      bool inside = true;
+      for (int k = 0; k < 3; k++) {
+        const double d = fr[k] - lower[k];
+        if (!(d >= -1e-4 && d < 0.9999)) inside = false;
+      }
+      if (!inside) continue;
+      // The position in P's frame, from the cell centre.
+      double r[3];
+      for (int i = 0; i < 3; i++)
+        r[i] = P.cell_.c2o_(i, 0) * fr[0] + P.cell_.c2o_(i, 1) * fr[1] + P.cell_.c2o_(i, 2) * fr[2] - centre[i];
+      std::fprintf(out, "%-13.7s %d\n", site.symbol_, ++number);
+      std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", r[0], r[1], r[2]);
+    }
+  }
+  return std::ferror(out) ? -3 : 0;
 }

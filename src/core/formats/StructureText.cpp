@@ -13,6 +13,7 @@
 #include "core/model/Element.h"
 #include "core/model/ElementData.h"
 #include "core/model/UnitCell.h"
+#include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -177,6 +178,19 @@ int OpenError(const std::string &path) {
   if (!f) return -3;
   std::fclose(f);
   return 0;
+}
+
+void CellWindowLower(const Crystal &phase, double lower[3]) {
+  for (int k = 0; k < 3; k++) {
+    const double lo = phase.range_[2 * k], hi = phase.range_[2 * k + 1];
+    lower[k] = (hi - lo >= 1.0 && (lo > 0.0 || hi < 1.0)) ? lo : 0.0;
+  }
+}
+
+void AtomFractional(const Crystal &phase, const XAtom &atom, double f[3]) {
+  const MatrixD &m = phase.xyz2c_;
+  for (int i = 0; i < 3; i++)
+    f[i] = m(i, 0) * atom.xyz_[0] + m(i, 1) * atom.xyz_[1] + m(i, 2) * atom.xyz_[2] + m(i, 3);
 }
 
 void ReportTooManyAtoms(long long count) {
