@@ -132,7 +132,7 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
     long mult = 1;
     if (!s.Line(line, 128) || !Integer(Columns(line, 16, 127), mult)) break;
     const long long total = (long long)(phase.sites_.size() - firstSite);
-    if (total + mult > structtext::kMaxAtoms) {
+    if (mult > structtext::kMaxAtoms - total) {
       structtext::ReportTooManyAtoms(total);
       return -1;
     }
