@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,7 +37,8 @@ bool AtomLine(const std::string &line, double *r, std::string &tag) {
   if (structtext::ScanNumbers(line.c_str(), v, 4) != 4) return false;
   std::string words[5];
   if (structtext::SplitWords(line.c_str(), words, 5) < 5) return false;
-  if (v[3] != (double)(long)v[3]) return false;  // the potential index is whole
+  // The potential index is a small whole number.
+  if (std::fabs(v[3]) > 1000.0 || std::floor(v[3]) != v[3]) return false;
   for (int i = 0; i < 3; i++) r[i] = v[i];
   tag = words[4].substr(0, 6);
   return true;

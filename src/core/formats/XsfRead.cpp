@@ -152,7 +152,7 @@ int XsfReader::Coordinates() {
   if (structtext::ScanNumbers(line_.c_str(), c, 1) != 1) return 0;
   const double count = c[0];
   if (count > (double)structtext::kMaxAtoms) {
-    structtext::ReportTooManyAtoms((long long)count);
+    structtext::ReportTooManyAtoms(count < 9e18 ? (long long)count : 9000000000000000000LL);
     return -1;
   }
   if (count < 1) return 0;
