@@ -78,7 +78,7 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
       char *end;
       const long v = std::strtol(p, &end, 10);
       if (end == p) break;
-      if (v < 0) return kVaspHeaderBad;
+      if (v < 0 || v > (1L << 40)) return kVaspHeaderBad;
       h.counts.push_back(v);
       h.atomCount += v;
       p = end;
