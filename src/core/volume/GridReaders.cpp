@@ -110,6 +110,7 @@ bool ReadCubeHeader(TextScanner &s, CubeHeader &h) {
   if (!s.Integer(h.natoms) || !s.Number(h.origin[0]) || !s.Number(h.origin[1]) ||
       !s.Number(h.origin[2]))
     return false;
+  if (h.natoms < -(1L << 40) || h.natoms > (1L << 40)) return false;
   s.SkipLine();
   for (int k = 0; k < 3; k++) {
     long c;
