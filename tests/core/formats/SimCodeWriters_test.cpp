@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/commands/ExportData.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/formats/VaspRead.h"
@@ -97,6 +98,21 @@ TEST_F(SimWriters, ConfigFromTheCellCentreReadsBack) {
     EXPECT_NEAR(back.site(1).xyz_[1], 0.5, 1e-6);
     EXPECT_STREQ(back.site(1).symbol_, "Cl");
   }
+}
+
+TEST_F(SimWriters, ExportTypesReachTheWriters) {
+  SceneHolder built(0);
+  BuildScene(*built.scene);
+  const std::string poscar = dir_ / "out.vasp", all = dir_ / "all.p1", config = dir_ / "CONFIG.config";
+  ASSERT_TRUE(export_data(check_format_out(poscar.c_str(), 0), 0, poscar, *built.scene, 0));
+  ASSERT_TRUE(export_data(check_format_out(all.c_str(), 0), 0, all, *built.scene, 0));
+  ASSERT_TRUE(export_data(check_format_out(config.c_str(), 0), 0, config, *built.scene, 0));
+  EXPECT_NE(ReadAll(all).find("  Cl1   1.00000"), std::string::npos) << ReadAll(all);
+  SceneHolder v(36), c(30);
+  ASSERT_EQ(readVASPfile(poscar, *v.scene), 0);
+  EXPECT_EQ(v.phase().sites_.size(), 3u);
+  ASSERT_EQ(readCONFIGfile(config, *c.scene), 0);
+  EXPECT_EQ(c.phase().sites_.size(), 3u);
 }
 
 }  // namespace
