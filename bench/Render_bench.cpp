@@ -26,6 +26,7 @@ namespace {
 const int kWidth = 800, kHeight = 600;
 
 int Quiet(const char *, ...) { return 0; }
+void NoFlush() {}
 
 struct World {
   OSMesaContext context = nullptr;
@@ -35,7 +36,8 @@ struct World {
 
   World() : pixels(static_cast<size_t>(kWidth) * kHeight * 4) {
     IO::Printf = &Quiet;
-    IO::Flush = nullptr;
+    IO::PrintError = &Quiet;
+    IO::Flush = &NoFlush;
     progvar = NORIX_DATA_DIR;
     _SpaceGroup::LoadSpaceGroupStd();
     Element::loadDefPar();

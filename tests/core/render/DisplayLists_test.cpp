@@ -27,7 +27,7 @@ class DisplayLists : public scenetest::SceneTest {
     ASSERT_TRUE(view_->ok());
   }
   void Build(Scene &scene) {
-    Quiet quiet;
+    OutputCapture quiet;
     scene.Build(view_.get(), 1);
   }
   std::set<GLuint> NamesOfList(unsigned list) {

@@ -125,7 +125,9 @@ TEST(Ellipsoids, AxesAreTheEigenvectorsOfTheDisplacementTensor) {
       // Axes of distinct eigenvalues are fixed up to their sign.
       const bool distinct = (k == 0 || std::fabs(c.lambda[k] - c.lambda[k - 1]) > 1e-6) &&
                             (k == 2 || std::fabs(c.lambda[k + 1] - c.lambda[k]) > 1e-6);
-      if (distinct) EXPECT_NEAR(std::fabs(dot), std::sqrt(c.lambda[k]), 1e-6) << "axis " << k;
+      if (distinct) {
+        EXPECT_NEAR(std::fabs(dot), std::sqrt(c.lambda[k]), 1e-6) << "axis " << k;
+      }
     }
     // A right-handed frame, so the drawn ellipsoid keeps its faces outward.
     EXPECT_GT(Matrix3D(M, 'N').Determinant(), 0.0);

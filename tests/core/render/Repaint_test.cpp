@@ -9,6 +9,7 @@
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
 #include "core/volume/Isosurf.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class RepaintTest : public scenetest::SceneTest {
     ASSERT_TRUE(view_->ok());
   }
   void Build(Scene &scene) {
-    Quiet quiet;
+    OutputCapture quiet;
     scene.Build(view_.get(), 1);
   }
   std::unique_ptr<OffscreenView> view_;

@@ -28,7 +28,7 @@ class SceneDrawing : public scenetest::SceneTest {
   void BuildRockSalt(Scene &scene, const float *range = kOneCell) {
     PlainStyle(scene.style_);
     scene.phases_.add(RockSalt(range, 0));
-    Quiet quiet;
+    OutputCapture quiet;
     scene.Build(view_.get(), 1);
   }
   // An atom of site `site` of phase 0 that no other atom covers (none lies
@@ -165,7 +165,7 @@ TEST_F(SceneDrawing, RectangleBeyondTheSelectionBufferSelectsEverything) {
   scene.style_.cylinderSlices_ = 4;
   scene.phases_.add(RockSalt(range, 0));
   {
-    Quiet quiet;
+    OutputCapture quiet;
     scene.Build(view_.get(), 1);
   }
   const int changed = PickUpObj(scene, 200, 200, 400, 400, *view_, PICK_SELECT, 0);
