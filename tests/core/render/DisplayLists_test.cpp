@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -163,6 +164,67 @@ TEST_F(DisplayLists, RepeatedBuildsCompileIdenticalLists) {
   EXPECT_GT(Count(first[1]).polygons, 0);
   EXPECT_GT(Count(first[3]).polygons, 0);
   EXPECT_GT(Count(first[3]).lines, 0);
+}
+
+// The sphere and cylinder shapes carry exactly the facets their detail
+// settings ask for: the hemisphere turned to the viewer has slices columns
+// over the stacks - stacks / 2 bands between equator and pole, the full
+// sphere (ellipsoids) slices x stacks, a sector one column of the upper
+// half, the bond cylinder its own slices x stacks. Quads touching a pole
+// are single triangles; nothing is drawn twice or behind the viewer's half.
+TEST_F(DisplayLists, ShapeFacetsFollowTheDetailSettings) {
+  Scene scene(0);
+  PlainStyle(scene.style_);
+  const struct {
+    int slices, stacks, cylSlices, cylStacks;
+  } cases[] = {{24, 24, 12, 1}, {16, 8, 6, 3}, {10, 7, 3, 1}, {3, 2, 5, 2}};
+  scene.view_ = Matrix4D();  // not turned: the viewer looks down -z
+  for (const auto &c : cases) {
+    XStyle &style = scene.style_;
+    style.sphereSlices_ = c.slices;
+    style.sphereStacks_ = c.stacks;
+    style.cylinderSlices_ = c.cylSlices;
+    style.cylinderStacks_ = c.cylStacks;
+    Create_Display_List_for_Object(scene, 1);
+    const int bands = c.stacks - c.stacks / 2;
+    const struct {
+      unsigned list;
+      int triangles;
+    } shapes[] = {{LIST_HEMISPHERE, 2 * c.slices * bands - c.slices},
+                  {LIST_SPHERE, 2 * c.slices * c.stacks - 2 * c.slices},
+                  {LIST_SECTOR, 2 * (c.stacks / 2) - 1},
+                  {LIST_CYLINDER, 2 * c.cylSlices * c.cylStacks}};
+    for (const auto &shape : shapes) {
+      WideView();
+      const std::vector<GLfloat> fb = Feedback([&] {
+        glScalef(100, 100, 100);
+        glCallList(shape.list);
+      }, 1 << 18);
+      const Primitives p = Count(fb);
+      EXPECT_EQ(p.polygons, shape.triangles)
+          << "list " << shape.list << " slices " << c.slices << " stacks " << c.stacks;
+      EXPECT_EQ(p.lines + p.points, 0) << "list " << shape.list;
+    }
+    // Every vertex of the hemisphere lies on the viewer's side of the
+    // centre (depths without the canvas's polygon offset).
+    WideView();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    const std::vector<GLfloat> fb = Feedback([] {
+      glScalef(100, 100, 100);
+      glCallList(LIST_HEMISPHERE);
+    }, 1 << 18);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    // Window depth is 0.5 - z / 2000 under the wide box; the lowest ring
+    // lies on the equator, or one band below it for an odd stack count.
+    const double lowest = (2.0 * (c.stacks / 2) / c.stacks - 1.0) * M_PI / 2;
+    const float bound = static_cast<float>(0.5 - 100.0 * std::sin(lowest) / 2000.0) + 1e-6f;
+    ASSERT_FALSE(fb.empty());
+    for (size_t i = 0; i < fb.size();) {
+      ASSERT_EQ(fb[i++], GL_POLYGON_TOKEN);
+      const size_t n = static_cast<size_t>(fb[i++]);
+      for (size_t v = 0; v < n; v++, i += 7) ASSERT_LE(fb[i + 2], bound) << c.stacks;
+    }
+  }
 }
 
 TEST_F(DisplayLists, OccupancySectors) {

@@ -40,10 +40,11 @@ std::set<GLuint> NamesDrawn(F draw) {
   return names;
 }
 
-// The raw feedback buffer of `draw` (3-D positions with colours).
+// The raw feedback buffer of `draw` (3-D positions with colours), of at
+// most `size` floats.
 template <class F>
-std::vector<GLfloat> Feedback(F draw) {
-  std::vector<GLfloat> buffer(1 << 23);
+std::vector<GLfloat> Feedback(F draw, size_t size = size_t(1) << 23) {
+  std::vector<GLfloat> buffer(size);
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
   glRenderMode(GL_FEEDBACK);
   draw();
