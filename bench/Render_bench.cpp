@@ -104,8 +104,13 @@ void BM_SetDisplayList(benchmark::State &state) {
 }
 BENCHMARK(BM_SetDisplayList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The argument is the sphere detail (slices and stacks); 24 is the
+// shipped default style's.
 void BM_Repaint(benchmark::State &state) {
   World &w = TheWorld();
+  XStyle &style = w.scene->style_;
+  const int slices = style.sphereSlices_, stacks = style.sphereStacks_;
+  style.sphereSlices_ = style.sphereStacks_ = static_cast<int>(state.range(0));
   SetDisplayList(*w.scene, *w.ctx);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -118,7 +123,9 @@ void BM_Repaint(benchmark::State &state) {
     glFinish();
   }
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+  style.sphereSlices_ = slices;
+  style.sphereStacks_ = stacks;
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(24)->Arg(12);
 
 }  // namespace
