@@ -9,6 +9,9 @@ build_pkgs=(
   libcairo2-dev libopenjp2-7-dev libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
   libglu1-mesa-dev libosmesa6-dev mesa-utils xvfb xauth libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The glyph atlas is rendered from Arial, which fontconfig maps to the
+  # metrically equal Liberation Sans.
+  fonts-liberation2
 )
 # Only the generators and fixture scripts in tools/ need these; CI does not
 # run them, so they are installed when asked for (TOOLS=1).

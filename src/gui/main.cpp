@@ -1,20 +1,19 @@
-// The graphical program. Its window is not built yet: for now it starts the
-// library, says so, and ends.
-#include <cstdio>
+// The entry of the graphical program.
+//
+// Denormal numbers are treated as zero for the whole run. With "-nogui" on
+// the command line the commands run in batch mode before the toolkit is
+// started, so that scripts and servers can run them without a display; the
+// toolkit's entry is then never reached.
+#include <wx/app.h>
+#include <wx/init.h>
 
-#include "core/document/Document.h"
-#include "core/util/IO.h"
+#include "gui/NORIX.h"
+#include "gui/Startup.h"
+
+wxIMPLEMENT_APP_NO_MAIN(NORIX);
 
 int main(int argc, char **argv) {
-  IO::Init(argv[0]);
-  if (!Document::InitializeLibrary()) return 1;
-  IO::Printf("NORIX-gui: the graphical window is not built yet.\n");
-  if (argc > 1) {
-    IO::Printf("Files named on the command line are not opened yet:\n");
-    for (int i = 1; i < argc; i++) IO::Printf("  %s\n", argv[i]);
-  }
-  IO::Printf("Program folder: %s\n", progvar.c_str());
-  IO::Printf("Settings folder: %s\n", prefdir.c_str());
-  Document::FinalizeLibrary();
-  return 0;
+  SetDenormalsToZero();
+  if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
+  return wxEntry(argc, argv);
 }

@@ -11,6 +11,8 @@ class AtomicWrite {
  public:
   // Opens the temporary file; file() is null when that fails. A target that
   // is a symbolic link is replaced where the link points, so the link stays.
+  // The new file gets the permissions of the file it replaces, or those of
+  // a newly created file (0666 less the umask) when there is none.
   explicit AtomicWrite(const std::string &path);
   // Removes the temporary file unless Commit succeeded.
   ~AtomicWrite();
@@ -18,6 +20,9 @@ class AtomicWrite {
   AtomicWrite &operator=(const AtomicWrite &) = delete;
 
   FILE *file() const { return file_; }
+  // The temporary file's own name, for writers that open a path themselves:
+  // they replace its (empty) content, and Commit then moves it into place.
+  const std::string &temp_path() const { return temp_; }
   // Closes the temporary file and renames it over the target. False (the
   // target unchanged) when a write failed, or closing or renaming did.
   bool Commit();

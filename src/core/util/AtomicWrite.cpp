@@ -15,6 +15,17 @@ AtomicWrite::AtomicWrite(const std::string &path) : target_(path), file_(nullptr
   std::string tmpl = target_ + ".XXXXXX";
   int fd = mkstemp(&tmpl[0]);
   if (fd < 0) return;
+  // mkstemp makes the file readable by its owner alone; the result should
+  // look like any other file written here.
+  mode_t mode;
+  if (stat(target_.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  fchmod(fd, mode);
   file_ = fdopen(fd, "w");
   if (!file_) {
     close(fd);

@@ -1,0 +1,29 @@
+// KELMOR input files from anywhere: reading must never crash, hang, leak or
+// read out of bounds; a phase that was read can be written again with the
+// shipped template.
+#include <cstdint>
+
+#include "core/formats/KelmorRead.h"
+#include "core/formats/KelmorWrite.h"
+#include "core/scene/Scene.h"
+#include "structure_fuzz_util.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  LoadStructureTables();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool loaded = LoadStructureTables();
+  (void)loaded;
+  FuzzInputFile in(data, size, "x.inp");
+  if (!in.ok()) return 0;
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  if (readINS_KELMOR(in.path(), 0, *scene) == 0) {
+    scene->update_atom_type(false);
+    exportKELMORfile(in.output(), *scene, 1, 0, progvar + "template.ins");
+  }
+  Object::Release(scene);
+  return 0;
+}

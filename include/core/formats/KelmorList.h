@@ -1,0 +1,24 @@
+// Reader of the result lists (.lst) that KELMOR prints after a Rietveld
+// refinement: the refined first phase (sites from the list of refinable
+// parameters, space group, lattice parameters with uncertainties, site
+// parameters with uncertainties, isotropic B or anisotropic beta values,
+// Wyckoff letters), or the standardised cell and coordinates when the list
+// holds a section of standardised crystal-structure data.
+//
+// The list is scanned for fixed headings; the lines that follow a heading
+// are read by position. Lists laid out otherwise are read as far as these
+// headings and positions reach.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads the list into the scene's first phase (one is added when the list is
+// empty). Mode 0 reads everything and settles the space group from its
+// symbol (origin choice 2 for the groups that have two); returns 0, -1 when
+// the list holds no phase or the group is not found, -3 when the file
+// cannot be opened and -4 when it does not exist. Mode 1 takes from a
+// standardised section only the Wyckoff letters and leaves the group alone;
+// it returns 0 once a phase was found.
+int readLSTfile(const std::string &path, Scene &scene, int mode);

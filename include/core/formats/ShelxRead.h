@@ -1,0 +1,26 @@
+// Reader of SHELX instruction and result files (.ins, .res).
+//
+// The file's cards give the title, the lattice with its uncertainties, the
+// lattice type (centring and centrosymmetry), the symmetry cards, the
+// scattering-factor element list and the free variables; every other line
+// that reads as an atom record becomes a site of the scene's first phase,
+// with its coded values (fixed values, free-variable references) decoded.
+// The space group is then identified from the full operator list.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Scene;
+
+// Reads the file into the scene's first phase (one is added when the list is
+// empty). Returns 0 when a cell or at least one site was read, -1 when the
+// file gave neither, -3 when it cannot be opened and -4 when it does not
+// exist.
+int readINS_SHELX(const std::string &path, Scene &scene);
+
+// The value that a coded number of an atom record stands for: 10 m + p
+// (with the sign of the whole) is p for |m| < 2 (fixed, or free), p fv(m)
+// for m >= 2 and p (fv(|m|) - 1) for m <= -2, fv(i) being the i-th value of
+// `freeVars` counted from 1. A reference beyond the list leaves p.
+double DecodeShelxValue(double coded, const std::vector<float> &freeVars);

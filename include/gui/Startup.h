@@ -1,0 +1,79 @@
+// The steps of the graphical program's start-up and shut-down that do not
+// need a window: the OpenGL attribute list and its adaptation to the
+// display, the numeric-locale check, starting and stopping the library
+// around the command line, and the batch road ("-nogui"), which runs these
+// steps without the toolkit so that it works without a display.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The program's OpenGL attribute list in the toolkit's codes (a 0 in a code
+// position ends it): RGBA, double buffer, depth 1, red/green/blue don't
+// care, accumulation red/green/blue 1, sample buffers 1, samples 4.
+// GLContext::gl_attrib points at it, so the settings file loads and keeps
+// it; every 3D view is created with it.
+constexpr int kGLAttribCount = 25;
+extern int GuiGLAttribs[kGLAttribCount];
+// Puts the built-in contents back (for tests).
+void ResetGuiGLAttribs();
+
+// The attribute codes used below (the toolkit's legacy list).
+enum {
+  kGLDepthSize = 11,
+  kGLMinAccumRed = 13,
+  kGLSampleBuffers = 17,
+};
+
+// Position of `code` among the code positions of `list` (values skipped),
+// or of the list's end (a 0) when that comes first; -1 when neither lies
+// within the first `limit` entries.
+int FindGLAttribute(const int *list, int code, int limit = kGLAttribCount);
+
+// Adapts `list` in place to the first form `supported` accepts: as it is;
+// without multisampling; without the accumulation buffer; then with a depth
+// buffer of 32, 24, 16 and 1 bits; else the empty list, which lets the
+// toolkit choose. Each step drops the named request and everything after it.
+void ChooseGLAttributes(int *list, const std::function<bool(const int *)> &supported);
+// Ends the list at its multisampling request (the display gave no sample
+// buffers), so the list kept in the settings asks for none.
+void DropSampleBuffers(int *list);
+
+// True when "1.9" scans as a number of at least 1.5 under the current
+// numeric locale; otherwise switches the numeric category alone to
+// "en_US.UTF-8" and tests again.
+bool EnsureDecimalPoint();
+extern const char *const kLocaleCaption;
+extern const char *const kLocaleMessage;
+
+// How the library start-up ended.
+enum class CoreStart {
+  Running,    // started; the command line is left to the program
+  BatchOver,  // a "-nogui" run was carried out and the settings were saved
+  Failed,     // the library could not start (it said why); nothing saved
+};
+// Starts the library (IO::Init with argv[0], Document::InitializeLibrary)
+// and lets its command interpreter see the command line. After a batch run
+// the library is finalised here.
+CoreStart StartCore(int argc, char **argv);
+
+// True when one of the words after the program path is exactly "-nogui".
+bool IsBatchCommandLine(int argc, char **argv);
+// The batch road, without the toolkit: the attribute list, the locale, the
+// library, the commands and the settings, with the library's errors written
+// to standard error. Returns the exit status: 0 when the run went through
+// without an error report, 1 otherwise.
+int RunBatch(int argc, char **argv);
+
+// Sets flush-to-zero and denormals-are-zero for the whole run.
+void SetDenormalsToZero();
+
+// Narrow copies of wide command-line words, and the char* vector over them
+// (null-terminated) that the library's interfaces take.
+struct NarrowArgs {
+  std::vector<std::string> words;
+  std::vector<char *> argv;
+  void Set(const std::vector<std::string> &w);
+  int argc() const { return static_cast<int>(words.size()); }
+};

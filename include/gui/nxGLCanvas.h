@@ -1,0 +1,123 @@
+// The 3D view of a main window: an OpenGL canvas of the toolkit that is at
+// the same time the library's drawing context, so the library draws the
+// current scene of the displayed document straight into it.
+//
+// Every paint draws a quick picture (no depth sort, no anti-aliasing); once
+// the event queue is empty, an idle pass draws it again at full quality
+// (sorted polygons, anti-aliased when the smoothing bit is set), but never
+// while a drag is under way or the animation runs. Positions are device
+// pixels: client sizes and pointer positions times the content scale.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <wx/glcanvas.h>
+#include <wx/timer.h>
+
+#include "core/render/GLContext.h"
+
+class Document;
+class Scene;
+struct FrameParts;
+class nxNotebook;
+
+class nxGLCanvas : public wxGLCanvas, public GLContext {
+ public:
+  // Adds full repaint on resize to `style`, enters itself into `parts`,
+  // takes the three step values and the smoothing byte from the settings
+  // and creates its OpenGL context. `attribs` is the program's OpenGL
+  // attribute list (0-terminated; null or empty lets the toolkit choose).
+  nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const wxPoint &pos,
+             const wxSize &size, long style, const wxString &name, const int *attribs);
+  // Deletes the owned OpenGL context; the glyph texture goes in Destroy.
+  ~nxGLCanvas() override;
+  // Deletes the glyph texture while the context can still be made current,
+  // then destroys the window as usual.
+  bool Destroy() override;
+
+  // The document on display (plain pointer, may be null). The side panel is
+  // told; nothing is repainted until SetupView or a refresh.
+  void SetDocument(Document *doc);
+  Document *GetDocument() const { return document_; }
+  // The current scene when a valid document is on display, else null.
+  Scene *GetCurrentScene() const;
+
+  // After a change of style, projection, background or document: viewport
+  // fields, label colour, glyph atlas, projection, lights and clear colour.
+  void SetupView();
+  // Makes the canvas's context current; the first time also sets up the
+  // drawing state the library expects (depth test, colour material, ramp
+  // textures). False when the context cannot be made current.
+  bool MakeContextCurrent();
+
+  // Draws one picture into the back buffer without swapping: the quick
+  // picture, or with `fullQuality` the idle pass's picture. Used by paint,
+  // idle and the image exports (which read the back buffer).
+  void Render(bool fullQuality);
+
+  // Renders the glyph atlas from the system font into "fonttest.png" and
+  // "fonts.raw" in the working directory (with "comma.png" from there in
+  // the picture cell) and takes the new advance widths at once. A developer
+  // operation; nothing in the program calls it.
+  void BuildFontAtlas();
+
+  // The label colour for a background (red, green, blue bytes): white when
+  // the weighted sum 0.298912 R + 0.586611 G + 0.114478 B of the byte values
+  // is below 0.5, that is, for a black background only; else black.
+  static void LabelColourFor(const unsigned char *background, unsigned char *label);
+
+  // ---- state shared with the mouse tools, the keys and the image export
+  wxTimer timer_;               // animated rotation, id 0
+  FrameParts *parts_;           // the owning window's record
+  nxNotebook *notebook_;        // the window's document tabs
+  float rotationStep_;          // degrees per arrow key or tool button
+  float translationStep_;       // pixels per Alt+arrow key or tool button
+  float magnificationStep_;     // percent per zoom step
+  float rotationAxis_[3];       // axis of the animated rotation
+  int toolMode_;                // 0 rotate .. 7 interfacial angle
+  int rotationKind_;            // 0 drag, 1 click, 2 push, 3 random
+  int axisChoice_;              // 0 free, 1 x, 2 y, 3 z
+  unsigned char smoothing_;     // bit 0: the idle pass is anti-aliased
+  unsigned char fullPassPending_;  // set by every paint, cleared by the idle pass
+  unsigned char labelColour_[3];
+  unsigned char labelAlpha_;
+  int buttonHeld_;              // 1 from a left-button press to its release
+  int lastX_, lastY_;           // previous pointer position, device pixels
+  int bandX_, bandWidth_, bandTop_, bandHeight_;  // rubber band, window pixels
+
+  // The counter of animation ticks and the random-turn matrix are shared by
+  // all canvases; every new canvas starts them afresh.
+  static int tickCount_;
+
+ protected:
+  void OnSize(wxSizeEvent &event);
+  void OnPaint(wxPaintEvent &event);
+  void OnEraseBackground(wxEraseEvent &event);
+  void OnIdle(wxIdleEvent &event);
+  void OnTimer(wxTimerEvent &event);
+  void OnLeftDown(wxMouseEvent &event);
+  void OnLeftUp(wxMouseEvent &event);
+  void OnLeftDClick(wxMouseEvent &event);
+  void OnMouseSkip(wxMouseEvent &event);
+  void OnKeyDown(wxKeyEvent &event);
+
+ private:
+  // Viewport size and the two ratios from the client size.
+  void UpdateViewportFields();
+  // Loads the projection for the current aspect (frustum with perspective,
+  // else orthographic); without a valid document always orthographic.
+  void LoadProjection();
+  // Label colour from the scene's background, or the default style's.
+  void UpdateLabelColour();
+  // The product name and a subtitle on the cleared background.
+  void DrawEmptyView();
+  void DrawRubberBand();
+  bool ValidDocument() const;
+
+  std::unique_ptr<wxGLContext> context_;
+  Document *document_ = nullptr;
+  bool glReady_ = false;  // drawing state set up in the context
+
+  wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,44 @@
+// The row of document tabs of a main window. Every tab stands for one open
+// Document; the window's single 3D view below the tabs shows the document
+// of the selected tab, so the pages themselves are empty placeholders and
+// the notebook keeps itself as low as its tab strip.
+#pragma once
+
+#include <wx/notebook.h>
+
+#include "base/Vector.h"
+#include "core/document/Document.h"
+
+struct FrameParts;
+
+class nxNotebook : public wxNotebook {
+ public:
+  // Named "notebook", with no documents; enters itself into `parts`.
+  nxNotebook(wxWindow *parent, FrameParts *parts, wxWindowID id,
+             const wxPoint &pos = wxDefaultPosition, const wxSize &size = wxDefaultSize,
+             long style = 0);
+  // Releases every document still listed.
+  ~nxNotebook() override;
+
+  // Ignores `page`: inserts a new empty window named "panel" as the last
+  // page, with `text`, `select` and no image. The caller keeps `page`.
+  bool AddPage(wxWindow *page, const wxString &text, bool select = false,
+               int imageId = NO_IMAGE) override;
+
+  // The first y from 8 to 79 at which the point (32, y) is on no tab, or
+  // -1 when every probe hits a tab.
+  int FirstFreeProbe() const;
+
+  // The documents, one per tab in tab order; the list holds one reference
+  // on each. The main window's tab operations keep it in step with the tabs.
+  ObjVector<Document> documents_;
+  FrameParts *parts_;
+
+ protected:
+  // Keeps the minimum height at the tab strip: FirstFreeProbe() + 1 when a
+  // free probe was found; the event goes on in any case.
+  void OnSize(wxSizeEvent &event);
+
+ private:
+  wxDECLARE_EVENT_TABLE();
+};

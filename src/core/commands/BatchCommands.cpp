@@ -1,0 +1,260 @@
+// The batch commands that read, save, report, turn the view and edit the
+// model; the structure-factor command is in CalcFCommand.cpp.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/commands/Commands.h"
+#include "core/document/Document.h"
+#include "core/commands/ExportData.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+// Scans an angle in degrees from the first argument; 0 without one or when
+// it does not scan.
+double AngleArgument(char **argv, int argc) {
+  double angle = 0.0;
+  if (argc > 1 && std::sscanf(argv[1], "%lf", &angle) != 1) angle = 0.0;
+  return angle * M_PI / 180.0;
+}
+
+// The atom that stands for site `site` in the reports: the first atom from
+// `from` on that was made from the site and lies in the home cell. -1 when
+// there is none.
+long HomeAtomOfSite(const Crystal &phase, int site, long from) {
+  for (unsigned long a = static_cast<unsigned long>(from); a < phase.atoms_.size(); a++) {
+    const XAtom &atom = *phase.atoms_[a];
+    if (atom.site_ == site && atom.trans_[0] == 0 && atom.trans_[1] == 0 && atom.trans_[2] == 0)
+      return static_cast<long>(a);
+  }
+  return -1;
+}
+
+// Calls report(atom) for the home atom of each site in site order; returns
+// the number of sites.
+template <class Report>
+int ForEachSiteAtom(Scene *scene, int phase, Report report) {
+  if (!scene || phase < 0 || phase >= static_cast<int>(scene->phases_.size())) return 0;
+  const Crystal &c = *scene->phases_[phase];
+  long from = 0;
+  for (unsigned long s = 0; s < c.sites_.size(); s++) {
+    long atom = HomeAtomOfSite(c, static_cast<int>(s), from);
+    if (atom < 0) continue;
+    from = atom;
+    report(*c.atoms_[atom], static_cast<int>(atom));
+  }
+  return static_cast<int>(c.sites_.size());
+}
+
+// The save command word's options: "-o" then an optional variant number,
+// "c" and a phase number, "p" and an option number ("-o1", "-oc2p1").
+void SaveOptions(const char *word, int &variant, int &phase, int &option) {
+  variant = phase = option = 0;
+  if (std::strlen(word) >= 3 && std::sscanf(word + 2, "%d", &variant) != 1) variant = 0;
+  const char *c = std::strchr(word, 'c');
+  if (c && std::sscanf(c + 1, "%d", &phase) != 1) phase = 0;
+  const char *p = std::strchr(word, 'p');
+  if (p && std::sscanf(p + 1, "%d", &option) != 1) option = 0;
+}
+
+// The native writer of the document format; until it exists the native
+// type cannot be saved from a batch run.
+bool SaveNative(const std::string &path, Scene &) {
+  IO::PrintError("Failed to save %s\n\nWriting this file type is not available yet.\n",
+                 path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
+  if (argc < 2 || !argv[1] || !scene) return -1;
+  const std::string path = argv[1];
+  Scene *read = new Scene(1);
+  read->AddRef();
+  read->filePath_ = path;
+  IO::getFileName(path, read->fileName_);
+  IO::Printf("Reading... %s\n", path.c_str());
+  if (ReadFile(*read) != 0) {
+    IO::Printf("Failed to read %s\n", path.c_str());
+    Object::Release(read);
+    return -1;
+  }
+  scene->phases_.append(read->phases_);
+  scene->filePath_ = path;
+  IO::getFileName(path, scene->fileName_);
+  scene->NotifyChange(Scene::PHASES_CHANGED);
+  Object::Release(read);
+  return 0;
+}
+
+int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
+  if (argc < 2 || !argv[1] || !scene) return -1;
+  int variant, phase, option;
+  SaveOptions(argv[0], variant, phase, option);
+  const std::string path = argv[1];
+  const int id = check_format_out(path.c_str(), variant);
+  if (id < 0) {
+    IO::Printf("Unsupported file type: %s\n", path.c_str());
+    return -1;
+  }
+  IO::Printf("Output file: %s\n", path.c_str());
+  bool ok;
+  if (id == EXPORT_NATIVE) ok = SaveNative(path, *scene);
+  else ok = export_data(id, option, path, *scene, phase);
+  return ok ? 0 : -1;
+}
+
+int NORIX_cmd_ListBonds(Scene *scene, int phase) {
+  return ForEachSiteAtom(scene, phase, [&](const XAtom &atom, int index) {
+    for (int n : atom.bonded_) scene->CalcAtomDist(1, index, phase, n, phase);
+  });
+}
+
+int NORIX_cmd_ListAngle(Scene *scene, int phase) {
+  return ForEachSiteAtom(scene, phase, [&](const XAtom &atom, int index) {
+    const std::vector<int> &b = atom.bonded_;
+    for (size_t m = 0; m < b.size(); m++)
+      for (size_t n = m + 1; n < b.size(); n++)
+        scene->CalcAtomAngle(b[m], phase, index, phase, b[n], phase, 0);
+  });
+}
+
+int NORIX_cmd_ListPoly(Scene *scene, int phase) {
+  if (!scene || phase < 0 || phase >= static_cast<int>(scene->phases_.size())) return 0;
+  const Crystal &c = *scene->phases_[phase];
+  // The build makes the polyhedra from the last atom to the first, so the
+  // list read backwards is in atom order; grouping it by site in one pass
+  // gives the site-by-site order without a scan per site.
+  std::vector<std::vector<int>> bySite(c.sites_.size());
+  for (long i = static_cast<long>(c.polyhedra_.size()) - 1; i >= 0; i--) {
+    const Polyhedron &p = *c.polyhedra_[i];
+    if (p.centre_ < 0 || p.centre_ >= static_cast<int>(c.atoms_.size())) continue;
+    const int site = c.atoms_[p.centre_]->site_;
+    if (site >= 0 && site < static_cast<int>(bySite.size())) bySite[site].push_back(static_cast<int>(i));
+  }
+  for (const std::vector<int> &polys : bySite)
+    for (int i : polys) scene->Output_Poly_info(phase, i, 0);
+  return static_cast<int>(c.sites_.size());
+}
+
+int NORIX_cmd_ListGeom(char **argv, int argc, Scene *&scene) {
+  if (!scene) return -1;
+  bool bonds = false, angles = false, polys = false;
+  for (int i = 1; i < argc; i++) {
+    if (std::strstr(argv[i], "bond")) bonds = true;
+    if (std::strstr(argv[i], "angle")) angles = true;
+    if (std::strstr(argv[i], "poly")) polys = true;
+  }
+  // The reports run on a copy whose drawing range reaches one cell beyond
+  // the home cell on every side, so every atom of the home cell has all its
+  // neighbours.
+  Scene *copy = scene->Clone(static_cast<unsigned>(-1));
+  copy->AddRef();
+  for (unsigned long p = 0; p < copy->phases_.size(); p++) {
+    float *r = copy->phases_[p]->range_;
+    r[0] = r[2] = r[4] = -1.0f;
+    r[1] = r[3] = r[5] = 2.0f;
+  }
+  copy->Build(nullptr, 1);
+  for (int p = 0; p < static_cast<int>(copy->phases_.size()); p++) {
+    if (bonds) NORIX_cmd_ListBonds(copy, p);
+    if (angles) NORIX_cmd_ListAngle(copy, p);
+    if (polys) NORIX_cmd_ListPoly(copy, p);
+  }
+  Object::Release(copy);
+  return 0;
+}
+
+int NORIX_cmd_MergeSplitSite(char **argv, int argc, Scene *&scene) {
+  if (!scene) return -1;
+  double tolerance = 0.00001;
+  if (argc > 1 && std::sscanf(argv[1], "%lf", &tolerance) != 1) tolerance = 0.00001;
+  for (int i = 1; i < argc; i++) {
+    const char *key = std::strstr(argv[i], "dmin=");
+    if (!key) continue;
+    double v;
+    if (std::sscanf(std::strchr(key, '=') + 1, "%lf", &v) == 1) tolerance = v;
+  }
+  for (unsigned long p = 0; p < scene->phases_.size(); p++)
+    scene->phases_[p]->removeDuplicateAtoms(static_cast<float>(tolerance));
+  return 0;
+}
+
+int NORIX_cmd_Powder(char **, int, Scene *&scene) {
+  if (!scene || scene->dataSets_.empty()) {
+    IO::PrintError("There is no powder data set to simulate.\n");
+    return -1;
+  }
+  IO::PrintError("Powder-pattern simulation is not available yet.\n");
+  return -1;
+}
+
+int NORIX_cmd_RotateX(char **argv, int argc, Scene *&scene) {
+  if (!scene) return -1;
+  scene->view_.RotateX(AngleArgument(argv, argc));
+  return 0;
+}
+
+int NORIX_cmd_RotateY(char **argv, int argc, Scene *&scene) {
+  if (!scene) return -1;
+  scene->view_.RotateY(AngleArgument(argv, argc));
+  return 0;
+}
+
+int NORIX_cmd_RotateZ(char **argv, int argc, Scene *&scene) {
+  if (!scene) return -1;
+  scene->view_.RotateZ(AngleArgument(argv, argc));
+  return 0;
+}
+
+int NORIX_cmd_v2site(char **, int, Scene *&scene) {
+  if (!scene) return -1;
+  for (unsigned long p = 0; p < scene->phases_.size(); p++) {
+    ObjVector<AtomArrow> &arrows = scene->phases_[p]->arrows_;
+    for (unsigned long v = 0; v < arrows.size(); v++) {
+      if (arrows[v]->atomRows_.empty()) continue;
+      // The vector changes in a copy: undo entries may share the old one.
+      AtomArrow *arrow = arrows[v]->Clone(0);
+      for (unsigned long r = 0; r < arrow->atomRows_.rows(); r++) {
+        const int site = arrow->atomRows_.row(r)[0];
+        bool known = false;
+        for (int s : arrow->siteIds_) known = known || s == site;
+        if (!known) arrow->siteIds_.push_back(site);
+      }
+      arrow->atomRows_.clear();
+      arrows.replace(v, arrow);
+    }
+  }
+  scene->NotifyChange(Scene::ARROWS_CHANGED);
+  return 0;
+}
+
+std::string SafeFileName(const std::string &text) {
+  std::string name;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (name.empty() && (c == '.' || c == ' ' || c == '\t')) continue;
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) name += '_';
+    else name += ch;
+  }
+  return name.empty() ? "structure" : name;
+}
+
+std::string DefaultTablePath(const Scene &scene) {
+  const std::string &path = scene.filePath_;
+  if (path.find('.') != std::string::npos) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    if (dot != std::string::npos && dot > nameStart)
+      return path.substr(0, dot) + ".txt";
+    return path + ".txt";
+  }
+  const std::string title = scene.phases_.empty() ? "" : scene.phases_[0]->title_;
+  return SafeFileName(title) + ".txt";
+}

@@ -1,0 +1,140 @@
+// -calcf: the structure factors of every phase, written as a reflection
+// table.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/diffraction/ReflectionPowder.h"
+#include "core/commands/Commands.h"
+#include "core/model/Element.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+struct CalcFSettings {
+  int source = 0;             // 0 X-rays, 1 neutrons
+  double lambda = 0.709317;   // wavelength (angstrom), Mo K alpha 1
+  double resolution = 0.7;    // smallest d-spacing (angstrom)
+  int anomalous = 1;          // 1: X-ray dispersion terms at lambda
+  std::string out;            // output path; empty: DefaultTablePath
+};
+
+// Reads the key=value words; each word sets at most one value, the keys
+// being tried in a fixed order. A value that does not scan keeps the
+// default.
+void ReadSettings(char **argv, int argc, CalcFSettings &s) {
+  for (int i = 1; i < argc; i++) {
+    const char *w = argv[i];
+    const char *k;
+    if ((k = std::strstr(w, "source="))) {
+      std::sscanf(k + 7, "%d", &s.source);
+    } else if ((k = std::strstr(w, "lambda="))) {
+      std::sscanf(k + 7, "%lf", &s.lambda);
+    } else if ((k = std::strstr(w, "resolution="))) {
+      std::sscanf(k + 11, "%lf", &s.resolution);
+    } else if ((k = std::strstr(w, "anomalous="))) {
+      std::sscanf(k + 10, "%d", &s.anomalous);
+    } else if (std::strstr(w, "out=")) {
+      s.out = std::strchr(w, '=') + 1;
+    }
+  }
+}
+
+// The largest index box this command builds: beyond it the list would take
+// more memory and time than a table is worth (a resolution far below any
+// measured one).
+const double kMaxIndexBox = 1.0e9;
+
+// 2theta and the intensity M |F|^2 of each reflection at the wavelength;
+// returns the largest finite intensity. No corrections are applied: the
+// table's intensities are those of the structure factors alone.
+double Intensities(ObjVector<ReflectionPowder> &list, double lambda) {
+  double largest = 0.0;
+  for (unsigned long i = 0; i < list.size(); i++) {
+    ReflectionPowder &r = *list[i];
+    const double s = lambda * r.g_ / 2.0;  // sin(theta) = lambda / 2d
+    r.twoTheta_ = s <= 1.0 ? 2.0 * std::asin(s) * 180.0 / M_PI : NAN;
+    r.F2_ = r.F_[0] * r.F_[0] + r.F_[1] * r.F_[1];
+    r.correction_ = 1.0;
+    r.weight_ = 1.0;
+    const double intensity = static_cast<double>(r.equiv_.rows()) * r.F2_;
+    if (std::isfinite(intensity) && intensity > largest) largest = intensity;
+  }
+  return largest;
+}
+
+// Where phase `p` of `count` writes its table: the one path for a single
+// phase; with several phases every phase but the last gets its own name
+// ("sf.txt" -> "sf_phase1.txt"), so no table overwrites another, and the
+// last one keeps the name that was asked for.
+std::string PhaseTablePath(const std::string &path, unsigned long p, unsigned long count) {
+  if (count < 2 || p + 1 == count) return path;
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameStart) dot = path.size();
+  return path.substr(0, dot) + "_phase" + std::to_string(p + 1) + path.substr(dot);
+}
+
+}  // namespace
+
+int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
+  if (!scene) return -1;
+  CalcFSettings s;
+  ReadSettings(argv, argc, s);
+  if (s.out.empty()) s.out = DefaultTablePath(*scene);
+  if (!(s.resolution > 0.0) || !std::isfinite(s.resolution)) {
+    IO::PrintError("The resolution must be a length above 0 (resolution=%g).\n", s.resolution);
+    return -1;
+  }
+  IO::Printf("Calculating structure factors...\n");
+
+  ObjVector<Element> &types = scene->atomTypes_;
+  Element::GetFormFactor(types);
+  ArrVector<float> dispersion(3);
+  const float lambdaNm = (s.source == 0 && s.anomalous != 0) ? static_cast<float>(s.lambda * 0.1f)
+                                                             : 0.0f;
+  Element::GetXrayDispersionCoefficient(types, dispersion, lambdaNm, 0);
+
+  bool written = false;
+  const unsigned long phases = scene->phases_.size();
+  for (unsigned long p = 0; p < phases; p++) {
+    Crystal &c = *scene->phases_[p];
+    const float *cell = c.cell_.cellParam_;
+    int hmax[3];
+    double box = 1.0;
+    for (int i = 0; i < 3; i++) {
+      const double h = std::ceil(cell[i] / s.resolution);
+      box *= 2.0 * h + 1.0;
+      hmax[i] = box <= kMaxIndexBox ? static_cast<int>(h) : 0;
+    }
+    if (!(box <= kMaxIndexBox)) {
+      IO::PrintError("Phase %lu: resolution=%g asks for too many reflections.\n", p + 1,
+                     s.resolution);
+      continue;
+    }
+    ObjVector<StructureFactor> list;
+    ReflectionPowder prototype;
+    StructureFactor::CreateReflectionList(list, prototype, c.GetSymOp(), c.GetMatrixO2C(), hmax,
+                                          s.resolution, 0.0, false, 3);
+    c.CalcStructureFactors(list, types, dispersion, s.source);
+    ObjVector<ReflectionPowder> table;
+    for (unsigned long i = 0; i < list.size(); i++)
+      table.add(static_cast<ReflectionPowder *>(list[i]));
+    if (table.empty()) continue;
+    const double largest = Intensities(table, s.lambda);
+    const double scale = largest > 0.0 ? 100.0 / largest : 1.0;
+    const std::string path = PhaseTablePath(s.out, p, phases);
+    if (ReflectionPowder::ExportData(path, table, scale, 0) == 0) {
+      IO::Printf("Structure factors were saved to %s\n", path.c_str());
+      written = true;
+    }
+  }
+  if (!written) {
+    IO::Printf("Failed to write structure factors to %s\n", s.out.c_str());
+    return -1;
+  }
+  return 0;
+}

@@ -1,0 +1,111 @@
+// The command table and the command-line driver.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/commands/Commands.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+struct CommandEntry {
+  const char *name;  // the command word from its second character on
+  CommandHandler handler;
+};
+
+const CommandEntry kCommands[] = {
+    {"calcf", NORIX_cmd_CalcF},
+    {"list", NORIX_cmd_ListGeom},
+    {"merge_split_site", NORIX_cmd_MergeSplitSite},
+    {"powder", NORIX_cmd_Powder},
+    {"rotate_x", NORIX_cmd_RotateX},
+    {"rotate_y", NORIX_cmd_RotateY},
+    {"rotate_z", NORIX_cmd_RotateZ},
+    {"v2site", NORIX_cmd_v2site},
+};
+
+// The words of a group as one line, for the failure list.
+std::string GroupText(char **words, int count) {
+  std::string text;
+  for (int i = 0; i < count; i++) {
+    if (i) text += ' ';
+    text += words[i];
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
+CommandHandler parse_cui_command(char **argv, int) {
+  if (!argv || !argv[0] || !argv[0][0]) return nullptr;
+  const char *rest = argv[0] + 1;
+  if (rest[0] == 'i' && rest[1] == '\0') return NORIX_cmd_Read;
+  if (rest[0] == 'o') return NORIX_cmd_Save;
+  for (const CommandEntry &c : kCommands)
+    if (std::strcmp(rest, c.name) == 0) return c.handler;
+  return nullptr;
+}
+
+char split_command(char **argv, int argc, char lead, std::vector<void *> &handlers,
+                   std::vector<void *> &words, std::vector<int> &counts) {
+  for (int i = 1; i < argc; i++) {
+    if (!argv[i] || argv[i][0] != lead) continue;
+    int n = 1;
+    while (i + n < argc && argv[i + n] && argv[i + n][0] != lead) n++;
+    handlers.push_back(nullptr);
+    words.push_back(&argv[i]);
+    counts.push_back(n);
+  }
+  return lead;
+}
+
+int parse_cmd_line(char **argv, int argc, std::string *failures) {
+  Scene *scene = new Scene(0);
+  scene->AddRef();
+
+  std::vector<void *> handlers, words;
+  std::vector<int> counts;
+  split_command(argv, argc, '-', handlers, words, counts);
+
+  // The read commands run during the scan, wherever they stand; the others
+  // wait for the batch switch.
+  struct Pending {
+    CommandHandler handler;
+    char **words;
+    int count;
+  };
+  std::vector<Pending> pending;
+  std::string failed;
+  bool batch = false;
+  for (size_t g = 0; g < words.size(); g++) {
+    char **w = static_cast<char **>(words[g]);
+    CommandHandler h = parse_cui_command(w, counts[g]);
+    if (h == NORIX_cmd_Read) {
+      if (NORIX_cmd_Read(w, counts[g], scene) != 0) failed += GroupText(w, counts[g]);
+    } else if (!h) {
+      if (std::strcmp(w[0], "-nogui") == 0) batch = true;
+    } else {
+      pending.push_back({h, w, counts[g]});
+    }
+  }
+
+  if (!batch) {
+    Object::Release(scene);
+    return 1;
+  }
+
+  if (!scene->phases_.empty()) {
+    scene->update_atom_type(false);
+    scene->CheckElementNo();
+    scene->Build(nullptr, 1);
+  }
+  for (const Pending &p : pending) {
+    // A handler gets the slot, not the scene: it may replace the scene.
+    if (p.handler(p.words, p.count, scene) != 0) failed += GroupText(p.words, p.count);
+  }
+  if (scene) Object::Release(scene);
+
+  if (failed.empty()) return 0;
+  if (failures) *failures += failed;
+  return -1;
+}

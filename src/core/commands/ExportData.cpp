@@ -1,0 +1,217 @@
+#include "core/commands/ExportData.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/formats/CifWrite.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
+#include "core/util/IO.h"
+
+namespace {
+
+// Extension rules, first hit wins; "has" means the extension contains the
+// word. The order settles extensions that contain more than one word.
+struct ExtRule {
+  const char *word;
+  int id;
+  int variantId;  // the id for variant 1
+};
+
+const ExtRule kExtRules[] = {
+    {"norix", 0, 0},   {"3ed", 1, 1},     {"grd", 2, 2},    {"m3d", 3, 3},
+    {"dor", 4, 4},     {"ggrid", 5, 5},   {"pgrid", 6, 6},  {"cif", 7, 7},
+    {"pdb", 8, 8},     {"ins", 9, 10},    {"xyz", 11, 11},  {"cc1", 12, 12},
+    {"stl", 13, 13},   {"wrl", 14, 14},   {"config", 15, 15}, {"pme", 16, 16},
+    {"stin", 17, 17},  {"p1", 18, 18},    {"poscar", 19, 19}, {"vasp", 19, 19},
+    {"xtl", 20, 20},   {"gin", 24, 24},   {"in", 23, 23},   {"txt", 21, 22},
+    {"bmp", 25, 25},   {"eps", 26, 35},   {"jpg", 27, 27},  {"jp2", 28, 28},
+    {"png", 29, 29},   {"ppm", 30, 30},   {"raw", 31, 31},  {"rgb", 32, 32},
+    {"tga", 33, 33},   {"tif", 34, 34},   {"pdf", 36, 36},  {"ps", 37, 37},
+    {"svg", 38, 38},
+};
+
+// The writers that take a phase index; the others write the scene.
+bool TakesPhase(int id) {
+  return (id >= EXPORT_3ED && id <= EXPORT_PGRID) || id == EXPORT_SHELX ||
+         id == EXPORT_KELMOR || id == EXPORT_CONFIG || id == EXPORT_PME || id == EXPORT_STIN ||
+         id == EXPORT_VASP;
+}
+
+// A writer of the table, called with the temporary file: its name for the
+// writers that open a path, its stream for those that write into one.
+// Returns true when the file was written.
+typedef bool (*Writer)(const std::string &tempPath, FILE *stream, Scene &scene, int option,
+                       int phase);
+
+bool WriteCif(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportCIFfile(tempPath, scene) == 0;
+}
+
+// The plain grid texts: title, cell, point counts, then the main grid with
+// x outermost and z innermost, one column of z values per (x, y), six values
+// a line. The ".3ed" form lists the repeated last point of every axis, the
+// ".grd" form stops before it.
+bool WriteGridText(FILE *f, Crystal &phase, bool withRepeat) {
+  const VolData &vol = *phase.volData_;
+  const float *c = phase.cell_.cellParam_;
+  std::fprintf(f, "%s\n", phase.title_.c_str());
+  std::fprintf(f, "%8.5f %8.5f %8.5f %8.4f %8.4f %8.4f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  const int extra = withRepeat ? 1 : 0;
+  const int nx = vol.n_[0] + extra, ny = vol.n_[1] + extra, nz = vol.n_[2] + extra;
+  std::fprintf(f, "%5i %5i %5i\n", nx, ny, nz);
+  for (int x = 0; x < nx; x++)
+    for (int y = 0; y < ny; y++) {
+      for (int z = 0; z < nz; z++) {
+        std::fprintf(f, "%14E ", vol.data_[vol.Index(x, y, z)]);
+        if ((z + 1) % 6 == 0) std::fputc('\n', f);
+      }
+      std::fputc('\n', f);
+    }
+  return !std::ferror(f);
+}
+
+bool Write3ed(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridText(f, *scene.phases_[phase], true);
+}
+
+bool WriteGrd(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridText(f, *scene.phases_[phase], false);
+}
+
+// The coordinate lists: the first phase's cell line, one line per site
+// (symbol, the shell word, fractional coordinates), then "end".
+bool WriteCoordinates(FILE *f, Crystal &phase, const char *shell) {
+  const float *c = phase.cell_.cellParam_;
+  std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    std::fprintf(f, "%s %s%9.6f %9.6f %9.6f\n", s.symbol_, shell, s.xyz_[0], s.xyz_[1],
+                 s.xyz_[2]);
+  }
+  std::fprintf(f, "end\n");
+  return !std::ferror(f);
+}
+
+bool WriteCoord(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteCoordinates(f, *scene.phases_[0], "");
+}
+
+bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteCoordinates(f, *scene.phases_[0], "core ");
+}
+
+// The writer of each id from 1 to 24; null where this build has none yet.
+Writer WriterOf(int id) {
+  switch (id) {
+    case EXPORT_3ED: return Write3ed;
+    case EXPORT_GRD: return WriteGrd;
+    case EXPORT_CIF: return WriteCif;
+    case EXPORT_COORD: return WriteCoord;
+    case EXPORT_COORD_CORE: return WriteCoordCore;
+    default: return nullptr;
+  }
+}
+
+// Whether `path` can be written, without changing it: an existing file is
+// opened for writing but not emptied, a new one is created and removed again.
+bool CanWrite(const std::string &path) {
+  int fd = open(path.c_str(), O_WRONLY);
+  if (fd >= 0) {
+    close(fd);
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(path.c_str());
+  return true;
+}
+
+void ReportUnwritable(const std::string &path) {
+  IO::PrintError("Failed to export %s\n\nPermission denied.\n", path.c_str());
+}
+
+}  // namespace
+
+int check_format_out(const char *name, int variant) {
+  if (!name) return EXPORT_UNKNOWN;
+  const char *dot = std::strrchr(name, '.');
+  if (dot) {
+    std::string ext;
+    for (const char *p = dot + 1; *p && ext.size() < 128; p++)
+      ext += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (const ExtRule &r : kExtRules)
+      if (ext.find(r.word) != std::string::npos) return variant == 1 ? r.variantId : r.id;
+  }
+  if (std::strstr(name, "POSCAR")) return EXPORT_VASP;
+  return EXPORT_UNKNOWN;
+}
+
+bool export_data(int id, int option, const std::string &path, Scene &scene, int phase) {
+  if (id == EXPORT_NATIVE || (id >= EXPORT_FIRST_IMAGE && id <= EXPORT_LAST_IMAGE)) {
+    if (CanWrite(path)) return true;
+    ReportUnwritable(path);
+    return false;
+  }
+  if (id < EXPORT_3ED || id > EXPORT_COORD_CORE) {
+    IO::PrintError("Unsupported file type: %s\n", path.c_str());
+    return false;
+  }
+
+  // Everything that can be checked is checked before the file is touched.
+  const long phases = static_cast<long>(scene.phases_.size());
+  if (phases == 0) {
+    IO::PrintError("Failed to export %s\n\nThere is no structure to export.\n", path.c_str());
+    return false;
+  }
+  if (TakesPhase(id) && (phase < 0 || phase >= phases)) {
+    IO::PrintError("Failed to export %s\n\nThere is no phase %d (the structure has %ld).\n",
+                   path.c_str(), phase + 1, phases);
+    return false;
+  }
+  if (id == EXPORT_3ED || id == EXPORT_GRD) {
+    Crystal &c = *scene.phases_[phase];
+    if (!c.volData_ || !c.volData_->HasData()) {
+      IO::PrintError("Failed to export %s\n\nPhase %d has no volumetric data.\n", path.c_str(),
+                     phase + 1);
+      return false;
+    }
+  }
+  Writer writer = WriterOf(id);
+  if (!writer) {
+    IO::PrintError("Failed to export %s\n\nWriting this file type is not available yet.\n",
+                   path.c_str());
+    return false;
+  }
+  // A file that may not be written keeps its content, although the folder
+  // would allow replacing it.
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    ReportUnwritable(path);
+    return false;
+  }
+
+  AtomicWrite out(path);
+  if (!out.file()) {
+    ReportUnwritable(path);
+    return false;
+  }
+  // Writers report what they found wrong; this says which export failed.
+  if (!writer(out.temp_path(), out.file(), scene, option, phase)) {
+    IO::PrintError("Failed to export %s\n", path.c_str());
+    return false;
+  }
+  if (!out.Commit()) {
+    IO::PrintError("Failed to export %s\n\nThe file could not be written completely.\n",
+                   path.c_str());
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,321 @@
+#include "core/formats/KelmorList.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "core/scene/Scene.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+// Lines of the list are read into a buffer of this size: longer lines are
+// cut.
+const int kLineSize = 180;
+
+bool Has(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (true) {
+    p = line.find_first_not_of(" \t\r\n", p);
+    if (p == std::string::npos) break;
+    const size_t e = line.find_first_of(" \t\r\n", p);
+    words.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    if (e == std::string::npos) break;
+    p = e;
+  }
+  return words;
+}
+
+// A number at the start of a word, as "%g" reads it; non-finite values
+// count as unreadable.
+bool Number(const std::string &word, double &v) {
+  char *end;
+  const double x = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
+// "%d%c": a multiplicity followed by a Wyckoff letter ("4a").
+bool Wyckoff(const std::string &word, char &letter) {
+  char *end;
+  std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end == '\0') return false;
+  letter = *end;
+  return true;
+}
+
+// A line that holds a letter or a digit and does not begin with "#".
+bool IsDataLine(const std::string &line) {
+  if (!line.empty() && line[0] == '#') return false;
+  for (char c : line)
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+const std::string &LineAt(const std::vector<std::string> &lines, size_t i) {
+  static const std::string empty;
+  return i < lines.size() ? lines[i] : empty;
+}
+
+// The symbol of a "Space group:" line: the lattice letter and up to three
+// words after the first ":", before the first "(".
+bool ReadSymbol(const std::string &line, std::string &symbol) {
+  std::string text = line.substr(0, line.find('('));
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  std::vector<std::string> w = Words(text.substr(colon + 1));
+  if (w.empty()) return false;
+  symbol = w[0].substr(0, 1);
+  for (size_t k = 1; k < w.size() && k < 4; k++) symbol += " " + w[k];
+  return true;
+}
+
+// Six numbers of a line; false unless all six read.
+bool SixNumbers(const std::vector<std::string> &w, size_t first, double *v) {
+  if (w.size() < first + 6) return false;
+  for (int k = 0; k < 6; k++)
+    if (!Number(w[first + k], v[k])) return false;
+  return true;
+}
+
+struct ListReader {
+  const std::vector<std::string> &lines;
+  Crystal &phase;
+  int mode;
+  std::string symbol;
+
+  // First pass: the sites from the list of refinable parameters. Returns
+  // the number of phases counted; `standardised` tells that the list has a
+  // section of standardised data.
+  int FindSites(bool &standardised, bool &nmode1) {
+    int phases = 0;
+    standardised = false;
+    nmode1 = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+      const std::string &l = lines[i];
+      if (Has(l, "NMODE = 1")) nmode1 = true;
+      if (Has(l, "Phase #")) phases++;
+      if (Has(l, "Standardization of crystal-structure data")) {
+        standardised = true;
+        break;
+      }
+      if (!Has(l, "Information on profile and structure parameters")) continue;
+      size_t j = i + 2;
+      if (!IsDataLine(LineAt(lines, j))) continue;
+      int blocks = 0;
+      for (; j < lines.size() && IsDataLine(lines[j]); j++) {
+        const std::string &p = lines[j];
+        if (Has(p, "Scale factor, s")) {
+          if (!phase.sites_.empty()) break;
+          blocks++;
+          phases++;
+          continue;
+        }
+        if (blocks > 1) continue;
+        const size_t slash = p.find('/');
+        if (slash == std::string::npos || !(Has(p, "Occupation factor, g") || Has(p, "Occupancy, g")))
+          continue;
+        // The label is the word just before the "/": the first word of
+        // the line, or the one after a parameter number.
+        std::vector<std::string> w = Words(p.substr(0, slash));
+        XSite *site = new XSite;
+        if (!w.empty()) site->SetLabel(w.back().c_str());
+        std::string element = p.substr(slash + 1);
+        element = element.substr(0, element.find(':'));
+        set_element_from_label(*site, element.c_str(), false);
+        phase.sites_.add(site);
+      }
+      i = j - 1;
+    }
+    return phases;
+  }
+
+  // The line after row i is the next site's row when it holds that site's
+  // label; otherwise it is an uncertainty line. Returns the index of the
+  // next row.
+  size_t NextRow(size_t i, unsigned long site, bool takeSu) {
+    const std::string &next = LineAt(lines, i + 1);
+    if (site + 1 < phase.sites_.size() && Has(next, phase.sites_[site + 1]->label_)) return i + 1;
+    if (takeSu) {
+      std::vector<std::string> w = Words(next);
+      for (int k = 0; k < 3; k++) {
+        double v;
+        if (w.size() > static_cast<size_t>(3 + k) && w[3 + k] != "-" && Number(w[3 + k], v))
+          phase.sites_[site]->xyzEsd_[k] = static_cast<float>(v);
+      }
+    }
+    return i + 2;
+  }
+
+  // Second pass: the refined values.
+  void ReadRefined(bool nmode1) {
+    int stage = 0;  // 1 space group, 2 lattice, 3 sites, 4 displacements read
+    bool symbolRead = false;
+    UnitCell &cell = phase.cell_;
+    for (size_t i = 0; i < lines.size() && stage < 4; i++) {
+      const std::string &l = lines[i];
+      if (!symbolRead && Has(l, "Space group:")) {
+        symbolRead = ReadSymbol(l, symbol);
+        if (stage < 1) stage = 1;
+      } else if (stage < 2 && (stage >= 1 || nmode1) && Has(l, "Lattice parameters")) {
+        double v[6];
+        if (SixNumbers(Words(LineAt(lines, i + 3)), 0, v))
+          for (int k = 0; k < 6; k++) cell.cellParam_[k] = static_cast<float>(v[k]);
+        std::vector<std::string> su = Words(LineAt(lines, i + 4));
+        for (size_t k = 0; k < 6 && k < su.size(); k++) {
+          double s;
+          if (su[k] == "-")
+            cell.cellEsd_[k] = 0.0f;
+          else if (Number(su[k], s))
+            cell.cellEsd_[k] = static_cast<float>(s);
+        }
+        stage = 2;
+      } else if (stage == 2 && Has(l, "Structure parameters")) {
+        const bool site = Has(LineAt(lines, i + 3), "Atom      Site");
+        size_t r = i + 4;
+        for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+          if (!ReadSiteRow(LineAt(lines, r), site, *phase.sites_[s])) break;
+          r = NextRow(r, s, true);
+        }
+        i = r - 1;
+        stage = 3;
+      } else if (stage == 3 && Has(l, "Atomic displacement parameters")) {
+        size_t r = i + 4;
+        for (unsigned long s = 0; s < phase.sites_.size() && r < lines.size(); s++) {
+          std::vector<std::string> w = Words(lines[r]);
+          double v[7];
+          if (w.size() >= 16 && w[13][0] != '-' && SixNumbers(w, 7, v) && Number(w[13], v[6])) {
+            XSite &site = *phase.sites_[s];
+            site.isoDisp_ = static_cast<float>(v[6]);
+            for (int k = 0; k < 6; k++) site.aniso_[k] = static_cast<float>(v[k] / 1000000.0);
+            phase.anisoPresent_ = 1;
+          }
+          r = NextRow(r, s, false);
+        }
+        stage = 4;
+      }
+    }
+  }
+
+  // A row of the site table: label [site columns] and six numbers (the
+  // second the occupancy, the last three x, y, z), then B or "-".
+  bool ReadSiteRow(const std::string &line, bool withSite, XSite &site) {
+    std::vector<std::string> w = Words(line);
+    const size_t first = withSite ? 5 : 1;
+    if (w.size() < first + 8) return false;
+    double v[6];
+    if (!SixNumbers(w, first, v)) return false;
+    if (withSite) {
+      char letter;
+      if (!Wyckoff(w[1], letter)) return false;
+      site.wyckoff_ = letter;
+    }
+    site.occupancy_ = static_cast<float>(v[1]);
+    for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(v[3 + k]);
+    double b;
+    if (w[first + 6] != "-" && Number(w[first + 6], b)) site.isoDisp_ = static_cast<float>(b);
+    return true;
+  }
+
+  // The standardised section: mode 0 takes the symbol, cell, coordinates and
+  // Wyckoff letters, mode 1 only the letters.
+  void ReadStandardised() {
+    bool symbolRead = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+      const std::string &l = lines[i];
+      if (mode == 0 && !symbolRead && Has(l, "Space group:")) {
+        symbolRead = ReadSymbol(l, symbol);
+      } else if (mode == 0 && Has(l, "gamma/gamma(min) = 1.0000")) {
+        const std::string &c = LineAt(lines, i + 1);
+        const size_t colon = c.find(':');
+        double v[6];
+        if (colon != std::string::npos && SixNumbers(Words(c.substr(colon + 1)), 0, v))
+          for (int k = 0; k < 6; k++) phase.cell_.cellParam_[k] = static_cast<float>(v[k]);
+        for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+          std::vector<std::string> w = Words(LineAt(lines, i + 2 + s));
+          double x[3];
+          char letter;
+          if (w.size() < 5 || !Number(w[1], x[0]) || !Number(w[2], x[1]) || !Number(w[3], x[2]) ||
+              !Wyckoff(w[4], letter))
+            break;
+          XSite &site = *phase.sites_[s];
+          for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(x[k]);
+          site.wyckoff_ = letter;
+        }
+        return;
+      } else if (mode == 1 &&
+                 Has(l, "Setting x,y,z              origin  0.00000 0.00000 0.00000")) {
+        for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+          std::vector<std::string> w = Words(LineAt(lines, i + 3 + s));
+          double x;
+          char letter;
+          if (w.size() < 6 || !Number(w[2], x) || !Number(w[3], x) || !Number(w[4], x) ||
+              !Wyckoff(w[5], letter))
+            break;
+          phase.sites_[s]->wyckoff_ = letter;
+        }
+        return;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int readLSTfile(const std::string &path, Scene &scene, int mode) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -4;
+  if (S_ISDIR(st.st_mode)) return -3;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return -3;
+  std::vector<std::string> lines;
+  char buf[kLineSize];
+  while (more_lines(f)) lines.emplace_back(get_line(buf, sizeof buf, f));
+  std::fclose(f);
+
+  if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
+  Crystal &phase = *scene.phases_[0];
+  phase.isoIsB_ = 1;
+  ListReader reader{lines, phase, mode, std::string()};
+  bool standardised, nmode1;
+  if (reader.FindSites(standardised, nmode1) == 0) return -1;
+  if (standardised) {
+    reader.ReadStandardised();
+  } else {
+    std::string base = scene.filePath_.empty() ? path : scene.filePath_;
+    const size_t slash = base.rfind('/');
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+    phase.orffePath_ = base + ".ffe";
+    reader.ReadRefined(nmode1);
+  }
+  if (mode == 1) return 0;
+
+  UnitCell &cell = phase.cell_;
+  if (reader.symbol.empty()) return -1;
+  std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", reader.symbol.c_str());
+  int number = cell.setStandardName(reader.symbol.c_str(), 1);
+  if (number >= 1) {
+    for (int n : spgr_orig_choice)
+      if (n == number) {
+        if (UnitCell::tableSetting(number, cell.setting_ + 1))
+          cell.setSpgNumber(number, cell.setting_ + 1);
+        break;
+      }
+  }
+  cell.checkESD();
+  return number >= 1 ? 0 : -1;
+}

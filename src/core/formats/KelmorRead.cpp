@@ -1,0 +1,319 @@
+#include "core/formats/KelmorRead.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/formats/CifRead.h"
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/ShelxRead.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/util/IO.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+// Lines are read into a buffer of this size: longer lines are cut.
+const int kLineSize = 150;
+// A site gives 5 values (occupancy, x, y, z, B) or 10 (occupancy, x, y, z
+// and six beta values).
+const int kMaxSiteValues = 10;
+// Separators of the words of cell and site records.
+const char kSeparators[] = " /,\t\n";
+
+bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  char buf[kLineSize];
+  while (more_lines(f)) lines.emplace_back(get_line(buf, sizeof buf, f));
+  std::fclose(f);
+  return true;
+}
+
+bool IsComment(const std::string &line) {
+  const size_t p = line.find_first_not_of(" \t");
+  return p != std::string::npos && line[p] == '#';
+}
+
+bool HasCell(const std::string &line) {
+  return line.find("CELQ") != std::string::npos || line.find("CELLQ") != std::string::npos;
+}
+
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (true) {
+    p = line.find_first_not_of(kSeparators, p);
+    if (p == std::string::npos) break;
+    const size_t e = line.find_first_of(kSeparators, p);
+    words.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    if (e == std::string::npos) break;
+    p = e;
+  }
+  return words;
+}
+
+void Box(const char *message, int width) {
+  const std::string bar(static_cast<size_t>(width), '!');
+  IO::Printf("\n%s\n", bar.c_str());
+  IO::Printf("Warning!\n");
+  IO::Printf("%s", message);
+  IO::Printf("%s\n", bar.c_str());
+}
+
+void Positions(const std::vector<std::string> &lines, int positions[5], int &siteLines) {
+  const int n = static_cast<int>(lines.size());
+  int name = n, group = n, cell = n;
+  for (int i = 0; i < n; i++) {
+    const std::string &l = lines[i];
+    if (IsComment(l)) continue;
+    if (name == n && l.find("PHNAME") != std::string::npos) name = i;
+    if (group == n && l.find("VNS") != std::string::npos) group = i;
+    if (cell == n && HasCell(l)) cell = i;
+  }
+  int end = n;
+  for (int i = cell + 1; i < n; i++)
+    if (!IsComment(lines[i]) && (HasCell(lines[i]) || lines[i].find('}') != std::string::npos)) {
+      end = i;
+      break;
+    }
+  int first = n, count = 0;
+  for (int i = cell + 1; i < end; i++)
+    if (!IsComment(lines[i]) && lines[i].find('/') != std::string::npos) {
+      if (count++ == 0) first = i;
+    }
+  positions[KELMOR_PHASE_NAME] = name;
+  positions[KELMOR_SPACE_GROUP] = group;
+  positions[KELMOR_CELL] = cell;
+  positions[KELMOR_END] = end;
+  positions[KELMOR_FIRST_SITE] = first;
+  siteLines = count;
+}
+
+// The phase name of a PHNAME line: in single quotes, or two characters after
+// the "=" up to a ":".
+bool PhaseName(const std::string &line, std::string &title) {
+  size_t start;
+  const size_t q = line.find('\'');
+  if (q != std::string::npos) {
+    start = q + 1;
+  } else {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    start = std::min(eq + 2, line.size());
+  }
+  std::string t = line.substr(start);
+  const size_t q2 = t.find('\'');
+  if (q2 != std::string::npos && q2 > 0) {
+    t.resize(q2);
+  } else {
+    const size_t colon = t.find(':');
+    if (colon != std::string::npos) t.resize(colon);
+  }
+  title = t;
+  return true;
+}
+
+// A decimal integer at p; false when there is none.
+bool ReadInt(const char *&p, long &v) {
+  char *end;
+  v = std::strtol(p, &end, 10);
+  if (end == p) return false;
+  p = end;
+  return true;
+}
+
+// Stores one site's values; false when their number fits neither form.
+bool StoreSite(XSite &site, const std::vector<float> &v, bool overflow) {
+  if (overflow || (v.size() != 5 && v.size() != static_cast<size_t>(kMaxSiteValues))) return false;
+  site.occupancy_ = v[0];
+  for (int k = 0; k < 3; k++) site.xyz_[k] = v[1 + k];
+  if (v.size() == 5) {
+    site.isoDisp_ = v[4];
+  } else {
+    // beta11, beta22, beta33, beta12, beta13, beta23: the site's own order.
+    for (int k = 0; k < 6; k++) site.aniso_[k] = v[4 + k];
+  }
+  return true;
+}
+
+int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
+                  const int pos[5]) {
+  const int n = static_cast<int>(lines.size());
+  UnitCell &cell = phase.cell_;
+
+  if (pos[KELMOR_PHASE_NAME] < n) {
+    std::string title;
+    if (PhaseName(lines[pos[KELMOR_PHASE_NAME]], title)) phase.title_ = title;
+  }
+
+  // Space group: 'A-number-setting' (volume A of the International Tables).
+  const std::string group = pos[KELMOR_SPACE_GROUP] < n ? lines[pos[KELMOR_SPACE_GROUP]] : "";
+  const size_t a = group.find("'A-");
+  if (a == std::string::npos) {
+    Box("Change the space group volume name from <I> to <A>.\n", 52);
+    return -1;
+  }
+  const char *p = group.c_str() + a + 3;
+  long number, setting = cell.setting_;
+  if (!ReadInt(p, number)) return -1;
+  if (*p) {
+    const char *q = p + 1;
+    long s;
+    if (ReadInt(q, s)) setting = s;
+  }
+  if (number < 1 || number > 230 || setting < 1 || setting > 1000 ||
+      !UnitCell::tableSetting(static_cast<int>(number), static_cast<int>(setting)))
+    return -1;
+  if (cell.spgNumber_ < 1 || cell.setting_ < 1) {
+    cell.spgNumber_ = 1;
+    cell.setting_ = 1;
+  }
+  if (cell.setSpgNumber(static_cast<int>(number), static_cast<int>(setting)) < 1) return -1;
+
+  // Cell: six words from the cell line on (its keyword skipped); lines
+  // with a "#" are passed over.
+  int taken = 0;
+  for (int i = pos[KELMOR_CELL]; taken < 6; i++) {
+    if (i >= pos[KELMOR_END] || i >= n) {
+      Box("Check unit cell parameters.\n", 52);
+      return -1;
+    }
+    if (lines[i].find('#') != std::string::npos) continue;
+    std::vector<std::string> words = Words(lines[i]);
+    for (size_t w = i == pos[KELMOR_CELL] ? 1 : 0; w < words.size() && taken < 6; w++) {
+      char *end;
+      const float v = std::strtof(words[w].c_str(), &end);
+      // A word that is not a number keeps its place and the old value.
+      if (end != words[w].c_str() && std::isfinite(v)) cell.cellParam_[taken] = v;
+      taken++;
+    }
+  }
+
+  // Sites.
+  XSite *site = nullptr;
+  std::vector<float> values;
+  bool overflow = false;
+  for (int i = pos[KELMOR_FIRST_SITE]; i < pos[KELMOR_END] && i < n; i++) {
+    const std::string &l = lines[i];
+    if (IsComment(l) || (!l.empty() && l[0] == '#') || isCommentLine(l.c_str())) continue;
+    std::vector<std::string> words = Words(l);
+    size_t w = 0;
+    if (l.find('/') != std::string::npos) {
+      if (site && !StoreSite(*site, values, overflow)) {
+        Box("Check structure parameters.\n", 52);
+        return -1;
+      }
+      site = new XSite;
+      phase.sites_.add(site);
+      values.clear();
+      overflow = false;
+      if (!words.empty()) site->SetLabel(words[0].c_str());
+      if (words.size() > 1) set_element_from_label(*site, words[1].c_str(), false);
+      w = 2;
+    }
+    if (!site) continue;
+    for (; w < words.size(); w++) {
+      if (words[w].find('.') == std::string::npos) break;
+      char *end;
+      const float v = std::strtof(words[w].c_str(), &end);
+      // A value that is no finite number spoils the site as a wrong count does.
+      if (end == words[w].c_str() || !std::isfinite(v)) overflow = true;
+      if (values.size() < static_cast<size_t>(kMaxSiteValues))
+        values.push_back(v);
+      else
+        overflow = true;
+    }
+  }
+  if (site && !StoreSite(*site, values, overflow)) {
+    Box("Check structure parameters.\n", 52);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int checkINSphase1(const std::string &path, int positions[5], int &siteLines) {
+  std::vector<std::string> lines;
+  if (!ReadLines(path, lines)) return 0;
+  Positions(lines, positions, siteLines);
+  return 0;
+}
+
+int readINS_KELMOR(const std::string &path, int, Scene &scene) {
+  if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
+  Crystal &phase = *scene.phases_[0];
+  phase.isoIsB_ = 1;
+  phase.anisoKind_ = 1;
+
+  std::string structure = path;
+  struct stat st;
+  if (scene.formatCode_ == 40) {
+    const int r = read_density_data(40, path, scene, 0, false);
+    if (r != 0) return r;
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+      structure = path.substr(0, dot);
+    structure += ".ins";
+    // A grid without a structure file reads alone.
+    if (::stat(structure.c_str(), &st) != 0) return 0;
+  } else if (::stat(path.c_str(), &st) != 0) {
+    return -4;
+  }
+  if (S_ISDIR(st.st_mode)) return -3;
+  std::vector<std::string> lines;
+  if (!ReadLines(structure, lines)) return -3;
+  int pos[5] = {0, 0, 0, 0, 0};
+  int siteLines = 0;
+  Positions(lines, pos, siteLines);
+  if (siteLines == 0) {
+    if (scene.formatCode_ == 40) return 0;
+    Box(" Structure parameters should be given for the first phase.\n", 59);
+    return -1;
+  }
+  phase.contentFlags_ |= Crystal::HAS_SITES;
+  scene.dataFlags_ |= Crystal::HAS_SITES;
+
+  const int r = ReadStructure(phase, lines, pos);
+  if (r != 0) return r;
+
+  phase.anisoPresent_ = 0;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const float *b = phase.sites_[i]->aniso_;
+    if (b[0] != 0.0f && b[1] != 0.0f && b[2] != 0.0f) phase.anisoPresent_ = 1;
+  }
+  // The path of the ORFFE results that belong to this input.
+  std::string base = scene.filePath_.empty() ? path : scene.filePath_;
+  const size_t slash = base.rfind('/');
+  const size_t dot = base.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
+  phase.orffePath_ = base + ".ffe";
+  return 0;
+}
+
+int readINSfile(const std::string &path, int phase, Scene &scene) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (f) {
+    char buf[kLineSize];
+    bool shelx = false;
+    while (!shelx && more_lines(f)) {
+      get_line(buf, sizeof buf, f);
+      char word[kLineSize];
+      if (std::sscanf(buf, "%149s", word) == 1)
+        shelx = std::strcmp(word, "TITL") == 0 || std::strcmp(word, "ZERR") == 0;
+    }
+    std::fclose(f);
+    if (shelx) return readINS_SHELX(path, scene);
+  }
+  return readINS_KELMOR(path, phase, scene);
+}

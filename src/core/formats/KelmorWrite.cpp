@@ -1,0 +1,252 @@
+#include "core/formats/KelmorWrite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/document/DefaultParam.h"
+#include "core/formats/AtomTypeList.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
+#include "core/util/IO.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+// Template lines are read into a buffer of this size: longer lines are cut.
+const int kLineSize = 160;
+
+std::string FirstWord(const std::string &line) {
+  const size_t p = line.find_first_not_of(" \t");
+  if (p == std::string::npos) return std::string();
+  const size_t e = line.find_first_of(" \t", p);
+  return line.substr(p, e == std::string::npos ? std::string::npos : e - p);
+}
+
+bool Has(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+// Makes a switch line active (":" after its value) when its value is
+// `wanted`, inactive ("!") otherwise.
+void SetSwitch(std::string &line, int wanted) {
+  const size_t eq = line.find('=');
+  long value = -1;
+  if (eq != std::string::npos) {
+    char *end;
+    const char *p = line.c_str() + eq + 1;
+    const long v = std::strtol(p, &end, 10);
+    if (end != p) value = v;
+  }
+  const size_t from = eq == std::string::npos ? 0 : eq + 1;
+  if (value == wanted) {
+    const size_t b = line.find('!', from);
+    if (b != std::string::npos) line[b] = ':';
+  } else {
+    const size_t c = line.find(':', from);
+    if (c != std::string::npos)
+      line[c] = '!';
+    else if (line.find('!', from) == std::string::npos)
+      line += '!';
+  }
+}
+
+// The symbol written in the reflection-generation record: the older symbols
+// without the e glide, which KELMOR knows, for the groups that have them.
+std::string HklmSymbol(const UnitCell &cell) {
+  if (!cell.isMagnetic() && std::strchr(cell.spgName_, 'e')) return cell.getSpgrOldName();
+  return cell.spgName_;
+}
+
+struct SiteWriter {
+  FILE *f;
+  Crystal &copy;
+  const std::vector<std::string> &symbols;
+  std::vector<int> counters;
+
+  void WriteSites() {
+    const double isoFactor = copy.isoIsB_ ? 1.0 : 8.0 * M_PI * M_PI;
+    double c[6] = {1, 1, 1, 1, 1, 1};
+    if (copy.anisoKind_ == 0) copy.cell_.get_U_Beta_trans_coefficients(c);
+    for (unsigned long i = 0; i < copy.sites_.size(); i++) {
+      const XSite &s = *copy.sites_[i];
+      // A label that is just an element symbol is numbered per element:
+      // Si, Si2, Si3.
+      std::string label = s.label_;
+      for (size_t t = 0; t < symbols.size(); t++)
+        if (label == symbols[t]) {
+          if (++counters[t] > 1) label += std::to_string(counters[t]);
+          break;
+        }
+      double b[6];
+      bool aniso = false;
+      for (int k = 0; k < 6; k++) {
+        b[k] = s.aniso_[k] * c[k];
+        aniso = aniso || s.aniso_[k] != 0.0f;
+      }
+      if (!copy.anisoPresent_ || !aniso) {
+        std::fprintf(f, "%s/%s  %5.3f %9.6f %9.6f %9.6f %6.3f  00000\n", label.c_str(), s.symbol_,
+                     s.occupancy_, s.xyz_[0], s.xyz_[1], s.xyz_[2], s.isoDisp_ * isoFactor);
+      } else {
+        std::fprintf(f, "%s/%s  %5.3f %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", label.c_str(),
+                     s.symbol_, s.occupancy_, s.xyz_[0], s.xyz_[1], s.xyz_[2], b[0], b[1], b[2]);
+        std::fprintf(f, "%23.6f %9.6f %9.6f  0000000000\n", b[3], b[4], b[5]);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase) {
+  const std::string tmpl =
+      defParam.templatePath_.empty() ? progvar + "template.ins" : defParam.templatePath_;
+  return exportKELMORfile(path, scene, option, phase, tmpl);
+}
+
+int exportKELMORfile(const std::string &path, Scene &scene, int option, int phaseIndex,
+                     const std::string &templatePath) {
+  if (phaseIndex < 0 || static_cast<unsigned long>(phaseIndex) >= scene.phases_.size()) return -1;
+  FILE *in = std::fopen(templatePath.c_str(), "rb");
+  if (!in) {
+    IO::PrintError("Failed to export data.\n\nCould not open template file.\n");
+    return -1;
+  }
+  AtomicWrite out(path);
+  FILE *f = out.file();
+  if (!f) {
+    std::fclose(in);
+    return -1;
+  }
+
+  // The phase in the standard setting of its group.
+  Crystal &phase = *scene.phases_[phaseIndex];
+  Crystal *copy = new Crystal(3);
+  copy->AddRef();
+  copy->setStandardStrucFrom(phase, false);
+  const UnitCell &cell = copy->cell_;
+  const std::string &title = phase.title_;
+  std::vector<std::string> symbols;
+  SiteAtomTypes(scene, *copy, symbols);
+  SiteWriter sites{f, *copy, symbols, std::vector<int>(symbols.size(), 0)};
+  const bool viewer2 =
+      Has(defParam.viewerPath_, "Kavander") || Has(defParam.viewerPath_, "KELMVIEW");
+
+  int dataLines = 0;
+  int quoted = 0;  // element lists seen: 0, 1, 2, then 3 after the element data
+  bool cellWritten = false;
+  float lastNumber = 0.0f;
+  char buf[kLineSize];
+  // Every line is handled, the last one also when it has no line end.
+  while (more_lines(in)) {
+    std::string line = get_line(buf, sizeof buf, in);
+    const std::string word = FirstWord(line);
+    if (word.empty() || word[0] == '#') {
+      std::fprintf(f, "%s\n", line.c_str());
+      continue;
+    }
+    if (option >= 1 && Has(word, "NMODE")) {
+      SetSwitch(line, 1);
+      std::fprintf(f, "%s\n", line.c_str());
+      continue;
+    }
+    if (option >= 1 && Has(word, "NPAT")) {
+      SetSwitch(line, viewer2 ? 2 : 1);
+      std::fprintf(f, "%s\n", line.c_str());
+      continue;
+    }
+    if (line.find('!') == std::string::npos || Has(word, "HKLM")) {
+      if (dataLines++ == 0) {
+        if (title.empty())
+          std::fprintf(f, "-\n");
+        else
+          std::fprintf(f, "%.79s\n", title.c_str());
+        continue;
+      }
+      if (word[0] == '\'') {
+        if (quoted < 2) {
+          std::fprintf(f, " ");
+          for (const std::string &s : symbols)
+            std::fprintf(f, quoted == 0 ? " '%s' 0.0" : " '%s'", s.c_str());
+          std::fprintf(f, " /\n");
+          quoted++;
+        } else {
+          std::fprintf(f, "%s\n", line.c_str());
+        }
+        continue;
+      }
+      if (quoted == 2) {
+        // The element data: one pair of values per element before "end".
+        char *end;
+        const float v = std::strtof(word.c_str(), &end);
+        if (end != word.c_str()) {
+          if (std::isfinite(v)) lastNumber = v;
+          continue;
+        }
+        if (Has(word, "end") || Has(word, "End")) {
+          for (size_t t = 0; t < symbols.size(); t++) std::fprintf(f, "      0.0  0.0\n");
+          quoted = 3;
+        }
+        std::fprintf(f, "%s\n", line.c_str());
+        continue;
+      }
+      if (Has(word, "PHNAME")) {
+        std::fprintf(f, "PHNAME1 = '%.25s': Phase name (CHARACTER*25).\n", title.c_str());
+        continue;
+      }
+      if (Has(word, "VNS")) {
+        std::fprintf(f,
+                     "VNS1 = 'A-%i-%i': (Vol.No. of Int.Tables: A or I)-(Space group No)-(Setting "
+                     "No).\n",
+                     cell.spgNumber_, cell.setting_);
+        continue;
+      }
+      if (Has(word, "HKLM")) {
+        const std::string symbol = HklmSymbol(cell);
+        if (Has(line, "*"))
+          std::fprintf(f,
+                       "HKLM1 = '%s*'! Crystal-structure data based on the Hermann-Mauguin "
+                       "symbol are standardized.#2\n",
+                       symbol.c_str());
+        else
+          std::fprintf(f,
+                       "HKLM1 = '%s': hkl and m are generated from the Hermann-Mauguin symbol.#1\n",
+                       symbol.c_str());
+        continue;
+      }
+      if (Has(word, "TITLE")) {
+        std::fprintf(f, "TITLE = '%.60s'\n", title.c_str());
+        continue;
+      }
+      if (!cellWritten && (Has(word, "CELQ") || Has(word, "CELLQ"))) {
+        cellWritten = true;
+        const float *p = cell.cellParam_;
+        std::fprintf(f, "CELLQ%9.5f%9.5f%9.5f%9.3f%9.3f%9.3f%5.1f  0000000\n", p[0], p[1], p[2],
+                     p[3], p[4], p[5], lastNumber);
+        // The template's own sites are replaced; its comments and blank
+        // lines stay.
+        std::string closing;
+        bool closed = false;
+        while (!closed && more_lines(in)) {
+          const std::string skipped = get_line(buf, sizeof buf, in);
+          const std::string w = FirstWord(skipped);
+          if (Has(w, "}")) {
+            closing = skipped;
+            closed = true;
+          } else if (w.empty() || w[0] == '#') {
+            std::fprintf(f, "%s\n", skipped.c_str());
+          }
+        }
+        sites.WriteSites();
+        if (closed) std::fprintf(f, "%s\n", closing.c_str());
+        continue;
+      }
+    }
+    std::fprintf(f, "%s\n", line.c_str());
+  }
+  std::fclose(in);
+  Object::Release(copy);
+  return out.Commit() ? 0 : -1;
+}

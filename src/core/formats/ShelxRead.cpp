@@ -1,0 +1,285 @@
+#include "core/formats/ShelxRead.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/SymOpText.h"
+#include "core/formats/CifRead.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+// Line buffer of the cards; a continued atom record is joined within it.
+const int kLineSize = 1024;
+// A continuation line of an atom record keeps at most 149 characters.
+const int kContinuationSize = 150;
+// A space group has at most 48 operators per lattice point; a file that
+// lists more distinct symmetry cards than that describes no group, and the
+// surplus is not kept (it would only make the identification slower).
+const unsigned long kMaxSymmCards = 48;
+
+// Lattice letters of LATT 1 to 7.
+const char kLatticeLetters[] = "PIRFABC";
+
+// The arguments of a card: from the character at `start`, or empty when the
+// line is shorter.
+const char *Arguments(const char *line, size_t start) {
+  const size_t n = std::strlen(line);
+  return n > start ? line + start : line + n;
+}
+
+// An integer as "%d" reads it (leading blanks, a sign, digits); false when
+// none is there. Values beyond the int range are clamped.
+bool ReadInt(const char *text, long &value) {
+  char *end;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text) return false;
+  if (v > 1000000000L) v = 1000000000L;
+  if (v < -1000000000L) v = -1000000000L;
+  value = v;
+  return true;
+}
+
+// Up to n floats read one after the other as "%f %f ..." reads them, into
+// out; returns how many were read. Values that are not finite end the
+// reading, as an unreadable number does.
+int ReadFloats(const char *text, float *out, int n) {
+  int got = 0;
+  const char *p = text;
+  while (got < n) {
+    char *end;
+    const float v = std::strtof(p, &end);
+    if (end == p || !std::isfinite(v)) break;
+    out[got++] = v;
+    p = end;
+  }
+  return got;
+}
+
+// The element symbol of an SFAC word: its first two characters, the first
+// upper case and a second letter lower case ("CL" gives "Cl", "C" gives "C").
+std::string ElementSymbol(const char *word) {
+  std::string s;
+  if (!word[0]) return s;
+  s += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+  if (std::isalpha(static_cast<unsigned char>(word[1])))
+    s += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+  return s;
+}
+
+struct ShelxState {
+  ObjVector<MatrixD> ops;        // the identity first, then the SYMM cards
+  char letter = 'P';             // lattice letter of LATT
+  std::vector<std::string> elements;  // SFAC, element n at index n-1
+  std::vector<float> freeVars;   // FVAR, free variable n at index n-1
+  bool cellRead = false;
+};
+
+bool SameOperator(const MatrixD &a, const MatrixD &b) {
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++)
+      if (std::fabs(a(r, c) - b(r, c)) > 1e-6) return false;
+  return true;
+}
+
+void ReadSymmCard(const char *args, ShelxState &state) {
+  if (state.ops.size() > kMaxSymmCards) return;
+  // Blanks inside an expression ("1/2 - X, Y, Z") separate nothing when
+  // commas separate the rows.
+  std::string text;
+  const bool commas = std::strchr(args, ',') != nullptr;
+  for (const char *p = args; *p; p++)
+    if (!commas || (*p != ' ' && *p != '\t')) text += *p;
+  Matrix4D *m = new Matrix4D;
+  SymOpText::SetFromString(*m, text.c_str(), SymOpText::kXYZQ, 3);
+  // Translations t - floor(t), and 0 within 2^-23 of 0 or 1.
+  ReduceTranslation(*m);
+  for (unsigned long i = 0; i < state.ops.size(); i++)
+    if (SameOperator(*m, *state.ops[i])) {
+      delete m;
+      return;
+    }
+  state.ops.add(m);
+}
+
+void ReadSfacCard(const char *args, ShelxState &state) {
+  std::string text(args);
+  char *save = nullptr;
+  for (char *w = strtok_r(&text[0], " \t", &save); w; w = strtok_r(nullptr, " \t", &save)) {
+    // The long form gives one element and its form-factor coefficients
+    // (continued with "="): the numbers are no elements and must not shift
+    // the numbering.
+    if (!std::isalpha(static_cast<unsigned char>(w[0]))) continue;
+    state.elements.push_back(ElementSymbol(w));
+  }
+}
+
+void ReadFvarCard(const char *args, ShelxState &state) {
+  const char *p = args;
+  for (;;) {
+    char *end;
+    const float v = std::strtof(p, &end);
+    if (end == p || !std::isfinite(v)) break;
+    state.freeVars.push_back(v);
+    p = end;
+  }
+}
+
+// An atom record: label, element number, x, y, z, occupancy and one
+// isotropic or six anisotropic (U11 U22 U33 U23 U13 U12) values. Returns
+// true when it made a site.
+bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
+  if (char *eq = std::strchr(line, '=')) {
+    // The record goes on in the next line of the file.
+    *eq = '\0';
+    char next[kContinuationSize];
+    next[0] = '\0';
+    if (more_lines(file)) get_line(next, sizeof next, file);
+    const size_t used = std::strlen(line);
+    std::snprintf(line + used, static_cast<size_t>(kLineSize) - used, " %s", next);
+  }
+  char label[kLineSize];
+  int element = 0;
+  float v[10];
+  const int n = std::sscanf(line, "%1023s %i %f %f %f %f %f %f %f %f %f %f", label, &element,
+                            &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
+                            &v[9]);
+  if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) return false;
+  // Numbers too large for a float ("1e99") read as infinite: such a record
+  // places no atom.
+  for (int k = 0; k < n - 2; k++)
+    if (!std::isfinite(v[k])) return false;
+
+  XSite *site = new XSite;
+  site->SetLabel(label);
+  site->SetSymbol(state.elements[static_cast<size_t>(element) - 1].c_str());
+  for (int k = 0; k < 3; k++)
+    site->xyz_[k] = static_cast<float>(DecodeShelxValue(v[k], state.freeVars));
+  if (n >= 6) site->occupancy_ = static_cast<float>(DecodeShelxValue(v[3], state.freeVars));
+  if (n == 12) {
+    phase.anisoPresent_ = 1;
+    // The file gives 11, 22, 33, 23, 13, 12; the site keeps 11, 22, 33,
+    // 12, 13, 23.
+    static const int kOrder[6] = {0, 1, 2, 5, 4, 3};
+    for (int k = 0; k < 6; k++)
+      site->aniso_[kOrder[k]] = static_cast<float>(DecodeShelxValue(v[4 + k], state.freeVars));
+  } else if (n >= 7) {
+    // A negative value (a multiple of the Ueq of the atom a hydrogen rides
+    // on) is kept as it is.
+    site->isoDisp_ = static_cast<float>(DecodeShelxValue(v[4], state.freeVars));
+    for (float &a : site->aniso_) a = 0.0f;
+  }
+  phase.sites_.add(site);
+  return true;
+}
+
+}  // namespace
+
+double DecodeShelxValue(double coded, const std::vector<float> &freeVars) {
+  const double s = coded < 0.0 ? -1.0 : 1.0;
+  double k;
+  const double f = std::modf((std::fabs(coded) + 1.0) / 10.0, &k);
+  const double p = (10.0 * f - 1.0) * s;
+  const double m = std::floor(k + 0.5) * s;
+  if (std::fabs(m) < 2.0 || std::fabs(m) > static_cast<double>(freeVars.size())) return p;
+  const size_t index = static_cast<size_t>(std::fabs(m)) - 1;
+  if (m >= 2.0) return p * freeVars[index];
+  return p * (freeVars[index] - 1.0);
+}
+
+int readINS_SHELX(const std::string &path, Scene &scene) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -4;
+  if (S_ISDIR(st.st_mode)) return -3;
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) return -3;
+  if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
+  Crystal &phase = *scene.phases_[0];
+  UnitCell &cell = phase.cell_;
+  cell.centro_ = 1;
+
+  ShelxState state;
+  state.ops.add(new Matrix4D);
+  unsigned long sitesRead = 0;
+  char line[kLineSize];
+  while (getLineSkipBlank(line, sizeof line, file, "#")) {
+    normalizeCIFtag(line);
+    if (char *bang = std::strchr(line, '!')) *bang = '\0';
+    char card[5];
+    if (std::sscanf(line, "%4s", card) != 1) continue;
+    const char *args = Arguments(line, 5);
+    if (std::strstr(card, "TITL")) {
+      phase.title_ = args;
+    } else if (std::strstr(card, "CELL") || std::strstr(card, "ZERR")) {
+      // The wavelength (or Z) comes first and is not kept.
+      float v[7];
+      const int n = ReadFloats(args, v, 7);
+      float *dst = card[0] == 'C' ? cell.cellParam_ : cell.cellEsd_;
+      for (int k = 1; k < n; k++) dst[k - 1] = v[k];
+      if (card[0] == 'C' && n > 1) state.cellRead = true;
+    } else if (std::strstr(card, "LATT")) {
+      long n;
+      if (ReadInt(args, n)) {
+        if (n < 0) cell.centro_ = 0;
+        const long a = n < 0 ? -n : n;
+        if (a >= 1 && a <= 7) state.letter = kLatticeLetters[a - 1];
+      }
+    } else if (std::strstr(card, "SYMM")) {
+      ReadSymmCard(args, state);
+    } else if (std::strstr(card, "SFAC")) {
+      ReadSfacCard(Arguments(line, 4), state);
+    } else if (std::strstr(card, "FVAR")) {
+      ReadFvarCard(Arguments(line, 4), state);
+    } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
+               std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||
+               std::strstr(card, "UNIT") || std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {
+      continue;
+    } else if (std::strstr(card, "END")) {
+      break;
+    } else if (ReadAtomRecord(line, file, phase, state)) {
+      sitesRead++;
+    }
+  }
+  std::fclose(file);
+  // Displacement parameters of these files are U, isotropic and anisotropic.
+  phase.isoIsB_ = 0;
+  phase.anisoKind_ = 0;
+
+  // A centrosymmetric lattice: every operator also times the inversion.
+  ObjVector<MatrixD> &ops = state.ops;
+  if (cell.centro_) {
+    const unsigned long n = ops.size();
+    for (unsigned long i = 0; i < n; i++) {
+      Matrix4D *m = new Matrix4D;
+      for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) (*m)(r, c) = -(*ops[i])(r, c);
+      (*m)(3, 3) = 1.0;
+      ops.add(m);
+    }
+  }
+  CheckLatticeType(ops, cell.latticePoints_, state.letter, 1);
+  cell.latticeId_ = 0;
+  cell.setSpgFromSymmetryOP(ops);
+  // Coordinates of a maximum-entropy result were written with few digits:
+  // they are put onto the special positions they stand for.
+  std::string name;
+  IO::getFileName(path, name);
+  if (name.compare(0, 8, "edma.ins") == 0)
+    cell.checkSpecialPosition(phase.sites_, true);
+  multSiteMultiplicity(phase.sites_, ops);
+  return state.cellRead || sitesRead > 0 ? 0 : -1;
+}

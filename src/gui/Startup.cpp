@@ -1,0 +1,179 @@
+#include "gui/Startup.h"
+
+#include <xmmintrin.h>
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/document/Document.h"
+#include "core/render/GLContext.h"
+#include "core/util/IO.h"
+
+int GuiGLAttribs[kGLAttribCount];
+
+namespace {
+
+const int kBuiltInAttribs[] = {1, 4, kGLDepthSize, 1, 7, -1, 8, -1, 9, -1, kGLMinAccumRed, 1,
+                               14, 1, 15, 1, kGLSampleBuffers, 1, 18, 4, 0};
+
+// The list is filled before anything reads it, also before main runs.
+struct FillAttribs {
+  FillAttribs() { ResetGuiGLAttribs(); }
+} fillAttribs;
+
+// Codes of the legacy list that stand alone; every other code is followed
+// by its value.
+bool TakesNoValue(int code) { return code == 1 || code == 4 || code == 5; }
+
+}  // namespace
+
+void ResetGuiGLAttribs() {
+  std::memset(GuiGLAttribs, 0, sizeof GuiGLAttribs);
+  std::memcpy(GuiGLAttribs, kBuiltInAttribs, sizeof kBuiltInAttribs);
+}
+
+int FindGLAttribute(const int *list, int code, int limit) {
+  for (int k = 0; k < limit;) {
+    if (list[k] == code || list[k] == 0) return k;
+    k += TakesNoValue(list[k]) ? 1 : 2;
+  }
+  return -1;
+}
+
+void ChooseGLAttributes(int *list, const std::function<bool(const int *)> &supported) {
+  if (supported(list)) return;
+  int k = FindGLAttribute(list, kGLSampleBuffers);
+  if (k >= 0 && list[k] == kGLSampleBuffers) {
+    list[k] = 0;
+    if (supported(list)) return;
+  }
+  k = FindGLAttribute(list, kGLMinAccumRed);
+  if (k >= 0 && list[k] == kGLMinAccumRed) {
+    list[k] = 0;
+    if (supported(list)) return;
+  }
+  // The depth request: its value, or a new pair at the end of the list. The
+  // pair and the 0 after it must fit, so the search stops at entry 22.
+  int at = FindGLAttribute(list, kGLDepthSize, kGLAttribCount - 2);
+  if (at >= 0) {
+    if (list[at] == 0) {
+      list[at] = kGLDepthSize;
+      list[at + 2] = 0;
+    }
+    list[at + 1] = 32;
+    if (supported(list)) return;
+  } else {
+    at = kGLAttribCount - 2;
+  }
+  for (int depth : {24, 16, 1}) {
+    list[at + 1] = depth;
+    if (supported(list)) return;
+  }
+  list[0] = 0;
+}
+
+void DropSampleBuffers(int *list) {
+  const int k = FindGLAttribute(list, kGLSampleBuffers);
+  if (k >= 0 && list[k] == kGLSampleBuffers) list[k] = 0;
+}
+
+const char *const kLocaleCaption = "Failed to switch locale to en_US.UTF-8";
+const char *const kLocaleMessage =
+    "NORIX could not be started because locale could not be switched to en_US.UTF-8.\n\n"
+    "Current locale of the OS is not supported by NORIX because\n"
+    "NORIX uses period, not comma for decimal separator.\n"
+    "Set environment variable \"LANG\" to a locale that uses period for decimal separator.\n\n"
+    "A quick solution is to execute NORIX by following command.\n\n"
+    "LANG=en_US.UTF-8 NORIX\n\n";
+
+namespace {
+
+bool ReadsDecimalPoint() {
+  float v = 0.0f;
+  return std::sscanf("1.9", "%f", &v) == 1 && v >= 1.5f;
+}
+
+}  // namespace
+
+bool EnsureDecimalPoint() {
+  if (ReadsDecimalPoint()) return true;
+  std::setlocale(LC_NUMERIC, "en_US.UTF-8");
+  return ReadsDecimalPoint();
+}
+
+namespace {
+
+// Runs the library's command interpreter over the command line; false when
+// a batch run was carried out.
+bool RunCommandLine(int argc, char **argv) { return !IsBatchCommandLine(argc, argv); }
+
+}  // namespace
+
+CoreStart StartCore(int argc, char **argv) {
+  IO::Init(argc > 0 ? argv[0] : "");
+  if (!Document::InitializeLibrary()) return CoreStart::Failed;
+  if (!RunCommandLine(argc, argv)) {
+    Document::FinalizeLibrary();
+    return CoreStart::BatchOver;
+  }
+  return CoreStart::Running;
+}
+
+bool IsBatchCommandLine(int argc, char **argv) {
+  for (int i = 1; i < argc; i++)
+    if (argv[i] && std::strcmp(argv[i], "-nogui") == 0) return true;
+  return false;
+}
+
+namespace {
+
+int batchErrors = 0;
+
+// The batch road's error hook: the message goes to standard error, and the
+// run counts as failed.
+int BatchError(const char *format, ...) {
+  batchErrors++;
+  va_list args;
+  va_start(args, format);
+  const int n = std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fflush(stderr);
+  return n;
+}
+
+}  // namespace
+
+int RunBatch(int argc, char **argv) {
+  GLContext::gl_attrib = GuiGLAttribs;
+  std::setlocale(LC_ALL, "");
+  if (!EnsureDecimalPoint()) {
+    std::fprintf(stderr, "%s\n\n%s", kLocaleCaption, kLocaleMessage);
+    return 1;
+  }
+  IO::Init(argc > 0 ? argv[0] : "");
+  batchErrors = 0;
+  IO::PrintError = BatchError;
+  if (!Document::InitializeLibrary()) {
+    std::fprintf(stderr, "NORIX-gui: the library could not be started.\n");
+    return 1;
+  }
+  IO::PrintError = BatchError;
+  RunCommandLine(argc, argv);
+  std::fflush(stdout);
+  const int errors = batchErrors;
+  // Settings that cannot be saved are reported but do not fail the run.
+  if (!Document::FinalizeLibrary())
+    std::fprintf(stderr, "NORIX-gui: the settings could not be saved.\n");
+  return errors == 0 ? 0 : 1;
+}
+
+void SetDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+
+void NarrowArgs::Set(const std::vector<std::string> &w) {
+  words = w;
+  argv.clear();
+  for (std::string &s : words) argv.push_back(&s[0]);
+  argv.push_back(nullptr);
+}

@@ -1,0 +1,305 @@
+// The command table, the command-line driver and the batch commands, run
+// through the library's own lookup on structures of the test data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+#include "core/commands/CommandTestUtil.h"
+#include "core/commands/ExportData.h"
+#include "core/model/ModelFixtures.h"
+
+using cmdtest::CommandTest;
+using cmdtest::ReadLines;
+using cmdtest::ReadText;
+using cmdtest::SceneRef;
+
+namespace {
+
+CommandHandler Lookup(const char *word) {
+  std::string w = word;
+  char *argv[] = {&w[0], nullptr};
+  return parse_cui_command(argv, 1);
+}
+
+}  // namespace
+
+TEST(CommandTable, WordsFindTheirHandlers) {
+  struct Case {
+    const char *word;
+    CommandHandler handler;
+  } cases[] = {
+      {"-i", NORIX_cmd_Read},
+      {"-ix", nullptr},
+      {"-in", nullptr},
+      {"-o", NORIX_cmd_Save},
+      {"-o1", NORIX_cmd_Save},
+      {"-oc2p1", NORIX_cmd_Save},
+      {"-o2c1", NORIX_cmd_Save},
+      {"-calcf", NORIX_cmd_CalcF},
+      {"-calcfx", nullptr},
+      {"-list", NORIX_cmd_ListGeom},
+      {"-merge_split_site", NORIX_cmd_MergeSplitSite},
+      {"-powder", NORIX_cmd_Powder},
+      {"-rotate_x", NORIX_cmd_RotateX},
+      {"-rotate_y", NORIX_cmd_RotateY},
+      {"+rotate_z", NORIX_cmd_RotateZ},
+      {"-v2site", NORIX_cmd_v2site},
+      {"-nogui", nullptr},
+      {"-", nullptr},
+      {"", nullptr},
+  };
+  for (const Case &c : cases) EXPECT_EQ(Lookup(c.word), c.handler) << c.word;
+}
+
+TEST(CommandTable, GroupsRunFromOneLeadWordToTheNext) {
+  std::vector<std::string> words{"prog", "a.cif", "-nogui", "-i", "a.cif", "-o", "b.xyz", "x"};
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(&w[0]);
+  std::vector<void *> handlers, starts;
+  std::vector<int> counts;
+  EXPECT_EQ(split_command(argv.data(), (int)argv.size(), '-', handlers, starts, counts), '-');
+  ASSERT_EQ(counts, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(starts[0], &argv[2]);
+  EXPECT_EQ(starts[1], &argv[3]);
+  EXPECT_EQ(starts[2], &argv[5]);
+  EXPECT_EQ(handlers, (std::vector<void *>{nullptr, nullptr, nullptr}));
+}
+
+TEST_F(CommandTest, DriverReportsWhetherTheBatchRunSucceeded) {
+  OutputCapture out;
+  struct Case {
+    std::vector<std::string> args;
+    int result;
+    const char *failures;
+  } cases[] = {
+      {{}, 1, ""},
+      {{"a.cif", "-rotate_x", "10"}, 1, ""},
+      {{"-nogui"}, 0, ""},
+      {{"-nogui", "-rotate_y", "-v2site", "-unknown_word"}, 0, ""},
+      {{"-nogui", "-o", "out.abc"}, -1, "-o out.abc\n"},
+      {{"-nogui", "-o"}, -1, "-o\n"},
+      {{"-nogui", "-o", "out.cif"}, -1, "-o out.cif\n"},
+      {{"-i", "missing.cif", "-nogui"}, -1, "-i missing.cif\n"},
+      {{"-nogui", "-calcf", "resolution=0"}, -1, "-calcf resolution=0\n"},
+  };
+  for (const Case &c : cases) {
+    std::string failures;
+    EXPECT_EQ(RunCommandLine(c.args, &failures), c.result) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(failures, c.failures) << ::testing::PrintToString(c.args);
+  }
+  // Without -nogui nothing but the reads runs: no output is written.
+  EXPECT_EQ(RunCommandLine({"-o", "never.cif"}), 1);
+  EXPECT_FALSE(IO::FileExists(Path("never.cif").c_str()));
+}
+
+TEST_F(CommandTest, SaveChecksItsWordsAndPassesTheOptions) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("ITG_monoclinic.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  OutputCapture out;
+  EXPECT_EQ(Run("-o out.abc", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::out().find("Unsupported file type: out.abc\n"), std::string::npos);
+  EXPECT_EQ(Run("-o", scene.ptr()), -1);
+
+  OutputCapture::out().clear();
+  EXPECT_EQ(Run("-o out.cif", scene.ptr()), 0);
+  EXPECT_NE(OutputCapture::out().find("Output file: out.cif\n"), std::string::npos);
+  EXPECT_TRUE(IO::FileExists(Path("out.cif").c_str()));
+
+  // The phase of "-oc" reaches the dispatcher: phase 2 of a one-phase scene
+  // is refused by the per-phase writers and the file is not made.
+  EXPECT_EQ(Run("-oc1 g.3ed", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("There is no phase 2"), std::string::npos);
+  EXPECT_FALSE(IO::FileExists(Path("g.3ed").c_str()));
+  // "-o1" picks the second type of ".ins"; neither writer is in this build,
+  // which the command reports as a failure rather than an empty file.
+  EXPECT_EQ(Run("-o1 out.ins", scene.ptr()), -1);
+  EXPECT_FALSE(IO::FileExists(Path("out.ins").c_str()));
+  // The coordinate list writes the first phase whatever the phase says.
+  EXPECT_EQ(Run("-o2c1 out.gin", scene.ptr()), 0);
+  EXPECT_EQ(ReadLines(Path("out.gin")).back(), "end");
+}
+
+TEST_F(CommandTest, RotationsTurnTheViewAndUndoEachOther) {
+  SceneRef scene;
+  OutputCapture out;
+  const Matrix4D start = scene->view_;
+  ASSERT_EQ(Run("-rotate_x 90", scene.ptr()), 0);
+  // A quarter turn about x carries y onto z.
+  EXPECT_NEAR(scene->view_(2, 1), 1.0, 1e-12);
+  ASSERT_EQ(Run("-rotate_x -90", scene.ptr()), 0);
+  ASSERT_EQ(Run("-rotate_y", scene.ptr()), 0);
+  ASSERT_EQ(Run("-rotate_z abc", scene.ptr()), 0);
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) EXPECT_NEAR(scene->view_(i, j), start(i, j), 1e-12);
+  ASSERT_EQ(Run("-rotate_z 30", scene.ptr()), 0);
+  EXPECT_NEAR(std::fabs(scene->view_(1, 0)), 0.5, 1e-12);
+}
+
+TEST_F(CommandTest, VectorsOnAtomsBecomeVectorsOnTheirSites) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("ITG_monoclinic.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  Crystal &c = *scene->phases_[0];
+  AtomArrow *arrow = new AtomArrow;
+  const int rows[3][5] = {{2, 1, 0, 0, 0}, {2, 3, 1, 0, 0}, {4, 1, 0, 0, 0}};
+  arrow->atomRows_.width_ = 5;
+  for (const int *r : rows) arrow->atomRows_.add(r);
+  arrow->siteIds_.push_back(4);
+  c.arrows_.add(arrow);
+  arrow->AddRef();  // kept, as an undo entry would keep it
+  OutputCapture out;
+  ASSERT_EQ(Run("-v2site", scene.ptr()), 0);
+  const AtomArrow &now = *c.arrows_[0];
+  EXPECT_EQ(now.siteIds_, (std::vector<int>{4, 2}));
+  EXPECT_TRUE(now.atomRows_.empty());
+  // The vector was changed in a copy; the kept one is as it was.
+  EXPECT_EQ(arrow->atomRows_.rows(), 3u);
+  Object::Release(arrow);
+}
+
+TEST_F(CommandTest, MergeToleranceFromEitherForm) {
+  for (const char *line : {"-merge_split_site 0.5", "-merge_split_site dmin=0.5"}) {
+    SceneRef scene;
+    scene->phases_.add(new Crystal(3));
+    Crystal &c = *scene->phases_[0];
+    for (int k = 0; k < 3; k++) c.cell_.cellParam_[k] = 10.0f;
+    for (int k = 3; k < 6; k++) c.cell_.cellParam_[k] = 90.0f;
+    c.sites_.add(MakeSite("O1", "O", 0.10f, 0.10f, 0.10f));
+    c.sites_.add(MakeSite("O2", "O", 0.12f, 0.10f, 0.10f));  // 0.2 A away
+    c.sites_.add(MakeSite("O3", "O", 0.50f, 0.50f, 0.50f));
+    cmdtest::Prepare(*scene);
+    OutputCapture out;
+    ASSERT_EQ(Run(line, scene.ptr()), 0) << line;
+    EXPECT_EQ(c.sites_.size(), 2u) << line;
+  }
+  // The default tolerance keeps sites 0.2 A apart.
+  SceneRef scene;
+  scene->phases_.add(new Crystal(3));
+  Crystal &c = *scene->phases_[0];
+  for (int k = 0; k < 3; k++) c.cell_.cellParam_[k] = 10.0f;
+  for (int k = 3; k < 6; k++) c.cell_.cellParam_[k] = 90.0f;
+  c.sites_.add(MakeSite("O1", "O", 0.10f, 0.10f, 0.10f));
+  c.sites_.add(MakeSite("O2", "O", 0.12f, 0.10f, 0.10f));
+  cmdtest::Prepare(*scene);
+  OutputCapture out;
+  ASSERT_EQ(Run("-merge_split_site", scene.ptr()), 0);
+  EXPECT_EQ(c.sites_.size(), 2u);
+}
+
+TEST_F(CommandTest, ListReportsWhatItsWordsAskFor) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  for (const char *centre : {"Si", "Al"}) {
+    BondSpec *spec = MakeSpec(centre, "O", 1.9f);
+    spec->flags_ |= BondSpec::SHOW_POLY;
+    scene->phases_[0]->bondSpecs_.add(spec);
+  }
+  OutputCapture out;
+  ASSERT_EQ(Run("-list cell", scene.ptr()), 0);
+  EXPECT_EQ(OutputCapture::out().find("l("), std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("phi("), std::string::npos);
+
+  OutputCapture::out().clear();
+  ASSERT_EQ(Run("-list bonds angles", scene.ptr()), 0);
+  const std::string &text = OutputCapture::out();
+  const size_t firstBond = text.find("l(");
+  const size_t firstAngle = text.find("phi(");
+  ASSERT_NE(firstBond, std::string::npos) << text;
+  ASSERT_NE(firstAngle, std::string::npos) << text;
+  EXPECT_LT(firstBond, firstAngle);
+  EXPECT_EQ(text.find("POLYHEDRON"), std::string::npos);
+
+  // Every polyhedron of the widened copy is reported once, grouped by
+  // site in site order (AL1 shares its position with SI3, whose atoms stand
+  // for both).
+  OutputCapture::out().clear();
+  ASSERT_EQ(Run("-list poly", scene.ptr()), 0);
+  std::istringstream lines(OutputCapture::out());
+  std::vector<std::string> order;
+  int reports = 0, built = -1;
+  for (std::string line; std::getline(lines, line);) {
+    int atoms, bonds, polys;
+    if (std::sscanf(line.c_str(), "%d atoms, %d bonds, %d polyhedra", &atoms, &bonds, &polys) == 3)
+      built = polys;
+    if (line != "POLYHEDRON:") continue;
+    reports++;
+    std::string centre;
+    ASSERT_TRUE(std::getline(lines, centre));
+    int index;
+    char label[16];
+    ASSERT_EQ(std::sscanf(centre.c_str(), "%d %15s", &index, label), 2) << centre;
+    if (order.empty() || order.back() != label) order.push_back(label);
+  }
+  EXPECT_GT(reports, 0);
+  EXPECT_EQ(reports, built);
+  EXPECT_EQ(order, (std::vector<std::string>{"SI1", "SI2", "SI3", "AL2"}));
+  // The scene itself keeps its drawing range.
+  EXPECT_EQ(scene->phases_[0]->range_[0], 0.0f);
+}
+
+TEST(CalcFNames, TitlesFromFilesCannotLeaveTheFolder) {
+  struct Case {
+    const char *title;
+    const char *name;
+  } cases[] = {
+      {"quartz", "quartz"},
+      {"../../etc/passwd", "_.._etc_passwd"},
+      {"/abs/path", "_abs_path"},
+      {"..", "structure"},
+      {".hidden", "hidden"},
+      {" . .x", "x"},
+      {"a\\b", "a_b"},
+      {"", "structure"},
+      {"line\nbreak", "line_break"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(SafeFileName(c.title), c.name) << c.title;
+
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  scene->phases_[0]->title_ = "../evil/name";
+  EXPECT_EQ(DefaultTablePath(*scene), "_evil_name.txt");
+  scene->filePath_ = "dir/quartz.cif";
+  EXPECT_EQ(DefaultTablePath(*scene), "dir/quartz.txt");
+  scene->filePath_ = "dir.v2/POSCAR";
+  EXPECT_EQ(DefaultTablePath(*scene), "dir.v2/POSCAR.txt");
+  Object::Release(scene);
+}
+
+TEST_F(CommandTest, CalcFWritesATableAndRefusesUnusableResolutions) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  OutputCapture out;
+  for (const char *bad : {"resolution=0", "resolution=-1", "resolution=1e-9"}) {
+    OutputCapture::err().clear();
+    EXPECT_EQ(Run(std::string("-calcf out=bad.txt ") + bad, scene.ptr()), -1) << bad;
+    EXPECT_FALSE(IO::FileExists(Path("bad.txt").c_str())) << bad;
+    EXPECT_NE(OutputCapture::err(), "") << bad;
+  }
+  OutputCapture::out().clear();
+  ASSERT_EQ(Run("-calcf out=sf.txt resolution=2.0 source=1", scene.ptr()), 0);
+  EXPECT_NE(OutputCapture::out().find("Structure factors were saved to sf.txt\n"),
+            std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("X-ray dispersion"), std::string::npos);
+  std::vector<std::string> lines = ReadLines(Path("sf.txt"));
+  ASSERT_GT(lines.size(), 2u);
+  // Every reflection of the table lies within the resolution.
+  for (size_t i = 1; i < lines.size(); i++) {
+    int h, k, l;
+    double d;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d %d %d %lf", &h, &k, &l, &d), 4) << lines[i];
+    EXPECT_GE(d, 2.0 - 1e-6);
+  }
+}
+
+TEST_F(CommandTest, PowderNeedsADataSetAndTheSimulation) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("ITG_monoclinic.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  OutputCapture out;
+  EXPECT_EQ(Run("-powder", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("no powder data set"), std::string::npos);
+  scene->dataSets_.add(new DataSet);
+  OutputCapture::err().clear();
+  EXPECT_EQ(Run("-powder", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("not available"), std::string::npos);
+}

@@ -1,0 +1,225 @@
+// The output type of a file name and the export dispatcher: argument checks
+// before the file is touched, replacement of the file only after a
+// successful write, and the small writers of the dispatcher itself.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/commands/CommandTestUtil.h"
+#include "core/commands/ExportData.h"
+#include "core/model/ModelFixtures.h"
+
+using cmdtest::CommandTest;
+using cmdtest::ReadLines;
+using cmdtest::ReadText;
+using cmdtest::SceneRef;
+
+TEST(CheckFormatOut, ExtensionRulesInOrder) {
+  struct Case {
+    const char *name;
+    int variant;
+    int id;
+  } cases[] = {
+      {"out.norix", 0, 0},     {"out.CIF", 0, 7},        {"out.mcif", 0, 7},
+      {"out.vasp", 0, 19},     {"POSCAR_new", 0, 19},    {"dir.x/POSCAR", 0, 19},
+      {"out.ins", 0, 9},       {"out.ins", 1, 10},       {"out.txt", 0, 21},
+      {"out.txt", 1, 22},      {"out.eps", 0, 26},       {"out.eps", 1, 35},
+      {"out.stin", 0, 17},     {"out.gin", 0, 24},       {"out.in", 0, 23},
+      {"out.png", 0, 29},      {"out.3ed", 0, 1},        {"out.grd", 0, 2},
+      {"out.p1", 0, 18},       {"out.ps", 0, 37},        {"out.svg", 0, 38},
+      {"out.abc", 0, -1},      {"README", 0, -1},        {"out.ins", 2, 9},
+      {"a.b/c", 0, -1},        {"CONFIG.config", 0, 15}, {"x.TIFF", 0, 34},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(check_format_out(c.name, c.variant), c.id) << c.name << " variant " << c.variant;
+}
+
+namespace {
+
+// A phase with a cubic cell of 4 A and two sites.
+Crystal *TwoSitePhase(Scene &scene) {
+  Crystal *c = new Crystal(3);
+  const float cell[6] = {4.0f, 4.5f, 5.0f, 90.0f, 100.0f, 90.0f};
+  for (int k = 0; k < 6; k++) c->cell_.cellParam_[k] = cell[k];
+  c->sites_.add(MakeSite("Na1", "Na", 0.0f, 0.0f, 0.0f));
+  c->sites_.add(MakeSite("Cl1", "Cl", 0.5f, 0.25f, 0.125f));
+  scene.phases_.add(c);
+  return c;
+}
+
+// Gives the phase a main grid of na x nb x nc intervals whose value at
+// (x, y, z) is 100 x + 10 y + z.
+void GiveGrid(Crystal &c, int na, int nb, int nc) {
+  VolData *v = new VolData;
+  v->n_[0] = na;
+  v->n_[1] = nb;
+  v->n_[2] = nc;
+  v->data_.resize(static_cast<size_t>(na + 1) * (nb + 1) * (nc + 1));
+  for (int z = 0; z <= nc; z++)
+    for (int y = 0; y <= nb; y++)
+      for (int x = 0; x <= na; x++) v->data_[v->Index(x, y, z)] = 100.0f * x + 10.0f * y + z;
+  c.volData_.set(v);
+}
+
+}  // namespace
+
+TEST_F(CommandTest, CoordinateListsWriteCellSitesAndEnd) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  OutputCapture out;
+  ASSERT_TRUE(export_data(EXPORT_COORD_CORE, 0, Path("a.gin"), *scene, 0));
+  std::vector<std::string> want{
+      " 4.000000  4.500000  5.000000 90.000000 100.000000 90.000000",
+      "Na core  0.000000  0.000000  0.000000",
+      "Cl core  0.500000  0.250000  0.125000",
+      "end",
+  };
+  EXPECT_EQ(ReadLines(Path("a.gin")), want);
+  // Id 23 drops the shell word and always writes the first phase.
+  TwoSitePhase(*scene);
+  ASSERT_TRUE(export_data(EXPORT_COORD, 0, Path("a.in"), *scene, 1));
+  EXPECT_EQ(ReadLines(Path("a.in"))[1], "Na  0.000000  0.000000  0.000000");
+}
+
+TEST_F(CommandTest, GridTextsListRepeatedPointsOnlyInTheGeneralForm) {
+  SceneRef scene;
+  GiveGrid(*TwoSitePhase(*scene), 2, 2, 2);
+  OutputCapture out;
+  ASSERT_TRUE(export_data(EXPORT_3ED, 0, Path("g.3ed"), *scene, 0));
+  std::vector<std::string> l = ReadLines(Path("g.3ed"));
+  ASSERT_EQ(l.size(), 3u + 9u);
+  EXPECT_EQ(l[2], "    3     3     3");
+  // Column (x, y) = (1, 2) runs along z: 120, 121, 122.
+  EXPECT_EQ(l[3 + 1 * 3 + 2], "  1.200000E+02   1.210000E+02   1.220000E+02 ");
+
+  ASSERT_TRUE(export_data(EXPORT_GRD, 0, Path("g.grd"), *scene, 0));
+  l = ReadLines(Path("g.grd"));
+  ASSERT_EQ(l.size(), 3u + 4u);
+  EXPECT_EQ(l[2], "    2     2     2");
+  EXPECT_EQ(l[3 + 3], "  1.100000E+02   1.110000E+02 ");
+
+  // A column of six values fills one line, and the column end leaves an
+  // empty line after it.
+  GiveGrid(*scene->phases_[0], 1, 1, 5);
+  ASSERT_TRUE(export_data(EXPORT_3ED, 0, Path("six.3ed"), *scene, 0));
+  l = ReadLines(Path("six.3ed"));
+  ASSERT_EQ(l.size(), 3u + 4u * 2u);
+  EXPECT_EQ(l[4], "");
+}
+
+// Whatever is refused is refused before the output is opened: an existing
+// file keeps its content, and no new file appears.
+TEST_F(CommandTest, RefusedExportLeavesTheFileAsItWas) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  SceneRef empty;
+  struct Case {
+    const char *what;
+    int id;
+    int phase;
+    Scene *scene;
+    const char *message;
+  } cases[] = {
+      {"phase beyond the list", EXPORT_3ED, 3, scene.operator->(), "There is no phase 4"},
+      {"negative phase", EXPORT_GRD, -1, scene.operator->(), "There is no phase 0"},
+      {"phase without a grid", EXPORT_3ED, 0, scene.operator->(), "no volumetric data"},
+      {"scene without phases", EXPORT_COORD, 0, empty.operator->(), "no structure"},
+      {"scene without phases (CIF)", EXPORT_CIF, 0, empty.operator->(), "no structure"},
+      {"writer not in this build", EXPORT_PDB, 0, scene.operator->(), "not available"},
+      {"id without a writer", 40, 0, scene.operator->(), "Unsupported file type"},
+  };
+  for (const Case &c : cases) {
+    const std::string keep = dir_.Write("keep.out", "precious\n");
+    OutputCapture out;
+    EXPECT_FALSE(export_data(c.id, 0, keep, *c.scene, c.phase)) << c.what;
+    EXPECT_EQ(ReadText(keep), "precious\n") << c.what;
+    EXPECT_NE(OutputCapture::err().find(c.message), std::string::npos)
+        << c.what << ": " << OutputCapture::err();
+    EXPECT_FALSE(IO::FileExists(Path("new.out").c_str()));
+    EXPECT_FALSE(export_data(c.id, 0, Path("new.out"), *c.scene, c.phase)) << c.what;
+    EXPECT_FALSE(IO::FileExists(Path("new.out").c_str())) << c.what;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1) << "a temporary file was left behind";
+}
+
+// The native and picture ids only check that the caller can write the file:
+// the call neither empties an existing file nor leaves a new empty one.
+TEST_F(CommandTest, CallerWrittenTypesAreCheckedWithoutTouchingTheFile) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  const std::string old = dir_.Write("old.png", "picture");
+  OutputCapture out;
+  EXPECT_TRUE(export_data(29, 0, old, *scene, 0));
+  EXPECT_EQ(ReadText(old), "picture");
+  EXPECT_TRUE(export_data(EXPORT_NATIVE, 0, Path("new.norix"), *scene, 0));
+  EXPECT_FALSE(IO::FileExists(Path("new.norix").c_str()));
+  EXPECT_EQ(OutputCapture::err(), "");
+
+  EXPECT_FALSE(export_data(29, 0, Path("no/such/folder/a.png"), *scene, 0));
+  EXPECT_NE(OutputCapture::err().find("Failed to export " + Path("no/such/folder/a.png") +
+                                      "\n\nPermission denied.\n"),
+            std::string::npos);
+}
+
+TEST_F(CommandTest, ExportIntoAMissingFolderFailsBeforeAnyWriter) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  OutputCapture out;
+  const std::string path = Path("missing/out.cif");
+  EXPECT_FALSE(export_data(EXPORT_CIF, 0, path, *scene, 0));
+  EXPECT_EQ(OutputCapture::err(), "Failed to export " + path + "\n\nPermission denied.\n");
+}
+
+// When the written file cannot be moved into place, the export fails, the
+// target stays and no temporary file is left.
+TEST_F(CommandTest, FailedReplacementIsReportedAndCleanedUp) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  const std::string target = Path("taken.cif");
+  ASSERT_EQ(mkdir(target.c_str(), 0755), 0);
+  dir_.Write("taken.cif/inside", "x");
+  OutputCapture out;
+  EXPECT_FALSE(export_data(EXPORT_CIF, 0, target, *scene, 0));
+  EXPECT_NE(OutputCapture::err().find("Failed to export " + target), std::string::npos);
+  EXPECT_EQ(ReadText(target + "/inside"), "x");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(CommandTest, ExportedFileHasOrdinaryPermissions) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  const mode_t old = umask(022);
+  OutputCapture out;
+  ASSERT_TRUE(export_data(EXPORT_CIF, 0, Path("new.cif"), *scene, 0));
+  const std::string kept = dir_.Write("kept.cif", "");
+  ASSERT_EQ(chmod(kept.c_str(), 0640), 0);
+  ASSERT_TRUE(export_data(EXPORT_CIF, 0, kept, *scene, 0));
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat(Path("new.cif").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  ASSERT_EQ(stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A CIF of the test data written through the dispatcher and read back.
+TEST_F(CommandTest, CifExportReadsBackTheSameStructure) {
+  for (const char *name : {"ITG_monoclinic.cif", "cu3182sup1.cif", "zeolite_gismondine.cif"}) {
+    SceneRef scene(cmdtest::LoadCif(cmdtest::CifData(name)));
+    ASSERT_NE(scene.operator->(), nullptr) << name;
+    const std::string old = dir_.Write("out.cif", "old content");
+    {
+      OutputCapture out;
+      ASSERT_TRUE(export_data(EXPORT_CIF, 0, old, *scene, 0)) << name;
+    }
+    SceneRef back(cmdtest::LoadCif(old));
+    ASSERT_NE(back.operator->(), nullptr) << name;
+    cmdtest::ExpectSameStructure(*scene->phases_[0], *back->phases_[0]);
+  }
+}

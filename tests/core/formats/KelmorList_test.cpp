@@ -1,0 +1,115 @@
+// KELMOR result lists: refined values, the standardised section, and lists
+// the reader refuses.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/KelmorList.h"
+#include "support/TempDir.h"
+
+using ciftest::CifTest;
+
+namespace {
+
+struct List {
+  List(const std::string &path, int mode) : scene(new Scene(1)) {
+    scene->AddRef();
+    result = readLSTfile(path, *scene, mode);
+  }
+  ~List() { Object::Release(scene); }
+  List(const List &) = delete;
+  List &operator=(const List &) = delete;
+  Crystal &phase() const { return *scene->phases_[0]; }
+  XSite &site(unsigned long i) const { return *phase().sites_[i]; }
+  Scene *scene;
+  int result;
+};
+
+}  // namespace
+
+TEST_F(CifTest, KelmorListRefinedValues) {
+  const std::string path = ciftest::DataPath("kelmor/refined.lst");
+  List r(path, 0);
+  ASSERT_EQ(r.result, 0);
+  const Crystal &p = r.phase();
+  // Sites of the first block of the parameter list only.
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(r.site(0).label_, "Si1");
+  EXPECT_STREQ(r.site(0).symbol_, "Si");
+  EXPECT_STREQ(r.site(1).symbol_, "O");
+  // A group with two origin choices is read in origin choice 2.
+  EXPECT_EQ(p.cell_.spgNumber_, 227);
+  EXPECT_EQ(p.cell_.setting_, 2);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[0], 8.084f);
+  // "-" gives no uncertainty; the cubic lattice then ties b and c to a.
+  EXPECT_FLOAT_EQ(p.cell_.cellEsd_[0], 0.00012f);
+  EXPECT_FLOAT_EQ(p.cell_.cellEsd_[2], 0.00012f);
+  EXPECT_FLOAT_EQ(p.cell_.cellEsd_[3], 0.0f);
+  // Occupancy, coordinates, their uncertainties, B and the Wyckoff letter.
+  EXPECT_FLOAT_EQ(r.site(1).occupancy_, 0.95f);
+  EXPECT_FLOAT_EQ(r.site(1).xyz_[2], 0.261f);
+  EXPECT_FLOAT_EQ(r.site(0).xyzEsd_[1], 0.00002f);
+  EXPECT_EQ(r.site(0).wyckoff_, 'a');
+  EXPECT_EQ(r.site(1).wyckoff_, 'e');
+  EXPECT_FLOAT_EQ(r.site(0).isoDisp_, 0.45f);
+  EXPECT_FLOAT_EQ(r.site(1).isoDisp_, 1.0f);  // "-" keeps the default
+  // Beta values in units of 1e-6; a row whose B is "-" gives none.
+  EXPECT_EQ(p.anisoPresent_, 1);
+  const float beta[6] = {0.0011f, 0.0012f, 0.0013f, 0.00001f, 0.00002f, 0.00003f};
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(r.site(0).aniso_[k], beta[k]);
+  EXPECT_FLOAT_EQ(r.site(1).aniso_[0], 0.0f);
+  EXPECT_EQ(p.isoIsB_, 1);
+  EXPECT_EQ(p.orffePath_, ciftest::DataPath("kelmor/refined.ffe"));
+}
+
+TEST_F(CifTest, KelmorListStandardisedSection) {
+  const std::string path = ciftest::DataPath("kelmor/standardised.lst");
+  List r(path, 0);
+  ASSERT_EQ(r.result, 0);
+  EXPECT_EQ(r.phase().cell_.spgNumber_, 225);
+  // The standardised cell and coordinates, not the refined ones.
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 5.6402f);
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.site(1).symbol_, "Cl");
+  EXPECT_FLOAT_EQ(r.site(1).xyz_[0], 0.5f);
+  EXPECT_EQ(r.site(1).wyckoff_, 'b');
+  EXPECT_EQ(r.phase().orffePath_, "");
+
+  // Mode 1 takes only the Wyckoff letters.
+  List w(path, 1);
+  ASSERT_EQ(w.result, 0);
+  EXPECT_FLOAT_EQ(w.phase().cell_.cellParam_[0], 1.0f);
+  EXPECT_FLOAT_EQ(w.site(1).xyz_[0], 0.0f);
+  EXPECT_EQ(w.site(0).wyckoff_, 'a');
+  EXPECT_EQ(w.site(1).wyckoff_, 'b');
+}
+
+TEST_F(CifTest, KelmorListsRefused) {
+  TempDir dir;
+  struct Case {
+    const char *text;
+    int mode, result;
+  } cases[] = {
+      {"", 0, -1},
+      {"no phase and no parameter list\nSpace group: P 1\n", 0, -1},
+      // A phase whose group cannot be settled.
+      {"Phase #1\nSpace group: Q z z z\n", 0, -1},
+      {"Phase #1\n", 0, -1},
+      {"Phase #1\n", 1, 0},
+      // A table that ends early and rows cut short.
+      {"Phase #1\nInformation on profile and structure parameters\n\n 1 Scale factor, s 1\n"
+       " 2 A1/Al: Occupancy, g 1\nSpace group: P m -3 m (No. 221)\nLattice parameters\n\n\n1 2\n"
+       "Structure parameters\n",
+       0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(dir / "x.lst") << c.text;
+    List r(dir / "x.lst", c.mode);
+    EXPECT_EQ(r.result, c.result);
+  }
+  List missing(dir / "none.lst", 0);
+  EXPECT_EQ(missing.result, -4);
+}

@@ -1,0 +1,310 @@
+// KELMOR input files: the reader, the template writer and files read back
+// after writing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/document/DefaultParam.h"
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/KelmorRead.h"
+#include "core/formats/KelmorWrite.h"
+#include "core/formats/ShelxRead.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+using ciftest::CifTest;
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+bool HasLine(const std::string &text, const std::string &line) {
+  for (const std::string &l : Lines(text))
+    if (l == line) return true;
+  return false;
+}
+
+const std::string kTemplate = std::string(NORIX_DATA_DIR) + "template.ins";
+
+// A scene read from a KELMOR input file, with the printed messages.
+struct Kelmor {
+  explicit Kelmor(const std::string &path) : scene(new Scene(1)) {
+    scene->AddRef();
+    OutputCapture capture;
+    result = readINS_KELMOR(path, 0, *scene);
+    printed = OutputCapture::out();
+  }
+  ~Kelmor() { Object::Release(scene); }
+  Kelmor(const Kelmor &) = delete;
+  Kelmor &operator=(const Kelmor &) = delete;
+  Crystal &phase() const { return *scene->phases_[0]; }
+  XSite &site(unsigned long i) const { return *phase().sites_[i]; }
+  Scene *scene;
+  int result;
+  std::string printed;
+};
+
+// The first phase block of an input file around the given records.
+std::string Input(const std::string &group, const std::string &cellAndSites) {
+  return "Title\n{\nPHNAME1 = 'P': x\n" + group + "\n" + cellAndSites + "}\n";
+}
+
+}  // namespace
+
+TEST_F(CifTest, KelmorReadsFirstPhase) {
+  const std::string path = ciftest::DataPath("kelmor/two_sites.ins");
+  int pos[5] = {0, 0, 0, 0, 0};
+  int siteLines = 0;
+  EXPECT_EQ(checkINSphase1(path, pos, siteLines), 0);
+  EXPECT_EQ(pos[KELMOR_PHASE_NAME], 8);
+  EXPECT_EQ(pos[KELMOR_SPACE_GROUP], 9);
+  EXPECT_EQ(pos[KELMOR_CELL], 11);
+  EXPECT_EQ(pos[KELMOR_END], 17);
+  EXPECT_EQ(pos[KELMOR_FIRST_SITE], 14);
+  EXPECT_EQ(siteLines, 2);
+
+  Kelmor r(path);
+  ASSERT_EQ(r.result, 0) << r.printed;
+  const Crystal &p = r.phase();
+  EXPECT_EQ(p.title_, "Fragment A");
+  EXPECT_EQ(p.cell_.spgNumber_, 62);
+  EXPECT_EQ(p.cell_.setting_, 1);
+  // The cell over two lines, the comment line between them skipped.
+  const float cell[6] = {10.2f, 5.98f, 4.75f, 90.0f, 90.0f, 90.0f};
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], cell[k]);
+  // Only the first phase's sites; 5 values give B, 10 values beta.
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(r.site(0).label_, "Si1");
+  EXPECT_STREQ(r.site(0).symbol_, "Si");
+  EXPECT_FLOAT_EQ(r.site(0).xyz_[2], 0.426f);
+  EXPECT_FLOAT_EQ(r.site(0).isoDisp_, 0.35f);
+  EXPECT_STREQ(r.site(1).symbol_, "O");
+  EXPECT_FLOAT_EQ(r.site(1).xyz_[2], 0.766f);
+  // The second site's values stop at its flags and go on in the next line.
+  const float beta[6] = {0.0015f, 0.0025f, 0.0035f, 0.0001f, 0.0002f, 0.0003f};
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(r.site(1).aniso_[k], beta[k]);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.isoIsB_, 1);
+  EXPECT_EQ(p.anisoKind_, 1);
+  EXPECT_EQ(p.orffePath_, ciftest::DataPath("kelmor/two_sites.ffe"));
+}
+
+TEST_F(CifTest, KelmorReaderErrors) {
+  const std::string cell = "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0 0.0 0000000\n";
+  const std::string site = "Na1/Na 1.0 0.0 0.0 0.0 0.5 00000\n";
+  struct Case {
+    std::string text;
+    const char *message;  // printed in the box; null: no message
+  } cases[] = {
+      {Input("VNS1 = 'I-225-1': x", cell + site), "Change the space group volume name from <I> to <A>.\n"},
+      {Input("VNS1 = 'A-231-1': x", cell + site), nullptr},
+      {Input("VNS1 = 'A-62-99': x", cell + site), nullptr},
+      {Input("VNS1 = 'A-x': x", cell + site), nullptr},
+      {Input("VNS1 = 'A-225-1': x", cell), " Structure parameters should be given for the first phase.\n"},
+      // Words of the following lines count for the cell up to the block's end.
+      {Input("VNS1 = 'A-225-1': x", "CELLQ 5.0\nNa1/Na 1.0 0.0\n"), "Check unit cell parameters.\n"},
+      // A site needs 5 or 10 values: 4, 7 and 11 do not fit.
+      {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0.0 0.0\n"), "Check structure parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0.0 0.0 0.1 0.2 0.3\n" + site),
+       "Check structure parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x",
+             cell + "Na1/Na 1.0 0.0 0.0 0.0 0.1 0.2 0.3 0.1 0.2 0.3 0.4\n"),
+       "Check structure parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0.0 0.0 nan.\n"), "Check structure parameters.\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    std::ofstream(dir / "x.ins") << c.text;
+    Kelmor r(dir / "x.ins");
+    EXPECT_EQ(r.result, -1);
+    if (c.message) {
+      EXPECT_NE(r.printed.find(std::string("Warning!\n") + c.message), std::string::npos) << r.printed;
+      EXPECT_NE(r.printed.find("!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.printed, "");
+    }
+  }
+  Kelmor missing("/nonexistent/x.ins");
+  EXPECT_EQ(missing.result, -4);
+}
+
+TEST_F(CifTest, KelmorOrShelxByContent) {
+  TempDir dir;
+  std::ofstream(dir / "s.ins") << "REM x\nTITL shelx\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0 0 0 11 0.02\n";
+  std::ofstream(dir / "k.ins") << Input("VNS1 = 'A-225-1': x",
+                                         "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n");
+  Scene *s = new Scene(1), *k = new Scene(1);
+  s->AddRef();
+  k->AddRef();
+  EXPECT_EQ(readINSfile(dir / "s.ins", 0, *s), 0);
+  EXPECT_EQ(s->phases_[0]->title_, "shelx");
+  EXPECT_EQ(readINSfile(dir / "k.ins", 0, *k), 0);
+  EXPECT_EQ(k->phases_[0]->cell_.spgNumber_, 225);
+  Object::Release(s);
+  Object::Release(k);
+}
+
+namespace {
+
+// Exports the first phase of a scene read from a CIF text with a template.
+struct Exported {
+  Exported(const std::string &cif, int option, const std::string &tmpl = kTemplate)
+      : read(cif) {
+    read.scene->update_atom_type(false);
+    OutputCapture capture;
+    result = exportKELMORfile(dir / "out.ins", *read.scene, option, 0, tmpl);
+    errors = OutputCapture::err();
+    text = Slurp(dir / "out.ins");
+  }
+  ciftest::Read read;
+  TempDir dir;
+  int result;
+  std::string text, errors;
+};
+
+const char kForsterite[] =
+    "data_f\n_chemical_name_common 'Olivine'\n_cell_length_a 10.19\n_cell_length_b 5.98\n"
+    "_cell_length_c 4.75\n_symmetry_space_group_name_H-M 'P n m a'\nloop_\n_atom_site_label\n"
+    "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "_atom_site_U_iso_or_equiv\nMg1 Mg 0 0 0 0.01\nSi Si 0.094 0.25 0.426 0.01\n"
+    "Si Si 0.5 0.25 0.9 0.01\nSi1 Si 0.2 0.25 0.1 0.01\nO1 O 0.091 0.25 0.766 0.01\n";
+
+}  // namespace
+
+TEST_F(CifTest, KelmorWriterRewritesTheTemplate) {
+  Exported e(kForsterite, 0);
+  ASSERT_EQ(e.result, 0) << e.errors;
+  const std::string &t = e.text;
+  const std::vector<std::string> lines = Lines(t);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Olivine");
+  EXPECT_TRUE(HasLine(t, "  'Mg' 0.0 'Si' 0.0 'O' 0.0 /"));
+  EXPECT_TRUE(HasLine(t, "  'Mg' 'Si' 'O' /"));
+  EXPECT_TRUE(HasLine(t, "PHNAME1 = 'Olivine': Phase name (CHARACTER*25)."));
+  EXPECT_TRUE(HasLine(t, "VNS1 = 'A-62-1': (Vol.No. of Int.Tables: A or I)-(Space group No)-(Setting No)."));
+  EXPECT_TRUE(HasLine(t, "HKLM1 = 'P n m a': hkl and m are generated from the Hermann-Mauguin symbol.#1"));
+  EXPECT_TRUE(HasLine(t, "CELLQ 10.19000  5.98000  4.75000   90.000   90.000   90.000  0.0  0000000"));
+  // Labels that are element symbols are numbered per element; U = 0.01 is
+  // written as B = 8 pi^2 U.
+  EXPECT_TRUE(HasLine(t, "Si/Si  1.000  0.094000  0.250000  0.426000  0.790  00000"));
+  EXPECT_TRUE(HasLine(t, "Si2/Si  1.000  0.500000  0.250000  0.900000  0.790  00000"));
+  EXPECT_TRUE(HasLine(t, "Si1/Si  1.000  0.200000  0.250000  0.100000  0.790  00000"));
+  // One pair of values per element before "end"; the template's own data
+  // line is dropped.
+  size_t end = 0;
+  while (end < lines.size() && lines[end] != "end") end++;
+  ASSERT_LT(end, lines.size());
+  EXPECT_EQ(lines[end - 1], "      0.0  0.0");
+  EXPECT_EQ(lines[end - 3], "      0.0  0.0");
+  EXPECT_NE(lines[end - 4], "   0.0");
+  // The template's site is replaced; comments and the closing brace stay.
+  EXPECT_EQ(t.find("Si/Si  1.000  0.000000"), std::string::npos);
+  EXPECT_TRUE(HasLine(t, "}"));
+  EXPECT_TRUE(HasLine(t, "# First phase."));
+  // Option 0 copies the switches unchanged.
+  EXPECT_TRUE(HasLine(t, "NMODE = 1! Simulation of the powder pattern."));
+  EXPECT_TRUE(HasLine(t, "NMODE = 0! Refinement."));
+}
+
+TEST_F(CifTest, KelmorWriterSwitches) {
+  defParam.viewerPath_ = "/opt/Kavander/Kavander.jar";
+  Exported e(kForsterite, 1);
+  ASSERT_EQ(e.result, 0);
+  EXPECT_TRUE(HasLine(e.text, "NMODE = 1: Simulation of the powder pattern."));
+  EXPECT_TRUE(HasLine(e.text, "NMODE = 0! Refinement."));
+  EXPECT_TRUE(HasLine(e.text, "NPAT = 1! Plot data for a general viewer."));
+  EXPECT_TRUE(HasLine(e.text, "NPAT = 2: Plot data for the shipped viewer."));
+  defParam.viewerPath_ = "";
+  Exported g(kForsterite, 1);
+  EXPECT_TRUE(HasLine(g.text, "NPAT = 1: Plot data for a general viewer."));
+  EXPECT_TRUE(HasLine(g.text, "NPAT = 2! Plot data for the shipped viewer."));
+}
+
+TEST_F(CifTest, KelmorWriterStandardSettingAndTemplateEdges) {
+  // A group with two origin choices is written in origin choice 2: the
+  // site at the origin of choice 1 moves to -1/8, -1/8, -1/8.
+  Exported d("data_d\n_cell_length_a 5.43\n_cell_length_b 5.43\n_cell_length_c 5.43\n"
+             "_symmetry_space_group_name_H-M 'F d -3 m:1'\n"
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "Si1 0 0 0\n",
+             0);
+  ASSERT_EQ(d.result, 0);
+  EXPECT_TRUE(HasLine(d.text, "VNS1 = 'A-227-2': (Vol.No. of Int.Tables: A or I)-(Space group No)-(Setting No)."));
+  EXPECT_TRUE(HasLine(d.text, "Si1/Si  1.000 -0.125000 -0.125000 -0.125000  1.000  00000")) << d.text;
+
+  // A template with a second phase, and a last line without a line end.
+  TempDir dir;
+  std::ofstream(dir / "t.ins") << "Title\n{\nPHNAME1 = 'A': x\nCELLQ 1 1 1 90 90 90\nX/X 1.0 0 0 0 1.0\n}\n"
+                                  "{\nCELLQ 2 2 2 90 90 90\nY/Y 1.0 0 0 0 1.0\n}\nLAST = 1";
+  Exported t(kForsterite, 0, dir / "t.ins");
+  ASSERT_EQ(t.result, 0);
+  EXPECT_TRUE(HasLine(t.text, "CELLQ 2 2 2 90 90 90"));
+  EXPECT_TRUE(HasLine(t.text, "Y/Y 1.0 0 0 0 1.0"));
+  EXPECT_EQ(t.text.find("X/X"), std::string::npos);
+  EXPECT_TRUE(HasLine(t.text, "LAST = 1")) << t.text;
+}
+
+TEST_F(CifTest, KelmorWriterFailures) {
+  TempDir dir;
+  Exported e(kForsterite, 0, dir / "missing.ins");
+  EXPECT_EQ(e.result, -1);
+  EXPECT_NE(e.errors.find("Failed to export data.\n\nCould not open template file.\n"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(e.dir / "out.ins").good());
+  ciftest::Read cif(kForsterite);
+  EXPECT_EQ(exportKELMORfile(dir / "x.ins", *cif.scene, 0, 3, kTemplate), -1);
+  EXPECT_EQ(exportKELMORfile("/nonexistent/folder/x.ins", *cif.scene, 0, 0, kTemplate), -1);
+}
+
+TEST_F(CifTest, KelmorFilesReadBackUnchanged) {
+  // Isotropic U becomes B, anisotropic U becomes beta; the reader takes
+  // both back as written.
+  const std::string aniso = std::string(kForsterite) +
+                            "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                            "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+                            "_atom_site_aniso_U_23\nO1 0.01 0.02 0.03 0 0.001 0\n";
+  for (const std::string &cif : {std::string(kForsterite), aniso}) {
+    Exported e(cif, 0);
+    ASSERT_EQ(e.result, 0);
+    Kelmor back(e.dir / "out.ins");
+    ASSERT_EQ(back.result, 0) << back.printed;
+    const Crystal &a = e.read.phase(), &b = back.phase();
+    EXPECT_EQ(b.cell_.spgNumber_, 62);
+    EXPECT_EQ(b.title_, "Olivine");
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(a.cell_.cellParam_[k], b.cell_.cellParam_[k], 1e-4);
+    ASSERT_EQ(a.sites_.size(), b.sites_.size());
+    double c[6];
+    a.cell_.get_U_Beta_trans_coefficients(c);
+    EXPECT_EQ(b.anisoPresent_, a.anisoPresent_);
+    for (unsigned long i = 0; i < a.sites_.size(); i++) {
+      const XSite &s = *a.sites_[i], &t = *b.sites_[i];
+      EXPECT_STREQ(s.symbol_, t.symbol_);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(s.xyz_[k], t.xyz_[k], 1e-6);
+      EXPECT_NEAR(s.occupancy_, t.occupancy_, 1e-6);
+      bool anisoSite = false;
+      for (int k = 0; k < 6; k++) anisoSite = anisoSite || s.aniso_[k] != 0.0f;
+      if (anisoSite) {
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k] * c[k], t.aniso_[k], 1e-6) << k;
+      } else {
+        EXPECT_NEAR(s.isoDisp_ * 8 * M_PI * M_PI, t.isoDisp_, 1e-3);
+      }
+    }
+  }
+}

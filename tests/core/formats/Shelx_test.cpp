@@ -1,0 +1,317 @@
+// SHELX instruction files: reading (cards, coded values, lattice types),
+// writing, and files read back after writing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/ShelxRead.h"
+#include "core/formats/ShelxWrite.h"
+#include "support/Fixture.h"
+#include "support/TempDir.h"
+
+using ciftest::CifTest;
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string ShelxPath(const std::string &name) { return ciftest::DataPath("shelx/" + name); }
+
+// A scene read from a SHELX file.
+struct Shelx {
+  explicit Shelx(const std::string &path) : scene(new Scene(1)) {
+    scene->AddRef();
+    result = readINS_SHELX(path, *scene);
+  }
+  ~Shelx() { Object::Release(scene); }
+  Shelx(const Shelx &) = delete;
+  Shelx &operator=(const Shelx &) = delete;
+  Crystal &phase() const { return *scene->phases_[0]; }
+  XSite &site(unsigned long i) const { return *phase().sites_[i]; }
+  Scene *scene;
+  int result;
+};
+
+// A SHELX text written to a file of the folder and read.
+struct ShelxText : TempDir, Shelx {
+  explicit ShelxText(const std::string &text, const std::string &name = "x.ins")
+      : TempDir(), Shelx(Write(*this, name, text)) {}
+  static std::string Write(const TempDir &dir, const std::string &name, const std::string &text) {
+    std::ofstream(dir / name) << text;
+    return dir / name;
+  }
+};
+
+std::string Export(Scene &scene, int phase = 0) {
+  TempDir dir;
+  EXPECT_EQ(exportSHELXfile(dir / "out.ins", scene, phase), 0);
+  return Slurp(dir / "out.ins");
+}
+
+}  // namespace
+
+TEST(ShelxDecode, CodedValues) {
+  // Coded values 10 m + p: m = 1 fixes p, m >= 2 multiplies p by free
+  // variable m, m <= -2 by fv(|m|) - 1.
+  const std::vector<float> fv = {0.81f, 0.6f, 0.25f};
+  struct Case {
+    double coded, value;
+  } cases[] = {
+      {11.0, 1.0},    {10.25, 0.25}, {21.0, 0.6},    {-21.0, 0.4},   {20.5, 0.3},
+      {31.0, 0.25},   {0.1234, 0.1234}, {-0.1234, -0.1234}, {-1.5, -1.5}, {0.0, 0.0},
+      // Free variable 5 does not exist: the plain value stays.
+      {51.0, 1.0},    {-51.0, -1.0},
+  };
+  for (const Case &c : cases) EXPECT_NEAR(DecodeShelxValue(c.coded, fv), c.value, 1e-7) << c.coded;
+  // Huge numbers name no free variable.
+  EXPECT_TRUE(std::isfinite(DecodeShelxValue(1e30, fv)));
+}
+
+TEST_F(CifTest, ShelxFilesWrittenByCctbx) {
+  // Space group, cell, coordinates, occupancies (special positions
+  // included) and displacement parameters as cctbx holds them.
+  const Fixture ref(ShelxPath("reference.txt"));
+  for (const char *name : {"p21c", "i42d", "r3m", "fd3m", "p212121", "c2c"}) {
+    SCOPED_TRACE(name);
+    const std::string n(name);
+    Shelx r(ShelxPath(n + ".ins"));
+    ASSERT_EQ(r.result, 0);
+    const UnitCell &cell = r.phase().cell_;
+    EXPECT_EQ(cell.spgNumber_, static_cast<int>(ref[n + "_sg"][0]));
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(cell.cellParam_[k], ref[n + "_cell"][k], 1e-4);
+    const RefMatrix &sites = ref[n + "_sites"];
+    const RefMatrix &uaniso = ref[n + "_uaniso"];
+    ASSERT_EQ(r.phase().sites_.size(), static_cast<unsigned long>(sites.rows));
+    for (int i = 0; i < sites.rows; i++) {
+      const XSite &s = r.site(i);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(s.xyz_[k], sites(i, k), 2e-6) << s.label_;
+      EXPECT_NEAR(s.occupancy_, sites(i, 3), 2e-4) << s.label_;
+      bool aniso = false;
+      for (int k = 0; k < 6; k++) aniso = aniso || uaniso(i, k) != 0.0;
+      if (aniso) {
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], uaniso(i, k), 6e-6) << s.label_ << k;
+        EXPECT_EQ(r.phase().anisoPresent_, 1);
+      } else {
+        EXPECT_NEAR(s.isoDisp_, sites(i, 4), 6e-6) << s.label_;
+      }
+    }
+    EXPECT_EQ(r.phase().isoIsB_, 0);
+  }
+}
+
+TEST_F(CifTest, ShelxFreeVariablesPartsAndRidingAtoms) {
+  Shelx r(ShelxPath("disorder.res"));
+  ASSERT_EQ(r.result, 0);
+  const Crystal &p = r.phase();
+  EXPECT_EQ(p.title_, "disorder in P-1");
+  EXPECT_EQ(p.cell_.spgNumber_, 2);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[3], 80.0f);
+  EXPECT_FLOAT_EQ(p.cell_.cellEsd_[2], 0.002f);
+  // PART and AFIX cards, an element number beyond SFAC, element 0 and the
+  // record after END make no site.
+  ASSERT_EQ(p.sites_.size(), 5u);
+  const char *labels[5] = {"O1", "C1", "H1A", "C1'", "Q1"};
+  const char *symbols[5] = {"O", "C", "H", "C", "C"};
+  const float occupancies[5] = {1.0f, 0.6f, 0.6f, 0.4f, 1.0f};
+  for (int i = 0; i < 5; i++) {
+    EXPECT_STREQ(r.site(i).label_, labels[i]);
+    EXPECT_STREQ(r.site(i).symbol_, symbols[i]);
+    EXPECT_NEAR(r.site(i).occupancy_, occupancies[i], 1e-6) << labels[i];
+  }
+  // The continued record: six values in the file's order 11 22 33 23 13 12,
+  // kept as 11 22 33 12 13 23.
+  EXPECT_EQ(p.anisoPresent_, 1);
+  const float expected[6] = {0.03f, 0.04f, 0.05f, 0.003f, 0.002f, 0.001f};
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(r.site(0).aniso_[k], expected[k]) << k;
+  // A riding hydrogen keeps its negative factor; a peak takes its height
+  // as nothing.
+  EXPECT_FLOAT_EQ(r.site(2).isoDisp_, -1.5f);
+  EXPECT_FLOAT_EQ(r.site(4).isoDisp_, 0.05f);
+  EXPECT_FLOAT_EQ(r.site(4).aniso_[0], 0.0f);
+}
+
+TEST_F(CifTest, ShelxLatticeTypes) {
+  struct Case {
+    const char *cards;
+    int number;           // 0: no table setting is expected
+    unsigned long ops;
+  } cases[] = {
+      {"LATT -1\n", 1, 1},
+      {"LATT 1\n", 2, 2},
+      {"", 2, 2},  // centrosymmetric P by default
+      // Body centring is added to both operators.
+      {"LATT 2\n", 0, 4},
+      {"LATT -1\nSYMM -X, 1/2+Y, -Z\n", 4, 2},
+      {"LATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n", 14, 4},
+      // A repeated card adds nothing.
+      {"LATT 1\nSYMM -x,y+1/2,-z+1/2\nSYMM -X, 1/2 + Y, 1/2 - Z\n", 14, 4},
+      // Numbers outside 1..7 leave the letter alone.
+      {"LATT 9\n", 2, 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cards);
+    ShelxText r(std::string("TITL t\nCELL 0.7 5 6 7 90 100 90\n") + c.cards +
+                "SFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n");
+    ASSERT_EQ(r.result, 0);
+    UnitCell &cell = r.phase().cell_;
+    cell.createSymmetryOP();
+    EXPECT_EQ(cell.ops_.size(), c.ops);
+    if (c.number) {
+      EXPECT_EQ(r.phase().cell_.spgNumber_, c.number);
+    }
+  }
+}
+
+TEST_F(CifTest, ShelxReaderErrors) {
+  {
+    Shelx missing("/nonexistent/x.ins");
+    EXPECT_EQ(missing.result, -4);
+  }
+  {
+    TempDir dir;
+    Shelx folder(dir.path());
+    EXPECT_EQ(folder.result, -3);
+  }
+  // Files that give neither a cell nor a site.
+  for (const char *text : {"", "TITL nothing\n", "\x01\x02garbage\n\n", "TITL x\nSFAC C\nEND\n"}) {
+    ShelxText r(text);
+    EXPECT_EQ(r.result, -1) << text;
+  }
+  // A label longer than any field, numbers out of range, a continuation
+  // at the end of the file and an overlong line.
+  const std::string longWord(1000, 'Q');
+  ShelxText r("CELL 0.7 1e99 5 5 90 90 90\nSFAC C\n" + longWord + " 1 0.1 0.2 0.3 11 0.02\n" +
+              "C2 1 1e40 0.2 0.3 11 0.02\nC3 1 0.1 0.2 0.3 11 =\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_EQ(std::string(r.site(0).label_), std::string(10, 'Q'));
+  EXPECT_STREQ(r.site(1).label_, "C3");
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 1.0f);  // the infinite length is not taken
+}
+
+TEST_F(CifTest, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
+  const std::string text =
+      "TITL t\nCELL 0.7 5 5 5 90 90 90\nLATT 1\nSFAC C\nC1 1 0.33330 0.25000 0.0001 11 0.02\n";
+  ShelxText plain(text, "plain.ins");
+  ShelxText edma(text, "edma.ins");
+  EXPECT_FLOAT_EQ(plain.site(0).xyz_[0], 0.3333f);
+  EXPECT_FLOAT_EQ(edma.site(0).xyz_[0], 1.0f / 3.0f);
+}
+
+TEST_F(CifTest, ShelxWriterRecords) {
+  // I 4/m m m is centrosymmetric with an I lattice; two sites share a label;
+  // B values are written as U.
+  ciftest::Read cif(
+      "data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 9\n"
+      "_symmetry_space_group_name_H-M 'I 4/m m m'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_B_iso_or_equiv\n_atom_site_type_symbol\n"
+      "O 0 0 0.25 1.0 O\nO 0.1 0.2 0.3 1.0 O\nTi 0 0 0 0.5 Ti\n");
+  ASSERT_EQ(cif.result, 0);
+  cif.scene->update_atom_type(false);
+  const std::string text = Export(*cif.scene);
+  EXPECT_NE(text.find("CELL 0.71075 4.000000 4.000000 9.000000 90.000000 90.000000 90.000000\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\nLATT 2\n"), std::string::npos);
+  // Every second operator of the first centring block from the third on:
+  // the 8 rotations of 4/m m m without inversion, less the identity.
+  size_t cards = 0;
+  for (size_t p = text.find("SYMM   "); p != std::string::npos; p = text.find("SYMM   ", p + 1)) cards++;
+  EXPECT_EQ(cards, 7u);
+  EXPECT_NE(text.find("\nSFAC O Ti\n"), std::string::npos);
+  EXPECT_NE(text.find("\nO     1    0.000000    0.000000    0.250000    10.12500    0.01267\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\nO1    1    0.100000    0.200000    0.300000    11.00000    0.01267\n"),
+            std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 7), "HKLF 4\n");
+
+  // A P 1 phase without sites: LATT -1, and the fixed instructions end the
+  // file before HKLF.
+  ciftest::Read empty("data_y\n_cell_length_a 3\n_cell_length_b 4\n_cell_length_c 5\n"
+                      "_symmetry_space_group_name_H-M 'P 1'\n");
+  ASSERT_EQ(empty.result, 0);
+  const std::string e = Export(*empty.scene);
+  EXPECT_NE(e.find("\nLATT -1\n"), std::string::npos);
+  EXPECT_EQ(e.find("SYMM"), std::string::npos);
+  const std::string tail = "SIZE 0.10 0.10 0.10\nWGHT    0.1\nHKLF 4\n";
+  ASSERT_GT(e.size(), tail.size());
+  EXPECT_EQ(e.substr(e.size() - tail.size()), tail);
+}
+
+TEST_F(CifTest, ShelxWriterFailures) {
+  ciftest::Read cif("data_x\n_cell_length_a 4\n");
+  ASSERT_EQ(cif.result, 0);
+  EXPECT_EQ(exportSHELXfile("/nonexistent/folder/x.ins", *cif.scene, 0), -1);
+  TempDir dir;
+  EXPECT_EQ(exportSHELXfile(dir / "x.ins", *cif.scene, 1), -1);
+  EXPECT_EQ(exportSHELXfile(dir / "x.ins", *cif.scene, -1), -1);
+}
+
+TEST_F(CifTest, ShelxFilesReadBackUnchanged) {
+  for (const char *name : {"p21c", "i42d", "r3m", "fd3m", "p212121", "c2c", "disorder.res"}) {
+    SCOPED_TRACE(name);
+    std::string file(name);
+    if (file.find('.') == std::string::npos) file += ".ins";
+    Shelx first(ShelxPath(file));
+    ASSERT_EQ(first.result, 0);
+    first.scene->update_atom_type(false);
+    TempDir dir;
+    ASSERT_EQ(exportSHELXfile(dir / "again.ins", *first.scene, 0), 0);
+    Shelx second(dir / "again.ins");
+    ASSERT_EQ(second.result, 0);
+    const Crystal &a = first.phase(), &b = second.phase();
+    EXPECT_EQ(a.title_, b.title_);
+    EXPECT_EQ(a.cell_.spgNumber_, b.cell_.spgNumber_);
+    EXPECT_EQ(a.cell_.setting_, b.cell_.setting_);
+    EXPECT_EQ(a.anisoPresent_, b.anisoPresent_);
+    for (int k = 0; k < 6; k++) {
+      EXPECT_NEAR(a.cell_.cellParam_[k], b.cell_.cellParam_[k], 1e-5);
+      EXPECT_NEAR(a.cell_.cellEsd_[k], b.cell_.cellEsd_[k], 1e-6);
+    }
+    ASSERT_EQ(a.sites_.size(), b.sites_.size());
+    for (unsigned long i = 0; i < a.sites_.size(); i++) {
+      const XSite &s = *a.sites_[i], &t = *b.sites_[i];
+      EXPECT_STREQ(s.label_, t.label_);
+      EXPECT_STREQ(s.symbol_, t.symbol_);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(s.xyz_[k], t.xyz_[k], 1e-6);
+      EXPECT_NEAR(s.occupancy_, t.occupancy_, 1e-4);
+      EXPECT_NEAR(s.isoDisp_, t.isoDisp_, 1e-5);
+      for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], t.aniso_[k], 1e-5);
+    }
+  }
+}
+
+TEST_F(CifTest, ShelxWriterCustomSymmetry) {
+  // Operators that match no table setting (a screw axis off the origin of
+  // P 21) have no lattice letter: they are written as a primitive lattice
+  // without inversion, every operator as a card, not as the "C" of the
+  // name "Custom".
+  ShelxText r("TITL c\nCELL 0.7 5 6 7 90 100 90\nLATT -1\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C\n"
+              "C1 1 0.1 0.2 0.3 11 0.02\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().cell_.latticeId_, 0);
+  r.scene->update_atom_type(false);
+  const std::string text = Export(*r.scene);
+  EXPECT_NE(text.find("\nLATT -1\nSYMM   -x, y+1/2, -z+1/2\nSFAC C\n"), std::string::npos) << text;
+}
+
+TEST_F(CifTest, ShelxScatteringFactorCoefficientsNameNoElement) {
+  // The long form of SFAC gives one element and its coefficients; element 2
+  // is the one of the next card, not a number of the first.
+  ShelxText r("TITL t\nCELL 0.7 5 5 5 90 90 90\n"
+              "SFAC C 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
+              "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC Cl\n"
+              "CL1 2 0.1 0.2 0.3 11 0.02\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 1u);
+  EXPECT_STREQ(r.site(0).symbol_, "Cl");
+}

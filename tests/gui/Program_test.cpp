@@ -1,0 +1,121 @@
+// The graphical program as a whole, run as a child process: it starts on
+// the test's X server, shows its main window, closes when asked as a window
+// manager asks, and keeps its settings only when the library started; the
+// batch road runs with no display at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "GuiTest.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kProgram = std::string(NORIX_BIN_DIR) + "NORIX-gui";
+// Appended to a seeded settings file: a run that writes its settings
+// rewrites the whole file, so the line goes.
+const std::string kMarker = "# left by the test";
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A private settings folder seeded with the shipped defaults plus the marker.
+std::string SeedSettings(const TempDir &dir) {
+  const std::string pref = dir / "pref";
+  std::filesystem::create_directories(pref);
+  std::ofstream out(pref + "/NORIX.ini", std::ios::binary);
+  out << Slurp(std::string(NORIX_DATA_DIR) + "NORIX_def.ini") << kMarker << "\n";
+  return pref + "/";
+}
+
+std::map<std::string, std::string> EnvFor(const TempDir &dir, const std::string &pref) {
+  return {{"NORIX_PREF", pref}, {"HOME", dir.path()}};
+}
+
+Window WaitForWindow(Display *d, const std::string &title, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  Window w = 0;
+  while (!(w = FindTopLevel(d, title)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return w;
+}
+
+}  // namespace
+
+TEST(Program, StartsShowsItsWindowAndSavesSettingsWhenClosed) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  ChildProcess child({kProgram}, EnvFor(dir, pref), dir.path());
+  ASSERT_TRUE(child.started());
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = WaitForWindow(d, "NORIX", 30000);
+  ASSERT_NE(w, 0u) << "no main window appeared";
+  // Let it paint, then keep its picture (the empty view's title and the
+  // OpenGL report in the Output page).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  if (const char *shots = std::getenv("NORIX_GUI_TEST_SHOTS"))
+    SaveWindowPicture(d, w, shots, "Program_main_window");
+  RequestClose(d, w);
+  const ChildResult r = child.Wait(30000);
+  XCloseDisplay(d);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string settings = Slurp(pref + "NORIX.ini");
+  EXPECT_EQ(settings.find(kMarker), std::string::npos) << "settings were not written at exit";
+  EXPECT_EQ(settings.rfind("#NORIX_INI_VER", 0), 0u);
+}
+
+// A program folder without the space-group tables: the library stops at
+// them, the program ends with a failure status, and the settings file is
+// left as it was.
+TEST(Program, FailedLibraryStartWritesNoSettings) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  const std::string folder = dir / "prog";
+  std::filesystem::create_directories(folder);
+  for (const auto &e : std::filesystem::directory_iterator(NORIX_DATA_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name == "spgro.dat") continue;
+    std::filesystem::create_symlink(e.path(), folder + "/" + name);
+  }
+  std::filesystem::copy_file(kProgram, folder + "/NORIX-gui");
+  for (const bool batch : {false, true}) {
+    std::vector<std::string> argv = {folder + "/NORIX-gui"};
+    std::map<std::string, std::string> env = EnvFor(dir, pref);
+    if (batch) {
+      argv.push_back("-nogui");
+      env["DISPLAY"] = "";
+    }
+    const ChildResult r = RunChild(argv, env, dir.path(), 60000);
+    ASSERT_TRUE(r.exited) << (batch ? "batch" : "windowed");
+    EXPECT_NE(r.status, 0) << (batch ? "batch" : "windowed");
+    EXPECT_NE(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos)
+        << (batch ? "batch" : "windowed") << ": settings were written after a failed start";
+  }
+}
+
+// "-nogui" with no commands and no display: the library starts, the
+// settings are written, and the program ends at once with status 0.
+TEST(Program, BatchRoadNeedsNoDisplay) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const ChildResult r = RunChild({kProgram, "-nogui"}, env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
+}

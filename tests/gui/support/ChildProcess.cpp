@@ -1,0 +1,165 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <wx/image.h>
+
+extern char **environ;
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int counter = 0;
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string> &argv,
+                           const std::map<std::string, std::string> &env,
+                           const std::string &workdir) {
+  const std::string base = workdir + "/child" + std::to_string(getpid()) + "_" +
+                           std::to_string(counter++);
+  outPath_ = base + ".out";
+  errPath_ = base + ".err";
+  std::map<std::string, std::string> vars;
+  for (char **e = environ; *e; e++) {
+    std::string kv(*e);
+    const size_t eq = kv.find('=');
+    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto &kv : env) {
+    if (kv.second.empty()) vars.erase(kv.first);
+    else vars[kv.first] = kv.second;
+  }
+  std::vector<std::string> envStrings;
+  for (const auto &kv : vars) envStrings.push_back(kv.first + "=" + kv.second);
+  std::vector<char *> envp, args;
+  for (std::string &s : envStrings) envp.push_back(&s[0]);
+  envp.push_back(nullptr);
+  std::vector<std::string> argCopy = argv;
+  for (std::string &s : argCopy) args.push_back(&s[0]);
+  args.push_back(nullptr);
+
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || chdir(workdir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execve(args[0], args.data(), envp.data());
+    _exit(127);
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+ChildResult ChildProcess::Wait(int ms) {
+  ChildResult r;
+  if (pid_ <= 0) return r;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  int status = 0;
+  for (;;) {
+    const pid_t got = waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) {
+      r.exited = WIFEXITED(status);
+      r.status = r.exited ? WEXITSTATUS(status) : -1;
+      pid_ = -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > end) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  r.out = Slurp(outPath_);
+  r.err = Slurp(errPath_);
+  std::remove(outPath_.c_str());
+  std::remove(errPath_.c_str());
+  return r;
+}
+
+ChildResult RunChild(const std::vector<std::string> &argv,
+                     const std::map<std::string, std::string> &env, const std::string &workdir,
+                     int ms) {
+  ChildProcess child(argv, env, workdir);
+  return child.Wait(ms);
+}
+
+Window FindTopLevel(Display *display, const std::string &title) {
+  Window root = DefaultRootWindow(display), parent, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(display, root, &root, &parent, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; i++) {
+    char *name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable)
+          found = children[i];
+      }
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+void RequestClose(Display *display, Window w) {
+  XEvent e = {};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, w, False, NoEventMask, &e);
+  XFlush(display);
+}
+
+bool SaveWindowPicture(Display *display, Window w, const std::string &folder,
+                       const std::string &name) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, w, &a) || a.width <= 0 || a.height <= 0) return false;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  XImage *img = XGetImage(display, DefaultRootWindow(display), x, y, a.width, a.height, AllPlanes,
+                          ZPixmap);
+  if (!img) return false;
+  wxImage image(a.width, a.height);
+  for (int j = 0; j < a.height; j++)
+    for (int i = 0; i < a.width; i++) {
+      const unsigned long p = XGetPixel(img, i, j);
+      image.SetRGB(i, j, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+    }
+  XDestroyImage(img);
+  return image.SaveFile(folder + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
