@@ -184,6 +184,18 @@ class Scene : public CloneableObj {
   // the bond-valence part, which asks for values through IO::scanf.
   void Output_Poly_info(int phase, int poly, int mode);
 
+  // ---- computed densities (SceneDensity.cpp)
+  // Model density of phase `phase` (0-based) on a grid of spacing
+  // `resolution` angstrom: form factors from progvar + "asfdc" for the
+  // scene's atom types, then the phase's model density (mode = 2 * kind +
+  // radiation: kind 0 density, 1 Patterson; radiation 0 X-ray, 1 neutron),
+  // the isosurface levels checked and the scene rebuilt with `ctx`.
+  // A phase number outside the list is refused with a message.
+  void CalcModelDensity(GLContext &ctx, int phase, int mode, float resolution);
+  // Replaces phase `phase`'s grid by its Patterson map, then checks the
+  // isosurface levels and rebuilds the scene with `ctx`.
+  void CalcPattersonDensity(GLContext &ctx, int phase);
+
   // Change bits that NotifyChange reacts to.
   enum : unsigned {
     PHASES_CHANGED = 0x2004,
