@@ -62,8 +62,9 @@ CoreStart StartCore(int argc, char **argv);
 bool IsBatchCommandLine(int argc, char **argv);
 // The batch road, without the toolkit: the attribute list, the locale, the
 // library, the commands and the settings, with the library's errors written
-// to standard error. Returns the exit status: 0 when the run went through
-// without an error report, 1 otherwise.
+// to standard error. Returns the exit status: 0 when every command
+// succeeded; 1 when the library could not start or a command failed (the
+// failed commands are then named on standard error).
 int RunBatch(int argc, char **argv);
 
 // Sets flush-to-zero and denormals-are-zero for the whole run.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/commands/Commands.h"
 #include "core/document/Document.h"
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
@@ -103,18 +104,11 @@ bool EnsureDecimalPoint() {
   return ReadsDecimalPoint();
 }
 
-namespace {
-
-// Runs the library's command interpreter over the command line; false when
-// a batch run was carried out.
-bool RunCommandLine(int argc, char **argv) { return !IsBatchCommandLine(argc, argv); }
-
-}  // namespace
-
 CoreStart StartCore(int argc, char **argv) {
   IO::Init(argc > 0 ? argv[0] : "");
   if (!Document::InitializeLibrary()) return CoreStart::Failed;
-  if (!RunCommandLine(argc, argv)) {
+  // 1: no batch run, the program goes on; otherwise the run is over.
+  if (parse_cmd_line(argv, argc) != 1) {
     Document::FinalizeLibrary();
     return CoreStart::BatchOver;
   }
@@ -129,12 +123,9 @@ bool IsBatchCommandLine(int argc, char **argv) {
 
 namespace {
 
-int batchErrors = 0;
-
-// The batch road's error hook: the message goes to standard error, and the
-// run counts as failed.
+// The batch road's error hook: messages go to standard error, where scripts
+// look for them, not among the reports on standard output.
 int BatchError(const char *format, ...) {
-  batchErrors++;
   va_list args;
   va_start(args, format);
   const int n = std::vfprintf(stderr, format, args);
@@ -153,20 +144,20 @@ int RunBatch(int argc, char **argv) {
     return 1;
   }
   IO::Init(argc > 0 ? argv[0] : "");
-  batchErrors = 0;
   IO::PrintError = BatchError;
   if (!Document::InitializeLibrary()) {
     std::fprintf(stderr, "NORIX-gui: the library could not be started.\n");
     return 1;
   }
-  IO::PrintError = BatchError;
-  RunCommandLine(argc, argv);
+  std::string failures;
+  const int result = parse_cmd_line(argv, argc, &failures);
   std::fflush(stdout);
-  const int errors = batchErrors;
   // Settings that cannot be saved are reported but do not fail the run.
   if (!Document::FinalizeLibrary())
     std::fprintf(stderr, "NORIX-gui: the settings could not be saved.\n");
-  return errors == 0 ? 0 : 1;
+  if (result >= 0) return 0;
+  std::fprintf(stderr, "NORIX-gui: these commands failed:\n%s", failures.c_str());
+  return 1;
 }
 
 void SetDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }

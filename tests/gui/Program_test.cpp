@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "core/document/Document.h"
 #include "GuiTest.h"
 #include "support/TempDir.h"
 
@@ -117,5 +118,47 @@ TEST(Program, BatchRoadNeedsNoDisplay) {
   const ChildResult r = RunChild({kProgram, "-nogui"}, env, dir.path(), 60000);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
+}
+
+// The batch road converts a structure with no display at all: "-i" reads,
+// "-o" writes, the status is 0.
+TEST(Program, BatchConversionWithoutDisplay) {
+  {
+    // The conversion needs structure files read through the file dispatcher.
+    Scene probe(1);
+    probe.filePath_ = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+    if (ReadFile(probe) != 0) GTEST_SKIP() << "CIF files are not read through ReadFile here";
+  }
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string in = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  const std::string out = dir / "y.cif";
+  const ChildResult r =
+      RunChild({kProgram, "-nogui", "-i", in, "-o", out}, env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string written = Slurp(out);
+  EXPECT_NE(written.find("_cell_length_a"), std::string::npos) << written;
+  EXPECT_NE(written.find("Cl1"), std::string::npos);
+  EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
+}
+
+// A missing input fails the batch run: non-zero status, the file named on
+// standard error, nothing written, the settings still saved.
+TEST(Program, BatchFailsForAMissingInput) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string missing = dir / "missing.cif", out = dir / "z.cif";
+  const ChildResult r =
+      RunChild({kProgram, "-nogui", "-i", missing, "-o", out}, env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("missing.cif"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
 }

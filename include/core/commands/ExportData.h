@@ -65,3 +65,8 @@ int check_format_out(const char *name, int variant);
 // that `path` can be written (an existing file keeps its content) and
 // returns true, the caller writing the file itself. Other ids give false.
 bool export_data(int id, int option, const std::string &path, Scene &scene, int phase);
+
+// Writes the native file of the scene as export_data writes the other types:
+// into a temporary file that replaces `path` only when it was written
+// completely. True when written.
+bool save_native(const std::string &path, Scene &scene);

@@ -61,14 +61,6 @@ void SaveOptions(const char *word, int &variant, int &phase, int &option) {
   if (p && std::sscanf(p + 1, "%d", &option) != 1) option = 0;
 }
 
-// The native writer of the document format; until it exists the native
-// type cannot be saved from a batch run.
-bool SaveNative(const std::string &path, Scene &) {
-  IO::PrintError("Failed to save %s\n\nWriting this file type is not available yet.\n",
-                 path.c_str());
-  return false;
-}
-
 }  // namespace
 
 int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
@@ -79,7 +71,9 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
   read->filePath_ = path;
   IO::getFileName(path, read->fileName_);
   IO::Printf("Reading... %s\n", path.c_str());
-  if (ReadFile(*read) != 0) {
+  const int result = ReadFile(*read);
+  if (result != 0) {
+    IO::PrintIoError(path, result);
     IO::Printf("Failed to read %s\n", path.c_str());
     Object::Release(read);
     return -1;
@@ -104,7 +98,7 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   }
   IO::Printf("Output file: %s\n", path.c_str());
   bool ok;
-  if (id == EXPORT_NATIVE) ok = SaveNative(path, *scene);
+  if (id == EXPORT_NATIVE) ok = save_native(path, *scene);
   else ok = export_data(id, option, path, *scene, phase);
   return ok ? 0 : -1;
 }

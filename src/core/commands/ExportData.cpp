@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "core/formats/CifWrite.h"
+#include "core/formats/KelmorWrite.h"
+#include "core/formats/ShelxWrite.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -52,6 +54,14 @@ typedef bool (*Writer)(const std::string &tempPath, FILE *stream, Scene &scene, 
 
 bool WriteCif(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return exportCIFfile(tempPath, scene) == 0;
+}
+
+bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
+  return exportSHELXfile(tempPath, scene, phase) == 0;
+}
+
+bool WriteKelmor(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportKELMORfile(tempPath, scene, option, phase) == 0;
 }
 
 // The plain grid texts: title, cell, point counts, then the main grid with
@@ -107,12 +117,20 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+// The native writer; this build has none yet.
+bool WriteNative(const std::string &, FILE *, Scene &, int, int) {
+  IO::PrintError("Writing the native file is not available yet.\n");
+  return false;
+}
+
 // The writer of each id from 1 to 24; null where this build has none yet.
 Writer WriterOf(int id) {
   switch (id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
     case EXPORT_CIF: return WriteCif;
+    case EXPORT_SHELX: return WriteShelx;
+    case EXPORT_KELMOR: return WriteKelmor;
     case EXPORT_COORD: return WriteCoord;
     case EXPORT_COORD_CORE: return WriteCoordCore;
     default: return nullptr;
@@ -137,6 +155,35 @@ bool CanWrite(const std::string &path) {
 
 void ReportUnwritable(const std::string &path) {
   IO::PrintError("Failed to export %s\n\nPermission denied.\n", path.c_str());
+}
+
+// Runs `writer` on a temporary file beside `path` and moves the result into
+// place when the writer succeeded; an existing file stays as it was
+// otherwise.
+bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int option,
+                    int phase) {
+  // A file that may not be written keeps its content, although the folder
+  // would allow replacing it.
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    ReportUnwritable(path);
+    return false;
+  }
+  AtomicWrite out(path);
+  if (!out.file()) {
+    ReportUnwritable(path);
+    return false;
+  }
+  // Writers report what they found wrong; this says which export failed.
+  if (!writer(out.temp_path(), out.file(), scene, option, phase)) {
+    IO::PrintError("Failed to export %s\n", path.c_str());
+    return false;
+  }
+  if (!out.Commit()) {
+    IO::PrintError("Failed to export %s\n\nThe file could not be written completely.\n",
+                   path.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -191,27 +238,9 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
                    path.c_str());
     return false;
   }
-  // A file that may not be written keeps its content, although the folder
-  // would allow replacing it.
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
-    ReportUnwritable(path);
-    return false;
-  }
+  return WriteReplacing(path, writer, scene, option, phase);
+}
 
-  AtomicWrite out(path);
-  if (!out.file()) {
-    ReportUnwritable(path);
-    return false;
-  }
-  // Writers report what they found wrong; this says which export failed.
-  if (!writer(out.temp_path(), out.file(), scene, option, phase)) {
-    IO::PrintError("Failed to export %s\n", path.c_str());
-    return false;
-  }
-  if (!out.Commit()) {
-    IO::PrintError("Failed to export %s\n\nThe file could not be written completely.\n",
-                   path.c_str());
-    return false;
-  }
-  return true;
+bool save_native(const std::string &path, Scene &scene) {
+  return WriteReplacing(path, WriteNative, scene, 0, 0);
 }

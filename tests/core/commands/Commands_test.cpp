@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "core/commands/CommandTestUtil.h"
@@ -112,10 +114,23 @@ TEST_F(CommandTest, SaveChecksItsWordsAndPassesTheOptions) {
   EXPECT_EQ(Run("-oc1 g.3ed", scene.ptr()), -1);
   EXPECT_NE(OutputCapture::err().find("There is no phase 2"), std::string::npos);
   EXPECT_FALSE(IO::FileExists(Path("g.3ed").c_str()));
-  // "-o1" picks the second type of ".ins"; neither writer is in this build,
-  // which the command reports as a failure rather than an empty file.
-  EXPECT_EQ(Run("-o1 out.ins", scene.ptr()), -1);
-  EXPECT_FALSE(IO::FileExists(Path("out.ins").c_str()));
+  // "-o1" picks the second type of ".ins": the Rietveld input made from
+  // its template instead of a SHELX file.
+  EXPECT_EQ(Run("-o shelx.ins", scene.ptr()), 0);
+  EXPECT_EQ(ReadText(Path("shelx.ins")).compare(0, 5, "TITL "), 0);
+  EXPECT_EQ(Run("-o1 kelmor.ins", scene.ptr()), 0);
+  EXPECT_EQ(ReadText(Path("kelmor.ins")).find("TITL "), std::string::npos);
+  EXPECT_NE(ReadText(Path("kelmor.ins")), "");
+  // A writer's own failure reaches the command: without its template the
+  // Rietveld writer fails, and the file that was there stays.
+  defParam.templatePath_ = Path("no-template.ins");
+  const std::string old = dir_.Write("old.ins", "kept\n");
+  OutputCapture::out().clear();
+  EXPECT_EQ(Run("-o1 old.ins", scene.ptr()), -1);
+  EXPECT_EQ(ReadText(old), "kept\n");
+  EXPECT_NE(OutputCapture::err().find("Failed to export " + std::string("old.ins")),
+            std::string::npos)
+      << OutputCapture::err();
   // The coordinate list writes the first phase whatever the phase says.
   EXPECT_EQ(Run("-o2c1 out.gin", scene.ptr()), 0);
   EXPECT_EQ(ReadLines(Path("out.gin")).back(), "end");
@@ -302,4 +317,68 @@ TEST_F(CommandTest, PowderNeedsADataSetAndTheSimulation) {
   OutputCapture::err().clear();
   EXPECT_EQ(Run("-powder", scene.ptr()), -1);
   EXPECT_NE(OutputCapture::err().find("not available"), std::string::npos);
+}
+
+// The table of a real structure against cctbx's structure factors (same
+// five-Gaussian form factors, no dispersion): every listed reflection with
+// its d-spacing and |F|, and every reflection of the sphere covered by some
+// listed one.
+TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("cu3182sup1.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  std::map<std::vector<int>, std::pair<double, double>> reference;
+  for (const std::string &line :
+       ReadLines(std::string(NORIX_TEST_DATA_DIR) + "commands/calcf_cu3182_cctbx.txt")) {
+    if (line.empty() || line[0] == '#') continue;
+    int h, k, l;
+    double d, f;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %lf %lf", &h, &k, &l, &d, &f), 5);
+    reference[{h, k, l}] = {d, f};
+  }
+  OutputCapture out;
+  ASSERT_EQ(Run("-calcf out=cu.txt resolution=2.5 anomalous=0", scene.ptr()), 0);
+  std::vector<std::string> lines = ReadLines(Path("cu.txt"));
+  ASSERT_GT(lines.size(), 1u);
+  int rows = 0;
+  double largest = 0.0;
+  for (size_t i = 1; i < lines.size(); i++) {
+    int h, k, l, m;
+    double d, re, im, f, tth, intensity;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d %d %d %lf %lf %lf %lf %lf %lf %d", &h, &k, &l, &d,
+                          &re, &im, &f, &tth, &intensity, &m),
+              10)
+        << lines[i];
+    auto it = reference.find({h, k, l});
+    ASSERT_NE(it, reference.end()) << lines[i];
+    EXPECT_NEAR(d, it->second.first, 1e-5) << lines[i];
+    EXPECT_NEAR(f, it->second.second, 2e-3 * it->second.second + 1e-3) << lines[i];
+    // Bragg's law at the default wavelength.
+    EXPECT_NEAR(tth, 2.0 * std::asin(0.709317 / (2.0 * d)) * 180.0 / M_PI, 1e-4) << lines[i];
+    largest = std::max(largest, intensity);
+    rows += m;
+  }
+  // The listed reflections with their multiplicities make up the sphere.
+  EXPECT_EQ(static_cast<size_t>(rows), reference.size());
+  EXPECT_NEAR(largest, 100.0, 1e-3);
+}
+
+// Every phase's table is kept: the last phase writes the name asked for, as
+// a single phase would, and each earlier one a name with its number.
+TEST_F(CommandTest, CalcFKeepsTheTableOfEveryPhase) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
+  SceneRef second(cmdtest::LoadCif(cmdtest::CifData("cu3182sup1.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  ASSERT_NE(second.operator->(), nullptr);
+  scene->phases_.append(second->phases_);
+  cmdtest::Prepare(*scene);
+  OutputCapture out;
+  ASSERT_EQ(Run("-calcf out=sf.txt resolution=3", scene.ptr()), 0);
+  EXPECT_NE(OutputCapture::out().find("Structure factors were saved to sf_phase1.txt\n"),
+            std::string::npos);
+  EXPECT_NE(OutputCapture::out().find("Structure factors were saved to sf.txt\n"),
+            std::string::npos);
+  EXPECT_EQ(OutputCapture::out().find("Failed to write"), std::string::npos);
+  // The two tables differ: each holds its own phase.
+  ASSERT_TRUE(IO::FileExists(Path("sf_phase1.txt").c_str()));
+  EXPECT_NE(ReadText(Path("sf_phase1.txt")), ReadText(Path("sf.txt")));
 }
