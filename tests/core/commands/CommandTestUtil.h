@@ -41,10 +41,12 @@ inline std::vector<std::string> ReadLines(const std::string &path) {
   return lines;
 }
 
-// A held scene that is released at the end of the scope.
+// A held scene that is released at the end of the scope: a new empty one,
+// or one whose reference the caller hands over (null allowed).
 class SceneRef {
  public:
-  explicit SceneRef(Scene *s = new Scene(0)) : s_(s) { s_->AddRef(); }
+  SceneRef() : s_(new Scene(0)) { s_->AddRef(); }
+  explicit SceneRef(Scene *held) : s_(held) {}
   ~SceneRef() {
     if (s_) Object::Release(s_);
   }
@@ -67,7 +69,8 @@ inline void Prepare(Scene &scene) {
 }
 
 // Reads a CIF into a new scene as the file-open road does and builds it.
-// Null when the reader fails.
+// The scene comes with one reference for the caller; null when the reader
+// fails.
 inline Scene *LoadCif(const std::string &path) {
   Scene *s = new Scene(1);
   s->AddRef();
