@@ -60,6 +60,7 @@ bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phas
   return exportSHELXfile(tempPath, scene, phase) == 0;
 }
 
+// A missing template is reported by the writer and fails the export.
 bool WriteKelmor(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
   return exportKELMORfile(tempPath, scene, option, phase) == 0;
 }

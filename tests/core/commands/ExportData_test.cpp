@@ -223,3 +223,33 @@ TEST_F(CommandTest, CifExportReadsBackTheSameStructure) {
     cmdtest::ExpectSameStructure(*scene->phases_[0], *back->phases_[0]);
   }
 }
+
+// The SHELX and KELMOR writers through the dispatcher; a KELMOR export
+// without its template fails and leaves the old file.
+TEST_F(CommandTest, InstructionFilesThroughTheDispatcher) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  const std::string shelx = dir_.Write("a.ins", "old content");
+  {
+    OutputCapture out;
+    ASSERT_TRUE(export_data(check_format_out("a.ins", 0), 0, shelx, *scene, 0));
+  }
+  EXPECT_EQ(ReadLines(shelx).front().substr(0, 5), "TITL ");
+
+  const std::string kelmor = dir_.Write("b.ins", "old content");
+  const std::string keep = defParam.templatePath_;
+  defParam.templatePath_ = std::string(NORIX_DATA_DIR) + "template.ins";
+  {
+    OutputCapture out;
+    EXPECT_TRUE(export_data(check_format_out("b.ins", 1), 1, kelmor, *scene, 0));
+  }
+  EXPECT_NE(ReadText(kelmor).find("\nCELLQ"), std::string::npos);
+  defParam.templatePath_ = Path("no-template.ins");
+  {
+    OutputCapture out;
+    EXPECT_FALSE(export_data(EXPORT_KELMOR, 1, kelmor, *scene, 0));
+    EXPECT_NE(OutputCapture::err().find("Could not open template file."), std::string::npos);
+  }
+  defParam.templatePath_ = keep;
+  EXPECT_NE(ReadText(kelmor).find("\nCELLQ"), std::string::npos);
+}
