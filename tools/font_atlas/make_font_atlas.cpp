@@ -13,6 +13,12 @@
 
 #include "gui/FontAtlas.h"
 
+// fontconfig and cairo keep their font caches until the process ends; the
+// leak checker of the sanitizer build passes over them (and only them).
+extern "C" const char *__lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libcairo\nleak:libfreetype\nleak:libpixman\n";
+}
+
 int main(int argc, char **argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUT.raw [PREVIEW.png] [PICTURE.png]\n", argv[0]);

@@ -94,6 +94,11 @@ class Scene : public CloneableObj {
   // its list compiler here when the library is loaded, so that this layer
   // needs nothing of OpenGL.
   static void (*compileDisplayLists_)(Scene &scene, GLContext &context);
+  // Re-applies the object states that a native file keeps for the generated
+  // atoms, faces, bonds and polyhedra (labels, hidden objects); Build calls
+  // it with the scene's file for mode 2 when the file is native. The native
+  // file reader (core/document) installs it when the library is loaded.
+  static void (*reapplyStoredStates_)(const std::string &path, Scene &scene);
 
   // ---- depth sorting (DepthSort.cpp)
   // Puts polyhedra, each polyhedron's faces, the crystal-shape faces and the

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/document/NativeFile.h"
 #include "core/formats/CifWrite.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxWrite.h"
@@ -118,10 +119,8 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
-// The native writer; this build has none yet.
-bool WriteNative(const std::string &, FILE *, Scene &, int, int) {
-  IO::PrintError("Writing the native file is not available yet.\n");
-  return false;
+bool WriteNative(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return save_data(tempPath, scene) == 1;
 }
 
 // The writer of each id from 1 to 24; null where this build has none yet.

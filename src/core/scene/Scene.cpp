@@ -7,6 +7,7 @@
 #include "core/scene/DefaultStyle.h"
 
 void (*Scene::compileDisplayLists_)(Scene &, GLContext &) = nullptr;
+void (*Scene::reapplyStoredStates_)(const std::string &, Scene &) = nullptr;
 
 Scene::Scene(int withPhase)
     : formatCode_(0),

@@ -29,17 +29,6 @@ void SetLabels(Crystal &phase, const char *labels) {
   }
 }
 
-// Steps of the build that belong to other layers and are not in this
-// library yet. Each is a single call site, so that the code that provides it
-// replaces the body and nothing else.
-
-// Re-applies the object states stored in a native file (selections, hidden
-// objects, picks): the native-file reader provides it.
-void ReapplyStoredStates(Scene &scene) {
-  // get_spin_from_file(scene.filePath_, scene);
-  (void)scene;
-}
-
 }  // namespace
 
 void CalcAxisVectors(Crystal &phase) {
@@ -133,7 +122,7 @@ void Scene::Build(GLContext *context, int mode) {
   check_iso_uniso_parameters(phases_);
   const double t1 = omp_get_wtime();
 
-  if (mode == 2 && formatCode_ == 0) ReapplyStoredStates(*this);
+  if (mode == 2 && formatCode_ == 0 && reapplyStoredStates_) reapplyStoredStates_(filePath_, *this);
   for (unsigned long i = 0; i < phases_.size(); i++) {
     phases_[i]->ResetArrowIDforSite();
     phases_[i]->ResetArrowIDforAtom();

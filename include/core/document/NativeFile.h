@@ -1,0 +1,37 @@
+// The program's own structure file (".norix", also ".tqs"): every phase with
+// its cell, symmetry, sites and displacement parameters, crystal shape,
+// drawing range and cutoff planes, bond specifications, per-site looks,
+// vectors, lattice planes, the imported files, the per-object states of the
+// drawn model, the atom types, the view and the whole display style.
+//
+// The file is text, one keyword line per block. The writer marks its files
+// "#NORIX_FORMAT_VERSION 3.3.0"; the reader also takes every older layout.
+#pragma once
+
+#include <string>
+
+#include "base/Vector.h"
+
+class BondSpec;
+class Scene;
+
+// Writes the scene to `path`. 1 when the file was written; 0 (after a
+// message through IO::PrintError) when it cannot be created.
+int save_data(const std::string &path, Scene &scene);
+
+// Replaces the scene's phases by those of the file and sets its comment,
+// view, atom types and style. 0 after a read; -1 when the file holds nothing
+// of the format, passes the site-count limit, or imports itself (directly or
+// through other native files); -3 when it cannot be opened.
+int readNativeFile(const std::string &path, Scene &scene);
+
+// Second pass over a native file after the scene was built from it: applies
+// the saved label and hidden states of atoms, faces, bonds and polyhedra by
+// their positions in the generated lists, and converts the atom references of
+// vectors in files older than 3.1.9. The scene build calls it for a native
+// file built with mode 2.
+void get_spin_from_file(const std::string &path, Scene &scene);
+
+// Brings bond specifications read from files older than 2.10.0 to the
+// current meaning of their search mode, flags and style.
+void UpgradeBondSpecs(ObjVector<BondSpec> &specs);

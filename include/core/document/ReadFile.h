@@ -1,0 +1,52 @@
+// Reading a file of any supported kind into a scene: the format code of a
+// file name, and the dispatch of structure files to their readers.
+//
+// Format codes: 0 native file, 1 to 40 structure formats (read by readdata),
+// 41 to 51 volumetric formats (read by read_density_data), 57 command
+// script; -1 a name without an extension that no rule knows, -2 an unknown
+// extension. Reader results: 0 success, -1 invalid content, -2 unsupported
+// type, -3 the file cannot be opened, -4 the file does not exist.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// The format code of a file name (a path or a bare name; only the text is
+// looked at: the extension after the last ".", or the whole name when it has
+// no ".").
+int check_format(const char *name);
+
+// Reads a structure file of format `code` into the scene, after making sure
+// that it can be opened; `phase` is passed on to the readers of multi-phase
+// files (STRUCTURE TIDY results and KELMOR inputs) and is 0 elsewhere. After
+// a successful read the scene's content flags, atom types and element
+// numbers are refreshed, the fog takes the background colour, and (unless
+// the file is native or CrystalMaker text, and only when the settings ask
+// for it) each phase gets the default bond specifications that fit it.
+int readdata(int code, const std::string &path, int phase, Scene &scene);
+
+// The readers of the foreign structure formats live in a layer above this
+// one; they are installed into the dispatcher when the library is loaded
+// (core/formats/ReaderTable.cpp). A slot is a format code, except for the
+// second reader of ".dat" files. A code whose slot is empty is an
+// unsupported type (-2).
+typedef int (*StructureReader)(const std::string &path, Scene &scene);
+typedef int (*PhaseStructureReader)(const std::string &path, int phase, Scene &scene);
+enum {
+  kHTensorReader = 41,  // ".dat" files whose path has "07.dat" (code 26 reads "06.dat")
+  kReaderSlots = 42,
+};
+// Each returns the reader the slot held before.
+// Readers taking (path, scene); the SHELX reader goes into slot 18 and also
+// reads the ".ins" files that hold a TITL or ZERR line (code 17); slot 3 also
+// reads "POSCARS" files with CIF tags, slot 20 the others.
+StructureReader SetStructureReader(int slot, StructureReader reader);
+// Readers taking a phase number: slot 40 (KELMOR input, also the ".ins" files
+// of code 17 that are not SHELX), 33 (STRUCTURE TIDY result) and 29 (KELMOR
+// result list, always given 0).
+PhaseStructureReader SetPhaseStructureReader(int slot, PhaseStructureReader reader);
+
+// ReadFile(Scene&) is declared in core/document/Document.h: it names the
+// scene's file, stores its format code and calls readdata or
+// read_density_data.

@@ -1,0 +1,330 @@
+// Blocks of native files written by earlier versions: colours given as
+// fractions, style lines outside a STYLE block, isosurface levels outside
+// the style, vectors and bond specifications in their older forms.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "NativeReader.h"
+#include "core/model/Crystal.h"
+#include "core/model/ModelDefaults.h"
+#include "core/scene/Scene.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+const int kLineSize = 256;
+
+// A colour fraction as a byte: floor(255 v + 0.5), low eight bits.
+unsigned char FractionByte(float v) {
+  const double b = std::floor(255.0 * static_cast<double>(v) + 0.5);
+  if (!(b > -2147483648.0 && b < 2147483647.0)) return 0;
+  return static_cast<unsigned char>(static_cast<long>(b) & 0xFF);
+}
+
+inline unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xFF); }
+
+}  // namespace
+
+void NativeReader::ReadOldBound() {
+  char line[kLineSize];
+  NextLine(line);
+  float *r = Current().range_;
+  std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
+}
+
+void NativeReader::ReadOldPlanes() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0;
+    double h[4] = {1, 0, 0, 1};
+    float c[4] = {1, 1, 1, 1};
+    int n = std::sscanf(line, "%i %lg %lg %lg %lg %f %f %f %f", &number, &h[0], &h[1], &h[2],
+                        &h[3], &c[0], &c[1], &c[2], &c[3]);
+    if (n < 1 || number == 0) break;
+    Slice *plane = new Slice;
+    for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
+    plane->w_ = h[3];
+    for (int k = 0; k < 4; k++) plane->colour_[k] = FractionByte(c[k]);
+    plane->flags_ = 0;
+    phase.planes_.add(plane);
+  }
+}
+
+void NativeReader::ReadOldArrows(bool byteColours) {
+  Crystal &phase = Current();
+  UnitCell &cell = phase.cell_;
+  cell.SetC2Ortho(cell.cellParam_);
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, flags = 1;
+    float v[4] = {0, 0, 1, 0}, radius = 0.0f, fc[3] = {0, 0, 0};
+    int bc[3] = {0, 0, 0};
+    int n;
+    if (byteColours)
+      n = std::sscanf(line, "%i %f %f %f %f %f %i %i %i %d", &number, &v[0], &v[1], &v[2], &v[3],
+                      &radius, &bc[0], &bc[1], &bc[2], &flags);
+    else
+      n = std::sscanf(line, "%i %f %f %f %f %f %f %f %f %d", &number, &v[0], &v[1], &v[2], &v[3],
+                      &radius, &fc[0], &fc[1], &fc[2], &flags);
+    if (n < 1 || number == 0) break;
+    AtomArrow *arrow = new AtomArrow;
+    // Components scaled so that the vector's Cartesian length is the
+    // given length; a vector of no length keeps its components.
+    double cart[3];
+    for (int r = 0; r < 3; r++) {
+      cart[r] = 0.0;
+      for (int k = 0; k < 3; k++) cart[r] += cell.c2o_(r, k) * v[k];
+    }
+    const double len = std::sqrt(cart[0] * cart[0] + cart[1] * cart[1] + cart[2] * cart[2]);
+    const double scale = (len > 0.0 && std::isfinite(len)) ? v[3] / len : 1.0;
+    for (int k = 0; k < 3; k++) arrow->comp_[k] = static_cast<float>(v[k] * scale);
+    if (n >= 6) arrow->radius_ = radius;
+    for (int k = 0; k < 3; k++) arrow->colour_[k] = byteColours ? Byte(bc[k]) : FractionByte(fc[k]);
+    if (byteColours) arrow->colour_[3] = 255;
+    if (n >= 10) arrow->flags_ = static_cast<unsigned short>(flags);
+    phase.arrows_.add(arrow);
+    // The atoms it stands on, numbered from 0, up to a negative number.
+    int atom;
+    while (std::fscanf(f_, "%d", &atom) == 1 && atom >= 0) {
+      const int row[5] = {-1 - atom, 0, 0, 0, 0};
+      arrow->atomRows_.add(row);
+    }
+    NextLine(line);  // the rest of that line
+  }
+}
+
+void NativeReader::ReadOldLight(const char *keywordLine) {
+  const char *p = std::strstr(keywordLine, "LIGHT");
+  int number = 0;
+  const bool hasNumber = p && std::sscanf(p + 5, "%i", &number) == 1;
+  if (number < 0 || number > 3) number = 0;
+  Light &light = scene_.style_.lights_[number];
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) {
+      float v;
+      if (std::fscanf(f_, "%f", &v) != 1) return;
+      light.matrix_[4 * c + r] = v;
+    }
+  for (int k = 0; k < 4; k++)
+    if (std::fscanf(f_, "%f", &light.position_[k]) != 1) return;
+  for (int k = 0; k < 3; k++)
+    if (std::fscanf(f_, "%f", &light.direction_[k]) != 1) return;
+  unsigned char *colours[3] = {light.ambient_, light.diffuse_, light.specular_};
+  for (int i = 0; i < 3; i++) {
+    if (i == 2 && !hasNumber) {
+      std::memset(light.specular_, 255, 4);
+      break;
+    }
+    for (int k = 0; k < 4; k++) {
+      float v;
+      if (std::fscanf(f_, "%f", &v) != 1) return;
+      colours[i][k] = FractionByte(v);
+    }
+  }
+}
+
+void NativeReader::ReadOldBondSpecs() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, search = -1, boundary = 1, a = 0, b = 0;
+    char n1[kLineSize] = "", n2[kLineSize] = "";
+    float maxLength = 0.0f, minLength = 0.0f;
+    int n = std::sscanf(line, "%i %255s %255s %f %i %i %i %f %i", &number, n1, n2, &maxLength,
+                        &search, &boundary, &a, &minLength, &b);
+    if (n < 1 || number == 0) break;
+    BondSpec *spec = new BondSpec;
+    BondSpec::SetName(spec->a1_, n1);
+    BondSpec::SetName(spec->a2_, n2);
+    if (n >= 4) spec->maxLength_ = maxLength;
+    if (n >= 5) spec->searchMode_ = search;
+    if (n >= 6) spec->boundaryMode_ = boundary;
+    if (n >= 8) spec->minLength_ = minLength;
+    spec->flags_ = static_cast<unsigned short>((1u + 4u * static_cast<unsigned>(a)) |
+                                                (8u * static_cast<unsigned>(b)));
+    if (spec->searchMode_ == 2 && spec->boundaryMode_ != 0) spec->boundaryMode_ = 2;
+    phase.bondSpecs_.add(spec);
+  }
+}
+
+bool NativeReader::ReadOldStyleLine(const char *line) {
+  XStyle &style = scene_.style_;
+  char next[kLineSize];
+  char word[8];
+  int i[6];
+  float v[8];
+  auto has = [line](const char *key) { return std::strstr(line, key) != nullptr; };
+
+  if (has("BONDP")) {
+    NextLine(next);
+    int n = std::sscanf(next, "%i %i %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
+                        &v[3], &v[4], &v[5]);
+    if (n >= 1) style.cylinderStacks_ = i[0];
+    if (n >= 2) style.cylinderSlices_ = i[1];
+    if (n >= 3) style.bondRadius_ = v[0] / 2.0f;
+    if (n >= 4) style.bondLineWidth_ = v[1];
+    if (n >= 5) style.bondLineWidth_ = v[2];
+    for (int k = 0; k < 3; k++)
+      if (n >= 6 + k) style.bondColour_[k] = FractionByte(v[3 + k]);
+  } else if (has("ISURF")) {
+    style.isoLevels_.clear();
+    IsoLevel *level = new IsoLevel;
+    style.isoLevels_.add(level);
+    int divisor = 0;
+    const char *p = std::strstr(line, "ISURF");
+    if (std::sscanf(p + 5, "%d", &divisor) == 1 && divisor > 1)
+      Current().densityResolution_ = divisor > 16 ? 16 : divisor;
+    NextLine(next);
+    int sides, surfs, sects, sectByte;
+    float level0, s2, s1;
+    int n = std::sscanf(next, "%d %d %d %f %f %f %d", &sides, &surfs, &sects, &level0, &s2, &s1,
+                        &sectByte);
+    if (n >= 1) level->sides_ = sides;
+    if (n >= 2) style.surfaceFlags_ = static_cast<short>(surfs > 2 ? 0 : surfs);
+    if (n >= 3) style.sectionFlags_ = static_cast<short>(sects);
+    if (n >= 4) level->level_ = level0;
+    if (n >= 5) style.sectionLevels_[2] = s2;
+    if (n >= 6) style.sectionLevels_[1] = s1;
+    if (n >= 7) style.sectionMode_ = static_cast<signed char>(sectByte);
+    NextLine(next);
+    int texByte;
+    float t2, t1;
+    n = std::sscanf(next, "%i %f %f", &texByte, &t2, &t1);
+    if (n >= 2) style.textureLevels_[1] = t2;
+    if (n >= 3) {
+      style.textureLevels_[0] = t1;
+      style.textureMode_ = static_cast<signed char>(texByte);
+    }
+  } else if (has("ATOMT")) {
+    while (NextLine(next)) {
+      int number = 0;
+      char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
+      float r = 0.0f, c[6];
+      int n = std::sscanf(next, "%i %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
+                          &c[2], &c[3], &c[4], &c[5]);
+      if (n < 1 || number == 0) break;
+      std::snprintf(symbol, sizeof symbol, "%s", word);
+      Element *type = new Element(symbol);
+      std::memset(type->symbol_, 0, sizeof type->symbol_);
+      std::memcpy(type->symbol_, symbol, std::strlen(symbol));
+      if (n >= 3) type->radius_ = r;
+      for (int k = 0; k < 3; k++)
+        if (n >= 4 + k) type->colour_[k] = FractionByte(c[k]);
+      for (int k = 0; k < 3; k++)
+        type->polyColour_[k] = n >= 9 ? FractionByte(c[3 + k]) : type->colour_[k];
+      type->polyColour_[3] = ModelDefaults::PolyhedronOpacity();
+      scene_.atomTypes_.add(type);
+    }
+  } else if (has("MODEL")) {
+    int n = std::sscanf(line, "%5s %d %d", word, &i[0], &i[1]);
+    if (n >= 2) style.modelKind_ = static_cast<int>(static_cast<unsigned>(i[0]) - 1u);
+    if (n >= 3) style.flags_ = static_cast<unsigned>(i[1]);
+  } else if (has("RADII")) {
+    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.radiiType_ = i[0];
+  } else if (has("ATOMS")) {
+    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2 && i[0] != 0)
+      style.flags_ |= XStyle::ShowEllipsoids;
+  } else if (has("BONDS")) {
+    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.bondStyle_ = i[0];
+  } else if (has("POLYS")) {
+    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.polyhedronStyle_ = i[0];
+  } else if (has("ATOMP")) {
+    NextLine(next);
+    int n = std::sscanf(next, "%i %i %i %f %f %i", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
+    if (n >= 1) style.sphereStacks_ = i[0];
+    if (n >= 2) style.sphereSlices_ = i[1];
+    if (n >= 3) style.principalEllipses_ = i[2];
+    if (n >= 4) {
+      const double r = v[0] > 1.0f ? v[0] : 100.0 * v[0];
+      style.ellipsoidProbability_ =
+          (r > -2147483648.0 && r < 2147483647.0) ? static_cast<int>(r) : 0;
+    }
+    if (n >= 5) style.outlineWidth_ = v[1];
+    if (n >= 6 && i[3] != 0) style.flags_ |= XStyle::HideNonBonding;
+  } else if (has("POLYP")) {
+    NextLine(next);
+    int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i[0], &v[1], &v[2], &v[3], &v[4]);
+    if (n >= 2) style.polyEdgeMode_ = i[0];
+    if (n >= 3) style.polyEdgeWidth_ = v[1];
+    for (int k = 0; k < 3; k++)
+      if (n >= 4 + k) style.polyColour_[k] = FractionByte(v[2 + k]);
+    if (n >= 1) {
+      const unsigned char alpha = FractionByte(v[0]);
+      style.polyColour_[3] = alpha;
+      for (unsigned long t = 0; t < scene_.atomTypes_.size(); t++)
+        scene_.atomTypes_[t]->polyColour_[3] = alpha;
+    }
+  } else if (has("HKLPP")) {
+    NextLine(next);
+    int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i[0], &v[1], &v[2], &v[3], &v[4]);
+    Crystal &phase = Current();
+    if (n >= 1 && !phase.boundarySections_.empty())
+      phase.boundarySections_[0]->colour_[3] = FractionByte(v[0]);
+    if (n >= 2) style.planeEdgeMode_ = i[0];
+    if (n >= 3) style.planeEdgeWidth_ = v[1];
+  } else if (has("UCOLP")) {
+    NextLine(next);
+    short mode;
+    float width;
+    unsigned char c[3];
+    int n = std::sscanf(next, "%hd %f %hhu %hhu %hhu", &mode, &width, &c[0], &c[1], &c[2]);
+    if (n >= 1) style.cellMode_ = mode;
+    if (n >= 2) style.cellLineWidth_ = width;
+    for (int k = 0; k < 3; k++)
+      if (n >= 3 + k) style.cellColour_[k] = c[k];
+  } else if (has("BKGRC")) {
+    NextLine(next);
+    int n = std::sscanf(next, "%f %f %f", &v[0], &v[1], &v[2]);
+    for (int k = 0; k < n && k < 3; k++) style.background_[k] = FractionByte(v[k]);
+  } else if (has("PROJT")) {
+    int n = std::sscanf(line, "%5s %i %f", word, &i[0], &v[0]);
+    if (n >= 2 && i[0] == 0) style.flags_ |= XStyle::Perspective;
+    if (n >= 3) style.perspectiveDepth_ = v[0];
+  } else if (has("COMPS")) {
+    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.compassMode_ = i[0];
+  } else if (has("DPTHQ")) {
+    int n = std::sscanf(line, "%5s %i %f %f", word, &i[0], &v[0], &v[1]);
+    if (n >= 2 && i[0] == 0) style.flags_ &= ~static_cast<unsigned>(XStyle::DepthCueing);
+    if (n >= 3) style.fogStart_ = v[0];
+    if (n >= 4) style.fogEnd_ = v[1];
+  } else {
+    XStyle::Material *m = nullptr;
+    if (has("ATOMM")) m = &style.atomMaterial_;
+    else if (has("BONDM")) m = &style.bondMaterial_;
+    else if (has("POLYM")) m = &style.polyMaterial_;
+    else if (has("HKLPM")) m = &style.planeMaterial_;
+    else if (has("SURFM")) m = &style.surfaceMaterial_;
+    if (!m) return false;
+    NextLine(next);
+    NextLine(next);
+    NextLine(next);
+    int n = std::sscanf(next, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+    for (int k = 0; k < n && k < 4; k++) m->specular_[k] = FractionByte(v[k]);
+    NextLine(next);
+    std::sscanf(next, "%f", &m->shininess_);
+  }
+  return true;
+}
+
+void NativeReader::ReadOldIsoLevels() {
+  XStyle &style = scene_.style_;
+  style.isoLevels_.clear();
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, sides, c[3], o1, o2;
+    float value;
+    int n = std::sscanf(line, "%i %i %f %i %i %i %i %i", &number, &sides, &value, &c[0], &c[1],
+                        &c[2], &o1, &o2);
+    if (n < 1 || number == 0) break;
+    if (number < 0 || n < 8) continue;
+    IsoLevel *level = new IsoLevel;
+    level->sides_ = sides;
+    level->level_ = value;
+    for (int k = 0; k < 3; k++) level->colour_[k] = Byte(c[k]);
+    level->opacity1_ = Byte(o1);
+    level->opacity2_ = Byte(o2);
+    style.isoLevels_.add(level);
+  }
+}

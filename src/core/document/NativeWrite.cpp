@@ -1,0 +1,322 @@
+// Writing the native structure file.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/document/NativeFile.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+const char kVersion[] = "3.3.0";
+
+// The native file's own absolute path, against which stored paths are made
+// relative.
+std::string AbsolutePath(const std::string &path) {
+  if (IO::IsAbsolutePath(path)) return path;
+  char buf[4096];
+  if (!getcwd(buf, sizeof buf)) return path;
+  std::string cwd = buf;
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd + path;
+}
+
+std::string Relative(const std::string &path, const std::string &base) {
+  std::string out = path;
+  if (!out.empty()) IO::toRelativePath(out, base);
+  return out;
+}
+
+// Import lists: the request's prefix word, then its path relative to the file.
+void WriteImports(FILE *f, const std::vector<std::string> &entries, const std::string &base) {
+  for (const std::string &e : entries) {
+    const size_t blank = e.find(' ');
+    std::string prefix = blank == std::string::npos ? e : e.substr(0, blank);
+    std::string rest = blank == std::string::npos ? e : e.substr(blank + 1);
+    std::fprintf(f, "%s %s\n", prefix.c_str(), Relative(rest, base).c_str());
+  }
+  std::fprintf(f, "\n");
+}
+
+// The catalogue number of a magnetic phase's setting: what the file keeps
+// in place of the setting number.
+int CatalogueNumber(const UnitCell &cell) {
+  const int g = cell.spgNumber_;
+  if (g < 1 || g > 230) return cell.setting_;
+  const ObjVector<_SpaceGroup> &list = spaceGroup[g - 1];
+  if (cell.setting_ < 1 || static_cast<unsigned long>(cell.setting_) > list.size())
+    return cell.setting_;
+  return list[cell.setting_ - 1]->bnsIndex_;
+}
+
+void WriteCell(FILE *f, const Crystal &phase) {
+  const UnitCell &cell = phase.cell_;
+  const bool magnetic = cell.isMagnetic();
+  std::fprintf(f, "GROUP\n%i %i %s\n", cell.spgNumber_,
+               magnetic ? CatalogueNumber(cell) : cell.setting_, cell.spgName_);
+  if (magnetic && cell.parentSpgNumber_ > 0)
+    std::fprintf(f, "PSPGR\n%i %i %s\n", cell.parentSpgNumber_, 1, cell.parentSpgName_);
+
+  std::fprintf(f, "SYMOP\n");
+  for (unsigned long i = 0; i < cell.ops_.size(); i++) {
+    const MatrixD &m = *cell.ops_[i];
+    if (m.Dim(0) < 4 || m.Dim(1) < 4) continue;
+    std::fprintf(f,
+                 "%9.6f %9.6f %9.6f %2g %2g %2g  %2g %2g %2g  %2g %2g %2g  %2g\n",
+                 m(0, 3), m(1, 3), m(2, 3), m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2),
+                 m(2, 0), m(2, 1), m(2, 2), m(3, 3));
+  }
+  std::fprintf(f, " -1.0 -1.0 -1.0  %i 0 0  0 0 0  0 0 0\n", cell.centro_);
+
+  const MatrixD &t = cell.fromStd_;
+  std::fprintf(f, "TRANM %d\n", static_cast<int>(cell.extraTrans_.size()));
+  std::fprintf(f, "%9.6f %9.6f %9.6f %2g %2g %2g  %2g %2g %2g  %2g %2g %2g\n", t(0, 3), t(1, 3),
+               t(2, 3), t(0, 0), t(1, 0), t(2, 0), t(0, 1), t(1, 1), t(2, 1), t(0, 2), t(1, 2),
+               t(2, 2));
+
+  std::fprintf(f, "LTRANSL\n%3d\n", cell.layerTransRef_);
+  std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", cell.layerPoint_[0],
+               cell.layerPoint_[1], cell.layerPoint_[2], cell.layerTarget_[0],
+               cell.layerTarget_[1], cell.layerTarget_[2]);
+  std::fprintf(f, "LORIENT\n%3d %3d %3d %3d %3d\n", cell.layerOrientRef_,
+               cell.layerOrientFlags_ & 1, (cell.layerOrientFlags_ >> 1) & 1,
+               (cell.layerOrientFlags_ >> 2) & 1, (cell.layerOrientFlags_ >> 3) & 1);
+  const float *rows[2][2] = {{cell.layerAxis_, cell.layerRefAxis_},
+                             {cell.layerUp_, cell.layerRefUp_}};
+  for (auto &row : rows)
+    std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", row[0][0], row[0][1], row[0][2],
+                 row[1][0], row[1][1], row[1][2]);
+
+  const Matrix4D &l = phase.layerMatrix_;
+  std::fprintf(f, "LMATRIX\n");
+  for (int r = 0; r < 4; r++)
+    std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f\n", l(r, 0), l(r, 1), l(r, 2), l(r, 3));
+  std::fprintf(f, "%9.6f %9.6f %9.6f\n", phase.layerOrigin_[0], phase.layerOrigin_[1],
+               phase.layerOrigin_[2]);
+}
+
+void WriteSites(FILE *f, const Crystal &phase) {
+  const UnitCell &cell = phase.cell_;
+  std::fprintf(f, "CELLP\n");
+  std::fprintf(f, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", cell.cellParam_[0],
+               cell.cellParam_[1], cell.cellParam_[2], cell.cellParam_[3], cell.cellParam_[4],
+               cell.cellParam_[5]);
+  std::fprintf(f, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", cell.cellEsd_[0],
+               cell.cellEsd_[1], cell.cellEsd_[2], cell.cellEsd_[3], cell.cellEsd_[4],
+               cell.cellEsd_[5]);
+
+  std::fprintf(f, "STRUC\n");
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    std::fprintf(f, "%3lu %2s %10s %7.4f %10.6f %10.6f %10.6f %4d%c %7s\n", i + 1, s.symbol_,
+                 s.label_, s.occupancy_, s.xyz_[0], s.xyz_[1], s.xyz_[2],
+                 static_cast<int>(s.multiplicity_), s.wyckoff_ ? s.wyckoff_ : ' ',
+                 s.siteSymmetry_);
+    std::fprintf(f, "%36.6f %10.6f %10.6f %5.2f\n", s.xyzEsd_[0], s.xyzEsd_[1], s.xyzEsd_[2],
+                 s.charge_);
+  }
+  std::fprintf(f, "  0 0 0 0 0 0 0\n");
+
+  std::fprintf(f, "THERI %i\n", 1 - phase.isoIsB_);
+  for (unsigned long i = 0; i < phase.sites_.size(); i++)
+    std::fprintf(f, "%3lu %10s %9.6f\n", i + 1, phase.sites_[i]->label_, phase.sites_[i]->isoDisp_);
+  std::fprintf(f, "  0 0 0\n");
+
+  if (phase.anisoPresent_ > 0) {
+    std::fprintf(f, "THERT %i\n", phase.anisoKind_);
+    std::fprintf(f, "THERM\n");
+    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+      const XSite &s = *phase.sites_[i];
+      std::fprintf(f, "%3ld %10s %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n",
+                   static_cast<long>(i + 1), s.label_, s.aniso_[0], s.aniso_[1], s.aniso_[2],
+                   s.aniso_[3], s.aniso_[4], s.aniso_[5]);
+    }
+    std::fprintf(f, "  0 0 0 0 0 0 0 0\n");
+  }
+}
+
+void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const Scene &scene) {
+  std::fprintf(f, "SHAPE\n");
+  for (unsigned long i = 0; i < phase.forms_.size(); i++) {
+    const Form &m = *phase.forms_[i];
+    std::fprintf(f, "%3ld %7g %7g %7g %10.6f %2d %5d %5d %5d %5d %2d\n",
+                 static_cast<long>(i + 1), m.hkl_[0], m.hkl_[1], m.hkl_[2], m.dist_,
+                 (m.flags_ & HKLPlane::EQUIVALENTS) ? 1 : 0, m.colour_[0], m.colour_[1],
+                 m.colour_[2], m.colour_[3], (m.flags_ & HKLPlane::LABEL_SHOWN) ? 1 : 0);
+  }
+  std::fprintf(f, "%3d %7g %7g %7g %10.6f %2d %5d %5d %5d %5d\n", 0, 0.0, 0.0, 0.0, 0.0, 0,
+               phase.formColour_[0], phase.formColour_[1], phase.formColour_[2],
+               phase.formColour_[3]);
+
+  const float *r = phase.range_;
+  std::fprintf(f, "BOUND\n%8g %8g  %8g %8g  %8g %8g\n", r[0], r[1], r[2], r[3], r[4], r[5]);
+  for (unsigned long i = 0; i < phase.cutPlanes_.size(); i++) {
+    const Slice &s = *phase.cutPlanes_[i];
+    std::fprintf(f, "%3ld %7g %7g %7g %10.6f %2d\n", static_cast<long>(i + 1), s.hkl_[0],
+                 s.hkl_[1], s.hkl_[2], s.w_, (s.flags_ & HKLPlane::EQUIVALENTS) ? 1 : 0);
+  }
+  std::fprintf(f, "  0   0   0   0  0\n");
+
+  std::fprintf(f, "SBOND\n");
+  for (unsigned long i = 0; i < phase.bondSpecs_.size(); i++) {
+    const BondSpec &b = *phase.bondSpecs_[i];
+    std::fprintf(f,
+                 "%3ld %5s %5s %10.5f %10.5f %2i %2i %2i %2i %2i %6.3f %6.3f %3i %3i %3i\n",
+                 static_cast<long>(i + 1), b.a1_, b.a2_, b.minLength_, b.maxLength_,
+                 b.searchMode_, b.boundaryMode_, (b.flags_ & BondSpec::SHOW_POLY) ? 1 : 0,
+                 (b.flags_ & BondSpec::BY_LABEL) ? 1 : 0, b.style_, b.radius_, b.width_,
+                 b.colour_[0], b.colour_[1], b.colour_[2]);
+  }
+  std::fprintf(f, "  0 0 0 0\n");
+
+  std::fprintf(f, "SITET\n");
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    std::fprintf(f, "%3i %10s %7.4f %3i %3i %3i %3i %3i %3i %3i %2d\n", static_cast<int>(i + 1),
+                 s.label_, s.radius_, s.colour_[0], s.colour_[1], s.colour_[2], s.polyColour_[0],
+                 s.polyColour_[1], s.polyColour_[2], s.polyColour_[3],
+                 (s.flags_ & XSite::LABEL_SHOWN) ? 1 : 0);
+  }
+  std::fprintf(f, "  0 0 0 0 0 0\n");
+
+  const float *abc = phase.cell_.cellParam_;
+  std::fprintf(f, "VECTR\n");
+  for (unsigned long i = 0; i < phase.arrows_.size(); i++) {
+    const AtomArrow &a = *phase.arrows_[i];
+    std::fprintf(f, " %3ld %10.5f %10.5f %10.5f %i\n", static_cast<long>(i + 1),
+                 a.comp_[0] * abc[0], a.comp_[1] * abc[1], a.comp_[2] * abc[2],
+                 (a.flags_ & AtomArrow::POLAR) ? 1 : 0);
+    for (int site : a.siteIds_) std::fprintf(f, " %4d %3d %4d %4d %4d\n", site, 0, 0, 0, 0);
+    for (unsigned long k = 0; k < a.atomRows_.rows(); k++) {
+      const int *row = a.atomRows_.row(k);
+      std::fprintf(f, " %4d %3d %4d %4d %4d\n", row[0], row[1], row[2], row[3], row[4]);
+    }
+    std::fprintf(f, " 0 0 0 0 0\n");
+  }
+  std::fprintf(f, " 0 0 0 0 0\n");
+
+  std::fprintf(f, "VECTT\n");
+  for (unsigned long i = 0; i < phase.arrows_.size(); i++) {
+    const AtomArrow &a = *phase.arrows_[i];
+    std::fprintf(f, " %3ld %6.3f %3i %3i %3i %i\n", static_cast<long>(i + 1), a.radius_,
+                 a.colour_[0], a.colour_[1], a.colour_[2], a.flags_ & 3);
+  }
+  std::fprintf(f, " 0 0 0 0 0\n");
+
+  std::fprintf(f, "SPLAN\n");
+  for (unsigned long i = 0; i < phase.planes_.size(); i++) {
+    const Slice &s = *phase.planes_[i];
+    std::fprintf(f, "%3ld %12.6E %12.6E %12.6E %g %3i %3i %3i %3i\n", static_cast<long>(i + 1),
+                 s.hkl_[0], s.hkl_[1], s.hkl_[2], s.w_, s.colour_[0], s.colour_[1], s.colour_[2],
+                 s.colour_[3]);
+  }
+  std::fprintf(f, "  0   0   0   0\n");
+
+  // Saved states of the generated objects, by their positions in the lists.
+  std::fprintf(f, "LBLAT\n");
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++)
+    if (phase.atoms_[i]->flags_ & XAtom::LABEL_SHOWN) std::fprintf(f, "%d ", static_cast<int>(i));
+  std::fprintf(f, " -1\n");
+  std::fprintf(f, "LBLSP\n");
+  for (unsigned long i = 0; i < phase.faces_.size(); i++)
+    if (phase.faces_[i]->flags_ & HKLPlane::LABEL_SHOWN) std::fprintf(f, "%d ", static_cast<int>(i));
+  std::fprintf(f, " -1\n");
+  std::fprintf(f, "DLATM\n");
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++)
+    if (!(phase.atoms_[i]->flags_ & XAtom::SHOWN)) std::fprintf(f, "%d ", static_cast<int>(i));
+  std::fprintf(f, " -1\n");
+  std::fprintf(f, "DLBND\n");
+  for (unsigned long i = 0; i < phase.bonds_.size(); i++)
+    if (!(phase.bonds_[i]->flags_ & Bond::SHOWN)) std::fprintf(f, "%d ", static_cast<int>(i));
+  std::fprintf(f, " -1\n");
+  std::fprintf(f, "DLPLY\n");
+  for (unsigned long i = 0; i < phase.polyhedra_.size(); i++)
+    if (!(phase.polyhedra_[i]->flags_ & Polyhedron::SHOWN))
+      std::fprintf(f, "%d ", static_cast<int>(i));
+  std::fprintf(f, " -1\n");
+
+  // Two-dimensional sections keep no record of their phase yet, so none is
+  // listed under a phase.
+  (void)phaseIndex;
+  (void)scene;
+  std::fprintf(f, "PLN2D\n");
+  std::fprintf(f, "  0   0   0   0\n");
+}
+
+void WritePhase(FILE *f, const Crystal &phase, unsigned long index, const Scene &scene,
+                const std::string &base) {
+  if (phase.cell_.latticeId_ == -1)
+    std::fprintf(f, "\nMOLECULE\n\n");
+  else if (phase.cell_.isMagnetic())
+    std::fprintf(f, "\nMAGNETIC_CRYSTAL\n\n");
+  else
+    std::fprintf(f, "\nCRYSTAL\n\n");
+  std::fprintf(f, "TITLE\n%s\n\n", phase.title_.c_str());
+  if (!phase.importPath_.empty())
+    std::fprintf(f, "IMPORT_STRUCTURE\n%s\n\n", Relative(phase.importPath_, base).c_str());
+  if (!phase.orffePath_.empty())
+    std::fprintf(f, "IMPORT_ORFFE\n%s\n\n", Relative(phase.orffePath_, base).c_str());
+  if (!phase.densityImports_.empty()) {
+    std::fprintf(f, "IMPORT_DENSITY %d\n", phase.densityResolution_);
+    WriteImports(f, phase.densityImports_, base);
+  }
+  if (!phase.textureImports_.empty()) {
+    std::fprintf(f, "IMPORT_TEXTURE\n");
+    WriteImports(f, phase.textureImports_, base);
+  }
+  WriteCell(f, phase);
+  if (phase.importPath_.empty()) WriteSites(f, phase);
+  WriteObjects(f, phase, index, scene);
+}
+
+void WriteScene(FILE *f, const Scene &scene) {
+  std::fprintf(f, "ATOMT\n");
+  for (unsigned long i = 0; i < scene.atomTypes_.size(); i++) {
+    const Element &e = *scene.atomTypes_[i];
+    std::fprintf(f, "%3i %10s %7.4f %3i %3i %3i %3i %3i %3i %3i\n", static_cast<int>(i + 1),
+                 e.symbol_, e.radius_, e.colour_[0], e.colour_[1], e.colour_[2],
+                 e.polyColour_[0], e.polyColour_[1], e.polyColour_[2], e.polyColour_[3]);
+  }
+  std::fprintf(f, "  0 0 0 0 0 0\n");
+
+  std::fprintf(f, "SCENE\n");
+  const Matrix4D &v = scene.view_;
+  for (int r = 0; r < 4; r++)
+    std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f\n", v(r, 0), v(r, 1), v(r, 2), v(r, 3));
+  std::fprintf(f, "%7.3f %7.3f\n", scene.translation_[0], scene.translation_[1]);
+  std::fprintf(f, "%7.3f\n", scene.viewSpare_);
+  std::fprintf(f, "%7.3f\n", scene.zoom_);
+  std::fprintf(f, "HBOND %i %i\n", scene.style_.hbondFirst_, scene.style_.hbondSecond_);
+}
+
+}  // namespace
+
+int save_data(const std::string &path, Scene &scene) {
+  FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) {
+    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    return 0;
+  }
+  const std::string base = AbsolutePath(path);
+  std::fprintf(f, "#NORIX_FORMAT_VERSION %s\n\n", kVersion);
+  if (!scene.comment_.empty()) {
+    std::fprintf(f, "<!-- COMMENT --\n%s", scene.comment_.c_str());
+    if (scene.comment_.back() != '\n') std::fprintf(f, "\n");
+    std::fprintf(f, "-- END COMMENT -->\n");
+  }
+  for (unsigned long i = 0; i < scene.phases_.size(); i++)
+    WritePhase(f, *scene.phases_[i], i, scene, base);
+  WriteScene(f, scene);
+  std::fprintf(f, "\nSTYLE\n");
+  scene.style_.write_style(f);
+  const bool failed = std::ferror(f) != 0;
+  if (std::fclose(f) != 0 || failed) {
+    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    return 0;
+  }
+  return 1;
+}

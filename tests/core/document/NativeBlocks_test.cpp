@@ -1,0 +1,552 @@
+// Every block of the native file written and read back; the fields that are
+// read with a fixed width; the states of generated objects re-applied after
+// the build; files of older versions read into the current model; the
+// upgrade of old bond specifications.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/document/NativeFile.h"
+#include "core/document/ReadFile.h"
+#include "core/model/Element.h"
+#include "core/model/SpaceGroup.h"
+#include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/Scene.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char kNaCl[] =
+    "data_NaCl\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+    "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+    "Na1 Na 0 0 0 0.01\nCl1 Cl 0.5 0.5 0.5 0.02\n";
+
+class NativeBlocks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sgtest::LoadShippedTables());
+    if (Element::dPar.empty()) {
+      const std::string saved = progvar;
+      progvar = NORIX_DATA_DIR;
+      Element::loadDefPar();
+      progvar = saved;
+    }
+    savedBonds_ = defParam.startupBondSearch_;
+    defParam.startupBondSearch_ = 0;
+  }
+  void TearDown() override { defParam.startupBondSearch_ = savedBonds_; }
+  Scene *Load(const std::string &path) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    scene->filePath_ = path;
+    result_ = ReadFile(*scene);
+    owned_.add(scene);
+    Object::Release(scene);
+    return result_ == 0 ? scene : nullptr;
+  }
+  Scene *LoadText(const std::string &name, const std::string &text) {
+    return Load(dir_.Write(name, text));
+  }
+  OutputCapture quiet_;
+  TempDir dir_;
+  ObjVector<Scene> owned_;
+  int result_ = 0;
+  int savedBonds_ = 0;
+};
+
+BondSpec *Spec(const char *a, const char *b, float lo, float hi, int search, int boundary,
+               unsigned short flags, unsigned char style) {
+  BondSpec *s = new BondSpec;
+  BondSpec::SetName(s->a1_, a);
+  BondSpec::SetName(s->a2_, b);
+  s->minLength_ = lo;
+  s->maxLength_ = hi;
+  s->searchMode_ = search;
+  s->boundaryMode_ = boundary;
+  s->flags_ = flags;
+  s->style_ = style;
+  s->radius_ = 0.125f;
+  s->width_ = 2.5f;
+  s->colour_[0] = 10;
+  s->colour_[1] = 20;
+  s->colour_[2] = 30;
+  return s;
+}
+
+// A scene with something in every block: comment, title with keywords,
+// forms, drawing range and cutoff planes, bond specifications, site looks,
+// displacement tensors, vectors, lattice planes, layer placement, a second
+// phase without a cell, atom types, view, hydrogen-bond values and style.
+void FillScene(Scene &scene, const std::string &folder) {
+  scene.comment_ = "first line\nsecond line, with STRUC and CRYSTAL in it";
+  Crystal &p = *scene.phases_[0];
+  p.title_ = "A CRYSTAL title that says SBOND";
+  p.orffePath_ = folder + "/orffe/out.lis";
+  Form *f = new Form;
+  f->hkl_[0] = 1; f->hkl_[1] = 1; f->hkl_[2] = 0; f->dist_ = 2.5;
+  const unsigned char fc[4] = {1, 2, 3, 4};
+  std::memcpy(f->colour_, fc, 4);
+  f->flags_ = HKLPlane::EQUIVALENTS | HKLPlane::LABEL_SHOWN;
+  p.forms_.add(f);
+  Form *g = new Form;
+  g->hkl_[0] = 0; g->hkl_[1] = 0; g->hkl_[2] = 1; g->dist_ = 1.25; g->flags_ = 0;
+  p.forms_.add(g);
+  const unsigned char formColour[4] = {9, 8, 7, 6};
+  std::memcpy(p.formColour_, formColour, 4);
+  const float range[6] = {-0.5f, 1.5f, 0, 1, -0.25f, 1.25f};
+  std::memcpy(p.range_, range, sizeof range);
+  Slice *cut = new Slice;
+  cut->hkl_[0] = 1; cut->hkl_[1] = 1; cut->hkl_[2] = 1; cut->w_ = 0.75; cut->flags_ = 0;
+  p.cutPlanes_.add(cut);
+  p.bondSpecs_.add(Spec("Na", "Cl", 0.5f, 3.1f, 0, 1, BondSpec::ALWAYS | BondSpec::SHOW_POLY, 1));
+  p.bondSpecs_.add(Spec("Na1", "Cl1", 0.0f, 2.9f, 1, 2, BondSpec::ALWAYS | BondSpec::BY_LABEL, 3));
+  XSite &na = *p.sites_[0];
+  na.radius_ = 0.75f;
+  const unsigned char sc[4] = {100, 110, 120, 255}, pc[4] = {5, 6, 7, 80};
+  std::memcpy(na.colour_, sc, 4);
+  std::memcpy(na.polyColour_, pc, 4);
+  na.flags_ |= XSite::LABEL_SHOWN;
+  na.charge_ = 1.0f;
+  na.xyzEsd_[0] = 0.0012f;
+  p.anisoPresent_ = 1;
+  p.anisoKind_ = 0;
+  for (unsigned long i = 0; i < p.sites_.size(); i++)
+    for (int k = 0; k < 6; k++) p.sites_[i]->aniso_[k] = 0.01f * (k + 1) + 0.1f * i;
+  AtomArrow *arrow = new AtomArrow;
+  arrow->comp_[0] = 0.1f; arrow->comp_[1] = 0.0f; arrow->comp_[2] = -0.2f;
+  arrow->flags_ = AtomArrow::FROM_SURFACE | AtomArrow::POLAR;
+  arrow->radius_ = 0.2f;
+  const unsigned char ac[4] = {200, 100, 50, 255};
+  std::memcpy(arrow->colour_, ac, 4);
+  arrow->siteIds_.push_back(1);
+  const int row[5] = {2, 3, 0, 1, -1};
+  arrow->atomRows_.add(row);
+  p.arrows_.add(arrow);
+  Slice *plane = new Slice;
+  plane->hkl_[0] = 1; plane->hkl_[1] = -1; plane->hkl_[2] = 2; plane->w_ = 0.5;
+  const unsigned char lc[4] = {11, 22, 33, 44};
+  std::memcpy(plane->colour_, lc, 4);
+  plane->flags_ = 0;
+  p.planes_.add(plane);
+  UnitCell &c = p.cell_;
+  c.layerTransRef_ = 0;
+  c.layerOrientRef_ = 0;
+  c.layerOrientFlags_ = 0x5;
+  c.layerPoint_[0] = 0.5f;
+  c.layerTarget_[2] = 1.5f;
+  c.layerUp_[1] = 1.0f;
+  c.layerRefUp_[0] = 1.0f;
+  p.layerMatrix_.RotateZ(30.0);
+  p.layerOrigin_[1] = 2.0f;
+  c.cellEsd_[0] = 0.002f;
+
+  Crystal *molecule = new Crystal(3);
+  molecule->cell_.latticeId_ = -1;
+  molecule->title_ = "water";
+  XSite *o = new XSite;
+  o->SetSymbol("O");
+  o->SetLabel("O1");
+  o->xyz_[2] = 0.5f;
+  molecule->sites_.add(o);
+  scene.phases_.add(molecule);
+  scene.update_atom_type(false);
+  scene.atomTypes_[0]->radius_ = 1.75f;
+  scene.atomTypes_[0]->colour_[0] = 77;
+  scene.atomTypes_[0]->polyColour_[3] = 99;
+
+  scene.view_.RotateX(20.0);
+  scene.view_.RotateY(-35.0);
+  scene.translation_[0] = 1.5f;
+  scene.translation_[1] = -2.25f;
+  scene.viewSpare_ = 0.125f;
+  scene.zoom_ = 1.75f;
+  scene.style_.hbondFirst_ = 3;
+  scene.style_.hbondSecond_ = 4;
+  scene.style_.bondRadius_ = 0.33f;
+  scene.style_.background_[0] = 12;
+  scene.style_.modelKind_ = 2;
+}
+
+TEST_F(NativeBlocks, EveryBlockSurvivesWriteAndRead) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  const std::string first = dir_ / "full.norix";
+  ASSERT_EQ(save_data(first, *scene), 1);
+  const std::string text = Slurp(first);
+  // Stored paths are relative to the native file; vectors are written in
+  // angstrom along the cell axes.
+  EXPECT_NE(text.find("IMPORT_ORFFE\norffe/out.lis\n"), std::string::npos);
+  EXPECT_NE(text.find("    0.56400    0.00000   -1.12800 1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nMOLECULE\n"), std::string::npos);
+
+  Scene *back = Load(first);
+  ASSERT_TRUE(back) << result_;
+  ASSERT_EQ(back->phases_.size(), 2u);
+  const Crystal &p = *back->phases_[0];
+  EXPECT_EQ(back->comment_, scene->comment_ + "\n");
+  EXPECT_EQ(p.title_, scene->phases_[0]->title_);
+  EXPECT_EQ(p.orffePath_, dir_.path() + "/orffe/out.lis");
+  ASSERT_EQ(p.forms_.size(), 2u);
+  EXPECT_EQ(p.forms_[0]->flags_, HKLPlane::EQUIVALENTS | HKLPlane::LABEL_SHOWN);
+  EXPECT_DOUBLE_EQ(p.forms_[1]->dist_, 1.25);
+  EXPECT_EQ(p.formColour_[3], 6);
+  EXPECT_FLOAT_EQ(p.range_[4], -0.25f);
+  ASSERT_EQ(p.cutPlanes_.size(), 1u);
+  EXPECT_DOUBLE_EQ(p.cutPlanes_[0]->w_, 0.75);
+  ASSERT_EQ(p.bondSpecs_.size(), 2u);
+  EXPECT_EQ(p.bondSpecs_[1]->flags_, BondSpec::ALWAYS | BondSpec::BY_LABEL);
+  EXPECT_STREQ(p.bondSpecs_[1]->a1_, "Na1");
+  EXPECT_EQ(p.bondSpecs_[0]->colour_[2], 30);
+  EXPECT_EQ(p.sites_[0]->flags_ & (XSite::OWN_LOOK | XSite::LABEL_SHOWN),
+            XSite::OWN_LOOK | XSite::LABEL_SHOWN);
+  EXPECT_EQ(p.sites_[0]->polyColour_[3], 80);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  ASSERT_EQ(p.arrows_.size(), 1u);
+  const AtomArrow &a = *p.arrows_[0];
+  EXPECT_NEAR(a.comp_[0], 0.1f, 1e-6);
+  EXPECT_NEAR(a.comp_[2], -0.2f, 1e-6);
+  EXPECT_EQ(a.flags_, AtomArrow::FROM_SURFACE | AtomArrow::POLAR);
+  ASSERT_EQ(a.siteIds_.size(), 1u);
+  ASSERT_EQ(a.atomRows_.rows(), 1u);
+  EXPECT_EQ(a.atomRows_.row(0)[4], -1);
+  EXPECT_EQ(a.colour_[1], 100);
+  ASSERT_EQ(p.planes_.size(), 1u);
+  EXPECT_EQ(p.planes_[0]->colour_[3], 44);
+  EXPECT_EQ(p.cell_.layerOrientFlags_, 0x5);
+  EXPECT_NEAR(p.layerMatrix_(0, 1), scene->phases_[0]->layerMatrix_(0, 1), 1e-6);
+  EXPECT_EQ(back->phases_[1]->cell_.latticeId_, -1);
+  EXPECT_NEAR(back->zoom_, 1.75f, 1e-6);
+  EXPECT_EQ(back->style_.hbondSecond_, 4);
+  EXPECT_EQ(back->style_.modelKind_, 2);
+  EXPECT_EQ(back->atomTypes_[0]->polyColour_[3], 99);
+
+  // A second write of what was read gives the same file.
+  const std::string second = dir_ / "again.norix";
+  ASSERT_EQ(save_data(second, *back), 1);
+  EXPECT_EQ(text, Slurp(second));
+}
+
+TEST_F(NativeBlocks, EmptyListsAndClosingLines) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene);
+  const std::string path = dir_ / "empty.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  const std::string text = Slurp(path);
+  EXPECT_NE(text.find("VECTR\n 0 0 0 0 0\nVECTT\n"), std::string::npos);
+  EXPECT_NE(text.find("LBLAT\n -1\n"), std::string::npos);
+  EXPECT_NE(text.find("SHAPE\n  0       0       0       0   0.000000  0 "), std::string::npos);
+  // No anisotropic values: no THERT and THERM.
+  EXPECT_EQ(text.find("THERM"), std::string::npos);
+}
+
+TEST_F(NativeBlocks, FixedFieldsAndOddValues) {
+  // Words longer than their fields (lines are cut at 255 characters).
+  const std::string longWord(40, 'Q');
+  const std::string hugeWord(300, 'Q');
+  Scene *scene = LoadText(
+      "odd.norix",
+      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nodd\n\nGROUP\n"
+      "2 1 " + hugeWord + " " + longWord + " " + longWord + " " + longWord + "\n"
+      "CELLP\n5 6 7 90 90 90\n0 0 0 0 0 0\n"
+      "STRUC\n  1 Fe3+ " + longWord + " 1.0 0.1 0.2 0.3 2i\n 0 0 0 0\n  0 0 0 0 0 0 0\n"
+      "THERI 5\n  1 x 0.5\n  0 0 0\n"
+      "THERT 1\nTHERM\n  1 x 0.1 0.2 0.3 0.4 0.5 0.6\n  0 0 0 0 0 0 0 0\n"
+      "SBOND\n  1 " + longWord + " O 0.0 1.8 0 1 1 1 0 0.1 1.0 300 0 0\n  0 0 0 0\n"
+      "SPLAN\n  1 1 0 0 0.5 300 1 2 3\n  0 0 0 0\n"
+      "IMPORT_DENSITY 1000000\nx missing.grd\n\n");
+  ASSERT_TRUE(scene) << result_;
+  const Crystal &p = *scene->phases_[0];
+  EXPECT_LT(std::strlen(p.cell_.spgName_), sizeof p.cell_.spgName_);
+  ASSERT_EQ(p.sites_.size(), 1u);
+  EXPECT_EQ(std::string(p.sites_[0]->label_), longWord.substr(0, 10));
+  EXPECT_STREQ(p.sites_[0]->symbol_, "Fe3+");
+  EXPECT_FLOAT_EQ(p.sites_[0]->xyz_[2], 0.3f);
+  EXPECT_EQ(p.sites_[0]->wyckoff_, 'i');
+  EXPECT_EQ(p.isoIsB_, 1);  // THERI 5
+  EXPECT_FLOAT_EQ(p.sites_[0]->isoDisp_, 0.5f);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.anisoKind_, 1);
+  EXPECT_FLOAT_EQ(p.sites_[0]->aniso_[5], 0.6f);
+  ASSERT_EQ(p.bondSpecs_.size(), 1u);
+  EXPECT_EQ(std::string(p.bondSpecs_[0]->a1_), longWord.substr(0, 10));
+  EXPECT_EQ(p.bondSpecs_[0]->flags_, 13);  // flag values 1 and 1
+  EXPECT_EQ(p.bondSpecs_[0]->colour_[0], 44);  // 300 as a byte
+  EXPECT_EQ(p.planes_[0]->colour_[0], 44);
+  EXPECT_LE(p.densityResolution_, 16);
+}
+
+TEST_F(NativeBlocks, MagneticSettingsByCatalogueNumber) {
+  // A magnetic setting of space group 14 written and read back.
+  const int g = 14, n = nSpgSetting[g - 1];
+  ASSERT_GT(spaceGroup[g - 1].size(), static_cast<unsigned long>(n + 3));
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene);
+  UnitCell &cell = scene->phases_[0]->cell_;
+  cell.setMagnetic(true);
+  cell.setSpgNumber(g, n + 3);
+  ASSERT_EQ(cell.setting_, n + 3);
+  const std::string path = dir_ / "mag.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  EXPECT_NE(Slurp(path).find("MAGNETIC_CRYSTAL"), std::string::npos);
+  Scene *back = Load(path);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->phases_[0]->cell_.isMagnetic());
+  EXPECT_EQ(back->phases_[0]->cell_.setting_, n + 3);
+
+  // A catalogue number outside the group's settings.
+  Scene *bad = LoadText("bad.norix",
+                        "#NORIX_FORMAT_VERSION 3.3.0\n\nMAGNETIC_CRYSTAL\n\nGROUP\n14 99999 P 21/c\n");
+  ASSERT_TRUE(bad);
+  const UnitCell &b = bad->phases_[0]->cell_;
+  EXPECT_EQ(b.setting_, n + 1);
+  EXPECT_EQ(b.latticeId_, 0);
+  EXPECT_STREQ(b.spgName_, "Custom");
+}
+
+// Labels and hidden objects of the generated model come back after the
+// build, by their positions in the generated lists.
+TEST_F(NativeBlocks, SavedObjectStatesAreAppliedAfterTheBuild) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene);
+  scene->phases_[0]->bondSpecs_.add(Spec("Na", "Cl", 0.0f, 3.0f, 0, 1, BondSpec::ALWAYS, 1));
+  scene->Build(nullptr, 1);
+  Crystal &p = *scene->phases_[0];
+  ASSERT_GT(p.atoms_.size(), 6u);
+  ASSERT_GT(p.bonds_.size(), 3u);
+  p.atoms_[2]->flags_ |= XAtom::LABEL_SHOWN;
+  p.atoms_[5]->flags_ &= ~XAtom::SHOWN;
+  p.bonds_[3]->flags_ &= ~Bond::SHOWN;
+  const std::string path = dir_ / "states.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+
+  Scene *back = Load(path);
+  ASSERT_TRUE(back);
+  back->Build(nullptr, 1);
+  Crystal &q = *back->phases_[0];
+  // A label the build gives that the file does not list goes away.
+  q.atoms_[0]->flags_ |= XAtom::LABEL_SHOWN;
+  get_spin_from_file(path, *back);
+  EXPECT_TRUE(q.atoms_[2]->flags_ & XAtom::LABEL_SHOWN);
+  EXPECT_FALSE(q.atoms_[0]->flags_ & XAtom::LABEL_SHOWN);
+  EXPECT_FALSE(q.atoms_[5]->flags_ & XAtom::SHOWN);
+  EXPECT_TRUE(q.atoms_[4]->flags_ & XAtom::SHOWN);
+  EXPECT_FALSE(q.bonds_[3]->flags_ & Bond::SHOWN);
+  EXPECT_TRUE(q.bonds_[2]->flags_ & Bond::SHOWN);
+
+  // The build of a native scene in mode 2 applies them itself.
+  Scene *built = Load(path);
+  ASSERT_TRUE(built);
+  built->Build(nullptr, 2);
+  EXPECT_TRUE(built->phases_[0]->atoms_[2]->flags_ & XAtom::LABEL_SHOWN);
+  EXPECT_FALSE(built->phases_[0]->bonds_[3]->flags_ & Bond::SHOWN);
+}
+
+TEST_F(NativeBlocks, FileWithoutVersionLineHasOnePhase) {
+  Scene *scene = LoadText("nohead.norix",
+                          "TITLE\nNo header\nCELLP\n4 4 4 90 90 90\n0 0 0 0 0 0\n"
+                          "STRUC\n  1 Fe Fe1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n");
+  ASSERT_TRUE(scene) << result_;
+  ASSERT_EQ(scene->phases_.size(), 1u);
+  EXPECT_EQ(scene->phases_[0]->title_, "No header");
+  EXPECT_EQ(scene->phases_[0]->sites_.size(), 1u);
+}
+
+TEST_F(NativeBlocks, OldStyleLinesOfVersion2) {
+  Scene *scene = LoadText(
+      "old.norix",
+      "#NORIX_FORMAT_VERSION 2.5.0\nTITLE\nOld structure\nGROUP\n225 1 F m -3 m\n"
+      "CELLP\n5.64 5.64 5.64 90 90 90\n0 0 0 0 0 0\n"
+      "STRUC\n  1 Na Na1 1.0 0 0 0\n 0 0 0 0\n  2 Cl Cl1 1.0 0.5 0.5 0.5\n 0 0 0 0\n"
+      "  0 0 0 0 0 0 0\n"
+      "MODEL 3 130\n"
+      "LIGHT4\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n0 0 1 0\n0 0 -1\n"
+      "0.1 0.2 0.3 1\n0.5 0.5 0.5 1\n1 1 1 1\n"
+      "ATOMP\n10 12 1 0.8 1.5 1\n"
+      "BKGRC\n1 0.5 0\n"
+      "ATOMT\n  1 Na 1.2 1 0 0\n  0 0 0 0\n"
+      "SBOND\n  1 XX XX 3.0 -1 1 0 0.0 0\n  2 Si XX 2.0 -1 1 0 0.0 0\n"
+      "  3 H O 1.2 -1 1 0 0.0 0\n  4 H O 1.1 -1 1 0 0.0 0\n  5 Si O 2.0 2 1 0 0.0 0\n"
+      "  0 0 0 0\n");
+  ASSERT_TRUE(scene) << result_;
+  const XStyle &s = scene->style_;
+  EXPECT_EQ(s.modelKind_, 2);
+  // The MODEL value 130 replaces the display-flag word; ATOMP's last value
+  // sets bit 11 afterwards.
+  EXPECT_EQ(s.flags_, 130u | XStyle::HideNonBonding);
+  EXPECT_EQ(s.lights_[0].ambient_[0], 26);  // a fifth light fills light 0
+  EXPECT_EQ(s.ellipsoidProbability_, 80);
+  EXPECT_EQ(s.background_[1], 128);
+  ASSERT_GE(scene->atomTypes_.size(), 1u);
+  EXPECT_EQ(scene->atomTypes_[0]->colour_[0], 255);
+  const ObjVector<BondSpec> &specs = scene->phases_[0]->bondSpecs_;
+  ASSERT_EQ(specs.size(), 5u);
+  EXPECT_EQ(specs[0]->searchMode_, 2);
+  EXPECT_EQ(specs[0]->flags_ & (BondSpec::ALWAYS | BondSpec::SHOW_POLY), BondSpec::ALWAYS);
+  EXPECT_EQ(specs[0]->boundaryMode_, 1);  // set while its search mode was still unset
+  EXPECT_EQ(specs[4]->boundaryMode_, 2);
+  EXPECT_EQ(specs[1]->searchMode_, 1);
+  EXPECT_EQ(specs[2]->style_, 4);
+  EXPECT_NE(specs[3]->style_, 4);
+}
+
+TEST_F(NativeBlocks, OldResolutionValueAboveOne) {
+  Scene *scene = LoadText("old2.norix", "#NORIX_FORMAT_VERSION 2.0.0\nATOMP\n10 12 1 12 1.5 0\n");
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->style_.ellipsoidProbability_, 12);
+}
+
+TEST_F(NativeBlocks, IsosurfaceLevelsOutsideTheStyle) {
+  Scene *scene = LoadText(
+      "v317.norix",
+      "#NORIX_FORMAT_VERSION 3.1.7\n\nCRYSTAL\n\nTITLE\nt\n\n"
+      "ISURF\n  1 0 0.5 255 0 300 127 200\n  2 0 0.7 0 0 255\n  0 0 0 0 0 0 0 0\n");
+  ASSERT_TRUE(scene) << result_;
+  ASSERT_EQ(scene->style_.isoLevels_.size(), 1u);  // the short line is passed over
+  const IsoLevel &level = *scene->style_.isoLevels_[0];
+  EXPECT_FLOAT_EQ(level.level_, 0.5f);
+  EXPECT_EQ(level.colour_[2], 44);
+  EXPECT_EQ(level.opacity2_, 200);
+}
+
+TEST_F(NativeBlocks, BondSpecsOfVersion295UseTheOldForm) {
+  Scene *scene = LoadText(
+      "v295.norix",
+      "#NORIX_FORMAT_VERSION 2.9.5\n\nCRYSTAL\n\nTITLE\nt\n\nSBOND\n"
+      "  1    Si     O    0.50000    1.80000  0  1  1  0  0  0.250  2.000 255   0   0\n"
+      "  0 0 0 0\n");
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->phases_[0]->bondSpecs_.size(), 1u);
+  // The old form has the maximum length in the fourth place.
+  EXPECT_FLOAT_EQ(scene->phases_[0]->bondSpecs_[0]->maxLength_, 0.5f);
+}
+
+TEST_F(NativeBlocks, OldVectorsAndIsosurfaceLevels) {
+  Scene *scene = LoadText(
+      "v318.norix",
+      "#NORIX_FORMAT_VERSION 3.1.8\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n225 1 F m -3 m\n"
+      "CELLP\n5.64 5.64 5.64 90 90 90\n0 0 0 0 0 0\n"
+      "STRUC\n  1 Na Na1 1.0 0 0 0\n 0 0 0 0\n  2 Cl Cl1 1.0 0.5 0.5 0.5\n 0 0 0 0\n"
+      "  0 0 0 0 0 0 0\n"
+      "ARROW\n  1 1 0 0 2.0 0.1 255 0 0 1\n 5 -1\n  0 0 0 0 0 0 0 0 0 0\n");
+  ASSERT_TRUE(scene) << result_;
+  Crystal &p = *scene->phases_[0];
+  ASSERT_EQ(p.arrows_.size(), 1u);
+  EXPECT_NEAR(p.arrows_[0]->comp_[0] * 5.64f, 2.0f, 1e-4);
+  EXPECT_EQ(p.arrows_[0]->colour_[3], 255);
+  ASSERT_EQ(p.arrows_[0]->atomRows_.rows(), 1u);
+  EXPECT_EQ(p.arrows_[0]->atomRows_.row(0)[0], -6);
+  scene->Build(nullptr, 2);
+  ASSERT_GT(p.atoms_.size(), 5u);
+  const XAtom &atom = *p.atoms_[5];
+  const int *row = p.arrows_[0]->atomRows_.row(0);
+  EXPECT_EQ(row[0], atom.site_ + 1);
+  EXPECT_EQ(row[1], atom.op_ + 1);
+  EXPECT_EQ(row[2], atom.trans_[0]);
+}
+
+// A phase whose structure comes from another file keeps only the path; the
+// cell and sites are read from that file again.
+TEST_F(NativeBlocks, ImportedStructure) {
+  std::filesystem::create_directories(dir_ / "sub");
+  dir_.Write("sub/NaCl.cif", kNaCl);
+  Scene *scene = LoadText("imp.norix",
+                          "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nkept title\n\n"
+                          "IMPORT_STRUCTURE\nsub/NaCl.cif\n\n");
+  ASSERT_TRUE(scene) << result_;
+  const Crystal &p = *scene->phases_[0];
+  EXPECT_EQ(p.title_, "kept title");
+  EXPECT_EQ(p.importPath_, dir_ / "sub/NaCl.cif");
+  EXPECT_EQ(p.sites_.size(), 2u);
+  EXPECT_EQ(p.cell_.spgNumber_, 225);
+  const std::string out = dir_ / "imp2.norix";
+  ASSERT_EQ(save_data(out, *scene), 1);
+  const std::string text = Slurp(out);
+  EXPECT_NE(text.find("IMPORT_STRUCTURE\nsub/NaCl.cif\n"), std::string::npos);
+  EXPECT_EQ(text.find("STRUC\n"), std::string::npos);
+  EXPECT_EQ(text.find("CELLP"), std::string::npos);
+}
+
+// Two-dimensional sections are read through whole, so the blocks after
+// them are read as usual.
+TEST_F(NativeBlocks, SectionsKeepTheFileInStep) {
+  Scene *scene = LoadText(
+      "pln.norix",
+      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nPLN2D\n"
+      "  1  1.0E+00 0.0E+00 0.0E+00 0.5 0.5 255 0 0 255\n 0 64 1 1 0\n"
+      " 0.1 0 1 1 1 1 3 2\n 1 1 1 1\n 0 0 0 0 0 0\n0.5 0.5 0.5 1.0\n 1 1 1 1\n"
+      " 255 0 0\n 0 255 0\n 0 0 255\n 0 0 0\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n"
+      "  0   0   0   0\nHBOND 5 6\n");
+  ASSERT_TRUE(scene) << result_;
+  EXPECT_EQ(scene->style_.hbondFirst_, 5);
+  EXPECT_EQ(scene->style_.hbondSecond_, 6);
+}
+
+// The centring translations come from the stored change of basis; a
+// garbled matrix is not searched (it would span millions of cells).
+TEST_F(NativeBlocks, CentringFromTheChangeOfBasis) {
+  const std::string head = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n0 1 Custom\n";
+  Scene *prim = LoadText("prim.norix", head + "TRANM 3\n 0 0 0  0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\n");
+  ASSERT_TRUE(prim) << result_;
+  const UnitCell &c = prim->phases_[0]->cell_;
+  EXPECT_EQ(c.extraTrans_.size() + c.extraTransStd_.size(), 3u);
+  Scene *huge = LoadText("huge.norix", head + "TRANM 3\n 0 0 0  9e4 0 0  0 9e4 0  0 0 9e4\n");
+  ASSERT_TRUE(huge) << result_;
+  EXPECT_TRUE(huge->phases_[0]->cell_.extraTrans_.empty());
+}
+
+TEST(UpgradeBondSpecs, OldMeanings) {
+  struct Case {
+    const char *a, *b;
+    float max;
+    int search;
+    int wantSearch;
+    unsigned short wantFlags;
+    bool wantStyle4;
+  } cases[] = {
+      {"XX", "XX", 3.0f, -1, 2, BondSpec::ALWAYS, false},
+      {"Si", "XX", 3.0f, -1, 1, BondSpec::ALWAYS | BondSpec::SHOW_POLY, false},
+      {"XX", "O", 3.0f, -1, 0, BondSpec::ALWAYS | BondSpec::SHOW_POLY, false},
+      {"Si", "O", 1.8f, -1, 0, BondSpec::ALWAYS | BondSpec::SHOW_POLY, false},
+      {"Si", "O", 1.8f, 1, 1, BondSpec::ALWAYS, false},  // set search modes stay
+      {"H", "O", 1.2f, 0, 0, BondSpec::ALWAYS, true},
+      {"D", "O", 1.2f, 0, 0, BondSpec::ALWAYS, true},
+      {"H", "O", 1.1f, 0, 0, BondSpec::ALWAYS, false},
+      {"Hf", "O", 2.1f, 0, 0, BondSpec::ALWAYS, false},
+  };
+  for (const Case &c : cases) {
+    ObjVector<BondSpec> specs;
+    BondSpec *s = new BondSpec;
+    BondSpec::SetName(s->a1_, c.a);
+    BondSpec::SetName(s->a2_, c.b);
+    s->maxLength_ = c.max;
+    s->searchMode_ = c.search;
+    s->flags_ = BondSpec::ALWAYS;
+    s->style_ = 1;
+    specs.add(s);
+    UpgradeBondSpecs(specs);
+    EXPECT_EQ(s->searchMode_, c.wantSearch) << c.a << "-" << c.b;
+    EXPECT_EQ(s->flags_, c.wantFlags) << c.a << "-" << c.b;
+    EXPECT_EQ(s->style_ == 4, c.wantStyle4) << c.a << "-" << c.b;
+  }
+}
+
+}  // namespace

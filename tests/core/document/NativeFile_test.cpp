@@ -1,0 +1,161 @@
+// The native structure file: read, write and read again keeps the model and
+// the style; the object and scene blocks; imports that lead back to the file
+// itself; text that is no native file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/commands/ExportData.h"
+#include "core/document/Document.h"
+#include "core/document/NativeFile.h"
+#include "core/document/ReadFile.h"
+#include "core/model/Element.h"
+#include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/Scene.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Slurp(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class NativeFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sgtest::LoadShippedTables());
+    if (Element::dPar.empty()) {
+      const std::string saved = progvar;
+      progvar = NORIX_DATA_DIR;
+      Element::loadDefPar();
+      progvar = saved;
+    }
+  }
+  // A fresh scene read from `path` through the dispatcher; null on failure
+  // (the result is kept in result_).
+  Scene *Load(const std::string &path) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    scene->filePath_ = path;
+    result_ = ReadFile(*scene);
+    owned_.add(scene);
+    Object::Release(scene);
+    return result_ == 0 ? scene : nullptr;
+  }
+  OutputCapture quiet_;
+  TempDir dir_;
+  ObjVector<Scene> owned_;
+  int result_ = 0;
+};
+
+void ExpectSameModel(const Crystal &a, const Crystal &b) {
+  const UnitCell &ca = a.cell_, &cb = b.cell_;
+  EXPECT_EQ(a.title_, b.title_);
+  EXPECT_EQ(ca.spgNumber_, cb.spgNumber_);
+  EXPECT_EQ(ca.setting_, cb.setting_);
+  EXPECT_STREQ(UnitCell::CleanSpgName(ca.spgName_).c_str(),
+               UnitCell::CleanSpgName(cb.spgName_).c_str());
+  EXPECT_EQ(ca.latticeId_, cb.latticeId_);
+  EXPECT_EQ(ca.ops_.size(), cb.ops_.size());
+  for (int k = 0; k < 6; k++) {
+    EXPECT_NEAR(ca.cellParam_[k], cb.cellParam_[k], 1e-5) << k;
+    EXPECT_NEAR(ca.cellEsd_[k], cb.cellEsd_[k], 1e-6) << k;
+  }
+  EXPECT_EQ(a.isoIsB_, b.isoIsB_);
+  EXPECT_EQ(a.anisoPresent_, b.anisoPresent_);
+  if (a.anisoPresent_) EXPECT_EQ(a.anisoKind_, b.anisoKind_);
+  ASSERT_EQ(a.sites_.size(), b.sites_.size());
+  for (unsigned long i = 0; i < a.sites_.size(); i++) {
+    const XSite &s = *a.sites_[i], &t = *b.sites_[i];
+    EXPECT_STREQ(s.label_, t.label_);
+    EXPECT_STREQ(s.symbol_, t.symbol_);
+    EXPECT_NEAR(s.occupancy_, t.occupancy_, 1e-4);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(s.xyz_[k], t.xyz_[k], 1e-6) << s.label_;
+      EXPECT_NEAR(s.xyzEsd_[k], t.xyzEsd_[k], 1e-6) << s.label_;
+    }
+    EXPECT_NEAR(s.isoDisp_, t.isoDisp_, 1e-6) << s.label_;
+    if (a.anisoPresent_) {
+      for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], t.aniso_[k], 1e-5) << s.label_;
+    }
+  }
+}
+
+// Real CIF files: read, saved natively and read back, the model is the same,
+// and a second save gives the same text.
+TEST_F(NativeFile, CifFilesSurviveTheNativeFile) {
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(std::string(NORIX_TEST_DATA_DIR) +
+                                                           "formats/cif/"))
+    if (e.path().extension() == ".cif") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GT(names.size(), 20u);
+  int read = 0;
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    Scene *cif = Load(std::string(NORIX_TEST_DATA_DIR) + "formats/cif/" + name);
+    if (!cif) continue;  // files that are not meant to read
+    read++;
+    const std::string first = dir_ / (name + ".norix");
+    ASSERT_EQ(save_data(first, *cif), 1);
+    Scene *native = Load(first);
+    ASSERT_TRUE(native) << result_;
+    EXPECT_EQ(native->formatCode_, 0);
+    ASSERT_EQ(native->phases_.size(), cif->phases_.size());
+    for (unsigned long p = 0; p < cif->phases_.size(); p++)
+      ExpectSameModel(*cif->phases_[p], *native->phases_[p]);
+    const std::string second = dir_ / (name + ".2.norix");
+    ASSERT_EQ(save_data(second, *native), 1);
+    EXPECT_EQ(Slurp(first), Slurp(second));
+  }
+  EXPECT_GT(read, 20);
+}
+
+TEST_F(NativeFile, TextThatIsNoNativeFileIsRejected) {
+  EXPECT_EQ((Load(dir_.Write("empty.norix", "")), result_), -1);
+  EXPECT_EQ((Load(dir_.Write("prose.norix", "Dear reader,\nthis is a letter.\n")), result_), -1);
+  EXPECT_EQ((Load(dir_.Write("binary.norix", std::string("\x01\x02\xff\x00\x7f", 5))), result_),
+            -1);
+}
+
+TEST_F(NativeFile, ImportsThatLeadBackFail) {
+  // A file that imports itself, and two files that import each other.
+  const std::string self = dir_.Write(
+      "self.norix", "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nIMPORT_STRUCTURE\nself.norix\n\n");
+  EXPECT_EQ((Load(self), result_), -1);
+  dir_.Write("a.norix", "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nIMPORT_STRUCTURE\nb.norix\n\n");
+  dir_.Write("b.norix",
+             "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nIMPORT_STRUCTURE\n./a.norix\n\n");
+  EXPECT_EQ((Load(dir_ / "a.norix"), result_), -1);
+  // The same files read one after the other work normally again.
+  const std::string plain = dir_.Write(
+      "plain.norix", "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nplain\n\n");
+  Scene *scene = Load(plain);
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(scene->phases_[0]->title_, "plain");
+}
+
+// The save command's road: a temporary file that replaces the target only
+// when it was written whole.
+TEST_F(NativeFile, SavedThroughTheExportRoad) {
+  Scene *scene = Load(std::string(NORIX_TEST_DATA_DIR) + "formats/cif/LaCl3.cif");
+  ASSERT_TRUE(scene) << result_;
+  const std::string path = dir_ / "saved.norix";
+  ASSERT_TRUE(save_native(path, *scene));
+  Scene *back = Load(path);
+  ASSERT_TRUE(back) << result_;
+  ExpectSameModel(*scene->phases_[0], *back->phases_[0]);
+}
+
+}  // namespace

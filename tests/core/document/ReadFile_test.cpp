@@ -1,0 +1,194 @@
+// Format codes of file names, and the read dispatch: missing and unreadable
+// files, names no rule knows, the looks into the content, and the refresh
+// of the scene after a read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/document/ReadFile.h"
+#include "core/model/BondRule.h"
+#include "core/model/Element.h"
+#include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/Scene.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(CheckFormat, CodesOfNames) {
+  struct Case {
+    const char *name;
+    int code;
+  } cases[] = {
+      {"a.cif", 3}, {"a.CIF", 3}, {"a.mcif", 4}, {"a.cifx", 3}, {"dir.x/a.cif", 3},
+      {"POSCAR", 36}, {"POSCARS", 37}, {"CHG", 20}, {"CHGCAR", 20}, {"CHGCAR_spin", 20},
+      {"xCHG", -1}, {"REVCON", 30}, {"CONFIG_1", 30}, {"SCATf01", 25}, {"LOCPOT", 20},
+      {"CONTCAR", 36}, {"README", -1}, {"GEOMETRY.OUT", 32}, {"geometry.out", 32},
+      {"run.out", 39}, {"x.xr", 31}, {"feff.inp", 27}, {"FEFF.inp", 27}, {"g.inp", 10},
+      {"model.mmp", 10}, {"a.3ed", 43}, {"a.lned", 43}, {"a.ed", -2}, {"run.nrxt", 57},
+      {"a.dor", 40}, {"a.den", 41}, {"a.rho3d", 44}, {"a.scat", 42}, {"a.vasp", 20},
+      {"a.cmtx", 5}, {"a.ins", 17}, {"a.res", 18}, {"geometry.in", 19}, {"a.norix", 0},
+      {"a.tqs", 0}, {"a.NORIX", 0}, {"a.cell", 34}, {"a.charg_frm", 35}, {"a.pdb", 16},
+      {"a.ent", 16}, {"a.struct", 21}, {"a.xsf", 22}, {"a.xyz", 23}, {"a.ass", 24},
+      {"06.dat", 26}, {"a.xtl", 28}, {"a.lst", 29}, {"a.sto", 33}, {"a.ggrid", 50},
+      {"a.pgrid", 51}, {"a.m3d", 49}, {"a.xplor", 48}, {"a.fou", 47}, {"a.grd", 46},
+      {"a.eb", 45}, {"a.cube", 11}, {"a.amc", 1}, {"a.cc1", 2}, {"a.unknown", -2},
+      {"a.", -2}, {"a.exp", 8}, {"a.csd", 9}, {"a.fdt", 9}, {"a.ics", 12}, {"a.mol", 13},
+      {"a.min", 14}, {"a.mld", 15}, {"a.cry", 6}, {"a.cssr", 7},
+  };
+  for (const Case &c : cases) EXPECT_EQ(check_format(c.name), c.code) << c.name;
+}
+
+class ReadDispatch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sgtest::LoadShippedTables());
+    scene_ = new Scene(1);
+    scene_->AddRef();
+    savedBonds_ = defParam.startupBondSearch_;
+    savedSpecs_ = defParam.bondSpecs_;
+    if (Element::dPar.empty()) {
+      const std::string saved = progvar;
+      progvar = NORIX_DATA_DIR;
+      Element::loadDefPar();
+      progvar = saved;
+    }
+  }
+  void TearDown() override {
+    Object::Release(scene_);
+    defParam.startupBondSearch_ = savedBonds_;
+    defParam.bondSpecs_ = savedSpecs_;
+  }
+  int Read(const std::string &path) {
+    scene_->filePath_ = path;
+    return ReadFile(*scene_);
+  }
+  TempDir dir_;
+  Scene *scene_ = nullptr;
+  int savedBonds_ = 0;
+  ObjVector<BondSpec> savedSpecs_;
+};
+
+const char kCif[] =
+    "data_NaCl\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+    "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n";
+
+TEST_F(ReadDispatch, MissingUnknownAndUnreadable) {
+  OutputCapture quiet;
+  // Missing files are told before any reader, whatever the code.
+  EXPECT_EQ(readdata(31, dir_ / "none.xr", 0, *scene_), -4);
+  EXPECT_EQ(Read(dir_ / "none.cif"), -4);
+  // Names no rule knows are unsupported types, with or without extension.
+  EXPECT_EQ(Read(dir_.Write("README", "text\n")), -2);
+  EXPECT_EQ(Read(dir_.Write("a.unknown", "text\n")), -2);
+  EXPECT_EQ(scene_->formatCode_, -2);
+  // Known names without a structure reader are invalid content.
+  EXPECT_EQ(Read(dir_.Write("run.out", "text\n")), -1);
+  EXPECT_EQ(Read(dir_.Write("x.xr", "text\n")), -1);
+  EXPECT_EQ(readdata(41, dir_.Write("a.den", "x\n"), 0, *scene_), -1);
+  if (geteuid() != 0) {
+    const std::string locked = dir_.Write("locked.cif", kCif);
+    chmod(locked.c_str(), 0);
+    EXPECT_EQ(Read(locked), -3);
+  }
+}
+
+TEST_F(ReadDispatch, CifReadRefreshesTheScene) {
+  OutputCapture quiet;
+  scene_->style_.background_[0] = 10;
+  scene_->style_.background_[1] = 20;
+  scene_->style_.background_[2] = 30;
+  defParam.startupBondSearch_ = 0;
+  ASSERT_EQ(Read(dir_.Write("NaCl.CIF", kCif)), 0);
+  EXPECT_EQ(scene_->fileName_, "NaCl.CIF");
+  EXPECT_EQ(scene_->formatCode_, 3);
+  ASSERT_EQ(scene_->atomTypes_.size(), 2u);
+  EXPECT_EQ(scene_->atomTypes_[0]->number_ + scene_->atomTypes_[1]->number_, 11 + 17);
+  const unsigned char fog[4] = {10, 20, 30, 1};
+  EXPECT_EQ(std::memcmp(scene_->style_.fogColour_, fog, 4), 0);
+  EXPECT_NE(scene_->dataFlags_ & Crystal::HAS_SITES, 0);
+  // The setting is off: no default bond specifications.
+  EXPECT_TRUE(scene_->phases_[0]->bondSpecs_.empty());
+}
+
+TEST_F(ReadDispatch, DefaultBondsFollowTheSetting) {
+  OutputCapture quiet;
+  {
+    defParam.bondSpecs_.clear();
+    BondSpec *spec = new BondSpec;
+    BondSpec::SetName(spec->a1_, "Na");
+    BondSpec::SetName(spec->a2_, "Cl");
+    spec->maxLength_ = 3.0f;
+    defParam.bondSpecs_.add(spec);
+  }
+  defParam.startupBondSearch_ = 1;
+  ASSERT_EQ(Read(dir_.Write("NaCl.cif", kCif)), 0);
+  EXPECT_FALSE(scene_->phases_[0]->bondSpecs_.empty());
+}
+
+TEST_F(ReadDispatch, PoscarsWithCifTagsIsReadAsCif) {
+  OutputCapture quiet;
+  ASSERT_EQ(Read(dir_.Write("POSCARS", kCif)), 0);
+  EXPECT_EQ(scene_->formatCode_, 37);
+  EXPECT_EQ(scene_->phases_[0]->sites_.size(), 2u);
+}
+
+TEST_F(ReadDispatch, ReopenReadsTheFileAgain) {
+  OutputCapture quiet;
+  defParam.startupBondSearch_ = 0;
+  Document doc(1);
+  doc.GetCurrent()->filePath_ = dir_.Write("NaCl.cif", kCif);
+  ASSERT_EQ(doc.ReopenFile(), 0);
+  EXPECT_EQ(doc.GetCurrent()->phases_[0]->sites_.size(), 2u);
+  EXPECT_EQ(doc.GetCurrent()->formatCode_, 3);
+}
+
+// Readers that report no result of their own: a read that put nothing into
+// the scene is invalid content, not an empty structure.
+int ReadsNothing(const std::string &, Scene &) { return 0; }
+int ReadsOneSite(const std::string &, Scene &scene) {
+  XSite *site = new XSite;
+  site->SetSymbol("Fe");
+  site->SetLabel("Fe1");
+  scene.phases_[0]->sites_.add(site);
+  return 0;
+}
+int Unsupported(const std::string &, Scene &) { return -2; }
+
+TEST_F(ReadDispatch, ReadersWithoutResultMustReadSomething) {
+  OutputCapture quiet;
+  const std::string path = dir_.Write("geometry.in", "no atoms here\n");
+  StructureReader old = SetStructureReader(19, ReadsNothing);
+  EXPECT_EQ(Read(path), -1);
+  SetStructureReader(19, ReadsOneSite);
+  EXPECT_EQ(Read(path), 0);
+  // A reader that cannot read the format at all still says so.
+  SetStructureReader(19, Unsupported);
+  EXPECT_EQ(Read(path), -2);
+  SetStructureReader(19, old);
+}
+
+// ".ins" files: a TITL or ZERR line makes a SHELX file, anything else is a
+// KELMOR input file (which this text is not).
+TEST_F(ReadDispatch, InsFilesByContent) {
+  OutputCapture quiet;
+  const std::string body =
+      "CELL 0.71073 5.64 5.64 5.64 90 90 90\nZERR 4 0 0 0 0 0 0\nLATT 4\nSFAC Na Cl\n"
+      "Na1 1 0 0 0 10.02083 0.01\nCl1 2 0.5 0.5 0.5 10.02083 0.01\nEND\n";
+  ASSERT_EQ(Read(dir_.Write("shelx.ins", "TITL NaCl\n" + body)), 0);
+  EXPECT_EQ(scene_->formatCode_, 17);
+  EXPECT_EQ(scene_->phases_[0]->sites_.size(), 2u);
+  std::string noMarks = body;
+  noMarks.erase(noMarks.find("ZERR"), noMarks.find("LATT") - noMarks.find("ZERR"));
+  EXPECT_EQ(Read(dir_.Write("kelmor.ins", noMarks)), -1);
+}
+
+}  // namespace
