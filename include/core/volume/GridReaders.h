@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class TextScanner;
 class UnitCell;
 
 // Grids of more values than this are refused (4 bytes each).
@@ -41,6 +42,30 @@ int readMMPgrid(const std::string &path, std::string &title, std::vector<float> 
                 UnitCell &cell);
 int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
+
+// The head of a Gaussian cube file: title, atom count, origin (Bohr) and,
+// per axis, the point count and step vector as written (a negative count
+// gives angstrom). False when a line is missing or a count is 0 or too
+// large; the scanner then stands after the third axis line.
+struct CubeHeader {
+  std::string title;
+  long natoms = 0;
+  double origin[3] = {0, 0, 0};
+  long counts[3] = {0, 0, 0};
+  double step[3][3] = {};  // step[k]: the step vector of axis k
+};
+bool ReadCubeHeader(TextScanner &s, CubeHeader &h);
+
+// The head of a GAMESS grid file (".mmp"): title, point counts, origin and
+// steps of the three axes (angstrom). False when a line is missing or
+// malformed; the counts are not checked.
+struct MmpHeader {
+  std::string title;
+  int points[3] = {0, 0, 0};
+  float origin[3] = {0, 0, 0};
+  float step[3] = {0, 0, 0};
+};
+bool ReadMmpHeader(TextScanner &s, MmpHeader &h);
 
 // Copies the planes x = 0, y = 0 and z = 0 onto x = n[0], y = n[1] and
 // z = n[2] of a stored grid, so that a file that lists n points per axis

@@ -10,8 +10,10 @@
 
 #include "core/document/NativeFile.h"
 #include "core/formats/CifWrite.h"
+#include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxWrite.h"
+#include "core/formats/VaspWrite.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -55,6 +57,26 @@ typedef bool (*Writer)(const std::string &tempPath, FILE *stream, Scene &scene, 
 
 bool WriteCif(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return exportCIFfile(tempPath, scene) == 0;
+}
+
+// One POSCAR block of the chosen phase.
+bool WriteVasp(const std::string &, FILE *f, Scene &scene, int option, int phase) {
+  exportVASPfile(f, scene, option, phase, false);
+  return !std::ferror(f);
+}
+
+// A block with the long atom lines for every phase, each followed by an
+// empty line.
+bool WriteVaspAll(const std::string &, FILE *f, Scene &scene, int option, int) {
+  for (unsigned long k = 0; k < scene.phases_.size(); k++) {
+    exportVASPfile(f, scene, option, static_cast<int>(k), true);
+    std::fprintf(f, "\n");
+  }
+  return !std::ferror(f);
+}
+
+bool WriteConfig(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportCONFIGfile(tempPath, scene, option, phase) == 0;
 }
 
 bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
@@ -129,6 +151,9 @@ Writer WriterOf(int id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
     case EXPORT_CIF: return WriteCif;
+    case EXPORT_CONFIG: return WriteConfig;
+    case EXPORT_VASP_ALL: return WriteVaspAll;
+    case EXPORT_VASP: return WriteVasp;
     case EXPORT_SHELX: return WriteShelx;
     case EXPORT_KELMOR: return WriteKelmor;
     case EXPORT_COORD: return WriteCoord;

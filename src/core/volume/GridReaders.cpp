@@ -11,6 +11,7 @@
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
+#include "core/volume/VaspHeader.h"
 
 namespace {
 
@@ -104,30 +105,43 @@ void CompleteGridBoundary(std::vector<float> &values, const int *n) {
 
 // ---------------------------------------------------------------- cube
 
+bool ReadCubeHeader(TextScanner &s, CubeHeader &h) {
+  if (!s.Line(h.title) || !s.SkipLine()) return false;
+  if (!s.Integer(h.natoms) || !s.Number(h.origin[0]) || !s.Number(h.origin[1]) ||
+      !s.Number(h.origin[2]))
+    return false;
+  if (h.natoms < -(1L << 40) || h.natoms > (1L << 40)) return false;
+  s.SkipLine();
+  for (int k = 0; k < 3; k++) {
+    long c;
+    double v[3];
+    if (!s.Integer(c) || !s.Number(v[0]) || !s.Number(v[1]) || !s.Number(v[2])) return false;
+    s.SkipLine();
+    if (c == 0 || std::labs(c) >= (1 << 24)) return false;
+    h.counts[k] = c;
+    for (int i = 0; i < 3; i++) h.step[k][i] = v[i];
+  }
+  return true;
+}
+
 int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell) {
   File f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
-  if (!s.Line(title) || !s.SkipLine()) return -1;
-  long natoms;
-  double origin[3];
-  if (!s.Integer(natoms) || !s.Number(origin[0]) || !s.Number(origin[1]) || !s.Number(origin[2]))
-    return -1;
-  s.SkipLine();
+  CubeHeader h;
+  if (!ReadCubeHeader(s, h)) return -1;
+  title = h.title;
+  const long natoms = h.natoms;
   // Each axis: a point count and a step vector, in Bohr for a positive
   // count and in angstrom for a negative one; the cell edge is count x step.
   double edge[3][3];
   int counts[3];
   for (int k = 0; k < 3; k++) {
-    long c;
-    double v[3];
-    if (!s.Integer(c) || !s.Number(v[0]) || !s.Number(v[1]) || !s.Number(v[2])) return -1;
-    s.SkipLine();
-    if (c == 0 || std::labs(c) >= (1 << 24)) return -1;
+    const long c = h.counts[k];
     const double scale = c > 0 ? c * kBohr : (double)-c;
     counts[k] = (int)std::labs(c);
-    for (int i = 0; i < 3; i++) edge[i][k] = v[i] * scale;
+    for (int i = 0; i < 3; i++) edge[i][k] = h.step[k][i] * scale;
   }
   int nn[3] = {counts[0], counts[1], counts[2]};
   std::vector<float> grid;
@@ -159,56 +173,15 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   File f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
-  if (!s.Line(title)) return -1;
-  // The scale line: one factor for the whole lattice, a negative one giving
-  // the cell volume instead, or three factors, one per Cartesian axis.
-  std::string line;
-  if (!s.Line(line, 256)) return -1;
-  double sc[3];
-  int nscale = std::sscanf(line.c_str(), "%lf %lf %lf", &sc[0], &sc[1], &sc[2]);
-  if (nscale < 1) return -1;
+  VaspHeader h;
+  if (ReadVaspHeader(s, h) != kVaspHeaderOk) return -1;
+  title = h.title;
+  double axis[3];
+  if (!VaspAxisScales(h, axis)) return -1;
   double lat[3][3];  // columns: the three lattice vectors
-  for (int k = 0; k < 3; k++) {
-    for (int i = 0; i < 3; i++)
-      if (!s.Number(lat[i][k])) return -1;
-    s.SkipLine();
-  }
-  if (nscale == 3) {
-    for (int k = 0; k < 3; k++)
-      for (int i = 0; i < 3; i++) lat[i][k] *= sc[i];
-  } else {
-    double scale = sc[0];
-    if (scale < 0) {
-      const double det = CellVolume(lat);
-      if (!(det > 0)) return -1;
-      scale = std::cbrt(-scale / det);
-    }
-    for (int k = 0; k < 3; k++)
-      for (int i = 0; i < 3; i++) lat[i][k] *= scale;
-  }
-  // Element names (newer files) and the atom counts.
-  if (!s.Line(line, 80)) return -1;
-  int first;
-  if (std::sscanf(line.c_str(), "%d", &first) != 1 && !s.Line(line, 80)) return -1;
-  long natoms = 0;
-  {
-    std::string counts = line;
-    for (char &c : counts)
-      if (c == '\\' || c == ',' || c == '\t') c = ' ';
-    const char *p = counts.c_str();
-    char *end;
-    for (;;) {
-      long v = std::strtol(p, &end, 10);
-      if (end == p) break;
-      if (v < 0 || v > (1L << 28)) return -1;
-      natoms += v;
-      if (natoms > (1L << 28)) return -1;
-      p = end;
-    }
-  }
-  if (!s.Line(line, 80)) return -1;
-  if (!line.empty() && (line[0] == 'S' || line[0] == 's') && !s.Line(line, 80)) return -1;
-  for (long a = 0; a < natoms; a++)
+  for (int k = 0; k < 3; k++)
+    for (int i = 0; i < 3; i++) lat[i][k] = h.lattice[i][k] * axis[i];
+  for (long long a = 0; a < h.atomCount; a++)
     if (!s.SkipLine()) return -1;
   int nn[3];
   if (!s.Integer(nn[0]) || !s.Integer(nn[1]) || !s.Integer(nn[2])) return -1;
@@ -383,21 +356,31 @@ int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<floa
   return 0;
 }
 
+bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
+  std::string line;
+  if (!s.Line(h.title)) return false;
+  if (!s.Line(line, 80) ||
+      std::sscanf(line.c_str(), "%d %d %d", &h.points[0], &h.points[1], &h.points[2]) != 3)
+    return false;
+  if (!s.Line(line, 80) ||
+      std::sscanf(line.c_str(), "%f %f %f", &h.origin[0], &h.origin[1], &h.origin[2]) != 3)
+    return false;
+  if (!s.Line(line, 80) ||
+      std::sscanf(line.c_str(), "%f %f %f", &h.step[0], &h.step[1], &h.step[2]) != 3)
+    return false;
+  return true;
+}
+
 int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
   File f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
-  std::string line, t;
-  if (!s.Line(t)) return -1;
-  int points[3];
-  float step[3], ignored[3];
-  if (!s.Line(line, 80) || std::sscanf(line.c_str(), "%d %d %d", &points[0], &points[1], &points[2]) != 3)
-    return -1;
-  if (!s.Line(line, 80) || std::sscanf(line.c_str(), "%f %f %f", &ignored[0], &ignored[1], &ignored[2]) != 3)
-    return -1;
-  if (!s.Line(line, 80) || std::sscanf(line.c_str(), "%f %f %f", &step[0], &step[1], &step[2]) != 3)
-    return -1;
+  MmpHeader h;
+  if (!ReadMmpHeader(s, h)) return -1;
+  const std::string &t = h.title;
+  const int *points = h.points;
+  const float *step = h.step;
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -16,11 +17,17 @@ const size_t kMaxNumber = 128;
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 }  // namespace
 
-TextScanner::TextScanner(FILE *fp) : fp_(fp), buf_(kChunk + kMaxNumber + 1) {
+TextScanner::TextScanner(FILE *fp) : fp_(fp) {
   struct stat st;
   start_ = fp ? std::ftell(fp) : 0;
   if (start_ < 0) start_ = 0;
   if (fp && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) fileSize_ = st.st_size;
+  // A small file gets a buffer of its own size (structure files are read
+  // many at a time); a large one, or one of unknown size, reads in chunks.
+  size_t chunk = kChunk;
+  if (fileSize_ >= 0 && fileSize_ - start_ < (long long)kChunk)
+    chunk = std::max<size_t>(4096, (size_t)std::max<long long>(0, fileSize_ - start_));
+  buf_.resize(chunk + kMaxNumber + 1);
 }
 
 bool TextScanner::Fill(size_t want) {

@@ -1,0 +1,21 @@
+// GAMESS input files with their grid file from anywhere: reading must never crash, hang, leak or
+// read out of bounds, whatever the bytes.
+#include <cstdint>
+#include <string>
+
+#include "core/formats/GamessRead.h"
+#include "sim_fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool ready = simfuzz::Setup();
+  (void)ready;
+  // Split at its first NUL byte: the input file and the grid file beside it.
+  size_t first, restSize;
+  const uint8_t *rest;
+  const bool grid = simfuzz::Split(data, size, first, rest, restSize);
+  const std::string path = simfuzz::Write("a.inp", data, first);
+  if (grid) simfuzz::Write("a.mmp", rest, restSize);
+  else simfuzz::Remove("a.mmp");
+  simfuzz::Read(10, path, readGAMESSfile);
+  return 0;
+}

@@ -1,0 +1,20 @@
+// VASP structure files (POSCAR, CHGCAR-type heads, collections) from anywhere: reading must never crash, hang, leak or
+// read out of bounds, whatever the bytes.
+#include <cstdint>
+#include <string>
+
+#include "core/formats/VaspRead.h"
+#include "sim_fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool ready = simfuzz::Setup();
+  (void)ready;
+  // The first byte picks the kind: a charge density, a single POSCAR or a
+  // collection of blocks.
+  if (size < 1) return 0;
+  static const int codes[3] = {20, 36, 37};
+  const int code = codes[data[0] % 3];
+  const std::string path = simfuzz::Write("CHGCAR", data + 1, size - 1);
+  simfuzz::Read(code, path, readVASPfile);
+  return 0;
+}

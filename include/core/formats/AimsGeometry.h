@@ -1,0 +1,17 @@
+// FHI-aims structure files (geometry.in): lattice_vector, atom and
+// atom_frac lines.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads the file into the scene's first phase. Species names become labels
+// (an ion name such as O2- also gives the formal charge) and element
+// symbols. Cartesian atoms are converted with the lattice of the file,
+// wherever in the file it is given; a file without lattice vectors (a
+// cluster) gives a molecule with Cartesian coordinates.
+//
+// Returns 0; -1 when the file gives neither lattice nor atom; -3/-4 when it
+// cannot be read / does not exist.
+int readGEOMETRYINfile(const std::string &path, Scene &scene);

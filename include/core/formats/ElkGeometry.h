@@ -1,0 +1,15 @@
+// Elk structure files (GEOMETRY.OUT): the lattice vectors after "avec" and
+// the atoms of each species after its "spfname" line.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads the file into the scene's first phase: lattice vectors in Bohr
+// (stored in angstrom), one site per atom with fractional coordinates,
+// labelled and named by its species ('Fe.in' gives Fe).
+//
+// Returns 0; -1 when the file gives neither lattice nor atom, or a count
+// larger than the file; -3/-4 when it cannot be read / does not exist.
+int readGEOMETRYOUTfile(const std::string &path, Scene &scene);

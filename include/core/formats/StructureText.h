@@ -1,0 +1,76 @@
+// Small pieces shared by the readers of the structure files of simulation
+// codes (VASP, CASTEP, XSF, WIEN2k, FHI-aims, Elk, DL_POLY, cube, GAMESS,
+// FEFF): numbers from a line, lattices from three vectors, phases added on
+// demand and the running site labels those files leave to the reader.
+#pragma once
+
+#include <string>
+
+#include "base/Vector.h"
+
+class Crystal;
+class Scene;
+class XAtom;
+class UnitCell;
+class XSite;
+
+namespace structtext {
+
+// Reads up to `max` numbers from the start of `text` (blanks, tabs and
+// commas between them), as "%lf" would; stops at the first word that is not
+// a number or that is not finite. Returns how many were read.
+int ScanNumbers(const char *text, double *out, int max);
+// The same, passing over the first word of the text (a label or keyword):
+// "Si 0.1 0.2 0.3". `word` receives that word (cut to wordMax - 1
+// characters). Returns the count of numbers, or -1 when there is no word.
+int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max);
+// The whitespace-separated words of a text.
+int SplitWords(const char *text, std::string *words, int max);
+
+// Phase k of the scene; a missing one is created (every phase after the
+// first starts hidden, so that only the first is drawn at first).
+Crystal &PhaseAt(Scene &scene, unsigned long k);
+
+// Sets the cell from three lattice vectors (the columns of m, angstrom):
+// c2o_ := m, o2c_ := its inverse, and a, b, c, alpha, beta, gamma. False
+// (and nothing changed) when the vectors span no volume or are not finite.
+bool SetLatticeColumns(UnitCell &cell, const double m[3][3]);
+// inv := m^-1 of a 3 x 3 matrix; false when m is singular or not finite.
+bool Invert3(const double m[3][3], double inv[3][3]);
+void MulVec3(const double m[3][3], const double *v, double *out);
+// Marks the phase as a molecule: no lattice, Cartesian coordinates.
+void MarkMolecule(Crystal &phase);
+
+// The symbol of the element with atomic number z in the element table (its
+// last row for an unknown number); "XX" while the table is empty.
+const char *SymbolOfNumber(int z);
+
+// Labels sites first .. first + count - 1 of the list from their symbols:
+// each gets its symbol followed by a number, one more than the number of
+// the nearest earlier site of the run whose symbol is contained in its own
+// (O after O1 gives O2, Os after O2 gives Os3, O after Os1 gives O1).
+void NumberLabels(ObjVector<XSite> &sites, unsigned long first, unsigned long count);
+
+// The path with everything from the last "." of its file name on replaced
+// by ext (ext appended when the name has no ".").
+std::string ReplaceExtension(const std::string &path, const char *ext);
+
+// 0 when the file exists and opens, -4 when it does not exist, -3 when it
+// exists but cannot be read.
+int OpenError(const std::string &path);
+
+// Writers of one cell of a built scene: the lower bound of the cell
+// window on each axis is the phase's drawing-range minimum when that range
+// is at least one cell wide and does not hold the whole cell 0 .. 1, and 0
+// otherwise.
+void CellWindowLower(const Crystal &phase, double lower[3]);
+// The fractional coordinates in `phase` of a built atom (whose position is
+// Cartesian in the drawing frame).
+void AtomFractional(const Crystal &phase, const XAtom &atom, double f[3]);
+
+// Prints through IO::Printf that the file holds more atoms than one phase
+// can hold.
+void ReportTooManyAtoms(long long count);
+const long long kMaxAtoms = 1073741823;
+
+}  // namespace structtext

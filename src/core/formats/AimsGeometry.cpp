@@ -1,0 +1,87 @@
+#include "core/formats/AimsGeometry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+struct Atom {
+  double r[3];
+  std::string species;
+  bool cartesian;
+};
+
+}  // namespace
+
+int readGEOMETRYINfile(const std::string &path, Scene &scene) {
+  const int openError = structtext::OpenError(path);
+  if (openError) return openError;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+
+  double lattice[3][3];
+  int vectors = 0;
+  std::vector<Atom> atoms;
+  std::string line;
+  while (s.Line(line, 256)) {
+    // A comment runs from "#" to the end of the line.
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.resize(hash);
+    std::string keyword;
+    double v[3];
+    const int got = structtext::ScanWordNumbers(line.c_str(), keyword, 32, v, 3);
+    if (got < 0) continue;
+    if (keyword == "lattice_vector") {
+      if (got == 3 && vectors < 3) {
+        for (int i = 0; i < 3; i++) lattice[i][vectors] = v[i];
+        vectors++;
+      }
+      continue;
+    }
+    const bool frac = keyword == "atom_frac";
+    if (!frac && keyword != "atom") continue;
+    // The species name follows the three numbers.
+    std::string words[5];
+    const int n = structtext::SplitWords(line.c_str(), words, 5);
+    Atom a{{0, 0, 0}, std::string(), !frac};
+    for (int i = 0; i < got; i++) a.r[i] = v[i];
+    if (got == 3 && n >= 5) a.species = words[4].substr(0, 10);
+    atoms.push_back(a);
+  }
+
+  const bool crystal = vectors == 3 && structtext::SetLatticeColumns(phase.cell_, lattice);
+  if (!crystal) {
+    if (atoms.empty()) return -1;
+    structtext::MarkMolecule(phase);
+  }
+  double toFrac[3][3];
+  if (crystal) structtext::Invert3(lattice, toFrac);
+  for (const Atom &a : atoms) {
+    std::unique_ptr<XSite> site(new XSite);
+    double r[3] = {a.r[0], a.r[1], a.r[2]};
+    if (crystal && a.cartesian) structtext::MulVec3(toFrac, a.r, r);
+    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+    site->SetLabel(a.species.c_str());
+    set_element_from_label(*site, a.species.c_str(), true);
+    phase.sites_.add(site.release());
+  }
+  return 0;
+}

@@ -1,0 +1,168 @@
+#include "core/formats/CastepCell.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+const double kBohr = 0.5291772086;  // angstrom
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool ContainsNoCase(const std::string &text, const char *what) {
+  const size_t n = std::strlen(what);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i + n <= text.size(); i++)
+    if (strncasecmp(text.c_str() + i, what, n) == 0) return true;
+  return false;
+}
+
+class CellReader {
+ public:
+  CellReader(TextScanner &s, Crystal &phase) : s_(s), phase_(phase) {}
+  int Run();
+
+ private:
+  // The next line that is neither blank nor a comment; false at the end.
+  bool Next() {
+    while (s_.Line(line_, 120)) {
+      const char *p = line_.c_str();
+      while (*p == ' ' || *p == '\t') p++;
+      if (*p && *p != '!' && *p != '#' && *p != ';') return true;
+    }
+    line_.clear();
+    return false;
+  }
+  // A units line: sets the unit when it names one of nm and bohr, and says
+  // whether the line is one (it does not begin with a number).
+  bool UnitsLine(double &unit) {
+    double v[3];
+    if (structtext::ScanNumbers(line_.c_str(), v, 1) == 1) return false;
+    if (ContainsNoCase(line_, "bohr")) unit = kBohr;
+    else if (ContainsNoCase(line_, "nm")) unit = 10.0;
+    else if (ContainsNoCase(line_, "ang")) unit = 1.0;
+    return true;
+  }
+  void LatticeCart();
+  void LatticeAbc();
+  void Positions(bool absolute);
+
+  TextScanner &s_;
+  Crystal &phase_;
+  std::string line_;
+  double unit_ = 1.0;  // the length unit of the lattice blocks
+  bool lattice_ = false;
+  bool ended_ = false;
+};
+
+void CellReader::LatticeCart() {
+  if (!Next()) return;
+  if (UnitsLine(unit_) && !Next()) return;
+  double m[3][3];
+  for (int j = 0; j < 3; j++) {
+    if (j > 0 && !Next()) return;
+    double v[3];
+    if (structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return;
+    for (int i = 0; i < 3; i++) m[i][j] = v[i] * unit_;
+  }
+  if (structtext::SetLatticeColumns(phase_.cell_, m)) lattice_ = true;
+}
+
+void CellReader::LatticeAbc() {
+  if (!Next()) return;
+  if (UnitsLine(unit_) && !Next()) return;
+  double abc[3], ang[3];
+  if (structtext::ScanNumbers(line_.c_str(), abc, 3) != 3) return;
+  if (!Next() || structtext::ScanNumbers(line_.c_str(), ang, 3) != 3) return;
+  UnitCell cell;
+  float p[6];
+  for (int i = 0; i < 3; i++) {
+    p[i] = (float)(abc[i] * unit_);
+    p[i + 3] = (float)ang[i];
+  }
+  cell.SetC2Ortho(p);
+  double m[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) m[i][j] = cell.c2o_(i, j);
+  if (structtext::SetLatticeColumns(phase_.cell_, m)) lattice_ = true;
+}
+
+void CellReader::Positions(bool absolute) {
+  if (!Next()) return;
+  // An absolute block may give its unit first.
+  double unit = 1.0;
+  if (absolute) {
+    std::string word;
+    double v[3];
+    if (structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 3) == 0 && word[0] != '%') {
+      UnitsLine(unit);
+      if (!Next()) return;
+    }
+  }
+  for (;;) {
+    std::string label;
+    double v[3];
+    if (structtext::ScanWordNumbers(line_.c_str(), label, 64, v, 3) != 3) return;
+    std::unique_ptr<XSite> site(new XSite);
+    double r[3] = {v[0], v[1], v[2]};
+    if (absolute) {
+      for (double &x : v) x *= unit;
+      double inv[3][3];
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) inv[i][j] = phase_.cell_.o2c_(i, j);
+      structtext::MulVec3(inv, v, r);
+    }
+    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+    site->SetLabel(label.c_str());
+    set_element_from_label(*site, label.c_str(), true);
+    phase_.sites_.add(site.release());
+    if (!Next()) return;
+  }
+}
+
+int CellReader::Run() {
+  while (Next()) {
+    if (!ContainsNoCase(line_, "%BLOCK")) continue;
+    if (ContainsNoCase(line_, "LATTICE_CART")) LatticeCart();
+    else if (ContainsNoCase(line_, "LATTICE_ABC")) LatticeAbc();
+    else if (ContainsNoCase(line_, "POSITIONS_FRAC")) Positions(false);
+    else if (ContainsNoCase(line_, "POSITIONS_ABS")) Positions(true);
+  }
+  return lattice_ || !phase_.sites_.empty() ? 0 : -1;
+}
+
+}  // namespace
+
+int readCASTEPcellfile(const std::string &path, Scene &scene) {
+  structtext::PhaseAt(scene, 0);
+  std::string cellPath = path;
+  if (scene.formatCode_ == 35) {
+    const int r = read_density_data(35, path, scene, 0, false);
+    if (r < 0) return r;
+    cellPath = structtext::ReplaceExtension(path, ".cell");
+  }
+  const int openError = structtext::OpenError(cellPath);
+  if (openError) return openError;
+  File f(std::fopen(cellPath.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  CellReader reader(s, *scene.phases_[0]);
+  return reader.Run();
+}

@@ -1,0 +1,73 @@
+#include "core/formats/CubeRead.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/volume/GridReaders.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+const float kBohrF = 0.5291772f;  // angstrom
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+int readCUBEfile(const std::string &path, Scene &scene) {
+  structtext::PhaseAt(scene, 0);
+  read_density_data(scene.formatCode_, path, scene, 0, false);
+  const int openError = structtext::OpenError(path);
+  if (openError) return openError;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  const bool grid = (scene.phases_[0]->contentFlags_ & Crystal::HAS_GRID) != 0;
+  CubeHeader h;
+  if (!ReadCubeHeader(s, h)) return grid ? 0 : -1;
+
+  // The view is oriented by the first axis and the normal of the first two.
+  UnitCell &first = scene.phases_[0]->cell_;
+  double axis[3][3];
+  for (int k = 0; k < 3; k++)
+    for (int i = 0; i < 3; i++) axis[k][i] = h.step[k][i] * (double)std::labs(h.counts[k]);
+  const double *a = axis[0], *b = axis[1];
+  const double up[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  for (int i = 0; i < 3; i++) {
+    first.layerRefAxis_[i] = (float)a[i];
+    first.layerRefUp_[i] = (float)up[i];
+  }
+
+  const long long count = std::llabs((long long)h.natoms);
+  // Every atom takes a line of five numbers.
+  const long long left = s.Remaining();
+  if (left >= 0 && count > left / 10 + 1) return -1;
+  Crystal &phase = structtext::PhaseAt(scene, grid ? 1 : 0);
+  structtext::MarkMolecule(phase);
+  phase.title_ = h.title;
+  const unsigned long firstSite = phase.sites_.size();
+  std::string line;
+  for (long long k = 0; k < count; k++) {
+    double v[5];
+    if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5) break;
+    std::unique_ptr<XSite> site(new XSite);
+    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * kBohrF;
+    const double z = v[0];
+    site->SetSymbol(structtext::SymbolOfNumber(std::fabs(z) < 1e6 ? (int)z : 0));
+    phase.sites_.add(site.release());
+  }
+  structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
+  return grid || phase.sites_.size() > firstSite ? 0 : -1;
+}

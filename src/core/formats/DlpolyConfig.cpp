@@ -1,0 +1,121 @@
+#include "core/formats/DlpolyConfig.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/model/XAtom.h"
+#include "core/scene/Scene.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+}  // namespace
+
+int readCONFIGfile(const std::string &path, Scene &scene) {
+  const int openError = structtext::OpenError(path);
+  if (openError) return openError;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  std::string line;
+  if (!s.Line(line)) return -1;
+  phase.title_ = line;
+  if (!s.Line(line, 80)) return -1;
+  double keys[2] = {0, 3};
+  const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 2);
+  if (nkeys < 1) return -1;
+  const int level = keys[0] < 1 ? 0 : keys[0] < 2 ? 1 : 2;
+  const bool periodic = nkeys < 2 || keys[1] != 0;
+
+  double toFrac[3][3], centre[3] = {0, 0, 0};
+  if (periodic) {
+    double m[3][3];
+    for (int j = 0; j < 3; j++) {
+      double v[3];
+      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) return -1;
+      for (int i = 0; i < 3; i++) m[i][j] = v[i];
+    }
+    if (!structtext::SetLatticeColumns(phase.cell_, m)) return -1;
+    structtext::Invert3(m, toFrac);
+    const double half[3] = {0.5, 0.5, 0.5};
+    structtext::MulVec3(m, half, centre);
+  } else {
+    structtext::MarkMolecule(phase);
+  }
+
+  for (;;) {
+    if (!s.Line(line, 80)) break;
+    std::string words[1];
+    if (structtext::SplitWords(line.c_str(), words, 1) == 0) break;
+    const std::string label = words[0].substr(0, 7);
+    double r[3];
+    if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), r, 3) != 3) break;
+    std::unique_ptr<XSite> site(new XSite);
+    for (int i = 0; i < 3; i++) r[i] += centre[i];
+    double x[3] = {r[0], r[1], r[2]};
+    if (periodic) structtext::MulVec3(toFrac, r, x);
+    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)x[i];
+    site->SetLabel(label.c_str());
+    set_element_from_label(*site, label.c_str(), true);
+    phase.sites_.add(site.release());
+    bool more = true;
+    for (int k = 0; k < level && more; k++) more = s.SkipLine();
+    if (!more) break;
+  }
+  return 0;
+}
+
+int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int phaseNo) {
+  if (phaseNo < 0 || (unsigned long)phaseNo >= scene.phases_.size()) return -1;
+  const Crystal &P = *scene.phases_[(unsigned long)phaseNo];
+  File f(std::fopen(path.c_str(), "w"));
+  if (!f) return -3;
+  FILE *out = f.get();
+  double centre[3];
+  for (int i = 0; i < 3; i++) centre[i] = 0.5 * (P.cell_.c2o_(i, 0) + P.cell_.c2o_(i, 1) + P.cell_.c2o_(i, 2));
+  std::fprintf(out, "%.80s\n", P.title_.c_str());
+  std::fprintf(out, "         0         3\n");
+  for (int j = 0; j < 3; j++)
+    std::fprintf(out, "%20.10f %20.10f %20.10f\n", P.cell_.c2o_(0, j), P.cell_.c2o_(1, j), P.cell_.c2o_(2, j));
+  double lower[3];
+  structtext::CellWindowLower(P, lower);
+  int number = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    const Crystal &phase = *scene.phases_[p];
+    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+      const XAtom &atom = *phase.atoms_[a];
+      if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
+      const XSite &site = *phase.sites_[(unsigned long)atom.site_];
+      if (variant != 0 && (!(atom.flags_ & XAtom::SHOWN) || site.occupancy_ == 0.0f)) continue;
+      double fr[3];
+      structtext::AtomFractional(P, atom, fr);
+      bool inside = true;
+      for (int k = 0; k < 3; k++) {
+        const double d = fr[k] - lower[k];
+        if (!(d >= -1e-4 && d < 0.9999)) inside = false;
+      }
+      if (!inside) continue;
+      // The position in P's frame, from the cell centre.
+      double r[3];
+      for (int i = 0; i < 3; i++)
+        r[i] = P.cell_.c2o_(i, 0) * fr[0] + P.cell_.c2o_(i, 1) * fr[1] + P.cell_.c2o_(i, 2) * fr[2] - centre[i];
+      std::fprintf(out, "%-13.7s %d\n", site.symbol_, ++number);
+      std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", r[0], r[1], r[2]);
+    }
+  }
+  return std::ferror(out) ? -3 : 0;
+}

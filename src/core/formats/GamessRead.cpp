@@ -1,0 +1,135 @@
+#include "core/formats/GamessRead.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/model/ElementData.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/util/IO.h"
+#include "core/volume/GridReaders.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+bool ContainsNoCase(const std::string &text, const char *what) {
+  const size_t n = std::strlen(what);
+  for (size_t i = 0; i + n <= text.size(); i++)
+    if (strncasecmp(text.c_str() + i, what, n) == 0) return true;
+  return false;
+}
+
+bool IsBlankLine(const std::string &line) {
+  for (char c : line)
+    if (!std::isspace(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// An atom line: a name, the nuclear charge and x, y, z.
+bool AtomLine(const std::string &line, std::string &name, double *v) {
+  return structtext::ScanWordNumbers(line.c_str(), name, 64, v, 4) == 4;
+}
+
+void AddAtom(Crystal &phase, const std::string &name, const double *v) {
+  std::unique_ptr<XSite> site(new XSite);
+  for (int i = 0; i < 3; i++) site->xyz_[i] = (float)v[1 + i];
+  // The nuclear charge names the element; the name is free text
+  // ("CARBON", "C1"), so it only counts for charges of no element.
+  const double z = v[0];
+  const ElementData *e = (z >= 1 && z <= 118 && z == std::floor(z)) ? Element::GetData((int)z) : nullptr;
+  if (e && e->symbol_[0]) {
+    site->SetSymbol(e->symbol_);
+  } else {
+    site->SetSymbol(name.substr(0, 2).c_str());
+  }
+  phase.sites_.add(site.release());
+}
+
+}  // namespace
+
+int readGAMESSfile(const std::string &path, Scene &scene) {
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  const std::string gridPath = structtext::ReplaceExtension(path, ".mmp");
+  if (read_density_data(10, gridPath, scene, 0, false) == -1) return -1;
+
+  const int openError = structtext::OpenError(path);
+  if (openError) return openError;
+  {
+    File f(std::fopen(path.c_str(), "rb"));
+    if (!f) return -3;
+    TextScanner s(f.get());
+    std::string line;
+    bool found = false;
+    while (s.Line(line, 256))
+      if (ContainsNoCase(line, "$DATA")) {
+        found = true;
+        break;
+      }
+    if (found && s.Line(line)) {
+      phase.title_ = line;
+      // The point-group line. Every group but C1 is followed by a line of
+      // its own (blank for most groups) before the atoms.
+      std::string group[1];
+      bool pending = false;
+      if (s.Line(line, 256)) {
+        structtext::SplitWords(line.c_str(), group, 1);
+        if (strcasecmp(group[0].c_str(), "C1") != 0 && s.Line(line, 256)) {
+          std::string name;
+          double v[4];
+          pending = !IsBlankLine(line) && AtomLine(line, name, v);
+        }
+        const unsigned long firstSite = phase.sites_.size();
+        for (;;) {
+          if (!pending && !s.Line(line, 256)) break;
+          pending = false;
+          if (ContainsNoCase(line, "END")) break;
+          std::string name;
+          double v[4];
+          if (AtomLine(line, name, v)) AddAtom(phase, name, v);
+        }
+        structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
+      }
+    }
+  }
+
+  File g(std::fopen(gridPath.c_str(), "rb"));
+  if (!g) {
+    IO::Printf("The file (%s) was not opened\n", gridPath.c_str());
+    return -1;
+  }
+  TextScanner gs(g.get());
+  MmpHeader h;
+  if (!ReadMmpHeader(gs, h)) return -1;
+  double box[3];
+  for (int i = 0; i < 3; i++) {
+    box[i] = (double)h.points[i] * h.step[i];
+    if (!(box[i] > 0) || !std::isfinite(box[i])) return -1;
+  }
+  for (int i = 0; i < 3; i++) {
+    phase.cell_.cellParam_[i] = (float)box[i];
+    phase.cell_.cellParam_[i + 3] = 90.0f;
+  }
+  double m[3][3] = {{box[0], 0, 0}, {0, box[1], 0}, {0, 0, box[2]}};
+  structtext::SetLatticeColumns(phase.cell_, m);
+  for (unsigned long k = 0; k < phase.sites_.size(); k++) {
+    XSite &site = *phase.sites_[k];
+    for (int i = 0; i < 3; i++) site.xyz_[i] = (float)((site.xyz_[i] - h.origin[i]) / box[i]);
+  }
+  return 0;
+}

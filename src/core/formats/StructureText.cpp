@@ -1,0 +1,202 @@
+#include "core/formats/StructureText.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/model/ElementData.h"
+#include "core/model/UnitCell.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace structtext {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+int ScanNumbers(const char *text, double *out, int max) {
+  int n = 0;
+  const char *p = text;
+  while (n < max) {
+    while (*p && (IsBlank(*p) || *p == ',')) p++;
+    if (!*p) break;
+    char *end;
+    const double v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) break;
+    // A number ends where its text ends ("1.0-2.0" is two numbers, as with
+    // the C conversions); a letter glued to it ("1.0x") ends the list.
+    out[n++] = v;
+    p = end;
+  }
+  return n;
+}
+
+int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max) {
+  const char *p = text;
+  while (*p && IsBlank(*p)) p++;
+  if (!*p) return -1;
+  word.clear();
+  while (*p && !IsBlank(*p)) {
+    if (word.size() + 1 < wordMax) word.push_back(*p);
+    p++;
+  }
+  return ScanNumbers(p, out, max);
+}
+
+int SplitWords(const char *text, std::string *words, int max) {
+  int n = 0;
+  const char *p = text;
+  while (n < max) {
+    while (*p && IsBlank(*p)) p++;
+    if (!*p) break;
+    const char *b = p;
+    while (*p && !IsBlank(*p)) p++;
+    words[n++].assign(b, (size_t)(p - b));
+  }
+  return n;
+}
+
+Crystal &PhaseAt(Scene &scene, unsigned long k) {
+  while (scene.phases_.size() <= k) {
+    Crystal *phase = new Crystal(3);
+    if (!scene.phases_.empty()) phase->displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
+    scene.phases_.add(phase);
+  }
+  return *scene.phases_[k];
+}
+
+bool Invert3(const double m[3][3], double inv[3][3]) {
+  const double c00 = m[1][1] * m[2][2] - m[1][2] * m[2][1];
+  const double c01 = m[1][2] * m[2][0] - m[1][0] * m[2][2];
+  const double c02 = m[1][0] * m[2][1] - m[1][1] * m[2][0];
+  const double det = m[0][0] * c00 + m[0][1] * c01 + m[0][2] * c02;
+  if (!std::isfinite(det) || det == 0.0) return false;
+  double scale = 0.0;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) scale = std::fmax(scale, std::fabs(m[i][j]));
+  // Vectors that span (almost) nothing give no usable fractional coordinates.
+  if (std::fabs(det) <= 1e-12 * scale * scale * scale) return false;
+  const double r = 1.0 / det;
+  inv[0][0] = c00 * r;
+  inv[1][0] = c01 * r;
+  inv[2][0] = c02 * r;
+  inv[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) * r;
+  inv[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) * r;
+  inv[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) * r;
+  inv[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) * r;
+  inv[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) * r;
+  inv[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) * r;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++)
+      if (!std::isfinite(inv[i][j])) return false;
+  return true;
+}
+
+void MulVec3(const double m[3][3], const double *v, double *out) {
+  for (int i = 0; i < 3; i++) out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+}
+
+bool SetLatticeColumns(UnitCell &cell, const double m[3][3]) {
+  double inv[3][3];
+  if (!Invert3(m, inv)) return false;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      cell.c2o_(i, j) = m[i][j];
+      cell.o2c_(i, j) = inv[i][j];
+    }
+  cell.Matrix2Cell();
+  return true;
+}
+
+void MarkMolecule(Crystal &phase) { phase.cell_.latticeId_ = -1; }
+
+const char *SymbolOfNumber(int z) {
+  const ElementData *e = Element::GetData(z);
+  return e ? e->symbol_ : "XX";
+}
+
+void NumberLabels(ObjVector<XSite> &sites, unsigned long first, unsigned long count) {
+  // Every label given here is the symbol followed by a number of at least
+  // 1, so the number of the nearest earlier site of a symbol is the last
+  // one given to that symbol. A site looks at every part of its own symbol
+  // (symbols are at most a few characters) and continues the numbering of
+  // the one met last.
+  struct Last {
+    unsigned long index;
+    long number;
+  };
+  std::map<std::string, Last> last;
+  const unsigned long end = first + count < sites.size() ? first + count : sites.size();
+  for (unsigned long i = first; i < end; i++) {
+    XSite &site = *sites[i];
+    const std::string sym(site.symbol_);
+    bool found = false;
+    Last best{0, 0};
+    for (size_t b = 0; b <= sym.size(); b++)
+      for (size_t l = 0; b + l <= sym.size(); l++) {
+        auto it = last.find(sym.substr(b, l));
+        if (it != last.end() && (!found || it->second.index > best.index)) {
+          best = it->second;
+          found = true;
+        }
+      }
+    long number = found ? best.number + 1 : 1;
+    char label[64];
+    std::snprintf(label, sizeof label, "%s%ld", sym.c_str(), number);
+    site.SetLabel(label);
+    // The number as it reads back from the stored label: from its first
+    // digit 1 to 9 (a label cut to its field may have lost digits).
+    const char *d = site.label_;
+    while (*d && !(*d >= '1' && *d <= '9')) d++;
+    if (*d) last[sym] = Last{i, std::strtol(d, nullptr, 10)};
+  }
+}
+
+std::string ReplaceExtension(const std::string &path, const char *ext) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+  return path.substr(0, dot) + ext;
+}
+
+int OpenError(const std::string &path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return -4;
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return -3;
+  std::fclose(f);
+  return 0;
+}
+
+void CellWindowLower(const Crystal &phase, double lower[3]) {
+  for (int k = 0; k < 3; k++) {
+    const double lo = phase.range_[2 * k], hi = phase.range_[2 * k + 1];
+    lower[k] = (hi - lo >= 1.0 && (lo > 0.0 || hi < 1.0)) ? lo : 0.0;
+  }
+}
+
+void AtomFractional(const Crystal &phase, const XAtom &atom, double f[3]) {
+  const MatrixD &m = phase.xyz2c_;
+  for (int i = 0; i < 3; i++)
+    f[i] = m(i, 0) * atom.xyz_[0] + m(i, 1) * atom.xyz_[1] + m(i, 2) * atom.xyz_[2] + m(i, 3);
+}
+
+void ReportTooManyAtoms(long long count) {
+  IO::Printf("======================================================\n");
+  IO::Printf("Number of Atoms out of range\n nAtom=%lld\n MAX_ATOMS_IN_ASYMM=%lld\n", count, kMaxAtoms);
+  IO::Printf("======================================================\n");
+}
+
+}  // namespace structtext

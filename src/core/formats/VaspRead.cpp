@@ -1,0 +1,175 @@
+#include "core/formats/VaspRead.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/util/IO.h"
+#include "core/volume/TextScanner.h"
+#include "core/volume/VaspHeader.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Species names from the POTCAR lines of an OUTCAR: the third word of each
+// such line, cut to its element part (Fe_pv gives Fe, H1.25 gives H).
+void NamesFromOutcar(const std::string &path, size_t wanted, std::vector<std::string> &names) {
+  std::string out = structtext::ReplaceExtension(path, ".out");
+  File f(std::fopen(out.c_str(), "rb"));
+  if (!f) {
+    std::string outcar = "OUTCAR";
+    IO::toAbsolutePath(outcar, path);
+    f.reset(std::fopen(outcar.c_str(), "rb"));
+  }
+  if (!f) return;
+  TextScanner s(f.get());
+  std::string line, words[3];
+  while (names.size() < wanted && s.Line(line, 256)) {
+    if (line.find("POTCAR") == std::string::npos) continue;
+    if (structtext::SplitWords(line.c_str(), words, 3) < 3) {
+      names.emplace_back();
+      continue;
+    }
+    std::string name = words[2].substr(0, 2);
+    if (name.size() == 2 && !std::isalpha(static_cast<unsigned char>(name[1]))) name.resize(1);
+    names.push_back(name);
+  }
+}
+
+// Asks the user for the names of a collection's species.
+void NamesFromUser(size_t wanted, std::vector<std::string> &names) {
+  char w[VaspHeader::kMaxSpecies][32] = {};
+  char prompt[80];
+  std::snprintf(prompt, sizeof prompt, "Input names of %d elements separated with spaces", (int)wanted);
+  std::string format;
+  for (int i = 0; i < VaspHeader::kMaxSpecies; i++) format += i ? " %31s" : "%31s";
+  const int got = IO::scanf(prompt, format.c_str(), w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8],
+                            w[9], w[10], w[11], w[12], w[13], w[14], w[15], w[16], w[17], w[18], w[19],
+                            w[20], w[21], w[22], w[23], w[24], w[25], w[26], w[27], w[28], w[29]);
+  names.clear();
+  for (int i = 0; i < got && i < VaspHeader::kMaxSpecies; i++) names.emplace_back(w[i]);
+}
+
+enum BlockResult { kBlockNone, kBlockRead, kBlockEnded, kBlockBad };
+
+class VaspReader {
+ public:
+  VaspReader(const std::string &path, Scene &scene) : path_(path), scene_(scene) {}
+  int Run();
+
+ private:
+  BlockResult ReadBlock(TextScanner &s, unsigned long k);
+
+  const std::string &path_;
+  Scene &scene_;
+  std::vector<std::string> names_;  // carried from block to block
+  bool asked_ = false;
+};
+
+BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
+  VaspHeader h;
+  const int st = ReadVaspHeader(s, h);
+  if (st == kVaspHeaderNoLattice) return kBlockNone;
+  if (st == kVaspHeaderBad) return kBlockBad;
+  double axis[3];
+  if (!VaspAxisScales(h, axis)) return kBlockBad;
+  double scaled[3][3];
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++) scaled[i][j] = h.lattice[i][j] * axis[i];
+
+  Crystal &phase = structtext::PhaseAt(scene_, k);
+  phase.title_ = h.title;
+  if (!structtext::SetLatticeColumns(phase.cell_, scaled)) return kBlockBad;
+  if (st == kVaspHeaderPartial) return kBlockEnded;
+
+  // Names: the block's own line, else what an earlier block named, else an
+  // OUTCAR beside the file or the user, else "XX".
+  const size_t species = h.counts.size();
+  if (h.hasNames) names_ = h.names;
+  if (names_.empty()) {
+    const int code = scene_.formatCode_;
+    if (code == 37) {
+      if (!asked_) NamesFromUser(species, names_);
+      asked_ = true;
+    } else {
+      NamesFromOutcar(path_, species, names_);
+    }
+  }
+
+  // Atoms, species by species. Cartesian positions carry the scale of the
+  // vectors on every axis, so the unscaled lattice turns them into
+  // fractional coordinates.
+  double toFrac[3][3];
+  if (h.cartesian && !structtext::Invert3(h.lattice, toFrac)) return kBlockBad;
+  std::string line;
+  bool ended = false;
+  for (size_t sp = 0; sp < species && !ended; sp++) {
+    const std::string name = sp < names_.size() && !names_[sp].empty() ? names_[sp].substr(0, 2) : "XX";
+    for (long a = 0; a < h.counts[sp]; a++) {
+      double v[3];
+      if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
+        ended = true;
+        break;
+      }
+      std::unique_ptr<XSite> site(new XSite);
+      double r[3] = {v[0], v[1], v[2]};
+      if (h.cartesian) structtext::MulVec3(toFrac, v, r);
+      for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+      site->SetSymbol(name.c_str());
+      char label[32];
+      std::snprintf(label, sizeof label, "%s%ld", name.c_str(), a + 1);
+      site->SetLabel(label);
+      phase.sites_.add(site.release());
+    }
+  }
+  return ended ? kBlockEnded : kBlockRead;
+}
+
+int VaspReader::Run() {
+  const int code = scene_.formatCode_;
+  structtext::PhaseAt(scene_, 0);
+  if (code == 20 || code == 37) read_density_data(code, path_, scene_, 0, false);
+  const int openError = structtext::OpenError(path_);
+  if (openError) return openError;
+  File f(std::fopen(path_.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  unsigned long k = 0;
+  for (;; k++) {
+    if (s.AtEnd()) break;
+    const unsigned long phasesBefore = scene_.phases_.size();
+    const BlockResult r = ReadBlock(s, k);
+    if (r == kBlockNone || r == kBlockBad) {
+      // The block gave no structure: its phase goes again, unless it is
+      // the document's first phase (which may hold the grid).
+      if (scene_.phases_.size() > phasesBefore) scene_.phases_.remove(scene_.phases_.size() - 1);
+      if (r == kBlockBad && k == 0) return -1;
+      break;
+    }
+    if (r == kBlockEnded || code != 37) {
+      k++;
+      break;
+    }
+  }
+  return k == 0 ? -1 : 0;
+}
+
+}  // namespace
+
+int readVASPfile(const std::string &path, Scene &scene) {
+  VaspReader reader(path, scene);
+  return reader.Run();
+}

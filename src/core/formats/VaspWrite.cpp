@@ -1,0 +1,71 @@
+#include "core/formats/VaspWrite.h"
+
+#include <vector>
+
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/scene/Scene.h"
+
+void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool longLines) {
+  if (!out || phaseNo < 0 || (unsigned long)phaseNo >= scene.phases_.size()) return;
+  const Crystal &P = *scene.phases_[(unsigned long)phaseNo];
+  std::fprintf(out, "%.80s\n", P.title_.c_str());
+  std::fprintf(out, "1.0\n");
+  for (int j = 0; j < 3; j++)
+    std::fprintf(out, "%20.10f %20.10f %20.10f\n", P.cell_.c2o_(0, j), P.cell_.c2o_(1, j), P.cell_.c2o_(2, j));
+
+  double lower[3];
+  structtext::CellWindowLower(P, lower);
+  // The atoms in the cell, with their fractional coordinates in P, grouped
+  // by atom type in the order met.
+  struct Entry {
+    const Crystal *phase;
+    const XAtom *atom;
+    double f[3];
+  };
+  const unsigned long types = scene.atomTypes_.size();
+  std::vector<std::vector<Entry>> byType(types);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    const Crystal &phase = *scene.phases_[p];
+    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+      const XAtom &atom = *phase.atoms_[a];
+      if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
+      const int type = phase.sites_[(unsigned long)atom.site_]->atomType_;
+      if (type < 0 || (unsigned long)type >= types) continue;
+      Entry e{&phase, &atom, {0, 0, 0}};
+      structtext::AtomFractional(P, atom, e.f);
+      bool inside = true;
+      for (int k = 0; k < 3; k++) {
+        const double d = e.f[k] - lower[k];
+        if (!(d > -1e-6 && d <= 0.999999)) inside = false;
+      }
+      if (inside) byType[(unsigned long)type].push_back(e);
+    }
+  }
+  for (unsigned long t = 0; t < types; t++) std::fprintf(out, "%5s", scene.atomTypes_[t]->symbol_);
+  std::fprintf(out, "\n");
+  for (unsigned long t = 0; t < types; t++) std::fprintf(out, "%5d", (int)byType[t].size());
+  std::fprintf(out, "\n");
+  const bool direct = variant == -1 || variant == 0;
+  std::fprintf(out, direct ? "Direct\n" : "Cartesian\n");
+  for (unsigned long t = 0; t < types; t++)
+    for (const Entry &e : byType[t]) {
+      double x[3] = {e.f[0], e.f[1], e.f[2]};
+      // Cartesian positions in the frame of the lattice vectors written.
+      if (!direct)
+        for (int i = 0; i < 3; i++)
+          x[i] = P.cell_.c2o_(i, 0) * e.f[0] + P.cell_.c2o_(i, 1) * e.f[1] + P.cell_.c2o_(i, 2) * e.f[2];
+      const XSite &site = *e.phase->sites_[(unsigned long)e.atom->site_];
+      if (variant == -1) {
+        std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.3s OC_%.5f\n", x[0], x[1], x[2],
+                     scene.atomTypes_[t]->symbol_, site.occupancy_);
+      } else if (longLines) {
+        std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.7s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f\n",
+                     x[0], x[1], x[2], site.label_, site.occupancy_, site.isoDisp_, site.aniso_[0],
+                     site.aniso_[1], site.aniso_[2], site.aniso_[3], site.aniso_[4], site.aniso_[5]);
+      } else {
+        std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", x[0], x[1], x[2]);
+      }
+    }
+}

@@ -1,0 +1,172 @@
+#include "core/formats/Wien2kStruct.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+// The Bohr radius as these files have always been converted with.
+const float kBohrStruct = 0.529177f;
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// Columns first..last (counted from 1) of a line; empty past its end.
+std::string Columns(const std::string &line, size_t first, size_t last) {
+  if (line.size() < first) return std::string();
+  return line.substr(first - 1, last - first + 1);
+}
+
+bool Float(const std::string &field, double &v) {
+  double x[1];
+  if (structtext::ScanNumbers(field.c_str(), x, 1) != 1) return false;
+  v = x[0];
+  return true;
+}
+
+bool Integer(const std::string &field, long &v) {
+  const char *p = field.c_str();
+  char *end;
+  v = std::strtol(p, &end, 10);
+  return end != p;
+}
+
+// A position from the X=, Y= and Z= fields of an ATOM line or of the lines
+// of its equivalent positions.
+bool Position(const std::string &line, double *xyz) {
+  return Float(Columns(line, 13, 25), xyz[0]) && Float(Columns(line, 26, 38), xyz[1]) &&
+         Float(Columns(line, 39, 51), xyz[2]);
+}
+
+double Wrap(double v) {
+  if (v < 0) v += 1.0;
+  if (v >= 1.0) v -= 1.0;
+  return v;
+}
+
+}  // namespace
+
+int readWIEN2kfile(const std::string &path, Scene &scene) {
+  const int openError = structtext::OpenError(path);
+  if (openError) return openError;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  std::string line;
+
+  if (!s.Line(line, 128)) return -1;
+  size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) end--;
+  phase.title_ = line.substr(0, end);
+
+  if (!s.Line(line, 128)) return -1;
+  char letter = 'P';
+  bool gamma120 = false;
+  const std::string type = Columns(line, 1, 3);
+  switch (type.empty() ? ' ' : type[0]) {
+    case 'P': letter = 'P'; break;
+    case 'F': letter = 'F'; break;
+    case 'B':
+    case 'I': letter = 'I'; break;
+    case 'C':
+      if (type.compare(0, 3, "CXY") == 0) letter = 'C';
+      else if (type.compare(0, 3, "CYZ") == 0) letter = 'A';
+      else if (type.compare(0, 3, "CXZ") == 0) letter = 'B';
+      break;
+    case 'H':
+      letter = 'P';
+      gamma120 = true;
+      break;
+    case 'R':
+      letter = 'R';
+      gamma120 = true;
+      break;
+    default: break;
+  }
+  long nat = 0;
+  if (!Integer(Columns(line, 28, 30), nat)) nat = 0;
+
+  if (!s.SkipLine() || !s.Line(line, 128)) return -1;
+  float p[6] = {0, 0, 0, 90, 90, gamma120 ? 120.0f : 90.0f};
+  for (int i = 0; i < 3; i++) {
+    double v;
+    if (!Float(Columns(line, 10 * i + 1, 10 * i + 10), v) || !(v > 0) || v > 1e6) return -1;
+    p[i] = (float)v * kBohrStruct;
+  }
+  if (line.size() > 30)
+    for (int i = 3; i < 6; i++) {
+      double v;
+      if (Float(Columns(line, 10 * i + 1, 10 * i + 10), v)) p[i] = (float)v;
+    }
+  for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
+
+  // The groups: every group takes six lines at the very least.
+  const long long left = s.Remaining();
+  if (nat > 0 && left >= 0 && nat > left / 12 + 1) return -1;
+  const unsigned long firstSite = phase.sites_.size();
+  bool ended = false;
+  for (long g = 0; g < nat && !ended; g++) {
+    double xyz[3];
+    if (!s.Line(line, 128) || !Position(line, xyz)) break;
+    const unsigned long groupStart = phase.sites_.size();
+    auto add = [&](const double *r) {
+      XSite *site = new XSite;
+      for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+      phase.sites_.add(site);
+    };
+    add(xyz);
+    long mult = 1;
+    if (!s.Line(line, 128) || !Integer(Columns(line, 16, 127), mult)) break;
+    const long long total = (long long)(phase.sites_.size() - firstSite);
+    if (mult > structtext::kMaxAtoms - total) {
+      structtext::ReportTooManyAtoms(total);
+      return -1;
+    }
+    const long long rest = s.Remaining();
+    if (rest >= 0 && mult > rest / 12 + 1) return -1;
+    for (long m = 1; m < mult; m++) {
+      if (!s.Line(line, 128) || !Position(line, xyz)) {
+        ended = true;
+        break;
+      }
+      add(xyz);
+    }
+    if (ended) break;
+    long z = 0;
+    if (!s.Line(line, 128)) break;
+    Integer(Columns(line, 56, 127), z);
+    const char *symbol = structtext::SymbolOfNumber(z < 0 || z > 1000 ? 0 : (int)z);
+    for (unsigned long i = groupStart; i < phase.sites_.size(); i++) phase.sites_[i]->SetSymbol(symbol);
+    for (int r = 0; r < 3; r++)
+      if (!s.SkipLine()) ended = true;
+  }
+
+  for (unsigned long i = firstSite; i < phase.sites_.size(); i++) {
+    XSite &site = *phase.sites_[i];
+    if (letter == 'R') {
+      const double x = site.xyz_[0], y = site.xyz_[1], zz = site.xyz_[2];
+      site.xyz_[0] = (float)Wrap((2 * x - y - zz) / 3);
+      site.xyz_[1] = (float)Wrap((x + y - 2 * zz) / 3);
+      site.xyz_[2] = (float)Wrap((x + y + zz) / 3);
+    }
+  }
+  structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
+
+  char symbol[8] = "P 1";
+  symbol[0] = letter;
+  return cell.setSpgNameStandard(symbol) < 1 ? -1 : 0;
+}

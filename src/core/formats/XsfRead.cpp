@@ -1,0 +1,247 @@
+#include "core/formats/XsfRead.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE *f) const {
+    if (f) std::fclose(f);
+  }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+const char *const kStructureTitle = "XCrySDen XSF structure data";
+
+std::string Keyword(const std::string &line) {
+  std::string w[1];
+  if (structtext::SplitWords(line.c_str(), w, 1) == 0) return std::string();
+  return w[0].substr(0, 20);
+}
+
+bool HasLetterOrDigit(const std::string &line) {
+  for (char c : line)
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
+// An element word: an atomic number or a label.
+void SetElement(XSite &site, const std::string &word) {
+  char *end;
+  const long z = std::strtol(word.c_str(), &end, 10);
+  if (end != word.c_str() && (*end == '\0' || !std::isalpha(static_cast<unsigned char>(*end)))) {
+    site.SetSymbol(structtext::SymbolOfNumber(z < -1000000 || z > 1000000 ? 0 : (int)z));
+  } else {
+    set_element_from_label(site, word.c_str(), true);
+  }
+}
+
+class XsfReader {
+ public:
+  explicit XsfReader(Scene &scene) : scene_(scene) {}
+  // Notes which of the lattice and coordinate blocks the file has.
+  void Survey(TextScanner &s);
+  int Run(TextScanner &s);
+
+ private:
+  bool Line() { return s_->Line(line_, 256); }
+  bool Vectors();
+  int Coordinates();
+  bool Molecule();
+  void AddSite(const std::string &word, const double *r, const double *force, bool withForce);
+  Crystal &Phase() { return *scene_.phases_[phase_]; }
+  // Moves the structure to the next phase (made when missing).
+  void NextPhase() {
+    phase_++;
+    structtext::PhaseAt(scene_, phase_).title_ = kStructureTitle;
+  }
+
+  TextScanner *s_ = nullptr;
+  Scene &scene_;
+  std::string line_;
+  bool primVec_ = false, primCoord_ = false, convVec_ = false, convCoord_ = false;
+  unsigned long phase_ = 0;
+  unsigned long firstSite_ = 0;
+  bool started_ = false;
+  double toFrac_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  bool molecule_ = false;
+  bool any_ = false;
+};
+
+void XsfReader::Survey(TextScanner &s) {
+  s_ = &s;
+  while (Line()) {
+    const std::string k = Keyword(line_);
+    if (k == "BEGIN_BLOCK_DATAGRID" || k == "ANIMSTEPS") break;
+    if (!HasLetterOrDigit(line_) || line_[0] == '#') continue;
+    if (k == "PRIMVEC") primVec_ = true;
+    else if (k == "PRIMCOORD") primCoord_ = true;
+    else if (k == "CONVVEC") convVec_ = true;
+    else if (k == "CONVCOORD") convCoord_ = true;
+  }
+}
+
+bool XsfReader::Vectors() {
+  double m[3][3];
+  for (int j = 0; j < 3; j++) {
+    double v[3];
+    if (!Line() || structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return false;
+    for (int i = 0; i < 3; i++) m[i][j] = v[i];
+  }
+  double inv[3][3];
+  if (!structtext::Invert3(m, inv)) return false;
+  UnitCell probe;
+  if (!structtext::SetLatticeColumns(probe, m)) return false;
+  const Crystal &current = Phase();
+  if (current.contentFlags_ & Crystal::HAS_GRID) {
+    bool differs = false;
+    for (int i = 0; i < 6; i++)
+      if (std::fabs(probe.cellParam_[i] - current.cell_.cellParam_[i]) >= (i < 3 ? 1e-5 : 1e-4))
+        differs = true;
+    if (differs) NextPhase();
+  }
+  Crystal &phase = Phase();
+  for (int i = 0; i < 6; i++) phase.cell_.cellParam_[i] = probe.cellParam_[i];
+  const double a[3] = {m[0][0], m[1][0], m[2][0]}, b[3] = {m[0][1], m[1][1], m[2][1]};
+  const double up[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+  for (int i = 0; i < 3; i++) {
+    phase.cell_.layerRefAxis_[i] = (float)a[i];
+    phase.cell_.layerRefUp_[i] = (float)up[i];
+  }
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) toFrac_[i][j] = inv[i][j];
+  any_ = true;
+  return true;
+}
+
+void XsfReader::AddSite(const std::string &word, const double *r, const double *force, bool withForce) {
+  Crystal &phase = Phase();
+  if (!started_) {
+    firstSite_ = phase.sites_.size();
+    started_ = true;
+  }
+  std::unique_ptr<XSite> site(new XSite);
+  for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+  SetElement(*site, word);
+  phase.sites_.add(site.release());
+  if (withForce && force[0] * force[0] + force[1] * force[1] + force[2] * force[2] > 0) {
+    AtomArrow *arrow = new AtomArrow;
+    for (int i = 0; i < 3; i++) arrow->comp_[i] = (float)force[i];
+    arrow->siteIds_.push_back((int)phase.sites_.size());
+    phase.arrows_.add(arrow);
+  }
+  any_ = true;
+}
+
+int XsfReader::Coordinates() {
+  if (!Line()) return 0;
+  double c[2];
+  if (structtext::ScanNumbers(line_.c_str(), c, 1) != 1) return 0;
+  const double count = c[0];
+  if (count > (double)structtext::kMaxAtoms) {
+    structtext::ReportTooManyAtoms(count < 9e18 ? (long long)count : 9000000000000000000LL);
+    return -1;
+  }
+  if (count < 1) return 0;
+  // Every atom takes a line of a word and three numbers.
+  const long long left = s_->Remaining();
+  if (left >= 0 && (long long)count > left / 8 + 1) return -1;
+  const long long n = (long long)count;
+  for (long long k = 0; k < n; k++) {
+    std::string word;
+    double v[6];
+    if (!Line()) break;
+    const int got = structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 6);
+    if (got < 3) break;
+    double r[3], f[3];
+    structtext::MulVec3(toFrac_, v, r);
+    structtext::MulVec3(toFrac_, v + 3, f);
+    AddSite(word, r, f, got == 6);
+  }
+  return 0;
+}
+
+// Reads the atoms of a molecule; true when a line that ends them is left
+// in line_ to be looked at next.
+bool XsfReader::Molecule() {
+  if (Phase().contentFlags_ & Crystal::HAS_GRID) NextPhase();
+  structtext::MarkMolecule(Phase());
+  molecule_ = true;
+  any_ = true;
+  for (;;) {
+    if (!Line()) return false;
+    std::string word;
+    double v[6];
+    const int got = structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 6);
+    if (got < 3) return true;
+    AddSite(word, v, v + 3, got == 6);
+  }
+}
+
+int XsfReader::Run(TextScanner &s) {
+  s_ = &s;
+  bool have = Line();
+  while (have) {
+    const std::string k = Keyword(line_);
+    if (k == "BEGIN_BLOCK_DATAGRID" || k == "ANIMSTEPS") break;
+    if (k == "PRIMVEC" || (k == "CONVVEC" && !primVec_)) {
+      Vectors();
+    } else if ((k == "PRIMCOORD" && primVec_) || (k == "CONVCOORD" && convVec_ && !primCoord_)) {
+      if (Coordinates() < 0) return -1;
+    } else if (k == "ATOMS" && !primCoord_ && !convCoord_) {
+      if (Molecule()) continue;
+      break;
+    }
+    have = Line();
+  }
+  Crystal &phase = Phase();
+  if (scene_.phases_.size() > 1 && phase.sites_.empty() && phase_ > 0) {
+    scene_.phases_.remove(phase_);
+    return 0;
+  }
+  if (started_) structtext::NumberLabels(phase.sites_, firstSite_, phase.sites_.size() - firstSite_);
+  if (!molecule_ && any_) {
+    phase.cell_.SetC2Ortho(phase.cell_.cellParam_);
+    double m[3][3], inv[3][3];
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) m[i][j] = phase.cell_.c2o_(i, j);
+    if (structtext::Invert3(m, inv))
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) phase.cell_.o2c_(i, j) = inv[i][j];
+  }
+  scene_.style_.vectorScale_ = (float)phase.CalcArrowScale();
+  const bool grid = (scene_.phases_[0]->contentFlags_ & Crystal::HAS_GRID) != 0;
+  return any_ || grid ? 0 : -1;
+}
+
+}  // namespace
+
+int readXSFfile(const std::string &path, Scene &scene) {
+  structtext::PhaseAt(scene, 0).title_ = "XCrySDen XSF file";
+  read_density_data(scene.formatCode_, path, scene, 0, false);
+  const int openError = structtext::OpenError(path);
+  if (openError) return openError;
+  File f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  XsfReader reader(scene);
+  {
+    TextScanner survey(f.get());
+    reader.Survey(survey);
+  }
+  std::rewind(f.get());
+  TextScanner s(f.get());
+  return reader.Run(s);
+}

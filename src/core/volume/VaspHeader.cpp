@@ -1,0 +1,121 @@
+#include "core/volume/VaspHeader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+const char *SkipBlanks(const char *p) {
+  while (*p == ' ' || *p == '\t') p++;
+  return p;
+}
+
+// Numbers from the start of a line; stops at the first word that is not a
+// finite number.
+int Numbers(const char *p, double *out, int max) {
+  int n = 0;
+  while (n < max) {
+    while (*p == ' ' || *p == '\t' || *p == ',') p++;
+    char *end;
+    const double v = std::strtod(p, &end);
+    if (end == p || !std::isfinite(v)) break;
+    out[n++] = v;
+    p = end;
+  }
+  return n;
+}
+
+bool StartsWithInteger(const char *p) {
+  p = SkipBlanks(p);
+  if (*p == '+' || *p == '-') p++;
+  return *p >= '0' && *p <= '9';
+}
+
+double Det3(const double m[3][3]) {
+  return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+         m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+         m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+}  // namespace
+
+int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
+  std::string line;
+  if (!s.Line(h.title)) return kVaspHeaderNoLattice;
+  if (!s.Line(line, 256)) return kVaspHeaderNoLattice;
+  h.scaleCount = Numbers(line.c_str(), h.scale, 3);
+  if (h.scaleCount == 0) return kVaspHeaderBad;
+  if (h.scaleCount == 2) h.scaleCount = 1;  // not a form of the format: the first number counts
+  for (int k = 0; k < 3; k++) {
+    if (!s.Line(line, 120)) return kVaspHeaderNoLattice;
+    double v[3];
+    if (Numbers(line.c_str(), v, 3) != 3) return kVaspHeaderBad;
+    for (int i = 0; i < 3; i++) h.lattice[i][k] = v[i];
+  }
+  // Names (VASP 5 and later) when the line does not begin with a number.
+  if (!s.Line(line, 4096)) return kVaspHeaderPartial;
+  if (!StartsWithInteger(line.c_str())) {
+    h.hasNames = true;
+    const char *p = line.c_str();
+    while ((int)h.names.size() < VaspHeader::kMaxSpecies) {
+      p = SkipBlanks(p);
+      if (!*p) break;
+      const char *b = p;
+      while (*p && *p != ' ' && *p != '\t') p++;
+      h.names.emplace_back(b, (size_t)(p - b));
+    }
+    if (!s.Line(line, 4096)) return kVaspHeaderPartial;
+  }
+  // Counts: whole numbers (some writers separate them with commas).
+  {
+    const char *p = line.c_str();
+    while ((int)h.counts.size() < VaspHeader::kMaxSpecies) {
+      while (*p == ' ' || *p == '\t' || *p == ',') p++;
+      char *end;
+      const long v = std::strtol(p, &end, 10);
+      if (end == p) break;
+      if (v < 0 || v > (1L << 40)) return kVaspHeaderBad;
+      h.counts.push_back(v);
+      h.atomCount += v;
+      p = end;
+      if (h.atomCount > (1LL << 40)) return kVaspHeaderBad;
+    }
+    if (h.counts.empty()) return kVaspHeaderBad;
+  }
+  // Every atom takes a line of three numbers: at least six characters.
+  const long long left = s.Remaining();
+  if (left >= 0 && h.atomCount > left / 6 + 1) return kVaspHeaderBad;
+  if (!s.Line(line, 256)) return kVaspHeaderPartial;
+  const char *mode = SkipBlanks(line.c_str());
+  if (*mode == 'S' || *mode == 's') {
+    h.selective = true;
+    if (!s.Line(line, 256)) return kVaspHeaderPartial;
+    mode = SkipBlanks(line.c_str());
+  }
+  h.cartesian = *mode == 'C' || *mode == 'c' || *mode == 'K' || *mode == 'k';
+  return kVaspHeaderOk;
+}
+
+bool VaspAxisScales(const VaspHeader &h, double f[3]) {
+  if (h.scaleCount == 3) {
+    for (int i = 0; i < 3; i++) f[i] = h.scale[i];
+  } else {
+    double s = h.scale[0];
+    if (s < 0) {
+      // The cell volume: the factor that gives the lattice that volume
+      // (a left-handed lattice keeps its handedness).
+      const double det = std::fabs(Det3(h.lattice));
+      if (!(det > 0)) return false;
+      s = std::cbrt(-s / det);
+    }
+    f[0] = f[1] = f[2] = s;
+  }
+  for (int i = 0; i < 3; i++)
+    if (!std::isfinite(f[i]) || !(f[i] > 0)) return false;
+  const double det = Det3(h.lattice) * f[0] * f[1] * f[2];
+  return std::isfinite(det) && det != 0.0;
+}

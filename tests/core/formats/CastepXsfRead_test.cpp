@@ -1,0 +1,185 @@
+// Reading CASTEP cell files and XSF structure files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/formats/CastepCell.h"
+#include "core/formats/SimTestUtil.h"
+#include "core/formats/XsfRead.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class CastepRead : public simtest::SimTest {};
+class XsfRead : public simtest::SimTest {};
+
+TEST_F(CastepRead, LatticeBlocksAndUnits) {
+  struct {
+    const char *text;
+    double cell[6];
+  } cases[] = {
+      {"%BLOCK LATTICE_CART\nbohr\n10 0 0\n0 10 0\n0 0 10\n%ENDBLOCK LATTICE_CART\n",
+       {5.291772086, 5.291772086, 5.291772086, 90, 90, 90}},
+      {"%block lattice_abc\n nm\n0.5 0.5 0.5\n90 90 90\n%endblock lattice_abc\n", {5, 5, 5, 90, 90, 90}},
+      // Comments and blank lines inside and between blocks.
+      {"! a comment\n\n%BLOCK Lattice_Cart\n! ang\n 3 0 0\n\n 0 4 0\n# note\n 0 0 5\n%ENDBLOCK\n",
+       {3, 4, 5, 90, 90, 90}},
+      {"%BLOCK LATTICE_ABC\n 4 5 6\n 80 95 110\n%ENDBLOCK LATTICE_ABC\n", {4, 5, 6, 80, 95, 110}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(34);
+    ASSERT_EQ(readCASTEPcellfile(dir_.Write("a.cell", c.text), *h.scene), 0);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], c.cell[k], 1e-4) << k;
+  }
+}
+
+TEST_F(CastepRead, PositionsWithLabelsChargesAndUnits) {
+  const std::string text =
+      "%BLOCK LATTICE_CART\n 4 0 0\n 0 5 0\n 0 0 8\n%ENDBLOCK LATTICE_CART\n"
+      "%BLOCK POSITIONS_FRAC\nFe2+ 0.1 0.2 0.3\nO:1 0.5 0.5 0.5 SPIN=1\n%ENDBLOCK POSITIONS_FRAC\n"
+      // An absolute block may give its unit first; its atoms are read.
+      "%BLOCK POSITIONS_ABS\nbohr\nCa 3.7794522 0 0\n%ENDBLOCK POSITIONS_ABS\n"
+      "%BLOCK POSITIONS_ABS\nang\nSr 2 2.5 4\nnot an atom\nBa 0 0 0\n%ENDBLOCK POSITIONS_ABS\n";
+  SceneHolder h(34);
+  ASSERT_EQ(readCASTEPcellfile(dir_.Write("a.cell", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 4u);
+  EXPECT_STREQ(h.site(0).label_, "Fe2+");
+  EXPECT_STREQ(h.site(0).symbol_, "Fe");
+  EXPECT_FLOAT_EQ(h.site(0).charge_, 2.0f);
+  EXPECT_STREQ(h.site(1).symbol_, "O");
+  EXPECT_NEAR(h.site(2).xyz_[0], 0.5, 1e-6);  // 2 angstrom of 4
+  EXPECT_STREQ(h.site(3).symbol_, "Sr");
+  EXPECT_NEAR(h.site(3).xyz_[1], 0.5, 1e-6);
+  EXPECT_NEAR(h.site(3).xyz_[2], 0.5, 1e-6);
+}
+
+TEST_F(CastepRead, ChargeDensityBesideItsCellFile) {
+  std::string list = "grid\n";
+  for (int k = 1; k <= 2; k++)
+    for (int j = 1; j <= 2; j++)
+      for (int i = 1; i <= 2; i++) list += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) + " 1.5\n";
+  {
+    // The grid is loaded, the missing cell file reported.
+    SceneHolder h(35);
+    EXPECT_EQ(readCASTEPcellfile(dir_.Write("b.charg_frm", list), *h.scene), -4);
+    EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+  }
+  dir_.Write("b.cell", "%BLOCK LATTICE_ABC\n 3 3 3\n 90 90 90\n%ENDBLOCK\n%BLOCK POSITIONS_FRAC\nSi 0 0 0\n%ENDBLOCK\n");
+  SceneHolder h(35);
+  EXPECT_EQ(readCASTEPcellfile(dir_ / "b.charg_frm", *h.scene), 0);
+  EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+  EXPECT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_NEAR(h.phase().cell_.cellParam_[0], 3.0, 1e-5);
+}
+
+TEST_F(CastepRead, NothingToRead) {
+  SceneHolder h(34);
+  EXPECT_EQ(readCASTEPcellfile(dir_.Write("c.cell", "task : energy\n"), *h.scene), -1);
+  EXPECT_EQ(readCASTEPcellfile(dir_ / "none.cell", *h.scene), -4);
+}
+
+// ---------------------------------------------------------------- XSF
+
+const char *const kPrimitive = "PRIMVEC\n 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\n";
+
+TEST_F(XsfRead, PrimitiveBlocksWinOverConventionalOnes) {
+  const std::string text = std::string("CRYSTAL\n") + kPrimitive +
+                           "CONVVEC\n 5 0 0\n 0 5 0\n 0 0 5\n"
+                           "PRIMCOORD\n 2 1\n 14 0 0 0\n Si 1.25 1.25 1.25\n"
+                           "CONVCOORD\n 1 1\n O 0 0 0\n";
+  SceneHolder h(22);
+  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "XCrySDen XSF file");
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 2.5 * std::sqrt(2.0), 1e-5);
+  for (int k = 3; k < 6; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 60.0, 1e-4);
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(p.sites_[0]->symbol_, "Si");
+  EXPECT_STREQ(p.sites_[1]->label_, "Si2");
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(p.sites_[1]->xyz_[k], 0.25, 1e-6);
+}
+
+TEST_F(XsfRead, ConventionalBlocksAlone) {
+  SceneHolder h(22);
+  const std::string text = "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 1 1\n O 2.5 3 3.5\n";
+  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  EXPECT_NEAR(h.phase().cell_.cellParam_[1], 6.0, 1e-5);
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
+}
+
+TEST_F(XsfRead, ForcesBecomeVectorsAndLabelsCount) {
+  const std::string text = std::string("CRYSTAL\n") + kPrimitive +
+                           "PRIMCOORD\n 5 1\n 26 0 0 0 0.1 0 0\n 26 1 1 1 0 0 0\n"
+                           " O 0 0 1\n Os 0 1 0\n O 1 0 0\n";
+  SceneHolder h(22);
+  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  const Crystal &p = h.phase();
+  ASSERT_EQ(p.sites_.size(), 5u);
+  EXPECT_STREQ(p.sites_[0]->symbol_, "Fe");
+  ASSERT_EQ(p.arrows_.size(), 1u);
+  EXPECT_EQ(p.arrows_[0]->siteIds_, std::vector<int>{1});
+  // Force (0.1, 0, 0) in fractional components of the primitive cell.
+  EXPECT_NEAR(p.arrows_[0]->comp_[0], -0.02, 1e-6);
+  EXPECT_NEAR(p.arrows_[0]->comp_[1], 0.02, 1e-6);
+  EXPECT_NEAR(p.arrows_[0]->comp_[2], 0.02, 1e-6);
+  // O does not continue the numbering of Os; Os continues that of O.
+  const char *labels[] = {"Fe1", "Fe2", "O1", "Os2", "O2"};
+  for (int i = 0; i < 5; i++) EXPECT_STREQ(p.sites_[i]->label_, labels[i]);
+  EXPECT_GT(h.scene->style_.vectorScale_, 0.0f);
+}
+
+TEST_F(XsfRead, GridAndStructureShareAPhaseOnlyWhenTheirCellsAgree) {
+  std::string grid = "BEGIN_BLOCK_DATAGRID_3D\n g\n BEGIN_DATAGRID_3D_a\n 3 3 3\n 0 0 0\n";
+  std::string values;
+  for (int i = 0; i < 27; i++) values += " " + std::to_string(i % 5);
+  const std::string tail = values + "\n END_DATAGRID_3D\nEND_BLOCK_DATAGRID_3D\n";
+  const std::string atoms = "PRIMCOORD\n 1 1\n Si 0 0 0\n";
+  {
+    SceneHolder h(22);
+    const std::string text = std::string("CRYSTAL\n") + kPrimitive + atoms + grid +
+                             " 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\n" + tail;
+    ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+    EXPECT_EQ(h.phases(), 1u);
+    EXPECT_EQ(h.phase().sites_.size(), 1u);
+    EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+  }
+  SceneHolder h(22);
+  const std::string text = std::string("CRYSTAL\n") + kPrimitive + atoms + grid +
+                           " 5 0 0\n 0 5 0\n 0 0 5\n" + tail;
+  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(h.phases(), 2u);
+  EXPECT_TRUE(h.phase(0).sites_.empty());
+  EXPECT_EQ(h.phase(1).title_, "XCrySDen XSF structure data");
+  EXPECT_EQ(h.phase(1).sites_.size(), 1u);
+  EXPECT_NEAR(h.phase(0).cell_.cellParam_[0], 5.0, 1e-5);
+}
+
+TEST_F(XsfRead, MoleculeKeepsCartesianCoordinates) {
+  SceneHolder h(22);
+  const std::string text = "MOLECULE\nATOMS\n 8 0 0 0.12\n H 0 0.76 -0.47\n 1 0 -0.76 -0.47\n";
+  ASSERT_EQ(readXSFfile(dir_.Write("m.xsf", text), *h.scene), 0);
+  EXPECT_LT(h.phase().cell_.latticeId_, 0);
+  ASSERT_EQ(h.phase().sites_.size(), 3u);
+  EXPECT_NEAR(h.site(1).xyz_[1], 0.76, 1e-6);
+  EXPECT_STREQ(h.site(2).label_, "H2");
+}
+
+TEST_F(XsfRead, CountsTheFileCannotHold) {
+  struct {
+    const char *count;
+    bool message;
+  } cases[] = {{"2000000000 1", true}, {"500000 1", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.count);
+    OutputCapture::out().clear();
+    SceneHolder h(22);
+    const std::string text = std::string("CRYSTAL\n") + kPrimitive + "PRIMCOORD\n " + c.count + "\n Si 0 0 0\n";
+    EXPECT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), -1);
+    EXPECT_EQ(OutputCapture::out().find("Number of Atoms out of range") != std::string::npos, c.message);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Reading the atoms of Gaussian cube files, GAMESS inputs (placed in the
+// box of their grid file) and FEFF inputs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/formats/CubeRead.h"
+#include "core/formats/FeffRead.h"
+#include "core/formats/GamessRead.h"
+#include "core/formats/SimTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class CubeRead : public simtest::SimTest {};
+class GamessRead : public simtest::SimTest {};
+class FeffRead : public simtest::SimTest {};
+
+std::string Cube(int natoms) {
+  std::string s = "water\ncomment\n";
+  s += std::to_string(natoms) + " -1.0 -2.0 -3.0\n 2 0.5 0 0\n 2 0 0.5 0\n 2 0 0 0.5\n";
+  s += " 8 8.0 -1.0 -2.0 -2.0\n 1 1.0 -1.0 -0.5 -3.5\n 1 1.0 -1.0 -3.5 -3.5\n";
+  if (natoms < 0) s += " 1 5\n";
+  for (int i = 0; i < 8; i++) s += " " + std::to_string(i * 0.25) + "\n";
+  return s;
+}
+
+TEST_F(CubeRead, AtomsGoBesideTheGridRelativeToItsOrigin) {
+  for (int natoms : {3, -3}) {
+    SCOPED_TRACE(natoms);
+    SceneHolder h(11);
+    ASSERT_EQ(readCUBEfile(dir_.Write("w.cube", Cube(natoms)), *h.scene), 0);
+    ASSERT_EQ(h.phases(), 2u);
+    EXPECT_TRUE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
+    const Crystal &m = h.phase(1);
+    EXPECT_LT(m.cell_.latticeId_, 0);
+    EXPECT_EQ(m.title_, "water");
+    ASSERT_EQ(m.sites_.size(), 3u);
+    const char *labels[] = {"O1", "H1", "H2"};
+    for (int i = 0; i < 3; i++) EXPECT_STREQ(m.sites_[i]->label_, labels[i]);
+    EXPECT_NEAR(m.sites_[0]->xyz_[0], 0.0, 1e-6);
+    EXPECT_NEAR(m.sites_[0]->xyz_[2], 0.5291772, 1e-6);
+    EXPECT_NEAR(m.sites_[1]->xyz_[1], 1.5 * 0.5291772, 1e-6);
+    EXPECT_NEAR(m.sites_[2]->xyz_[2], -0.5 * 0.5291772, 1e-6);
+  }
+}
+
+TEST_F(CubeRead, AtomCountLargerThanTheFile) {
+  SceneHolder h(11);
+  std::string text = Cube(3);
+  text.replace(0, text.find('\n', 16), "water\ncomment\n999999999 -1.0 -2.0 -3.0");
+  EXPECT_EQ(readCUBEfile(dir_.Write("w.cube", text), *h.scene), -1);
+  EXPECT_EQ(h.phases(), 1u);
+}
+
+// A grid file of n points of `step` angstrom per axis from `origin`.
+std::string Mmp(int n, double step, double origin) {
+  std::string s = "grid\n " + std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n) + "\n";
+  s += " " + std::to_string(origin) + " " + std::to_string(origin) + " " + std::to_string(origin) + "\n";
+  s += " " + std::to_string(step) + " " + std::to_string(step) + " " + std::to_string(step) + "\n";
+  for (long i = 0; i < (long)n * n * n; i++) s += "0.5\n";
+  return s;
+}
+
+TEST_F(GamessRead, AtomsInTheBoxOfTheGrid) {
+  // Point group C1 has no line after it: the first atom is an atom. Other
+  // groups have one (blank here) before the atoms.
+  const char *inputs[] = {
+      " $CONTRL RUNTYP=ENERGY $END\n $DATA\nwater\nC1\nO 8.0 5.0 5.0 6.0\n"
+      "H 1.0 5.0 5.76 5.4\nH 1.0 5.0 4.24 5.4\n $END\n",
+      " $DATA\nwater\nCNV 2\n\nOXYGEN 8.0 5.0 5.0 6.0\nHYDROGEN 1.0 5.0 5.76 5.4\n"
+      "HYDROGEN 1.0 5.0 4.24 5.4\n $END\n",
+  };
+  for (const char *input : inputs) {
+    SCOPED_TRACE(input);
+    dir_.Write("w.mmp", Mmp(50, 0.2, 0.0));
+    SceneHolder h(10);
+    ASSERT_EQ(readGAMESSfile(dir_.Write("w.inp", input), *h.scene), 0);
+    const Crystal &p = h.phase();
+    EXPECT_EQ(p.title_, "water");
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 10.0, 1e-4);
+    for (int k = 3; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], 90.0f);
+    ASSERT_EQ(p.sites_.size(), 3u);
+    const char *labels[] = {"O1", "H1", "H2"};
+    for (int i = 0; i < 3; i++) EXPECT_STREQ(p.sites_[i]->label_, labels[i]);
+    // 5 angstrom of a 10 angstrom box from 0 is exactly the middle.
+    EXPECT_NEAR(p.sites_[0]->xyz_[0], 0.5, 1e-6);
+    EXPECT_NEAR(p.sites_[0]->xyz_[2], 0.6, 1e-6);
+    EXPECT_NEAR(p.sites_[1]->xyz_[1], 0.576, 1e-6);
+  }
+}
+
+TEST_F(GamessRead, MissingOrBadGridFile) {
+  const std::string input = " $DATA\nt\nC1\nO 8.0 1.0 2.0 3.0\n $END\n";
+  {
+    SceneHolder h(10);
+    EXPECT_EQ(readGAMESSfile(dir_.Write("lone.inp", input), *h.scene), -1);
+    EXPECT_NE(OutputCapture::out().find("The file (" + (dir_ / "lone.mmp") + ") was not opened"),
+              std::string::npos);
+    ASSERT_EQ(h.phase().sites_.size(), 1u);  // the atoms stay
+    EXPECT_NEAR(h.site(0).xyz_[2], 3.0, 1e-6);
+  }
+  dir_.Write("bad.mmp", "grid\n 2 2 2\n 0 0 0\n 1 1 1\n 1 2\n");
+  SceneHolder h(10);
+  EXPECT_EQ(readGAMESSfile(dir_.Write("bad.inp", input), *h.scene), -1);
+  EXPECT_TRUE(h.phase().sites_.empty());
+  SceneHolder m(10);
+  EXPECT_EQ(readGAMESSfile(dir_ / "nothing.inp", *m.scene), -4);
+}
+
+TEST_F(FeffRead, AtomsAfterCommentsUntilTheNextCard) {
+  const std::string text =
+      "TITLE  Cu metal\n* a comment\nEDGE K\nATOMS\n"
+      "*   x     y     z    ipot  tag   distance\n"
+      "   0.0   0.0   0.0   0   Cu1   0.0   0\n"
+      "\n"
+      "   1.805 1.805 0.0   1   Cu2   2.553 1\n"
+      "  -1.805 0.0   1.805 2   O2    2.553 2\n"
+      "END\n"
+      "   9 9 9 1 Xx 1 1\n";
+  SceneHolder h(27);
+  ASSERT_EQ(readFEFFfile(dir_.Write("feff.inp", text), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "Cu metal");
+  EXPECT_LT(p.cell_.latticeId_, 0);
+  ASSERT_EQ(p.sites_.size(), 3u);
+  EXPECT_STREQ(p.sites_[0]->label_, "Cu1");
+  EXPECT_STREQ(p.sites_[0]->symbol_, "Cu");
+  EXPECT_STREQ(p.sites_[2]->label_, "O2");
+  EXPECT_STREQ(p.sites_[2]->symbol_, "O");
+  EXPECT_NEAR(p.sites_[1]->xyz_[0], 1.805, 1e-6);
+  SceneHolder none(27);
+  EXPECT_EQ(readFEFFfile(dir_.Write("feff2.inp", "TITLE x\nATOMS\nEND\n"), *none.scene), -1);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// Helpers for the tests of the simulation-code structure readers: a scene
+// as the file-open road hands it over (one empty phase, a format code), the
+// shipped tables, scratch files and the reference that ase gave for the
+// committed fixtures.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace simtest {
+
+inline std::string FixturePath(const std::string &name) {
+  return std::string(NORIX_TEST_DATA_DIR) + "formats/sim/" + name;
+}
+
+// The shipped element and space-group tables, loaded once.
+inline bool LoadTables() {
+  if (!sgtest::LoadShippedTables()) return false;
+  if (Element::dPar.size() < 100) {
+    const std::string saved = progvar;
+    progvar = NORIX_DATA_DIR;
+    Element::dPar.clear();
+    const int ok = Element::loadDefPar();
+    progvar = saved;
+    if (ok != 1) return false;
+  }
+  return true;
+}
+
+// A fresh scene with one empty phase and the given format code.
+struct SceneHolder {
+  explicit SceneHolder(int code) : scene(new Scene(1)) {
+    scene->AddRef();
+    if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
+    scene->formatCode_ = code;
+  }
+  ~SceneHolder() { Object::Release(scene); }
+  SceneHolder(const SceneHolder &) = delete;
+  SceneHolder &operator=(const SceneHolder &) = delete;
+  Crystal &phase(unsigned long i = 0) const { return *scene->phases_[i]; }
+  XSite &site(unsigned long i, unsigned long p = 0) const { return *phase(p).sites_[i]; }
+  unsigned long phases() const { return scene->phases_.size(); }
+  Scene *scene;
+};
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(LoadTables()); }
+  OutputCapture capture_;
+  TempDir dir_;
+};
+
+// One block of reference.txt.
+struct RefStructure {
+  bool molecule = false;
+  double cell[6] = {0, 0, 0, 0, 0, 0};
+  struct Site {
+    std::string symbol;
+    double x[3];
+  };
+  std::vector<Site> sites;
+};
+
+inline std::map<std::string, RefStructure> LoadReference() {
+  std::map<std::string, RefStructure> out;
+  std::ifstream in(FixturePath("reference.txt"));
+  std::string line, current;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string key;
+    ls >> key;
+    if (key == "file") {
+      ls >> current;
+      out[current] = RefStructure();
+    } else if (key == "cell") {
+      for (double &v : out[current].cell) ls >> v;
+    } else if (key == "molecule") {
+      out[current].molecule = true;
+    } else if (key == "site") {
+      RefStructure::Site s;
+      ls >> s.symbol >> s.x[0] >> s.x[1] >> s.x[2];
+      out[current].sites.push_back(s);
+    }
+  }
+  return out;
+}
+
+// Distance of a fractional difference from the nearest whole number.
+inline double FracDiff(double a, double b) {
+  const double d = a - b;
+  return std::fabs(d - std::round(d));
+}
+
+}  // namespace simtest

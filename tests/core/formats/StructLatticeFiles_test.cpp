@@ -1,0 +1,191 @@
+// Reading WIEN2k struct files, FHI-aims geometry.in, Elk GEOMETRY.OUT and
+// DL_POLY CONFIG files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/formats/AimsGeometry.h"
+#include "core/formats/DlpolyConfig.h"
+#include "core/formats/ElkGeometry.h"
+#include "core/formats/SimTestUtil.h"
+#include "core/formats/Wien2kStruct.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class Wien2kRead : public simtest::SimTest {};
+class GeometryRead : public simtest::SimTest {};
+class ConfigRead : public simtest::SimTest {};
+
+// A struct file: the given type and lattice line, then groups of
+// (positions, atomic number).
+std::string Struct(const char *title, const char *type, int nat, const char *lattice,
+                   const std::vector<std::pair<std::vector<std::array<double, 3>>, int>> &groups) {
+  char line[160];
+  std::string s = std::string(title) + "\n";
+  std::snprintf(line, sizeof line, "%-4sLATTICE,NONEQUIV.ATOMS:%3d\n", type, nat);
+  s += line;
+  s += "MODE OF CALC=RELA\n";
+  s += std::string(lattice) + "\n";
+  int n = 1;
+  for (const auto &g : groups) {
+    for (size_t k = 0; k < g.first.size(); k++) {
+      const auto &p = g.first[k];
+      std::snprintf(line, sizeof line, "%s%4d: X=%10.8f Y=%10.8f Z=%10.8f\n", k ? "    " : "ATOM", k ? -n : n,
+                    p[0], p[1], p[2]);
+      s += line;
+      if (k == 0) {
+        std::snprintf(line, sizeof line, "          MULT=%2d          ISPLIT= 2\n", (int)g.first.size());
+        s += line;
+      }
+    }
+    std::snprintf(line, sizeof line, "X%-9d NPT=  781  R0=0.00010000 RMT=    2.0000   Z:%10.5f\n", n, (double)g.second);
+    s += line;
+    s += "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n";
+    s += "                     0.0000000 1.0000000 0.0000000\n";
+    s += "                     0.0000000 0.0000000 1.0000000\n";
+    n++;
+  }
+  return s;
+}
+
+TEST_F(Wien2kRead, CentredCellWithEveryPosition) {
+  const std::string text =
+      Struct("fcc oxide   ", "F", 2, "  7.670000  7.670000  7.670000",
+             {{{{{0, 0, 0}}}, 26},
+              {{{{0.25, 0.25, 0.25}}, {{0.75, 0.75, 0.25}}, {{0.75, 0.25, 0.75}}, {{0.25, 0.75, 0.75}}}, 8}});
+  SceneHolder h(21);
+  ASSERT_EQ(readWIEN2kfile(dir_.Write("a.struct", text), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "fcc oxide");
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 4.0588, 1e-4);
+  for (int k = 3; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], 90.0f);
+  EXPECT_EQ(std::string(p.cell_.spgName_).substr(0, 3), "F 1");
+  ASSERT_EQ(p.sites_.size(), 5u);
+  const char *labels[] = {"Fe1", "O1", "O2", "O3", "O4"};
+  for (int i = 0; i < 5; i++) EXPECT_STREQ(p.sites_[i]->label_, labels[i]);
+  EXPECT_STREQ(p.sites_[4]->symbol_, "O");
+  EXPECT_NEAR(p.sites_[3]->xyz_[2], 0.75, 1e-6);
+}
+
+TEST_F(Wien2kRead, HexagonalAndRhombohedralLattices) {
+  {
+    SceneHolder h(21);
+    const std::string text = Struct("hex", "H", 1, "  6.000000  6.000000  9.000000", {{{{{0, 0, 0}}}, 30}});
+    ASSERT_EQ(readWIEN2kfile(dir_.Write("h.struct", text), *h.scene), 0);
+    EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], 120.0f);
+  }
+  SceneHolder h(21);
+  const std::string text =
+      Struct("rho", "R", 1, "  6.000000  6.000000 30.000000", {{{{{1.0 / 3, 1.0 / 3, 1.0 / 3}}}, 83}});
+  ASSERT_EQ(readWIEN2kfile(dir_.Write("r.struct", text), *h.scene), 0);
+  EXPECT_EQ(h.phase().cell_.spgName_[0], 'R');
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], 120.0f);
+  EXPECT_NEAR(h.site(0).xyz_[0], 0.0, 1e-6);
+  EXPECT_NEAR(h.site(0).xyz_[1], 0.0, 1e-6);
+  EXPECT_NEAR(h.site(0).xyz_[2], 1.0 / 3, 1e-6);
+  EXPECT_STREQ(h.site(0).symbol_, "Bi");
+}
+
+TEST_F(Wien2kRead, CountsLargerThanTheFile) {
+  // A group count or a multiplicity of a billion ends the reading at once.
+  std::string bigNat = Struct("t", "P", 1, "  6.000000  6.000000  6.000000", {{{{{0, 0, 0}}}, 8}});
+  bigNat.replace(bigNat.find("ATOMS:  1"), 9, "ATOMS:999");
+  const std::string groups = Struct("t", "P", 1, "  6.000000  6.000000  6.000000", {{{{{0, 0, 0}}}, 8}});
+  std::string bigMult = groups;
+  bigMult.replace(bigMult.find("MULT= 1"), 7, "MULT=999999999");
+  for (const std::string &text : {bigNat, bigMult}) {
+    SceneHolder h(21);
+    EXPECT_EQ(readWIEN2kfile(dir_.Write("b.struct", text), *h.scene), -1);
+    EXPECT_LE(h.phase().sites_.size(), 1u);
+  }
+}
+
+TEST_F(GeometryRead, AimsCrystalClusterAndIons) {
+  const std::string lattice =
+      "lattice_vector 4 0 0\n# between the vectors\nlattice_vector 0 5 0\nlattice_vector 0 0 6\n";
+  {
+    SceneHolder h(19);
+    const std::string text = lattice + "atom_frac 0.5 0.5 0.5 O2-\natom 2 2.5 3 Na\n";
+    ASSERT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", text), *h.scene), 0);
+    ASSERT_EQ(h.phase().sites_.size(), 2u);
+    EXPECT_NEAR(h.phase().cell_.cellParam_[2], 6.0, 1e-5);
+    EXPECT_STREQ(h.site(0).symbol_, "O");
+    EXPECT_STREQ(h.site(0).label_, "O2-");
+    EXPECT_FLOAT_EQ(h.site(0).charge_, -2.0f);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(1).xyz_[k], 0.5, 1e-6);
+  }
+  {
+    // Cartesian atoms before the lattice are converted with it all the same.
+    SceneHolder h(19);
+    ASSERT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", "atom 2 2.5 3 Na\n" + lattice), *h.scene), 0);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
+  }
+  SceneHolder h(19);
+  ASSERT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", "atom 0 0 0.1 O\natom 0 0.7 -0.4 H\n"), *h.scene), 0);
+  EXPECT_LT(h.phase().cell_.latticeId_, 0);
+  EXPECT_NEAR(h.site(1).xyz_[1], 0.7, 1e-6);
+  SceneHolder e(19);
+  EXPECT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", "# nothing\n\n"), *e.scene), -1);
+}
+
+TEST_F(GeometryRead, ElkSpeciesAndBohr) {
+  const std::string text =
+      "avec\n  10.0 0.0 0.0\n  0.0 10.0 0.0\n  0.0 0.0 10.0\n\natoms\n   2  : nspecies\n"
+      "'Fe.in'   : spfname\n   1  : natoms\n  0.0 0.0 0.0  0.0 0.0 0.0\n"
+      "'O.in'   : spfname\n   3  : natoms\n  0.5 0 0 0 0 0\n  0 0.5 0 0 0 0\n  0 0 0.5 0 0 0\n";
+  SceneHolder h(32);
+  ASSERT_EQ(readGEOMETRYOUTfile(dir_.Write("GEOMETRY.OUT", text), *h.scene), 0);
+  EXPECT_NEAR(h.phase().cell_.cellParam_[0], 5.291772086, 1e-5);
+  ASSERT_EQ(h.phase().sites_.size(), 4u);
+  EXPECT_STREQ(h.site(0).label_, "Fe");
+  EXPECT_STREQ(h.site(3).label_, "O");
+  EXPECT_STREQ(h.site(3).symbol_, "O");
+  SceneHolder big(32);
+  EXPECT_EQ(readGEOMETRYOUTfile(dir_.Write("GEOMETRY.OUT", "'O.in' : spfname\n 2000000000\n 0 0 0\n"),
+                                *big.scene),
+            -1);
+}
+
+TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
+  const std::string text =
+      "ten\n         2         1\n 10 0 0\n 0 10 0\n 0 0 10\n"
+      "Na+ 1\n 0 0 0\n 1 1 1\n 2 2 2\n"
+      "Cl- 2\n -5 -5 -5\n 1 1 1\n 2 2 2\n";
+  SceneHolder h(30);
+  ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", text), *h.scene), 0);
+  EXPECT_EQ(h.phase().title_, "ten");
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  for (int k = 0; k < 3; k++) {
+    EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
+    EXPECT_NEAR(h.site(1).xyz_[k], 0.0, 1e-6);
+  }
+  EXPECT_STREQ(h.site(0).label_, "Na+");
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_FLOAT_EQ(h.site(0).charge_, 1.0f);
+  EXPECT_FLOAT_EQ(h.site(1).charge_, -1.0f);
+}
+
+TEST_F(ConfigRead, EndsAtABlankNameOrAMissingPosition) {
+  const std::string head = "t\n 0 3\n 10 0 0\n 0 10 0\n 0 0 10\n";
+  struct {
+    std::string atoms;
+    unsigned long sites;
+  } cases[] = {{"O 1\n 0 0 0\n\nH 2\n 1 1 1\n", 1}, {"O 1\n 0 0 0\nH 2\n", 1}, {"", 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.atoms);
+    SceneHolder h(30);
+    ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", head + c.atoms), *h.scene), 0);
+    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+  }
+  SceneHolder h(30);
+  EXPECT_EQ(readCONFIGfile(dir_.Write("CONFIG", "t\n 0 3\n 10 0 0\n"), *h.scene), -1);
+}
+
+}  // namespace

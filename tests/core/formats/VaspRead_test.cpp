@@ -1,0 +1,178 @@
+// Reading VASP structure files: scale factors, names, coordinate modes, one
+// structure per POSCAR or CHGCAR-type file and many per collection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/formats/SimTestUtil.h"
+#include "core/formats/VaspRead.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class VaspRead : public simtest::SimTest {};
+
+// Column j of the phase's lattice matrix.
+void ExpectVector(const Crystal &p, int j, double x, double y, double z) {
+  EXPECT_NEAR(p.cell_.c2o_(0, j), x, 1e-9);
+  EXPECT_NEAR(p.cell_.c2o_(1, j), y, 1e-9);
+  EXPECT_NEAR(p.cell_.c2o_(2, j), z, 1e-9);
+}
+
+TEST_F(VaspRead, ScaleFactorsActOnCartesianAxes) {
+  // Vectors that lie along no axis: three factors scale the x, y and z
+  // components of every vector (not vector a by the first, b by the
+  // second, c by the third). The Cartesian atom is 0.5 a + 0.25 b as
+  // written, so it stays there whatever the factors.
+  const std::string body = " 3 1 0\n 0 4 1\n 1 0 5\nSi\n1\nCartesian\n 1.5 1.5 0.25\n";
+  SceneHolder h(36);
+  ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "axes\n 1.0 2.0 3.0\n" + body), *h.scene), 0);
+  const Crystal &p = h.phase();
+  ExpectVector(p, 0, 3, 2, 0);
+  ExpectVector(p, 1, 0, 8, 3);
+  ExpectVector(p, 2, 1, 0, 15);
+  EXPECT_NEAR(p.cell_.cellParam_[0], std::sqrt(13.0), 1e-5);
+  EXPECT_NEAR(p.cell_.cellParam_[1], std::sqrt(73.0), 1e-5);
+  EXPECT_NEAR(p.cell_.cellParam_[2], std::sqrt(226.0), 1e-5);
+  EXPECT_NEAR(p.sites_[0]->xyz_[0], 0.5, 1e-6);
+  EXPECT_NEAR(p.sites_[0]->xyz_[1], 0.25, 1e-6);
+  EXPECT_NEAR(p.sites_[0]->xyz_[2], 0.0, 1e-6);
+
+  struct {
+    const char *scale;
+    double edge;  // of a unit cube
+  } cubes[] = {{" 2.0\n", 2.0}, {" -125\n", 5.0}, {" 2.0 2.0 2.0\n", 2.0}, {" 1.5 7\n", 1.5}};
+  for (const auto &c : cubes) {
+    SCOPED_TRACE(c.scale);
+    SceneHolder g(36);
+    const std::string text = std::string("cube\n") + c.scale + " 1 0 0\n 0 1 0\n 0 0 1\n1\nDirect\n0 0 0\n";
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", text), *g.scene), 0);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(g.phase().cell_.cellParam_[k], c.edge, 1e-5);
+  }
+}
+
+TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
+  const std::string v4 = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
+  const std::string outcar = " POTCAR:    PAW_PBE Fe_pv 06Sep2000\n POTCAR:    PAW_PBE O 08Apr2002\n";
+  {
+    // No names line and nothing beside the file: XX1, XX1, XX2.
+    SceneHolder h(36);
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
+    ASSERT_EQ(h.phase().sites_.size(), 3u);
+    EXPECT_STREQ(h.site(0).symbol_, "XX");
+    EXPECT_STREQ(h.site(0).label_, "XX1");
+    EXPECT_STREQ(h.site(2).label_, "XX2");
+  }
+  {
+    dir_.Write("OUTCAR", outcar);
+    SceneHolder h(36);
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
+    EXPECT_STREQ(h.site(0).symbol_, "Fe");
+    EXPECT_STREQ(h.site(0).label_, "Fe1");
+    EXPECT_STREQ(h.site(1).symbol_, "O");
+    EXPECT_STREQ(h.site(2).label_, "O2");
+  }
+  {
+    // A names line with fewer names than species: the rest are XX, and
+    // the OUTCAR beside the file is not asked.
+    SceneHolder h(36);
+    const std::string named = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", named), *h.scene), 0);
+    EXPECT_STREQ(h.site(0).symbol_, "Si");
+    EXPECT_STREQ(h.site(1).symbol_, "XX");
+    EXPECT_STREQ(h.site(2).label_, "XX2");
+  }
+}
+
+TEST_F(VaspRead, SelectiveDynamicsWithCartesianCoordinates) {
+  SceneHolder h(36);
+  const std::string text =
+      "sd\n2.0\n 5 0 0\n 0 5 0\n 0 0 5\n Na Cl\n 1 1\nSelective dynamics\n Cartesian\n"
+      " 0 0 0 T T F\n 2.5 2.5 2.5 F F F\n";
+  ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_NEAR(h.phase().cell_.cellParam_[0], 10.0, 1e-5);
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(1).xyz_[k], 0.5, 1e-6);
+  EXPECT_STREQ(h.site(1).label_, "Cl1");
+}
+
+TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
+  // What follows the atoms (a CONTCAR's velocities, a CHGCAR's grid) would
+  // read as a further block of title, scale, lattice and counts; it makes
+  // no further phase.
+  const std::string head =
+      "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 4\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n0 0.5 0\n";
+  const std::string velocities = "\n 0.1 0.2 0.3\n 0.4 0.1 0.0\n 0.0 0.3 0.1\n 0.2 0.0 0.5\n";
+  std::string grid = "\n 4 4 4\n";
+  for (int i = 0; i < 64; i++) {
+    char v[32];
+    std::snprintf(v, sizeof v, " %17.11E", 0.1 + ((i * 7) % 11) / 10.0 + i / 100.0);
+    grid += v;
+    if (i % 5 == 4) grid += "\n";
+  }
+  grid += "\n";
+  const std::string tails[] = {"", "\n", velocities};
+  for (const std::string &tail : tails) {
+    SCOPED_TRACE(tail);
+    SceneHolder h(36);
+    ASSERT_EQ(readVASPfile(dir_.Write("CONTCAR", head + tail), *h.scene), 0);
+    EXPECT_EQ(h.phases(), 1u);
+    EXPECT_EQ(h.phase().sites_.size(), 4u);
+  }
+  SceneHolder h(20);
+  ASSERT_EQ(readVASPfile(dir_.Write("CHGCAR", head + grid), *h.scene), 0);
+  EXPECT_EQ(h.phases(), 1u);
+  EXPECT_EQ(h.phase().sites_.size(), 4u);
+  EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+}
+
+TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
+  std::string text;
+  for (int b = 0; b < 3; b++)
+    text += "block " + std::to_string(b) + "\n1.0\n 4 0 0\n 0 4 0\n 0 0 " + std::to_string(4 + b) +
+            "\n 1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
+  OutputCapture::answers().push_back("Mg O");
+  SceneHolder h(37);
+  ASSERT_EQ(readVASPfile(dir_.Write("POSCARS", text), *h.scene), 0);
+  ASSERT_EQ(OutputCapture::prompts().size(), 1u);
+  EXPECT_EQ(OutputCapture::prompts()[0], "Input names of 2 elements separated with spaces");
+  ASSERT_EQ(h.phases(), 3u);
+  for (unsigned long p = 0; p < 3; p++) {
+    EXPECT_EQ(h.phase(p).title_, "block " + std::to_string(p));
+    EXPECT_NEAR(h.phase(p).cell_.cellParam_[2], 4.0 + p, 1e-5);
+    EXPECT_STREQ(h.site(0, p).symbol_, "Mg");
+    EXPECT_STREQ(h.site(1, p).label_, "O1");
+    EXPECT_EQ((h.phase(p).displayMask_ & Crystal::SHOW_PHASE) != 0, p == 0);
+  }
+}
+
+TEST_F(VaspRead, TruncatedAndHostileFiles) {
+  struct {
+    const char *text;
+    int result;
+    unsigned long sites;
+  } cases[] = {
+      {"", -1, 0},
+      {"t\n1.0\n 4 0 0\n 0 4 0\n", -1, 0},                      // ends inside the lattice
+      {"t\nx\n 4 0 0\n 0 4 0\n 0 0 4\n 1\nD\n0 0 0\n", -1, 0},  // no scale
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 0\n 1\nD\n0 0 0\n", -1, 0},  // no volume
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1000000000\nD\n0 0 0\n", -1, 0},  // count the file cannot hold
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n -2\nD\n0 0 0\n", -1, 0},
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 3\nD\n0 0 0\n0.5 0.5 0.5\n", 0, 2},  // atoms end early
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n", 0, 0},  // a lattice and nothing else
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(36);
+    EXPECT_EQ(readVASPfile(dir_.Write("POSCAR", c.text), *h.scene), c.result);
+    ASSERT_GE(h.phases(), 1u);
+    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+  }
+  SceneHolder h(36);
+  EXPECT_EQ(readVASPfile(dir_ / "missing", *h.scene), -4);
+}
+
+}  // namespace
