@@ -52,6 +52,11 @@ class StructureFactor : public CloneableObj {
   static int RemoveDuplicate(ObjVector<StructureFactor> &list, VectorBase &reference,
                              const ObjVector<MatrixD> &ops, const MatrixD &o2c, int n);
 
+  // Mean |cos| between the reflection's equivalents, each taken through `m`
+  // (a matrix-vector product over m's own rows and columns) and normalised,
+  // and the unit direction `dir`. 0 for a zero direction or no equivalents.
+  double CalcCosPhi(const MatrixD &m, const double *dir) const;
+
   double F_[2];            // structure factor: real, imaginary part
   double g_;               // reciprocal length |g| = 1/d (1/angstrom); sort key
   ArrVector<int> equiv_;   // one row (h, k, l) per distinct equivalent; own indices first

@@ -1,13 +1,74 @@
 #include "core/diffraction/DataSet.h"
 
+#include <algorithm>
+#include <cctype>
 #include <typeinfo>
 #include <vector>
 
 #include "base/Clone.h"
+#include "core/diffraction/ObsDataPowder.h"
+#include "core/diffraction/StructureFactor.h"
+#include "core/util/IO.h"
+
+const char *const DataSet::strExt = "Gandolfi IP data|*.ptn";
 
 DataSet::DataSet() : id_(0) {}
 
 DataSet *DataSet::Clone(unsigned) { return new DataSet(*this); }
+
+int DataSet::CreateExpCond(int kind) {
+  expCond_ = ExpCond::Create(kind);
+  return 0;
+}
+
+void DataSet::CreateObsData(int) { obsData_ = new ObsDataPowder; }
+
+unsigned long DataSet::GetNumObs() { return obsData_.get() ? obsData_->GetNumObs() : 0; }
+
+int DataSet::ImportObsData(const std::string &path) {
+  std::string name;
+  IO::getFileName(path, name);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || !obsData_.get()) return -1;
+  std::string ext = name.substr(dot + 1, 128);
+  for (char &c : ext) c = (char)std::tolower((unsigned char)c);
+  return obsData_->ImportData(path, ext.c_str());
+}
+
+void DataSet::PrepareCalc(ObjVector<CrystalBase> &phases, ObjVector<Element> &elements) {
+  if (!expCond_.get() || !obsData_.get()) return;
+  expCond_->CalcXrayDispersionCoefficient(elements);
+  expCond_->PrepareCalculation(*obsData_, phaseData_, phases);
+}
+
+void DataSet::Simulate(ObjVector<CrystalBase> &phases, ObjVector<Element> &elements) {
+  if (!expCond_.get() || !obsData_.get()) return;
+  ExpCond &cond = *expCond_;
+  ObsData &obs = *obsData_;
+  obs.iMaxRefl_ = 0.0;
+  for (unsigned long i = 0; i < phaseData_.size(); i++) {
+    PhaseData &record = *phaseData_[i];
+    if (record.phaseId_ >= phases.size()) continue;
+    // The structure-factor routine takes the records as plain reflections.
+    ObjVector<StructureFactor> list;
+    list.v = record.reflections_.v;
+    for (Object *o : list.v) o->AddRef();
+    phases[record.phaseId_]->CalcStructureFactors(list, elements, cond.dispersion_, 0);
+    const double I = cond.CalcIc(record.reflections_, record.scale_);
+    obs.iMaxRefl_ = std::max(obs.iMaxRefl_, I);
+  }
+  for (unsigned long i = 0; i < phaseData_.size(); i++) {
+    PhaseData &record = *phaseData_[i];
+    cond.Calculate(obs, record);
+    obs.Calculate(record.reflections_, record.scale_);
+  }
+  obs.ScaleYc(100.0);
+}
+
+std::string &DataSet::OnMouseMove(std::string &text, int x, int y, CanvasRect &rect, int flag) {
+  if (!expCond_.get()) return text;
+  return expCond_->OnMouseMove(text, phaseData_, x, y, rect, flag);
+}
 
 void DataSet::UpdatePhases(ObjVector<CrystalBase> &phases) {
   ObjVector<PhaseData> old;

@@ -10,6 +10,13 @@ namespace {
 class TestCond : public ExpCond {
  public:
   TestCond *Clone(unsigned) override { return new TestCond(*this); }
+  void Calculate(ObsData &, PhaseData &) override {}
+  void PrepareCalculation(ObsData &, ObjVector<PhaseData> &, ObjVector<CrystalBase> &) override {}
+  void CalcX(ObjVector<Reflection> &) override {}
+  std::string &OnMouseMove(std::string &text, ObjVector<PhaseData> &, int, int, CanvasRect &,
+                           int) override {
+    return text;
+  }
   PhaseData *GenPhaseData(CrystalBase &, unsigned long index) override {
     made++;
     return new PhaseData((unsigned)index, 2.5);

@@ -1,0 +1,318 @@
+// The readers of measured powder patterns. Every layout is read line by line
+// into a 256-byte buffer (longer lines are cut); numbers are read with the C
+// library's conventions. A last line without a line end is read like the
+// others.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/diffraction/ObsDataPowder.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+const int kLine = 256;
+
+// Reads the next line; false at the end of the file.
+bool NextLine(FILE *f, char *buf) {
+  if (!more_lines(f)) return false;
+  get_line(buf, kLine, f);
+  return true;
+}
+
+// A number that the pattern can hold: read as "%lf" and finite.
+bool ReadNumber(const char *text, double &v) {
+  return std::sscanf(text, "%lf", &v) == 1 && std::isfinite(v);
+}
+
+class FileCloser {
+ public:
+  explicit FileCloser(FILE *f) : f_(f) {}
+  ~FileCloser() {
+    if (f_) std::fclose(f_);
+  }
+  FILE *f_;
+};
+
+template <class Reader>
+int ReadPath(const std::string &path, Reader read) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return -1;
+  FileCloser closer(f);
+  return read(f);
+}
+
+}  // namespace
+
+void ObsDataPowder::StartReading() {
+  x_.clear();
+  obs_.clear();
+  bkg_.clear();
+  iScale_ = 0.0;
+}
+
+void ObsDataPowder::AddObserved(double x, double y) {
+  x_.push_back(x);
+  obs_.push_back(y);
+  if (y > iScale_) iScale_ = y;
+}
+
+// ---- dispatch by extension
+
+int ObsDataPowder::ImportData(const std::string &path, const char *ext) {
+  int result = -1;
+  if (std::strstr(ext, "asc")) result = ImportDataASC(path);
+  if (std::strstr(ext, "cif")) result = ImportDataCIF(path);
+  if (std::strstr(ext, "ptn")) result = ImportDataPtn(path);
+  if (std::strstr(ext, "ras")) result = ImportDataRAS(path);
+  if (std::strstr(ext, "int")) {
+    result = ImportDataXY(path);
+    if (std::strstr(ext, "xy")) result = ImportDataXY(path);
+  } else if (std::strstr(ext, "xy")) {
+    result = ImportDataXY(path);
+  }
+  // A file that no layout read, or that held no observed point, is no
+  // pattern: the caller is told so and the source path stays.
+  if (result != 0 || obs_.empty()) return -1;
+  ResetData(0.0, 1.0, 1.0);
+  path_ = path;
+  return 0;
+}
+
+// ---- ASC: "*START = a", "*STEP = s", "*COUNT\t= n" header, then up to four
+// comma-separated intensities per line until "*END" or "*EOF".
+
+int ObsDataPowder::ImportDataASC(const std::string &path) {
+  return ReadPath(path, [this](FILE *f) { return ImportDataASC(f); });
+}
+
+int ObsDataPowder::ImportDataASC(FILE *f) {
+  StartReading();
+  char buf[kLine];
+  double start = 0.0, step = 0.0;
+  bool inData = false;
+  while (NextLine(f, buf)) {
+    const char *eq = std::strchr(buf, '=');
+    if (std::strstr(buf, "*START") && eq) {
+      std::sscanf(eq + 1, "%lf", &start);
+    } else if (std::strstr(buf, "*STEP") && eq) {
+      std::sscanf(eq + 1, "%lf", &step);
+    } else if (std::strstr(buf, "*COUNT\t") && eq) {
+      inData = true;
+      break;
+    }
+  }
+  if (!inData) return 0;
+  // Without a start and a positive step the points cannot be placed.
+  if (!std::isfinite(start) || !std::isfinite(step) || !(step > 0.0)) return -1;
+  double x = start;
+  while (NextLine(f, buf)) {
+    if (std::strstr(buf, "*END") || std::strstr(buf, "*EOF")) break;
+    double v[4];
+    const int k = std::sscanf(buf, "%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3]);
+    for (int i = 0; i < k; i++) {
+      if (!std::isfinite(v[i])) break;
+      AddObserved(x, v[i]);
+      x += step;
+    }
+  }
+  return 0;
+}
+
+// ---- Ptn: 13 lines, a line "n,start,end,step,i,j", then one intensity per
+// line; every line, read or not, advances 2theta by one step.
+
+int ObsDataPowder::ImportDataPtn(const std::string &path) {
+  return ReadPath(path, [this](FILE *f) { return ImportDataPtn(f); });
+}
+
+int ObsDataPowder::ImportDataPtn(FILE *f) {
+  char buf[kLine];
+  for (int i = 0; i < 13; i++)
+    if (!NextLine(f, buf)) return -1;
+  if (!NextLine(f, buf)) return -1;
+  int i1, i2, i3;
+  double start, end, step;
+  if (std::sscanf(buf, "%d,%lf,%lf,%lf,%d,%d", &i1, &start, &end, &step, &i2, &i3) != 6)
+    return -1;
+  if (!std::isfinite(start) || !std::isfinite(step)) return -1;
+  StartReading();
+  double x = start;
+  while (NextLine(f, buf)) {
+    double v;
+    if (ReadNumber(buf, v)) AddObserved(x, v);
+    x += step;
+  }
+  return 0;
+}
+
+// ---- RAS: lines "2theta intensity [attenuation]" between "*RAS_INT_START"
+// and "*RAS_INT_END" (or "*RAS_DATA_END").
+
+int ObsDataPowder::ImportDataRAS(const std::string &path) {
+  return ReadPath(path, [this](FILE *f) { return ImportDataRAS(f); });
+}
+
+int ObsDataPowder::ImportDataRAS(FILE *f) {
+  StartReading();
+  char buf[kLine];
+  bool inData = false;
+  while (NextLine(f, buf))
+    if (std::strstr(buf, "*RAS_INT_START")) {
+      inData = true;
+      break;
+    }
+  if (!inData) return 0;
+  while (NextLine(f, buf)) {
+    if (std::strstr(buf, "*RAS_INT_END") || std::strstr(buf, "*RAS_DATA_END")) break;
+    double v[3];
+    if (std::sscanf(buf, "%lf%lf%lf", &v[0], &v[1], &v[2]) >= 2 && std::isfinite(v[0]) &&
+        std::isfinite(v[1]))
+      AddObserved(v[0], v[1]);
+  }
+  return 0;
+}
+
+// ---- two columns "2theta intensity", separated by blanks or commas.
+
+int ObsDataPowder::ImportDataXY(const std::string &path) {
+  return ReadPath(path, [this](FILE *f) { return ImportDataXY(f); });
+}
+
+int ObsDataPowder::ImportDataXY(FILE *f) {
+  StartReading();
+  char buf[kLine];
+  while (NextLine(f, buf)) {
+    for (char *c = buf; *c; c++)
+      if (*c == ',') *c = ' ';
+    double x, y;
+    if (std::sscanf(buf, "%lf%lf", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y))
+      AddObserved(x, y);
+  }
+  return 0;
+}
+
+// ---- CIF powder loops: the columns _pd_proc_2theta_corrected,
+// _pd_proc_intensity_total, _pd_calc_intensity_total and
+// _pd_proc_intensity_bkg_calc of every loop that has a 2theta column.
+
+namespace {
+
+// The next line that holds something other than blanks and is not a
+// comment; false (and an empty line) at the end of the file.
+bool NextContent(FILE *f, char *buf) {
+  while (NextLine(f, buf)) {
+    const char *p = buf;
+    while (*p == ' ' || *p == '\t') p++;
+    if (*p && *p != '#') return true;
+  }
+  buf[0] = '\0';
+  return false;
+}
+
+// The observed value of a token: "a/b" as a quotient, else the number
+// before an optional uncertainty in parentheses.
+bool ObservedValue(const char *token, double &v) {
+  char word[40];
+  if (std::sscanf(token, "%39s", word) != 1) return false;
+  if (std::strchr(word, '/')) {
+    double a, b;
+    if (std::sscanf(word, "%lf/%lf", &a, &b) != 2) return false;
+    v = a / b;
+  } else {
+    double u;
+    if (std::sscanf(word, "%lf(%lf", &v, &u) < 1) return false;
+  }
+  return std::isfinite(v);
+}
+
+}  // namespace
+
+int ObsDataPowder::ImportDataCIF(const std::string &path) {
+  return ReadPath(path, [this](FILE *f) { return ImportDataCIF(f); });
+}
+
+int ObsDataPowder::ImportDataCIF(FILE *f) {
+  StartReading();
+  calc_.clear();
+  char buf[kLine];
+  char w1[kLine], w2[kLine];
+  auto firstWord = [](const char *line, char *word) {
+    return std::sscanf(line, "%255s", word) == 1;
+  };
+  while (NextContent(f, buf)) {
+    w1[0] = w2[0] = '\0';
+    if (std::sscanf(buf, "%255s%255s", w1, w2) < 1 || std::strcmp(w1, "loop_") != 0) continue;
+
+    // The tags and the columns they name (0: not in this loop).
+    int col2t = 0, colObs = 0, colCalc = 0, colBkg = 0, k = 0;
+    auto classify = [&](const char *tag) {
+      k++;
+      if (std::strstr(tag, "_pd_proc_2theta_corrected")) col2t = k;
+      else if (std::strstr(tag, "_pd_proc_intensity_total")) colObs = k;
+      else if (std::strstr(tag, "_pd_calc_intensity_total")) colCalc = k;
+      else if (std::strstr(tag, "_pd_proc_intensity_bkg_calc")) colBkg = k;
+    };
+    char tag[kLine];
+    if (w2[0] == '_') {
+      classify(w2);
+    } else {
+      if (!NextContent(f, buf)) break;
+      if (firstWord(buf, tag)) classify(tag);
+    }
+    bool haveData = false;
+    while (NextContent(f, buf)) {
+      if (!firstWord(buf, tag) || tag[0] != '_') {
+        haveData = true;
+        break;
+      }
+      classify(tag);
+    }
+    if (!haveData) break;
+    if (!col2t) {
+      // The data line and the line after it are passed over.
+      if (!NextContent(f, buf)) break;
+      continue;
+    }
+    double v;
+    if (!ReadNumber(buf, v)) continue;
+
+    // Rows while the first word is a number; token k belongs to column k. A
+    // row that lacks one of the loop's columns adds nothing.
+    const int need = std::max(std::max(col2t, colObs), std::max(colCalc, colBkg));
+    while (true) {
+      if (!firstWord(buf, tag) || !ReadNumber(tag, v)) break;
+      const char *tok[kLine / 2 + 1];
+      int n = 0;
+      char *save = nullptr;
+      for (char *t = strtok_r(buf, " ,\t\r\n", &save); t && n < need;
+           t = strtok_r(nullptr, " ,\t\r\n", &save))
+        tok[++n] = t;
+      double x, yo = 0, yc = 0, yb = 0;
+      const bool ok = n >= need && ReadNumber(tok[col2t], x) &&
+                      (!colObs || ObservedValue(tok[colObs], yo)) &&
+                      (!colCalc || ReadNumber(tok[colCalc], yc)) &&
+                      (!colBkg || ReadNumber(tok[colBkg], yb));
+      if (ok) {
+        x_.push_back(x);
+        if (colObs) {
+          obs_.push_back(yo);
+          if (yo > iScale_) iScale_ = yo;
+        }
+        if (colCalc) calc_.push_back(yc);
+        if (colBkg) bkg_.push_back(yb);
+      }
+      if (!NextContent(f, buf)) break;
+    }
+    // The line that ended the rows is passed over.
+  }
+  // A column that some loop lacked no longer matches the points: it is
+  // dropped rather than shifted against them.
+  if (obs_.size() != x_.size()) {
+    obs_.clear();
+    iScale_ = 0.0;
+  }
+  if (calc_.size() != x_.size()) calc_.clear();
+  if (bkg_.size() != x_.size()) bkg_.clear();
+  return 0;
+}
