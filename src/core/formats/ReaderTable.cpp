@@ -2,10 +2,20 @@
 // (core/document/ReadFile.h) when the library is loaded: one line per
 // format code.
 #include "core/document/ReadFile.h"
+#include "core/formats/AimsGeometry.h"
+#include "core/formats/CastepCell.h"
 #include "core/formats/CifRead.h"
+#include "core/formats/CubeRead.h"
+#include "core/formats/DlpolyConfig.h"
+#include "core/formats/ElkGeometry.h"
+#include "core/formats/FeffRead.h"
+#include "core/formats/GamessRead.h"
 #include "core/formats/KelmorList.h"
 #include "core/formats/KelmorRead.h"
 #include "core/formats/ShelxRead.h"
+#include "core/formats/VaspRead.h"
+#include "core/formats/Wien2kStruct.h"
+#include "core/formats/XsfRead.h"
 
 namespace {
 
@@ -20,6 +30,21 @@ const bool kInstalled = [] {
   SetStructureReader(18, readINS_SHELX);  // SHELX; also ".ins" files with TITL or ZERR
   SetPhaseStructureReader(40, readINS_KELMOR);  // DORFA grids; the other ".ins" files
   SetPhaseStructureReader(29, ReadKelmorList);
+  // Simulation codes. The VASP, CASTEP and cube readers look at the scene's
+  // format code (set by ReadFile) and load their own grids.
+  SetStructureReader(10, readGAMESSfile);
+  SetStructureReader(11, readCUBEfile);
+  SetStructureReader(19, readGEOMETRYINfile);
+  SetStructureReader(20, readVASPfile);  // POSCAR, CONTCAR, CHGCAR and the like
+  SetStructureReader(36, readVASPfile);
+  SetStructureReader(37, readVASPfile);  // collections of structures
+  SetStructureReader(21, readWIEN2kfile);
+  SetStructureReader(22, readXSFfile);
+  SetStructureReader(27, readFEFFfile);
+  SetStructureReader(30, readCONFIGfile);
+  SetStructureReader(32, readGEOMETRYOUTfile);
+  SetStructureReader(34, readCASTEPcellfile);
+  SetStructureReader(35, readCASTEPcellfile);
   return true;
 }();
 

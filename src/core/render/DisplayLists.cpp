@@ -204,26 +204,41 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     const float L = static_cast<float>(bond.length_);
     float dx = a2.p_[0] - a1.p_[0], dy = a2.p_[1] - a1.p_[1];
     if (std::fabs(dx) < 1e-5f && std::fabs(dy) < 1e-5f) dx = 1.0f, dy = 0.0f;
-    // Turns +z onto the bond.
-    auto orient = [&]() {
-      glTranslatef(a1.p_[0], a1.p_[1], a1.p_[2]);
-      glRotated(bond.angle_, -dy / L, dx / L, 0.0);
+    // The cylinder frame: +z turned onto the bond by the bond's angle about
+    // (-dy, dx, 0), at the first atom, scaled by (radius, radius, length).
+    // It goes into the list as one matrix, so that a bond costs one
+    // transform rather than three.
+    auto cylinder = [&](float length) {
+      const double ax = -dy, ay = dx, n = std::sqrt(ax * ax + ay * ay);
+      const double x = ax / n, y = ay / n;
+      const double t = bond.angle_ * M_PI / 180.0, c = std::cos(t), sn = std::sin(t);
+      // Rotation about the unit axis (x, y, 0), columns.
+      const double R[3][3] = {{x * x * (1 - c) + c, x * y * (1 - c), -y * sn},
+                              {x * y * (1 - c), y * y * (1 - c) + c, x * sn},
+                              {y * sn, -x * sn, c}};
+      const double scale[3] = {radius, radius, length};
+      GLfloat m[16];
+      for (int col = 0; col < 3; col++) {
+        for (int row = 0; row < 3; row++) m[4 * col + row] = static_cast<GLfloat>(R[col][row] * scale[col]);
+        m[4 * col + 3] = 0.0f;
+      }
+      for (int row = 0; row < 3; row++) m[12 + row] = a1.p_[row];
+      m[15] = 1.0f;
+      glMultMatrixf(m);
     };
     switch (kind) {
       case 0:
         glPushMatrix();
-        orient();
         glColor3ub(colour[0], colour[1], colour[2]);
-        glScalef(radius, radius, L);
+        cylinder(L);
         glCallList(LIST_CYLINDER);
         glPopMatrix();
         break;
       case 1:
         glPushMatrix();
-        orient();
         glColor3ub(s1.colour_[0], s1.colour_[1], s1.colour_[2]);
         if (style.modelKind_ == 3 || style.modelKind_ == 4) {
-          glScalef(radius, radius, L * 0.5f);
+          cylinder(L * 0.5f);
           glCallList(LIST_CYLINDER);
           glTranslatef(0.0f, 0.0f, 1.0f);
           glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
@@ -232,11 +247,12 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
           // The colours meet halfway along the part between the two balls.
           const float r1 = s1.radius_ * 0.4f, r2 = s2.radius_ * 0.4f;
           const float m = r1 + (L - r1 - r2) * 0.5f;
-          glScalef(radius, radius, m);
+          cylinder(m);
           glCallList(LIST_CYLINDER);
-          glTranslatef(0.0f, 0.0f, 1.0f);
+          // Up by one first-half length, then stretched to the second half.
+          const GLfloat next[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (L - m) / m, 0, 0, 0, 1, 1};
           glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
-          glScalef(1.0f, 1.0f, (L - m) / m);
+          glMultMatrixf(next);
           glCallList(LIST_CYLINDER);
         }
         glPopMatrix();
@@ -265,8 +281,9 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       default:
         break;
     }
-    // Lighting comes back for the next bond unless the style draws unlit.
-    if (!Unlit(style)) glEnable(GL_LIGHTING);
+    // Lighting comes back for the next bond unless the style draws unlit
+    // (only where this bond switched it off).
+    if (!Unlit(style) && ((bond.flags_ & kBondSelected) || kind >= 2)) glEnable(GL_LIGHTING);
   }
   return count;
 }
@@ -279,6 +296,7 @@ void CreateBondList(Scene &scene, int w) {
   unsigned long base = static_cast<unsigned long>(scene.atomCount_);
   for (unsigned long p = 0; p < scene.phases_.size(); p++)
     base += CreateBondList(*scene.phases_[p], style, base, w);
+  if (!Unlit(style)) glEnable(GL_LIGHTING);
   glEndList();
 }
 

@@ -63,7 +63,9 @@
 #pragma weak glOrtho
 #pragma weak glPointSize
 #pragma weak glPolygonMode
+#pragma weak glPopClientAttrib
 #pragma weak glPopMatrix
+#pragma weak glPushClientAttrib
 #pragma weak glPushMatrix
 #pragma weak glPushName
 #pragma weak glRasterPos3f

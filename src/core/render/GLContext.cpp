@@ -141,6 +141,9 @@ void GLContext::PrintTextImpl(float *position, float *offset, float size, int fl
 
   const unsigned char *rgb = font_.colour_;
   const float alpha = font_.alpha_ / 255.0f;
+  // Without a loaded atlas there are no glyphs to draw (the quads would be
+  // untextured slivers).
+  if (font_.texture_ == 0 || font_.cell_ <= 0) text = "";
   // Outline: the text once more in the complementary colour, one pixel to
   // the lower right, under the text itself.
   glPushMatrix();

@@ -2,6 +2,7 @@
 // arrow parts and the bond cylinder. Each uses a single primitive type (see
 // DisplayLists.h on Mesa's selection mode).
 #include <cmath>
+#include <vector>
 
 #include "GLApi.h"
 #include "core/render/DisplayLists.h"
@@ -34,27 +35,90 @@ void Circle(int plane, int points) {
   glEnd();
 }
 
-void SphereVertex(double phi, double theta) {
-  const float x = static_cast<float>(std::cos(phi) * std::cos(theta));
-  const float y = static_cast<float>(std::cos(phi) * std::sin(theta));
-  const float z = static_cast<float>(std::sin(phi));
-  glNormal3f(x, y, z);
-  glVertex3f(x, y, z);
+// A surface of the shape lists: shared vertices (each with its normal) and
+// triangles indexing them. A display list stores it as one indexed draw, so
+// a vertex shared by several facets is transformed and lit once per call
+// instead of once per facet, and every surface list holds triangles alone.
+struct Mesh {
+  std::vector<float> vertices, normals;
+  std::vector<GLuint> triangles;
+
+  GLuint Add(double x, double y, double z, double nx, double ny, double nz) {
+    const float v[3] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    const float n[3] = {static_cast<float>(nx), static_cast<float>(ny), static_cast<float>(nz)};
+    vertices.insert(vertices.end(), v, v + 3);
+    normals.insert(normals.end(), n, n + 3);
+    return static_cast<GLuint>(vertices.size() / 3 - 1);
+  }
+  bool Same(GLuint a, GLuint b) const {
+    double d = 0.0;
+    for (int k = 0; k < 3; k++) {
+      const double e = vertices[3 * a + k] - vertices[3 * b + k];
+      d += e * e;
+    }
+    return d < 1e-12;
+  }
+  // Facets left out where two corners coincide (at a pole or the tip of a
+  // cone): they cover no area.
+  void Triangle(GLuint a, GLuint b, GLuint c) {
+    if (Same(a, b) || Same(b, c) || Same(a, c)) return;
+    const GLuint t[3] = {a, b, c};
+    triangles.insert(triangles.end(), t, t + 3);
+  }
+  // The quad that a quad strip makes of its vertex pairs (a, b) and then
+  // (c, d), in the strip's winding.
+  void StripQuad(GLuint a, GLuint b, GLuint c, GLuint d) {
+    Triangle(a, b, d);
+    Triangle(a, d, c);
+  }
+  // Compiles into the list being built (arrays are read at compile time).
+  void Draw() const {
+    if (triangles.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, vertices.data());
+    glNormalPointer(GL_FLOAT, 0, normals.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(triangles.size()), GL_UNSIGNED_INT,
+                   triangles.data());
+    glPopClientAttrib();
+  }
+};
+
+GLuint SphereVertex(Mesh &m, double phi, double theta) {
+  const double x = std::cos(phi) * std::cos(theta), y = std::cos(phi) * std::sin(theta),
+               z = std::sin(phi);
+  return m.Add(x, y, z, x, y, z);
 }
 
-// A full unit sphere as quad strips, one per band of latitude, faces
-// outward (the pole bands hold degenerate quads).
-void SphereStrips(int slices, int stacks) {
-  for (int i = 0; i < stacks; i++) {
-    const double lo = -M_PI / 2 + M_PI * i / stacks, hi = -M_PI / 2 + M_PI * (i + 1) / stacks;
-    glBegin(GL_QUAD_STRIP);
-    for (int j = 0; j <= slices; j++) {
-      const double theta = kTwoPi * j / slices;
-      SphereVertex(hi, theta);
-      SphereVertex(lo, theta);
-    }
-    glEnd();
-  }
+// A band of the unit sphere as a grid of quads: rows of latitude phi(i)
+// for i = 0 .. rows, columns of longitude theta(j) for j = 0 .. columns.
+// Quads are wound as a quad strip over rows i, i + 1 walking the columns
+// would wind them.
+template <class Phi, class Theta>
+void SphereGrid(Mesh &m, int rows, int columns, Phi phi, Theta theta) {
+  const GLuint first = static_cast<GLuint>(m.vertices.size() / 3);
+  for (int j = 0; j <= columns; j++)
+    for (int i = 0; i <= rows; i++) SphereVertex(m, phi(i), theta(j));
+  auto at = [&](int i, int j) { return first + static_cast<GLuint>(j * (rows + 1) + i); };
+  for (int j = 0; j < columns; j++)
+    for (int i = 0; i < rows; i++) m.StripQuad(at(i, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1));
+}
+
+// A full unit sphere, faces outward (bands of latitude from the south pole).
+Mesh Sphere(int slices, int stacks) {
+  Mesh m;
+  const GLuint first = 0;
+  for (int i = 0; i <= stacks; i++)
+    for (int j = 0; j <= slices; j++)
+      SphereVertex(m, -M_PI / 2 + M_PI * i / stacks, kTwoPi * j / slices);
+  auto at = [&](int i, int j) { return first + static_cast<GLuint>(i * (slices + 1) + j); };
+  // Quad strip of band i: (hi, lo) pairs over the longitudes.
+  for (int i = 0; i < stacks; i++)
+    for (int j = 0; j < slices; j++) m.StripQuad(at(i + 1, j), at(i, j), at(i + 1, j + 1), at(i, j + 1));
+  return m;
 }
 
 // Lines of latitude and longitude of the unit sphere, as line strips.
@@ -84,34 +148,45 @@ void WireSphere(int slices, int stacks) {
 }
 
 // The side of a cone or cylinder along +z from radius `base` at z = 0 to
-// `top` at z = length, as quad strips facing outward.
-void Tube(double base, double top, double length, int slices, int stacks) {
+// `top` at z = length, facing outward.
+void Tube(Mesh &m, double base, double top, double length, int slices, int stacks) {
   // The outward normal leans along z by the slope of the side.
   const double nz = (base - top) / length, nn = 1.0 / std::sqrt(1.0 + nz * nz);
-  for (int s = 0; s < stacks; s++) {
-    const double z0 = length * s / stacks, z1 = length * (s + 1) / stacks;
-    const double r0 = base + (top - base) * s / stacks, r1 = base + (top - base) * (s + 1) / stacks;
-    glBegin(GL_QUAD_STRIP);
+  const GLuint first = static_cast<GLuint>(m.vertices.size() / 3);
+  for (int s = 0; s <= stacks; s++) {
+    const double z = length * s / stacks, r = base + (top - base) * s / stacks;
     for (int j = 0; j <= slices; j++) {
       const double t = kTwoPi * j / slices, c = std::cos(t), sn = std::sin(t);
-      glNormal3d(c * nn, sn * nn, nz * nn);
-      glVertex3d(r1 * c, r1 * sn, z1);
-      glVertex3d(r0 * c, r0 * sn, z0);
+      m.Add(r * c, r * sn, z, c * nn, sn * nn, nz * nn);
     }
-    glEnd();
+  }
+  auto at = [&](int s, int j) { return first + static_cast<GLuint>(s * (slices + 1) + j); };
+  for (int s = 0; s < stacks; s++)
+    for (int j = 0; j < slices; j++) m.StripQuad(at(s + 1, j), at(s, j), at(s + 1, j + 1), at(s, j + 1));
+}
+
+// A disk of radius r at z = 0 facing +z.
+void Disk(Mesh &m, double r, int slices) {
+  const GLuint centre = m.Add(0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+  GLuint previous = 0;
+  for (int j = 0; j <= slices; j++) {
+    const double t = kTwoPi * j / slices;
+    const GLuint v = m.Add(r * std::cos(t), r * std::sin(t), 0.0, 0.0, 0.0, 1.0);
+    if (j > 0) m.Triangle(centre, previous, v);
+    previous = v;
   }
 }
 
-// A disk of radius r at z = 0 facing +z, as a triangle fan.
-void Disk(double r, int slices) {
-  glBegin(GL_TRIANGLE_FAN);
-  glNormal3f(0.0f, 0.0f, 1.0f);
-  glVertex3f(0.0f, 0.0f, 0.0f);
-  for (int j = 0; j <= slices; j++) {
-    const double t = kTwoPi * j / slices;
-    glVertex3d(r * std::cos(t), r * std::sin(t), 0.0);
-  }
-  glEnd();
+Mesh Tube(double base, double top, double length, int slices, int stacks) {
+  Mesh m;
+  Tube(m, base, top, length, slices, stacks);
+  return m;
+}
+
+Mesh Disk(double r, int slices) {
+  Mesh m;
+  Disk(m, r, slices);
+  return m;
 }
 
 int AtLeast(int v, int lo) { return v < lo ? lo : v; }
@@ -132,26 +207,27 @@ void Create_Display_List_for_Atoms(Scene &scene) {
 
   // The hemisphere z >= 0 in the frame turned to the viewer: only the half
   // of a sphere that can be seen is drawn.
+  // (The view rotation is multiplied in directly rather than by calling
+  // LIST_FACE_VIEWER, one nested call less per atom.)
+  Mesh hemisphere;
+  const int half = stacks / 2;
+  SphereGrid(
+      hemisphere, stacks - half, slices,
+      [&](int i) { return (2.0 * (half + i) / stacks - 1.0) * M_PI / 2; },
+      [&](int j) { return static_cast<double>(j) / slices * kTwoPi; });
   glNewList(LIST_HEMISPHERE, GL_COMPILE);
-  glCallList(LIST_FACE_VIEWER);
-  for (int j = 0; j < slices; j++) {
-    glBegin(GL_QUAD_STRIP);
-    for (int i = stacks / 2; i <= stacks; i++)
-      for (int k = 0; k < 2; k++)
-        SphereVertex((2.0 * i / stacks - 1.0) * M_PI / 2, static_cast<double>(j + k) / slices * kTwoPi);
-    glEnd();
-  }
+  glMultMatrixd(inverse);
+  hemisphere.Draw();
   glEndList();
 
   // One sector of the hemisphere ending at 12 o'clock, then a turn by one
   // sector: n calls draw n sectors clockwise as the viewer sees them.
+  Mesh sector;
+  SphereGrid(
+      sector, half, 1, [&](int i) { return (1.0 - 2.0 * i / stacks) * M_PI / 2; },
+      [&](int k) { return (0.25 - static_cast<double>(k) / slices) * kTwoPi; });
   glNewList(LIST_SECTOR, GL_COMPILE);
-  glBegin(GL_QUAD_STRIP);
-  for (int i = 0; i <= stacks / 2; i++)
-    for (int k = 0; k < 2; k++)
-      SphereVertex((1.0 - 2.0 * i / stacks) * M_PI / 2,
-                   (0.25 - static_cast<double>(k) / slices) * kTwoPi);
-  glEnd();
+  sector.Draw();
   glRotatef(360.0f / slices, 0.0f, 0.0f, -1.0f);
   glEndList();
 
@@ -185,8 +261,9 @@ void Create_Display_List_for_Object(Scene &scene, int w) {
 
   Create_Display_List_for_Atoms(scene);
 
+  const Mesh sphere = Sphere(slices, stacks);
   glNewList(LIST_SPHERE, GL_COMPILE);
-  SphereStrips(slices, stacks);
+  sphere.Draw();
   glEndList();
 
   glNewList(LIST_OUTLINE, GL_COMPILE);
@@ -222,17 +299,17 @@ void Create_Display_List_for_Object(Scene &scene, int w) {
   // Arrow shaft: opens a matrix push, ends with the origin at its tip.
   glNewList(LIST_ARROW_SHAFT, GL_COMPILE);
   glPushMatrix();
-  Tube(1.0, 1.0, 1.0, slices, 1);
+  Tube(1.0, 1.0, 1.0, slices, 1).Draw();
   glDisable(GL_CULL_FACE);
-  Disk(1.0, slices);
+  Disk(1.0, slices).Draw();
   glTranslatef(0.0f, 0.0f, 1.0f);
   glEndList();
 
   // Arrow head: base disk and cone; closes the push of the shaft.
   glNewList(LIST_ARROW_HEAD, GL_COMPILE);
-  Disk(2.0, slices);
+  Disk(2.0, slices).Draw();
   glEnable(GL_CULL_FACE);
-  Tube(2.0, 0.0, 2.5, slices, 1);
+  Tube(2.0, 0.0, 2.5, slices, 1).Draw();
   glPopMatrix();
   glEndList();
 
@@ -242,7 +319,9 @@ void Create_Display_List_for_Object(Scene &scene, int w) {
   glEnable(GL_LIGHTING);
   glEndList();
 
+  const Mesh cylinder =
+      Tube(1.0, 1.0, 1.0, AtLeast(style.cylinderSlices_, 3), AtLeast(style.cylinderStacks_, 1));
   glNewList(LIST_CYLINDER, GL_COMPILE);
-  Tube(1.0, 1.0, 1.0, AtLeast(style.cylinderSlices_, 3), AtLeast(style.cylinderStacks_, 1));
+  cylinder.Draw();
   glEndList();
 }

@@ -57,9 +57,9 @@ inline void PlainStyle(XStyle &s) {
 }
 
 // Rock salt (a = 5.64 angstrom, Fm-3m) over `range` (x min, x max, ...),
-// Na-Cl bonds up to 3 angstrom drawn as octahedra around Na; Na red
+// Na-Cl bonds up to 3 angstrom, octahedra around Na; Na red
 // (radius 1.0), Cl green (radius 1.6).
-inline Crystal *RockSalt(const float *range) {
+inline Crystal *RockSalt(const float *range, int boundaryMode = 1) {
   Crystal *phase = new Crystal(3);
   const float cell[6] = {5.64f, 5.64f, 5.64f, 90, 90, 90};
   buildtest::SetCellAndGroup(*phase, cell, 225);
@@ -76,7 +76,10 @@ inline Crystal *RockSalt(const float *range) {
   na->flags_ |= XSite::FORMS_POLY;
   phase->sites_.add(na);
   phase->sites_.add(cl);
-  phase->bondSpecs_.add(buildtest::Spec("Na", "Cl", 3.0f, 0, 0, BondSpec::SHOW_POLY));
+  // Boundary mode 1 adds the Cl partners of the Na atoms inside the range,
+  // so that every Na is fully coordinated; mode 0 keeps to the range.
+  phase->bondSpecs_.add(
+      buildtest::Spec("Na", "Cl", 3.0f, 0, boundaryMode, BondSpec::SHOW_POLY));
   for (unsigned long s = 0; s < phase->bondSpecs_.size(); s++) {
     BondSpec &spec = *phase->bondSpecs_[s];
     spec.style_ = 0;

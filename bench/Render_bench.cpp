@@ -1,0 +1,131 @@
+// Compiling the display lists of a large scene and repainting it under
+// Mesa's software renderer (OSMesa, 800 x 600): rock salt over 0 .. 23
+// cells, about 100 000 atoms and 300 000 bonds, ball-and-stick with the
+// sphere and cylinder detail of the shipped default style.
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/model/SpaceGroup.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/GLContext.h"
+#include "core/render/Repaint.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+const int kWidth = 800, kHeight = 600;
+
+int Quiet(const char *, ...) { return 0; }
+void NoFlush() {}
+
+struct World {
+  OSMesaContext context = nullptr;
+  std::vector<unsigned char> pixels;
+  std::unique_ptr<GLContext> ctx;
+  Scene *scene = nullptr;
+
+  World() : pixels(static_cast<size_t>(kWidth) * kHeight * 4) {
+    IO::Printf = &Quiet;
+    IO::PrintError = &Quiet;
+    IO::Flush = &NoFlush;
+    progvar = NORIX_DATA_DIR;
+    _SpaceGroup::LoadSpaceGroupStd();
+    Element::loadDefPar();
+    context = OSMesaCreateContextExt(OSMESA_RGBA, 24, 8, 16, nullptr);
+    OSMesaMakeCurrent(context, pixels.data(), GL_UNSIGNED_BYTE, kWidth, kHeight);
+    ctx.reset(new GLContext);
+    ctx->width_ = kWidth;
+    ctx->height_ = kHeight;
+    ctx->aspect_ = static_cast<float>(kWidth) / kHeight;
+    ctx->fitFactor_ = static_cast<float>(kHeight) / kWidth;
+    glViewport(0, 0, kWidth, kHeight);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+
+    scene = new Scene(0);
+    scene->AddRef();
+    FILE *f = std::fopen((std::string(NORIX_DATA_DIR) + "style.ini").c_str(), "r");
+    if (f) {
+      scene->style_.read_style(f);
+      std::fclose(f);
+    }
+    scene->style_.flags_ |= XStyle::ShowModel;
+    scene->style_.modelKind_ = 0;
+    Crystal *phase = new Crystal(3);
+    const float cell[6] = {5.64f, 5.64f, 5.64f, 90, 90, 90};
+    for (int k = 0; k < 6; k++) phase->cell_.cellParam_[k] = cell[k];
+    phase->cell_.SetC2Ortho(phase->cell_.cellParam_);
+    phase->cell_.setSpgNumber(225, 1);
+    for (int k = 0; k < 6; k++) phase->range_[k] = k % 2 ? 23.0f : 0.0f;
+    XSite *na = new XSite, *cl = new XSite;
+    na->SetLabel("Na1");
+    na->SetSymbol("Na");
+    cl->SetLabel("Cl1");
+    cl->SetSymbol("Cl");
+    cl->xyz_[0] = cl->xyz_[1] = cl->xyz_[2] = 0.5f;
+    phase->sites_.add(na);
+    phase->sites_.add(cl);
+    BondSpec *spec = new BondSpec;
+    BondSpec::SetName(spec->a1_, "Na");
+    BondSpec::SetName(spec->a2_, "Cl");
+    spec->maxLength_ = 3.0f;
+    phase->bondSpecs_.add(spec);
+    scene->phases_.add(phase);
+    scene->update_atom_type(false);
+    scene->Build(nullptr, 1);
+  }
+};
+
+World &TheWorld() {
+  static World w;
+  return w;
+}
+
+void BM_SetDisplayList(benchmark::State &state) {
+  World &w = TheWorld();
+  for (auto _ : state) {
+    SetDisplayList(*w.scene, *w.ctx);
+    glFinish();
+  }
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+  state.counters["bonds"] = static_cast<double>(w.scene->bondCount_);
+}
+BENCHMARK(BM_SetDisplayList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The argument is the sphere detail (slices and stacks); 24 is the
+// shipped default style's.
+void BM_Repaint(benchmark::State &state) {
+  World &w = TheWorld();
+  XStyle &style = w.scene->style_;
+  const int slices = style.sphereSlices_, stacks = style.sphereStacks_;
+  style.sphereSlices_ = style.sphereStacks_ = static_cast<int>(state.range(0));
+  SetDisplayList(*w.scene, *w.ctx);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1.0, 1.0, -1.0 / w.ctx->aspect_, 1.0 / w.ctx->aspect_, 1.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+  SetLights(*w.scene);
+  glClearColor(1, 1, 1, 1);
+  for (auto _ : state) {
+    Repaint(*w.scene, *w.ctx, false);
+    glFinish();
+  }
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+  style.sphereSlices_ = slices;
+  style.sphereStacks_ = stacks;
+}
+BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(24)->Arg(12);
+
+}  // namespace
