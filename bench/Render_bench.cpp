@@ -128,4 +128,46 @@ void BM_Repaint(benchmark::State &state) {
 }
 BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(24)->Arg(12);
 
+// The 3D view's two pictures at the shipped style's detail: the one drawn
+// while the view moves (spheres and cylinders at QuickShapeDetail) and the
+// idle full-quality pass (depth sort, polyhedron list, full detail).
+void SetUpView(World &w) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1.0, 1.0, -1.0 / w.ctx->aspect_, 1.0 / w.ctx->aspect_, 1.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+  SetLights(*w.scene);
+  glClearColor(1, 1, 1, 1);
+}
+
+void BM_RepaintWhileMoving(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  const ShapeDetail d = QuickShapeDetail(*w.scene);
+  for (auto _ : state) {
+    w.scene->view_.RotateY(0.05);
+    RepaintQuick(*w.scene, *w.ctx, d);
+    glFinish();
+  }
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+  state.counters["sphere_slices"] = d.sphereSlices;
+  state.counters["cylinder_slices"] = d.cylinderSlices;
+}
+BENCHMARK(BM_RepaintWhileMoving)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FullQualityPass(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, 1);
+    Repaint(*w.scene, *w.ctx, false);
+    glFinish();
+  }
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+}
+BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace

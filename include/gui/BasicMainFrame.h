@@ -1,9 +1,8 @@
-// The main window as far as it is built today: the side-panel pane on the
-// left, the document tabs above the 3D view in the middle, and the output
-// pages "Output", "Summary" and "Comment" at the bottom. It opens structure
-// and volumetric files into tabs and shows the selected tab's document.
-// Menus, tool bar and the side panel's contents come with the full main
-// window.
+// The main window as far as it is built today: the side panel on the left,
+// the document tabs above the 3D view in the middle, and the output pages
+// "Output", "Summary" and "Comment" at the bottom. It opens structure and
+// volumetric files into tabs and shows the selected tab's document. Menus
+// and tool bar come with the full main window.
 #pragma once
 
 #include <wx/notebook.h>

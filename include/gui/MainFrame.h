@@ -26,6 +26,14 @@ class SidePanelLink {
   virtual ~SidePanelLink() = default;
   // The 3D view shows `doc` now (null: nothing).
   virtual void SetDocument(Document *doc) = 0;
+  // Shows structural-model style `style` in the panel's style selector.
+  virtual void SetModelStyle(int style) { (void)style; }
+  // Brings the panel's visibility checks in line with a scene's content
+  // flags (Crystal::HAS_*) and display flags (XStyle bits).
+  virtual void UpdateObjectChecks(unsigned content, unsigned display) {
+    (void)content;
+    (void)display;
+  }
 };
 
 // A main window's parts. The main window creates the record and hands its
@@ -61,6 +69,10 @@ class MainFrame : public nxFrame {
   // line with the style of the document on display. A window without such
   // controls does nothing.
   virtual void SyncStyleControls() {}
+  // Puts the summary of the scene on display into the "Summary" page, or
+  // clears that page when nothing is on display. A window without such a
+  // page does nothing.
+  virtual void UpdateSummary() {}
 
   FrameParts *GetParts() { return &parts_; }
   nxGLCanvas *GetCanvas() const { return parts_.canvas; }

@@ -5,8 +5,13 @@
 // Every paint draws a quick picture (no depth sort, no anti-aliasing); once
 // the event queue is empty, an idle pass draws it again at full quality
 // (sorted polygons, anti-aliased when the smoothing bit is set), but never
-// while a drag is under way or the animation runs. Positions are device
-// pixels: client sizes and pointer positions times the content scale.
+// while a drag is under way or the animation runs. While the view moves (a
+// paint finds the rotation, zoom or pan changed since the one before) the
+// quick picture of a large scene also draws spheres and cylinders with
+// fewer facets, and the full-quality pass waits until the view has been
+// still for a moment, so that rotating stays responsive. Positions are
+// device pixels: client sizes and pointer positions times the content
+// scale.
 #pragma once
 
 #include <memory>
@@ -52,9 +57,18 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   bool MakeContextCurrent();
 
   // Draws one picture into the back buffer without swapping: the quick
-  // picture, or with `fullQuality` the idle pass's picture. Used by paint,
-  // idle and the image exports (which read the back buffer).
+  // picture (coarse while the view moves), or with `fullQuality` the idle
+  // pass's picture. Used by paint, idle and the image exports (which read
+  // the back buffer).
   void Render(bool fullQuality);
+
+  // Marks the view as moving: paints draw the picture of a view in motion
+  // and the full-quality pass waits until no motion has been seen for
+  // kSettleMs milliseconds. Paints call it themselves when the view
+  // changed; input handlers may call it before they refresh.
+  void NoteViewMotion();
+  bool IsViewMoving() const { return viewMoving_; }
+  static const int kSettleMs = 300;
 
   // Renders the glyph atlas from the system font into "fonttest.png" and
   // "fonts.raw" in the working directory (with "comma.png" from there in
@@ -96,6 +110,9 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   void OnEraseBackground(wxEraseEvent &event);
   void OnIdle(wxIdleEvent &event);
   void OnTimer(wxTimerEvent &event);
+  void OnSettled(wxTimerEvent &event);
+  void OnMotion(wxMouseEvent &event);
+  void OnWheel(wxMouseEvent &event);
   void OnLeftDown(wxMouseEvent &event);
   void OnLeftUp(wxMouseEvent &event);
   void OnLeftDClick(wxMouseEvent &event);
@@ -115,9 +132,19 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   void DrawRubberBand();
   bool ValidDocument() const;
 
+  // True when the view of `scene` differs from the one painted last.
+  bool ViewChangedSinceLastPaint(const Scene *scene);
+
   std::unique_ptr<wxGLContext> context_;
   Document *document_ = nullptr;
   bool glReady_ = false;  // drawing state set up in the context
+
+  // The view as painted last: scene, rotation, zoom and pan.
+  const Scene *paintedScene_ = nullptr;
+  double paintedView_[16] = {};
+  float paintedZoom_ = 0.0f, paintedPan_[2] = {0.0f, 0.0f};
+  bool viewMoving_ = false;
+  wxTimer settleTimer_;  // id 1: fires once the view has been still for kSettleMs
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -9,6 +9,7 @@
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
 #include "gui/nxGLCanvas.h"
+#include "gui/SidePanel.h"
 #include "gui/nxNotebook.h"
 
 wxBEGIN_EVENT_TABLE(BasicMainFrame, MainFrame)
@@ -33,7 +34,7 @@ BasicMainFrame::BasicMainFrame(wxWindow *parent, const wxString &title, const wx
   side->SetOrientation(wxLAYOUT_VERTICAL);
   side->SetAlignment(wxLAYOUT_LEFT);
   side->SetSashVisible(wxSASH_RIGHT, true);
-  new wxPanel(side, wxID_ANY);
+  CreateSidePanel(side, &parts_);
   sidePane_ = side;
 
   wxSashLayoutWindow *bottom = new wxSashLayoutWindow(this, ID_OUTPUT_PANE);

@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include <wx/dcclient.h>
@@ -38,13 +40,14 @@ const int kFullRepaintOnResize = 0x10000;
 
 wxBEGIN_EVENT_TABLE(nxGLCanvas, wxGLCanvas)
   EVT_TIMER(0, nxGLCanvas::OnTimer)
+  EVT_TIMER(1, nxGLCanvas::OnSettled)
   EVT_SIZE(nxGLCanvas::OnSize)
   EVT_PAINT(nxGLCanvas::OnPaint)
   EVT_ERASE_BACKGROUND(nxGLCanvas::OnEraseBackground)
   EVT_KEY_DOWN(nxGLCanvas::OnKeyDown)
   EVT_IDLE(nxGLCanvas::OnIdle)
-  EVT_MOUSEWHEEL(nxGLCanvas::OnMouseSkip)
-  EVT_MOTION(nxGLCanvas::OnMouseSkip)
+  EVT_MOUSEWHEEL(nxGLCanvas::OnWheel)
+  EVT_MOTION(nxGLCanvas::OnMotion)
   EVT_LEFT_DOWN(nxGLCanvas::OnLeftDown)
   EVT_LEFT_UP(nxGLCanvas::OnLeftUp)
   EVT_LEFT_DCLICK(nxGLCanvas::OnLeftDClick)
@@ -76,7 +79,8 @@ nxGLCanvas::nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const
       bandX_(0),
       bandWidth_(0),
       bandTop_(0),
-      bandHeight_(0) {
+      bandHeight_(0),
+      settleTimer_(this, 1) {
   if (parts_) parts_->canvas = this;
   vectorOutput_ = 0;
   contentScale_ = 1.0;
@@ -279,37 +283,156 @@ void nxGLCanvas::Render(bool fullQuality) {
       Create_Display_List_for_Object(*scene, LineWidthFactor());
       SetDisplayList(*scene, *this);
     }
-    ::Repaint(*scene, *this, false);
+    if (viewMoving_)
+      RepaintQuick(*scene, *this, QuickShapeDetail(*scene));
+    else
+      ::Repaint(*scene, *this, false);
   } else {
     DrawEmptyView();
   }
   DrawRubberBand();
 }
 
+bool nxGLCanvas::ViewChangedSinceLastPaint(const Scene *scene) {
+  const bool sameScene = scene && scene == paintedScene_;
+  bool changed = false;
+  if (scene) {
+    for (int k = 0; k < 16; k++) changed = changed || scene->view_.m[k] != paintedView_[k];
+    changed = changed || scene->zoom_ != paintedZoom_ ||
+              scene->translation_[0] != paintedPan_[0] || scene->translation_[1] != paintedPan_[1];
+    for (int k = 0; k < 16; k++) paintedView_[k] = scene->view_.m[k];
+    paintedZoom_ = scene->zoom_;
+    paintedPan_[0] = scene->translation_[0];
+    paintedPan_[1] = scene->translation_[1];
+  }
+  paintedScene_ = scene;
+  // Another document (or another scene after an edit) is not motion.
+  return sameScene && changed;
+}
+
+void nxGLCanvas::NoteViewMotion() {
+  viewMoving_ = true;
+  settleTimer_.StartOnce(kSettleMs);
+}
+
+void nxGLCanvas::OnSettled(wxTimerEvent &) {
+  viewMoving_ = false;
+  // The full-quality pass comes with the next idle time.
+  wxWakeUpIdle();
+}
+
 void nxGLCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
   if (!MakeContextCurrent()) return;
+  if (ViewChangedSinceLastPaint(GetCurrentScene())) viewMoving_ = true;
   Render(false);
   SwapBuffers();
   fullPassPending_ = 1;
+  // The still time is counted from the end of the paint: a slow picture
+  // must not let the full pass in between two steps of a key repeat.
+  if (viewMoving_) settleTimer_.StartOnce(kSettleMs);
 }
 
 void nxGLCanvas::OnEraseBackground(wxEraseEvent &) {}
 
 void nxGLCanvas::OnIdle(wxIdleEvent &event) {
   event.Skip();
-  if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning()) return;
+  if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning() || viewMoving_)
+    return;
   if (!MakeContextCurrent()) return;
   Render(true);
   SwapBuffers();
   fullPassPending_ = 0;
 }
 
-// The animated rotation, the mouse tools and the keys work on the fields
-// above; until they are in place the events go on to the window.
+// The animated rotation and the keys work on the fields above; until they
+// are in place the events go on to the window.
 void nxGLCanvas::OnTimer(wxTimerEvent &) {}
 void nxGLCanvas::OnKeyDown(wxKeyEvent &event) { event.Skip(); }
 void nxGLCanvas::OnMouseSkip(wxMouseEvent &event) { event.Skip(); }
+
+// Dragging with the left button: rotate (tool 0 in drag or push rotation),
+// translate (tool 2) or magnify (tool 3) the view; with the select tool or
+// Shift held, a rubber band from the press point.
+void nxGLCanvas::OnMotion(wxMouseEvent &event) {
+  event.Skip();
+  Scene *scene = GetCurrentScene();
+  if (!scene || !buttonHeld_ || !event.LeftIsDown()) return;
+  const double s = GetContentScaleFactor();
+  const int x = static_cast<int>(event.GetX() * s), y = static_cast<int>(event.GetY() * s);
+  const int lx = lastX_, ly = lastY_;
+  if (toolMode_ == 1 || event.ShiftDown()) {
+    bandX_ = std::min(lx, x);
+    bandWidth_ = std::abs(x - lx);
+    bandTop_ = std::min(ly, y);
+    bandHeight_ = std::abs(y - ly);
+    Refresh(false);
+    return;  // the band keeps its press point
+  }
+  const double W = width_, H = height_;
+  // A drag across 0.98 of the shorter side at zoom 1 turns by half a turn.
+  const double D = 0.98 * W * fitFactor_ * scene->zoom_;
+  if (toolMode_ == 0 && rotationKind_ == 0 && D > 0.0) {
+    const double ax = M_PI * (y - ly) / D, ay = M_PI * (x - lx) / D;
+    switch (axisChoice_) {
+      case 0:
+        scene->view_.RotateX(ax);
+        scene->view_.RotateY(ay);
+        break;
+      case 1: scene->view_.RotateX(ax); break;
+      case 2: scene->view_.RotateY(ay); break;
+      default:
+        scene->view_.RotateZ(std::atan2(ly - H / 2, lx - W / 2) - std::atan2(y - H / 2, x - W / 2));
+        break;
+    }
+    NoteViewMotion();
+    Refresh(false);
+  } else if (toolMode_ == 0 && rotationKind_ == 2 && D > 0.0) {
+    // Push: the drag sets the axis, the animation turns about it.
+    if (!timer_.IsRunning())
+      timer_.Start(defParam.animationInterval_ > 0 ? defParam.animationInterval_ : 1);
+    const double ax = M_PI * (y - ly) / D, ay = M_PI * (x - lx) / D;
+    if (axisChoice_ == 0) {
+      if (ax != 0.0 || ay != 0.0) {
+        const double n = std::sqrt(ax * ax + ay * ay);
+        rotationAxis_[0] = static_cast<float>(ax / n);
+        rotationAxis_[1] = static_cast<float>(ay / n);
+        rotationAxis_[2] = 0.0f;
+      }
+    } else {
+      rotationAxis_[0] = axisChoice_ == 2 ? -1.0f : 1.0f;
+    }
+  } else if (toolMode_ == 3) {
+    const float f = static_cast<float>(ly - y) * 0.005f + 1.0f;
+    scene->zoom_ *= f;
+    scene->translation_[0] *= f;
+    scene->translation_[1] *= f;
+    NoteViewMotion();
+    Refresh(false);
+  } else if (toolMode_ == 2 && W > 0.0) {
+    scene->translation_[0] += static_cast<float>(2.0 * (x - lx) / W);
+    scene->translation_[1] += static_cast<float>(2.0 * (ly - y) / W);
+    NoteViewMotion();
+    Refresh(false);
+  }
+  lastX_ = x;
+  lastY_ = y;
+}
+
+// One notch forward zooms in by 1.05, one back out by 1/1.05; the pan
+// scales with the zoom.
+void nxGLCanvas::OnWheel(wxMouseEvent &event) {
+  Scene *scene = GetCurrentScene();
+  const int delta = event.GetWheelDelta();
+  if (!scene || delta == 0) return;
+  const float q = 0.05f * static_cast<float>(event.GetWheelRotation()) / static_cast<float>(delta);
+  const float f = q > 0.0f ? 1.0f + q : 1.0f / (1.0f - q);
+  scene->zoom_ *= f;
+  scene->translation_[0] *= f;
+  scene->translation_[1] *= f;
+  NoteViewMotion();
+  Refresh(false);
+}
 
 void nxGLCanvas::OnLeftDown(wxMouseEvent &event) {
   const double s = GetContentScaleFactor();
@@ -322,6 +445,9 @@ void nxGLCanvas::OnLeftDown(wxMouseEvent &event) {
 void nxGLCanvas::OnLeftUp(wxMouseEvent &event) {
   buttonHeld_ = 0;
   bandWidth_ = bandHeight_ = 0;
+  // A drag in drag or push rotation ends its animation with the release.
+  if (toolMode_ == 0 && (rotationKind_ == 0 || rotationKind_ == 2) && timer_.IsRunning())
+    timer_.Stop();
   event.Skip();
 }
 

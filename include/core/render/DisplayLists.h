@@ -53,10 +53,28 @@ const unsigned kNoObjectName = 0xFFFFFFFFu;
 // polyhedra, labels and lattice planes.
 void SetDisplayList(Scene &scene, GLContext &ctx);
 
+// How finely the round shape lists are divided: slices around and stacks
+// along spheres (the hemisphere, sectors, outlines) and bond cylinders.
+struct ShapeDetail {
+  int sphereSlices, sphereStacks, cylinderSlices, cylinderStacks;
+};
+// The style's own detail (at least 3 slices and 2 sphere or 1 cylinder
+// stacks), which every finished picture uses.
+ShapeDetail StyleShapeDetail(const XStyle &style);
+// The detail of a view in motion: the style's, made coarser for a scene
+// whose atoms and bonds would take too long to draw at full detail. Small
+// scenes keep the style's detail, so they look the same moving or not.
+ShapeDetail QuickShapeDetail(const Scene &scene);
+
 // Shape lists. `w` is the line-width multiplier of the context.
 void Create_Display_List_for_Object(Scene &scene, int w);
+void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &detail);
 // The four view-dependent ones (103, 104, 109, 110), for the current view.
 void Create_Display_List_for_Atoms(Scene &scene);
+void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail);
+// Compiles the shape lists at the style's detail again when a quick picture
+// left coarse ones in `ctx`.
+void RestoreShapeDetail(Scene &scene, GLContext &ctx);
 
 // One list each over all phases.
 void CreateCellList(Scene &scene, int w);

@@ -75,4 +75,8 @@ class GLContext {
   int vectorOutput_;  // 1 while drawing for vector export
   double contentScale_;  // device pixels per logical pixel
   int exportScale_;      // magnification of an enlarged image export
+  // True while the shape lists compiled in this context are the coarse ones
+  // of a view in motion (RepaintQuick); the next full-detail drawing
+  // compiles them again at the style's detail first.
+  bool coarseShapes_;
 };

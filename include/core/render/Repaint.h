@@ -16,6 +16,12 @@ class Scene;
 // One picture; with `antialias` five jittered passes summed in the
 // accumulation buffer.
 void Repaint(Scene &scene, GLContext &ctx, bool antialias);
+// One picture of a view in motion: as Repaint without anti-aliasing, with
+// spheres and cylinders at `detail` (QuickShapeDetail of the scene, as a
+// rule). Coarser shape lists than the style's stay compiled until the next
+// full-detail drawing replaces them.
+struct ShapeDetail;
+void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail);
 // One drawing pass (`pass` 0 .. 4 is handed to DrawIsosurface).
 void DoRepaint(Scene &scene, GLContext &ctx, int pass);
 // The style's four lights, fixed relative to the viewer, and the light

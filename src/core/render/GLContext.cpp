@@ -21,7 +21,8 @@ GLContext::GLContext()
       height_(0),
       vectorOutput_(0),
       contentScale_(1.0),
-      exportScale_(1) {}
+      exportScale_(1),
+      coarseShapes_(false) {}
 
 GLContext::~GLContext() {}
 

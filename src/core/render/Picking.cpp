@@ -114,6 +114,7 @@ bool SelectionPass(Scene &scene, GLContext &ctx, int x, int y, int width, int he
     glScaled(1.0 / z, 1.0 / z, 1.0 / zd);
     glEndList();
     glPopMatrix();
+    RestoreShapeDetail(scene, ctx);
     Create_Display_List_for_Atoms(scene);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DoRepaint(scene, ctx, 0);

@@ -48,7 +48,11 @@ void DrawAxes(Crystal &phase, GLContext &ctx, XStyle &style) { CreateAxisList(ph
 
 }  // namespace
 
-void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
+namespace {
+
+// The model-view start of every picture and the lists that depend on the
+// zoom and the view, the round ones at `detail`.
+void BeginPicture(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glTranslatef(0.0f, 0.0f, -5.0f);
@@ -62,7 +66,33 @@ void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
   glEndList();
   glPopMatrix();
 
-  Create_Display_List_for_Atoms(scene);
+  Create_Display_List_for_Atoms(scene, detail);
+}
+
+}  // namespace
+
+void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
+  const ShapeDetail full = StyleShapeDetail(scene.style_);
+  const bool coarse = detail.sphereSlices != full.sphereSlices ||
+                      detail.sphereStacks != full.sphereStacks ||
+                      detail.cylinderSlices != full.cylinderSlices ||
+                      detail.cylinderStacks != full.cylinderStacks;
+  // The object lists call the shape lists by number, so compiling the few
+  // small shape lists coarser changes every atom and bond at once.
+  if (coarse) {
+    Create_Display_List_for_Object(scene, ctx.LineWidthFactor(), detail);
+    ctx.coarseShapes_ = true;
+  } else {
+    RestoreShapeDetail(scene, ctx);
+  }
+  BeginPicture(scene, ctx, detail);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DoRepaint(scene, ctx, 0);
+}
+
+void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
+  RestoreShapeDetail(scene, ctx);
+  BeginPicture(scene, ctx, StyleShapeDetail(scene.style_));
 
   if (!antialias) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

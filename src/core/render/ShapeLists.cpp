@@ -1,11 +1,13 @@
 // The shape lists that every object list calls: spheres, outlines, cube,
 // arrow parts and the bond cylinder. Each uses a single primitive type (see
 // DisplayLists.h on Mesa's selection mode).
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "GLApi.h"
 #include "core/render/DisplayLists.h"
+#include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
 
 namespace {
@@ -193,9 +195,53 @@ int AtLeast(int v, int lo) { return v < lo ? lo : v; }
 
 }  // namespace
 
+ShapeDetail StyleShapeDetail(const XStyle &style) {
+  return {AtLeast(style.sphereSlices_, 3), AtLeast(style.sphereStacks_, 2),
+          AtLeast(style.cylinderSlices_, 3), AtLeast(style.cylinderStacks_, 1)};
+}
+
+ShapeDetail QuickShapeDetail(const Scene &scene) {
+  const ShapeDetail full = StyleShapeDetail(scene.style_);
+  // Vertices a picture transforms and lights: a hemisphere per atom, two
+  // cylinder halves per bond. Under a software renderer about five million
+  // of them still keep a moving picture near a few frames per second.
+  const double kBudget = 5.0e6;
+  const double atoms = static_cast<double>(scene.atomCount_);
+  const double bonds = static_cast<double>(scene.bondCount_);
+  auto cost = [&](const ShapeDetail &d) {
+    const double sphere = (d.sphereStacks - d.sphereStacks / 2 + 1.0) * (d.sphereSlices + 1.0);
+    const double cylinder = (d.cylinderStacks + 1.0) * (d.cylinderSlices + 1.0);
+    return atoms * sphere + 2.0 * bonds * cylinder;
+  };
+  if (cost(full) <= kBudget) return full;
+  // Halve the division step by step, never below a recognisable ball
+  // (8 slices, 6 stacks) and a six-sided bond.
+  ShapeDetail d = full;
+  while (cost(d) > kBudget) {
+    ShapeDetail next = d;
+    next.sphereSlices = std::max(8, d.sphereSlices / 2);
+    next.sphereStacks = std::max(6, d.sphereStacks / 2);
+    next.cylinderSlices = std::max(6, d.cylinderSlices / 2);
+    next.cylinderStacks = 1;
+    if (next.sphereSlices == d.sphereSlices && next.sphereStacks == d.sphereStacks &&
+        next.cylinderSlices == d.cylinderSlices && next.cylinderStacks == d.cylinderStacks)
+      break;
+    d = next;
+  }
+  // Never finer than the style itself.
+  d.sphereSlices = std::min(d.sphereSlices, full.sphereSlices);
+  d.sphereStacks = std::min(d.sphereStacks, full.sphereStacks);
+  d.cylinderSlices = std::min(d.cylinderSlices, full.cylinderSlices);
+  d.cylinderStacks = std::min(d.cylinderStacks, full.cylinderStacks);
+  return d;
+}
+
 void Create_Display_List_for_Atoms(Scene &scene) {
-  const XStyle &style = scene.style_;
-  const int slices = AtLeast(style.sphereSlices_, 3), stacks = AtLeast(style.sphereStacks_, 2);
+  Create_Display_List_for_Atoms(scene, StyleShapeDetail(scene.style_));
+}
+
+void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
+  const int slices = detail.sphereSlices, stacks = detail.sphereStacks;
 
   // The transpose of the view rotation is its inverse.
   double inverse[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
@@ -255,11 +301,21 @@ void Create_Display_List_for_Atoms(Scene &scene) {
 }
 
 void Create_Display_List_for_Object(Scene &scene, int w) {
+  Create_Display_List_for_Object(scene, w, StyleShapeDetail(scene.style_));
+}
+
+void RestoreShapeDetail(Scene &scene, GLContext &ctx) {
+  if (!ctx.coarseShapes_) return;
+  Create_Display_List_for_Object(scene, ctx.LineWidthFactor());
+  ctx.coarseShapes_ = false;
+}
+
+void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &detail) {
   const XStyle &style = scene.style_;
-  const int slices = AtLeast(style.sphereSlices_, 3), stacks = AtLeast(style.sphereStacks_, 2);
+  const int slices = detail.sphereSlices, stacks = detail.sphereStacks;
   const float outline = w * style.outlineWidth_;
 
-  Create_Display_List_for_Atoms(scene);
+  Create_Display_List_for_Atoms(scene, detail);
 
   const Mesh sphere = Sphere(slices, stacks);
   glNewList(LIST_SPHERE, GL_COMPILE);
@@ -319,8 +375,7 @@ void Create_Display_List_for_Object(Scene &scene, int w) {
   glEnable(GL_LIGHTING);
   glEndList();
 
-  const Mesh cylinder =
-      Tube(1.0, 1.0, 1.0, AtLeast(style.cylinderSlices_, 3), AtLeast(style.cylinderStacks_, 1));
+  const Mesh cylinder = Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks);
   glNewList(LIST_CYLINDER, GL_COMPILE);
   cylinder.Draw();
   glEndList();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
 #include "core/render/Repaint.h"
 #include "core/scene/Scene.h"
@@ -63,6 +64,17 @@ class OffscreenView : public GLContext {
   // The projection the 3D view loads before each paint, the lights and the
   // background, then the scene.
   void Paint(Scene &scene, bool antialias = false) {
+    SetUpPicture(scene);
+    Repaint(scene, *this, antialias);
+    glFinish();
+  }
+  // The same set-up, then the picture of a view in motion.
+  void PaintQuick(Scene &scene, const ShapeDetail &detail) {
+    SetUpPicture(scene);
+    RepaintQuick(scene, *this, detail);
+    glFinish();
+  }
+  void SetUpPicture(Scene &scene) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (scene.style_.flags_ & XStyle::Perspective)
@@ -73,9 +85,10 @@ class OffscreenView : public GLContext {
     SetLights(scene);
     const unsigned char *bg = scene.style_.background_;
     glClearColor(bg[0] / 255.0f, bg[1] / 255.0f, bg[2] / 255.0f, 1.0f);
-    Repaint(scene, *this, antialias);
-    glFinish();
   }
+
+  // Every pixel, RGBA, rows from the bottom.
+  const std::vector<unsigned char> &Pixels() const { return pixels_; }
 
   // Pixel (x, y), y counted from the top of the picture.
   std::array<int, 3> Pixel(int x, int y) const {
