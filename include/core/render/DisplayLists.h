@@ -55,6 +55,8 @@ void SetDisplayList(Scene &scene, GLContext &ctx);
 
 // How finely the round shape lists are divided: slices around and stacks
 // along spheres (the hemisphere, sectors, outlines) and bond cylinders.
+// Zero cylinder slices leave the cylinder list empty (and a moving picture
+// without bonds).
 struct ShapeDetail {
   int sphereSlices, sphereStacks, cylinderSlices, cylinderStacks;
 };
@@ -62,8 +64,9 @@ struct ShapeDetail {
 // stacks), which every finished picture uses.
 ShapeDetail StyleShapeDetail(const XStyle &style);
 // The detail of a view in motion: the style's, made coarser for a scene
-// whose atoms and bonds would take too long to draw at full detail. Small
-// scenes keep the style's detail, so they look the same moving or not.
+// whose atoms and bonds would take too long to draw at full detail, and
+// without bonds when even that is too slow. Small scenes keep the
+// style's detail, so they look the same moving or not.
 ShapeDetail QuickShapeDetail(const Scene &scene);
 
 // Shape lists. `w` is the line-width multiplier of the context.

@@ -79,4 +79,7 @@ class GLContext {
   // of a view in motion (RepaintQuick); the next full-detail drawing
   // compiles them again at the style's detail first.
   bool coarseShapes_;
+  // Set with coarseShapes_ when the detail of the moving view leaves the
+  // bond cylinders out: the picture then skips the bond list altogether.
+  bool bondsLeftOut_;
 };

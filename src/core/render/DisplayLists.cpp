@@ -81,7 +81,7 @@ void SetDisplayList(Scene &scene, GLContext &ctx) {
   const int w = ctx.LineWidthFactor();
   MarkPolyhedralModel(scene);
   Create_Display_List_for_Object(scene, w);
-  ctx.coarseShapes_ = false;
+  ctx.coarseShapes_ = ctx.bondsLeftOut_ = false;
   CreateCellList(scene, w);
   CreateAtomList(scene, ctx);
   CreateBondList(scene, w);

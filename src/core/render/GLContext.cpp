@@ -22,7 +22,8 @@ GLContext::GLContext()
       vectorOutput_(0),
       contentScale_(1.0),
       exportScale_(1),
-      coarseShapes_(false) {}
+      coarseShapes_(false),
+      bondsLeftOut_(false) {}
 
 GLContext::~GLContext() {}
 

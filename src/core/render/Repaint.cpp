@@ -82,6 +82,8 @@ void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   if (coarse) {
     Create_Display_List_for_Object(scene, ctx.LineWidthFactor(), detail);
     ctx.coarseShapes_ = true;
+    // Without cylinders the bond list would still cost a call per bond.
+    ctx.bondsLeftOut_ = detail.cylinderSlices <= 0;
   } else {
     RestoreShapeDetail(scene, ctx);
   }
@@ -137,7 +139,7 @@ void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
   glCallList(LIST_CELL);
   glEnable(GL_CULL_FACE);
   glCallList(LIST_ATOMS);
-  glCallList(LIST_BONDS);
+  if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
   glCallList(LIST_LABELS);
   glDisable(GL_CULL_FACE);
   glCallList(LIST_POLYHEDRA);

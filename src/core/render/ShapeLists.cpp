@@ -204,35 +204,34 @@ ShapeDetail QuickShapeDetail(const Scene &scene) {
   const ShapeDetail full = StyleShapeDetail(scene.style_);
   // Vertices a picture transforms and lights: a hemisphere per atom, two
   // cylinder halves per bond. Under a software renderer about five million
-  // of them still keep a moving picture near a few frames per second.
+  // of them keep a moving picture at a few frames per second; beyond that
+  // the cost of one call per atom and bond dominates anyway.
   const double kBudget = 5.0e6;
   const double atoms = static_cast<double>(scene.atomCount_);
   const double bonds = static_cast<double>(scene.bondCount_);
   auto cost = [&](const ShapeDetail &d) {
     const double sphere = (d.sphereStacks - d.sphereStacks / 2 + 1.0) * (d.sphereSlices + 1.0);
-    const double cylinder = (d.cylinderStacks + 1.0) * (d.cylinderSlices + 1.0);
+    const double cylinder =
+        d.cylinderSlices > 0 ? (d.cylinderStacks + 1.0) * (d.cylinderSlices + 1.0) : 0.0;
     return atoms * sphere + 2.0 * bonds * cylinder;
   };
-  if (cost(full) <= kBudget) return full;
-  // Halve the division step by step, never below a recognisable ball
-  // (8 slices, 6 stacks) and a six-sided bond.
+  // Halve the division step by step, never below a recognisable ball (8
+  // slices, 6 stacks) and a six-sided bond, and never finer than the style.
   ShapeDetail d = full;
   while (cost(d) > kBudget) {
     ShapeDetail next = d;
-    next.sphereSlices = std::max(8, d.sphereSlices / 2);
-    next.sphereStacks = std::max(6, d.sphereStacks / 2);
-    next.cylinderSlices = std::max(6, d.cylinderSlices / 2);
+    next.sphereSlices = std::min(d.sphereSlices, std::max(8, d.sphereSlices / 2));
+    next.sphereStacks = std::min(d.sphereStacks, std::max(6, d.sphereStacks / 2));
+    next.cylinderSlices = std::min(d.cylinderSlices, std::max(6, d.cylinderSlices / 2));
     next.cylinderStacks = 1;
     if (next.sphereSlices == d.sphereSlices && next.sphereStacks == d.sphereStacks &&
         next.cylinderSlices == d.cylinderSlices && next.cylinderStacks == d.cylinderStacks)
       break;
     d = next;
   }
-  // Never finer than the style itself.
-  d.sphereSlices = std::min(d.sphereSlices, full.sphereSlices);
-  d.sphereStacks = std::min(d.sphereStacks, full.sphereStacks);
-  d.cylinderSlices = std::min(d.cylinderSlices, full.cylinderSlices);
-  d.cylinderStacks = std::min(d.cylinderStacks, full.cylinderStacks);
+  // Still too much: the bonds are left out while the view moves; each
+  // costs a call of its own however coarse it is drawn.
+  if (cost(d) > kBudget) d.cylinderSlices = 0;
   return d;
 }
 
@@ -305,6 +304,7 @@ void Create_Display_List_for_Object(Scene &scene, int w) {
 }
 
 void RestoreShapeDetail(Scene &scene, GLContext &ctx) {
+  ctx.bondsLeftOut_ = false;
   if (!ctx.coarseShapes_) return;
   Create_Display_List_for_Object(scene, ctx.LineWidthFactor());
   ctx.coarseShapes_ = false;
@@ -375,8 +375,8 @@ void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &deta
   glEnable(GL_LIGHTING);
   glEndList();
 
-  const Mesh cylinder = Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks);
   glNewList(LIST_CYLINDER, GL_COMPILE);
-  cylinder.Draw();
+  if (detail.cylinderSlices > 0)
+    Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks).Draw();
   glEndList();
 }

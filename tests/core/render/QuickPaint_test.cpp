@@ -53,7 +53,8 @@ bool SameDetail(const ShapeDetail &a, const ShapeDetail &b) {
 }  // namespace
 
 // Small scenes move at the style's own detail; large ones at less, but
-// never below a recognisable ball and never finer than the style.
+// never below a recognisable ball and never finer than the style; the
+// largest without bond cylinders.
 TEST(QuickShapeDetail, CoarserOnlyForLargeScenes) {
   const struct {
     unsigned long long atoms, bonds;
@@ -61,10 +62,13 @@ TEST(QuickShapeDetail, CoarserOnlyForLargeScenes) {
   } cases[] = {
       {0, 0, {24, 24, 12, 1}, {24, 24, 12, 1}},
       {1000, 3000, {24, 24, 12, 1}, {24, 24, 12, 1}},
-      // The 100 000-atom rock salt of the benchmark.
-      {100000, 300000, {24, 24, 12, 1}, {8, 6, 6, 1}},
-      {100000, 300000, {4, 2, 3, 1}, {4, 2, 3, 1}},
+      {20000, 60000, {24, 24, 12, 1}, {12, 12, 6, 1}},
       {50000, 0, {64, 32, 24, 4}, {16, 8, 6, 1}},
+      // The 100 000-atom rock salt of the benchmark: even the least detail
+      // is too much with the bond cylinders, which are left out.
+      {100000, 300000, {24, 24, 12, 1}, {8, 6, 0, 1}},
+      {100000, 300000, {4, 2, 3, 1}, {4, 2, 0, 1}},
+      {1000000, 0, {24, 24, 12, 1}, {8, 6, 0, 1}},
       // Below the least the style can say (under 3 slices) it is raised.
       {10, 0, {0, 0, 0, 0}, {3, 2, 3, 1}},
   };
@@ -90,16 +94,22 @@ TEST_F(QuickPaint, FullPictureAfterMotionIsTheUntouchedOne) {
   const std::vector<unsigned char> untouched = view_->Pixels();
   view_->SavePng("quick_paint_full.png");
 
-  const ShapeDetail coarse = {6, 4, 4, 1};
-  view_->PaintQuick(scene, coarse);
-  view_->SavePng("quick_paint_coarse.png");
-  EXPECT_TRUE(view_->coarseShapes_);
-  // Facets show along every ball's and bond's outline.
-  EXPECT_GT(PixelsDifferent(view_->Pixels(), untouched), 300);
+  // Coarse balls and bonds, then coarse balls without bonds.
+  const ShapeDetail coarse = {6, 4, 4, 1}, noBonds = {6, 4, 0, 1};
+  for (const ShapeDetail &d : {coarse, noBonds}) {
+    const bool bonds = d.cylinderSlices > 0;
+    view_->PaintQuick(scene, d);
+    view_->SavePng(bonds ? "quick_paint_coarse.png" : "quick_paint_no_bonds.png");
+    EXPECT_TRUE(view_->coarseShapes_);
+    EXPECT_EQ(view_->bondsLeftOut_, !bonds);
+    // Facets show along every ball's and bond's outline.
+    EXPECT_GT(PixelsDifferent(view_->Pixels(), untouched), bonds ? 300 : 1000);
 
-  view_->Paint(scene);
-  EXPECT_FALSE(view_->coarseShapes_);
-  EXPECT_EQ(PixelsDifferent(view_->Pixels(), untouched), 0);
+    view_->Paint(scene);
+    EXPECT_FALSE(view_->coarseShapes_);
+    EXPECT_FALSE(view_->bondsLeftOut_);
+    EXPECT_EQ(PixelsDifferent(view_->Pixels(), untouched), 0) << bonds;
+  }
 
   // A recompile of the lists in between also ends the coarse state.
   view_->PaintQuick(scene, coarse);
