@@ -1,5 +1,7 @@
 #include "gui/BasicMainFrame.h"
 
+#include <algorithm>
+
 #include <wx/laywin.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -30,11 +32,15 @@ BasicMainFrame::BasicMainFrame(wxWindow *parent, const wxString &title, const wx
                                const wxSize &size, long style)
     : MainFrame(parent, title, pos, size, style) {
   wxSashLayoutWindow *side = new wxSashLayoutWindow(this, ID_SIDE_PANE);
-  side->SetDefaultSize(wxSize(OrDefault(defParam.mainWindowPanes_[0], 220), 1000));
   side->SetOrientation(wxLAYOUT_VERTICAL);
   side->SetAlignment(wxLAYOUT_LEFT);
   side->SetSashVisible(wxSASH_RIGHT, true);
-  CreateSidePanel(side, &parts_);
+  SidePanel *panel = CreateSidePanel(side, &parts_);
+  // A first run makes the pane wide enough for the panel's widest row.
+  const int width = defParam.mainWindowPanes_[0] > 16
+                        ? defParam.mainWindowPanes_[0]
+                        : std::max(220, panel->GetBestSize().GetWidth());
+  side->SetDefaultSize(wxSize(width, 1000));
   sidePane_ = side;
 
   wxSashLayoutWindow *bottom = new wxSashLayoutWindow(this, ID_OUTPUT_PANE);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <string>
 
 #include <wx/checkbox.h>
@@ -197,6 +198,17 @@ TEST_F(SidePanelTest, ControlsCarryTheirIdsAndTexts) {
     Pump(50);
     SaveScreenshot(panel, "SidePanel_page_" + std::to_string(page));
   }
+  // The phase row fits the pane of a first run: "<", counter and ">" in
+  // that order, all inside the page.
+  wxWindow *objects = book->GetPage(2);
+  const wxRect previous = panel->FindWindow(SidePanel::ID_PREVIOUS_PHASE)->GetRect();
+  const wxRect field = panel->FindWindow(SidePanel::ID_PHASE_FIELD)->GetRect();
+  const wxRect next = panel->FindWindow(SidePanel::ID_NEXT_PHASE)->GetRect();
+  EXPECT_LT(previous.GetRight(), field.GetLeft() + 1);
+  EXPECT_LT(field.GetRight(), next.GetLeft() + 1);
+  EXPECT_LE(next.GetRight(), objects->GetClientSize().GetWidth());
+  EXPECT_LT(std::abs(next.GetTop() + next.GetHeight() / 2 - field.GetTop() - field.GetHeight() / 2),
+            10);
 }
 
 // Bit 0 of the selector-form setting shows the model style as a choice
