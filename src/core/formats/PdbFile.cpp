@@ -62,29 +62,37 @@ void ReadMatrixRow(const std::string &line, double *row) {
   for (int k = 0; k < n; k++) row[k] = v[k];
 }
 
-// The serials of a CONECT record (from column 7). Five-digit serials in the
-// fixed layout run together ("1234512346"): a word of only digits whose
-// length is a multiple of five (beyond five) is split into five-digit
-// numbers.
+// The serials of a CONECT record (from column 7). The fixed layout gives
+// five columns to each serial, so five-digit serials run together
+// ("1234512346", " 999910000"); a record whose text is such fields is read
+// by columns, any other one as words separated by blanks, tabs or commas.
 std::vector<long> ConectSerials(const std::string &line) {
   std::vector<long> out;
   if (line.size() <= 6) return out;
-  const char *p = line.c_str() + 6;
+  std::string text = line.substr(6);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  bool fixed = !text.empty() && text.size() % 5 == 0;
+  for (size_t k = 0; fixed && k < text.size(); k += 5) {
+    size_t d = k;
+    while (d < k + 5 && text[d] == ' ') d++;
+    if (d < k + 5 && text[d] == '-') d++;
+    if (d == k + 5) fixed = false;
+    for (; fixed && d < k + 5; d++)
+      if (text[d] < '0' || text[d] > '9') fixed = false;
+  }
+  if (fixed) {
+    for (size_t k = 0; k < text.size(); k += 5) out.push_back(std::atol(text.substr(k, 5).c_str()));
+    return out;
+  }
+  const char *p = text.c_str();
   while (*p) {
     while (*p == ' ' || *p == '\t' || *p == ',') p++;
     if (!*p) break;
     const char *b = p;
     while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
-    const std::string word(b, static_cast<size_t>(p - b));
-    const bool digits = std::all_of(word.begin(), word.end(),
-                                    [](char c) { return c >= '0' && c <= '9'; });
-    if (digits && word.size() > 5 && word.size() % 5 == 0) {
-      for (size_t k = 0; k < word.size(); k += 5) out.push_back(std::atol(word.substr(k, 5).c_str()));
-      continue;
-    }
     long v;
     // A word that is no number ends the record.
-    if (!fixedcol::Integer(word, v)) break;
+    if (!fixedcol::Integer(std::string(b, static_cast<size_t>(p - b)), v)) break;
     out.push_back(v);
   }
   return out;

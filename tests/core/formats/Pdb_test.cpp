@@ -189,6 +189,9 @@ TEST_F(PdbTest, ConectRecords) {
       {"out of range", "CONECT    1    2    9\nCONECT    0    1\nCONECT99999    1\n", {{0, 1}}, 1},
       // Five-digit serials of the fixed layout run together.
       {"run together", "CONECT    3    1\nCONECT0000100002\n", {{0, 2}, {0, 1}}, 2},
+      {"four and five digits", "CONECT 000300001\n", {{0, 2}}, 1},
+      // Free format that does not fill whole five-column fields.
+      {"free words", "CONECT    1 2 3\n", {{0, 1}, {0, 2}}, 2},
       // After a CRYST1 record the file is a crystal and CONECT is ignored.
       {"crystal", "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\nCONECT    1    2\n", {}, 0},
   };
