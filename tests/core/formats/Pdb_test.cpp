@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/commands/ExportData.h"
+#include "core/document/ReadFile.h"
 #include "core/formats/PdbFile.h"
 #include "core/formats/SimTestUtil.h"
 
@@ -358,6 +360,32 @@ TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {
   s << in.rdbuf();
   EXPECT_EQ(s.str().find("CONECT"), std::string::npos) << s.str();
   EXPECT_NE(s.str().find("HETATM    2 Ar"), std::string::npos) << s.str();
+}
+
+// The four readers are reached from the read dispatcher by file name, and
+// the writer from the export dispatcher.
+TEST_F(PdbTest, DispatchersReachTheReadersAndTheWriter) {
+  const std::string db = std::string(NORIX_TEST_DATA_DIR) + "formats/db/";
+  const std::string files[] = {PdbFixture("openbabel_ethanol.pdb"), db + "keyword.ics", db + "sample.fdt",
+                               db + "sample.csd", db + "spinel.amc"};
+  const unsigned long sites[] = {9, 3, 7, 2, 4};
+  for (int i = 0; i < 5; i++) {
+    SCOPED_TRACE(files[i]);
+    SceneHolder h(0);
+    const int code = check_format(files[i].c_str());
+    ASSERT_EQ(readdata(code, files[i], 0, *h.scene), 0);
+    EXPECT_EQ(h.phase().sites_.size(), sites[i]);
+    if (i == 0) {
+      h.scene->Build(nullptr, 0);
+      const std::string out = dir_ / "out.pdb";
+      ASSERT_EQ(check_format_out(out.c_str(), 0), EXPORT_PDB);
+      ASSERT_TRUE(export_data(EXPORT_PDB, 0, out, *h.scene, 0));
+      SceneHolder back(16);
+      ASSERT_EQ(readPDBfile(out, *back.scene), 0);
+      EXPECT_EQ(back.phase().sites_.size(), 9u);
+      EXPECT_EQ(back.phase().title_, "PDB File");
+    }
+  }
 }
 
 }  // namespace
