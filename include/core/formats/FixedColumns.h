@@ -16,4 +16,8 @@ bool Number(const std::string &field, float &v);
 // field holds none or it does not fit into a long.
 bool Integer(const std::string &field, long &v);
 
+// v as a float: values beyond the float range become the largest float of
+// their sign, NaN becomes 0 (a converted value never leaves the range).
+float ClampToFloat(double v);
+
 }  // namespace fixedcol

@@ -65,7 +65,7 @@ bool WholeNumber(const std::string &word, double &v) {
   const char *p = word.c_str();
   char *end;
   v = std::strtod(p, &end);
-  return end != p && *end == '\0' && std::isfinite(v);
+  return end != p && *end == '\0' && std::isfinite(v) && std::fabs(v) < 3e38;
 }
 
 // "1/4" as the quotient of two integers, anything else as a number; false

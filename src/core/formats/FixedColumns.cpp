@@ -1,6 +1,8 @@
 #include "core/formats/FixedColumns.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/formats/StructureText.h"
@@ -34,6 +36,13 @@ bool Integer(const std::string &field, long &v) {
   if (end == p || errno == ERANGE) return false;
   v = r;
   return true;
+}
+
+float ClampToFloat(double v) {
+  if (std::isnan(v)) return 0.0f;
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
 }
 
 }  // namespace fixedcol

@@ -181,13 +181,15 @@ int readPDBfile(const std::string &path, Scene &scene) {
         IO::PrintError("The CRYST1 record gives no cell:\n%.80s\n", line.c_str());
         return -1;
       }
-      for (int k = 0; k < 6; k++) cellParam[k] = static_cast<float>(v[k]);
+      for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
       UnitCell probe;
       probe.SetC2Ortho(cellParam);
       double m[3][3];
       for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);
-      if (!(v[0] > 0 && v[1] > 0 && v[2] > 0) || !structtext::SetLatticeColumns(cell, m)) {
+      bool usable = v[0] > 0 && v[1] > 0 && v[2] > 0;
+      for (int k = 0; k < 6; k++) usable = usable && std::fabs(v[k]) < 1e30;
+      if (!usable || !structtext::SetLatticeColumns(cell, m)) {
         IO::PrintError("The CRYST1 record gives no cell:\n%.80s\n", line.c_str());
         return -1;
       }
@@ -232,7 +234,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
       if (line.size() >= 61) fixedcol::Number(Columns(line, 61, 66), site->isoDisp_);
       for (int k = 0; k < 3; k++) {
         cart.push_back(r[k]);
-        site->xyz_[k] = static_cast<float>(r[k]);
+        site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
       }
       phase.sites_.add(site.release());
       atoms++;
@@ -284,7 +286,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
       XSite &site = *phase.sites_[firstSite + static_cast<unsigned long>(s)];
       const double *r = &cart[3 * static_cast<size_t>(s)];
       for (int i = 0; i < 3; i++)
-        site.xyz_[i] = static_cast<float>(M[i][0] * r[0] + M[i][1] * r[1] + M[i][2] * r[2] + M[i][3]);
+        site.xyz_[i] = fixedcol::ClampToFloat(M[i][0] * r[0] + M[i][1] * r[1] + M[i][2] * r[2] + M[i][3]);
     }
   }
   return 0;
