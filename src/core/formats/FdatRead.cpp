@@ -13,16 +13,10 @@
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/util/TextFile.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 using fixedcol::Columns;
 
@@ -65,10 +59,9 @@ void ReadAtom(XSite &site, const std::string &line, size_t at) {
 }  // namespace
 
 int readFDATfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
 

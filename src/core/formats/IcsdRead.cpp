@@ -15,17 +15,11 @@
 #include "core/model/Crystal.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 bool IsComment(const char *line) {
   if (line[0] == '#') return true;
@@ -327,10 +321,9 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
 }
 
 int readICSDfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   char first[80];
   get_line(first, sizeof first, f.get());
   std::rewind(f.get());

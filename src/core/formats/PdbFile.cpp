@@ -18,17 +18,11 @@
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 using fixedcol::Columns;
 
@@ -147,10 +141,9 @@ int _get_shift_num(int serial, std::vector<int> &terList) {
 }
 
 int readPDBfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   phase.title_ = "PDB File";
@@ -295,7 +288,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
 int exportPDBfile(const std::string &path, Scene &scene) {
   if (scene.phases_.empty()) return -1;
   const Crystal &phase = *scene.phases_[0];
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) return -3;
   FILE *out = f.get();
   std::fprintf(out, "COMPND    %s\n", phase.title_.c_str());

@@ -20,6 +20,7 @@
 #include "core/document/ReadFile.h"
 #include "core/formats/PdbFile.h"
 #include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -320,9 +321,7 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
 
   const std::string out = dir_ / "out.pdb";
   ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
-  std::ifstream in(out);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = ReadLines(out);
   ASSERT_GE(lines.size(), 24u);
   EXPECT_EQ(lines[0], "COMPND    star");
   EXPECT_EQ(lines[1], "COMPND   1Created by NORIX");
@@ -355,11 +354,9 @@ TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {
   h.phase().bonds_.clear();
   const std::string out = dir_ / "out.pdb";
   ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
-  std::ifstream in(out);
-  std::stringstream s;
-  s << in.rdbuf();
-  EXPECT_EQ(s.str().find("CONECT"), std::string::npos) << s.str();
-  EXPECT_NE(s.str().find("HETATM    2 Ar"), std::string::npos) << s.str();
+  const std::string text = ReadText(out);
+  EXPECT_EQ(text.find("CONECT"), std::string::npos) << text;
+  EXPECT_NE(text.find("HETATM    2 Ar"), std::string::npos) << text;
 }
 
 // The four readers are reached from the read dispatcher by file name, and
