@@ -144,5 +144,6 @@ class SidePanel : public wxPanel, public SidePanelLink {
 
 // Creates the side panel of a main window inside `pane` (the window's side
 // pane) as the toolkit expects it there: id -1, tab traversal and a static
-// border, the name "layoutWindow". The panel enters itself into `parts`.
-SidePanel *CreateSidePanel(wxWindow *pane, FrameParts *parts);
+// border, the name "layoutWindow". The panel enters itself into `parts`
+// (as its SidePanelLink); the window returned is the SidePanel.
+wxWindow *CreateSidePanel(wxWindow *pane, FrameParts *parts);

@@ -35,7 +35,7 @@ BasicMainFrame::BasicMainFrame(wxWindow *parent, const wxString &title, const wx
   side->SetOrientation(wxLAYOUT_VERTICAL);
   side->SetAlignment(wxLAYOUT_LEFT);
   side->SetSashVisible(wxSASH_RIGHT, true);
-  SidePanel *panel = CreateSidePanel(side, &parts_);
+  wxWindow *panel = CreateSidePanel(side, &parts_);
   // A first run makes the pane wide enough for the panel's widest row.
   const int width = defParam.mainWindowPanes_[0] > 16
                         ? defParam.mainWindowPanes_[0]

@@ -410,7 +410,7 @@ void SidePanel::UpdateObjectChecks(unsigned c, unsigned d) {
   shapeSelector_->Enable(forms);
 }
 
-SidePanel *CreateSidePanel(wxWindow *pane, FrameParts *parts) {
+wxWindow *CreateSidePanel(wxWindow *pane, FrameParts *parts) {
   return new SidePanel(pane, parts, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                        wxTAB_TRAVERSAL | wxSTATIC_BORDER, "layoutWindow");
 }

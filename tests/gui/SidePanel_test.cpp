@@ -221,7 +221,7 @@ TEST_F(SidePanelTest, SelectorFormFollowsTheSetting) {
   } cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}};
   for (const auto &c : cases) {
     defParam.sidePanelValue_ = c.form;
-    SidePanel *p = CreateSidePanel(frame, nullptr);
+    wxWindow *p = CreateSidePanel(frame, nullptr);
     auto isChoice = [&](int id) { return dynamic_cast<wxChoice *>(p->FindWindow(id)) != nullptr; };
     EXPECT_EQ(isChoice(SidePanel::ID_MODEL_STYLE), c.modelChoice) << c.form;
     EXPECT_EQ(isChoice(SidePanel::ID_VOLUMETRIC_STYLE), c.otherChoice) << c.form;
