@@ -7,6 +7,7 @@
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/document/DataSetCount.h"
+#include "core/document/Document.h"
 #include "core/document/ReadFile.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/volume/GridFileTestUtil.h"
@@ -85,4 +86,21 @@ TEST_F(CommandTest, DataSetCountOfOtherKindsIsOne) {
   EXPECT_EQ(checkNumDataSet(dir_.Write("x.grd", "t\n1 1 1 90 90 90\n1 1 1\n5\n")), 1);
   EXPECT_EQ(checkNumDataSet(Path("missing.ggrid")), 1);
   EXPECT_EQ(checkNumDataSet(Path("missing.dor")), 1);
+}
+
+// Opening a DORFA file as a document goes through the structure-file road
+// (the same code as KELMOR inputs) and loads the grid alone when no
+// structure file lies beside it.
+TEST_F(CommandTest, OpeningADorfaFileLoadsItsGrid) {
+  SceneRef written;
+  const int n[3] = {4, 4, 4};
+  GridScene(*written, 2, n);
+  OutputCapture out;
+  ASSERT_TRUE(export_data(EXPORT_DOR, 0, Path("open.dor"), *written, 0));
+  SceneRef scene;
+  scene->filePath_ = Path("open.dor");
+  ASSERT_EQ(ReadFile(*scene), 0) << OutputCapture::err();
+  ASSERT_EQ(scene->phases_.size(), 1u);
+  const Crystal &got = *scene->phases_[0];
+  gridtest::ExpectSameGrid(got.volData_->data_, got.volData_->n_, *written->phases_[0]->volData_);
 }
