@@ -8,15 +8,16 @@
 
 class VolDataImg;
 
-// Images wider or higher than this are refused.
+// Images wider or higher than this, or of more pixels, are refused.
 const int kMaxImageSide = 1 << 16;
+const long long kMaxImagePixels = 1LL << 26;
 
 // Appends one image read from the file to the stack (the new image is
 // appended before the file is opened). The stack's width and height become
 // those of the file, its third count the number of images. Returns 0; -1
 // with a message when the file cannot be opened, and -1 when the header is
-// short or its width or height is not between 0 and kMaxImageSide (the new
-// image then stays empty).
+// short or its width or height is not between 0 and kMaxImageSide or their
+// product above kMaxImagePixels (the new image then stays empty).
 int ReadImgData(const std::string &path, VolDataImg &stack);
 
 // out[i] = in[i] for a non-negative value, (in[i] & 0x7FFF) * 8 for a

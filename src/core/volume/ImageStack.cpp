@@ -46,7 +46,9 @@ int ReadImgData(const std::string &path, VolDataImg &stack) {
   unsigned char h[kHeaderBytes];
   if (!in.Bytes(h, kHeaderBytes)) return -1;
   const int32_t width = Word(h, 768), height = Word(h, 772);
-  if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide) return -1;
+  if (width < 0 || height < 0 || width > kMaxImageSide || height > kMaxImageSide ||
+      (long long)width * height > kMaxImagePixels)
+    return -1;
   stack.n_[0] = width;
   stack.n_[1] = height;
   for (int i = 0; i < 9; i++) slice->header_[i] = Word(h, kKeptWords[i]);

@@ -74,7 +74,8 @@ TEST(ImageStack, MissingShortOrHostileFiles) {
   EXPECT_EQ(ReadImgData(dir.Write("short.img", std::string(100, '\0')), stack), -1);
   EXPECT_EQ(ReadImgData(dir.Write("wide.img", Image(1 << 30, 1 << 30, 2, 2, "")), stack), -1);
   EXPECT_EQ(ReadImgData(dir.Write("neg.img", Image(-4, 2, 2, 2, "")), stack), -1);
-  EXPECT_EQ(stack.slices_.size(), 4u);
+  EXPECT_EQ(ReadImgData(dir.Write("big.img", Image(1 << 16, 1 << 16, 2, 2, "")), stack), -1);
+  EXPECT_EQ(stack.slices_.size(), 5u);
   for (unsigned long i = 0; i < stack.slices_.size(); i++)
     EXPECT_TRUE(stack.slices_[i]->pixels_.empty());
 }
