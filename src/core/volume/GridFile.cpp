@@ -300,7 +300,11 @@ int readGridFile(const std::string &path, std::string &title, std::vector<float>
   const int v = h.perPoint;
   if (v < 1 || v > kMaxGridFileValues || dataSet < 0 || dataSet > v) return -1;
   int m[3];
-  for (int k = 0; k < 3; k++) m[k] = h.periodic == 0 ? h.counts[k] - 1 : h.counts[k];
+  for (int k = 0; k < 3; k++) {
+    const long long c = h.periodic == 0 ? (long long)h.counts[k] - 1 : h.counts[k];
+    if (c < 1 || c >= (1 << 24)) return -1;
+    m[k] = (int)c;
+  }
   const unsigned long size = GridSize(m);
   if (size == 0) return -1;
   const long long pointBytes = 4LL * v;

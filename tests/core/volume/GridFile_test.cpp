@@ -264,7 +264,7 @@ TEST(GridFile, HostileHeadersAreRefused) {
     return b.s;
   };
   const int zero[3] = {0, 2, 2}, huge[3] = {1 << 20, 1 << 20, 1 << 20}, one[3] = {1, 2, 2};
-  const int big[3] = {200, 200, 200};
+  const int big[3] = {200, 200, 200}, lowest[3] = {-2147483647 - 1, 2, 2};
   struct {
     const char *what;
     std::string bytes;
@@ -275,6 +275,7 @@ TEST(GridFile, HostileHeadersAreRefused) {
       {"negative extra block", Head(1, 0, 1, two, 8, 0).s.replace(12, 4, "\xf0\xff\xff\xff")},
       {"zero count", full(Head(1, 0, 1, zero, 0), 0)},
       {"general grid of one point", full(Head(0, 0, 1, one, 4), 4)},
+      {"general grid of the lowest count", full(Head(0, 0, 1, lowest, 4), 4)},
       {"huge counts", full(Head(1, 0, 1, huge, 8), 8)},
       {"values end early", full(Head(1, 0, 1, two, 8), 7)},
       {"no values per point", full(Head(1, 0, 0, two, 8), 8)},
