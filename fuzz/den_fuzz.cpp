@@ -1,26 +1,19 @@
 // Point-list density files (".den") from untrusted sources: the first byte
 // picks the layout the way the loader does (by the first data line) or
 // forces one of the two readers, the rest is the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/model/UnitCell.h"
 #include "core/volume/DenFile.h"
+#include "grid_file_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
-  char path[] = "/tmp/norix-fuzz-den-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  if (size > 1 && write(fd, data + 1, size - 1) != (ssize_t)(size - 1)) {
-    close(fd);
-    unlink(path);
-    return 0;
-  }
-  close(fd);
+  TempInputFile input(data + 1, size - 1);
+  if (!input.ok()) return 0;
+  const std::string &path = input.path();
   std::string title;
   std::vector<float> values;
   int n[3];
@@ -31,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 2: readDENgrid(4, path, title, values, n, cell); break;
     default: readDENgrid2(path, title, values, n, cell); break;
   }
-  unlink(path);
   return 0;
 }

@@ -88,6 +88,12 @@ int exportGridFile(const std::string &path, Crystal &phase, int periodic);
 // The same into an open stream; false when writing failed.
 bool WriteGridFile(FILE *f, Crystal &phase, int periodic);
 
+// Opens path for binary writing and runs write on it: the shared frame of
+// the binary grid writers. Returns 0; 1 with "Failed to write" when the
+// phase has no grid, the file cannot be created or writing fails.
+int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
+                     int option);
+
 // Reads either variant. `dataSet` 0 sums the values of each point, k > 0
 // takes only the k-th. Returns 0; -3 when the file cannot be opened; -1 for
 // a file that ends early, counts out of range (grid size, values per point,

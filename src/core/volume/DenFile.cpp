@@ -8,18 +8,12 @@
 #include <memory>
 
 #include "core/model/UnitCell.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Lines are read as a 256-byte line buffer would hold them.
 const size_t kLineBytes = 256;
@@ -145,7 +139,7 @@ int Finish(const std::vector<Point> &points, const GridSymmetry &sym, const std:
 }  // namespace
 
 int DENTokenCount(const std::string &path) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -1;
   TextScanner s(f.get());
   std::string line;
@@ -166,7 +160,7 @@ int DENTokenCount(const std::string &path) {
 
 int readDENgrid(int tokens, const std::string &path, std::string &title,
                 std::vector<float> &values, int *n, UnitCell &cell) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   TextScanner s(f.get());
   std::string text, line;
@@ -190,7 +184,7 @@ int readDENgrid(int tokens, const std::string &path, std::string &title,
 
 int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   TextScanner s(f.get());
   std::string text;

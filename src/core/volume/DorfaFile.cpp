@@ -8,19 +8,13 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/BinaryStream.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 const long long kTitleBytes = 80;
 
@@ -135,27 +129,12 @@ bool WriteDORfile(FILE *f, Crystal &phase) {
 }
 
 int exportDORfile(const std::string &path, Crystal &phase) {
-  const VolData *vol = phase.volData_.get();
-  if (!vol || !vol->HasData()) {
-    IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
-    return 1;
-  }
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) {
-    IO::PrintError("Failed to write %s\n", path.c_str());
-    return 1;
-  }
-  const bool ok = WriteDORfile(f.get(), phase);
-  if (!ok || std::fclose(f.release()) != 0) {
-    IO::PrintError("Failed to write %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
+  return ExportBinaryGrid(path, phase, [](FILE *f, Crystal &c, int) { return WriteDORfile(f, c); }, 0);
 }
 
 int readDORfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell, int dataSet) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   BinaryIn in(f.get());
   char text[kTitleBytes];
@@ -227,7 +206,7 @@ int readDORfile(const std::string &path, std::string &title, std::vector<float> 
 }
 
 int ReadDataSetCount(const std::string &path) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return 1;
   BinaryIn in(f.get());
   int32_t type;

@@ -10,18 +10,12 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/BinaryStream.h"
 #include "core/volume/GridReaders.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 long long Wrap(long long v, long long n) {
   const long long r = v % n;
@@ -231,23 +225,28 @@ bool WriteGridFile(FILE *f, Crystal &phase, int periodic) {
   return out.Ok();
 }
 
-int exportGridFile(const std::string &path, Crystal &phase, int periodic) {
+int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
+                     int option) {
   const VolData *vol = phase.volData_.get();
   if (!vol || !vol->HasData()) {
     IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
     return 1;
   }
-  File f(std::fopen(path.c_str(), "wb"));
+  FileHandle f(std::fopen(path.c_str(), "wb"));
   if (!f) {
     IO::PrintError("Failed to write %s\n", path.c_str());
     return 1;
   }
-  const bool ok = WriteGridFile(f.get(), phase, periodic);
+  const bool ok = write(f.get(), phase, option);
   if (!ok || std::fclose(f.release()) != 0) {
     IO::PrintError("Failed to write %s\n", path.c_str());
     return 1;
   }
   return 0;
+}
+
+int exportGridFile(const std::string &path, Crystal &phase, int periodic) {
+  return ExportBinaryGrid(path, phase, WriteGridFile, periodic);
 }
 
 namespace {
@@ -292,7 +291,7 @@ bool AddPoint(BinaryIn &in, int perPoint, int dataSet, float &sum) {
 
 int readGridFile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell, int dataSet) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   BinaryIn in(f.get());
   GridFileHead h;
@@ -363,7 +362,7 @@ int readGridFile(const std::string &path, std::string &title, std::vector<float>
 }
 
 int GridFileValueCount(const std::string &path) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return 1;
   BinaryIn in(f.get());
   GridFileHead h;

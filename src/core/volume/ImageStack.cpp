@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/model/VolDataImg.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/BinaryStream.h"
 
@@ -25,19 +26,13 @@ int32_t Word(const unsigned char *h, int at) {
   return v;
 }
 
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-
 }  // namespace
 
 int ReadImgData(const std::string &path, VolDataImg &stack) {
   ImgSliceData *slice = new ImgSliceData;
   stack.slices_.add(slice);
   stack.n_[2] = (int)stack.slices_.size();
-  std::unique_ptr<FILE, FileCloser> f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) {
     IO::PrintError("Failed to read %s\n", path.c_str());
     return -1;

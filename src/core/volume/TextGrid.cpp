@@ -5,18 +5,12 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Title, lattice parameters and the three counts of either form.
 bool ReadHeader(TextScanner &s, std::string &title, float *lattice, int *counts) {
@@ -70,7 +64,7 @@ int exportGridTextFile(const std::string &path, Crystal &phase) {
     IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
     return 1;
   }
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) {
     IO::PrintError("Failed to write %s\n", path.c_str());
     return 1;
@@ -82,7 +76,7 @@ int exportGridTextFile(const std::string &path, Crystal &phase) {
 
 int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   TextScanner s(f.get());
   std::string text;
@@ -107,7 +101,7 @@ int read3EDgrid(const std::string &path, std::string &title, std::vector<float> 
 
 int readGRDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   TextScanner s(f.get());
   std::string text;

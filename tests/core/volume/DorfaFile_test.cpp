@@ -13,19 +13,13 @@
 #include "core/volume/DorfaFile.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "support/OutputCapture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 using gridtest::Bytes;
 using gridtest::WordAt;
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct ReadBack {
   int status = 0;
@@ -83,7 +77,7 @@ TEST(DorfaFile, P1PhaseListsEveryPointWithTheIdentity) {
   gridtest::MakePhase(phase, 1, n);
   const std::string path = dir / "p1.dor";
   ASSERT_EQ(exportDORfile(path, phase), 0);
-  const std::string bytes = Slurp(path);
+  const std::string bytes = ReadText(path);
   EXPECT_EQ(WordAt(bytes, 80), 0);
   EXPECT_EQ(WordAt(bytes, 84), 60);
   Tail t = TailOf(bytes);
@@ -117,7 +111,7 @@ TEST(DorfaFile, CentredCentrosymmetricGroupWritesItsPrimitiveOperatorsAndLattice
     gridtest::Symmetrize(phase);
     const std::string path = dir / "s.dor";
     ASSERT_EQ(exportDORfile(path, phase), 0);
-    const std::string bytes = Slurp(path);
+    const std::string bytes = ReadText(path);
     std::vector<int> points, mult;
     createAsym3Index(c.n, phase.cell_, points, mult);
     EXPECT_EQ(WordAt(bytes, 84), (int)mult.size());
@@ -150,7 +144,7 @@ TEST(DorfaFile, GridWithoutTheGroupsSymmetryIsWrittenPointByPoint) {
     gridtest::MakePhase(phase, c.number, counts);
     const std::string path = dir / "f.dor";
     ASSERT_EQ(exportDORfile(path, phase), 0);
-    const std::string bytes = Slurp(path);
+    const std::string bytes = ReadText(path);
     EXPECT_EQ(WordAt(bytes, 84), counts[0] * counts[1] * counts[2]);
     Tail t = TailOf(bytes);
     EXPECT_EQ(t.m, 1);

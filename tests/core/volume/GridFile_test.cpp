@@ -14,6 +14,7 @@
 #include "core/volume/GridFile.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "support/OutputCapture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 using gridtest::Bytes;
@@ -22,13 +23,6 @@ using gridtest::WordAt;
 namespace {
 
 const std::string kData = std::string(NORIX_TEST_DATA_DIR) + "volume/gridfiles/";
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct ReadBack {
   int status = 0;
@@ -133,7 +127,7 @@ TEST(GridFile, P1GridsRoundTripExactlyInBothVariants) {
     SCOPED_TRACE(periodic);
     const std::string path = dir / (periodic ? "a.pgrid" : "a.ggrid");
     ASSERT_EQ(exportGridFile(path, phase, periodic), 0);
-    const std::string bytes = Slurp(path);
+    const std::string bytes = ReadText(path);
     EXPECT_EQ(WordAt(bytes, 96), periodic);
     EXPECT_EQ(WordAt(bytes, 100), 0);  // full form
     const int e = periodic ? 0 : 1;
@@ -155,7 +149,7 @@ TEST(GridFile, PeriodicGridOfFortyEightCubedHoldsOnlyItsOwnPoints) {
   gridtest::MakePhase(phase, 1, n);
   const std::string path = dir / "big.pgrid";
   ASSERT_EQ(exportGridFile(path, phase, 1), 0);
-  EXPECT_EQ(WordAt(Slurp(path), 124), 110592);
+  EXPECT_EQ(WordAt(ReadText(path), 124), 110592);
   ReadBack r = Read(path);
   ASSERT_EQ(r.status, 0);
   gridtest::ExpectSameGrid(r.values, r.n, *phase.volData_);
@@ -177,7 +171,7 @@ TEST(GridFile, SymmetricGridsAreStoredAsAsymmetricUnitAndRestored) {
     for (int periodic : {0, 1}) {
       const std::string path = dir / "s.ggrid";
       ASSERT_EQ(exportGridFile(path, phase, periodic), 0);
-      const std::string bytes = Slurp(path);
+      const std::string bytes = ReadText(path);
       EXPECT_EQ(WordAt(bytes, 100), 1);
       EXPECT_EQ(WordAt(bytes, 124), c.records);
       const int m = WordAt(bytes, 152);
@@ -216,7 +210,7 @@ TEST(GridFile, GridWithoutTheGroupsSymmetryIsWrittenWhole) {
     }
     const std::string path = dir / "p.ggrid";
     ASSERT_EQ(exportGridFile(path, phase, 0), 0);
-    EXPECT_EQ(WordAt(Slurp(path), 100), 0);
+    EXPECT_EQ(WordAt(ReadText(path), 100), 0);
     ReadBack r = Read(path);
     ASSERT_EQ(r.status, 0);
     gridtest::ExpectSameGrid(r.values, r.n, *phase.volData_);

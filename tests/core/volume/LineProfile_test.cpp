@@ -11,20 +11,9 @@
 #include "core/model/VolData.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "core/volume/LineProfile.h"
+#include "support/FileText.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
-
-namespace {
-
-std::vector<std::string> Lines(const std::string &path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
-}
-
-}  // namespace
 
 TEST(LineProfile, ThreeSamplesAlongA) {
   TempDir dir;
@@ -34,7 +23,7 @@ TEST(LineProfile, ThreeSamplesAlongA) {
   float ends[6] = {0, 0, 0, 1, 0, 0};
   const std::string path = dir / "p.txt";
   ASSERT_EQ(exportLineProfile(path, phase, 3, ends), 1);
-  std::vector<std::string> lines = Lines(path);
+  std::vector<std::string> lines = ReadLines(path);
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "grid test");
   EXPECT_EQ(lines[1], "Point 1:  0.00000  0.00000  0.00000");
@@ -64,12 +53,12 @@ TEST(LineProfile, OneSampleOrNoneIsWrittenWithoutNotANumber) {
   float ends[6] = {0.5f, 0, 0, 1, 0, 0};
   const std::string path = dir / "one.txt";
   ASSERT_EQ(exportLineProfile(path, phase, 1, ends), 1);
-  std::vector<std::string> lines = Lines(path);
+  std::vector<std::string> lines = ReadLines(path);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[4].find("nan"), std::string::npos);
   EXPECT_EQ(lines[4].find("NAN"), std::string::npos);
   ASSERT_EQ(exportLineProfile(path, phase, 0, ends), 1);
-  EXPECT_EQ(Lines(path).size(), 4u);
+  EXPECT_EQ(ReadLines(path).size(), 4u);
 }
 
 TEST(LineProfile, UnwritableFileOrNoGridFails) {

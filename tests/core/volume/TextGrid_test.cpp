@@ -13,16 +13,10 @@
 #include "core/model/VolData.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "core/volume/TextGrid.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string WriteText(Crystal &phase, bool withRepeat) {
   std::string out;
