@@ -9,11 +9,15 @@
 #include <cstring>
 
 #include "core/document/NativeFile.h"
+#include "core/formats/Chem3dFile.h"
 #include "core/formats/CifWrite.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxWrite.h"
+#include "core/formats/TidyFiles.h"
 #include "core/formats/VaspWrite.h"
+#include "core/formats/XtlFile.h"
+#include "core/formats/XyzFile.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -141,6 +145,22 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+bool WriteXyz(const std::string &tempPath, FILE *, Scene &scene, int option, int) {
+  return exportXYZfile(tempPath, scene, option) == 0;
+}
+
+bool WriteChem3d(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportCHEM3Dfile(tempPath, scene) == 0;
+}
+
+bool WriteXtl(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportXTLfile(tempPath, scene) == 0;
+}
+
+bool WriteStin(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportSTINfile(tempPath, scene, option, phase) == 1;
+}
+
 bool WriteNative(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return save_data(tempPath, scene) == 1;
 }
@@ -158,6 +178,10 @@ Writer WriterOf(int id) {
     case EXPORT_KELMOR: return WriteKelmor;
     case EXPORT_COORD: return WriteCoord;
     case EXPORT_COORD_CORE: return WriteCoordCore;
+    case EXPORT_XYZ: return WriteXyz;
+    case EXPORT_CC1: return WriteChem3d;
+    case EXPORT_XTL: return WriteXtl;
+    case EXPORT_STIN: return WriteStin;
     default: return nullptr;
   }
 }
