@@ -106,12 +106,18 @@ int readASSEfile(const std::string &path, Scene &scene) {
       continue;
     }
     if (block == LATTICE) {
-      size_t at;
-      if ((at = Find(line, "type", "TYPE")) != std::string::npos) ReadType(line, at, cell.spgName_);
-      if ((at = Find(line, "alat", "ALAT")) != std::string::npos) ReadThree(line, at, 4, cell.cellParam_);
-      if ((at = Find(line, "angle", "ANGLE")) != std::string::npos)
-        ReadThree(line, at, 5, cell.cellParam_ + 3);
-      if (Has(line, "end", "END")) block = OUTSIDE;
+      // The keywords are tested in this order and the last one found is
+      // the one that counts ("alat 10 10 10 end" only ends the block).
+      enum { NONE, TYPE, ALAT, ANGLE, END } key = NONE;
+      size_t at = std::string::npos, k;
+      if ((k = Find(line, "type", "TYPE")) != std::string::npos) key = TYPE, at = k;
+      if ((k = Find(line, "alat", "ALAT")) != std::string::npos) key = ALAT, at = k;
+      if ((k = Find(line, "angle", "ANGLE")) != std::string::npos) key = ANGLE, at = k;
+      if (Has(line, "end", "END")) key = END;
+      if (key == TYPE) ReadType(line, at, cell.spgName_);
+      if (key == ALAT) ReadThree(line, at, 4, cell.cellParam_);
+      if (key == ANGLE) ReadThree(line, at, 5, cell.cellParam_ + 3);
+      if (key == END) block = OUTSIDE;
       continue;
     }
     // The atoms block.

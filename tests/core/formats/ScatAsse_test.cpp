@@ -123,7 +123,8 @@ const char *kAsse =
     "end\n"
     "lattice\n"
     "  alat 12.0\n"
-    "end\n";
+    "  alat 30 30 30 end\n"
+    "  angle 60 60 60\n";
 
 TEST_F(AsseFile, LatticeBlockAndAtoms) {
   SceneHolder h(24);
@@ -131,9 +132,11 @@ TEST_F(AsseFile, LatticeBlockAndAtoms) {
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "ASSE file");
   EXPECT_EQ(p.cell_.spgName_[0], 'F');
-  // A later alat block changes only a; the edges are converted at the end.
+  // A later alat line changes only a; a line that also holds "end" only
+  // ends the block. The edges are converted at the end.
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[0], 12.0f * 0.529177f);
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[1], 10.0f * 0.529177f);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[3], 90.0f);
   ASSERT_EQ(p.sites_.size(), 4u);
   // xyz positions are bohr lengths along the axes, divided by alat as read.
   EXPECT_FLOAT_EQ(h.site(0).xyz_[0], 0.5f);
