@@ -12,11 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
   const std::string path = simfuzz::Write("a.sto", data, size);
-  Scene *scene = new Scene(1);
-  scene->AddRef();
+  FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = 33;
   if (readTIDYfile(path, 0, *scene) == 0) readTIDYfile(path, 1, *scene);
-  Object::Release(scene);
   return 0;
 }

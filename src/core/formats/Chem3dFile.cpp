@@ -12,16 +12,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Lines longer than this are cut (the rest of the line is not read).
 const size_t kLineSize = 90;
@@ -52,10 +46,9 @@ bool Coordinate(const std::string &field, float &v) {
 }  // namespace
 
 int readChem3Dfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   std::string line;
   if (!s.Line(line, kLineSize)) return -1;
@@ -98,7 +91,7 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
 int exportCHEM3Dfile(const std::string &path, Scene &scene) {
   if (scene.phases_.empty()) return -1;
   const Crystal &phase = *scene.phases_[0];
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) return -3;
   FILE *out = f.get();
   const unsigned long n = phase.atoms_.size();

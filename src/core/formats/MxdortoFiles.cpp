@@ -13,16 +13,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
 
@@ -141,10 +135,9 @@ void TenColumnFields(const std::string &line, size_t from, float *v, bool *ok) {
 }  // namespace
 
 int readMDAVEfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;
@@ -171,10 +164,9 @@ int readMDAVEfile(const std::string &path, Scene &scene) {
 }
 
 int readHTENSORfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;

@@ -11,16 +11,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // The Bohr radius in angstrom, as these files are converted with.
 const double kBohr = 0.5291772086;
@@ -38,7 +32,7 @@ struct Box {
 // used, the three edges, the centre. 0 when read, 1 when the file cannot be
 // opened, -1 when it gives no usable box.
 int ReadBox(const std::string &path, Box &box) {
-  File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return 1;
   TextScanner s(f.get());
   if (!s.SkipLine()) return -1;
@@ -69,8 +63,9 @@ int UnitFlag(const std::string &line) {
 }  // namespace
 
 int readSCATfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   Box box{};
   bool molecule = phase.cell_.latticeId_ == -1;
@@ -85,8 +80,6 @@ int readSCATfile(const std::string &path, Scene &scene) {
     for (int k = 0; k < 3; k++) phase.cell_.cellParam_[k] = static_cast<float>(box.edge[k]);
   }
 
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
   TextScanner s(f.get());
   phase.title_ = "SCAT f01 file";
   std::string line;

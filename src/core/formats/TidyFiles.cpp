@@ -12,17 +12,11 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // A phase held for the time of one call.
 struct PhaseRef {
@@ -144,7 +138,7 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseI
   PhaseRef copy;
   copy.p->setStandardStrucFrom(phase, true);
   const UnitCell &cell = copy.p->cell_;
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) return 0;
   FILE *out = f.get();
   std::fprintf(out, "%s%s\n", option ? "*" : "", cell.getSpgrOldName());
@@ -161,10 +155,9 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseI
 }
 
 int readTIDYfile(const std::string &path, int phaseNo, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   PhaseRef work;
   TidyResult r;

@@ -12,16 +12,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 const size_t kLineSize = 90;  // longer lines are cut
 
@@ -55,10 +49,9 @@ bool SettleSymbol(UnitCell &cell, const std::string &symbol) {
 }  // namespace
 
 int readXTLfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
@@ -114,7 +107,7 @@ int readXTLfile(const std::string &path, Scene &scene) {
 int exportXTLfile(const std::string &path, Scene &scene) {
   if (scene.phases_.empty()) return -1;
   Crystal &phase = *scene.phases_[0];
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) return -3;
   FILE *out = f.get();
   const float *c = phase.cell_.cellParam_;

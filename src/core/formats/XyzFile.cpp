@@ -9,16 +9,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 const size_t kLineSize = 90;  // longer lines are cut
 const size_t kWordSize = 20;  // the element word keeps 19 characters
@@ -29,10 +23,9 @@ const unsigned kAtomHasBond = 0x4;
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   std::string line;
   if (!s.Line(line, kLineSize)) return -1;
@@ -66,7 +59,7 @@ int readXYZfile(const std::string &path, Scene &scene) {
 
 int exportXYZfile(const std::string &path, Scene &scene, int option) {
   if (scene.phases_.empty()) return -1;
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) return -3;
   FILE *out = f.get();
   const bool hideUnbonded = (scene.style_.flags_ & XStyle::HideNonBonding) != 0;

@@ -16,6 +16,7 @@
 #include "core/document/ReadFile.h"
 #include "core/formats/Chem3dFile.h"
 #include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/XyzFile.h"
 
@@ -23,15 +24,7 @@ namespace {
 
 using simtest::SceneHolder;
 
-class MoleculeFiles : public simtest::SimTest {
- protected:
-  std::string ReadAll(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-};
+class MoleculeFiles : public simtest::SimTest {};
 
 std::string Fixture(const std::string &name) {
   return std::string(NORIX_TEST_DATA_DIR) + "formats/molecule/" + name;
@@ -273,7 +266,7 @@ TEST_F(MoleculeFiles, WrittenFilesReadBack) {
   const std::string cc1 = dir_ / "out.cc1", xyz = dir_ / "out.xyz";
   ASSERT_TRUE(export_data(EXPORT_CC1, 0, cc1, *h.scene, 0));
   ASSERT_TRUE(export_data(EXPORT_XYZ, 0, xyz, *h.scene, 0));
-  const std::string text = ReadAll(cc1);
+  const std::string text = ReadText(cc1);
   EXPECT_EQ(text.substr(0, 2), "8\n");
   EXPECT_NE(text.find("C\t1\t"), std::string::npos) << text;
 
@@ -307,8 +300,8 @@ TEST_F(MoleculeFiles, XyzWriterLeavesOutAtomsThatAreNotDrawn) {
   const std::string all = dir_ / "all.xyz", shown = dir_ / "shown.xyz";
   ASSERT_EQ(exportXYZfile(all, *h.scene, 0), 0);
   ASSERT_EQ(exportXYZfile(shown, *h.scene, 1), 0);
-  EXPECT_EQ(ReadAll(all).substr(0, 4), "3\nt\n");
-  EXPECT_EQ(ReadAll(shown),
+  EXPECT_EQ(ReadText(all).substr(0, 4), "3\nt\n");
+  EXPECT_EQ(ReadText(shown),
             "1\nt\n O    0.000000    0.000000    0.000000\n");
 }
 

@@ -10,6 +10,7 @@
 #include "core/commands/ExportData.h"
 #include "core/document/ReadFile.h"
 #include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
 #include "core/formats/TidyFiles.h"
 #include "core/model/ModelFixtures.h"
 
@@ -19,12 +20,6 @@ using simtest::SceneHolder;
 
 class TidyFiles : public simtest::SimTest {
  protected:
-  std::string ReadAll(const std::string &path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // A phase of group `number` in table setting `setting` with the given
   // sites (label, fractional x, y, z).
   Crystal *MakePhase(int number, int setting, float a) {
@@ -48,16 +43,16 @@ TEST_F(TidyFiles, InputUsesOlderSymbolWithoutTheEGlide) {
   SetPhases(*h.scene, {phase});
   const std::string path = dir_ / "in.stin";
   ASSERT_TRUE(export_data(EXPORT_STIN, 0, path, *h.scene, 0));
-  EXPECT_EQ(ReadAll(path),
+  EXPECT_EQ(ReadText(path),
             "C m c a\n1\n  5.000000   6.000000   7.000000  90.000000  90.000000  90.000000\n"
             "Ga1      0.000000  0.150000  0.080000\nend\nend\n");
   // A non-zero option marks the symbol with "*"; a magnetic group keeps its
   // own symbol.
   ASSERT_EQ(exportSTINfile(path, *h.scene, 1, 0), 1);
-  EXPECT_EQ(ReadAll(path).substr(0, 9), "*C m c a\n");
+  EXPECT_EQ(ReadText(path).substr(0, 9), "*C m c a\n");
   phase->cell_.setMagnetic(true);
   ASSERT_EQ(exportSTINfile(path, *h.scene, 0, 0), 1);
-  EXPECT_EQ(ReadAll(path).substr(0, 8), "C m c e\n") << ReadAll(path);
+  EXPECT_EQ(ReadText(path).substr(0, 8), "C m c e\n") << ReadText(path);
   EXPECT_EQ(exportSTINfile(path, *h.scene, 0, 3), 0);
 }
 
@@ -73,7 +68,7 @@ TEST_F(TidyFiles, InputMovesToOriginChoiceTwo) {
   SetPhases(*h.scene, {phase});
   const std::string path = dir_ / "in.stin";
   ASSERT_EQ(exportSTINfile(path, *h.scene, 0, 0), 1);
-  const std::string text = ReadAll(path);
+  const std::string text = ReadText(path);
   EXPECT_EQ(text.substr(0, text.find('\n')), "F d -3 m");
   EXPECT_NE(text.find("Si1      0.875000  0.875000  0.875000\n"), std::string::npos) << text;
   // The phase itself is not moved.

@@ -10,6 +10,7 @@
 #include "core/commands/ExportData.h"
 #include "core/document/ReadFile.h"
 #include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
 #include "core/formats/XtlFile.h"
 #include "core/model/ModelFixtures.h"
 
@@ -118,16 +119,14 @@ TEST_F(XtlFile, WrittenFileReadsBackInP1) {
 
   const std::string path = dir_ / "out.xtl";
   ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str().substr(0, 59),
+  const std::string text = ReadText(path);
+  EXPECT_EQ(text.substr(0, 59),
             "TITLE salt\nCELL\n  4.000000   4.500000   5.000000  90.000000");
-  EXPECT_NE(text.str().find("SYMMETRY LABEL  P1\nATOMS\nNAME         X           Y           Z\n"
+  EXPECT_NE(text.find("SYMMETRY LABEL  P1\nATOMS\nNAME         X           Y           Z\n"
                             "Na           "),
             std::string::npos)
-      << text.str();
-  EXPECT_NE(text.str().find("Cl           0.500000   0.500000   0.500000\n"), std::string::npos);
+      << text;
+  EXPECT_NE(text.find("Cl           0.500000   0.500000   0.500000\n"), std::string::npos);
 
   SceneHolder back(28);
   ASSERT_EQ(readdata(28, path, 0, *back.scene), 0);
