@@ -6,6 +6,9 @@
 // contains) is structtext::NumberLabels.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "base/Vector.h"
 
 class Crystal;
@@ -16,6 +19,12 @@ class XSite;
 // there is none (or either text is null). An empty pattern is found at the
 // start.
 const char *strstrNoCase(const char *text, const char *pattern);
+
+// The fields of a line separated by any run of the characters of `seps`.
+std::vector<std::string> SplitFields(const std::string &line, const char *seps);
+
+// True when the text holds a letter or a digit.
+bool HasLetterOrDigit(const std::string &text);
 
 // Labels every site of the list by counting: site k gets its symbol
 // followed by 1 + the number of earlier sites with exactly the same symbol

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -29,12 +30,6 @@ size_t Find(const std::string &line, const char *lower, const char *upper) {
 }
 bool Has(const std::string &line, const char *lower, const char *upper) {
   return Find(line, lower, upper) != std::string::npos;
-}
-
-bool HasLetterOrDigit(const std::string &line) {
-  for (char c : line)
-    if (std::isalnum(static_cast<unsigned char>(c))) return true;
-  return false;
 }
 
 // Three numbers from `offset` characters after the keyword's start into v;

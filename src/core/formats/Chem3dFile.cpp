@@ -20,19 +20,6 @@ namespace {
 // Lines longer than this are cut (the rest of the line is not read).
 const size_t kLineSize = 90;
 
-// The fields of an atom line: blanks, tabs and commas separate them.
-std::vector<std::string> Fields(const std::string &line) {
-  std::vector<std::string> out;
-  const char *sep = " \t\r\n,";
-  size_t p = line.find_first_not_of(sep);
-  while (p != std::string::npos) {
-    const size_t e = line.find_first_of(sep, p);
-    out.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
-    p = e == std::string::npos ? e : line.find_first_not_of(sep, e);
-  }
-  return out;
-}
-
 // A coordinate field as "%f" reads it; false (value kept) when it does not
 // start with a finite number.
 bool Coordinate(const std::string &field, float &v) {
@@ -63,7 +50,8 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
   std::vector<long> partners;  // pairs: atom index, partner serial
   for (long i = 0; i < count && s.Line(line, kLineSize); i++) {
     std::unique_ptr<XSite> site(new XSite);
-    const std::vector<std::string> fields = Fields(line);
+    // Blanks, tabs and commas separate the fields.
+    const std::vector<std::string> fields = SplitFields(line, " \t\r\n,");
     // The symbol field holds five characters; a longer first field is cut.
     if (!fields.empty()) site->SetSymbol(fields[0].c_str());
     for (size_t k = 2; k < 5 && k < fields.size(); k++) Coordinate(fields[k], site->xyz_[k - 2]);

@@ -102,19 +102,7 @@ bool ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line) {
 // ---- "07" file
 
 const size_t kLine07 = 100;  // longer lines are cut
-
-// The fields of a line separated by blanks, tabs or commas.
-std::vector<std::string> Fields(const std::string &line) {
-  std::vector<std::string> out;
-  const char *sep = " \t,";
-  size_t p = line.find_first_not_of(sep);
-  while (p != std::string::npos) {
-    const size_t e = line.find_first_of(sep, p);
-    out.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
-    p = e == std::string::npos ? e : line.find_first_not_of(sep, e);
-  }
-  return out;
-}
+const char *const kSeparators = " \t,";  // between the species fields
 
 // Six fields of ten characters from `from` on, each read as "%f"; fields
 // that cannot be read are not set (false in ok).
@@ -178,8 +166,8 @@ int readHTENSORfile(const std::string &path, Scene &scene) {
   if (!s.Line(line, kLine07)) return 0;
   std::sscanf(line.c_str(), "%i %i", &unused, &species);
   std::vector<std::string> symbols, counts;
-  if (s.Line(line, kLine07)) symbols = Fields(line);
-  if (s.Line(line, kLine07)) counts = Fields(line);
+  if (s.Line(line, kLine07)) symbols = SplitFields(line, kSeparators);
+  if (s.Line(line, kLine07)) counts = SplitFields(line, kSeparators);
   for (int k = 0; k < 3; k++) s.SkipLine();
   if (s.Line(line, kLine07)) {
     float v[6];

@@ -27,6 +27,23 @@ const char *strstrNoCase(const char *text, const char *pattern) {
   }
 }
 
+std::vector<std::string> SplitFields(const std::string &line, const char *seps) {
+  std::vector<std::string> out;
+  size_t p = line.find_first_not_of(seps);
+  while (p != std::string::npos) {
+    const size_t e = line.find_first_of(seps, p);
+    out.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
+    p = e == std::string::npos ? e : line.find_first_not_of(seps, e);
+  }
+  return out;
+}
+
+bool HasLetterOrDigit(const std::string &text) {
+  for (char c : text)
+    if (std::isalnum(static_cast<unsigned char>(c))) return true;
+  return false;
+}
+
 void CountLabels(ObjVector<XSite> &sites) {
   std::unordered_map<std::string, long> seen;
   for (unsigned long i = 0; i < sites.size(); i++) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/formats/ElementFromLabel.h"
+#include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
@@ -30,12 +31,6 @@ struct PhaseRef {
 const size_t kLineSize = 120;  // longer lines are cut
 
 bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
-
-bool HasLetterOrDigit(const std::string &line) {
-  for (char c : line)
-    if (std::isalnum(static_cast<unsigned char>(c))) return true;
-  return false;
-}
 
 // The "origin" line: the operator given as the line's second word (its
 // transpose is kept) and the shift that follows the word "origin".
