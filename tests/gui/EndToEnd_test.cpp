@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -101,4 +103,46 @@ TEST(EndToEnd, AStructureNamedOnTheCommandLineOpensInATitledTab) {
   EXPECT_GT(opened.coloured, bare.coloured + 5000)
       << "the view shows no structure (coloured pixels " << opened.coloured << " against "
       << bare.coloured << " without a file)";
+}
+
+// A command script named on the command line runs line by line in the
+// window: its first line opens a structure (relative to the script's
+// folder), the comment runs nothing, and the last line closes the tab, so
+// the window is titled "NORIX" again and shows no structure. The opened
+// file is left among the recent files of the settings written at exit.
+TEST(EndToEnd, AThreeLineScriptOpensAndClosesAFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  const std::string cif = dir / "data/x.cif";
+  std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
+  dir.Write("data/run.nrxt", "-open x.cif\n# the structure is shown, then closed\n-close\n");
+  std::filesystem::create_directories(dir / "pref");
+  ChildProcess child({kProgram, "data/run.nrxt"},
+                     {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()}}, dir.path());
+  ASSERT_TRUE(child.started());
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  Window w = WaitForTitle(d, "NORIX", 60000);
+  ASSERT_NE(w, 0u);
+  // The script's commands run once the window is up; let the view settle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  w = FindTopLevel(d, "NORIX");
+  EXPECT_NE(w, 0u) << "the window is not titled \"NORIX\" after the script";
+  EXPECT_EQ(FindTopLevel(d, "x.cif - NORIX"), 0u);
+  if (w && SaveWindowPicture(d, w, ArtefactFolder(), "EndToEnd_script_closed")) {
+    TempDir empty;
+    const ProgramRun bare = RunAndShoot(empty, {}, "NORIX", "EndToEnd_empty_for_script");
+    const long coloured = ColouredPixels(ArtefactFolder() + "/EndToEnd_script_closed.png");
+    EXPECT_LT(coloured, bare.coloured + 5000) << "a structure is still shown";
+  }
+  if (w) RequestClose(d, w);
+  const ChildResult r = child.Wait(30000);
+  XCloseDisplay(d);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream settings(dir / "pref/NORIX.ini");
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_NE(text.str().find("\n" + cif + "\n"), std::string::npos)
+      << "the opened file is not among the recent files:\n" << text.str();
 }
