@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,12 +73,18 @@ void BM_OpenLargeStructure(benchmark::State &state) {
   Pump();
   nxGLCanvas *canvas = frame->GetCanvas();
   unsigned long atoms = 0;
+  double openSeconds = 0, paintSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     frame->OpenFile(path, 0);
+    const auto opened = std::chrono::steady_clock::now();
     canvas->MakeContextCurrent();
     canvas->Render(false);
     glFinish();
+    const auto painted = std::chrono::steady_clock::now();
     state.PauseTiming();
+    openSeconds += std::chrono::duration<double>(opened - start).count();
+    paintSeconds += std::chrono::duration<double>(painted - opened).count();
     if (Scene *scene = canvas->GetCurrentScene()) atoms = scene->atomCount_;
     wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
     frame->OnCloseDocument(close);
@@ -85,6 +92,9 @@ void BM_OpenLargeStructure(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.counters["atoms"] = static_cast<double>(atoms);
+  // Of the time: opening (read, build, drawing lists, tab) and the paint.
+  state.counters["open_s"] = openSeconds / state.iterations();
+  state.counters["paint_s"] = paintSeconds / state.iterations();
   frame->Destroy();
   Pump();
   std::remove(path.c_str());
