@@ -65,11 +65,11 @@ const bool commandsInstalled = [] {
 }();
 
 // The window a script's "open" goes to: the first open main window that is
-// shown, not minimised, and lies on a display.
+// shown and lies on a display.
 NorixFrame *FindFrameOnScreen() {
   for (MainFrame *f : OpenFrames) {
     NorixFrame *frame = AsNorixFrame(f);
-    if (!frame || !frame->IsShown() || frame->IsIconized()) continue;
+    if (!frame || !frame->IsShown()) continue;
     if (wxDisplay::GetFromWindow(frame) == wxNOT_FOUND) continue;
     return frame;
   }
@@ -197,10 +197,11 @@ bool NorixFrame::Show(bool show) {
     Raise();
     LayoutPanes();
   }
-  // A window that no display shows, or whose corner is off every display,
-  // comes back to the top left of the screen.
-  if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND ||
-      wxDisplay::GetFromPoint(GetPosition()) == wxNOT_FOUND)
+  // A window shown where no display shows it, or whose corner is off every
+  // display, comes back to the top left of the screen. (A window being
+  // hidden keeps its place: that place is what it leaves in the settings.)
+  if (show && (wxDisplay::GetFromWindow(this) == wxNOT_FOUND ||
+               wxDisplay::GetFromPoint(GetPosition()) == wxNOT_FOUND))
     Move(10, 22);
   UpdateRecentFilesMenu();
   return changed;

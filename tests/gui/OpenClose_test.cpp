@@ -378,3 +378,12 @@ TEST_F(OpenClose, RemoveNeverActsOnAPathCutShort) {
   DispatchCommandString("-remove my", slot);
   EXPECT_FALSE(fs::exists(victim));
 }
+
+TEST_F(OpenClose, WindowOffEveryDisplayComesBackWhenShown) {
+  frame->Hide();
+  frame->Move(20000, 20000);
+  Pump(50);
+  frame->Show(true);
+  Pump(100);
+  EXPECT_EQ(frame->GetPosition(), wxPoint(10, 22));
+}
