@@ -5,6 +5,7 @@
 #include <wx/font.h>
 #include <wx/icon.h>
 #include <wx/laywin.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
@@ -124,6 +125,8 @@ wxBEGIN_EVENT_TABLE(NorixFrame, MainFrame)
 wxEND_EVENT_TABLE()
 
 bool LoadPngBitmap(const wxString &path, wxBitmap &bitmap) {
+  // A missing picture is not an error worth a message box.
+  wxLogNull quiet;
   return bitmap.LoadFile(path, wxBITMAP_TYPE_PNG);
 }
 
@@ -212,9 +215,11 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
   SetTitle("NORIX");
   const wxString logo = wxString::FromUTF8(progvar) + "img/logo.png";
-  if (wxFileExists(logo)) {
-    wxIcon icon(logo, wxBITMAP_TYPE_PNG);
-    if (icon.IsOk()) SetIcon(icon);
+  wxBitmap logoBitmap;
+  if (LoadPngBitmap(logo, logoBitmap)) {
+    wxIcon icon;
+    icon.CopyFromBitmap(logoBitmap);
+    SetIcon(icon);
   }
   LayoutPanes();
 }
