@@ -12,6 +12,8 @@
 #include "core/formats/CifWrite.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
+#include "core/formats/ModelExport.h"
+#include "core/formats/PdbFile.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/formats/SiteLists.h"
 #include "core/formats/VaspWrite.h"
@@ -80,6 +82,10 @@ bool WriteConfig(const std::string &tempPath, FILE *, Scene &scene, int option, 
   return exportCONFIGfile(tempPath, scene, option, phase) == 0;
 }
 
+bool WritePdb(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportPDBfile(tempPath, scene) == 0;
+}
+
 bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
   return exportSHELXfile(tempPath, scene, phase) == 0;
 }
@@ -142,6 +148,13 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+// The drawn model: all shown phases.
+bool WriteStl(const std::string &, FILE *f, Scene &scene, int, int) { return WriteSTL(f, scene); }
+
+bool WriteVrml(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteVRML(f, scene);
+}
+
 // The site lists write the first phase; the lattice-energy input the chosen
 // one, refusing a phase with too many sites.
 bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
@@ -168,11 +181,14 @@ Writer WriterOf(int id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
     case EXPORT_CIF: return WriteCif;
+    case EXPORT_PDB: return WritePdb;
     case EXPORT_CONFIG: return WriteConfig;
     case EXPORT_VASP_ALL: return WriteVaspAll;
     case EXPORT_VASP: return WriteVasp;
     case EXPORT_SHELX: return WriteShelx;
     case EXPORT_KELMOR: return WriteKelmor;
+    case EXPORT_STL: return WriteStl;
+    case EXPORT_VRML: return WriteVrml;
     case EXPORT_PME: return WritePme;
     case EXPORT_TXT: return WriteSiteText;
     case EXPORT_STRUC: return WriteStruc;
