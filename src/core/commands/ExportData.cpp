@@ -18,6 +18,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
+#include "core/volume/M3dFile.h"
 
 namespace {
 
@@ -141,6 +142,11 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+// The option is the code width of the compressed grid file (see M3dFile.h).
+bool WriteM3d(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportM3Dfile(tempPath, *scene.phases_[phase], option) == 0;
+}
+
 bool WriteNative(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return save_data(tempPath, scene) == 1;
 }
@@ -150,6 +156,7 @@ Writer WriterOf(int id) {
   switch (id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
+    case EXPORT_M3D: return WriteM3d;
     case EXPORT_CIF: return WriteCif;
     case EXPORT_CONFIG: return WriteConfig;
     case EXPORT_VASP_ALL: return WriteVaspAll;

@@ -18,6 +18,7 @@
 #include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/IsoLevel.h"
+#include "core/volume/M3dFile.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
     case 45: return readWIEN2Kgrid(r.path, title, values, n, cell);
     case 47: return readFOUgrid(r.path, title, values, n, cell);
     case 48: return readXPLORgrid(r.path, title, values, n, cell);
+    case 49: return readM3Dfile(r.path, values, n, cell);
     case 40:
     case 41:
     case 43:
     case 46:
-    case 49:
     case 50:
     case 51: return -2;
     default: return -1;
