@@ -13,6 +13,7 @@
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxWrite.h"
+#include "core/formats/SiteLists.h"
 #include "core/formats/VaspWrite.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -147,6 +148,22 @@ bool WriteM3d(const std::string &tempPath, FILE *, Scene &scene, int option, int
   return exportM3Dfile(tempPath, *scene.phases_[phase], option) == 0;
 }
 
+// The site lists write the first phase; the lattice-energy input the chosen
+// one, refusing a phase with too many sites.
+bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  exportSTRUCfile(tempPath, scene);
+  return true;
+}
+
+bool WriteSiteText(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  exportTXTfile(tempPath, scene);
+  return true;
+}
+
+bool WritePme(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
+  return exportPMEfile(tempPath, scene, phase) == 1;
+}
+
 bool WriteNative(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return save_data(tempPath, scene) == 1;
 }
@@ -163,6 +180,9 @@ Writer WriterOf(int id) {
     case EXPORT_VASP: return WriteVasp;
     case EXPORT_SHELX: return WriteShelx;
     case EXPORT_KELMOR: return WriteKelmor;
+    case EXPORT_PME: return WritePme;
+    case EXPORT_TXT: return WriteSiteText;
+    case EXPORT_STRUC: return WriteStruc;
     case EXPORT_COORD: return WriteCoord;
     case EXPORT_COORD_CORE: return WriteCoordCore;
     default: return nullptr;
