@@ -12,6 +12,7 @@
 #include "core/formats/CifWrite.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
+#include "core/formats/ModelExport.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/formats/SiteLists.h"
 #include "core/formats/VaspWrite.h"
@@ -148,6 +149,13 @@ bool WriteM3d(const std::string &tempPath, FILE *, Scene &scene, int option, int
   return exportM3Dfile(tempPath, *scene.phases_[phase], option) == 0;
 }
 
+// The drawn model: all shown phases.
+bool WriteStl(const std::string &, FILE *f, Scene &scene, int, int) { return WriteSTL(f, scene); }
+
+bool WriteVrml(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteVRML(f, scene);
+}
+
 // The site lists write the first phase; the lattice-energy input the chosen
 // one, refusing a phase with too many sites.
 bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
@@ -180,6 +188,8 @@ Writer WriterOf(int id) {
     case EXPORT_VASP: return WriteVasp;
     case EXPORT_SHELX: return WriteShelx;
     case EXPORT_KELMOR: return WriteKelmor;
+    case EXPORT_STL: return WriteStl;
+    case EXPORT_VRML: return WriteVrml;
     case EXPORT_PME: return WritePme;
     case EXPORT_TXT: return WriteSiteText;
     case EXPORT_STRUC: return WriteStruc;
