@@ -5,13 +5,19 @@
 #include "core/formats/AimsGeometry.h"
 #include "core/formats/CastepCell.h"
 #include "core/formats/CifRead.h"
+#include "core/formats/CrystalMakerRead.h"
+#include "core/formats/CryRead.h"
+#include "core/formats/CssrRead.h"
 #include "core/formats/CubeRead.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/ElkGeometry.h"
 #include "core/formats/FeffRead.h"
 #include "core/formats/GamessRead.h"
+#include "core/formats/GsasExpRead.h"
 #include "core/formats/KelmorList.h"
 #include "core/formats/KelmorRead.h"
+#include "core/formats/MincrystRead.h"
+#include "core/formats/MoleculeTableRead.h"
 #include "core/formats/ShelxRead.h"
 #include "core/formats/VaspRead.h"
 #include "core/formats/Wien2kStruct.h"
@@ -30,6 +36,13 @@ const bool kInstalled = [] {
   SetStructureReader(18, readINS_SHELX);  // SHELX; also ".ins" files with TITL or ZERR
   SetPhaseStructureReader(40, readINS_KELMOR);  // DORFA grids; the other ".ins" files
   SetPhaseStructureReader(29, ReadKelmorList);
+  SetStructureReader(5, readCMfile);
+  SetStructureReader(6, readCRYfile);
+  SetStructureReader(7, readCSSRfile);
+  SetStructureReader(8, readEXPfile);
+  SetStructureReader(13, readMDLfile);
+  SetStructureReader(14, readMINCRYSTfile);
+  SetStructureReader(15, readMOLDAfile);
   // Simulation codes. The VASP, CASTEP and cube readers look at the scene's
   // format code (set by ReadFile) and load their own grids.
   SetStructureReader(10, readGAMESSfile);
