@@ -13,7 +13,9 @@ class Scene;
 // from column 60. Coordinates are fractional unless the flag after the atom
 // count on line 3 is 1, which marks Cartesian coordinates in angstrom; these
 // are turned into fractional ones of the cell. The element of a site is the
-// part of its label before the first digit.
+// part of its label before the first digit (a label without a digit is read
+// as an element name). Lines 1 and 2 whose numbers do not stand in the
+// columns of the layout give the first three numbers of the line.
 //
 // Returns 0 (an unknown space group does not fail the read); -1 when the
 // atom count is out of range or the file gives neither a cell nor a site;

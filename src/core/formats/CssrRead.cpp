@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/formats/DatabaseText.h"
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -55,13 +56,29 @@ void SpaceGroup(const char *line, UnitCell &cell) {
   cell.setStandardName(symbol.c_str(), static_cast<int>(setting));
 }
 
-// The element symbol of a label: its part before the first digit (empty
-// when it has none).
-std::string SymbolOfLabel(const char *label) {
+// Three numbers from column col on. Files written without the leading
+// text of the fixed layout (the numbers start the line, followed by other
+// words) give theirs from the start of the line.
+bool ThreeNumbers(const char *line, int col, float *v) {
+  float x[3];
+  if ((std::sscanf(dbtext::FromColumn(line, col), "%f %f %f", &x[0], &x[1], &x[2]) == 3 ||
+       std::sscanf(line, "%f %f %f", &x[0], &x[1], &x[2]) == 3) &&
+      dbtext::AllFinite(x, 3)) {
+    for (int i = 0; i < 3; i++) v[i] = x[i];
+    return true;
+  }
+  return false;
+}
+
+// The element symbol of a label: its part before the first digit; a label
+// without a digit is read as an element name ("Na", "CL", "Ow").
+void SetSymbolOfLabel(XSite &site, const char *label) {
   const char *d = label;
   while (*d && !std::isdigit(static_cast<unsigned char>(*d))) d++;
-  if (!*d) return std::string();
-  return std::string(label, static_cast<size_t>(d - label));
+  if (*d)
+    site.SetSymbol(std::string(label, static_cast<size_t>(d - label)).c_str());
+  else
+    set_element_from_label(site, label, false);
 }
 
 }  // namespace
@@ -73,16 +90,11 @@ int readCSSRfile(const std::string &path, Scene &scene) {
   UnitCell &cell = phase.cell_;
   char line[kLineSize];
 
-  bool cellRead = false;
   dbtext::NextLine(f.get(), line, kLineSize);
   float p[6] = {0, 0, 0, 0, 0, 0};
-  if (std::sscanf(dbtext::FromColumn(line, 41), "%f %f %f", &p[0], &p[1], &p[2]) == 3 &&
-      dbtext::AllFinite(p, 3))
-    cellRead = true;
+  const bool cellRead = ThreeNumbers(line, 41, p);
   dbtext::NextLine(f.get(), line, kLineSize);
-  if (std::sscanf(dbtext::FromColumn(line, 23), "%f %f %f", &p[3], &p[4], &p[5]) != 3 ||
-      !dbtext::AllFinite(p + 3, 3))
-    p[3] = p[4] = p[5] = 0.0f;
+  if (!ThreeNumbers(line, 23, p + 3)) p[3] = p[4] = p[5] = 0.0f;
   for (int i = 0; i < 6; i++) {
     cell.cellParam_[i] = p[i];
     cell.cellEsd_[i] = 0.0f;
@@ -129,7 +141,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
       continue;
     XSite &site = dbtext::AppendSite(phase);
     site.SetLabel(label);
-    site.SetSymbol(SymbolOfLabel(label).c_str());
+    SetSymbolOfLabel(site, label);
     if (canConvert) {
       const double c[3] = {x[0], x[1], x[2]};
       double fr[3];

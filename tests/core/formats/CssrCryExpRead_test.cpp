@@ -102,7 +102,7 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_STREQ(h.site(0).symbol_, "Na");
   EXPECT_STREQ(h.site(0).label_, "Na12");
-  EXPECT_STREQ(h.site(1).symbol_, "");  // a label without a digit
+  EXPECT_STREQ(h.site(1).symbol_, "Xy");  // a label without a digit names the element
   EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.3f);  // flag 0: fractional, as written
 
   // A count beyond the file stops at its end; a count out of range fails.
@@ -112,6 +112,22 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   SceneHolder over(7);
   EXPECT_EQ(readCSSRfile(dir_.Write("o.cssr", Cssr(line2, atoms, "1073741824   0")), *over.scene), -1);
   EXPECT_NE(capture_.out().find("Number of Atoms out of range"), std::string::npos);
+}
+
+TEST_F(CssrRead, FreeFormatHeader) {
+  // Numbers at the start of lines 1 and 2 instead of in their columns, and
+  // labels that are element symbols without a number.
+  const char *text =
+      "5.0000 6.0000 7.0000\n90.00 100.00 90.00 SPGR =  1 P 1    OPT = 1\n2 0\n0 NaCl\n"
+      "1 Na 0.0000 0.0000 0.0000\n2 Cl 0.5000 0.5000 0.2500\n";
+  SceneHolder h(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("p.cssr", text), *h.scene), 0);
+  const float cell[6] = {5, 6, 7, 90, 100, 90};
+  for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[i], cell[i]) << i;
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_STREQ(h.site(1).symbol_, "Cl");
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.25f);
 }
 
 TEST_F(CssrRead, MoleculeAndEmptyFiles) {
