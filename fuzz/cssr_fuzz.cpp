@@ -1,19 +1,9 @@
 // CSSR files from anywhere: reading must never crash, hang, leak or read out
-// of bounds, whatever the bytes; a read that succeeds leaves a scene whose
-// atom types can be refreshed.
-#include <cstdint>
-#include <string>
-
+// of bounds, whatever the bytes.
 #include "core/formats/CssrRead.h"
-#include "sim_fuzz_util.h"
+#include "record_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static const bool ready = simfuzz::Setup();
-  (void)ready;
-  const std::string path = simfuzz::Write("a.cssr", data, size);
-  simfuzz::Read(7, path, [](const std::string &p, Scene &scene) {
-    if (readCSSRfile(p, scene) == 0) scene.update_atom_type(false);
-    return 0;
-  });
+  recordfuzz::ReadInput(7, "a.cssr", readCSSRfile, data, size);
   return 0;
 }

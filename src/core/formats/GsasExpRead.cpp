@@ -1,5 +1,6 @@
 #include "core/formats/GsasExpRead.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +61,12 @@ void ExpReader::Record(const char *line) {
   char w1[7], w2[7], w3[20];
   const int n = std::sscanf(line, "%6s %6s %19s", w1, w2, w3);
   if (n < 2 || !std::strstr(w1, "CRS")) return;
-  const std::string key(w2);
+  std::string key(w2), third(n == 3 ? w3 : "");
+  // Atom numbers of three digits fill the gap after "AT" ("AT100A").
+  if (key.size() > 2 && key.compare(0, 2, "AT") == 0 && std::isdigit(static_cast<unsigned char>(key[2]))) {
+    third = key.substr(2);
+    key = "AT";
+  }
   if (key == "PNAM") {
     if (names_++ > 0) Begin(phases_.back().index + 1);
     Phase().title_ = dbtext::FromColumn(line, 15);
@@ -74,10 +80,10 @@ void ExpReader::Record(const char *line) {
     ThreeValues(line, Phase().cell_.cellParam_ + 3);
   } else if (key == "ANGSIG") {
     ThreeValues(line, Phase().cell_.cellEsd_ + 3);
-  } else if (key == "AT" && n == 3) {
+  } else if (key == "AT" && !third.empty()) {
     long number;
     char letter;
-    if (std::sscanf(w3, "%ld%c", &number, &letter) != 2) return;
+    if (std::sscanf(third.c_str(), "%ld%c", &number, &letter) != 2) return;
     if (letter == 'A') AtomA(line);
     else if (letter == 'B') AtomB(line);
   } else if (key == "SG" && n == 3 && std::strcmp(w3, "SYM") == 0) {

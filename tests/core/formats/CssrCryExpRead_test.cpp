@@ -229,8 +229,10 @@ TEST_F(ExpRead, TwoPhases) {
   EXPECT_EQ(r.anisoPresent_, 1);
   EXPECT_FLOAT_EQ(h.site(1, 0).aniso_[3], -0.002f);
   EXPECT_FLOAT_EQ(h.site(1, 0).aniso_[5], 0.0004f);
+  // The second phase numbers its atom 101 ("AT101A").
   EXPECT_FLOAT_EQ(h.site(0, 1).isoDisp_, 0.005f);
   EXPECT_STREQ(h.site(0, 1).symbol_, "SI");
+  EXPECT_FLOAT_EQ(h.site(0, 1).xyz_[0], 0.125f);
 }
 
 TEST_F(ExpRead, FilesWithoutCrystalRecords) {
