@@ -8,17 +8,12 @@
 #include <vector>
 
 #include "core/diffraction/ObsDataPowder.h"
+#include "stream_fuzz_util.h"
 
 template <class Reader>
 int FuzzObsReader(const uint8_t *data, size_t size, Reader read) {
-  // fmemopen refuses an empty buffer; one byte of padding keeps it open.
-  std::vector<char> buf(data, data + size);
-  buf.push_back('\0');
-  FILE *f = fmemopen(buf.data(), size ? size : 1, "r");
-  if (!f) return 0;
   ObsDataPowder obs;
-  read(obs, f);
-  std::fclose(f);
+  WithInputStream(data, size, [&](FILE *f) { read(obs, f); });
   if (!obs.obs_.empty()) {
     obs.ResetData(0.0, 1.0, 1.0);
     obs.FindIndex(obs.x_.empty() ? 0.0 : obs.x_.back());

@@ -10,17 +10,12 @@
 #include "core/diffraction/ReflectionFile.h"
 #include "core/diffraction/StructureFactor.h"
 #include "core/math/Matrix4D.h"
+#include "stream_fuzz_util.h"
 
 template <class Reader>
 int FuzzReflectionReader(const uint8_t *data, size_t size, Reader read) {
-  // fmemopen refuses an empty buffer; one byte of padding keeps it open.
-  std::vector<char> buf(data, data + size);
-  buf.push_back('\0');
-  FILE *f = fmemopen(buf.data(), size ? size : 1, "r");
-  if (!f) return 0;
   ObjVector<StructureFactor> list;
-  read(f, list);
-  std::fclose(f);
+  if (!WithInputStream(data, size, [&](FILE *f) { read(f, list); })) return 0;
 
   ObjVector<MatrixD> ops;
   ops.add(new Matrix4D);

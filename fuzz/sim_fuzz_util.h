@@ -1,6 +1,6 @@
-// Shared by the fuzz targets of the simulation-code structure readers: the
-// tables they look symbols up in, silent output hooks, and a private
-// scratch folder where an input becomes the files a reader opens.
+// Shared by the fuzz targets of the simulation-code structure readers: a
+// private scratch folder where an input becomes the files a reader opens
+// (the set-up is that of every structure target).
 #pragma once
 
 #include <sys/stat.h>
@@ -13,27 +13,11 @@
 #include <string>
 
 #include "core/model/Crystal.h"
-#include "core/model/Element.h"
-#include "core/model/SpaceGroup.h"
-#include "core/scene/Scene.h"
-#include "core/util/IO.h"
+#include "structure_fuzz_util.h"
 
 namespace simfuzz {
 
-inline int Quiet(const char *, ...) { return 0; }
-inline int NoAnswer(const char *, const char *, ...) { return 0; }
-
-inline bool Setup() {
-  IO::Printf = Quiet;
-  IO::PrintError = Quiet;
-  IO::PrintStatus = Quiet;
-  IO::scanf = NoAnswer;
-  const char *dir = std::getenv("NORIX_FUZZ_DATA_DIR");
-  progvar = dir ? dir : NORIX_DATA_DIR;
-  if (spaceGroup[0].empty()) _SpaceGroup::LoadSpaceGroupStd();
-  if (Element::dPar.empty()) Element::loadDefPar();
-  return true;
-}
+inline bool Setup() { return LoadStructureTables(); }
 
 inline std::string &FolderPath() {
   static std::string path;
@@ -78,12 +62,10 @@ inline void Remove(const std::string &name) { std::remove((Folder() + "/" + name
 // A scene as the file-open road hands it to a reader.
 template <class Reader>
 void Read(int code, const std::string &path, Reader read) {
-  Scene *scene = new Scene(1);
-  scene->AddRef();
+  FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = code;
   read(path, *scene);
-  Object::Release(scene);
 }
 
 // Splits an input at its first NUL byte: the main file and a second file
@@ -104,10 +86,3 @@ inline bool Split(const uint8_t *data, size_t size, size_t &first, const uint8_t
 }
 
 }  // namespace simfuzz
-
-// The engine sets up before the first input; the replay program calls no
-// initialiser, so every target also sets up on its first input.
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  simfuzz::Setup();
-  return 0;
-}

@@ -25,6 +25,14 @@ class nxNotebook : public wxNotebook {
   bool AddPage(wxWindow *page, const wxString &text, bool select = false,
                int imageId = NO_IMAGE) override;
 
+  // Removes tab `index` and its document (released; deleted when nothing
+  // else holds it). The 3D view then shows the document of the tab now
+  // selected. The last tab is never removed: it is emptied and named
+  // "NORIX". True while a document tab remains; false when the notebook is
+  // back to its single empty tab, or when the toolkit refused to remove
+  // the page (the document is gone from the list either way).
+  bool RemoveDocumentPage(int index);
+
   // The first y from 8 to 79 at which the point (32, y) is on no tab, or
   // -1 when every probe hits a tab.
   int FirstFreeProbe() const;

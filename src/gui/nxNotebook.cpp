@@ -3,6 +3,7 @@
 #include <wx/window.h>
 
 #include "gui/MainFrame.h"
+#include "gui/nxGLCanvas.h"
 
 wxBEGIN_EVENT_TABLE(nxNotebook, wxNotebook)
   EVT_SIZE(nxNotebook::OnSize)
@@ -21,6 +22,25 @@ bool nxNotebook::AddPage(wxWindow *, const wxString &text, bool select, int) {
       new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel");
   InvalidateBestSize();
   return InsertPage(GetPageCount(), placeholder, text, select, NO_IMAGE);
+}
+
+bool nxNotebook::RemoveDocumentPage(int index) {
+  nxGLCanvas *canvas = parts_ ? parts_->canvas : nullptr;
+  // The view lets go of the document before it can be deleted.
+  if (canvas) canvas->SetDocument(nullptr);
+  if (index >= 0 && static_cast<unsigned long>(index) < documents_.size())
+    documents_.remove(index);
+  if (GetPageCount() > 1) {
+    if (index < 0 || !DeletePage(index)) return false;
+    const int now = GetSelection();
+    Document *doc = now >= 0 && static_cast<unsigned long>(now) < documents_.size()
+                        ? documents_[now]
+                        : nullptr;
+    if (canvas) canvas->SetDocument(doc);
+    return true;
+  }
+  SetPageText(0, "NORIX");
+  return false;
 }
 
 int nxNotebook::FirstFreeProbe() const {

@@ -17,6 +17,7 @@
 #include "core/document/Document.h"
 #include "GuiTest.h"
 #include "support/TempDir.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -25,19 +26,12 @@ const std::string kProgram = std::string(NORIX_BIN_DIR) + "NORIX-gui";
 // rewrites the whole file, so the line goes.
 const std::string kMarker = "# left by the test";
 
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A private settings folder seeded with the shipped defaults plus the marker.
 std::string SeedSettings(const TempDir &dir) {
   const std::string pref = dir / "pref";
   std::filesystem::create_directories(pref);
   std::ofstream out(pref + "/NORIX.ini", std::ios::binary);
-  out << Slurp(std::string(NORIX_DATA_DIR) + "NORIX_def.ini") << kMarker << "\n";
+  out << ReadText(std::string(NORIX_DATA_DIR) + "NORIX_def.ini") << kMarker << "\n";
   return pref + "/";
 }
 
@@ -74,7 +68,7 @@ TEST(Program, StartsShowsItsWindowAndSavesSettingsWhenClosed) {
   XCloseDisplay(d);
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string settings = Slurp(pref + "NORIX.ini");
+  const std::string settings = ReadText(pref + "NORIX.ini");
   EXPECT_EQ(settings.find(kMarker), std::string::npos) << "settings were not written at exit";
   EXPECT_EQ(settings.rfind("#NORIX_INI_VER", 0), 0u);
 }
@@ -103,7 +97,7 @@ TEST(Program, FailedLibraryStartWritesNoSettings) {
     const ChildResult r = RunChild(argv, env, dir.path(), 60000);
     ASSERT_TRUE(r.exited) << (batch ? "batch" : "windowed");
     EXPECT_NE(r.status, 0) << (batch ? "batch" : "windowed");
-    EXPECT_NE(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos)
+    EXPECT_NE(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos)
         << (batch ? "batch" : "windowed") << ": settings were written after a failed start";
   }
 }
@@ -118,7 +112,7 @@ TEST(Program, BatchRoadNeedsNoDisplay) {
   const ChildResult r = RunChild({kProgram, "-nogui"}, env, dir.path(), 60000);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
+  EXPECT_EQ(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos);
 }
 
 // The batch road converts a structure with no display at all: "-i" reads,
@@ -140,10 +134,10 @@ TEST(Program, BatchConversionWithoutDisplay) {
       RunChild({kProgram, "-nogui", "-i", in, "-o", out}, env, dir.path(), 60000);
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string written = Slurp(out);
+  const std::string written = ReadText(out);
   EXPECT_NE(written.find("_cell_length_a"), std::string::npos) << written;
   EXPECT_NE(written.find("Cl1"), std::string::npos);
-  EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
+  EXPECT_EQ(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos);
 }
 
 // A missing input fails the batch run: non-zero status, the file named on
@@ -160,5 +154,5 @@ TEST(Program, BatchFailsForAMissingInput) {
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.err.find("missing.cif"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_EQ(Slurp(pref + "NORIX.ini").find(kMarker), std::string::npos);
+  EXPECT_EQ(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos);
 }

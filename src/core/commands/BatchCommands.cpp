@@ -9,6 +9,7 @@
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
 #include "core/commands/ExportData.h"
+#include "core/scene/PowderBatch.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -184,8 +185,9 @@ int NORIX_cmd_Powder(char **, int, Scene *&scene) {
     IO::PrintError("There is no powder data set to simulate.\n");
     return -1;
   }
-  IO::PrintError("Powder-pattern simulation is not available yet.\n");
-  return -1;
+  // The form-factor table is printed while the pattern is simulated; the
+  // pattern stays in the data set and nothing is written.
+  return SimulatePowderPattern(*scene) ? 0 : -1;
 }
 
 int NORIX_cmd_RotateX(char **argv, int argc, Scene *&scene) {

@@ -34,7 +34,6 @@ void NativeReader::ReadOldBound() {
 }
 
 void NativeReader::ReadOldPlanes() {
-  Crystal &phase = Current();
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0;
@@ -43,15 +42,9 @@ void NativeReader::ReadOldPlanes() {
     int n = std::sscanf(line, "%i %lg %lg %lg %lg %f %f %f %f", &number, &h[0], &h[1], &h[2],
                         &h[3], &c[0], &c[1], &c[2], &c[3]);
     if (n < 1 || number == 0) break;
-    Slice *plane = new Slice;
-    for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
-    plane->w_ = h[3];
-    // The file holds the plane's distance; the symmetry expansion places
-    // the plane from it.
-    plane->dist_ = h[3];
-    for (int k = 0; k < 4; k++) plane->colour_[k] = FractionByte(c[k]);
-    plane->flags_ = 0;
-    phase.planes_.add(plane);
+    const unsigned char colour[4] = {FractionByte(c[0]), FractionByte(c[1]), FractionByte(c[2]),
+                                     FractionByte(c[3])};
+    AddPlane(h, colour);
   }
 }
 

@@ -600,7 +600,6 @@ void NativeReader::ReadVectorLooks() {
 }
 
 void NativeReader::ReadLatticePlanes() {
-  Crystal &phase = Current();
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0, c[4] = {255, 255, 255, 255};
@@ -608,16 +607,21 @@ void NativeReader::ReadLatticePlanes() {
     int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i", &number, &h[0], &h[1], &h[2],
                         &h[3], &c[0], &c[1], &c[2], &c[3]);
     if (n < 1 || number == 0) break;
-    Slice *plane = new Slice;
-    for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
-    plane->w_ = h[3];
-    // The file holds the plane's distance; the symmetry expansion places
-    // the plane from it.
-    plane->dist_ = h[3];
-    for (int k = 0; k < 4; k++) plane->colour_[k] = Byte(c[k]);
-    plane->flags_ = 0;
-    phase.planes_.add(plane);
+    const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
+    AddPlane(h, colour);
   }
+}
+
+void NativeReader::AddPlane(const double hkld[4], const unsigned char colour[4]) {
+  Slice *plane = new Slice;
+  for (int k = 0; k < 3; k++) plane->hkl_[k] = hkld[k];
+  plane->w_ = hkld[3];
+  // The file holds the plane's distance; the symmetry expansion places the
+  // plane from it.
+  plane->dist_ = hkld[3];
+  for (int k = 0; k < 4; k++) plane->colour_[k] = colour[k];
+  plane->flags_ = 0;
+  Current().planes_.add(plane);
 }
 
 void NativeReader::ReadSections() {

@@ -60,6 +60,9 @@ struct NativeReader {
   // ---- blocks of older layouts
   void ReadOldBound();
   void ReadOldPlanes();
+  // Adds a lattice plane of the current phase: h k l and the distance from
+  // the file, and its colour.
+  void AddPlane(const double hkld[4], const unsigned char colour[4]);
   void ReadOldArrows(bool byteColours);
   void ReadOldLight(const char *keywordLine);
   void ReadOldBondSpecs();

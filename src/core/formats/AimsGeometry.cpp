@@ -10,16 +10,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 struct Atom {
   double r[3];
@@ -30,10 +24,9 @@ struct Atom {
 }  // namespace
 
 int readGEOMETRYINfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
 

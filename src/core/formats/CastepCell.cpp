@@ -13,18 +13,12 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
 const double kBohr = 0.5291772086;  // angstrom
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 bool ContainsNoCase(const std::string &text, const char *what) {
   const size_t n = std::strlen(what);
@@ -158,10 +152,9 @@ int readCASTEPcellfile(const std::string &path, Scene &scene) {
     if (r < 0) return r;
     cellPath = structtext::ReplaceExtension(path, ".cell");
   }
-  const int openError = structtext::OpenError(cellPath);
-  if (openError) return openError;
-  File f(std::fopen(cellPath.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(cellPath, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   CellReader reader(s, *scene.phases_[0]);
   return reader.Run();

@@ -10,6 +10,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
@@ -17,22 +18,14 @@ namespace {
 
 const float kBohrF = 0.5291772f;  // angstrom
 
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 }  // namespace
 
 int readCUBEfile(const std::string &path, Scene &scene) {
   structtext::PhaseAt(scene, 0);
   read_density_data(scene.formatCode_, path, scene, 0, false);
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   const bool grid = (scene.phases_[0]->contentFlags_ & Crystal::HAS_GRID) != 0;
   CubeHeader h;

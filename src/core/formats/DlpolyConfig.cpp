@@ -11,24 +11,13 @@
 #include "core/model/Crystal.h"
 #include "core/model/XAtom.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
-namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-}  // namespace
-
 int readCONFIGfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;
@@ -82,7 +71,7 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
 int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int phaseNo) {
   if (phaseNo < 0 || (unsigned long)phaseNo >= scene.phases_.size()) return -1;
   const Crystal &P = *scene.phases_[(unsigned long)phaseNo];
-  File f(std::fopen(path.c_str(), "w"));
+  FileHandle f(std::fopen(path.c_str(), "w"));
   if (!f) return -3;
   FILE *out = f.get();
   double centre[3];

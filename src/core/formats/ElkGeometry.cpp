@@ -9,18 +9,12 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
 const double kBohr = 0.5291772086;  // angstrom
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // The species of a spfname line: up to two characters after the opening
 // quote, stopping at a digit or one of + , - . / : ('Fe.in' gives Fe).
@@ -38,10 +32,9 @@ std::string SpeciesName(const std::string &line) {
 }  // namespace
 
 int readGEOMETRYOUTfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
   bool lattice = false;

@@ -11,16 +11,10 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Blank lines and comments ("*" first) carry nothing.
 bool IsComment(const std::string &line) {
@@ -49,10 +43,9 @@ bool AtomLine(const std::string &line, double *r, std::string &tag) {
 int readFEFFfile(const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   std::string line;
   bool inAtoms = false;

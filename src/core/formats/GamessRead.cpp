@@ -15,18 +15,12 @@
 #include "core/model/ElementData.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 bool ContainsNoCase(const std::string &text, const char *what) {
   const size_t n = std::strlen(what);
@@ -71,7 +65,7 @@ int readGAMESSfile(const std::string &path, Scene &scene) {
   const int openError = structtext::OpenError(path);
   if (openError) return openError;
   {
-    File f(std::fopen(path.c_str(), "rb"));
+    FileHandle f(std::fopen(path.c_str(), "rb"));
     if (!f) return -3;
     TextScanner s(f.get());
     std::string line;
@@ -108,7 +102,7 @@ int readGAMESSfile(const std::string &path, Scene &scene) {
     }
   }
 
-  File g(std::fopen(gridPath.c_str(), "rb"));
+  FileHandle g(std::fopen(gridPath.c_str(), "rb"));
   if (!g) {
     IO::Printf("The file (%s) was not opened\n", gridPath.c_str());
     return -1;

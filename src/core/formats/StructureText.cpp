@@ -171,13 +171,17 @@ std::string ReplaceExtension(const std::string &path, const char *ext) {
   return path.substr(0, dot) + ext;
 }
 
-int OpenError(const std::string &path) {
+FileHandle OpenForReading(const std::string &path, int &error) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -4;
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return -3;
-  std::fclose(f);
-  return 0;
+  error = f ? 0 : ::stat(path.c_str(), &st) != 0 ? -4 : -3;
+  return f;
+}
+
+int OpenError(const std::string &path) {
+  int error = 0;
+  OpenForReading(path, error);
+  return error;
 }
 
 void CellWindowLower(const Crystal &phase, double lower[3]) {

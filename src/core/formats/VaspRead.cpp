@@ -11,24 +11,18 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 #include "core/volume/VaspHeader.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
 // Species names from the POTCAR lines of an OUTCAR: the third word of each
 // such line, cut to its element part (Fe_pv gives Fe, H1.25 gives H).
 void NamesFromOutcar(const std::string &path, size_t wanted, std::vector<std::string> &names) {
   std::string out = structtext::ReplaceExtension(path, ".out");
-  File f(std::fopen(out.c_str(), "rb"));
+  FileHandle f(std::fopen(out.c_str(), "rb"));
   if (!f) {
     std::string outcar = "OUTCAR";
     IO::toAbsolutePath(outcar, path);
@@ -142,10 +136,9 @@ int VaspReader::Run() {
   const int code = scene_.formatCode_;
   structtext::PhaseAt(scene_, 0);
   if (code == 20 || code == 37) read_density_data(code, path_, scene_, 0, false);
-  const int openError = structtext::OpenError(path_);
-  if (openError) return openError;
-  File f(std::fopen(path_.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path_, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   unsigned long k = 0;
   for (;; k++) {

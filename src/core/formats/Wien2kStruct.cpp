@@ -9,19 +9,13 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
 // The Bohr radius as these files have always been converted with.
 const float kBohrStruct = 0.529177f;
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Columns first..last (counted from 1) of a line; empty past its end.
 std::string Columns(const std::string &line, size_t first, size_t last) {
@@ -59,10 +53,9 @@ double Wrap(double v) {
 }  // namespace
 
 int readWIEN2kfile(const std::string &path, Scene &scene) {
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   TextScanner s(f.get());
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;

@@ -13,16 +13,10 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/util/FileHandle.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 const char *const kStructureTitle = "XCrySDen XSF structure data";
 
@@ -232,10 +226,9 @@ int XsfReader::Run(TextScanner &s) {
 int readXSFfile(const std::string &path, Scene &scene) {
   structtext::PhaseAt(scene, 0).title_ = "XCrySDen XSF file";
   read_density_data(scene.formatCode_, path, scene, 0, false);
-  const int openError = structtext::OpenError(path);
-  if (openError) return openError;
-  File f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
   XsfReader reader(scene);
   {
     TextScanner survey(f.get());

@@ -1,3 +1,4 @@
+#include "core/util/FileHandle.h"
 #include "core/volume/GridReaders.h"
 
 #include <cmath>
@@ -20,14 +21,7 @@ const double kBohr3 = 0.14818471670150757;      // cubic angstrom
 const float kBohrF = 0.5291772f;                // the DVXa files' own value
 const float kRadToDeg = 57.29578f;
 
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
-
-File Open(const std::string &path) { return File(std::fopen(path.c_str(), "rb")); }
+FileHandle Open(const std::string &path) { return FileHandle(std::fopen(path.c_str(), "rb")); }
 
 // Sizes a stored grid of n intervals per axis, zero-filled; false when a
 // count is not positive or the grid would be too large. Nothing is allocated
@@ -126,7 +120,7 @@ bool ReadCubeHeader(TextScanner &s, CubeHeader &h) {
 
 int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   CubeHeader h;
@@ -170,7 +164,7 @@ int readCUBEgrid(const std::string &path, std::string &title, std::vector<float>
 
 int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell, int volumeFlag) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   VaspHeader h;
@@ -206,7 +200,7 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
 
 int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell, float *origin) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   std::string line;
@@ -263,7 +257,7 @@ int readXSFgrid(const std::string &path, std::string &title, std::vector<float> 
 
 int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
                    int *n, UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   if (!s.SkipLine()) return -1;
@@ -329,7 +323,7 @@ bool ReadGeneralZFastest(TextScanner &s, const int *nn, std::vector<float> &grid
 
 int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
                    int *n, UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   std::string word;
@@ -373,7 +367,7 @@ bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
 
 int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   MmpHeader h;
@@ -400,7 +394,7 @@ int readMMPgrid(const std::string &path, std::string &title, std::vector<float> 
 
 int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                   UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   if (!s.SkipLine()) return -1;
@@ -456,7 +450,7 @@ int readXPLORgrid(const std::string &path, std::string &title, std::vector<float
 
 int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   for (int i = 0; i < 15; i++)
@@ -500,7 +494,7 @@ int readFOUgrid(const std::string &path, std::string &title, std::vector<float> 
 
 int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell) {
-  File f = Open(path);
+  FileHandle f = Open(path);
   if (!f) return -3;
   TextScanner s(f.get());
   int points[3];

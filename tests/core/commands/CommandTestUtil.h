@@ -19,6 +19,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "support/OutputCapture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace cmdtest {
@@ -27,19 +28,8 @@ inline std::string CifData(const std::string &name) {
   return std::string(NORIX_TEST_DATA_DIR) + "formats/cif/" + name;
 }
 
-inline std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::vector<std::string> ReadLines(const std::string &path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using ::ReadLines;
+using ::ReadText;
 
 // A held scene that is released at the end of the scope: a new empty one,
 // or one whose reference the caller hands over (null allowed).

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <algorithm>
 #include <map>
 #include <sstream>
 
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ObsDataPowder.h"
 #include "core/model/ModelFixtures.h"
 
 using cmdtest::CommandTest;
@@ -307,16 +310,27 @@ TEST_F(CommandTest, CalcFWritesATableAndRefusesUnusableResolutions) {
   }
 }
 
-TEST_F(CommandTest, PowderNeedsADataSetAndTheSimulation) {
+TEST_F(CommandTest, PowderNeedsADataSetAndKeepsThePatternInIt) {
   SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("ITG_monoclinic.cif")));
   ASSERT_NE(scene.operator->(), nullptr);
   OutputCapture out;
   EXPECT_EQ(Run("-powder", scene.ptr()), -1);
   EXPECT_NE(OutputCapture::err().find("no powder data set"), std::string::npos);
+  EXPECT_TRUE(scene->dataSets_.empty());
+
   scene->dataSets_.add(new DataSet);
   OutputCapture::err().clear();
-  EXPECT_EQ(Run("-powder", scene.ptr()), -1);
-  EXPECT_NE(OutputCapture::err().find("not available"), std::string::npos);
+  EXPECT_EQ(Run("-powder", scene.ptr()), 0);
+  // The form-factor table of the atom types, then a simulated pattern kept
+  // in the data set; no file is written.
+  EXPECT_NE(OutputCapture::out().find("a1"), std::string::npos);
+  ASSERT_EQ(scene->dataSets_.size(), 1u);
+  const ObsData *obs = scene->dataSets_[0]->obsData_.get();
+  ASSERT_NE(obs, nullptr);
+  const ObsDataPowder &powder = *static_cast<const ObsDataPowder *>(obs);
+  ASSERT_FALSE(powder.calc_.empty());
+  EXPECT_NEAR(*std::max_element(powder.calc_.begin(), powder.calc_.end()), 100.0, 1e-9);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
 // The table of a real structure against cctbx's structure factors (same

@@ -21,15 +21,9 @@
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
+#include "support/FileText.h"
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 const char kNaCl[] =
     "data_NaCl\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
@@ -191,7 +185,7 @@ TEST_F(NativeBlocks, EveryBlockSurvivesWriteAndRead) {
   FillScene(*scene, dir_.path());
   const std::string first = dir_ / "full.norix";
   ASSERT_EQ(save_data(first, *scene), 1);
-  const std::string text = Slurp(first);
+  const std::string text = ReadText(first);
   // Stored paths are relative to the native file; vectors are written in
   // angstrom along the cell axes.
   EXPECT_NE(text.find("IMPORT_ORFFE\norffe/out.lis\n"), std::string::npos);
@@ -242,7 +236,7 @@ TEST_F(NativeBlocks, EveryBlockSurvivesWriteAndRead) {
   // A second write of what was read gives the same file.
   const std::string second = dir_ / "again.norix";
   ASSERT_EQ(save_data(second, *back), 1);
-  EXPECT_EQ(text, Slurp(second));
+  EXPECT_EQ(text, ReadText(second));
 }
 
 TEST_F(NativeBlocks, EmptyListsAndClosingLines) {
@@ -250,7 +244,7 @@ TEST_F(NativeBlocks, EmptyListsAndClosingLines) {
   ASSERT_TRUE(scene);
   const std::string path = dir_ / "empty.norix";
   ASSERT_EQ(save_data(path, *scene), 1);
-  const std::string text = Slurp(path);
+  const std::string text = ReadText(path);
   EXPECT_NE(text.find("VECTR\n 0 0 0 0 0\nVECTT\n"), std::string::npos);
   EXPECT_NE(text.find("LBLAT\n -1\n"), std::string::npos);
   EXPECT_NE(text.find("SHAPE\n  0       0       0       0   0.000000  0 "), std::string::npos);
@@ -306,7 +300,7 @@ TEST_F(NativeBlocks, MagneticSettingsByCatalogueNumber) {
   ASSERT_EQ(cell.setting_, n + 3);
   const std::string path = dir_ / "mag.norix";
   ASSERT_EQ(save_data(path, *scene), 1);
-  EXPECT_NE(Slurp(path).find("MAGNETIC_CRYSTAL"), std::string::npos);
+  EXPECT_NE(ReadText(path).find("MAGNETIC_CRYSTAL"), std::string::npos);
   Scene *back = Load(path);
   ASSERT_TRUE(back);
   EXPECT_TRUE(back->phases_[0]->cell_.isMagnetic());
@@ -479,7 +473,7 @@ TEST_F(NativeBlocks, ImportedStructure) {
   EXPECT_EQ(p.cell_.spgNumber_, 225);
   const std::string out = dir_ / "imp2.norix";
   ASSERT_EQ(save_data(out, *scene), 1);
-  const std::string text = Slurp(out);
+  const std::string text = ReadText(out);
   EXPECT_NE(text.find("IMPORT_STRUCTURE\nsub/NaCl.cif\n"), std::string::npos);
   EXPECT_EQ(text.find("STRUC\n"), std::string::npos);
   EXPECT_EQ(text.find("CELLP"), std::string::npos);

@@ -21,15 +21,9 @@
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
+#include "support/FileText.h"
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class NativeFile : public ::testing::Test {
  protected:
@@ -117,7 +111,7 @@ TEST_F(NativeFile, CifFilesSurviveTheNativeFile) {
       ExpectSameModel(*cif->phases_[p], *native->phases_[p]);
     const std::string second = dir_ / (name + ".2.norix");
     ASSERT_EQ(save_data(second, *native), 1);
-    EXPECT_EQ(Slurp(first), Slurp(second));
+    EXPECT_EQ(ReadText(first), ReadText(second));
   }
   EXPECT_GT(read, 20);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
@@ -21,19 +22,8 @@
 
 namespace settingstest {
 
-inline std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline std::vector<std::string> ReadLines(const std::string &path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
+using ::ReadLines;
+using ::ReadText;
 
 inline bool IsDir(const std::string &path) { return IO::DirExists(path.c_str()); }
 inline bool IsFile(const std::string &path) { return IO::FileExists(path.c_str()); }

@@ -8,24 +8,18 @@
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/CifWrite.h"
+#include "support/FileText.h"
 
 using ciftest::CifTest;
 using ciftest::Read;
 
 namespace {
 
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Writes the scene to a temporary file and returns the text.
 std::string Write(Scene &scene) {
   ciftest::TempFile tmp;
   EXPECT_EQ(exportCIFfile(tmp.path, scene), 0);
-  return Slurp(tmp.path);
+  return ReadText(tmp.path);
 }
 
 }  // namespace
@@ -108,7 +102,7 @@ TEST_F(CifTest, WriteThenReadLosesNothing) {
   ASSERT_EQ(a.result, 0);
   ciftest::TempFile tmp;
   ASSERT_EQ(exportCIFfile(tmp.path, *a.scene), 0);
-  Read b(Slurp(tmp.path));
+  Read b(ReadText(tmp.path));
   ASSERT_EQ(b.result, 0);
   const Crystal &p = a.phase(), &q = b.phase();
   EXPECT_EQ(q.title_, p.title_);
@@ -150,7 +144,7 @@ TEST_F(CifTest, MagneticPhasesKeepTimeReversalAndMoments) {
   ASSERT_TRUE(a.phase().cell_.isMagnetic());
   ciftest::TempFile tmp;
   ASSERT_EQ(exportCIFfile(tmp.path, *a.scene), 0);
-  Read b(Slurp(tmp.path));
+  Read b(ReadText(tmp.path));
   ASSERT_EQ(b.result, 0);
   const UnitCell &p = a.phase().cell_, &q = b.phase().cell_;
   EXPECT_TRUE(q.isMagnetic());

@@ -15,17 +15,11 @@
 #include "core/formats/ShelxRead.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
+#include "support/FileText.h"
 
 using ciftest::CifTest;
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> lines;
@@ -172,7 +166,7 @@ struct Exported {
     OutputCapture capture;
     result = exportKELMORfile(dir / "out.ins", *read.scene, option, 0, tmpl);
     errors = OutputCapture::err();
-    text = Slurp(dir / "out.ins");
+    text = ReadText(dir / "out.ins");
   }
   ciftest::Read read;
   TempDir dir;

@@ -13,17 +13,11 @@
 #include "core/formats/ShelxWrite.h"
 #include "support/Fixture.h"
 #include "support/TempDir.h"
+#include "support/FileText.h"
 
 using ciftest::CifTest;
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string ShelxPath(const std::string &name) { return ciftest::DataPath("shelx/" + name); }
 
@@ -55,7 +49,7 @@ struct ShelxText : TempDir, Shelx {
 std::string Export(Scene &scene, int phase = 0) {
   TempDir dir;
   EXPECT_EQ(exportSHELXfile(dir / "out.ins", scene, phase), 0);
-  return Slurp(dir / "out.ins");
+  return ReadText(dir / "out.ins");
 }
 
 }  // namespace

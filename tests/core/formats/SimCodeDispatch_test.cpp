@@ -12,17 +12,8 @@
 #include "core/formats/SimTestUtil.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
+#include "support/FileText.h"
 
-namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 TEST(SimCodeDispatch, NamesReachTheirReaders) {
   ASSERT_TRUE(simtest::LoadTables());
@@ -38,7 +29,7 @@ TEST(SimCodeDispatch, NamesReachTheirReaders) {
   };
   for (const auto &c : cases) {
     TempDir dir;
-    const std::string path = dir.Write(c.name, Slurp(simtest::FixturePath(c.fixture)));
+    const std::string path = dir.Write(c.name, ReadText(simtest::FixturePath(c.fixture)));
     OutputCapture capture;
     Scene scene(0);
     scene.filePath_ = path;

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "support/FileText.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,13 +19,6 @@
 extern char **environ;
 
 namespace {
-
-std::string Slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int counter = 0;
 
@@ -98,8 +92,8 @@ ChildResult ChildProcess::Wait(int ms) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  r.out = Slurp(outPath_);
-  r.err = Slurp(errPath_);
+  r.out = ReadText(outPath_);
+  r.err = ReadText(errPath_);
   std::remove(outPath_.c_str());
   std::remove(errPath_.c_str());
   return r;
