@@ -5,20 +5,14 @@
 #pragma once
 
 #include <cstdio>
-#include <memory>
 #include <string>
+
+#include "core/util/FileHandle.h"
 
 class Crystal;
 class XSite;
 
 namespace dbtext {
-
-struct FileCloser {
-  void operator()(FILE *f) const {
-    if (f) std::fclose(f);
-  }
-};
-using File = std::unique_ptr<FILE, FileCloser>;
 
 // Reads the next line into buf, keeping at most size - 1 characters (the
 // rest of a longer line is dropped). False at the end of the file, with buf

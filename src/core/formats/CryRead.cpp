@@ -156,7 +156,7 @@ void CryReader::AnisoMixed(const char *line) {
 }  // namespace
 
 int readCRYfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   CryReader reader(phase);

@@ -267,7 +267,7 @@ void CrystalMakerReader::Type() {
 }  // namespace
 
 int readCMfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   CrystalMakerReader reader(f.get(), scene);
   if (!reader.Run()) return -1;

@@ -84,7 +84,7 @@ void SetSymbolOfLabel(XSite &site, const char *label) {
 }  // namespace
 
 int readCSSRfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;

@@ -136,7 +136,7 @@ void ExpReader::Finish() {
 }  // namespace
 
 int readEXPfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   ExpReader reader(scene);
   char line[kLineSize];

@@ -133,7 +133,7 @@ bool isCrystalSystemLine(const char *line) {
 }
 
 int readMINCRYSTfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   MincrystReader reader(f.get(), phase);

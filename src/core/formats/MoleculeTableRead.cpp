@@ -70,7 +70,7 @@ long ToLong(const std::string &word) {
 }  // namespace
 
 int readMDLfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
@@ -122,7 +122,7 @@ int readMDLfile(const std::string &path, Scene &scene) {
 }
 
 int readMOLDAfile(const std::string &path, Scene &scene) {
-  dbtext::File f(std::fopen(path.c_str(), "rb"));
+  FileHandle f(std::fopen(path.c_str(), "rb"));
   if (!f) return -3;
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
