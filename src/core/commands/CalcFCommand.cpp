@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/commands/Commands.h"
 #include "core/model/Element.h"
@@ -47,24 +49,6 @@ void ReadSettings(char **argv, int argc, CalcFSettings &s) {
 // measured one).
 const double kMaxIndexBox = 1.0e9;
 
-// 2theta and the intensity M |F|^2 of each reflection at the wavelength;
-// returns the largest finite intensity. No corrections are applied: the
-// table's intensities are those of the structure factors alone.
-double Intensities(ObjVector<ReflectionPowder> &list, double lambda) {
-  double largest = 0.0;
-  for (unsigned long i = 0; i < list.size(); i++) {
-    ReflectionPowder &r = *list[i];
-    const double s = lambda * r.g_ / 2.0;  // sin(theta) = lambda / 2d
-    r.twoTheta_ = s <= 1.0 ? 2.0 * std::asin(s) * 180.0 / M_PI : NAN;
-    r.F2_ = r.F_[0] * r.F_[0] + r.F_[1] * r.F_[1];
-    r.correction_ = 1.0;
-    r.weight_ = 1.0;
-    const double intensity = static_cast<double>(r.equiv_.rows()) * r.F2_;
-    if (std::isfinite(intensity) && intensity > largest) largest = intensity;
-  }
-  return largest;
-}
-
 // Where phase `p` of `count` writes its table: the one path for a single
 // phase; with several phases every phase but the last gets its own name
 // ("sf.txt" -> "sf_phase1.txt"), so no table overwrites another, and the
@@ -90,6 +74,20 @@ int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
     return -1;
   }
   IO::Printf("Calculating structure factors...\n");
+
+  // The intensities are those of the scene's first powder data set (one is
+  // made when there is none), at exactly the one wavelength asked for.
+  if (scene->dataSets_.empty()) {
+    DataSet *set = new DataSet;
+    set->CreateExpCond(0);
+    set->CreateObsData(0);
+    scene->dataSets_.add(set);
+  }
+  DataSet &set = *scene->dataSets_[0];
+  if (!set.expCond_.get()) set.CreateExpCond(0);
+  ExpCond &conditions = *set.expCond_;
+  conditions.wavelengths_.assign(1, s.lambda);
+  conditions.intensities_.assign(1, 1.0);
 
   ObjVector<Element> &types = scene->atomTypes_;
   Element::GetFormFactor(types);
@@ -121,10 +119,14 @@ int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
                                           s.resolution, 0.0, false, 3);
     c.CalcStructureFactors(list, types, dispersion, s.source);
     ObjVector<ReflectionPowder> table;
-    for (unsigned long i = 0; i < list.size(); i++)
+    ObjVector<Reflection> reflections;
+    for (unsigned long i = 0; i < list.size(); i++) {
       table.add(static_cast<ReflectionPowder *>(list[i]));
+      reflections.add(static_cast<Reflection *>(list[i]));
+    }
     if (table.empty()) continue;
-    const double largest = Intensities(table, s.lambda);
+    // Positions, corrections and intensities; K is the largest intensity.
+    const double largest = conditions.CalcIc(reflections, 1.0);
     const double scale = largest > 0.0 ? 100.0 / largest : 1.0;
     const std::string path = PhaseTablePath(s.out, p, phases);
     if (ReflectionPowder::ExportData(path, table, scale, 0) == 0) {

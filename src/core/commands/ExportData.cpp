@@ -12,7 +12,9 @@
 #include "core/formats/CifWrite.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
+#include "core/formats/ModelExport.h"
 #include "core/formats/ShelxWrite.h"
+#include "core/formats/SiteLists.h"
 #include "core/formats/VaspWrite.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -141,6 +143,29 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+// The drawn model: all shown phases.
+bool WriteStl(const std::string &, FILE *f, Scene &scene, int, int) { return WriteSTL(f, scene); }
+
+bool WriteVrml(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteVRML(f, scene);
+}
+
+// The site lists write the first phase; the lattice-energy input the chosen
+// one, refusing a phase with too many sites.
+bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  exportSTRUCfile(tempPath, scene);
+  return true;
+}
+
+bool WriteSiteText(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  exportTXTfile(tempPath, scene);
+  return true;
+}
+
+bool WritePme(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
+  return exportPMEfile(tempPath, scene, phase) == 1;
+}
+
 bool WriteNative(const std::string &tempPath, FILE *, Scene &scene, int, int) {
   return save_data(tempPath, scene) == 1;
 }
@@ -156,6 +181,11 @@ Writer WriterOf(int id) {
     case EXPORT_VASP: return WriteVasp;
     case EXPORT_SHELX: return WriteShelx;
     case EXPORT_KELMOR: return WriteKelmor;
+    case EXPORT_STL: return WriteStl;
+    case EXPORT_VRML: return WriteVrml;
+    case EXPORT_PME: return WritePme;
+    case EXPORT_TXT: return WriteSiteText;
+    case EXPORT_STRUC: return WriteStruc;
     case EXPORT_COORD: return WriteCoord;
     case EXPORT_COORD_CORE: return WriteCoordCore;
     default: return nullptr;

@@ -12,6 +12,7 @@
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/model/ModelFixtures.h"
 
@@ -355,6 +356,9 @@ TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
   ASSERT_GT(lines.size(), 1u);
   int rows = 0;
   double largest = 0.0;
+  // Intensity / (m |F|^2 Lp) is the one scale of the table: the unpolarised
+  // Lorentz-polarisation factor of the data set's conditions is applied.
+  std::vector<double> scales;
   for (size_t i = 1; i < lines.size(); i++) {
     int h, k, l, m;
     double d, re, im, f, tth, intensity;
@@ -368,12 +372,24 @@ TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
     EXPECT_NEAR(f, it->second.second, 2e-3 * it->second.second + 1e-3) << lines[i];
     // Bragg's law at the default wavelength.
     EXPECT_NEAR(tth, 2.0 * std::asin(0.709317 / (2.0 * d)) * 180.0 / M_PI, 1e-4) << lines[i];
+    const double theta = tth * M_PI / 360.0, c2 = std::cos(2.0 * theta);
+    const double lp = (0.5 + 0.5 * c2 * c2) /
+                      (2.0 * std::sin(theta) * std::sin(theta) * std::cos(theta));
+    if (intensity > 1.0) scales.push_back(intensity / (m * (re * re + im * im) * lp));
     largest = std::max(largest, intensity);
     rows += m;
   }
   // The listed reflections with their multiplicities make up the sphere.
   EXPECT_EQ(static_cast<size_t>(rows), reference.size());
   EXPECT_NEAR(largest, 100.0, 1e-3);
+  ASSERT_GT(scales.size(), 2u);
+  for (double v : scales) EXPECT_NEAR(v / scales[0], 1.0, 2e-3);
+  // The conditions came from a powder data set made for the command, with
+  // exactly the wavelength asked for.
+  ASSERT_EQ(scene->dataSets_.size(), 1u);
+  const ExpCond &conditions = *scene->dataSets_[0]->expCond_;
+  ASSERT_EQ(conditions.wavelengths_.size(), 1u);
+  EXPECT_DOUBLE_EQ(conditions.wavelengths_[0], 0.709317);
 }
 
 // Every phase's table is kept: the last phase writes the name asked for, as

@@ -146,6 +146,23 @@ TEST_F(CommandTest, RefusedExportLeavesTheFileAsItWas) {
             1) << "a temporary file was left behind";
 }
 
+// The lattice-energy input refuses a phase with more sites than that
+// program takes; the file it would have replaced keeps its content.
+TEST_F(CommandTest, TooManySitesForTheLatticeEnergyInputKeepTheOldFile) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  for (int k = 0; k < 300; k++)
+    scene->phases_[0]->sites_.add(new XSite(*scene->phases_[0]->sites_[0]));
+  const std::string keep = dir_.Write("keep.pme", "precious\n");
+  OutputCapture out;
+  EXPECT_FALSE(export_data(EXPORT_PME, 0, keep, *scene, 0));
+  EXPECT_EQ(ReadText(keep), "precious\n");
+  EXPECT_NE(OutputCapture::err().find("Maximum supported atoms = 300"), std::string::npos);
+  // The site list of the same phase is written.
+  ASSERT_TRUE(export_data(EXPORT_TXT, 0, Path("sites.txt"), *scene, 0));
+  EXPECT_EQ(ReadLines(Path("sites.txt")).size(), 302u);
+}
+
 // The native and picture ids only check that the caller can write the file:
 // the call neither empties an existing file nor leaves a new empty one.
 TEST_F(CommandTest, CallerWrittenTypesAreCheckedWithoutTouchingTheFile) {

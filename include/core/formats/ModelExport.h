@@ -1,0 +1,20 @@
+// The drawn model for other programs: a VRML 2.0 scene (atoms as shared unit
+// spheres, bonds as cylinders, polyhedra, crystal-shape faces and
+// isosurfaces, with the colours and materials of the display style) and a
+// binary STL file (atoms and bonds as triangle meshes without colour). Both
+// read the model as the last build left it and change nothing.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class Scene;
+
+// Nothing is written when the path cannot be opened.
+void exportVRMLfile(const std::string &path, Scene &scene);
+void exportSTLfile(const std::string &path, Scene &scene);
+
+// The same into open streams (the STL stream must allow seeking back to
+// the triangle count). False when a write failed.
+bool WriteVRML(FILE *f, Scene &scene);
+bool WriteSTL(FILE *f, Scene &scene);

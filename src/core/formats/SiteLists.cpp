@@ -1,0 +1,152 @@
+#include "core/formats/SiteLists.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/util/IO.h"
+
+namespace {
+
+// The most sites the lattice-energy program accepts.
+const unsigned long kTorveMaxSites = 300;
+
+// The charge the site list gives an element symbol, compared as stored.
+double FixedCharge(const char *symbol) {
+  if (std::strcmp(symbol, "Si") == 0) return 2.4;
+  if (std::strcmp(symbol, "O") == 0) return -1.2;
+  return 1.0;
+}
+
+std::string Upper(const char *text) {
+  std::string out(text);
+  for (char &c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+FileHandle OpenForWriting(const std::string &path) {
+  return FileHandle(std::fopen(path.c_str(), "w"));
+}
+
+}  // namespace
+
+std::string SiteListLabel(const std::string &upper, int i) {
+  char label[64];
+  if (i < 100) {
+    std::snprintf(label, sizeof label, "%s%.2i", upper.c_str(), i);
+    return label;
+  }
+  std::snprintf(label, sizeof label, "%.1s%i", upper.c_str(), i);
+  std::string out(label);
+  if (i >= 1000 && out.size() >= 2) {
+    out[0] = static_cast<char>(out[0] + i / 1000);
+    out.erase(1, 1);
+  }
+  return out;
+}
+
+void exportSTRUCfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return;
+  FileHandle f = OpenForWriting(path);
+  if (!f) return;
+  Crystal &phase = *scene.phases_[0];
+  const MatrixD &c2o = phase.cell_.c2o_;
+  std::fprintf(f.get(), "STRUC\n");
+  int n = 0;
+  for (unsigned long k = 0; k < phase.atoms_.size(); k++) {
+    const XAtom &atom = *phase.atoms_[k];
+    if (!(atom.flags_ & XAtom::SHOWN)) continue;
+    if (atom.site_ < 0 || static_cast<unsigned long>(atom.site_) >= phase.sites_.size()) continue;
+    const XSite &site = *phase.sites_[atom.site_];
+    double fr[3], xyz[3];
+    structtext::AtomFractional(phase, atom, fr);
+    for (int i = 0; i < 3; i++)
+      xyz[i] = c2o(i, 0) * fr[0] + c2o(i, 1) * fr[1] + c2o(i, 2) * fr[2];
+    std::fprintf(f.get(), "%3i %2s %7s %7.4f %10.6f %10.6f %10.6f\n", ++n, site.symbol_,
+                 site.label_, site.occupancy_, xyz[0], xyz[1], xyz[2]);
+    std::fprintf(f.get(), "%33.6f %10.6f %10.6f\n", site.xyzEsd_[0], site.xyzEsd_[1],
+                 site.xyzEsd_[2]);
+  }
+  std::fprintf(f.get(), "  0 0 0 0 0 0 0\n");
+}
+
+void exportTXTfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return;
+  FileHandle f = OpenForWriting(path);
+  if (!f) return;
+  ObjVector<XSite> &sites = scene.phases_[0]->sites_;
+  int run = 0, position = 0;
+  for (unsigned long k = 0; k < sites.size(); k++) {
+    const XSite &site = *sites[k];
+    if (k == 0 || std::strcmp(site.symbol_, sites[k - 1]->symbol_) != 0) {
+      run++;
+      position = 0;
+    }
+    position++;
+    const std::string label = SiteListLabel(Upper(site.symbol_), position);
+    std::fprintf(f.get(), "%-9s%i%6.1f%12.5f%10.5f%10.5f\n", label.c_str(), run,
+                 FixedCharge(site.symbol_), site.xyz_[0], site.xyz_[1], site.xyz_[2]);
+  }
+}
+
+int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
+  if (phaseNo < 0 || static_cast<unsigned long>(phaseNo) >= scene.phases_.size()) return 0;
+  Crystal &phase = *scene.phases_[phaseNo];
+  ObjVector<XSite> &sites = phase.sites_;
+  if (sites.size() > kTorveMaxSites) {
+    IO::PrintError(
+        "Number of atoms in the asymmetric unit exceed the limitation of Torve.\n"
+        "Atoms in the asymmetric unit = %i\nMaximum supported atoms = %i",
+        static_cast<int>(sites.size()), static_cast<int>(kTorveMaxSites));
+    return 0;
+  }
+  FileHandle f = OpenForWriting(path);
+  if (!f) return 0;
+  std::fprintf(f.get(), "%-72.72s\n", phase.title_.c_str());
+  // Kept when no number is given (a batch run without input).
+  float radius = 1.0f, range = 1.0f;
+  IO::scanf("Radius of ionic sphere (in \xC3\x85): \n", "%f", &radius);
+  IO::scanf("Reciprocal-space range (in \xC3\x85^-1): \n", "%f", &range);
+  std::fprintf(f.get(), "%6.2f%6.2f\n", radius, range);
+
+  UnitCell &cell = phase.cell_;
+  ObjVector<MatrixD> &ops = cell.ops_;
+  const int centro = cell.centro_ ? 1 : 0;
+  int positions = 0;
+  for (unsigned long k = 0; k < sites.size(); k++)
+    if (sites[k]->flags_ & XSite::OWN_ATOMS) positions++;
+  std::fprintf(f.get(), "%3i%3i%3i\n", static_cast<int>(ops.size()) / (centro + 1), positions,
+               centro);
+  const float *c = cell.cellParam_;
+  std::fprintf(f.get(), "%9.4f%9.4f%9.4f%9.3f%9.3f%9.3f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  // Each row of an operator's rotation as up to two codes: +-1 x, +-2 y,
+  // +-3 z; 0 where a row has fewer non-zero elements.
+  for (unsigned long o = 0; o < ops.size(); o += static_cast<unsigned long>(centro + 1)) {
+    const MatrixD &w = *ops[o];
+    for (int r = 0; r < 3; r++) {
+      int codes[2] = {0, 0}, found = 0;
+      for (int col = 0; col < 3 && found < 2; col++) {
+        const double m = w(r, col);
+        if (m != 0.0) codes[found++] = static_cast<int>(std::floor(m * (col + 1) + 0.5));
+      }
+      std::fprintf(f.get(), "%11.6f%2i%2i", w(r, 3), codes[0], codes[1]);
+    }
+    std::fprintf(f.get(), "\n");
+  }
+  const double opCount = static_cast<double>(ops.size());
+  for (unsigned long k = 0; k < sites.size(); k++) {
+    const XSite &site = *sites[k];
+    if (!(site.flags_ & XSite::OWN_ATOMS)) continue;
+    // The chain walk stops at an index outside the list or a loop.
+    const float charge = calc_Oxidation_Number(sites, static_cast<long>(k));
+    std::fprintf(f.get(), "%-8.8s %9.4f%9.4f%9.4f%9.4f%9.4f\n", site.label_, charge,
+                 opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, site.xyz_[0], site.xyz_[1],
+                 site.xyz_[2]);
+  }
+  return 1;
+}
