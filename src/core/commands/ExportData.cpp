@@ -13,6 +13,7 @@
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ModelExport.h"
+#include "core/formats/PdbFile.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/formats/SiteLists.h"
 #include "core/formats/VaspWrite.h"
@@ -79,6 +80,10 @@ bool WriteVaspAll(const std::string &, FILE *f, Scene &scene, int option, int) {
 
 bool WriteConfig(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
   return exportCONFIGfile(tempPath, scene, option, phase) == 0;
+}
+
+bool WritePdb(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportPDBfile(tempPath, scene) == 0;
 }
 
 bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
@@ -176,6 +181,7 @@ Writer WriterOf(int id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
     case EXPORT_CIF: return WriteCif;
+    case EXPORT_PDB: return WritePdb;
     case EXPORT_CONFIG: return WriteConfig;
     case EXPORT_VASP_ALL: return WriteVaspAll;
     case EXPORT_VASP: return WriteVasp;

@@ -3,6 +3,7 @@
 // format code.
 #include "core/document/ReadFile.h"
 #include "core/formats/AimsGeometry.h"
+#include "core/formats/AmcRead.h"
 #include "core/formats/CastepCell.h"
 #include "core/formats/CifRead.h"
 #include "core/formats/CrystalMakerRead.h"
@@ -10,14 +11,17 @@
 #include "core/formats/CssrRead.h"
 #include "core/formats/CubeRead.h"
 #include "core/formats/DlpolyConfig.h"
+#include "core/formats/FdatRead.h"
 #include "core/formats/ElkGeometry.h"
 #include "core/formats/FeffRead.h"
 #include "core/formats/GamessRead.h"
 #include "core/formats/GsasExpRead.h"
+#include "core/formats/IcsdRead.h"
 #include "core/formats/KelmorList.h"
 #include "core/formats/KelmorRead.h"
 #include "core/formats/MincrystRead.h"
 #include "core/formats/MoleculeTableRead.h"
+#include "core/formats/PdbFile.h"
 #include "core/formats/ShelxRead.h"
 #include "core/formats/VaspRead.h"
 #include "core/formats/Wien2kStruct.h"
@@ -43,6 +47,10 @@ const bool kInstalled = [] {
   SetStructureReader(13, readMDLfile);
   SetStructureReader(14, readMINCRYSTfile);
   SetStructureReader(15, readMOLDAfile);
+  SetStructureReader(1, readAMCfile);
+  SetStructureReader(9, readFDATfile);  // FDAT and CSD
+  SetStructureReader(12, readICSDfile);
+  SetStructureReader(16, readPDBfile);
   // Simulation codes. The VASP, CASTEP and cube readers look at the scene's
   // format code (set by ReadFile) and load their own grids.
   SetStructureReader(10, readGAMESSfile);

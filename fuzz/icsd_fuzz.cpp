@@ -1,0 +1,15 @@
+// ICSD text files (both layouts) from anywhere: reading must never crash, hang, leak or read out
+// of bounds, whatever the bytes.
+#include <cstdint>
+#include <string>
+
+#include "core/formats/IcsdRead.h"
+#include "sim_fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool ready = simfuzz::Setup();
+  (void)ready;
+  const std::string path = simfuzz::Write("a.ics", data, size);
+  simfuzz::Read(12, path, readICSDfile);
+  return 0;
+}

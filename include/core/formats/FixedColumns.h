@@ -1,0 +1,23 @@
+// Fields of fixed-column text records (PDB, FDAT and the like): columns
+// counted from 1, fields that reach past the end of a line are cut there.
+#pragma once
+
+#include <string>
+
+namespace fixedcol {
+
+// Columns first..last (counted from 1) of a line; empty past its end.
+std::string Columns(const std::string &line, size_t first, size_t last);
+// The number at the start of a field (leading blanks skipped). False, with
+// v unchanged, when the field holds none or it is not finite.
+bool Number(const std::string &field, double &v);
+bool Number(const std::string &field, float &v);
+// A decimal integer at the start of a field; false (v unchanged) when the
+// field holds none or it does not fit into a long.
+bool Integer(const std::string &field, long &v);
+
+// v as a float: values beyond the float range become the largest float of
+// their sign, NaN becomes 0 (a converted value never leaves the range).
+float ClampToFloat(double v);
+
+}  // namespace fixedcol

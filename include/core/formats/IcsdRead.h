@@ -1,0 +1,25 @@
+// Text files of the inorganic crystal-structure database (".ics"), in both
+// of their layouts: records named by short keywords (CELL, SGR, PARM, ITF,
+// TF) and the labelled entries that run from "*data for" to "*end".
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class Scene;
+
+// Reads the file into the scene's first phase: cell with uncertainties,
+// space-group symbol, sites (label, oxidation state, Wyckoff letter,
+// position, occupancy with uncertainties, displacement parameters) and the
+// displacement flags. The layout is chosen by the first line; groups with
+// two origin choices are put into origin choice 2.
+//
+// Returns 0 when the space group was recognised, -1 otherwise or when the
+// file gives no site; -3/-4 when the file cannot be read / does not exist.
+int readICSDfile(const std::string &path, Scene &scene);
+
+// The two layout readers, given the open file (read from its start) and the
+// flag that setting markers of the symbol may raise (origin choice 2 of an
+// orthorhombic group). They return the number of sites read.
+int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag);
+int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag);

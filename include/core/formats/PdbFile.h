@@ -1,0 +1,36 @@
+// Protein Data Bank coordinate files (".pdb", ".ent", ".brk").
+//
+// A file with a CRYST1 record is a crystal: its Cartesian coordinates are
+// turned into fractional ones with the SCALE and ORIGX matrices of the file.
+// A file without one stays a molecule in Cartesian coordinates, whose
+// CONECT records become the explicit connections of the phase.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class Scene;
+
+// Reads the file into the scene's first phase: title (TITLE, else
+// "PDB File"), cell and space group from CRYST1, one site per ATOM or
+// HETATM record (label, element, position, occupancy, B), and for a
+// molecule one connection row per partner of each CONECT record (rows that
+// name no atom of the file are dropped).
+//
+// Returns 0; -1 for too many atoms, a CRYST1 record without a usable cell,
+// or a file that holds neither atoms nor a cell; -3/-4 when the file cannot
+// be read / does not exist.
+int readPDBfile(const std::string &path, Scene &scene);
+
+// Writes the atoms of the last build of the scene's first phase: two COMPND
+// lines, one HETATM line per atom (Cartesian angstrom), CONECT lines for the
+// atoms that have bonds (partners in bond-list order, at most 13 a line, an
+// atom with more continues on further CONECT lines) and END. Returns 0, or
+// -3 when the file cannot be written.
+int exportPDBfile(const std::string &path, Scene &scene);
+
+// Site index of an atom serial number. Serial numbers count TER records as
+// well; terList holds the number of atoms read before each TER record, in
+// file order (non-decreasing). Starting from serial - 1, each entry smaller
+// than the running value takes one off it.
+int _get_shift_num(int serial, std::vector<int> &terList);

@@ -1,0 +1,128 @@
+#include "core/formats/FdatRead.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/FixedColumns.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+using fixedcol::Columns;
+
+bool HasUpper(const char *s) {
+  for (; *s; s++)
+    if (*s >= 'A' && *s <= 'Z') return true;
+  return false;
+}
+
+// An integer field; 0 when it holds none.
+long Field(const std::string &line, size_t first, size_t last) {
+  long v = 0;
+  if (!fixedcol::Integer(Columns(line, first, last), v)) return 0;
+  return v;
+}
+
+std::string ReadLine(FILE *f, int size) {
+  std::string buf(static_cast<size_t>(size), '\0');
+  get_line(&buf[0], size, f);
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+// One atom of 27 columns starting at column `at`: the label (first word of
+// five columns) and x, y, z in units of 1e-5.
+void ReadAtom(XSite &site, const std::string &line, size_t at) {
+  std::string words[1];
+  const std::string label = Columns(line, at, at + 4);
+  if (structtext::SplitWords(label.c_str(), words, 1) == 1) {
+    site.SetLabel(words[0].c_str());
+    set_element_from_label(site, words[0].c_str(), true);
+  }
+  for (int k = 0; k < 3; k++) {
+    long v = 0;
+    if (fixedcol::Integer(Columns(line, at + 5 + 7 * k, at + 11 + 7 * k), v))
+      site.xyz_[k] = static_cast<float>(static_cast<double>(v) / 100000.0);
+  }
+}
+
+}  // namespace
+
+int readFDATfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+
+  const std::string head = ReadLine(f.get(), 90);
+  const bool csd = !HasUpper(head.c_str());
+  // The counts have three digits each; a negative one counts nothing.
+  const long n1 = Field(head, 45, 47), n2 = Field(head, 48, 50);
+  const long long count = (n1 > 0 ? n1 : 0) + (n2 > 0 ? n2 : 0);
+  if (count > structtext::kMaxAtoms) {
+    structtext::ReportTooManyAtoms(count);
+    return -1;
+  }
+  const unsigned long firstSite = phase.sites_.size();
+  for (long long i = 0; i < count; i++) phase.sites_.add(new XSite);
+
+  const bool hasCell = Field(head, 57, 57) != 0;
+  const bool hasAtoms = Field(head, 59, 59) != 0;
+  long number;
+  if (hasCell) {
+    const std::string line = ReadLine(f.get(), 90);
+    for (int k = 0; k < 6; k++) {
+      const long value = Field(line, 1 + 6 * k, 6 + 6 * k);
+      const long decimals = Field(line, 37 + k, 37 + k);
+      const long su = Field(line, 43 + 2 * k, 44 + 2 * k);
+      const double scale = decimals > 0 ? std::pow(10.0, static_cast<double>(decimals)) : 1.0;
+      cell.cellParam_[k] = static_cast<float>(value / scale);
+      cell.cellEsd_[k] = static_cast<float>(su / scale);
+    }
+    number = Field(line, 61, 63);
+  } else {
+    ReadLine(f.get(), 180);
+    number = Field(head, 65, 67);
+  }
+
+  if (csd) {
+    while (more_lines(f.get()))
+      if (HasUpper(ReadLine(f.get(), 180).c_str())) break;
+  } else {
+    for (int k = 0; k < 3; k++) ReadLine(f.get(), 180);
+  }
+
+  if (hasAtoms) {
+    unsigned long done = 0;
+    const unsigned long total = static_cast<unsigned long>(count);
+    while (done < total && more_lines(f.get())) {
+      const std::string line = ReadLine(f.get(), 180);
+      for (int k = 0; k < 3 && done < total; k++, done++)
+        ReadAtom(*phase.sites_[firstSite + done], line, 1 + 27 * static_cast<size_t>(k));
+    }
+    // The file ended early: the sites it did not give are not kept.
+    while (phase.sites_.size() > firstSite + done) phase.sites_.remove(phase.sites_.size() - 1);
+  }
+  f.reset();
+  phase.title_ = csd ? "CSD File" : "FDAT File";
+
+  if (number < 1 || number > 230) return -1;
+  const _SpaceGroup *setting = UnitCell::tableSetting(static_cast<int>(number), 1);
+  cell.spgNumber_ = static_cast<int>(number);
+  cell.setting_ = 1;
+  std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", setting ? setting->name_ : "Custom");
+  cell.latticeId_ = cell.getBravaisLatticeID();
+  if (cell.latticeId_ < 0) std::snprintf(cell.spgName_, sizeof cell.spgName_, "Custom");
+  return 0;
+}

@@ -1,0 +1,48 @@
+#include "core/formats/FixedColumns.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/formats/StructureText.h"
+
+namespace fixedcol {
+
+std::string Columns(const std::string &line, size_t first, size_t last) {
+  if (first < 1 || last < first || line.size() < first) return std::string();
+  return line.substr(first - 1, last - first + 1);
+}
+
+bool Number(const std::string &field, double &v) {
+  double x[1];
+  if (structtext::ScanNumbers(field.c_str(), x, 1) != 1) return false;
+  v = x[0];
+  return true;
+}
+
+bool Number(const std::string &field, float &v) {
+  double d;
+  if (!Number(field, d) || d > 3.0e38 || d < -3.0e38) return false;
+  v = static_cast<float>(d);
+  return true;
+}
+
+bool Integer(const std::string &field, long &v) {
+  const char *p = field.c_str();
+  char *end;
+  errno = 0;
+  const long r = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE) return false;
+  v = r;
+  return true;
+}
+
+float ClampToFloat(double v) {
+  if (std::isnan(v)) return 0.0f;
+  if (v > FLT_MAX) return FLT_MAX;
+  if (v < -FLT_MAX) return -FLT_MAX;
+  return static_cast<float>(v);
+}
+
+}  // namespace fixedcol

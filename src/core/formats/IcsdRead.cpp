@@ -1,0 +1,343 @@
+#include "core/formats/IcsdRead.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/formats/SpgLookup.h"
+#include "core/formats/SpgSymbol.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/util/IO.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+bool IsComment(const char *line) {
+  if (line[0] == '#') return true;
+  for (const char *p = line; *p; p++)
+    if (std::isalnum(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+// A value with its uncertainty, "5.4310(2)", or a fraction "1/3" (whose
+// uncertainty keeps its previous value), or a plain number. Values that are
+// not finite leave both untouched.
+void ValueSu(const std::string &word, float &value, float &su) {
+  if (word.empty()) return;
+  double v, e;
+  getValueAndEsd(word.c_str(), v, e);
+  if (!std::isfinite(v) || std::fabs(v) > 3e38) return;
+  value = static_cast<float>(v);
+  if (word.find('/') == std::string::npos && std::isfinite(e) && std::fabs(e) < 3e38)
+    su = static_cast<float>(e);
+}
+
+bool ToFloat(const std::string &word, float &out) {
+  double v[1];
+  if (structtext::ScanNumbers(word.c_str(), v, 1) != 1 || std::fabs(v[0]) > 3e38) return false;
+  out = static_cast<float>(v[0]);
+  return true;
+}
+
+// The words of a text from position `from` on (nothing past its end).
+int WordsFrom(const std::string &line, size_t from, std::string *words, int max) {
+  if (from >= line.size()) return 0;
+  return structtext::SplitWords(line.c_str() + from, words, max);
+}
+
+// The symbol from up to four parts: a number in parentheses as third part
+// drops the third and fourth, a fourth part "1" is dropped. The setting
+// markers are then read out of it.
+void SetSymbol(UnitCell &cell, std::string parts[4], int &originFlag) {
+  if (parts[2].find('(') != std::string::npos) parts[2].clear(), parts[3].clear();
+  if (parts[3] == "1") parts[3].clear();
+  std::string symbol;
+  for (int k = 0; k < 4; k++) {
+    if (parts[k].empty()) continue;
+    if (!symbol.empty()) symbol += ' ';
+    symbol += parts[k];
+  }
+  std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", symbol.c_str());
+  // A lattice letter and "1" alone carries no setting marker.
+  if (symbol.size() > 3) check_extra_symbols(cell, originFlag);
+}
+
+std::string Label(const std::string &symbol, long number) {
+  char label[48];
+  std::snprintf(label, sizeof label, "%s%ld", symbol.c_str(), number);
+  return label;
+}
+
+// One site from the words of an atom line; false when the line is too short
+// to be one.
+// Keyword layout: symbol, number, oxidation state, Wyckoff word (as "4a"),
+// x, y, z, [occupancy].
+// Labelled layout: symbol, number, oxidation state, multiplicity, Wyckoff
+// letter, x, y, z, occupancy, hydrogen count, [isotropic parameter].
+bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool itf) {
+  const int xAt = labelled ? 5 : 4;
+  if (n < xAt + 3) return false;
+  std::unique_ptr<XSite> site(new XSite);
+  const std::string symbol = w[0].substr(0, 2);
+  site->SetSymbol(symbol.c_str());
+  long number = std::strtol(w[1].c_str(), nullptr, 10);
+  site->SetLabel(Label(symbol, number).c_str());
+  ToFloat(w[2], site->charge_);
+  if (labelled) {
+    site->wyckoff_ = w[4][0];
+  } else {
+    const std::string wyck = w[3].substr(0, 4);
+    size_t k = 0;
+    while (k < wyck.size() && std::isdigit(static_cast<unsigned char>(wyck[k]))) k++;
+    if (k > 0 && k < wyck.size() && std::isalpha(static_cast<unsigned char>(wyck[k]))) site->wyckoff_ = wyck[k];
+  }
+  for (int i = 0; i < 3; i++) ValueSu(w[xAt + i], site->xyz_[i], site->xyzEsd_[i]);
+  float occSu = 0.0f;
+  if (n > xAt + 3) ValueSu(w[xAt + 3], site->occupancy_, occSu);
+  if (labelled) {
+    site->isoDisp_ = 0.0f;
+    if (itf && n > xAt + 5) ToFloat(w[xAt + 5], site->isoDisp_);
+  }
+  phase.sites_.add(site.release());
+  return true;
+}
+
+void SetAniso(XSite &site, const std::string *w) {
+  for (int k = 0; k < 6; k++) ToFloat(w[k], site.aniso_[k]);
+}
+
+}  // namespace
+
+int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  std::rewind(file);
+  const unsigned long firstSite = phase.sites_.size();
+  int mode = 0;
+  long itfLines = 0, anisoLines = 0, sites = 0;
+  char buf[80];
+  while (more_lines(file)) {
+    get_line(buf, sizeof buf, file);
+    if (IsComment(buf)) continue;
+    std::string line(buf);
+    if (line.size() < 2 || line[1] != ' ') mode = 0;
+    const std::string head = line.substr(0, 5);
+    std::string words[8];
+    size_t at;
+    bool data = false;
+    if ((at = head.find("FORM")) != std::string::npos) {
+      mode = 0;
+      phase.title_ = line.size() > at + 5 ? line.substr(at + 5) : std::string();
+      while (!phase.title_.empty() && phase.title_.back() == ' ') phase.title_.pop_back();
+    } else if (head.find("CELL") != std::string::npos) {
+      mode = 0;
+      const int n = structtext::SplitWords(line.c_str(), words, 7);
+      for (int k = 1; k < n; k++) {
+        const size_t eq = words[k].find('=');
+        const std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k].substr(1);
+        ValueSu(value, cell.cellParam_[k - 1], cell.cellEsd_[k - 1]);
+      }
+    } else if ((at = head.find("SGR")) != std::string::npos) {
+      mode = 0;
+      std::string parts[4];
+      WordsFrom(line, at + 3, parts, 4);
+      SetSymbol(cell, parts, originFlag);
+    } else if (head.find("PARM") != std::string::npos) {
+      mode = 1;
+      data = true;
+    } else if ((at = head.find("ITF")) != std::string::npos) {
+      mode = 0;
+      const size_t b = line.find("B="), u = line.find("U=");
+      float value = 0.0f;
+      if (b != std::string::npos) {
+        phase.isoIsB_ = 1;
+        ToFloat(line.substr(b + 2), value);
+      } else if (u != std::string::npos) {
+        phase.isoIsB_ = 0;
+        ToFloat(line.substr(u + 2), value);
+      } else {
+        phase.isoIsB_ = 1;
+      }
+      if (firstSite + static_cast<unsigned long>(itfLines) < phase.sites_.size())
+        phase.sites_[firstSite + static_cast<unsigned long>(itfLines)]->isoDisp_ = value;
+      itfLines++;
+    } else if (line.find("TF") != std::string::npos) {
+      mode = 2;
+      phase.anisoKind_ = line.find("U(") != std::string::npos ? 0 : 1;
+      data = true;
+    }
+    if (data) {
+      // The header's block starts with the next line, whatever it holds.
+      if (!more_lines(file)) break;
+      get_line(buf, sizeof buf, file);
+      line = buf;
+      if (IsComment(buf)) continue;
+    } else if (mode == 0) {
+      continue;
+    }
+    // A data line of the block.
+    if (mode == 1) {
+      if (sites >= structtext::kMaxAtoms) {
+        structtext::ReportTooManyAtoms(structtext::kMaxAtoms);
+        return static_cast<int>(sites);
+      }
+      const int n = structtext::SplitWords(line.c_str(), words, 8);
+      if (AddSite(phase, words, n, false, false)) sites++;
+    } else if (mode == 2) {
+      phase.anisoPresent_ = 1;
+      if (anisoLines >= structtext::kMaxAtoms) {
+        IO::Printf("======================================================\n");
+        IO::Printf("Number of Thermal Parameters out of range\n mAtom=%lld\n MAX_ATOMS_IN_ASYMM=%lld\n",
+                   structtext::kMaxAtoms, structtext::kMaxAtoms);
+        IO::Printf("======================================================\n");
+        return static_cast<int>(sites);
+      }
+      const int n = structtext::SplitWords(line.c_str(), words, 8);
+      const unsigned long target = firstSite + static_cast<unsigned long>(anisoLines);
+      if (n >= 8 && target < phase.sites_.size()) SetAniso(*phase.sites_[target], words + 2);
+      anisoLines++;
+      // The line after each parameter line is passed over.
+      while (more_lines(file)) {
+        get_line(buf, sizeof buf, file);
+        if (!IsComment(buf)) break;
+      }
+    }
+  }
+  if (anisoLines == 0) phase.anisoPresent_ = 0;
+  return static_cast<int>(sites);
+}
+
+int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  phase.title_ = "ICSD file";
+  std::rewind(file);
+  int mode = 0;
+  bool itf = false;
+  long anisoLines = 0, sites = 0;
+  // The first site of each label, for the anisotropic table.
+  std::unordered_map<std::string, unsigned long> byLabel;
+  char buf[100];
+  while (more_lines(file)) {
+    get_line(buf, sizeof buf, file);
+    std::string line(buf);
+    if (line.find("*end") != std::string::npos) break;
+    if (line.size() >= 2 && line[0] == ' ' && line[1] != ' ')
+      mode = 1;
+    else if (mode != 2)
+      mode = 0;
+    const std::string head = line.substr(0, 14);
+    std::string words[11];
+    size_t at;
+    bool data = false;
+    if (head.find("*data for") != std::string::npos) {
+      continue;
+    } else if ((at = head.find("Structured")) != std::string::npos) {
+      std::string title = line.size() > at + 12 ? line.substr(at + 12) : std::string();
+      while (!title.empty() && title.back() == ' ') title.pop_back();
+      phase.title_ = title;
+      continue;
+    } else if ((at = head.find("Unit Cell")) != std::string::npos) {
+      cell.cellEsd_[0] = 0.0f;
+      const int n = WordsFrom(line, at + 10, words, 6);
+      for (int k = 0; k < n; k++) ValueSu(words[k], cell.cellParam_[k], cell.cellEsd_[k]);
+      continue;
+    } else if ((at = head.find("SG Number")) != std::string::npos) {
+      if (WordsFrom(line, at + 10, words, 1) == 1) {
+        const long number = std::strtol(words[0].c_str(), nullptr, 10);
+        if (number >= 0 && number <= 230) cell.spgNumber_ = static_cast<int>(number);
+      }
+      continue;
+    } else if ((at = head.find("Space Group")) != std::string::npos) {
+      std::string parts[4];
+      WordsFrom(line, at + 12, parts, 4);
+      SetSymbol(cell, parts, originFlag);
+      continue;
+    } else if (head.find("Atom") != std::string::npos) {
+      phase.anisoKind_ = -1;
+      itf = false;
+      if (line.find("ITF(U)") != std::string::npos) {
+        phase.anisoKind_ = phase.isoIsB_ = 0;
+        itf = true;
+      } else if (line.find("ITF(B)") != std::string::npos) {
+        phase.anisoKind_ = phase.isoIsB_ = 1;
+        itf = true;
+      }
+      mode = 1;
+      data = true;
+    } else if (head.find("Lbl") != std::string::npos) {
+      phase.anisoKind_ = line.find("U11") != std::string::npos ? 0 : 1;
+      mode = 2;
+      data = true;
+    }
+    if (data) {
+      if (!more_lines(file)) break;
+      get_line(buf, sizeof buf, file);
+      line = buf;
+      if (line.find("*end") != std::string::npos) break;
+    }
+    if (IsComment(line.c_str())) continue;
+    if (mode == 1) {
+      if (sites >= structtext::kMaxAtoms) {
+        structtext::ReportTooManyAtoms(structtext::kMaxAtoms);
+        return static_cast<int>(sites);
+      }
+      const int n = structtext::SplitWords(line.c_str(), words, 11);
+      if (AddSite(phase, words, n, true, itf)) {
+        const unsigned long last = phase.sites_.size() - 1;
+        byLabel.emplace(phase.sites_[last]->label_, last);
+        sites++;
+      }
+    } else if (mode == 2) {
+      phase.anisoPresent_ = 1;
+      if (anisoLines >= structtext::kMaxAtoms) {
+        IO::Printf("======================================================\n");
+        IO::Printf("Number of Thermal Parameters out of range\n mAtom=%lld\n MAX_ATOMS_IN_ASYMM=%lld\n",
+                   structtext::kMaxAtoms, structtext::kMaxAtoms);
+        IO::Printf("======================================================\n");
+        return static_cast<int>(sites);
+      }
+      anisoLines++;
+      const int n = structtext::SplitWords(line.c_str(), words, 8);
+      auto it = n > 0 ? byLabel.find(words[0]) : byLabel.end();
+      if (it == byLabel.end()) {
+        mode = 0;
+      } else if (n >= 8) {
+        SetAniso(*phase.sites_[it->second], words + 2);
+      }
+    }
+  }
+  if (anisoLines == 0) phase.anisoPresent_ = 0;
+  return static_cast<int>(sites);
+}
+
+int readICSDfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  char first[80];
+  get_line(first, sizeof first, f.get());
+  std::rewind(f.get());
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  cell.spgNumber_ = 0;
+  cell.setting_ = 1;
+  int originFlag = 0;
+  const int sites = std::strstr(first, "*data for") ? readICSDlabelledLayout(scene, f.get(), originFlag)
+                                                   : readICSDkeywordLayout(scene, f.get(), originFlag);
+  f.reset();
+  // A file without anisotropic parameters states no kind of them.
+  if (!phase.anisoPresent_ && phase.anisoKind_ < 0) phase.anisoKind_ = 0;
+  const int found = LookUpSpaceGroup(cell, cell.spgName_, true);
+  // A file that gives no site is no entry of the database.
+  return found > 0 && sites > 0 ? 0 : -1;
+}

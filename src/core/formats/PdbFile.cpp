@@ -1,0 +1,348 @@
+#include "core/formats/PdbFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/FixedColumns.h"
+#include "core/formats/SpgLookup.h"
+#include "core/formats/SpgSymbol.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Bond.h"
+#include "core/model/Crystal.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/util/IO.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+using fixedcol::Columns;
+
+struct Matrix44 {
+  double m[4][4];
+  Matrix44() {
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) m[i][j] = i == j ? 1.0 : 0.0;
+  }
+};
+
+bool HasLetterOrDigit(const char *s) {
+  for (; *s; s++)
+    if (std::isalnum(static_cast<unsigned char>(*s))) return true;
+  return false;
+}
+
+// The first word of a text, at most maxLen characters of it.
+std::string FirstWord(const std::string &text, size_t maxLen) {
+  std::string words[1];
+  if (structtext::SplitWords(text.c_str(), words, 1) == 0) return std::string();
+  return words[0].substr(0, maxLen);
+}
+
+// One row of an ORIGX, SCALE or MTRIX matrix from column 11 on; numbers the
+// line does not give keep their value.
+void ReadMatrixRow(const std::string &line, double *row) {
+  if (line.size() < 11) return;
+  double v[4];
+  const int n = structtext::ScanNumbers(line.c_str() + 10, v, 4);
+  for (int k = 0; k < n; k++) row[k] = v[k];
+}
+
+// The serials of a CONECT record (from column 7). The fixed layout gives
+// five columns to each serial, so five-digit serials run together
+// ("1234512346", " 999910000"); a record whose text is such fields is read
+// by columns, any other one as words separated by blanks, tabs or commas.
+std::vector<long> ConectSerials(const std::string &line) {
+  std::vector<long> out;
+  if (line.size() <= 6) return out;
+  std::string text = line.substr(6);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  bool fixed = !text.empty() && text.size() % 5 == 0;
+  for (size_t k = 0; fixed && k < text.size(); k += 5) {
+    size_t d = k;
+    while (d < k + 5 && text[d] == ' ') d++;
+    if (d < k + 5 && text[d] == '-') d++;
+    if (d == k + 5) fixed = false;
+    for (; fixed && d < k + 5; d++)
+      if (text[d] < '0' || text[d] > '9') fixed = false;
+  }
+  if (fixed) {
+    for (size_t k = 0; k < text.size(); k += 5) out.push_back(std::atol(text.substr(k, 5).c_str()));
+    return out;
+  }
+  const char *p = text.c_str();
+  while (*p) {
+    while (*p == ' ' || *p == '\t' || *p == ',') p++;
+    if (!*p) break;
+    const char *b = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
+    long v;
+    // A word that is no number ends the record.
+    if (!fixedcol::Integer(std::string(b, static_cast<size_t>(p - b)), v)) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The element of an ATOM or HETATM record (the label is already set).
+void SetElement(XSite &site, const std::string &line, const std::string &label, bool hasResidue) {
+  std::string symbol;
+  if (hasResidue) {
+    symbol = label.substr(0, 2);
+    if (!symbol.empty() && std::strchr("CNOS", symbol[0])) symbol.resize(1);
+  }
+  if (line.size() >= 78) {
+    // The element field, columns 77 and 78: a symbol or an atomic number.
+    // A charge in the columns after it is not part of it.
+    const std::string field = FirstWord(Columns(line, 77, 78), 2);
+    if (!field.empty() && field[0] >= '0' && field[0] <= '9') {
+      const int z = std::atoi(field.c_str());
+      if (z >= 1 && z <= 118) symbol = structtext::SymbolOfNumber(z);
+    } else if (!field.empty()) {
+      symbol = field;
+      if (symbol.size() > 1) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
+    }
+  }
+  if (symbol.empty()) {
+    const size_t i = label.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    if (i != std::string::npos) {
+      symbol = label.substr(i, 2);
+      if (symbol.size() > 1 && !std::isalpha(static_cast<unsigned char>(symbol[1]))) symbol.resize(1);
+    }
+  }
+  site.SetSymbol(symbol.c_str());
+}
+
+}  // namespace
+
+int _get_shift_num(int serial, std::vector<int> &terList) {
+  // The walk subtracts one for each entry below the running value. The
+  // list is non-decreasing, so the entries that do so form a prefix: entry
+  // k (0-based) takes one off when terList[k] + k < serial - 1, a test that
+  // only turns false once along the list.
+  const long long v0 = static_cast<long long>(serial) - 1;
+  size_t lo = 0, hi = terList.size();
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (static_cast<long long>(terList[mid]) + static_cast<long long>(mid) < v0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return static_cast<int>(v0 - static_cast<long long>(lo));
+}
+
+int readPDBfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  phase.title_ = "PDB File";
+  cell.latticeId_ = -1;
+
+  Matrix44 scale, origx, mtrix;
+  std::vector<int> ter;
+  std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
+  std::vector<int> rows;     // connection rows, 2 a row
+  float cellParam[6] = {0, 0, 0, 0, 0, 0};
+  const unsigned long firstSite = phase.sites_.size();
+  long long atoms = 0;
+  // Whole lines: a CONECT record may list more partners than 80 columns
+  // hold.
+  std::string line;
+
+  while (more_lines(f.get())) {
+    if (atoms > structtext::kMaxAtoms) {
+      structtext::ReportTooManyAtoms(atoms);
+      return -1;
+    }
+    get_line(line, f.get());
+    if (line[0] == '#' || !HasLetterOrDigit(line.c_str())) continue;
+    const std::string record = FirstWord(line, 6);
+    if (record.find("CRYST") != std::string::npos) {
+      double v[6];
+      if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
+        IO::PrintError("The CRYST1 record gives no cell:\n%.80s\n", line.c_str());
+        return -1;
+      }
+      for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
+      UnitCell probe;
+      probe.SetC2Ortho(cellParam);
+      double m[3][3];
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);
+      bool usable = v[0] > 0 && v[1] > 0 && v[2] > 0;
+      for (int k = 0; k < 6; k++) usable = usable && std::fabs(v[k]) < 1e30;
+      if (!usable || !structtext::SetLatticeColumns(cell, m)) {
+        IO::PrintError("The CRYST1 record gives no cell:\n%.80s\n", line.c_str());
+        return -1;
+      }
+      for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
+      if (line.size() > 66) {
+        // Columns 56 to 66; a rhombohedral group on hexagonal axes is
+        // written "H 3", and a setting may follow a ":".
+        std::string text = Columns(line, 56, 66);
+        const size_t h = text.find('H');
+        if (h != std::string::npos) text[h] = 'R';
+        const size_t colon = text.find(':');
+        if (colon != std::string::npos) text.resize(colon);
+        std::vector<char> t(text.begin(), text.end());
+        t.push_back('\0');
+        get_space_group_for_CIF(t.data(), cell.spgName_, sizeof cell.spgName_);
+      }
+      cell.latticeId_ = 1;
+      scale = Matrix44();
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) scale.m[i][j] = cell.o2c_(i, j);
+    } else if (record.find("ORIGX") != std::string::npos || record.find("SCALE") != std::string::npos ||
+               record.find("MTRIX") != std::string::npos) {
+      // Three lines make the matrix, whatever the next two are named.
+      Matrix44 &M = record.find("ORIGX") != std::string::npos   ? origx
+                    : record.find("SCALE") != std::string::npos ? scale
+                                                                : mtrix;
+      ReadMatrixRow(line, M.m[0]);
+      for (int r = 1; r < 3; r++) {
+        get_line(line, f.get());
+        ReadMatrixRow(line, M.m[r]);
+      }
+    } else if (record.find("ATOM") != std::string::npos || record.find("HETATM") != std::string::npos) {
+      std::unique_ptr<XSite> site(new XSite);
+      std::string label = FirstWord(Columns(line, 13, 16), 4);
+      if (label.empty()) label = "A";
+      site->SetLabel(label.c_str());
+      const bool hasResidue = !FirstWord(Columns(line, 18, 21), 4).empty();
+      SetElement(*site, line, label, hasResidue);
+      double r[3] = {0, 0, 0};
+      for (int k = 0; k < 3; k++) fixedcol::Number(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k]);
+      fixedcol::Number(Columns(line, 55, 60), site->occupancy_);
+      if (line.size() >= 61) fixedcol::Number(Columns(line, 61, 66), site->isoDisp_);
+      for (int k = 0; k < 3; k++) {
+        cart.push_back(r[k]);
+        site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
+      }
+      phase.sites_.add(site.release());
+      atoms++;
+    } else if (record.find("CONECT") != std::string::npos) {
+      if (cell.latticeId_ >= 1) continue;
+      const std::vector<long> serials = ConectSerials(line);
+      if (serials.empty()) continue;
+      // Serials beyond the int range name no atom; the range check below
+      // drops them.
+      auto index = [&ter](long serial) {
+        if (serial < -2000000000L || serial > 2000000000L) return -1;
+        return _get_shift_num(static_cast<int>(serial), ter);
+      };
+      const int a = index(serials[0]);
+      for (size_t k = 1; k < serials.size(); k++) {
+        rows.push_back(a);
+        rows.push_back(index(serials[k]));
+      }
+    } else if (record.find("TER") != std::string::npos) {
+      ter.push_back(static_cast<int>(atoms));
+    } else if (record.find("TITLE") != std::string::npos) {
+      if (line.size() >= 11) {
+        // Continuation lines start their text with a blank.
+        const std::string title = line.substr(10);
+        const size_t b = title.find_first_not_of(" \t"), e = title.find_last_not_of(" \t");
+        phase.title_ = b == std::string::npos ? std::string() : title.substr(b, e - b + 1);
+      }
+    }
+  }
+  f.reset();
+
+  const long long nSites = static_cast<long long>(phase.sites_.size() - firstSite);
+  if (nSites == 0 && cell.latticeId_ < 1) return -1;
+  // Connections name atoms of the file only.
+  for (size_t k = 0; k + 1 < rows.size(); k += 2) {
+    if (rows[k] < 0 || rows[k] >= nSites || rows[k + 1] < 0 || rows[k + 1] >= nSites) continue;
+    const int row[2] = {rows[k] + static_cast<int>(firstSite), rows[k + 1] + static_cast<int>(firstSite)};
+    phase.connections_.add(row);
+  }
+  if (cell.latticeId_ > 0) {
+    LookUpSpaceGroup(cell, cell.spgName_, true);
+    double M[3][4];
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 4; j++) {
+        M[i][j] = 0.0;
+        for (int k = 0; k < 4; k++) M[i][j] += scale.m[i][k] * origx.m[k][j];
+      }
+    for (long long s = 0; s < nSites; s++) {
+      XSite &site = *phase.sites_[firstSite + static_cast<unsigned long>(s)];
+      const double *r = &cart[3 * static_cast<size_t>(s)];
+      for (int i = 0; i < 3; i++)
+        site.xyz_[i] = fixedcol::ClampToFloat(M[i][0] * r[0] + M[i][1] * r[1] + M[i][2] * r[2] + M[i][3]);
+    }
+  }
+  return 0;
+}
+
+int exportPDBfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return -1;
+  const Crystal &phase = *scene.phases_[0];
+  FileHandle f(std::fopen(path.c_str(), "w"));
+  if (!f) return -3;
+  FILE *out = f.get();
+  std::fprintf(out, "COMPND    %s\n", phase.title_.c_str());
+  std::fprintf(out, "COMPND   1Created by NORIX\n");
+  const unsigned long nAtoms = phase.atoms_.size();
+  for (unsigned long a = 0; a < nAtoms; a++) {
+    const XAtom &atom = *phase.atoms_[a];
+    const bool known = atom.site_ >= 0 && static_cast<unsigned long>(atom.site_) < phase.sites_.size();
+    static XSite blank;
+    const XSite &site = known ? *phase.sites_[static_cast<unsigned long>(atom.site_)] : blank;
+    double fr[3], r[3];
+    structtext::AtomFractional(phase, atom, fr);
+    for (int i = 0; i < 3; i++)
+      r[i] = phase.cell_.c2o_(i, 0) * fr[0] + phase.cell_.c2o_(i, 1) * fr[1] + phase.cell_.c2o_(i, 2) * fr[2];
+    // The serial field holds five digits; beyond 99999 atoms it wraps, so
+    // that the columns after it stay in place.
+    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%6.2f%6.2f%10c%2.2s\n", "HETATM", (a + 1) % 100000,
+                 site.label_, ' ', r[0], r[1], r[2], site.occupancy_, site.isoDisp_, ' ', site.symbol_);
+  }
+
+  // Partners of every atom in bond-list order, gathered in one pass.
+  std::vector<unsigned long> start(nAtoms + 1, 0);
+  auto valid = [nAtoms](long i) { return i >= 0 && static_cast<unsigned long>(i) < nAtoms; };
+  for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
+    const Bond &bond = *phase.bonds_[b];
+    if (!valid(bond.atom1_) || !valid(bond.atom2_)) continue;
+    start[static_cast<unsigned long>(bond.atom1_) + 1]++;
+    if (bond.atom2_ != bond.atom1_) start[static_cast<unsigned long>(bond.atom2_) + 1]++;
+  }
+  for (unsigned long a = 0; a < nAtoms; a++) start[a + 1] += start[a];
+  std::vector<unsigned long> partner(start[nAtoms]);
+  std::vector<unsigned long> fill(start.begin(), start.end() - 1);
+  for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
+    const Bond &bond = *phase.bonds_[b];
+    if (!valid(bond.atom1_) || !valid(bond.atom2_)) continue;
+    const unsigned long a1 = static_cast<unsigned long>(bond.atom1_);
+    const unsigned long a2 = static_cast<unsigned long>(bond.atom2_);
+    partner[fill[a1]++] = a2;
+    if (a2 != a1) partner[fill[a2]++] = a1;
+  }
+  // Thirteen partners a line, as many lines as an atom needs. Serials of
+  // more than five digits get a blank before them, so that no two run
+  // together.
+  const unsigned long kPerLine = 13;
+  auto serial = [out](unsigned long s) { std::fprintf(out, s > 99999 ? " %lu" : "%5lu", s); };
+  for (unsigned long a = 0; a < nAtoms; a++) {
+    for (unsigned long k = start[a]; k < start[a + 1]; k += kPerLine) {
+      std::fprintf(out, "CONECT");
+      serial(a + 1);
+      const unsigned long end = std::min(start[a + 1], k + kPerLine);
+      for (unsigned long j = k; j < end; j++) serial(partner[j] + 1);
+      std::fprintf(out, "\n");
+    }
+  }
+  std::fprintf(out, "END\n");
+  return std::ferror(out) ? -3 : 0;
+}

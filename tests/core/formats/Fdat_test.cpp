@@ -1,0 +1,119 @@
+// Fixed-column FDAT and CSD files: the hand-made fixtures and the header
+// rules on small files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/formats/FdatRead.h"
+#include "core/formats/SimTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+std::string DbFixture(const std::string &name) {
+  return std::string(NORIX_TEST_DATA_DIR) + "formats/db/" + name;
+}
+
+// Line 1 of a file: text, then the two counts in columns 45-50, the cell
+// and coordinate flags in 57 and 59 and the space-group number in 65-67.
+std::string Header(const std::string &text, const char *counts, char cellFlag, char atomFlag,
+                   const char *number) {
+  std::string h = text;
+  h.resize(44, ' ');
+  h += counts;       // 45-50
+  h += "      ";     // 51-56
+  h += cellFlag;     // 57
+  h += ' ';
+  h += atomFlag;     // 59
+  h += "     ";      // 60-64
+  h += number;       // 65-67
+  return h + "\n";
+}
+
+class FdatTest : public simtest::SimTest {};
+
+TEST_F(FdatTest, FdatFile) {
+  SceneHolder h(9);
+  ASSERT_EQ(readFDATfile(DbFixture("sample.fdt"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "FDAT File");
+  const float cell[6] = {12.3456f, 7.891f, 10.234f, 90.0f, 105.5f, 90.0f};
+  const float esd[6] = {0.0012f, 0.005f, 0.007f, 0.0f, 0.012f, 0.0f};
+  for (int k = 0; k < 6; k++) {
+    EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], cell[k]) << k;
+    EXPECT_FLOAT_EQ(p.cell_.cellEsd_[k], esd[k]) << k;
+  }
+  // The number of the cell line wins over the header's.
+  EXPECT_EQ(p.cell_.spgNumber_, 14);
+  EXPECT_EQ(p.cell_.setting_, 1);
+  EXPECT_EQ(p.cell_.latticeId_, 2);
+  EXPECT_STREQ(p.cell_.spgName_, "P 1 21/c 1");
+  // Seven atoms on three lines; water and hydroxyl names, parentheses and
+  // charges in the labels.
+  ASSERT_EQ(p.sites_.size(), 7u);
+  const char *labels[7] = {"Ow1", "WAT", "Hw2", "CL1", "C(12)", "O2-", "Na1+"};
+  const char *symbols[7] = {"O", "O", "H", "Cl", "C", "O", "Na"};
+  const float charges[7] = {0, 0, 0, 0, 0, -2, 1};
+  for (unsigned long i = 0; i < 7; i++) {
+    SCOPED_TRACE(labels[i]);
+    EXPECT_STREQ(p.sites_[i]->label_, labels[i]);
+    EXPECT_STREQ(p.sites_[i]->symbol_, symbols[i]);
+    EXPECT_FLOAT_EQ(p.sites_[i]->charge_, charges[i]);
+  }
+  EXPECT_FLOAT_EQ(p.sites_[2]->xyz_[1], 0.23456f);
+  EXPECT_FLOAT_EQ(p.sites_[3]->xyz_[0], 0.99999f);
+  EXPECT_FLOAT_EQ(p.sites_[6]->xyz_[1], 0.66667f);
+}
+
+TEST_F(FdatTest, CsdFile) {
+  SceneHolder h(9);
+  ASSERT_EQ(readFDATfile(DbFixture("sample.csd"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "CSD File");
+  EXPECT_EQ(p.cell_.spgNumber_, 62);
+  EXPECT_EQ(p.cell_.latticeId_, 3);
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(p.sites_[0]->symbol_, "Si");
+  EXPECT_FLOAT_EQ(p.sites_[0]->xyz_[2], 0.375f);
+  EXPECT_STREQ(p.sites_[1]->label_, "O1");
+}
+
+TEST_F(FdatTest, HeaderFlagsAndFailures) {
+  TempDir &dir = dir_;
+  // Without the coordinate flag the sites keep their defaults.
+  SceneHolder none(9);
+  ASSERT_EQ(readFDATfile(dir.Write("a.fdt", Header("ENTRY", "  2  1", '0', '0', "  2") + "l2\nA\nB\nC\n"),
+                         *none.scene),
+            0);
+  ASSERT_EQ(none.phase().sites_.size(), 3u);
+  EXPECT_STREQ(none.site(2).label_, "");
+  EXPECT_FLOAT_EQ(none.site(2).xyz_[0], 0.0f);
+  EXPECT_EQ(none.phase().cell_.spgNumber_, 2);
+
+  // A file that ends before its atom lines keeps only the atoms it gives.
+  SceneHolder cut(9);
+  ASSERT_EQ(readFDATfile(dir.Write("b.fdt", Header("ENTRY", "  5  0", '0', '1', "  1") +
+                                                "l2\nA\nB\nC\nSi1      10000  20000  30000\n"),
+                         *cut.scene),
+            0);
+  ASSERT_EQ(cut.phase().sites_.size(), 3u);
+  EXPECT_STREQ(cut.site(0).label_, "Si1");
+
+  // No space group, or one beyond the tables: the read fails after the
+  // atoms are read.
+  const char *const bad[] = {"  0", "231", "   ", " -4"};
+  for (const char *number : bad) {
+    SceneHolder h(9);
+    EXPECT_EQ(readFDATfile(dir.Write("c.fdt", Header("ENTRY", "  1  0", '0', '1', number) +
+                                                  "l2\nA\nB\nC\nNa1      10000  20000  30000\n"),
+                           *h.scene),
+              -1)
+        << number;
+    EXPECT_EQ(h.phase().sites_.size(), 1u);
+  }
+  SceneHolder empty(9);
+  EXPECT_EQ(readFDATfile(dir.Write("d.fdt", ""), *empty.scene), -1);
+}
+
+}  // namespace

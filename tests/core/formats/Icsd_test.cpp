@@ -1,0 +1,170 @@
+// Text files of the inorganic structure database in both layouts: the
+// hand-made fixtures and the record rules on small files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/formats/IcsdRead.h"
+#include "core/formats/SimTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+std::string DbFixture(const std::string &name) {
+  return std::string(NORIX_TEST_DATA_DIR) + "formats/db/" + name;
+}
+
+class IcsdTest : public simtest::SimTest {
+ protected:
+  int Read(const std::string &text, SceneHolder &h) {
+    return readICSDfile(dir_.Write("t.ics", text), *h.scene);
+  }
+};
+
+TEST_F(IcsdTest, KeywordLayout) {
+  SceneHolder h(12);
+  ASSERT_EQ(readICSDfile(DbFixture("keyword.ics"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "Mg Al2 O4");
+  for (int k = 0; k < 3; k++) {
+    EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], 8.0832f);
+    EXPECT_NEAR(p.cell_.cellEsd_[k], 0.0002, 1e-9);
+    EXPECT_FLOAT_EQ(p.cell_.cellParam_[k + 3], 90.0f);
+  }
+  // F d -3 m has two origin choices: the second is taken.
+  EXPECT_EQ(p.cell_.spgNumber_, 227);
+  EXPECT_EQ(p.cell_.setting_, 2);
+  ASSERT_EQ(p.sites_.size(), 3u);
+  const char *labels[3] = {"Mg1", "Al1", "O1"};
+  const char wyckoff[3] = {'a', 'd', 'e'};
+  const float charge[3] = {2, 3, -2};
+  for (unsigned long i = 0; i < 3; i++) {
+    EXPECT_STREQ(p.sites_[i]->label_, labels[i]);
+    EXPECT_EQ(p.sites_[i]->wyckoff_, wyckoff[i]);
+    EXPECT_FLOAT_EQ(p.sites_[i]->charge_, charge[i]);
+  }
+  EXPECT_FLOAT_EQ(p.sites_[0]->xyz_[0], 0.125f);
+  EXPECT_FLOAT_EQ(p.sites_[0]->xyzEsd_[0], 0.0f);
+  EXPECT_FLOAT_EQ(p.sites_[1]->occupancy_, 0.95f);
+  EXPECT_FLOAT_EQ(p.sites_[2]->xyz_[1], 0.2624f);
+  EXPECT_NEAR(p.sites_[2]->xyzEsd_[1], 0.0012, 1e-8);
+  EXPECT_FLOAT_EQ(p.sites_[2]->occupancy_, 1.0f);  // no occupancy word
+  // ITF lines give the isotropic B in site order.
+  EXPECT_EQ(p.isoIsB_, 1);
+  EXPECT_FLOAT_EQ(p.sites_[1]->isoDisp_, 0.38f);
+  // Anisotropic U lines, each followed by a line that is passed over; the
+  // file ends right after the last parameter line.
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.anisoKind_, 0);
+  EXPECT_FLOAT_EQ(p.sites_[0]->aniso_[2], 0.0059f);
+  EXPECT_FLOAT_EQ(p.sites_[1]->aniso_[5], -0.0003f);
+  EXPECT_FLOAT_EQ(p.sites_[2]->aniso_[3], 0.0004f);
+}
+
+TEST_F(IcsdTest, LabelledLayout) {
+  SceneHolder h(12);
+  ASSERT_EQ(readICSDfile(DbFixture("labelled.ics"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "Na Cl");
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[0], 5.6402f);
+  EXPECT_NEAR(p.cell_.cellEsd_[0], 0.0003, 1e-9);
+  EXPECT_EQ(p.cell_.spgNumber_, 225);
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(p.sites_[0]->label_, "Na1");
+  EXPECT_EQ(p.sites_[1]->wyckoff_, 'b');
+  EXPECT_FLOAT_EQ(p.sites_[1]->charge_, -1.0f);
+  EXPECT_FLOAT_EQ(p.sites_[1]->occupancy_, 0.98f);
+  EXPECT_FLOAT_EQ(p.sites_[0]->isoDisp_, 1.53f);
+  EXPECT_EQ(p.isoIsB_, 1);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.anisoKind_, 0);
+  EXPECT_FLOAT_EQ(p.sites_[0]->aniso_[0], 0.019f);
+  EXPECT_FLOAT_EQ(p.sites_[0]->aniso_[5], 0.003f);
+  // Reading stops at *end: the line after it changes nothing.
+  EXPECT_FLOAT_EQ(p.sites_[1]->aniso_[0], 0.015f);
+}
+
+TEST_F(IcsdTest, LayoutChoiceAndAtomLines) {
+  // "*data for" anywhere in the first line selects the labelled layout.
+  SceneHolder labelled(12);
+  ASSERT_EQ(Read("xx *data for 1\nSpace Group P 1\nAtom # OX SITE x y z SOF H\n"
+                 " Si 1 +4 1 a 0.1 0.2 0.3 1 0\n*end\n",
+                 labelled),
+            0);
+  ASSERT_EQ(labelled.phase().sites_.size(), 1u);
+  EXPECT_EQ(labelled.phase().title_, "ICSD file");
+  // No ITF column: the isotropic parameter is 0.
+  EXPECT_FLOAT_EQ(labelled.site(0).isoDisp_, 0.0f);
+  EXPECT_FLOAT_EQ(labelled.site(0).xyz_[2], 0.3f);
+
+  SceneHolder keyword(12);
+  ASSERT_EQ(Read("CELL a=5 b=6 c=7 al=90 be=101 ga=90\nSGR  P 21/c (14) - monoclinic\nPARM Atom__No OxStat Wyck X Y Z\n"
+                 "  O   2  -2.000 4b   0.5  0.5  0.5\n"
+                 "  S   1   6.000 4e   1/3  0.3214(12)  2/3\n",
+                 keyword),
+            0);
+  EXPECT_EQ(keyword.phase().cell_.spgNumber_, 14);
+  ASSERT_EQ(keyword.phase().sites_.size(), 2u);
+  const XSite &o = keyword.site(0);
+  EXPECT_STREQ(o.label_, "O2");
+  EXPECT_FLOAT_EQ(o.charge_, -2.0f);
+  EXPECT_EQ(o.wyckoff_, 'b');
+  EXPECT_FLOAT_EQ(o.occupancy_, 1.0f);
+  const XSite &s = keyword.site(1);
+  EXPECT_NEAR(s.xyz_[0], 1.0 / 3, 1e-7);
+  EXPECT_FLOAT_EQ(s.xyzEsd_[0], 0.0f);
+  EXPECT_FLOAT_EQ(s.xyz_[1], 0.3214f);
+  EXPECT_NEAR(s.xyzEsd_[1], 0.0012, 1e-9);
+}
+
+TEST_F(IcsdTest, AnisotropicTableEndsAtAnUnknownLabel) {
+  SceneHolder h(12);
+  ASSERT_EQ(Read("*data for 3\nSpace Group P 1\nAtom # OX SITE x y z SOF H\n"
+                 " Si 1 +4 1 a 0.1 0.2 0.3 1 0\n"
+                 " O 1 -2 1 a 0.4 0.5 0.6 1 0\n"
+                 "Lbl Type B11 B22 B33 B12 B13 B23\n"
+                 "Si1 Si 1 2 3 0 0 0\n"
+                 "Xx9 Xx 7 7 7 7 7 7\n"
+                 "O1 O 4 5 6 0 0 0\n*end\n",
+                 h),
+            0);
+  EXPECT_EQ(h.phase().anisoKind_, 1);
+  EXPECT_FLOAT_EQ(h.site(0).aniso_[2], 3.0f);
+  EXPECT_FLOAT_EQ(h.site(1).aniso_[0], 0.0f);
+}
+
+TEST_F(IcsdTest, SymbolsAndFailures) {
+  struct Case {
+    const char *text;
+    int result, number, setting;
+  };
+  const Case cases[] = {
+      // A fourth part "1" is dropped; settings come from the symbol.
+      {"SGR  P 1 21 1\n", 0, 4, 1},
+      {"CELL a=5 b=5 c=14 al=90 be=90 ga=120\nSGR  R -3 m H\n", 0, 166, 1},
+      {"SGR  F m -3 m (225)\n", 0, 225, 1},
+      {"SGR  P n -3 n\n", 0, 222, 2},
+      {"SGR  Q 9 9 9\n", -1, 0, 1},
+      // A part longer than the symbol field holds is cut, not overrun.
+      {"SGR  PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP 2\n", -1, 0, 1},
+  };
+  const std::string atoms = "PARM Atom__No OxStat Wyck X Y Z\n  O   1  -2.000 4a 0.1 0.2 0.3\n";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(12);
+    ASSERT_EQ(Read(c.text + atoms, h), c.result);
+    EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
+    if (c.result == 0) {
+      EXPECT_EQ(h.phase().cell_.setting_, c.setting);
+    }
+  }
+  // A file that gives no site reads as bad data, known symbol or not.
+  const char *const empty[] = {"", "SGR  P 1\n", "random text\n\x01\x02\n"};
+  for (const char *text : empty) {
+    SceneHolder h(12);
+    EXPECT_EQ(Read(text, h), -1) << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// PDB files: crystals written by gemmi and a molecule with CONECT records
+// written by Open Babel, read and compared with what those tools read; the
+// record rules on small hand-made files; and the writer read back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/commands/ExportData.h"
+#include "core/document/ReadFile.h"
+#include "core/formats/PdbFile.h"
+#include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+std::string PdbFixture(const std::string &name) {
+  return std::string(NORIX_TEST_DATA_DIR) + "formats/pdb/" + name;
+}
+
+struct RefAtom {
+  std::string name, element;
+  double x[3], occ, b;
+};
+struct RefFile {
+  bool molecule = false;
+  double cell[6] = {0, 0, 0, 0, 0, 0};
+  int spacegroup = 0;
+  std::vector<RefAtom> atoms;
+  std::set<std::pair<int, int>> bonds;  // smaller index first
+};
+
+std::map<std::string, RefFile> LoadPdbReference() {
+  std::map<std::string, RefFile> out;
+  std::ifstream in(PdbFixture("reference.txt"));
+  std::string line, current;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string key;
+    ls >> key;
+    RefFile &r = out[current];
+    if (key == "file") {
+      ls >> current;
+    } else if (key == "cell") {
+      for (double &v : r.cell) ls >> v;
+    } else if (key == "spacegroup") {
+      ls >> r.spacegroup;
+    } else if (key == "molecule") {
+      r.molecule = true;
+    } else if (key == "atom") {
+      RefAtom a;
+      ls >> a.name >> a.element >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.b;
+      r.atoms.push_back(a);
+    } else if (key == "bond") {
+      int i, j;
+      ls >> i >> j;
+      r.bonds.insert({std::min(i, j), std::max(i, j)});
+    }
+  }
+  out.erase("");
+  return out;
+}
+
+std::string Upper(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The connection rows of a phase as unordered pairs.
+std::set<std::pair<int, int>> Pairs(const Crystal &phase) {
+  std::set<std::pair<int, int>> out;
+  for (unsigned long r = 0; r < phase.connections_.rows(); r++) {
+    const int *row = phase.connections_.row(r);
+    out.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
+  }
+  return out;
+}
+
+// An ATOM or HETATM record in the fixed columns.
+std::string AtomLine(const char *record, int serial, const char *name, const char *residue, double x,
+                     double y, double z, const char *element = "") {
+  char buf[100];
+  std::snprintf(buf, sizeof buf, "%-6s%5d %-4s %-4sA   1    %8.3f%8.3f%8.3f  1.00 10.00          %2s\n",
+                record, serial, name, residue, x, y, z, element);
+  return buf;
+}
+
+class PdbTest : public simtest::SimTest {
+ protected:
+  int Read(const std::string &text, SceneHolder &h) {
+    return readPDBfile(dir_.Write("t.pdb", text), *h.scene);
+  }
+};
+
+TEST_F(PdbTest, FilesOfGemmiAndOpenBabelMatchWhatTheyRead) {
+  const auto reference = LoadPdbReference();
+  ASSERT_EQ(reference.size(), 3u);
+  for (const auto &entry : reference) {
+    SCOPED_TRACE(entry.first);
+    const RefFile &ref = entry.second;
+    SceneHolder h(16);
+    ASSERT_EQ(readPDBfile(PdbFixture(entry.first), *h.scene), 0);
+    const Crystal &phase = h.phase();
+    ASSERT_EQ(phase.sites_.size(), ref.atoms.size());
+    if (ref.molecule) {
+      EXPECT_EQ(phase.cell_.latticeId_, -1);
+      EXPECT_EQ(phase.title_, "PDB File");
+    } else {
+      EXPECT_GT(phase.cell_.latticeId_, 0);
+      for (int k = 0; k < 6; k++) EXPECT_NEAR(phase.cell_.cellParam_[k], ref.cell[k], 1e-4) << k;
+      EXPECT_EQ(phase.cell_.spgNumber_, ref.spacegroup);
+    }
+    for (size_t i = 0; i < ref.atoms.size(); i++) {
+      const XSite &s = *phase.sites_[i];
+      const RefAtom &a = ref.atoms[i];
+      SCOPED_TRACE(a.name);
+      EXPECT_EQ(std::string(s.label_), a.name);
+      EXPECT_EQ(Upper(s.symbol_), Upper(a.element));
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(s.xyz_[k], a.x[k], ref.molecule ? 1e-4 : 2e-6) << k;
+      EXPECT_NEAR(s.occupancy_, a.occ, 1e-6);
+      EXPECT_NEAR(s.isoDisp_, a.b, 1e-5);
+    }
+    if (ref.molecule) {
+      // Every bond of the molecule is listed from both of its ends.
+      EXPECT_EQ(Pairs(phase), ref.bonds);
+      EXPECT_EQ(phase.connections_.rows(), 2 * ref.bonds.size());
+    } else {
+      EXPECT_EQ(phase.connections_.rows(), 0u);
+    }
+  }
+}
+
+TEST_F(PdbTest, SerialsAfterTerRecordsMapToConsecutiveSites) {
+  // Ten atoms, a TER record (serial 11), two more atoms (serials 12, 13).
+  std::string text;
+  for (int i = 1; i <= 10; i++) text += AtomLine("ATOM", i, "C", "ALA", i, 0, 0);
+  text += "TER      11      ALA A   1\n";
+  text += AtomLine("ATOM", 12, "N", "ALA", 20, 0, 0) + AtomLine("ATOM", 13, "O", "ALA", 21, 0, 0);
+  text += "CONECT   12    1   13\n";
+  SceneHolder h(16);
+  ASSERT_EQ(Read(text, h), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 12u);
+  ASSERT_EQ(h.phase().connections_.rows(), 2u);
+  EXPECT_EQ(h.phase().connections_.row(0)[0], 10);
+  EXPECT_EQ(h.phase().connections_.row(0)[1], 0);
+  EXPECT_EQ(h.phase().connections_.row(1)[1], 11);
+}
+
+TEST_F(PdbTest, ShiftNumberAgreesWithTheWalkOverTheTerList) {
+  // The walk as the format defines it, against the quick form.
+  auto walk = [](int serial, const std::vector<int> &ter) {
+    int v = serial - 1;
+    for (int t : ter)
+      if (t < v) v--;
+    return v;
+  };
+  const std::vector<std::vector<int>> lists = {
+      {}, {10}, {0}, {3, 3, 3}, {1, 2, 3, 4}, {5, 9, 9, 20, 40}, {0, 0, 7, 100}};
+  for (const auto &list : lists) {
+    std::vector<int> ter = list;
+    for (int serial = -2; serial < 120; serial++)
+      ASSERT_EQ(_get_shift_num(serial, ter), walk(serial, list)) << serial << " list size " << list.size();
+  }
+}
+
+TEST_F(PdbTest, ConectRecords) {
+  const std::string atoms = AtomLine("HETATM", 1, "C1", "", 0, 0, 0) + AtomLine("HETATM", 2, "C2", "", 1.5, 0, 0) +
+                            AtomLine("HETATM", 3, "O3", "", 2, 1, 0);
+  struct Case {
+    const char *name;
+    std::string tail;
+    std::set<std::pair<int, int>> pairs;
+    unsigned long rows;
+  };
+  const Case cases[] = {
+      // Blanks, tabs and commas separate the serials.
+      {"free format", "CONECT 1,2\t3\n", {{0, 1}, {0, 2}}, 2},
+      // Partners that name no atom of the file are dropped, not kept as
+      // indices the scene would follow.
+      {"out of range", "CONECT    1    2    9\nCONECT    0    1\nCONECT99999    1\n", {{0, 1}}, 1},
+      // Five-digit serials of the fixed layout run together.
+      {"run together", "CONECT    3    1\nCONECT0000100002\n", {{0, 2}, {0, 1}}, 2},
+      {"four and five digits", "CONECT 000300001\n", {{0, 2}}, 1},
+      // Free format that does not fill whole five-column fields.
+      {"free words", "CONECT    1 2 3\n", {{0, 1}, {0, 2}}, 2},
+      // After a CRYST1 record the file is a crystal and CONECT is ignored.
+      {"crystal", "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\nCONECT    1    2\n", {}, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(16);
+    ASSERT_EQ(Read(atoms + c.tail, h), 0);
+    EXPECT_EQ(Pairs(h.phase()), c.pairs);
+    EXPECT_EQ(h.phase().connections_.rows(), c.rows);
+  }
+}
+
+TEST_F(PdbTest, ElementsFromNamesAndTheElementColumns) {
+  struct Case {
+    std::string line;
+    const char *symbol;
+  };
+  const Case cases[] = {
+      {AtomLine("ATOM", 1, " CA", "GLY", 1, 2, 3), "C"},     // residue: calcium-looking carbon
+      {AtomLine("ATOM", 1, " SD", "MET", 1, 2, 3), "S"},
+      {AtomLine("HETATM", 1, "FE", "FE", 1, 2, 3, "FE"), "Fe"},
+      {AtomLine("HETATM", 1, "X1", "", 1, 2, 3, "26"), "Fe"},  // atomic number
+      {AtomLine("HETATM", 1, "Cl3", "", 1, 2, 3), "Cl"},       // no residue, no element column
+      {AtomLine("HETATM", 1, "1H2", "", 1, 2, 3), "H"},        // a digit after the letter is dropped
+      // A charge in columns 79-80 is not the element: the name decides.
+      {AtomLine("HETATM", 1, "Na", "", 1, 2, 3).substr(0, 78) + "1+\n", "Na"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    SceneHolder h(16);
+    ASSERT_EQ(Read(c.line, h), 0);
+    ASSERT_EQ(h.phase().sites_.size(), 1u);
+    EXPECT_STREQ(h.site(0).symbol_, c.symbol);
+  }
+}
+
+TEST_F(PdbTest, SpaceGroupField) {
+  struct Case {
+    const char *cryst;
+    const char *symbol;
+    int number;
+  };
+  const Case cases[] = {
+      {"CRYST1   10.000   10.000   24.000  90.00  90.00 120.00 H 3           9", "R 3", 146},
+      {"CRYST1    5.000    6.000    7.000  90.00 100.00  90.00 P 1 21/c 1   4", "P", 14},
+      // A line of 66 characters or fewer gives no symbol: the cell's stays.
+      {"CRYST1    5.000    6.000    7.000  90.00  90.00  90.00 P 21 21 21", "P 1", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cryst);
+    SceneHolder h(16);
+    ASSERT_EQ(Read(std::string(c.cryst) + "\n" + AtomLine("ATOM", 1, "C", "", 1, 1, 1), h), 0);
+    EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
+    EXPECT_EQ(std::string(h.phase().cell_.spgName_).substr(0, std::strlen(c.symbol)), c.symbol);
+  }
+}
+
+TEST_F(PdbTest, ScaleAndOrigxMatricesMakeTheFractionalCoordinates) {
+  // SCALE rows that halve x and shift z, and an ORIGX whose second and third
+  // rows come from the two lines after ORIGX1, whatever they are named.
+  const std::string text =
+      "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
+      "SCALE1      0.050000  0.000000  0.000000        0.00000\n"
+      "SCALE2      0.000000  0.100000  0.000000        0.00000\n"
+      "SCALE3      0.000000  0.000000  0.100000        0.25000\n"
+      "ORIGX1      1.000000  0.000000  0.000000        0.00000\n" +
+      AtomLine("ATOM", 0, "N", "ALA", 5, 6, 7) + "REMARK      0.000000  0.000000  1.000000        1.00000\n" +
+      AtomLine("ATOM", 2, "C", "ALA", 2, 4, 6);
+  SceneHolder h(16);
+  ASSERT_EQ(Read(text, h), 0);
+  // The ATOM line after ORIGX1 was a matrix row: one site.
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  const XSite &s = h.site(0);
+  // ORIGX row 2 read from the ATOM line's columns 11 on: "0 N ..." gives
+  // (0 1 0 0) again; row 3 is (0 0 1 1).
+  EXPECT_NEAR(s.xyz_[0], 0.1, 1e-6);
+  EXPECT_NEAR(s.xyz_[1], 0.4, 1e-6);
+  EXPECT_NEAR(s.xyz_[2], 0.1 * 6 + 0.1 + 0.25, 1e-6);
+}
+
+TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
+  SceneHolder h(16);
+  ASSERT_EQ(Read("TITLE     first\nTITLE    2 second part   \n"
+                 "ATOM      1  C   ALA A   1       1.000   2.000\n",
+                 h),
+            0);
+  EXPECT_EQ(h.phase().title_, "second part");
+  // Fields the line does not reach keep the site defaults.
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.0f);
+  EXPECT_FLOAT_EQ(h.site(0).occupancy_, 1.0f);
+  EXPECT_FLOAT_EQ(h.site(0).isoDisp_, 1.0f);
+
+  const char *const nothing[] = {"", "REMARK nothing here\nEND\n", "\x01\x02\n###\n"};
+  for (const char *text : nothing) {
+    SceneHolder e(16);
+    EXPECT_EQ(Read(text, e), -1) << text;
+  }
+  SceneHolder bad(16);
+  EXPECT_EQ(Read("CRYST1   10.000   10.000\n", bad), -1);
+  SceneHolder flat(16);
+  EXPECT_EQ(Read("CRYST1   10.000   10.000   10.000   0.00   0.00   0.00 P 1\n", flat), -1);
+}
+
+TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
+  // A centre bonded to 19 others: more partners than one CONECT line holds.
+  std::string text = "TITLE     star\n" + AtomLine("HETATM", 1, "Si", "", 0, 0, 0);
+  std::string conect = "CONECT    1";
+  for (int i = 2; i <= 20; i++) {
+    const double a = 0.33 * i;
+    text += AtomLine("HETATM", i, "O", "", 1.6 * std::cos(a), 1.6 * std::sin(a), 0.1 * i);
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%5d", i);
+    conect += buf;
+  }
+  text += conect + "\n";
+  SceneHolder h(16);
+  ASSERT_EQ(Read(text, h), 0);
+  ASSERT_EQ(h.phase().connections_.rows(), 19u);
+  const std::set<std::pair<int, int>> pairs = Pairs(h.phase());
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  ASSERT_EQ(h.phase().atoms_.size(), 20u);
+  ASSERT_EQ(h.phase().bonds_.size(), 19u);
+
+  const std::string out = dir_ / "out.pdb";
+  ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
+  const std::vector<std::string> lines = ReadLines(out);
+  ASSERT_GE(lines.size(), 24u);
+  EXPECT_EQ(lines[0], "COMPND    star");
+  EXPECT_EQ(lines[1], "COMPND   1Created by NORIX");
+  EXPECT_EQ(lines[2].substr(0, 17), "HETATM    1 Si   ");
+  EXPECT_EQ(lines[2].substr(76, 2), "Si");
+  EXPECT_EQ(lines.back(), "END");
+  size_t conectLines = 0;
+  for (const std::string &l : lines)
+    if (l.compare(0, 6, "CONECT") == 0) {
+      conectLines++;
+      EXPECT_LE(l.size(), 80u) << l;
+    }
+  // Two lines for the centre (13 + 6 partners), one for each other atom.
+  EXPECT_EQ(conectLines, 2u + 19u);
+
+  SceneHolder back(16);
+  ASSERT_EQ(readPDBfile(out, *back.scene), 0);
+  ASSERT_EQ(back.phase().sites_.size(), 20u);
+  for (unsigned long i = 0; i < 20; i++)
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(back.site(i).xyz_[k], h.site(i).xyz_[k], 1e-3);
+  EXPECT_EQ(Pairs(back.phase()), pairs);
+  EXPECT_EQ(back.phase().connections_.rows(), 38u);
+}
+
+TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {
+  SceneHolder h(16);
+  ASSERT_EQ(Read(AtomLine("HETATM", 1, "Ar", "", 0, 0, 0) + AtomLine("HETATM", 2, "Ar", "", 5, 0, 0), h), 0);
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  h.phase().bonds_.clear();
+  const std::string out = dir_ / "out.pdb";
+  ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
+  const std::string text = ReadText(out);
+  EXPECT_EQ(text.find("CONECT"), std::string::npos) << text;
+  EXPECT_NE(text.find("HETATM    2 Ar"), std::string::npos) << text;
+}
+
+// The four readers are reached from the read dispatcher by file name, and
+// the writer from the export dispatcher.
+TEST_F(PdbTest, DispatchersReachTheReadersAndTheWriter) {
+  const std::string db = std::string(NORIX_TEST_DATA_DIR) + "formats/db/";
+  const std::string files[] = {PdbFixture("openbabel_ethanol.pdb"), db + "keyword.ics", db + "sample.fdt",
+                               db + "sample.csd", db + "spinel.amc"};
+  const unsigned long sites[] = {9, 3, 7, 2, 4};
+  for (int i = 0; i < 5; i++) {
+    SCOPED_TRACE(files[i]);
+    SceneHolder h(0);
+    const int code = check_format(files[i].c_str());
+    ASSERT_EQ(readdata(code, files[i], 0, *h.scene), 0);
+    EXPECT_EQ(h.phase().sites_.size(), sites[i]);
+    if (i == 0) {
+      h.scene->Build(nullptr, 0);
+      const std::string out = dir_ / "out.pdb";
+      ASSERT_EQ(check_format_out(out.c_str(), 0), EXPORT_PDB);
+      ASSERT_TRUE(export_data(EXPORT_PDB, 0, out, *h.scene, 0));
+      SceneHolder back(16);
+      ASSERT_EQ(readPDBfile(out, *back.scene), 0);
+      EXPECT_EQ(back.phase().sites_.size(), 9u);
+      EXPECT_EQ(back.phase().title_, "PDB File");
+    }
+  }
+}
+
+}  // namespace
