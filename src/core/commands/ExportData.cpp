@@ -21,6 +21,9 @@
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
+#include "core/volume/DorfaFile.h"
+#include "core/volume/GridFile.h"
+#include "core/volume/TextGrid.h"
 
 namespace {
 
@@ -95,35 +98,24 @@ bool WriteKelmor(const std::string &tempPath, FILE *, Scene &scene, int option, 
   return exportKELMORfile(tempPath, scene, option, phase) == 0;
 }
 
-// The plain grid texts: title, cell, point counts, then the main grid with
-// x outermost and z innermost, one column of z values per (x, y), six values
-// a line. The ".3ed" form lists the repeated last point of every axis, the
-// ".grd" form stops before it.
-bool WriteGridText(FILE *f, Crystal &phase, bool withRepeat) {
-  const VolData &vol = *phase.volData_;
-  const float *c = phase.cell_.cellParam_;
-  std::fprintf(f, "%s\n", phase.title_.c_str());
-  std::fprintf(f, "%8.5f %8.5f %8.5f %8.4f %8.4f %8.4f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
-  const int extra = withRepeat ? 1 : 0;
-  const int nx = vol.n_[0] + extra, ny = vol.n_[1] + extra, nz = vol.n_[2] + extra;
-  std::fprintf(f, "%5i %5i %5i\n", nx, ny, nz);
-  for (int x = 0; x < nx; x++)
-    for (int y = 0; y < ny; y++) {
-      for (int z = 0; z < nz; z++) {
-        std::fprintf(f, "%14E ", vol.data_[vol.Index(x, y, z)]);
-        if ((z + 1) % 6 == 0) std::fputc('\n', f);
-      }
-      std::fputc('\n', f);
-    }
-  return !std::ferror(f);
-}
-
 bool Write3ed(const std::string &, FILE *f, Scene &scene, int, int phase) {
   return WriteGridText(f, *scene.phases_[phase], true);
 }
 
 bool WriteGrd(const std::string &, FILE *f, Scene &scene, int, int phase) {
   return WriteGridText(f, *scene.phases_[phase], false);
+}
+
+bool WriteDor(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteDORfile(f, *scene.phases_[phase]);
+}
+
+bool WriteGgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridFile(f, *scene.phases_[phase], 0);
+}
+
+bool WritePgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridFile(f, *scene.phases_[phase], 1);
 }
 
 // The coordinate lists: the first phase's cell line, one line per site
@@ -180,6 +172,9 @@ Writer WriterOf(int id) {
   switch (id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
+    case EXPORT_DOR: return WriteDor;
+    case EXPORT_GGRID: return WriteGgrid;
+    case EXPORT_PGRID: return WritePgrid;
     case EXPORT_CIF: return WriteCif;
     case EXPORT_PDB: return WritePdb;
     case EXPORT_CONFIG: return WriteConfig;
@@ -285,7 +280,7 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
                    path.c_str(), phase + 1, phases);
     return false;
   }
-  if (id == EXPORT_3ED || id == EXPORT_GRD) {
+  if (id >= EXPORT_3ED && id <= EXPORT_PGRID) {
     Crystal &c = *scene.phases_[phase];
     if (!c.volData_ || !c.volData_->HasData()) {
       IO::PrintError("Failed to export %s\n\nPhase %d has no volumetric data.\n", path.c_str(),

@@ -16,8 +16,12 @@
 #include "core/scene/Scene.h"
 #include "core/scene/XStyle.h"
 #include "core/util/IO.h"
+#include "core/volume/DenFile.h"
+#include "core/volume/DorfaFile.h"
+#include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/IsoLevel.h"
+#include "core/volume/TextGrid.h"
 
 namespace {
 
@@ -83,8 +87,8 @@ bool ParseRequest(const std::string &request, Request &r) {
   return true;
 }
 
-// Calls the reader of a format code. The grid formats of the program's own
-// family are not readable yet and give -2.
+// Calls the reader of a format code. Formats that cannot be read yet give
+// -2.
 int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
              std::vector<float> &values, int *n, UnitCell &cell) {
   float origin[3];
@@ -99,13 +103,13 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
     case 45: return readWIEN2Kgrid(r.path, title, values, n, cell);
     case 47: return readFOUgrid(r.path, title, values, n, cell);
     case 48: return readXPLORgrid(r.path, title, values, n, cell);
-    case 40:
-    case 41:
-    case 43:
-    case 46:
-    case 49:
+    case 40: return readDORfile(r.path, title, values, n, cell, r.dataSet);
+    case 41: return readDENfile(r.path, title, values, n, cell);
+    case 43: return read3EDgrid(r.path, title, values, n, cell);
+    case 46: return readGRDgrid(r.path, title, values, n, cell);
+    case 49: return -2;
     case 50:
-    case 51: return -2;
+    case 51: return readGridFile(r.path, title, values, n, cell, r.dataSet);
     default: return -1;
   }
 }

@@ -1,0 +1,25 @@
+// Detector-style 16-bit images read into an image stack: a 2048-byte header
+// (width at byte 768, height at 772, the pixel byte count as the product of
+// the words at 784 and 788, nine further words kept with the image) and the
+// signed 16-bit little-endian pixels, row by row.
+#pragma once
+
+#include <string>
+
+class VolDataImg;
+
+// Images wider or higher than this, or of more pixels, are refused.
+const int kMaxImageSide = 1 << 16;
+const long long kMaxImagePixels = 1LL << 26;
+
+// Appends one image read from the file to the stack (the new image is
+// appended before the file is opened). The stack's width and height become
+// those of the file, its third count the number of images. Returns 0; -1
+// with a message when the file cannot be opened, and -1 when the header is
+// short or its width or height is not between 0 and kMaxImageSide or their
+// product above kMaxImagePixels (the new image then stays empty).
+int ReadImgData(const std::string &path, VolDataImg &stack);
+
+// out[i] = in[i] for a non-negative value, (in[i] & 0x7FFF) * 8 for a
+// negative one (the packed form of values above 32767).
+void ConvertLBuffer(short *in, float *out, int count);

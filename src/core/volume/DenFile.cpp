@@ -1,0 +1,215 @@
+#include "core/volume/DenFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/model/UnitCell.h"
+#include "core/util/FileHandle.h"
+#include "core/volume/GridFile.h"
+#include "core/volume/GridReaders.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+// Lines are read as a 256-byte line buffer would hold them.
+const size_t kLineBytes = 256;
+
+struct Point {
+  long long p[3];
+  float w;
+};
+
+bool Comment(const std::string &line, bool star) {
+  return !line.empty() && (line[0] == '#' || (star && line[0] == '*'));
+}
+
+// Skips the comment lines and reads the title and the point count; the
+// scanner then stands at the first data line.
+bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
+  std::string line;
+  do {
+    if (!s.Line(line, kLineBytes)) return false;
+  } while (Comment(line, star));
+  title = line;
+  long count;
+  if (!s.Integer(count) || count < 0) return false;
+  // Every point needs a few characters: a count beyond the rest of the file
+  // is not believed.
+  const long long left = s.Remaining();
+  if (left >= 0 && count > left) return false;
+  np = count;
+  s.SkipSpace();
+  return true;
+}
+
+// The numbers of one data line as "%i %i %i %E %E %E" converts them: the
+// count of conversions up to the first that fails.
+int ParseLine(const std::string &line, long long *ijk, float *u) {
+  const char *at = line.c_str();
+  int done = 0;
+  for (int k = 0; k < 3; k++, done++) {
+    char *end;
+    const long long v = std::strtoll(at, &end, 10);
+    if (end == at) return done;
+    ijk[k] = v;
+    at = end;
+  }
+  for (int k = 0; k < 3; k++, done++) {
+    char *end;
+    const float v = std::strtof(at, &end);
+    if (end == at) return done;
+    u[k] = v;
+    at = end;
+  }
+  return done;
+}
+
+// Cell, counts and symmetry after the data block. Translations are grid
+// points (`fractions` false) or fractions of the cell.
+bool ReadSymmetry(TextScanner &s, bool fractions, UnitCell &cell, GridSymmetry &sym) {
+  float lattice[6];
+  for (float &c : lattice)
+    if (!s.Number(c)) return false;
+  int counts[6];
+  for (int &c : counts)
+    if (!s.Integer(c)) return false;
+  unsigned long size = 1;
+  for (int k = 0; k < 3; k++) {
+    if (counts[k] <= 0 || counts[k] >= (1 << 24)) return false;
+    size *= (unsigned long)counts[k] + 1;
+    if (size > kMaxGridValues) return false;
+    sym.n[k] = counts[k];
+  }
+  const int nops = counts[3], ncen = counts[5];
+  if (nops < 0 || nops > kMaxGridFileOps || ncen < 0 || ncen > kMaxGridFileCentrings ||
+      counts[4] > 1)
+    return false;
+  sym.inversion = counts[4];
+  auto translation = [&](int axis, long long &out) {
+    if (!fractions) {
+      long v;
+      if (!s.Integer(v)) return false;
+      out = v;
+      return true;
+    }
+    double t;
+    if (!s.Number(t) || !(std::fabs(t) < 1e9)) return false;
+    out = (long long)std::floor(sym.n[axis] * t + 0.5);
+    return true;
+  };
+  for (int o = 0; o < nops; o++) {
+    for (int i = 0; i < 9; i++) {
+      long v;
+      if (!s.Integer(v)) return false;
+      sym.ops.push_back(v);
+    }
+    for (int i = 0; i < 3; i++) {
+      long long t;
+      if (!translation(i, t)) return false;
+      sym.ops.push_back(t);
+    }
+  }
+  for (int c = 0; c < ncen; c++)
+    for (int i = 0; i < 3; i++) {
+      long long t;
+      if (!translation(i, t)) return false;
+      sym.centrings.push_back(t);
+    }
+  for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];
+  return true;
+}
+
+// Fills the grid from the points and hands everything to the caller.
+int Finish(const std::vector<Point> &points, const GridSymmetry &sym, const std::string &text,
+           std::string &title, std::vector<float> &values, int *n) {
+  unsigned long size = 1;
+  for (int k = 0; k < 3; k++) size *= (unsigned long)sym.n[k] + 1;
+  std::vector<float> grid(size, 0.0f);
+  for (const Point &p : points) sym.Expand(p.p[0], p.p[1], p.p[2], p.w, grid, true);
+  title = text;
+  for (int k = 0; k < 3; k++) n[k] = sym.n[k];
+  values.swap(grid);
+  return 0;
+}
+
+}  // namespace
+
+int DENTokenCount(const std::string &path) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -1;
+  TextScanner s(f.get());
+  std::string line;
+  do {
+    if (!s.Line(line, kLineBytes)) return -1;
+  } while (Comment(line, true));
+  // That line is the title; then the point count, then the first data line.
+  if (!s.Line(line, kLineBytes) || !s.Line(line, kLineBytes)) return -1;
+  int tokens = 0;
+  bool inToken = false;
+  for (char c : line) {
+    const bool delimiter = c == ' ' || c == ',' || c == '\t' || c == '\n';
+    if (!delimiter && !inToken) tokens++;
+    inToken = !delimiter;
+  }
+  return tokens;
+}
+
+int readDENgrid(int tokens, const std::string &path, std::string &title,
+                std::vector<float> &values, int *n, UnitCell &cell) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  std::string text, line;
+  long long np;
+  if (!ReadHead(s, true, text, np)) return -1;
+  std::vector<Point> points;
+  points.reserve((size_t)std::min<long long>(np, 1 << 20));
+  for (long long i = 0; i < np; i++) {
+    if (!s.Line(line, kLineBytes)) return -1;
+    Point p;
+    float u[3] = {0, 0, 0};
+    const int done = ParseLine(line, p.p, u);
+    if (done < 4) return -1;
+    p.w = done == 5 ? u[0] + u[1] : u[0];
+    points.push_back(p);
+  }
+  GridSymmetry sym;
+  if (!ReadSymmetry(s, tokens != 5, cell, sym) || !sym.Fillable(np)) return -1;
+  return Finish(points, sym, text, title, values, n);
+}
+
+int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  TextScanner s(f.get());
+  std::string text;
+  long long np;
+  if (!ReadHead(s, false, text, np)) return -1;
+  std::vector<Point> points;
+  points.reserve((size_t)std::min<long long>(np, 1 << 20));
+  for (long long i = 0; i < np; i++) {
+    Point p;
+    long ijk[3];
+    if (!s.Integer(ijk[0]) || !s.Integer(ijk[1]) || !s.Integer(ijk[2]) || !s.Number(p.w))
+      return -1;
+    for (int k = 0; k < 3; k++) p.p[k] = ijk[k];
+    p.w = std::fabs(p.w);
+    points.push_back(p);
+  }
+  GridSymmetry sym;
+  if (!ReadSymmetry(s, false, cell, sym) || !sym.Fillable(np)) return -1;
+  return Finish(points, sym, text, title, values, n);
+}
+
+int readDENfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell) {
+  const int tokens = DENTokenCount(path);
+  if (tokens == 8) return readDENgrid2(path, title, values, n, cell);
+  if (tokens >= 4 && tokens <= 6) return readDENgrid(tokens, path, title, values, n, cell);
+  return -1;
+}
