@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/model/Crystal.h"
-#include "core/util/FileHandle.h"
+#include "core/volume/TextGrid.h"
 
 namespace {
 
@@ -40,4 +40,14 @@ int putValueAndSu(char *buffer, int width, float value, float su) {
   return Written(std::snprintf(buffer, room, "%*.*f(%i)%*s", width + p - 6, p, value, e,
                                pad > 0 ? pad : 0, ""),
                  room);
+}
+
+int exportGSASfile(const std::string &path, Crystal &phase) {
+  // The GSAS text grid is the periodic text grid: the repeated last plane of
+  // each axis is left out.
+  FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) return EOF;
+  const bool written = WriteGridText(f, phase, false);
+  const int closed = std::fclose(f);
+  return written ? closed : EOF;
 }

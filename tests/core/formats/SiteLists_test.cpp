@@ -15,6 +15,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "core/model/ModelFixtures.h"
+#include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "support/FileText.h"
 #include "support/OutputCapture.h"
@@ -237,6 +238,37 @@ TEST(ValueAndSu, ParenthesisNotation) {
   const int n = putValueAndSu(small, 10, 3e30f, 3e30f);
   EXPECT_LT(n, 18);
   EXPECT_EQ(std::string(small).size(), static_cast<size_t>(n));
+}
+
+TEST(GsasGrid, RowsOfSixWithoutTheRepeatedPlanes) {
+  Crystal phase(3);
+  phase.title_ = "grid";
+  const float cell[6] = {4, 5, 6, 90, 90, 90};
+  for (int k = 0; k < 6; k++) phase.cell_.cellParam_[k] = cell[k];
+  VolData *v = new VolData;
+  v->n_[0] = 2;
+  v->n_[1] = 2;
+  v->n_[2] = 7;
+  v->data_.resize(3u * 3u * 8u);
+  for (int z = 0; z <= 7; z++)
+    for (int y = 0; y <= 2; y++)
+      for (int x = 0; x <= 2; x++) v->data_[v->Index(x, y, z)] = 100.0f * x + 10.0f * y + z;
+  phase.volData_.set(v);
+  TempDir dir;
+  EXPECT_EQ(exportGSASfile(dir / "g.txt", phase), 0);
+  const std::vector<std::string> l = ReadLines(dir / "g.txt");
+  ASSERT_EQ(l.size(), 3u + 4u * 2u);
+  EXPECT_EQ(l[0], "grid");
+  EXPECT_EQ(l[1], " 4.00000  5.00000  6.00000  90.0000  90.0000  90.0000");
+  EXPECT_EQ(l[2], "    2     2     7");
+  // Row (x, y) = (1, 1): z = 0 .. 5, then z = 6; z = 7 and x, y = 2 are the
+  // repeated planes.
+  EXPECT_EQ(Words(l[3 + 2 * 3]).size(), 6u);
+  EXPECT_EQ(l[3 + 2 * 3 + 1], "  1.160000E+02 ");
+  EXPECT_EQ(l.back(), "  1.160000E+02 ");
+  // No grid: nothing usable is written and the result says so.
+  Crystal empty(3);
+  EXPECT_NE(exportGSASfile(dir / "none.txt", empty), 0);
 }
 
 }  // namespace
