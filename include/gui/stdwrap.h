@@ -20,8 +20,14 @@
 extern wxWeakRef<wxTextCtrl> CurrentTextArea;
 extern wxWeakRef<nxFrame> CurrentFrame;
 
+// The most characters the Output page should hold; see GuiPrintf.
+extern long OutputAreaLimit;
+
 // Appends the text to CurrentTextArea, or writes it and a line break to
-// standard output. Returns the length of the text in characters.
+// standard output. Returns the length of the text in characters. When the
+// text would take the page past OutputAreaLimit, the page's window gets a
+// wxEVT_TEXT_MAXLEN event first; a handler that takes it (the main window
+// trims the page and appends the text) replaces the append.
 int GuiPrintf(const char *format, ...);
 // Shows one line in the current window's status bar (the top window's when
 // none is current) when status messages are enabled. Returns the length.

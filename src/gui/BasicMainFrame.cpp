@@ -139,7 +139,3 @@ bool BasicMainFrame::OpenFile(const wxString &path, int) {
   ShowPage(page);
   return true;
 }
-
-MainFrame *CreateMainFrame(const wxPoint &pos, const wxSize &size) {
-  return new BasicMainFrame(nullptr, "NORIX", pos, size, wxDEFAULT_FRAME_STYLE);
-}

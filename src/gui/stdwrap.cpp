@@ -11,6 +11,7 @@
 
 wxWeakRef<wxTextCtrl> CurrentTextArea;
 wxWeakRef<nxFrame> CurrentFrame;
+long OutputAreaLimit = 1000000;
 
 namespace {
 
@@ -32,8 +33,17 @@ int GuiPrintf(const char *format, ...) {
   va_start(args, format);
   FormatStringV(text, format, args);
   va_end(args);
-  if (CurrentTextArea) {
-    CurrentTextArea->AppendText(text);
+  if (wxTextCtrl *area = CurrentTextArea) {
+    // A text that would take the page past its limit goes to the page's
+    // owner as a "maximum length reached" event; the main window then
+    // shortens the page and appends the text itself. The toolkit's own
+    // limit does not apply to multi-line pages, so this is the only guard.
+    if (area->GetLastPosition() + static_cast<long>(text.length()) > OutputAreaLimit) {
+      wxCommandEvent full(wxEVT_TEXT_MAXLEN, area->GetId());
+      full.SetEventObject(area);
+      if (area->GetEventHandler()->ProcessEvent(full)) return static_cast<int>(text.length());
+    }
+    area->AppendText(text);
   } else {
     wxCharBuffer narrow = text.mb_str(wxConvLibc);
     std::puts(narrow.data() ? narrow.data() : "");

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/document/NativeFile.h"
+#include "core/formats/Chem3dFile.h"
 #include "core/formats/CifWrite.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
@@ -16,7 +17,10 @@
 #include "core/formats/PdbFile.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/formats/SiteLists.h"
+#include "core/formats/TidyFiles.h"
 #include "core/formats/VaspWrite.h"
+#include "core/formats/XtlFile.h"
+#include "core/formats/XyzFile.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -140,6 +144,22 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+bool WriteXyz(const std::string &tempPath, FILE *, Scene &scene, int option, int) {
+  return exportXYZfile(tempPath, scene, option) == 0;
+}
+
+bool WriteChem3d(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportCHEM3Dfile(tempPath, scene) == 0;
+}
+
+bool WriteXtl(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportXTLfile(tempPath, scene) == 0;
+}
+
+bool WriteStin(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportSTINfile(tempPath, scene, option, phase) == 1;
+}
+
 // The drawn model: all shown phases.
 bool WriteStl(const std::string &, FILE *f, Scene &scene, int, int) { return WriteSTL(f, scene); }
 
@@ -189,6 +209,10 @@ Writer WriterOf(int id) {
     case EXPORT_STRUC: return WriteStruc;
     case EXPORT_COORD: return WriteCoord;
     case EXPORT_COORD_CORE: return WriteCoordCore;
+    case EXPORT_XYZ: return WriteXyz;
+    case EXPORT_CC1: return WriteChem3d;
+    case EXPORT_XTL: return WriteXtl;
+    case EXPORT_STIN: return WriteStin;
     default: return nullptr;
   }
 }

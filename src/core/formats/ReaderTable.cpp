@@ -4,7 +4,9 @@
 #include "core/document/ReadFile.h"
 #include "core/formats/AimsGeometry.h"
 #include "core/formats/AmcRead.h"
+#include "core/formats/AsseFile.h"
 #include "core/formats/CastepCell.h"
+#include "core/formats/Chem3dFile.h"
 #include "core/formats/CifRead.h"
 #include "core/formats/CrystalMakerRead.h"
 #include "core/formats/CryRead.h"
@@ -21,11 +23,16 @@
 #include "core/formats/KelmorRead.h"
 #include "core/formats/MincrystRead.h"
 #include "core/formats/MoleculeTableRead.h"
+#include "core/formats/MxdortoFiles.h"
 #include "core/formats/PdbFile.h"
+#include "core/formats/ScatFile.h"
 #include "core/formats/ShelxRead.h"
+#include "core/formats/TidyFiles.h"
 #include "core/formats/VaspRead.h"
 #include "core/formats/Wien2kStruct.h"
 #include "core/formats/XsfRead.h"
+#include "core/formats/XtlFile.h"
+#include "core/formats/XyzFile.h"
 
 namespace {
 
@@ -66,6 +73,15 @@ const bool kInstalled = [] {
   SetStructureReader(32, readGEOMETRYOUTfile);
   SetStructureReader(34, readCASTEPcellfile);
   SetStructureReader(35, readCASTEPcellfile);
+  // Molecule and exchange files.
+  SetStructureReader(2, readChem3Dfile);
+  SetStructureReader(23, readXYZfile);
+  SetStructureReader(24, readASSEfile);
+  SetStructureReader(25, readSCATfile);
+  SetStructureReader(26, readMDAVEfile);  // "06.dat"
+  SetStructureReader(kHTensorReader, readHTENSORfile);  // "07.dat"
+  SetStructureReader(28, readXTLfile);
+  SetPhaseStructureReader(33, readTIDYfile);
   return true;
 }();
 

@@ -127,7 +127,6 @@ TEST_F(CommandTest, RefusedExportLeavesTheFileAsItWas) {
       {"phase without a grid", EXPORT_3ED, 0, scene.operator->(), "no volumetric data"},
       {"scene without phases", EXPORT_COORD, 0, empty.operator->(), "no structure"},
       {"scene without phases (CIF)", EXPORT_CIF, 0, empty.operator->(), "no structure"},
-      {"writer not in this build", EXPORT_M3D, 0, scene.operator->(), "not available"},
       {"id without a writer", 40, 0, scene.operator->(), "Unsupported file type"},
   };
   for (const Case &c : cases) {

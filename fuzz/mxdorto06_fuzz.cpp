@@ -1,0 +1,15 @@
+// MXDORTO "06" result files from anywhere: reading must never crash, hang, leak or read out of
+// bounds, whatever the bytes.
+#include <cstdint>
+#include <string>
+
+#include "core/formats/MxdortoFiles.h"
+#include "sim_fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  static const bool ready = simfuzz::Setup();
+  (void)ready;
+  const std::string path = simfuzz::Write("md06.dat", data, size);
+  simfuzz::Read(26, path, readMDAVEfile);
+  return 0;
+}

@@ -1,0 +1,23 @@
+// Chem3D Cartesian molecule files (".cc1"): an atom count, then one line per
+// atom with its symbol, serial number, Cartesian position in angstrom, an
+// atom-type code and the serial numbers of the atoms bonded to it.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads the file into the scene's first phase as a molecule (no lattice,
+// Cartesian coordinates): one site per atom line, labelled by counting
+// (C, C, H give C1, C2, H1), and one connection row per bonded partner.
+// Partners outside the atoms of the file are dropped; reading stops at the
+// end of the file even when the count promises more atoms. Atoms all at one
+// point get a box (BoxPointMolecule). The title becomes "Chem3D_File". Returns 0; -1 when the first line holds no atom count;
+// -3/-4 when the file cannot be read / does not exist.
+int readChem3Dfile(const std::string &path, Scene &scene);
+
+// Writes every atom that the scene built for its first phase, in list order:
+// symbol, serial from 1, Cartesian x, y, z, the atom-type code 0, and the
+// serials of its bonded partners in the order of the phase's bond list. Returns the result of
+// closing the file (0), or -3 when it cannot be created.
+int exportCHEM3Dfile(const std::string &path, Scene &scene);

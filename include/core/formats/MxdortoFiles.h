@@ -1,0 +1,26 @@
+// Result files of the MXDORTO molecular-dynamics program: "06" (the cell
+// with standard deviations and the MD-averaged atomic coordinates) and "07"
+// (the cell with cosines and the atoms grouped by species). Both give
+// fractional coordinates.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads an "06" file into the scene's first phase: the cell and its
+// uncertainties from the three lines after "Cell dimensions (Angstrom,
+// degree)", and the sites of the last block of averaged coordinates (each
+// block header removes the sites read before it). A group of up to four
+// atoms is a line of names with their average x, its deviation and an
+// experimental x, then the lines of y and z; each atom becomes a site whose
+// coordinates are the averages and whose uncertainties are the deviations.
+// Returns 0; -3/-4 when the file cannot be read / does not exist.
+int readMDAVEfile(const std::string &path, Scene &scene);
+
+// Reads a "07" file into the scene's first phase: title, species symbols
+// and counts, the cell (angles from their cosines) and the atoms of each
+// species in order, labelled symbol + number within the species. Reading
+// stops at the end of the file. Returns 0; -3/-4 when the file cannot be
+// read / does not exist.
+int readHTENSORfile(const std::string &path, Scene &scene);

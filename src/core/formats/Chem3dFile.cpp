@@ -1,0 +1,112 @@
+#include "core/formats/Chem3dFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/SmallFormats.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+// Lines longer than this are cut (the rest of the line is not read).
+const size_t kLineSize = 90;
+
+// A coordinate field as "%f" reads it; false (value kept) when it does not
+// start with a finite number.
+bool Coordinate(const std::string &field, float &v) {
+  char *end;
+  const float x = std::strtof(field.c_str(), &end);
+  if (end == field.c_str() || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
+}  // namespace
+
+int readChem3Dfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  TextScanner s(f.get());
+  std::string line;
+  if (!s.Line(line, kLineSize)) return -1;
+  char *end;
+  const long count = std::strtol(line.c_str(), &end, 10);
+  if (end == line.c_str()) return -1;
+
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  structtext::MarkMolecule(phase);
+  phase.title_ = "Chem3D_File";
+  // Bonds are kept as read and checked once the number of atoms is known.
+  std::vector<long> partners;  // pairs: atom index, partner serial
+  for (long i = 0; i < count && s.Line(line, kLineSize); i++) {
+    std::unique_ptr<XSite> site(new XSite);
+    // Blanks, tabs and commas separate the fields.
+    const std::vector<std::string> fields = SplitFields(line, " \t\r\n,");
+    // The symbol field holds five characters; a longer first field is cut.
+    if (!fields.empty()) site->SetSymbol(fields[0].c_str());
+    for (size_t k = 2; k < 5 && k < fields.size(); k++) Coordinate(fields[k], site->xyz_[k - 2]);
+    for (size_t k = 6; k < fields.size(); k++) {
+      const long serial = std::strtol(fields[k].c_str(), &end, 10);
+      if (end == fields[k].c_str()) continue;
+      partners.push_back(i);
+      partners.push_back(serial);
+    }
+    phase.sites_.add(site.release());
+  }
+  // A serial outside the atoms of the file names no atom: the row is dropped.
+  const long n = static_cast<long>(phase.sites_.size());
+  for (size_t k = 0; k + 1 < partners.size(); k += 2) {
+    const long serial = partners[k + 1];
+    if (serial < 1 || serial > n) continue;
+    const int row[2] = {static_cast<int>(partners[k]), static_cast<int>(serial - 1)};
+    phase.connections_.add(row);
+  }
+  CountLabels(phase.sites_);
+  BoxPointMolecule(phase);
+  return 0;
+}
+
+int exportCHEM3Dfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return -1;
+  const Crystal &phase = *scene.phases_[0];
+  FileHandle f(std::fopen(path.c_str(), "w"));
+  if (!f) return -3;
+  FILE *out = f.get();
+  const unsigned long n = phase.atoms_.size();
+  // The partners of each atom in bond-list order, gathered in one pass so
+  // that writing stays linear in atoms and bonds.
+  std::vector<std::vector<long>> partners(n);
+  for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
+    const Bond &bond = *phase.bonds_[b];
+    if (bond.atom1_ < 0 || bond.atom2_ < 0 || (unsigned long)bond.atom1_ >= n ||
+        (unsigned long)bond.atom2_ >= n)
+      continue;
+    partners[(unsigned long)bond.atom1_].push_back(bond.atom2_);
+    if (bond.atom2_ != bond.atom1_) partners[(unsigned long)bond.atom2_].push_back(bond.atom1_);
+  }
+  std::fprintf(out, "%lu\n", n);
+  for (unsigned long i = 0; i < n; i++) {
+    const XAtom &atom = *phase.atoms_[i];
+    const char *symbol = "";
+    if (atom.site_ >= 0 && (unsigned long)atom.site_ < phase.sites_.size())
+      symbol = phase.sites_[(unsigned long)atom.site_]->symbol_;
+    // The atom-type code (0, no type) keeps the partners in the columns
+    // where readers look for them, after the type.
+    std::fprintf(out, "%s\t%lu\t%8.5f%10.5f%10.5f%5i", symbol, i + 1, atom.xyz_[0], atom.xyz_[1],
+                 atom.xyz_[2], 0);
+    for (long p : partners[i]) std::fprintf(out, "%5li", p + 1);
+    std::fprintf(out, "\n");
+  }
+  const bool failed = std::ferror(out) != 0;
+  return std::fclose(f.release()) != 0 || failed ? -3 : 0;
+}

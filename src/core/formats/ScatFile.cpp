@@ -1,0 +1,129 @@
+#include "core/formats/ScatFile.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/SmallFormats.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+// The Bohr radius in angstrom, as these files are converted with.
+const double kBohr = 0.5291772086;
+const size_t kLineSize = 80;  // longer lines are cut
+
+// The scene code of a molecule read from an f01 file without its box.
+const int kMoleculeFormatCode = 19;
+
+struct Box {
+  double edge[3];
+  double centre[3];
+};
+
+// Reads the box of C04D (bohr, returned in angstrom): a line that is not
+// used, the three edges, the centre. 0 when read, 1 when the file cannot be
+// opened, -1 when it gives no usable box.
+int ReadBox(const std::string &path, Box &box) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return 1;
+  TextScanner s(f.get());
+  if (!s.SkipLine()) return -1;
+  double v[6];
+  for (double &x : v)
+    if (!s.Number(x) || !std::isfinite(x)) return -1;
+  for (int k = 0; k < 3; k++) {
+    box.edge[k] = v[k] * kBohr;
+    box.centre[k] = v[3 + k] * kBohr;
+    // A box without extent would give no fractional coordinates.
+    if (!(box.edge[k] > 0.0) || !std::isfinite(box.edge[k])) return -1;
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string &path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The unit flag of the "Unit" line: the integer it begins with, 0 when it
+// does not begin with one.
+int UnitFlag(const std::string &line) {
+  int flag = 0;
+  return std::sscanf(line.c_str(), "%i", &flag) == 1 ? flag : 0;
+}
+
+}  // namespace
+
+int readSCATfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  Box box{};
+  bool molecule = phase.cell_.latticeId_ == -1;
+  if (!molecule) {
+    const int boxResult = ReadBox(FolderOf(path) + "C04D", box);
+    if (boxResult < 0) return -1;
+    molecule = boxResult > 0;
+  }
+  if (molecule) {
+    structtext::MarkMolecule(phase);
+  } else {
+    for (int k = 0; k < 3; k++) phase.cell_.cellParam_[k] = static_cast<float>(box.edge[k]);
+  }
+
+  TextScanner s(f.get());
+  phase.title_ = "SCAT f01 file";
+  std::string line;
+  s.SkipLine();
+  const unsigned long first = phase.sites_.size();
+  long long made = 0;
+  for (;;) {
+    if (!s.Line(line, kLineSize)) return -1;
+    if (!line.empty() && line[0] == '-') break;
+    if (++made >= structtext::kMaxAtoms) {
+      structtext::ReportTooManyAtoms(made);
+      return -1;
+    }
+    int z = 0, unused = 0;
+    float x[3] = {0, 0, 0};
+    const int n = std::sscanf(line.c_str(), "%i %i %f %f %f", &z, &unused, x, x + 1, x + 2);
+    std::unique_ptr<XSite> site(new XSite);
+    site->SetSymbol(structtext::SymbolOfNumber(z));
+    for (int k = 0; k + 2 < n; k++)
+      if (std::isfinite(x[k])) site->xyz_[k] = x[k];
+    phase.sites_.add(site.release());
+  }
+  structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);
+
+  bool found = false;
+  int flag = 0;
+  while (!found && s.Line(line, kLineSize))
+    if (line.find("Unit") != std::string::npos) {
+      flag = UnitFlag(line);
+      found = true;
+    }
+  if (!found) return -1;
+  for (unsigned long i = first; i < phase.sites_.size(); i++) {
+    XSite &site = *phase.sites_[i];
+    for (int k = 0; k < 3; k++) {
+      double v = site.xyz_[k];
+      if (flag == 1) v *= kBohr;
+      if (!molecule) v = (v - box.centre[k]) / box.edge[k] + 0.5;
+      site.xyz_[k] = static_cast<float>(v);
+    }
+  }
+  if (molecule) {
+    scene.formatCode_ = kMoleculeFormatCode;
+    BoxPointMolecule(phase);
+  }
+  return 0;
+}

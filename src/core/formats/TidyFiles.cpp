@@ -1,0 +1,182 @@
+#include "core/formats/TidyFiles.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/SmallFormats.h"
+#include "core/formats/StructureText.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/util/IO.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+// A phase held for the time of one call.
+struct PhaseRef {
+  PhaseRef() : p(new Crystal(3)) { p->AddRef(); }
+  ~PhaseRef() { Object::Release(p); }
+  PhaseRef(const PhaseRef &) = delete;
+  PhaseRef &operator=(const PhaseRef &) = delete;
+  Crystal *p;
+};
+
+const size_t kLineSize = 120;  // longer lines are cut
+
+bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
+
+// The "origin" line: the operator given as the line's second word (its
+// transpose is kept) and the shift that follows the word "origin".
+void ReadOrigin(const std::string &line, Matrix4D &origin) {
+  char op[kLineSize] = "";
+  if (std::sscanf(line.c_str(), "%*s %119s", op) != 1) return;
+  Matrix4D m;
+  UnitCell::convertXYZ2Matrix_Q4(op, m);
+  m.Transpose();
+  const size_t at = line.find("origin") + 6;
+  double t[3];
+  if (at <= line.size() && std::sscanf(line.c_str() + at, "%lf %lf %lf", t, t + 1, t + 2) == 3)
+    for (int k = 0; k < 3; k++) m(k, 3) = t[k];
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(m(i, j))) return;
+  origin = m;
+}
+
+// The space-group symbol of the line that closes the results: the text two
+// characters after its first ")", at most 23 characters, blanks at the end
+// of the first 20 columns cut off.
+void ReadSymbol(std::string line, std::string &symbol) {
+  for (size_t i = 19; i >= 2; i--) {
+    if (i >= line.size()) continue;
+    if (line[i] != ' ') break;
+    line.resize(i);
+  }
+  const size_t close = line.find(')');
+  if (close == std::string::npos || close + 2 > line.size()) {
+    symbol.clear();
+    return;
+  }
+  symbol = line.substr(close + 2, 23);
+}
+
+struct TidyResult {
+  bool complete = false;  // the "Results:" block was closed
+  Matrix4D origin, axes;
+  std::string symbol;
+};
+
+// Reads the result into `work` (cell and sites) and `r`.
+void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
+  std::string line;
+  bool atomsRead = false;
+  while (s.Line(line, kLineSize)) {
+    if (Has(line, "WARNING :")) {
+      IO::Printf("\n%s", line.c_str());
+      if (s.Line(line, kLineSize)) IO::Printf("%s", line.c_str());
+    } else if (Has(line, "origin") && !atomsRead) {
+      ReadOrigin(line, r.origin);
+    } else if (Has(line, "gamma/gamma(min) = 1.0000") && !atomsRead) {
+      if (!s.Line(line, kLineSize)) return;
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos) {
+        double p[6];
+        const int n = std::sscanf(line.c_str() + colon + 1, "%lg %lg %lg %lg %lg %lg", p, p + 1,
+                                  p + 2, p + 3, p + 4, p + 5);
+        for (int k = 0; k < n; k++)
+          if (std::isfinite(p[k])) work.cell_.cellParam_[k] = static_cast<float>(p[k]);
+      }
+      // Atom lines follow up to a comment or an empty line.
+      while (s.Line(line, kLineSize) && !(line.size() > 0 && line[0] == '#') &&
+             HasLetterOrDigit(line)) {
+        char label[kLineSize];
+        double x[3];
+        if (std::sscanf(line.c_str(), "%119s %lg %lg %lg", label, x, x + 1, x + 2) != 4) continue;
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
+        std::unique_ptr<XSite> site(new XSite);
+        site->SetLabel(label);
+        set_element_from_label(*site, label, false);
+        for (int k = 0; k < 3; k++) site->xyz_[k] = static_cast<float>(x[k]);
+        work.sites_.add(site.release());
+        atomsRead = true;
+      }
+    } else if (Has(line, "Results:")) {
+      while (s.Line(line, kLineSize)) {
+        if (Has(line, "Axes changed to :")) {
+          Matrix4D axes;
+          UnitCell::convertABC2Matrix_P4(line.c_str() + line.find(':') + 1, axes);
+          r.axes = axes;
+        }
+        if (Has(line, ")")) {
+          ReadSymbol(line, r.symbol);
+          r.complete = true;
+          break;
+        }
+      }
+      if (!r.complete) return;
+    }
+  }
+}
+
+}  // namespace
+
+int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseIndex) {
+  if (phaseIndex < 0 || (unsigned long)phaseIndex >= scene.phases_.size()) return 0;
+  Crystal &phase = *scene.phases_[(unsigned long)phaseIndex];
+  PhaseRef copy;
+  copy.p->setStandardStrucFrom(phase, true);
+  const UnitCell &cell = copy.p->cell_;
+  FileHandle f(std::fopen(path.c_str(), "w"));
+  if (!f) return 0;
+  FILE *out = f.get();
+  std::fprintf(out, "%s%s\n", option ? "*" : "", cell.getSpgrOldName());
+  std::fprintf(out, "1\n");
+  const float *c = cell.cellParam_;
+  std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  const ObjVector<XSite> &sites = copy.p->sites_;
+  for (unsigned long i = 0; i < sites.size(); i++)
+    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", sites[i]->label_, sites[i]->xyz_[0],
+                 sites[i]->xyz_[1], sites[i]->xyz_[2]);
+  std::fprintf(out, "end\nend\n");
+  const bool failed = std::ferror(out) != 0;
+  return std::fclose(f.release()) != 0 || failed ? 0 : 1;
+}
+
+int readTIDYfile(const std::string &path, int phaseNo, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  TextScanner s(f.get());
+  PhaseRef work;
+  TidyResult r;
+  ReadResult(s, *work.p, r);
+  if (!r.complete) return -1;
+  work.p->cell_.SetC2Ortho(work.p->cell_.cellParam_);
+
+  if (phaseNo < 0) return -1;
+  if (phaseNo == 0) {
+    Crystal &target = structtext::PhaseAt(scene, 0);
+    target.CopyStructure(*work.p, false);
+    return target.cell_.setSpgNameStandard(r.symbol.c_str()) > 0 ? 0 : -1;
+  }
+  if ((unsigned long)phaseNo > scene.phases_.size()) return -1;
+  Crystal &target = *scene.phases_[(unsigned long)phaseNo - 1];
+  if (target.sites_.size() != work.p->sites_.size()) return -1;
+  // Into the cell that was sent: the tabulated cell of the group, origin
+  // choice 2 where there are two, on fresh copies of the sites.
+  PhaseRef backup;
+  backup.p->CopyStructure(target, false);
+  target.setStandardStrucFrom(*backup.p, true);
+  // Then into the cell and setting of the result.
+  Matrix4D M;
+  M.GeMM(r.axes, r.origin);
+  if (!Crystal::Search_SymOP_and_Transform_B(target, *work.p, M)) return -1;
+  return target.cell_.setSpgNameStandard(r.symbol.c_str()) > 0 ? 0 : -1;
+}

@@ -1,0 +1,135 @@
+#include "core/formats/XtlFile.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/formats/SpgSymbol.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+const size_t kLineSize = 90;  // longer lines are cut
+
+bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
+
+bool AllFinite(const float *v, int n) {
+  for (int i = 0; i < n; i++)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+// The compact symbol after "SYMMETRY LABEL", all but its first character in
+// lower case, into the cell's symbol; `word` keeps it as read.
+void ReadSymbol(const char *text, UnitCell &cell, std::string &word) {
+  char buf[kLineSize] = "";
+  if (std::sscanf(text, "%89s", buf) != 1) return;
+  for (char *p = buf + 1; *p; p++) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+  word = buf;
+  get_space_group_for_AMC(buf, cell.spgName_, sizeof cell.spgName_);
+}
+
+// Names the cell's group by `symbol`: the tables write monoclinic symbols
+// in full, so a short one ("P 21/c") is tried on each unique axis, the one
+// the cell angles point to first.
+bool SettleSymbol(UnitCell &cell, const std::string &symbol) {
+  for (const std::string &name : SpgSymbolCandidates(symbol.c_str(), cell.cellParam_ + 3))
+    if (cell.setStandardName(name.c_str(), 1) >= 1) return true;
+  return false;
+}
+
+}  // namespace
+
+int readXTLfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  TextScanner s(f.get());
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  std::string line, word;
+  while (s.Line(line, kLineSize)) {
+    char first[11] = "";
+    if (std::sscanf(line.c_str(), "%10s", first) == 1 && std::strcmp(first, "TITLE") == 0) {
+      phase.title_ = line.size() > 5 ? line.substr(5) : std::string();
+    } else if (Has(line, "CELL")) {
+      if (!s.Line(line, kLineSize)) break;
+      float p[6];
+      const int n = std::sscanf(line.c_str(), "%f %f %f %f %f %f", p, p + 1, p + 2, p + 3, p + 4,
+                                p + 5);
+      for (int i = 0; i < n; i++)
+        if (std::isfinite(p[i])) cell.cellParam_[i] = p[i];
+    } else if (Has(line, "SYMMETRY NUMBER")) {
+      // The number follows from the symbol.
+    } else if (Has(line, "SYMMETRY LABEL")) {
+      const size_t at = line.find("SYMMETRY LABEL") + 14;
+      ReadSymbol(line.c_str() + at, cell, word);
+    } else if (Has(line, "ATOMS")) {
+      if (!s.SkipLine()) break;  // the column heads
+      while (s.Line(line, kLineSize) && !Has(line, "EOF")) {
+        char name[7];
+        float x[3];
+        if (std::sscanf(line.c_str(), "%6s %f %f %f", name, x, x + 1, x + 2) != 4 || !AllFinite(x, 3))
+          continue;
+        std::unique_ptr<XSite> site(new XSite);
+        site->SetLabel(name);
+        const char symbol[3] = {name[0], name[0] ? name[1] : '\0', '\0'};
+        site->SetSymbol(symbol);
+        for (int k = 0; k < 3; k++) site->xyz_[k] = x[k];
+        phase.sites_.add(site.release());
+      }
+    }
+  }
+  const std::string compact(cell.spgName_);
+  if (SettleSymbol(cell, compact)) return 0;
+  // Compact symbols in these files often write a screw axis without a mark
+  // ("P21/C", "P212121"), which the compact reading takes for two axes; the
+  // reading that recognises screw axes is tried next.
+  if (!word.empty()) {
+    char symbol[kSpgSymbolSize];
+    std::vector<char> text(word.begin(), word.end());
+    text.push_back('\0');
+    get_space_group_for_CIF(text.data(), symbol, sizeof symbol);
+    if (SettleSymbol(cell, symbol)) return 0;
+  }
+  std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", compact.c_str());
+  return -1;
+}
+
+int exportXTLfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return -1;
+  Crystal &phase = *scene.phases_[0];
+  FileHandle f(std::fopen(path.c_str(), "w"));
+  if (!f) return -3;
+  FILE *out = f.get();
+  const float *c = phase.cell_.cellParam_;
+  std::fprintf(out, "TITLE %.80s\n", phase.title_.c_str());
+  std::fprintf(out, "CELL\n");
+  std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  std::fprintf(out, "SYMMETRY NUMBER 1\n");
+  std::fprintf(out, "SYMMETRY LABEL  P1\n");
+  std::fprintf(out, "ATOMS\n");
+  std::fprintf(out, "NAME         X           Y           Z\n");
+  for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+    const XAtom &atom = *phase.atoms_[a];
+    if (!(atom.flags_ & XAtom::SHOWN)) continue;
+    if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
+    // The built atom is Cartesian in the drawing frame; the file wants the
+    // phase's fractional coordinates.
+    double fr[3];
+    structtext::AtomFractional(phase, atom, fr);
+    std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", phase.sites_[(unsigned long)atom.site_]->symbol_,
+                 fr[0], fr[1], fr[2]);
+  }
+  std::fprintf(out, "EOF\n");
+  const bool failed = std::ferror(out) != 0;
+  return std::fclose(f.release()) != 0 || failed ? -3 : 0;
+}

@@ -1,0 +1,96 @@
+#include "core/formats/XyzFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/formats/SmallFormats.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/FileHandle.h"
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+const size_t kLineSize = 90;  // longer lines are cut
+const size_t kWordSize = 20;  // the element word keeps 19 characters
+
+// Atom flag set by the bond search on an atom that has a bond.
+const unsigned kAtomHasBond = 0x4;
+
+}  // namespace
+
+int readXYZfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  TextScanner s(f.get());
+  std::string line;
+  if (!s.Line(line, kLineSize)) return -1;
+  char *end;
+  const long count = std::strtol(line.c_str(), &end, 10);
+  if (end == line.c_str()) return -1;
+
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  structtext::MarkMolecule(phase);
+  if (!s.Line(line, kLineSize)) line.clear();
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  phase.title_ = line.empty() ? "XYZ file" : line;
+
+  const unsigned long first = phase.sites_.size();
+  // A line whose word cannot be read keeps the symbol of the last word read.
+  char symbol[3] = {0, 0, 0};
+  for (long i = 0; i < count && s.Line(line, kLineSize); i++) {
+    std::unique_ptr<XSite> site(new XSite);
+    std::string word;
+    double xyz[3];
+    const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
+    if (n >= 0) SymbolFromName(word.c_str(), symbol, false);
+    site->SetSymbol(symbol);
+    for (int k = 0; k < n; k++) site->xyz_[k] = static_cast<float>(xyz[k]);
+    phase.sites_.add(site.release());
+  }
+  structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);
+  BoxPointMolecule(phase);
+  return 0;
+}
+
+int exportXYZfile(const std::string &path, Scene &scene, int option) {
+  if (scene.phases_.empty()) return -1;
+  FileHandle f(std::fopen(path.c_str(), "w"));
+  if (!f) return -3;
+  FILE *out = f.get();
+  const bool hideUnbonded = (scene.style_.flags_ & XStyle::HideNonBonding) != 0;
+  // Whether an atom of the phase is written; null when it is not.
+  auto siteOf = [&](const Crystal &phase, const XAtom &atom) -> const XSite * {
+    if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) return nullptr;
+    const XSite *site = phase.sites_[(unsigned long)atom.site_];
+    if (option == 0) return site;
+    if (!(atom.flags_ & XAtom::SHOWN) || site->occupancy_ == 0.0f) return nullptr;
+    if (hideUnbonded && (site->flags_ & XSite::BOND_RESULT_1) && !(atom.flags_ & kAtomHasBond))
+      return nullptr;
+    return site;
+  };
+  unsigned long written = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    const Crystal &phase = *scene.phases_[p];
+    for (unsigned long a = 0; a < phase.atoms_.size(); a++)
+      if (siteOf(phase, *phase.atoms_[a])) written++;
+  }
+  std::fprintf(out, "%lu\n", written);
+  std::fprintf(out, "%s\n", scene.phases_[0]->title_.c_str());
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    const Crystal &phase = *scene.phases_[p];
+    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+      const XAtom &atom = *phase.atoms_[a];
+      const XSite *site = siteOf(phase, atom);
+      if (!site) continue;
+      std::fprintf(out, "%2s %11.6f %11.6f %11.6f\n", site->symbol_, atom.xyz_[0], atom.xyz_[1],
+                   atom.xyz_[2]);
+    }
+  }
+  const bool failed = std::ferror(out) != 0;
+  return std::fclose(f.release()) != 0 || failed ? -3 : 0;
+}

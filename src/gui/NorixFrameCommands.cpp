@@ -1,0 +1,193 @@
+// The main window's other menu commands: view settings, shown objects and
+// drawing styles, undo and redo, saving, the Output page, and the commands
+// whose windows are not part of this version yet.
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+#include "core/document/Document.h"
+#include "core/render/DisplayLists.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "gui/NorixFrame.h"
+#include "gui/nxGLCanvas.h"
+#include "gui/stdwrap.h"
+
+namespace {
+
+// The display-flag bit of each show-object menu item and side-panel check
+// box (1 to 6 in the same order).
+unsigned ShowBit(int id) {
+  switch (id) {
+    case NorixFrame::ID_SHOW_MODELS: case 1: return XStyle::ShowModel;
+    case NorixFrame::ID_SHOW_DOT_SURFACE: case 2: return XStyle::DotSurface;
+    case NorixFrame::ID_SHOW_SECTIONS: case 3: return XStyle::ShowSections;
+    case NorixFrame::ID_SHOW_ISOSURFACES: case 4: return XStyle::ShowIsosurfaces;
+    case NorixFrame::ID_SURFACE_COLOURING: case 5: return XStyle::ColourBySecondGrid;
+    case NorixFrame::ID_SHOW_SHAPES: case 6: return XStyle::ShowShape;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void NorixFrame::NotAvailable(const wxString &command) {
+  SetStatusText(command + ": not available in this version.");
+}
+
+// ---------------------------------------------------------------- view settings
+
+void NorixFrame::OnAntialiasing(wxCommandEvent &event) {
+  nxGLCanvas *canvas = GetCanvas();
+  canvas->MakeContextCurrent();
+  if (event.IsChecked()) canvas->smoothing_ |= 1;
+  else canvas->smoothing_ &= ~1;
+  canvas->Refresh(false);
+}
+
+void NorixFrame::OnProjection(wxCommandEvent &event) {
+  if (!HasValidDocument()) return;
+  nxGLCanvas *canvas = GetCanvas();
+  XStyle &style = canvas->GetCurrentScene()->style_;
+  if (event.GetId() == ID_PERSPECTIVE) style.flags_ |= XStyle::Perspective;
+  else style.flags_ &= ~XStyle::Perspective;
+  canvas->SetupView();
+  canvas->Refresh(false);
+}
+
+void NorixFrame::OnZoom(wxCommandEvent &event) {
+  if (!HasValidDocument()) return;
+  nxGLCanvas *canvas = GetCanvas();
+  canvas->SetFocus();
+  Scene *scene = canvas->GetCurrentScene();
+  const float f = (100 + canvas->magnificationStep_) / 100;
+  if (f <= 0) return;
+  if (event.GetId() == wxID_ZOOM_IN) {
+    scene->zoom_ *= f;
+    scene->translation_[0] *= f;
+    scene->translation_[1] *= f;
+  } else {
+    scene->zoom_ /= f;
+    scene->translation_[0] /= f;
+    scene->translation_[1] /= f;
+  }
+  canvas->Refresh(false);
+}
+
+void NorixFrame::OnFitToScreen(wxCommandEvent &) {
+  if (!HasValidDocument()) return;
+  nxGLCanvas *canvas = GetCanvas();
+  Scene *scene = canvas->GetCurrentScene();
+  scene->zoom_ = 1;
+  scene->translation_[0] = scene->translation_[1] = 0;
+  canvas->Refresh(false);
+}
+
+void NorixFrame::OnClearTextArea(wxCommandEvent &) { output_->Clear(); }
+
+// ---------------------------------------------------------------- objects and styles
+
+void NorixFrame::OnShowObject(wxCommandEvent &event) {
+  if (!HasValidDocument()) return;
+  const unsigned bit = ShowBit(event.GetId());
+  if (!bit) return;
+  nxGLCanvas *canvas = GetCanvas();
+  Scene *scene = canvas->GetCurrentScene();
+  scene->style_.flags_ ^= bit;
+  canvas->MakeContextCurrent();
+  SetDisplayList(*scene, *canvas);
+  SyncStyleControls();
+  canvas->Refresh(false);
+}
+
+void NorixFrame::OnStyleRadio(wxCommandEvent &event) {
+  if (!HasValidDocument()) return;
+  const int id = event.GetId();
+  nxGLCanvas *canvas = GetCanvas();
+  Scene *scene = canvas->GetCurrentScene();
+  if (id >= ID_MODEL_FIRST && id <= ID_MODEL_LAST) scene->style_.modelKind_ = id - ID_MODEL_FIRST;
+  else if (id >= ID_SURFACE_FIRST && id <= ID_SURFACE_LAST)
+    scene->style_.surfaceFlags_ = static_cast<short>(id - ID_SURFACE_FIRST);
+  else if (id >= ID_SHAPE_FIRST && id <= ID_SHAPE_LAST)
+    scene->style_.shapeMode_ = static_cast<short>(id - ID_SHAPE_FIRST);
+  else return;
+  canvas->MakeContextCurrent();
+  SetDisplayList(*scene, *canvas);
+  SyncStyleControls();
+  canvas->Refresh(false);
+}
+
+// ---------------------------------------------------------------- history
+
+namespace {
+
+// Shows the scene that undo or redo made current.
+void ShowRestoredScene(NorixFrame *frame) {
+  nxGLCanvas *canvas = frame->GetCanvas();
+  Scene *scene = canvas->GetCurrentScene();
+  if (!scene) return;
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 1);
+  canvas->SetupView();
+  frame->SyncStyleControls();
+  canvas->Refresh(false);
+}
+
+}  // namespace
+
+void NorixFrame::OnUndo(wxCommandEvent &) {
+  if (!HasValidDocument()) return;
+  if (GetCanvas()->GetDocument()->undo(1)) ShowRestoredScene(this);
+}
+
+void NorixFrame::OnRedo(wxCommandEvent &) {
+  if (!HasValidDocument()) return;
+  if (GetCanvas()->GetDocument()->redo(1)) ShowRestoredScene(this);
+}
+
+// ---------------------------------------------------------------- saving
+
+void NorixFrame::OnSave(wxCommandEvent &) {
+  if (!HasValidDocument()) return;
+  Scene *scene = GetCanvas()->GetCurrentScene();
+  if (comment_->IsModified()) {
+    scene->comment_ = std::string(comment_->GetValue().utf8_str());
+    scene->modified_ = 1;
+    comment_->DiscardEdits();
+  }
+  const std::string &path = scene->filePath_;
+  const size_t dot = path.find_last_of('.');
+  const bool native = dot != std::string::npos && path.substr(dot + 1) == "norix";
+  SaveDocument(scene, native ? 0 : 1);
+}
+
+void NorixFrame::OnSaveAs(wxCommandEvent &) {
+  if (!HasValidDocument()) return;
+  SaveDocument(GetCanvas()->GetCurrentScene(), 1);
+}
+
+void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
+  wxFileDialog dialog(this, "Save Output Text", wxEmptyString, "output.txt",
+                      "Text file (*.txt)|*.txt|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return;
+  if (!output_->SaveFile(dialog.GetPath()))
+    IO::PrintIoError(std::string(dialog.GetPath().mb_str(wxConvLibc)), -3);
+}
+
+// ---------------------------------------------------------------- not yet available
+
+void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
+void NorixFrame::OnExportRasterImage(wxCommandEvent &) { NotAvailable("Export Raster Image"); }
+void NorixFrame::OnExportImageSeries(wxCommandEvent &) { NotAvailable("Export Image Series"); }
+void NorixFrame::OnExportVectorImage(wxCommandEvent &) { NotAvailable("Export Vector Image"); }
+void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
+void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
+  NotAvailable(wxString::Format("Command %d", event.GetId()));
+}
+void NorixFrame::OnPreferences(wxCommandEvent &) { NotAvailable("Preferences"); }
+void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
+void NorixFrame::OnStructureTidy(wxCommandEvent &) { NotAvailable("Standardization"); }
+void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
+void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
+void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
+void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }

@@ -1,0 +1,318 @@
+// Chem3D and XYZ molecule files: reading the files that ase and Open Babel
+// write, the label schemes, hostile counts and partners, and writing the
+// built atoms back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/commands/ExportData.h"
+#include "core/document/ReadFile.h"
+#include "core/formats/Chem3dFile.h"
+#include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
+#include "core/formats/SmallFormats.h"
+#include "core/formats/XyzFile.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class MoleculeFiles : public simtest::SimTest {};
+
+std::string Fixture(const std::string &name) {
+  return std::string(NORIX_TEST_DATA_DIR) + "formats/molecule/" + name;
+}
+
+struct RefMolecule {
+  std::vector<std::string> symbols;
+  std::vector<std::vector<double>> xyz;
+  std::set<std::pair<int, int>> bonds;
+};
+
+// reference.txt of tools/make_molecule_fixtures.py (ase and Open Babel).
+std::map<std::string, RefMolecule> LoadMoleculeReference() {
+  std::map<std::string, RefMolecule> out;
+  std::ifstream in(Fixture("reference.txt"));
+  std::string line, current;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string key;
+    ls >> key;
+    if (key == "file") {
+      ls >> current;
+    } else if (key == "atom") {
+      std::string s;
+      std::vector<double> x(3);
+      ls >> s >> x[0] >> x[1] >> x[2];
+      out[current].symbols.push_back(s);
+      out[current].xyz.push_back(x);
+    } else if (key == "bond") {
+      int i, j;
+      ls >> i >> j;
+      out[current].bonds.insert({i, j});
+    }
+  }
+  return out;
+}
+
+// The connection rows of a phase as unordered pairs.
+std::set<std::pair<int, int>> Pairs(const Crystal &phase) {
+  std::set<std::pair<int, int>> out;
+  for (unsigned long r = 0; r < phase.connections_.rows(); r++) {
+    const int *row = phase.connections_.row(r);
+    out.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
+  }
+  return out;
+}
+
+TEST_F(MoleculeFiles, ReadsWhatAseAndOpenBabelWrite) {
+  const std::map<std::string, RefMolecule> ref = LoadMoleculeReference();
+  ASSERT_GE(ref.size(), 7u);
+  for (const auto &entry : ref) {
+    SCOPED_TRACE(entry.first);
+    // Molecules without extent are boxed (LoneAndCoincidentAtomsGetABox).
+    if (entry.second.symbols.size() < 3) continue;
+    const bool chem3d = entry.first.find(".cc1") != std::string::npos;
+    SceneHolder h(chem3d ? 2 : 23);
+    const std::string path = Fixture(entry.first);
+    ASSERT_EQ(chem3d ? readChem3Dfile(path, *h.scene) : readXYZfile(path, *h.scene), 0);
+    const Crystal &p = h.phase();
+    EXPECT_EQ(p.cell_.latticeId_, -1);
+    ASSERT_EQ(p.sites_.size(), entry.second.symbols.size());
+    for (unsigned long i = 0; i < p.sites_.size(); i++) {
+      EXPECT_EQ(std::string(p.sites_[i]->symbol_), entry.second.symbols[i]) << i;
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(p.sites_[i]->xyz_[k], entry.second.xyz[i][k], 1e-5) << i << " " << k;
+    }
+    if (chem3d) {
+      EXPECT_EQ(p.title_, "Chem3D_File");
+      EXPECT_EQ(Pairs(p), entry.second.bonds);
+    }
+  }
+}
+
+TEST_F(MoleculeFiles, XyzTitlesAndContinuedLabels) {
+  struct Case {
+    const char *text;
+    const char *title;
+    std::vector<std::string> symbols, labels;
+  } cases[] = {
+      // An earlier C continues into Ca: its symbol occurs inside Ca.
+      {"3\nthree\nC1 0 0 0\nC2 1 0 0\nCA 2 0 0\n", "three", {"C", "C", "Ca"}, {"C1", "C2", "Ca3"}},
+      {"2\n\nCL 0 0 0\nO 1 1 1\n", "XYZ file", {"Cl", "O"}, {"Cl1", "O1"}},
+      {"3\r\nwin\r\nNa 0 0 0\r\nN 1 0 0\r\nNa 2 0 0\r\n", "win", {"Na", "N", "Na"},
+       {"Na1", "N1", "Na2"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(23);
+    ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", c.text), *h.scene), 0);
+    EXPECT_EQ(h.phase().title_, c.title);
+    ASSERT_EQ(h.phase().sites_.size(), c.symbols.size());
+    for (unsigned long i = 0; i < c.symbols.size(); i++) {
+      EXPECT_STREQ(h.site(i).symbol_, c.symbols[i].c_str());
+      EXPECT_STREQ(h.site(i).label_, c.labels[i].c_str());
+    }
+  }
+}
+
+TEST_F(MoleculeFiles, Chem3DCountedLabelsAndConnections) {
+  const char *text =
+      "4\n"
+      "C 1 0.0 0.0 0.0 1 2\n"
+      "C,2,1.5,0.0,0.0,1,1\n"
+      "H\t3\t1.0\t1.0\t0.0\t5\t1\t2\n"
+      "C 4 3.0 0.0 0.0 1\n";
+  SceneHolder h(2);
+  ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", text), *h.scene), 0);
+  const Crystal &p = h.phase();
+  ASSERT_EQ(p.sites_.size(), 4u);
+  const char *labels[] = {"C1", "C2", "H1", "C3"};
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(h.site(i).label_, labels[i]);
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[0], 1.5f);
+  EXPECT_FLOAT_EQ(h.site(2).xyz_[1], 1.0f);
+  // Rows in file order: (0,1), (1,0), (2,0), (2,1).
+  ASSERT_EQ(p.connections_.rows(), 4u);
+  EXPECT_EQ(p.connections_.row(2)[0], 2);
+  EXPECT_EQ(p.connections_.row(2)[1], 0);
+  EXPECT_EQ(p.connections_.row(3)[0], 2);
+  EXPECT_EQ(p.connections_.row(3)[1], 1);
+}
+
+// Partner serials come from the file; the scene indexes atoms with them.
+TEST_F(MoleculeFiles, Chem3DDropsPartnersOutsideTheAtoms) {
+  const char *text =
+      "3\n"
+      "O 1 0 0 0 1 0 2 3 4 -7 2147483647 99999999999\n"
+      "H 2 1 0 0 1 1\n"
+      "H 3 0 1 0 1 1\n";
+  SceneHolder h(2);
+  ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", text), *h.scene), 0);
+  const std::set<std::pair<int, int>> expected{{0, 1}, {0, 2}};
+  EXPECT_EQ(Pairs(h.phase()), expected);
+  for (unsigned long r = 0; r < h.phase().connections_.rows(); r++)
+    for (int k = 0; k < 2; k++) {
+      EXPECT_GE(h.phase().connections_.row(r)[k], 0);
+      EXPECT_LT(h.phase().connections_.row(r)[k], 3);
+    }
+  // The built molecule has exactly those bonds.
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  EXPECT_EQ(h.phase().bonds_.size(), 2u);
+}
+
+TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
+  SceneHolder h(2);
+  const std::string longSymbol(200, 'X');
+  ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", "1\n" + longSymbol + " 1 1 2 3 1\n"), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_EQ(std::string(h.site(0).symbol_), "XXXXX");
+  EXPECT_STREQ(h.site(0).label_, "XXXXX1");
+
+  // A 300-character word: the symbol is still its first two characters.
+  SceneHolder x(23);
+  ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", "1\nt\n" + std::string(300, 'F') + " 1 2 3\n"),
+                        *x.scene),
+            0);
+  ASSERT_EQ(x.phase().sites_.size(), 1u);
+  EXPECT_STREQ(x.site(0).symbol_, "Ff");
+}
+
+TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
+  struct Case {
+    const char *name, *text;
+    int result;
+    unsigned long sites;
+  } cases[] = {
+      // A count of a billion atoms in a short file reads the lines it has.
+      {"m.xyz", "999999999\nt\nO 0 0 0\nH 1 0 0\n", 0, 2},
+      {"m.cc1", "999999999\nO 1 0 0 0 1\n", 0, 1},
+      {"m.xyz", "-5\nt\nO 0 0 0\n", 0, 0},
+      {"m.cc1", "0\n", 0, 0},
+      // No count at all: not a molecule file.
+      {"m.xyz", "hello\nworld\n", -1, 0},
+      {"m.cc1", "", -1, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(23);
+    const std::string path = dir_.Write(c.name, c.text);
+    const bool xyz = std::string(c.name).find("xyz") != std::string::npos;
+    EXPECT_EQ(xyz ? readXYZfile(path, *h.scene) : readChem3Dfile(path, *h.scene), c.result);
+    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+  }
+  // Values that are not finite numbers leave the coordinate at 0.
+  SceneHolder h(23);
+  ASSERT_EQ(readXYZfile(dir_.Write("n.xyz", "2\nt\nC nan inf 1e999\nO 1 1 1\n"), *h.scene), 0);
+  for (int k = 0; k < 3; k++) EXPECT_EQ(h.site(0).xyz_[k], 0.0f);
+}
+
+// One atom, or atoms all at one point, have no extent to draw a molecule
+// in (the view scale would be infinite): they get a cubic P 1 box with the
+// atoms at its centre, and build at finite positions.
+TEST_F(MoleculeFiles, LoneAndCoincidentAtomsGetABox) {
+  struct Case {
+    const char *name;
+    int code;
+    std::string text;
+  } cases[] = {
+      {"lone_ase.xyz", 23, ""},
+      {"coincident_ase.xyz", 23, ""},
+      {"one.cc1", 2, "1\nAr 1 1.5 -2.0 0.25 0\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(c.code);
+    const std::string path = c.text.empty() ? Fixture(c.name) : dir_.Write(c.name, c.text);
+    ASSERT_EQ(readdata(c.code, path, 0, *h.scene), 0);
+    const Crystal &p = h.phase();
+    EXPECT_NE(p.cell_.latticeId_, -1);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], kLoneAtomBoxEdge);
+      EXPECT_FLOAT_EQ(p.cell_.cellParam_[k + 3], 90.0f);
+    }
+    for (unsigned long i = 0; i < p.sites_.size(); i++)
+      for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(p.sites_[i]->xyz_[k], 0.5f);
+    h.scene->Build(nullptr, 0);
+    // Atoms at one position are drawn once.
+    ASSERT_GE(p.atoms_.size(), 1u);
+    for (unsigned long i = 0; i < p.atoms_.size(); i++)
+      for (int k = 0; k < 3; k++) EXPECT_TRUE(std::isfinite(p.atoms_[i]->xyz_[k]));
+    EXPECT_TRUE(std::isfinite(h.scene->scale_));
+  }
+  // Two atoms apart stay a molecule.
+  SceneHolder h(23);
+  ASSERT_EQ(readXYZfile(dir_.Write("two.xyz", "2\nt\nH 0 0 0\nH 0 0 0.74\n"), *h.scene), 0);
+  EXPECT_EQ(h.phase().cell_.latticeId_, -1);
+}
+
+TEST_F(MoleculeFiles, WrittenFilesReadBack) {
+  SceneHolder h(2);
+  ASSERT_EQ(readdata(2, Fixture("ch3cooh_obabel.cc1"), 0, *h.scene), 0);
+  h.scene->Build(nullptr, 0);
+  const Crystal &p = h.phase();
+  ASSERT_EQ(p.atoms_.size(), 8u);
+  const std::set<std::pair<int, int>> bonds = LoadMoleculeReference()["ch3cooh_obabel.cc1"].bonds;
+  ASSERT_EQ(p.bonds_.size(), bonds.size());
+
+  // Through the export dispatcher, as the program writes them.
+  const std::string cc1 = dir_ / "out.cc1", xyz = dir_ / "out.xyz";
+  ASSERT_TRUE(export_data(EXPORT_CC1, 0, cc1, *h.scene, 0));
+  ASSERT_TRUE(export_data(EXPORT_XYZ, 0, xyz, *h.scene, 0));
+  const std::string text = ReadText(cc1);
+  EXPECT_EQ(text.substr(0, 2), "8\n");
+  EXPECT_NE(text.find("C\t1\t"), std::string::npos) << text;
+
+  SceneHolder back(2);
+  ASSERT_EQ(readChem3Dfile(cc1, *back.scene), 0);
+  SceneHolder backXyz(23);
+  ASSERT_EQ(readXYZfile(xyz, *backXyz.scene), 0);
+  EXPECT_EQ(backXyz.phase().title_, "Chem3D_File");
+  ASSERT_EQ(back.phase().sites_.size(), 8u);
+  ASSERT_EQ(backXyz.phase().sites_.size(), 8u);
+  for (unsigned long i = 0; i < 8; i++) {
+    EXPECT_STREQ(back.site(i).symbol_, p.sites_[i]->symbol_);
+    EXPECT_STREQ(backXyz.site(i).symbol_, p.sites_[i]->symbol_);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(back.site(i).xyz_[k], p.atoms_[i]->xyz_[k], 1e-5);
+      EXPECT_NEAR(backXyz.site(i).xyz_[k], p.atoms_[i]->xyz_[k], 1e-6);
+    }
+  }
+  EXPECT_EQ(Pairs(back.phase()), bonds);
+}
+
+TEST_F(MoleculeFiles, XyzWriterLeavesOutAtomsThatAreNotDrawn) {
+  SceneHolder h(23);
+  ASSERT_EQ(readdata(23, dir_.Write("m.xyz", "3\nt\nO 0 0 0\nH 0.96 0 0\nH 0 0.96 0\n"), 0,
+                     *h.scene),
+            0);
+  h.scene->phases_[0]->sites_[1]->occupancy_ = 0.0f;
+  h.scene->Build(nullptr, 0);
+  ASSERT_EQ(h.phase().atoms_.size(), 3u);
+  h.phase().atoms_[2]->flags_ &= static_cast<unsigned short>(~XAtom::SHOWN);
+  const std::string all = dir_ / "all.xyz", shown = dir_ / "shown.xyz";
+  ASSERT_EQ(exportXYZfile(all, *h.scene, 0), 0);
+  ASSERT_EQ(exportXYZfile(shown, *h.scene, 1), 0);
+  EXPECT_EQ(ReadText(all).substr(0, 4), "3\nt\n");
+  EXPECT_EQ(ReadText(shown),
+            "1\nt\n O    0.000000    0.000000    0.000000\n");
+}
+
+TEST(StrstrNoCase, FindsIgnoringCase) {
+  const char *text = "Cell Dimensions";
+  EXPECT_EQ(strstrNoCase(text, "DIMENSIONS"), text + 5);
+  EXPECT_EQ(strstrNoCase(text, "cell"), text);
+  EXPECT_EQ(strstrNoCase(text, ""), text);
+  EXPECT_EQ(strstrNoCase(text, "cells"), nullptr);
+  EXPECT_EQ(strstrNoCase("", "a"), nullptr);
+  EXPECT_EQ(strstrNoCase(nullptr, "a"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// SCAT f01 atom files (with and without their C04D box) and ASSE input
+// files: lengths in bohr, element symbols, labels and the lattice block.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document/ReadFile.h"
+#include "core/formats/AsseFile.h"
+#include "core/formats/ScatFile.h"
+#include "core/formats/SimTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class ScatFile : public simtest::SimTest {};
+class AsseFile : public simtest::SimTest {};
+
+const double kBohr = 0.5291772086;
+
+std::string F01(const char *unitLine) {
+  return std::string("water cluster\n") +
+         "  8  1   1.0   2.0   3.0\n"
+         "  1  1   2.0   2.0   3.0\n"
+         "  8  1  -1.0   0.0   0.5\n"
+         "  1  1   0.0   0.0   0.0\n"
+         "---------------\n"
+         "some line\n" +
+         unitLine + "\ntrailing\n";
+}
+
+TEST_F(ScatFile, MoleculeWithoutBox) {
+  SceneHolder h(25);
+  ASSERT_EQ(readSCATfile(dir_.Write("f01", F01("  1   Unit of length")), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.cell_.latticeId_, -1);
+  EXPECT_EQ(h.scene->formatCode_, 19);
+  EXPECT_EQ(p.title_, "SCAT f01 file");
+  ASSERT_EQ(p.sites_.size(), 4u);
+  const char *symbols[] = {"O", "H", "O", "H"};
+  const char *labels[] = {"O1", "H1", "O2", "H2"};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_STREQ(h.site(i).symbol_, symbols[i]);
+    EXPECT_STREQ(h.site(i).label_, labels[i]);
+  }
+  // Cartesian, converted from bohr.
+  EXPECT_NEAR(h.site(0).xyz_[2], 3.0 * kBohr, 1e-6);
+  EXPECT_NEAR(h.site(2).xyz_[0], -kBohr, 1e-6);
+}
+
+TEST_F(ScatFile, BoxMakesFractionalCoordinates) {
+  // Edges 10, 20, 40 bohr centred at (1, 2, 3) bohr.
+  dir_.Write("C04D", "1 1 1\n10.0 20.0 40.0\n1.0 2.0 3.0\n");
+  struct Case {
+    const char *unit;
+    double scale;  // angstrom per coordinate unit of the f01 file
+  } cases[] = {{"1 Unit", kBohr}, {"0 Unit", 1.0}, {"Unit flag missing", 1.0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.unit);
+    SceneHolder h(25);
+    ASSERT_EQ(readSCATfile(dir_.Write("f01", F01(c.unit)), *h.scene), 0);
+    const Crystal &p = h.phase();
+    EXPECT_NE(p.cell_.latticeId_, -1);
+    EXPECT_EQ(h.scene->formatCode_, 25);
+    EXPECT_NEAR(p.cell_.cellParam_[0], 10 * kBohr, 1e-5);
+    EXPECT_NEAR(p.cell_.cellParam_[2], 40 * kBohr, 1e-5);
+    EXPECT_FLOAT_EQ(p.cell_.cellParam_[3], 90.0f);
+    // x = (x - x0) / a + 1/2, everything in angstrom.
+    const double box[3] = {10 * kBohr, 20 * kBohr, 40 * kBohr};
+    const double centre[3] = {1 * kBohr, 2 * kBohr, 3 * kBohr};
+    const double first[3] = {1.0, 2.0, 3.0}, third[3] = {-1.0, 0.0, 0.5};
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(h.site(0).xyz_[k], (first[k] * c.scale - centre[k]) / box[k] + 0.5, 1e-6);
+      EXPECT_NEAR(h.site(2).xyz_[k], (third[k] * c.scale - centre[k]) / box[k] + 0.5, 1e-6);
+    }
+  }
+}
+
+TEST_F(ScatFile, TruncatedFilesAndBrokenBoxesFail) {
+  struct Case {
+    const char *box;  // null: no C04D
+    std::string f01;
+    int result;
+  } cases[] = {
+      {nullptr, "title\n 8 1 0 0 0\n", -1},                  // no line with "-"
+      {nullptr, "title\n 8 1 0 0 0\n----\nno unit here\n", -1},  // no Unit line
+      {"1 1 1\n0 10 10\n0 0 0\n", F01("1 Unit"), -1},            // a box without extent
+      {"1 1 1\n10 nan 10\n0 0 0\n", F01("1 Unit"), -1},
+      {"1 1 1\n10 10\n", F01("1 Unit"), -1},                      // box file cut short
+      {nullptr, "", -1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.f01);
+    TempDir dir;
+    if (c.box) dir.Write("C04D", c.box);
+    SceneHolder h(25);
+    EXPECT_EQ(readSCATfile(dir.Write("f01", c.f01), *h.scene), c.result);
+  }
+}
+
+TEST_F(ScatFile, ReadThroughTheDispatcherByName) {
+  EXPECT_EQ(check_format("f01"), 25);
+  EXPECT_EQ(check_format("/some/where/F01"), 25);
+  SceneHolder h(25);
+  EXPECT_EQ(readdata(25, dir_.Write("f01", F01("1 Unit")), 0, *h.scene), 0);
+  EXPECT_EQ(h.phase().sites_.size(), 4u);
+}
+
+const char *kAsse =
+    "# an ASSE input\n"
+    "LATTICE\n"
+    "  TYPE FCC\n"
+    "  ALAT 10.0 10.0 10.0\n"
+    "  ANGLE 90 90 90\n"
+    "END\n"
+    "atoms\n"
+    "# comment\n"
+    "   \n"
+    "  fe1 xyz 5.0 2.5 0.0\n"
+    "  Fe2 frac 0.5 0.5 0.5\n"
+    "  o   frac 0.1 0.2 0.3\n"
+    "  1x  frac 0.0 0.0 0.0\n"
+    "end\n"
+    "lattice\n"
+    "  alat 12.0\n"
+    "  alat 30 30 30 end\n"
+    "  angle 60 60 60\n";
+
+TEST_F(AsseFile, LatticeBlockAndAtoms) {
+  SceneHolder h(24);
+  ASSERT_EQ(readASSEfile(dir_.Write("a.ass", kAsse), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "ASSE file");
+  EXPECT_EQ(p.cell_.spgName_[0], 'F');
+  // A later alat line changes only a; a line that also holds "end" only
+  // ends the block. The edges are converted at the end.
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[0], 12.0f * 0.529177f);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[1], 10.0f * 0.529177f);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[3], 90.0f);
+  ASSERT_EQ(p.sites_.size(), 4u);
+  // xyz positions are bohr lengths along the axes, divided by alat as read.
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[0], 0.5f);
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[1], 0.25f);
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.5f);
+  const char *symbols[] = {"Fe", "Fe", "O", ""};
+  const char *labels[] = {"Fe1", "Fe2", "O1", "1"};
+  for (int i = 0; i < 4; i++) {
+    EXPECT_STREQ(h.site(i).symbol_, symbols[i]) << i;
+    EXPECT_STREQ(h.site(i).label_, labels[i]) << i;
+  }
+}
+
+TEST_F(AsseFile, LatticeTypes) {
+  struct Case {
+    const char *type;
+    char letter;
+  } cases[] = {{"TYPE FCC", 'F'}, {"TYPE BCC", 'I'}, {"TYPE CXY", 'C'}, {"TYPE CYZ", 'A'},
+               {"TYPE CXZ", 'B'}, {"type HEX", 'P'}, {"TYPE RHO", 'R'}, {"TYPE SC", 'P'},
+               {"TYPE QQQ", 'P'}, {"TYPE", 'P'}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type);
+    SceneHolder h(24);
+    const std::string text = std::string("LATTICE\n") + c.type + "\nEND\n";
+    ASSERT_EQ(readASSEfile(dir_.Write("a.ass", text), *h.scene), 0);
+    EXPECT_EQ(h.phase().cell_.spgName_[0], c.letter);
+  }
+}
+
+// An edge of zero would make every Cartesian position infinite.
+TEST_F(AsseFile, ZeroEdgeIsRefused) {
+  SceneHolder h(24);
+  const char *text = "LATTICE\nALAT 0 10 10\nEND\nATOMS\nNa xyz 1 1 1\nEND\n";
+  EXPECT_EQ(readdata(24, dir_.Write("a.ass", text), 0, *h.scene), -1);
+  EXPECT_TRUE(h.phase().sites_.empty());
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+// XTL crystal files: reading the keywords, the compact symbol and the atom
+// lines, and writing the built atoms of a phase in P 1.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/commands/ExportData.h"
+#include "core/document/ReadFile.h"
+#include "core/formats/SimTestUtil.h"
+#include "support/FileText.h"
+#include "core/formats/XtlFile.h"
+#include "core/model/ModelFixtures.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class XtlFile : public simtest::SimTest {};
+
+// Quartz-like cell with a monoclinic group written the way other programs
+// write it (upper case, compact).
+const char *kMonoclinic =
+    "TITLE test phase\n"
+    "DIMENSION 3\n"
+    "CELL\n"
+    "  5.100000   6.200000   7.300000  90.000000 101.500000  90.000000\n"
+    "SYMMETRY NUMBER 14\n"
+    "SYMMETRY LABEL  P21/C\n"
+    "ATOMS\n"
+    "NAME         X           Y           Z\n"
+    "O1     0.100000   0.200000   0.300000\n"
+    "Fe     0.500000   0.000000   0.250000   extra columns 1 2\n"
+    "short  0.1 0.2\n"
+    "Si     0.250000   0.250000   0.250000\n"
+    "EOF\n"
+    "ATOMX\n";
+
+TEST_F(XtlFile, ReadsKeywordsSymbolAndAtoms) {
+  SceneHolder h(28);
+  ASSERT_EQ(readXTLfile(dir_.Write("a.xtl", kMonoclinic), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, " test phase");
+  const float cell[6] = {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f};
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], cell[k]);
+  EXPECT_EQ(p.cell_.spgNumber_, 14);
+  EXPECT_STREQ(p.cell_.spgName_, "P 1 21/c 1");
+  // The short line is skipped; a name keeps its digit in the symbol.
+  ASSERT_EQ(p.sites_.size(), 3u);
+  EXPECT_STREQ(h.site(0).label_, "O1");
+  EXPECT_STREQ(h.site(0).symbol_, "O1");
+  EXPECT_STREQ(h.site(1).symbol_, "Fe");
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.25f);
+  EXPECT_STREQ(h.site(2).label_, "Si");
+}
+
+// Compact labels as programs write them, in upper case.
+TEST_F(XtlFile, CompactSymbols) {
+  struct Case {
+    const char *label;
+    const char *angles;
+    int number;
+  } cases[] = {{"P1", "90 90 90", 1},       {"PNMA", "90 90 90", 62},
+               {"FM-3M", "90 90 90", 225},  {"P63/MMC", "90 90 120", 194},
+               {"P212121", "90 90 90", 19}, {"C2/C", "90 100 90", 15},
+               {"R-3C", "90 90 120", 167},  {"I4_1/AMD", "90 90 90", 141}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    SceneHolder h(28);
+    const std::string text = std::string("CELL\n5 5 7 ") + c.angles + "\nSYMMETRY LABEL  " +
+                             c.label + "\n";
+    ASSERT_EQ(readXTLfile(dir_.Write("a.xtl", text), *h.scene), 0) << h.phase().cell_.spgName_;
+    EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
+  }
+}
+
+TEST_F(XtlFile, UnknownSymbolFailsAndKeepsWhatWasRead) {
+  struct Case {
+    const char *text;
+    int result;
+  } cases[] = {
+      {"CELL\n4 4 4 90 90 90\nSYMMETRY LABEL  Q99\nATOMS\nNAME X Y Z\nNa 0 0 0\nEOF\n", -1},
+      // A symbol word far longer than the cell's symbol field.
+      {"SYMMETRY LABEL  P212121212121212121212121212121212121212121212121212121212121212121\n",
+       -1},
+      // No symbol line: the phase stays in P 1.
+      {"CELL\n4 4 4 90 90 90\nATOMS\nNAME X Y Z\nNa 0 0 0\n", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(28);
+    EXPECT_EQ(readXTLfile(dir_.Write("a.xtl", c.text), *h.scene), c.result);
+    EXPECT_LT(std::strlen(h.phase().cell_.spgName_), sizeof h.phase().cell_.spgName_);
+  }
+  SceneHolder h(28);
+  EXPECT_EQ(readXTLfile(dir_.Write("a.xtl", cases[0].text), *h.scene), -1);
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
+}
+
+TEST_F(XtlFile, WrittenFileReadsBackInP1) {
+  SceneHolder h(0);
+  Crystal *phase = new Crystal(3);
+  phase->title_ = "salt";
+  const float p[6] = {4.0f, 4.5f, 5.0f, 90.0f, 90.0f, 90.0f};
+  for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+  phase->sites_.add(MakeSite("Na1", "Na", 0.0f, 0.0f, 0.0f));
+  phase->sites_.add(MakeSite("Cl1", "Cl", 0.5f, 0.5f, 0.5f));
+  h.scene->phases_.clear();
+  h.scene->phases_.add(phase);
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  const unsigned long atoms = phase->atoms_.size();
+  ASSERT_EQ(atoms, 9u);  // eight corners and the centre
+  // An atom that is not shown is not written.
+  phase->atoms_[0]->flags_ &= static_cast<unsigned short>(~XAtom::SHOWN);
+
+  const std::string path = dir_ / "out.xtl";
+  ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
+  const std::string text = ReadText(path);
+  EXPECT_EQ(text.substr(0, 59),
+            "TITLE salt\nCELL\n  4.000000   4.500000   5.000000  90.000000");
+  EXPECT_NE(text.find("SYMMETRY LABEL  P1\nATOMS\nNAME         X           Y           Z\n"
+                            "Na           "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Cl           0.500000   0.500000   0.500000\n"), std::string::npos);
+
+  SceneHolder back(28);
+  ASSERT_EQ(readdata(28, path, 0, *back.scene), 0);
+  const Crystal &b = back.phase();
+  EXPECT_EQ(b.title_, " salt");
+  EXPECT_EQ(b.cell_.spgNumber_, 1);
+  EXPECT_FLOAT_EQ(b.cell_.cellParam_[1], 4.5f);
+  ASSERT_EQ(b.sites_.size(), atoms - 1);
+  int chlorine = 0;
+  for (unsigned long i = 0; i < b.sites_.size(); i++) {
+    EXPECT_STREQ(b.sites_[i]->label_, b.sites_[i]->symbol_);
+    if (std::string(b.sites_[i]->label_) == "Cl") {
+      chlorine++;
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(b.sites_[i]->xyz_[k], 0.5, 1e-6);
+    }
+  }
+  EXPECT_EQ(chlorine, 1);
+}
+
+}  // namespace

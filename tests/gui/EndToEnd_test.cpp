@@ -1,0 +1,148 @@
+// The graphical program run as a user runs it, as a child process on the
+// test's X server: files named on the command line open into tabs, the
+// window is titled after the document, and the 3D view shows the structure.
+// Pictures of the windows are kept as test artefacts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <wx/image.h>
+
+#include "ChildProcess.h"
+#include "GuiTest.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kProgram = std::string(NORIX_BIN_DIR) + "NORIX-gui";
+
+Window WaitForTitle(Display *d, const std::string &title, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  Window w = 0;
+  while (!(w = FindTopLevel(d, title)) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return w;
+}
+
+std::string ArtefactFolder() {
+  const char *shots = std::getenv("NORIX_GUI_TEST_SHOTS");
+  return shots && *shots ? shots : NORIX_ARTEFACT_DIR;
+}
+
+// Pixels of a strong colour (channels far apart): the atoms of a structure.
+// The empty view, the menus, the tool bar and the pages are grey or black on
+// white, with at most a thin coloured line where the theme marks a tab.
+long ColouredPixels(const std::string &png) {
+  wxImage image;
+  if (!image.LoadFile(png, wxBITMAP_TYPE_PNG)) return -1;
+  long n = 0;
+  const unsigned char *p = image.GetData();
+  for (long i = 0; i < static_cast<long>(image.GetWidth()) * image.GetHeight(); i++, p += 3) {
+    const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+    if (hi - lo > 60) n++;
+  }
+  return n;
+}
+
+struct ProgramRun {
+  long coloured = -1;
+  bool found = false;
+  ChildResult result;
+};
+
+// Starts the program with `args` in `dir`, waits for a main window titled
+// `title`, lets it paint, keeps its picture as `shot` and closes it.
+ProgramRun RunAndShoot(const TempDir &dir, const std::vector<std::string> &args,
+                const std::string &title, const std::string &shot) {
+  ProgramRun run;
+  std::vector<std::string> argv = {kProgram};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::filesystem::create_directories(dir / "pref");
+  ChildProcess child(argv, {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()}}, dir.path());
+  if (!child.started()) return run;
+  Display *d = XOpenDisplay(nullptr);
+  if (!d) return run;
+  const Window w = WaitForTitle(d, title, 60000);
+  if (w) {
+    run.found = true;
+    // The idle pass draws the full-quality picture once the view is quiet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    if (SaveWindowPicture(d, w, ArtefactFolder(), shot))
+      run.coloured = ColouredPixels(ArtefactFolder() + "/" + shot + ".png");
+    RequestClose(d, w);
+  }
+  run.result = child.Wait(30000);
+  XCloseDisplay(d);
+  return run;
+}
+
+}  // namespace
+
+TEST(EndToEnd, AStructureNamedOnTheCommandLineOpensInATitledTab) {
+  TempDir dir;
+  const std::string cif = dir / "x.cif";
+  std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
+  const ProgramRun opened = RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "EndToEnd_x_cif");
+  ASSERT_TRUE(opened.found) << "no window titled \"x.cif - NORIX\"\n" << opened.result.err;
+  EXPECT_TRUE(opened.result.exited);
+  EXPECT_EQ(opened.result.status, 0) << opened.result.err;
+
+  // The same window without a file, for contrast: the structure's atoms
+  // are what colours the picture.
+  TempDir empty;
+  const ProgramRun bare = RunAndShoot(empty, {}, "NORIX", "EndToEnd_empty");
+  ASSERT_TRUE(bare.found);
+  ASSERT_GE(bare.coloured, 0);
+  EXPECT_GT(opened.coloured, bare.coloured + 5000)
+      << "the view shows no structure (coloured pixels " << opened.coloured << " against "
+      << bare.coloured << " without a file)";
+}
+
+// A command script named on the command line runs line by line in the
+// window: its first line opens a structure (relative to the script's
+// folder), the comment runs nothing, and the last line closes the tab, so
+// the window is titled "NORIX" again and shows no structure. The opened
+// file is left among the recent files of the settings written at exit.
+TEST(EndToEnd, AThreeLineScriptOpensAndClosesAFile) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  const std::string cif = dir / "data/x.cif";
+  std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
+  dir.Write("data/run.nrxt", "-open x.cif\n# the structure is shown, then closed\n-close\n");
+  std::filesystem::create_directories(dir / "pref");
+  ChildProcess child({kProgram, "data/run.nrxt"},
+                     {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()}}, dir.path());
+  ASSERT_TRUE(child.started());
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  Window w = WaitForTitle(d, "NORIX", 60000);
+  ASSERT_NE(w, 0u);
+  // The script's commands run once the window is up; let the view settle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  w = FindTopLevel(d, "NORIX");
+  EXPECT_NE(w, 0u) << "the window is not titled \"NORIX\" after the script";
+  EXPECT_EQ(FindTopLevel(d, "x.cif - NORIX"), 0u);
+  if (w && SaveWindowPicture(d, w, ArtefactFolder(), "EndToEnd_script_closed")) {
+    TempDir empty;
+    const ProgramRun bare = RunAndShoot(empty, {}, "NORIX", "EndToEnd_empty_for_script");
+    const long coloured = ColouredPixels(ArtefactFolder() + "/EndToEnd_script_closed.png");
+    EXPECT_LT(coloured, bare.coloured + 5000) << "a structure is still shown";
+  }
+  if (w) RequestClose(d, w);
+  const ChildResult r = child.Wait(30000);
+  XCloseDisplay(d);
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::ifstream settings(dir / "pref/NORIX.ini");
+  std::stringstream text;
+  text << settings.rdbuf();
+  EXPECT_NE(text.str().find("\n" + cif + "\n"), std::string::npos)
+      << "the opened file is not among the recent files:\n" << text.str();
+}
