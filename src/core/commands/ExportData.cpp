@@ -25,6 +25,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
+#include "core/volume/M3dFile.h"
 #include "core/volume/DorfaFile.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/TextGrid.h"
@@ -144,6 +145,11 @@ bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
   return WriteCoordinates(f, *scene.phases_[0], "core ");
 }
 
+// The option is the code width of the compressed grid file (see M3dFile.h).
+bool WriteM3d(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportM3Dfile(tempPath, *scene.phases_[phase], option) == 0;
+}
+
 bool WriteXyz(const std::string &tempPath, FILE *, Scene &scene, int option, int) {
   return exportXYZfile(tempPath, scene, option) == 0;
 }
@@ -192,6 +198,7 @@ Writer WriterOf(int id) {
   switch (id) {
     case EXPORT_3ED: return Write3ed;
     case EXPORT_GRD: return WriteGrd;
+    case EXPORT_M3D: return WriteM3d;
     case EXPORT_DOR: return WriteDor;
     case EXPORT_GGRID: return WriteGgrid;
     case EXPORT_PGRID: return WritePgrid;

@@ -8,15 +8,21 @@
 #include "core/formats/CastepCell.h"
 #include "core/formats/Chem3dFile.h"
 #include "core/formats/CifRead.h"
+#include "core/formats/CrystalMakerRead.h"
+#include "core/formats/CryRead.h"
+#include "core/formats/CssrRead.h"
 #include "core/formats/CubeRead.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/FdatRead.h"
 #include "core/formats/ElkGeometry.h"
 #include "core/formats/FeffRead.h"
 #include "core/formats/GamessRead.h"
+#include "core/formats/GsasExpRead.h"
 #include "core/formats/IcsdRead.h"
 #include "core/formats/KelmorList.h"
 #include "core/formats/KelmorRead.h"
+#include "core/formats/MincrystRead.h"
+#include "core/formats/MoleculeTableRead.h"
 #include "core/formats/MxdortoFiles.h"
 #include "core/formats/PdbFile.h"
 #include "core/formats/ScatFile.h"
@@ -41,6 +47,13 @@ const bool kInstalled = [] {
   SetStructureReader(18, readINS_SHELX);  // SHELX; also ".ins" files with TITL or ZERR
   SetPhaseStructureReader(40, readINS_KELMOR);  // DORFA grids; the other ".ins" files
   SetPhaseStructureReader(29, ReadKelmorList);
+  SetStructureReader(5, readCMfile);
+  SetStructureReader(6, readCRYfile);
+  SetStructureReader(7, readCSSRfile);
+  SetStructureReader(8, readEXPfile);
+  SetStructureReader(13, readMDLfile);
+  SetStructureReader(14, readMINCRYSTfile);
+  SetStructureReader(15, readMOLDAfile);
   SetStructureReader(1, readAMCfile);
   SetStructureReader(9, readFDATfile);  // FDAT and CSD
   SetStructureReader(12, readICSDfile);

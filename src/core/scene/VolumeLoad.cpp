@@ -21,6 +21,7 @@
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/IsoLevel.h"
+#include "core/volume/M3dFile.h"
 #include "core/volume/TextGrid.h"
 
 namespace {
@@ -107,7 +108,7 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
     case 41: return readDENfile(r.path, title, values, n, cell);
     case 43: return read3EDgrid(r.path, title, values, n, cell);
     case 46: return readGRDgrid(r.path, title, values, n, cell);
-    case 49: return -2;
+    case 49: return readM3Dfile(r.path, values, n, cell);
     case 50:
     case 51: return readGridFile(r.path, title, values, n, cell, r.dataSet);
     default: return -1;

@@ -83,7 +83,7 @@ TEST(VolumeLoad, FailuresChangeNothing) {
   EXPECT_EQ(read_density_data(11, "", scene, 0, false), -1);
   EXPECT_EQ(read_density_data(11, dir / "none.cube", scene, 0, false), -4);
   EXPECT_EQ(read_density_data(99, a, scene, 0, false), -1);
-  EXPECT_EQ(read_density_data(49, a, scene, 0, false), -2);
+  EXPECT_EQ(read_density_data(49, a, scene, 0, false), -1);  // a cube file is no .m3d file
   EXPECT_EQ(read_density_data(11, dir.Write("bad.cube", "x\n"), scene, 0, false), -1);
   EXPECT_FALSE(scene.phases_[0]->volData_->HasData());
   EXPECT_TRUE(scene.phases_[0]->densityImports_.empty());

@@ -1,0 +1,9 @@
+// GSAS experiment files from anywhere: reading must never crash, hang, leak or read out
+// of bounds, whatever the bytes.
+#include "core/formats/GsasExpRead.h"
+#include "record_fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  recordfuzz::ReadInput(8, "a.exp", readEXPfile, data, size);
+  return 0;
+}

@@ -1,0 +1,9 @@
+// MDL molfiles from anywhere: reading must never crash, hang, leak or read out
+// of bounds, whatever the bytes.
+#include "core/formats/MoleculeTableRead.h"
+#include "record_fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  recordfuzz::ReadInput(13, "a.mol", readMDLfile, data, size);
+  return 0;
+}

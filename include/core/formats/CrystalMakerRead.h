@@ -1,0 +1,23 @@
+// CrystalMaker text files (".cmt", ".cmtx"): a structure with the display
+// settings that go with it.
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads the file into the scene's first phase: title, cell and its
+// uncertainties, space-group symbol, symmetry operators, drawing range,
+// sites with their coordinate uncertainties and bond specifications; and
+// into the scene the bond radius and colour, background colour, model
+// style, cell outline and one atom type (symbol, radius, colour) per TYPE
+// line.
+//
+// Records are found by their keyword anywhere in a line; ATOM, ERRS and TYPE
+// open blocks of data lines (sites, their uncertainties and new labels,
+// atom types).
+//
+// Returns 0 when the space-group symbol is known; -1 when it is not (or the
+// file names none), at the site or bond-specification limit, or -3 when the
+// file cannot be opened. What was read stays in the phase.
+int readCMfile(const std::string &path, Scene &scene);

@@ -1,0 +1,40 @@
+// Line-oriented pieces shared by the readers of database and program
+// formats whose records sit in fixed columns or start with a keyword
+// (CrystalMaker text, CSSR, CRY, GSAS experiment, MDL molfile, MOLDA,
+// MINCRYST).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "core/util/FileHandle.h"
+
+class Crystal;
+class XSite;
+
+namespace dbtext {
+
+// Reads the next line into buf, keeping at most size - 1 characters (the
+// rest of a longer line is dropped). False at the end of the file, with buf
+// empty.
+bool NextLine(FILE *file, char *buf, int size);
+// A line that holds an ASCII letter or digit.
+bool HasLetterOrDigit(const char *line);
+// A line that holds an ASCII letter or digit and does not begin with '#'.
+bool IsDataLine(const char *line);
+// The line from column col (counted from 1) on; "" when it is shorter.
+const char *FromColumn(const char *line, int col);
+// The first number from column col on (leading blanks skipped, as "%f"
+// reads it). False, with v unchanged, when there is none or it is not
+// finite.
+bool NumberAt(const char *line, int col, float &v);
+// The same for a decimal integer ("%d").
+bool IntegerAt(const char *line, int col, long &v);
+// The first word from column col on, at most maxLen characters of it.
+std::string WordAt(const char *line, int col, size_t maxLen);
+// True when every value is finite.
+bool AllFinite(const float *v, int n);
+// Appends a site with the defaults of a new site to the phase.
+XSite &AppendSite(Crystal &phase);
+
+}  // namespace dbtext

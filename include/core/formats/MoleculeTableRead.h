@@ -1,0 +1,26 @@
+// Molecules given as an atom table and a bond table: MDL molfiles (".mol")
+// and MOLDA files (".mld").
+#pragma once
+
+#include <string>
+
+class Scene;
+
+// Reads an MDL molfile into the scene's first phase as a molecule (no
+// lattice, Cartesian coordinates in angstrom): title from line 1 (else "MDL
+// molfile"), atom and bond counts from columns 1-3 and 4-6 of the counts
+// line, one site per atom line (x, y, z in words of at most 10 characters,
+// then the element symbol) and one connection row per bond line. Sites are
+// labelled by element with running numbers.
+//
+// Bonds that name an atom outside the atom table are dropped; the tables end
+// with the file whatever the counts say. Returns 0; -1 when the atom count
+// is out of range or the file has no atom; -3 when it cannot be opened.
+int readMDLfile(const std::string &path, Scene &scene);
+
+// Reads a MOLDA file into the scene's first phase as a molecule: title (line
+// 1), atom count, atom lines (x, y, z and the atomic number, carbon when it
+// is missing or 0), bond count and bond lines (two atom numbers), with
+// blanks, commas or tabs between the words. Same labels, checks and results
+// as readMDLfile.
+int readMOLDAfile(const std::string &path, Scene &scene);

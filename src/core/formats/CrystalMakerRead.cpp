@@ -1,0 +1,277 @@
+#include "core/formats/CrystalMakerRead.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/SymOpText.h"
+#include "core/formats/DatabaseText.h"
+#include "core/formats/StructureText.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/BondRule.h"
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+const int kLineSize = 80;  // at most 79 characters of a line are kept
+const long long kMaxBondSpecs = 1073741823;
+
+// Colour fraction 0 .. 1 to a byte, rounded; values outside are clamped.
+unsigned char ColourByte(float f) {
+  const double v = std::floor(255.0 * f + 0.5);
+  if (!(v > 0)) return 0;
+  return v >= 255 ? 255 : static_cast<unsigned char>(v);
+}
+
+// Red, green and blue bytes after the keyword; each is kept to 0 .. 255.
+void ReadColour(const char *line, unsigned char *rgb) {
+  int c[3];
+  if (std::sscanf(line, "%*s %d %d %d", &c[0], &c[1], &c[2]) != 3) return;
+  for (int i = 0; i < 3; i++) rgb[i] = static_cast<unsigned char>(c[i] < 0 ? 0 : c[i] > 255 ? 255 : c[i]);
+}
+
+class CrystalMakerReader {
+ public:
+  CrystalMakerReader(FILE *f, Scene &scene)
+      : f_(f), scene_(scene), phase_(structtext::PhaseAt(scene, 0)) {}
+  // Reads to the end of the file; false when a limit stopped the read.
+  bool Run();
+  const std::string &Symbol() const { return symbol_; }
+
+ private:
+  bool Line() { return dbtext::NextLine(f_, line_, kLineSize); }
+  // Applies the keywords of the line; false at a limit.
+  bool Records(bool &more);
+  bool DataLine();
+  void Atom();
+  void Uncertainties();
+  void Type();
+  bool BondMax();
+  void Symmetry();
+
+  FILE *f_;
+  Scene &scene_;
+  Crystal &phase_;
+  char line_[kLineSize];
+  int mode_ = 0;  // 1 sites, 2 their uncertainties, 3 atom types
+  unsigned long firstSite_ = 0;
+  unsigned long errsCount_ = 0;
+  std::string symbol_;
+};
+
+bool CrystalMakerReader::Run() {
+  firstSite_ = phase_.sites_.size();
+  bool more = Line();
+  while (more) {
+    if (!Records(more)) return false;
+    if (more) more = Line();
+  }
+  return true;
+}
+
+bool CrystalMakerReader::Records(bool &more) {
+  // The keywords are tested in this order on every line; a block keyword
+  // reads the next line at once, and the tests after it (and the data
+  // handling) look at that line.
+  auto has = [this](const char *k) { return std::strstr(line_, k) != nullptr; };
+  XStyle &style = scene_.style_;
+  UnitCell &cell = phase_.cell_;
+  auto block = [this, &more](int mode) {
+    mode_ = mode;
+    more = Line();
+    return more;
+  };
+  if (has("ATOM") && !block(1)) return true;
+  if (has("BKCL")) {
+    mode_ = 0;
+    ReadColour(line_, style.background_);
+  }
+  if (has("BMAX")) {
+    mode_ = 0;
+    if (!BondMax()) return false;
+  }
+  if (has("BNCL")) {
+    mode_ = 0;
+    ReadColour(line_, style.bondColour_);
+  }
+  if (has("BRAD")) {
+    mode_ = 0;
+    float r;
+    if (std::sscanf(line_, "%*s %f", &r) == 1 && std::isfinite(r)) style.bondRadius_ = r;
+  }
+  if (has("CELL")) {
+    mode_ = 0;
+    float p[6];
+    const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
+    for (int i = 0; i < n; i++)
+      if (std::isfinite(p[i])) cell.cellParam_[i] = p[i];
+  }
+  if (has("ERRC")) {
+    mode_ = 0;
+    float p[6];
+    const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
+    for (int i = 0; i < n; i++)
+      if (std::isfinite(p[i])) cell.cellEsd_[i] = p[i];
+  }
+  if (has("ERRS")) {
+    if (!block(2)) return true;
+  }
+  if (has("LATC")) {
+    mode_ = 0;
+    char word[kLineSize];
+    if (std::sscanf(line_, "%*6s%79s", word) == 1) {
+      if (symbol_.empty())
+        symbol_.assign(1, word[0]);
+      else
+        symbol_[0] = word[0];
+    }
+  }
+  if (has("MODL")) {
+    mode_ = 0;
+    int m;
+    if (std::sscanf(line_, "%*s %i", &m) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
+  }
+  if (has("SHCL")) {
+    mode_ = 0;
+    short v;
+    if (std::sscanf(line_, "%*s %hd", &v) == 1) style.cellMode_ = v;
+  }
+  if (has("SPGR")) {
+    mode_ = 0;
+    char w[4][kLineSize] = {"", "", "", ""};
+    if (std::sscanf(line_, "%*s %79s %79s %79s %79s", w[0], w[1], w[2], w[3]) >= 1) {
+      symbol_ = std::string(w[0]) + " " + w[1] + " " + w[2] + " " + w[3];
+      // The cell keeps at most 23 characters of a symbol.
+      if (symbol_.size() > 23) symbol_.resize(23);
+    }
+  }
+  if (has("SYMM")) {
+    mode_ = 0;
+    Symmetry();
+  }
+  if (has("TITL")) {
+    mode_ = 0;
+    phase_.title_ = dbtext::FromColumn(line_, 7);
+  }
+  if (has("TYPE")) {
+    if (!block(3)) return true;
+  }
+  if (has("XYZR")) {
+    mode_ = 0;
+    float r[6];
+    if (std::sscanf(line_, "%*6s %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) == 6 &&
+        dbtext::AllFinite(r, 6))
+      for (int i = 0; i < 6; i++) phase_.range_[i] = r[i];
+  }
+  if (dbtext::IsDataLine(line_)) return DataLine();
+  return true;
+}
+
+bool CrystalMakerReader::BondMax() {
+  if ((long long)phase_.bondSpecs_.size() > kMaxBondSpecs) {
+    IO::Printf("======================================================\n");
+    IO::Printf("Number of Bond Specifications out of range\n bond_sNum=%lu\n MAX_BONDS_SPEC=%lld\n",
+               phase_.bondSpecs_.size(), kMaxBondSpecs);
+    IO::Printf("======================================================\n");
+    return false;
+  }
+  char a[BondSpec::NAME_LEN + 1], b[BondSpec::NAME_LEN + 1];
+  float length;
+  if (std::sscanf(line_, "%*s %10s %10s %f", a, b, &length) != 3 || !std::isfinite(length)) return true;
+  BondSpec *spec = new BondSpec;
+  BondSpec::SetName(spec->a1_, a);
+  BondSpec::SetName(spec->a2_, b);
+  spec->maxLength_ = length;
+  spec->minLength_ = 0.0f;
+  spec->searchMode_ = 0;
+  spec->boundaryMode_ = 1;
+  spec->flags_ = BondSpec::SHOW_POLY;
+  phase_.bondSpecs_.add(spec);
+  return true;
+}
+
+void CrystalMakerReader::Symmetry() {
+  char w[3][kLineSize] = {"", "", ""};
+  if (std::sscanf(line_, "%*6s %79s %79s %79s", w[0], w[1], w[2]) < 1) return;
+  const std::string text = std::string(w[0]) + "," + w[1] + "," + w[2];
+  Matrix4D *m = new Matrix4D;
+  SymOpText::SetFromString(*m, text.c_str(), SymOpText::kXYZQ, 3);
+  phase_.cell_.ops_.add(m);
+}
+
+bool CrystalMakerReader::DataLine() {
+  switch (mode_) {
+    case 1:
+      if ((long long)(phase_.sites_.size() - firstSite_) >= structtext::kMaxAtoms) {
+        structtext::ReportTooManyAtoms((long long)(phase_.sites_.size() - firstSite_));
+        return false;
+      }
+      Atom();
+      break;
+    case 2:
+      Uncertainties();
+      break;
+    case 3:
+      Type();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void CrystalMakerReader::Atom() {
+  char symbol[3], label[7];
+  float x[3];
+  if (std::sscanf(line_, "%2s %6s %f %f %f", symbol, label, &x[0], &x[1], &x[2]) != 5 ||
+      !dbtext::AllFinite(x, 3))
+    return;
+  XSite &site = dbtext::AppendSite(phase_);
+  site.SetSymbol(symbol);
+  site.SetLabel(label);
+  for (int i = 0; i < 3; i++) site.xyz_[i] = x[i];
+}
+
+void CrystalMakerReader::Uncertainties() {
+  const unsigned long k = firstSite_ + errsCount_++;
+  if (k >= phase_.sites_.size()) return;
+  char label[8];
+  float e[3];
+  const int n = std::sscanf(line_, "%7s %f %f %f", label, &e[0], &e[1], &e[2]);
+  if (n < 1) return;
+  XSite &site = *phase_.sites_[k];
+  site.SetLabel(label);
+  for (int i = 0; i + 1 < n; i++)
+    if (std::isfinite(e[i])) site.xyzEsd_[i] = e[i];
+}
+
+void CrystalMakerReader::Type() {
+  char symbol[4];
+  float v[4];
+  if (std::sscanf(line_, "%3s %f %f %f %f", symbol, &v[0], &v[1], &v[2], &v[3]) != 5 ||
+      !dbtext::AllFinite(v, 4))
+    return;
+  // The other properties are those of the element in the element table.
+  Element *type = new Element(symbol);
+  std::memset(type->symbol_, 0, sizeof type->symbol_);
+  std::memcpy(type->symbol_, symbol, std::strlen(symbol));
+  type->radius_ = v[0];
+  for (int i = 0; i < 3; i++) type->colour_[i] = ColourByte(v[1 + i]);
+  scene_.atomTypes_.add(type);
+}
+
+}  // namespace
+
+int readCMfile(const std::string &path, Scene &scene) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  CrystalMakerReader reader(f.get(), scene);
+  if (!reader.Run()) return -1;
+  f.reset();
+  Crystal &phase = *scene.phases_[0];
+  return phase.cell_.setStandardName(reader.Symbol().c_str(), 1) == 0 ? -1 : 0;
+}

@@ -1,0 +1,157 @@
+#include "core/formats/CssrRead.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/formats/DatabaseText.h"
+#include "core/formats/ElementFromLabel.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+const int kLineSize = 90;
+
+bool IsBlankAt(const char *line, size_t len, int col) {
+  return static_cast<size_t>(col - 1) >= len || line[col - 1] == ' ';
+}
+
+// The space group of line 2, by number or by symbol.
+void SpaceGroup(const char *line, UnitCell &cell) {
+  const size_t len = std::strlen(line);
+  long number = 0;
+  bool haveNumber = false;
+  const int tested[3] = {56, 58, 60};
+  for (int k = 0; k < 3; k++) {
+    if (IsBlankAt(line, len, tested[k])) continue;
+    haveNumber = dbtext::IntegerAt(line, 56 + k, number);
+    break;
+  }
+  long setting = 1;
+  if (len >= 77) {
+    long s;
+    if (dbtext::IntegerAt(line, 77, s) && s > 0 && s < 1000) setting = s;
+  }
+  if (haveNumber) {
+    cell.spgNumber_ = number > 0 && number <= 230 ? static_cast<int>(number) : 0;
+    cell.setting_ = static_cast<int>(setting);
+    cell.setSpgNumber(cell.spgNumber_, cell.setting_);
+    return;
+  }
+  cell.spgNumber_ = 0;
+  cell.setting_ = static_cast<int>(setting);
+  std::string symbol;
+  if (len < 77) {
+    symbol = dbtext::WordAt(line, 60, 23);
+  } else {
+    symbol = dbtext::FromColumn(line, 60);
+    const size_t gap = symbol.find("  ");
+    if (gap != std::string::npos) symbol.resize(gap);
+  }
+  if (symbol.find("P1") != std::string::npos) symbol = "P 1";
+  cell.setStandardName(symbol.c_str(), static_cast<int>(setting));
+}
+
+// Three numbers from column col on. Files written without the leading
+// text of the fixed layout (the numbers start the line, followed by other
+// words) give theirs from the start of the line.
+bool ThreeNumbers(const char *line, int col, float *v) {
+  float x[3];
+  if ((std::sscanf(dbtext::FromColumn(line, col), "%f %f %f", &x[0], &x[1], &x[2]) == 3 ||
+       std::sscanf(line, "%f %f %f", &x[0], &x[1], &x[2]) == 3) &&
+      dbtext::AllFinite(x, 3)) {
+    for (int i = 0; i < 3; i++) v[i] = x[i];
+    return true;
+  }
+  return false;
+}
+
+// The element symbol of a label: its part before the first digit; a label
+// without a digit is read as an element name ("Na", "CL", "Ow").
+void SetSymbolOfLabel(XSite &site, const char *label) {
+  const char *d = label;
+  while (*d && !std::isdigit(static_cast<unsigned char>(*d))) d++;
+  if (*d)
+    site.SetSymbol(std::string(label, static_cast<size_t>(d - label)).c_str());
+  else
+    set_element_from_label(site, label, false);
+}
+
+}  // namespace
+
+int readCSSRfile(const std::string &path, Scene &scene) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  char line[kLineSize];
+
+  dbtext::NextLine(f.get(), line, kLineSize);
+  float p[6] = {0, 0, 0, 0, 0, 0};
+  const bool cellRead = ThreeNumbers(line, 41, p);
+  dbtext::NextLine(f.get(), line, kLineSize);
+  if (!ThreeNumbers(line, 23, p + 3)) p[3] = p[4] = p[5] = 0.0f;
+  for (int i = 0; i < 6; i++) {
+    cell.cellParam_[i] = p[i];
+    cell.cellEsd_[i] = 0.0f;
+  }
+  if (p[0] == 1.0f && p[1] == 1.0f && p[2] == 1.0f) structtext::MarkMolecule(phase);
+  else if (cell.latticeId_ != -1)
+    SpaceGroup(line, cell);
+
+  // Line 3: the number of atoms and the coordinate system (0 fractional,
+  // 1 Cartesian).
+  dbtext::NextLine(f.get(), line, kLineSize);
+  long count = 0, system = 0;
+  const int got = std::sscanf(line, "%ld %ld", &count, &system);
+  if (got < 1) count = 0;
+  if (count >= structtext::kMaxAtoms + 1) {
+    structtext::ReportTooManyAtoms(count);
+    return -1;
+  }
+  const bool cartesian = got == 2 && system == 1 && cell.latticeId_ != -1;
+  double toFrac[3][3];
+  bool canConvert = false;
+  if (cartesian) {
+    UnitCell probe;
+    probe.SetC2Ortho(cell.cellParam_);
+    double m[3][3];
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);
+    canConvert = structtext::Invert3(m, toFrac);
+  }
+
+  dbtext::NextLine(f.get(), line, kLineSize);
+  const unsigned long firstSite = phase.sites_.size();
+  // The count comes from the file: the list ends with the file. Lines
+  // without a letter or digit are no atoms (some writers leave a second
+  // empty line before the list).
+  for (long i = 0; i < count && dbtext::NextLine(f.get(), line, kLineSize);) {
+    if (!dbtext::HasLetterOrDigit(line)) continue;
+    i++;
+    long serial;
+    char label[kLineSize];
+    float x[3];
+    if (std::sscanf(line, "%ld %89s %f %f %f", &serial, label, &x[0], &x[1], &x[2]) != 5 ||
+        !dbtext::AllFinite(x, 3))
+      continue;
+    XSite &site = dbtext::AppendSite(phase);
+    site.SetLabel(label);
+    SetSymbolOfLabel(site, label);
+    if (canConvert) {
+      const double c[3] = {x[0], x[1], x[2]};
+      double fr[3];
+      structtext::MulVec3(toFrac, c, fr);
+      for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(fr[k]);
+    } else {
+      for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
+    }
+  }
+  f.reset();
+  phase.title_ = "CSSR File";
+  return cellRead || phase.sites_.size() > firstSite ? 0 : -1;
+}

@@ -1,0 +1,74 @@
+#include "core/formats/DatabaseText.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/model/Crystal.h"
+#include "core/util/TextFile.h"
+
+namespace dbtext {
+
+bool NextLine(FILE *file, char *buf, int size) {
+  if (size > 0) buf[0] = '\0';
+  if (!more_lines(file)) return false;
+  get_line(buf, size, file);
+  return true;
+}
+
+bool HasLetterOrDigit(const char *line) {
+  for (const char *p = line; *p; p++)
+    if (std::isalnum(static_cast<unsigned char>(*p))) return true;
+  return false;
+}
+
+bool IsDataLine(const char *line) { return line[0] != '#' && HasLetterOrDigit(line); }
+
+const char *FromColumn(const char *line, int col) {
+  const size_t len = std::strlen(line);
+  const size_t at = col > 1 ? static_cast<size_t>(col - 1) : 0;
+  return at < len ? line + at : line + len;
+}
+
+bool NumberAt(const char *line, int col, float &v) {
+  const char *p = FromColumn(line, col);
+  char *end;
+  const float x = std::strtof(p, &end);
+  if (end == p || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
+bool IntegerAt(const char *line, int col, long &v) {
+  const char *p = FromColumn(line, col);
+  char *end;
+  errno = 0;
+  const long x = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE) return false;
+  v = x;
+  return true;
+}
+
+std::string WordAt(const char *line, int col, size_t maxLen) {
+  const char *p = FromColumn(line, col);
+  while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+  const char *b = p;
+  while (*p && !std::isspace(static_cast<unsigned char>(*p)) && static_cast<size_t>(p - b) < maxLen) p++;
+  return std::string(b, static_cast<size_t>(p - b));
+}
+
+bool AllFinite(const float *v, int n) {
+  for (int i = 0; i < n; i++)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+XSite &AppendSite(Crystal &phase) {
+  XSite *site = new XSite;
+  phase.sites_.add(site);
+  return *site;
+}
+
+}  // namespace dbtext

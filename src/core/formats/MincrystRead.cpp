@@ -1,0 +1,143 @@
+#include "core/formats/MincrystRead.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/formats/DatabaseText.h"
+#include "core/formats/SpgSymbol.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+const int kHeaderLine = 180;  // lines of the header blocks: at most 179 characters
+const int kLine = 120;        // the other lines: at most 119
+
+const char *const kSystems[] = {"Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal",
+                                "Hexagonal", "Rhomohedral", "Cubic"};
+
+// Lines up to and including the first that contains `text`; false when the
+// file ends first.
+bool FindLine(FILE *f, const char *text) {
+  char line[kHeaderLine];
+  while (dbtext::NextLine(f, line, kHeaderLine))
+    if (std::strstr(line, text)) return true;
+  return false;
+}
+
+void Skip(FILE *f, int n, int size) {
+  char line[kHeaderLine];
+  for (int i = 0; i < n; i++) dbtext::NextLine(f, line, size);
+}
+
+// The space-group symbol of the crystal-system line: the lattice letter and
+// the word after it, joined into a compact symbol.
+void SymbolOfSystemLine(const char *line, char *symbol) {
+  const char *at = nullptr;
+  for (const char *s : kSystems)
+    if ((at = std::strstr(line, s)) != nullptr) break;
+  char system[kHeaderLine], letter[kHeaderLine], rest[kHeaderLine];
+  if (!at || std::sscanf(at, "%179s %179s %179s", system, letter, rest) != 3) return;
+  // Long texts are no symbols; a compact symbol has a few short parts.
+  char compact[41];
+  std::snprintf(compact, sizeof compact, "%.20s%.20s", letter, rest);
+  get_space_group_for_AMC(compact, symbol, kSpgSymbolSize);
+}
+
+class MincrystReader {
+ public:
+  MincrystReader(FILE *f, Crystal &phase) : f_(f), phase_(phase), first_(phase.sites_.size()) {}
+  // 0, or -1 when the crystal-system line is missing or at the site limit.
+  int Run();
+  const char *Symbol() const { return symbol_; }
+
+ private:
+  bool Atoms();
+
+  FILE *f_;
+  Crystal &phase_;
+  unsigned long first_;
+  char symbol_[kSpgSymbolSize] = "";
+};
+
+int MincrystReader::Run() {
+  char line[kHeaderLine];
+  Skip(f_, 10, kHeaderLine);
+  dbtext::NextLine(f_, line, kHeaderLine);
+  if (!dbtext::IsDataLine(line)) dbtext::NextLine(f_, line, kHeaderLine);
+  phase_.title_ = line;
+  Skip(f_, 6, kHeaderLine);
+  dbtext::NextLine(f_, line, kHeaderLine);
+  if (!isCrystalSystemLine(line)) return -1;
+  SymbolOfSystemLine(line, symbol_);
+
+  if (!FindLine(f_, "Lattice parameters")) return 0;
+  Skip(f_, 1, kLine);
+  UnitCell &cell = phase_.cell_;
+  for (int i = 0; i < 3; i++) {
+    dbtext::NextLine(f_, line, kLine);
+    float length, angle;
+    const int n = std::sscanf(line, "%*c%*c%*c%f %*s %*c%f", &length, &angle);
+    if (n >= 1 && std::isfinite(length)) cell.cellParam_[i] = length;
+    if (n >= 2 && std::isfinite(angle)) cell.cellParam_[3 + i] = angle;
+  }
+
+  if (!FindLine(f_, "Co-ordinates, thermal parameters,")) return 0;
+  Skip(f_, 3, kLine);
+  if (!Atoms()) return -1;
+  structtext::NumberLabels(phase_.sites_, first_, phase_.sites_.size() - first_);
+  return 0;
+}
+
+bool MincrystReader::Atoms() {
+  char line[kLine];
+  while (dbtext::NextLine(f_, line, kLine) && dbtext::IsDataLine(line)) {
+    const long long read = static_cast<long long>(phase_.sites_.size() - first_);
+    if (read > structtext::kMaxAtoms) {
+      structtext::ReportTooManyAtoms(read);
+      return false;
+    }
+    float v[4];
+    char el[4][3] = {"", "", "", ""};
+    float occ[4] = {1, 0, 0, 0};
+    const int n = std::sscanf(line, "%*i %f %f %f %f %2s = %f,%2s = %f,%2s = %f,%2s = %f", &v[0], &v[1],
+                              &v[2], &v[3], el[0], &occ[0], el[1], &occ[1], el[2], &occ[2], el[3], &occ[3]);
+    // A line that is no atom line ends the list.
+    if (n < 4 || !dbtext::AllFinite(v, 4)) break;
+    const int pairs = (n - 4) / 2;
+    XSite &site = dbtext::AppendSite(phase_);
+    for (int i = 0; i < 3; i++) site.xyz_[i] = v[i];
+    site.isoDisp_ = v[3];
+    if (n >= 5) site.SetSymbol(el[0]);
+    if (pairs >= 1 && std::isfinite(occ[0])) site.occupancy_ = occ[0];
+    for (int k = 1; k < pairs; k++) {
+      if (occ[k] == 0.0f || !std::isfinite(occ[k])) continue;
+      XSite *copy = phase_.sites_[phase_.sites_.size() - 1]->Clone(0);
+      copy->SetSymbol(el[k]);
+      copy->occupancy_ = occ[k];
+      phase_.sites_.add(copy);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool isCrystalSystemLine(const char *line) {
+  for (const char *s : kSystems)
+    if (std::strstr(line, s)) return true;
+  return false;
+}
+
+int readMINCRYSTfile(const std::string &path, Scene &scene) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  MincrystReader reader(f.get(), phase);
+  if (reader.Run() != 0) return -1;
+  f.reset();
+  return phase.cell_.setStandardName(reader.Symbol(), 1) == 0 ? -1 : 0;
+}

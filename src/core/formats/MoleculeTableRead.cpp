@@ -1,0 +1,173 @@
+#include "core/formats/MoleculeTableRead.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/formats/DatabaseText.h"
+#include "core/formats/StructureText.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/TextFile.h"
+
+namespace {
+
+const int kLineSize = 90;
+
+// A number in columns first .. first + 2 (a fixed field of the counts and
+// bond lines), truncated to an integer; 0 when the field holds none.
+long Field3(const char *line, int first) {
+  char field[4];
+  std::snprintf(field, sizeof field, "%s", dbtext::FromColumn(line, first));
+  char *end;
+  const double v = std::strtod(field, &end);
+  if (end == field || !std::isfinite(v) || std::fabs(v) > 1e12) return 0;
+  return static_cast<long>(v);
+}
+
+// Appends the connection row of a bond between atoms a and b (numbered from
+// 1 within this file's `count` sites, which start at `first`); a bond to an
+// atom the file does not hold is dropped.
+void AddBond(Crystal &phase, unsigned long first, unsigned long count, long a, long b) {
+  if (a < 1 || b < 1 || static_cast<unsigned long>(a) > count || static_cast<unsigned long>(b) > count) return;
+  const int row[2] = {static_cast<int>(first + static_cast<unsigned long>(a) - 1),
+                      static_cast<int>(first + static_cast<unsigned long>(b) - 1)};
+  phase.connections_.add(row);
+}
+
+// Splits at blanks, commas and tabs.
+int Words(const std::string &line, std::string *words, int max) {
+  int n = 0;
+  size_t i = 0;
+  while (n < max) {
+    i = line.find_first_not_of(" ,\t", i);
+    if (i == std::string::npos) break;
+    const size_t e = line.find_first_of(" ,\t", i);
+    words[n++] = line.substr(i, e == std::string::npos ? std::string::npos : e - i);
+    if (e == std::string::npos) break;
+    i = e;
+  }
+  return n;
+}
+
+bool ToFloat(const std::string &word, float &v) {
+  char *end;
+  const float x = std::strtof(word.c_str(), &end);
+  if (end == word.c_str() || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
+long ToLong(const std::string &word) {
+  char *end;
+  const double v = std::strtod(word.c_str(), &end);
+  if (end == word.c_str() || !std::isfinite(v) || std::fabs(v) > 1e12) return 0;
+  return static_cast<long>(v);
+}
+
+}  // namespace
+
+int readMDLfile(const std::string &path, Scene &scene) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  structtext::MarkMolecule(phase);
+  phase.title_ = "MDL molfile";
+  char line[kLineSize];
+  dbtext::NextLine(f.get(), line, kLineSize);
+  if (dbtext::IsDataLine(line)) phase.title_ = line;
+  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(f.get(), line, kLineSize);
+  bool found = false;
+  while (dbtext::NextLine(f.get(), line, kLineSize))
+    if (dbtext::IsDataLine(line)) {
+      found = true;
+      break;
+    }
+  if (!found) return -1;
+  const long atoms = Field3(line, 1), bonds = Field3(line, 4);
+  if (atoms > structtext::kMaxAtoms) {
+    structtext::ReportTooManyAtoms(atoms);
+    return -1;
+  }
+  const unsigned long first = phase.sites_.size();
+  // The counts come from the file: each table ends with the file.
+  bool complete = true;
+  for (long i = 0; i < atoms; i++) {
+    char w[4][11];
+    if (!dbtext::NextLine(f.get(), line, kLineSize) ||
+        std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) != 4) {
+      complete = false;
+      break;
+    }
+    float x[3];
+    bool ok = true;
+    for (int k = 0; k < 3; k++) ok = ok && ToFloat(w[k], x[k]);
+    if (!ok) {
+      complete = false;
+      break;
+    }
+    XSite &site = dbtext::AppendSite(phase);
+    site.SetSymbol(w[3]);
+    for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
+  }
+  const unsigned long count = phase.sites_.size() - first;
+  structtext::NumberLabels(phase.sites_, first, count);
+  // After a broken atom table the bond table is not where the counts say.
+  for (long i = 0; complete && i < bonds && dbtext::NextLine(f.get(), line, kLineSize); i++)
+    AddBond(phase, first, count, Field3(line, 1), Field3(line, 4));
+  return count > 0 ? 0 : -1;
+}
+
+int readMOLDAfile(const std::string &path, Scene &scene) {
+  FileHandle f(std::fopen(path.c_str(), "rb"));
+  if (!f) return -3;
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  structtext::MarkMolecule(phase);
+  std::string line;
+  get_line_mb(line, f.get());
+  phase.title_ = line;
+  std::string w[4];
+  if (!more_lines(f.get())) return -1;
+  get_line_mb(line, f.get());
+  const long atoms = Words(line, w, 1) == 1 ? ToLong(w[0]) : 0;
+  if (atoms > structtext::kMaxAtoms) {
+    structtext::ReportTooManyAtoms(atoms);
+    return -1;
+  }
+  const unsigned long first = phase.sites_.size();
+  bool complete = true;
+  for (long i = 0; i < atoms; i++) {
+    float x[3];
+    if (!more_lines(f.get())) {
+      complete = false;
+      break;
+    }
+    get_line_mb(line, f.get());
+    const int n = Words(line, w, 4);
+    bool ok = n >= 3;
+    for (int k = 0; ok && k < 3; k++) ok = ToFloat(w[k], x[k]);
+    if (!ok) {
+      complete = false;
+      break;
+    }
+    long z = n >= 4 ? ToLong(w[3]) : 0;
+    if (z == 0) z = 6;
+    XSite &site = dbtext::AppendSite(phase);
+    site.SetSymbol(structtext::SymbolOfNumber(z > 0 && z < 100000 ? static_cast<int>(z) : -1));
+    for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
+  }
+  const unsigned long count = phase.sites_.size() - first;
+  structtext::NumberLabels(phase.sites_, first, count);
+  if (complete && more_lines(f.get())) {
+    get_line_mb(line, f.get());
+    const long bonds = Words(line, w, 1) == 1 ? ToLong(w[0]) : 0;
+    for (long i = 0; i < bonds && more_lines(f.get()); i++) {
+      get_line_mb(line, f.get());
+      if (Words(line, w, 2) == 2) AddBond(phase, first, count, ToLong(w[0]), ToLong(w[1]));
+    }
+  }
+  return count > 0 ? 0 : -1;
+}

@@ -1,0 +1,163 @@
+// Reading CrystalMaker text files: structure, display settings and the
+// keyword rules of the format.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document/ReadFile.h"
+#include "core/formats/CrystalMakerRead.h"
+#include "core/formats/RecordTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class CrystalMakerRead : public simtest::SimTest {};
+
+TEST_F(CrystalMakerRead, ReadsStructureAndDisplaySettings) {
+  SceneHolder h(5);
+  ASSERT_EQ(readCMfile(recordtest::FixturePath("nacl.cmtx"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "Rock salt NaCl");
+  EXPECT_EQ(p.cell_.spgNumber_, 225);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[0], 5.6402f);
+  EXPECT_FLOAT_EQ(p.cell_.cellParam_[5], 90.0f);
+  EXPECT_FLOAT_EQ(p.cell_.cellEsd_[2], 0.0003f);
+  const float range[6] = {-0.05f, 1.05f, -0.10f, 1.10f, -0.15f, 1.15f};
+  for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(p.range_[i], range[i]) << i;
+
+  // Two operators, appended in file order.
+  ASSERT_EQ(p.cell_.ops_.size(), 2u);
+  const MatrixD &op = *p.cell_.ops_[1];
+  EXPECT_DOUBLE_EQ(op(0, 0), -1.0);
+  EXPECT_DOUBLE_EQ(op(0, 3), 0.5);
+  EXPECT_DOUBLE_EQ(op(1, 1), 1.0);
+  EXPECT_DOUBLE_EQ(op(1, 3), 0.5);
+  EXPECT_DOUBLE_EQ(op(2, 2), 1.0);
+
+  // Sites, with the labels and uncertainties of the ERRS block.
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_STREQ(h.site(0).label_, "Na1a");
+  EXPECT_STREQ(h.site(1).label_, "Cl1a");
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.5f);
+  EXPECT_FLOAT_EQ(h.site(0).xyzEsd_[2], 0.003f);
+  EXPECT_FLOAT_EQ(h.site(1).xyzEsd_[0], 0.004f);
+
+  // Bond specifications from BMAX.
+  ASSERT_EQ(p.bondSpecs_.size(), 2u);
+  const BondSpec &b = *p.bondSpecs_[1];
+  EXPECT_STREQ(b.a1_, "Cl");
+  EXPECT_STREQ(b.a2_, "Cl");
+  EXPECT_FLOAT_EQ(b.maxLength_, 4.2f);
+  EXPECT_EQ(b.minLength_, 0.0f);
+  EXPECT_EQ(b.searchMode_, 0);
+  EXPECT_EQ(b.boundaryMode_, 1);
+  EXPECT_EQ(b.flags_, 4);
+
+  // Display settings.
+  const XStyle &s = h.scene->style_;
+  EXPECT_EQ(s.modelKind_, 1);  // MODL 2
+  EXPECT_FLOAT_EQ(s.bondRadius_, 0.15f);
+  EXPECT_EQ(s.bondColour_[0], 128);
+  EXPECT_EQ(s.bondColour_[2], 32);
+  EXPECT_EQ(s.background_[1], 250);
+  EXPECT_EQ(s.cellMode_, 1);
+
+  // Atom types: fractions become bytes rounded (0.5 -> 128, 0.25 -> 64).
+  ASSERT_EQ(h.scene->atomTypes_.size(), 2u);
+  const Element &na = *h.scene->atomTypes_[0];
+  EXPECT_STREQ(na.symbol_, "Na");
+  EXPECT_FLOAT_EQ(na.radius_, 1.02f);
+  EXPECT_EQ(na.colour_[0], 255);
+  EXPECT_EQ(na.colour_[1], 128);
+  EXPECT_EQ(na.colour_[2], 0);
+  EXPECT_EQ(h.scene->atomTypes_[1]->colour_[2], 64);
+  EXPECT_EQ(na.number_, 11);  // other properties from the element table
+}
+
+TEST_F(CrystalMakerRead, TheDispatcherKeepsTheFileBondsAndTypes) {
+  SceneHolder h(5);
+  ASSERT_EQ(readdata(5, recordtest::FixturePath("nacl.cmtx"), 0, *h.scene), 0);
+  EXPECT_EQ(h.phase().bondSpecs_.size(), 2u);
+  ASSERT_EQ(h.scene->atomTypes_.size(), 2u);
+  EXPECT_FLOAT_EQ(h.scene->atomTypes_[1]->radius_, 1.81f);
+  EXPECT_EQ(h.site(1).atomType_, 1);
+}
+
+struct SymbolCase {
+  const char *lines;
+  const char *spgName;  // "" when the read must fail
+};
+
+TEST_F(CrystalMakerRead, SymbolRecords) {
+  const SymbolCase cases[] = {
+      // LATC after SPGR changes only the lattice letter.
+      {"CELL 5 6 7 90 90 90\nSPGR P m m m\nLATC C\n", "C m m m"},
+      // SPGR after LATC replaces the whole symbol.
+      {"CELL 5 6 7 90 90 90\nLATC C\nSPGR P m m m\n", "P m m m"},
+      {"CELL 4 4 4 90 90 90\nSPGR P m 3 m\n", "P m -3 m"},
+      // No symbol, or one the tables do not know: the read fails.
+      {"CELL 4 4 4 90 90 90\nATOM\nNa Na1 0 0 0\n", ""},
+      {"CELL 4 4 4 90 90 90\nSPGR Q 99 x y\nATOM\nNa Na1 0 0 0\n", ""},
+      // Words longer than the symbol field are cut, not written past it.
+      {"SPGR PPPPPPPPPPPPPPPPPPPPPPPPPPPPPPPP QQQQQQQQQQQQQQQQQQQQQQQQQQQQ R S\n", ""},
+  };
+  for (const SymbolCase &c : cases) {
+    SCOPED_TRACE(c.lines);
+    SceneHolder h(5);
+    const int r = readCMfile(dir_.Write("s.cmtx", c.lines), *h.scene);
+    if (*c.spgName) {
+      ASSERT_EQ(r, 0);
+      EXPECT_STREQ(h.phase().cell_.spgName_, c.spgName);
+    } else {
+      EXPECT_EQ(r, -1);
+    }
+  }
+}
+
+TEST_F(CrystalMakerRead, KeywordsAnywhereInTheLine) {
+  // A label holding a keyword makes its line a keyword line as well: CELL1
+  // ends the atom block (the line is read as a cell record, which it is
+  // not), so its site and the one after it are lost.
+  const char *text =
+      "CELL 4 4 4 90 90 90\nSPGR P m 3 m\nATOM\nNa Na1 0 0 0\nCe CELL1 0.5 0.5 0.5\n"
+      "Cl Cl1 0.5 0 0\n";
+  SceneHolder h(5);
+  ASSERT_EQ(readCMfile(dir_.Write("k.cmtx", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_STREQ(h.site(0).label_, "Na1");
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
+}
+
+TEST_F(CrystalMakerRead, BlockLinesAndComments) {
+  // '#' lines and lines without a letter or digit are skipped, the line
+  // that a block keyword reads at once included; lines that do not scan
+  // make no site; ERRS lines beyond the sites are ignored; a block keyword
+  // at the end of the file ends the read.
+  const char *text =
+      "SPGR P 1\nCELL 4 4 4 90 90 90\nATOM\n# O O9 0 0 0\nO  O1 0.1 0.2 0.3\n# O O2 0 0 0\n----\n"
+      "O  O2 0.4 0.5 0.6\nO  O3 bad line\nERRS\nX1 0.01 0.02 0.03\nX2 0.04\nX3 0.1 0.1 0.1\nTYPE\n";
+  SceneHolder h(5);
+  ASSERT_EQ(readCMfile(dir_.Write("b.cmtx", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).label_, "X1");
+  EXPECT_STREQ(h.site(1).label_, "X2");
+  EXPECT_FLOAT_EQ(h.site(1).xyzEsd_[0], 0.04f);
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.6f);
+  EXPECT_TRUE(h.scene->atomTypes_.empty());
+}
+
+TEST_F(CrystalMakerRead, LongFieldsAreCutToTheirSize) {
+  const std::string longName(60, 'N');
+  const std::string text = "SPGR P 1\nBMAX " + longName + " " + longName + " 2.5\nTYPE\n" + longName +
+                           " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName + " 0 0 0\n";
+  SceneHolder h(5);
+  ASSERT_EQ(readCMfile(dir_.Write("l.cmtx", text), *h.scene), 0);
+  // The rest of a cut word does not scan as a number: nothing is made.
+  EXPECT_TRUE(h.phase().bondSpecs_.empty());
+  EXPECT_TRUE(h.phase().sites_.empty());
+  EXPECT_TRUE(h.scene->atomTypes_.empty());
+}
+
+}  // namespace

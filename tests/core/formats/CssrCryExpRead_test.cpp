@@ -1,0 +1,256 @@
+// Reading CSSR, CRY and GSAS experiment files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/document/ReadFile.h"
+#include "core/formats/CryRead.h"
+#include "core/formats/CssrRead.h"
+#include "core/formats/GsasExpRead.h"
+#include "core/formats/RecordTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+
+class CssrRead : public simtest::SimTest {};
+class CryRead : public simtest::SimTest {};
+class ExpRead : public simtest::SimTest {};
+
+// Checks a phase against the reference of the structure its file was written
+// from: cell and fractional coordinates, or Cartesian ones of a molecule.
+void ExpectReference(const Crystal &p, const recordtest::Reference &ref, double tol) {
+  ASSERT_EQ(p.sites_.size(), ref.sites.size());
+  if (ref.molecule) {
+    EXPECT_EQ(p.cell_.latticeId_, -1);
+  } else {
+    for (int i = 0; i < 6; i++) EXPECT_NEAR(p.cell_.cellParam_[i], ref.cell[i], 1e-3) << i;
+  }
+  for (size_t i = 0; i < ref.sites.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(p.sites_[i]->symbol_, ref.sites[i].symbol);
+    for (int k = 0; k < 3; k++) {
+      const double d = ref.molecule ? std::fabs(p.sites_[i]->xyz_[k] - ref.sites[i].x[k])
+                                    : simtest::FracDiff(p.sites_[i]->xyz_[k], ref.sites[i].x[k]);
+      EXPECT_LT(d, tol) << k;
+    }
+  }
+}
+
+TEST_F(CssrRead, FilesWrittenByOpenBabel) {
+  // Open Babel writes Cartesian coordinates (flag 1 on line 3), of a cell
+  // with three oblique angles here, and a 1 x 1 x 1 cell for a molecule.
+  const auto ref = recordtest::LoadReference();
+  // The cell is written with 3 decimals, the coordinates with 5: the
+  // fractional coordinates agree to about 1e-4.
+  const struct {
+    const char *file;
+    double tol;
+  } files[] = {{"triclinic.cssr", 3e-4}, {"chloroethanol.cssr", 1e-4}};
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    SceneHolder h(7);
+    ASSERT_EQ(readCSSRfile(recordtest::FixturePath(f.file), *h.scene), 0);
+    EXPECT_EQ(h.phase().title_, "CSSR File");
+    ExpectReference(h.phase(), ref.at(f.file), f.tol);
+  }
+  SceneHolder h(7);
+  ASSERT_EQ(readCSSRfile(recordtest::FixturePath("triclinic.cssr"), *h.scene), 0);
+  EXPECT_STREQ(h.phase().cell_.spgName_, "P 1");
+  EXPECT_STREQ(h.site(1).label_, "Re2");
+}
+
+// A CSSR file with fractional coordinates; line 2 as given.
+std::string Cssr(const std::string &line2, const std::string &atoms, const char *count = "   2   0") {
+  std::string s = std::string(40, ' ') + "  5.0000  6.0000  7.0000\n" + line2 + "\n" + count + " title\n\n" + atoms;
+  return s;
+}
+
+TEST_F(CssrRead, SpaceGroupByNumberOrSymbol) {
+  const std::string angles = std::string(22, ' ') + " 90.000 100.000  90.000";  // up to column 45
+  const std::string pad(10, ' ');                                                  // to column 55
+  const struct {
+    std::string line2;
+    int number;
+    int setting;
+  } cases[] = {
+      // Number in columns 56-58; setting from column 77.
+      {angles + pad + " 14" + std::string(18, ' ') + "2", 14, 2},
+      {angles + pad + "  4", 4, 1},
+      // Blanks there: the symbol from column 60; "P1" reads as "P 1".
+      {angles + pad + "    P1", 1, 1},
+      // A line of 77 characters or more: the symbol runs to two blanks.
+      {angles + pad + "    P m m m  x" + std::string(8, ' ') + "1", 47, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line2);
+    SceneHolder h(7);
+    ASSERT_EQ(readCSSRfile(dir_.Write("g.cssr", Cssr(c.line2, "")), *h.scene), 0);
+    EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
+    EXPECT_EQ(h.phase().cell_.setting_, c.setting);
+  }
+}
+
+TEST_F(CssrRead, SitesLabelsAndCounts) {
+  const std::string line2 = std::string(22, ' ') + " 90.000  90.000  90.000";
+  const std::string atoms =
+      "   1 Na12    0.10000   0.20000   0.30000    0   0\n"
+      "   2 Xyz     0.50000   0.50000   0.50000    0   0\n";
+  SceneHolder h(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("s.cssr", Cssr(line2, atoms)), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_STREQ(h.site(0).label_, "Na12");
+  EXPECT_STREQ(h.site(1).symbol_, "Xy");  // a label without a digit names the element
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.3f);  // flag 0: fractional, as written
+
+  // A count beyond the file stops at its end; a count out of range fails.
+  SceneHolder big(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("b.cssr", Cssr(line2, atoms, " 999999999   0")), *big.scene), 0);
+  EXPECT_EQ(big.phase().sites_.size(), 2u);
+  SceneHolder over(7);
+  EXPECT_EQ(readCSSRfile(dir_.Write("o.cssr", Cssr(line2, atoms, "1073741824   0")), *over.scene), -1);
+  EXPECT_NE(capture_.out().find("Number of Atoms out of range"), std::string::npos);
+}
+
+TEST_F(CssrRead, FreeFormatHeader) {
+  // Numbers at the start of lines 1 and 2 instead of in their columns, and
+  // labels that are element symbols without a number.
+  const char *text =
+      "5.0000 6.0000 7.0000\n90.00 100.00 90.00 SPGR =  1 P 1    OPT = 1\n2 0\n0 NaCl\n"
+      "1 Na 0.0000 0.0000 0.0000\n2 Cl 0.5000 0.5000 0.2500\n";
+  SceneHolder h(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("p.cssr", text), *h.scene), 0);
+  const float cell[6] = {5, 6, 7, 90, 100, 90};
+  for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[i], cell[i]) << i;
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_STREQ(h.site(1).symbol_, "Cl");
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.25f);
+}
+
+TEST_F(CssrRead, MoleculeAndEmptyFiles) {
+  // A 1 x 1 x 1 cell is a molecule: coordinates stay as written whatever the
+  // flag says.
+  const std::string text = std::string(40, ' ') + "   1.000   1.000   1.000\n" + std::string(22, ' ') +
+                           " 90.000  90.000  90.000\n   1   0\n\n   1 C1  1.5 -2.5 3.5\n";
+  SceneHolder h(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("m.cssr", text), *h.scene), 0);
+  EXPECT_EQ(h.phase().cell_.latticeId_, -1);
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[1], -2.5f);
+  // A file that gives neither a cell nor a site is bad data.
+  for (const char *bad : {"", "just some words\nand more\n"}) {
+    SceneHolder e(7);
+    EXPECT_EQ(readCSSRfile(dir_.Write("e.cssr", bad), *e.scene), -1);
+  }
+}
+
+TEST_F(CryRead, RecordsOfARutileFile) {
+  SceneHolder h(6);
+  ASSERT_EQ(readCRYfile(recordtest::FixturePath("rutile.cry"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "Rutile");
+  EXPECT_EQ(p.cell_.spgNumber_, 136);
+  const float cell[6] = {4.5937f, 4.5937f, 2.9587f, 90, 90, 90};
+  for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[i], cell[i]) << i;
+  EXPECT_FLOAT_EQ(p.cell_.cellEsd_[2], 0.0003f);
+  EXPECT_EQ(p.cell_.cellEsd_[4], 0.0f);  // negative in the file
+
+  ASSERT_EQ(p.sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).label_, "Ti1");
+  EXPECT_STREQ(h.site(1).symbol_, "O");
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[0], 0.30479f);
+  EXPECT_FLOAT_EQ(h.site(1).xyzEsd_[0], 0.0001f);
+  EXPECT_EQ(h.site(1).xyzEsd_[1], 0.0f);  // negative in the file
+  // 1210 with and without the B marker.
+  EXPECT_FLOAT_EQ(h.site(0).isoDisp_, 0.45f);
+  EXPECT_FLOAT_EQ(h.site(1).isoDisp_, 0.6f);
+  EXPECT_FLOAT_EQ(h.site(1).occupancy_, 0.95f);
+  // Two 1300 records fill the two sites in order; each 1310 the site of
+  // the record before it.
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.anisoKind_, 1);
+  const float ti[6] = {0.006f, 0.0061f, 0.004f, 0.0002f, 0, 0};
+  const float o[6] = {0.007f, 0.0071f, 0.005f, -0.002f, 0.0003f, 0.0004f};
+  for (int k = 0; k < 6; k++) {
+    EXPECT_FLOAT_EQ(h.site(0).aniso_[k], ti[k]) << k;
+    EXPECT_FLOAT_EQ(h.site(1).aniso_[k], o[k]) << k;
+  }
+}
+
+TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
+  // 1210 before any atom, 1510 before any 1500, and a 1500 beyond the sites
+  // change nothing; 1500 marks U values.
+  const char *text =
+      "1210 B 9.9 0 0.1\n1510 9 9 9 9 9 9\n900 P m -3 m\n800      4.0     0.0      4.0     0.0"
+      "      4.0     0.0     90.0    0.0\n810      90.0    0.0   90.0     0.0\n"
+      "1200 Cs 1 0 x 0 0 0 0 0 0\n1500 Cs1 1 0.01 0 0.01 0 0.01 0\n1500 Xx 2 5 0 5 0 5 0\n1510 7 0 7 0 7 0\n";
+  SceneHolder h(6);
+  ASSERT_EQ(readCRYfile(dir_.Write("o.cry", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_EQ(h.phase().anisoKind_, 0);
+  EXPECT_FLOAT_EQ(h.site(0).isoDisp_, 1.0f);  // the default
+  EXPECT_FLOAT_EQ(h.site(0).aniso_[0], 0.01f);
+  EXPECT_EQ(h.site(0).aniso_[3], 0.0f);
+  // Without a known symbol the read fails; so does an empty file.
+  for (const char *bad : {"900 Q 9 9 9\n1200 Cs 1 0 x 0 0 0 0 0 0\n", ""}) {
+    SceneHolder e(6);
+    EXPECT_EQ(readCRYfile(dir_.Write("e.cry", bad), *e.scene), -1);
+  }
+}
+
+TEST_F(ExpRead, TwoPhases) {
+  SceneHolder h(8);
+  ASSERT_EQ(readEXPfile(recordtest::FixturePath("two_phases.exp"), *h.scene), 0);
+  ASSERT_EQ(h.phases(), 2u);
+  const Crystal &r = h.phase(0), &s = h.phase(1);
+  EXPECT_EQ(r.title_, "Rutile");
+  EXPECT_EQ(s.title_, "Silicon");
+  EXPECT_EQ(r.cell_.spgNumber_, 136);
+  EXPECT_EQ(s.cell_.spgNumber_, 227);
+  EXPECT_FLOAT_EQ(r.cell_.cellParam_[2], 2.9587f);
+  EXPECT_FLOAT_EQ(r.cell_.cellEsd_[2], 0.0003f);
+  EXPECT_FLOAT_EQ(s.cell_.cellParam_[0], 5.4309f);
+  EXPECT_FLOAT_EQ(s.cell_.cellEsd_[5], 0.03f);
+  EXPECT_EQ(r.isoIsB_, 0);
+  EXPECT_EQ(s.isoIsB_, 0);
+
+  ASSERT_EQ(r.sites_.size(), 2u);
+  ASSERT_EQ(s.sites_.size(), 1u);
+  EXPECT_STREQ(h.site(0, 0).symbol_, "TI");
+  EXPECT_STREQ(h.site(0, 0).label_, "TI1");
+  EXPECT_STREQ(h.site(1, 0).label_, "O1");
+  EXPECT_FLOAT_EQ(h.site(1, 0).xyz_[1], 0.30479f);
+  EXPECT_FLOAT_EQ(h.site(1, 0).occupancy_, 1.0f);
+  // B records: one value is the isotropic U (flags after column 72 do not
+  // count), six the anisotropic ones.
+  EXPECT_FLOAT_EQ(h.site(0, 0).isoDisp_, 0.0061f);
+  EXPECT_EQ(r.anisoPresent_, 1);
+  EXPECT_FLOAT_EQ(h.site(1, 0).aniso_[3], -0.002f);
+  EXPECT_FLOAT_EQ(h.site(1, 0).aniso_[5], 0.0004f);
+  // The second phase numbers its atom 101 ("AT101A").
+  EXPECT_FLOAT_EQ(h.site(0, 1).isoDisp_, 0.005f);
+  EXPECT_STREQ(h.site(0, 1).symbol_, "SI");
+  EXPECT_FLOAT_EQ(h.site(0, 1).xyz_[0], 0.125f);
+}
+
+TEST_F(ExpRead, FilesWithoutCrystalRecords) {
+  // Records that name no crystal, or a B record before any atom, read
+  // nothing: bad data.
+  for (const char *bad : {"", "     EXPR  DESCR  x\nHST1  AT  1B  0.01\n", "CRS1  AT  1B  0.01\n"}) {
+    SCOPED_TRACE(bad);
+    SceneHolder h(8);
+    EXPECT_EQ(readEXPfile(dir_.Write("e.exp", bad), *h.scene), -1);
+    EXPECT_TRUE(h.phase().sites_.empty());
+  }
+}
+
+TEST_F(ExpRead, DispatchedByExtension) {
+  SceneHolder h(8);
+  EXPECT_EQ(check_format("two_phases.exp"), 8);
+  ASSERT_EQ(readdata(8, recordtest::FixturePath("two_phases.exp"), 0, *h.scene), 0);
+  EXPECT_EQ(h.phases(), 2u);
+}
+
+}  // namespace

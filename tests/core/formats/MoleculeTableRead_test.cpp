@@ -1,0 +1,222 @@
+// Reading MDL molfiles, MOLDA files and MINCRYST cards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/document/ReadFile.h"
+#include "core/formats/MincrystRead.h"
+#include "core/formats/MoleculeTableRead.h"
+#include "core/formats/RecordTestUtil.h"
+
+namespace {
+
+using simtest::SceneHolder;
+using Bonds = std::vector<std::pair<int, int>>;
+
+class MdlRead : public simtest::SimTest {};
+class MoldaRead : public simtest::SimTest {};
+class MincrystRead : public simtest::SimTest {};
+
+TEST_F(MdlRead, FileWrittenByOpenBabel) {
+  const recordtest::Reference ref = recordtest::LoadReference().at("chloroethanol.mol");
+  SceneHolder h(13);
+  ASSERT_EQ(readMDLfile(recordtest::FixturePath("chloroethanol.mol"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.cell_.latticeId_, -1);
+  EXPECT_EQ(p.title_, "2-chloroethanol");
+  ASSERT_EQ(p.sites_.size(), ref.sites.size());
+  for (size_t i = 0; i < ref.sites.size(); i++) {
+    EXPECT_EQ(p.sites_[i]->symbol_, ref.sites[i].symbol) << i;
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(p.sites_[i]->xyz_[k], ref.sites[i].x[k], 1e-4) << i;
+  }
+  // Labels by element with running numbers; Cl continues the numbering of
+  // the C before it (C occurs in Cl).
+  const char *labels[] = {"C1", "C2", "O1", "Cl3", "H1", "H2", "H3", "H4", "H5"};
+  for (int i = 0; i < 9; i++) EXPECT_STREQ(h.site(i).label_, labels[i]) << i;
+  // The bond table gives the same bonds as Open Babel's own bond list.
+  Bonds expected;
+  for (const auto &b : ref.bonds) expected.emplace_back(b.first - 1, b.second - 1);
+  EXPECT_EQ(recordtest::Connections(p), expected);
+}
+
+// A molfile with the given counts line, atom lines and bond lines.
+std::string Mol(const std::string &counts, const std::string &atoms, const std::string &bonds) {
+  return "#\nline 2\n\n" + counts + "\n" + atoms + bonds + "M  END\n";
+}
+
+const char *const kAtoms =
+    "    0.0000    0.0000    0.0000 C   0  0\n"
+    "    1.2000    0.0000    0.0000 O   0  0\n"
+    "-1234.5678-1234.5678    1.0000 Cl  0  0\n";
+
+TEST_F(MdlRead, CountsBondsAndRanges) {
+  const struct {
+    const char *name;
+    std::string text;
+    size_t sites;
+    Bonds bonds;
+  } cases[] = {
+      {"counts in columns 1-3 and 4-6", Mol("  3  2  0  0", kAtoms, "  1  3  1\n  1  2  2\n"), 3, {{0, 1}, {0, 2}}},
+      {"partners outside the atom table are dropped",
+       Mol("  3  4", kAtoms, "  1  4  1\n  0  2  1\n -1  2  1\n  2  3  1\n"), 3, {{1, 2}}},
+      {"counts beyond the end of the file",
+       "title\n\n\n999999999\n" + std::string(kAtoms), 3, {}},
+      {"bond count beyond the end of the file", Mol("  3999", kAtoms, "  1  2\n"), 3, {{0, 1}}},
+      {"a broken atom table leaves the bond table unread",
+       Mol("  3  1", "    0.0000    0.0000    0.0000 C\n  1  2  1\n", "  1  2  1\n"), 1, {}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(13);
+    ASSERT_EQ(readMDLfile(dir_.Write("c.mol", c.text), *h.scene), 0);
+    EXPECT_EQ(h.phase().title_, c.text[0] == '#' ? "MDL molfile" : "title");
+    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    EXPECT_EQ(recordtest::Connections(h.phase()), c.bonds);
+  }
+  // Coordinates that fill their 10 columns are still three numbers.
+  SceneHolder h(13);
+  ASSERT_EQ(readMDLfile(dir_.Write("w.mol", Mol("  3  0", kAtoms, "")), *h.scene), 0);
+  EXPECT_FLOAT_EQ(h.site(2).xyz_[1], -1234.5678f);
+  EXPECT_STREQ(h.site(2).symbol_, "Cl");
+}
+
+TEST_F(MdlRead, EmptyFiles) {
+  // No counts line, or no atom: nothing was read.
+  for (const char *bad : {"", "title\n\n\n", "title\n\n\n  0  0\n"}) {
+    SceneHolder h(13);
+    EXPECT_EQ(readMDLfile(dir_.Write("e.mol", bad), *h.scene), -1);
+  }
+}
+
+TEST_F(MoldaRead, AtomsByNumberAndBonds) {
+  SceneHolder h(15);
+  ASSERT_EQ(readMOLDAfile(recordtest::FixturePath("formaldehyde.mld"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "formaldehyde");  // CR LF line ends
+  EXPECT_EQ(p.cell_.latticeId_, -1);
+  ASSERT_EQ(p.sites_.size(), 4u);
+  const char *labels[] = {"C1", "O1", "H1", "H2"};
+  for (int i = 0; i < 4; i++) EXPECT_STREQ(h.site(i).label_, labels[i]) << i;
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.6763f);  // tab-separated
+  EXPECT_FLOAT_EQ(h.site(3).xyz_[1], -0.9377f);
+  EXPECT_EQ(recordtest::Connections(p), (Bonds{{0, 1}, {0, 2}, {0, 3}}));
+}
+
+TEST_F(MoldaRead, DefaultsCountsAndRanges) {
+  // Atomic number 8 gives oxygen, a missing one carbon; a number no element
+  // has gives the table's last element. Bond partners outside the table
+  // are dropped, and counts stop at the end of the file.
+  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n5\n1 2\n2 9\n0 1\n4\n";
+  SceneHolder h(15);
+  ASSERT_EQ(readMOLDAfile(dir_.Write("d.mld", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 4u);
+  EXPECT_STREQ(h.site(0).label_, "O1");
+  EXPECT_STREQ(h.site(1).label_, "C1");
+  EXPECT_STREQ(h.site(2).label_, "C2");
+  EXPECT_STREQ(h.site(3).symbol_, Element::dPar[Element::dPar.size() - 1]->symbol_);
+  EXPECT_EQ(recordtest::Connections(h.phase()), (Bonds{{0, 1}}));
+
+  SceneHolder big(15);
+  ASSERT_EQ(readMOLDAfile(dir_.Write("b.mld", "m\n900000000\n0 0 0 1\n"), *big.scene), 0);
+  EXPECT_EQ(big.phase().sites_.size(), 1u);
+  for (const char *bad : {"", "m\n", "m\n2\n", "m\n1073741824\n0 0 0 1\n"}) {
+    SceneHolder e(15);
+    EXPECT_EQ(readMOLDAfile(dir_.Write("e.mld", bad), *e.scene), -1);
+  }
+}
+
+TEST_F(MincrystRead, OlivineCard) {
+  SceneHolder h(14);
+  ASSERT_EQ(readMINCRYSTfile(recordtest::FixturePath("olivine.min"), *h.scene), 0);
+  const Crystal &p = h.phase();
+  EXPECT_EQ(p.title_, "Olivine (Mg,Fe)2SiO4");  // line 11 is empty
+  EXPECT_EQ(p.cell_.spgNumber_, 62);
+  EXPECT_STREQ(p.cell_.spgName_, "P b n m");
+  const float cell[6] = {4.756f, 10.207f, 5.98f, 90, 90, 90};
+  for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[i], cell[i]) << i;
+  // Mixed sites split into one site per element; the Mn pair with
+  // occupancy 0 adds none. The list ends at the empty line.
+  const struct {
+    const char *label;
+    float occupancy;
+    float x;
+  } sites[] = {{"Mg1", 0.9f, 0.0f}, {"Fe1", 0.1f, 0.0f}, {"Mg2", 0.7f, 0.9915f}, {"Fe2", 0.3f, 0.9915f},
+               {"Si1", 1.0f, 0.4262f}, {"O1", 1.0f, 0.7657f}, {"O2", 1.0f, 0.2215f}, {"O3", 1.0f, 0.2777f}};
+  ASSERT_EQ(p.sites_.size(), 8u);
+  for (int i = 0; i < 8; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(h.site(i).label_, sites[i].label);
+    EXPECT_FLOAT_EQ(h.site(i).occupancy_, sites[i].occupancy);
+    EXPECT_FLOAT_EQ(h.site(i).xyz_[0], sites[i].x);
+  }
+  EXPECT_FLOAT_EQ(h.site(3).isoDisp_, 0.6f);
+  EXPECT_FLOAT_EQ(h.site(3).xyz_[2], 0.25f);
+}
+
+// The olivine card with one line replaced.
+std::string OlivineWith(int lineNo, const std::string &text) {
+  std::ifstream in(recordtest::FixturePath("olivine.min"));
+  std::string line, out;
+  for (int n = 1; std::getline(in, line); n++) out += (n == lineNo ? text : line) + "\n";
+  return out;
+}
+
+TEST_F(MincrystRead, CrystalSystemLine) {
+  EXPECT_TRUE(isCrystalSystemLine("Cubic F m3m"));
+  EXPECT_TRUE(isCrystalSystemLine("  Rhomohedral R -3m"));
+  EXPECT_FALSE(isCrystalSystemLine("Rhombohedral R -3m"));
+  EXPECT_FALSE(isCrystalSystemLine("cubic F m3m"));
+  const struct {
+    const char *line;
+    int result;
+    int number;
+  } cases[] = {
+      {"Cubic F m3m", 0, 225},
+      {"Hexagonal P 6_3/mmc", 0, 194},
+      {"Rhombohedral R -3m", -1, 0},  // not one of the seven words
+      {"Orthorhombic Q xyz", -1, 0},  // no such group
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    SceneHolder h(14);
+    const int r = readMINCRYSTfile(dir_.Write("c.min", OlivineWith(19, c.line)), *h.scene);
+    EXPECT_EQ(r, c.result);
+    if (c.number) {
+      EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
+    }
+  }
+}
+
+TEST_F(MincrystRead, ShortCards) {
+  // A card that ends before its cell or its atoms keeps what it gave.
+  std::ifstream in(recordtest::FixturePath("olivine.min"));
+  std::string line, head;
+  for (int n = 1; n <= 24 && std::getline(in, line); n++) head += line + "\n";
+  SceneHolder h(14);
+  ASSERT_EQ(readMINCRYSTfile(dir_.Write("s.min", head), *h.scene), 0);
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.756f);
+  EXPECT_TRUE(h.phase().sites_.empty());
+  for (const char *bad : {"", "only\na\nfew\nlines\n"}) {
+    SceneHolder e(14);
+    EXPECT_EQ(readMINCRYSTfile(dir_.Write("e.min", bad), *e.scene), -1);
+  }
+}
+
+TEST_F(MincrystRead, ReadThroughTheDispatcher) {
+  const struct {
+    const char *file;
+    int code;
+  } files[] = {{"olivine.min", 14}, {"formaldehyde.mld", 15}, {"chloroethanol.mol", 13},
+               {"rutile.cry", 6}, {"triclinic.cssr", 7}, {"nacl.cmtx", 5}};
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    EXPECT_EQ(check_format(f.file), f.code);
+    SceneHolder h(f.code);
+    EXPECT_EQ(readdata(f.code, recordtest::FixturePath(f.file), 0, *h.scene), 0);
+    EXPECT_FALSE(h.phase().sites_.empty());
+  }
+}
+
+}  // namespace

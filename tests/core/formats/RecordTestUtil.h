@@ -1,0 +1,65 @@
+// Helpers for the tests of the readers of database and program formats:
+// fixture paths and the reference that the tool that wrote a fixture gave.
+#pragma once
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/formats/SimTestUtil.h"
+
+namespace recordtest {
+
+inline std::string FixturePath(const std::string &name) {
+  return std::string(NORIX_TEST_DATA_DIR) + "formats/records/" + name;
+}
+
+struct Reference : simtest::RefStructure {
+  std::vector<std::pair<int, int>> bonds;  // atoms numbered from 1
+};
+
+// The blocks of reference.txt (tools/make_record_format_fixtures.py).
+inline std::map<std::string, Reference> LoadReference() {
+  std::map<std::string, Reference> out;
+  std::ifstream in(FixturePath("reference.txt"));
+  std::string line, current;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    std::string key;
+    ls >> key;
+    if (key == "file") {
+      ls >> current;
+      out[current] = Reference();
+    } else if (key == "cell") {
+      for (double &v : out[current].cell) ls >> v;
+    } else if (key == "molecule") {
+      out[current].molecule = true;
+    } else if (key == "site") {
+      simtest::RefStructure::Site s;
+      ls >> s.symbol >> s.x[0] >> s.x[1] >> s.x[2];
+      out[current].sites.push_back(s);
+    } else if (key == "bond") {
+      int a, b;
+      ls >> a >> b;
+      out[current].bonds.emplace_back(a, b);
+    }
+  }
+  return out;
+}
+
+// The connection rows of a phase, each pair ordered, sorted.
+inline std::vector<std::pair<int, int>> Connections(const Crystal &phase) {
+  std::vector<std::pair<int, int>> out;
+  for (unsigned long r = 0; r < phase.connections_.rows(); r++) {
+    const int *row = phase.connections_.row(r);
+    out.emplace_back(std::min(row[0], row[1]), std::max(row[0], row[1]));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace recordtest

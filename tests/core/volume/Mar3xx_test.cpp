@@ -1,0 +1,262 @@
+// The packed difference coding of 16-bit images: against a stream written by
+// fabio's independent implementation (tools/make_pck_fixtures.py), round
+// trips of awkward images, the prediction rules and hostile streams.
+#include "core/volume/Mar3xx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kPck = std::string(NORIX_TEST_DATA_DIR) + "volume/pck/";
+
+// The test image of tools/make_pck_fixtures.py, pixel for pixel.
+std::vector<short> FixtureImage(int x, int y) {
+  std::vector<short> img(static_cast<size_t>(x) * y);
+  uint64_t state = 12345;
+  for (long i = 0; i < static_cast<long>(img.size()); i++) {
+    state = (state * 1103515245u + 12345u) % (1ull << 31);
+    const long noise = static_cast<long>(state >> 16);
+    const long r = i / x, c = i % x;
+    long v;
+    if (r < 10)
+      v = c * 3 + r * 5;
+    else if (r < 20)
+      v = 0;
+    else if (r < 40)
+      v = c * 7 + r + noise % 16 - 8;
+    else if (r < 60)
+      v = 1000 + noise % 200;
+    else if (r < 80)
+      v = noise * 2 + (noise & 1);
+    else if (r < 100)
+      v = (c + r) % 2 ? 0xFFFF : 0;
+    else
+      v = noise % 9 - 4;
+    img[i] = static_cast<short>(static_cast<uint16_t>(v & 0xFFFF));
+  }
+  return img;
+}
+
+std::string ReadAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Pack(const std::vector<short> &img, int x, int y) {
+  Mar3xx m;
+  std::ostringstream out;
+  EXPECT_EQ(m.put_pck(img.data(), x, y, out), 1);
+  return out.str();
+}
+
+std::vector<short> Unpack(const std::string &stream, int x, int y) {
+  Mar3xx m;
+  m.setxy(x, y);
+  std::vector<short> img(static_cast<size_t>(x) * y, 77);
+  m.unpack_word(stream.data(), static_cast<int>(stream.size()), 0, img.data());
+  return img;
+}
+
+// Errors of the whole image as the packer makes them.
+std::vector<long> Errors(const std::vector<short> &img, int x, int y) {
+  std::vector<long> d(Mar3xx::kDiffBufferSize);
+  const int n = Mar3xx::diff_words(img.data(), x, y, d.data(), 0);
+  d.resize(n);
+  return d;
+}
+
+}  // namespace
+
+// fabio's stream of a test image, and the image as decoded from it.
+struct FabioStream {
+  std::string body;  // the stream after its header line
+  std::vector<short> decoded;
+  int x = 0, y = 0;
+};
+
+FabioStream ReadFabio(const std::string &name) {
+  FabioStream s;
+  const std::string all = ReadAll(kPck + name);
+  s.body = all.substr(all.find('\n', 1) + 1);
+  std::FILE *f = std::fopen((kPck + name).c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (!f) return s;
+  Mar3xx m;
+  EXPECT_TRUE(m.get_pck(f, s.decoded));
+  std::fclose(f);
+  s.x = m.X;
+  s.y = m.Y;
+  return s;
+}
+
+TEST(PackedImage, DecodesFabioStreamsAndPacksLikeFabio) {
+  std::ifstream meta(kPck + "fabio_streams.txt");
+  std::string line;
+  while (std::getline(meta, line) && line[0] == '#') {
+  }
+  long sums[2] = {0, 0};
+  std::istringstream(line) >> sums[0] >> sums[1];
+  const struct {
+    const char *file;
+    int x, y;
+    long sum;
+  } images[] = {{"fabio_131x127.pck", 131, 127, sums[0]}, {"fabio_120x100.pck", 120, 100, sums[1]}};
+  for (const auto &im : images) {
+    SCOPED_TRACE(im.file);
+    const std::vector<short> want = FixtureImage(im.x, im.y);
+    long sum = 0;
+    for (short p : want) sum += static_cast<uint16_t>(p);
+    ASSERT_EQ(sum, im.sum) << "the C++ copy of the test image drifted";
+    const FabioStream fabio = ReadFabio(im.file);
+    EXPECT_EQ(fabio.x, im.x);
+    EXPECT_EQ(fabio.y, im.y);
+    EXPECT_EQ(fabio.decoded, want);
+  }
+  // Within one block of errors our stream is fabio's byte for byte, but for
+  // the zero byte that follows a stream ending on a byte boundary. (fabio
+  // packs the whole image as one run; the larger image parts at the block
+  // end, see tools/make_pck_fixtures.py.)
+  const FabioStream fabio = ReadFabio("fabio_120x100.pck");
+  const std::string ours = Pack(FixtureImage(120, 100), 120, 100);
+  ASSERT_GE(ours.size(), fabio.body.size());
+  ASSERT_LE(ours.size(), fabio.body.size() + 1);
+  EXPECT_EQ(ours.substr(0, fabio.body.size()), fabio.body);
+  if (ours.size() > fabio.body.size()) {
+    EXPECT_EQ(ours.back(), '\0');
+  }
+}
+
+TEST(PackedImage, RoundTripsAwkwardImagesExactly) {
+  struct Case {
+    const char *what;
+    int x, y;
+    std::vector<short> img;
+  };
+  std::vector<Case> cases;
+  auto ramp = [](int n, int step) {
+    std::vector<short> v(n);
+    for (int i = 0; i < n; i++) v[i] = static_cast<short>(static_cast<uint16_t>(i * step));
+    return v;
+  };
+  cases.push_back({"one row", 57, 1, ramp(57, 1001)});
+  cases.push_back({"one column (left differences only)", 1, 40, ramp(40, 977)});
+  cases.push_back({"one pixel", 1, 1, {-5}});
+  cases.push_back({"two by two", 2, 2, {0, -1, 32767, -32768}});
+  cases.push_back({"exactly one block", 128, 128, ramp(128 * 128, 13)});
+  cases.push_back({"one block and one pixel", 16385, 1, ramp(16385, 3)});
+  cases.push_back({"three blocks", 300, 170, FixtureImage(300, 170)});
+  // Averages that mix pixels on both sides of 0x7FFF/0x8000: reconstruction
+  // must wrap at 16 bits.
+  std::vector<short> edge(40 * 30);
+  for (size_t i = 0; i < edge.size(); i++)
+    edge[i] = static_cast<short>(static_cast<uint16_t>(32767 + (i * 7919 % 5) - 2));
+  cases.push_back({"values around 0x8000", 40, 30, edge});
+  std::vector<short> noise(97 * 61);
+  uint32_t s = 1;
+  for (short &p : noise) {
+    s = s * 1664525u + 1013904223u;
+    p = static_cast<short>(s >> 16);
+  }
+  cases.push_back({"full 16-bit noise", 97, 61, noise});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Unpack(Pack(c.img, c.x, c.y), c.x, c.y), c.img);
+  }
+}
+
+TEST(PackedImage, PredictionRules) {
+  // First row: left differences; 0x0000 then 0xFFFF is the error -1.
+  EXPECT_EQ(Errors({0, -1, -1, 5}, 4, 1), (std::vector<long>{0, -1, 0, 6}));
+  // Pixel X (first of the second row) uses its left neighbour alone; pixel
+  // X + 1 the average of four, truncated toward zero: (-1-1-1-2+2)/4 = 0.
+  const std::vector<short> img = {-2, -1, -1, -1, 0, 9};
+  const std::vector<long> d = Errors(img, 3, 2);
+  ASSERT_EQ(d.size(), 6u);
+  EXPECT_EQ(d[3], 0);  // -1 - (-1)
+  EXPECT_EQ(d[4], 0);  // 0 - 0, not 0 - (-1)
+  // A single row makes exactly X errors, none for a pixel beyond the image.
+  EXPECT_EQ(Errors(std::vector<short>(7, 3), 7, 1).size(), 7u);
+  // Blocks hold 16384 errors; the next starts where the first ended.
+  std::vector<short> big(20000, 1);
+  std::vector<long> buf(Mar3xx::kDiffBufferSize);
+  EXPECT_EQ(Mar3xx::diff_words(big.data(), 200, 100, buf.data(), 0), 16384);
+  EXPECT_EQ(Mar3xx::diff_words(big.data(), 200, 100, buf.data(), 16384), 20000 - 16384);
+}
+
+TEST(PackedImage, ChunkWidthsAndStreamEnd) {
+  struct Case {
+    std::vector<long> d;
+    int bits;
+  };
+  const Case costs[] = {{{0, 0}, 0},          {{7, -7}, 8},       {{8}, 5},
+                        {{-31}, 6},           {{63}, 7},          {{-127}, 8},
+                        {{128, 0}, 32},       {{65535}, 16},      {{65536}, 32}};
+  for (const Case &c : costs)
+    EXPECT_EQ(Mar3xx::bits(c.d.data(), static_cast<int>(c.d.size())), c.bits) << c.d[0];
+
+  // Zeros pack into 128-value chunks of width 0: six header bits each,
+  // k = 7 and width code 0, lowest bit first (0xC7 0x71 0x1C ...).
+  const std::string zeros = Pack(std::vector<short>(4096, 0), 64, 64);
+  ASSERT_GE(zeros.size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(zeros[0]), 0xC7);
+  EXPECT_EQ(static_cast<unsigned char>(zeros[1]), 0x71);
+  EXPECT_EQ(static_cast<unsigned char>(zeros[2]), 0x1C);
+
+  // One pixel is one chunk of 6 bits: one byte. A stream that ends on a
+  // byte boundary gets one further zero byte.
+  EXPECT_EQ(Pack({0}, 1, 1).size(), 1u);
+  Mar3xx m;
+  std::ostringstream out;
+  const long four[4] = {0, 0, 0, 0};
+  m.pack_chunk(four, 4, 0, out);   // 6 bits
+  m.pack_chunk(four, 1, 0, out);   // 12
+  m.pack_chunk(four, 2, 0, out);   // 18
+  m.pack_chunk(four, 1, 0, out);   // 24: three whole bytes
+  m.pack_chunk(nullptr, 0, 0, out);
+  EXPECT_EQ(out.str().size(), 4u);
+  EXPECT_EQ(out.str()[3], '\0');
+  // An empty image is one zero byte.
+  EXPECT_EQ(Pack({}, 0, 0), std::string(1, '\0'));
+}
+
+TEST(PackedImage, FailedWriteStopsTheRunAndTheNextStartsAfresh) {
+  const std::vector<short> img = FixtureImage(131, 127);
+  Mar3xx m;
+  std::ostringstream bad;
+  bad.setstate(std::ios::badbit);
+  EXPECT_EQ(m.put_pck(img.data(), 131, 127, bad), 0);
+  std::ostringstream good;
+  EXPECT_EQ(m.put_pck(img.data(), 131, 127, good), 1);
+  EXPECT_EQ(good.str(), Pack(img, 131, 127));
+}
+
+TEST(PackedImage, ShortOrGarbageStreamsStayInBounds) {
+  // Bytes past the end read as all ones: every pixel is still set and
+  // nothing outside the data is read (the sanitizers watch this).
+  for (const std::string &s : {std::string(), std::string("\x3f"), std::string(5, '\xff'),
+                               std::string("\x07\x00\x00", 3)}) {
+    Mar3xx m;
+    m.setxy(33, 17);
+    std::vector<short> img(33 * 17, 123);
+    m.unpack_word(s.data(), static_cast<int>(s.size()), 0, img.data());
+    m.unpack_word(s.data(), static_cast<int>(s.size()), 1000, img.data());  // offset past the end
+  }
+  // A file without the header line is refused; one with a huge image too.
+  std::FILE *f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  std::fputs("no header here\n", f);
+  Mar3xx m;
+  std::vector<short> img;
+  EXPECT_FALSE(m.get_pck(f, img));
+  std::fputs("\nCCP4 packed image, X: 9999, Y: 9999\n", f);
+  EXPECT_FALSE(m.get_pck(f, img, 1000000));
+  std::fclose(f);
+}
