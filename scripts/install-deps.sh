@@ -18,7 +18,7 @@ build_pkgs=(
 tool_pkgs=(
   python3-cctbx python3-spglib python3-pymatgen python3-periodictable
   python3-xraylib python3-numpy python3-scipy python3-ase python3-gemmi
-  python3-skimage python3-fabio openbabel elk-lapw
+  python3-skimage python3-fabio python3-pil openbabel elk-lapw
 )
 
 # Only tools/fuzz.sh needs these: clang with the fuzzing engine and its
