@@ -154,7 +154,31 @@ void BM_RepaintWhileMoving(benchmark::State &state) {
   state.counters["sphere_slices"] = d.sphereSlices;
   state.counters["cylinder_slices"] = d.cylinderSlices;
 }
-BENCHMARK(BM_RepaintWhileMoving)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepaintWhileMoving)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The light picture alone (balls as discs, bonds as lines), in the frame
+// the repaint sets up.
+void BM_MotionPictureOnly(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -5.0f);
+  const float Z = static_cast<float>(w.scene->zoom_ * w.scene->scale_ * w.ctx->fitFactor_);
+  glScalef(Z, Z, Z);
+  glMultMatrixd(w.scene->view_.m);
+  glTranslatef(w.scene->centre_[0], w.scene->centre_[1], w.scene->centre_[2]);
+  glEnable(GL_DEPTH_TEST);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!w.ctx->motion_.Draw(*w.ctx)) state.SkipWithError("too close for the light picture");
+    glFinish();
+  }
+  state.counters["balls"] = static_cast<double>(w.ctx->motion_.BallCount());
+  state.counters["sticks"] = static_cast<double>(w.ctx->motion_.StickCount());
+}
+BENCHMARK(BM_MotionPictureOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FullQualityPass(benchmark::State &state) {
   World &w = TheWorld();

@@ -19,6 +19,7 @@
 
 class Crystal;
 class GLContext;
+class MotionPicture;
 class Scene;
 class XStyle;
 
@@ -82,7 +83,8 @@ void RestoreShapeDetail(Scene &scene, GLContext &ctx);
 // One list each over all phases.
 void CreateCellList(Scene &scene, int w);
 void CreateAtomList(Scene &scene, GLContext &ctx);
-void CreateBondList(Scene &scene, int w);
+// The bond list also records its bonds into `picture` when one is given.
+void CreateBondList(Scene &scene, int w, MotionPicture *picture = nullptr);
 void CreatePolyList(Scene &scene, int w);
 void CreateHKLList(Scene &scene, int w);
 void CreateLabelList(Scene &scene, GLContext &ctx);
@@ -91,7 +93,9 @@ void CreateLabelList(Scene &scene, GLContext &ctx);
 // return the phase's object count whether anything was drawn or not, so
 // that the next phase's names follow on.
 void CreateCellList(Crystal &phase, XStyle &style, int w);
-unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w);
+// `atomBase` numbers the phase's first atom over all phases, for `picture`.
+unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,
+                             MotionPicture *picture = nullptr, unsigned long atomBase = 0);
 unsigned long CreateHKLList(Crystal &phase, XStyle &style, unsigned long base);
 void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style);
 // The phase's axis arrows with their letters (also drawn by the repaint in

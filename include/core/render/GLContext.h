@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/render/GLFont.h"
+#include "core/render/MotionPicture.h"
 
 class GLContext {
  public:
@@ -82,4 +83,10 @@ class GLContext {
   // Set with coarseShapes_ when the detail of the moving view leaves the
   // bond cylinders out: the picture then skips the bond list altogether.
   bool bondsLeftOut_;
+  // The light picture of the atoms and bonds that the atom and bond lists
+  // record as they are compiled; drawn in their place while
+  // drawMotionPicture_ is set (RepaintQuick, for a large scene).
+  MotionPicture motion_;
+  bool drawMotionPicture_;
+  unsigned int motionTexture_;  // its disc texture, made on first use
 };

@@ -18,9 +18,11 @@ class Scene;
 void Repaint(Scene &scene, GLContext &ctx, bool antialias);
 // One picture of a view in motion: as Repaint without anti-aliasing, with
 // spheres and cylinders at `detail` (QuickShapeDetail of the scene, as a
-// rule); a detail without cylinders leaves the bonds out. Coarser shape
-// lists than the style's stay compiled until the next full-detail drawing
-// replaces them.
+// rule); a detail without cylinders leaves the bonds out. When the detail
+// is coarser than the style's, atoms and bonds are drawn as the context's
+// light picture (MotionPicture) instead, unless the view is zoomed in too
+// close for it. Coarser shape lists than the style's stay compiled until
+// the next full-detail drawing replaces them.
 struct ShapeDetail;
 void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail);
 // One drawing pass (`pass` 0 .. 4 is handed to DrawIsosurface).

@@ -84,7 +84,7 @@ void SetDisplayList(Scene &scene, GLContext &ctx) {
   ctx.coarseShapes_ = ctx.bondsLeftOut_ = false;
   CreateCellList(scene, w);
   CreateAtomList(scene, ctx);
-  CreateBondList(scene, w);
+  CreateBondList(scene, w, &ctx.motion_);
   CreatePolyList(scene, w);
   CreateLabelList(scene, ctx);
   CreateHKLList(scene, w);
@@ -150,6 +150,7 @@ void CreateCellList(Scene &scene, int w) {
 
 void CreateAtomList(Scene &scene, GLContext &ctx) {
   XStyle &style = scene.style_;
+  ctx.motion_.ClearBalls();
   glNewList(LIST_ATOMS, GL_COMPILE);
   SetMaterial(style.atomMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
@@ -162,7 +163,8 @@ void CreateAtomList(Scene &scene, GLContext &ctx) {
 
 // ---------------------------------------------------------------- bonds
 
-unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w) {
+unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,
+                             MotionPicture *picture, unsigned long atomBase) {
   const unsigned long count = phase.bonds_.size();
   if (!(phase.displayMask_ & Crystal::SHOW_BONDS) || !(style.flags_ & XStyle::ShowModel) ||
       style.modelKind_ == 1)
@@ -201,6 +203,12 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     }
     if (bond.flags_ & kBondSelected) glDisable(GL_LIGHTING);
     glLoadName(static_cast<GLuint>(base + i + 1));
+    // The bond as the light picture of a moving view shows it.
+    auto record = [&](float size, const unsigned char *c1, const unsigned char *c2) {
+      if (picture)
+        picture->AddStick(atomBase + static_cast<unsigned long>(bond.atom1_), a1.p_,
+                          atomBase + static_cast<unsigned long>(bond.atom2_), a2.p_, size, c1, c2);
+    };
 
     const float L = static_cast<float>(bond.length_);
     float dx = a2.p_[0] - a1.p_[0], dy = a2.p_[1] - a1.p_[1];
@@ -229,6 +237,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     };
     switch (kind) {
       case 0:
+        record(radius, colour, colour);
         glPushMatrix();
         glColor3ub(colour[0], colour[1], colour[2]);
         cylinder(L);
@@ -236,6 +245,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
         glPopMatrix();
         break;
       case 1:
+        record(radius, s1.colour_, s2.colour_);
         glPushMatrix();
         glColor3ub(s1.colour_[0], s1.colour_[1], s1.colour_[2]);
         if (style.modelKind_ == 3 || style.modelKind_ == 4) {
@@ -262,6 +272,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       case 3:
       case 4:
       case 5:
+        record(-width * w, kind == 3 ? s1.colour_ : colour, kind == 3 ? s2.colour_ : colour);
         glDisable(GL_LIGHTING);
         glLineWidth(width * w);
         if (kind == 4 || kind == 5) {
@@ -289,14 +300,17 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
   return count;
 }
 
-void CreateBondList(Scene &scene, int w) {
+void CreateBondList(Scene &scene, int w, MotionPicture *picture) {
   XStyle &style = scene.style_;
+  if (picture) picture->ClearSticks();
   glNewList(LIST_BONDS, GL_COMPILE);
   SetMaterial(style.bondMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
-  unsigned long base = static_cast<unsigned long>(scene.atomCount_);
-  for (unsigned long p = 0; p < scene.phases_.size(); p++)
-    base += CreateBondList(*scene.phases_[p], style, base, w);
+  unsigned long base = static_cast<unsigned long>(scene.atomCount_), atomBase = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    base += CreateBondList(*scene.phases_[p], style, base, w, picture, atomBase);
+    atomBase += scene.phases_[p]->atoms_.size();
+  }
   if (!Unlit(style)) glEnable(GL_LIGHTING);
   glEndList();
 }

@@ -23,7 +23,9 @@ GLContext::GLContext()
       contentScale_(1.0),
       exportScale_(1),
       coarseShapes_(false),
-      bondsLeftOut_(false) {}
+      bondsLeftOut_(false),
+      drawMotionPicture_(false),
+      motionTexture_(0) {}
 
 GLContext::~GLContext() {}
 

@@ -89,7 +89,10 @@ void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   }
   BeginPicture(scene, ctx, detail);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A scene too large for its own detail moves as the light picture.
+  ctx.drawMotionPicture_ = coarse && !ctx.motion_.Empty();
   DoRepaint(scene, ctx, 0);
+  ctx.drawMotionPicture_ = false;
 }
 
 void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
@@ -138,8 +141,10 @@ void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
 
   glCallList(LIST_CELL);
   glEnable(GL_CULL_FACE);
-  glCallList(LIST_ATOMS);
-  if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
+  if (!ctx.drawMotionPicture_ || !ctx.motion_.Draw(ctx)) {
+    glCallList(LIST_ATOMS);
+    if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
+  }
   glCallList(LIST_LABELS);
   glDisable(GL_CULL_FACE);
   glCallList(LIST_POLYHEDRA);
