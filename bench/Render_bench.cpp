@@ -6,6 +6,8 @@
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -193,5 +195,33 @@ void BM_FullQualityPass(benchmark::State &state) {
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
 }
 BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The idle full-quality pass as the 3D view draws it: in steps of 60 ms,
+// between which the program handles input. The longest step is how long
+// input waits at most.
+void BM_FullPassInSteps(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  double longest = 0.0;
+  long steps = 0;
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, 1);
+    SteppedRepaint pass(*w.scene, *w.ctx, false);
+    bool done = false;
+    while (!done) {
+      const auto start = std::chrono::steady_clock::now();
+      done = pass.Step(0.060);
+      glFinish();
+      longest = std::max(
+          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      steps++;
+    }
+  }
+  state.counters["longest_step_ms"] = longest * 1000.0;
+  state.counters["steps"] = static_cast<double>(steps) / state.iterations();
+}
+BENCHMARK(BM_FullPassInSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/render/GLFont.h"
 #include "core/render/MotionPicture.h"
@@ -89,4 +90,18 @@ class GLContext {
   MotionPicture motion_;
   bool drawMotionPicture_;
   unsigned int motionTexture_;  // its disc texture, made on first use
+  // The atom and bond lists are compiled in pieces of a bounded number of
+  // objects (list numbers in drawing order): LIST_ATOMS and LIST_BONDS call
+  // them in turn, and a picture drawn in steps (SteppedRepaint) calls them
+  // one by one.
+  std::vector<unsigned> atomPieces_, bondPieces_;
+  std::vector<unsigned> *compilingPieces_;  // the pieces being compiled, or null
+  unsigned nextPiece_;                      // number of the next piece's list
+  int pieceFill_, piecePer_;                // objects in the open piece, and per piece
+  // Atoms and bonds per piece: some tens of milliseconds of drawing at full
+  // detail under a software renderer.
+  int atomsPerPiece_, bondsPerPiece_;
+  // Counts the compilations of every object list (SetDisplayList), so that
+  // a picture drawn in steps can tell that its lists changed under it.
+  unsigned long listGeneration_;
 };

@@ -408,6 +408,7 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, floa
 
     if (!unlit) glEnable(GL_LIGHTING);
     glPopMatrix();
+    NextListPiece(ctx);
   }
   return count;
 }

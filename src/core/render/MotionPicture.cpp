@@ -10,13 +10,6 @@
 #include "GLApi.h"
 #include "core/render/GLContext.h"
 
-#pragma weak glGetFloatv
-#pragma weak glPointParameterf
-#pragma weak glPointParameterfv
-#pragma weak glAlphaFunc
-#pragma weak glPushAttrib
-#pragma weak glPopAttrib
-#pragma weak glShadeModel
 
 #ifndef GL_POINT_SPRITE
 #define GL_POINT_SPRITE 0x8861
@@ -171,6 +164,7 @@ bool MotionPicture::Draw(GLContext &ctx) const {
   glDisable(GL_LIGHTING);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LINE_STIPPLE);
+  glDisable(GL_LINE_SMOOTH);
   glShadeModel(GL_SMOOTH);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);

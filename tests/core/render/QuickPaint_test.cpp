@@ -12,6 +12,7 @@
 #include "RenderTestUtil.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/MotionPicture.h"
+#include "core/render/Picking.h"
 #include "core/render/Repaint.h"
 #include "support/OutputCapture.h"
 
@@ -238,4 +239,51 @@ TEST_F(QuickPaint, LightPictureFollowsTheModelKind) {
     EXPECT_EQ(view_->motion_.BallCount(), c.balls ? scene.atomCount_ : 0) << c.kind;
     EXPECT_EQ(view_->motion_.StickCount() > 0, c.sticks) << c.kind;
   }
+}
+
+// The full picture drawn in steps, piece by piece of the atom and bond
+// lists, is the one drawn at once, with and without anti-aliasing; and
+// picking still finds every atom through the pieces.
+TEST_F(QuickPaint, SteppedPictureIsThePictureDrawnAtOnce) {
+  Scene scene(0);
+  BuildRockSalt(scene);
+  view_->atomsPerPiece_ = 5;
+  view_->bondsPerPiece_ = 7;
+  SetDisplayList(scene, *view_);
+  EXPECT_GT(view_->atomPieces_.size(), 5u);
+  EXPECT_GT(view_->bondPieces_.size(), 5u);
+  for (const bool antialias : {false, true}) {
+    view_->Paint(scene, antialias);
+    const std::vector<unsigned char> once = view_->Pixels();
+    view_->SetUpPicture(scene);
+    SteppedRepaint stepped(scene, *view_, antialias);
+    int steps = 1;
+    // No time at all: one piece a step.
+    while (!stepped.Step(0.0)) steps++;
+    glFinish();
+    EXPECT_GT(steps, 10) << antialias;
+    EXPECT_EQ(PixelsDifferent(view_->Pixels(), once), 0) << antialias;
+    // With time to spare it finishes in one step.
+    view_->SetUpPicture(scene);
+    SteppedRepaint quick(scene, *view_, antialias);
+    EXPECT_TRUE(quick.Step(1e9));
+    glFinish();
+    EXPECT_EQ(PixelsDifferent(view_->Pixels(), once), 0) << antialias;
+  }
+
+  // Picking goes through the pieces: a rectangle over the whole view
+  // selects what it selects with the lists in one piece each.
+  int picked[2];
+  for (int k = 0; k < 2; k++) {
+    Scene fresh(0);
+    BuildRockSalt(fresh);
+    view_->atomsPerPiece_ = k ? 1000 : 5;
+    view_->bondsPerPiece_ = k ? 2000 : 7;
+    SetDisplayList(fresh, *view_);
+    view_->SetUpPicture(fresh);
+    OutputCapture out;
+    picked[k] = PickUpObj(fresh, 100, 100, 200, 200, *view_, PICK_SELECT, 0);
+  }
+  EXPECT_GT(picked[0], 50);
+  EXPECT_EQ(picked[0], picked[1]);
 }
