@@ -7,14 +7,14 @@
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 #include "core/volume/DorfaFile.h"
-#include "grid_file_fuzz_util.h"
+#include "input_file_fuzz_util.h"
 
 static int Quiet(const char *, ...) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   IO::Printf = Quiet;
-  TempInputFile input(data + 1, size - 1);
+  FuzzInputFile input(data + 1, size - 1, "x.dor");
   if (!input.ok()) return 0;
   const std::string &path = input.path();
   std::string title;

@@ -1,7 +1,5 @@
 // Volumetric files of other programs from untrusted sources: the first byte
 // picks the reader, the rest is the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,21 +9,16 @@
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
+#include "input_file_fuzz_util.h"
 
 static int Quiet(const char *, ...) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   IO::Printf = Quiet;
-  char path[] = "/tmp/norix-fuzz-grid-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  if (size > 1 && write(fd, data + 1, size - 1) != (ssize_t)(size - 1)) {
-    close(fd);
-    unlink(path);
-    return 0;
-  }
-  close(fd);
+  FuzzInputFile input(data + 1, size - 1, "x.grid");
+  if (!input.ok()) return 0;
+  const std::string &path = input.path();
   std::string title;
   std::vector<float> values;
   int n[3];
@@ -42,6 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 7: readMMPgrid(path, title, values, n, cell); break;
     default: readDVXAgrid(path, title, values, n, cell); break;
   }
-  unlink(path);
   return 0;
 }

@@ -6,11 +6,11 @@
 
 #include "core/model/UnitCell.h"
 #include "core/volume/GridFile.h"
-#include "grid_file_fuzz_util.h"
+#include "input_file_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
-  TempInputFile input(data + 1, size - 1);
+  FuzzInputFile input(data + 1, size - 1, "x.ggrid");
   if (!input.ok()) return 0;
   const std::string &path = input.path();
   std::string title;
