@@ -208,6 +208,13 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
     EXPECT_EQ(xyz ? readXYZfile(path, *h.scene) : readChem3Dfile(path, *h.scene), c.result);
     EXPECT_EQ(h.phase().sites_.size(), c.sites);
   }
+  // A file that is not there is told apart from one that is not a
+  // molecule file.
+  for (const bool xyz : {true, false}) {
+    SceneHolder h(23);
+    const std::string missing = dir_ / "missing.file";
+    EXPECT_EQ(xyz ? readXYZfile(missing, *h.scene) : readChem3Dfile(missing, *h.scene), -4);
+  }
   // Values that are not finite numbers leave the coordinate at 0.
   SceneHolder h(23);
   ASSERT_EQ(readXYZfile(dir_.Write("n.xyz", "2\nt\nC nan inf 1e999\nO 1 1 1\n"), *h.scene), 0);
