@@ -20,6 +20,7 @@
 #include "core/util/IO.h"
 #include "support/OutputCapture.h"
 #include "support/ReferenceBlocks.h"
+#include "support/ShippedElements.h"
 #include "support/TempDir.h"
 
 namespace simtest {
@@ -30,16 +31,7 @@ inline std::string FixturePath(const std::string &name) {
 
 // The shipped element and space-group tables, loaded once.
 inline bool LoadTables() {
-  if (!sgtest::LoadShippedTables()) return false;
-  if (Element::dPar.size() < 100) {
-    const std::string saved = progvar;
-    progvar = NORIX_DATA_DIR;
-    Element::dPar.clear();
-    const int ok = Element::loadDefPar();
-    progvar = saved;
-    if (ok != 1) return false;
-  }
-  return true;
+  return sgtest::LoadShippedTables() && LoadShippedElements();
 }
 
 // A fresh scene with one empty phase and the given format code.
