@@ -27,11 +27,14 @@
 #include <gtk/gtk.h>
 #include <wx/dialog.h>
 #include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 #include "ChildProcess.h"
 #include "GuiTest.h"
+#include "core/document/Document.h"
+#include "gui/InstanceLink.h"
 #include "gui/InstanceService.h"
 #include "gui/PathText.h"
 #include "gui/nxServer.h"
@@ -356,6 +359,104 @@ TEST(InstanceSocketPath, LeftOversAreRemovedOnlyWhenOursAndDead) {
   struct stat st;
   ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// ---------------------------------------------------------------- the busy answer
+
+// Keeps the text of the message box shown and closes it with OK.
+class RecordMessageBox : public wxExpectModalBase<wxMessageDialog, RecordMessageBox> {
+ public:
+  explicit RecordMessageBox(wxString *shown) : shown_(shown) {}
+
+ protected:
+  int OnInvoked(wxMessageDialog *box) const override {
+    *shown_ = box->GetTitle() + "|" + box->GetMessage();
+    return wxID_OK;
+  }
+
+ private:
+  wxString *shown_;
+};
+
+// The running instance refuses the connection (a modal dialog is open
+// there): the later start says so in a box and ends without handing over.
+TEST(InstanceLinkClient, ARefusingInstanceGetsTheBusyMessage) {
+  TempDir dir;
+  const std::string home = dir / "home", pref = dir / "pref/";
+  fs::create_directories(home);
+  fs::create_directories(pref);
+  const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const std::string savedPref = prefdir;
+  setenv("HOME", home.c_str(), 1);
+  prefdir = pref;
+  std::string login;
+  ToNarrow(wxGetUserId(), login);
+  const char *d = std::getenv("DISPLAY");
+  const std::string display = d ? d : "";
+
+  // Another process holds the lock as a live instance does, until the pipe
+  // closes.
+  int ready[2], hold[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(hold), 0);
+  const std::string lock = home + "/" + InstanceLockName(login, display);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (fd < 0 || fcntl(fd, F_SETLK, &fl) != 0) _exit(1);
+    const std::string pid = std::to_string(getpid());
+    if (write(fd, pid.c_str(), pid.size() + 1) < 0) _exit(1);
+    char c = 1;
+    if (write(ready[1], &c, 1) != 1) _exit(1);
+    close(hold[1]);
+    while (read(hold[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(hold[0]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+
+  // Its socket answers every connection with a refusal.
+  const std::string socketPath = InstanceServiceName(pref, login, display);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socketPath.c_str(), sizeof addr.sun_path - 1);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  std::thread refuser([listener] {
+    const int fd = accept(listener, nullptr, nullptr);
+    if (fd < 0) return;
+    char hello[16];
+    if (recv(fd, hello, sizeof hello, 0) > 0) send(fd, "\x09", 1, MSG_NOSIGNAL);
+    close(fd);
+  });
+
+  wxString shown;
+  bool ended = false;
+  std::unique_ptr<InstanceLink> link = MakeInstanceLink();
+  wxTEST_DIALOG(ended = link->HandOverToRunningInstance({"/tmp/x.cif"}),
+                RecordMessageBox(&shown));
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(PathsWereHandedOver());
+  EXPECT_EQ(shown, "NORIX|Sorry, the existing instance may be too busy to respond.\n Please "
+                   "close any open dialogs and retry.");
+  link.reset();
+  // The later start leaves the holder's lock alone.
+  EXPECT_TRUE(fs::exists(lock));
+
+  refuser.join();
+  close(listener);
+  close(hold[1]);
+  waitpid(holder, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  setenv("HOME", savedHome.c_str(), 1);
+  prefdir = savedPref;
 }
 
 // ---------------------------------------------------------------- the program
