@@ -28,6 +28,15 @@ class nxColorRenderer : public wxDataViewCustomRenderer {
   bool ActivateCell(const wxRect &cell, wxDataViewModel *model, const wxDataViewItem &item,
                     unsigned int col, const wxMouseEvent *mouseEvent) override;
 
+  // Four colour bytes (red, green, blue, alpha) as a cell value, and back.
+  static long Pack(const unsigned char *rgba) {
+    return static_cast<long>(rgba[0]) | (static_cast<long>(rgba[1]) << 8) |
+           (static_cast<long>(rgba[2]) << 16) | (static_cast<long>(rgba[3]) << 24);
+  }
+  static void Unpack(long value, unsigned char *rgba) {
+    for (int k = 0; k < 4; k++) rgba[k] = static_cast<unsigned char>((value >> (8 * k)) & 0xFF);
+  }
+
   // The two greys of the checkerboard behind a translucent colour.
   enum { LIGHT_GREY = 153, DARK_GREY = 102 };
   // One channel c seen through alpha a over grey g, in whole steps.
