@@ -518,3 +518,52 @@ TEST_F(ObjectTrees, VeryLargeGroupsStayClosedButListEverySite) {
 }
 
 }  // namespace
+
+#include "gui/NorixFrame.h"
+
+namespace {
+
+// The main window's own Undo and Redo bring the trees along.
+TEST(ObjectTreesInMainWindow, UndoAndRedoOfAnEditThroughTheTree) {
+  StartLibrary();
+  NorixFrame *frame =
+      new NorixFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(1000, 760), wxDEFAULT_FRAME_STYLE);
+  frame->Show(true);
+  Pump(80);
+  ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(kRockSalt.c_str()), 0));
+  Pump(50);
+  nxGLCanvas *canvas = frame->GetCanvas();
+  SidePanel *panel = static_cast<SidePanel *>(frame->GetParts()->sidePanel);
+  nxObjTreeModel *objects = panel->GetObjectsModel();
+  ASSERT_FALSE(objects->root.children.empty());
+  auto radiusShown = [&]() {
+    wxVariant v;
+    objects->GetValue(v, wxDataViewItem(objects->root.children[0]->children[0]), 1);
+    return v.GetString();
+  };
+  const wxString before = radiusShown();
+  const unsigned s = static_cast<unsigned>(objects->root.children[0]->children[0]->Index());
+
+  ASSERT_TRUE(objects->ChangeValue(wxVariant("0.75"), wxDataViewItem(objects->root.children[0]), 1));
+  EXPECT_EQ(radiusShown(), "0.75");
+  auto command = [&](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+    Pump(20);
+  };
+  command(wxID_UNDO);
+  EXPECT_EQ(radiusShown(), before);
+  EXPECT_EQ(wxString::Format("%.2f", canvas->GetCurrentScene()->phases_[0]->sites_[s]->radius_),
+            before);
+  command(wxID_REDO);
+  EXPECT_EQ(radiusShown(), "0.75");
+  SaveScreenshot(frame, "ObjectTrees_after_redo");
+
+  canvas->SetDocument(nullptr);
+  frame->GetNotebook()->documents_.clear();
+  frame->Destroy();
+  PumpUntil([frame] { return !wxTopLevelWindows.Find(frame); });
+}
+
+}  // namespace
