@@ -129,6 +129,7 @@ void ShowRestoredScene(NorixFrame *frame) {
   canvas->MakeContextCurrent();
   scene->Build(canvas, 1);
   canvas->SetupView();
+  if (SidePanelLink *panel = frame->GetParts()->sidePanel) panel->SceneReplaced();
   frame->SyncStyleControls();
   canvas->Refresh(false);
 }
