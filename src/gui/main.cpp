@@ -9,10 +9,12 @@
 
 #include "gui/NORIX.h"
 #include "gui/Startup.h"
+#include "gui/StartupTrace.h"
 
 wxIMPLEMENT_APP_NO_MAIN(NORIX);
 
 int main(int argc, char **argv) {
+  StartupMark("main");
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
   return wxEntry(argc, argv);
