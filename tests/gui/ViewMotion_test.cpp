@@ -7,8 +7,10 @@
 #include <cmath>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
+#include "core/render/DisplayLists.h"
 #include "core/util/IO.h"
 #include "gui/BasicMainFrame.h"
 #include "gui/nxGLCanvas.h"
@@ -16,42 +18,14 @@
 
 namespace {
 
-void StartLibrary() {
-  static bool started = false;
-  if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
-  started = true;
-}
-
-class ViewMotion : public ::testing::Test {
+class ViewMotion : public MainFrameTest {
  protected:
   void SetUp() override {
-    StartLibrary();
-    frame = new BasicMainFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(100);
-    canvas = frame->GetCanvas();
-    doc = new Document(1);
+    MainFrameTest::SetUp();
+    doc = ShowRockSalt(1);
     scene = doc->GetCurrent();
-    ASSERT_EQ(readCIFfile(NORIX_DATA_DIR "examples/NaCl.cif", *scene), 0);
-    scene->update_atom_type(false);
-    scene->CheckElementNo();
-    ASSERT_TRUE(canvas->MakeContextCurrent());
-    scene->Build(canvas, 1);
-    doc->PushHistory(0);
-    frame->GetNotebook()->documents_.add(doc);
-    frame->GetNotebook()->AddPage(nullptr, "NaCl.cif", true);
-    canvas->SetDocument(doc);
-    canvas->SetupView();
     Paint();
     Pump(30);
-  }
-  void TearDown() override {
-    MainFrame *closing = frame;
-    closing->Destroy();
-    PumpUntil([closing] { return !wxTopLevelWindows.Find(closing); });
   }
   void Paint() {
     canvas->Refresh(false);
@@ -71,8 +45,6 @@ class ViewMotion : public ::testing::Test {
     Mouse(wxEVT_MOTION, x1, y1, true);
   }
 
-  BasicMainFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
   Document *doc = nullptr;
   Scene *scene = nullptr;
 };
@@ -102,6 +74,28 @@ TEST_F(ViewMotion, FullPassWaitsUntilTheViewIsStill) {
   }
   EXPECT_TRUE(PumpUntil([&] { return canvas->fullPassPending_ == 0; }, 3000));
   EXPECT_FALSE(canvas->IsViewMoving());
+}
+
+// The full pass is drawn in steps between which events are handled: a
+// paint in between (the view turned again) starts it afresh, and it ends
+// with the finished picture shown.
+TEST_F(ViewMotion, FullPassIsDrawnInStepsThatInputCanInterrupt) {
+  canvas->atomsPerPiece_ = 1;
+  canvas->bondsPerPiece_ = 1;
+  ASSERT_TRUE(canvas->MakeContextCurrent());
+  SetDisplayList(*scene, *canvas);
+  ASSERT_GT(canvas->atomPieces_.size() + canvas->bondPieces_.size(), 20u);
+  // One piece a step.
+  canvas->fullPassStepMs_ = 0;
+  Paint();
+  ASSERT_TRUE(PumpUntil([&] { return canvas->fullPass_ != nullptr; }, 3000));
+  EXPECT_EQ(canvas->fullPassPending_, 1);
+  scene->view_.RotateY(0.1);
+  Paint();
+  EXPECT_EQ(canvas->fullPass_, nullptr);
+  EXPECT_TRUE(canvas->IsViewMoving());
+  EXPECT_TRUE(PumpUntil([&] { return canvas->fullPassPending_ == 0; }, 10000));
+  EXPECT_EQ(canvas->fullPass_, nullptr);
 }
 
 // Another document on display is not motion, however its view differs.
