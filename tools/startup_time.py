@@ -8,7 +8,8 @@ Run it on an X display, for example a private one:
         build data/examples/NaCl.cif 5
 
 Arguments: the build folder, the file, the number of runs; with --marks
-also the median time of every start-up mark (see below).
+also the median time of every start-up mark (see below), with the processor
+time the GUI thread and the whole process had used by then.
 
 Every run starts the program with a fresh HOME and settings folder and the
 start-up trace switched on (NORIX_TRACE_STARTUP=1: the program writes time
@@ -40,13 +41,14 @@ POLL = 0.005
 
 
 def marks_of(err_path, t0):
-    """The program's start-up marks: name -> seconds since t0 (first of each)."""
+    """The program's start-up marks: name -> (seconds since t0, GUI-thread
+    processor seconds, process processor seconds), the first of each name."""
     marks = {}
     with open(err_path, errors="replace") as f:
         for line in f:
             w = line.split(None, 4)
             if len(w) == 5 and w[0] == "startup":
-                marks.setdefault(w[4].strip(), float(w[1]) - t0)
+                marks.setdefault(w[4].strip(), (float(w[1]) - t0, float(w[2]), float(w[3])))
     return marks
 
 
@@ -111,7 +113,7 @@ def main():
     try:
         for i in range(runs):
             seen, marks, failure = one_run(program, path)
-            paint = marks.get("paint: scene")
+            paint = marks.get("paint: scene", (None,))[0]
             if failure:
                 print("run %d: %s" % (i + 1, failure))
                 continue
@@ -119,7 +121,7 @@ def main():
             if paint is not None:
                 shown.append(paint * 1000)
             for k, v in marks.items():
-                all_marks.setdefault(k, []).append(v * 1000)
+                all_marks.setdefault(k, []).append([x * 1000 for x in v])
             print("run %d: title %.0f ms, shown %s" %
                   (i + 1, seen * 1000, "%.0f ms" % (paint * 1000) if paint is not None else "?"))
     finally:
@@ -134,8 +136,11 @@ def main():
                                                           name))
     print("load average: %.1f before, %.1f after" % (load_before, os.getloadavg()[0]))
     if show_marks:
-        for k, v in sorted(all_marks.items(), key=lambda kv: statistics.median(kv[1])):
-            print("%8.0f ms  %s" % (statistics.median(v), k))
+        print("medians in ms: clock, GUI-thread processor time, process processor time")
+        for k, v in sorted(all_marks.items(),
+                           key=lambda kv: statistics.median([x[0] for x in kv[1]])):
+            print("%8.0f %8.0f %8.0f  %s" %
+                  tuple([statistics.median([x[i] for x in v]) for i in range(3)] + [k]))
 
 
 if __name__ == "__main__":
