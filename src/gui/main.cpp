@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "gui/InstanceLink.h"
 #include "gui/NORIX.h"
 #include "gui/Startup.h"
 #include "gui/StartupTrace.h"
@@ -17,5 +18,6 @@ int main(int argc, char **argv) {
   StartupMark("main");
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
-  return wxEntry(argc, argv);
+  const int status = wxEntry(argc, argv);
+  return PathsWereHandedOver() ? 0 : status;
 }
