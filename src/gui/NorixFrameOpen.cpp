@@ -25,6 +25,7 @@
 #include "gui/PathText.h"
 #include "gui/RecentFilesMenu.h"
 #include "gui/SaveQuestion.h"
+#include "gui/StartupTrace.h"
 #include "gui/TabPlacement.h"
 #include "gui/Workspace.h"
 #include "gui/nxGLCanvas.h"
@@ -135,7 +136,9 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
   ObjContainer<Document> doc(new Document(1));
   Scene *scene = doc->GetCurrent();
   scene->filePath_ = file;
+  StartupMark("open: reading");
   const int code = ReadFile(*scene);
+  StartupMark("open: read");
   if (code < 0) {
     IO::PrintIoError(file, code);
     canvas->Refresh(false);
@@ -170,14 +173,18 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
 
   canvas->MakeContextCurrent();
   scene->Build(canvas, 2);
+  StartupMark("open: built");
   canvas->SetDocument(doc.get());
   canvas->SetupView();
+  StartupMark("open: view set up");
   doc->PushHistory(2);
   SetTitle(wxString::Format("%s - NORIX", title));
+  StartupMark("open: titled");
   SyncStyleControls();
   GetCommentText()->ChangeValue(FromNarrow(scene->comment_));
   AddRecentFile(scene->filePath_);
   canvas->Refresh(false);
+  StartupMark("open: done");
   return true;
 }
 
