@@ -21,7 +21,8 @@ class nxLayerCombo : public wxPanel {
  public:
   // One entry per phase of `phases`, in list order, named by the phase's
   // title; entry 0 current. `comboStyle` is the combo box's style:
-  // wxCB_READONLY for a plain chooser, 0 for one whose texts may be typed.
+  // wxCB_READONLY for a plain chooser, 0 for one whose texts may be typed
+  // (typing renames the current entry).
   // An empty list gives an empty chooser (index -1).
   nxLayerCombo(wxWindow *parent, wxWindowID id, const ObjVector<Crystal> &phases,
                long comboStyle);

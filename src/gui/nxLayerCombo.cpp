@@ -123,11 +123,13 @@ void nxLayerCombo::OnSpin(wxSpinEvent &) {
   SendLayerChanged();
 }
 
-// A read-only box whose current text changed without a selected entry
-// carries that text over into the current entry.
+// Text typed into an editable box (no entry selected while typing) becomes
+// the text of the current entry, so that the entry names the phase anew.
 void nxLayerCombo::OnText(wxCommandEvent &event) {
-  if (event.GetEventObject() != combo_) return;
+  event.Skip();
+  if (event.GetEventObject() != combo_ || combo_->HasFlag(wxCB_READONLY)) return;
   if (index_ < 0 || index_ >= GetLayerCount() || combo_->GetSelection() != -1) return;
-  if (!combo_->HasFlag(wxCB_READONLY)) return;
-  combo_->SetString(static_cast<unsigned>(index_), combo_->GetValue());
+  const wxString text = combo_->GetValue();
+  if (combo_->GetString(static_cast<unsigned>(index_)) != text)
+    combo_->SetString(static_cast<unsigned>(index_), text);
 }

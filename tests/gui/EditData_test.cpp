@@ -477,14 +477,21 @@ TEST_F(EditData, PhaseSelectorFollowsTheWorkingPhases) {
   EXPECT_EQ(page->GetCurrentPhase(), 1);
   EXPECT_EQ(selector->GetSpin()->GetValue(), 2);
 
-  // Apply titles the phases as the selector names them.
+  // Apply titles the phases as the selector names them; a title typed into
+  // the box renames the current entry.
   selector->SetLayerName(1, "Renamed");
   EXPECT_EQ(selector->GetSelection(), 1);
+  selector->SetLayer(2);
+  selector->GetCombo()->SetValue("Typed");
+  Pump(20);
+  EXPECT_EQ(selector->GetLayerText(2), "Typed");
+  EXPECT_EQ(selector->GetLayerText(1), "Renamed");
   Click(dialog, wxID_APPLY);
   Scene *scene = doc()->GetCurrent();
   ASSERT_EQ(scene->phases_.size(), 3u);
+  EXPECT_EQ(scene->phases_[0]->title_, work->phases_[0]->title_);
   EXPECT_EQ(scene->phases_[1]->title_, "Renamed");
-  EXPECT_EQ(scene->phases_[2]->title_, "Third");
+  EXPECT_EQ(scene->phases_[2]->title_, "Typed");
 }
 
 TEST_F(EditData, NewStructureCancelledLeavesTheWindowAsItWas) {
