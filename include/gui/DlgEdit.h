@@ -96,7 +96,8 @@ class DlgEditPage : public wxPanel {
   // scene without a name is named after its first phase ("New structure"
   // without one), and the scene is rebuilt for `view` (buildMode 1 quiet,
   // 0 with the counts printed), recorded in the undo history and announced
-  // with the working change flags, which then start again from 0.
+  // with the working change flags (always with the phase-list bit 4: the
+  // scene holds new phase objects), which then start again from 0.
   //
   // When the rebuild fails (memory runs out), the scene gets its previous
   // phases and values back and is rebuilt as it was; nothing is recorded,

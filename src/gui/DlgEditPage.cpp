@@ -23,6 +23,8 @@ namespace {
 // The working copy and every copy carried into the document: each phase is
 // copied with its own sites.
 const unsigned kCopyFlags = 18;
+// The change flag of a new phase list.
+const unsigned kPhaseListChanged = 4;
 
 const char *const kPageTitles[DlgEdit::PAGE_COUNT] = {
     "Phase", "Unit cell", "Structure parameters", "Volumetric data", "Crystal shape"};
@@ -190,7 +192,10 @@ bool DlgEditPage::ApplyChanges(int buildMode, nxGLCanvas *view) {
   }
 
   document_->PushHistory(2);
-  document_->NotifyChange(work.changeFlags_);
+  // The scene holds new phase objects after every Apply, so whatever else
+  // the pages changed, the phase list did change: the data sets follow the
+  // new phases and the phases are numbered.
+  document_->NotifyChange(work.changeFlags_ | kPhaseListChanged);
   work.changeFlags_ = 0;
   if (view) view->Refresh(false);
   return true;

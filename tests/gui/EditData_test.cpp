@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "GuiTest.h"
 #include "core/document/DefaultParam.h"
+#include "core/document/DialogBase.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -60,6 +62,8 @@ class EditData : public ::testing::Test {
  protected:
   void SetUp() override {
     StartLibraryOnce();
+    // After the library's start, which installs its own output hooks.
+    quiet_.reset(new OutputCapture);
     savedFlags_ = defParam.windowFlags_;
     savedAsker_ = SaveQuestionAsker();
     savedCompiler_ = Scene::compileDisplayLists_;
@@ -81,6 +85,7 @@ class EditData : public ::testing::Test {
     PumpUntil([this] { return !wxTopLevelWindows.Find(frame) && EditDialogs().empty(); });
     defParam.windowFlags_ = savedFlags_;
     SaveQuestionAsker() = savedAsker_;
+    quiet_.reset();
   }
 
   void Command(int id) {
@@ -128,7 +133,8 @@ class EditData : public ::testing::Test {
   }
 
   NorixFrame *frame = nullptr;
-  OutputCapture quiet_;  // the builds' reports stay off the test's output
+  // The builds' reports stay off the test's output; errors are kept.
+  std::unique_ptr<OutputCapture> quiet_;
 
  private:
   int savedFlags_ = 0;
@@ -254,6 +260,45 @@ TEST_F(EditData, ApplyCarriesCopiesOfTheWorkingPhasesIntoTheDocument) {
   EXPECT_TRUE(EditDialogs().empty());
   EXPECT_EQ(scene->phases_[0]->title_, "Rock salt");
   EXPECT_EQ(d->MaxUndoLevel(), undoBefore + 2);
+}
+
+// A tool window of another kind that records what the document tells it.
+class Listener : public DialogBase {
+ public:
+  Listener(Document *d, int kind) : doc_(d), kind_(kind) { d->dialogs_[kind] = this; }
+  ~Listener() override {
+    if (doc_ && doc_->dialogs_[kind_] == this) doc_->dialogs_[kind_] = nullptr;
+  }
+  void SaveLayoutAndDestroy(int kind, int) override {
+    if (doc_ && doc_->dialogs_[kind] == this) doc_->dialogs_[kind] = nullptr;
+    doc_ = nullptr;
+  }
+  void OnDocumentChange(unsigned flags) override { heard.push_back(flags); }
+  std::vector<unsigned> heard;
+
+ private:
+  Document *doc_;
+  int kind_;
+};
+
+TEST_F(EditData, ApplyTellsTheOtherWindowsWhatTheWorkingCopyChanged) {
+  OpenRockSalt();
+  Document *d = doc();
+  Listener other(d, 5);
+  DlgEdit *dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  // The copy starts with the flags it was made with; a page that changes
+  // the phase list adds 4.
+  Scene *work = dialog->GetPage()->GetWorkingScene();
+  work->changeFlags_ |= 4;
+  work->phases_[0]->phaseIndex_ = -1;  // as a phase the document does not know yet
+  Click(dialog, wxID_APPLY);
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->phaseIndex_, 0);
+  // Every Apply puts new phase objects into the scene: the next one is a
+  // change of the phase list too, and the new phases are numbered again.
+  Click(dialog, wxID_APPLY);
+  EXPECT_EQ(other.heard, (std::vector<unsigned>{22u, 4u}));
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->phaseIndex_, 0);
 }
 
 TEST_F(EditData, CancelLeavesTheDocumentExactlyAsItWas) {
