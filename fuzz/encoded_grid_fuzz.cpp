@@ -1,8 +1,6 @@
 // The codec's text and 16-bit word grid files from untrusted sources: the
 // first byte picks the reader and the codec's width and mode, the rest is
 // the file.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -10,19 +8,14 @@
 #include <vector>
 
 #include "core/volume/EncodeXyz.h"
+#include "input_file_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   std::cerr.setstate(std::ios::badbit);  // the readers' progress lines
-  char path[] = "/tmp/norix-fuzz-egrid-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return 0;
-  if (size > 1 && write(fd, data + 1, size - 1) != (ssize_t)(size - 1)) {
-    close(fd);
-    unlink(path);
-    return 0;
-  }
-  close(fd);
+  FuzzInputFile input(data + 1, size - 1, "x.egrid");
+  if (!input.ok()) return 0;
+  const std::string &path = input.path();
   static const int kWidths[5] = {20, 24, 28, 31, 32};
   EncodeXyz codec(kWidths[(data[0] >> 1) % 5], (data[0] >> 4) & 1);
   std::vector<float> values;
@@ -31,6 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const int rc = (data[0] & 1) ? codec.dxyzwinin(values, counts, cell, path)
                                : codec.dxyzascin(values, counts, cell, path);
   if (rc == 0 && values.size() != (size_t)counts[0] * counts[1] * counts[2]) std::abort();
-  unlink(path);
   return 0;
 }

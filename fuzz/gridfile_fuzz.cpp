@@ -2,22 +2,14 @@
 // sources: the first byte picks the data set, the rest is the file.
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "core/model/UnitCell.h"
 #include "core/volume/GridFile.h"
-#include "grid_file_fuzz_util.h"
+#include "grid_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 1) return 0;
-  TempInputFile input(data + 1, size - 1);
-  if (!input.ok()) return 0;
-  const std::string &path = input.path();
-  std::string title;
-  std::vector<float> values;
-  int n[3];
-  UnitCell cell;
-  readGridFile(path, title, values, n, cell, data[0] % 4);
-  GridFileValueCount(path);
-  return 0;
+  return FuzzGridFile(data, size, "x.ggrid",
+                      [](const std::string &path, uint8_t pick, FuzzGrid &g) {
+                        readGridFile(path, g.title, g.values, g.n, g.cell, pick % 4);
+                        GridFileValueCount(path);
+                      });
 }

@@ -7,13 +7,13 @@
 #include "core/model/VolDataImg.h"
 #include "core/util/IO.h"
 #include "core/volume/ImageStack.h"
-#include "grid_file_fuzz_util.h"
+#include "input_file_fuzz_util.h"
 
 static int Quiet(const char *, ...) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   IO::PrintError = Quiet;
-  TempInputFile input(data, size);
+  FuzzInputFile input(data, size, "x.img");
   if (!input.ok()) return 0;
   const std::string &path = input.path();
   VolDataImg stack(0, 0);

@@ -4,17 +4,13 @@
 // each input is read into a fresh scene.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "input_file_fuzz_util.h"
 
 namespace fuzzutil {
 inline int Cancel(int, const char *, const char *, ...) { return IO::DLG_CANCEL; }
@@ -58,34 +54,4 @@ class FuzzScene {
 
  private:
   Scene *scene_;
-};
-
-// The input as a file in a folder of its own (readers derive further names
-// from the path), removed again with the folder.
-class FuzzInputFile {
- public:
-  FuzzInputFile(const uint8_t *data, size_t size, const char *name) {
-    char dir[] = "/tmp/norix-fuzz-XXXXXX";
-    if (!mkdtemp(dir)) return;
-    dir_ = dir;
-    path_ = dir_ + "/" + name;
-    FILE *f = std::fopen(path_.c_str(), "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size) path_.clear();
-    if (f) std::fclose(f);
-  }
-  ~FuzzInputFile() {
-    if (dir_.empty()) return;
-    std::remove(output().c_str());
-    if (!path_.empty()) std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  FuzzInputFile(const FuzzInputFile &) = delete;
-  FuzzInputFile &operator=(const FuzzInputFile &) = delete;
-  bool ok() const { return !path_.empty(); }
-  const std::string &path() const { return path_; }
-  // A path in the same folder for a writer's output.
-  std::string output() const { return dir_ + "/out.ins"; }
-
- private:
-  std::string dir_, path_;
 };

@@ -2,18 +2,14 @@
 // must never crash, loop or read past a line, a level list or a light.
 #include <cstdint>
 #include <cstdio>
-#include <string>
 
 #include "core/scene/XStyle.h"
+#include "stream_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string text(reinterpret_cast<const char *>(data), size);
-  if (text.empty()) return 0;
-  FILE *f = fmemopen(&text[0], text.size(), "r");
-  if (!f) return 0;
+  if (size == 0) return 0;
   XStyle style;
-  style.read_style(f);
-  std::fclose(f);
+  if (!WithInputStream(data, size, [&](FILE *f) { style.read_style(f); })) return 0;
   // What was read can be written again.
   FILE *out = std::fopen("/dev/null", "w");
   if (out) {

@@ -2,24 +2,15 @@
 // byte picks the form, the rest is the file.
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "core/model/UnitCell.h"
 #include "core/volume/TextGrid.h"
-#include "grid_file_fuzz_util.h"
+#include "grid_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 1) return 0;
-  TempInputFile input(data + 1, size - 1);
-  if (!input.ok()) return 0;
-  const std::string &path = input.path();
-  std::string title;
-  std::vector<float> values;
-  int n[3];
-  UnitCell cell;
-  if (data[0] & 1)
-    readGRDgrid(path, title, values, n, cell);
-  else
-    read3EDgrid(path, title, values, n, cell);
-  return 0;
+  return FuzzGridFile(data, size, "x.grd", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
+    if (pick & 1)
+      readGRDgrid(path, g.title, g.values, g.n, g.cell);
+    else
+      read3EDgrid(path, g.title, g.values, g.n, g.cell);
+  });
 }

@@ -19,6 +19,7 @@
 #include <wx/laywin.h>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/util/IO.h"
@@ -29,11 +30,12 @@
 
 namespace {
 
+// The library with the window's output hooks in place.
 void StartLibrary() {
   static bool started = false;
   if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
+  StartLibraryOnce();
+  if (::testing::Test::HasFatalFailure()) return;
   InstallIoHooks();
   started = true;
 }

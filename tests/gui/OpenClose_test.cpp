@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
@@ -31,14 +32,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void StartLibraryOnce() {
-  static bool started = false;
-  if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
-  started = true;
-}
 
 const std::string kRockSalt = NORIX_DATA_DIR "examples/NaCl.cif";
 

@@ -16,6 +16,7 @@
 #include <wx/toolbar.h>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
 #include "core/util/IO.h"
@@ -25,14 +26,6 @@
 #include "gui/nxNotebook.h"
 
 namespace {
-
-void StartLibrary() {
-  static bool started = false;
-  if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
-  started = true;
-}
 
 std::string gStatus;
 int RecordStatus(const char *format, ...) {
@@ -45,23 +38,16 @@ int RecordStatus(const char *format, ...) {
   return 0;
 }
 
-class SidePanelTest : public ::testing::Test {
+class SidePanelTest : public MainFrameTest {
  protected:
+  SidePanelTest() : MainFrameTest(wxSize(900, 700)) {}
   void SetUp() override {
-    StartLibrary();
-    frame = new BasicMainFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(900, 700),
-                               wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(100);
-    canvas = frame->GetCanvas();
-    tabs = frame->GetNotebook();
+    MainFrameTest::SetUp();
     panel = static_cast<SidePanel *>(frame->GetParts()->sidePanel);
   }
   void TearDown() override {
     if (canvas) canvas->timer_.Stop();
-    MainFrame *closing = frame;
-    closing->Destroy();
-    PumpUntil([closing] { return !wxTopLevelWindows.Find(closing); });
+    MainFrameTest::TearDown();
   }
 
   template <class T>
@@ -95,31 +81,8 @@ class SidePanelTest : public ::testing::Test {
 
   // The bundled rock salt read `phases` times into one scene, built for the
   // canvas and shown in a new tab.
-  Document *ShowRockSalt(int phases) {
-    Document *doc = new Document(1);
-    Scene *scene = doc->GetCurrent();
-    EXPECT_EQ(readCIFfile(NORIX_DATA_DIR "examples/NaCl.cif", *scene), 0);
-    for (int k = 1; k < phases; k++) {
-      Scene other(1);
-      EXPECT_EQ(readCIFfile(NORIX_DATA_DIR "examples/NaCl.cif", other), 0);
-      scene->phases_.add(other.phases_[other.phases_.size() - 1]);
-    }
-    scene->fileName_ = "NaCl.cif";
-    scene->update_atom_type(false);
-    scene->CheckElementNo();
-    EXPECT_TRUE(canvas->MakeContextCurrent());
-    scene->Build(canvas, 1);
-    doc->PushHistory(0);
-    tabs->documents_.add(doc);
-    tabs->AddPage(nullptr, "NaCl.cif", true);
-    canvas->SetDocument(doc);
-    canvas->SetupView();
-    return doc;
-  }
+  Document *ShowRockSalt(int phases) { return MainFrameTest::ShowRockSalt(1, phases); }
 
-  BasicMainFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  nxNotebook *tabs = nullptr;
   SidePanel *panel = nullptr;
 };
 

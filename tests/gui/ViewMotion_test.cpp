@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
 #include "core/util/IO.h"
@@ -16,42 +17,14 @@
 
 namespace {
 
-void StartLibrary() {
-  static bool started = false;
-  if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
-  started = true;
-}
-
-class ViewMotion : public ::testing::Test {
+class ViewMotion : public MainFrameTest {
  protected:
   void SetUp() override {
-    StartLibrary();
-    frame = new BasicMainFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(100);
-    canvas = frame->GetCanvas();
-    doc = new Document(1);
+    MainFrameTest::SetUp();
+    doc = ShowRockSalt(1);
     scene = doc->GetCurrent();
-    ASSERT_EQ(readCIFfile(NORIX_DATA_DIR "examples/NaCl.cif", *scene), 0);
-    scene->update_atom_type(false);
-    scene->CheckElementNo();
-    ASSERT_TRUE(canvas->MakeContextCurrent());
-    scene->Build(canvas, 1);
-    doc->PushHistory(0);
-    frame->GetNotebook()->documents_.add(doc);
-    frame->GetNotebook()->AddPage(nullptr, "NaCl.cif", true);
-    canvas->SetDocument(doc);
-    canvas->SetupView();
     Paint();
     Pump(30);
-  }
-  void TearDown() override {
-    MainFrame *closing = frame;
-    closing->Destroy();
-    PumpUntil([closing] { return !wxTopLevelWindows.Find(closing); });
   }
   void Paint() {
     canvas->Refresh(false);
@@ -71,8 +44,6 @@ class ViewMotion : public ::testing::Test {
     Mouse(wxEVT_MOTION, x1, y1, true);
   }
 
-  BasicMainFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
   Document *doc = nullptr;
   Scene *scene = nullptr;
 };

@@ -14,6 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
 #include "core/util/IO.h"
@@ -24,16 +25,6 @@
 #include "gui/stdwrap.h"
 
 namespace {
-
-// The library started once for the test program, with its data from the
-// build's program folder (the settings folder is the test's private one).
-void StartLibraryOnce() {
-  static bool started = false;
-  if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
-  started = true;
-}
 
 struct Picture {
   int width = 0, height = 0;
@@ -81,49 +72,11 @@ Picture Draw(nxGLCanvas *canvas, bool fullQuality) {
   return p;
 }
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public MainFrameTest {
  protected:
-  void SetUp() override {
-    StartLibraryOnce();
-    frame = new BasicMainFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(800, 600),
-                               wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(100);
-    canvas = frame->GetCanvas();
-    tabs = frame->GetNotebook();
-  }
-  void TearDown() override {
-    if (frame) {
-      MainFrame *closing = frame;
-      closing->Destroy();
-      PumpUntil([closing] { return !wxTopLevelWindows.Find(closing); });
-    }
-  }
-
   // Rock salt from the bundled example, built for the canvas and shown in
   // a new tab, as opening a file does.
-  Document *ShowRockSalt() {
-    Document *doc = new Document(1);
-    Scene *scene = doc->GetCurrent();
-    EXPECT_EQ(readCIFfile(NORIX_DATA_DIR "examples/NaCl.cif", *scene), 0);
-    scene->fileName_ = "NaCl.cif";
-    // What reading through the file dispatcher adds: the atom types with
-    // their colours and radii.
-    scene->update_atom_type(false);
-    scene->CheckElementNo();
-    EXPECT_TRUE(canvas->MakeContextCurrent());
-    scene->Build(canvas, 0);
-    doc->PushHistory(0);
-    tabs->documents_.add(doc);
-    tabs->AddPage(nullptr, "NaCl.cif", true);
-    canvas->SetDocument(doc);
-    canvas->SetupView();
-    return doc;
-  }
-
-  BasicMainFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  nxNotebook *tabs = nullptr;
+  Document *ShowRockSalt() { return MainFrameTest::ShowRockSalt(0); }
 };
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/CountedMoleculeFile.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
-#include "core/volume/TextScanner.h"
 
 namespace {
 
@@ -33,22 +33,17 @@ bool Coordinate(const std::string &field, float &v) {
 }  // namespace
 
 int readChem3Dfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
-  std::string line;
-  if (!s.Line(line, kLineSize)) return -1;
-  char *end;
-  const long count = std::strtol(line.c_str(), &end, 10);
-  if (end == line.c_str()) return -1;
+  CountedMoleculeFile in(path, kLineSize);
+  if (in.error()) return in.error();
+  const long count = in.count();
 
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
   phase.title_ = "Chem3D_File";
   // Bonds are kept as read and checked once the number of atoms is known.
   std::vector<long> partners;  // pairs: atom index, partner serial
-  for (long i = 0; i < count && s.Line(line, kLineSize); i++) {
+  std::string line;
+  for (long i = 0; i < count && in.Line(line); i++) {
     std::unique_ptr<XSite> site(new XSite);
     // Blanks, tabs and commas separate the fields.
     const std::vector<std::string> fields = SplitFields(line, " \t\r\n,");
@@ -56,6 +51,7 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
     if (!fields.empty()) site->SetSymbol(fields[0].c_str());
     for (size_t k = 2; k < 5 && k < fields.size(); k++) Coordinate(fields[k], site->xyz_[k - 2]);
     for (size_t k = 6; k < fields.size(); k++) {
+      char *end;
       const long serial = std::strtol(fields[k].c_str(), &end, 10);
       if (end == fields[k].c_str()) continue;
       partners.push_back(i);

@@ -1,16 +1,15 @@
 #include "core/formats/XyzFile.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "core/formats/CountedMoleculeFile.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
-#include "core/volume/TextScanner.h"
 
 namespace {
 
@@ -23,26 +22,21 @@ const unsigned kAtomHasBond = 0x4;
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
-  std::string line;
-  if (!s.Line(line, kLineSize)) return -1;
-  char *end;
-  const long count = std::strtol(line.c_str(), &end, 10);
-  if (end == line.c_str()) return -1;
+  CountedMoleculeFile in(path, kLineSize);
+  if (in.error()) return in.error();
+  const long count = in.count();
 
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
-  if (!s.Line(line, kLineSize)) line.clear();
+  std::string line;
+  if (!in.Line(line)) line.clear();
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   phase.title_ = line.empty() ? "XYZ file" : line;
 
   const unsigned long first = phase.sites_.size();
   // A line whose word cannot be read keeps the symbol of the last word read.
   char symbol[3] = {0, 0, 0};
-  for (long i = 0; i < count && s.Line(line, kLineSize); i++) {
+  for (long i = 0; i < count && in.Line(line); i++) {
     std::unique_ptr<XSite> site(new XSite);
     std::string word;
     double xyz[3];

@@ -18,6 +18,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
+#include "core/model/SpaceGroupTestUtil.h"
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 
@@ -254,18 +255,8 @@ inline Hkl First(const StructureFactor &sf) {
 
 namespace difftest {
 
-// Loads the shipped space-group tables once for this test program.
-inline bool LoadTables() {
-  static int state = 0;
-  if (state == 0) {
-    const std::string saved = progvar;
-    progvar = NORIX_DATA_DIR;
-    _SpaceGroup::ClearTables();
-    state = _SpaceGroup::LoadSpaceGroupStd() ? 1 : -1;
-    progvar = saved;
-  }
-  return state == 1;
-}
+// The shipped space-group tables.
+inline bool LoadTables() { return sgtest::LoadShippedTables(); }
 
 // A phase in setting `setting` of space group `number` with its operators.
 inline void SetGroup(Crystal &c, int number, int setting) {

@@ -160,6 +160,13 @@ TEST(PowderCorrections, NamesCountsAndNumbers) {
   EXPECT_EQ(c.corr_[1]->id_, 85u);   // the second slot
   EXPECT_EQ(c.corr_[2]->id_, 115u);  // the third slot
   EXPECT_EQ(c.GetParamCount(), 0);
+
+  // A phase record numbers the widths and the orientation after itself.
+  PhaseData record(0, 1.0);
+  f.GenPhaseParam(record.params_);
+  record.SetId(1, 10, 3, 5);  // 15; parameter j gets SetId(j, 30, 6, 15)
+  EXPECT_EQ(static_cast<PhaseParamTCH *>(record.params_[0])->id_, 15u);
+  EXPECT_EQ(static_cast<PhaseParamPrMD *>(record.params_[1])->id_, 45u);
 }
 
 // Clones share the profile function and the corrections and copy the rest.

@@ -20,6 +20,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
+#include "support/ShippedElements.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
 
@@ -37,12 +38,7 @@ class NativeBlocks : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sgtest::LoadShippedTables());
-    if (Element::dPar.empty()) {
-      const std::string saved = progvar;
-      progvar = NORIX_DATA_DIR;
-      Element::loadDefPar();
-      progvar = saved;
-    }
+    ASSERT_TRUE(LoadShippedElements());
     savedBonds_ = defParam.startupBondSearch_;
     defParam.startupBondSearch_ = 0;
   }

@@ -20,6 +20,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
+#include "support/ShippedElements.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
 
@@ -29,12 +30,7 @@ class NativeFile : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(sgtest::LoadShippedTables());
-    if (Element::dPar.empty()) {
-      const std::string saved = progvar;
-      progvar = NORIX_DATA_DIR;
-      Element::loadDefPar();
-      progvar = saved;
-    }
+    ASSERT_TRUE(LoadShippedElements());
   }
   // A fresh scene read from `path` through the dispatcher; null on failure
   // (the result is kept in result_).

@@ -16,6 +16,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
+#include "support/ShippedElements.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -52,12 +53,7 @@ class ReadDispatch : public ::testing::Test {
     scene_->AddRef();
     savedBonds_ = defParam.startupBondSearch_;
     savedSpecs_ = defParam.bondSpecs_;
-    if (Element::dPar.empty()) {
-      const std::string saved = progvar;
-      progvar = NORIX_DATA_DIR;
-      Element::loadDefPar();
-      progvar = saved;
-    }
+    ASSERT_TRUE(LoadShippedElements());
   }
   void TearDown() override {
     Object::Release(scene_);

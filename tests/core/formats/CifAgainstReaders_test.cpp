@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/OutputCapture.h"
+#include "support/ReferenceBlocks.h"
 #include "core/formats/CifTestUtil.h"
 
 using ciftest::CifTest;
@@ -44,39 +45,29 @@ double Num(std::istream &s) {
 }
 
 std::map<std::string, RefFile> LoadReference() {
-  std::map<std::string, RefFile> out;
-  std::ifstream in(ciftest::DataPath("cif_reference.txt"));
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string key;
-    s >> key;
-    if (key == "file") {
-      s >> current;
-      out[current];
-    } else if (key == "cell") {
-      RefFile &f = out[current];
-      f.hasCell = true;
-      for (double &v : f.cell) v = Num(s);
-    } else if (key == "site") {
-      RefSite r;
-      s >> r.label >> r.element;
-      for (double &v : r.xyz) v = Num(s);
-      r.occ = Num(s);
-      r.uiso = Num(s);
-      for (double &v : r.u) v = Num(s);
-      out[current].sites.push_back(r);
-    } else if (key == "spg") {
-      s >> out[current].spg;
-    } else if (key == "p1") {
-      RefP1 r;
-      s >> r.element;
-      for (double &v : r.xyz) v = Num(s);
-      out[current].p1.push_back(r);
-    }
-  }
-  return out;
+  return ReadReferenceBlocks<RefFile>(
+      ciftest::DataPath("cif_reference.txt"),
+      [](RefFile &f, const std::string &key, std::istream &s) {
+        if (key == "cell") {
+          f.hasCell = true;
+          for (double &v : f.cell) v = Num(s);
+        } else if (key == "site") {
+          RefSite r;
+          s >> r.label >> r.element;
+          for (double &v : r.xyz) v = Num(s);
+          r.occ = Num(s);
+          r.uiso = Num(s);
+          for (double &v : r.u) v = Num(s);
+          f.sites.push_back(r);
+        } else if (key == "spg") {
+          s >> f.spg;
+        } else if (key == "p1") {
+          RefP1 r;
+          s >> r.element;
+          for (double &v : r.xyz) v = Num(s);
+          f.p1.push_back(r);
+        }
+      });
 }
 
 // Distance of two fractional positions, each coordinate taken modulo 1.

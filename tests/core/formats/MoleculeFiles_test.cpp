@@ -17,6 +17,7 @@
 #include "core/formats/Chem3dFile.h"
 #include "core/formats/SimTestUtil.h"
 #include "support/FileText.h"
+#include "support/ReferenceBlocks.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/XyzFile.h"
 
@@ -38,28 +39,20 @@ struct RefMolecule {
 
 // reference.txt of tools/make_molecule_fixtures.py (ase and Open Babel).
 std::map<std::string, RefMolecule> LoadMoleculeReference() {
-  std::map<std::string, RefMolecule> out;
-  std::ifstream in(Fixture("reference.txt"));
-  std::string line, current;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    if (key == "file") {
-      ls >> current;
-    } else if (key == "atom") {
-      std::string s;
-      std::vector<double> x(3);
-      ls >> s >> x[0] >> x[1] >> x[2];
-      out[current].symbols.push_back(s);
-      out[current].xyz.push_back(x);
-    } else if (key == "bond") {
-      int i, j;
-      ls >> i >> j;
-      out[current].bonds.insert({i, j});
-    }
-  }
-  return out;
+  return ReadReferenceBlocks<RefMolecule>(
+      Fixture("reference.txt"), [](RefMolecule &m, const std::string &key, std::istream &ls) {
+        if (key == "atom") {
+          std::string s;
+          std::vector<double> x(3);
+          ls >> s >> x[0] >> x[1] >> x[2];
+          m.symbols.push_back(s);
+          m.xyz.push_back(x);
+        } else if (key == "bond") {
+          int i, j;
+          ls >> i >> j;
+          m.bonds.insert({i, j});
+        }
+      });
 }
 
 // The connection rows of a phase as unordered pairs.
@@ -207,6 +200,13 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
     const bool xyz = std::string(c.name).find("xyz") != std::string::npos;
     EXPECT_EQ(xyz ? readXYZfile(path, *h.scene) : readChem3Dfile(path, *h.scene), c.result);
     EXPECT_EQ(h.phase().sites_.size(), c.sites);
+  }
+  // A file that is not there is told apart from one that is not a
+  // molecule file.
+  for (const bool xyz : {true, false}) {
+    SceneHolder h(23);
+    const std::string missing = dir_ / "missing.file";
+    EXPECT_EQ(xyz ? readXYZfile(missing, *h.scene) : readChem3Dfile(missing, *h.scene), -4);
   }
   // Values that are not finite numbers leave the coordinate at 0.
   SceneHolder h(23);

@@ -21,6 +21,7 @@
 #include "core/formats/PdbFile.h"
 #include "core/formats/SimTestUtil.h"
 #include "support/FileText.h"
+#include "support/ReferenceBlocks.h"
 
 namespace {
 
@@ -43,34 +44,24 @@ struct RefFile {
 };
 
 std::map<std::string, RefFile> LoadPdbReference() {
-  std::map<std::string, RefFile> out;
-  std::ifstream in(PdbFixture("reference.txt"));
-  std::string line, current;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    RefFile &r = out[current];
-    if (key == "file") {
-      ls >> current;
-    } else if (key == "cell") {
-      for (double &v : r.cell) ls >> v;
-    } else if (key == "spacegroup") {
-      ls >> r.spacegroup;
-    } else if (key == "molecule") {
-      r.molecule = true;
-    } else if (key == "atom") {
-      RefAtom a;
-      ls >> a.name >> a.element >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.b;
-      r.atoms.push_back(a);
-    } else if (key == "bond") {
-      int i, j;
-      ls >> i >> j;
-      r.bonds.insert({std::min(i, j), std::max(i, j)});
-    }
-  }
-  out.erase("");
-  return out;
+  return ReadReferenceBlocks<RefFile>(
+      PdbFixture("reference.txt"), [](RefFile &r, const std::string &key, std::istream &ls) {
+        if (key == "cell") {
+          for (double &v : r.cell) ls >> v;
+        } else if (key == "spacegroup") {
+          ls >> r.spacegroup;
+        } else if (key == "molecule") {
+          r.molecule = true;
+        } else if (key == "atom") {
+          RefAtom a;
+          ls >> a.name >> a.element >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.b;
+          r.atoms.push_back(a);
+        } else if (key == "bond") {
+          int i, j;
+          ls >> i >> j;
+          r.bonds.insert({std::min(i, j), std::max(i, j)});
+        }
+      });
 }
 
 std::string Upper(std::string s) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/formats/SimTestUtil.h"
+#include "support/ReferenceBlocks.h"
 
 namespace recordtest {
 
@@ -24,31 +25,13 @@ struct Reference : simtest::RefStructure {
 
 // The blocks of reference.txt (tools/make_record_format_fixtures.py).
 inline std::map<std::string, Reference> LoadReference() {
-  std::map<std::string, Reference> out;
-  std::ifstream in(FixturePath("reference.txt"));
-  std::string line, current;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    if (key == "file") {
-      ls >> current;
-      out[current] = Reference();
-    } else if (key == "cell") {
-      for (double &v : out[current].cell) ls >> v;
-    } else if (key == "molecule") {
-      out[current].molecule = true;
-    } else if (key == "site") {
-      simtest::RefStructure::Site s;
-      ls >> s.symbol >> s.x[0] >> s.x[1] >> s.x[2];
-      out[current].sites.push_back(s);
-    } else if (key == "bond") {
-      int a, b;
-      ls >> a >> b;
-      out[current].bonds.emplace_back(a, b);
-    }
-  }
-  return out;
+  return ReadReferenceBlocks<Reference>(
+      FixturePath("reference.txt"), [](Reference &r, const std::string &key, std::istream &ls) {
+        if (simtest::ReadStructureLine(r, key, ls) || key != "bond") return;
+        int a, b;
+        ls >> a >> b;
+        r.bonds.emplace_back(a, b);
+      });
 }
 
 // The connection rows of a phase, each pair ordered, sorted.

@@ -19,6 +19,8 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "support/OutputCapture.h"
+#include "support/ReferenceBlocks.h"
+#include "support/ShippedElements.h"
 #include "support/TempDir.h"
 
 namespace simtest {
@@ -29,16 +31,7 @@ inline std::string FixturePath(const std::string &name) {
 
 // The shipped element and space-group tables, loaded once.
 inline bool LoadTables() {
-  if (!sgtest::LoadShippedTables()) return false;
-  if (Element::dPar.size() < 100) {
-    const std::string saved = progvar;
-    progvar = NORIX_DATA_DIR;
-    Element::dPar.clear();
-    const int ok = Element::loadDefPar();
-    progvar = saved;
-    if (ok != 1) return false;
-  }
-  return true;
+  return sgtest::LoadShippedTables() && LoadShippedElements();
 }
 
 // A fresh scene with one empty phase and the given format code.
@@ -75,28 +68,25 @@ struct RefStructure {
   std::vector<Site> sites;
 };
 
-inline std::map<std::string, RefStructure> LoadReference() {
-  std::map<std::string, RefStructure> out;
-  std::ifstream in(FixturePath("reference.txt"));
-  std::string line, current;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::string key;
-    ls >> key;
-    if (key == "file") {
-      ls >> current;
-      out[current] = RefStructure();
-    } else if (key == "cell") {
-      for (double &v : out[current].cell) ls >> v;
-    } else if (key == "molecule") {
-      out[current].molecule = true;
-    } else if (key == "site") {
-      RefStructure::Site s;
-      ls >> s.symbol >> s.x[0] >> s.x[1] >> s.x[2];
-      out[current].sites.push_back(s);
-    }
+// Reads the keywords every structure block has (cell, molecule, site) into
+// the block; false for any other keyword.
+inline bool ReadStructureLine(RefStructure &r, const std::string &key, std::istream &ls) {
+  if (key == "cell") {
+    for (double &v : r.cell) ls >> v;
+  } else if (key == "molecule") {
+    r.molecule = true;
+  } else if (key == "site") {
+    RefStructure::Site s;
+    ls >> s.symbol >> s.x[0] >> s.x[1] >> s.x[2];
+    r.sites.push_back(s);
+  } else {
+    return false;
   }
-  return out;
+  return true;
+}
+
+inline std::map<std::string, RefStructure> LoadReference() {
+  return ReadReferenceBlocks<RefStructure>(FixturePath("reference.txt"), ReadStructureLine);
 }
 
 // Distance of a fractional difference from the nearest whole number.

@@ -6,6 +6,7 @@
 
 #include "FeedbackUtil.h"
 #include "OffscreenView.h"
+#include "OffscreenViewTest.h"
 #include "RenderTestUtil.h"
 #include "core/render/AtomDrawing.h"
 #include "core/render/DisplayLists.h"
@@ -17,25 +18,13 @@ namespace {
 
 using namespace rendertest;
 
-const float kOneCell[6] = {0, 1, 0, 1, 0, 1};
-
-class DisplayLists : public scenetest::SceneTest {
+class DisplayLists : public OffscreenViewTest {
  protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    view_.reset(new OffscreenView(300, 300));
-    ASSERT_TRUE(view_->ok());
-  }
-  void Build(Scene &scene) {
-    OutputCapture quiet;
-    scene.Build(view_.get(), 1);
-  }
+  DisplayLists() : OffscreenViewTest(300, 300) {}
   std::set<GLuint> NamesOfList(unsigned list) {
     WideView();
     return NamesDrawn([&] { glCallList(list); });
   }
-  std::unique_ptr<OffscreenView> view_;
 };
 
 std::set<GLuint> Range(unsigned long first, unsigned long last) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "OffscreenView.h"
+#include "OffscreenViewTest.h"
 #include "RenderTestUtil.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
@@ -16,23 +17,15 @@ namespace {
 
 using namespace rendertest;
 
-const float kOneCell[6] = {0, 1, 0, 1, 0, 1};
-
-class QuickPaint : public scenetest::SceneTest {
+class QuickPaint : public OffscreenViewTest {
  protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    view_.reset(new OffscreenView(200, 200));
-    ASSERT_TRUE(view_->ok());
-  }
+  QuickPaint() : OffscreenViewTest(200, 200) {}
   // Rock salt over one cell, ball-and-stick, turned off the axes so that
   // sphere and cylinder facets show.
   void BuildRockSalt(Scene &scene) {
     PlainStyle(scene.style_);
     scene.phases_.add(RockSalt(kOneCell));
-    OutputCapture quiet;
-    scene.Build(view_.get(), 1);
+    Build(scene);
     scene.view_.RotateX(0.4);
     scene.view_.RotateY(0.3);
   }
@@ -42,7 +35,6 @@ class QuickPaint : public scenetest::SceneTest {
       n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return n;
   }
-  std::unique_ptr<OffscreenView> view_;
 };
 
 bool SameDetail(const ShapeDetail &a, const ShapeDetail &b) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "OffscreenView.h"
+#include "OffscreenViewTest.h"
 #include "RenderTestUtil.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
@@ -15,21 +16,9 @@ namespace {
 
 using namespace rendertest;
 
-const float kOneCell[6] = {0, 1, 0, 1, 0, 1};
-
-class RepaintTest : public scenetest::SceneTest {
+class RepaintTest : public OffscreenViewTest {
  protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    view_.reset(new OffscreenView(200, 200));
-    ASSERT_TRUE(view_->ok());
-  }
-  void Build(Scene &scene) {
-    OutputCapture quiet;
-    scene.Build(view_.get(), 1);
-  }
-  std::unique_ptr<OffscreenView> view_;
+  RepaintTest() : OffscreenViewTest(200, 200) {}
 };
 
 std::vector<std::string> gTexts;

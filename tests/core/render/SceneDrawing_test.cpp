@@ -6,6 +6,7 @@
 #include <string>
 
 #include "OffscreenView.h"
+#include "OffscreenViewTest.h"
 #include "RenderTestUtil.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/Picking.h"
@@ -16,20 +17,14 @@ namespace {
 
 using namespace rendertest;
 
-class SceneDrawing : public scenetest::SceneTest {
+class SceneDrawing : public OffscreenViewTest {
  protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    view_.reset(new OffscreenView(400, 400));
-    ASSERT_TRUE(view_->ok());
-  }
+  SceneDrawing() : OffscreenViewTest(400, 400) {}
   // Rock salt over one cell, built with the drawing context.
   void BuildRockSalt(Scene &scene, const float *range = kOneCell) {
     PlainStyle(scene.style_);
     scene.phases_.add(RockSalt(range, 0));
-    OutputCapture quiet;
-    scene.Build(view_.get(), 1);
+    Build(scene);
   }
   // An atom of site `site` of phase 0 that no other atom covers (none lies
   // in front of it within the sum of the two largest radii across the view),
@@ -56,11 +51,7 @@ class SceneDrawing : public scenetest::SceneTest {
     py = static_cast<int>(std::floor(w[1]));
     return best;
   }
-  static constexpr float kOneCell[6] = {0, 1, 0, 1, 0, 1};
-  std::unique_ptr<OffscreenView> view_;
 };
-
-constexpr float SceneDrawing::kOneCell[6];
 
 void ExpectColour(const std::array<int, 3> &got, const int *want, int tolerance,
                   const std::string &what) {
@@ -164,10 +155,7 @@ TEST_F(SceneDrawing, RectangleBeyondTheSelectionBufferSelectsEverything) {
   scene.style_.sphereStacks_ = 4;
   scene.style_.cylinderSlices_ = 4;
   scene.phases_.add(RockSalt(range, 0));
-  {
-    OutputCapture quiet;
-    scene.Build(view_.get(), 1);
-  }
+  Build(scene);
   const int changed = PickUpObj(scene, 200, 200, 400, 400, *view_, PICK_SELECT, 0);
   // Every atom is selected, and every bond that shows (bonds seen end-on
   // leave no trace).

@@ -16,6 +16,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
+#include "support/ReferenceBlocks.h"
 
 namespace {
 
@@ -27,25 +28,18 @@ struct Reference {
 };
 
 std::map<std::string, Reference> LoadReference() {
-  std::map<std::string, Reference> refs;
-  std::ifstream in(std::string(NORIX_TEST_DATA_DIR) + "scene/charge_distribution.txt");
-  std::string line, current;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string word;
-    s >> word;
-    if (word == "structure") {
-      s >> current;
-    } else if (word == "ligand") {
-      std::array<double, 3> l{};
-      s >> l[0] >> l[1] >> l[2];
-      refs[current].ligands.push_back(l);
-    } else if (word == "centre") {
-      s >> refs[current].econ >> refs[current].qc;
-    }
-  }
-  return refs;
+  return ReadReferenceBlocks<Reference>(
+      std::string(NORIX_TEST_DATA_DIR) + "scene/charge_distribution.txt",
+      [](Reference &r, const std::string &word, std::istream &s) {
+        if (word == "ligand") {
+          std::array<double, 3> l{};
+          s >> l[0] >> l[1] >> l[2];
+          r.ligands.push_back(l);
+        } else if (word == "centre") {
+          s >> r.econ >> r.qc;
+        }
+      },
+      "structure");
 }
 
 RefCase CaseNamed(const char *name) {

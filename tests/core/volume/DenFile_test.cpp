@@ -7,20 +7,12 @@
 
 #include "core/model/UnitCell.h"
 #include "core/volume/DenFile.h"
+#include "core/volume/GridFileTestUtil.h"
 #include "support/TempDir.h"
 
-namespace {
+using gridtest::ReadBack;
 
-struct ReadBack {
-  int status = 0;
-  std::string title;
-  std::vector<float> values;
-  int n[3] = {0, 0, 0};
-  UnitCell cell;
-  float at(int x, int y, int z) const {
-    return values[(size_t)(x + (n[0] + 1) * (y + (n[1] + 1) * z))];
-  }
-};
+namespace {
 
 ReadBack Read(const std::string &path) {
   ReadBack r;

@@ -17,17 +17,10 @@
 #include "support/TempDir.h"
 
 using gridtest::Bytes;
+using gridtest::ReadBack;
 using gridtest::WordAt;
 
 namespace {
-
-struct ReadBack {
-  int status = 0;
-  std::string title;
-  std::vector<float> values;
-  int n[3] = {0, 0, 0};
-  UnitCell cell;
-};
 
 ReadBack Read(const std::string &path, int dataSet = 0) {
   ReadBack r;

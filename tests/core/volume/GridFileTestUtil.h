@@ -41,6 +41,20 @@ struct Bytes {
   }
 };
 
+// What a grid reader gave: its result, the title, the values and the
+// interval counts of the grid, and the cell.
+struct ReadBack {
+  int status = 0;
+  std::string title;
+  std::vector<float> values;
+  int n[3] = {0, 0, 0};
+  UnitCell cell;
+  // The value at grid point (x, y, z) of the periodic grid.
+  float at(int x, int y, int z) const {
+    return values[(size_t)(x + (n[0] + 1) * (y + (n[1] + 1) * z))];
+  }
+};
+
 inline int32_t WordAt(const std::string &bytes, size_t at) {
   uint32_t u = 0;
   for (int k = 0; k < 4; k++) u |= (uint32_t)(unsigned char)bytes[at + k] << (8 * k);

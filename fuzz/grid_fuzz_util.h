@@ -1,0 +1,33 @@
+// Shared body of the grid-file targets: the first byte of an input picks
+// the reader or its options, the rest becomes the file, and the chosen
+// reader fills a fresh grid record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/model/UnitCell.h"
+#include "input_file_fuzz_util.h"
+
+// What a grid reader fills: the title, the values, the interval counts and
+// the cell.
+struct FuzzGrid {
+  std::string title;
+  std::vector<float> values;
+  int n[3] = {0, 0, 0};
+  UnitCell cell;
+};
+
+// Calls read(path, pick, grid) with the input after its first byte written
+// to a file of the given name and `pick` its first byte; inputs without a
+// byte are passed over.
+template <class Read>
+int FuzzGridFile(const uint8_t *data, size_t size, const char *name, Read read) {
+  if (size < 1) return 0;
+  FuzzInputFile input(data + 1, size - 1, name);
+  if (!input.ok()) return 0;
+  FuzzGrid grid;
+  read(input.path(), data[0], grid);
+  return 0;
+}

@@ -1,0 +1,28 @@
+#include "core/formats/CountedMoleculeFile.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/formats/StructureText.h"
+#include "core/volume/TextScanner.h"
+
+CountedMoleculeFile::CountedMoleculeFile(const std::string &path, size_t lineSize)
+    : lineSize_(lineSize) {
+  file_ = structtext::OpenForReading(path, error_);
+  if (!file_) return;
+  scanner_.reset(new TextScanner(file_.get()));
+  std::string line;
+  if (!Line(line)) {
+    error_ = -1;
+    return;
+  }
+  char *end;
+  count_ = std::strtol(line.c_str(), &end, 10);
+  if (end == line.c_str()) error_ = -1;
+}
+
+CountedMoleculeFile::~CountedMoleculeFile() = default;
+
+bool CountedMoleculeFile::Line(std::string &line) {
+  return scanner_ && scanner_->Line(line, lineSize_);
+}
