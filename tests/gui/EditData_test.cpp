@@ -15,6 +15,7 @@
 #include <wx/spinctrl.h>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/DialogBase.h"
 #include "core/document/Document.h"
@@ -30,14 +31,6 @@
 #include "support/OutputCapture.h"
 
 namespace {
-
-void StartLibraryOnce() {
-  static bool started = false;
-  if (started) return;
-  IO::Init(NORIX_BIN_DIR "NORIX-gui");
-  ASSERT_TRUE(Document::InitializeLibrary());
-  started = true;
-}
 
 const std::string kRockSalt = NORIX_DATA_DIR "examples/NaCl.cif";
 
