@@ -6,6 +6,8 @@
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -154,7 +156,31 @@ void BM_RepaintWhileMoving(benchmark::State &state) {
   state.counters["sphere_slices"] = d.sphereSlices;
   state.counters["cylinder_slices"] = d.cylinderSlices;
 }
-BENCHMARK(BM_RepaintWhileMoving)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RepaintWhileMoving)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The light picture alone (balls as discs, bonds as lines), in the frame
+// the repaint sets up.
+void BM_MotionPictureOnly(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glTranslatef(0.0f, 0.0f, -5.0f);
+  const float Z = static_cast<float>(w.scene->zoom_ * w.scene->scale_ * w.ctx->fitFactor_);
+  glScalef(Z, Z, Z);
+  glMultMatrixd(w.scene->view_.m);
+  glTranslatef(w.scene->centre_[0], w.scene->centre_[1], w.scene->centre_[2]);
+  glEnable(GL_DEPTH_TEST);
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!w.ctx->motion_.Draw(*w.ctx)) state.SkipWithError("too close for the light picture");
+    glFinish();
+  }
+  state.counters["balls"] = static_cast<double>(w.ctx->motion_.BallCount());
+  state.counters["sticks"] = static_cast<double>(w.ctx->motion_.StickCount());
+}
+BENCHMARK(BM_MotionPictureOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FullQualityPass(benchmark::State &state) {
   World &w = TheWorld();
@@ -169,5 +195,33 @@ void BM_FullQualityPass(benchmark::State &state) {
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
 }
 BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The idle full-quality pass as the 3D view draws it: in steps of 60 ms,
+// between which the program handles input. The longest step is how long
+// input waits at most.
+void BM_FullPassInSteps(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  double longest = 0.0;
+  long steps = 0;
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, 1);
+    SteppedRepaint pass(*w.scene, *w.ctx, false);
+    bool done = false;
+    while (!done) {
+      const auto start = std::chrono::steady_clock::now();
+      done = pass.Step(0.060);
+      glFinish();
+      longest = std::max(
+          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      steps++;
+    }
+  }
+  state.counters["longest_step_ms"] = longest * 1000.0;
+  state.counters["steps"] = static_cast<double>(steps) / state.iterations();
+}
+BENCHMARK(BM_FullPassInSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

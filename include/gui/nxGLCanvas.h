@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 
 #include "core/render/GLContext.h"
+#include "core/render/Repaint.h"
 
 class Document;
 class Scene;
@@ -94,6 +95,11 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   int axisChoice_;              // 0 free, 1 x, 2 y, 3 z
   unsigned char smoothing_;     // bit 0: the idle pass is anti-aliased
   unsigned char fullPassPending_;  // set by every paint, cleared by the idle pass
+  // The idle full-quality pass, drawn into the back buffer in steps of
+  // about fullPassStepMs_ between which input is handled; any paint,
+  // another scene or recompiled lists start it again.
+  std::unique_ptr<SteppedRepaint> fullPass_;
+  int fullPassStepMs_ = 60;
   unsigned char labelColour_[3];
   unsigned char labelAlpha_;
   int buttonHeld_;              // 1 from a left-button press to its release
@@ -145,6 +151,9 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   float paintedZoom_ = 0.0f, paintedPan_[2] = {0.0f, 0.0f};
   bool viewMoving_ = false;
   wxTimer settleTimer_;  // id 1: fires once the view has been still for kSettleMs
+
+  const Scene *fullPassScene_ = nullptr;
+  unsigned long fullPassLists_ = 0;  // listGeneration_ when it began
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -283,7 +283,9 @@ void nxGLCanvas::Render(bool fullQuality) {
       Create_Display_List_for_Object(*scene, LineWidthFactor());
       SetDisplayList(*scene, *this);
     }
-    if (viewMoving_)
+    // A large scene is painted as its light picture, still or not: the
+    // full-quality picture follows in steps at idle time.
+    if (viewMoving_ || IsLargeScene(*scene))
       RepaintQuick(*scene, *this, QuickShapeDetail(*scene));
     else
       ::Repaint(*scene, *this, false);
@@ -325,6 +327,7 @@ void nxGLCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
   if (!MakeContextCurrent()) return;
   if (ViewChangedSinceLastPaint(GetCurrentScene())) viewMoving_ = true;
+  fullPass_.reset();
   Render(false);
   SwapBuffers();
   fullPassPending_ = 1;
@@ -340,8 +343,23 @@ void nxGLCanvas::OnIdle(wxIdleEvent &event) {
   if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning() || viewMoving_)
     return;
   if (!MakeContextCurrent()) return;
-  Render(true);
+  Scene *scene = GetCurrentScene();
+  if (!scene) return;
+  if (!fullPass_ || fullPassScene_ != scene || fullPassLists_ != listGeneration_) {
+    // What Render(true) prepares, then the picture in steps.
+    scene->Sort_polygon();
+    CreatePolyList(*scene, LineWidthFactor());
+    fullPass_.reset(new SteppedRepaint(*scene, *this, (smoothing_ & 1) != 0));
+    fullPassScene_ = scene;
+    fullPassLists_ = listGeneration_;
+  }
+  if (!fullPass_->Step(fullPassStepMs_ / 1000.0)) {
+    // The rest after the input that came in meanwhile.
+    event.RequestMore();
+    return;
+  }
   SwapBuffers();
+  fullPass_.reset();
   fullPassPending_ = 0;
 }
 

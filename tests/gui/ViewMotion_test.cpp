@@ -10,6 +10,7 @@
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
+#include "core/render/DisplayLists.h"
 #include "core/util/IO.h"
 #include "gui/BasicMainFrame.h"
 #include "gui/nxGLCanvas.h"
@@ -73,6 +74,28 @@ TEST_F(ViewMotion, FullPassWaitsUntilTheViewIsStill) {
   }
   EXPECT_TRUE(PumpUntil([&] { return canvas->fullPassPending_ == 0; }, 3000));
   EXPECT_FALSE(canvas->IsViewMoving());
+}
+
+// The full pass is drawn in steps between which events are handled: a
+// paint in between (the view turned again) starts it afresh, and it ends
+// with the finished picture shown.
+TEST_F(ViewMotion, FullPassIsDrawnInStepsThatInputCanInterrupt) {
+  canvas->atomsPerPiece_ = 1;
+  canvas->bondsPerPiece_ = 1;
+  ASSERT_TRUE(canvas->MakeContextCurrent());
+  SetDisplayList(*scene, *canvas);
+  ASSERT_GT(canvas->atomPieces_.size() + canvas->bondPieces_.size(), 20u);
+  // One piece a step.
+  canvas->fullPassStepMs_ = 0;
+  Paint();
+  ASSERT_TRUE(PumpUntil([&] { return canvas->fullPass_ != nullptr; }, 3000));
+  EXPECT_EQ(canvas->fullPassPending_, 1);
+  scene->view_.RotateY(0.1);
+  Paint();
+  EXPECT_EQ(canvas->fullPass_, nullptr);
+  EXPECT_TRUE(canvas->IsViewMoving());
+  EXPECT_TRUE(PumpUntil([&] { return canvas->fullPassPending_ == 0; }, 10000));
+  EXPECT_EQ(canvas->fullPass_, nullptr);
 }
 
 // Another document on display is not motion, however its view differs.

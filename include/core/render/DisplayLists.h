@@ -68,6 +68,10 @@ ShapeDetail StyleShapeDetail(const XStyle &style);
 // without bonds when even that is too slow. Small scenes keep the
 // style's detail, so they look the same moving or not.
 ShapeDetail QuickShapeDetail(const Scene &scene);
+// True when QuickShapeDetail is coarser than the style's own detail: a
+// scene too large to move at its own detail, which moves (and is first
+// shown) as the light picture of its atoms and bonds.
+bool IsLargeScene(const Scene &scene);
 
 // Shape lists. `w` is the line-width multiplier of the context.
 void Create_Display_List_for_Object(Scene &scene, int w);
@@ -82,7 +86,9 @@ void RestoreShapeDetail(Scene &scene, GLContext &ctx);
 // One list each over all phases.
 void CreateCellList(Scene &scene, int w);
 void CreateAtomList(Scene &scene, GLContext &ctx);
-void CreateBondList(Scene &scene, int w);
+// Given a context, the bond list is compiled in pieces and records its
+// bonds into the context's light picture.
+void CreateBondList(Scene &scene, int w, GLContext *ctx = nullptr);
 void CreatePolyList(Scene &scene, int w);
 void CreateHKLList(Scene &scene, int w);
 void CreateLabelList(Scene &scene, GLContext &ctx);
@@ -91,7 +97,14 @@ void CreateLabelList(Scene &scene, GLContext &ctx);
 // return the phase's object count whether anything was drawn or not, so
 // that the next phase's names follow on.
 void CreateCellList(Crystal &phase, XStyle &style, int w);
-unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w);
+// `atomBase` numbers the phase's first atom over all phases, for the light
+// picture of `ctx`.
+unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,
+                             GLContext *ctx = nullptr, unsigned long atomBase = 0);
+// While a list is compiled in pieces (CreateAtomList and CreateBondList of
+// a scene), ends the open piece once it holds its share of objects and
+// opens the next; otherwise does nothing. Called after each object drawn.
+void NextListPiece(GLContext &ctx);
 unsigned long CreateHKLList(Crystal &phase, XStyle &style, unsigned long base);
 void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style);
 // The phase's axis arrows with their letters (also drawn by the repaint in

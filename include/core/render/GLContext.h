@@ -9,8 +9,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/render/GLFont.h"
+#include "core/render/MotionPicture.h"
 
 class GLContext {
  public:
@@ -82,4 +84,24 @@ class GLContext {
   // Set with coarseShapes_ when the detail of the moving view leaves the
   // bond cylinders out: the picture then skips the bond list altogether.
   bool bondsLeftOut_;
+  // The light picture of the atoms and bonds that the atom and bond lists
+  // record as they are compiled; drawn in their place while
+  // drawMotionPicture_ is set (RepaintQuick, for a large scene).
+  MotionPicture motion_;
+  bool drawMotionPicture_;
+  unsigned int motionTexture_;  // its disc texture, made on first use
+  // The atom and bond lists are compiled in pieces of a bounded number of
+  // objects (list numbers in drawing order): LIST_ATOMS and LIST_BONDS call
+  // them in turn, and a picture drawn in steps (SteppedRepaint) calls them
+  // one by one.
+  std::vector<unsigned> atomPieces_, bondPieces_;
+  std::vector<unsigned> *compilingPieces_;  // the pieces being compiled, or null
+  unsigned nextPiece_;                      // number of the next piece's list
+  int pieceFill_, piecePer_;                // objects in the open piece, and per piece
+  // Atoms and bonds per piece: some tens of milliseconds of drawing at full
+  // detail under a software renderer.
+  int atomsPerPiece_, bondsPerPiece_;
+  // Counts the compilations of every object list (SetDisplayList), so that
+  // a picture drawn in steps can tell that its lists changed under it.
+  unsigned long listGeneration_;
 };

@@ -18,11 +18,34 @@ class Scene;
 void Repaint(Scene &scene, GLContext &ctx, bool antialias);
 // One picture of a view in motion: as Repaint without anti-aliasing, with
 // spheres and cylinders at `detail` (QuickShapeDetail of the scene, as a
-// rule); a detail without cylinders leaves the bonds out. Coarser shape
-// lists than the style's stay compiled until the next full-detail drawing
-// replaces them.
+// rule); a detail without cylinders leaves the bonds out. When the detail
+// is coarser than the style's, atoms and bonds are drawn as the context's
+// light picture (MotionPicture) instead, unless the view is zoomed in too
+// close for it. Coarser shape lists than the style's stay compiled until
+// the next full-detail drawing replaces them.
 struct ShapeDetail;
 void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail);
+// The picture Repaint draws, drawn in steps so that a large scene does not
+// hold up the program: each Step draws for about `seconds` (at least one
+// piece of the atom or bond list) into the current drawing buffer and
+// returns true once the picture is complete. Between steps nothing else
+// may draw into the context or recompile its lists; a caller that did so
+// starts a new SteppedRepaint.
+class SteppedRepaint {
+ public:
+  SteppedRepaint(Scene &scene, GLContext &ctx, bool antialias);
+  bool Step(double seconds);
+  bool Finished() const { return finished_; }
+
+ private:
+  Scene &scene_;
+  GLContext &ctx_;
+  bool antialias_;
+  bool started_ = false, finished_ = false;
+  int pass_ = 0;               // anti-aliasing pass being drawn
+  unsigned long piece_ = 0;    // next piece of the atom and bond lists
+};
+
 // One drawing pass (`pass` 0 .. 4 is handed to DrawIsosurface).
 void DoRepaint(Scene &scene, GLContext &ctx, int pass);
 // The style's four lights, fixed relative to the viewer, and the light

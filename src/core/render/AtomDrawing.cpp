@@ -11,6 +11,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "core/render/DisplayLists.h"
+#include "core/render/GLContext.h"
 #include "core/scene/XStyle.h"
 
 namespace {
@@ -231,7 +232,7 @@ void DrawAtomArrow(const AtomArrow &arrow, const MatrixD &R, const MatrixD &C, f
   glPopMatrix();
 }
 
-unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
+unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, float,
                              unsigned long base) {
   const unsigned long count = phase.atoms_.size();
   const float rs = 0.4f * style.bondRadius_;
@@ -277,6 +278,10 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
 
     const float r = site.radius_ * K;
     SetColour(site.colour_);
+    // The ball as the light picture of a moving view shows it.
+    auto record = [&](float radius, const unsigned char *colour) {
+      ctx.motion_.AddBall(base + i, atom.p_, radius, colour);
+    };
     glPushMatrix();
     glTranslatef(atom.p_[0], atom.p_[1], atom.p_[2]);
     if (selected) glDisable(GL_LIGHTING);
@@ -286,6 +291,13 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
     auto ballAndStick = [&](bool extras) {
       if (ellipsoid && (*ellipsoid)(3, 3) != 0.0) {
         Matrix4D m(*ellipsoid);
+        {
+          double det = 0.0;
+          for (int c = 0; c < 3; c++)
+            det += m(0, c) * (m(1, (c + 1) % 3) * m(2, (c + 2) % 3) -
+                              m(1, (c + 2) % 3) * m(2, (c + 1) % 3));
+          record(static_cast<float>(probability * std::cbrt(std::fabs(det))), site.colour_);
+        }
         glPushMatrix();
         if (m(0, 3) != 0.0 || m(1, 3) != 0.0 || m(2, 3) != 0.0) {
           m(0, 3) = m(1, 3) = m(2, 3) = 0.0;
@@ -304,6 +316,7 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
         glPopMatrix();
       } else {
         // The rings follow the sphere in its frame turned to the viewer.
+        record(r, site.colour_);
         glPushMatrix();
         glScalef(r, r, r);
         if (site.occupancy_ >= 1.0f) {
@@ -329,12 +342,14 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
         ballAndStick(true);
         break;
       case 1:
+        record(r, site.colour_);
         PlainBall(r, selected, unlit);
         break;
       case 2:
         if (atom.flags_ & kHiddenByPoly) {
           if (style.polyhedronStyle_ == 5) {
             if (style.bondStyle_ != 1) SetColour(style.bondColour_);
+            record(rs, style.bondStyle_ != 1 ? style.bondColour_ : site.colour_);
             glPushMatrix();
             glScalef(rs, rs, rs);
             glCallList(LIST_HEMISPHERE);
@@ -345,6 +360,7 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
         }
         break;
       case 3:
+        if (!bonded) record(r, site.colour_);
         if (dots) {
           if (!bonded) PlainBall(r, selected, false);
           WireSphere(r);
@@ -357,8 +373,10 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
       case 4:
         if (bonded) {
           if (style.bondStyle_ != 1) SetColour(style.bondColour_);
+          record(rs, style.bondStyle_ != 1 ? style.bondColour_ : site.colour_);
           PlainBall(rs, selected, false);
         } else if (!(site.flags_ & kSiteHasBond)) {
+          record(r, site.colour_);
           PlainBall(r, selected, unlit);
         }
         if (dots) {
@@ -390,6 +408,7 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &, XStyle &style, float,
 
     if (!unlit) glEnable(GL_LIGHTING);
     glPopMatrix();
+    NextListPiece(ctx);
   }
   return count;
 }

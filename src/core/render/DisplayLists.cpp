@@ -79,12 +79,13 @@ void MarkPolyhedralModel(Scene &scene) {
 void SetDisplayList(Scene &scene, GLContext &ctx) {
   (void)kInstalled;
   const int w = ctx.LineWidthFactor();
+  ctx.listGeneration_++;
   MarkPolyhedralModel(scene);
   Create_Display_List_for_Object(scene, w);
   ctx.coarseShapes_ = ctx.bondsLeftOut_ = false;
   CreateCellList(scene, w);
   CreateAtomList(scene, ctx);
-  CreateBondList(scene, w);
+  CreateBondList(scene, w, &ctx);
   CreatePolyList(scene, w);
   CreateLabelList(scene, ctx);
   CreateHKLList(scene, w);
@@ -146,23 +147,66 @@ void CreateCellList(Scene &scene, int w) {
   glEndList();
 }
 
+// ---------------------------------------------------------------- pieces
+
+namespace {
+
+// List numbers of the pieces, far above the fixed lists: atoms from the
+// first, bonds from the second.
+const unsigned kAtomPieces = 0x100000, kBondPieces = 0x200000;
+
+// Opens the first piece of a list compiled in pieces, deleting the old ones.
+void BeginPieces(GLContext &ctx, std::vector<unsigned> &pieces, unsigned first, int per) {
+  if (!pieces.empty()) glDeleteLists(pieces.front(), static_cast<GLsizei>(pieces.size()));
+  pieces.assign(1, first);
+  ctx.compilingPieces_ = &pieces;
+  ctx.nextPiece_ = first + 1;
+  ctx.pieceFill_ = 0;
+  ctx.piecePer_ = per > 0 ? per : 1;
+  glNewList(first, GL_COMPILE);
+}
+
+// Closes the last piece and compiles `list` as the call of every piece.
+void EndPieces(GLContext &ctx, unsigned list) {
+  glEndList();
+  ctx.compilingPieces_ = nullptr;
+  glNewList(list, GL_COMPILE);
+  const std::vector<unsigned> &pieces = list == LIST_ATOMS ? ctx.atomPieces_ : ctx.bondPieces_;
+  for (unsigned n : pieces) glCallList(n);
+  glEndList();
+}
+
+}  // namespace
+
+void NextListPiece(GLContext &ctx) {
+  if (!ctx.compilingPieces_ || ++ctx.pieceFill_ < ctx.piecePer_) return;
+  glEndList();
+  const unsigned next = ctx.nextPiece_++;
+  ctx.compilingPieces_->push_back(next);
+  ctx.pieceFill_ = 0;
+  glNewList(next, GL_COMPILE);
+}
+
 // ---------------------------------------------------------------- atoms
 
 void CreateAtomList(Scene &scene, GLContext &ctx) {
   XStyle &style = scene.style_;
-  glNewList(LIST_ATOMS, GL_COMPILE);
+  ctx.motion_.ClearBalls();
+  BeginPieces(ctx, ctx.atomPieces_, kAtomPieces, ctx.atomsPerPiece_);
   SetMaterial(style.atomMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
   const float f = static_cast<float>(ctx.fitFactor_ * scene.scale_);
   unsigned long base = 0;
   for (unsigned long p = 0; p < scene.phases_.size(); p++)
     base += CreateAtomList(*scene.phases_[p], ctx, style, f, base);
-  glEndList();
+  EndPieces(ctx, LIST_ATOMS);
 }
 
 // ---------------------------------------------------------------- bonds
 
-unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w) {
+unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,
+                             GLContext *ctx, unsigned long atomBase) {
+  MotionPicture *picture = ctx ? &ctx->motion_ : nullptr;
   const unsigned long count = phase.bonds_.size();
   if (!(phase.displayMask_ & Crystal::SHOW_BONDS) || !(style.flags_ & XStyle::ShowModel) ||
       style.modelKind_ == 1)
@@ -201,6 +245,12 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     }
     if (bond.flags_ & kBondSelected) glDisable(GL_LIGHTING);
     glLoadName(static_cast<GLuint>(base + i + 1));
+    // The bond as the light picture of a moving view shows it.
+    auto record = [&](float size, const unsigned char *c1, const unsigned char *c2) {
+      if (picture)
+        picture->AddStick(atomBase + static_cast<unsigned long>(bond.atom1_), a1.p_,
+                          atomBase + static_cast<unsigned long>(bond.atom2_), a2.p_, size, c1, c2);
+    };
 
     const float L = static_cast<float>(bond.length_);
     float dx = a2.p_[0] - a1.p_[0], dy = a2.p_[1] - a1.p_[1];
@@ -229,6 +279,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     };
     switch (kind) {
       case 0:
+        record(radius, colour, colour);
         glPushMatrix();
         glColor3ub(colour[0], colour[1], colour[2]);
         cylinder(L);
@@ -236,6 +287,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
         glPopMatrix();
         break;
       case 1:
+        record(radius, s1.colour_, s2.colour_);
         glPushMatrix();
         glColor3ub(s1.colour_[0], s1.colour_[1], s1.colour_[2]);
         if (style.modelKind_ == 3 || style.modelKind_ == 4) {
@@ -262,6 +314,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       case 3:
       case 4:
       case 5:
+        record(-width * w, kind == 3 ? s1.colour_ : colour, kind == 3 ? s2.colour_ : colour);
         glDisable(GL_LIGHTING);
         glLineWidth(width * w);
         if (kind == 4 || kind == 5) {
@@ -285,20 +338,31 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     // Lighting comes back for the next bond unless the style draws unlit
     // (only where this bond switched it off).
     if (!Unlit(style) && ((bond.flags_ & kBondSelected) || kind >= 2)) glEnable(GL_LIGHTING);
+    if (ctx) NextListPiece(*ctx);
   }
   return count;
 }
 
-void CreateBondList(Scene &scene, int w) {
+void CreateBondList(Scene &scene, int w, GLContext *ctx) {
   XStyle &style = scene.style_;
-  glNewList(LIST_BONDS, GL_COMPILE);
+  if (ctx) {
+    ctx->motion_.ClearSticks();
+    BeginPieces(*ctx, ctx->bondPieces_, kBondPieces, ctx->bondsPerPiece_);
+  } else {
+    glNewList(LIST_BONDS, GL_COMPILE);
+  }
   SetMaterial(style.bondMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
-  unsigned long base = static_cast<unsigned long>(scene.atomCount_);
-  for (unsigned long p = 0; p < scene.phases_.size(); p++)
-    base += CreateBondList(*scene.phases_[p], style, base, w);
+  unsigned long base = static_cast<unsigned long>(scene.atomCount_), atomBase = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    base += CreateBondList(*scene.phases_[p], style, base, w, ctx, atomBase);
+    atomBase += scene.phases_[p]->atoms_.size();
+  }
   if (!Unlit(style)) glEnable(GL_LIGHTING);
-  glEndList();
+  if (ctx)
+    EndPieces(*ctx, LIST_BONDS);
+  else
+    glEndList();
 }
 
 // ---------------------------------------------------------------- polyhedra

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 
 #pragma weak glAccum
+#pragma weak glAlphaFunc
 #pragma weak glBegin
 #pragma weak glBindTexture
 #pragma weak glBlendFunc
@@ -23,6 +24,7 @@
 #pragma weak glColor4ub
 #pragma weak glColor4ubv
 #pragma weak glColorPointer
+#pragma weak glDeleteLists
 #pragma weak glDeleteTextures
 #pragma weak glDepthMask
 #pragma weak glDisable
@@ -38,12 +40,13 @@
 #pragma weak glFogi
 #pragma weak glFrustum
 #pragma weak glGenTextures
+#pragma weak glGetFloatv
 #pragma weak glGetIntegerv
 #pragma weak glGetString
 #pragma weak glInitNames
 #pragma weak glIsEnabled
-#pragma weak glLightModeli
 #pragma weak glLightfv
+#pragma weak glLightModeli
 #pragma weak glLineStipple
 #pragma weak glLineWidth
 #pragma weak glLoadIdentity
@@ -61,10 +64,13 @@
 #pragma weak glNormal3fv
 #pragma weak glNormalPointer
 #pragma weak glOrtho
+#pragma weak glPointParameterfv
 #pragma weak glPointSize
 #pragma weak glPolygonMode
+#pragma weak glPopAttrib
 #pragma weak glPopClientAttrib
 #pragma weak glPopMatrix
+#pragma weak glPushAttrib
 #pragma weak glPushClientAttrib
 #pragma weak glPushMatrix
 #pragma weak glPushName
@@ -75,6 +81,7 @@
 #pragma weak glScaled
 #pragma weak glScalef
 #pragma weak glSelectBuffer
+#pragma weak glShadeModel
 #pragma weak glTexCoord1fv
 #pragma weak glTexCoord2f
 #pragma weak glTexCoordPointer

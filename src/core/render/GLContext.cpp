@@ -23,7 +23,16 @@ GLContext::GLContext()
       contentScale_(1.0),
       exportScale_(1),
       coarseShapes_(false),
-      bondsLeftOut_(false) {}
+      bondsLeftOut_(false),
+      drawMotionPicture_(false),
+      motionTexture_(0),
+      compilingPieces_(nullptr),
+      nextPiece_(0),
+      pieceFill_(0),
+      piecePer_(0),
+      atomsPerPiece_(1000),
+      bondsPerPiece_(2000),
+      listGeneration_(0) {}
 
 GLContext::~GLContext() {}
 

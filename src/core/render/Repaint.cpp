@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "GLApi.h"
 #include "core/model/Crystal.h"
@@ -89,7 +91,10 @@ void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   }
   BeginPicture(scene, ctx, detail);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // A scene too large for its own detail moves as the light picture.
+  ctx.drawMotionPicture_ = coarse && !ctx.motion_.Empty();
   DoRepaint(scene, ctx, 0);
+  ctx.drawMotionPicture_ = false;
 }
 
 void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
@@ -114,7 +119,11 @@ void Repaint(Scene &scene, GLContext &ctx, bool antialias) {
   glAccum(GL_RETURN, 1.0f);
 }
 
-void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
+namespace {
+
+// The scene's frame: depth cueing, then the model-view of the scene
+// pushed. EndFrame or FinishFrame undo both.
+void BeginFrame(Scene &scene, GLContext &ctx) {
   XStyle &style = scene.style_;
   const float Z = static_cast<float>(scene.zoom_ * scene.scale_ * ctx.fitFactor_);
   const float Zd = std::min(scene.zoom_, 4.0f) * ctx.fitFactor_;
@@ -135,11 +144,18 @@ void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
   if (style.flags_ & XStyle::Perspective) glScalef(1.0f, 1.0f, style.perspectiveDepth_);
   glMultMatrixd(scene.view_.m);
   glTranslatef(scene.centre_[0], scene.centre_[1], scene.centre_[2]);
+}
 
-  glCallList(LIST_CELL);
-  glEnable(GL_CULL_FACE);
-  glCallList(LIST_ATOMS);
-  if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
+void EndFrame() {
+  glPopMatrix();
+  glDisable(GL_FOG);
+}
+
+// Everything drawn after the atoms and bonds, with face culling still on:
+// labels, polyhedra, the measurement line, volumetric data, shape and
+// planes; then the frame ends and the axes inset follows.
+void FinishFrame(Scene &scene, GLContext &ctx, int pass) {
+  XStyle &style = scene.style_;
   glCallList(LIST_LABELS);
   glDisable(GL_CULL_FACE);
   glCallList(LIST_POLYHEDRA);
@@ -178,8 +194,7 @@ void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
     glCallList(LIST_LABELS);
     if (glIsEnabled(GL_LINE_SMOOTH)) glCallList(LIST_CELL);
   }
-  glPopMatrix();
-  glDisable(GL_FOG);
+  EndFrame();
   glClear(GL_DEPTH_BUFFER_BIT);
 
   // The axes inset in the lower left corner, one set per shown phase.
@@ -199,6 +214,70 @@ void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
     }
   }
   glPopMatrix();
+}
+
+}  // namespace
+
+void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
+  BeginFrame(scene, ctx);
+  glCallList(LIST_CELL);
+  glEnable(GL_CULL_FACE);
+  if (!ctx.drawMotionPicture_ || !ctx.motion_.Draw(ctx)) {
+    glCallList(LIST_ATOMS);
+    if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
+  }
+  FinishFrame(scene, ctx, pass);
+}
+
+SteppedRepaint::SteppedRepaint(Scene &scene, GLContext &ctx, bool antialias)
+    : scene_(scene), ctx_(ctx), antialias_(antialias) {}
+
+bool SteppedRepaint::Step(double seconds) {
+  if (finished_) return true;
+  const auto start = std::chrono::steady_clock::now();
+  auto spent = [&] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >=
+           seconds;
+  };
+  if (!started_) {
+    RestoreShapeDetail(scene_, ctx_);
+    BeginPicture(scene_, ctx_, StyleShapeDetail(scene_.style_));
+    if (antialias_) glClear(GL_ACCUM_BUFFER_BIT);
+    started_ = true;
+  }
+  // The pieces of the atom and bond lists, in the order the lists call them.
+  std::vector<unsigned> pieces = ctx_.atomPieces_;
+  pieces.insert(pieces.end(), ctx_.bondPieces_.begin(), ctx_.bondPieces_.end());
+  const int passes = antialias_ ? 5 : 1;
+  const float N = static_cast<float>(ctx_.LineWidthFactor() * ctx_.width_);
+  while (pass_ < passes) {
+    if (piece_ == 0) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    if (antialias_)
+      glTranslatef(2.0f * kJitter[pass_][0] / N, 2.0f * kJitter[pass_][1] / N, 0.0f);
+    BeginFrame(scene_, ctx_);
+    if (piece_ == 0) glCallList(LIST_CELL);
+    glEnable(GL_CULL_FACE);
+    // At least one piece a step, so that every step gets on.
+    while (piece_ < pieces.size()) {
+      glCallList(pieces[piece_++]);
+      if (spent()) break;
+    }
+    if (piece_ < pieces.size()) {
+      EndFrame();
+      glPopMatrix();
+      return false;
+    }
+    FinishFrame(scene_, ctx_, pass_);
+    glPopMatrix();
+    if (antialias_) glAccum(GL_ACCUM, 0.2f);
+    pass_++;
+    piece_ = 0;
+    if (pass_ < passes && spent()) return false;
+  }
+  if (antialias_) glAccum(GL_RETURN, 1.0f);
+  finished_ = true;
+  return true;
 }
 
 void DrawVolumetricData(Scene &scene, int pass, unsigned int *textures) {

@@ -235,6 +235,13 @@ ShapeDetail QuickShapeDetail(const Scene &scene) {
   return d;
 }
 
+bool IsLargeScene(const Scene &scene) {
+  const ShapeDetail quick = QuickShapeDetail(scene), full = StyleShapeDetail(scene.style_);
+  return quick.sphereSlices != full.sphereSlices || quick.sphereStacks != full.sphereStacks ||
+         quick.cylinderSlices != full.cylinderSlices ||
+         quick.cylinderStacks != full.cylinderStacks;
+}
+
 void Create_Display_List_for_Atoms(Scene &scene) {
   Create_Display_List_for_Atoms(scene, StyleShapeDetail(scene.style_));
 }
