@@ -131,6 +131,7 @@ void ShowRestoredScene(NorixFrame *frame) {
   canvas->MakeContextCurrent();
   scene->Build(canvas, 1);
   canvas->SetupView();
+  if (SidePanelLink *panel = frame->GetParts()->sidePanel) panel->SceneReplaced();
   frame->SyncStyleControls();
   canvas->Refresh(false);
 }
@@ -181,7 +182,6 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
 void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
 void NorixFrame::OnExportRasterImage(wxCommandEvent &) { NotAvailable("Export Raster Image"); }
 void NorixFrame::OnExportImageSeries(wxCommandEvent &) { NotAvailable("Export Image Series"); }
-void NorixFrame::OnExportVectorImage(wxCommandEvent &) { NotAvailable("Export Vector Image"); }
 void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
