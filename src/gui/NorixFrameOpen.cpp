@@ -19,6 +19,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/CommandDispatch.h"
+#include "gui/DlgEdit.h"
 #include "gui/Events.h"
 #include "gui/NorixFrame.h"
 #include "gui/OpenWildcard.h"
@@ -27,6 +28,7 @@
 #include "gui/SaveQuestion.h"
 #include "gui/StartupTrace.h"
 #include "gui/TabPlacement.h"
+#include "gui/WindowLayout.h"
 #include "gui/Workspace.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
@@ -205,7 +207,52 @@ bool NorixFrame::Show(bool show) {
 }
 
 void NorixFrame::OnNewStructure(wxCommandEvent &) {
-  IO::PrintStatus("New Structure needs the Edit Data dialog, which this version does not have.");
+  nxNotebook *tabs = GetNotebook();
+  nxGLCanvas *canvas = GetCanvas();
+  const int selected = tabs->GetSelection();
+  // Held here until the dialog ends: a cancelled new document goes with it.
+  ObjContainer<Document> doc(new Document(-1));
+  const int *layout = doc->dialogLayouts_[DlgEdit::kKind];
+  wxPoint pos(layout[0], layout[1]);
+  FitPositionToDisplay(pos, this);
+  {
+    DlgEdit dialog(GetParts(), doc.get(), wxID_ANY, "New Data", pos,
+                   wxSize(layout[2], layout[3]), true, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+                   "dialogBox");
+    canvas->MakeContextCurrent();
+    const int code = dialog.ShowModal();
+    // The dialog lives on this stack frame: the document must not name it
+    // after it is gone, however the modal run ended.
+    if (doc->dialogs_[DlgEdit::kKind] == &dialog) doc->dialogs_[DlgEdit::kKind] = nullptr;
+    if (code != wxID_OK) return;
+  }
+
+  // The comment typed for the document on display stays with it.
+  CommitCommentPage(GetCommentText(), canvas->GetCurrentScene());
+  Scene *scene = doc->GetCurrent();
+  canvas->SetDocument(doc.get());
+  GetCommentText()->ChangeValue(FromNarrow(scene->comment_));
+  const wxString text = FromNarrow(scene->fileName_);
+  bool placed = false;
+  if (tabs->documents_.size() == 0) {
+    tabs->documents_.add(doc.get());
+    tabs->SetPageText(0, text);
+    placed = true;
+  } else if ((defParam.windowFlags_ & kOpenInCurrentTabFlag) && selected >= 0 &&
+             static_cast<unsigned long>(selected) < tabs->documents_.size() &&
+             MayDropDocument(ConfirmSaveTab(selected))) {
+    tabs->documents_.replace(selected, doc.get());
+    tabs->SetPageText(selected, text);
+    placed = true;
+  }
+  if (!placed) {
+    tabs->documents_.add(doc.get());
+    tabs->AddPage(nullptr, text, true);
+  }
+  scene->modified_ = 1;
+  canvas->SetupView();
+  canvas->Refresh(false);
+  SetTitle(text + " - NORIX");
 }
 
 void NorixFrame::OnNewTab(wxCommandEvent &) {
