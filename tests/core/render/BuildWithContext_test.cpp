@@ -79,13 +79,7 @@ std::string CountLine(const std::string &out) {
   return out.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
 }
 
-class BuildWithContext : public scenetest::SceneTest {
- protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-  }
-};
+class BuildWithContext : public scenetest::SceneTestWithTables {};
 
 }  // namespace
 

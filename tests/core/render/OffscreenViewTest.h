@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "OffscreenView.h"
-#include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "core/scene/SceneTestUtil.h"
 #include "support/OutputCapture.h"
@@ -18,12 +17,11 @@ namespace rendertest {
 // One cell on each axis, as a drawing range.
 const float kOneCell[6] = {0, 1, 0, 1, 0, 1};
 
-class OffscreenViewTest : public scenetest::SceneTest {
+class OffscreenViewTest : public scenetest::SceneTestWithTables {
  protected:
   OffscreenViewTest(int width, int height) : width_(width), height_(height) {}
   void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
+    scenetest::SceneTestWithTables::SetUp();
     view_.reset(new OffscreenView(width_, height_));
     ASSERT_TRUE(view_->ok());
   }

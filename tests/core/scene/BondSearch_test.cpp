@@ -16,13 +16,6 @@ namespace {
 
 constexpr unsigned short kInList = 0x800;
 
-RefCase CaseNamed(const char *name) {
-  for (const RefCase &rc : LoadCases())
-    if (rc.name == name) return rc;
-  ADD_FAILURE() << "no case " << name;
-  return RefCase();
-}
-
 std::unique_ptr<Crystal> P1Phase(float edge) {
   std::unique_ptr<Crystal> phase(new Crystal(3));
   const float cell[6] = {edge, edge, edge, 90, 90, 90};

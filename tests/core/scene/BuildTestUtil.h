@@ -89,6 +89,14 @@ inline std::vector<RefCase> LoadCases() {
   return out;
 }
 
+// The case of that name; a failure and an empty case when there is none.
+inline RefCase CaseNamed(const char *name) {
+  for (const RefCase &rc : LoadCases())
+    if (rc.name == name) return rc;
+  ADD_FAILURE() << "no case " << name;
+  return RefCase();
+}
+
 // Sets the drawing frame to the cell's own Cartesian frame (the orientation
 // step of the scene is not needed here).
 inline void SetFrame(Crystal &phase) {

@@ -42,13 +42,6 @@ std::map<std::string, Reference> LoadReference() {
       "structure");
 }
 
-RefCase CaseNamed(const char *name) {
-  for (const RefCase &rc : LoadCases())
-    if (rc.name == name) return rc;
-  ADD_FAILURE() << "no case " << name;
-  return RefCase();
-}
-
 // A phase of the reference cases with polyhedra around the cations, whose
 // sites carry the given formal charges (cation first).
 Crystal *ChargedPhase(const RefCase &rc, float cation, float anion) {
@@ -93,13 +86,7 @@ Table ParseTable(const std::string &out) {
   return t;
 }
 
-class ChargeDistribution : public scenetest::SceneTest {
- protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-  }
-};
+class ChargeDistribution : public scenetest::SceneTestWithTables {};
 
 TEST_F(ChargeDistribution, RutileAndRockSaltMatchTheReference) {
   const auto refs = LoadReference();

@@ -31,13 +31,6 @@ std::vector<std::string> Lines(const std::string &s) {
   return out;
 }
 
-RefCase CaseNamed(const char *name) {
-  for (const RefCase &rc : LoadCases())
-    if (rc.name == name) return rc;
-  ADD_FAILURE() << "no case " << name;
-  return RefCase();
-}
-
 // A phase of the reference cases with an octahedron-forming bond rule.
 Crystal *RefPhase(const RefCase &rc) {
   Crystal *phase = PhaseFor(rc).release();
@@ -68,12 +61,8 @@ Crystal *MoleculePhase() {
   return phase;
 }
 
-class SceneBuildTest : public scenetest::SceneTest {
+class SceneBuildTest : public scenetest::SceneTestWithTables {
  protected:
-  void SetUp() override {
-    scenetest::SceneTest::SetUp();
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-  }
   // Builds the scene quietly or normally and returns the printed lines.
   std::vector<std::string> Run(Scene &scene, int mode) {
     OutputCapture::out().clear();

@@ -1,5 +1,6 @@
-// Helpers shared by the scene tests: the shipped element table, phases with
-// sites, and a default style that is put back afterwards.
+// Helpers shared by the scene tests: the shipped element table (and the
+// shipped space-group tables where a test needs them), phases with sites,
+// and a default style that is put back afterwards.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/model/ModelFixtures.h"
 #include "core/model/Element.h"
+#include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -46,6 +48,15 @@ class SceneTest : public ::testing::Test {
  private:
   DefaultParam savedDefaults_;
   std::string savedProgvar_;
+};
+
+// The same, with the shipped space-group tables loaded as well.
+class SceneTestWithTables : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    ASSERT_TRUE(sgtest::LoadShippedTables());
+  }
 };
 
 }  // namespace scenetest
