@@ -7,7 +7,7 @@ build_pkgs=(
   build-essential cmake ninja-build ccache pkg-config
   libwxgtk3.2-dev libgl2ps-dev libfftw3-dev libopenblas-dev liblapacke-dev
   libcairo2-dev libopenjp2-7-dev libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
-  libglu1-mesa-dev libosmesa6-dev mesa-utils xvfb xauth libx11-dev
+  libglu1-mesa-dev libosmesa6-dev mesa-utils xvfb xauth libx11-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The glyph atlas is rendered from Arial, which fontconfig maps to the
   # metrically equal Liberation Sans.

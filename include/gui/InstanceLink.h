@@ -2,9 +2,9 @@
 // display: a later start hands its paths to the running one and ends, and
 // the running one serves such requests.
 //
-// The application talks to this interface only. Until the lock and the
-// local service are in place, the default link finds no other instance and
-// serves nothing.
+// The application talks to this interface only. The link holds a lock per
+// user and display in the home folder; the holder serves a Unix socket in
+// the settings folder, and a later start hands its paths over through it.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,9 @@ class InstanceLink {
   virtual bool Serve() = 0;
 };
 
-// The link the application uses; the default one is always the only
-// instance and serves nothing.
+// The link the application uses.
 std::unique_ptr<InstanceLink> MakeInstanceLink();
+
+// True once this start has handed its paths to a running instance; the
+// program then ends with status 0.
+bool PathsWereHandedOver();

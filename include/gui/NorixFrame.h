@@ -308,6 +308,14 @@ class NorixFrame : public MainFrame {
   wxDECLARE_EVENT_TABLE();
 };
 
+// The main window that a script's "open" and a path from another start go
+// to, made current: the first main window of OpenFrames that the user can
+// see on the current workspace (see Workspace.h); without one, `made` when
+// it is a main window still shown; else a new window (the New Window
+// command of the current main window, or the first main window when none
+// is current). Null only when no window can be made.
+NorixFrame *ChooseWindowForOpening(wxWindow *made = nullptr);
+
 // ---- the main window's own script commands (NorixFrameOpen.cpp)
 // Each takes the words of one script line and the running window's script
 // scene slot; see CommandDispatch.h.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -25,6 +26,7 @@
 #include "gui/RecentFilesMenu.h"
 #include "gui/SaveQuestion.h"
 #include "gui/TabPlacement.h"
+#include "gui/Workspace.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/stdwrap.h"
@@ -63,18 +65,6 @@ const bool commandsInstalled = [] {
   SetScriptCommands(c);
   return true;
 }();
-
-// The window a script's "open" goes to: the first open main window that is
-// shown and lies on a display.
-NorixFrame *FindFrameOnScreen() {
-  for (MainFrame *f : OpenFrames) {
-    NorixFrame *frame = AsNorixFrame(f);
-    if (!frame || !frame->IsShown()) continue;
-    if (wxDisplay::GetFromWindow(frame) == wxNOT_FOUND) continue;
-    return frame;
-  }
-  return nullptr;
-}
 
 // Runs the command script `file` in `frame`: one queued command per line.
 // False when the script cannot be opened.
@@ -235,21 +225,34 @@ void NorixFrame::OnOpen(wxCommandEvent &) {
   for (size_t i = 0; i < paths.size(); i++) OpenFile(paths[i], static_cast<int>(i));
 }
 
+NorixFrame *ChooseWindowForOpening(wxWindow *made) {
+  std::vector<MainFrame *> frames;
+  for (MainFrame *f : OpenFrames)
+    if (AsNorixFrame(f)) frames.push_back(f);
+  NorixFrame *frame = AsNorixFrame(
+      norix_utils_find_frame_on_current_workspace(frames.data(), static_cast<int>(frames.size())));
+  if (!frame) {
+    NorixFrame *earlier = AsNorixFrame(made);
+    if (earlier && earlier->IsShown() && !earlier->IsBeingDeleted()) frame = earlier;
+  }
+  if (frame) {
+    frame->MakeCurrent();
+    return frame;
+  }
+  NorixFrame *current = AsNorixFrame(CurrentFrame.get());
+  if (!current && !frames.empty()) current = AsNorixFrame(frames.front());
+  if (!current) return nullptr;
+  wxCommandEvent none;
+  current->OnNewWindow(none);
+  return AsNorixFrame(CurrentFrame.get());
+}
+
 int GUI_cmd_Open(char **argv, int argc, Scene *&scene) {
   if (argc < 2) return -1;
   std::string path = argv[1];
   IO::toAbsolutePath(path, "");
-  NorixFrame *frame = FindFrameOnScreen();
-  if (frame) {
-    frame->MakeCurrent();
-  } else {
-    NorixFrame *current = AsNorixFrame(CurrentFrame.get());
-    if (!current) return -1;
-    wxCommandEvent none;
-    current->OnNewWindow(none);
-    frame = AsNorixFrame(CurrentFrame.get());
-    if (!frame) return -1;
-  }
+  NorixFrame *frame = ChooseWindowForOpening();
+  if (!frame) return -1;
   wxString wide;
   if (path.empty() || !NarrowToWx(path, wide)) return -1;
   if (!frame->OpenFile(wide, 0)) return -1;

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "gui/InstanceLink.h"
 #include "gui/NORIX.h"
 #include "gui/Startup.h"
 
@@ -15,5 +16,6 @@ wxIMPLEMENT_APP_NO_MAIN(NORIX);
 int main(int argc, char **argv) {
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
-  return wxEntry(argc, argv);
+  const int status = wxEntry(argc, argv);
+  return PathsWereHandedOver() ? 0 : status;
 }
