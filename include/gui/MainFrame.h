@@ -28,6 +28,9 @@ class SidePanelLink {
   virtual void SetDocument(Document *doc) = 0;
   // Shows structural-model style `style` in the panel's style selector.
   virtual void SetModelStyle(int style) { (void)style; }
+  // The document on display has another current scene (undo, redo): what
+  // the panel lists of it is read again.
+  virtual void SceneReplaced() {}
   // Brings the panel's visibility checks in line with a scene's content
   // flags (Crystal::HAS_*) and display flags (XStyle bits).
   virtual void UpdateObjectChecks(unsigned content, unsigned display) {

@@ -16,6 +16,8 @@
 #include <wx/panel.h>
 
 #include "gui/MainFrame.h"
+#include "gui/nxLayerTreeModel.h"
+#include "gui/nxObjTreeModel.h"
 
 class nxGLCanvas;
 class nxSelectionCtrl;
@@ -25,7 +27,6 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxCommandEvent;
-class wxDataViewCtrl;
 class wxGridBagSizer;
 class wxNotebook;
 class wxScrolledWindow;
@@ -69,10 +70,15 @@ class SidePanel : public wxPanel, public SidePanelLink {
   // counter moves to the first shown phase (it stays where it is when no
   // phase is shown) and reads "current/count"; otherwise it reads "0/0".
   void SetDocument(Document *doc) override;
+  // The layer and object trees list the restored scene again; the counter
+  // follows its shown phase.
+  void SceneReplaced() override;
   // Shows phase `i` alone: the counter reads "i+1/count"; when i is not the
   // current phase, every other phase is hidden, the scene is rebuilt and
-  // redrawn and the main window's summary is brought up to date. Needs a
-  // scene on display; an index outside the phase list is ignored.
+  // redrawn, the phase's row of the layer tree is selected and the objects
+  // tree shows its atoms, and the main window's summary is brought up to
+  // date. Needs a scene on display; an index outside the phase list is
+  // ignored.
   void SelectPhase(int i);
   // Sets the model selector to `style` without changing the scene. Choosing
   // the polyhedral model (2) for a scene without bonds says on the status
@@ -93,6 +99,10 @@ class SidePanel : public wxPanel, public SidePanelLink {
   int GetCurrentPhase() const { return currentPhase_; }
   wxToolBar *GetToolBar() const { return toolBar_; }
   wxNotebook *GetNotebook() const { return notebook_; }
+  wxDataViewCtrl *GetLayerView() const { return layerView_; }
+  wxDataViewCtrl *GetObjectsView() const { return objectsView_; }
+  nxLayerTreeModel *GetLayerModel() const { return layerModel_.get(); }
+  nxObjTreeModel *GetObjectsModel() const { return objectsModel_.get(); }
 
  private:
   void BuildToolBar();
@@ -106,6 +116,9 @@ class SidePanel : public wxPanel, public SidePanelLink {
   // disabled for the random kind only.
   void ApplyRotationKind(int kind);
   void ShowPhaseCounter(int current, int count);
+  // The counter moves to the scene's first shown phase (it stays where it
+  // is when none is shown); "0/0" without a scene.
+  void SetCounterFromScene(Scene *scene);
 
   void OnTool(wxCommandEvent &event);
   void OnDragOrAnimation(wxCommandEvent &event);
@@ -122,6 +135,8 @@ class SidePanel : public wxPanel, public SidePanelLink {
   wxPanel *objectsPage_ = nullptr;
   wxDataViewCtrl *layerView_ = nullptr;
   wxDataViewCtrl *objectsView_ = nullptr;
+  wxObjectDataPtr<nxLayerTreeModel> layerModel_;
+  wxObjectDataPtr<nxObjTreeModel> objectsModel_;
   wxButton *propertiesButton_ = nullptr;
   wxButton *boundaryButton_ = nullptr;
   wxButton *orientationButton_ = nullptr;

@@ -48,6 +48,9 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   Document *GetDocument() const { return document_; }
   // The current scene when a valid document is on display, else null.
   Scene *GetCurrentScene() const;
+  // True when a document is on display whose current scene holds at least
+  // one phase: the exports of the view do nothing otherwise.
+  bool HasScene() const { return ValidDocument(); }
 
   // After a change of style, projection, background or document: viewport
   // fields, label colour, glyph atlas, projection, lights and clear colour.
@@ -62,6 +65,11 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   // pass's picture. Used by paint, idle and the image exports (which read
   // the back buffer).
   void Render(bool fullQuality);
+  // Draws `scene` once with the loaded projection and the polygon order of
+  // the last depth sort; anti-aliased only when `antialias` is asked for
+  // and the view's smoothing bit is set. The vector export draws through it
+  // while the drawing is being captured.
+  void RepaintScene(Scene *scene, bool antialias);
 
   // Marks the view as moving: paints draw the picture of a view in motion
   // and the full-quality pass waits until no motion has been seen for

@@ -129,6 +129,7 @@ void ShowRestoredScene(NorixFrame *frame) {
   canvas->MakeContextCurrent();
   scene->Build(canvas, 1);
   canvas->SetupView();
+  if (SidePanelLink *panel = frame->GetParts()->sidePanel) panel->SceneReplaced();
   frame->SyncStyleControls();
   canvas->Refresh(false);
 }
@@ -179,7 +180,6 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
 void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
 void NorixFrame::OnExportRasterImage(wxCommandEvent &) { NotAvailable("Export Raster Image"); }
 void NorixFrame::OnExportImageSeries(wxCommandEvent &) { NotAvailable("Export Image Series"); }
-void NorixFrame::OnExportVectorImage(wxCommandEvent &) { NotAvailable("Export Vector Image"); }
 void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
   NotAvailable(wxString::Format("Command %d", event.GetId()));

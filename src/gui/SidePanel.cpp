@@ -114,6 +114,15 @@ SidePanel::SidePanel(wxWindow *parent, FrameParts *parts, wxWindowID id, const w
 
 SidePanel::~SidePanel() {
   if (parts_ && parts_->sidePanel == this) parts_->sidePanel = nullptr;
+  // The views go after the panel and still hold their models: nothing they
+  // report while they go may reach the other tree or a document.
+  if (layerModel_) {
+    layerModel_->objectsModel_ = nullptr;
+    layerModel_->document_ = nullptr;
+  }
+  if (objectsModel_) objectsModel_->document_ = nullptr;
+  objectsModel_.reset(nullptr);
+  layerModel_.reset(nullptr);
 }
 
 void SidePanel::BuildToolBar() {
@@ -227,6 +236,10 @@ wxWindow *SidePanel::BuildObjectsPage(int buttonGridWidth) {
   page->Add(counter, 0, wxALL, 2);
   page->Add(objectsView_, 1, wxEXPAND | wxALL, 2);
   objectsPage_->SetSizer(page);
+
+  objectsModel_ = new nxObjTreeModel(objectsView_, parts_);
+  layerModel_ = new nxLayerTreeModel(layerView_, parts_);
+  layerModel_->objectsModel_ = objectsModel_.get();
   return objectsPage_;
 }
 
@@ -306,9 +319,13 @@ void SidePanel::ShowPhaseCounter(int current, int count) {
                                      : wxString("0/0"));
 }
 
-void SidePanel::SetDocument(Document *) {
+void SidePanel::SetDocument(Document *doc) {
+  layerModel_->SetDocument(doc);
   nxGLCanvas *canvas = Canvas();
-  Scene *scene = canvas ? canvas->GetCurrentScene() : nullptr;
+  SetCounterFromScene(canvas ? canvas->GetCurrentScene() : nullptr);
+}
+
+void SidePanel::SetCounterFromScene(Scene *scene) {
   if (!scene) {
     ShowPhaseCounter(0, 0);
     return;
@@ -341,7 +358,24 @@ void SidePanel::SelectPhase(int i) {
   canvas->MakeContextCurrent();
   scene->Build(canvas, 0);
   canvas->Refresh(true);
+  // The check boxes of every phase row changed; the objects tree shows the
+  // atoms of the phase now shown.
+  wxDataViewItemArray phaseRows;
+  layerModel_->GetChildren(wxDataViewItem(), phaseRows);
+  layerModel_->ItemsChanged(phaseRows);
+  const wxDataViewItem row = layerModel_->PhaseItem(i);
+  if (row.IsOk()) {
+    layerView_->EnsureVisible(row);
+    layerView_->Select(row);
+  }
+  objectsModel_->BuildItems(2, i);
   if (parts_ && parts_->frame) parts_->frame->UpdateSummary();
+}
+
+void SidePanel::SceneReplaced() {
+  layerModel_->Reload();
+  nxGLCanvas *canvas = Canvas();
+  SetCounterFromScene(canvas ? canvas->GetCurrentScene() : nullptr);
 }
 
 void SidePanel::OnPreviousOrNextPhase(wxCommandEvent &event) {

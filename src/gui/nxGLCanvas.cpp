@@ -295,6 +295,10 @@ void nxGLCanvas::Render(bool fullQuality) {
   DrawRubberBand();
 }
 
+void nxGLCanvas::RepaintScene(Scene *scene, bool antialias) {
+  if (scene) ::Repaint(*scene, *this, antialias && (smoothing_ & 1) != 0);
+}
+
 bool nxGLCanvas::ViewChangedSinceLastPaint(const Scene *scene) {
   const bool sameScene = scene && scene == paintedScene_;
   bool changed = false;

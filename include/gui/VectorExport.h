@@ -1,0 +1,53 @@
+// Vector image export of the 3D view: the scene is drawn once more while
+// gl2ps captures the drawn points, lines and polygons in OpenGL feedback
+// mode, sorts them and writes them as EPS, PDF, PostScript or SVG. Labels
+// reach the file as text through the drawing context's vector-text hook.
+#pragma once
+
+#include <wx/string.h>
+
+class nxGLCanvas;
+class wxWindow;
+class Scene;
+
+// One entry of the vector file-type list (the index is the file-type index
+// of the dialog and of the remembered choice in the settings).
+struct VectorImageType {
+  const char *extension;
+  int format;   // gl2ps output format
+  int options;  // gl2ps option bits
+};
+enum { kVectorImageTypeCount = 4 };
+extern const VectorImageType kVectorImageTypes[kVectorImageTypeCount];
+// The file dialog's wildcard, in the order of the table.
+extern const char kVectorImageWildcard[];
+
+// The feedback buffer (in floats) is multiplied by 4 before every capture,
+// starting from `initial`, for as long as the drawing overflows it; no
+// capture uses more than `largest`.
+struct FeedbackBufferSizes {
+  int initial = 1048576;
+  int largest = 268435456;  // 1 GB of floats
+};
+
+// Result of ExportVectorImage besides the gl2ps states (0 success, 4 nothing
+// drawn, 5 overflow at the largest buffer, 6 no page begun, ...).
+enum { kVectorFileNotWritable = -1, kVectorViewNotDrawable = -2 };
+
+// Writes `scene` as shown in `view` to `path` in the format of file-type
+// `typeIndex`. The picture is written to a temporary file beside `path`
+// that replaces it only when the capture produced a page, so a failed
+// export leaves any earlier file of that name as it was. A file that
+// cannot be written, and a picture too large for the largest buffer, are
+// reported through Error. During the capture the view's vector-output flag
+// is set and bonds are drawn with 20 stacks; both are restored after it and
+// the view's lists compiled again.
+int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,
+                      const FeedbackBufferSizes &sizes = FeedbackBufferSizes());
+
+// What the export command does once a path and a type have been chosen:
+// remembers the type in the settings, adds the type's extension to `chosen`
+// unless it ends with it already (letter case aside), exports the view's
+// current scene and, on success, says so in a message box over `parent`.
+int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                            int typeIndex);
