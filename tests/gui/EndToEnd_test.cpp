@@ -59,9 +59,11 @@ struct ProgramRun {
 };
 
 // Starts the program with `args` in `dir`, waits for a main window titled
-// `title`, lets it paint, keeps its picture as `shot` and closes it.
+// `title`, lets it paint (until at least `minColoured` strongly coloured
+// pixels show, or 20 s under a slow build), keeps its picture as `shot` and
+// closes it.
 ProgramRun RunAndShoot(const TempDir &dir, const std::vector<std::string> &args,
-                const std::string &title, const std::string &shot) {
+                const std::string &title, const std::string &shot, long minColoured = 0) {
   ProgramRun run;
   std::vector<std::string> argv = {kProgram};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -75,8 +77,12 @@ ProgramRun RunAndShoot(const TempDir &dir, const std::vector<std::string> &args,
     run.found = true;
     // The idle pass draws the full-quality picture once the view is quiet.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    if (SaveWindowPicture(d, w, ArtefactFolder(), shot))
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (SaveWindowPicture(d, w, ArtefactFolder(), shot)) {
       run.coloured = ColouredPixels(ArtefactFolder() + "/" + shot + ".png");
+      if (run.coloured >= minColoured || std::chrono::steady_clock::now() > until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     RequestClose(d, w);
   }
   run.result = child.Wait(30000);
@@ -90,7 +96,8 @@ TEST(EndToEnd, AStructureNamedOnTheCommandLineOpensInATitledTab) {
   TempDir dir;
   const std::string cif = dir / "x.cif";
   std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
-  const ProgramRun opened = RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "EndToEnd_x_cif");
+  const ProgramRun opened =
+      RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "EndToEnd_x_cif", 8000);
   ASSERT_TRUE(opened.found) << "no window titled \"x.cif - NORIX\"\n" << opened.result.err;
   EXPECT_TRUE(opened.result.exited);
   EXPECT_EQ(opened.result.status, 0) << opened.result.err;
