@@ -116,6 +116,31 @@ class DlgEditPage : public wxPanel {
 
   void OnLayerChanged(wxCommandEvent &event);
 
+  // Each page is built into its notebook panel by its own function, and
+  // shows the current phase again through its own update function (called
+  // by UpdatePages). Every page keeps its controls, state and handlers in
+  // its own section below and its own source file (DlgEditPage<Name>.cpp).
+
+  // ---- Phase page (DlgEditPagePhase.cpp) ----
+  void BuildPhasePage(wxWindow *page);
+  void UpdatePhasePage();
+
+  // ---- Unit cell page (DlgEditPageCell.cpp) ----
+  void BuildCellPage(wxWindow *page);
+  void UpdateCellPage();
+
+  // ---- Structure parameters page (DlgEditPageStructure.cpp) ----
+  void BuildStructurePage(wxWindow *page);
+  void UpdateStructurePage();
+
+  // ---- Volumetric data page (DlgEditPageVolumetric.cpp) ----
+  void BuildVolumetricPage(wxWindow *page);
+  void UpdateVolumetricPage();
+
+  // ---- Crystal shape page (DlgEditPageShape.cpp) ----
+  void BuildShapePage(wxWindow *page);
+  void UpdateShapePage();
+
   Document *GetDocument() const { return document_; }
   Scene *GetLoadedScene() const { return loaded_.get(); }
   Scene *GetWorkingScene() const { return working_.get(); }
@@ -142,6 +167,16 @@ class DlgEditPage : public wxPanel {
   nxLayerCombo *selector_ = nullptr;
   wxNotebook *notebook_ = nullptr;
   wxWindow *pages_[DlgEdit::PAGE_COUNT] = {};
+
+  // ---- Phase page state ----
+
+  // ---- Unit cell page state ----
+
+  // ---- Structure parameters page state ----
+
+  // ---- Volumetric data page state ----
+
+  // ---- Crystal shape page state ----
 
   wxDECLARE_EVENT_TABLE();
 };

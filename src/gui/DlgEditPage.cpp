@@ -97,6 +97,11 @@ DlgEditPage::DlgEditPage(wxWindow *parent, Document *doc, wxWindowID id, const w
                             wxTAB_TRAVERSAL, "panel");
     notebook_->AddPage(pages_[i], kPageTitles[i], i == 0);
   }
+  BuildPhasePage(pages_[DlgEdit::PAGE_PHASE]);
+  BuildCellPage(pages_[DlgEdit::PAGE_UNIT_CELL]);
+  BuildStructurePage(pages_[DlgEdit::PAGE_STRUCTURE]);
+  BuildVolumetricPage(pages_[DlgEdit::PAGE_VOLUMETRIC]);
+  BuildShapePage(pages_[DlgEdit::PAGE_SHAPE]);
   SetSizer(box);
   box->Fit(this);
 
@@ -130,6 +135,11 @@ void DlgEditPage::UpdatePages() {
       phaseIndex_ >= 0 && static_cast<unsigned long>(phaseIndex_) < working_->phases_.size();
   for (int i = DlgEdit::PAGE_UNIT_CELL; i < DlgEdit::PAGE_COUNT; i++)
     pages_[i]->Enable(havePhase);
+  UpdatePhasePage();
+  UpdateCellPage();
+  UpdateStructurePage();
+  UpdateVolumetricPage();
+  UpdateShapePage();
 }
 
 void DlgEditPage::OnLayerChanged(wxCommandEvent &) {
