@@ -26,6 +26,9 @@ class NORIX : public wxApp {
   int OnRun() override;
   // Saves the settings and lets go of the instance link. Returns 0.
   int OnExit() override;
+  // When the main loop starts: handles the paths of the command line at
+  // once, before the toolkit paints the new window.
+  void OnEventLoopEnter(wxEventLoopBase *loop) override;
 
   // Queues one OpenPathEvent per path (unchanged, number 0) to the current
   // main window; nothing without one.
@@ -33,6 +36,9 @@ class NORIX : public wxApp {
 
  private:
   std::unique_ptr<InstanceLink> instance_;
+  // Start-up queued paths of the command line that the main loop has not
+  // handled yet.
+  bool pathsQueued_ = false;
 };
 
 // The six pictures of the polyhedron styles, "img/poly_style_0.png" to

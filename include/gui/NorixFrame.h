@@ -260,6 +260,9 @@ class NorixFrame : public MainFrame {
   void OnAbout(wxCommandEvent &event);
   void OnUndo(wxCommandEvent &event);
   void OnRedo(wxCommandEvent &event);
+  // Edit Data (115 to 119): opens or raises the document's Edit Data dialog;
+  // 116 to 119 then show its pages 1 to 4.
+  void OnEditData(wxCommandEvent &event);
   void OnDialogCommand(wxCommandEvent &event);
   void OnPreferences(wxCommandEvent &event);
   void OnProperties(wxCommandEvent &event);

@@ -5,6 +5,7 @@
 
 #include <clocale>
 
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/glcanvas.h>
 #include <wx/image.h>
@@ -17,6 +18,7 @@
 #include "gui/Events.h"
 #include "gui/MainFrame.h"
 #include "gui/Startup.h"
+#include "gui/StartupTrace.h"
 #include "gui/stdwrap.h"
 
 wxBitmap PolyStyleBitmaps[6];
@@ -48,6 +50,7 @@ NORIX::NORIX() {}
 NORIX::~NORIX() {}
 
 bool NORIX::OnInit() {
+  StartupMark("toolkit started");
   GLContext::gl_attrib = GuiGLAttribs;
   instance_.reset();
 
@@ -67,6 +70,7 @@ bool NORIX::OnInit() {
     case CoreStart::Running: break;
   }
 
+  StartupMark("library started");
   GLContext::gl2pstext = gl2psTextOpt;
 
   std::vector<std::string> absolute;
@@ -79,20 +83,25 @@ bool NORIX::OnInit() {
   if (instance_->HandOverToRunningInstance(absolute)) return false;
   if (!instance_->Serve()) wxLogDebug("Failed to create an IPC service.");
 
+  StartupMark("instance link");
   wxImage::AddHandler(new wxPNGHandler);
   wxImage::AddHandler(new wxJPEGHandler);
   wxImage::AddHandler(new wxTIFFHandler);
   LoadPolyStyleBitmaps();
 
+  StartupMark("pictures");
   ChooseGLAttributes(GuiGLAttribs,
                      [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
+  StartupMark("OpenGL form chosen");
   InstallIoHooks();
 
   const int *r = defParam.mainWindowRect_;
   MainFrame *frame = CreateMainFrame(wxPoint(r[0], r[1]), wxSize(r[2], r[3]));
+  StartupMark("main window built");
   frame->Show(true);
   if (defParam.windowFlags_ & 1) frame->Maximize(true);
 
+  StartupMark("main window shown");
   PrintOpenGLInfo();
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
@@ -103,11 +112,24 @@ bool NORIX::OnInit() {
     event->SetString(wxString(absolute[i].c_str(), wxConvLibc));
     event->SetInt(static_cast<int>(i));
     wxQueueEvent(frame, event);
+    pathsQueued_ = true;
   }
+  StartupMark("start-up done");
   return true;
 }
 
 int NORIX::OnRun() { return wxAppBase::OnRun(); }
+
+void NORIX::OnEventLoopEnter(wxEventLoopBase *loop) {
+  wxApp::OnEventLoopEnter(loop);
+  // The toolkit would first paint the new window's empty view and only then,
+  // when idle, open the files. Opening them as the main loop starts makes
+  // the first picture the structure itself. They are still handled by the
+  // event loop, in their order, after start-up has returned.
+  if (!pathsQueued_ || !loop || !loop->IsMain()) return;
+  pathsQueued_ = false;
+  ProcessPendingEvents();
+}
 
 int NORIX::OnExit() {
   Document::FinalizeLibrary();

@@ -21,6 +21,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/nxTextCtrl.h"
+#include "gui/StartupTrace.h"
 #include "gui/stdwrap.h"
 
 // Entries are searched in this order: the first one that matches an event's
@@ -43,8 +44,7 @@ wxBEGIN_EVENT_TABLE(NorixFrame, MainFrame)
   EVT_MENU(wxID_ABOUT, NorixFrame::OnAbout)
   EVT_MENU(wxID_UNDO, NorixFrame::OnUndo)
   EVT_MENU(wxID_REDO, NorixFrame::OnRedo)
-  EVT_MENU_RANGE(NorixFrame::ID_EDIT_PHASE, NorixFrame::ID_EDIT_SHAPE,
-                 NorixFrame::OnDialogCommand)
+  EVT_MENU_RANGE(NorixFrame::ID_EDIT_PHASE, NorixFrame::ID_EDIT_SHAPE, NorixFrame::OnEditData)
   EVT_MENU(NorixFrame::ID_BONDS, NorixFrame::OnDialogCommand)
   EVT_MENU(NorixFrame::ID_VECTORS, NorixFrame::OnDialogCommand)
   EVT_MENU(NorixFrame::ID_LATTICE_PLANES, NorixFrame::OnDialogCommand)
@@ -145,6 +145,7 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   leftPane_->SetAlignment(wxLAYOUT_LEFT);
   leftPane_->SetSashVisible(wxSASH_RIGHT, true);
   sidePanelWindow_ = CreateSidePanel(leftPane_, &parts_);
+  StartupMark("side panel");
   int sideWidth = sidePanelWindow_->GetBestSize().GetWidth();
   if (defParam.mainWindowPanes_[0] > 0) sideWidth = defParam.mainWindowPanes_[0];
   leftPane_->SetDefaultSize(wxSize(sideWidth, 1000));
@@ -177,6 +178,7 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   column->Add(canvas, 1, wxEXPAND | wxLEFT, 0);
   centrePane_->SetSizer(column);
   tabs->AddPage(nullptr, "NORIX", false);
+  StartupMark("3D view");
 
   // The output pages.
   outputPages_ = new wxNotebook(bottomPane_, ID_OUTPUT_NOTEBOOK, wxDefaultPosition,
@@ -209,8 +211,11 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   MakeCurrent();
   SetDropTarget(new nxFileDropTarget(this));
 
+  StartupMark("output pages");
   BuildMenus();
+  StartupMark("menus");
   BuildToolBar();
+  StartupMark("tool bar");
 
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");
   SetTitle("NORIX");

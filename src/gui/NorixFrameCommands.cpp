@@ -9,6 +9,8 @@
 #include "core/render/DisplayLists.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/DialogFactory.h"
+#include "gui/DlgEdit.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/stdwrap.h"
@@ -179,6 +181,15 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
 
 void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
 void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
+void NorixFrame::OnEditData(wxCommandEvent &event) {
+  OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
+  const int page = event.GetId() - ID_EDIT_PHASE;
+  Document *doc = GetCanvas()->GetDocument();
+  if (page <= 0 || !doc) return;
+  if (DlgEdit *dialog = dynamic_cast<DlgEdit *>(doc->dialogs_[DlgEdit::kKind]))
+    dialog->SelectPage(page);
+}
+
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
   NotAvailable(wxString::Format("Command %d", event.GetId()));
 }

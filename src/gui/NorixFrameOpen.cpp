@@ -19,13 +19,16 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/CommandDispatch.h"
+#include "gui/DlgEdit.h"
 #include "gui/Events.h"
 #include "gui/NorixFrame.h"
 #include "gui/OpenWildcard.h"
 #include "gui/PathText.h"
 #include "gui/RecentFilesMenu.h"
 #include "gui/SaveQuestion.h"
+#include "gui/StartupTrace.h"
 #include "gui/TabPlacement.h"
+#include "gui/WindowLayout.h"
 #include "gui/Workspace.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
@@ -135,7 +138,9 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
   ObjContainer<Document> doc(new Document(1));
   Scene *scene = doc->GetCurrent();
   scene->filePath_ = file;
+  StartupMark("open: reading");
   const int code = ReadFile(*scene);
+  StartupMark("open: read");
   if (code < 0) {
     IO::PrintIoError(file, code);
     canvas->Refresh(false);
@@ -170,14 +175,18 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
 
   canvas->MakeContextCurrent();
   scene->Build(canvas, 2);
+  StartupMark("open: built");
   canvas->SetDocument(doc.get());
   canvas->SetupView();
+  StartupMark("open: view set up");
   doc->PushHistory(2);
   SetTitle(wxString::Format("%s - NORIX", title));
+  StartupMark("open: titled");
   SyncStyleControls();
   GetCommentText()->ChangeValue(FromNarrow(scene->comment_));
   AddRecentFile(scene->filePath_);
   canvas->Refresh(false);
+  StartupMark("open: done");
   return true;
 }
 
@@ -198,7 +207,52 @@ bool NorixFrame::Show(bool show) {
 }
 
 void NorixFrame::OnNewStructure(wxCommandEvent &) {
-  IO::PrintStatus("New Structure needs the Edit Data dialog, which this version does not have.");
+  nxNotebook *tabs = GetNotebook();
+  nxGLCanvas *canvas = GetCanvas();
+  const int selected = tabs->GetSelection();
+  // Held here until the dialog ends: a cancelled new document goes with it.
+  ObjContainer<Document> doc(new Document(-1));
+  const int *layout = doc->dialogLayouts_[DlgEdit::kKind];
+  wxPoint pos(layout[0], layout[1]);
+  FitPositionToDisplay(pos, this);
+  {
+    DlgEdit dialog(GetParts(), doc.get(), wxID_ANY, "New Data", pos,
+                   wxSize(layout[2], layout[3]), true, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+                   "dialogBox");
+    canvas->MakeContextCurrent();
+    const int code = dialog.ShowModal();
+    // The dialog lives on this stack frame: the document must not name it
+    // after it is gone, however the modal run ended.
+    if (doc->dialogs_[DlgEdit::kKind] == &dialog) doc->dialogs_[DlgEdit::kKind] = nullptr;
+    if (code != wxID_OK) return;
+  }
+
+  // The comment typed for the document on display stays with it.
+  CommitCommentPage(GetCommentText(), canvas->GetCurrentScene());
+  Scene *scene = doc->GetCurrent();
+  canvas->SetDocument(doc.get());
+  GetCommentText()->ChangeValue(FromNarrow(scene->comment_));
+  const wxString text = FromNarrow(scene->fileName_);
+  bool placed = false;
+  if (tabs->documents_.size() == 0) {
+    tabs->documents_.add(doc.get());
+    tabs->SetPageText(0, text);
+    placed = true;
+  } else if ((defParam.windowFlags_ & kOpenInCurrentTabFlag) && selected >= 0 &&
+             static_cast<unsigned long>(selected) < tabs->documents_.size() &&
+             MayDropDocument(ConfirmSaveTab(selected))) {
+    tabs->documents_.replace(selected, doc.get());
+    tabs->SetPageText(selected, text);
+    placed = true;
+  }
+  if (!placed) {
+    tabs->documents_.add(doc.get());
+    tabs->AddPage(nullptr, text, true);
+  }
+  scene->modified_ = 1;
+  canvas->SetupView();
+  canvas->Refresh(false);
+  SetTitle(text + " - NORIX");
 }
 
 void NorixFrame::OnNewTab(wxCommandEvent &) {

@@ -10,10 +10,12 @@
 #include "gui/InstanceLink.h"
 #include "gui/NORIX.h"
 #include "gui/Startup.h"
+#include "gui/StartupTrace.h"
 
 wxIMPLEMENT_APP_NO_MAIN(NORIX);
 
 int main(int argc, char **argv) {
+  StartupMark("main");
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
   const int status = wxEntry(argc, argv);

@@ -15,6 +15,7 @@
 #include "core/util/IO.h"
 #include "gui/FontAtlas.h"
 #include "gui/MainFrame.h"
+#include "gui/StartupTrace.h"
 #include "gui/nxNotebook.h"
 
 int nxGLCanvas::tickCount_ = 0;
@@ -334,6 +335,7 @@ void nxGLCanvas::OnPaint(wxPaintEvent &) {
   fullPass_.reset();
   Render(false);
   SwapBuffers();
+  StartupMark(GetCurrentScene() ? "paint: scene" : "paint: empty view");
   fullPassPending_ = 1;
   // The still time is counted from the end of the paint: a slow picture
   // must not let the full pass in between two steps of a key repeat.
@@ -363,6 +365,7 @@ void nxGLCanvas::OnIdle(wxIdleEvent &event) {
     return;
   }
   SwapBuffers();
+  StartupMark("paint: full quality");
   fullPass_.reset();
   fullPassPending_ = 0;
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <wx/image.h>
 
@@ -58,9 +59,11 @@ struct ProgramRun {
 };
 
 // Starts the program with `args` in `dir`, waits for a main window titled
-// `title`, lets it paint, keeps its picture as `shot` and closes it.
+// `title`, lets it paint (until at least `minColoured` strongly coloured
+// pixels show, or 20 s under a slow build), keeps its picture as `shot` and
+// closes it.
 ProgramRun RunAndShoot(const TempDir &dir, const std::vector<std::string> &args,
-                const std::string &title, const std::string &shot) {
+                const std::string &title, const std::string &shot, long minColoured = 0) {
   ProgramRun run;
   std::vector<std::string> argv = {kProgram};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -74,8 +77,12 @@ ProgramRun RunAndShoot(const TempDir &dir, const std::vector<std::string> &args,
     run.found = true;
     // The idle pass draws the full-quality picture once the view is quiet.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    if (SaveWindowPicture(d, w, ArtefactFolder(), shot))
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (SaveWindowPicture(d, w, ArtefactFolder(), shot)) {
       run.coloured = ColouredPixels(ArtefactFolder() + "/" + shot + ".png");
+      if (run.coloured >= minColoured || std::chrono::steady_clock::now() > until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     RequestClose(d, w);
   }
   run.result = child.Wait(30000);
@@ -89,7 +96,8 @@ TEST(EndToEnd, AStructureNamedOnTheCommandLineOpensInATitledTab) {
   TempDir dir;
   const std::string cif = dir / "x.cif";
   std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
-  const ProgramRun opened = RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "EndToEnd_x_cif");
+  const ProgramRun opened =
+      RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "EndToEnd_x_cif", 8000);
   ASSERT_TRUE(opened.found) << "no window titled \"x.cif - NORIX\"\n" << opened.result.err;
   EXPECT_TRUE(opened.result.exited);
   EXPECT_EQ(opened.result.status, 0) << opened.result.err;
@@ -145,4 +153,61 @@ TEST(EndToEnd, AThreeLineScriptOpensAndClosesAFile) {
   text << settings.rdbuf();
   EXPECT_NE(text.str().find("\n" + cif + "\n"), std::string::npos)
       << "the opened file is not among the recent files:\n" << text.str();
+}
+
+namespace {
+
+// The start-up marks the program wrote to standard error with the trace
+// switched on, in order, without their times.
+std::vector<std::string> StartupMarks(const std::string &err) {
+  std::vector<std::string> marks;
+  std::istringstream in(err);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag, clock, thread, process, what;
+    if (!(words >> tag >> clock >> thread >> process) || tag != "startup") continue;
+    std::getline(words >> std::ws, what);
+    marks.push_back(what);
+  }
+  return marks;
+}
+
+}  // namespace
+
+// A file named on the command line is opened as the main loop starts,
+// before the toolkit's first paint of the new window: the first picture of
+// the 3D view is the structure, not the empty view. The start-up trace
+// (NORIX_TRACE_STARTUP) shows the order of the steps.
+TEST(EndToEnd, TheFirstPaintOfACommandLineStartShowsTheStructure) {
+  TempDir dir;
+  const std::string cif = dir / "x.cif";
+  std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
+  std::filesystem::create_directories(dir / "pref");
+  ChildProcess child({kProgram, "x.cif"},
+                     {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()},
+                      {"NORIX_TRACE_STARTUP", "1"}},
+                     dir.path());
+  ASSERT_TRUE(child.started());
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = WaitForTitle(d, "x.cif - NORIX", 60000);
+  if (w) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    RequestClose(d, w);
+  }
+  const ChildResult r = child.Wait(30000);
+  XCloseDisplay(d);
+  ASSERT_NE(w, 0u) << r.err;
+  const std::vector<std::string> marks = StartupMarks(r.err);
+  const auto at = [&](const std::string &what) {
+    return std::find(marks.begin(), marks.end(), what) - marks.begin();
+  };
+  const long n = static_cast<long>(marks.size());
+  ASSERT_LT(at("start-up done"), n) << r.err;
+  ASSERT_LT(at("open: done"), n) << r.err;
+  ASSERT_LT(at("paint: scene"), n) << r.err;
+  EXPECT_LT(at("start-up done"), at("open: done"));
+  EXPECT_LT(at("open: done"), at("paint: scene"));
+  EXPECT_EQ(at("paint: empty view"), n) << "the empty view was painted first:\n" << r.err;
 }

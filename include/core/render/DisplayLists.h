@@ -60,6 +60,8 @@ void SetDisplayList(Scene &scene, GLContext &ctx);
 struct ShapeDetail {
   int sphereSlices, sphereStacks, cylinderSlices, cylinderStacks;
 };
+// True when the two divide every shape alike.
+bool SameShapeDetail(const ShapeDetail &a, const ShapeDetail &b);
 // The style's own detail (at least 3 slices and 2 sphere or 1 cylinder
 // stacks), which every finished picture uses.
 ShapeDetail StyleShapeDetail(const XStyle &style);

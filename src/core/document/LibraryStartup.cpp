@@ -107,7 +107,10 @@ bool Document::InitializeLibrary() {
   if (!load_default_pref()) return false;
   _SpaceGroup::ClearTables();
   if (!_SpaceGroup::ReadSpaceGroupData()) return false;
-  return _SpaceGroup::ReadMagneticData();
+  // The magnetic groups, the largest table, are read on a worker thread
+  // while the program goes on starting; the first use of the table waits
+  // for them.
+  return _SpaceGroup::StartReadingMagneticData();
 }
 
 bool Document::FinalizeLibrary() { return save_default_pref(); }

@@ -5,7 +5,7 @@
 
 // Destroyed in reverse order at process exit, from number 230 down to 1; each
 // list releases its settings in order.
-ObjVector<_SpaceGroup> spaceGroup[230];
+SpaceGroupTable spaceGroup;
 unsigned char nSpgSetting[230];
 
 const int crystalSystemID[8] = {1, 3, 16, 75, 143, 168, 195, 231};

@@ -31,18 +31,27 @@ bool HasTwoOriginsOrtho(int n) {
 // the magnetic ones twice that. Anything beyond is not a table.
 const int kMaxListed = 192;
 
-// Reads table `name` from the program folder, each line cut to `keep`
-// characters; says so through the error hook when the file cannot be opened.
-bool ReadLines(const char *name, int keep, std::vector<std::string> &lines) {
+// Opens table `name` of the program folder; says so through the error hook
+// when it cannot be opened.
+FILE *OpenTable(const char *name) {
   std::string path = progvar + name;
   FILE *fp = std::fopen(path.c_str(), "r");
-  if (!fp) {
-    IO::PrintError("Failed to open (%s).\n", name);
-    return false;
-  }
+  if (!fp) IO::PrintError("Failed to open (%s).\n", name);
+  return fp;
+}
+
+// Reads the open table into lines, each cut to `keep` characters, and
+// closes it.
+void ReadLines(FILE *fp, int keep, std::vector<std::string> &lines) {
   std::vector<char> buf(keep + 1);
   while (more_lines(fp)) lines.emplace_back(get_line(buf.data(), keep + 1, fp));
   std::fclose(fp);
+}
+
+bool ReadLines(const char *name, int keep, std::vector<std::string> &lines) {
+  FILE *fp = OpenTable(name);
+  if (!fp) return false;
+  ReadLines(fp, keep, lines);
   return true;
 }
 
@@ -324,10 +333,44 @@ bool _SpaceGroup::ReadSpaceGroupData() {
   return true;
 }
 
+namespace {
+
+const char *const kMagneticTable = "mspgr.dat";
+
+}  // namespace
+
+void SpaceGroupTable::JoinReader() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (reader_.joinable()) reader_.join();
+  reading_.store(false, std::memory_order_release);
+}
+
+SpaceGroupTable::~SpaceGroupTable() { WaitForReading(); }
+
 bool _SpaceGroup::ReadMagneticData() {
-  const char *name = "mspgr.dat";
+  FILE *fp = OpenTable(kMagneticTable);
+  if (!fp) return false;
+  spaceGroup.WaitForReading();
+  AddMagneticGroups(fp);
+  return true;
+}
+
+bool _SpaceGroup::StartReadingMagneticData() {
+  spaceGroup.WaitForReading();
+  FILE *fp = OpenTable(kMagneticTable);
+  if (!fp) return false;
+  std::lock_guard<std::mutex> hold(spaceGroup.lock_);
+  spaceGroup.reader_ = std::thread(AddMagneticGroups, fp);
+  spaceGroup.reading_.store(true, std::memory_order_release);
+  return true;
+}
+
+// Runs on the reader thread when the table is read in the background: it
+// touches nothing but the file and the lists, and reports nothing (the one
+// failure, a file that cannot be opened, was reported before it started).
+void _SpaceGroup::AddMagneticGroups(FILE *fp) {
   std::vector<std::string> lines;
-  if (!ReadLines(name, 119, lines)) return false;
+  ReadLines(fp, 119, lines);
   static const char *const kMagneticNames[4] = {"x", "y", "z", ""};
   size_t i = 0;
   while (i < lines.size()) {
@@ -349,7 +392,7 @@ bool _SpaceGroup::ReadMagneticData() {
     std::string og = words.size() > 4 ? words[4].substr(0, 14) : std::string();
     if (words.size() > 5) og += " " + words[5];
     CopyText(sg->ogName_, sizeof sg->ogName_, og);
-    spaceGroup[number - 1].add(sg);
+    spaceGroup.Filling(number - 1).add(sg);
     i++;
     if (i < lines.size() && lines[i].find("OG->BNS:") != std::string::npos) {
       UnitCell::convertABC2Matrix_P4(lines[i].c_str() + lines[i].find(':') + 1, sg->ogToBns_);
@@ -391,5 +434,4 @@ bool _SpaceGroup::ReadMagneticData() {
     CheckLatticeType(sg->ops_, sg->latticePoints_, sg->name_[0], 1);
     i++;  // the line that ended the group
   }
-  return true;
 }

@@ -75,10 +75,7 @@ void BeginPicture(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
 
 void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   const ShapeDetail full = StyleShapeDetail(scene.style_);
-  const bool coarse = detail.sphereSlices != full.sphereSlices ||
-                      detail.sphereStacks != full.sphereStacks ||
-                      detail.cylinderSlices != full.cylinderSlices ||
-                      detail.cylinderStacks != full.cylinderStacks;
+  const bool coarse = !SameShapeDetail(detail, full);
   // The object lists call the shape lists by number, so compiling the few
   // small shape lists coarser changes every atom and bond at once.
   if (coarse) {

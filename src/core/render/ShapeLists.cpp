@@ -235,11 +235,13 @@ ShapeDetail QuickShapeDetail(const Scene &scene) {
   return d;
 }
 
+bool SameShapeDetail(const ShapeDetail &a, const ShapeDetail &b) {
+  return a.sphereSlices == b.sphereSlices && a.sphereStacks == b.sphereStacks &&
+         a.cylinderSlices == b.cylinderSlices && a.cylinderStacks == b.cylinderStacks;
+}
+
 bool IsLargeScene(const Scene &scene) {
-  const ShapeDetail quick = QuickShapeDetail(scene), full = StyleShapeDetail(scene.style_);
-  return quick.sphereSlices != full.sphereSlices || quick.sphereStacks != full.sphereStacks ||
-         quick.cylinderSlices != full.cylinderSlices ||
-         quick.cylinderStacks != full.cylinderStacks;
+  return !SameShapeDetail(QuickShapeDetail(scene), StyleShapeDetail(scene.style_));
 }
 
 void Create_Display_List_for_Atoms(Scene &scene) {

@@ -76,6 +76,10 @@ TEST_F(Readers, MissingFilesNameTheFile) {
   OutputCapture::err().clear();
   EXPECT_FALSE(_SpaceGroup::ReadMagneticData());
   EXPECT_EQ(OutputCapture::err(), "Failed to open (mspgr.dat).\n");
+  // Reading on a worker thread says so at once, before any thread starts.
+  OutputCapture::err().clear();
+  EXPECT_FALSE(_SpaceGroup::StartReadingMagneticData());
+  EXPECT_EQ(OutputCapture::err(), "Failed to open (mspgr.dat).\n");
 }
 
 TEST_F(Readers, BrokenOrthorhombicSymbolLine) {

@@ -285,3 +285,47 @@ TEST_F(ShippedTables, OperatorTextRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every setting of the table as text: number, name, operators, Wyckoff
+// positions and the magnetic fields.
+std::string TableSummary() {
+  std::string out;
+  for (int n = 1; n <= 230; n++) {
+    const ObjVector<_SpaceGroup> &list = spaceGroup[n - 1];
+    for (unsigned long s = 0; s < list.size(); s++) {
+      const _SpaceGroup &sg = *list[s];
+      size_t distinct = 0;
+      out += std::to_string(n) + " " + sg.name_ + " " + sg.ogName_ + " " +
+             std::to_string(sg.ops_.size()) + " " + std::to_string(sg.wyckoff_.size()) + " " +
+             std::to_string(sg.bnsIndex_) + " " +
+             std::to_string(OperatorDigest(sg.ops_, distinct)) + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The library's start-up reads the magnetic groups on a worker thread. The
+// first use of the table waits for them, so the table is the same as when
+// everything is read at once, even when it is used right away.
+TEST_F(ShippedTables, MagneticGroupsReadOnAWorkerThreadAreWaitedFor) {
+  ASSERT_TRUE(loaded_);
+  const std::string whole = TableSummary();
+  for (int round = 0; round < 3; round++) {
+    _SpaceGroup::ClearTables();
+    ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData());
+    ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
+    // The last numbers are the last the worker fills.
+    EXPECT_EQ(spaceGroup[229].size(), static_cast<unsigned long>(nSpgSetting[229]) + 5u);
+    EXPECT_EQ(TableSummary(), whole);
+  }
+  // A start-up that empties the tables while a worker still reads waits
+  // for it first; the table then holds one copy of every group.
+  ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
+  _SpaceGroup::ClearTables();
+  ASSERT_TRUE(_SpaceGroup::LoadSpaceGroupStd());
+  EXPECT_EQ(TableSummary(), whole);
+}

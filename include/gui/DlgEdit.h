@@ -1,0 +1,186 @@
+// The Edit Data dialog: edits the structure of one document on a private
+// working copy of its current scene, page by page ("Phase", "Unit cell",
+// "Structure parameters", "Volumetric data", "Crystal shape"), under a
+// phase selector.
+//
+// The pages never touch the document. Apply and OK replace the phases of
+// the document's current scene by copies of the working phases, rebuild and
+// redraw the scene, record one undo entry and tell the document's other
+// windows; Cancel (also the window's close box and Escape) drops the copy.
+//
+// The dialog is opened modeless by the main window's dialog factory as the
+// document's tool window of kind 0 (one per document), or modal by New
+// Structure for a new document ("new data": no Apply button).
+#pragma once
+
+#include <string>
+
+#include <wx/panel.h>
+
+#include "base/Object.h"
+#include "core/model/Crystal.h"
+#include "core/model/Form.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "gui/nxDialog.h"
+
+class Document;
+class DlgEditPage;
+class nxGLCanvas;
+class nxLayerCombo;
+class wxNotebook;
+struct FrameParts;
+
+class DlgEdit : public nxDialog {
+ public:
+  // The document's tool-window kind of this dialog.
+  enum { kKind = 0 };
+  // The notebook pages, in order.
+  enum { PAGE_PHASE, PAGE_UNIT_CELL, PAGE_STRUCTURE, PAGE_VOLUMETRIC, PAGE_SHAPE, PAGE_COUNT };
+
+  // A child of the main window's 3D view (parts->canvas), entered into the
+  // document's open-dialog slot of kind 0. The dialog is at least `size`
+  // large and placed at `pos`.
+  DlgEdit(FrameParts *parts, Document *doc, wxWindowID id, const wxString &title,
+          const wxPoint &pos, const wxSize &size, bool newData,
+          long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+          const wxString &name = "dialogBox");
+
+  // Shows notebook page `index` (one of PAGE_*); other values do nothing.
+  void SelectPage(int index);
+  // The page shown now.
+  int GetSelectedPage() const;
+
+  // Other windows' changes are not loaded into the working copy: the next
+  // Apply or OK replaces the document's phases by the working phases.
+  void OnDocumentChange(unsigned flags) override { (void)flags; }
+
+  DlgEditPage *GetPage() const { return page_; }
+  bool IsNewData() const { return newData_; }
+
+  void OnApply(wxCommandEvent &event);
+  void OnOK(wxCommandEvent &event);
+  void OnCancel(wxCommandEvent &event);
+
+ private:
+  // Apply, then bring the document on display in the main window. False
+  // when the working copy could not be carried into the document.
+  bool Transfer(int buildMode);
+
+  FrameParts *parts_;
+  DlgEditPage *page_ = nullptr;
+  bool newData_;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// The page container of the Edit Data dialog: the phase selector over the
+// notebook of pages, and the working copy that every page edits.
+class DlgEditPage : public wxPanel {
+ public:
+  // The phase selector's window id.
+  enum { ID_PHASE_SELECTOR = 11 };
+
+  DlgEditPage(wxWindow *parent, Document *doc, wxWindowID id = wxID_ANY,
+              const wxPoint &pos = wxDefaultPosition, const wxSize &size = wxDefaultSize,
+              long style = wxTAB_TRAVERSAL, const wxString &name = "Structure");
+
+  // Takes the document's current scene as the loaded scene and a copy of it
+  // (Scene::Clone(18), every phase copied with its own sites) as the working
+  // scene; the edit site starts afresh.
+  void LoadFromDocument();
+
+  // Carries the working copy into the document's current scene: its phases
+  // become copies of the working phases (titled as the phase selector names
+  // them), the isosurface levels and data ranges follow the working scene, a
+  // scene without a name is named after its first phase ("New structure"
+  // without one), and the scene is rebuilt for `view` (buildMode 1 quiet,
+  // 0 with the counts printed), recorded in the undo history and announced
+  // with the working change flags (always with the phase-list bit 4: the
+  // scene holds new phase objects), which then start again from 0.
+  //
+  // When the rebuild fails (memory runs out), the scene gets its previous
+  // phases and values back and is rebuilt as it was; nothing is recorded,
+  // the failure is reported, and false is returned.
+  bool ApplyChanges(int buildMode, nxGLCanvas *view);
+
+  // Makes phase `index` current in the selector (an index outside the list
+  // keeps the current one) and shows it on the pages.
+  void SelectPhase(int index);
+  // Refills the selector from the working phases with `index` current when
+  // it lies in the list, and shows the current phase on the pages.
+  void ReloadPhaseList(int index);
+  // Shows the current phase on the pages that work on one phase; they are
+  // enabled only while there is a current phase.
+  void UpdatePages();
+
+  void OnLayerChanged(wxCommandEvent &event);
+
+  // Each page is built into its notebook panel by its own function, and
+  // shows the current phase again through its own update function (called
+  // by UpdatePages). Every page keeps its controls, state and handlers in
+  // its own section below and its own source file (DlgEditPage<Name>.cpp).
+
+  // ---- Phase page (DlgEditPagePhase.cpp) ----
+  void BuildPhasePage(wxWindow *page);
+  void UpdatePhasePage();
+
+  // ---- Unit cell page (DlgEditPageCell.cpp) ----
+  void BuildCellPage(wxWindow *page);
+  void UpdateCellPage();
+
+  // ---- Structure parameters page (DlgEditPageStructure.cpp) ----
+  void BuildStructurePage(wxWindow *page);
+  void UpdateStructurePage();
+
+  // ---- Volumetric data page (DlgEditPageVolumetric.cpp) ----
+  void BuildVolumetricPage(wxWindow *page);
+  void UpdateVolumetricPage();
+
+  // ---- Crystal shape page (DlgEditPageShape.cpp) ----
+  void BuildShapePage(wxWindow *page);
+  void UpdateShapePage();
+
+  Document *GetDocument() const { return document_; }
+  Scene *GetLoadedScene() const { return loaded_.get(); }
+  Scene *GetWorkingScene() const { return working_.get(); }
+  Crystal *GetTemplatePhase() const { return templatePhase_.get(); }
+  XSite *GetEditSite() const { return editSite_.get(); }
+  Form *GetTemplateForm() const { return templateForm_.get(); }
+  nxLayerCombo *GetPhaseSelector() const { return selector_; }
+  wxNotebook *GetNotebook() const { return notebook_; }
+  wxWindow *GetPageWindow(int index) const;
+  int GetCurrentPhase() const { return phaseIndex_; }
+
+ private:
+  Document *document_;
+  // Keeps the scene the copy was made from alive while the dialog is open.
+  ObjContainer<Scene> loaded_;
+  ObjContainer<Scene> working_;
+  // The phase shown on the pages; -1 when the working scene has none.
+  int phaseIndex_ = 0;
+  // What a new phase, a new site and a new crystal form start from.
+  ObjContainer<Crystal> templatePhase_;
+  ObjContainer<XSite> editSite_;
+  ObjContainer<Form> templateForm_;
+
+  nxLayerCombo *selector_ = nullptr;
+  wxNotebook *notebook_ = nullptr;
+  wxWindow *pages_[DlgEdit::PAGE_COUNT] = {};
+
+  // ---- Phase page state ----
+
+  // ---- Unit cell page state ----
+
+  // ---- Structure parameters page state ----
+
+  // ---- Volumetric data page state ----
+
+  // ---- Crystal shape page state ----
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+// Names a scene that has none after its first phase's title, or "New
+// structure" when there is no phase or its title is empty.
+void NameUnnamedScene(Scene &scene);

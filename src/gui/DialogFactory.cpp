@@ -1,0 +1,39 @@
+#include "gui/DialogFactory.h"
+
+#include <wx/display.h>
+
+#include "core/document/Document.h"
+#include "core/scene/Scene.h"
+#include "gui/DlgEdit.h"
+#include "gui/MainFrame.h"
+#include "gui/PathText.h"
+#include "gui/WindowLayout.h"
+#include "gui/nxGLCanvas.h"
+
+void OpenDialog(int kind, FrameParts *parts, wxString title) {
+  if (!parts || !parts->canvas || kind < 0 || kind >= Document::kDialogKinds) return;
+  Document *doc = parts->canvas->GetDocument();
+  if (!doc || !doc->IsOK()) return;
+  if (DialogBase *open = doc->dialogs_[kind]) {
+    if (wxWindow *window = dynamic_cast<wxWindow *>(open)) window->Raise();
+    return;
+  }
+  title += " - ";
+  title += FromNarrow(doc->GetCurrent()->fileName_);
+  const int *layout = doc->dialogLayouts_[kind];
+  wxPoint pos(layout[0], layout[1]);
+  const wxSize size(layout[2], layout[3]);
+  FitPositionToDisplay(pos, parts->frame);
+
+  wxDialog *dialog = nullptr;
+  switch (kind) {
+    case DlgEdit::kKind:
+      dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
+                           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    default:
+      return;
+  }
+  dialog->Show();
+  if (wxDisplay::GetFromWindow(dialog) == wxNOT_FOUND) dialog->Move(10, 20);
+}
