@@ -56,3 +56,22 @@ bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, i
 // left ending with the "~". True when the file was written.
 bool SaveRasterImage(int width, int height, unsigned char *rgb, wxImage *image, int typeIndex,
                      wxString &path);
+
+// What the image export command does once a path and a file type have been
+// chosen in its save dialog: remembers the type in the settings, adds the
+// type's extension to `chosen` unless it ends with it already (letter case
+// aside), asks for the scale, draws the view's current scene at that scale
+// and writes it, then says so in a message box over `parent`. Failures are
+// reported through Error. True when the file was written.
+bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                             int typeIndex);
+
+// The same for the image series: 60 pictures while the current scene turns
+// by 6 degrees about the vertical axis of the view before each, written as
+// `chosen` (without the type's extension when it ends with it) followed by
+// the three-digit number 001 to 060 and the extension. The turns stay in
+// the scene (after a full series it is back where it started). Stops at
+// the first picture that cannot be drawn or written; the ones before stay.
+// True when all 60 were written.
+bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                             int typeIndex);

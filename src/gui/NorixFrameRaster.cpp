@@ -16,10 +16,12 @@
 
 namespace {
 
+const char kNotWritable[] = "Unable to open file %s for writing\nPermission denied.";
+
 // The save dialog of the raster exports, with the file type chosen last
 // preselected. False when it was not closed with OK; otherwise the chosen
-// path, and the chosen type is remembered.
-bool AskRasterPath(wxWindow *parent, const Scene *scene, wxString &path) {
+// path and file type.
+bool AskRasterPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeIndex) {
   wxString name, folder;
   ExportDefaultName(scene, name, folder);
   wxFileDialog dlg(parent, "Export Raster Image", folder, name, rasterexport::kWildcard,
@@ -29,7 +31,16 @@ bool AskRasterPath(wxWindow *parent, const Scene *scene, wxString &path) {
   dlg.SetFilterIndex(remembered >= 0 && remembered < rasterexport::kTypeCount ? remembered : 0);
   if (dlg.ShowModal() != wxID_OK) return false;
   path = dlg.GetPath();
-  defParam.rasterType_ = dlg.GetFilterIndex();
+  typeIndex = dlg.GetFilterIndex();
+  return true;
+}
+
+// Remembers the chosen file type; false (nothing to do) when there is no
+// picture to export or no path was chosen.
+bool TakeChoice(nxGLCanvas &view, const wxString &chosen, int &typeIndex) {
+  if (!view.HasScene() || chosen.empty()) return false;
+  if (typeIndex < 0 || typeIndex >= rasterexport::kTypeCount) typeIndex = 0;
+  defParam.rasterType_ = typeIndex;
   return true;
 }
 
@@ -44,8 +55,9 @@ bool PictureSize(nxGLCanvas *view, int scale, int type, int &width, int &height)
   }
   if (rasterexport::PictureBytes(vw, vh, scale) == 0) {
     Error("Failed to allocate memory for image\n"
-          "(%d x %d pixels at scale %d are too many for this machine).",
-          vw, vh, scale);
+          "(the view's %d x %d pixels at scale %d make %lld x %lld pixels, too many for this "
+          "machine).",
+          vw, vh, scale, (long long)vw * scale, (long long)vh * scale);
     return false;
   }
   width = vw * scale;
@@ -68,65 +80,79 @@ unsigned char *AllocatePicture(int width, int height) {
 
 }  // namespace
 
+bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                             int typeIndex) {
+  if (!TakeChoice(view, chosen, typeIndex)) return false;
+  Scene *scene = view.GetCurrentScene();
+  wxString path = WithExportExtension(chosen, rasterexport::Extension(typeIndex));
+  const int scale = rasterexport::AskScale(parent);
+
+  int width = 0, height = 0;
+  if (!PictureSize(&view, scale, typeIndex, width, height)) return false;
+  unsigned char *picture = AllocatePicture(width, height);
+  if (!picture) return false;
+  if (!Render3DOffscreen(&view, scene, picture, scale)) {
+    std::free(picture);
+    return false;
+  }
+  wxImage image(width, height, picture, false);  // takes the buffer over
+  if (!SaveRasterImage(width, height, picture, &image, typeIndex, path)) {
+    Error(kNotWritable, (const char *)path.utf8_str());
+    return false;
+  }
+  wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
+               "Export Graphics", wxOK | wxICON_INFORMATION, parent);
+  return true;
+}
+
+bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                             int typeIndex) {
+  if (!TakeChoice(view, chosen, typeIndex)) return false;
+  Scene *scene = view.GetCurrentScene();
+  const wxString ext = rasterexport::Extension(typeIndex);
+  const wxString base = rasterexport::SeriesBase(chosen, ext);
+  const int scale = rasterexport::AskScale(parent);
+
+  int width = 0, height = 0;
+  if (!PictureSize(&view, scale, typeIndex, width, height)) return false;
+  unsigned char *picture = AllocatePicture(width, height);
+  if (!picture) return false;
+  bool ok = true;
+  {
+    wxImage image(width, height, picture, true);  // the buffer stays ours
+    for (int i = 1; i <= 60 && ok; ++i) {
+      scene->view_.RotateY(0.10471975511965977);
+      wxString name = wxString::Format("%s%03d%s%s", base, i, ".", ext);
+      if (!Render3DOffscreen(&view, scene, picture, scale)) {
+        ok = false;
+      } else if (!SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
+        Error(kNotWritable, (const char *)name.utf8_str());
+        ok = false;
+      }
+    }
+  }
+  std::free(picture);
+  if (ok)
+    wxMessageBox(
+        "A series of graphic files have successfully been saved.\n\nClick OK to continue.",
+        "Export Graphics", wxOK | wxICON_INFORMATION, parent);
+  return ok;
+}
+
 void NorixFrame::OnExportRasterImage(wxCommandEvent &) {
   nxGLCanvas *view = GetCanvas();
   if (!view || !view->HasScene()) return;
-  Scene *scene = view->GetCurrentScene();
   wxString path;
-  if (!AskRasterPath(this, scene, path)) return;
-  const int type = defParam.rasterType_;
-  path = WithExportExtension(path, rasterexport::Extension(type));
-  const int scale = rasterexport::AskScale(this);
-
-  int width = 0, height = 0;
-  if (!PictureSize(view, scale, type, width, height)) return;
-  unsigned char *picture = AllocatePicture(width, height);
-  if (!picture) return;
-  if (!Render3DOffscreen(view, scene, picture, scale)) {
-    std::free(picture);
-    return;
-  }
-  wxImage image(width, height, picture, false);  // takes the buffer over
-  if (SaveRasterImage(width, height, picture, &image, type, path))
-    wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
-                 "Export Graphics", wxOK | wxICON_INFORMATION, this);
-  else
-    Error("Unable to open file %s for writing\nPermission denied.",
-          (const char *)path.utf8_str());
+  int type = 0;
+  if (AskRasterPath(this, view->GetCurrentScene(), path, type))
+    ExportChosenRasterImage(this, *view, path, type);
 }
 
 void NorixFrame::OnExportImageSeries(wxCommandEvent &) {
   nxGLCanvas *view = GetCanvas();
   if (!view || !view->HasScene()) return;
-  Scene *scene = view->GetCurrentScene();
   wxString path;
-  if (!AskRasterPath(this, scene, path)) return;
-  const int type = defParam.rasterType_;
-  const wxString ext = rasterexport::Extension(type);
-  const wxString base = rasterexport::SeriesBase(path, ext);
-  const int scale = rasterexport::AskScale(this);
-
-  int width = 0, height = 0;
-  if (!PictureSize(view, scale, type, width, height)) return;
-  unsigned char *picture = AllocatePicture(width, height);
-  if (!picture) return;
-  wxImage image(width, height, picture, true);  // the buffer stays ours
-  bool ok = true;
-  for (int i = 1; i <= 60 && ok; ++i) {
-    scene->view_.RotateY(0.10471975511965977);
-    wxString name = wxString::Format("%s%03d%s%s", base, i, ".", ext);
-    if (!Render3DOffscreen(view, scene, picture, scale)) {
-      ok = false;
-    } else if (!SaveRasterImage(width, height, picture, &image, type, name)) {
-      Error("Unable to open file %s for writing\nPermission denied.",
-            (const char *)name.utf8_str());
-      ok = false;
-    }
-  }
-  image.Destroy();
-  std::free(picture);
-  if (ok)
-    wxMessageBox(
-        "A series of graphic files have successfully been saved.\n\nClick OK to continue.",
-        "Export Graphics", wxOK | wxICON_INFORMATION, this);
+  int type = 0;
+  if (AskRasterPath(this, view->GetCurrentScene(), path, type))
+    ExportChosenImageSeries(this, *view, path, type);
 }

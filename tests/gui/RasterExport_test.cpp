@@ -12,6 +12,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/imagtiff.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
@@ -94,6 +95,8 @@ struct Rgb {
 
 Rgb LoadImage(const std::string &path) {
   Rgb r;
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_TIFF)) wxImage::AddHandler(new wxTIFFHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxImage image;
   wxLogNull quiet;
   if (!image.LoadFile(path)) return r;
@@ -151,16 +154,13 @@ class RasterExport : public ::testing::Test {
     Pump(20);
   }
 
-  // Runs the export command with the file dialog answered by `path`, the
-  // file type `type` preselected as the remembered one and the scale
-  // dialog by `scale`; the success box is expected.
+  // Exports with `path` and the file type `type` chosen in the save dialog
+  // and the scale dialog answered with `scale`; the success box is expected.
   void Export(const std::string &path, int type, int scale) {
-    defParam.rasterType_ = type;
-    wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_RASTER);
-    event.SetEventObject(frame);
-    wxTEST_DIALOG(frame->ProcessWindowEvent(event), wxExpectModal<wxFileDialog>(path),
-                  ExpectScale(scale),
-                  wxExpectModal<wxMessageDialog>(wxID_OK));
+    bool written = false;
+    wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, path, type),
+                  ExpectScale(scale), wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_TRUE(written) << path;
   }
 
   NorixFrame *frame = nullptr;
@@ -249,19 +249,103 @@ TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
   EXPECT_FALSE(SaveRasterImage(4, 3, rgb.data(), &image, 10, other));
 }
 
+// A path that cannot be written is reported with its full name, in the
+// program's own formats and the toolkit's alike, and no file is left.
 TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullName) {
+  TempDir dir;
+  for (int type : {5, 4}) {
+    ErrorLog *log = new ErrorLog;
+    wxLog *old = wxLog::SetActiveTarget(log);
+    const std::string path = dir / (type == 5 ? "no/such/pic.ppm" : "no/such/pic.png");
+    bool written = true;
+    wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, path, type), ExpectScale(1));
+    wxLog::SetActiveTarget(old);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(log->errors.size(), 1u) << path;
+    EXPECT_EQ(log->errors[0], "Unable to open file " + path + " for writing\nPermission denied.");
+    delete log;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Fails the test when a file dialog is shown.
+class NoFileDialog : public wxExpectModalBase<wxFileDialog, NoFileDialog> {
+ protected:
+  int OnInvoked(wxFileDialog *) const override {
+    ADD_FAILURE() << "a file dialog was shown";
+    return wxID_CANCEL;
+  }
+};
+
+// A picture far larger than memory allows (scale 100 of the view) is
+// refused with a message before anything is drawn or written; a chosen
+// path that is empty does nothing at all.
+TEST_F(RasterExport, OversizedPictureAndEmptyPathAreRefused) {
   TempDir dir;
   ErrorLog *log = new ErrorLog;
   wxLog *old = wxLog::SetActiveTarget(log);
-  defParam.rasterType_ = 5;
-  wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_RASTER);
-  const std::string path = dir / "no/such/pic.ppm";
-  wxTEST_DIALOG(frame->ProcessWindowEvent(event), wxExpectModal<wxFileDialog>(path),
-                ExpectScale(1));
+  bool written = true;
+  wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, dir / "big.png", 4),
+                ExpectScale(100));
+  EXPECT_FALSE(written);
+  wxTEST_DIALOG(written = ExportChosenImageSeries(frame, *canvas, dir / "big.png", 4),
+                ExpectScale(100));
+  EXPECT_FALSE(written);
+  // (Dialogs answered, should they come, so that a fault fails the test
+  // rather than leaving it waiting.)
+  wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, "", 4),
+                ExpectScale(1).Optional(), wxExpectModal<wxMessageDialog>(wxID_OK).Optional());
+  EXPECT_FALSE(written);
   wxLog::SetActiveTarget(old);
-  ASSERT_EQ(log->errors.size(), 1u);
-  EXPECT_EQ(log->errors[0], "Unable to open file " + path + " for writing\nPermission denied.");
+  ASSERT_EQ(log->errors.size(), 2u);
+  for (const wxString &e : log->errors)
+    EXPECT_TRUE(e.StartsWith("Failed to allocate memory for image\n")) << e;
   delete log;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_EQ(canvas->exportScale_, 1);
+}
+
+// Checks the save dialog of the commands, then cancels it.
+class CancelRasterDialog : public wxExpectModalBase<wxFileDialog, CancelRasterDialog> {
+ public:
+  explicit CancelRasterDialog(int preselected) : preselected_(preselected) {}
+
+ protected:
+  int OnInvoked(wxFileDialog *dlg) const override {
+    EXPECT_EQ(dlg->GetMessage(), "Export Raster Image");
+    EXPECT_EQ(dlg->GetWildcard(), rasterexport::kWildcard);
+    EXPECT_EQ(dlg->GetFilterIndex(), preselected_);
+    EXPECT_TRUE(dlg->HasFlag(wxFD_OVERWRITE_PROMPT));
+    return wxID_CANCEL;
+  }
+
+ private:
+  int preselected_;
+};
+
+// Both commands show the save dialog with the remembered type preselected;
+// cancelling it writes nothing and keeps the remembered type. Without a
+// document on display they do nothing at all.
+TEST_F(RasterExport, CommandsAskForThePathAndCancelCleanly) {
+  TempDir dir;
+  for (int id : {(int)NorixFrame::ID_EXPORT_RASTER, (int)NorixFrame::ID_EXPORT_RASTER_SERIES}) {
+    defParam.rasterType_ = 8;
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(frame);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(event), CancelRasterDialog(8));
+    EXPECT_EQ(defParam.rasterType_, 8);
+  }
+  NorixFrame *empty = new NorixFrame(nullptr, "NORIX", wxPoint(40, 40), wxSize(500, 400),
+                                     wxDEFAULT_FRAME_STYLE);
+  empty->Show(true);
+  Pump(40);
+  for (int id : {(int)NorixFrame::ID_EXPORT_RASTER, (int)NorixFrame::ID_EXPORT_RASTER_SERIES}) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(empty);
+    wxTEST_DIALOG(empty->ProcessWindowEvent(event), NoFileDialog().Optional());
+  }
+  empty->Destroy();
+  Pump(20);
 }
 
 TEST_F(RasterExport, SeriesWritesSixtyImagesAndTurnsTheViewOnce) {
@@ -269,11 +353,11 @@ TEST_F(RasterExport, SeriesWritesSixtyImagesAndTurnsTheViewOnce) {
   Scene *scene = canvas->GetCurrentScene();
   double before[16];
   for (int k = 0; k < 16; ++k) before[k] = scene->view_.m[k];
-  defParam.rasterType_ = 4;
-  wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_RASTER_SERIES);
-  wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                wxExpectModal<wxFileDialog>(dir / "anim.png"), ExpectScale(1),
-                wxExpectModal<wxMessageDialog>(wxID_OK));
+  bool written = false;
+  wxTEST_DIALOG(written = ExportChosenImageSeries(frame, *canvas, dir / "anim.png", 4),
+                ExpectScale(1), wxExpectModal<wxMessageDialog>(wxID_OK));
+  EXPECT_TRUE(written);
+  EXPECT_EQ(defParam.rasterType_, 4);
   for (int i = 1; i <= 60; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "anim%03d.png", i);
@@ -287,6 +371,30 @@ TEST_F(RasterExport, SeriesWritesSixtyImagesAndTurnsTheViewOnce) {
   EXPECT_EQ(first.width, vw);
   EXPECT_FALSE(first.px == last.px);
   KeepArtefact(dir / "anim001.png", "RasterExport_series_001.png");
+}
+
+// A series whose first file cannot be written stops there: one report
+// naming that file, nothing written, and the view stays turned by the one
+// step taken.
+TEST_F(RasterExport, SeriesStopsAtTheFirstFileThatCannotBeWritten) {
+  TempDir dir;
+  Scene *scene = canvas->GetCurrentScene();
+  Matrix4D expected = scene->view_;
+  expected.RotateY(0.10471975511965977);
+  ErrorLog *log = new ErrorLog;
+  wxLog *old = wxLog::SetActiveTarget(log);
+  const std::string base = dir / "missing/anim";
+  bool written = true;
+  wxTEST_DIALOG(written = ExportChosenImageSeries(frame, *canvas, base + ".tif", 9),
+                ExpectScale(1));
+  wxLog::SetActiveTarget(old);
+  EXPECT_FALSE(written);
+  ASSERT_EQ(log->errors.size(), 1u);
+  EXPECT_EQ(log->errors[0],
+            "Unable to open file " + base + "001.tif for writing\nPermission denied.");
+  delete log;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  for (int k = 0; k < 16; ++k) EXPECT_NEAR(scene->view_.m[k], expected.m[k], 1e-12) << k;
 }
 
 }  // namespace
