@@ -195,7 +195,6 @@ void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
 }
 void NorixFrame::OnPreferences(wxCommandEvent &) { NotAvailable("Preferences"); }
 void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
-void NorixFrame::OnStructureTidy(wxCommandEvent &) { NotAvailable("Standardization"); }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
