@@ -179,7 +179,6 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
 
 // ---------------------------------------------------------------- not yet available
 
-void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
 void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
