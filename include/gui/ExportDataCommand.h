@@ -45,11 +45,7 @@ ExportDataOffer OfferedExportTypes(unsigned dataFlags);
 // `path` with "." and the type's extension added unless the part of its
 // last name after the last "." already is that extension, letter case aside
 // (a name without "." is compared whole).
-std::string WithExportExtension(const std::string &path, int index);
-
-// The dialog's default name for a scene's file name: without its extension,
-// or empty when it holds a character a file name should not have.
-std::string DefaultExportName(const std::string &fileName);
+std::string WithExportDataExtension(const std::string &path, int index);
 
 // The small "Option" question of the m3d, P1 and VASP exports.
 class ExportOptionDialog : public wxDialog {

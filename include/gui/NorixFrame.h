@@ -278,6 +278,7 @@ class NorixFrame : public MainFrame {
   void OnModelDensity(wxCommandEvent &event);
   void OnPowderPattern(wxCommandEvent &event);
   void OnVolumetricUtility(wxCommandEvent &event);
+  void OnConvertElectronDensities(wxCommandEvent &event);
 
  private:
   void BuildMenus();

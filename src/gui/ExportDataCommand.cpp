@@ -19,6 +19,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/ExportNames.h"
 #include "gui/NorixFrame.h"
 #include "gui/PathText.h"
 #include "gui/RecentFilesMenu.h"
@@ -106,7 +107,7 @@ ExportDataOffer OfferedExportTypes(unsigned dataFlags) {
   return offer;
 }
 
-std::string WithExportExtension(const std::string &path, int index) {
+std::string WithExportDataExtension(const std::string &path, int index) {
   if (index < 0 || index >= kExportDataTypeCount) return path;
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -115,12 +116,6 @@ std::string WithExportExtension(const std::string &path, int index) {
   const char *wanted = kExportDataTypes[index].extension;
   if (Lower(ext) == wanted) return path;
   return path + "." + wanted;
-}
-
-std::string DefaultExportName(const std::string &fileName) {
-  if (fileName.find_first_of("%/?\"<>|\\\t\n") != std::string::npos) return "";
-  const size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
 ExportOptionDialog::ExportOptionDialog(wxWindow *parent, Form form)
@@ -204,7 +199,7 @@ bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int index) {
       option = 1;
   }
 
-  const std::string path = WithExportExtension(chosen, index);
+  const std::string path = WithExportDataExtension(chosen, index);
   if (!export_data(index + 1, option, path, *working, 0)) return false;
   StatusTxt("The file was successfully saved to: %s", path.c_str());
   AddRecentFile(path);
@@ -218,10 +213,9 @@ void NorixFrame::OnExportData(wxCommandEvent &) {
   scene->ResetDataFlag();
   const ExportDataOffer offer = OfferedExportTypes(scene->dataFlags_);
 
-  std::string dir = scene->filePath_;
-  IO::getDir(dir, false);
-  wxFileDialog dialog(this, "Export Data", FromNarrow(dir),
-                      FromNarrow(DefaultExportName(scene->fileName_)), offer.wildcard,
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  wxFileDialog dialog(this, "Export Data", folder, name, offer.wildcard,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
   const int remembered = defParam.exportDataType_ - offer.base;

@@ -84,7 +84,7 @@ wxBEGIN_EVENT_TABLE(NorixFrame, MainFrame)
   EVT_MENU(NorixFrame::ID_LINE_PROFILE, NorixFrame::OnVolumetricUtility)
   EVT_MENU(NorixFrame::ID_PEAK_SEARCH, NorixFrame::OnVolumetricUtility)
   EVT_MENU(NorixFrame::ID_VORONOI, NorixFrame::OnVolumetricUtility)
-  EVT_MENU(NorixFrame::ID_DENSITY_CONVERSION, NorixFrame::OnVolumetricUtility)
+  EVT_MENU(NorixFrame::ID_DENSITY_CONVERSION, NorixFrame::OnConvertElectronDensities)
   EVT_MENU(NorixFrame::ID_STRUCTURE_FACTORS, NorixFrame::OnStructureFactors)
   EVT_MENU(NorixFrame::ID_FOURIER, NorixFrame::OnFourierSynthesis)
   EVT_MENU_RANGE(NorixFrame::ID_RESERVED_FIRST, NorixFrame::ID_RESERVED_LAST,

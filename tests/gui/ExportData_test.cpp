@@ -79,11 +79,7 @@ TEST(ExportDataTypes, NamesGetTheTypesExtension) {
                {"/d/a.b.ins", kExportKelmor, "/d/a.b.ins"},
                {"/d/POSCAR", kExportVasp, "/d/POSCAR.vasp"},
                {"/d/out.p1", kExportP1, "/d/out.p1"}};
-  for (const Case &c : cases) EXPECT_EQ(WithExportExtension(c.chosen, c.index), c.written);
-  EXPECT_EQ(DefaultExportName("NaCl.cif"), "NaCl");
-  EXPECT_EQ(DefaultExportName("quartz"), "quartz");
-  for (const char *bad : {"a%b.cif", "a?b", "a\"b", "a<b", "a>b", "a|b", "a\\b", "a\tb"})
-    EXPECT_EQ(DefaultExportName(bad), "") << bad;
+  for (const Case &c : cases) EXPECT_EQ(WithExportDataExtension(c.chosen, c.index), c.written);
 }
 
 // Answers an option dialog with row `row` (and the Niggli box as given).
