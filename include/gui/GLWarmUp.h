@@ -9,8 +9,15 @@
 // connection once the 3D view has its own context (and before exit).
 #pragma once
 
-// Does nothing without an X display. Must be called before the toolkit
-// opens its display.
+// Makes the X library safe for use from two threads. Must be called before
+// the toolkit opens its display; does nothing without an X display.
+void PrepareOpenGLWarmUp();
+
+// Starts the loading, once the toolkit has opened its display (the toolkit
+// may hold the X server to itself while it opens the display, and a second
+// connection opened meanwhile would wait for it while holding the X
+// library's lock the toolkit needs). Does nothing without
+// PrepareOpenGLWarmUp.
 void StartOpenGLWarmUp();
 
 // Safe to call more than once, and without a started warm-up.

@@ -9,6 +9,7 @@
 namespace {
 
 std::thread warmer;
+bool threadsReady = false;
 Display *warmDisplay = nullptr;
 
 void LoadDriver() {
@@ -28,11 +29,15 @@ void LoadDriver() {
 
 }  // namespace
 
-void StartOpenGLWarmUp() {
+void PrepareOpenGLWarmUp() {
   const char *name = std::getenv("DISPLAY");
-  if (!name || !*name || warmer.joinable()) return;
-  // The toolkit's connection and this one are used from two threads.
-  if (!XInitThreads()) return;
+  if (!name || !*name) return;
+  // The toolkit's connection and the loading one are used from two threads.
+  threadsReady = XInitThreads() != 0;
+}
+
+void StartOpenGLWarmUp() {
+  if (!threadsReady || warmer.joinable() || warmDisplay) return;
   warmer = std::thread(LoadDriver);
 }
 

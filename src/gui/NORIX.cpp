@@ -52,6 +52,7 @@ NORIX::~NORIX() {}
 
 bool NORIX::OnInit() {
   StartupMark("toolkit started");
+  StartOpenGLWarmUp();
   GLContext::gl_attrib = GuiGLAttribs;
   instance_.reset();
 

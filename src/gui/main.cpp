@@ -19,7 +19,7 @@ int main(int argc, char **argv) {
   StartupMark("main");
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
-  StartOpenGLWarmUp();
+  PrepareOpenGLWarmUp();
   const int status = wxEntry(argc, argv);
   FinishOpenGLWarmUp();
   return PathsWereHandedOver() ? 0 : status;
