@@ -1,5 +1,7 @@
 #include "gui/DlgLayerSelect.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
@@ -7,6 +9,12 @@
 
 #include "core/model/Crystal.h"
 #include "gui/PathText.h"
+
+namespace {
+
+const int kMaxOpenHeight = 400;
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(DlgLayerSelect, wxDialog)
   EVT_RADIOBUTTON(wxID_ANY, DlgLayerSelect::OnRadio)
@@ -19,44 +27,44 @@ DlgLayerSelect::DlgLayerSelect(wxWindow *parent, wxWindowID id, const ObjVector<
     : wxDialog(parent, id, title, pos, size, style, name) {
   wxScrolledWindow *panel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition,
                                                  wxDefaultSize, wxHSCROLL | wxVSCROLL, "panel");
-  panel_ = panel;
   wxBoxSizer *list = new wxBoxSizer(wxVERTICAL);
   list->SetMinSize(250, -1);
   int first = -1;
   for (unsigned long i = 0; i < phases.size(); i++) {
-    const Crystal &phase = *phases[i];
     wxRadioButton *button = new wxRadioButton(
-        panel, kFirstButtonId + static_cast<int>(i), FromNarrow(phase.title_), wxDefaultPosition,
-        wxDefaultSize, i == 0 ? wxRB_GROUP : 0, wxDefaultValidator, "radioButton");
-    const bool usable = (phase.contentFlags_ & required) == required;
-    button->Enable(usable);
-    if (usable && first < 0) first = static_cast<int>(i);
+        panel, kFirstButtonId + static_cast<int>(i), FromNarrow(phases[i]->title_),
+        wxDefaultPosition, wxDefaultSize, i == 0 ? wxRB_GROUP : 0, wxDefaultValidator,
+        "radioButton");
     list->Add(button, 0, wxALL, 5);
+    if ((phases[i]->contentFlags_ & required) != required)
+      button->Enable(false);
+    else if (first < 0)
+      first = static_cast<int>(i);
   }
   panel->SetSizer(list);
   panel->SetScrollRate(20, 20);
+  // The panel opens large enough for its buttons, up to a height beyond
+  // which it scrolls.
+  const wxSize need = list->GetMinSize();
+  panel->SetMinClientSize(wxSize(need.x, std::min(need.y, kMaxOpenHeight)));
 
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   box->Add(panel, 1, wxEXPAND | wxALL, 10);
-  ok_ = new wxButton(this, wxID_OK, "&OK", wxDefaultPosition, wxDefaultSize, 0,
-                     wxDefaultValidator, "button");
-  box->Add(ok_, 0, wxALIGN_CENTER | wxALL, 10);
+  wxButton *ok = new wxButton(this, wxID_OK, "&OK", wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "button");
+  box->Add(ok, 0, wxALIGN_CENTER | wxALL, 10);
   SetSizer(box);
   box->Fit(this);
 
-  // A phase without the data cannot be the answer, not even untouched: the
-  // choice starts on the first phase that has it, and with none there is
-  // nothing to confirm.
+  // A phase without the data must not be the answer, not even when the user
+  // confirms without a click: the choice starts on the first phase that has
+  // it, and with none there is nothing to confirm.
   if (first >= 0) {
     selection_ = first;
-    GetButton(first)->SetValue(true);
+    static_cast<wxRadioButton *>(panel->FindWindow(kFirstButtonId + first))->SetValue(true);
   } else {
-    ok_->Disable();
+    ok->Disable();
   }
-}
-
-wxRadioButton *DlgLayerSelect::GetButton(int i) const {
-  return dynamic_cast<wxRadioButton *>(panel_->FindWindow(kFirstButtonId + i));
 }
 
 void DlgLayerSelect::OnRadio(wxCommandEvent &event) {

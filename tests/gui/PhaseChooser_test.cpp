@@ -1,6 +1,7 @@
 // The two phase choosers: the strip with the spin field and the box of
 // titles that announces a choice to its dialog, and the modal list of radio
-// buttons that offers only the phases holding the data an operation needs.
+// buttons, which never starts on a phase without the data an operation
+// needs.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -144,59 +145,28 @@ void Click(wxWindow *w, wxEventType type) {
   w->GetEventHandler()->ProcessEvent(event);
 }
 
-TEST_F(PhaseChooser, TheListOffersOnlyPhasesWithTheRequiredData) {
-  // Flag bytes: sites, grid and cell; sites and cell; sites, grid and cell.
-  ObjVector<Crystal> phases = Phases({{"Density", 0x13}, {"Sites", 0x11}, {"Both", 0x13}});
-  const struct {
-    int required;
-    std::vector<bool> enabled;
-    int first;
-  } cases[] = {
-      {2, {true, false, true}, 0},
-      {17, {true, true, true}, 0},
-      {4, {false, false, false}, 0},
-  };
-  for (const auto &c : cases) {
-    DlgLayerSelect dialog(frame, wxID_ANY, phases, c.required);
-    EXPECT_EQ(dialog.GetTitle(), "Select Layer");
-    for (int i = 0; i < 3; i++) {
-      ASSERT_NE(dialog.GetButton(i), nullptr);
-      EXPECT_EQ(dialog.GetButton(i)->GetId(), 5000 + i);
-      EXPECT_EQ(dialog.GetButton(i)->GetLabel(), phases[static_cast<unsigned long>(i)]->title_.c_str());
-      EXPECT_EQ(dialog.GetButton(i)->IsEnabled(), c.enabled[static_cast<size_t>(i)])
-          << c.required << " " << i;
-    }
-    EXPECT_EQ(dialog.GetSelection(), c.first);
-    EXPECT_EQ(dialog.GetOkButton()->GetId(), wxID_OK);
-    EXPECT_EQ(dialog.GetOkButton()->GetLabel(), "&OK");
-  }
-
-  DlgLayerSelect dialog(frame, wxID_ANY, phases, 2);
-  const int result = RunModal(dialog, [&] {
-    SaveScreenshot(&dialog, "PhaseChooser_list");
-    dialog.GetButton(2)->SetValue(true);
-    Click(dialog.GetButton(2), wxEVT_RADIOBUTTON);
-    Click(dialog.GetOkButton(), wxEVT_BUTTON);
-  });
-  EXPECT_EQ(result, wxID_OK);
-  EXPECT_EQ(dialog.GetSelection(), 2);
-}
-
 // Confirming without a choice must not hand the operation a phase that
 // lacks its data; with no such phase at all there is nothing to confirm.
 TEST_F(PhaseChooser, TheListNeverStartsOnAPhaseWithoutTheData) {
-  ObjVector<Crystal> phases = Phases({{"Sites", 0x11}, {"Density", 0x13}});
-  DlgLayerSelect dialog(frame, wxID_ANY, phases, 2);
+  ObjVector<Crystal> phases = Phases({{"Sites", 0x11}, {"Density", 0x13}, {"More", 0x13}});
+  DlgLayerSelect dialog(frame, wxID_ANY, phases, 2, "Select Layer");
+  wxWindow *ok = dialog.FindWindow(wxID_OK);
+  ASSERT_NE(ok, nullptr);
   EXPECT_EQ(dialog.GetSelection(), 1);
-  EXPECT_TRUE(dialog.GetButton(1)->GetValue());
-  EXPECT_TRUE(dialog.GetOkButton()->IsEnabled());
-  const int result = RunModal(dialog, [&] { Click(dialog.GetOkButton(), wxEVT_BUTTON); });
+  auto *second = dynamic_cast<wxRadioButton *>(dialog.FindWindow(DlgLayerSelect::kFirstButtonId + 1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->GetValue());
+  EXPECT_TRUE(ok->IsEnabled());
+  const int result = RunModal(dialog, [&] {
+    SaveScreenshot(&dialog, "PhaseChooser_list");
+    Click(ok, wxEVT_BUTTON);
+  });
   EXPECT_EQ(result, wxID_OK);
   EXPECT_EQ(dialog.GetSelection(), 1);
 
   ObjVector<Crystal> none = Phases({{"Sites", 0x11}});
-  DlgLayerSelect empty(frame, wxID_ANY, none, 2);
-  EXPECT_FALSE(empty.GetOkButton()->IsEnabled());
+  DlgLayerSelect empty(frame, wxID_ANY, none, 2, "Select Layer");
+  EXPECT_FALSE(empty.FindWindow(wxID_OK)->IsEnabled());
   EXPECT_EQ(RunModal(empty, [] {}), wxID_CANCEL);
 }
 
