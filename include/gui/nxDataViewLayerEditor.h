@@ -88,6 +88,9 @@ class nxDataViewLayerEditor : public nxDataViewEditList {
   // working scene and the table stay exactly as they were.
   int ImportFile(const wxString &path);
 
+  // Switches the table to another working scene (the dialog loaded a new
+  // copy of the document).
+  void UseScene(Scene *scene);
   // Brings the table up to the working scene's phase list after the list
   // was changed from outside the table (row count, references).
   void FollowPhaseList();

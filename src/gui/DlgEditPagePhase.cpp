@@ -18,6 +18,7 @@ void DlgEditPage::BuildPhasePage(wxWindow *page) {
 // changed by another page is taken over first.
 void DlgEditPage::UpdatePhasePage() {
   if (!layerEditor_) return;
+  if (layerEditor_->GetObjects() != &working_->phases_) layerEditor_->UseScene(working_.get());
   layerEditor_->FollowPhaseList();
   layerEditor_->SelectRow(phaseIndex_);
 }

@@ -367,6 +367,14 @@ void nxDataViewLayerEditor::RemapReferences() {
   seen_ = *phases_;
 }
 
+void nxDataViewLayerEditor::UseScene(Scene *scene) {
+  FlagScope quiet(selecting_);
+  scene_ = scene;
+  phases_ = &scene->phases_;
+  seen_ = *phases_;
+  SetData(phases_, this);
+}
+
 void nxDataViewLayerEditor::FollowPhaseList() {
   if (model_ && model_->GetCount() != phases_->size()) {
     FlagScope quiet(selecting_);

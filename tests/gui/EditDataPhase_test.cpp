@@ -290,26 +290,53 @@ TEST_F(PhasePage, NewCopyDeleteAndClearKeepTheSelectorInStep) {
   EXPECT_EQ(WorkingTitles(), Titles{title});
   ExpectInStep(0);
 
-  // Clear: nothing is current, the details and the other pages are off;
-  // New brings them back.
+  // Deleting the only phase, or Clear, leaves nothing current, and the
+  // details and the other pages off; New brings them back.
+  auto expectEmpty = [&](const char *how) {
+    SCOPED_TRACE(how);
+    EXPECT_TRUE(work->phases_.empty());
+    EXPECT_EQ(editor->GetModel()->GetCount(), 0u);
+    EXPECT_EQ(page->GetCurrentPhase(), -1);
+    EXPECT_EQ(page->GetPhaseSelector()->GetLayerCount(), 0);
+    EXPECT_FALSE(DetailsEnabled());
+    EXPECT_FALSE(editor->GetDeleteButton()->IsEnabled());
+    EXPECT_TRUE(editor->GetNewButton()->IsEnabled());
+    EXPECT_TRUE(editor->GetImportButton()->IsEnabled());
+    EXPECT_FALSE(OtherPagesEnabled());
+    // Copy with nothing selected does nothing.
+    editor->CopySelected();
+    EXPECT_TRUE(work->phases_.empty());
+  };
+  auto expectNew = [&](const char *how) {
+    SCOPED_TRACE(how);
+    Press(editor->GetNewButton());
+    EXPECT_EQ(WorkingTitles(), Titles{"New structure"});
+    ExpectInStep(0);
+    EXPECT_TRUE(DetailsEnabled());
+    EXPECT_TRUE(OtherPagesEnabled());
+  };
+  Press(editor->GetDeleteButton());
+  expectEmpty("deleted");
+  expectNew("after delete");
+  Press(editor->GetCopyButton());
   Press(editor->GetClearButton());
-  EXPECT_TRUE(work->phases_.empty());
-  EXPECT_EQ(page->GetCurrentPhase(), -1);
-  EXPECT_EQ(page->GetPhaseSelector()->GetLayerCount(), 0);
-  EXPECT_FALSE(DetailsEnabled());
-  EXPECT_FALSE(editor->GetDeleteButton()->IsEnabled());
-  EXPECT_TRUE(editor->GetNewButton()->IsEnabled());
-  EXPECT_TRUE(editor->GetImportButton()->IsEnabled());
-  EXPECT_FALSE(OtherPagesEnabled());
-  // Copy with nothing selected does nothing.
-  editor->CopySelected();
-  EXPECT_TRUE(work->phases_.empty());
+  expectEmpty("cleared");
+  expectNew("after clear");
+}
 
+TEST_F(PhasePage, AFreshWorkingCopyIsShownInTheTable) {
+  Open();
   Press(editor->GetNewButton());
-  EXPECT_EQ(WorkingTitles(), Titles{"New structure"});
+  ASSERT_EQ(work->phases_.size(), 2u);
+  page->LoadFromDocument();
+  page->ReloadPhaseList(0);
+  ASSERT_NE(page->GetWorkingScene(), work);
+  work = page->GetWorkingScene();
+  ASSERT_EQ(work->phases_.size(), 1u);
   ExpectInStep(0);
-  EXPECT_TRUE(DetailsEnabled());
-  EXPECT_TRUE(OtherPagesEnabled());
+  Press(editor->GetCopyButton());
+  EXPECT_EQ(work->phases_.size(), 2u);
+  ExpectInStep(1);
 }
 
 TEST_F(PhasePage, ATitleEditedInTheTableNamesThePhaseInTheSelectorAndAfterApply) {
