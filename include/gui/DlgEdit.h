@@ -26,6 +26,7 @@
 
 class Document;
 class DlgEditPage;
+class nxDataViewHKLEditor;
 class nxGLCanvas;
 class nxLayerCombo;
 class wxNotebook;
@@ -138,8 +139,12 @@ class DlgEditPage : public wxPanel {
   void UpdateVolumetricPage();
 
   // ---- Crystal shape page (DlgEditPageShape.cpp) ----
+  // The crystal forms of the current phase in a plane table (indices,
+  // distance, colour and the symmetry flag); without a phase the table
+  // shows the template phase's (empty) list.
   void BuildShapePage(wxWindow *page);
   void UpdateShapePage();
+  nxDataViewHKLEditor *GetShapeEditor() const { return shapeEditor_; }
 
   Document *GetDocument() const { return document_; }
   Scene *GetLoadedScene() const { return loaded_.get(); }
@@ -177,6 +182,7 @@ class DlgEditPage : public wxPanel {
   // ---- Volumetric data page state ----
 
   // ---- Crystal shape page state ----
+  nxDataViewHKLEditor *shapeEditor_ = nullptr;
 
   wxDECLARE_EVENT_TABLE();
 };
