@@ -14,6 +14,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/popupwin.h>
+#include <wx/weakref.h>
 
 class nxSpinCtrl;
 class nxAlphaButton;
@@ -94,7 +95,27 @@ class nxColourButton : public wxBitmapButton {
   wxDECLARE_EVENT_TABLE();
 };
 
-class AlphaTransientPopup;
+class nxAlphaButton;
+
+// The popup of an alpha button: a vertical slider 0..255, 255 at the top.
+// It closes when the user clicks elsewhere.
+class AlphaTransientPopup : public wxPopupTransientWindow {
+ public:
+  AlphaTransientPopup(wxWindow *parent, nxAlphaButton *owner);
+
+  void SetValue(int value);
+  wxSlider *GetSlider() const { return slider_; }
+
+  // The slider moved: the owner's bound alpha (and its row's alpha field)
+  // follow, the owner redraws, and the event goes on.
+  void OnScroll(wxScrollEvent &event);
+
+ private:
+  nxAlphaButton *owner_;
+  wxSlider *slider_;
+
+  wxDECLARE_EVENT_TABLE();
+};
 
 // A 16 x 16 swatch of a bound colour seen through its alpha over a grey
 // checkerboard. A click opens a vertical slider below the button that sets
@@ -102,6 +123,9 @@ class AlphaTransientPopup;
 class nxAlphaButton : public wxBitmapButton {
  public:
   nxAlphaButton(wxWindow *parent, wxWindowID id, unsigned char *colour, nxColourTool *row);
+  // The popup goes with the button (unless the toolkit destroyed it
+  // first), so it never outlives the colour it points at.
+  ~nxAlphaButton() override;
 
   // Redraws the swatch from the bound colour.
   void UpdateBitmap();
@@ -123,28 +147,9 @@ class nxAlphaButton : public wxBitmapButton {
   friend class AlphaTransientPopup;
   unsigned char *colour_;
   nxColourTool *row_;
-  AlphaTransientPopup *popup_ = nullptr;  // made on the first click
+  wxWeakRef<AlphaTransientPopup> popup_;  // made on the first click
 };
 
-// The popup of an alpha button: a vertical slider 0..255, 255 at the top.
-// It closes when the user clicks elsewhere.
-class AlphaTransientPopup : public wxPopupTransientWindow {
- public:
-  AlphaTransientPopup(wxWindow *parent, nxAlphaButton *owner);
-
-  void SetValue(int value);
-  wxSlider *GetSlider() const { return slider_; }
-
-  // The slider moved: the owner's bound alpha (and its row's alpha field)
-  // follow, the owner redraws, and the event goes on.
-  void OnScroll(wxScrollEvent &event);
-
- private:
-  nxAlphaButton *owner_;
-  wxSlider *slider_;
-
-  wxDECLARE_EVENT_TABLE();
-};
 
 // The two colours of the alpha swatch's checkerboard: channel c seen
 // through alpha a over the light grey (153) and the dark grey (102).

@@ -99,6 +99,10 @@ nxAlphaButton::nxAlphaButton(wxWindow *parent, wxWindowID id, unsigned char *col
   UpdateBitmap();
 }
 
+nxAlphaButton::~nxAlphaButton() {
+  if (popup_) popup_->Destroy();
+}
+
 void nxAlphaButton::UpdateBitmap() {
   const int a = colour_[3];
   unsigned char light[3], dark[3];

@@ -341,7 +341,9 @@ TEST_F(EditData, OkAppliesClosesAndTheNextDialogOpensWhereItWasClosed) {
   const int undo = d->MaxUndoLevel();
   DlgEdit *dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
-  dialog->SetSize(300, 250, 640, 480);
+  // Larger than the pages need, so the reopened dialog is not widened to
+  // fit them.
+  dialog->SetSize(100, 150, 1000, 700);
   Pump(50);
   const wxRect closedAt = dialog->GetRect();
   dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Halite");
