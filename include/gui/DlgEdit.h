@@ -28,6 +28,7 @@
 class Document;
 class DlgEditPage;
 class nxGLCanvas;
+class nxDataViewLayerEditor;
 class nxLayerCombo;
 class nxSpinCtrl;
 class nxTextCtrl;
@@ -129,6 +130,7 @@ class DlgEditPage : public wxPanel {
   // ---- Phase page (DlgEditPagePhase.cpp) ----
   void BuildPhasePage(wxWindow *page);
   void UpdatePhasePage();
+  nxDataViewLayerEditor *GetLayerEditor() const { return layerEditor_; }
 
   // ---- Unit cell page (DlgEditPageCell.cpp) ----
   void BuildCellPage(wxWindow *page);
@@ -230,6 +232,7 @@ class DlgEditPage : public wxPanel {
   wxWindow *pages_[DlgEdit::PAGE_COUNT] = {};
 
   // ---- Phase page state ----
+  nxDataViewLayerEditor *layerEditor_ = nullptr;
 
   // ---- Unit cell page state ----
 
