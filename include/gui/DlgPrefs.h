@@ -101,6 +101,11 @@ class DlgPrefs : public wxDialog {
   wxFont font_;
   wxString faceName_;
   int pointSize_ = 0;
+  // A stored name that the toolkit cannot show (bytes of another encoding)
+  // must not be lost by OK: a face or path the user left alone keeps its
+  // stored bytes.
+  bool fontChosen_ = false;
+  wxString shownPaths_[3];
   // Working values.
   int stacksFactor_ = 1;
   float carried_ = 0.0f;  // a further setting without a control, written back as read

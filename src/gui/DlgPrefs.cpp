@@ -56,6 +56,11 @@ const char *const kAntialiasOff = "Anti aliasing setting will be applied\nafter 
 std::string Narrow(const wxString &text) { return std::string(text.mb_str(wxConvLibc)); }
 wxString Wide(const std::string &text) { return wxString(text.c_str(), wxConvLibc); }
 
+// A path field's text replaces the setting only when the user changed it.
+void TakePath(std::string &setting, const wxString &text, const wxString &shown) {
+  if (text != shown) setting = Narrow(text);
+}
+
 wxString FontText(const wxString &face, int size) {
   return wxString::Format("%s, Size: %d", face, size);
 }
@@ -137,7 +142,8 @@ void DlgPrefs::BuildControls() {
   wxWindow *box = programs->GetStaticBox();
   for (const PathRow &row : rows) {
     grid->Add(new wxStaticText(box, wxID_ANY, row.label), 0, wxALIGN_CENTER_VERTICAL);
-    *row.field = new wxTextCtrl(box, wxID_ANY, Wide(row.value), wxDefaultPosition,
+    shownPaths_[row.button] = Wide(row.value);
+    *row.field = new wxTextCtrl(box, wxID_ANY, shownPaths_[row.button], wxDefaultPosition,
                                 wxSize(30 * unit, -1));
     grid->Add(*row.field, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
     grid->Add(new wxButton(box, row.button, "Browse..."), 0, wxALIGN_CENTER_VERTICAL);
@@ -238,6 +244,7 @@ void DlgPrefs::BuildControls() {
 void DlgPrefs::UseFont(const wxFont &font) {
   if (!font.IsOk()) return;
   font_ = font;
+  fontChosen_ = true;
   faceName_ = font.GetFaceName();
   pointSize_ = font.GetPointSize();
   fontText->SetValue(FontText(faceName_, pointSize_));
@@ -257,7 +264,7 @@ void DlgPrefs::CommitFields() {
 void DlgPrefs::ApplySettings() {
   CommitFields();
   DefaultParam &d = defParam;
-  d.fontFace_ = std::string(faceName_.utf8_str());
+  if (fontChosen_) d.fontFace_ = std::string(faceName_.utf8_str());
   d.fontSize_ = pointSize_;
   if (frame_ && frame_->GetOutputText() && font_.IsOk()) frame_->GetOutputText()->SetFont(font_);
 
@@ -271,9 +278,9 @@ void DlgPrefs::ApplySettings() {
   d.animationStep_ = animationStep_;
   d.isoLevelParam_ = isoParameter_;
 
-  d.kelmorPath_ = Narrow(kelmorPath->GetValue());
-  d.viewerPath_ = Narrow(viewerPath->GetValue());
-  d.templatePath_ = Narrow(templatePath->GetValue());
+  TakePath(d.kelmorPath_, kelmorPath->GetValue(), shownPaths_[ID_BROWSE_KELMOR]);
+  TakePath(d.viewerPath_, viewerPath->GetValue(), shownPaths_[ID_BROWSE_VIEWER]);
+  TakePath(d.templatePath_, templatePath->GetValue(), shownPaths_[ID_BROWSE_TEMPLATE]);
 
   // The 3D views keep the form they were made with: the list is what the
   // next start asks for.

@@ -419,6 +419,31 @@ TEST_F(Preferences, TypedValuesCountAtOkWithinTheirRanges) {
   }
 }
 
+// OK on an untouched dialog writes back what it read, also names that the
+// toolkit cannot show (bytes that are not text in the user's encoding).
+TEST_F(Preferences, OkWithoutChangesKeepsEverySetting) {
+  KnownSettings();
+  defParam.kelmorPath_ = dir.path() + "/k\xff\xfe";
+  defParam.fontFace_ = "Face \xff";
+  const DefaultParam before = defParam;
+  const AttribList attribsBefore = attribs_;
+  RunPreferences([](DlgPrefs *d) { Click(d, wxID_OK); });
+  EXPECT_EQ(defParam.kelmorPath_, before.kelmorPath_);
+  EXPECT_EQ(defParam.viewerPath_, before.viewerPath_);
+  EXPECT_EQ(defParam.templatePath_, before.templatePath_);
+  EXPECT_EQ(defParam.fontFace_, before.fontFace_);
+  EXPECT_EQ(defParam.fontSize_, before.fontSize_);
+  EXPECT_EQ(defParam.windowFlags_, before.windowFlags_);
+  EXPECT_EQ(defParam.animationStep_, before.animationStep_);
+  EXPECT_EQ(defParam.animationInterval_, before.animationInterval_);
+  EXPECT_EQ(defParam.startupBondSearch_, before.startupBondSearch_);
+  EXPECT_EQ(defParam.stacksFactor_, before.stacksFactor_);
+  EXPECT_EQ(defParam.bondLengthDefault_, before.bondLengthDefault_);
+  EXPECT_EQ(defParam.isoLevelParam_, before.isoLevelParam_);
+  EXPECT_EQ(Document::max_history, 33u);
+  EXPECT_EQ(attribs_, attribsBefore);
+}
+
 TEST_F(Preferences, AntialiasingRequestIsEditedWithOneMessageEachWay) {
   KnownSettings();
   const AttribList with = List({1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0});
