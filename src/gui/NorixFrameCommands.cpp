@@ -194,8 +194,6 @@ void NorixFrame::OnAbout(wxCommandEvent &) {
 // ---------------------------------------------------------------- not yet available
 
 void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
-void NorixFrame::OnExportRasterImage(wxCommandEvent &) { NotAvailable("Export Raster Image"); }
-void NorixFrame::OnExportImageSeries(wxCommandEvent &) { NotAvailable("Export Image Series"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
   const int page = event.GetId() - ID_EDIT_PHASE;
