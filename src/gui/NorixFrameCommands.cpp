@@ -193,7 +193,6 @@ void NorixFrame::OnAbout(wxCommandEvent &) {
 
 // ---------------------------------------------------------------- not yet available
 
-void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
   const int page = event.GetId() - ID_EDIT_PHASE;
@@ -207,7 +206,6 @@ void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
   NotAvailable(wxString::Format("Command %d", event.GetId()));
 }
 void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
-void NorixFrame::OnStructureTidy(wxCommandEvent &) { NotAvailable("Standardization"); }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
