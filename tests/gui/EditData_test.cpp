@@ -1,6 +1,7 @@
 // The Edit Data dialog in a real main window: opening it from the Edit Data
 // menu (one dialog per document, the requested page), the working copy and
-// what Apply, OK and Cancel do to the document, and New Structure.
+// what Apply, OK and Cancel do to the document, the crystal shape page, and
+// New Structure.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
@@ -25,9 +27,11 @@
 #include "gui/Events.h"
 #include "gui/NorixFrame.h"
 #include "gui/SaveQuestion.h"
+#include "gui/nxDataViewHKLEditor.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxLayerCombo.h"
 #include "gui/nxNotebook.h"
+#include "gui/nxTextCtrl.h"
 #include "support/OutputCapture.h"
 
 namespace {
@@ -531,6 +535,91 @@ TEST_F(EditData, PhaseSelectorFollowsTheWorkingPhases) {
   EXPECT_EQ(scene->phases_[0]->title_, work->phases_[0]->title_);
   EXPECT_EQ(scene->phases_[1]->title_, "Renamed");
   EXPECT_EQ(scene->phases_[2]->title_, "Typed");
+}
+
+// The crystal shape page: the crystal forms of the current phase in a plane
+// table, edited on the working copy (forms shared with the document are
+// replaced by copies, never changed) and drawn after Apply.
+void PressButton(wxWindow *w, wxEventType type = wxEVT_BUTTON) {
+  wxCommandEvent event(type, w->GetId());
+  event.SetEventObject(w);
+  w->GetEventHandler()->ProcessEvent(event);
+}
+
+// The user types `text` into a numeric field and leaves it.
+void TypeInto(nxTextCtrl *field, const wxString &text) {
+  field->ChangeValue(text);
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+  leave.SetEventObject(field);
+  field->GetEventHandler()->ProcessEvent(leave);
+}
+
+TEST_F(EditData, ShapePageEditsFormsOnCopiesThatApplyDraws) {
+  OpenRockSalt();
+  Document *d = doc();
+  Scene *scene = d->GetCurrent();
+  ASSERT_TRUE(scene->phases_[0]->forms_.empty());
+
+  Command(NorixFrame::ID_EDIT_SHAPE);
+  Pump(50);
+  DlgEdit *dialog = dialogOf(d);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetSelectedPage(), DlgEdit::PAGE_SHAPE);
+  DlgEditPage *page = dialog->GetPage();
+  nxDataViewHKLEditor *editor = page->GetShapeEditor();
+  ASSERT_NE(editor, nullptr);
+  Crystal *working = page->GetWorkingScene()->phases_[0];
+  EXPECT_EQ(editor->GetObjects(), &working->forms_);
+  EXPECT_EQ(editor->GetPhase(), working);
+  // Forms have colours and symmetry; fitting them to atoms is not offered.
+  EXPECT_TRUE(editor->GetColourRow().IsBound());
+  ASSERT_NE(editor->GetSymmetryBox(), nullptr);
+  EXPECT_EQ(editor->GetBestPlaneButton(), nullptr);
+
+  // {1 0 0} as a whole form, 2 angstrom from the centre: a cube.
+  PressButton(editor->GetNewButton());
+  ASSERT_EQ(working->forms_.size(), 1u);
+  TypeInto(editor->GetIndexField(0), "1");
+  TypeInto(editor->GetIndexField(1), "0");
+  TypeInto(editor->GetIndexField(2), "0");
+  TypeInto(editor->GetDistanceField(), "2");
+  editor->GetSymmetryBox()->SetValue(true);
+  PressButton(editor->GetSymmetryBox(), wxEVT_CHECKBOX);
+  Form *form = working->forms_[0];
+  EXPECT_EQ(form->hkl_[0], 1.0);
+  EXPECT_EQ(form->dist_, 2.0);
+  EXPECT_NEAR(form->w_, 2.0 / scene->phases_[0]->cell_.cellParam_[0], 1e-6);
+  EXPECT_NE(form->flags_ & HKLPlane::EQUIVALENTS, 0);
+  EXPECT_TRUE(scene->phases_[0]->forms_.empty()) << "nothing reaches the document before Apply";
+
+  Click(dialog, wxID_APPLY);
+  Pump(50);
+  Crystal *applied = scene->phases_[0];
+  ASSERT_EQ(applied->forms_.size(), 1u);
+  EXPECT_EQ(applied->forms_[0]->dist_, 2.0);
+  // The six faces of the cube are built for the view.
+  EXPECT_EQ(applied->faces_.size(), 6u);
+  EXPECT_EQ(scene->faces_.size(), 6u);
+
+  // The document's form is shared with the working copy; an edit replaces
+  // the working row by a copy, so the applied form keeps its distance.
+  Form *shared = applied->forms_[0];
+  EXPECT_EQ(working->forms_[0], shared);
+  TypeInto(editor->GetDistanceField(), "1");
+  EXPECT_NE(working->forms_[0], shared);
+  EXPECT_EQ(working->forms_[0]->dist_, 1.0);
+  EXPECT_EQ(shared->dist_, 2.0);
+
+  // Another phase's forms, and the template's when no phase is left.
+  PressButton(editor->GetClearButton());
+  EXPECT_TRUE(working->forms_.empty());
+  EXPECT_EQ(applied->forms_.size(), 1u);
+  Click(dialog, wxID_CANCEL);
+  Pump(50);
+  // The applied cube (white, the forms' default colour) in the view.
+  frame->GetCanvas()->Refresh(false);
+  Pump(300);
+  SaveScreenshot(frame, "EditDataShape_cube_applied");
 }
 
 TEST_F(EditData, NewStructureCancelledLeavesTheWindowAsItWas) {
