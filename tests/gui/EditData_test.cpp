@@ -3,6 +3,7 @@
 // what Apply, OK and Cancel do to the document, and New Structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -337,7 +338,10 @@ TEST_F(EditData, OkAppliesClosesAndTheNextDialogOpensWhereItWasClosed) {
   const int undo = d->MaxUndoLevel();
   DlgEdit *dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
-  dialog->SetSize(300, 250, 640, 480);
+  // Larger than the pages need, so that the reopened dialog is not grown
+  // to fit them.
+  const wxSize fitted = dialog->GetBestSize();
+  dialog->SetSize(300, 250, std::max(640, fitted.x + 20), std::max(480, fitted.y + 20));
   Pump(50);
   const wxRect closedAt = dialog->GetRect();
   dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Halite");
