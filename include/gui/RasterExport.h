@@ -26,6 +26,11 @@ int MaxSide(int typeIndex);
 // to case), else `path` itself.
 wxString SeriesBase(const wxString &path, const wxString &ext);
 
+// A tessellation count (sphere stacks or slices, cylinder slices) raised
+// for a picture enlarged `scale` times with the settings' increasing factor
+// `factor`: count x factor x scale, at most 256.
+int RaisedCount(int count, int factor, int scale);
+
 // Asks for the enlargement (1 to 100) in the modal "Export image" dialog;
 // closed in any way, the value in the field is taken.
 int AskScale(wxWindow *parent);

@@ -102,6 +102,11 @@ bool ViewportSize(nxGLCanvas *view, int &width, int &height) {
   return width > 0 && height > 0;
 }
 
+int RaisedCount(int count, int factor, int scale) {
+  const long long v = (long long)count * std::max(factor, 1) * std::max(scale, 1);
+  return v >= 256 ? 256 : (int)v;
+}
+
 uint64_t PictureBytes(int viewWidth, int viewHeight, int scale) {
   if (viewWidth <= 0 || viewHeight <= 0 || scale <= 0) return 0;
   const uint64_t w = (uint64_t)viewWidth * (uint64_t)scale;
@@ -142,11 +147,6 @@ void LoadViewProjection(const Scene *scene, double aspect) {
   glMatrixMode(GL_MODELVIEW);
 }
 
-int Raised(int count, long long factor) {
-  const long long v = (long long)count * factor;
-  return v >= 256 ? 256 : (int)v;
-}
-
 }  // namespace
 
 bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, int scale) {
@@ -166,10 +166,10 @@ bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, i
   XStyle &style = scene->style_;
   const int stacks = style.sphereStacks_, slices = style.sphereSlices_,
             cylinder = style.cylinderSlices_;
-  const long long f = (long long)std::max(defParam.stacksFactor_, 1) * scale;
-  style.sphereStacks_ = Raised(stacks, f);
-  style.sphereSlices_ = Raised(slices, f);
-  style.cylinderSlices_ = Raised(cylinder, f);
+  const int factor = defParam.stacksFactor_;
+  style.sphereStacks_ = rasterexport::RaisedCount(stacks, factor, scale);
+  style.sphereSlices_ = rasterexport::RaisedCount(slices, factor, scale);
+  style.cylinderSlices_ = rasterexport::RaisedCount(cylinder, factor, scale);
   view->exportScale_ = scale;
   if (scale > 1) ReloadLabelFont(view, scene);
   const bool smoothWasOff = !glIsEnabled(GL_LINE_SMOOTH);

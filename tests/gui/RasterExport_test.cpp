@@ -1,7 +1,7 @@
 // The raster image export of the 3D view: the default name and extension
 // rules, the picture drawn off screen in tiles at scale 1 and 2 and written
-// as PNG and in the program's own formats through the main window's
-// command, JPEG 2000 through its temporary BMP, and the image series.
+// as PNG and in the program's own formats by the export the main window's
+// command runs, JPEG 2000 through its temporary BMP, and the image series.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +43,18 @@ TEST(RasterExportNames, SeriesBaseDropsOnlyTheChosenTypesExtension) {
       {"/t/anim.TIF", "tif", "/t/anim"},
   };
   for (auto &c : series) EXPECT_EQ(SeriesBase(c[0], c[1]), c[2]) << c[0];
+}
+
+// Stacks and slices grow with scale and increasing factor, capped at 256.
+TEST(RasterExportNames, TessellationIsRaisedWithTheScaleUpTo256) {
+  const int cases[][4] = {
+      // count, factor, scale, raised
+      {20, 1, 1, 20}, {20, 2, 8, 256}, {20, 2, 3, 120}, {16, 4, 4, 256},
+      {24, 10000, 100, 256}, {10, 1, 25, 250}, {64, 0, 1, 64},
+  };
+  for (auto &c : cases)
+    EXPECT_EQ(rasterexport::RaisedCount(c[0], c[1], c[2]), c[3])
+        << c[0] << " x " << c[1] << " x " << c[2];
 }
 
 TEST(RasterExportNames, PicturesBeyondWhatCanBeHeldAreRefusedBeforeAllocating) {
@@ -177,37 +189,49 @@ TEST_F(RasterExport, PngAtScaleOneAndTwoShowsTheViewEnlarged) {
   TempDir dir;
   Scene *scene = canvas->GetCurrentScene();
   const unsigned char *bg = scene->style_.background_;
+  const XStyle style = scene->style_;
   // Off centre and turned, so that no half of the picture mirrors another.
   scene->translation_[0] = 0.3f;
   scene->translation_[1] = 0.15f;
   scene->view_.RotateY(0.4);
   scene->view_.RotateX(0.25);
-  Export(dir / "one.png", 4, 1);
-  Export(dir / "two", 4, 2);  // the extension is added
-  KeepArtefact(dir / "one.png", "RasterExport_NaCl_x1.png");
-  KeepArtefact(dir / "two.png", "RasterExport_NaCl_x2.png");
-  const Rgb one = LoadImage(dir / "one.png"), two = LoadImage(dir / "two.png");
-  ASSERT_EQ(one.width, vw);
-  ASSERT_EQ(one.height, vh);
-  ASSERT_EQ(two.width, 2 * vw);
-  ASSERT_EQ(two.height, 2 * vh);
-  EXPECT_GT(CountOtherThan(one, bg), (long)vw * vh / 50);
-  EXPECT_GT(CountOtherThan(two, bg), 4L * vw * vh / 50);
-  // The model covers the same share of both pictures.
-  const double share1 = (double)CountOtherThan(one, bg) / (vw * vh);
-  const double share2 = (double)CountOtherThan(two, bg) / (4.0 * vw * vh);
-  EXPECT_NEAR(share2, share1, 0.2 * share1);
-  double diff = 0;
-  for (int y = 0; y < vh; ++y)
-    for (int x = 0; x < vw; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const int sum = two.at(2 * x, 2 * y)[c] + two.at(2 * x + 1, 2 * y)[c] +
-                        two.at(2 * x, 2 * y + 1)[c] + two.at(2 * x + 1, 2 * y + 1)[c];
-        diff += std::abs(sum / 4.0 - one.at(x, y)[c]);
-      }
-  EXPECT_LT(diff / (3.0 * vw * vh), 6.0);
-  // The export leaves the view's own state as it was.
-  EXPECT_EQ(canvas->exportScale_, 1);
+  // Parallel and perspective projection cut their tiles differently.
+  for (bool perspective : {false, true}) {
+    SCOPED_TRACE(perspective ? "perspective" : "parallel");
+    if (perspective) scene->style_.flags_ |= XStyle::Perspective;
+    else scene->style_.flags_ &= ~XStyle::Perspective;
+    canvas->SetupView();
+    const std::string kind = perspective ? "perspective" : "parallel";
+    Export(dir / (kind + "1.png"), 4, 1);
+    Export(dir / (kind + "2"), 4, 2);  // the extension is added
+    KeepArtefact(dir / (kind + "1.png"), "RasterExport_NaCl_" + kind + "_x1.png");
+    KeepArtefact(dir / (kind + "2.png"), "RasterExport_NaCl_" + kind + "_x2.png");
+    const Rgb one = LoadImage(dir / (kind + "1.png")), two = LoadImage(dir / (kind + "2.png"));
+    ASSERT_EQ(one.width, vw);
+    ASSERT_EQ(one.height, vh);
+    ASSERT_EQ(two.width, 2 * vw);
+    ASSERT_EQ(two.height, 2 * vh);
+    EXPECT_GT(CountOtherThan(one, bg), (long)vw * vh / 50);
+    EXPECT_GT(CountOtherThan(two, bg), 4L * vw * vh / 50);
+    // The model covers the same share of both pictures.
+    const double share1 = (double)CountOtherThan(one, bg) / (vw * vh);
+    const double share2 = (double)CountOtherThan(two, bg) / (4.0 * vw * vh);
+    EXPECT_NEAR(share2, share1, 0.2 * share1);
+    double diff = 0;
+    for (int y = 0; y < vh; ++y)
+      for (int x = 0; x < vw; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const int sum = two.at(2 * x, 2 * y)[c] + two.at(2 * x + 1, 2 * y)[c] +
+                          two.at(2 * x, 2 * y + 1)[c] + two.at(2 * x + 1, 2 * y + 1)[c];
+          diff += std::abs(sum / 4.0 - one.at(x, y)[c]);
+        }
+    EXPECT_LT(diff / (3.0 * vw * vh), 6.0);
+    // The export leaves the view's own state as it was.
+    EXPECT_EQ(canvas->exportScale_, 1);
+    EXPECT_EQ(scene->style_.sphereStacks_, style.sphereStacks_);
+    EXPECT_EQ(scene->style_.sphereSlices_, style.sphereSlices_);
+    EXPECT_EQ(scene->style_.cylinderSlices_, style.cylinderSlices_);
+  }
 }
 
 // The program's own writers get the same pixels the toolkit's PNG has.
