@@ -27,6 +27,7 @@
 class Document;
 class DlgEditPage;
 class nxGLCanvas;
+class nxDataViewLayerEditor;
 class nxLayerCombo;
 class nxTextCtrl;
 class nxVirtualListModel;
@@ -134,6 +135,7 @@ class DlgEditPage : public wxPanel {
   // ---- Phase page (DlgEditPagePhase.cpp) ----
   void BuildPhasePage(wxWindow *page);
   void UpdatePhasePage();
+  nxDataViewLayerEditor *GetLayerEditor() const { return layerEditor_; }
 
   // ---- Unit cell page (DlgEditPageCell.cpp) ----
   // Lattice system, space group and setting of the current phase in three
@@ -234,6 +236,7 @@ class DlgEditPage : public wxPanel {
   wxWindow *pages_[DlgEdit::PAGE_COUNT] = {};
 
   // ---- Phase page state ----
+  nxDataViewLayerEditor *layerEditor_ = nullptr;
 
   // ---- Unit cell page state ----
   // The current phase, or null.

@@ -338,10 +338,9 @@ TEST_F(EditData, OkAppliesClosesAndTheNextDialogOpensWhereItWasClosed) {
   const int undo = d->MaxUndoLevel();
   DlgEdit *dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
-  // Larger than the pages need, so that the reopened dialog is not grown
-  // to fit them.
+  // Larger than the pages need, so the size is the one asked for.
   const wxSize fitted = dialog->GetBestSize();
-  dialog->SetSize(300, 250, std::max(640, fitted.x + 20), std::max(480, fitted.y + 20));
+  dialog->SetSize(100, 150, std::max(1000, fitted.x + 20), std::max(820, fitted.y + 20));
   Pump(50);
   const wxRect closedAt = dialog->GetRect();
   dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Halite");
