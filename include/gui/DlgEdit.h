@@ -31,11 +31,20 @@ class nxDataViewHKLEditor;
 class nxGLCanvas;
 class nxDataViewLayerEditor;
 class nxLayerCombo;
+class _SpaceGroup;
 class nxSpinCtrl;
 class nxTextCtrl;
+class nxVirtualListModel;
+class wxCheckBox;
+class wxChoice;
+class wxDataViewCtrl;
+class wxDataViewEvent;
+class wxDataViewItem;
+class wxDataViewItemAttr;
 class wxListBox;
 class wxNotebook;
 class wxSpinEvent;
+class wxVariant;
 struct FrameParts;
 
 class DlgEdit : public nxDialog {
@@ -134,8 +143,63 @@ class DlgEditPage : public wxPanel {
   nxDataViewLayerEditor *GetLayerEditor() const { return layerEditor_; }
 
   // ---- Unit cell page (DlgEditPageCell.cpp) ----
+  // Lattice system, space group and setting of the current phase in three
+  // lists, its six lattice parameters with their uncertainties, and the
+  // symmetry tools. Every edit goes into the working phase at once.
+  enum {
+    ID_MAGNETIC = 12,
+    ID_CELL_VALUE = 13,
+    ID_KEEP_GEOMETRY = 14,
+    ID_CUSTOMIZE = 20,
+    ID_TRANSFORM = 21,
+    ID_REMOVE_SYMMETRY = 22,
+  };
   void BuildCellPage(wxWindow *page);
+  // Shows the current phase's magnetic state and symmetry (never changes
+  // its structure).
   void UpdateCellPage();
+  // Selects the rows of lattice system v, space group g and setting s and
+  // applies them without transforming the structure.
+  void ShowSymmetry(int v, int g, int s);
+  // Apply the selected row of the lattice-system, space-group and setting
+  // lists to the current phase. Only a choice the user makes in the
+  // space-group or setting list (with "keep 3D geometry" chosen) transforms
+  // the structure; the page's own selections never do.
+  void ApplySystemChoice();
+  void ApplySpaceGroupChoice();
+  void ApplySettingChoice();
+  // Which lattice fields are free, tied or fixed, read off a model lattice of
+  // the phase's system carried into the phase's cell.
+  void UpdateLatticeFields();
+  // Applies the ties to the phase's lattice (taking a, alpha and the free
+  // parameters from the fields when takeFields) and shows the result. A
+  // lattice that no cell can have (a length that is not positive, impossible
+  // angles, a negative uncertainty) is not stored: the fields show the
+  // phase's values again.
+  void ApplyLatticeParameters(bool takeFields);
+  // Puts the phase on the first setting of its kind (ordinary or magnetic)
+  // without transforming it.
+  void ResetMagneticSetting();
+
+  void OnSystemSelected(wxDataViewEvent &event);
+  void OnSpaceGroupSelected(wxDataViewEvent &event);
+  void OnSettingSelected(wxDataViewEvent &event);
+  void OnCellValueChanged(wxCommandEvent &event);
+  void OnCustomizeSymmetry(wxCommandEvent &event);
+  void OnTransformCell(wxCommandEvent &event);
+  void OnRemoveSymmetry(wxCommandEvent &event);
+  void OnMagneticStructure(wxCommandEvent &event);
+
+  wxDataViewCtrl *GetSystemList() const { return systemList_; }
+  wxDataViewCtrl *GetSpaceGroupList() const { return spaceGroupList_; }
+  wxDataViewCtrl *GetSettingList() const { return settingList_; }
+  wxChoice *GetKeepGeometryChoice() const { return keepGeometry_; }
+  wxCheckBox *GetMagneticBox() const { return magneticBox_; }
+  // Field k (0..5: a, b, c, alpha, beta, gamma) and its uncertainty field.
+  nxTextCtrl *GetCellField(int k) const { return cellFields_[k]; }
+  nxTextCtrl *GetCellSuField(int k) const { return cellSuFields_[k]; }
+  // The setting records the setting list shows.
+  const ObjVector<_SpaceGroup> &GetSettingRows() const { return settingRows_; }
 
   // ---- Structure parameters page (DlgEditPageStructure.cpp) ----
   void BuildStructurePage(wxWindow *page);
@@ -240,6 +304,46 @@ class DlgEditPage : public wxPanel {
   nxDataViewLayerEditor *layerEditor_ = nullptr;
 
   // ---- Unit cell page state ----
+  // The current phase, or null.
+  Crystal *CellPhase() const;
+  // After a change of symmetry: the phase's symbol, lattice system and
+  // operators follow its number and setting again.
+  void SyncCellSymmetry(Crystal &phase);
+  // The label of setting row r of group g, as the setting list shows it.
+  wxString SettingLabel(int g, unsigned r) const;
+  // The rows of the three lists (nxVirtualListModel callbacks; `page` is
+  // this page).
+  static void SystemRowValue(Object *row, void *page, wxVariant &value, unsigned r, unsigned col);
+  static void SpaceGroupRowValue(Object *row, void *page, wxVariant &value, unsigned r,
+                                 unsigned col);
+  static void SettingRowValue(Object *row, void *page, wxVariant &value, unsigned r, unsigned col);
+  static bool SpaceGroupRowAttr(void *page, unsigned r, const wxDataViewItem &item, unsigned col,
+                                wxDataViewItemAttr &attr);
+
+  wxWindow *cellPanel_ = nullptr;
+  wxCheckBox *magneticBox_ = nullptr;
+  wxDataViewCtrl *systemList_ = nullptr;
+  wxDataViewCtrl *spaceGroupList_ = nullptr;
+  wxDataViewCtrl *settingList_ = nullptr;
+  nxVirtualListModel *systemModel_ = nullptr;
+  nxVirtualListModel *spaceGroupModel_ = nullptr;
+  nxVirtualListModel *settingModel_ = nullptr;
+  wxChoice *keepGeometry_ = nullptr;
+  nxTextCtrl *cellFields_[6] = {};
+  nxTextCtrl *cellSuFields_[6] = {};
+  // The values the twelve fields are bound to.
+  float cellValues_[6] = {};
+  float cellSus_[6] = {};
+  // The model lattice of the last UpdateLatticeFields, in the phase's cell:
+  // parameters equal here are tied, angles of 90 or 120 fixed.
+  float referenceLattice_[6] = {1, 1, 1, 90, 90, 90};
+  // The magnetic state shown (it selects which settings are listed).
+  bool magnetic_ = false;
+  // Set while the page selects rows itself.
+  bool updatingCell_ = false;
+  // The group whose settings the setting list holds.
+  int settingGroup_ = 0;
+  ObjVector<_SpaceGroup> settingRows_;
 
   // ---- Structure parameters page state ----
 

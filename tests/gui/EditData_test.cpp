@@ -4,6 +4,7 @@
 // New Structure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <new>
@@ -342,7 +343,8 @@ TEST_F(EditData, OkAppliesClosesAndTheNextDialogOpensWhereItWasClosed) {
   DlgEdit *dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
   // Larger than the pages need, so the size is the one asked for.
-  dialog->SetSize(100, 150, 1000, 820);
+  const wxSize fitted = dialog->GetBestSize();
+  dialog->SetSize(100, 150, std::max(1000, fitted.x + 20), std::max(820, fitted.y + 20));
   Pump(50);
   const wxRect closedAt = dialog->GetRect();
   dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Halite");
