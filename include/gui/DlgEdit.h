@@ -27,6 +27,7 @@
 class Document;
 class DlgEditPage;
 class nxGLCanvas;
+class nxDataViewStrucEditor;
 class nxLayerCombo;
 class wxNotebook;
 struct FrameParts;
@@ -132,6 +133,10 @@ class DlgEditPage : public wxPanel {
   // ---- Structure parameters page (DlgEditPageStructure.cpp) ----
   void BuildStructurePage(wxWindow *page);
   void UpdateStructurePage();
+  // "Import..." of the site table: the sites of a structure file, then
+  // every page shows the phase again (its cell may have changed).
+  void OnImportSites(wxCommandEvent &event);
+  nxDataViewStrucEditor *GetStructureEditor() const { return structureEditor_; }
 
   // ---- Volumetric data page (DlgEditPageVolumetric.cpp) ----
   void BuildVolumetricPage(wxWindow *page);
@@ -173,6 +178,7 @@ class DlgEditPage : public wxPanel {
   // ---- Unit cell page state ----
 
   // ---- Structure parameters page state ----
+  nxDataViewStrucEditor *structureEditor_ = nullptr;
 
   // ---- Volumetric data page state ----
 
