@@ -16,6 +16,7 @@
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
 #include "gui/Events.h"
+#include "gui/GLWarmUp.h"
 #include "gui/MainFrame.h"
 #include "gui/Startup.h"
 #include "gui/StartupTrace.h"
@@ -102,6 +103,8 @@ bool NORIX::OnInit() {
   if (defParam.windowFlags_ & 1) frame->Maximize(true);
 
   StartupMark("main window shown");
+  // The 3D view has its own OpenGL context now.
+  FinishOpenGLWarmUp();
   PrintOpenGLInfo();
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);

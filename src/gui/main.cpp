@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include "gui/GLWarmUp.h"
 #include "gui/InstanceLink.h"
 #include "gui/NORIX.h"
 #include "gui/Startup.h"
@@ -18,6 +19,8 @@ int main(int argc, char **argv) {
   StartupMark("main");
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
+  StartOpenGLWarmUp();
   const int status = wxEntry(argc, argv);
+  FinishOpenGLWarmUp();
   return PathsWereHandedOver() ? 0 : status;
 }
