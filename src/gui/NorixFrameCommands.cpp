@@ -180,8 +180,6 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
 // ---------------------------------------------------------------- not yet available
 
 void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
-void NorixFrame::OnExportRasterImage(wxCommandEvent &) { NotAvailable("Export Raster Image"); }
-void NorixFrame::OnExportImageSeries(wxCommandEvent &) { NotAvailable("Export Image Series"); }
 void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");

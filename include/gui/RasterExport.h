@@ -1,0 +1,82 @@
+// Raster image export of the 3D view: the file types, the series names,
+// the scale dialog, drawing the scene off
+// screen in tiles and writing the picture in the chosen file type.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+class Scene;
+class nxGLCanvas;
+class wxImage;
+class wxWindow;
+
+namespace rasterexport {
+
+// The file dialog's wildcard; its filter index is the file-type index.
+extern const char *const kWildcard;
+enum { kTypeCount = 10, kTypeJp2 = 3 };
+// The extension of a file-type index ("bmp" .. "tif"), or "" outside 0 to 9.
+const char *Extension(int typeIndex);
+// The largest width and height that a file type can store.
+int MaxSide(int typeIndex);
+
+// The series base: `path` without ".ext" when it ends so (without regard
+// to case), else `path` itself.
+wxString SeriesBase(const wxString &path, const wxString &ext);
+
+// A tessellation count (sphere stacks or slices, cylinder slices) raised
+// for a picture enlarged `scale` times with the settings' increasing factor
+// `factor`: count x factor x scale, at most 256.
+int RaisedCount(int count, int factor, int scale);
+
+// Asks for the enlargement (1 to 100) in the modal "Export image" dialog;
+// closed in any way, the value in the field is taken.
+int AskScale(wxWindow *parent);
+
+// Makes the view's context current and reads its viewport size. False
+// when the context cannot be made current.
+bool ViewportSize(nxGLCanvas *view, int &width, int &height);
+
+// The bytes of a picture `scale` times the viewport in each direction, or
+// 0 when it is larger than this machine can hold (more than half of the
+// physical memory, or more than the toolkit's image can address).
+uint64_t PictureBytes(int viewWidth, int viewHeight, int scale);
+
+}  // namespace rasterexport
+
+// Draws the current scene of `view` into `picture` (3 bytes a pixel, top row
+// first), `scale` times the size of the view's viewport in each direction,
+// in scale x scale tiles each the size of the viewport, with sphere and
+// bond tessellation raised for the enlargement. Everything changed for the
+// drawing is restored. False (reported through IO::PrintError) when the
+// tile buffer cannot be allocated or the context cannot be used.
+bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, int scale);
+
+// Writes the picture in the file type `typeIndex`: BMP, JPEG and PNG through
+// the toolkit's `image` (made over `rgb`), EPS, PPM, RAW, SGI RGB, TGA and
+// TIFF through WriteBitmapFile, and JPEG 2000 through a temporary BMP named
+// `path` + "~", converted and then removed. For JPEG 2000 `path` itself is
+// left ending with the "~". True when the file was written.
+bool SaveRasterImage(int width, int height, unsigned char *rgb, wxImage *image, int typeIndex,
+                     wxString &path);
+
+// What the image export command does once a path and a file type have been
+// chosen in its save dialog: remembers the type in the settings, adds the
+// type's extension to `chosen` unless it ends with it already (letter case
+// aside), asks for the scale, draws the view's current scene at that scale
+// and writes it, then says so in a message box over `parent`. Failures are
+// reported through Error. True when the file was written.
+bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                             int typeIndex);
+
+// The same for the image series: 60 pictures while the current scene turns
+// by 6 degrees about the vertical axis of the view before each, written as
+// `chosen` (without the type's extension when it ends with it) followed by
+// the three-digit number 001 to 060 and the extension. The turns stay in
+// the scene (after a full series it is back where it started). Stops at
+// the first picture that cannot be drawn or written; the ones before stay.
+// True when all 60 were written.
+bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
+                             int typeIndex);
