@@ -179,7 +179,6 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
 
 // ---------------------------------------------------------------- not yet available
 
-void NorixFrame::OnExportData(wxCommandEvent &) { NotAvailable("Export Data"); }
 void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
@@ -195,7 +194,6 @@ void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
 }
 void NorixFrame::OnPreferences(wxCommandEvent &) { NotAvailable("Preferences"); }
 void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
-void NorixFrame::OnStructureTidy(wxCommandEvent &) { NotAvailable("Standardization"); }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
