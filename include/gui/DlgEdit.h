@@ -27,6 +27,7 @@
 class Document;
 class DlgEditPage;
 class nxGLCanvas;
+class nxDataViewLayerEditor;
 class nxDataViewStrucEditor;
 class nxLayerCombo;
 class wxNotebook;
@@ -125,6 +126,7 @@ class DlgEditPage : public wxPanel {
   // ---- Phase page (DlgEditPagePhase.cpp) ----
   void BuildPhasePage(wxWindow *page);
   void UpdatePhasePage();
+  nxDataViewLayerEditor *GetLayerEditor() const { return layerEditor_; }
 
   // ---- Unit cell page (DlgEditPageCell.cpp) ----
   void BuildCellPage(wxWindow *page);
@@ -174,6 +176,7 @@ class DlgEditPage : public wxPanel {
   wxWindow *pages_[DlgEdit::PAGE_COUNT] = {};
 
   // ---- Phase page state ----
+  nxDataViewLayerEditor *layerEditor_ = nullptr;
 
   // ---- Unit cell page state ----
 

@@ -18,7 +18,9 @@ class DlgLayerSelect : public wxDialog {
 
   // `required`: the content bits (Crystal::contentFlags_) a phase must
   // have all of to be chosen, e.g. 2 for volumetric data, 17 for sites in
-  // a periodic lattice.
+  // a periodic lattice. The first phase that has them is chosen at the
+  // start; when none has them, "&OK" is disabled and the dialog can only be
+  // closed (the toolkit's cancel code).
   DlgLayerSelect(wxWindow *parent, wxWindowID id, const ObjVector<Crystal> &phases,
                  int required, const wxString &title, const wxPoint &pos = wxDefaultPosition,
                  const wxSize &size = wxDefaultSize,
@@ -26,8 +28,7 @@ class DlgLayerSelect : public wxDialog {
                               wxCLIP_CHILDREN,
                  const wxString &name = "dialogBox");
 
-  // The chosen phase counted from 0; 0 until a button is clicked, even when
-  // the first phase cannot be chosen.
+  // The chosen phase counted from 0.
   int GetSelection() const { return selection_; }
 
   void OnRadio(wxCommandEvent &event);

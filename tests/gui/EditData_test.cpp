@@ -337,8 +337,8 @@ TEST_F(EditData, OkAppliesClosesAndTheNextDialogOpensWhereItWasClosed) {
   const int undo = d->MaxUndoLevel();
   DlgEdit *dialog = OpenDialog();
   ASSERT_NE(dialog, nullptr);
-  // Larger than the pages need, so that the dialog opens again at this size.
-  dialog->SetSize(200, 150, 960, 760);
+  // Larger than the pages need, so the size is the one asked for.
+  dialog->SetSize(100, 150, 1000, 820);
   Pump(50);
   const wxRect closedAt = dialog->GetRect();
   dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Halite");
