@@ -13,6 +13,7 @@
 // Structure for a new document ("new data": no Apply button).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <wx/panel.h>
@@ -30,7 +31,11 @@ class nxGLCanvas;
 class nxDataViewLayerEditor;
 class nxDataViewStrucEditor;
 class nxLayerCombo;
+class nxSpinCtrl;
+class nxTextCtrl;
+class wxListBox;
 class wxNotebook;
+class wxSpinEvent;
 struct FrameParts;
 
 class DlgEdit : public nxDialog {
@@ -141,8 +146,64 @@ class DlgEditPage : public wxPanel {
   nxDataViewStrucEditor *GetStructureEditor() const { return structureEditor_; }
 
   // ---- Volumetric data page (DlgEditPageVolumetric.cpp) ----
+  // A phase holds two grids, each rebuilt from an ordered list of import
+  // requests ("prefix path"): the density grid drawn as isosurfaces (kind 1)
+  // and the texture grid that colours them (kind 2).
+  enum {
+    ID_IMPORT_DENSITY = 26,
+    ID_DELETE_DENSITY = 27,
+    ID_IMPORT_TEXTURE = 28,
+    ID_DELETE_TEXTURE = 29,
+    ID_INTERPOLATION = 30
+  };
+  // The import operations of the "Choose operations" dialog.
+  enum { IMPORT_ADD, IMPORT_SUBTRACT, IMPORT_REPLACE, IMPORT_MULTIPLY, IMPORT_DIVIDE };
+  // Asks for the volumetric file to import, starting in `folder` (empty:
+  // the toolkit's choice); an empty answer means the user cancelled. The
+  // file dialog unless replaced (tests answer through it).
+  typedef std::function<std::string(const std::string &folder)> VolumetricFileAsker;
+  static VolumetricFileAsker &VolumetricFileChooser();
+
   void BuildVolumetricPage(wxWindow *page);
   void UpdateVolumetricPage();
+  // Import... for list `kind`: asks for the file, then ImportVolumetricPath.
+  void ImportVolumetricFile(int kind);
+  // Asks how the file at `path` combines with the list (ChooseImportOperation)
+  // and imports it (ImportVolumetricRequest). Returns its result.
+  int ImportVolumetricPath(int kind, const std::string &path);
+  // Adds `request` to list `kind` of the current phase (after emptying the
+  // list for IMPORT_REPLACE) and rebuilds that grid. Returns 0, or the
+  // negative result of the read that failed; then the working copy is left
+  // exactly as it was.
+  int ImportVolumetricRequest(int kind, int operation, const std::string &request);
+  // Removes entry `index` of list `kind` and rebuilds that grid; a rebuild
+  // that fails leaves the working copy as it was. Returns 0, 1 when there is
+  // no such entry, or the negative result of the read that failed.
+  int DeleteVolumetricEntry(int kind, int index);
+  // Rebuilds grid `kind` of the current phase from its list, reading every
+  // request again into a private copy of the phase's grids, then refines it
+  // to the phase's interpolation factor. Returns 0 or the negative result
+  // of the step that failed, after which the working copy is as it was.
+  int ReloadVolumetricData(int kind);
+  // The modal "Choose operations" dialog for a file with `count` entries
+  // already in the list: writes the request prefix (ending with its blank)
+  // and returns the operation. The dialog cannot be cancelled: however it is
+  // closed, the choices it shows are used.
+  int ChooseImportOperation(std::string &prefix, int count, const std::string &path);
+  // Refines the current phase's grids from its interpolation factor to
+  // `factor` (1 to 16); the spin control follows what the phase holds.
+  void SetInterpolation(int factor);
+
+  wxListBox *GetDensityList() const { return densityList_; }
+  wxListBox *GetTextureList() const { return textureList_; }
+  nxSpinCtrl *GetInterpolationSpin() const { return interpolationSpin_; }
+
+  void OnImportDensity(wxCommandEvent &event);
+  void OnDeleteDensity(wxCommandEvent &event);
+  void OnImportTexture(wxCommandEvent &event);
+  void OnDeleteTexture(wxCommandEvent &event);
+  void OnInterpolation(wxSpinEvent &event);
+  void OnUnitChoice(wxCommandEvent &event);
 
   // ---- Crystal shape page (DlgEditPageShape.cpp) ----
   void BuildShapePage(wxWindow *page);
@@ -184,6 +245,12 @@ class DlgEditPage : public wxPanel {
   nxDataViewStrucEditor *structureEditor_ = nullptr;
 
   // ---- Volumetric data page state ----
+  wxListBox *densityList_ = nullptr;
+  wxListBox *textureList_ = nullptr;
+  nxSpinCtrl *interpolationSpin_ = nullptr;
+  int interpolation_ = 1;
+  // The factor field of the "Choose operations" dialog while it is open.
+  nxTextCtrl *importFactorField_ = nullptr;
 
   // ---- Crystal shape page state ----
 
