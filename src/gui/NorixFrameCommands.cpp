@@ -10,7 +10,9 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/DialogFactory.h"
+#include "gui/DlgAbout.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/stdwrap.h"
@@ -177,9 +179,20 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
     IO::PrintIoError(std::string(dialog.GetPath().mb_str(wxConvLibc)), -3);
 }
 
+// ---------------------------------------------------------------- program dialogs
+
+void NorixFrame::OnPreferences(wxCommandEvent &) {
+  DlgPrefs dialog(this, wxID_ANY, "Preferences");
+  dialog.ShowModal();
+}
+
+void NorixFrame::OnAbout(wxCommandEvent &) {
+  DlgAbout dialog(this, wxID_ANY, "About NORIX");
+  dialog.ShowModal();
+}
+
 // ---------------------------------------------------------------- not yet available
 
-void NorixFrame::OnAbout(wxCommandEvent &) { NotAvailable("About NORIX"); }
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");
   const int page = event.GetId() - ID_EDIT_PHASE;
@@ -192,7 +205,6 @@ void NorixFrame::OnEditData(wxCommandEvent &event) {
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
   NotAvailable(wxString::Format("Command %d", event.GetId()));
 }
-void NorixFrame::OnPreferences(wxCommandEvent &) { NotAvailable("Preferences"); }
 void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
