@@ -30,6 +30,7 @@ class DlgEditPage;
 class nxDataViewHKLEditor;
 class nxGLCanvas;
 class nxDataViewLayerEditor;
+class nxDataViewStrucEditor;
 class nxLayerCombo;
 class _SpaceGroup;
 class nxSpinCtrl;
@@ -204,6 +205,10 @@ class DlgEditPage : public wxPanel {
   // ---- Structure parameters page (DlgEditPageStructure.cpp) ----
   void BuildStructurePage(wxWindow *page);
   void UpdateStructurePage();
+  // "Import..." of the site table: the sites of a structure file, then
+  // every page shows the phase again (its cell may have changed).
+  void OnImportSites(wxCommandEvent &event);
+  nxDataViewStrucEditor *GetStructureEditor() const { return structureEditor_; }
 
   // ---- Volumetric data page (DlgEditPageVolumetric.cpp) ----
   // A phase holds two grids, each rebuilt from an ordered list of import
@@ -346,6 +351,7 @@ class DlgEditPage : public wxPanel {
   ObjVector<_SpaceGroup> settingRows_;
 
   // ---- Structure parameters page state ----
+  nxDataViewStrucEditor *structureEditor_ = nullptr;
 
   // ---- Volumetric data page state ----
   wxListBox *densityList_ = nullptr;
