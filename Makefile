@@ -20,8 +20,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# A test that fails is run once more: under the sanitizers the leak checker's
+# own thread now and then crashes while a finished GUI test program exits
+# ("Tracer caught signal 11"); a test that really fails fails twice.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
 
 run: build
 	$(BUILD_DIR)/bin/NORIX $(EXAMPLE)
