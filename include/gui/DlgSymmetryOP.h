@@ -1,78 +1,76 @@
-// The symmetry-operations dialog ("Equivalent Positions"): the operator
-// list of one phase as general positions, one "x, y, z" line per operator
-// (with its time-reversal sign for a magnetic phase).
+// The symmetry-operations dialog ("Equivalent Positions"): the operations
+// (W, w) of one phase, chosen with the phase selector, as a table of
+// general equivalent positions with the working operation's W, w (and, for
+// a magnetic phase, its time reversal t) in fields above it, beside a short
+// explanation with pictures.
 //
-// In edit mode (the Edit Data dialog's "Customize...") operators can be
-// added, changed and deleted, and every change goes straight into the
-// phase's operator list; the dialog ends with OK (wxID_OK) or Cancel
+// In edit mode (the Edit Data dialog's "Customize...") the fields can be
+// typed into and the table's New, Delete and Clear change the operator list
+// of the phase in place; the dialog ends with OK (wxID_OK) or Cancel
 // (wxID_CANCEL), and a caller that gets Cancel must not use the list. In
-// view mode the list is shown only and the dialog has a single "&Close"
-// button. It is the document's tool window of kind 10 while it exists.
+// view mode (the main window's "Equivalent Positions...", the cell
+// transformation's "View General Positions") nothing changes the list, not
+// even the Delete key, and the dialog has a single "&Close" button. It is
+// the document's tool window of kind 10 while it exists; a second one
+// closes the first.
 #pragma once
 
 #include <wx/string.h>
 
 #include "base/Vector.h"
+#include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "gui/nxDialog.h"
 
-class wxListBox;
-class wxTextCtrl;
-class wxButton;
+class nxDataViewSymEditor;
+class nxLayerCombo;
 
 class DlgSymmetryOP : public nxDialog {
  public:
   enum { kKind = 10 };
-  enum { ID_LIST = 1, ID_OPERATOR = 2, ID_NEW = 3, ID_DELETE = 4, ID_CLEAR = 5 };
+  enum { ID_PHASE = 0 };
 
-  // Shows the operators of phase 0 of `phases` (the list gains a reference
-  // on each phase). A symmetry dialog already open for `doc` is closed.
+  // Shows the operations of phase 0 of `phases` (the dialog's own list
+  // takes a reference on each phase).
   DlgSymmetryOP(wxWindow *parent, Document *doc, wxWindowID id, ObjVector<Crystal> *phases,
                 bool editable, const wxString &title, const wxPoint &pos = wxDefaultPosition,
                 const wxSize &size = wxDefaultSize,
                 long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
                 const wxString &name = "dialogBox");
-
   ~DlgSymmetryOP() override;
 
   void OnDocumentChange(unsigned flags) override { (void)flags; }
 
-  // The text of operator i as the list shows it.
+  // The text of operation i as "x', y', z'" (with "; t" for a magnetic
+  // phase), empty for an index outside the list.
   wxString OperatorText(unsigned long i) const;
-  // Replaces the selected operator by the one `text` describes; false (the
-  // list unchanged) when the text is no crystallographic operator (its
-  // rotation must be an integer matrix of determinant +1 or -1, a magnetic
-  // time reversal +1 or -1).
-  bool SetSelectedOperator(const wxString &text);
-  // Appends the operator `text` describes (false when it describes none).
+  // Appends the operation `text` describes ("x,y,z" notation), as typing
+  // its W and w and pressing New would; false (nothing appended) in view
+  // mode or when the text is no crystallographic operation (an integer
+  // rotation of determinant +1 or -1, a time reversal of +1 or -1).
   bool AddOperator(const wxString &text);
-  // Deletes the selected operator; the first one (the identity) stays.
-  void DeleteSelected();
-  // Leaves the identity alone in the list.
+  // The table's Clear: the identity alone (edit mode only).
   void ClearOperators();
+  // Shows phase i of the dialog's list (a phase change by the selector).
+  void ShowPhase(int i);
 
-  wxListBox *GetList() const { return list_; }
-  wxTextCtrl *GetOperatorField() const { return field_; }
+  unsigned long GetOperatorCount() const;
+  int GetPhaseIndex() const { return shown_; }
+  nxDataViewSymEditor *GetEditor() const { return editor_; }
+  nxLayerCombo *GetPhaseChooser() const { return phaseCombo_; }
+  Matrix4D &GetWorking() { return working_; }
 
  private:
-  ObjVector<MatrixD> &Ops() const { return phases_[0]->cell_.ops_; }
-  bool Magnetic() const { return phases_[0]->cell_.isMagnetic(); }
-  // The operator `text` describes, or null.
-  Matrix4D *Parse(const wxString &text) const;
-  void Reload(int select);
-  // Ends the dialog with `code` (also without a document).
+  ObjVector<MatrixD> &Ops() const { return phases_[shown_]->cell_.ops_; }
   void Finish(int code);
-
-  void OnSelect(wxCommandEvent &event);
-  void OnEnter(wxCommandEvent &event);
-  void OnNew(wxCommandEvent &event);
-  void OnDelete(wxCommandEvent &event);
-  void OnClear(wxCommandEvent &event);
-  void OnOK(wxCommandEvent &event);
-  void OnCancel(wxCommandEvent &event);
+  void OnOK(wxCommandEvent &) { Finish(wxID_OK); }
+  void OnCancel(wxCommandEvent &) { Finish(wxID_CANCEL); }
+  void OnPhase(wxCommandEvent &event);
 
   ObjVector<Crystal> phases_;
+  int shown_ = 0;
+  nxLayerCombo *phaseCombo_ = nullptr;
+  nxDataViewSymEditor *editor_ = nullptr;
+  Matrix4D working_;
   bool editable_;
-  wxListBox *list_ = nullptr;
-  wxTextCtrl *field_ = nullptr;
 };

@@ -59,6 +59,9 @@ class nxDataViewEditList : public wxPanel {
   // "Clear": the list lets go of every object and becomes empty. Objects
   // held elsewhere stay alive.
   virtual void ClearAll(wxCommandEvent &event);
+  // The Delete key in the table: removes the selected row. An editor whose
+  // list may not lose rows that way overrides it.
+  virtual void DeleteKey();
 
   // Makes the table (single selection, vertical rules, alternating row
   // colours, named "dataviewCtrl") and the button column, wires their

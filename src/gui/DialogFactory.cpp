@@ -5,6 +5,9 @@
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgFourier.h"
+#include "gui/DlgStrucFac.h"
+#include "gui/DlgSymmetryOP.h"
 #include "gui/MainFrame.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
@@ -30,6 +33,19 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgEdit::kKind:
       dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    case DlgSymmetryOP::kKind:
+      dialog = new DlgSymmetryOP(parts->frame, doc, wxID_ANY, &doc->GetCurrent()->phases_, false,
+                                 title, pos, size, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
+                                 "dialogBox");
+      break;
+    case DlgFourier::kKind:
+      dialog = new DlgFourier(parts, doc, wxID_ANY, title, pos, size,
+                              wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    case DlgStrucFac::kKind:
+      dialog = new DlgStrucFac(parts, doc, wxID_ANY, title, pos, size,
+                               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
       break;
     default:
       return;

@@ -1,27 +1,44 @@
-// The symmetry-operations dialog: the general positions of one phase, shown
-// or edited as "x, y, z" text.
 #include "gui/DlgSymmetryOP.h"
 
 #include <cmath>
 #include <string>
 
 #include <wx/button.h>
-#include <wx/listbox.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
 
 #include "base/SymOpText.h"
 #include "core/document/Document.h"
 #include "core/math/Matrix3D.h"
 #include "core/model/SpaceGroup.h"
+#include "core/util/IO.h"
+#include "gui/Events.h"
+#include "gui/NorixFrame.h"
 #include "gui/PathText.h"
+#include "gui/nxDataViewSymEditor.h"
+#include "gui/nxLayerCombo.h"
 
 namespace {
 
 // An element of a crystallographic rotation is an integer; text such as
 // "0.5x" names none.
 bool NearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-6; }
+
+// A picture of the explanation, or an empty place when it does not load.
+wxWindow *Picture(wxWindow *parent, const wxString &name) {
+  const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+  const wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+  auto luminance = [](const wxColour &c) {
+    return (0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue()) / 255.0;
+  };
+  const bool dark = luminance(text) - luminance(back) > 0.2;
+  wxBitmap bitmap;
+  LoadPngBitmap(ToolPictureFolder(dark) + name, bitmap);
+  return new wxStaticBitmap(parent, wxID_ANY, bitmap.IsOk() ? bitmap : wxBitmap(1, 1));
+}
 
 }  // namespace
 
@@ -38,130 +55,100 @@ DlgSymmetryOP::DlgSymmetryOP(wxWindow *parent, Document *doc, wxWindowID id,
   if (phases) phases_ = *phases;
   if (phases_.empty()) phases_.add(new Crystal(3));
 
+  wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
+  wxBoxSizer *left = new wxBoxSizer(wxVERTICAL);
+  phaseCombo_ = new nxLayerCombo(this, ID_PHASE, phases_, wxCB_READONLY);
+  editor_ = new nxDataViewSymEditor(this, wxID_ANY, &kSymOpTableCallbacks, &working_, &Ops(),
+                                    phases_[0], editable);
+  left->Add(phaseCombo_, 0, wxEXPAND | wxALL, 5);
+  left->Add(editor_, 1, wxEXPAND | wxALL, 5);
+  row->Add(left, 1, wxEXPAND | wxALL, 10);
+  row->Add(new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), 0,
+           wxEXPAND | wxTOP | wxBOTTOM, 10);
+  wxBoxSizer *text = new wxBoxSizer(wxVERTICAL);
+  wxBoxSizer *first = new wxBoxSizer(wxHORIZONTAL);
+  first->Add(new wxStaticText(this, wxID_ANY, _("Symmetry operation ")), 0,
+             wxALIGN_CENTER_VERTICAL);
+  first->Add(Picture(this, "string_W.png"), 0, wxALIGN_CENTER_VERTICAL);
+  first->Add(new wxStaticText(this, wxID_ANY, _(" transforms x, y, z to x', y', z'.")), 0,
+             wxALIGN_CENTER_VERTICAL);
+  text->Add(first);
+  text->Add(Picture(this, "W_matrix.png"), 0, wxALIGN_CENTER | wxALL, 5);
+  text->Add(new wxStaticText(this, wxID_ANY, _("The (3x3) matrix W is the rotational part.")));
+  text->Add(new wxStaticText(this, wxID_ANY,
+                             _("The (3x1) column matrix w is the translational part.\n\n")));
+  text->Add(new wxStaticText(this, wxID_ANY,
+                             _("Transformed coordinates (x', y', z') are related to (x, y, z) by")));
+  text->Add(Picture(this, "SymOP.png"), 0, wxALIGN_CENTER | wxALL, 5);
+  row->Add(text, 0, wxALL, 10);
+
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
-  box->Add(new wxStaticText(this, wxID_ANY, "General equivalent positions"), 0, wxALL, 5);
-  list_ = new wxListBox(this, ID_LIST, wxDefaultPosition,
-                        wxSize(40 * GetCharWidth(), 200), 0, nullptr, wxLB_SINGLE);
-  box->Add(list_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  box->Add(row, 1, wxEXPAND);
   if (editable_) {
-    wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
-    field_ = new wxTextCtrl(this, ID_OPERATOR, wxEmptyString, wxDefaultPosition,
-                            wxSize(30 * GetCharWidth(), -1), wxTE_PROCESS_ENTER);
-    row->Add(field_, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    for (const auto &b : {std::make_pair(ID_NEW, "New"), std::make_pair(ID_DELETE, "Delete"),
-                          std::make_pair(ID_CLEAR, "Clear")})
-      row->Add(new wxButton(this, b.first, b.second), 0, wxRIGHT, 3);
-    box->Add(row, 0, wxEXPAND | wxALL, 10);
     box->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALIGN_CENTER | wxALL, 10);
-    Bind(wxEVT_TEXT_ENTER, &DlgSymmetryOP::OnEnter, this, ID_OPERATOR);
-    Bind(wxEVT_BUTTON, &DlgSymmetryOP::OnNew, this, ID_NEW);
-    Bind(wxEVT_BUTTON, &DlgSymmetryOP::OnDelete, this, ID_DELETE);
-    Bind(wxEVT_BUTTON, &DlgSymmetryOP::OnClear, this, ID_CLEAR);
     Bind(wxEVT_BUTTON, &DlgSymmetryOP::OnOK, this, wxID_OK);
   } else {
     box->Add(new wxButton(this, wxID_CANCEL, "&Close"), 0, wxALIGN_CENTER | wxALL, 10);
   }
   Bind(wxEVT_BUTTON, &DlgSymmetryOP::OnCancel, this, wxID_CANCEL);
-  Bind(wxEVT_LISTBOX, &DlgSymmetryOP::OnSelect, this, ID_LIST);
+  Bind(LayerChangedEvent, &DlgSymmetryOP::OnPhase, this, ID_PHASE);
+  editor_->ShowMagnetic(phases_[0]->cell_.isMagnetic());
   SetSizer(box);
   box->Fit(this);
   if (GetSize().GetHeight() < size.GetHeight()) SetSize(-1, size.GetHeight());
-  Reload(0);
 }
+
+DlgSymmetryOP::~DlgSymmetryOP() {
+  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
+}
+
+unsigned long DlgSymmetryOP::GetOperatorCount() const { return Ops().size(); }
 
 wxString DlgSymmetryOP::OperatorText(unsigned long i) const {
   if (i >= Ops().size()) return wxString();
   std::string text;
-  phases_[0]->cell_.convertMatrix2String_mxmymz(*Ops()[i], text);
+  phases_[shown_]->cell_.convertMatrix2String_mxmymz(*Ops()[i], text);
   return FromNarrow(text);
 }
 
-Matrix4D *DlgSymmetryOP::Parse(const wxString &text) const {
+bool DlgSymmetryOP::AddOperator(const wxString &text) {
   std::string narrow;
-  if (!ToNarrow(text, narrow)) return nullptr;
+  if (!editable_ || !ToNarrow(text, narrow)) return false;
   // The moments' part after ';' follows from the rest and is not read.
   narrow = narrow.substr(0, narrow.find(';'));
-  Matrix4D *op = new Matrix4D;
-  SymOpText::SetFromString(*op, narrow.c_str(), SymOpText::kXYZQ, Magnetic() ? 4 : 3);
-  bool ok = true;
-  for (int i = 0; i < 3 && ok; i++)
-    for (int j = 0; j < 3 && ok; j++) ok = NearInteger((*op)(i, j));
-  if (ok) ok = std::fabs(std::fabs(Matrix3D(*op, 'N').Determinant()) - 1.0) < 1e-6;
-  if (ok) ok = std::fabs(std::fabs((*op)(3, 3)) - 1.0) < 1e-9;
-  if (!ok) {
-    Object::Release(op);
-    return nullptr;
-  }
-  ReduceTranslation(*op);
-  return op;
-}
-
-void DlgSymmetryOP::Reload(int select) {
-  list_->Clear();
-  for (unsigned long i = 0; i < Ops().size(); i++) list_->Append(OperatorText(i));
-  const int count = static_cast<int>(list_->GetCount());
-  if (select >= count) select = count - 1;
-  if (select >= 0) list_->SetSelection(select);
-  if (field_) field_->ChangeValue(select >= 0 ? OperatorText(select) : wxString());
-}
-
-bool DlgSymmetryOP::SetSelectedOperator(const wxString &text) {
-  const int r = list_->GetSelection();
-  if (!editable_ || r < 0 || static_cast<unsigned long>(r) >= Ops().size()) return false;
-  Matrix4D *op = Parse(text);
-  if (!op) return false;
-  // A new object: the old one may be shared with the phase it was copied
-  // from.
-  ObjVector<MatrixD> &ops = Ops();
-  ObjVector<MatrixD> changed;
-  for (unsigned long i = 0; i < ops.size(); i++)
-    changed.add(static_cast<int>(i) == r ? op : ops[i]);
-  ops = changed;
-  Reload(r);
+  Matrix4D op;
+  SymOpText::SetFromString(op, narrow.c_str(), SymOpText::kXYZQ,
+                           phases_[shown_]->cell_.isMagnetic() ? 4 : 3);
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++)
+      if (!NearInteger(op(i, j))) return false;
+  if (std::fabs(std::fabs(Matrix3D(op, 'N').Determinant()) - 1.0) > 1e-6) return false;
+  if (std::fabs(std::fabs(op(3, 3)) - 1.0) > 1e-9) return false;
+  ReduceTranslation(op);
+  working_ = op;
+  wxCommandEvent event;
+  editor_->AddItem(event);
   return true;
-}
-
-bool DlgSymmetryOP::AddOperator(const wxString &text) {
-  if (!editable_) return false;
-  Matrix4D *op = Parse(text);
-  if (!op) return false;
-  Ops().add(op);
-  Reload(static_cast<int>(Ops().size()) - 1);
-  return true;
-}
-
-void DlgSymmetryOP::DeleteSelected() {
-  const int r = list_->GetSelection();
-  if (!editable_ || r <= 0 || static_cast<unsigned long>(r) >= Ops().size()) return;
-  Ops().remove(r);
-  Reload(r);
 }
 
 void DlgSymmetryOP::ClearOperators() {
-  if (!editable_) return;
-  Ops().clear();
-  Ops().add(new Matrix4D);
-  Reload(0);
+  wxCommandEvent event;
+  editor_->ClearAll(event);
 }
 
-void DlgSymmetryOP::OnSelect(wxCommandEvent &) {
-  if (field_) field_->ChangeValue(OperatorText(list_->GetSelection()));
+void DlgSymmetryOP::ShowPhase(int i) {
+  if (i < 0 || static_cast<unsigned long>(i) >= phases_.size()) i = 0;
+  shown_ = i;
+  editor_->ShowMagnetic(phases_[i]->cell_.isMagnetic());
+  editor_->SetData(&Ops(), phases_[i]);
+  Layout();
 }
 
-void DlgSymmetryOP::OnEnter(wxCommandEvent &) {
-  // Text that is no operator leaves the row as it was.
-  if (!SetSelectedOperator(field_->GetValue()))
-    field_->ChangeValue(OperatorText(list_->GetSelection()));
+void DlgSymmetryOP::OnPhase(wxCommandEvent &) {
+  int i = phaseCombo_->GetSelection();
+  if (i < 0) i = phaseCombo_->index_;
+  ShowPhase(i < 0 ? 0 : i);
 }
-
-void DlgSymmetryOP::OnNew(wxCommandEvent &) {
-  if (!AddOperator(field_->GetValue())) AddOperator("x,y,z");
-}
-
-void DlgSymmetryOP::OnDelete(wxCommandEvent &) { DeleteSelected(); }
-void DlgSymmetryOP::OnClear(wxCommandEvent &) { ClearOperators(); }
-void DlgSymmetryOP::OnOK(wxCommandEvent &) { Finish(wxID_OK); }
-void DlgSymmetryOP::OnCancel(wxCommandEvent &) { Finish(wxID_CANCEL); }
 
 void DlgSymmetryOP::Finish(int code) {
   if (document) {
@@ -172,8 +159,4 @@ void DlgSymmetryOP::Finish(int code) {
     SetReturnCode(code);
     Destroy();
   }
-}
-
-DlgSymmetryOP::~DlgSymmetryOP() {
-  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
 }

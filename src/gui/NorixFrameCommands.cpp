@@ -10,6 +10,8 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/DialogFactory.h"
+#include "gui/DlgSymmetryOP.h"
+#include "gui/SiteTools.h"
 #include "gui/DlgAbout.h"
 #include "gui/DlgEdit.h"
 #include "gui/DlgPrefs.h"
@@ -203,10 +205,14 @@ void NorixFrame::OnEditData(wxCommandEvent &event) {
 }
 
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
+  if (event.GetId() == ID_EQUIVALENT_POSITIONS) {
+    OpenDialog(DlgSymmetryOP::kKind, GetParts(), "Equivalent Positions");
+    return;
+  }
   NotAvailable(wxString::Format("Command %d", event.GetId()));
 }
 void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
-void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
-void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
+void NorixFrame::OnSitePotentials(wxCommandEvent &) { RunSitePotentials(*this); }
+void NorixFrame::OnModelDensity(wxCommandEvent &event) { RunModelDensity(*this, event.GetId()); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
 void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }

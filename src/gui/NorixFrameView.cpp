@@ -17,6 +17,9 @@
 #include "core/render/DisplayLists.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/DialogFactory.h"
+#include "gui/DlgFourier.h"
+#include "gui/DlgStrucFac.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
@@ -266,9 +269,13 @@ void NorixFrame::OnRecentFile(wxCommandEvent &event) {
 
 // ---------------------------------------------------------------- utilities and help
 
-void NorixFrame::OnStructureFactors(wxCommandEvent &) { NotAvailable("Structure Factors"); }
+void NorixFrame::OnStructureFactors(wxCommandEvent &) {
+  OpenDialog(DlgStrucFac::kKind, GetParts(), "Structure Factors");
+}
 
-void NorixFrame::OnFourierSynthesis(wxCommandEvent &) { NotAvailable("Fourier Synthesis"); }
+void NorixFrame::OnFourierSynthesis(wxCommandEvent &) {
+  OpenDialog(DlgFourier::kKind, GetParts(), "Fourier Synthesis");
+}
 
 void NorixFrame::OnReservedTool(wxCommandEvent &) {}
 

@@ -139,14 +139,16 @@ void nxDataViewEditList::OnEdited(wxDataViewEvent &event) {
 }
 
 void nxDataViewEditList::OnChar(wxKeyEvent &event) {
-  if (event.GetKeyCode() == WXK_DELETE) {
-    {
-      FlagScope quiet(changingRows_);
-      if (model_ && ctrl_) model_->RemoveObject(ctrl_->GetSelection());
-    }
-    RefreshDetails(REFRESH_ROWS);
-  }
+  if (event.GetKeyCode() == WXK_DELETE) DeleteKey();
   event.Skip();
+}
+
+void nxDataViewEditList::DeleteKey() {
+  {
+    FlagScope quiet(changingRows_);
+    if (model_ && ctrl_) model_->RemoveObject(ctrl_->GetSelection());
+  }
+  RefreshDetails(REFRESH_ROWS);
 }
 
 void nxDataViewEditList::OnHeaderClick(wxDataViewEvent &event) {

@@ -633,7 +633,7 @@ TEST_F(UnitCellPage, SymmetryToolsRunTheirDialogs) {
     DlgSymmetryOP *sym = dynamic_cast<DlgSymmetryOP *>(d);
     ASSERT_NE(sym, nullptr);
     EXPECT_EQ(sym->GetTitle(), "Equivalent Positions");
-    EXPECT_EQ(sym->GetList()->GetCount(), 192u);
+    EXPECT_EQ(sym->GetOperatorCount(), 192u);
     sym->ClearOperators();
     Click(sym, wxID_CANCEL);
   });
@@ -649,7 +649,7 @@ TEST_F(UnitCellPage, SymmetryToolsRunTheirDialogs) {
     sym->ClearOperators();
     EXPECT_FALSE(sym->AddOperator("x, y, 2z"));  // no operator of a lattice
     EXPECT_TRUE(sym->AddOperator("-x,-y,-z"));
-    EXPECT_EQ(sym->GetList()->GetCount(), 2u);
+    EXPECT_EQ(sym->GetOperatorCount(), 2u);
     Click(sym, wxID_OK);
   });
   Click(panel, DlgEditPage::ID_CUSTOMIZE);

@@ -1,0 +1,230 @@
+#include "core/formats/FfeFile.h"
+
+#include <cstring>
+
+#include "core/math/Matrix4D.h"
+#include "core/model/UnitCell.h"
+#include "core/util/TextFile.h"
+
+const signed char kFfeTranslations[125][3] = {
+    {0, 0, 0},    {-1, 0, 0},   {-1, 1, 0},   {-1, 0, 1},   {-1, 1, 1},   {0, -1, 0},
+    {1, -1, 0},   {0, -1, 1},   {1, -1, 1},   {-1, -1, 0},  {-1, -1, 1},  {0, 0, -1},
+    {1, 0, -1},   {0, 1, -1},   {1, 1, -1},   {-1, 0, -1},  {-1, 1, -1},  {0, -1, -1},
+    {1, -1, -1},  {-1, -1, -1}, {1, 0, 0},    {0, 1, 0},    {1, 1, 0},    {0, 0, 1},
+    {1, 0, 1},    {0, 1, 1},    {1, 1, 1},    {-2, 0, 0},   {2, 0, 0},    {0, -2, 0},
+    {0, 2, 0},    {0, 0, -2},   {0, 0, 2},    {-2, -2, 0},  {-2, -1, 0},  {-2, 1, 0},
+    {-2, 2, 0},   {-2, 0, -2},  {-2, 0, -1},  {-2, 0, 1},   {-2, 0, 2},   {-1, -2, 0},
+    {-1, 2, 0},   {-1, 0, -2},  {-1, 0, 2},   {0, -2, -2},  {0, -2, -1},  {0, -2, 1},
+    {0, -2, 2},   {0, -1, -2},  {0, -1, 2},   {0, 1, -2},   {0, 1, 2},    {0, 2, -2},
+    {0, 2, -1},   {0, 2, 1},    {0, 2, 2},    {1, -2, 0},   {1, 2, 0},    {1, 0, -2},
+    {1, 0, 2},    {2, -2, 0},   {2, -1, 0},   {2, 1, 0},    {2, 2, 0},    {2, 0, -2},
+    {2, 0, -1},   {2, 0, 1},    {2, 0, 2},    {-2, -2, -2}, {-2, -2, -1}, {-2, -2, 1},
+    {-2, -2, 2},  {-2, -1, -2}, {-2, -1, -1}, {-2, -1, 1},  {-2, -1, 2},  {-2, 1, -2},
+    {-2, 1, -1},  {-2, 1, 1},   {-2, 1, 2},   {-2, 2, -2},  {-2, 2, -1},  {-2, 2, 1},
+    {-2, 2, 2},   {-1, -2, -2}, {-1, -2, -1}, {-1, -2, 1},  {-1, -2, 2},  {-1, -1, -2},
+    {-1, -1, 2},  {-1, 1, -2},  {-1, 1, 2},   {-1, 2, -2},  {-1, 2, -1},  {-1, 2, 1},
+    {-1, 2, 2},   {1, -2, -2},  {1, -2, -1},  {1, -2, 1},   {1, -2, 2},   {1, -1, -2},
+    {1, -1, 2},   {1, 1, -2},   {1, 1, 2},    {1, 2, -2},   {1, 2, -1},   {1, 2, 1},
+    {1, 2, 2},    {2, -2, -2},  {2, -2, -1},  {2, -2, 1},   {2, -2, 2},   {2, -1, -2},
+    {2, -1, -1},  {2, -1, 1},   {2, -1, 2},   {2, 1, -2},   {2, 1, -1},   {2, 1, 1},
+    {2, 1, 2},    {2, 2, -2},   {2, 2, -1},   {2, 2, 1},    {2, 2, 2}};
+
+namespace {
+
+const int kLine = 180;  // 179 characters a line
+
+enum State { SEARCHING, ATOMS, CELL, OPERATORS, DISTANCES, ANGLES };
+
+// Reads the next line; false when the read hit the end of the file.
+bool NextLine(FILE *file, char *line) {
+  if (!more_lines(file)) {
+    line[0] = '\0';
+    return false;
+  }
+  get_line(line, kLine, file);
+  return true;
+}
+
+bool OnlyDashes(const char *line) {
+  for (const char *p = line; *p; p++)
+    if (*p != ' ' && *p != '-' && *p != '\t') return false;
+  return true;
+}
+
+// The value line after a distance or angle line: value and uncertainty,
+// zero when the line gives none.
+void ReadValue(FILE *file, AtomsList &record) {
+  char line[kLine];
+  if (more_lines(file)) get_line(line, kLine, file);
+  else line[0] = '\0';
+  float v = 0.0f, su = 0.0f;
+  if (std::sscanf(line, "%f +OR- %f", &v, &su) != 2) v = su = 0.0f;
+  record.value_ = v;
+  record.su_ = su;
+}
+
+// Fills atom i of a record from the file's atom number and code; false
+// when either names nothing.
+bool SetAtom(AtomsList &record, int i, long number, long code, unsigned long sites) {
+  if (number < 1 || static_cast<unsigned long>(number) > sites) return false;
+  if (!SplitFfeSymmetryCode(code, record.atoms_[i])) return false;
+  record.atoms_[i].site = number - 1;
+  return true;
+}
+
+}  // namespace
+
+bool SplitFfeSymmetryCode(long code, AtomCode &atom) {
+  if (code < 0) return false;
+  const long t = code / 1000;
+  if (t > 124) return false;
+  atom.symop = static_cast<int32_t>(code % 1000);
+  atom.translation = static_cast<int16_t>(t);
+  return true;
+}
+
+int ReadFfeFile(const std::string &path, unsigned long sites, unsigned long operators,
+                FfeContents &out) {
+  FILE *file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    out = FfeContents();
+    out.operators.add(new Matrix4D);
+    return -3;
+  }
+  const int result = ReadFfeStream(file, sites, operators, out);
+  std::fclose(file);
+  return result;
+}
+
+int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeContents &out) {
+  out.distances.clear();
+  out.angles.clear();
+  out.operators.clear();
+  out.operators.add(new Matrix4D);
+  out.atomCount = out.operatorCount = out.skipped = 0;
+  // Records keep the codes as read until the operator count is known.
+  ObjVector<AtomsList> distances, angles;
+
+  char line[kLine];
+  char w1[7], w2[7], w3[7], s1[25], s2[25], s3[25];
+  State state = SEARCHING;
+  bool more = NextLine(file, line);
+  while (more) {
+    bool readNext = true;
+    switch (state) {
+      case SEARCHING:
+        if (std::strstr(line, "ATOMIC PARAMETERS FOR PHASE")) {
+          NextLine(file, line);
+          NextLine(file, line);
+          state = ATOMS;
+        } else if (std::strstr(line, "CELL PARAMETERS")) {
+          state = CELL;
+        } else if (std::strstr(line, "SYMMETRY INFORMATION")) {
+          NextLine(file, line);
+          NextLine(file, line);
+          state = OPERATORS;
+        } else if (std::strstr(line, "INTERATOMIC DISTANCE IN ANGSTROMS")) {
+          state = DISTANCES;
+        } else if (std::strstr(line, "BOND ANGLE IN DEGREES.  CENTRAL ATOM IS VERTEX")) {
+          state = ANGLES;
+        }
+        break;
+      case ATOMS: {
+        int n[7];
+        float f[6];
+        if (std::sscanf(line, "%d %6s %f %d %f %d %f %d %f %d %f %d %f %d", &n[0], w1, &f[0],
+                        &n[1], &f[1], &n[2], &f[2], &n[3], &f[3], &n[4], &f[4], &n[5], &f[5],
+                        &n[6]) == 14)
+          out.atomCount++;
+        else
+          state = SEARCHING;
+        break;
+      }
+      case CELL:
+        state = SEARCHING;
+        break;
+      case OPERATORS: {
+        int n;
+        if (std::sscanf(line, "%d %24s %24s %24s", &n, s1, s2, s3) == 4) {
+          // The operator text runs from the first separator after the
+          // line's first digit to the end of the line.
+          const char *p = line;
+          while (*p && !(*p >= '0' && *p <= '9')) p++;
+          while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
+          Matrix4D *op = new Matrix4D;
+          UnitCell::convertXYZ2Matrix_Q4(p, *op);
+          out.operators.add(op);
+          out.operatorCount++;
+        } else {
+          state = SEARCHING;
+        }
+        break;
+      }
+      case DISTANCES: {
+        int serial;
+        long a[4];
+        float x[6];
+        if (std::sscanf(line, "%d (%ld, %ld ) (%ld, %ld ) %6s (%f,%f,%f );%6s (%f,%f,%f )",
+                        &serial, &a[0], &a[1], &a[2], &a[3], w1, &x[0], &x[1], &x[2], w2,
+                        &x[3], &x[4], &x[5]) == 13) {
+          AtomsList *r = new AtomsList(2);
+          r->serial_ = serial;
+          ReadValue(file, *r);
+          if (SetAtom(*r, 0, a[0], a[1], sites) && SetAtom(*r, 1, a[2], a[3], sites)) {
+            distances.add(r);
+          } else {
+            delete r;
+            out.skipped++;
+          }
+        } else if (!OnlyDashes(line)) {
+          state = SEARCHING;
+          readNext = false;  // the line is looked at again as a header
+        }
+        break;
+      }
+      case ANGLES: {
+        int serial;
+        long a[6];
+        float x[9];
+        if (std::sscanf(line,
+                        "%d (%ld, %ld ) (%ld, %ld ) (%ld, %ld ) %6s (%f,%f,%f );%6s (%f,%f,%f );"
+                        "%6s (%f,%f,%f )",
+                        &serial, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], w1, &x[0], &x[1],
+                        &x[2], w2, &x[3], &x[4], &x[5], w3, &x[6], &x[7], &x[8]) == 19) {
+          AtomsList *r = new AtomsList(3);
+          r->serial_ = serial;
+          ReadValue(file, *r);
+          if (SetAtom(*r, 0, a[0], a[1], sites) && SetAtom(*r, 1, a[2], a[3], sites) &&
+              SetAtom(*r, 2, a[4], a[5], sites)) {
+            angles.add(r);
+          } else {
+            delete r;
+            out.skipped++;
+          }
+        } else {
+          more = false;  // the first other line ends the reading
+          readNext = false;
+        }
+        break;
+      }
+    }
+    if (readNext) more = NextLine(file, line);
+  }
+
+  const bool matches = static_cast<unsigned long>(out.atomCount) == sites &&
+                       static_cast<unsigned long>(out.operatorCount) + 1 == operators;
+  if (!matches) return 0;
+  // Only operators the file lists can be named.
+  auto keep = [&](ObjVector<AtomsList> &from, ObjVector<AtomsList> &to, int n) {
+    for (unsigned long i = 0; i < from.size(); i++) {
+      bool ok = true;
+      for (int k = 0; k < n; k++)
+        if (from[i]->atoms_[k].symop > out.operatorCount) ok = false;
+      if (ok) to.add(from[i]);
+      else out.skipped++;
+    }
+  };
+  keep(distances, out.distances, 2);
+  keep(angles, out.angles, 3);
+  return 1;
+}
