@@ -22,7 +22,7 @@ class nxLayerCombo;
 class wxActivateEvent;
 struct FrameParts;
 
-// The dialog's page: the phase selector and the specification table.
+// The dialog's page: the phase selector and the table of bond rules.
 class DlgSBondPage : public wxPanel {
  public:
   DlgSBondPage(wxWindow *parent, Document *doc, wxWindowID id = wxID_ANY,
