@@ -4,10 +4,16 @@
 
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
+<<<<<<< HEAD
 #include "gui/DlgFourier.h"
 #include "gui/DlgStrucFac.h"
 #include "gui/DlgSymmetryOP.h"
+=======
+#include "gui/DlgOrient.h"
+#include "gui/DlgSBond.h"
+>>>>>>> main
 #include "gui/MainFrame.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
@@ -34,6 +40,7 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
       break;
+<<<<<<< HEAD
     case DlgSymmetryOP::kKind:
       dialog = new DlgSymmetryOP(parts->frame, doc, wxID_ANY, &doc->GetCurrent()->phases_, false,
                                  title, pos, size, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
@@ -46,6 +53,16 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgStrucFac::kKind:
       dialog = new DlgStrucFac(parts, doc, wxID_ANY, title, pos, size,
                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+=======
+    case DlgSBond::kKind:
+      dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgOrient::kKind:
+      dialog = new DlgOrient(parts->canvas, wxID_ANY, title, pos, size);
+      break;
+    case DlgBoundary::kKind:
+      dialog = new DlgBoundary(parts->canvas, wxID_ANY, title, pos, size);
+>>>>>>> main
       break;
     default:
       return;

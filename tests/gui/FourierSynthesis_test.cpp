@@ -14,7 +14,7 @@
 #include <wx/testing.h>
 
 #include "GuiTest.h"
-#include "ToolDialogTest.h"
+#include "CrystalToolTest.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
@@ -51,10 +51,10 @@ class ChooseData : public wxExpectModalBase<wxDialog, ChooseData> {
   int choice_;
 };
 
-class FourierSynthesis : public ToolDialogTest {
+class FourierSynthesis : public CrystalToolTest {
  protected:
   void SetUp() override {
-    ToolDialogTest::SetUp();
+    CrystalToolTest::SetUp();
     if (HasFatalFailure()) return;
     Open(NORIX_SOURCE_DIR "/data/examples/NaCl.cif", "NaCl.cif");
     if (HasFatalFailure()) return;

@@ -14,7 +14,7 @@
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
-#include "ToolDialogTest.h"
+#include "CrystalToolTest.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
@@ -76,16 +76,16 @@ TEST(TorveFiles, BaseNameOfTheExchangedFiles) {
   EXPECT_EQ(TorveBaseName(nullptr), "torve");
 }
 
-class SiteTools : public ToolDialogTest {
+class SiteTools : public CrystalToolTest {
  protected:
   void SetUp() override {
-    ToolDialogTest::SetUp();
+    CrystalToolTest::SetUp();
     if (HasFatalFailure()) return;
     Open(NORIX_SOURCE_DIR "/data/examples/NaCl.cif", "NaCl.cif");
   }
   void TearDown() override {
     if (!savedProgvar_.empty()) progvar = savedProgvar_;
-    ToolDialogTest::TearDown();
+    CrystalToolTest::TearDown();
   }
   // Puts a stand-in "torve" (a shell script with `body`) into a program
   // folder of its own for the test; its data files stay reachable there.

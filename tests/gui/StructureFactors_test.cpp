@@ -16,7 +16,7 @@
 #include <wx/testing.h>
 
 #include "GuiTest.h"
-#include "ToolDialogTest.h"
+#include "CrystalToolTest.h"
 #include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/document/Document.h"
@@ -203,10 +203,10 @@ TEST(SFDialog, IndexLimitsAndPresets) {
   EXPECT_EQ(DlgStrucFac::PresetWavelength(0), 0.0);
 }
 
-class StructureFactors : public ToolDialogTest {
+class StructureFactors : public CrystalToolTest {
  protected:
   void SetUp() override {
-    ToolDialogTest::SetUp();
+    CrystalToolTest::SetUp();
     if (HasFatalFailure()) return;
     Open(NORIX_SOURCE_DIR "/data/examples/NaCl.cif", "NaCl.cif");
     if (HasFatalFailure()) return;

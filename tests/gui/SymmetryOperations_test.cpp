@@ -11,7 +11,7 @@
 
 #include "GuiTest.h"
 #include "base/SymOpText.h"
-#include "ToolDialogTest.h"
+#include "CrystalToolTest.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -58,10 +58,10 @@ void Press(wxButton *button) {
   button->ProcessWindowEvent(click);
 }
 
-class SymmetryOperations : public ToolDialogTest {
+class SymmetryOperations : public CrystalToolTest {
  protected:
   void SetUp() override {
-    ToolDialogTest::SetUp();
+    CrystalToolTest::SetUp();
     if (HasFatalFailure()) return;
     Open(NORIX_SOURCE_DIR "/data/examples/NaCl.cif", "NaCl.cif");
   }

@@ -1,109 +1,96 @@
 #include "ToolDialogTest.h"
 
 #include <cstdarg>
-#include <unistd.h>
+#include <cstdio>
+
+#include <wx/button.h>
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "core/document/DefaultParam.h"
+#include "core/document/DialogBase.h"
 #include "core/document/Document.h"
-#include "core/scene/Scene.h"
+#include "gui/DialogFactory.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
-#include "gui/stdwrap.h"
+#include "gui/nxTextCtrl.h"
+#include "support/OutputCapture.h"
 
-namespace fs = std::filesystem;
+std::vector<std::string> &ToolDialogTest::Messages() {
+  static std::vector<std::string> messages;
+  return messages;
+}
 
-std::vector<std::string> RecordedMessages::errors;
-std::vector<std::string> RecordedMessages::dialogs;
-
-namespace {
-
-int recordedAnswer = IO::DLG_OK;
-
-int RecordError(const char *format, ...) {
+int ToolDialogTest::AnswerDialog(int, const char *caption, const char *format, ...) {
+  char text[2048];
   va_list args;
   va_start(args, format);
-  std::string text;
-  IO::SprintfV(text, format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  RecordedMessages::errors.push_back(text);
-  return static_cast<int>(text.size());
-}
-
-int RecordDialog(int, const char *caption, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::string text;
-  IO::SprintfV(text, format, args);
-  va_end(args);
-  RecordedMessages::dialogs.push_back(std::string(caption ? caption : "") + "|" + text);
-  return recordedAnswer;
-}
-
-}  // namespace
-
-RecordedMessages::RecordedMessages(int answer)
-    : oldError_(IO::PrintError), oldDialog_(IO::PrintDialog) {
-  errors.clear();
-  dialogs.clear();
-  recordedAnswer = answer;
-  IO::PrintError = RecordError;
-  IO::PrintDialog = RecordDialog;
-}
-
-RecordedMessages::~RecordedMessages() {
-  IO::PrintError = oldError_;
-  IO::PrintDialog = oldDialog_;
+  Messages().push_back(std::string(caption ? caption : "") + "\n\n" + text);
+  return IO::DLG_OK;
 }
 
 void ToolDialogTest::SetUp() {
-  static bool started = false;
-  if (!started) {
-    StartLibraryOnce();
-    if (HasFatalFailure()) return;
-    InstallIoHooks();
-    started = true;
-  }
-  savedLog_ = wxLog::SetActiveTarget(&quiet_);
-  dir = fs::temp_directory_path() /
-        ("norix-tools-" + std::to_string(::getpid()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  frame = new NorixFrame(nullptr, "NORIX", wxPoint(30, 30), wxSize(760, 600),
+  StartLibraryOnce();
+  quiet_.reset(new OutputCapture);
+  Messages().clear();
+  savedDialog_ = IO::PrintDialog;
+  IO::PrintDialog = &AnswerDialog;
+  savedFlags_ = defParam.windowFlags_;
+  savedAsker_ = SaveQuestionAsker();
+  defParam.windowFlags_ &= ~4;
+  SaveQuestionAsker() = [](const wxString &message, const wxString &) {
+    ADD_FAILURE() << "unexpected question: " << message.utf8_str();
+    return static_cast<int>(wxCANCEL);
+  };
+  frame = new NorixFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(900, 700),
                          wxDEFAULT_FRAME_STYLE);
   frame->Show(true);
   Pump(50);
-  frame->MakeCurrent();
-  canvas = frame->GetCanvas();
 }
 
 void ToolDialogTest::TearDown() {
-  if (frame) {
-    // The documents close their tool windows as they go.
-    canvas->SetDocument(nullptr);
-    frame->GetNotebook()->documents_.clear();
-    frame->Destroy();
-  }
-  Pump(20);
-  fs::remove_all(dir);
-  wxLog::SetActiveTarget(savedLog_);
+  // Releasing the documents closes their dialogs.
+  frame->GetCanvas()->SetDocument(nullptr);
+  frame->GetNotebook()->documents_.clear();
+  NorixFrame *closing = frame;
+  closing->Destroy();
+  PumpUntil([closing] { return !wxTopLevelWindows.Find(closing) && wxPendingDelete.IsEmpty(); });
+  defParam.windowFlags_ = savedFlags_;
+  SaveQuestionAsker() = savedAsker_;
+  IO::PrintDialog = savedDialog_;
+  quiet_.reset();
 }
 
-void ToolDialogTest::Open(const std::string &source, const std::string &name) {
-  fs::copy_file(source, dir / name, fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8((dir / name).string()), 0));
-  Pump(30);
-  ASSERT_NE(Current(), nullptr);
-}
+bool ToolDialogTest::Open(const std::string &path) { return frame->OpenFile(path, 0); }
 
-void ToolDialogTest::Command(int id) {
-  wxCommandEvent event(wxEVT_MENU, id);
-  event.SetEventObject(frame);
-  frame->ProcessWindowEvent(event);
+Document *ToolDialogTest::doc() { return frame->GetCanvas()->GetDocument(); }
+
+Scene *ToolDialogTest::scene() { return doc() ? doc()->GetCurrent() : nullptr; }
+
+void ToolDialogTest::OpenKind(int kind, const char *title) {
+  OpenDialog(kind, frame->GetParts(), title);
   Pump(20);
 }
 
-Document *ToolDialogTest::Doc() const { return canvas->GetDocument(); }
-Scene *ToolDialogTest::Current() const { return canvas->GetCurrentScene(); }
+wxWindow *ToolDialogTest::DialogOf(int kind) {
+  Document *d = doc();
+  return d ? dynamic_cast<wxWindow *>(d->dialogs_[kind]) : nullptr;
+}
+
+void ToolDialogTest::Click(wxWindow *window, int id) {
+  wxWindow *button = window->FindWindow(id);
+  ASSERT_NE(button, nullptr) << "no button " << id;
+  wxCommandEvent event(wxEVT_BUTTON, id);
+  event.SetEventObject(button);
+  button->GetEventHandler()->ProcessEvent(event);
+}
+
+void ToolDialogTest::Type(nxTextCtrl *field, const wxString &text) {
+  field->ChangeValue(text);
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+  leave.SetEventObject(field);
+  field->OnKillFocus(leave);
+}
