@@ -6,14 +6,11 @@
 #include "core/scene/Scene.h"
 #include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
-<<<<<<< HEAD
 #include "gui/DlgFourier.h"
-#include "gui/DlgStrucFac.h"
-#include "gui/DlgSymmetryOP.h"
-=======
 #include "gui/DlgOrient.h"
 #include "gui/DlgSBond.h"
->>>>>>> main
+#include "gui/DlgStrucFac.h"
+#include "gui/DlgSymmetryOP.h"
 #include "gui/MainFrame.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
@@ -40,7 +37,6 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
       break;
-<<<<<<< HEAD
     case DlgSymmetryOP::kKind:
       dialog = new DlgSymmetryOP(parts->frame, doc, wxID_ANY, &doc->GetCurrent()->phases_, false,
                                  title, pos, size, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
@@ -53,7 +49,7 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgStrucFac::kKind:
       dialog = new DlgStrucFac(parts, doc, wxID_ANY, title, pos, size,
                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
-=======
+      break;
     case DlgSBond::kKind:
       dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);
       break;
@@ -62,7 +58,6 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       break;
     case DlgBoundary::kKind:
       dialog = new DlgBoundary(parts->canvas, wxID_ANY, title, pos, size);
->>>>>>> main
       break;
     default:
       return;
