@@ -23,6 +23,7 @@
 #include "gui/DlgFourier.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxDataViewSFEditor.h"
+#include "gui/nxGLCanvas.h"
 #include "gui/nxTextCtrl.h"
 
 namespace {
