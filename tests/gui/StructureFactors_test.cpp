@@ -22,8 +22,10 @@
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
+#include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "gui/DlgStrucFac.h"
+#include "gui/Events.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxDataViewSFEditor.h"
 #include "gui/nxLayerCombo.h"
@@ -268,6 +270,30 @@ TEST_F(StructureFactors, OpensWithItsDefaultsAndFollowsTheChoices) {
   EXPECT_FALSE(dialog->GetNoDispersion()->IsEnabled());
   choose(dialog->GetSource(), 0);
   EXPECT_TRUE(dialog->GetPreset()->IsEnabled());
+  EXPECT_TRUE(dialog->GetNoDispersion()->IsEnabled());
+}
+
+// Every phase chosen gets the "Calculate from" state its content allows,
+// not only the first: a phase with a grid and no sites computes from the
+// grid.
+TEST_F(StructureFactors, CalculateFromFollowsTheChosenPhase) {
+  Crystal *gridOnly = Current()->phases_[0]->Clone(0);
+  gridOnly->sites_.clear();
+  VolData *grid = new VolData;
+  for (int k = 0; k < 3; k++) grid->n_[k] = 4;
+  grid->data_.assign(grid->ExpectedSize(), 1.0f);
+  gridOnly->volData_ = grid;
+  Current()->phases_.add(gridOnly);
+  dialog->GetPhaseChooser()->SetLayerList(Current()->phases_, 1);
+  wxCommandEvent changed(LayerChangedEvent, DlgStrucFac::ID_PHASE);
+  changed.SetEventObject(dialog->GetPhaseChooser());
+  dialog->GetPhaseChooser()->ProcessWindowEvent(changed);
+  EXPECT_FALSE(dialog->GetCalculateFrom()->IsEnabled());
+  EXPECT_EQ(dialog->GetCalculateFrom()->GetSelection(), 1);
+  EXPECT_FALSE(dialog->GetNoDispersion()->IsEnabled());
+  dialog->GetPhaseChooser()->SetLayer(0);
+  dialog->GetPhaseChooser()->ProcessWindowEvent(changed);
+  EXPECT_EQ(dialog->GetCalculateFrom()->GetSelection(), 0);
   EXPECT_TRUE(dialog->GetNoDispersion()->IsEnabled());
 }
 
