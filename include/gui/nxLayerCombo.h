@@ -64,3 +64,9 @@ class nxLayerCombo : public wxPanel {
 
   wxDECLARE_EVENT_TABLE();
 };
+
+// The phase of `phases` that `combo` names: its selection, or its stored
+// index when nothing is selected, at least 0. Null when that lies outside
+// the list; `index` (may be null) gets the position.
+Crystal *ChosenPhaseOf(const nxLayerCombo &combo, const ObjVector<Crystal> &phases,
+                       int *index = nullptr);

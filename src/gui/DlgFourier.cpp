@@ -95,12 +95,7 @@ DlgFourier::~DlgFourier() {
 
 Crystal *DlgFourier::ChosenPhase() const {
   Scene *scene = document ? document->GetCurrent() : nullptr;
-  if (!scene || scene->phases_.empty()) return nullptr;
-  int i = phaseCombo_->GetSelection();
-  if (i < 0) i = phaseCombo_->index_;
-  if (i < 0) i = 0;
-  if (static_cast<unsigned long>(i) >= scene->phases_.size()) return nullptr;
-  return scene->phases_[i];
+  return scene ? ChosenPhaseOf(*phaseCombo_, scene->phases_) : nullptr;
 }
 
 void DlgFourier::Expand(Crystal &phase) {

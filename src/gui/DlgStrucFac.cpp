@@ -123,13 +123,7 @@ DlgStrucFac::~DlgStrucFac() {
 
 Crystal *DlgStrucFac::ChosenPhase(int *index) const {
   Scene *scene = document ? document->GetCurrent() : nullptr;
-  if (!scene || scene->phases_.empty()) return nullptr;
-  int i = phaseCombo_->GetSelection();
-  if (i < 0) i = phaseCombo_->index_;
-  if (i < 0) i = 0;
-  if (static_cast<unsigned long>(i) >= scene->phases_.size()) return nullptr;
-  if (index) *index = i;
-  return scene->phases_[i];
+  return scene ? ChosenPhaseOf(*phaseCombo_, scene->phases_, index) : nullptr;
 }
 
 void DlgStrucFac::ApplyCalculateFrom(int i) {

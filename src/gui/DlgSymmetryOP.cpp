@@ -145,9 +145,9 @@ void DlgSymmetryOP::ShowPhase(int i) {
 }
 
 void DlgSymmetryOP::OnPhase(wxCommandEvent &) {
-  int i = phaseCombo_->GetSelection();
-  if (i < 0) i = phaseCombo_->index_;
-  ShowPhase(i < 0 ? 0 : i);
+  int i = 0;
+  ChosenPhaseOf(*phaseCombo_, phases_, &i);
+  ShowPhase(i);
 }
 
 void DlgSymmetryOP::Finish(int code) {

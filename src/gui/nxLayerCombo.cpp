@@ -133,3 +133,12 @@ void nxLayerCombo::OnText(wxCommandEvent &event) {
   if (combo_->GetString(static_cast<unsigned>(index_)) != text)
     combo_->SetString(static_cast<unsigned>(index_), text);
 }
+
+Crystal *ChosenPhaseOf(const nxLayerCombo &combo, const ObjVector<Crystal> &phases, int *index) {
+  int i = combo.GetSelection();
+  if (i < 0) i = combo.index_;
+  if (i < 0) i = 0;
+  if (static_cast<unsigned long>(i) >= phases.size()) return nullptr;
+  if (index) *index = i;
+  return phases[i];
+}
