@@ -1,0 +1,299 @@
+#include "core/scene/LatticeIndex.h"
+
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+// Bins along one axis that a radius spans, with room for the rounding of
+// float positions far from the origin (a position of 10^4 angstrom is good
+// to about 10^-3).
+double BinsFor(double R, double spacing) {
+  const double v = std::ceil((R * 1.0001 + 0.01) / spacing);
+  return (v >= 0.0 && v < 1e9) ? v : 1e9;
+}
+
+// floor(v) as a bin number; values far off any grid (or NaN) become a number
+// that lies off every grid instead of overflowing.
+long BinFloor(double v) {
+  if (!(v > -1e12 && v < 1e12)) return -(1L << 40);
+  return static_cast<long>(std::floor(v));
+}
+
+long FloorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
+
+int CellBin(float c, long n) {
+  long b = static_cast<long>(std::floor(static_cast<float>(n) * c));
+  if (b < 0) b = 0;
+  if (b >= n) b = n - 1;
+  return static_cast<int>(b);
+}
+
+inline uint64_t Hash(long seq) {
+  return static_cast<uint64_t>(seq) * 0x9E3779B97F4A7C15ULL;
+}
+
+}  // namespace
+
+LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
+                           ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
+                           const std::vector<long> &cellBins, ObjVector<XAtom> &outside)
+    : cellAtoms_(cellAtoms), outside_(outside) {
+  for (int a = 0; a < 3; a++) {
+    n_[a] = grid[a] > 0 ? grid[a] : 1;
+    m_[a] = grid[3 + a] > 0 ? grid[3 + a] : 1;
+    spacing_[a] = (spacing[a] > 0.0 && std::isfinite(spacing[a])) ? spacing[a] : 1.0;
+    const double x0 = outer[2 * a];
+    x0_[a] = (x0 > -1e15 && x0 < 1e15) ? static_cast<long>(x0) : 0;
+  }
+  for (int i = 0; i < 6; i++) outer_[i] = outer[i];
+  k_ = k;
+  total_ = m_[0] * m_[1] * m_[2];
+  cells_ = cellAtoms.size();
+  pos_.resize(3 * cells_);
+  for (unsigned long c = 0; c < cells_; c++)
+    for (int a = 0; a < 3; a++) pos_[3 * c + a] = cellAtoms[c]->p_[a];
+  frac_ = frac;
+  base_ = cellBins;
+  // The cell atoms by their bin in one cell (x fastest), in list order
+  // within a bin.
+  const size_t nb = static_cast<size_t>(n_[0] * n_[1] * n_[2]);
+  bucketStart_.assign(nb + 1, 0);
+  std::vector<uint32_t> at(cells_);
+  for (unsigned long c = 0; c < cells_; c++) {
+    const size_t b =
+        (static_cast<size_t>(CellBin(frac_[3 * c + 2], n_[2])) * n_[1] +
+         CellBin(frac_[3 * c + 1], n_[1])) * n_[0] + CellBin(frac_[3 * c], n_[0]);
+    at[c] = static_cast<uint32_t>(b);
+    bucketStart_[b + 1]++;
+  }
+  for (size_t b = 1; b <= nb; b++) bucketStart_[b] += bucketStart_[b - 1];
+  bucket_.resize(cells_);
+  std::vector<uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
+  for (unsigned long c = 0; c < cells_; c++) bucket_[fill[at[c]]++] = static_cast<uint32_t>(c);
+}
+
+long LatticeIndex::Reach(float R, int a) const {
+  return static_cast<long>(BinsFor(static_cast<double>(R), spacing_[a]));
+}
+
+void LatticeIndex::Place(const int *box, std::vector<Translation> trans) {
+  Batch b;
+  for (int a = 0; a < 3; a++) {
+    b.lo[a] = box[2 * a];
+    b.hi[a] = box[2 * a + 1] - 1;
+  }
+  b.count = static_cast<long>(trans.size());
+  b.base = nextSeq_;
+  b.placement = true;
+  b.regular = true;
+  b.trans = std::move(trans);
+  nextSeq_ += b.count * static_cast<long>(cells_);
+  batches_.push_back(std::move(b));
+}
+
+void LatticeIndex::AddCells(std::vector<Translation> trans, const int *oldRange,
+                            const int *newRange) {
+  if (trans.empty()) return;
+  Batch b;
+  for (int a = 0; a < 3; a++) {
+    b.lo[a] = newRange[2 * a];
+    b.hi[a] = newRange[2 * a + 1] - 1;
+  }
+  b.count = static_cast<long>(trans.size());
+  b.base = nextSeq_;
+  b.placement = false;
+  const long nx = b.hi[0] - b.lo[0] + 1, ny = b.hi[1] - b.lo[1] + 1, nz = b.hi[2] - b.lo[2] + 1;
+  b.slot.assign(static_cast<size_t>(nx * ny * nz), -1);
+  for (size_t j = 0; j < trans.size(); j++) {
+    const int *t = trans[j].t;
+    b.slot[static_cast<size_t>(((t[0] - b.lo[0]) * ny + (t[1] - b.lo[1])) * nz +
+                               (t[2] - b.lo[2]))] = static_cast<int32_t>(j);
+  }
+  // The bins of these atoms are their cell atom's bin moved by whole cells;
+  // where that stays inside the grid on every axis for every atom, the bins
+  // are where the atoms are and a scan finds them by position. Otherwise
+  // (a cell atom without a bin, or cells reaching past the grid) every
+  // scan looks at all of the batch's atoms.
+  b.regular = true;
+  for (unsigned long c = 0; c < cells_ && b.regular; c++) {
+    const long e[3] = {BinFloor(n_[0] * (static_cast<double>(frac_[3 * c]) - outer_[0])) + k_,
+                       BinFloor(n_[1] * (static_cast<double>(frac_[3 * c + 1]) - outer_[2])) + k_,
+                       BinFloor(n_[2] * (static_cast<double>(frac_[3 * c + 2]) - outer_[4])) + k_};
+    if (base_[c] != (e[2] * m_[1] + e[1]) * m_[0] + e[0]) b.regular = false;
+    for (int a = 0; a < 3; a++)
+      if (e[a] + b.lo[a] * n_[a] < 0 || e[a] + b.hi[a] * n_[a] >= m_[a]) b.regular = false;
+  }
+  b.trans = std::move(trans);
+  nextSeq_ += b.count * static_cast<long>(cells_);
+  batches_.push_back(std::move(b));
+}
+
+long LatticeIndex::SlotOf(const Batch &b, const long *t) const {
+  const long nx = b.hi[0] - b.lo[0] + 1, ny = b.hi[1] - b.lo[1] + 1, nz = b.hi[2] - b.lo[2] + 1;
+  (void)nx;
+  const long s = ((t[0] - b.lo[0]) * ny + (t[1] - b.lo[1])) * nz + (t[2] - b.lo[2]);
+  return b.placement ? s : b.slot[static_cast<size_t>(s)];
+}
+
+long LatticeIndex::BinOf(const Batch &b, unsigned long c, int j) const {
+  const int *t = b.trans[static_cast<size_t>(j)].t;
+  if (b.placement) {
+    long e[3];
+    for (int a = 0; a < 3; a++) {
+      const double g = static_cast<double>(frac_[3 * c + a]) + static_cast<double>(t[a]);
+      e[a] = BinFloor(n_[a] * (g - outer_[2 * a])) + k_;
+      if (e[a] < 0 || e[a] >= m_[a]) return -1;
+    }
+    return (e[2] * m_[1] + e[1]) * m_[0] + e[0];
+  }
+  const long bin = base_[c] + t[0] * n_[0] + (t[1] * n_[1] + t[2] * n_[2] * m_[1]) * m_[0];
+  return (bin >= 0 && bin < total_) ? bin : -1;
+}
+
+void LatticeIndex::AddListAtom(unsigned long c, size_t j) {
+  const Batch &b = batches_.front();
+  const long bin = BinOf(b, c, static_cast<int>(j));
+  // An atom off the grid is never found; its scans centre on its cell
+  // atom's bin.
+  listBin_.push_back(bin >= 0 ? bin : base_[c]);
+  Insert(b.base + static_cast<long>(c) * b.count + static_cast<long>(j),
+         static_cast<long>(listBin_.size()) - 1);
+}
+
+void LatticeIndex::Promote(long &code, unsigned long n) {
+  const long p = -code - 1;
+  code = static_cast<long>(n);
+  if (listBin_.size() == n)
+    listBin_.push_back(p >= 0 && static_cast<size_t>(p) < outsideBin_.size() ? outsideBin_[p]
+                                                                              : -1);
+}
+
+void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double R2,
+                          const float *centre) {
+  auto test = [&](unsigned long c, long j) {
+    const Translation &tr = b.trans[static_cast<size_t>(j)];
+    const float *q = &pos_[3 * c];
+    const float p0 = q[0] + tr.offset[0], p1 = q[1] + tr.offset[1], p2 = q[2] + tr.offset[2];
+    const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
+    const float d2 = dx * dx + dy * dy + dz * dz;
+    if (!(static_cast<double>(d2) <= R2)) return;
+    const long bin = BinOf(b, c, static_cast<int>(j));
+    if (bin < 0) return;
+    Candidate cand;
+    Split(bin, cand.b);
+    for (int a = 0; a < 3; a++)
+      if (cand.b[a] < lo[a] || cand.b[a] > hi[a]) return;
+    cand.seq = b.base + static_cast<long>(c) * b.count + j;
+    cand.c = static_cast<long>(c);
+    cand.batch = &b;
+    cand.j = static_cast<int>(j);
+    found_.push_back(cand);
+  };
+  if (!b.regular) {
+    for (unsigned long c = 0; c < cells_; c++)
+      for (long j = 0; j < b.count; j++) test(c, j);
+    return;
+  }
+  // Translations whose cells can hold atoms of bins lo..hi: an atom of
+  // translation t lies in bins k + n (t - x0) .. k + n (t - x0) + n.
+  long tlo[3], thi[3];
+  for (int a = 0; a < 3; a++) {
+    tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
+    thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
+    if (tlo[a] > thi[a]) return;
+  }
+  long t[3];
+  for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
+    for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
+      for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
+        const long j = SlotOf(b, t);
+        if (j < 0) continue;
+        // The cell bins that can hold such atoms (a cell bin and the exact
+        // bin differ by rounding by at most one).
+        long llo[3], lhi[3];
+        bool empty = false;
+        for (int a = 0; a < 3; a++) {
+          const long off = k_ + n_[a] * (t[a] - x0_[a]);
+          llo[a] = std::max(0L, lo[a] - off - 1);
+          lhi[a] = std::min(n_[a] - 1, hi[a] - off + 1);
+          empty = empty || llo[a] > lhi[a];
+        }
+        if (empty) continue;
+        for (long z = llo[2]; z <= lhi[2]; z++)
+          for (long y = llo[1]; y <= lhi[1]; y++) {
+            const size_t row = static_cast<size_t>((z * n_[1] + y) * n_[0]);
+            const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[0])];
+            const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[0]) + 1];
+            for (uint32_t e = first; e < last; e++) test(bucket_[e], j);
+          }
+      }
+}
+
+long *LatticeIndex::Find(long seq) {
+  if (keys_.empty()) return nullptr;
+  const size_t mask = keys_.size() - 1;
+  for (size_t h = Hash(seq) & mask;; h = (h + 1) & mask) {
+    if (keys_[h] == seq) return &codes_[h];
+    if (keys_[h] < 0) return nullptr;
+  }
+}
+
+long *LatticeIndex::Insert(long seq, long code) {
+  if (2 * (used_ + 1) > keys_.size()) {
+    std::vector<long> keys(std::max<size_t>(1024, 2 * keys_.size()), -1), codes(keys.size());
+    const size_t mask = keys.size() - 1;
+    for (size_t i = 0; i < keys_.size(); i++) {
+      if (keys_[i] < 0) continue;
+      size_t h = Hash(keys_[i]) & mask;
+      while (keys[h] >= 0) h = (h + 1) & mask;
+      keys[h] = keys_[i];
+      codes[h] = codes_[i];
+    }
+    keys_.swap(keys);
+    codes_.swap(codes);
+  }
+  const size_t mask = keys_.size() - 1;
+  size_t h = Hash(seq) & mask;
+  while (keys_[h] >= 0 && keys_[h] != seq) h = (h + 1) & mask;
+  if (keys_[h] < 0) used_++;
+  keys_[h] = seq;
+  codes_[h] = code;
+  return &codes_[h];
+}
+
+long *LatticeIndex::CodeOf(const Candidate &cand) {
+  if (long *code = Find(cand.seq)) return code;
+  const Translation &tr = cand.batch->trans[static_cast<size_t>(cand.j)];
+  XAtom *a = new XAtom(*cellAtoms_[static_cast<unsigned long>(cand.c)]);
+  for (int r = 0; r < 3; r++) {
+    a->p_[r] += tr.offset[r];
+    a->trans_[r] += tr.t[r];
+  }
+  const long p = static_cast<long>(outside_.size());
+  outside_.add(a);
+  outsideSeq_.push_back(cand.seq);
+  outsideBin_.push_back((cand.b[2] * m_[1] + cand.b[1]) * m_[0] + cand.b[0]);
+  return Insert(cand.seq, -p - 1);
+}
+
+std::vector<unsigned long> LatticeIndex::OutsideOrder() const {
+  std::vector<unsigned long> order(outsideSeq_.size());
+  std::iota(order.begin(), order.end(), 0UL);
+  std::sort(order.begin(), order.end(),
+            [&](unsigned long x, unsigned long y) { return outsideSeq_[x] < outsideSeq_[y]; });
+  return order;
+}
+
+size_t LatticeIndex::Bytes() const {
+  size_t bytes = (pos_.capacity() + frac_.capacity()) * sizeof(float) +
+                 base_.capacity() * sizeof(long) +
+                 (bucketStart_.capacity() + bucket_.capacity()) * sizeof(uint32_t) +
+                 (listBin_.capacity() + outsideBin_.capacity() + outsideSeq_.capacity() +
+                  keys_.capacity() + codes_.capacity()) * sizeof(long) +
+                 found_.capacity() * sizeof(Candidate);
+  for (const Batch &b : batches_)
+    bytes += b.slot.capacity() * sizeof(int32_t) + b.trans.capacity() * sizeof(Translation);
+  return bytes;
+}
