@@ -37,16 +37,18 @@ class LatticeIndex {
   // in bins; spacing: the bin width (angstrom) along each axis. The cell
   // atoms hold Cartesian positions; frac their fractional ones (three
   // floats each) and cellBins their bins in the extended grid (-1 for none).
-  // Objects for atoms found outside the range are appended to `outside`.
+  // The index keeps what it needs of the cell atoms: they may be released
+  // once the atom list is made. Objects for atoms found outside the range
+  // are appended to `outside`.
   LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
-               ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
+               const ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
                const std::vector<long> &cellBins, ObjVector<XAtom> &outside);
 
   // The cells placed first: the translations of box (half-open per axis),
   // x outer, z inner.
   void Place(const int *box, std::vector<Translation> trans);
-  // Entry n of the atom list (given in list order): cell atom c moved by
-  // translation j of the placement.
+  // Entry n of the atom list (given in list order, so with c and then j
+  // ascending): cell atom c moved by translation j of the placement.
   void AddListAtom(unsigned long c, size_t j);
   // Further cells: the translations of newRange not in oldRange, in the
   // order given (x outer, z inner).
@@ -84,10 +86,17 @@ class LatticeIndex {
     std::vector<int32_t> slot;  // translation number per box cell, -1 for none
     std::vector<Translation> trans;
   };
+  // What an outside copy of a cell atom starts from.
+  struct CellAtom {
+    int site, op, count;
+    int trans[3];
+    unsigned short flags;
+  };
   struct Candidate {
     long b[3];
     long seq;
     long c;
+    long code;  // entry of the atom list, or -1: an outside atom
     const Batch *batch;
     int j;
     bool operator<(const Candidate &o) const {
@@ -113,7 +122,10 @@ class LatticeIndex {
   long BinOf(const Batch &b, unsigned long c, int j) const;
   long SlotOf(const Batch &b, const long *t) const;
   void Gather(const Batch &b, const long *lo, const long *hi, double R2, const float *centre);
-  // The code slot of an atom, made (with the object) when it is new.
+  // Entry of the atom list of cell atom c moved by translation j of the
+  // placement, or -1.
+  long ListEntry(unsigned long c, long j);
+  // The code slot of an outside atom, made (with the object) when it is new.
   long *CodeOf(const Candidate &c);
   long *Find(long seq);
   long *Insert(long seq, long code);
@@ -123,17 +135,23 @@ class LatticeIndex {
   long k_ = 0;
   long total_ = 1;
   double spacing_[3] = {1, 1, 1};
-  ObjVector<XAtom> &cellAtoms_;
   ObjVector<XAtom> &outside_;
   unsigned long cells_ = 0;
+  std::vector<CellAtom> cell_;
   std::vector<float> pos_;    // Cartesian positions of the cell atoms
   std::vector<float> frac_;   // fractional positions of the cell atoms
   std::vector<long> base_;    // extended-grid bins of the cell atoms
   std::vector<uint32_t> bucketStart_, bucket_;  // cell atoms by cell bin
+  std::vector<uint32_t> edge_;  // cell atoms next to a bin face (see above)
   long nextSeq_ = 0;
   std::vector<Batch> batches_;
   std::vector<long> listBin_, outsideBin_, outsideSeq_;
-  // Open addressing: sequence number -> code, for every atom that has one.
+  // The atom list's entries of the placement: per cell atom a run of
+  // translation numbers (ascending), listFirst_[c] its start.
+  std::vector<uint32_t> listFirst_, listJ_;
+  bool listReady_ = true;
+  // Open addressing: sequence number -> code, for the outside atoms that
+  // have become objects.
   std::vector<long> keys_, codes_;
   size_t used_ = 0;
   std::vector<Candidate> found_;
@@ -156,9 +174,12 @@ void LatticeIndex::Scan(long t, long r, float R, const float *centre, Visit visi
   found_.clear();
   for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre);
   std::sort(found_.begin(), found_.end());
-  // Objects for the atoms met for the first time, then the visits (the
-  // code slots stay where they are while the visitors run).
-  for (const Candidate &c : found_) CodeOf(c);
+  // Objects for the outside atoms met for the first time, then the visits
+  // (the code slots stay where they are while the visitors run).
   for (const Candidate &c : found_)
-    if (!visit(*Find(c.seq))) return;
+    if (c.code < 0) CodeOf(c);
+  for (const Candidate &c : found_) {
+    long listCode = c.code;
+    if (!visit(c.code >= 0 ? listCode : *Find(c.seq))) return;
+  }
 }

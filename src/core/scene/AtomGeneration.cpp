@@ -577,6 +577,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       if (haveGrid) index.AddListAtom(c, j);
     }
   }
+  // The index holds what the outside copies need of the cell atoms.
+  cellAtoms.clear();
 
   // 16. Bond search over the extended grid. The bond list gets room for the
   // bonds of all shown atoms at the density of the cell (at most a few per

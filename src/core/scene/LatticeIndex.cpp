@@ -23,13 +23,6 @@ long BinFloor(double v) {
 long FloorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
 
-int CellBin(float c, long n) {
-  long b = static_cast<long>(std::floor(static_cast<float>(n) * c));
-  if (b < 0) b = 0;
-  if (b >= n) b = n - 1;
-  return static_cast<int>(b);
-}
-
 inline uint64_t Hash(long seq) {
   return static_cast<uint64_t>(seq) * 0x9E3779B97F4A7C15ULL;
 }
@@ -37,9 +30,9 @@ inline uint64_t Hash(long seq) {
 }  // namespace
 
 LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
-                           ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
+                           const ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
                            const std::vector<long> &cellBins, ObjVector<XAtom> &outside)
-    : cellAtoms_(cellAtoms), outside_(outside) {
+    : outside_(outside) {
   for (int a = 0; a < 3; a++) {
     n_[a] = grid[a] > 0 ? grid[a] : 1;
     m_[a] = grid[3 + a] > 0 ? grid[3 + a] : 1;
@@ -52,26 +45,61 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
   total_ = m_[0] * m_[1] * m_[2];
   cells_ = cellAtoms.size();
   pos_.resize(3 * cells_);
-  for (unsigned long c = 0; c < cells_; c++)
-    for (int a = 0; a < 3; a++) pos_[3 * c + a] = cellAtoms[c]->p_[a];
+  cell_.resize(cells_);
+  for (unsigned long c = 0; c < cells_; c++) {
+    const XAtom &x = *cellAtoms[c];
+    for (int a = 0; a < 3; a++) pos_[3 * c + a] = x.p_[a];
+    CellAtom &r = cell_[c];
+    r.site = x.site_;
+    r.op = x.op_;
+    r.count = x.count_;
+    for (int a = 0; a < 3; a++) r.trans[a] = x.trans_[a];
+    r.flags = x.flags_;
+  }
+  listFirst_.assign(cells_ + 1, 0);
   frac_ = frac;
   base_ = cellBins;
   // The cell atoms by their bin in one cell (x fastest), in list order
-  // within a bin.
+  // within a bin. A cell atom's bin along an axis is floor(n f); moved by a
+  // translation, its grid bin is that plus the translation's first bin,
+  // unless n f lies so close to a whole number that the rounding of the
+  // grid-bin arithmetic can tip it over: such atoms are kept apart and
+  // tested for every translation.
   const size_t nb = static_cast<size_t>(n_[0] * n_[1] * n_[2]);
   bucketStart_.assign(nb + 1, 0);
   std::vector<uint32_t> at(cells_);
   for (unsigned long c = 0; c < cells_; c++) {
-    const size_t b =
-        (static_cast<size_t>(CellBin(frac_[3 * c + 2], n_[2])) * n_[1] +
-         CellBin(frac_[3 * c + 1], n_[1])) * n_[0] + CellBin(frac_[3 * c], n_[0]);
+    long l[3];
+    bool edge = false;
+    for (int a = 0; a < 3; a++) {
+      const double v = n_[a] * static_cast<double>(frac_[3 * c + a]);
+      const double whole = std::floor(v + 0.5);
+      // Relative rounding of the grid-bin arithmetic, a few units of the
+      // last place of numbers as large as the grid, with a wide margin.
+      const double far = std::fabs(static_cast<double>(x0_[a])) + 2.0 +
+                         static_cast<double>(m_[a]) / static_cast<double>(n_[a]);
+      const double eps = 1e-12 * (static_cast<double>(m_[a]) + 4.0 * n_[a] + n_[a] * far);
+      if (!(v >= 0.0 && v < static_cast<double>(n_[a])) ||
+          (v != whole && std::fabs(v - whole) <= eps))
+        edge = true;
+      l[a] = static_cast<long>(std::floor(v));
+      if (l[a] < 0) l[a] = 0;
+      if (l[a] >= n_[a]) l[a] = n_[a] - 1;
+    }
+    if (edge) {
+      edge_.push_back(static_cast<uint32_t>(c));
+      at[c] = UINT32_MAX;
+      continue;
+    }
+    const size_t b = static_cast<size_t>((l[2] * n_[1] + l[1]) * n_[0] + l[0]);
     at[c] = static_cast<uint32_t>(b);
     bucketStart_[b + 1]++;
   }
   for (size_t b = 1; b <= nb; b++) bucketStart_[b] += bucketStart_[b - 1];
-  bucket_.resize(cells_);
+  bucket_.resize(cells_ - edge_.size());
   std::vector<uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
-  for (unsigned long c = 0; c < cells_; c++) bucket_[fill[at[c]]++] = static_cast<uint32_t>(c);
+  for (unsigned long c = 0; c < cells_; c++)
+    if (at[c] != UINT32_MAX) bucket_[fill[at[c]]++] = static_cast<uint32_t>(c);
 }
 
 long LatticeIndex::Reach(float R, int a) const {
@@ -158,8 +186,20 @@ void LatticeIndex::AddListAtom(unsigned long c, size_t j) {
   // An atom off the grid is never found; its scans centre on its cell
   // atom's bin.
   listBin_.push_back(bin >= 0 ? bin : base_[c]);
-  Insert(b.base + static_cast<long>(c) * b.count + static_cast<long>(j),
-         static_cast<long>(listBin_.size()) - 1);
+  listJ_.push_back(static_cast<uint32_t>(j));
+  listFirst_[c + 1]++;  // counted here, summed up before the first look-up
+  listReady_ = false;
+}
+
+long LatticeIndex::ListEntry(unsigned long c, long j) {
+  if (!listReady_) {
+    for (unsigned long q = 1; q <= cells_; q++) listFirst_[q] += listFirst_[q - 1];
+    listReady_ = true;
+  }
+  const auto first = listJ_.begin() + listFirst_[c], last = listJ_.begin() + listFirst_[c + 1];
+  const auto at = std::lower_bound(first, last, static_cast<uint32_t>(j));
+  if (at == last || *at != static_cast<uint32_t>(j)) return -1;
+  return static_cast<long>(at - listJ_.begin());
 }
 
 void LatticeIndex::Promote(long &code, unsigned long n) {
@@ -187,6 +227,7 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
       if (cand.b[a] < lo[a] || cand.b[a] > hi[a]) return;
     cand.seq = b.base + static_cast<long>(c) * b.count + j;
     cand.c = static_cast<long>(c);
+    cand.code = b.placement ? ListEntry(c, j) : -1;
     cand.batch = &b;
     cand.j = static_cast<int>(j);
     found_.push_back(cand);
@@ -210,14 +251,15 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
       for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
         const long j = SlotOf(b, t);
         if (j < 0) continue;
-        // The cell bins that can hold such atoms (a cell bin and the exact
-        // bin differ by rounding by at most one).
+        for (uint32_t c : edge_) test(c, j);
+        // The cell bins of the window: there the atoms' grid bins are the
+        // cell bin plus the translation's first bin.
         long llo[3], lhi[3];
         bool empty = false;
         for (int a = 0; a < 3; a++) {
           const long off = k_ + n_[a] * (t[a] - x0_[a]);
-          llo[a] = std::max(0L, lo[a] - off - 1);
-          lhi[a] = std::min(n_[a] - 1, hi[a] - off + 1);
+          llo[a] = std::max(0L, lo[a] - off);
+          lhi[a] = std::min(n_[a] - 1, hi[a] - off);
           empty = empty || llo[a] > lhi[a];
         }
         if (empty) continue;
@@ -266,10 +308,15 @@ long *LatticeIndex::Insert(long seq, long code) {
 long *LatticeIndex::CodeOf(const Candidate &cand) {
   if (long *code = Find(cand.seq)) return code;
   const Translation &tr = cand.batch->trans[static_cast<size_t>(cand.j)];
-  XAtom *a = new XAtom(*cellAtoms_[static_cast<unsigned long>(cand.c)]);
-  for (int r = 0; r < 3; r++) {
-    a->p_[r] += tr.offset[r];
-    a->trans_[r] += tr.t[r];
+  const unsigned long c = static_cast<unsigned long>(cand.c);
+  const CellAtom &r = cell_[c];
+  XAtom *a = new XAtom(r.site);
+  a->op_ = r.op;
+  a->count_ = r.count;
+  a->flags_ = r.flags;
+  for (int t = 0; t < 3; t++) {
+    a->p_[t] = pos_[3 * c + t] + tr.offset[t];
+    a->trans_[t] = r.trans[t] + tr.t[t];
   }
   const long p = static_cast<long>(outside_.size());
   outside_.add(a);
@@ -292,6 +339,8 @@ size_t LatticeIndex::Bytes() const {
                  (bucketStart_.capacity() + bucket_.capacity()) * sizeof(uint32_t) +
                  (listBin_.capacity() + outsideBin_.capacity() + outsideSeq_.capacity() +
                   keys_.capacity() + codes_.capacity()) * sizeof(long) +
+                 (listFirst_.capacity() + listJ_.capacity()) * sizeof(uint32_t) +
+                 cell_.capacity() * sizeof(CellAtom) +
                  found_.capacity() * sizeof(Candidate);
   for (const Batch &b : batches_)
     bytes += b.slot.capacity() * sizeof(int32_t) + b.trans.capacity() * sizeof(Translation);

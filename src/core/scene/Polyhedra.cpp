@@ -78,6 +78,15 @@ class CoplanarityTest {
   SolverData sd_;
 };
 
+// Working lists of the vertex sort, kept from face to face.
+struct SortScratch {
+  std::vector<int> num, count;
+  std::vector<double> angle;
+};
+
+void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
+                      int faceCount, SortScratch &scratch);
+
 // What the bounds say of one test: settled true, settled false, or open.
 enum class Verdict { kYes, kNo, kOpen };
 
@@ -154,7 +163,7 @@ class HullBuilder {
         }
     }
     for (unsigned long f = 0; f < poly.faces_.size(); f++)
-      SortVertices2(*poly.faces_[f], atoms_, table_.data(), F_, faceCount);
+      SortFaceVertices(*poly.faces_[f], atoms_, table_.data(), F_, faceCount, sort_);
     return faceCount;
   }
 
@@ -260,6 +269,7 @@ class HullBuilder {
   std::vector<int> table_;       // edge table
   std::vector<int> verts_;       // vertex atoms of the face being tested
   double normal_[3] = {0, 0, 0};
+  SortScratch sort_;
 };
 
 }  // namespace
@@ -361,11 +371,21 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
 
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
                    int faceCount) {
+  SortScratch scratch;
+  SortFaceVertices(face, atoms, table, F, faceCount, scratch);
+}
+
+namespace {
+
+void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
+                      int faceCount, SortScratch &scratch) {
   std::vector<int> &v = face.vertices_;
   // A vertex that shares no edge with another face lies inside a merged face.
   if (faceCount > 1) {
     const size_t n = v.size();
-    std::vector<int> num(n), count(n, 0);
+    std::vector<int> &num = scratch.num, &count = scratch.count;
+    num.resize(n);
+    count.assign(n, 0);
     for (size_t p = 0; p < n; p++) num[p] = VertexNumber(atoms, v[p], F);
     for (size_t p = 0; p < n; p++)
       for (size_t q = p + 1; q < n; q++) {
@@ -404,7 +424,8 @@ void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, in
   const double normal[3] = {face.normal_[0], face.normal_[1], face.normal_[2]};
   double u0[3], u[3], w[3];
   direction(v[0], u0);
-  std::vector<double> angle(n, 0.0);
+  std::vector<double> &angle = scratch.angle;
+  angle.assign(n, 0.0);
   for (size_t p = 1; p < n; p++) {
     direction(v[p], u);
     Cross3(u0, u, w);
@@ -419,3 +440,5 @@ void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, in
         std::swap(v[q], v[p]);
       }
 }
+
+}  // namespace
