@@ -18,6 +18,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +51,10 @@ class LatticeIndex {
   // Entry n of the atom list (given in list order, so with c and then j
   // ascending): cell atom c moved by translation j of the placement.
   void AddListAtom(unsigned long c, size_t j);
+  // The map from the scene frame to fractional coordinates (three rows of
+  // a homogeneous 4 x 4 matrix, row-major): lets scans skip the bins
+  // farther than their radius. Without it every bin of a scan is looked at.
+  void SetFractionalMap(const double *rows);
   // Further cells: the translations of newRange not in oldRange, in the
   // order given (x outer, z inner).
   void AddCells(std::vector<Translation> trans, const int *oldRange, const int *newRange);
@@ -121,7 +126,14 @@ class LatticeIndex {
   // the atom is off the grid (never found by a scan).
   long BinOf(const Batch &b, unsigned long c, int j) const;
   long SlotOf(const Batch &b, const long *t) const;
-  void Gather(const Batch &b, const long *lo, const long *hi, double R2, const float *centre);
+  void Gather(const Batch &b, const long *lo, const long *hi, double R2, const float *centre,
+              const double *cu, double reach);
+  // Distance (angstrom) between the planes of a point at bin coordinate
+  // cu and grid bin e along axis a: no atom of that bin is closer.
+  double Gap(int a, double cu, long e) const {
+    const double g = std::max(static_cast<double>(e) - cu, cu - static_cast<double>(e + 1));
+    return g > 0.0 ? g * spacing_[a] : 0.0;
+  }
   // Entry of the atom list of cell atom c moved by translation j of the
   // placement, or -1.
   long ListEntry(unsigned long c, long j);
@@ -131,6 +143,8 @@ class LatticeIndex {
   long *Insert(long seq, long code);
 
   long m_[3] = {1, 1, 1}, n_[3] = {1, 1, 1}, x0_[3] = {0, 0, 0};
+  double toFrac_[12] = {0};
+  bool haveFrac_ = false;
   float outer_[6] = {0, 0, 0, 0, 0, 0};
   long k_ = 0;
   long total_ = 1;
@@ -171,8 +185,24 @@ void LatticeIndex::Scan(long t, long r, float R, const float *centre, Visit visi
   // The bound of the pair test, a little loose so that rounding never drops
   // a pair the test accepts.
   const double R2 = static_cast<double>(R) * static_cast<double>(R) * (1.0 + 1e-5) + 1e-12;
+  // The centre in grid-bin coordinates, and the reach beyond which a bin
+  // is skipped: the radius with room for the rounding of float positions.
+  double cu[3] = {0, 0, 0};
+  double reach = -1.0;
+  if (haveFrac_) {
+    double big = 0.0;
+    for (int a = 0; a < 3; a++) {
+      const double *m = toFrac_ + 4 * a;
+      const double f = m[0] * centre[0] + m[1] * centre[1] + m[2] * centre[2] + m[3];
+      cu[a] = static_cast<double>(n_[a]) * (f - static_cast<double>(x0_[a])) +
+              static_cast<double>(k_);
+      big = std::max(big, std::fabs(static_cast<double>(centre[a])));
+    }
+    reach = static_cast<double>(R) * 1.0001 + 0.02 + 1e-5 * big;
+    if (!std::isfinite(reach) || !std::isfinite(cu[0] + cu[1] + cu[2])) reach = -1.0;
+  }
   found_.clear();
-  for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre);
+  for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre, cu, reach);
   std::sort(found_.begin(), found_.end());
   // Objects for the outside atoms met for the first time, then the visits
   // (the code slots stay where they are while the visitors run).

@@ -555,6 +555,12 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   ObjVector<XAtom> outside;
   LatticeIndex index(grid, outer, k, spacing, cellAtoms, cellFrac, cellBins, outside);
   if (haveGrid) index.Place(trange, trans);
+  if (xyz2c.Dim(0) == 4 && xyz2c.Dim(1) == 4) {
+    double rows[12];
+    for (int r = 0; r < 3; r++)
+      for (int q = 0; q < 4; q++) rows[4 * r + q] = xyz2c(r, q);
+    index.SetFractionalMap(rows);
+  }
 
   // 15. Placement. Only the atoms inside the range and the boundary become
   // objects here; the copies outside are made by the index when the bond

@@ -210,8 +210,17 @@ void LatticeIndex::Promote(long &code, unsigned long n) {
                                                                               : -1);
 }
 
+void LatticeIndex::SetFractionalMap(const double *rows) {
+  bool finite = true;
+  for (int i = 0; i < 12; i++) {
+    toFrac_[i] = rows[i];
+    finite = finite && std::isfinite(rows[i]);
+  }
+  haveFrac_ = finite;
+}
+
 void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double R2,
-                          const float *centre) {
+                          const float *centre, const double *cu, double reach) {
   auto test = [&](unsigned long c, long j) {
     const Translation &tr = b.trans[static_cast<size_t>(j)];
     const float *q = &pos_[3 * c];
@@ -260,6 +269,12 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
           const long off = k_ + n_[a] * (t[a] - x0_[a]);
           llo[a] = std::max(0L, lo[a] - off);
           lhi[a] = std::min(n_[a] - 1, hi[a] - off);
+          // Bins whose planes lie farther than the reach hold no atom
+          // within the radius.
+          if (reach >= 0.0) {
+            while (llo[a] <= lhi[a] && Gap(a, cu[a], llo[a] + off) > reach) llo[a]++;
+            while (lhi[a] >= llo[a] && Gap(a, cu[a], lhi[a] + off) > reach) lhi[a]--;
+          }
           empty = empty || llo[a] > lhi[a];
         }
         if (empty) continue;

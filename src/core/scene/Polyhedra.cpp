@@ -149,6 +149,7 @@ class HullBuilder {
     table_.assign(static_cast<size_t>(F_) * static_cast<size_t>(F_), 0);
 
     int faceCount = 0;
+    faces_.clear();
     if (F_ >= 3) {
       for (int i = 0; i < F_; i++)
         for (int j = i + 1; j < F_; j++) {
@@ -157,11 +158,13 @@ class HullBuilder {
             if (E(k, i) || E(k, j) || (E(i, k) && E(i, k) == E(j, k))) continue;
             if (TryFace(i, j, k, faceCount + 1)) {
               faceCount++;
-              poly.faces_.add(new Polyface(verts_, normal_));
+              faces_.push_back(new Polyface(verts_, normal_));
             }
           }
         }
     }
+    poly.faces_.v.reserve(poly.faces_.size() + faces_.size());
+    for (Polyface *f : faces_) poly.faces_.add(f);
     for (unsigned long f = 0; f < poly.faces_.size(); f++)
       SortFaceVertices(*poly.faces_[f], atoms_, table_.data(), F_, faceCount, sort_);
     return faceCount;
@@ -269,6 +272,7 @@ class HullBuilder {
   std::vector<int> table_;       // edge table
   std::vector<int> verts_;       // vertex atoms of the face being tested
   double normal_[3] = {0, 0, 0};
+  std::vector<Polyface *> faces_;  // the faces found, before they join the polyhedron
   SortScratch sort_;
 };
 
@@ -347,8 +351,29 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
   CoplanarityTest svd;
   HullBuilder builder(atoms, svd);
   // From the last atom to the first, so the list runs in decreasing centre
-  // index.
-  for (unsigned long idx = atoms.size(); idx-- > 0;) {
+  // index. In a large structure the atoms of a centre lie anywhere in
+  // memory: the atoms a few centres ahead are fetched early, their ligands
+  // a little later (once their lists can be read).
+  const unsigned long n = atoms.size();
+  auto fetchLigands = [&](unsigned long i) {
+    const XAtom *a = atoms[i];
+    for (int l : a->bonded_)
+      if (l >= 0 && static_cast<unsigned long>(l) < n) {
+        const XAtom *b = atoms[static_cast<unsigned long>(l)];
+        __builtin_prefetch(b->p_);
+        __builtin_prefetch(&b->arrowIds_);
+      }
+  };
+  for (unsigned long idx = n; idx-- > 0;) {
+    if (idx >= 16) {
+      const XAtom *ahead = atoms[idx - 16];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->bonded_);
+    }
+    if (idx >= 8) {
+      __builtin_prefetch(atoms[idx - 8]->bonded_.data());
+    }
+    if (idx >= 4) fetchLigands(idx - 4);
     XAtom *atom = atoms[idx];
     if (atom->site_ < 0 || static_cast<unsigned long>(atom->site_) >= sites.size()) continue;
     XSite *s = sites[static_cast<unsigned long>(atom->site_)];
