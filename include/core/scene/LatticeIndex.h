@@ -55,9 +55,9 @@ class LatticeIndex {
   // a homogeneous 4 x 4 matrix, row-major): lets scans skip the bins
   // farther than their radius. Without it every bin of a scan is looked at.
   void SetFractionalMap(const double *rows);
-  // Further cells: the translations of newRange not in oldRange, in the
-  // order given (x outer, z inner).
-  void AddCells(std::vector<Translation> trans, const int *oldRange, const int *newRange);
+  // Further cells: the translations of newRange (half-open per axis) not
+  // generated before, in the order given (x outer, z inner).
+  void AddCells(std::vector<Translation> trans, const int *newRange);
 
   bool ListBin(unsigned long i, long &t) const {
     return Valid(i < listBin_.size() ? listBin_[i] : -1, t);
@@ -112,6 +112,8 @@ class LatticeIndex {
     }
   };
 
+  // Appends a batch of the translations of box (half-open per axis).
+  Batch &NewBatch(const int *box, std::vector<Translation> trans, bool placement);
   bool Valid(long bin, long &t) const {
     t = bin;
     return bin >= 0 && bin < total_;

@@ -601,7 +601,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
           static_cast<int>(std::floor((trange[2 * i + 1] - outer[2 * i]) * n[i])) - 1 + k;
     }
     const std::function<void(int *, int *)> generate = [&](int *oldRange, int *newRange) {
-      index.AddCells(NewTranslations(c2xyz, oldRange, newRange), oldRange, newRange);
+      index.AddCells(NewTranslations(c2xyz, oldRange, newRange), newRange);
       for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
     };
     SearchBonds2(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, generate,

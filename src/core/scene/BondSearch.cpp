@@ -139,10 +139,12 @@ class BinGrid {
   int *grid_;
 };
 
-// The same grid held by an AtomIndex; further cells come from `generate`.
+// The same grid held by an index (AtomIndex or LatticeIndex); further cells
+// come from `generate`.
+template <class Index>
 class IndexedGrid {
  public:
-  IndexedGrid(AtomIndex &index, const std::function<void(int *, int *)> &generate)
+  IndexedGrid(Index &index, const std::function<void(int *, int *)> &generate)
       : index_(index), generate_(generate) {}
   bool ListBin(unsigned long i, long &t) const { return index_.ListBin(i, t); }
   bool OutsideBin(unsigned long p, long &t) const { return index_.OutsideBin(p, t); }
@@ -152,31 +154,17 @@ class IndexedGrid {
     index_.Scan(t, r, R, centre, visit);
   }
   void Promote(long &code, unsigned long n) { index_.Promote(code, n); }
-  std::vector<unsigned long> OutsideOrder(size_t n) const { return Identity(n); }
+  std::vector<unsigned long> OutsideOrder(size_t n) const { return Order(index_, n); }
 
  private:
-  AtomIndex &index_;
-  const std::function<void(int *, int *)> &generate_;
-};
-
-// The lattice index: outside atoms become objects as scans find them, so
-// the outside list is walked in the order the atoms were generated.
-class LatticeGrid {
- public:
-  LatticeGrid(LatticeIndex &index, const std::function<void(int *, int *)> &generate)
-      : index_(index), generate_(generate) {}
-  bool ListBin(unsigned long i, long &t) const { return index_.ListBin(i, t); }
-  bool OutsideBin(unsigned long p, long &t) const { return index_.OutsideBin(p, t); }
-  void Generate(int *range, int *rangeCopy) { generate_(range, rangeCopy); }
-  template <class Visit>
-  void Scan(long t, long r, float R, const float *centre, Visit visit) {
-    index_.Scan(t, r, R, centre, visit);
+  // An AtomIndex holds the outside atoms in the order they were generated;
+  // a LatticeIndex makes them as scans find them and knows their order.
+  static std::vector<unsigned long> Order(const AtomIndex &, size_t n) { return Identity(n); }
+  static std::vector<unsigned long> Order(const LatticeIndex &index, size_t) {
+    return index.OutsideOrder();
   }
-  void Promote(long &code, unsigned long n) { index_.Promote(code, n); }
-  std::vector<unsigned long> OutsideOrder(size_t) const { return index_.OutsideOrder(); }
 
- private:
-  LatticeIndex &index_;
+  Index &index_;
   const std::function<void(int *, int *)> &generate_;
 };
 
@@ -536,7 +524,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   ObjVector<Polyhedron> &polyhedra, AtomIndex &index,
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
                   int *range, float w) {
-  IndexedGrid g(index, generate);
+  IndexedGrid<AtomIndex> g(index, generate);
   SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
              range, w);
 }
@@ -546,7 +534,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   ObjVector<Polyhedron> &polyhedra, LatticeIndex &index,
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
                   int *range, float w) {
-  LatticeGrid g(index, generate);
+  IndexedGrid<LatticeIndex> g(index, generate);
   SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
              range, w);
 }

@@ -106,7 +106,8 @@ long LatticeIndex::Reach(float R, int a) const {
   return static_cast<long>(BinsFor(static_cast<double>(R), spacing_[a]));
 }
 
-void LatticeIndex::Place(const int *box, std::vector<Translation> trans) {
+LatticeIndex::Batch &LatticeIndex::NewBatch(const int *box, std::vector<Translation> trans,
+                                            bool placement) {
   Batch b;
   for (int a = 0; a < 3; a++) {
     b.lo[a] = box[2 * a];
@@ -114,28 +115,25 @@ void LatticeIndex::Place(const int *box, std::vector<Translation> trans) {
   }
   b.count = static_cast<long>(trans.size());
   b.base = nextSeq_;
-  b.placement = true;
+  b.placement = placement;
   b.regular = true;
   b.trans = std::move(trans);
   nextSeq_ += b.count * static_cast<long>(cells_);
   batches_.push_back(std::move(b));
+  return batches_.back();
 }
 
-void LatticeIndex::AddCells(std::vector<Translation> trans, const int *oldRange,
-                            const int *newRange) {
+void LatticeIndex::Place(const int *box, std::vector<Translation> trans) {
+  NewBatch(box, std::move(trans), true);
+}
+
+void LatticeIndex::AddCells(std::vector<Translation> trans, const int *newRange) {
   if (trans.empty()) return;
-  Batch b;
-  for (int a = 0; a < 3; a++) {
-    b.lo[a] = newRange[2 * a];
-    b.hi[a] = newRange[2 * a + 1] - 1;
-  }
-  b.count = static_cast<long>(trans.size());
-  b.base = nextSeq_;
-  b.placement = false;
+  Batch &b = NewBatch(newRange, std::move(trans), false);
   const long nx = b.hi[0] - b.lo[0] + 1, ny = b.hi[1] - b.lo[1] + 1, nz = b.hi[2] - b.lo[2] + 1;
   b.slot.assign(static_cast<size_t>(nx * ny * nz), -1);
-  for (size_t j = 0; j < trans.size(); j++) {
-    const int *t = trans[j].t;
+  for (size_t j = 0; j < b.trans.size(); j++) {
+    const int *t = b.trans[j].t;
     b.slot[static_cast<size_t>(((t[0] - b.lo[0]) * ny + (t[1] - b.lo[1])) * nz +
                                (t[2] - b.lo[2]))] = static_cast<int32_t>(j);
   }
@@ -153,9 +151,6 @@ void LatticeIndex::AddCells(std::vector<Translation> trans, const int *oldRange,
     for (int a = 0; a < 3; a++)
       if (e[a] + b.lo[a] * n_[a] < 0 || e[a] + b.hi[a] * n_[a] >= m_[a]) b.regular = false;
   }
-  b.trans = std::move(trans);
-  nextSeq_ += b.count * static_cast<long>(cells_);
-  batches_.push_back(std::move(b));
 }
 
 long LatticeIndex::SlotOf(const Batch &b, const long *t) const {
