@@ -422,7 +422,10 @@ class DlgAllProp : public nxDialog {
   wxDECLARE_EVENT_TABLE();
 };
 
-// The six section planes of every phase replaced by copies, then the
-// sections of every phase built again (the objects an undo entry shares
-// keep what they held).
+// A copy of a section plane with the geometry built on it, so that it is
+// drawn as before until the next build.
+Slice *CopyWithGeometry(const Slice &plane);
+// The section planes of every phase (the six faces of the drawing range
+// and the boundary planes) replaced by copies, then the sections built
+// again: the planes an undo entry shares keep what they held.
 void RebuildSections(Scene &scene);

@@ -39,11 +39,24 @@ void PropPage::Redraw() {
   if (view_) view_->Refresh(false);
 }
 
+Slice *CopyWithGeometry(const Slice &s) {
+  Slice *copy = new Slice(s);
+  copy->outline_ = s.outline_;
+  copy->sectionVertices_ = s.sectionVertices_;
+  copy->sectionValues_ = s.sectionValues_;
+  copy->texCoords_ = s.texCoords_;
+  copy->triangles_ = s.triangles_;
+  return copy;
+}
+
 void RebuildSections(Scene &scene) {
   for (unsigned long i = 0; i < scene.phases_.size(); i++) {
-    ObjVector<Slice> &faces = scene.phases_[i]->boundarySections_;
-    for (unsigned long k = 0; k < faces.size(); k++)
-      faces.replace(k, faces[k]->Clone(0));
+    Crystal &phase = *scene.phases_[i];
+    // The sections are built into the planes themselves; the boundary
+    // planes keep their outlines, which the build does not make again.
+    for (ObjVector<Slice> *planes : {&phase.boundarySections_, &phase.cutPlanesExpanded_})
+      for (unsigned long k = 0; k < planes->size(); k++)
+        planes->replace(k, CopyWithGeometry(*(*planes)[k]));
   }
   Create_Slices(scene, -1, -1);
 }

@@ -22,17 +22,6 @@ enum {
 };
 const short kFamilyBits = 0x18;
 
-// A copy of a section plane with the geometry built on it, so that the view
-// keeps showing the section without a rebuild.
-Slice *CopyWithGeometry(const Slice &s) {
-  Slice *copy = new Slice(s);
-  copy->outline_ = s.outline_;
-  copy->sectionVertices_ = s.sectionVertices_;
-  copy->sectionValues_ = s.sectionValues_;
-  copy->texCoords_ = s.texCoords_;
-  copy->triangles_ = s.triangles_;
-  return copy;
-}
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(DlgSectionPage, PropPage)

@@ -683,15 +683,26 @@ TEST_F(Properties, SectionLevelsOpacityAndCutoff) {
   scene->style_.sectionFlags_ &= ~1;
   scene->style_.sectionLevels_[1] = -2.0f;
   scene->style_.sectionLevels_[2] = 4.0f;
+  // A low isosurface level, so that the faces of the range carry sections.
+  IsoLevel *low = new IsoLevel(*scene->style_.isoLevels_[0]);
+  low->level_ = 1e-6f;
+  scene->style_.isoLevels_.replace(0, low);
+  Create_Slices(*scene, -1, -1);
+  doc()->PushHistory(0);
   Scene *history = doc()->GetLatestHistory();
   const Slice *historyFace = history->phases_[0]->boundarySections_[0];
   const unsigned char historyAlpha = historyFace->colour_[3];
+  const std::vector<float> historyColours = historyFace->texCoords_;
+  ASSERT_FALSE(historyColours.empty());
   DlgAllProp *d = OpenDialog(DlgAllProp::PAGE_SECTIONS);
   DlgSectionPage *s = d->sections_;
   ASSERT_TRUE(s->IsEnabled());
   Type(s->maxValueField_, "2");
   EXPECT_NEAR(s->maxPercent_, 66.6667f, 1e-3);
   EXPECT_FLOAT_EQ(current()->style_.sectionLevels_[2], 2.0f);
+  // The sections were coloured again on copies: the undo entry's stay.
+  EXPECT_NE(current()->phases_[0]->boundarySections_[0]->texCoords_, historyColours);
+  EXPECT_EQ(historyFace->texCoords_, historyColours);
   Check(s->absoluteBox_, true);
   Type(s->maxPercentField_, "50");
   EXPECT_FLOAT_EQ(s->maxValue_, 2.0f);
