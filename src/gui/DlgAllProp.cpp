@@ -16,9 +16,9 @@
 #include "core/render/DisplayLists.h"
 #include "core/scene/VolumeBuild.h"
 #include "gui/DefaultButtonRow.h"
+#include "gui/DialogActivation.h"
 #include "gui/MainFrame.h"
 #include "gui/nxGLCanvas.h"
-#include "gui/nxNotebook.h"
 
 // ---------------------------------------------------------------- pages' base
 
@@ -231,12 +231,5 @@ void DlgAllProp::OnSaveAsDefault(wxCommandEvent &) {
 
 void DlgAllProp::OnActivate(wxActivateEvent &event) {
   event.Skip();
-  if (!event.GetActive() || !document || !parts_->canvas || !parts_->notebook) return;
-  if (parts_->canvas->GetDocument() == document) return;
-  nxNotebook *tabs = parts_->notebook;
-  for (unsigned long i = 0; i < tabs->documents_.size(); i++)
-    if (tabs->documents_[i] == document) {
-      if (static_cast<size_t>(i) < tabs->GetPageCount()) tabs->SetSelection(i);
-      return;
-    }
+  if (event.GetActive()) ShowDialogDocument(parts_->canvas, document);
 }
