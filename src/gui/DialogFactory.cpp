@@ -4,6 +4,7 @@
 
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/DlgAllProp.h"
 #include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
 #include "gui/DlgFourier.h"
@@ -49,6 +50,9 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgStrucFac::kKind:
       dialog = new DlgStrucFac(parts, doc, wxID_ANY, title, pos, size,
                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    case DlgAllProp::kKind:
+      dialog = new DlgAllProp(parts, wxID_ANY, title, pos, size);
       break;
     case DlgSBond::kKind:
       dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);
