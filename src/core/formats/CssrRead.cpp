@@ -11,6 +11,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -127,18 +128,25 @@ int readCSSRfile(const std::string &path, Scene &scene) {
 
   dbtext::NextLine(f.get(), line, kLineSize);
   const unsigned long firstSite = phase.sites_.size();
-  // The count comes from the file: the list ends with the file. Lines
-  // without a letter or digit are no atoms (some writers leave a second
-  // empty line before the list).
-  for (long i = 0; i < count && dbtext::NextLine(f.get(), line, kLineSize);) {
+  // The count comes from the file, and the file must hold that many atom
+  // lines, each with a serial number, a label and three finite
+  // coordinates. Lines without a letter or digit are no atoms (some writers
+  // leave a second empty line before the list).
+  for (long i = 0; i < count;) {
+    if (!dbtext::NextLine(f.get(), line, kLineSize)) {
+      IO::SetReadProblem("Its third line counts %ld atoms, but it holds only %ld.", count, i);
+      return -1;
+    }
     if (!dbtext::HasLetterOrDigit(line)) continue;
     i++;
     long serial;
     char label[kLineSize];
     float x[3];
     if (std::sscanf(line, "%ld %89s %f %f %f", &serial, label, &x[0], &x[1], &x[2]) != 5 ||
-        !dbtext::AllFinite(x, 3))
-      continue;
+        !dbtext::AllFinite(x, 3)) {
+      IO::SetReadProblem("Atom %ld does not have a serial number, a label and three finite coordinates.", i);
+      return -1;
+    }
     XSite &site = dbtext::AppendSite(phase);
     site.SetLabel(label);
     SetSymbolOfLabel(site, label);
