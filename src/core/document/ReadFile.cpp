@@ -12,6 +12,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
+#include "core/model/CellAngles.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -156,9 +157,7 @@ bool ModelIsSound(const Scene &scene) {
         return false;
       }
     }
-    const double deg = M_PI / 180.0;
-    const double ca = std::cos(p[3] * deg), cb = std::cos(p[4] * deg), cg = std::cos(p[5] * deg);
-    if (!molecule && 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 1e-12) {
+    if (!molecule && !AnglesMakeACell(p + 3)) {
       IO::SetReadProblem("The cell angles %g, %g and %g make no cell.", static_cast<double>(p[3]),
                          static_cast<double>(p[4]), static_cast<double>(p[5]));
       return false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/formats/CifBlock.h"
+#include "core/model/CellAngles.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -419,12 +420,7 @@ void CifReader::CheckPhases() {
     if (state.number < 1 || state.number > 230)
       Fail("The space-group number " + std::to_string(state.number) + " is not one of 1 to 230.");
     CompleteCifCellAngles(phase, state);
-    const double deg = M_PI / 180.0;
-    const double ca = std::cos(phase.cell_.cellParam_[3] * deg), cb = std::cos(phase.cell_.cellParam_[4] * deg),
-                 cg = std::cos(phase.cell_.cellParam_[5] * deg);
-    // The squared volume of the unit-edged cell: the three angles make a
-    // cell only where it is positive.
-    if (1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg <= 1e-12) {
+    if (!AnglesMakeACell(phase.cell_.cellParam_ + 3)) {
       char text[160];
       std::snprintf(text, sizeof text, "The cell angles %g, %g and %g make no cell.", phase.cell_.cellParam_[3],
                     phase.cell_.cellParam_[4], phase.cell_.cellParam_[5]);
