@@ -464,7 +464,8 @@ void CifReader::HandleItem(const CifItem &item) {
   const std::string &tag = item.tag;
   Crystal &phase = Phase();
   for (int k = 0; k < 6; k++) {
-    if (!Contains(tag, kCellTags[k])) continue;
+    // The tag itself: "_cell_length_a_esd" (mmCIF) is not the length.
+    if (tag != kCellTags[k]) continue;
     if (k == 0) cellFlag_ = true;
     if (item.value.kind != CifToken::Value) return;
     // A length must be positive and an angle lie between 0 and 180 degrees;

@@ -71,13 +71,19 @@ bool ThreeNumbers(const char *line, int col, float *v) {
   return false;
 }
 
-// The element symbol of a label: its part before the first digit; a label
-// without a digit is read as an element name ("Na", "CL", "Ow").
+// The element symbol of a label: its part before the first digit when that
+// names an element ("Re1", "Na12"); otherwise, and for a label without a
+// digit, the label is read as element labels are ("CL", "Ow", "Hh1" gives H).
 void SetSymbolOfLabel(XSite &site, const char *label) {
   const char *d = label;
   while (*d && !std::isdigit(static_cast<unsigned char>(*d))) d++;
-  if (*d)
-    site.SetSymbol(std::string(label, static_cast<size_t>(d - label)).c_str());
+  const std::string prefix(label, static_cast<size_t>(d - label));
+  std::string symbol = prefix;
+  for (size_t i = 0; i < symbol.size(); i++)
+    symbol[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(symbol[i]))
+                                         : std::tolower(static_cast<unsigned char>(symbol[i])));
+  if (*d && symbol.size() <= 2 && IsElementSymbol(symbol.c_str()))
+    site.SetSymbol(symbol.c_str());
   else
     set_element_from_label(site, label, false);
 }

@@ -231,6 +231,14 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
     EXPECT_EQ(r.result, -1);
     EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
   }
+  // The uncertainty tags of mmCIF files are not the values they qualify
+  // (the length once became 0.002).
+  IO::ClearReadProblem();
+  Read esd("data_d\n_cell.length_a 82.5\n_cell.length_a_esd 0.002\n_cell.length_b 82.5\n"
+           "_cell.length_c 34\n_cell.angle_gamma 120\n_cell.angle_gamma_esd ?\n" + sites + "Fe1 0 0 0\n");
+  EXPECT_EQ(esd.result, 0) << IO::ReadProblem();
+  EXPECT_FLOAT_EQ(esd.phase().cell_.cellParam_[0], 82.5f);
+  EXPECT_FLOAT_EQ(esd.phase().cell_.cellParam_[5], 120.0f);
   // Absent values ("?", ".") keep their defaults and are no damage.
   IO::ClearReadProblem();
   Read absent(cell + "_cell_angle_beta ?\n" + sites + "Fe1 0.5 ? .\n");

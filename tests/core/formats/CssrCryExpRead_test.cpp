@@ -104,6 +104,14 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   EXPECT_STREQ(h.site(0).label_, "Na12");
   // A label without a digit names the element, as far as it names one.
   EXPECT_STREQ(h.site(1).symbol_, "X");
+  // The part before the digits counts only where it names an element
+  // ("Hh1" was once written with the symbol Hh).
+  SceneHolder odd(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("h.cssr", Cssr(line2, "   1 Hh1     0.1 0.2 0.3  0\n   2 CL2   0.5 0.5 0.5\n")),
+                         *odd.scene),
+            0);
+  EXPECT_STREQ(odd.site(0).symbol_, "H");
+  EXPECT_STREQ(odd.site(1).symbol_, "Cl");
   EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.3f);  // flag 0: fractional, as written
 
   // A count beyond the file, or an atom line that is not whole, makes the
