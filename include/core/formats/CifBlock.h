@@ -80,6 +80,7 @@ struct CifPhaseState {
   // Setting marker after a ":" in the symbol: '1' or '2' (origin choice),
   // 'h' or 'r' (hexagonal or rhombohedral axes); 0 for none.
   char symbolSuffix = 0;
+  std::string hall;         // Hall symbol read, empty for none
   int siteCount = 0;        // sites read in the current block
   bool angleGiven[3] = {false, false, false};  // alpha, beta, gamma read
   // The first value of the block that makes it unreadable (a coordinate
