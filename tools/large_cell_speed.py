@@ -203,7 +203,7 @@ def main():
         for b in json.loads(res.stdout)["benchmarks"]:
             if b.get("run_type") != "iteration":
                 continue
-            name = b["run_name"].split("/")[-1]
+            name = [part for part in b["run_name"].split("/") if part.startswith("rocksalt")][0]
             times.setdefault(name, []).append(b["real_time"])  # ms
             if name.endswith("octahedra"):
                 polyhedra = int(b["polyhedra"])
