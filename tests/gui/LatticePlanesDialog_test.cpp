@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/spinctrl.h>
 
 #include "GuiTest.h"
 #include "ToolDialogTest.h"
@@ -18,6 +19,7 @@
 #include "gui/DlgLattice.h"
 #include "gui/HKLPlaneTable.h"
 #include "gui/nxDataViewHKLEditor.h"
+#include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
 #include "support/OutputCapture.h"
 
@@ -208,6 +210,37 @@ TEST_F(BestPlaneIndices, SmallestIndexBecomesOneAndTinyOnesZero) {
   // Each fit is printed: header and one line of values.
   EXPECT_NE(printed.out().find("        1         2         0,"), std::string::npos);
   delete editor;
+}
+
+}  // namespace
+
+namespace {
+
+// The planes' material goes with the lattice-plane state: OK without
+// preview keeps a material edit, Cancel with preview takes it back.
+TEST_F(LatticePlanesDialog, MaterialFollowsThePreviewSwitch) {
+  ASSERT_TRUE(Open(kRockSalt));
+  const float recorded = scene()->style_.planeMaterial_.shininess_;
+  for (bool preview : {true, false}) {
+    DlgLattice *dialog = OpenPlanes();
+    ASSERT_NE(dialog, nullptr);
+    if (!preview) {
+      dialog->GetPreviewBox()->SetValue(false);
+      wxCommandEvent off(wxEVT_CHECKBOX, DlgLattice::ID_PREVIEW);
+      dialog->GetEventHandler()->ProcessEvent(off);
+    }
+    nxSpinCtrl *spin = dialog->GetPage()->GetMaterial().spin;
+    spin->SetValue(37);
+    wxSpinEvent event(wxEVT_SPINCTRL, spin->GetId());
+    event.SetInt(37);
+    event.SetEventObject(spin);
+    spin->GetEventHandler()->ProcessEvent(event);
+    EXPECT_FLOAT_EQ(dialog->GetPage()->GetWorking()->style_.planeMaterial_.shininess_, 37 * 1.28f);
+    Click(dialog, preview ? wxID_CANCEL : wxID_OK);
+    Pump(10);
+    EXPECT_FLOAT_EQ(scene()->style_.planeMaterial_.shininess_, preview ? recorded : 37 * 1.28f)
+        << preview;
+  }
 }
 
 }  // namespace

@@ -220,3 +220,28 @@ TEST_F(OverallAppearanceDialog, PreviewOkCancelAndUndo) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the preview off, OK carries every edit of the private copy into the
+// document: the lighting switch and the visible width too, which the
+// style's own appearance copy leaves out.
+TEST_F(OverallAppearanceDialog, OkWithoutPreviewKeepsLightingAndWidth) {
+  ASSERT_TRUE(Open(kRockSalt));
+  scene()->style_.flags_ &= ~XStyle::LightingOff;
+  DlgSceneProp *dialog = OpenAppearance();
+  ASSERT_NE(dialog, nullptr);
+  SetPreview(dialog, false);
+  DlgGeneralPage2 *page = dialog->GetPage();
+  Toggle(page->GetLightingBox(), DlgGeneralPage2::ID_LIGHTING, false);
+  Type(page->GetWidthField(), "4");
+  EXPECT_FALSE(scene()->style_.flags_ & XStyle::LightingOff);
+  const double k = frame->GetCanvas()->fitFactor_;
+  const float zoom = static_cast<float>(2.0 / (4.0 * k * scene()->scale_));
+  Click(dialog, wxID_OK);
+  Pump(10);
+  EXPECT_TRUE(scene()->style_.flags_ & XStyle::LightingOff);
+  EXPECT_FLOAT_EQ(scene()->zoom_, zoom);
+}
+
+}  // namespace
