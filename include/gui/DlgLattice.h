@@ -19,7 +19,7 @@
 #include "base/Object.h"
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
-#include "gui/nxDialog.h"
+#include "gui/nxToolDialog.h"
 #include "gui/nxMaterialTool.h"
 
 class Document;
@@ -27,7 +27,6 @@ class nxDataViewHKLEditor;
 class nxGLCanvas;
 class nxLayerCombo;
 class nxTextCtrl;
-class wxActivateEvent;
 class wxCheckBox;
 class wxSpinEvent;
 struct FrameParts;
@@ -108,7 +107,7 @@ class DlgLatticePage : public wxPanel {
   wxDECLARE_EVENT_TABLE();
 };
 
-class DlgLattice : public nxDialog {
+class DlgLattice : public nxToolDialog {
  public:
   enum { kKind = 5 };
   enum { ID_PREVIEW = 7 };
@@ -119,7 +118,6 @@ class DlgLattice : public nxDialog {
              const wxPoint &pos = wxDefaultPosition, const wxSize &size = wxDefaultSize,
              long style = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER,
              const wxString &name = "dialogBox");
-  ~DlgLattice() override;
 
   // Changes made elsewhere are not loaded.
   void OnDocumentChange(unsigned flags) override { (void)flags; }
@@ -130,7 +128,6 @@ class DlgLattice : public nxDialog {
   void OnPreview(wxCommandEvent &event);
   void OnOK(wxCommandEvent &event);
   void OnCancel(wxCommandEvent &event);
-  void OnActivate(wxActivateEvent &event);
 
  private:
   FrameParts *parts_;

@@ -19,7 +19,7 @@
 #include "base/Object.h"
 #include "core/scene/Scene.h"
 #include "gui/nxColourTool.h"
-#include "gui/nxDialog.h"
+#include "gui/nxToolDialog.h"
 
 class Document;
 class FogSettingWindow;
@@ -27,7 +27,6 @@ class GLCanvasLight;
 class nxGLCanvas;
 class nxSpinCtrl;
 class nxTextCtrl;
-class wxActivateEvent;
 class wxCheckBox;
 class wxFocusEvent;
 class wxRadioButton;
@@ -156,7 +155,7 @@ class DlgGeneralPage2 : public wxPanel {
   wxDECLARE_EVENT_TABLE();
 };
 
-class DlgSceneProp : public nxDialog {
+class DlgSceneProp : public nxToolDialog {
  public:
   enum { kKind = 6 };
   enum { ID_PREVIEW = 11013, ID_SAVE_AS_DEFAULT = 5108 };
@@ -168,7 +167,6 @@ class DlgSceneProp : public nxDialog {
                long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU |
                             wxRESIZE_BORDER,
                const wxString &name = "dialogBox");
-  ~DlgSceneProp() override;
 
   // Undo and redo (flag bit 0) reload the page; other changes are ignored.
   void OnDocumentChange(unsigned flags) override;
@@ -180,10 +178,8 @@ class DlgSceneProp : public nxDialog {
   void OnOK(wxCommandEvent &event);
   void OnCancel(wxCommandEvent &event);
   void OnSaveAsDefault(wxCommandEvent &event);
-  void OnActivate(wxActivateEvent &event);
 
  private:
-  nxGLCanvas *view_;
   DlgGeneralPage2 *page_ = nullptr;
   wxCheckBox *preview_ = nullptr;
 

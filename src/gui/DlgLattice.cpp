@@ -12,7 +12,6 @@
 #include "core/document/Document.h"
 #include "core/render/DisplayLists.h"
 #include "core/scene/VolumeBuild.h"
-#include "gui/DialogActivation.h"
 #include "gui/Events.h"
 #include "gui/HKLPlaneTable.h"
 #include "gui/MainFrame.h"
@@ -224,15 +223,11 @@ wxBEGIN_EVENT_TABLE(DlgLattice, nxDialog)
   EVT_CHECKBOX(DlgLattice::ID_PREVIEW, DlgLattice::OnPreview)
   EVT_BUTTON(wxID_CANCEL, DlgLattice::OnCancel)
   EVT_BUTTON(wxID_OK, DlgLattice::OnOK)
-  EVT_ACTIVATE(DlgLattice::OnActivate)
 wxEND_EVENT_TABLE()
 
 DlgLattice::DlgLattice(FrameParts *parts, wxWindowID id, const wxString &title,
                        const wxPoint &pos, const wxSize &size, long style, const wxString &name)
-    : nxDialog(parts->canvas, id, title, pos, size, style, name), parts_(parts) {
-  Document *doc = parts->canvas->GetDocument();
-  document = doc;
-  doc->dialogs_[kKind] = this;
+    : nxToolDialog(parts->canvas, kKind, id, title, pos, size, style, name), parts_(parts) {
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   page_ = new DlgLatticePage(this, parts->canvas);
   box->Add(page_, 1, wxEXPAND | wxTOP | wxLEFT | wxRIGHT, 10);
@@ -247,10 +242,6 @@ DlgLattice::DlgLattice(FrameParts *parts, wxWindowID id, const wxString &title,
           std::max(fitted.GetHeight(), size.GetHeight()));
 }
 
-DlgLattice::~DlgLattice() {
-  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
-}
-
 void DlgLattice::OnPreview(wxCommandEvent &event) { page_->SetPreview(event.IsChecked()); }
 
 void DlgLattice::OnOK(wxCommandEvent &) {
@@ -262,11 +253,4 @@ void DlgLattice::OnOK(wxCommandEvent &) {
 void DlgLattice::OnCancel(wxCommandEvent &) {
   page_->Revert();
   SaveLayoutAndDestroy(kKind, wxID_CANCEL);
-}
-
-void DlgLattice::OnActivate(wxActivateEvent &event) {
-  if (event.GetActive()) {
-    ShowDialogDocument(parts_->canvas, document);
-    event.Skip();
-  }
 }

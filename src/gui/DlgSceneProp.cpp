@@ -15,7 +15,6 @@
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
 #include "gui/DefaultButtonRow.h"
-#include "gui/DialogActivation.h"
 #include "gui/FogSettingWindow.h"
 #include "gui/GLCanvasLight.h"
 #include "gui/nxGLCanvas.h"
@@ -385,16 +384,12 @@ wxBEGIN_EVENT_TABLE(DlgSceneProp, nxDialog)
   EVT_BUTTON(wxID_CANCEL, DlgSceneProp::OnCancel)
   EVT_BUTTON(wxID_OK, DlgSceneProp::OnOK)
   EVT_BUTTON(DlgSceneProp::ID_SAVE_AS_DEFAULT, DlgSceneProp::OnSaveAsDefault)
-  EVT_ACTIVATE(DlgSceneProp::OnActivate)
 wxEND_EVENT_TABLE()
 
 DlgSceneProp::DlgSceneProp(nxGLCanvas *view, wxWindowID id, const wxString &title,
                            const wxPoint &pos, const wxSize &size, long style,
                            const wxString &name)
-    : nxDialog(view, id, title, pos, size, style, name), view_(view) {
-  Document *doc = view->GetDocument();
-  document = doc;
-  doc->dialogs_[kKind] = this;
+    : nxToolDialog(view, kKind, id, title, pos, size, style, name) {
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   page_ = new DlgGeneralPage2(this, view);
   box->Add(page_, 1, wxEXPAND | wxALL, 10);
@@ -405,10 +400,6 @@ DlgSceneProp::DlgSceneProp(nxGLCanvas *view, wxWindowID id, const wxString &titl
 
   SetSizer(box);
   box->Fit(this);
-}
-
-DlgSceneProp::~DlgSceneProp() {
-  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
 }
 
 void DlgSceneProp::OnDocumentChange(unsigned flags) {
@@ -432,11 +423,4 @@ void DlgSceneProp::OnOK(wxCommandEvent &) {
 void DlgSceneProp::OnSaveAsDefault(wxCommandEvent &) {
   // In memory: the settings keep the default style until the program ends.
   page_->GetWorking()->style_.CopyAppearanceTo(defParam);
-}
-
-void DlgSceneProp::OnActivate(wxActivateEvent &event) {
-  if (event.GetActive()) {
-    ShowDialogDocument(view_, document);
-    event.Skip();
-  }
 }
