@@ -158,7 +158,7 @@ class DlgGeneralPage2 : public wxPanel {
 class DlgSceneProp : public nxToolDialog {
  public:
   enum { kKind = 6 };
-  enum { ID_PREVIEW = 11013, ID_SAVE_AS_DEFAULT = 5108 };
+  enum { ID_PREVIEW = 11013 };
 
   // A child of `view` (the main window's 3D view) for the document it
   // shows, entered into that document's open-dialog slot of kind 6.

@@ -383,7 +383,7 @@ wxBEGIN_EVENT_TABLE(DlgSceneProp, nxDialog)
   EVT_CHECKBOX(DlgSceneProp::ID_PREVIEW, DlgSceneProp::OnPreview)
   EVT_BUTTON(wxID_CANCEL, DlgSceneProp::OnCancel)
   EVT_BUTTON(wxID_OK, DlgSceneProp::OnOK)
-  EVT_BUTTON(DlgSceneProp::ID_SAVE_AS_DEFAULT, DlgSceneProp::OnSaveAsDefault)
+  EVT_BUTTON(ID_SAVE_AS_DEFAULT, DlgSceneProp::OnSaveAsDefault)
 wxEND_EVENT_TABLE()
 
 DlgSceneProp::DlgSceneProp(nxGLCanvas *view, wxWindowID id, const wxString &title,

@@ -15,6 +15,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/DefaultButtonRow.h"
 #include "gui/DlgSceneProp.h"
 #include "gui/FogSettingWindow.h"
 #include "gui/NorixFrame.h"
@@ -214,7 +215,7 @@ TEST_F(OverallAppearanceDialog, PreviewOkCancelAndUndo) {
   // Save as Default: the default style takes the edited appearance; the
   // dialog stays.
   Spin(dialog->GetPage()->GetDiffuseSpin(), 40);
-  Click(dialog, DlgSceneProp::ID_SAVE_AS_DEFAULT);
+  Click(dialog, ID_SAVE_AS_DEFAULT);
   EXPECT_EQ(defParam.lights_[0].diffuse_[0], 102);
   EXPECT_EQ(doc()->dialogs_[DlgSceneProp::kKind], dialog);
 }
