@@ -13,6 +13,7 @@
 #include "gui/DlgAbout.h"
 #include "gui/DlgAllProp.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgPowder.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
@@ -220,5 +221,7 @@ void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
 }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
-void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
+void NorixFrame::OnPowderPattern(wxCommandEvent &) {
+  OpenPowderPattern(GetCanvas()->GetDocument(), this);
+}
 void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }
