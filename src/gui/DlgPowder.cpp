@@ -34,6 +34,7 @@
 #include "gui/DlgLayerSelect.h"
 #include "gui/FontAtlas.h"
 #include "gui/PathText.h"
+#include "gui/PowderExport.h"
 #include "gui/WindowLayout.h"
 #include "gui/nxFileDropTarget.h"
 #include "gui/nxVirtualListModel.h"
@@ -666,9 +667,60 @@ void DlgPowder::OnImportData(wxCommandEvent &) {
   for (size_t i = 0; i < paths.size(); i++) OpenFile(paths[i], (int)i);
 }
 
-void DlgPowder::OnExportData(wxCommandEvent &) {}
-void DlgPowder::OnExportReflectionTable(wxCommandEvent &) {}
-void DlgPowder::OnExportGraph(wxCommandEvent &) {}
+namespace {
+
+// The folder of the scene's file (volume included), or empty.
+wxString SceneFolder(Scene *scene) {
+  if (!scene || scene->filePath_.empty()) return wxString();
+  return wxFileName(FromNarrow(scene->filePath_)).GetPath(wxPATH_GET_VOLUME);
+}
+
+}  // namespace
+
+void DlgPowder::OnExportData(wxCommandEvent &) {
+  DataSet *set = PowderDataSet(canvas_->GetDocument());
+  if (!canvas_->HasData() || !set) return;
+  ObsData *obs = set->obsData_.get();
+  std::string source = obs->path_;
+  Scene *scene = canvas_->GetDocument()->GetCurrent();
+  if (source.empty() && scene) source = scene->filePath_;
+  const wxFileName offered(FromNarrow(source));
+  const std::string wildcard = obs->GetExportableExt();
+  wxFileDialog dialog(this, "Export Graph", offered.GetPath(wxPATH_GET_VOLUME),
+                      offered.GetName(), FromNarrow(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                      wxDefaultPosition, wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path;
+  if (!ToNarrow(dialog.GetPath(), path)) return;
+  const int k = dialog.GetFilterIndex();
+  obs->ExportData(k, WithExtension(path, FilterExtension(wildcard, k)));
+}
+
+void DlgPowder::OnExportReflectionTable(wxCommandEvent &) {
+  Scene *scene = canvas_->GetDocument() ? canvas_->GetDocument()->GetCurrent() : nullptr;
+  wxFileDialog dialog(reflectionPanel_, "Export Reflection Table", SceneFolder(scene),
+                      FromNarrow(OfferedName(scene ? scene->fileName_ : std::string())), "*.txt",
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path;
+  ObjVector<ReflectionPowder> &list = reflectionPanel_->Reflections();
+  if (list.empty() || !ToNarrow(dialog.GetPath(), path)) return;
+  ReflectionPowder::ExportData(path, list, reflectionPanel_->intensityScale_, 1);
+}
+
+void DlgPowder::OnExportGraph(wxCommandEvent &) {
+  Scene *scene = canvas_->GetDocument() ? canvas_->GetDocument()->GetCurrent() : nullptr;
+  wxFileDialog dialog(this, "Export Graph", SceneFolder(scene),
+                      FromNarrow(OfferedName(scene ? scene->fileName_ : std::string())),
+                      "(*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                      wxDefaultSize, "filedlg");
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path;
+  DataSet *set = PowderDataSet(canvas_->GetDocument());
+  if (!set || !ToNarrow(dialog.GetPath(), path)) return;
+  ExportPowderGraph(WithExtension(path, "pdf"), *set, canvas_->PlotRect(), canvas_->yMaxAll_);
+}
 
 void DlgPowder::SaveLayoutAndDestroy(int kind, int) {
   Document *doc = canvas_ ? canvas_->GetDocument() : nullptr;

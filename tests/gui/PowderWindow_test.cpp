@@ -15,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/statusbr.h>
+#include <wx/filedlg.h>
 #include <wx/testing.h>
 
 #include "GuiTest.h"
@@ -27,6 +28,7 @@
 #include "core/util/IO.h"
 #include "gui/BasicMainFrame.h"
 #include "gui/DlgPowder.h"
+#include "gui/PowderExport.h"
 
 namespace fs = std::filesystem;
 
@@ -249,6 +251,99 @@ TEST_F(PowderWindow, KelmorHandOffPassesThreeWholeArguments) {
   EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], nullptr);
   fs::remove(prefdir + "tmp/NaCl.ins");
   fs::remove_all(dir);
+}
+
+TEST(PowderExportNames, FiltersExtensionsAndTickSteps) {
+  const std::string filters = "(*.int)|*.int|(*.xy)|*.xy";
+  EXPECT_EQ(FilterExtension(filters, 0), "int");
+  EXPECT_EQ(FilterExtension(filters, 1), "xy");
+  EXPECT_EQ(FilterExtension(filters, 2), "");
+  const struct { const char *path, *ext, *out; } cases[] = {
+      {"data", "xy", "data.xy"},          {"data.int", "xy", "data.int.xy"},
+      {"data.xy", "xy", "data.xy"},       {"data.XY", "xy", "data.XY"},
+      {"graph", "pdf", "graph.pdf"},      {"graph.PDF", "pdf", "graph.PDF"},
+      {"graph.ps", "pdf", "graph.ps.pdf"}, {"/a.b/graph", "pdf", "/a.b/graph.pdf"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(WithExtension(c.path, c.ext), c.out) << c.path;
+  EXPECT_EQ(OfferedName("my:phase.cif"), "my:phase");
+  EXPECT_EQ(OfferedName("a?b.cif"), "");
+  EXPECT_EQ(OfferedName("a|b.cif"), "");
+  EXPECT_EQ(TickStep(115.0, -5, 2, 15), 10.0);
+  EXPECT_EQ(TickStep(1500.0, -3, 7, 11), 200.0);
+  EXPECT_EQ(TickStep(1.0, -3, 7, 11), 0.1);
+}
+
+// The three exports of the "File" menu after a calculation: the pattern as
+// columns that numpy reads back, the reflection table, and the PDF graph
+// (Ctrl+E's command), whose drawing shows the red calculated curve.
+TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  const fs::path dir = fs::temp_directory_path() /
+                       ("norix-powder-export-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto run = [window](int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    window->ProcessWindowEvent(event);
+  };
+  const std::string data = (dir / "pattern").string();
+  wxTEST_DIALOG(run(DlgPowder::ID_EXPORT_DATA), wxExpectModal<wxFileDialog>(data));
+  ASSERT_TRUE(fs::exists(data + ".int"));
+  const std::string py = "/usr/bin/python3 -c \"import numpy,sys; a=numpy.loadtxt(sys.argv[1], "
+                         "skiprows=2); print(a.shape[0], int(a[:,1].argmax()))\" '" +
+                         data + ".int' > '" + (dir / "np").string() + "'";
+  ASSERT_EQ(std::system(py.c_str()), 0);
+  std::ifstream np(dir / "np");
+  unsigned long rows = 0;
+  np >> rows;
+  DataSet *set = doc->GetCurrent()->dataSets_[0];
+  ObsDataPowder *obs = dynamic_cast<ObsDataPowder *>(set->obsData_.get());
+  ASSERT_NE(obs, nullptr);
+  EXPECT_EQ(rows, obs->x_.size());
+
+  const std::string table = (dir / "table.txt").string();
+  wxTEST_DIALOG(run(DlgPowder::ID_EXPORT_REFLECTIONS), wxExpectModal<wxFileDialog>(table));
+  std::ifstream in(table);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) lines++;
+  EXPECT_EQ(lines, 1 + (int)window->GetReflectionPanel()->Reflections().size());
+
+  const std::string graph = (dir / "graph").string();
+  wxTEST_DIALOG(run(DlgPowder::ID_EXPORT_GRAPH), wxExpectModal<wxFileDialog>(graph));
+  std::ifstream pdf(graph + ".pdf", std::ios::binary);
+  std::stringstream bytes;
+  bytes << pdf.rdbuf();
+  EXPECT_EQ(bytes.str().substr(0, 5), "%PDF-");
+  EXPECT_NE(bytes.str().find("MediaBox [ 0 0 842 595 ]"), std::string::npos);
+
+  // The same drawing on a picture: white page, red curve, green ticks.
+  cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 842, 595);
+  cairo_t *cr = cairo_create(image);
+  CanvasRect page = window->GetCanvas()->PlotRect();
+  page.x = 25, page.y = 20, page.width = 792, page.height = 555;
+  DrawPowderGraph(*set, cr, page, window->GetCanvas()->yMaxAll_);
+  cairo_surface_flush(image);
+  const unsigned char *px = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  int red = 0, green = 0;
+  for (int yy = 0; yy < 595; yy++)
+    for (int xx = 0; xx < 842; xx++) {
+      const unsigned char *p = px + yy * stride + 4 * xx;  // B, G, R
+      red += p[2] > 200 && p[1] < 80 && p[0] < 80;
+      green += p[1] > 200 && p[2] < 80 && p[0] < 80;
+    }
+  EXPECT_EQ(px[0], 255);
+  EXPECT_GT(red, 200);
+  EXPECT_GT(green, 20);
+  if (const char *shots = std::getenv("NORIX_GUI_TEST_SHOTS"))
+    cairo_surface_write_to_png(image, (std::string(shots) + "/powder-graph.png").c_str());
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  fs::remove_all(dir);
+  Close(window);
 }
 
 }  // namespace
