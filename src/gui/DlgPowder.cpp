@@ -199,7 +199,10 @@ void CairoCanvas::OnPaint(wxPaintEvent &) {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   glLoadIdentity();
-  if (set->obsData_.get() && set->expCond_.get()) set->DrawOnCanvas(*this, plotRect_, 0);
+  // Before the first pattern the ranges are empty: nothing to scale by.
+  if (set->obsData_.get() && set->expCond_.get() && plotRect_.xmax > plotRect_.xmin &&
+      plotRect_.ymax > plotRect_.ymin)
+    set->DrawOnCanvas(*this, plotRect_, 0);
   if (bandActive_ && bandRect_[2] > 1 && bandRect_[3] > 1) {
     const int x = bandRect_[0], y = bandRect_[1], w = bandRect_[2], h = bandRect_[3];
     const int H = client.y;
