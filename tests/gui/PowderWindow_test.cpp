@@ -222,7 +222,8 @@ TEST(KelmorInputName, SceneFileNames) {
 TEST_F(PowderWindow, KelmorHandOffPassesThreeWholeArguments) {
   Document *doc = ShowRockSalt(0);
   const std::string savedProgvar = progvar, savedKelmor = defParam.kelmorPath_,
-                    savedViewer = defParam.viewerPath_;
+                    savedViewer = defParam.viewerPath_, savedTemplate = defParam.templatePath_;
+  defParam.templatePath_ = progvar + "template.ins";
   const fs::path dir = fs::temp_directory_path() /
                        ("norix powder " + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -236,11 +237,12 @@ TEST_F(PowderWindow, KelmorHandOffPassesThreeWholeArguments) {
   progvar = dir.string() + "/";
   defParam.kelmorPath_ = "/opt/rietveld tools/kelmor";
   defParam.viewerPath_ = "/opt/my viewer;rm -rf x";
-  OpenPowderPattern(doc, frame);
+  wxTEST_DIALOG(OpenPowderPattern(doc, frame));
   const bool ran = PumpUntil([&] { return fs::exists(args); }, 5000);
   progvar = savedProgvar;
   defParam.kelmorPath_ = savedKelmor;
   defParam.viewerPath_ = savedViewer;
+  defParam.templatePath_ = savedTemplate;
   EXPECT_TRUE(ran);
   std::ifstream in(args);
   std::stringstream text;
