@@ -28,7 +28,7 @@ class Document;
 class Scene;
 class nxFileDropTarget;
 class nxVirtualListModel;
-class wxAuiNotebook;
+class wxNotebook;
 class wxButton;
 class wxDataViewCtrl;
 class wxFlexGridSizer;
@@ -194,11 +194,17 @@ class DlgPowder : public nxFrame, public DialogBase {
   // refills the reflection list. False when the scene has no phase.
   bool Calculate();
 
+  // The writers behind the three export commands, for a path already
+  // chosen (k: the chosen filter of the pattern formats). True when written.
+  bool ExportDataTo(const wxString &path, int k);
+  bool ExportReflectionTableTo(const wxString &path);
+  bool ExportGraphTo(const wxString &path);
+
   CairoCanvas *GetCanvas() const { return canvas_; }
   PanelReflection *GetReflectionPanel() const { return reflectionPanel_; }
   PanelParameters *GetParametersPanel() const { return parametersPanel_; }
   PanelPowder *GetPowderPanel() const { return powderPanel_; }
-  wxAuiNotebook *GetNotebook() const { return notebook_; }
+  wxNotebook *GetNotebook() const { return notebook_; }
 
   void OnImportData(wxCommandEvent &event);
   void OnExportData(wxCommandEvent &event);
@@ -209,7 +215,7 @@ class DlgPowder : public nxFrame, public DialogBase {
 
  private:
   nxFileDropTarget *dropTarget_ = nullptr;
-  wxAuiNotebook *notebook_ = nullptr;
+  wxNotebook *notebook_ = nullptr;
   PanelPowder *powderPanel_ = nullptr;
   PanelParameters *parametersPanel_ = nullptr;
   PanelReflection *reflectionPanel_ = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/aui/auibook.h>
+#include <wx/notebook.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/dcclient.h>
@@ -573,9 +573,7 @@ DlgPowder::DlgPowder(Document *document, const wxString &title, const wxPoint &p
 
   powderPanel_ = new PanelPowder(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxBORDER_STATIC | wxTAB_TRAVERSAL, "Panel");
-  notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE |
-                                    wxAUI_NB_SCROLL_BUTTONS);
+  notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_TOP);
   notebook_->Freeze();
   parametersPanel_ = new PanelParameters(notebook_, document, wxID_ANY, wxDefaultPosition,
                                          wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE,
@@ -693,10 +691,16 @@ void DlgPowder::OnExportData(wxCommandEvent &) {
                       offered.GetName(), FromNarrow(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;
+  ExportDataTo(dialog.GetPath(), std::max(0, dialog.GetFilterIndex()));
+}
+
+bool DlgPowder::ExportDataTo(const wxString &chosen, int k) {
+  DataSet *set = PowderDataSet(canvas_->GetDocument());
   std::string path;
-  if (!ToNarrow(dialog.GetPath(), path)) return;
-  const int k = dialog.GetFilterIndex();
-  obs->ExportData(k, WithExtension(path, FilterExtension(wildcard, k)));
+  if (!canvas_->HasData() || !set || !ToNarrow(chosen, path)) return false;
+  ObsData *obs = set->obsData_.get();
+  const std::string wildcard = obs->GetExportableExt();
+  return obs->ExportData(k, WithExtension(path, FilterExtension(wildcard, k))) == 0;
 }
 
 void DlgPowder::OnExportReflectionTable(wxCommandEvent &) {
@@ -706,10 +710,14 @@ void DlgPowder::OnExportReflectionTable(wxCommandEvent &) {
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;
+  ExportReflectionTableTo(dialog.GetPath());
+}
+
+bool DlgPowder::ExportReflectionTableTo(const wxString &chosen) {
   std::string path;
   ObjVector<ReflectionPowder> &list = reflectionPanel_->Reflections();
-  if (list.empty() || !ToNarrow(dialog.GetPath(), path)) return;
-  ReflectionPowder::ExportData(path, list, reflectionPanel_->intensityScale_, 1);
+  if (list.empty() || !ToNarrow(chosen, path)) return false;
+  return ReflectionPowder::ExportData(path, list, reflectionPanel_->intensityScale_, 1) == 0;
 }
 
 void DlgPowder::OnExportGraph(wxCommandEvent &) {
@@ -719,10 +727,15 @@ void DlgPowder::OnExportGraph(wxCommandEvent &) {
                       "(*.pdf)|*.pdf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                       wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;
+  ExportGraphTo(dialog.GetPath());
+}
+
+bool DlgPowder::ExportGraphTo(const wxString &chosen) {
   std::string path;
   DataSet *set = PowderDataSet(canvas_->GetDocument());
-  if (!set || !ToNarrow(dialog.GetPath(), path)) return;
-  ExportPowderGraph(WithExtension(path, "pdf"), *set, canvas_->PlotRect(), canvas_->yMaxAll_);
+  if (!set || !ToNarrow(chosen, path)) return false;
+  return ExportPowderGraph(WithExtension(path, "pdf"), *set, canvas_->PlotRect(),
+                           canvas_->yMaxAll_);
 }
 
 void DlgPowder::SaveLayoutAndDestroy(int kind, int) {
