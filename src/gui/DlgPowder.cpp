@@ -760,12 +760,8 @@ void DlgPowder::OnCloseWindow(wxCloseEvent &) { SaveLayoutAndDestroy(kKind, wxID
 // ------------------------------------------------------------------ command
 
 std::string KelmorInputName(const std::string &sceneFileName) {
-  std::string name = sceneFileName;
-  if (name.find_first_of("%/?\"<>|\\\t\n") != std::string::npos) name.clear();
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos && dot > 0) name.erase(dot);
-  if (name.empty()) name = "powder";
-  return name;
+  const std::string name = OfferedName(sceneFileName);
+  return name.empty() ? "powder" : name;
 }
 
 namespace {
