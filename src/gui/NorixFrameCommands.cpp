@@ -15,6 +15,7 @@
 #include "gui/DlgAbout.h"
 #include "gui/DlgAllProp.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgPowder.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
@@ -226,5 +227,7 @@ void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
 }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { RunSitePotentials(*this); }
 void NorixFrame::OnModelDensity(wxCommandEvent &event) { RunModelDensity(*this, event.GetId()); }
-void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }
+void NorixFrame::OnPowderPattern(wxCommandEvent &) {
+  OpenPowderPattern(GetCanvas()->GetDocument(), this);
+}
 void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }
