@@ -1,8 +1,8 @@
-// What the 3D view tells the open tool dialogs of its document while the
-// mouse and the keys work on it. A dialog that shows the view's rotation,
-// the selected atoms or measured geometry also derives from the matching
-// interface below; the view finds it in the document's open-dialog slot of
-// its kind and says nothing to a dialog that does not follow.
+// What the 3D view tells the open tool dialogs of its document after a pick:
+// a dialog that lists the selected atoms or measured geometry also derives
+// from the matching interface below; the view finds it in the document's
+// open-dialog slot of its kind and says nothing to a dialog that does not
+// follow. (The Orientation dialog is told of every turn directly.)
 #pragma once
 
 class Scene;
@@ -10,15 +10,7 @@ class Scene;
 // The open-dialog slots the view looks into.
 enum ViewFollowerKind {
   kVectorsDialogKind = 3,
-  kOrientationDialogKind = 8,
   kGeometryDialogKind = 11,
-};
-
-// The Orientation dialog: the view matrix changed (drag, arrow keys).
-class ViewRotationFollower {
- public:
-  virtual ~ViewRotationFollower() = default;
-  virtual void UpdateMatrixText() = 0;
 };
 
 // The Vectors dialog: its site rows follow the selected atoms after a pick.

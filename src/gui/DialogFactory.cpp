@@ -5,7 +5,11 @@
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/DlgAllProp.h"
+#include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgOrient.h"
+#include "gui/DlgSBond.h"
 #include "gui/MainFrame.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
@@ -44,6 +48,18 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgEdit::kKind:
       dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    case DlgAllProp::kKind:
+      dialog = new DlgAllProp(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgSBond::kKind:
+      dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgOrient::kKind:
+      dialog = new DlgOrient(parts->canvas, wxID_ANY, title, pos, size);
+      break;
+    case DlgBoundary::kKind:
+      dialog = new DlgBoundary(parts->canvas, wxID_ANY, title, pos, size);
       break;
     default:
       IO::PrintStatus("%s: not available in this version.", command.c_str());

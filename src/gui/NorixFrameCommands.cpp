@@ -1,7 +1,6 @@
 // The main window's other menu commands: view settings, shown objects and
 // drawing styles, undo and redo, saving, the Output page, and the commands
 // whose windows are not part of this version yet.
-#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -13,6 +12,7 @@
 #include "core/util/IO.h"
 #include "gui/DialogFactory.h"
 #include "gui/DlgAbout.h"
+#include "gui/DlgAllProp.h"
 #include "gui/DlgEdit.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
@@ -231,6 +231,18 @@ void NorixFrame::OnEditData(wxCommandEvent &event) {
     dialog->SelectPage(page);
 }
 
+// The menu items choose a page of the dialog; the side panel's button
+// leaves the page shown.
+void NorixFrame::OnProperties(wxCommandEvent &event) {
+  OpenDialog(DlgAllProp::kKind, GetParts(), "Properties");
+  const int page = event.GetId() - ID_PROPERTIES_GENERAL;
+  Document *doc = GetCanvas()->GetDocument();
+  if (event.GetId() == wxID_PROPERTIES || page < 0 || page >= DlgAllProp::PAGE_COUNT || !doc)
+    return;
+  if (DlgAllProp *dialog = dynamic_cast<DlgAllProp *>(doc->dialogs_[DlgAllProp::kKind]))
+    dialog->SelectPage(page);
+}
+
 // The tool dialogs that menu items and side-panel buttons open through the
 // dialog factory, with the titles their openers give them.
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
@@ -258,31 +270,6 @@ void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
     }
 }
 
-namespace {
-
-// The first page book inside `window`, searched depth first.
-wxBookCtrlBase *FindBook(wxWindow *window) {
-  for (wxWindow *child : window->GetChildren()) {
-    if (wxBookCtrlBase *book = dynamic_cast<wxBookCtrlBase *>(child)) return book;
-    if (wxBookCtrlBase *book = FindBook(child)) return book;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-// The Properties items show their page (General, Atoms, Bonds, Polyhedra,
-// Isosurfaces, Sections); the side panel's button keeps the page shown.
-void NorixFrame::OnProperties(wxCommandEvent &event) {
-  const int kind = 9;
-  OpenDialog(kind, GetParts(), "Properties");
-  const int page = event.GetId() - ID_PROPERTIES_GENERAL;
-  Document *doc = GetCanvas()->GetDocument();
-  if (!doc || !doc->IsOK() || page < 0 || event.GetId() > ID_PROPERTIES_SECTIONS) return;
-  wxWindow *dialog = dynamic_cast<wxWindow *>(doc->dialogs_[kind]);
-  wxBookCtrlBase *book = dialog ? FindBook(dialog) : nullptr;
-  if (book && static_cast<size_t>(page) < book->GetPageCount()) book->SetSelection(page);
-}
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }

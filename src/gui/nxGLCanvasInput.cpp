@@ -18,6 +18,7 @@
 #include "core/render/Picking.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/DlgOrient.h"
 #include "gui/MainFrame.h"
 #include "gui/ViewFollowers.h"
 #include "gui/nxGLCanvas.h"
@@ -84,8 +85,8 @@ void nxGLCanvas::ScaleView(float f) {
 }
 
 void nxGLCanvas::TellOrientation() {
-  if (auto *follower = OpenFollower<ViewRotationFollower>(document_, kOrientationDialogKind))
-    follower->UpdateMatrixText();
+  if (auto *dialog = OpenFollower<DlgOrient>(document_, DlgOrient::kKind))
+    dialog->UpdateMatrixText();
 }
 
 // ---------------------------------------------------------------- tools
