@@ -2,15 +2,12 @@
 // and the one-line report that ends every build.
 #include <omp.h>
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/MatrixD.h"
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/model/UnitCell.h"
-#include "core/model/XAtom.h"
-#include "core/model/XSite.h"
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/Cluster.h"
 #include "core/scene/CrystalShape.h"
@@ -29,25 +26,6 @@ void SetLabels(Crystal &phase, const char *labels) {
   for (int i = 0; i < 3; i++) {
     phase.axisLabels_[i][0] = labels[i];
     phase.axisLabels_[i][1] = '\0';
-  }
-}
-
-// Widens `box` (min x, max x, min y, max y, min z, max z) by the balls of
-// the phase's atoms as the model draws them. The bond search adds atoms
-// beyond the drawing range (the ligands of polyhedra at the cell's faces),
-// and a view that fitted the range alone would cut them off.
-void ExtendBoxByAtoms(float box[6], const Crystal &phase, float ballFactor) {
-  const long sites = static_cast<long>(phase.sites_.size());
-  for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
-    const XAtom &atom = *phase.atoms_[i];
-    if (!(atom.flags_ & XAtom::SHOWN)) continue;
-    const float r = atom.site_ >= 0 && atom.site_ < sites
-                        ? ballFactor * phase.sites_[atom.site_]->radius_
-                        : 0.0f;
-    for (int k = 0; k < 3; k++) {
-      box[2 * k] = std::min(box[2 * k], atom.p_[k] - r);
-      box[2 * k + 1] = std::max(box[2 * k + 1], atom.p_[k] + r);
-    }
   }
 }
 
@@ -106,11 +84,6 @@ void Scene::Build(GLContext *context, int mode) {
                     phase.range_, phase.cutPlanesExpanded_, cell.ops_, phase.polyhedra_, boxes);
     }
     CalcAxisVectors(phase);
-    // Balls are drawn at their full radius in the space-filling model,
-    // at 0.4 of it in the others.
-    const float ballFactor = style_.modelKind_ == 1 ? 1.0f : 0.4f;
-    ExtendBoxByAtoms(boxes, phase, ballFactor);
-    if (phase.displayMask_ & Crystal::SHOW_PHASE) ExtendBoxByAtoms(boxes + 6, phase, ballFactor);
   }
 
   // The two volumetric builders write disjoint data (the isosurface store;

@@ -274,8 +274,7 @@ TEST_F(SceneBuildTest, SitesNearSpecialPositionsGetTheirMultiplicityAndLetter) {
 
 TEST_F(SceneBuildTest, CentreAndScaleFromTheTwoBoxes) {
   // A cubic cell with its range [0, 1]^3 drawn in the cell's own frame: both
-  // boxes are [0, a]^3 and the balls on its corners (the shown-phase box only
-  // with the phase shown).
+  // boxes are [0, a]^3 (the shown-phase box only with the phase shown).
   const float a = 4.0f;
   const float cell[6] = {a, a, a, 90, 90, 90};
   for (bool shown : {true, false}) {
@@ -288,13 +287,7 @@ TEST_F(SceneBuildTest, CentreAndScaleFromTheTwoBoxes) {
     phase->forms_.clear();
     if (!shown) phase->displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
     const auto lines = Run(scene, 0);
-    // The boxes hold the drawn balls too: the corner atoms stick out of the
-    // range by their ball radius (0.4 of the site's radius in ball-and-stick).
-    const float r = shown ? 0.4f * phase->sites_[0]->radius_ : 0.0f;
-    if (shown) {
-      ASSERT_GT(r, 0.0f);
-    }
-    const float h = std::sqrt(3.0f * (a / 2 + r) * (a / 2 + r));
+    const float h = std::sqrt(3.0f * (a / 2) * (a / 2));
     EXPECT_NEAR(scene.scale_, 0.9 / h, 1e-6) << shown;
     if (shown) {
       for (int k = 0; k < 3; k++) EXPECT_NEAR(scene.centre_[k], -a / 2, 1e-5) << k;
