@@ -79,6 +79,10 @@ class LatticeIndex {
   // Entries of the outside list in the order of generation.
   std::vector<unsigned long> OutsideOrder() const;
 
+  // Frees the index's own memory; no scan may follow (the objects made stay
+  // in the outside list).
+  void Release();
+
   size_t Bytes() const;
 
  private:

@@ -131,6 +131,7 @@ class BinGrid {
   }
   void Promote(long &code, unsigned long n) { code = static_cast<long>(n); }
   std::vector<unsigned long> OutsideOrder(size_t n) const { return Identity(n); }
+  void Release() {}
 
  private:
   ObjVector<XAtom> &atoms_, &outside_, &cellAtoms_;
@@ -155,6 +156,7 @@ class IndexedGrid {
   }
   void Promote(long &code, unsigned long n) { index_.Promote(code, n); }
   std::vector<unsigned long> OutsideOrder(size_t n) const { return Order(index_, n); }
+  void Release() { Free(index_); }
 
  private:
   // An AtomIndex holds the outside atoms in the order they were generated;
@@ -163,6 +165,8 @@ class IndexedGrid {
   static std::vector<unsigned long> Order(const LatticeIndex &index, size_t) {
     return index.OutsideOrder();
   }
+  static void Free(AtomIndex &) {}
+  static void Free(LatticeIndex &index) { index.Release(); }
 
   Index &index_;
   const std::function<void(int *, int *)> &generate_;
@@ -494,7 +498,9 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
     }
   }
 
-  // 6-7.
+  // 6-7. No scan follows: the grid's memory goes back before the polyhedra
+  // take theirs.
+  g.Release();
   RemoveUnusedBondSpecs(specs, bonds);
   MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);
 }

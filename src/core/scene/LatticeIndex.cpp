@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 
 namespace {
 
@@ -341,6 +342,28 @@ std::vector<unsigned long> LatticeIndex::OutsideOrder() const {
   std::sort(order.begin(), order.end(),
             [&](unsigned long x, unsigned long y) { return outsideSeq_[x] < outsideSeq_[y]; });
   return order;
+}
+
+void LatticeIndex::Release() {
+  auto drop = [](auto &v) { std::decay_t<decltype(v)>().swap(v); };
+  drop(pos_);
+  drop(frac_);
+  drop(base_);
+  drop(cell_);
+  drop(bucketStart_);
+  drop(bucket_);
+  drop(edge_);
+  drop(batches_);
+  drop(listBin_);
+  drop(outsideBin_);
+  drop(outsideSeq_);
+  drop(listFirst_);
+  drop(listJ_);
+  drop(keys_);
+  drop(codes_);
+  drop(found_);
+  used_ = 0;
+  cells_ = 0;
 }
 
 size_t LatticeIndex::Bytes() const {
