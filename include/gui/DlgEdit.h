@@ -62,6 +62,8 @@ class DlgEdit : public nxDialog {
           const wxPoint &pos, const wxSize &size, bool newData,
           long style = wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER,
           const wxString &name = "dialogBox");
+  // Empties the document's slot of kind 0 when it still names this dialog.
+  ~DlgEdit() override;
 
   // Shows notebook page `index` (one of PAGE_*); other values do nothing.
   void SelectPage(int index);

@@ -28,6 +28,11 @@ class SidePanelLink {
   virtual void SetDocument(Document *doc) = 0;
   // Shows structural-model style `style` in the panel's style selector.
   virtual void SetModelStyle(int style) { (void)style; }
+  // Shows tool `mode` (0 to 7) as the chosen tool button; nothing else.
+  virtual void ShowTool(int mode) { (void)mode; }
+  // Shows axis choice `choice` (0 free, 1 x, 2 y, 3 z) in the orientation
+  // selector; nothing else.
+  virtual void ShowAxisChoice(int choice) { (void)choice; }
   // The document on display has another current scene (undo, redo): what
   // the panel lists of it is read again.
   virtual void SceneReplaced() {}

@@ -20,6 +20,7 @@
 //   NorixFrameClose.cpp    closing tabs and windows, the save question
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <wx/bitmap.h>
@@ -31,6 +32,7 @@
 class Scene;
 class wxActivateEvent;
 class wxCloseEvent;
+class wxFileDialog;
 class wxMenu;
 class wxMenuEvent;
 class wxNotebook;
@@ -199,10 +201,16 @@ class NorixFrame : public MainFrame {
   // Asks whether to save the document of tab `tab` before it is dropped:
   // wxID_OK (go on), wxID_CANCEL (stop), or the save routine's result.
   int ConfirmSaveTab(int tab);
-  // Saves `scene` in the native format, asking for a name first when
-  // `askName` is set: wxID_OK saved, wxID_CANCEL no name chosen, wxID_NO
-  // not written.
-  int SaveDocument(Scene *scene, int askName);
+  // Saves `scene` in the native format, asking for a name first when `ask`
+  // is set (a chosen name gets ".norix" unless it ends so, and the tab and
+  // the title take it at once): wxID_OK saved (the scene counts as native
+  // and unmodified, and its path is the newest recent file), wxID_CANCEL no
+  // name chosen, wxID_NO not written (the scene keeps the chosen name).
+  int SaveScene(Scene *scene, bool ask);
+  // Shows the Save As dialog, set up with its folder, name and filter, and
+  // returns the chosen path, empty when the user cancels. Tests answer in
+  // its place.
+  static std::function<wxString(wxFileDialog &)> &SaveAsAnswer();
   // Refills the Open Recent submenu from the library's recent files, newest
   // first; UpdateAllRecentFilesMenus does it for every main window.
   void UpdateRecentFilesMenu();

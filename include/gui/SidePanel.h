@@ -95,6 +95,8 @@ class SidePanel : public wxPanel, public SidePanelLink {
   // loses its selection (with an undo entry where something was selected)
   // and the view is redrawn.
   void SelectTool(int mode);
+  void ShowTool(int mode) override;
+  void ShowAxisChoice(int choice) override;
 
   int GetCurrentPhase() const { return currentPhase_; }
   wxToolBar *GetToolBar() const { return toolBar_; }

@@ -84,7 +84,8 @@ class nxDataViewStrucEditor : public nxDataViewEditList {
   static const nxListCallbacks kCallbacks;
 
   // Keeps only the phases of a freshly read multi-phase file that the user
-  // picks (the first one is imported). While unset, every phase is kept.
+  // picks (the first one is imported). While unset, the "Select data to
+  // read" dialog asks.
   static std::function<void(Scene &)> &PhaseChooser();
   // Asks for the structure file to import, starting in `folder`; an empty
   // answer cancels. While unset, the toolkit's file dialog does.

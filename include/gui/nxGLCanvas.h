@@ -20,6 +20,7 @@
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
 
+#include "core/math/Matrix4D.h"
 #include "core/render/GLContext.h"
 #include "core/render/Repaint.h"
 
@@ -27,6 +28,7 @@ class Document;
 class Scene;
 struct FrameParts;
 class nxNotebook;
+class wxKeyboardState;
 
 class nxGLCanvas : public wxGLCanvas, public GLContext {
  public:
@@ -79,6 +81,29 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   bool IsViewMoving() const { return viewMoving_; }
   static const int kSettleMs = 300;
 
+  // Makes `mode` (0 rotate .. 7 interfacial angle) the mouse tool. The
+  // select tool and the measurement tools (1, 4 and above) start from an
+  // empty selection: every valid document of the window's tabs loses its
+  // selection, with an undo entry only where something was selected, and
+  // the view is recompiled and redrawn. The side panel's button is not
+  // touched here (SidePanel::SelectTool does both).
+  void SelectTool(int mode);
+  // Picks with the rubber band: the objects in the band (a band of no size
+  // is the pixel under the press point), with pick modifier code `code`
+  // (1 Shift, 2 Ctrl, 4 Alt, 8 double click). When the pick changed
+  // something: an undo entry, the report of the last picked object on the
+  // Output page, a redraw and the Vectors dialog's rows. Returns the
+  // number of objects whose selection changed.
+  int PickWithBand(int code);
+  // The measurement of the picked atoms that the current tool asks for,
+  // once the count of picks fits it (2 distance, 3 angle, 4 torsion, 2
+  // faces); nothing otherwise.
+  void MeasurePicked(int code);
+  // One tick of the animated rotation (what the timer does).
+  void AnimationTick();
+  // The pick modifier code of a mouse or key event: 1 Shift, 2 Ctrl, 4 Alt.
+  static int ModifierCode(const wxKeyboardState &state);
+
   // Renders the glyph atlas from the system font into "fonttest.png" and
   // "fonts.raw" in the working directory (with "comma.png" from there in
   // the picture cell) and takes the new advance widths at once. A developer
@@ -117,6 +142,10 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   // The counter of animation ticks and the random-turn matrix are shared by
   // all canvases; every new canvas starts them afresh.
   static int tickCount_;
+  // The small turn that drifts the axis of the random rotation on every
+  // tick; replaced every 500 ticks.
+  static Matrix4D &RandomTurn();
+  static void ResetRandomTurn();
 
  protected:
   void OnSize(wxSizeEvent &event);
@@ -130,6 +159,7 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   void OnLeftDown(wxMouseEvent &event);
   void OnLeftUp(wxMouseEvent &event);
   void OnLeftDClick(wxMouseEvent &event);
+  void OnMagnify(wxMouseEvent &event);
   void OnMouseSkip(wxMouseEvent &event);
   void OnKeyDown(wxKeyEvent &event);
 
@@ -145,6 +175,14 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   void DrawEmptyView();
   void DrawRubberBand();
   bool ValidDocument() const;
+  // The window's document tabs.
+  nxNotebook *Tabs() const;
+  // Multiplies zoom and pan (not the depth) by f and redraws.
+  void ScaleView(float f);
+  // The view turned: the Orientation dialog of the document shows it.
+  void TellOrientation();
+  // The arrow keys; true when `code` is one of them.
+  bool ArrowKey(int code, const wxKeyEvent &event, Scene &scene);
 
   // True when the view of `scene` differs from the one painted last.
   bool ViewChangedSinceLastPaint(const Scene *scene);

@@ -36,6 +36,12 @@ class nxNotebook : public wxNotebook {
   // The first y from 8 to 79 at which the point (32, y) is on no tab, or
   // -1 when every probe hits a tab.
   int FirstFreeProbe() const;
+  // The least height the toolkit lays the notebook out in: the tab strip
+  // and the frame of the (empty) pages.
+  int ToolkitMinHeight() const;
+  // Sets the minimum height to the tab strip (FirstFreeProbe() + 1), or to
+  // ToolkitMinHeight() when that is more.
+  void FitStrip();
 
   // The documents, one per tab in tab order; the list holds one reference
   // on each. The main window's tab operations keep it in step with the tabs.
@@ -43,8 +49,8 @@ class nxNotebook : public wxNotebook {
   FrameParts *parts_;
 
  protected:
-  // Keeps the minimum height at the tab strip: FirstFreeProbe() + 1 when a
-  // free probe was found; the event goes on in any case.
+  // Keeps the minimum height at the tab strip (FitStrip); the event goes on
+  // in any case.
   void OnSize(wxSizeEvent &event);
 
  private:

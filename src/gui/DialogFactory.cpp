@@ -4,6 +4,7 @@
 
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 #include "gui/DlgAllProp.h"
 #include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
@@ -19,6 +20,15 @@
 #include "gui/WindowLayout.h"
 #include "gui/nxGLCanvas.h"
 
+namespace {
+
+// Kinds that share the document's record but are never made here: the
+// modal cell transformation (1), a retired kind (4), the 2D slice window
+// (12) and the powder pattern window (16) have openers of their own.
+bool MadeElsewhere(int kind) { return kind == 1 || kind == 4 || kind == 12 || kind > 14; }
+
+}  // namespace
+
 void OpenDialog(int kind, FrameParts *parts, wxString title) {
   if (!parts || !parts->canvas || kind < 0 || kind >= Document::kDialogKinds) return;
   Document *doc = parts->canvas->GetDocument();
@@ -27,6 +37,10 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     if (wxWindow *window = dynamic_cast<wxWindow *>(open)) window->Raise();
     return;
   }
+  if (MadeElsewhere(kind)) return;
+  // The command's own name, for the status line while its dialog is not
+  // part of this version.
+  const std::string command(title.utf8_str());
   title += " - ";
   title += FromNarrow(doc->GetCurrent()->fileName_);
   const int *layout = doc->dialogLayouts_[kind];
@@ -72,6 +86,7 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       dialog = new DlgBoundary(parts->canvas, wxID_ANY, title, pos, size);
       break;
     default:
+      IO::PrintStatus("%s: not available in this version.", command.c_str());
       return;
   }
   dialog->Show();

@@ -44,6 +44,13 @@ DlgEdit::DlgEdit(FrameParts *parts, Document *doc, wxWindowID id, const wxString
           std::max(fitted.GetHeight(), size.GetHeight()));
 }
 
+// However the window goes (its parent destroyed with it, a close that
+// bypassed SaveLayoutAndDestroy), the document must not keep pointing at it:
+// the dialog factory would raise a dead window.
+DlgEdit::~DlgEdit() {
+  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
+}
+
 void DlgEdit::SelectPage(int index) {
   wxNotebook *book = page_->GetNotebook();
   if (index >= 0 && static_cast<size_t>(index) < book->GetPageCount()) book->SetSelection(index);

@@ -475,10 +475,15 @@ void NorixFrame::BuildToolBar() {
     bar->AddControl(new wxStaticText(bar, wxID_ANY, wxString::FromUTF8(text), wxDefaultPosition,
                                      wxDefaultSize, 0, "staticText"),
                     wxEmptyString);
-    bar->AddControl(new nxTextCtrl(bar, wxID_ANY, value, digits, wxDefaultPosition,
-                                   wxSize(36, -1), wxTE_PROCESS_ENTER, wxDefaultValidator,
-                                   "text"),
-                    wxEmptyString);
+    nxTextCtrl *field = new nxTextCtrl(bar, wxID_ANY, value, digits, wxDefaultPosition,
+                                       wxDefaultSize, wxTE_PROCESS_ENTER, wxDefaultValidator,
+                                       "text");
+    // Room for a value such as "180.0" inside the entry's own frame and
+    // padding, which the theme decides.
+    const wxSize room = field->GetSizeFromTextSize(field->GetTextExtent("0000.0"));
+    field->SetMinSize(wxSize(room.GetWidth(), -1));
+    field->SetSize(wxSize(room.GetWidth(), -1));
+    bar->AddControl(field, wxEmptyString);
   };
   tool(ID_VIEW_A, "a.png", "a", "View along the a axis");
   tool(ID_VIEW_B, "b.png", "b", "View along the b axis");

@@ -1,5 +1,8 @@
 // Closing document tabs and main windows, the question whether to save a
 // document before it is dropped, and saving it.
+#include <algorithm>
+#include <cctype>
+
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
 
@@ -34,39 +37,76 @@ int NorixFrame::ConfirmSaveTab(int tab) {
   if (!scene || scene->phases_.size() == 0) return wxID_OK;
   CommitCommentPage(GetCommentText(), GetCanvas()->GetCurrentScene());
   return AskToSaveScene(scene, SaveQuestionAsker(),
-                        [this](Scene *s) { return SaveDocument(s, NeedsName(*s)); });
+                        [this](Scene *s) { return SaveScene(s, NeedsName(*s)); });
 }
 
-int NorixFrame::SaveDocument(Scene *scene, int askName) {
+// The name the Save As dialog offers for `scene`: its file name without the
+// extension, or none when the name holds a character that a file name on
+// some system cannot.
+static std::string DefaultSaveName(const std::string &fileName) {
+  if (fileName.find_first_of("%/?\"<>|\\\t\n") != std::string::npos) return "";
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+// The path a native file is written to: the chosen path, with ".norix"
+// added unless it already ends so (in any case).
+static std::string NativeSavePath(const std::string &chosen) {
+  const size_t dot = chosen.rfind('.');
+  const std::string ext = dot == std::string::npos ? chosen : chosen.substr(dot + 1);
+  const bool native = ext.size() == 5 && std::equal(ext.begin(), ext.end(), "norix",
+                                                    [](char a, char b) {
+                                                      return std::tolower(static_cast<unsigned char>(a)) == b;
+                                                    });
+  return native ? chosen : chosen + ".norix";
+}
+
+std::function<wxString(wxFileDialog &)> &NorixFrame::SaveAsAnswer() {
+  static std::function<wxString(wxFileDialog &)> answer = [](wxFileDialog &dialog) {
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+  };
+  return answer;
+}
+
+int NorixFrame::SaveScene(Scene *scene, bool ask) {
   if (!scene) return wxID_NO;
-  std::string path = scene->filePath_;
-  if (askName) {
-    std::string dir = path, name;
-    IO::getDir(dir, false);
-    IO::getFileName(path, name);
-    const size_t dot = name.rfind('.');
-    if (!name.empty()) name = name.substr(0, dot) + ".norix";
-    wxFileDialog dialog(this, "Save As", FromNarrow(dir), FromNarrow(name),
-                        "NORIX Files (*.norix)|*.norix", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK) return wxID_CANCEL;
-    if (!ToNarrow(dialog.GetPath(), path) || path.empty()) {
+  if (ask) {
+    std::string folder;
+    if (!scene->filePath_.empty()) {
+      folder = scene->filePath_;
+      IO::getDir(folder, false);
+    }
+    wxFileDialog dialog(this, "Save As", FromNarrow(folder),
+                        FromNarrow(DefaultSaveName(scene->fileName_)),
+                        "NORIX format(*.norix)|*.norix", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    const wxString answer = SaveAsAnswer()(dialog);
+    if (answer.empty()) return wxID_CANCEL;
+    std::string chosen;
+    if (!ToNarrow(answer, chosen) || chosen.empty()) {
       IO::PrintError("The file name cannot be written in the character set in use.\n");
       return wxID_NO;
     }
+    // A native file always carries the native extension: under any other
+    // name the program would later read it as that other format, or not
+    // at all.
+    scene->filePath_ = NativeSavePath(chosen);
+    IO::getFileName(scene->filePath_, scene->fileName_);
+    // The saved document's tab, and the title when it is on display, take
+    // the new name.
+    nxNotebook *tabs = GetNotebook();
+    for (unsigned long i = 0; i < tabs->documents_.size(); i++)
+      if (tabs->documents_[i]->GetCurrent() == scene) {
+        tabs->SetPageText(i, FromNarrow(scene->fileName_));
+        if (GetCanvas()->GetCurrentScene() == scene)
+          SetTitle(FromNarrow(scene->fileName_) + " - NORIX");
+      }
   }
+  const std::string path = scene->filePath_;
   if (!save_data(path, *scene)) return wxID_NO;
-  scene->filePath_ = path;
-  IO::getFileName(path, scene->fileName_);
   scene->modified_ = 0;
-  // The saved document's tab, and the title when it is on display, take
-  // the new name.
-  nxNotebook *tabs = GetNotebook();
-  for (unsigned long i = 0; i < tabs->documents_.size(); i++)
-    if (tabs->documents_[i]->GetCurrent() == scene) {
-      tabs->SetPageText(i, FromNarrow(scene->fileName_));
-      if (GetCanvas()->GetCurrentScene() == scene)
-        SetTitle(FromNarrow(scene->fileName_) + " - NORIX");
-    }
+  scene->formatCode_ = 0;
+  IO::PrintStatus("The file was successfully saved to: %s", path.c_str());
   AddRecentFile(path);
   return wxID_OK;
 }
@@ -88,7 +128,10 @@ void NorixFrame::OnCloseDocument(wxCommandEvent &) {
     Scene *scene = canvas->GetCurrentScene();
     if (scene && canvas->MakeContextCurrent()) SetDisplayList(*scene, *canvas);
     const int now = tabs->GetSelection();
-    SetTitle(now >= 0 ? tabs->GetPageText(now) : wxString("NORIX"));
+    const wxString text = now >= 0 ? tabs->GetPageText(now) : wxString("NORIX");
+    // As a tab switch names it: the tab's text, and the program's name
+    // after a document.
+    SetTitle(HasValidDocument() ? text + " - NORIX" : text);
   } else {
     SetTitle("NORIX");
     GetCommentText()->Clear();

@@ -1,6 +1,7 @@
 // The main window's other menu commands: view settings, shown objects and
 // drawing styles, undo and redo, saving, the Output page, and the commands
 // whose windows are not part of this version yet.
+#include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -97,14 +98,41 @@ void NorixFrame::OnClearTextArea(wxCommandEvent &) { output_->Clear(); }
 
 void NorixFrame::OnShowObject(wxCommandEvent &event) {
   if (!HasValidDocument()) return;
-  const unsigned bit = ShowBit(event.GetId());
+  const int id = event.GetId();
+  const unsigned bit = ShowBit(id);
   if (!bit) return;
+  // The menu item and the side panel's check box of the same flag.
+  static const int kMenuIds[] = {ID_SHOW_MODELS,      ID_SHOW_DOT_SURFACE,  ID_SHOW_SECTIONS,
+                                 ID_SHOW_ISOSURFACES, ID_SURFACE_COLOURING, ID_SHOW_SHAPES};
+  int k = 0;
+  while (k < 6 && ShowBit(kMenuIds[k]) != bit) k++;
+  const int menuId = kMenuIds[k], boxId = ID_SIDE_SHOW_FIRST + k;
+  // The control that fired says what is wanted: a second event from the
+  // other control cannot undo the first.
+  const bool on = event.IsChecked();
   nxGLCanvas *canvas = GetCanvas();
   Scene *scene = canvas->GetCurrentScene();
-  scene->style_.flags_ ^= bit;
-  canvas->MakeContextCurrent();
-  SetDisplayList(*scene, *canvas);
-  SyncStyleControls();
+  if (on) scene->style_.flags_ |= bit;
+  else scene->style_.flags_ &= ~bit;
+  wxMenuBar *bar = GetMenuBar();
+  bar->Check(menuId, on);
+  wxCheckBox *box = wxDynamicCast(sidePanelWindow_->FindWindow(static_cast<long>(boxId)), wxCheckBox);
+  if (box) box->SetValue(on);
+  if (menuId == ID_SHOW_ISOSURFACES) {
+    const bool colouring = on && (scene->dataFlags_ & 0x4);
+    bar->Enable(ID_SURFACE_COLOURING, colouring);
+    if (wxWindow *w = sidePanelWindow_->FindWindow(static_cast<long>(ID_SIDE_SHOW_FIRST + 4)))
+      w->Enable(colouring);
+    if (wxWindow *w = sidePanelWindow_->FindWindow(static_cast<long>(ID_SIDE_VOLUMETRIC_STYLE)))
+      w->Enable(on);
+  }
+  if (menuId == ID_SHOW_MODELS || menuId == ID_SHOW_DOT_SURFACE) {
+    canvas->MakeContextCurrent();
+    SetDisplayList(*scene, *canvas);
+  } else if (menuId == ID_SHOW_SHAPES) {
+    canvas->MakeContextCurrent();
+    CreateLabelList(*scene, *canvas);
+  }
   canvas->Refresh(false);
 }
 
@@ -167,12 +195,12 @@ void NorixFrame::OnSave(wxCommandEvent &) {
   const std::string &path = scene->filePath_;
   const size_t dot = path.find_last_of('.');
   const bool native = dot != std::string::npos && path.substr(dot + 1) == "norix";
-  SaveDocument(scene, native ? 0 : 1);
+  SaveScene(scene, !native);
 }
 
 void NorixFrame::OnSaveAs(wxCommandEvent &) {
   if (!HasValidDocument()) return;
-  SaveDocument(GetCanvas()->GetCurrentScene(), 1);
+  SaveScene(GetCanvas()->GetCurrentScene(), true);
 }
 
 void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
@@ -218,13 +246,33 @@ void NorixFrame::OnProperties(wxCommandEvent &event) {
     dialog->SelectPage(page);
 }
 
+// The tool dialogs that menu items and side-panel buttons open through the
+// dialog factory, with the titles their openers give them.
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
-  if (event.GetId() == ID_EQUIVALENT_POSITIONS) {
-    OpenDialog(DlgSymmetryOP::kKind, GetParts(), "Equivalent Positions");
-    return;
-  }
-  NotAvailable(wxString::Format("Command %d", event.GetId()));
+  static const struct {
+    int id, kind;
+    const char *title;
+  } kOpeners[] = {
+      {ID_BONDS, 2, "Bonds"},
+      {ID_VECTORS, 3, "Vectors"},
+      {ID_LATTICE_PLANES, 5, "Lattice Planes"},
+      {ID_APPEARANCE, 6, "Overall Appearance"},
+      {ID_BOUNDARY, 7, "Boundary"},
+      {ID_SIDE_BOUNDARY, 7, "Boundary"},
+      {ID_ORIENTATION, 8, "Orientation"},
+      {ID_SIDE_ORIENTATION, 8, "Orientation"},
+      {ID_EQUIVALENT_POSITIONS, 10, "Equivalent Positions"},
+      {ID_GEOMETRY, 11, "Geometrical Parameters"},
+      {ID_FOURIER, 13, "Fourier Synthesis"},
+      {ID_STRUCTURE_FACTORS, 14, "Structure Factors"},
+  };
+  for (const auto &opener : kOpeners)
+    if (opener.id == event.GetId()) {
+      OpenDialog(opener.kind, GetParts(), opener.title);
+      return;
+    }
 }
+
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { RunSitePotentials(*this); }
 void NorixFrame::OnModelDensity(wxCommandEvent &event) { RunModelDensity(*this, event.GetId()); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) {

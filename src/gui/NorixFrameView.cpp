@@ -396,6 +396,8 @@ void NorixFrame::SyncStyleControls() {
   Scene *scene = HasValidDocument() ? GetCanvas()->GetCurrentScene() : nullptr;
   if (scene) {
     const XStyle &s = scene->style_;
+    SidePanelLink *panel = GetParts()->sidePanel;
+    if (panel) panel->SetModelStyle(s.modelKind_);
     const struct {
       int id;
       unsigned bit;
@@ -406,13 +408,10 @@ void NorixFrame::SyncStyleControls() {
                  {ID_SURFACE_COLOURING, XStyle::ColourBySecondGrid},
                  {ID_SHOW_SHAPES, XStyle::ShowShape}};
     wxMenuBar *bar = GetMenuBar();
-    for (size_t i = 0; i < sizeof(shows) / sizeof(shows[0]); i++) {
-      const bool on = (s.flags_ & shows[i].bit) != 0;
-      bar->Check(shows[i].id, on);
-      if (wxCheckBox *box = wxDynamicCast(
-              sidePanelWindow_->FindWindow(static_cast<long>(ID_SIDE_SHOW_FIRST + i)), wxCheckBox))
-        box->SetValue(on);
-    }
+    for (const auto &show : shows) bar->Check(show.id, (s.flags_ & show.bit) != 0);
+    // Colouring by a second grid needs isosurfaces and a second grid.
+    bar->Enable(ID_SURFACE_COLOURING,
+                (s.flags_ & XStyle::ShowIsosurfaces) && (scene->dataFlags_ & 0x4));
     const struct {
       int first, last, value, control;
     } radios[] = {{ID_MODEL_FIRST, ID_MODEL_LAST, s.modelKind_, ID_SIDE_MODEL_STYLE},
@@ -425,6 +424,9 @@ void NorixFrame::SyncStyleControls() {
       if (wxRadioBox *box = wxDynamicCast(control, wxRadioBox)) box->SetSelection(r.value);
       else if (wxChoice *choice = wxDynamicCast(control, wxChoice)) choice->SetSelection(r.value);
     }
+    // The side panel's checks follow what the scene holds as well as what
+    // it shows.
+    if (panel) panel->UpdateObjectChecks(scene->dataFlags_, s.flags_);
   }
   UpdateSummary();
 }

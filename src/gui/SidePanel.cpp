@@ -249,25 +249,16 @@ nxGLCanvas *SidePanel::Canvas() const { return parts_ ? parts_->canvas : nullptr
 
 void SidePanel::SelectTool(int mode) {
   if (mode < 0 || mode > 7) return;
-  toolBar_->ToggleTool(ID_TOOL_FIRST + mode, true);
-  nxGLCanvas *canvas = Canvas();
-  if (!canvas) return;
-  canvas->toolMode_ = mode;
-  if (mode != 1 && mode < 4) return;
-  // Selecting and measuring start from nothing selected, in every document
-  // of the window.
-  if (canvas->notebook_) {
-    ObjVector<Document> &docs = canvas->notebook_->documents_;
-    for (unsigned long k = 0; k < docs.size(); k++) {
-      Document *doc = docs[k];
-      if (!doc || !doc->IsOK()) continue;
-      if (doc->GetCurrent()->reset_all_selected_objects() > 0) doc->PushHistory(2);
-    }
-  }
-  if (Scene *scene = canvas->GetCurrentScene()) {
-    if (canvas->MakeContextCurrent()) SetDisplayList(*scene, *canvas);
-  }
-  canvas->Refresh(false);
+  ShowTool(mode);
+  if (nxGLCanvas *canvas = Canvas()) canvas->SelectTool(mode);
+}
+
+void SidePanel::ShowTool(int mode) {
+  if (mode >= 0 && mode <= 7) toolBar_->ToggleTool(ID_TOOL_FIRST + mode, true);
+}
+
+void SidePanel::ShowAxisChoice(int choice) {
+  axisSelector_->SetSelection(choice);
 }
 
 void SidePanel::OnTool(wxCommandEvent &event) {

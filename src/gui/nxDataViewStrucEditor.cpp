@@ -21,6 +21,7 @@
 #include "gui/DlgPeriodicTable.h"
 #include "gui/Events.h"
 #include "gui/OpenWildcard.h"
+#include "gui/SelectDataToRead.h"
 #include "gui/PathText.h"
 #include "gui/nxSortComparators.h"
 #include "gui/nxTextCtrl.h"
@@ -645,7 +646,7 @@ bool nxDataViewStrucEditor::ImportSites() {
   if (FileAsker()) {
     chosen = FileAsker()(folder);
   } else {
-    wxFileDialog chooser(nullptr, "Open", folder, "", OpenFileWildcard(), wxFD_OPEN,
+    wxFileDialog chooser(nullptr, "Open", folder, "", StructureFileWildcard(), wxFD_OPEN,
                          wxDefaultPosition, wxDefaultSize, "filedlg");
     if (chooser.ShowModal() != wxID_OK) return false;
     chosen = chooser.GetPath();
@@ -655,7 +656,12 @@ bool nxDataViewStrucEditor::ImportSites() {
 
   const int code = check_format(path.c_str());
   if (readdata(code, path, 0, *read) != 0) return false;
-  if (read->phases_.size() >= 2 && PhaseChooser()) PhaseChooser()(*read);
+  // A file of several phases: the user keeps the ones to use (the first
+  // kept is imported).
+  if (read->phases_.size() >= 2) {
+    if (PhaseChooser()) PhaseChooser()(*read);
+    else SelectDataToRead(*read);
+  }
   if (read->phases_.empty()) return false;
   if (!phase->CopyStructure(*read->phases_[0], true)) return false;
 

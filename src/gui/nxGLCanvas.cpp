@@ -53,6 +53,7 @@ wxBEGIN_EVENT_TABLE(nxGLCanvas, wxGLCanvas)
   EVT_LEFT_DOWN(nxGLCanvas::OnLeftDown)
   EVT_LEFT_UP(nxGLCanvas::OnLeftUp)
   EVT_LEFT_DCLICK(nxGLCanvas::OnLeftDClick)
+  EVT_MAGNIFY(nxGLCanvas::OnMagnify)
   EVT_RIGHT_DOWN(nxGLCanvas::OnMouseSkip)
   EVT_RIGHT_UP(nxGLCanvas::OnMouseSkip)
 wxEND_EVENT_TABLE()
@@ -92,6 +93,7 @@ nxGLCanvas::nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const
   contextAttrs.PlatformDefaults().EndList();
   context_.reset(new wxGLContext(this, nullptr, &contextAttrs));
   tickCount_ = 0;
+  ResetRandomTurn();
 }
 
 nxGLCanvas::~nxGLCanvas() {
@@ -371,117 +373,6 @@ void nxGLCanvas::OnIdle(wxIdleEvent &event) {
   StartupMark("paint: full quality");
   fullPass_.reset();
   fullPassPending_ = 0;
-}
-
-// The animated rotation and the keys work on the fields above; until they
-// are in place the events go on to the window.
-void nxGLCanvas::OnTimer(wxTimerEvent &) {}
-void nxGLCanvas::OnKeyDown(wxKeyEvent &event) { event.Skip(); }
-void nxGLCanvas::OnMouseSkip(wxMouseEvent &event) { event.Skip(); }
-
-// Dragging with the left button: rotate (tool 0 in drag or push rotation),
-// translate (tool 2) or magnify (tool 3) the view; with the select tool or
-// Shift held, a rubber band from the press point.
-void nxGLCanvas::OnMotion(wxMouseEvent &event) {
-  event.Skip();
-  Scene *scene = GetCurrentScene();
-  if (!scene || !buttonHeld_ || !event.LeftIsDown()) return;
-  const double s = GetContentScaleFactor();
-  const int x = static_cast<int>(event.GetX() * s), y = static_cast<int>(event.GetY() * s);
-  const int lx = lastX_, ly = lastY_;
-  if (toolMode_ == 1 || event.ShiftDown()) {
-    bandX_ = std::min(lx, x);
-    bandWidth_ = std::abs(x - lx);
-    bandTop_ = std::min(ly, y);
-    bandHeight_ = std::abs(y - ly);
-    Refresh(false);
-    return;  // the band keeps its press point
-  }
-  const double W = width_, H = height_;
-  // A drag across 0.98 of the shorter side at zoom 1 turns by half a turn.
-  const double D = 0.98 * W * fitFactor_ * scene->zoom_;
-  if (toolMode_ == 0 && rotationKind_ == 0 && D > 0.0) {
-    const double ax = M_PI * (y - ly) / D, ay = M_PI * (x - lx) / D;
-    switch (axisChoice_) {
-      case 0:
-        scene->view_.RotateX(ax);
-        scene->view_.RotateY(ay);
-        break;
-      case 1: scene->view_.RotateX(ax); break;
-      case 2: scene->view_.RotateY(ay); break;
-      default:
-        scene->view_.RotateZ(std::atan2(ly - H / 2, lx - W / 2) - std::atan2(y - H / 2, x - W / 2));
-        break;
-    }
-    NoteViewMotion();
-    Refresh(false);
-  } else if (toolMode_ == 0 && rotationKind_ == 2 && D > 0.0) {
-    // Push: the drag sets the axis, the animation turns about it.
-    if (!timer_.IsRunning())
-      timer_.Start(defParam.animationInterval_ > 0 ? defParam.animationInterval_ : 1);
-    const double ax = M_PI * (y - ly) / D, ay = M_PI * (x - lx) / D;
-    if (axisChoice_ == 0) {
-      if (ax != 0.0 || ay != 0.0) {
-        const double n = std::sqrt(ax * ax + ay * ay);
-        rotationAxis_[0] = static_cast<float>(ax / n);
-        rotationAxis_[1] = static_cast<float>(ay / n);
-        rotationAxis_[2] = 0.0f;
-      }
-    } else {
-      rotationAxis_[0] = axisChoice_ == 2 ? -1.0f : 1.0f;
-    }
-  } else if (toolMode_ == 3) {
-    const float f = static_cast<float>(ly - y) * 0.005f + 1.0f;
-    scene->zoom_ *= f;
-    scene->translation_[0] *= f;
-    scene->translation_[1] *= f;
-    NoteViewMotion();
-    Refresh(false);
-  } else if (toolMode_ == 2 && W > 0.0) {
-    scene->translation_[0] += static_cast<float>(2.0 * (x - lx) / W);
-    scene->translation_[1] += static_cast<float>(2.0 * (ly - y) / W);
-    NoteViewMotion();
-    Refresh(false);
-  }
-  lastX_ = x;
-  lastY_ = y;
-}
-
-// One notch forward zooms in by 1.05, one back out by 1/1.05; the pan
-// scales with the zoom.
-void nxGLCanvas::OnWheel(wxMouseEvent &event) {
-  Scene *scene = GetCurrentScene();
-  const int delta = event.GetWheelDelta();
-  if (!scene || delta == 0) return;
-  const float q = 0.05f * static_cast<float>(event.GetWheelRotation()) / static_cast<float>(delta);
-  const float f = q > 0.0f ? 1.0f + q : 1.0f / (1.0f - q);
-  scene->zoom_ *= f;
-  scene->translation_[0] *= f;
-  scene->translation_[1] *= f;
-  NoteViewMotion();
-  Refresh(false);
-}
-
-void nxGLCanvas::OnLeftDown(wxMouseEvent &event) {
-  const double s = GetContentScaleFactor();
-  buttonHeld_ = 1;
-  lastX_ = static_cast<int>(event.GetX() * s);
-  lastY_ = static_cast<int>(event.GetY() * s);
-  event.Skip();
-}
-
-void nxGLCanvas::OnLeftUp(wxMouseEvent &event) {
-  buttonHeld_ = 0;
-  bandWidth_ = bandHeight_ = 0;
-  // A drag in drag or push rotation ends its animation with the release.
-  if (toolMode_ == 0 && (rotationKind_ == 0 || rotationKind_ == 2) && timer_.IsRunning())
-    timer_.Stop();
-  event.Skip();
-}
-
-void nxGLCanvas::OnLeftDClick(wxMouseEvent &event) {
-  buttonHeld_ = 0;
-  event.Skip();
 }
 
 void nxGLCanvas::BuildFontAtlas() {

@@ -1,5 +1,9 @@
 #include "gui/nxNotebook.h"
 
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
 #include <wx/window.h>
 
 #include "gui/MainFrame.h"
@@ -21,7 +25,28 @@ bool nxNotebook::AddPage(wxWindow *, const wxString &text, bool select, int) {
   wxWindow *placeholder =
       new wxWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel");
   InvalidateBestSize();
-  return InsertPage(GetPageCount(), placeholder, text, select, NO_IMAGE);
+  const bool added = InsertPage(GetPageCount(), placeholder, text, select, NO_IMAGE);
+  FitStrip();
+  return added;
+}
+
+int nxNotebook::ToolkitMinHeight() const {
+  int minimum = 0, natural = 0;
+  // The notebook's own measure: the widget-level query would return the
+  // size the toolkit last requested for it, not what its tabs need.
+  GtkWidget *widget = GetHandle();
+  if (widget && GTK_WIDGET_GET_CLASS(widget)->get_preferred_height)
+    GTK_WIDGET_GET_CLASS(widget)->get_preferred_height(widget, &minimum, &natural);
+  return minimum;
+}
+
+void nxNotebook::FitStrip() {
+  // Down to the tab strip, but never below what the toolkit needs for the
+  // strip and the page frame: a notebook sized smaller has no room to lay
+  // out its tabs.
+  const int y = FirstFreeProbe();
+  const int height = std::max(y >= 0 ? y + 1 : 0, ToolkitMinHeight());
+  if (height > 0 && GetMinSize().GetHeight() != height) SetMinSize(wxSize(-1, height));
 }
 
 bool nxNotebook::RemoveDocumentPage(int index) {
@@ -50,7 +75,6 @@ int nxNotebook::FirstFreeProbe() const {
 }
 
 void nxNotebook::OnSize(wxSizeEvent &event) {
-  const int y = FirstFreeProbe();
-  if (y >= 0) SetMinSize(wxSize(-1, y + 1));
+  FitStrip();
   event.Skip();
 }

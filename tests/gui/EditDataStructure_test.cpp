@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/dataview.h>
 #include <wx/filedlg.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -34,6 +35,7 @@
 #include "gui/DlgPeriodicTable.h"
 #include "gui/Events.h"
 #include "gui/NorixFrame.h"
+#include "gui/OpenWildcard.h"
 #include "gui/SaveQuestion.h"
 #include "gui/nxDataViewStrucEditor.h"
 #include "gui/nxGLCanvas.h"
@@ -742,6 +744,47 @@ TEST_F(EditDataStructure, ImportTakesTheChosenPhaseAndLinksTheFile) {
   wxTEST_DIALOG(imported = editor->ImportSites(),
                 wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
   EXPECT_FALSE(imported);
+}
+
+// The file dialog of the import offers structure files only.
+class CancelOpenDialog : public wxExpectModalBase<wxFileDialog, CancelOpenDialog> {
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    EXPECT_EQ(dialog->GetWildcard(), StructureFileWildcard());
+    return wxID_CANCEL;
+  }
+};
+
+// The "Select data to read" dialog, answered by keeping the second phase.
+class KeepSecondPhase : public wxExpectModalBase<wxDialog, KeepSecondPhase> {
+ protected:
+  int OnInvoked(wxDialog *dialog) const override {
+    EXPECT_EQ(dialog->GetTitle(), "Select data to read");
+    wxDataViewListCtrl *list = nullptr;
+    for (wxWindow *child : dialog->GetChildren())
+      if (!list) list = dynamic_cast<wxDataViewListCtrl *>(child);
+    EXPECT_NE(list, nullptr);
+    if (!list) return wxID_OK;
+    EXPECT_EQ(list->GetItemCount(), 2);
+    list->SetToggleValue(false, 0, 0);
+    list->SetToggleValue(true, 1, 0);
+    return wxID_OK;
+  }
+};
+
+TEST_F(EditDataStructure, ImportOfSeveralPhasesAsksWhichToKeep) {
+  Crystal *working = page->GetWorkingScene()->phases_[0];
+  Editor::PhaseChooser() = nullptr;
+  bool imported = false;
+  wxTEST_DIALOG(imported = editor->ImportSites(), CancelOpenDialog());
+  EXPECT_FALSE(imported);
+
+  Editor::FileAsker() = [](const wxString &) { return wxString::FromUTF8(kTwoPhases.c_str()); };
+  gAnswer = IO::DLG_YES;
+  wxTEST_DIALOG(imported = editor->ImportSites(), KeepSecondPhase());
+  EXPECT_TRUE(imported);
+  EXPECT_NEAR(working->cell_.cellParam_[0], 6.4191, 1e-4);  // the second phase's cell
+  EXPECT_STREQ(working->sites_[0]->symbol_, "Re");
 }
 
 }  // namespace

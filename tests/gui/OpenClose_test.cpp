@@ -219,7 +219,8 @@ TEST_F(OpenClose, ClosingTabsDownToTheEmptyOne) {
   Pump(20);
   Close();  // unmodified: no question
   EXPECT_EQ(tabTexts(), Texts{"b.cif"});
-  EXPECT_EQ(title(), "b.cif");  // the tab's text, without the suffix
+  // The tab's text with the program's name, as a tab switch gives it.
+  EXPECT_EQ(title(), "b.cif - NORIX");
   ASSERT_NE(shown(), nullptr);
   EXPECT_EQ(shown()->filePath_, b);
 

@@ -145,4 +145,16 @@ TEST(FormatString, FormatsNarrowTextsOfTheCurrentEncoding) {
   std::setlocale(LC_ALL, saved.c_str());
 }
 
+// Under the plain C locale the library's UTF-8 texts are still shown, not
+// dropped.
+TEST(FormatString, KeepsTheLibrarysUtf8TextsUnderTheCLocale) {
+  const char *old = std::setlocale(LC_ALL, nullptr);
+  std::string saved = old ? old : "C";
+  ASSERT_NE(nullptr, std::setlocale(LC_ALL, "C"));
+  wxString out;
+  FormatString(out, "l(%s-%s) = %*.*f(%i) \xc3\x85\n", "C1", "C2", 8, 5, 2.5, 3);
+  EXPECT_EQ(wxString::FromUTF8("l(C1-C2) =  2.50000(3) \xc3\x85\n"), out);
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -228,7 +230,9 @@ TEST_F(ViewTest, NotebookPagesArePlaceholdersAndTheStripSetsTheHeight) {
   const int probe = tabs->FirstFreeProbe();
   ASSERT_GT(probe, 8) << "the tab strip should cover the first probe";
   ASSERT_LT(probe, 80);
-  EXPECT_EQ(tabs->GetMinSize().GetHeight(), probe + 1);
+  // Down to the strip, unless the toolkit needs more for its frame.
+  EXPECT_EQ(tabs->GetMinSize().GetHeight(), std::max(probe + 1, tabs->ToolkitMinHeight()));
+  EXPECT_LE(tabs->ToolkitMinHeight(), probe + 8);
   // The probe is the first free row: the one above lies on a tab.
   EXPECT_NE(tabs->HitTest(wxPoint(32, probe - 1)), wxNOT_FOUND);
 }
