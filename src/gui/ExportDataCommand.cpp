@@ -16,7 +16,6 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
-#include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/ExportNames.h"
