@@ -63,6 +63,18 @@ class nxDataViewHKLEditor : public nxDataViewEditList {
   nxColourTool &GetColourRow() { return colourRow_; }
   bool DetailsEnabled() const { return detailsEnabled_; }
 
+  // Takes a plane a x + b y + c z = d of the drawing frame (a best plane
+  // through atoms, `plane` = a, b, c, d) into the phase's indices: (h, k, l)
+  // and D (the distance in units of d) of the same plane in fractional
+  // coordinates, values below 1e-6 in size made 0, then all four divided by
+  // the smallest index whose size is at least 1e-5 (so that index becomes
+  // +-1). With a selected row, that row is replaced by a copy taking the
+  // plane (indices, D, normal and distance in angstrom), the details show
+  // it, the plane is printed to the output and true is returned; with no
+  // row selected nothing changes and false is returned. `result` receives
+  // h, k, l, D and the distance in angstrom when not null.
+  bool SetBestPlane(const double *plane, double *result = nullptr);
+
   // The plane's reciprocal vector transpose(M) (h, k, l) into `normal`;
   // returns its length (0 for indices that are all zero, or no phase).
   static double ReciprocalVector(Crystal *phase, const double *hkl, double *normal);
@@ -95,3 +107,14 @@ class nxDataViewHKLEditor : public nxDataViewEditList {
 
   wxDECLARE_EVENT_TABLE();
 };
+
+class Scene;
+// The best-plane button of the lattice-plane and boundary dialogs: fits a
+// plane through the shown and selected atoms of `scene` (starting from the
+// editor's detail plane) and gives it to the editor's selected row. No
+// selected atom: "Please select more than three atoms before using this
+// function!" (error icon) and nothing changes; a plane that is not unique:
+// "The nearest plane could not be uniquely determined. ..." (information
+// icon), and the fitted plane is still taken. Returns the fit's result (0
+// without a scene).
+int FitPlaneToSelectedAtoms(Scene *scene, nxDataViewHKLEditor &editor);

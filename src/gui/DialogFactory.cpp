@@ -4,7 +4,10 @@
 
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgOrient.h"
+#include "gui/DlgSBond.h"
 #include "gui/MainFrame.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
@@ -30,6 +33,15 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgEdit::kKind:
       dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    case DlgSBond::kKind:
+      dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgOrient::kKind:
+      dialog = new DlgOrient(parts->canvas, wxID_ANY, title, pos, size);
+      break;
+    case DlgBoundary::kKind:
+      dialog = new DlgBoundary(parts->canvas, wxID_ANY, title, pos, size);
       break;
     default:
       return;

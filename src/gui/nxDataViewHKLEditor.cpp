@@ -1,6 +1,7 @@
 #include "gui/nxDataViewHKLEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -12,6 +13,7 @@
 #include "base/VectorD.h"
 #include "core/document/DefaultParam.h"
 #include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/Events.h"
 #include "gui/nxColorRenderer.h"
@@ -270,4 +272,70 @@ void nxDataViewHKLEditor::OnColour(wxCommandEvent &event) {
   std::copy(GetPlanePrototype()->colour_, GetPlanePrototype()->colour_ + 4, copy->colour_);
   NotifyRowChanged(row);
   PassOnAsTableChange(event);
+}
+
+bool nxDataViewHKLEditor::SetBestPlane(const double *plane, double *result) {
+  Crystal *phase = GetPhase();
+  if (!phase) return false;
+  // A fractional x lies at c2xyz (x, 1) in the drawing frame, so the plane
+  // n . X = d is (C^T n) . x = d - n . t with C and t the linear part and
+  // the translation of c2xyz.
+  const MatrixD &c2xyz = phase->GetMatrixC2XYZ();
+  if (c2xyz.Dim(0) < 3 || c2xyz.Dim(1) < 3) return false;
+  double v[4] = {0.0, 0.0, 0.0, plane[3]};
+  for (int j = 0; j < 3; j++)
+    for (int i = 0; i < 3; i++) v[j] += c2xyz(i, j) * plane[i];
+  if (c2xyz.Dim(0) >= 4 && c2xyz.Dim(1) >= 4)
+    for (int i = 0; i < 3; i++) v[3] -= plane[i] * c2xyz(i, 3);
+  for (double &x : v)
+    if (std::fabs(x) < 1e-6) x = 0.0;
+  // The smallest index whose size is not below 1e-5.
+  double m = std::min(std::fabs(v[0]), std::fabs(v[1]));
+  if (m < 1e-5) m = std::max(std::fabs(v[0]), std::fabs(v[1]));
+  const double l = std::fabs(v[2]);
+  if (m < 1e-5 || (l >= 1e-5 && l < m)) m = l;
+  if (m < 1e-5) return false;  // no plane: every index vanishes
+  for (double &x : v) x /= m;
+  double normal[3];
+  const double len = ReciprocalVector(phase, v, normal);
+  const double distance = len > 0.0 ? v[3] / len : 0.0;
+  if (result) {
+    std::copy(v, v + 4, result);
+    result[4] = distance;
+  }
+  const int row = GetSelectedRow();
+  if (row < 0 || !objects_ || static_cast<unsigned long>(row) >= objects_->size()) return false;
+  HKLPlane &p = *GetPlanePrototype();
+  HKLPlane *copy = CopySelectedRow(row);
+  for (HKLPlane *target : {copy, &p}) {
+    std::copy(v, v + 3, target->hkl_);
+    target->w_ = v[3];
+    std::copy(normal, normal + 3, target->normal_);
+    target->dist_ = distance;
+  }
+  std::copy(v, v + 3, lastHkl_);
+  ShowPrototype();
+  NotifyRowChanged(row);
+  IO::Printf("\nThe best plane for the selected atoms:\n");
+  IO::Printf("%9s %9s %9s,   Distance from the origin\n", "h", "k", "l");
+  IO::Printf("%9g %9g %9g, %9g (\xC3\x85), %9g (x d)\n", v[0], v[1], v[2], distance, v[3]);
+  return true;
+}
+
+int FitPlaneToSelectedAtoms(Scene *scene, nxDataViewHKLEditor &editor) {
+  if (!scene) return 0;
+  const HKLPlane &start = *editor.GetPlanePrototype();
+  double plane[4] = {start.normal_[0], start.normal_[1], start.normal_[2], start.dist_};
+  const int result = scene->CalcSliceFromSelections(plane);
+  if (result == 0) {
+    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_ERROR, "Warning",
+                    "Please select more than three atoms before using this function!");
+    return 0;
+  }
+  if (result == 1 || result == 2)
+    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning",
+                    "The nearest plane could not be uniquely determined.\n\n"
+                    "Please select three or more atoms that are not aligned straight.");
+  editor.SetBestPlane(plane);
+  return result;
 }

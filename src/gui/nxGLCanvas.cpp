@@ -13,6 +13,7 @@
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
 #include "core/util/IO.h"
+#include "gui/DlgOrient.h"
 #include "gui/FontAtlas.h"
 #include "gui/MainFrame.h"
 #include "gui/StartupTrace.h"
@@ -313,6 +314,8 @@ bool nxGLCanvas::ViewChangedSinceLastPaint(const Scene *scene) {
     paintedPan_[1] = scene->translation_[1];
   }
   paintedScene_ = scene;
+  // The orientation dialog's matrix follows the view however it turned.
+  if (changed || !sameScene) RefreshOrientationText(document_);
   // Another document (or another scene after an edit) is not motion.
   return sameScene && changed;
 }
