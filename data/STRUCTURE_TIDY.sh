@@ -24,7 +24,8 @@ if [ -z "$program" ]; then
     program=$(command -v structure_tidy) || program=""
   fi
 fi
-if [ -z "$program" ]; then
+# Status 127 tells NORIX that the program was not found.
+if [ -z "$program" ] || ! command -v -- "$program" > /dev/null 2>&1; then
   echo "STRUCTURE_TIDY.sh: STRUCTURE TIDY was not found (set NORIX_STRUCTURE_TIDY)" >&2
   exit 127
 fi

@@ -78,7 +78,7 @@ def main():
     o.append("FORMS %3i %2i\n" % (0, 1))
     o.append("ATOMS %3i %2i %2i\n" % (0, 0, 0))
     o.append("BONDS %3i\n" % BOND_STYLE)
-    o.append("POLYS %3i\n" % 0)
+    o.append("POLYS %3i\n" % 1)  # polyhedra with their atoms and bonds
     o.append("VECTS %f\n" % 1.0)
     o.append("FORMP\n%3i %4.1f %3i %3i %3i\n" % (1, 1.0, 0, 0, 0))
     o.append("ATOMP\n%3i %3i %3i %3i %4.1f %3i\n" % (24, 24, 0, 50, 1.0, 0))

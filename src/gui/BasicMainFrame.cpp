@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "core/document/Document.h"
+#include "core/document/ReadFile.h"
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
 #include "gui/nxGLCanvas.h"
@@ -123,7 +124,7 @@ bool BasicMainFrame::OpenFile(const wxString &path, int) {
   scene->fileName_ = slash == std::string::npos ? file : file.substr(slash + 1);
   const int code = ReadFile(*scene);
   if (code != 0) {
-    IO::PrintIoError(file, code);
+    PrintReadError(file, code);
     return false;
   }
   canvas->MakeContextCurrent();

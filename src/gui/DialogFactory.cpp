@@ -4,6 +4,7 @@
 
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/DlgAllProp.h"
 #include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
 #include "gui/DlgOrient.h"
@@ -33,6 +34,9 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     case DlgEdit::kKind:
       dialog = new DlgEdit(parts, doc, wxID_ANY, title, pos, size, false,
                            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
+      break;
+    case DlgAllProp::kKind:
+      dialog = new DlgAllProp(parts, wxID_ANY, title, pos, size);
       break;
     case DlgSBond::kKind:
       dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);

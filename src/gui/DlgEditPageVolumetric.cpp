@@ -142,7 +142,7 @@ int RereadList(Scene &scene, unsigned long index, int kind) {
     IO::getFileName(path, name);
     const int code = check_format(name.c_str());
     if (code < 0) {
-      IO::PrintIoError(path, -2);
+      PrintReadError(path, -2);
       return -1;
     }
     const int result = kind == kTexture ? read_texture_data(code, request, scene, index)

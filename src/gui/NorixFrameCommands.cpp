@@ -11,6 +11,7 @@
 #include "core/util/IO.h"
 #include "gui/DialogFactory.h"
 #include "gui/DlgAbout.h"
+#include "gui/DlgAllProp.h"
 #include "gui/DlgEdit.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
@@ -202,10 +203,21 @@ void NorixFrame::OnEditData(wxCommandEvent &event) {
     dialog->SelectPage(page);
 }
 
+// The menu items choose a page of the dialog; the side panel's button
+// leaves the page shown.
+void NorixFrame::OnProperties(wxCommandEvent &event) {
+  OpenDialog(DlgAllProp::kKind, GetParts(), "Properties");
+  const int page = event.GetId() - ID_PROPERTIES_GENERAL;
+  Document *doc = GetCanvas()->GetDocument();
+  if (event.GetId() == wxID_PROPERTIES || page < 0 || page >= DlgAllProp::PAGE_COUNT || !doc)
+    return;
+  if (DlgAllProp *dialog = dynamic_cast<DlgAllProp *>(doc->dialogs_[DlgAllProp::kKind]))
+    dialog->SelectPage(page);
+}
+
 void NorixFrame::OnDialogCommand(wxCommandEvent &event) {
   NotAvailable(wxString::Format("Command %d", event.GetId()));
 }
-void NorixFrame::OnProperties(wxCommandEvent &) { NotAvailable("Properties"); }
 void NorixFrame::OnSitePotentials(wxCommandEvent &) { NotAvailable("Site Potentials"); }
 void NorixFrame::OnModelDensity(wxCommandEvent &) { NotAvailable("Model Densities"); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) { NotAvailable("Powder Diffraction Pattern"); }

@@ -16,6 +16,7 @@
 #include "core/commands/ScriptFile.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/document/ReadFile.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/CommandDispatch.h"
@@ -142,7 +143,7 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
   const int code = ReadFile(*scene);
   StartupMark("open: read");
   if (code < 0) {
-    IO::PrintIoError(file, code);
+    PrintReadError(file, code);
     canvas->Refresh(false);
     return true;
   }

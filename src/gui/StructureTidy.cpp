@@ -46,6 +46,25 @@ void Failure(bool standardise, const StructureTidyFiles &f) {
                wxOK | wxICON_ERROR, nullptr);
 }
 
+// The script reports with this status that it found no program to run.
+const int kProgramNotFound = 127;
+
+// The program (or the script that starts it) is not there: the kept output
+// says nothing about this run, so the message tells how to point to the
+// program instead.
+void NotFound(bool standardise, const std::string &script, bool scriptMissing) {
+  std::string text = "STRUCTURE TIDY was not found.\n\n";
+  if (scriptMissing)
+    text += "The script that starts it is missing:\n" + script + "\n";
+  else
+    text += "Set the environment variable NORIX_STRUCTURE_TIDY to the path of the program,\n"
+            "or install it as \"structure_tidy\" in the program folder\n" +
+            progvar + "\nor on the search path (PATH).\n";
+  wxMessageBox(FromNarrow(text),
+               standardise ? "Standardization has failed" : "Calculation has failed",
+               wxOK | wxICON_ERROR, nullptr);
+}
+
 }  // namespace
 
 StructureTidyFiles StructureTidyPaths() {
@@ -115,13 +134,19 @@ bool RunStructureTidy(NorixFrame &frame, int commandId) {
 
   // The script and the input path are handed over as they are, as separate
   // arguments, without a shell.
-  const wxString script = FromNarrow(progvar + kStructureTidyScript);
+  const std::string scriptPath = progvar + kStructureTidyScript;
+  const bool scriptMissing = !Exists(scriptPath);
+  const wxString script = FromNarrow(scriptPath);
   const wxString input = FromNarrow(f.input);
   std::vector<const wchar_t *> argv = {script.wc_str(), input.wc_str(), nullptr};
-  wxExecute(const_cast<wchar_t **>(argv.data()), wxEXEC_SYNC);
+  const long status =
+      scriptMissing ? -1 : wxExecute(const_cast<wchar_t **>(argv.data()), wxEXEC_SYNC);
 
   if (!Exists(f.output)) {
-    Failure(standardise, f);
+    if (scriptMissing || status == kProgramNotFound)
+      NotFound(standardise, scriptPath, scriptMissing);
+    else
+      Failure(standardise, f);
     frame.UpdateSummary();
     return true;
   }

@@ -348,7 +348,8 @@ TEST_F(EditVolumetric, ARefusedImportLeavesTheWorkingCopyAsItWas) {
       {DlgEditPage::IMPORT_ADD, kXplor, kYes, -1, "do not match each other"},
       {DlgEditPage::IMPORT_REPLACE, kXplor, kCancel, -1, ""},
       {DlgEditPage::IMPORT_REPLACE, kGrids + "missing.cube", kYes, -4, "not found"},
-      {DlgEditPage::IMPORT_REPLACE, kGrids + "reference.txt", kYes, -1, "not supported"},
+      {DlgEditPage::IMPORT_REPLACE, kGrids + "reference.txt", kYes, -1,
+       "not a known file type: reference.txt"},
   };
   for (const auto &c : cases) {
     answer() = c.answerGiven;

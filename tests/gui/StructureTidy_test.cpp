@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -255,7 +256,7 @@ TEST_F(StructureTidy, NoReducedCellIsANoteNotAFailure) {
 
 // No output from this run is a failure, even when an earlier run left one:
 // that one is put aside as the kept output before the program starts. An
-// output without a result is a failure too; a missing script as well.
+// output without a result is a failure too.
 TEST_F(StructureTidy, FailuresAreReportedAndAnOldOutputIsNeverRead) {
   Scene *scene = OpenRockSalt();
   ASSERT_NE(scene, nullptr);
@@ -271,7 +272,6 @@ TEST_F(StructureTidy, FailuresAreReportedAndAnOldOutputIsNeverRead) {
       {NorixFrame::ID_NIGGLI, " no results here\n", false, true, "Calculation has failed"},
       {NorixFrame::ID_STANDARDIZE, " no results here\n", false, true,
        "Standardization has failed"},
-      {NorixFrame::ID_STANDARDIZE, nullptr, false, false, "Standardization has failed"},
   };
   for (const Case &c : cases) {
     fs::remove(dir / kStructureTidyScript);
@@ -288,6 +288,44 @@ TEST_F(StructureTidy, FailuresAreReportedAndAnOldOutputIsNeverRead) {
     EXPECT_EQ(scene->phases_[0]->sites_.size(), 2u);
     EXPECT_EQ(scene->phases_[0]->cell_.spgNumber_, 225);
   }
+}
+
+// A program that is not there is reported as such, with the ways to point
+// to it, and not as a failed run whose files should be checked: neither
+// with the shipped script and no program, nor without the script.
+TEST_F(StructureTidy, AMissingProgramIsReportedWithHowToPointToIt) {
+  Scene *scene = OpenRockSalt();
+  ASSERT_NE(scene, nullptr);
+  const char *saved = std::getenv("NORIX_STRUCTURE_TIDY");
+  const std::string savedValue = saved ? saved : "";
+  ::setenv("NORIX_STRUCTURE_TIDY", (dir / "no-such-program").c_str(), 1);
+  struct Case {
+    int id;
+    bool script;  // the shipped script lies in the program folder
+    const char *caption;
+    const char *says;
+  } cases[] = {
+      {NorixFrame::ID_STANDARDIZE, true, "Standardization has failed", "NORIX_STRUCTURE_TIDY"},
+      {NorixFrame::ID_NIGGLI, true, "Calculation has failed", "NORIX_STRUCTURE_TIDY"},
+      {NorixFrame::ID_STANDARDIZE, false, "Standardization has failed", kStructureTidyScript},
+  };
+  for (const Case &c : cases) {
+    fs::remove(dir / kStructureTidyScript);
+    if (c.script)
+      fs::copy_file(std::string(NORIX_DATA_DIR) + kStructureTidyScript, dir / kStructureTidyScript);
+    WriteAll(files.output, kRockSaltResult);  // an earlier run's output
+    MessageBox::message.clear();
+    wxTEST_DIALOG(Run(c.id), MessageBox(c.caption));
+    EXPECT_NE(MessageBox::message.find("STRUCTURE TIDY was not found"), std::string::npos)
+        << MessageBox::message;
+    EXPECT_NE(MessageBox::message.find(c.says), std::string::npos) << MessageBox::message;
+    EXPECT_EQ(MessageBox::message.find("data.sto"), std::string::npos) << MessageBox::message;
+    EXPECT_EQ(scene->phases_[0]->cell_.spgNumber_, 225);
+  }
+  if (saved)
+    ::setenv("NORIX_STRUCTURE_TIDY", savedValue.c_str(), 1);
+  else
+    ::unsetenv("NORIX_STRUCTURE_TIDY");
 }
 
 // Two phases: the question comes first; the second phase goes to the

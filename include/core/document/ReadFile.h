@@ -17,6 +17,14 @@ class Scene;
 // no ".").
 int check_format(const char *name);
 
+// The message for a file name that no rule knows: "not a known file type:
+// <name>" with the names and extensions that are known.
+std::string UnknownFileTypeText(const std::string &name);
+// Reports a failed read of `path` with result `code`: a name that no rule
+// knows gets the text above, every other result the message of
+// IO::PrintIoError.
+void PrintReadError(const std::string &path, int code);
+
 // Reads a structure file of format `code` into the scene, after making sure
 // that it can be opened; `phase` is passed on to the readers of multi-phase
 // files (STRUCTURE TIDY results and KELMOR inputs) and is 0 elsewhere. After

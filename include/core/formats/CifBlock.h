@@ -80,6 +80,7 @@ struct CifPhaseState {
   // Setting marker after a ":" in the symbol: '1' or '2' (origin choice),
   // 'h' or 'r' (hexagonal or rhombohedral axes); 0 for none.
   char symbolSuffix = 0;
+  std::string hall;         // Hall symbol read, empty for none
   int siteCount = 0;        // sites read in the current block
   CifLabelIndex labels;
   // Centring translations of a magnetic group, combined with the operators

@@ -40,7 +40,11 @@ struct SiteSymmetry {
 // are not 4 x 4 (or 3 x 4) are left out. The special position is the one
 // with the most site-symmetry operators among those closer to x than
 // kSpecialPositionTol in every coordinate; copies of it that differ by less
-// than 1e-5 in every coordinate (across cell faces too) are one.
+// than 1e-5 in every coordinate (across cell faces too) are one. Asking
+// again for `exact` gives the same answer: where the exact position lies
+// within the tolerance of one of still higher symmetry, that one is taken.
+// The expansion to P 1, the multiplicity and the Wyckoff letter therefore
+// agree whether or not the site was moved onto its position first.
 SiteSymmetry FindSiteSymmetry(const ObjVector<MatrixD> &ops, const double *x);
 
 // The mean of q's images under the operators of `ops` named in `which`, each

@@ -190,7 +190,12 @@ class UnitCell {
   // moves onto its exact special position (SiteSymmetry.h), and coordinates
   // that the site symmetry ties together are snapped together or not at
   // all, so a site on y = 2x keeps y = 2x.
-  void checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters);
+  // With raiseSymmetry false a snap that would put a site on a position of
+  // higher symmetry than its own (a site 3e-4 off a mirror, near which the
+  // snap moves it) is not made: the site keeps the multiplicity that
+  // FindSiteSymmetry gives its coordinates as they stand.
+  void checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters,
+                            bool raiseSymmetry = true);
   // Moves each site that lies within kSpecialPositionTol of a special
   // position of ops_ exactly onto it; other sites are not touched.
   void placeOnSpecialPositions(ObjVector<XSite> &sites);

@@ -8,6 +8,7 @@
 
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
+#include "core/document/ReadFile.h"
 #include "core/commands/ExportData.h"
 #include "core/scene/PowderBatch.h"
 #include "core/scene/Scene.h"
@@ -74,7 +75,7 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
   IO::Printf("Reading... %s\n", path.c_str());
   const int result = ReadFile(*read);
   if (result != 0) {
-    IO::PrintIoError(path, result);
+    PrintReadError(path, result);
     IO::Printf("Failed to read %s\n", path.c_str());
     Object::Release(read);
     return -1;

@@ -73,16 +73,59 @@ int CodeOfExtension(const std::string &ext, const std::string &name) {
   return -2;
 }
 
+// VASP names its files by their role (POSCAR, CHGCAR, ...) and users add a
+// prefix or an extension ("Fe3O4.POSCAR", "run1.LOCPOT"): such names are
+// VASP files wherever the name stands, before the extension rules (which
+// would take "POSCAR" for a ".sca" grid). A name is looked at with its case
+// kept and, as an extension, in lower case. "CHG" counts only as a word of
+// its own ("x.CHG", "CHG_up"), so that names merely holding the letters do
+// not become VASP files. 0 when the name holds none of them.
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+bool HasWord(const std::string &text, const char *word) {
+  const size_t n = std::strlen(word);
+  for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const bool before = at == 0 || !IsLetter(text[at - 1]);
+    const bool after = at + n >= text.size() || !IsLetter(text[at + n]);
+    if (before && after) return true;
+  }
+  return false;
+}
+
+int CodeOfVaspName(const std::string &name, const std::string &ext) {
+  std::string upper = ext;
+  for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string *texts[] = {&name, &upper};
+  for (const std::string *text : texts) {
+    if (Has(*text, "POSCARS")) return 37;
+    if (Has(*text, "POSCAR") || Has(*text, "CONTCAR")) return 36;
+    if (Has(*text, "CHGCAR") || Has(*text, "PARCHG") || Has(*text, "LOCPOT") ||
+        Has(*text, "ELFCAR") || Has(*text, "AECCAR") || HasWord(*text, "CHG"))
+      return 20;
+  }
+  return 0;
+}
+
 // Rules for a name without an extension, case kept.
 int CodeOfBareName(const std::string &name) {
   if (Has(name, "f01") || Has(name, "F01")) return 25;
   if (name == "CHG") return 20;
-  if (Has(name, "POSCARS")) return 37;
-  if (Has(name, "CHGCAR") || Has(name, "PARCHG") || Has(name, "LOCPOT") || Has(name, "ELFCAR"))
-    return 20;
-  if (Has(name, "POSCAR") || Has(name, "CONTCAR")) return 36;
+  if (const int vasp = CodeOfVaspName(name, std::string())) return vasp;
   if (Has(name, "CONFIG") || Has(name, "REVCON")) return 30;
   return -1;
+}
+
+// The extensions that the formats' own files carry, exactly.
+bool IsOwnExtension(const std::string &ext) {
+  static const char *const kOwn[] = {
+      "norix", "tqs", "nrxt", "amc", "cell", "charg_frm", "cc1", "mcif", "cif", "cmt", "cmtx",
+      "cry", "cssr", "exp", "fdt", "csd", "mmp", "inp", "cub", "cube", "ics", "mol", "min",
+      "mld", "brk", "ent", "pdb", "ins", "res", "in", "vasp", "allk", "struct", "xsf", "xyz",
+      "ass", "dat", "xtl", "lst", "out", "sto", "dor", "den", "sca", "3ed", "lned", "rho",
+      "eb", "grd", "fou", "xplor", "m3d", "ggrid", "pgrid"};
+  for (const char *own : kOwn)
+    if (ext == own) return true;
+  return false;
 }
 
 // The installed readers, by format code (see ReadFile.h); empty slots are
@@ -216,7 +259,35 @@ int check_format(const char *name) {
   if (dot == std::string::npos) return CodeOfBareName(text);
   std::string ext = text.substr(dot + 1, 127);
   for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // An extension that is exactly one of the formats' own ("CONTCAR.cif",
+  // "POSCAR.norix", written from a VASP file) decides; otherwise a VASP
+  // name in the file name does ("Fe3O4.POSCAR", "POSCAR.relaxed").
+  if (!IsOwnExtension(ext)) {
+    const size_t slash = text.find_last_of("/\\");
+    const std::string base = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (const int vasp = CodeOfVaspName(base, ext)) return vasp;
+  }
   return CodeOfExtension(ext, text);
+}
+
+std::string UnknownFileTypeText(const std::string &name) {
+  return "not a known file type: " + name +
+         "\n\nKnown names (anywhere in the file name): POSCAR, CONTCAR, POSCARS, CHGCAR, CHG,"
+         "\n  LOCPOT, ELFCAR, PARCHG, AECCAR, CONFIG, REVCON, GEOMETRY.OUT, ...f01"
+         "\nKnown extensions: norix, cif, mcif, cmt, cmtx, cell, charg_frm, cc1, amc, cry,"
+         "\n  cssr, exp, fdt, csd, inp, mmp, cube, ics, mol, min, mld, pdb, ent, brk, ins,"
+         "\n  res, in, vasp, allk, struct, xsf, xyz, ass, dat, xtl, lst, config, out, sto,"
+         "\n  dor, den, sca, 3ed, lned, rho, eb, grd, fou, xplor, m3d, ggrid, pgrid, nrxt\n";
+}
+
+void PrintReadError(const std::string &path, int code) {
+  std::string name;
+  IO::getFileName(path, name);
+  if (code == -2 && check_format(name.c_str()) < 0) {
+    IO::PrintError("%s", UnknownFileTypeText(name).c_str());
+    return;
+  }
+  IO::PrintIoError(path, code);
 }
 
 int readdata(int code, const std::string &path, int phase, Scene &scene) {

@@ -9,6 +9,7 @@
 #include "core/formats/CifBlock.h"
 #include "core/formats/SpgSymbol.h"
 #include "core/model/Crystal.h"
+#include "core/model/HallSymbol.h"
 #include "core/model/SpaceGroup.h"
 #include "base/SymOpText.h"
 
@@ -150,6 +151,11 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
     if (hasValue) ReadInt(item.value.text(), state.number);
     return true;
   }
+  if (Contains(tag, "space_group_name_hall")) {
+    // The parent group's Hall symbol is not the phase's.
+    if (hasValue && !Contains(tag, "_parent_")) state.hall = CifValueText(item);
+    return true;
+  }
   if (Contains(tag, "_parent_space_group_name_h-m")) {
     if (hasValue && ReadSymbol(item, cell.parentSpgName_, sizeof cell.parentSpgName_, nullptr))
       state.parentRead = true;
@@ -282,6 +288,14 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   }
 
   bool settled;
+  // A Hall symbol states the operators exactly (origin, axes and cell
+  // choice), where a symbol or a number leaves the setting to be guessed:
+  // without a list of operators it is taken first.
+  if (cell.ops_.empty() && !state.hall.empty()) {
+    std::vector<Matrix4D> generated;
+    if (HallSymbolOperators(state.hall, generated))
+      for (const Matrix4D &m : generated) cell.ops_.add(new Matrix4D(m));
+  }
   if (cell.ops_.empty()) {
     if (std::strcmp(cell.spgName_, "P 1") != 0) {
       // The tables write monoclinic symbols in full: a short one is tried

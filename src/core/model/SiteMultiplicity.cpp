@@ -69,7 +69,8 @@ void MoveSite(XSite &site, const double *p) {
 
 }  // namespace
 
-void UnitCell::checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters) {
+void UnitCell::checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarters,
+                                    bool raiseSymmetry) {
   // Coordinates typed or printed with four decimals (0.3333, 0.6667) miss
   // their special position by up to 5e-5, enough to split the symmetry
   // copies of a site; 3e-4 catches them and stays far below the 1/12 step.
@@ -128,6 +129,7 @@ void UnitCell::checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarter
         // A snap may reach a position of higher symmetry (0.3336 is 2.7e-4
         // off 1/3): the exact position is that of the snapped point.
         const SiteSymmetry after = FindSiteSymmetry(ops_, p);
+        if (!raiseSymmetry && after.siteOps.size() != before.siteOps.size()) continue;
         for (int k = 0; k < 3; k++) chosen[k] = after.exact[k];
         done = true;
       }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -201,9 +202,7 @@ bool Close(std::vector<Affine> &group, const Affine &a, const double *x) {
 
 double CellDistance(double d) { return std::fabs(d - std::nearbyint(d)); }
 
-}  // namespace
-
-SiteSymmetry FindSiteSymmetry(const ObjVector<MatrixD> &ops, const double *x) {
+SiteSymmetry FindOnce(const ObjVector<MatrixD> &ops, const double *x) {
   SiteSymmetry s;
   for (int k = 0; k < 3; k++) s.exact[k] = x[k];
 
@@ -262,6 +261,24 @@ SiteSymmetry FindSiteSymmetry(const ObjVector<MatrixD> &ops, const double *x) {
     if (repeat) continue;
     seen.insert(seen.end(), y, y + 3);
     s.copies.push_back(static_cast<int>(o));
+  }
+  return s;
+}
+
+}  // namespace
+
+SiteSymmetry FindSiteSymmetry(const ObjVector<MatrixD> &ops, const double *x) {
+  // Moving a site onto its special position can bring it within the
+  // tolerance of a position of higher symmetry (a site near the 3-fold axis
+  // and near a point on it: its mean over the axis lies closer to the
+  // point). Callers move sites onto `exact` and ask again, so the answer is
+  // the one that asking again does not change: the position reached when
+  // the exact position is looked at until its symmetry no longer grows.
+  SiteSymmetry s = FindOnce(ops, x);
+  for (int guard = 0; guard < 8; guard++) {
+    SiteSymmetry next = FindOnce(ops, s.exact);
+    if (next.siteOps.size() <= s.siteOps.size()) break;
+    s = std::move(next);
   }
   return s;
 }

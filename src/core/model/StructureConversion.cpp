@@ -177,9 +177,12 @@ void Crystal::convertToP1() {
   }
   sites_.clear();
   // The hexagonal and cubic groups hold thirds and sixths that files give
-  // with four decimals; without snapping, images of one site would differ
-  // by about 1e-4 and stay apart.
-  if (cell.spgNumber_ >= 142) cell.checkSpecialPosition(old, false);
+  // with four decimals: they are snapped, but only where the site keeps its
+  // site symmetry. A snap by up to 3e-4 could put a site that lies further
+  // than the special-position tolerance from a mirror onto it, and the
+  // expansion would then make fewer atoms than the multiplicity and Wyckoff
+  // letter that the site's own coordinates give.
+  if (cell.spgNumber_ >= 142) cell.checkSpecialPosition(old, false, false);
 
   double coef[6];
   cell.get_U_Beta_trans_coefficients(coef);

@@ -293,13 +293,18 @@ int check_isolevel(ObjVector<Crystal> &phases, Scene &scene) {
   IsoLevel *level = new IsoLevel;
   scene.style_.isoLevels_.add(level);
 
-  double sum = 0.0;
+  double sum = 0.0, lowest = 1e300, highest = 0.0;  // range of |v|
   unsigned long long count = 0;
   for (unsigned long i = 0; i < phases.size(); i++) {
     const VolData *vd = phases[i]->volData_.get();
     if (!vd || !vd->HasData()) continue;
     Range(vd->data_, mn, mx);
-    for (float v : vd->data_) sum += std::fabs(v);
+    for (float v : vd->data_) {
+      const double a = std::fabs(v);
+      sum += a;
+      lowest = std::min(lowest, a);
+      highest = std::max(highest, a);
+    }
     count += vd->data_.size();
   }
   double value = 0.0;
@@ -315,6 +320,12 @@ int check_isolevel(ObjVector<Crystal> &phases, Scene &scene) {
       }
     }
     value = mean + DefaultIsoLevelParameter() * std::sqrt(var / (double)count);
+    // A few high values over a flat background (a small charge density)
+    // put mean + n sigma above the largest value, and a negative n can put
+    // it below the smallest: no surface would be drawn. The level is then
+    // taken halfway between the mean and the end of the range it passed.
+    if (!(value < highest)) value = 0.5 * (mean + highest);
+    if (!(value > lowest)) value = 0.5 * (mean + lowest);
   }
   level->level_ = (float)value;
   int sides;

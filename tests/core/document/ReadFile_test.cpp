@@ -45,6 +45,49 @@ TEST(CheckFormat, CodesOfNames) {
   for (const Case &c : cases) EXPECT_EQ(check_format(c.name), c.code) << c.name;
 }
 
+// A VASP file name anywhere in a name makes it a VASP file, before the
+// extension rules ("POSCAR" holds "sca", a grid extension); a name ending in
+// one of the formats' own extensions (a file written from a POSCAR) keeps
+// its format, and "CHG" counts only as a word of its own.
+TEST(CheckFormat, VaspNamesAnywhere) {
+  struct Case {
+    const char *name;
+    int code;
+  } cases[] = {
+      {"Fe3O4.POSCAR", 36}, {"Fe3O4.poscar", 36}, {"x.CONTCAR", 36}, {"POSCAR.relaxed", 36},
+      {"POSCAR_Fe3O4", 36}, {"run/Fe3O4_CONTCAR", 36}, {"x.POSCARS", 37},
+      {"x.LOCPOT", 20}, {"x.ELFCAR", 20}, {"x.PARCHG", 20}, {"x.AECCAR0", 20},
+      {"AECCAR2", 20}, {"Li.CHG", 20}, {"CHG_up", 20}, {"x.CHGCAR", 20}, {"CHGCAR.1", 20},
+      {"CONTCAR.cif", 3}, {"POSCAR.norix", 0}, {"POSCAR.vasp", 20}, {"CHGCAR.xsf", 22},
+      {"POSCAR.nrxt", 57}, {"POSCAR_dir/a.cif", 3}, {"xCHGy.unknown", -2}, {"a.scat", 42},
+  };
+  for (const Case &c : cases) EXPECT_EQ(check_format(c.name), c.code) << c.name;
+}
+
+// A name that no rule knows is reported as such, with the names and
+// extensions that are known; other failures keep their messages.
+TEST(CheckFormat, UnknownNamesAreReportedWithTheKnownOnes) {
+  struct Case {
+    const char *path;
+    int code;
+    const char *says;
+  } cases[] = {
+      {"/data/a.unknown", -2, "not a known file type: a.unknown\n"},
+      {"/data/README", -2, "not a known file type: README\n"},
+      {"/data/a.cif", -2, "This file type is not supported"},
+      {"/data/a.cif", -1, "Check the format"},
+  };
+  for (const Case &c : cases) {
+    OutputCapture out;
+    PrintReadError(c.path, c.code);
+    const std::string text = out.err() + out.out();
+    EXPECT_NE(text.find(c.says), std::string::npos) << c.path << ": " << text;
+    const bool unknown = std::strstr(c.says, "not a known") != nullptr;
+    EXPECT_EQ(text.find("POSCAR") != std::string::npos, unknown) << text;
+    EXPECT_EQ(text.find("cif,") != std::string::npos, unknown) << text;
+  }
+}
+
 class ReadDispatch : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -138,6 +138,58 @@ TEST_F(CifTest, SpaceGroupFromSymbolNumberOrOperators) {
   }
 }
 
+// Without operators the Hall symbol names the setting: the number alone
+// would give its first setting (C 1 2 1 for 5, hexagonal axes for 146), and
+// a symbol leaves the origin open. A Hall symbol of no table setting still
+// gives its operators.
+TEST_F(CifTest, HallSymbolNamesTheSetting) {
+  const std::string kRhombohedral =
+      "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 70\n"
+      "_cell_angle_beta 70\n_cell_angle_gamma 70\n";
+  struct Case {
+    std::string text;
+    int number;
+    const char *name;  // without the setting marker
+    unsigned long ops;
+    int setting;  // 0: not checked
+  } cases[] = {
+      {std::string(kCell) + "_space_group_IT_number 5\n_space_group_name_Hall 'I 2y'\n" + kSite,
+       5, "I 1 2 1", 4, 0},
+      {std::string(kCell) + "_space_group_IT_number 5\n_space_group_name_Hall 'I 2x'\n" + kSite,
+       5, "I 2 1 1", 4, 0},
+      {std::string(kCell) + "_symmetry_Int_Tables_number 20\n_symmetry_space_group_name_Hall "
+       "'A 2a 2a'\n" + kSite, 20, "A 21 2 2", 8, 0},
+      {std::string(kCell) + "_space_group_name_Hall -P_2yn\n" + kSite, 14, "P 1 21/n 1", 4, 0},
+      {kRhombohedral + "_space_group_IT_number 146\n_space_group_name_Hall 'P 3*'\n" + kSite,
+       146, "R 3", 3, 2},
+      // The Hall symbol wins over a symbol that leaves the origin open.
+      {std::string(kCubic) + "_symmetry_space_group_name_H-M 'F d -3 m'\n"
+       "_space_group_name_Hall 'F 4d 2 3 -1d'\n" + kSite, 227, "F d -3 m", 192, 1},
+      // No table setting: the operators stand for themselves.
+      {std::string(kCell) + "_space_group_IT_number 3\n_space_group_name_Hall 'P 2x (0 0 3)'\n" +
+       kSite, 0, "Custom", 2, 0},
+      // A Hall symbol that cannot be read leaves the number to decide.
+      {std::string(kCubic) + "_space_group_IT_number 221\n_space_group_name_Hall 'Q 9'\n" + kSite,
+       221, "P m -3 m", 48, 0},
+  };
+  for (const Case &c : cases) {
+    Read r(c.text);
+    ASSERT_EQ(r.result, 0) << c.text;
+    const UnitCell &cell = r.phase().cell_;
+    if (c.number) EXPECT_EQ(cell.spgNumber_, c.number) << c.text;
+    EXPECT_EQ(UnitCell::CleanSpgName(cell.spgName_), c.name) << c.text;
+    if (c.setting) EXPECT_EQ(cell.setting_, c.setting) << c.text;
+    UnitCell built = cell;
+    built.createSymmetryOP();
+    EXPECT_EQ(built.ops_.size(), c.ops) << c.text << Ops(built);
+  }
+  // The operators of the custom case are those of the symbol.
+  Read custom(std::string(kCell) + "_space_group_name_Hall 'P 2x (0 0 3)'\n" + kSite);
+  UnitCell cell = custom.phase().cell_;
+  cell.createSymmetryOP();
+  EXPECT_EQ(Ops(cell), "x, y, z\nx, -y, -z+1/2\n");
+}
+
 TEST_F(CifTest, SymbolSettingMarkers) {
   // Hexagonal and rhombohedral axes, and the two origin choices.
   Read hex("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 14\n_cell_angle_gamma 120\n"

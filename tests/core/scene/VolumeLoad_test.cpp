@@ -2,12 +2,14 @@
 // the consistency checks, the texture grid and the default isosurface level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/document/DefaultParam.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
@@ -165,8 +167,11 @@ TEST(CheckIsolevel, LevelAndSidesFromTheData) {
     float level;  // with the default factor 1: mean + sigma of |v|
   } cases[] = {
       {{0, 0, 0, 0, 0, 0, 0, 0}, 1, 0.0f},
-      {{-1, -1, -3, -3, -1, -1, -3, -3}, 2, 3.0f},
+      // mean + sigma = 3 is the largest |v|: no surface would be drawn, so
+      // the level goes halfway between the mean and that end.
+      {{-1, -1, -3, -3, -1, -1, -3, -3}, 2, 2.5f},
       {{1, -1, 1, -1, 1, -1, 1, -1}, 0, 1.0f},
+      {{0, 0, 0, 0, 0, 0, 0, 2}, 1, 0.25f + 0.6614378f},
   };
   for (const Case &c : cases) {
     Scene scene(1);
@@ -184,4 +189,38 @@ TEST(CheckIsolevel, LevelAndSidesFromTheData) {
   Scene empty(1);
   EXPECT_EQ(check_isolevel(empty.phases_, empty), 2);
   EXPECT_EQ(empty.dataRange_[0], 1e30f);
+}
+
+// A small density over a flat background (one atom of lithium in a large
+// cell) has mean + n sigma above its maximum, and a negative n can give a
+// level below the minimum: the default level always lies inside the range
+// of |v|, so that a surface is drawn.
+TEST(CheckIsolevel, DefaultLevelLiesInsideTheData) {
+  const float saved = defParam.isoLevelParam_;
+  struct Case {
+    float n;
+    std::vector<float> v;
+  } cases[] = {
+      {2.0f, {0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f, 0.055f, 0.055f}},
+      {2.0f, {0, 0, 0, 0, 1, 1, 1, 1}},
+      {-3.0f, {1, 1, 1, 1, 3, 3, 3, 3}},
+      {-3.0f, {-1, -1, -1, -1, -3, -3, -3, -3}},
+  };
+  for (const Case &c : cases) {
+    defParam.isoLevelParam_ = c.n;
+    Scene scene(1);
+    VolData *vd = scene.phases_[0]->volData_.get();
+    vd->n_[0] = vd->n_[1] = vd->n_[2] = 1;
+    vd->data_ = c.v;
+    check_isolevel(scene.phases_, scene);
+    float lo = 1e30f, hi = 0.0f;
+    for (float v : c.v) {
+      lo = std::min(lo, std::fabs(v));
+      hi = std::max(hi, std::fabs(v));
+    }
+    const float level = scene.style_.isoLevels_[0]->level_;
+    EXPECT_GT(level, lo) << "n = " << c.n;
+    EXPECT_LT(level, hi) << "n = " << c.n;
+  }
+  defParam.isoLevelParam_ = saved;
 }
