@@ -7,8 +7,10 @@ same atoms with numpy (rock salt a = 5.64 A over [0, n]^3, or the 500 random
 sites of the P 1 cell drawn by the same generator) and times cKDTree's
 construction plus query_pairs at the bond length, one thread. Prints per
 case: atoms and bonds of both sides, the build time against cKDTree (with
-query_pairs returning its default set, and as an array), their ratio, and
-the peak memory the build added against the memory of the built scene.
+query_pairs returning its default set, and as an array), the ratio of the
+build time to cKDTree's time with the array output (output_type='ndarray',
+the faster of the two), and the peak memory the build added against the
+memory of the built scene.
 
 Configure the benchmark with
   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -112,6 +114,7 @@ def main():
     head = ("%-24s %9s %9s %9s %10s %10s %10s %7s %8s %8s %6s"
             % ("case", "atoms", "bonds", "pairs", "build s", "kdtree s", "kd arr s", "ratio",
                "peak MB", "scene MB", "peak/"))
+    print("(ratio: build time / cKDTree time with the array output)")
     print(head)
     for b in results:
         name = b["name"].split("/")[1] if "/" in b["name"] else b["name"]
@@ -123,8 +126,10 @@ def main():
             xyz = make()
             t_set, pairs = time_ckdtree(xyz, r, "set")
             t_arr, _ = time_ckdtree(xyz, r, "ndarray")
+            # The ratio against the array output: the set costs cKDTree
+            # several times more at large sizes and would flatter the build.
             line += " %9d %10.3f %10.3f %10.3f %7.2f" % (pairs, build, t_set, t_arr,
-                                                         build / t_set)
+                                                         build / t_arr)
         else:
             line += " %9s %10.3f %10s %10s %7s" % ("-", build, "-", "-", "-")
         line += " %8.1f %8.1f %6.2f" % (b["peak_MB"], b["scene_MB"], b["peak_ratio"])

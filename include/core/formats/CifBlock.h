@@ -82,6 +82,10 @@ struct CifPhaseState {
   char symbolSuffix = 0;
   std::string hall;         // Hall symbol read, empty for none
   int siteCount = 0;        // sites read in the current block
+  bool angleGiven[3] = {false, false, false};  // alpha, beta, gamma read
+  // The first value of the block that makes it unreadable (a coordinate
+  // that is no number, ...); empty while there is none.
+  std::string problem;
   CifLabelIndex labels;
   // Centring translations of a magnetic group, combined with the operators
   // at the end of the block.
@@ -102,6 +106,18 @@ std::string CifValueText(const CifItem &item);
 // when the text is no finite number.
 bool ParseCifNumber(std::string_view text, float &value, float &su);
 bool ParseCifNumber(std::string_view text, double &value);
+// A value as a message shows it: at most 40 characters, bytes that are no
+// printable text as "?".
+std::string CifShown(std::string_view text);
+// A number the file gives for a field: true with value and uncertainty set
+// when it is one. "?" and "." are absent values (false, nothing noted). Any
+// other text that is not a finite number is noted as the block's problem
+// ("the <field> of site <site> is ..., not a finite number"; without a
+// site name "the <field> is ...") when `required` is set or when it looks
+// like a number gone wrong (nan, inf, an overflowing one); a word of another
+// kind in an optional field is passed over as before.
+bool TakeCifNumber(const CifToken &t, float &value, float &su, CifPhaseState &state,
+                   const char *field, std::string_view site, bool required);
 
 // ---- CifSymmetry.cpp
 // Space-group, parent-group, transformation and coordinate-transformation
@@ -116,6 +132,12 @@ void ApplyCifCentrings(Crystal &phase, CifPhaseState &state);
 // End of the read for one phase: coordinate transformation, space group,
 // parent number. False when the group was not settled.
 bool CompleteCifPhase(Crystal &phase, CifPhaseState &state);
+
+// ---- CifCellAngles.cpp
+// Cell angles the block did not give take the values the lattice of the
+// phase's group fixes (gamma 120 on hexagonal axes, the given angle for all
+// three on rhombohedral axes, otherwise 90), and a note says so.
+void CompleteCifCellAngles(Crystal &phase, const CifPhaseState &state);
 
 // ---- CifSites.cpp
 // Kind of a loop by its first tag.

@@ -40,12 +40,16 @@ class CifLexer {
   CifToken Next();
   // The text from `from` to the end of its line.
   std::string_view RestOfLine(const char *from) const;
+  // True once a text field ran to the end of the text without its closing
+  // ";" line: the text was cut short.
+  bool EndedInsideTextField() const { return unclosedTextField_; }
 
  private:
   bool AtLineStart(const char *p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
   const char *p_;
   const char *begin_;
   const char *end_;
+  bool unclosedTextField_ = false;
 };
 
 // A bare value that stands for "unknown" (?) or "not applicable" (.).

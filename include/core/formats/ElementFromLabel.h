@@ -6,9 +6,13 @@ class XSite;
 
 // Sets the site's element symbol from the label: water and hydroxyl labels
 // (Oh, Ow, Oa .. Od, Wat) give "O", Hi and Hw give "H", anything else the
-// first letter upper-cased and, when it is a letter, the next character (or
-// the one after a "(") lower-cased. Leading characters before the first
-// letter are skipped; a label without a letter gives an empty symbol. With
-// withCharge the formal charge is first taken from the label too
+// first letter upper-cased, followed by the next character lower-cased when
+// it is a letter and the two name an element ("Fe1" Fe, "CA1" Ca, "Hh1" H,
+// "H(o1)" H: nothing after a "(" counts). Leading characters before the
+// first letter are skipped; a label without a letter gives an empty symbol.
+// With withCharge the formal charge is first taken from the label too
 // (set_charge_from_label).
 void set_element_from_label(XSite &site, const char *label, bool withCharge);
+
+// True for "H" .. "Og" and "D" (deuterium), written as "Xx".
+bool IsElementSymbol(const char *symbol);

@@ -19,7 +19,8 @@ namespace structtext {
 
 // Reads up to `max` numbers from the start of `text` (blanks, tabs and
 // commas between them), as "%lf" would; stops at the first word that is not
-// a number or that is not finite. Returns how many were read.
+// a number, not finite or beyond the range of a float. Returns how many
+// were read.
 int ScanNumbers(const char *text, double *out, int max);
 // The same, passing over the first word of the text (a label or keyword):
 // "Si 0.1 0.2 0.3". `word` receives that word (cut to wordMax - 1

@@ -15,6 +15,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/AtomIndex.h"
+#include "core/scene/LatticeIndex.h"
 
 // grid: na, nb, nc, ma, mb, mc; binBounds: the drawing range in bins (updated);
 // range: the integer translation range generated so far (updated); w: bin
@@ -32,6 +33,14 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
 void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                   ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                   ObjVector<Polyhedron> &polyhedra, AtomIndex &index,
+                  const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
+                  int *range, float w);
+
+// The same search over a LatticeIndex, whose outside atoms become objects
+// (in `outside`) as the scans find them.
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, LatticeIndex &index,
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
                   int *range, float w);
 

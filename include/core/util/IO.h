@@ -46,8 +46,17 @@ int Init(const char *argv0);
 // touching the hooks: the launcher uses it on its own.
 std::string FindProgramFolder(const char *argv0);
 
-// Reports a reader's error code (-1 .. -4) through PrintError.
+// Reports a reader's error code (-1 .. -4) through PrintError, with the
+// problem the reader named, if any (and then forgets it).
 void PrintIoError(const std::string &path, int code);
+
+// What a reader found wrong with a file it refuses ("the cell length a is
+// 1e+39, not a positive number"), kept for PrintIoError. The first problem
+// named during a read is kept; the read dispatcher forgets any old one
+// before each read. One per thread.
+void SetReadProblem(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void ClearReadProblem();
+const std::string &ReadProblem();
 
 // printf into a string with no length limit; returns the length.
 int Sprintf(std::string &out, const char *format, ...)

@@ -34,9 +34,11 @@ unsigned long fread_LE(void *buf, unsigned long size, unsigned long count,
 // mantissa and follow its exponent: "1.5e3(2)" is 1500 +- 200. Values are
 // read as strtod reads them, so non-finite values do come back: "1e400"
 // gives an infinite value ("1e39" in the float form) and "nan(5)" a NaN;
-// callers that store the result check it with std::isfinite.
-void getValueAndEsd(const char *text, double &value, double &esd);
-void getValueAndEsd(const char *text, float &value, float &esd);
+// callers that store the result check it with std::isfinite. Returns the
+// number of fields read (0 when the text does not begin with a number; the
+// value is then 0).
+int getValueAndEsd(const char *text, double &value, double &esd);
+int getValueAndEsd(const char *text, float &value, float &esd);
 
 // Reads four bytes as an unsigned 32-bit value in a chosen byte order:
 // 0 little-endian, 1 big-endian, anything else reads as 0.

@@ -1,7 +1,10 @@
 // File-type detection by name and the dispatch of a file to its reader.
 #include "core/document/ReadFile.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +12,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
+#include "core/model/CellAngles.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -175,6 +179,45 @@ bool ReadSomething(const Scene &scene) {
   return false;
 }
 
+// The model a reader made holds only numbers that make a structure: cell
+// lengths that are positive and finite, angles between 0 and 180 degrees
+// that make a cell, and finite coordinates. A damaged file (numbers that
+// overflow, "nan") that a reader took as it stood is refused here, with
+// the first value that is wrong.
+bool ModelIsSound(const Scene &scene) {
+  static const char *const kNames[6] = {"cell length a",    "cell length b",   "cell length c",
+                                        "cell angle alpha", "cell angle beta", "cell angle gamma"};
+  for (unsigned long i = 0; i < scene.phases_.size(); i++) {
+    const Crystal &phase = *scene.phases_[i];
+    const float *p = phase.cell_.cellParam_;
+    // A molecule has no lattice: only its coordinates count.
+    const bool molecule = phase.cell_.latticeId_ == -1;
+    for (int k = 0; k < 6 && !molecule; k++) {
+      const bool ok = std::isfinite(p[k]) && p[k] > 0.0f && (k < 3 || p[k] < 180.0f);
+      if (!ok) {
+        IO::SetReadProblem("The %s is %g, not %s.", kNames[k], static_cast<double>(p[k]),
+                           k < 3 ? "a positive length" : "an angle between 0 and 180 degrees");
+        return false;
+      }
+    }
+    if (!molecule && !AnglesMakeACell(p + 3)) {
+      IO::SetReadProblem("The cell angles %g, %g and %g make no cell.", static_cast<double>(p[3]),
+                         static_cast<double>(p[4]), static_cast<double>(p[5]));
+      return false;
+    }
+    for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+      const XSite &site = *phase.sites_[s];
+      for (int k = 0; k < 3; k++)
+        if (!std::isfinite(site.xyz_[k])) {
+          IO::SetReadProblem("The coordinates of site %lu (%s) are not finite numbers.", s + 1,
+                             site.label_);
+          return false;
+        }
+    }
+  }
+  return true;
+}
+
 // The readers of these codes give no result of their own; their read counts
 // when it put something into the scene.
 bool ReportsNoResult(int code) {
@@ -291,6 +334,7 @@ void PrintReadError(const std::string &path, int code) {
 }
 
 int readdata(int code, const std::string &path, int phase, Scene &scene) {
+  IO::ClearReadProblem();
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
   std::fclose(f);
@@ -298,14 +342,28 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
 
   bool noResult = false;
   int result = Dispatch(code, path, phase, scene, noResult);
-  if (noResult) {
-    // These readers cannot tell a failed read; an empty, truncated or
-    // unrelated file must not open as an empty structure. A format that
-    // cannot be read at all stays unsupported.
-    if (result == -2) return -2;
-    result = ReadSomething(scene) ? 0 : -1;
+  if (result == -1 && IO::ReadProblem().empty()) {
+    // The reader refused the file without saying why: say what can be said.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+      IO::SetReadProblem("The file is empty.");
+    else
+      IO::SetReadProblem("Nothing in it could be read as a structure of this file type.");
+  }
+  if (noResult && result > 0) {
+    // These readers need not tell a successful read: the test below
+    // refuses what put nothing into the scene. A failure they report
+    // (a damaged file, a format that cannot be read) stands.
+    result = 0;
   }
   if (result != 0) return result;
+  // A structure without a single site (or grid) is no structure: an empty,
+  // cut or unrelated file that a reader took without complaint.
+  if (code != 0 && !ReadSomething(scene)) {
+    IO::SetReadProblem("It holds no atom sites.");
+    return -1;
+  }
+  if (code != 0 && !ModelIsSound(scene)) return -1;
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);
@@ -318,6 +376,7 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
 }
 
 int ReadFile(Scene &scene) {
+  IO::ClearReadProblem();
   IO::getFileName(scene.filePath_, scene.fileName_);
   const int code = check_format(scene.fileName_.c_str());
   scene.formatCode_ = code;

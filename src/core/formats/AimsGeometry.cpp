@@ -11,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -42,8 +43,14 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
     double v[3];
     const int got = structtext::ScanWordNumbers(line.c_str(), keyword, 32, v, 3);
     if (got < 0) continue;
+    // A lattice vector or an atom line that is there must be whole: three
+    // finite numbers (and the species of an atom).
     if (keyword == "lattice_vector") {
-      if (got == 3 && vectors < 3) {
+      if (got != 3) {
+        IO::SetReadProblem("Lattice vector %d does not have three finite numbers.", vectors + 1);
+        return -1;
+      }
+      if (vectors < 3) {
         for (int i = 0; i < 3; i++) lattice[i][vectors] = v[i];
         vectors++;
       }
@@ -55,12 +62,25 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
     std::string words[5];
     const int n = structtext::SplitWords(line.c_str(), words, 5);
     Atom a{{0, 0, 0}, std::string(), !frac};
+    if (got != 3 || n < 5) {
+      IO::SetReadProblem("Atom %zu does not have three finite coordinates and a species.",
+                         atoms.size() + 1);
+      return -1;
+    }
     for (int i = 0; i < got; i++) a.r[i] = v[i];
-    if (got == 3 && n >= 5) a.species = words[4].substr(0, 10);
+    a.species = words[4].substr(0, 10);
     atoms.push_back(a);
   }
 
+  if (vectors != 0 && vectors != 3) {
+    IO::SetReadProblem("It gives %d lattice vectors; a cell needs three.", vectors);
+    return -1;
+  }
   const bool crystal = vectors == 3 && structtext::SetLatticeColumns(phase.cell_, lattice);
+  if (vectors == 3 && !crystal) {
+    IO::SetReadProblem("Its lattice vectors span no cell.");
+    return -1;
+  }
   if (!crystal) {
     if (atoms.empty()) return -1;
     structtext::MarkMolecule(phase);

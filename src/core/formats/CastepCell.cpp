@@ -14,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -57,8 +58,14 @@ class CellReader {
   void LatticeCart();
   void LatticeAbc();
   void Positions(bool absolute);
+  // Notes what makes the file unreadable (the first thing only).
+  void Fail(const char *problem) {
+    if (!failed_) IO::SetReadProblem("%s", problem);
+    failed_ = true;
+  }
 
   TextScanner &s_;
+  bool failed_ = false;
   Crystal &phase_;
   std::string line_;
   double unit_ = 1.0;  // the length unit of the lattice blocks
@@ -66,25 +73,32 @@ class CellReader {
   bool ended_ = false;
 };
 
+// A lattice block that is there must give the lattice: three vectors (or
+// lengths and angles) of finite numbers that span a cell.
 void CellReader::LatticeCart() {
-  if (!Next()) return;
-  if (UnitsLine(unit_) && !Next()) return;
+  const char *bad = "The LATTICE_CART block does not give three lattice vectors of finite numbers.";
+  if (!Next()) return Fail(bad);
+  if (UnitsLine(unit_) && !Next()) return Fail(bad);
   double m[3][3];
   for (int j = 0; j < 3; j++) {
-    if (j > 0 && !Next()) return;
+    if (j > 0 && !Next()) return Fail(bad);
     double v[3];
-    if (structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return;
+    if (structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return Fail(bad);
     for (int i = 0; i < 3; i++) m[i][j] = v[i] * unit_;
   }
-  if (structtext::SetLatticeColumns(phase_.cell_, m)) lattice_ = true;
+  if (!structtext::SetLatticeColumns(phase_.cell_, m)) return Fail("The lattice vectors span no cell.");
+  lattice_ = true;
 }
 
 void CellReader::LatticeAbc() {
-  if (!Next()) return;
-  if (UnitsLine(unit_) && !Next()) return;
+  const char *bad = "The LATTICE_ABC block does not give three lengths and three angles.";
+  if (!Next()) return Fail(bad);
+  if (UnitsLine(unit_) && !Next()) return Fail(bad);
   double abc[3], ang[3];
-  if (structtext::ScanNumbers(line_.c_str(), abc, 3) != 3) return;
-  if (!Next() || structtext::ScanNumbers(line_.c_str(), ang, 3) != 3) return;
+  if (structtext::ScanNumbers(line_.c_str(), abc, 3) != 3) return Fail(bad);
+  if (!Next() || structtext::ScanNumbers(line_.c_str(), ang, 3) != 3) return Fail(bad);
+  for (int i = 0; i < 3; i++)
+    if (!(abc[i] > 0.0) || !(ang[i] > 0.0 && ang[i] < 180.0)) return Fail(bad);
   UnitCell cell;
   float p[6];
   for (int i = 0; i < 3; i++) {
@@ -95,11 +109,15 @@ void CellReader::LatticeAbc() {
   double m[3][3];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) m[i][j] = cell.c2o_(i, j);
-  if (structtext::SetLatticeColumns(phase_.cell_, m)) lattice_ = true;
+  if (!structtext::SetLatticeColumns(phase_.cell_, m)) return Fail("The lattice parameters make no cell.");
+  lattice_ = true;
 }
 
+// Every line of a positions block up to its %ENDBLOCK is an atom: a label
+// and three finite numbers. A block that ends with the file was cut.
 void CellReader::Positions(bool absolute) {
-  if (!Next()) return;
+  const char *cut = "The positions block ends with the file, without its %ENDBLOCK: the file is cut short.";
+  if (!Next()) return Fail(cut);
   // An absolute block may give its unit first.
   double unit = 1.0;
   if (absolute) {
@@ -113,7 +131,13 @@ void CellReader::Positions(bool absolute) {
   for (;;) {
     std::string label;
     double v[3];
-    if (structtext::ScanWordNumbers(line_.c_str(), label, 64, v, 3) != 3) return;
+    if (ContainsNoCase(line_, "%ENDBLOCK")) return;
+    if (structtext::ScanWordNumbers(line_.c_str(), label, 64, v, 3) != 3) {
+      char text[96];
+      std::snprintf(text, sizeof text, "Atom %lu of the positions block does not have three finite coordinates.",
+                    phase_.sites_.size() + 1);
+      return Fail(text);
+    }
     std::unique_ptr<XSite> site(new XSite);
     double r[3] = {v[0], v[1], v[2]};
     if (absolute) {
@@ -127,7 +151,7 @@ void CellReader::Positions(bool absolute) {
     site->SetLabel(label.c_str());
     set_element_from_label(*site, label.c_str(), true);
     phase_.sites_.add(site.release());
-    if (!Next()) return;
+    if (!Next()) return Fail(cut);
   }
 }
 
@@ -138,6 +162,12 @@ int CellReader::Run() {
     else if (ContainsNoCase(line_, "LATTICE_ABC")) LatticeAbc();
     else if (ContainsNoCase(line_, "POSITIONS_FRAC")) Positions(false);
     else if (ContainsNoCase(line_, "POSITIONS_ABS")) Positions(true);
+    if (failed_) return -1;
+  }
+  // Positions need the cell they are given in.
+  if (!phase_.sites_.empty() && !lattice_) {
+    Fail("It gives atom positions but no lattice block.");
+    return -1;
   }
   return lattice_ || !phase_.sites_.empty() ? 0 : -1;
 }

@@ -75,6 +75,7 @@ CifToken CifLexer::Next() {
     } else {
       t.SetText(std::string_view(s, static_cast<size_t>(end_ - s)));
       p_ = end_;
+      unclosedTextField_ = true;
     }
     return t;
   }

@@ -5,14 +5,17 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/formats/CifBlock.h"
+#include "core/model/CellAngles.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 // ---------------------------------------------------------------- lines
@@ -119,39 +122,59 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
   text = TrimLeft(text);
   // The first word, at most 39 characters, as the value fields of the
   // format are.
+  char word[40];
   size_t n = 0;
-  while (n < text.size() && n < 39 && !IsWhite(text[n])) n++;
-  const char *p = text.data(), *e = p + n;
-  double v, s = 0.0;
-  const char *after;
-  if (!ReadDouble(p, e, v, after)) return false;
-  if (std::memchr(p, '/', n)) {
-    // A fraction such as 1/3; a numerator alone, or over 0, stands for itself.
-    double d;
-    const char *after2;
-    if (after < e && *after == '/' && ReadDouble(after + 1, e, d, after2) && d != 0.0) v /= d;
-    value = static_cast<float>(v);
-    su = 0.0f;
-    return std::isfinite(value);
+  while (n < text.size() && n < 39 && !IsWhite(text[n])) {
+    word[n] = text[n];
+    n++;
   }
-  if (after < e && *after == '(') {
-    const char *after2;
-    if (ReadDouble(after + 1, e, s, after2)) {
-      // The uncertainty counts units of the value's last decimal.
-      static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-      const char *dot = static_cast<const char *>(std::memchr(p, '.', static_cast<size_t>(after - p)));
-      if (dot) {
-        const long decimals = after - dot - 1;
-        s /= decimals <= 10 ? kPow10[decimals] : std::pow(10.0, static_cast<double>(decimals));
-      }
-    } else {
-      s = 0.0;
-    }
-  }
-  if (!std::isfinite(static_cast<float>(v))) return false;
-  value = static_cast<float>(v);
-  su = static_cast<float>(s);
+  word[n] = '\0';
+  // Numbers only: no "nan", "inf" or hexadecimal forms, which scanf would
+  // take.
+  const char *p = word;
+  if (*p == '+' || *p == '-') p++;
+  if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
+    return false;
+  if (std::strpbrk(word, "xXnN")) return false;
+  // An uncertainty that is opened must be closed: "0.0013(1" is the end of
+  // a cut file, not a number.
+  if (const char *open = std::strchr(word, '('))
+    if (!std::strchr(open, ')')) return false;
+  double v, s;
+  if (getValueAndEsd(word, v, s) < 1) return false;
+  const float fv = static_cast<float>(v), fs = static_cast<float>(s);
+  if (!std::isfinite(fv) || !std::isfinite(fs)) return false;
+  value = fv;
+  su = fs;
   return true;
+}
+
+std::string CifShown(std::string_view text) {
+  std::string out;
+  for (char c : text.substr(0, 40)) out += (c >= ' ' && c < 127) ? c : '?';
+  if (text.size() > 40) out += "...";
+  return out;
+}
+
+bool TakeCifNumber(const CifToken &t, float &value, float &su, CifPhaseState &state,
+                   const char *field, std::string_view site, bool required) {
+  if (IsCifNull(t)) return false;
+  if (ParseCifNumber(t.text(), value, su)) return true;
+  std::string_view text = TrimLeft(t.text());
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
+  bool numeric = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.');
+  if (!numeric && text.size() >= 3) {
+    const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    const char b = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2])));
+    numeric = (a == 'n' && b == 'a' && c == 'n') || (a == 'i' && b == 'n' && c == 'f');
+  }
+  if ((required || numeric) && state.problem.empty()) {
+    state.problem = std::string("The ") + field;
+    if (!site.empty()) state.problem += " of site " + CifShown(site);
+    state.problem += " is \"" + CifShown(t.text()) + "\", not a finite number.";
+  }
+  return false;
 }
 
 bool ParseCifNumber(std::string_view text, double &value) {
@@ -262,8 +285,18 @@ class CifReader {
   void HandleItem(const CifItem &item);
   void HandleLoop(CifLoop &loop);
   void TakeTitle(const CifItem &item);
+  // Notes the first thing that makes the file unreadable; the read then
+  // fails with it.
+  void Fail(const std::string &problem) {
+    if (problem_.empty()) problem_ = problem;
+  }
+  void TakeBlockProblem() {
+    if (phaseIndex_ < states_.size() && !State().problem.empty()) Fail(State().problem);
+  }
+  void CheckPhases();
 
   Scene &scene_;
+  std::string problem_;
   std::vector<std::unique_ptr<CifPhaseState>> states_;
   unsigned long phaseIndex_ = 0;
   bool cellFlag_ = false;
@@ -304,9 +337,12 @@ int CifReader::Run(const char *data, size_t size) {
           item.value = next;
           tok = lex.Next();
         } else {
+          if (next.kind == CifToken::End)
+            Fail("The text ends at the tag " + CifShown(item.tag) + ", before its value: the file is cut short.");
           tok = next;
         }
         HandleItem(item);
+        TakeBlockProblem();
         break;
       }
       case CifToken::Loop: {
@@ -327,7 +363,16 @@ int CifReader::Run(const char *data, size_t size) {
           loop.values.push_back(tok);
           tok = lex.Next();
         }
+        // A loop at the end of the text whose last row lacks values was cut
+        // there (a row that is short in the middle of a file is one of the
+        // sloppy forms and is read as far as it goes).
+        if (tok.kind == CifToken::End && !loop.tags.empty() &&
+            (loop.values.empty() || loop.values.size() % loop.tags.size() != 0))
+          Fail("The loop of " + CifShown(loop.tags[0]) + " ends with a row of " +
+               std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
+               std::to_string(loop.tags.size()) + " values: the file is cut short.");
         HandleLoop(loop);
+        TakeBlockProblem();
         break;
       }
       default:
@@ -338,6 +383,8 @@ int CifReader::Run(const char *data, size_t size) {
     }
   }
   EndBlock();
+  TakeBlockProblem();
+  if (lex.EndedInsideTextField()) Fail("The text ends inside a text field: the file is cut short.");
 
   // A last block without a cell leaves its phase empty.
   if (!cellFlag_ && !scene_.phases_.empty()) {
@@ -354,7 +401,32 @@ int CifReader::Run(const char *data, size_t size) {
       i++;
     }
   }
+  CheckPhases();
+  if (!problem_.empty()) {
+    IO::SetReadProblem("%s", problem_.c_str());
+    return -1;
+  }
   return scene_.phases_.empty() ? -1 : 0;
+}
+
+// What a block gives must make a structure: a group number of the tables
+// and angles that make a cell. Absent angles take the values the lattice of
+// the group fixes. (A file without any site is refused by the read
+// dispatcher, as for every format.)
+void CifReader::CheckPhases() {
+  for (unsigned long i = 0; i < scene_.phases_.size(); i++) {
+    Crystal &phase = *scene_.phases_[i];
+    CifPhaseState &state = *states_[i];
+    if (state.number < 1 || state.number > 230)
+      Fail("The space-group number " + std::to_string(state.number) + " is not one of 1 to 230.");
+    CompleteCifCellAngles(phase, state);
+    if (!AnglesMakeACell(phase.cell_.cellParam_ + 3)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "The cell angles %g, %g and %g make no cell.", phase.cell_.cellParam_[3],
+                    phase.cell_.cellParam_[4], phase.cell_.cellParam_[5]);
+      Fail(text);
+    }
+  }
 }
 
 void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
@@ -385,16 +457,37 @@ void CifReader::EndBlock() {
       ReadCifMomentLoop(loop, phase, state, scene_);
   }
   deferred_.clear();
+  TakeBlockProblem();
 }
 
 void CifReader::HandleItem(const CifItem &item) {
   const std::string &tag = item.tag;
   Crystal &phase = Phase();
   for (int k = 0; k < 6; k++) {
-    if (!Contains(tag, kCellTags[k])) continue;
-    if (item.value.kind == CifToken::Value)
-      ParseCifNumber(item.value.text(), phase.cell_.cellParam_[k], phase.cell_.cellEsd_[k]);
+    // The tag itself: "_cell_length_a_esd" (mmCIF) is not the length.
+    if (tag != kCellTags[k]) continue;
     if (k == 0) cellFlag_ = true;
+    if (item.value.kind != CifToken::Value) return;
+    // A length must be positive and an angle lie between 0 and 180 degrees;
+    // an absent value ("?") keeps the default.
+    static const char *const names[6] = {"cell length a",     "cell length b",    "cell length c",
+                                         "cell angle alpha", "cell angle beta", "cell angle gamma"};
+    float v, su;
+    if (!TakeCifNumber(item.value, v, su, State(), names[k], std::string_view(), true)) return;
+    if (k < 3 ? !(v > 0.0f) : !(v > 0.0f && v < 180.0f)) {
+      Fail(std::string("The ") + names[k] + " is " + CifShown(item.value.text()) +
+           (k < 3 ? ", not a positive length." : ", not an angle between 0 and 180 degrees."));
+      return;
+    }
+    // A measured length or angle is known better than to its own size.
+    if (!(su >= 0.0f && su < (k < 3 ? v : 180.0f))) {
+      Fail(std::string("The uncertainty of the ") + names[k] + " in " + CifShown(item.value.text()) +
+           " is not smaller than the value.");
+      return;
+    }
+    phase.cell_.cellParam_[k] = v;
+    phase.cell_.cellEsd_[k] = su;
+    if (k >= 3) State().angleGiven[k - 3] = true;
     return;
   }
   if (ReadCifSymmetryTag(item, phase, State())) return;

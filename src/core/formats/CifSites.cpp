@@ -69,10 +69,30 @@ bool IsEmptyWord(const CifToken *t) {
 
 }  // namespace
 
-bool IsCifAnisoLoop(const CifLoop &loop) { return Contains(loop.tags[0], "_atom_site_aniso_"); }
-bool IsCifMomentLoop(const CifLoop &loop) { return Contains(loop.tags[0], "_atom_site_moment_"); }
-bool IsCifSiteLoop(const CifLoop &loop) {
-  return Contains(loop.tags[0], "_atom_site_") && !IsCifAnisoLoop(loop) && !IsCifMomentLoop(loop);
+// A loop's kind is told by the tags it holds, wherever they stand: a site
+// loop may begin with another category's column ("_sm_coordination_number"
+// before "_atom_site_label"). A loop with any plain site column is a site
+// loop, even when displacement columns ride along.
+namespace {
+bool IsPlainSiteTag(const std::string &tag) {
+  return Contains(tag, "_atom_site_") && !Contains(tag, "_atom_site_aniso_") &&
+         !Contains(tag, "_atom_site_moment_");
+}
+bool AnyTag(const CifLoop &loop, bool (*test)(const std::string &)) {
+  for (const std::string &tag : loop.tags)
+    if (test(tag)) return true;
+  return false;
+}
+}  // namespace
+
+bool IsCifSiteLoop(const CifLoop &loop) { return AnyTag(loop, IsPlainSiteTag); }
+bool IsCifAnisoLoop(const CifLoop &loop) {
+  return !IsCifSiteLoop(loop) &&
+         AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_aniso_"); });
+}
+bool IsCifMomentLoop(const CifLoop &loop) {
+  return !IsCifSiteLoop(loop) &&
+         AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_moment_"); });
 }
 
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
@@ -118,26 +138,30 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         }
         case kOccupancy: {
           float su;
-          ParseCifNumber(t->text(), site->occupancy_, su);
+          TakeCifNumber(*t, site->occupancy_, su, state, "occupancy", fullLabel, false);
           break;
         }
         case kX:
         case kY:
         case kZ: {
+          // A coordinate that is given must be a number: one that is not
+          // would leave the site at 0.
+          static const char *const names[3] = {"coordinate x", "coordinate y", "coordinate z"};
           const int i = roles[k] - kX;
-          ParseCifNumber(t->text(), site->xyz_[i], site->xyzEsd_[i]);
+          TakeCifNumber(*t, site->xyz_[i], site->xyzEsd_[i], state, names[i], fullLabel, true);
           break;
         }
         case kSuX:
         case kSuY:
         case kSuZ: {
           float su;
-          ParseCifNumber(t->text(), site->xyzEsd_[roles[k] - kSuX], su);
+          TakeCifNumber(*t, site->xyzEsd_[roles[k] - kSuX], su, state, "coordinate uncertainty",
+                        fullLabel, false);
           break;
         }
         case kIso: {
           float su;
-          ParseCifNumber(t->text(), site->isoDisp_, su);
+          TakeCifNumber(*t, site->isoDisp_, su, state, "displacement parameter", fullLabel, false);
           break;
         }
         default:
@@ -198,7 +222,8 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
         site = state.labels.Find(t->text());
       } else {
         float v, su;
-        if (ParseCifNumber(t->text(), v, su)) u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
+        if (TakeCifNumber(*t, v, su, state, "anisotropic displacement parameter", std::string_view(), false))
+          u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
       }
     }
     if (!any) break;
@@ -241,7 +266,8 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
         site = state.labels.Find(t->text());
       } else {
         float v, su;
-        if (ParseCifNumber(t->text(), v, su)) arrow->comp_[column[k]] = v;
+        if (TakeCifNumber(*t, v, su, state, "magnetic moment component", std::string_view(), false))
+          arrow->comp_[column[k]] = v;
       }
     }
     // Components along the axes in Bohr magnetons become fractional.

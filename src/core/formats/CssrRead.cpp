@@ -11,6 +11,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -70,13 +71,19 @@ bool ThreeNumbers(const char *line, int col, float *v) {
   return false;
 }
 
-// The element symbol of a label: its part before the first digit; a label
-// without a digit is read as an element name ("Na", "CL", "Ow").
+// The element symbol of a label: its part before the first digit when that
+// names an element ("Re1", "Na12"); otherwise, and for a label without a
+// digit, the label is read as element labels are ("CL", "Ow", "Hh1" gives H).
 void SetSymbolOfLabel(XSite &site, const char *label) {
   const char *d = label;
   while (*d && !std::isdigit(static_cast<unsigned char>(*d))) d++;
-  if (*d)
-    site.SetSymbol(std::string(label, static_cast<size_t>(d - label)).c_str());
+  const std::string prefix(label, static_cast<size_t>(d - label));
+  std::string symbol = prefix;
+  for (size_t i = 0; i < symbol.size(); i++)
+    symbol[i] = static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(symbol[i]))
+                                         : std::tolower(static_cast<unsigned char>(symbol[i])));
+  if (*d && symbol.size() <= 2 && IsElementSymbol(symbol.c_str()))
+    site.SetSymbol(symbol.c_str());
   else
     set_element_from_label(site, label, false);
 }
@@ -127,18 +134,25 @@ int readCSSRfile(const std::string &path, Scene &scene) {
 
   dbtext::NextLine(f.get(), line, kLineSize);
   const unsigned long firstSite = phase.sites_.size();
-  // The count comes from the file: the list ends with the file. Lines
-  // without a letter or digit are no atoms (some writers leave a second
-  // empty line before the list).
-  for (long i = 0; i < count && dbtext::NextLine(f.get(), line, kLineSize);) {
+  // The count comes from the file, and the file must hold that many atom
+  // lines, each with a serial number, a label and three finite
+  // coordinates. Lines without a letter or digit are no atoms (some writers
+  // leave a second empty line before the list).
+  for (long i = 0; i < count;) {
+    if (!dbtext::NextLine(f.get(), line, kLineSize)) {
+      IO::SetReadProblem("Its third line counts %ld atoms, but it holds only %ld.", count, i);
+      return -1;
+    }
     if (!dbtext::HasLetterOrDigit(line)) continue;
     i++;
     long serial;
     char label[kLineSize];
     float x[3];
     if (std::sscanf(line, "%ld %89s %f %f %f", &serial, label, &x[0], &x[1], &x[2]) != 5 ||
-        !dbtext::AllFinite(x, 3))
-      continue;
+        !dbtext::AllFinite(x, 3)) {
+      IO::SetReadProblem("Atom %ld does not have a serial number, a label and three finite coordinates.", i);
+      return -1;
+    }
     XSite &site = dbtext::AppendSite(phase);
     site.SetLabel(label);
     SetSymbolOfLabel(site, label);

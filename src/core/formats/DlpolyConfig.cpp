@@ -1,5 +1,6 @@
 #include "core/formats/DlpolyConfig.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/model/XAtom.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 int readCONFIGfile(const std::string &path, Scene &scene) {
@@ -23,10 +25,25 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
   std::string line;
   if (!s.Line(line)) return -1;
   phase.title_ = line;
-  if (!s.Line(line, 80)) return -1;
-  double keys[2] = {0, 3};
-  const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 2);
-  if (nkeys < 1) return -1;
+  if (!s.Line(line, 80)) {
+    IO::SetReadProblem("It ends before its line of keys.");
+    return -1;
+  }
+  // levcfg, imcon and, when given, the number of atoms that follow.
+  double keys[3] = {0, 3, -1};
+  const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 3);
+  if (nkeys < 1) {
+    IO::SetReadProblem("Its second line does not begin with the numbers of its record keys.");
+    return -1;
+  }
+  const double count = nkeys >= 3 ? keys[2] : -1.0;
+  // levcfg names the lines of a record (0 position, 1 also velocity, 2 also
+  // force), imcon the boundary (0 to 7).
+  if (keys[0] != std::floor(keys[0]) || keys[0] < 0 || keys[0] > 2 || keys[1] != std::floor(keys[1]) ||
+      keys[1] < 0 || keys[1] > 7) {
+    IO::SetReadProblem("Its record keys levcfg %g and imcon %g are not 0 to 2 and 0 to 7.", keys[0], keys[1]);
+    return -1;
+  }
   const int level = keys[0] < 1 ? 0 : keys[0] < 2 ? 1 : 2;
   const bool periodic = nkeys < 2 || keys[1] != 0;
 
@@ -35,10 +52,16 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     double m[3][3];
     for (int j = 0; j < 3; j++) {
       double v[3];
-      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) return -1;
+      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
+        IO::SetReadProblem("It does not give three cell vectors of finite numbers.");
+        return -1;
+      }
       for (int i = 0; i < 3; i++) m[i][j] = v[i];
     }
-    if (!structtext::SetLatticeColumns(phase.cell_, m)) return -1;
+    if (!structtext::SetLatticeColumns(phase.cell_, m)) {
+      IO::SetReadProblem("Its cell vectors span no cell.");
+      return -1;
+    }
     structtext::Invert3(m, toFrac);
     const double half[3] = {0.5, 0.5, 0.5};
     structtext::MulVec3(m, half, centre);
@@ -52,7 +75,13 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     if (structtext::SplitWords(line.c_str(), words, 1) == 0) break;
     const std::string label = words[0].substr(0, 7);
     double r[3];
-    if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), r, 3) != 3) break;
+    // An atom's record is whole: its position line, and the velocity and
+    // force lines its key asks for.
+    if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), r, 3) != 3) {
+      IO::SetReadProblem("Atom %lu (%s) does not have a line of three finite coordinates.",
+                         phase.sites_.size() + 1, label.c_str());
+      return -1;
+    }
     std::unique_ptr<XSite> site(new XSite);
     for (int i = 0; i < 3; i++) r[i] += centre[i];
     double x[3] = {r[0], r[1], r[2]};
@@ -63,7 +92,16 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     phase.sites_.add(site.release());
     bool more = true;
     for (int k = 0; k < level && more; k++) more = s.SkipLine();
-    if (!more) break;
+    if (!more) {
+      IO::SetReadProblem("The record of atom %lu ends with the file: the file is cut short.",
+                         phase.sites_.size());
+      return -1;
+    }
+  }
+  // The atoms the key line counts must all be there.
+  if (count >= 0 && count != static_cast<double>(phase.sites_.size())) {
+    IO::SetReadProblem("Its key line counts %.0f atoms, but it holds %lu.", count, phase.sites_.size());
+    return -1;
   }
   return 0;
 }

@@ -21,7 +21,24 @@ const char *const kOxygenLabels[] = {"Oh", "OH", "Ow", "OW", "Oa", "OA", "Ob", "
                                      "OC", "Od", "OD", "Wat", "WAT", nullptr};
 const char *const kHydrogenLabels[] = {"Hi", "HI", "Hw", "HW", nullptr};
 
+// The element symbols a label can name, with D for deuterium.
+const char *const kElements[] = {
+    "H",  "D",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
+    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga",
+    "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag",
+    "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu",
+    "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au",
+    "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am",
+    "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg",
+    "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", nullptr};
+
 }  // namespace
+
+bool IsElementSymbol(const char *symbol) {
+  for (const char *const *e = kElements; *e; e++)
+    if (std::strcmp(*e, symbol) == 0) return true;
+  return false;
+}
 
 void set_element_from_label(XSite &site, const char *label, bool withCharge) {
   if (!label) label = "";
@@ -42,7 +59,12 @@ void set_element_from_label(XSite &site, const char *label, bool withCharge) {
     return;
   }
   symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-  if (label[1] == '\0') return;
-  const char second = label[1] == '(' ? label[2] : label[1];
-  if (IsLetter(second)) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(second)));
+  // A second letter belongs to the symbol only when the two name an element
+  // ("Fe1", "CA1" for calcium, but "Hh1" and "Oz" are H and O); what follows
+  // a "(" is a number or a tag of the label, never part of the symbol
+  // ("H(o1)" is hydrogen).
+  if (IsLetter(label[1])) {
+    symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(label[1])));
+    if (!IsElementSymbol(symbol)) symbol[1] = '\0';
+  }
 }

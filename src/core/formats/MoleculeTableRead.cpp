@@ -10,6 +10,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -93,21 +94,20 @@ int readMDLfile(const std::string &path, Scene &scene) {
     return -1;
   }
   const unsigned long first = phase.sites_.size();
-  // The counts come from the file: each table ends with the file.
+  // The counts come from the file, and the atom table must fill its count:
+  // each atom a line with three finite coordinates and a symbol.
   bool complete = true;
   for (long i = 0; i < atoms; i++) {
     char w[4][11];
-    if (!dbtext::NextLine(f.get(), line, kLineSize) ||
-        std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) != 4) {
-      complete = false;
-      break;
-    }
     float x[3];
-    bool ok = true;
-    for (int k = 0; k < 3; k++) ok = ok && ToFloat(w[k], x[k]);
+    bool ok = dbtext::NextLine(f.get(), line, kLineSize) &&
+              std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) == 4;
+    for (int k = 0; k < 3 && ok; k++) ok = ToFloat(w[k], x[k]);
     if (!ok) {
-      complete = false;
-      break;
+      IO::SetReadProblem("Its counts line names %ld atoms, but atom %ld does not have a line of three "
+                         "finite coordinates and a symbol.",
+                         atoms, i + 1);
+      return -1;
     }
     XSite &site = dbtext::AppendSite(phase);
     site.SetSymbol(w[3]);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -140,6 +141,21 @@ int _get_shift_num(int serial, std::vector<int> &terList) {
   return static_cast<int>(v0 - static_cast<long long>(lo));
 }
 
+namespace {
+
+// A fixed-column field that holds one finite number and nothing else.
+bool WholeNumber(const std::string &field, double &v) {
+  char *end;
+  const char *p = field.c_str();
+  while (*p == ' ') p++;
+  if (!*p || !fixedcol::Number(field, v)) return false;
+  std::strtod(p, &end);
+  while (*end == ' ') end++;
+  return *end == '\0';
+}
+
+}  // namespace
+
 int readPDBfile(const std::string &path, Scene &scene) {
   int openError = 0;
   FileHandle f = structtext::OpenForReading(path, openError);
@@ -156,6 +172,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
   float cellParam[6] = {0, 0, 0, 0, 0, 0};
   const unsigned long firstSite = phase.sites_.size();
   long long atoms = 0;
+  bool closed = false;  // an END (or ENDMDL) record was read
   // Whole lines: a CONECT record may list more partners than 80 columns
   // hold.
   std::string line;
@@ -171,7 +188,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
     if (record.find("CRYST") != std::string::npos) {
       double v[6];
       if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
-        IO::PrintError("The CRYST1 record gives no cell:\n%.80s\n", line.c_str());
+        IO::SetReadProblem("The CRYST1 record gives no cell:\n%.80s", line.c_str());
         return -1;
       }
       for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
@@ -183,7 +200,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
       bool usable = v[0] > 0 && v[1] > 0 && v[2] > 0;
       for (int k = 0; k < 6; k++) usable = usable && std::fabs(v[k]) < 1e30;
       if (!usable || !structtext::SetLatticeColumns(cell, m)) {
-        IO::PrintError("The CRYST1 record gives no cell:\n%.80s\n", line.c_str());
+        IO::SetReadProblem("The CRYST1 record gives no cell:\n%.80s", line.c_str());
         return -1;
       }
       for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
@@ -221,8 +238,16 @@ int readPDBfile(const std::string &path, Scene &scene) {
       site->SetLabel(label.c_str());
       const bool hasResidue = !FirstWord(Columns(line, 18, 21), 4).empty();
       SetElement(*site, line, label, hasResidue);
+      // x, y and z fill columns 31 to 54, eight each: a field that holds no
+      // number, or more than one (the columns of a damaged line are
+      // shifted), makes the file unreadable.
       double r[3] = {0, 0, 0};
-      for (int k = 0; k < 3; k++) fixedcol::Number(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k]);
+      for (int k = 0; k < 3; k++)
+        if (!WholeNumber(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k])) {
+          IO::SetReadProblem("Atom record %lld has no finite x, y and z in columns 31 to 54:\n%.80s",
+                             atoms + 1, line.c_str());
+          return -1;
+        }
       fixedcol::Number(Columns(line, 55, 60), site->occupancy_);
       if (line.size() >= 61) fixedcol::Number(Columns(line, 61, 66), site->isoDisp_);
       for (int k = 0; k < 3; k++) {
@@ -246,6 +271,8 @@ int readPDBfile(const std::string &path, Scene &scene) {
         rows.push_back(a);
         rows.push_back(index(serials[k]));
       }
+    } else if (record == "END" || record == "ENDMDL") {
+      closed = true;
     } else if (record.find("TER") != std::string::npos) {
       ter.push_back(static_cast<int>(atoms));
     } else if (record.find("TITLE") != std::string::npos) {
@@ -261,6 +288,12 @@ int readPDBfile(const std::string &path, Scene &scene) {
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;
+  // A coordinate file ends with its END record; atoms without it come from
+  // a file that was cut (between two lines as well as inside one).
+  if (nSites > 0 && !closed) {
+    IO::SetReadProblem("It ends without its END record: the file is cut short.");
+    return -1;
+  }
   // Connections name atoms of the file only.
   for (size_t k = 0; k + 1 < rows.size(); k += 2) {
     if (rows[k] < 0 || rows[k] >= nSites || rows[k + 1] < 0 || rows[k + 1] >= nSites) continue;

@@ -87,6 +87,7 @@ struct ShelxState {
   std::vector<std::string> elements;  // SFAC, element n at index n-1
   std::vector<float> freeVars;   // FVAR, free variable n at index n-1
   bool cellRead = false;
+  std::string problem;  // the first thing that makes the file unreadable
 };
 
 bool SameOperator(const MatrixD &a, const MatrixD &b) {
@@ -159,10 +160,14 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
                             &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
                             &v[9]);
   if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) return false;
-  // Numbers too large for a float ("1e99") read as infinite: such a record
-  // places no atom.
+  // Numbers too large for a float ("1e99") read as infinite, and "nan": an
+  // atom record with such a number makes the file unreadable.
   for (int k = 0; k < n - 2; k++)
-    if (!std::isfinite(v[k])) return false;
+    if (!std::isfinite(v[k])) {
+      if (state.problem.empty())
+        state.problem = "The atom record " + std::string(label).substr(0, 20) + " holds a number that is not finite.";
+      return false;
+    }
 
   XSite *site = new XSite;
   site->SetLabel(label);
@@ -215,6 +220,7 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
   ShelxState state;
   state.ops.add(new Matrix4D);
   unsigned long sitesRead = 0;
+  bool closed = false;  // an HKLF or END card was read
   char line[kLineSize];
   while (getLineSkipBlank(line, sizeof line, file, "#")) {
     normalizeCIFtag(line);
@@ -231,6 +237,9 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
       float *dst = card[0] == 'C' ? cell.cellParam_ : cell.cellEsd_;
       for (int k = 1; k < n; k++) dst[k - 1] = v[k];
       if (card[0] == 'C' && n > 1) state.cellRead = true;
+      // The cell card gives the wavelength and six finite parameters.
+      if (card[0] == 'C' && n < 7 && state.problem.empty())
+        state.problem = "The CELL card does not give a wavelength and six finite cell parameters.";
     } else if (std::strstr(card, "LATT")) {
       long n;
       if (ReadInt(args, n)) {
@@ -247,14 +256,24 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
     } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
                std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||
                std::strstr(card, "UNIT") || std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {
+      if (std::strstr(card, "HKLF")) closed = true;
       continue;
     } else if (std::strstr(card, "END")) {
+      closed = true;
       break;
     } else if (ReadAtomRecord(line, file, phase, state)) {
       sitesRead++;
     }
   }
   std::fclose(file);
+  // Instruction and result files end with their HKLF or END card: atoms
+  // without one come from a file that was cut.
+  if (sitesRead > 0 && !closed && state.problem.empty())
+    state.problem = "It ends without its HKLF or END card: the file is cut short.";
+  if (!state.problem.empty()) {
+    IO::SetReadProblem("%s", state.problem.c_str());
+    return -1;
+  }
   // Displacement parameters of these files are U, isotropic and anisotropic.
   phase.isoIsB_ = 0;
   phase.anisoKind_ = 0;

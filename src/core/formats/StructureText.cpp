@@ -34,7 +34,9 @@ int ScanNumbers(const char *text, double *out, int max) {
     if (!*p) break;
     char *end;
     const double v = std::strtod(p, &end);
-    if (end == p || !std::isfinite(v)) break;
+    // Values no float can hold (1e308) are no coordinates or lengths of a
+    // structure: they end the list as a word that is no number does.
+    if (end == p || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
     // A number ends where its text ends ("1.0-2.0" is two numbers, as with
     // the C conversions); a letter glued to it ("1.0x") ends the list.
     out[n++] = v;

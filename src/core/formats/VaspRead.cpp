@@ -57,7 +57,9 @@ void NamesFromUser(size_t wanted, std::vector<std::string> &names) {
   for (int i = 0; i < got && i < VaspHeader::kMaxSpecies; i++) names.emplace_back(w[i]);
 }
 
-enum BlockResult { kBlockNone, kBlockRead, kBlockEnded, kBlockBad };
+// kBlockShort: the block counts more atoms than it holds (the problem is
+// noted); the read fails.
+enum BlockResult { kBlockNone, kBlockRead, kBlockEnded, kBlockBad, kBlockShort };
 
 class VaspReader {
  public:
@@ -114,9 +116,12 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
     const std::string name = sp < names_.size() && !names_[sp].empty() ? names_[sp].substr(0, 2) : "XX";
     for (long a = 0; a < h.counts[sp]; a++) {
       double v[3];
+      // Every atom the counts name must follow, with three finite numbers.
       if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
-        ended = true;
-        break;
+        IO::SetReadProblem("Its counts name %lld atoms, but atom %lu does not have a line of three finite "
+                           "coordinates.",
+                           h.atomCount, phase.sites_.size() + 1);
+        return kBlockShort;
       }
       std::unique_ptr<XSite> site(new XSite);
       double r[3] = {v[0], v[1], v[2]};
@@ -145,6 +150,10 @@ int VaspReader::Run() {
     if (s.AtEnd()) break;
     const unsigned long phasesBefore = scene_.phases_.size();
     const BlockResult r = ReadBlock(s, k);
+    if (r == kBlockShort) return -1;
+    if (r == kBlockBad && k == 0)
+      IO::SetReadProblem("Its head (title, scale, three lattice vectors, atom counts) is not readable.");
+    if (r == kBlockNone && k == 0) IO::SetReadProblem("It ends before its three lattice vectors.");
     if (r == kBlockNone || r == kBlockBad) {
       // The block gave no structure: its phase goes again, unless it is
       // the document's first phase (which may hold the grid).

@@ -14,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -140,26 +141,43 @@ void XsfReader::AddSite(const std::string &word, const double *r, const double *
   any_ = true;
 }
 
+// The count line and as many atom lines as it counts, each with a word and
+// three finite numbers; -1 (with the problem noted) when the block is not
+// whole.
 int XsfReader::Coordinates() {
-  if (!Line()) return 0;
   double c[2];
-  if (structtext::ScanNumbers(line_.c_str(), c, 1) != 1) return 0;
+  if (!Line() || structtext::ScanNumbers(line_.c_str(), c, 1) != 1) {
+    IO::SetReadProblem("The coordinates block does not begin with the number of its atoms.");
+    return -1;
+  }
   const double count = c[0];
   if (count > (double)structtext::kMaxAtoms) {
     structtext::ReportTooManyAtoms(count < 9e18 ? (long long)count : 9000000000000000000LL);
     return -1;
   }
-  if (count < 1) return 0;
+  if (count < 1) {
+    IO::SetReadProblem("The coordinates block counts %g atoms.", count);
+    return -1;
+  }
   // Every atom takes a line of a word and three numbers.
   const long long left = s_->Remaining();
-  if (left >= 0 && (long long)count > left / 8 + 1) return -1;
   const long long n = (long long)count;
+  if (left >= 0 && n > left / 8 + 1) {
+    IO::SetReadProblem("The coordinates block counts %lld atoms, more than the file can hold.", n);
+    return -1;
+  }
   for (long long k = 0; k < n; k++) {
     std::string word;
     double v[6];
-    if (!Line()) break;
+    if (!Line()) {
+      IO::SetReadProblem("The coordinates block counts %lld atoms, but the file ends after %lld.", n, k);
+      return -1;
+    }
     const int got = structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 6);
-    if (got < 3) break;
+    if (got < 3) {
+      IO::SetReadProblem("Atom %lld of the coordinates block does not have three finite coordinates.", k + 1);
+      return -1;
+    }
     double r[3], f[3];
     structtext::MulVec3(toFrac_, v, r);
     structtext::MulVec3(toFrac_, v + 3, f);
@@ -192,7 +210,10 @@ int XsfReader::Run(TextScanner &s) {
     const std::string k = Keyword(line_);
     if (k == "BEGIN_BLOCK_DATAGRID" || k == "ANIMSTEPS") break;
     if (k == "PRIMVEC" || (k == "CONVVEC" && !primVec_)) {
-      Vectors();
+      if (!Vectors()) {
+        IO::SetReadProblem("The %s block does not give three lattice vectors that span a cell.", k.c_str());
+        return -1;
+      }
     } else if ((k == "PRIMCOORD" && primVec_) || (k == "CONVCOORD" && convVec_ && !primCoord_)) {
       if (Coordinates() < 0) return -1;
     } else if (k == "ATOMS" && !primCoord_ && !convCoord_) {

@@ -10,6 +10,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -36,12 +37,25 @@ int readXYZfile(const std::string &path, Scene &scene) {
   const unsigned long first = phase.sites_.size();
   // A line whose word cannot be read keeps the symbol of the last word read.
   char symbol[3] = {0, 0, 0};
-  for (long i = 0; i < count && in.Line(line); i++) {
+  if (count < 1) {
+    IO::SetReadProblem("The atom count %ld on its first line names no atoms.", count);
+    return -1;
+  }
+  for (long i = 0; i < count; i++) {
+    // The count must be filled: a file that ends early was cut.
+    if (!in.Line(line)) {
+      IO::SetReadProblem("Its first line counts %ld atoms, but it holds only %ld.", count, i);
+      return -1;
+    }
     std::unique_ptr<XSite> site(new XSite);
     std::string word;
     double xyz[3];
     const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
-    if (n >= 0) SymbolFromName(word.c_str(), symbol, false);
+    if (n < 3) {
+      IO::SetReadProblem("Atom %ld does not have three coordinates (finite numbers).", i + 1);
+      return -1;
+    }
+    SymbolFromName(word.c_str(), symbol, false);
     site->SetSymbol(symbol);
     for (int k = 0; k < n; k++) site->xyz_[k] = static_cast<float>(xyz[k]);
     phase.sites_.add(site.release());

@@ -1,14 +1,26 @@
 // Default bond specifications of a newly read phase.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "core/model/Crystal.h"
 #include "core/model/ModelDefaults.h"
 
-static bool HasElement(const ObjVector<XSite> &sites, const char *symbol) {
-  for (unsigned long i = 0; i < sites.size(); i++)
-    if (std::strcmp(sites[i]->symbol_, symbol) == 0) return true;
-  return false;
+// The distinct element symbols of the sites (a large cell has few).
+static std::vector<std::string> ElementsOf(const ObjVector<XSite> &sites) {
+  std::vector<std::string> symbols;
+  for (unsigned long i = 0; i < sites.size(); i++) {
+    const char *s = sites[i]->symbol_;
+    if (!symbols.empty() && symbols.back() == s) continue;  // runs of one element
+    if (std::find(symbols.begin(), symbols.end(), s) == symbols.end()) symbols.push_back(s);
+  }
+  return symbols;
+}
+
+static bool HasElement(const std::vector<std::string> &symbols, const char *symbol) {
+  return std::find(symbols.begin(), symbols.end(), symbol) != symbols.end();
 }
 
 void Crystal::AddDefaultBonds() {
@@ -17,9 +29,10 @@ void Crystal::AddDefaultBonds() {
 
   const ObjVector<BondSpec> &defaults = ModelDefaults::BondSpecs();
   bool withHydrogen = false;
+  const std::vector<std::string> symbols = ElementsOf(sites_);
   for (unsigned long i = 0; i < defaults.size(); i++) {
     BondSpec *d = defaults[i];
-    if (!HasElement(sites_, d->a1_) || !HasElement(sites_, d->a2_)) continue;
+    if (!HasElement(symbols, d->a1_) || !HasElement(symbols, d->a2_)) continue;
     BondSpec *copy = typeid(*d) == typeid(BondSpec) ? new BondSpec(*d)
                                                     : static_cast<BondSpec *>(d->Clone(~0u));
     bondSpecs_.add(copy);

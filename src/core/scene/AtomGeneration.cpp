@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "core/model/Crystal.h"
-#include "core/scene/AtomIndex.h"
+#include "core/scene/LatticeIndex.h"
 #include "core/scene/BondSearch.h"
 
 namespace {
@@ -47,10 +47,7 @@ constexpr double kBytesPerAtom = sizeof(XAtom) + 120.0;
 constexpr double kBytesPerBond = sizeof(Bond) + 64.0;
 
 // A lattice translation: Cartesian offset and whole-cell translation.
-struct Translation {
-  float offset[3];
-  int t[3];
-};
+using Translation = LatticeIndex::Translation;
 
 // Appends to `outside` a copy of a cell atom moved by one translation; code
 // is the atom's entry in the search (negative: a list of atoms outside).
@@ -104,19 +101,6 @@ double AvailableMemory() {
   return (pages > 0 && size > 0) ? static_cast<double>(pages) * size : 1e18;
 }
 
-bool BinInside(const int *grid, long bx, long by, long bz) {
-  return bx >= 0 && bx < grid[3] && by >= 0 && by < grid[4] && bz >= 0 && bz < grid[5];
-}
-
-// Bin of the fractional point g when that bin lies in the grid, else -1.
-long GridBin(const int *grid, const float *outer, int k, const double *g) {
-  const long bx = BinFloor(grid[0] * (g[0] - outer[0])) + k;
-  const long by = BinFloor(grid[1] * (g[1] - outer[2])) + k;
-  const long bz = BinFloor(grid[2] * (g[2] - outer[4])) + k;
-  if (!BinInside(grid, bx, by, bz)) return -1;
-  return (bz * grid[4] + by) * grid[3] + bx;
-}
-
 // Neighbours -1, 0, +1 of bin i among n, in that order, each listed once; a
 // neighbour beyond a cell face wraps to the opposite face unless that bin is
 // already a direct neighbour.
@@ -162,29 +146,6 @@ std::vector<Translation> NewTranslations(MatrixDF &c2xyz, const int *oldRange,
         trans.push_back(tr);
       }
   return trans;
-}
-
-// GenOutAtomsAt for the atoms of an AtomIndex: cellBins holds the grid bin
-// of each cell atom (64-bit, as the index does).
-void GenOutAtomsIndexed(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms,
-                        const std::vector<long> &cellBins, MatrixDF &c2xyz, AtomIndex &index,
-                        const int *grid, int *oldRange, const int *newRange) {
-  const std::vector<Translation> trans = NewTranslations(c2xyz, oldRange, newRange);
-  const long na = grid[0], nb = grid[1], nc = grid[2], ma = grid[3], mb = grid[4];
-  const long nBins = ma * mb * static_cast<long>(grid[5]);
-  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-    XAtom *cell = cellAtoms[c];
-    const long base = cellBins[c];
-    for (const Translation &tr : trans) {
-      long code;
-      XAtom *a = AddTranslatedAtom(outside, *cell, tr, code);
-      const long bin = base + tr.t[0] * na + (tr.t[1] * nb + tr.t[2] * nc * mb) * ma;
-      const bool filed = bin >= 0 && bin < nBins;
-      index.Add(code, a->p_, filed ? bin : base, filed);
-    }
-  }
-  index.Seal();
-  for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
 }
 
 }  // namespace
@@ -580,50 +541,50 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
     }
   }
 
-  // The grid sizes, the width of a bin along each axis and the longest
-  // search radius shape the index.
-  double spacing[3];
-  for (int i = 0; i < 3; i++) spacing[i] = d[i] / n[i];
-  float longestRadius = 0.0f;
-  for (unsigned long i = 0; i < specs.size(); i++)
-    longestRadius = std::fmax(longestRadius, specs[i]->maxLength_);
-  AtomIndex index(grid, spacing, longestRadius, cellAtoms.size());
-
-  // 15. Placement. The lists get room for every placed atom up front (pages
-  // never written cost no memory).
-  ObjVector<XAtom> outside;
-  const size_t placed = trans.size() * cellAtoms.size();
-  atoms.v.reserve(placed);
-  outside.v.reserve(placed);
-  if (haveGrid) index.Reserve(placed);
+  // The cell atoms move into the scene frame; the lattice index keeps their
+  // fractional positions and bins and makes the translated copies.
+  std::vector<float> cellFrac(3 * cellAtoms.size());
   for (unsigned long c = 0; c < cellAtoms.size(); c++) {
     XAtom *cell = cellAtoms[c];
     const float f[3] = {cell->p_[0], cell->p_[1], cell->p_[2]};
+    for (int r = 0; r < 3; r++) cellFrac[3 * c + r] = f[r];
     c2xyz.GEMV1(f, cell->p_);
-    for (const Translation &tr : trans) {
+  }
+  double spacing[3];
+  for (int i = 0; i < 3; i++) spacing[i] = d[i] / n[i];
+  ObjVector<XAtom> outside;
+  LatticeIndex index(grid, outer, k, spacing, cellAtoms, cellFrac, cellBins, outside);
+  if (haveGrid) index.Place(trange, trans);
+  if (xyz2c.Dim(0) == 4 && xyz2c.Dim(1) == 4) {
+    double rows[12];
+    for (int r = 0; r < 3; r++)
+      for (int q = 0; q < 4; q++) rows[4 * r + q] = xyz2c(r, q);
+    index.SetFractionalMap(rows);
+  }
+
+  // 15. Placement. Only the atoms inside the range and the boundary become
+  // objects here; the copies outside are made by the index when the bond
+  // search meets them (the others are never needed).
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    XAtom *cell = cellAtoms[c];
+    const double f[3] = {cellFrac[3 * c], cellFrac[3 * c + 1], cellFrac[3 * c + 2]};
+    for (size_t j = 0; j < trans.size(); j++) {
+      const Translation &tr = trans[j];
       Vector3D g(f[0] + static_cast<double>(tr.t[0]), f[1] + static_cast<double>(tr.t[1]),
                  f[2] + static_cast<double>(tr.t[2]));
+      if (!(InsideRange(g, range) && is_inside_boundary(g, &phase.cutPlanesExpanded_))) continue;
       XAtom *a = new XAtom(*cell);
-      long code;
-      if (InsideRange(g, range) && is_inside_boundary(g, &phase.cutPlanesExpanded_)) {
-        a->flags_ |= kInList;
-        code = static_cast<long>(atoms.size());
-        atoms.add(a);
-      } else {
-        code = -static_cast<long>(outside.size()) - 1;
-        outside.add(a);
-      }
+      a->flags_ |= kInList;
       for (int r = 0; r < 3; r++) {
         a->p_[r] += tr.offset[r];
         a->trans_[r] += tr.t[r];
       }
-      if (haveGrid) {
-        const long bin = GridBin(grid, outer, k, g.xyz_);
-        index.Add(code, a->p_, bin >= 0 ? bin : cellBins[c], bin >= 0);
-      }
+      atoms.add(a);
+      if (haveGrid) index.AddListAtom(c, j);
     }
   }
-  index.Seal();
+  // The index holds what the outside copies need of the cell atoms.
+  cellAtoms.clear();
 
   // 16. Bond search over the extended grid. The bond list gets room for the
   // bonds of all shown atoms at the density of the cell (at most a few per
@@ -640,7 +601,8 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
           static_cast<int>(std::floor((trange[2 * i + 1] - outer[2 * i]) * n[i])) - 1 + k;
     }
     const std::function<void(int *, int *)> generate = [&](int *oldRange, int *newRange) {
-      GenOutAtomsIndexed(outside, cellAtoms, cellBins, c2xyz, index, grid, oldRange, newRange);
+      index.AddCells(NewTranslations(c2xyz, oldRange, newRange), newRange);
+      for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
     };
     SearchBonds2(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, generate,
                  grid, binBounds, trange, w);

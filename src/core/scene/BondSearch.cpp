@@ -91,6 +91,12 @@ void ScanBins(AtomBins &bins, const int *grid, long t, long r, Visit visit) {
   }
 }
 
+std::vector<unsigned long> Identity(size_t n) {
+  std::vector<unsigned long> order(n);
+  for (size_t i = 0; i < n; i++) order[i] = i;
+  return order;
+}
+
 bool BinOf(const XAtom &a, const AtomBins &bins, long &t) {
   if (a.arrowIds_.empty()) return false;
   t = a.arrowIds_[0];
@@ -124,6 +130,8 @@ class BinGrid {
     ScanBins(bins_, grid_, t, r, [&](long idx, size_t e) { return visit(bins_[idx][e]); });
   }
   void Promote(long &code, unsigned long n) { code = static_cast<long>(n); }
+  std::vector<unsigned long> OutsideOrder(size_t n) const { return Identity(n); }
+  void Release() {}
 
  private:
   ObjVector<XAtom> &atoms_, &outside_, &cellAtoms_;
@@ -132,10 +140,12 @@ class BinGrid {
   int *grid_;
 };
 
-// The same grid held by an AtomIndex; further cells come from `generate`.
+// The same grid held by an index (AtomIndex or LatticeIndex); further cells
+// come from `generate`.
+template <class Index>
 class IndexedGrid {
  public:
-  IndexedGrid(AtomIndex &index, const std::function<void(int *, int *)> &generate)
+  IndexedGrid(Index &index, const std::function<void(int *, int *)> &generate)
       : index_(index), generate_(generate) {}
   bool ListBin(unsigned long i, long &t) const { return index_.ListBin(i, t); }
   bool OutsideBin(unsigned long p, long &t) const { return index_.OutsideBin(p, t); }
@@ -145,9 +155,20 @@ class IndexedGrid {
     index_.Scan(t, r, R, centre, visit);
   }
   void Promote(long &code, unsigned long n) { index_.Promote(code, n); }
+  std::vector<unsigned long> OutsideOrder(size_t n) const { return Order(index_, n); }
+  void Release() { Free(index_); }
 
  private:
-  AtomIndex &index_;
+  // An AtomIndex holds the outside atoms in the order they were generated;
+  // a LatticeIndex makes them as scans find them and knows their order.
+  static std::vector<unsigned long> Order(const AtomIndex &, size_t n) { return Identity(n); }
+  static std::vector<unsigned long> Order(const LatticeIndex &index, size_t) {
+    return index.OutsideOrder();
+  }
+  static void Free(AtomIndex &) {}
+  static void Free(LatticeIndex &index) { index.Release(); }
+
+  Index &index_;
   const std::function<void(int *, int *)> &generate_;
 };
 
@@ -421,8 +442,10 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   bool beyond = false;
   for (unsigned long k = 0; k < specs.size(); k++) beyond = beyond || specs[k]->boundaryMode_ > 0;
   if (beyond) {
-    // A: largest coordination counts, also among the outside atoms.
-    for (unsigned long p = 0; p < outside.size(); p++) {
+    // A: largest coordination counts, also among the outside atoms, in the
+    // order the outside atoms were generated.
+    const std::vector<unsigned long> order = g.OutsideOrder(outside.size());
+    for (unsigned long p : order) {
       XAtom *o = outside[p];
       XSite *s = siteOf(*o);
       if (!s) continue;
@@ -448,8 +471,8 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         s->flags_ |= XSite::BOND_RESULT_1;
       }
     }
-    // B.
-    for (unsigned long p = 0; p < outside.size(); p++) {
+    // B (atoms found only by the scans of A are untouched: not among them).
+    for (unsigned long p : order) {
       XAtom *o = outside[p];
       XSite *s = siteOf(*o);
       if (!s || (o->flags_ & kInList)) continue;
@@ -475,7 +498,9 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
     }
   }
 
-  // 6-7.
+  // 6-7. No scan follows: the grid's memory goes back before the polyhedra
+  // take theirs.
+  g.Release();
   RemoveUnusedBondSpecs(specs, bonds);
   MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);
 }
@@ -505,7 +530,17 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   ObjVector<Polyhedron> &polyhedra, AtomIndex &index,
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
                   int *range, float w) {
-  IndexedGrid g(index, generate);
+  IndexedGrid<AtomIndex> g(index, generate);
+  SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
+             range, w);
+}
+
+void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                  ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                  ObjVector<Polyhedron> &polyhedra, LatticeIndex &index,
+                  const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
+                  int *range, float w) {
+  IndexedGrid<LatticeIndex> g(index, generate);
   SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
              range, w);
 }

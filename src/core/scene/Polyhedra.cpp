@@ -78,6 +78,15 @@ class CoplanarityTest {
   SolverData sd_;
 };
 
+// Working lists of the vertex sort, kept from face to face.
+struct SortScratch {
+  std::vector<int> num, count;
+  std::vector<double> angle;
+};
+
+void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
+                      int faceCount, SortScratch &scratch);
+
 // What the bounds say of one test: settled true, settled false, or open.
 enum class Verdict { kYes, kNo, kOpen };
 
@@ -140,6 +149,7 @@ class HullBuilder {
     table_.assign(static_cast<size_t>(F_) * static_cast<size_t>(F_), 0);
 
     int faceCount = 0;
+    faces_.clear();
     if (F_ >= 3) {
       for (int i = 0; i < F_; i++)
         for (int j = i + 1; j < F_; j++) {
@@ -148,13 +158,15 @@ class HullBuilder {
             if (E(k, i) || E(k, j) || (E(i, k) && E(i, k) == E(j, k))) continue;
             if (TryFace(i, j, k, faceCount + 1)) {
               faceCount++;
-              poly.faces_.add(new Polyface(verts_, normal_));
+              faces_.push_back(new Polyface(verts_, normal_));
             }
           }
         }
     }
+    poly.faces_.v.reserve(poly.faces_.size() + faces_.size());
+    for (Polyface *f : faces_) poly.faces_.add(f);
     for (unsigned long f = 0; f < poly.faces_.size(); f++)
-      SortVertices2(*poly.faces_[f], atoms_, table_.data(), F_, faceCount);
+      SortFaceVertices(*poly.faces_[f], atoms_, table_.data(), F_, faceCount, sort_);
     return faceCount;
   }
 
@@ -260,6 +272,8 @@ class HullBuilder {
   std::vector<int> table_;       // edge table
   std::vector<int> verts_;       // vertex atoms of the face being tested
   double normal_[3] = {0, 0, 0};
+  std::vector<Polyface *> faces_;  // the faces found, before they join the polyhedron
+  SortScratch sort_;
 };
 
 }  // namespace
@@ -337,8 +351,29 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
   CoplanarityTest svd;
   HullBuilder builder(atoms, svd);
   // From the last atom to the first, so the list runs in decreasing centre
-  // index.
-  for (unsigned long idx = atoms.size(); idx-- > 0;) {
+  // index. In a large structure the atoms of a centre lie anywhere in
+  // memory: the atoms a few centres ahead are fetched early, their ligands
+  // a little later (once their lists can be read).
+  const unsigned long n = atoms.size();
+  auto fetchLigands = [&](unsigned long i) {
+    const XAtom *a = atoms[i];
+    for (int l : a->bonded_)
+      if (l >= 0 && static_cast<unsigned long>(l) < n) {
+        const XAtom *b = atoms[static_cast<unsigned long>(l)];
+        __builtin_prefetch(b->p_);
+        __builtin_prefetch(&b->arrowIds_);
+      }
+  };
+  for (unsigned long idx = n; idx-- > 0;) {
+    if (idx >= 16) {
+      const XAtom *ahead = atoms[idx - 16];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->bonded_);
+    }
+    if (idx >= 8) {
+      __builtin_prefetch(atoms[idx - 8]->bonded_.data());
+    }
+    if (idx >= 4) fetchLigands(idx - 4);
     XAtom *atom = atoms[idx];
     if (atom->site_ < 0 || static_cast<unsigned long>(atom->site_) >= sites.size()) continue;
     XSite *s = sites[static_cast<unsigned long>(atom->site_)];
@@ -361,11 +396,21 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
 
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
                    int faceCount) {
+  SortScratch scratch;
+  SortFaceVertices(face, atoms, table, F, faceCount, scratch);
+}
+
+namespace {
+
+void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
+                      int faceCount, SortScratch &scratch) {
   std::vector<int> &v = face.vertices_;
   // A vertex that shares no edge with another face lies inside a merged face.
   if (faceCount > 1) {
     const size_t n = v.size();
-    std::vector<int> num(n), count(n, 0);
+    std::vector<int> &num = scratch.num, &count = scratch.count;
+    num.resize(n);
+    count.assign(n, 0);
     for (size_t p = 0; p < n; p++) num[p] = VertexNumber(atoms, v[p], F);
     for (size_t p = 0; p < n; p++)
       for (size_t q = p + 1; q < n; q++) {
@@ -404,7 +449,8 @@ void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, in
   const double normal[3] = {face.normal_[0], face.normal_[1], face.normal_[2]};
   double u0[3], u[3], w[3];
   direction(v[0], u0);
-  std::vector<double> angle(n, 0.0);
+  std::vector<double> &angle = scratch.angle;
+  angle.assign(n, 0.0);
   for (size_t p = 1; p < n; p++) {
     direction(v[p], u);
     Cross3(u0, u, w);
@@ -419,3 +465,5 @@ void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, in
         std::swap(v[q], v[p]);
       }
 }
+
+}  // namespace

@@ -29,6 +29,22 @@ int Init(const char *argv0) {
   return 1;
 }
 
+namespace {
+thread_local std::string readProblem;
+}
+
+void SetReadProblem(const char *format, ...) {
+  if (!readProblem.empty()) return;
+  va_list args;
+  va_start(args, format);
+  SprintfV(readProblem, format, args);
+  va_end(args);
+}
+
+void ClearReadProblem() { readProblem.clear(); }
+
+const std::string &ReadProblem() { return readProblem; }
+
 void PrintIoError(const std::string &path, int code) {
   const char *format = nullptr;
   switch (code) {
@@ -36,9 +52,16 @@ void PrintIoError(const std::string &path, int code) {
     case -2: format = "Invalid data!\n\n This file type is not supported.\n %s\n"; break;
     case -3: format = "The input file could not be opened.\n %s\n\nPermission denied.\n"; break;
     case -4: format = "The input file was not found.\n %s\n"; break;
-    default: return;
+    default: ClearReadProblem(); return;
   }
-  PrintError(format, path.c_str());
+  if (code == -1 && !readProblem.empty()) {
+    const std::string problem = readProblem;
+    PrintError("Invalid data!\n\n Check the format of the input file.\n %s\n %s\n", path.c_str(),
+               problem.c_str());
+  } else {
+    PrintError(format, path.c_str());
+  }
+  ClearReadProblem();
 }
 
 }  // namespace IO

@@ -96,11 +96,11 @@ unsigned long fread_LE(void *buf, unsigned long size, unsigned long count, FILE 
   return n;
 }
 
-void getValueAndEsd(const char *text, double &value, double &esd) {
+int getValueAndEsd(const char *text, double &value, double &esd) {
   esd = 0.0;
   value = 0.0;
   char word[40] = "";
-  if (std::sscanf(text, "%39s", word) != 1) return;
+  if (std::sscanf(text, "%39s", word) != 1) return 0;
   if (std::strchr(word, '/')) {
     double num = 0.0, den = 0.0;
     int n = std::sscanf(word, "%lf/%lf", &num, &den);
@@ -109,13 +109,14 @@ void getValueAndEsd(const char *text, double &value, double &esd) {
       value = num / den;
     else if (n >= 1)
       value = num;
-    return;
+    return n < 0 ? 0 : n;
   }
-  std::sscanf(word, "%lf(%lf", &value, &esd);
+  int n = std::sscanf(word, "%lf(%lf", &value, &esd);
+  if (n < 0) n = 0;
   const char *paren = std::strchr(word, '(');
-  if (!paren) {
+  if (!paren || n < 2) {
     esd = 0.0;
-    return;
+    return n;
   }
   // The digits in parentheses count in units of the last decimal of the
   // mantissa, scaled by its exponent: 1.5e3(2) is 1500 +- 200 and 1.5e-3(2)
@@ -129,13 +130,15 @@ void getValueAndEsd(const char *text, double &value, double &esd) {
   long power = 0;
   if (exponent) power = std::strtol(exponent + 1, nullptr, 10);
   esd *= std::pow(10.0, static_cast<double>(power - decimals));
+  return n;
 }
 
-void getValueAndEsd(const char *text, float &value, float &esd) {
+int getValueAndEsd(const char *text, float &value, float &esd) {
   double v, e;
-  getValueAndEsd(text, v, e);
+  const int n = getValueAndEsd(text, v, e);
   value = static_cast<float>(v);
   esd = static_cast<float>(e);
+  return n;
 }
 
 unsigned int byte2value::getInt(const char *data, int offset) const {

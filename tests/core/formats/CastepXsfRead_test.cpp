@@ -6,6 +6,7 @@
 
 #include "core/formats/CastepCell.h"
 #include "core/formats/SimTestUtil.h"
+#include "core/util/IO.h"
 #include "core/formats/XsfRead.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(CastepRead, PositionsWithLabelsChargesAndUnits) {
       "%BLOCK POSITIONS_FRAC\nFe2+ 0.1 0.2 0.3\nO:1 0.5 0.5 0.5 SPIN=1\n%ENDBLOCK POSITIONS_FRAC\n"
       // An absolute block may give its unit first; its atoms are read.
       "%BLOCK POSITIONS_ABS\nbohr\nCa 3.7794522 0 0\n%ENDBLOCK POSITIONS_ABS\n"
-      "%BLOCK POSITIONS_ABS\nang\nSr 2 2.5 4\nnot an atom\nBa 0 0 0\n%ENDBLOCK POSITIONS_ABS\n";
+      "%BLOCK POSITIONS_ABS\nang\nSr 2 2.5 4\n%ENDBLOCK POSITIONS_ABS\n";
   SceneHolder h(34);
   ASSERT_EQ(readCASTEPcellfile(dir_.Write("a.cell", text), *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
@@ -54,6 +55,33 @@ TEST_F(CastepRead, PositionsWithLabelsChargesAndUnits) {
   EXPECT_STREQ(h.site(3).symbol_, "Sr");
   EXPECT_NEAR(h.site(3).xyz_[1], 0.5, 1e-6);
   EXPECT_NEAR(h.site(3).xyz_[2], 0.5, 1e-6);
+}
+
+// A line of a positions block that is no atom (a word that is no number,
+// nan, a number no float holds), a block the file ends inside, a lattice
+// block that gives no lattice, and positions without a lattice make the
+// file unreadable. Such lines once ended the block quietly (the atoms after
+// them were lost) and a broken lattice left a 1 A cell.
+TEST_F(CastepRead, DamagedBlocksAreRefused) {
+  const std::string lattice = "%BLOCK LATTICE_CART\n 4 0 0\n 0 5 0\n 0 0 8\n%ENDBLOCK LATTICE_CART\n";
+  const std::string cases[] = {
+      lattice + "%BLOCK POSITIONS_FRAC\nSr 0 0 0\nnot an atom\nBa 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+      lattice + "%BLOCK POSITIONS_FRAC\nSr 0 nan 0\n%ENDBLOCK POSITIONS_FRAC\n",
+      lattice + "%BLOCK POSITIONS_FRAC\nSr 0 1e308 0\n%ENDBLOCK POSITIONS_FRAC\n",
+      lattice + "%BLOCK POSITIONS_FRAC\nSr 0 0 0\nBa 0.5 0.5\n",
+      "%BLOCK LATTICE_CART\n 1e308 0 0\n 0 5 0\n 0 0 8\n%ENDBLOCK LATTICE_CART\n"
+      "%BLOCK POSITIONS_FRAC\nSr 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+      "%BLOCK LATTICE_ABC\n 4 5 6\n 90 200 90\n%ENDBLOCK LATTICE_ABC\n",
+      "%BLOCK POSITIONS_FRAC\nSr 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+  };
+  for (const std::string &text : cases) {
+    SCOPED_TRACE(text);
+    SceneHolder h(34);
+    IO::ClearReadProblem();
+    EXPECT_EQ(readCASTEPcellfile(dir_.Write("d.cell", text), *h.scene), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(CastepRead, ChargeDensityBesideItsCellFile) {

@@ -8,6 +8,7 @@
 #include "core/formats/CifBlock.h"
 #include "core/formats/CifTestUtil.h"
 #include "core/util/TextFile.h"
+#include "support/OutputCapture.h"
 
 using ciftest::CifTest;
 using ciftest::Read;
@@ -73,6 +74,13 @@ TEST(CifValues, NumbersWithUncertaintiesAndFractions) {
       {"?", 9.0f, 9.0f, false},  // unreadable: left as it was
       {"nan", 9.0f, 9.0f, false},
       {"1e999", 9.0f, 9.0f, false},
+      {"0x10", 9.0f, 9.0f, false},
+      {"inf", 9.0f, 9.0f, false},
+      // The uncertainty of a number with an exponent counts in the last
+      // digit of its mantissa, scaled by the exponent.
+      {"25e-2(3)", 0.25f, 0.03f, true},
+      {"2.5E-1(3)", 0.25f, 0.03f, true},
+      {"10348e-3(2)", 10.348f, 0.002f, true},
   };
   for (const Case &c : cases) {
     float v = 9.0f, su = 9.0f;
@@ -181,4 +189,93 @@ TEST_F(CifTest, FileRoadCodes) {
   scene->AddRef();
   EXPECT_EQ(readCIFfile("/nonexistent/dir/x.cif", *scene), -4);
   Object::Release(scene);
+}
+
+// A value that is there but is no number of its range, a loop or text cut
+// by the end of the file, angles that make no cell and a group number that
+// names no group make the file unreadable, with what is wrong. Such files
+// once read as 1 A cells, with sites at 0, or with the values defaulted.
+TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
+  const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  const struct {
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {"data_d\n_cell_length_a 1e39\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
+       "cell length a"},
+      {"data_d\n_cell_length_a nan\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
+       "cell length a"},
+      {"data_d\n_cell_length_a -4\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
+       "positive length"},
+      {cell + "_cell_angle_alpha 200\n" + sites + "Fe1 0 0 0\n", "between 0 and 180"},
+      {cell + "_cell_angle_alpha 170\n_cell_angle_beta 170\n_cell_angle_gamma 170\n" + sites + "Fe1 0 0 0\n",
+       "make no cell"},
+      {cell + "_cell_angle_beta 90(2147483647)\n" + sites + "Fe1 0 0 0\n", "uncertainty"},
+      {cell + "_space_group_IT_number 2147483647\n" + sites + "Fe1 0 0 0\n", "1 to 230"},
+      {cell + sites + "Fe1 0 nan 0\n", "coordinate y of site Fe1"},
+      {cell + sites + "Fe1 0 0 1e308\n", "coordinate z of site Fe1"},
+      {cell + sites + "Fe1 0 0 abc\n", "coordinate z of site Fe1"},
+      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5\n", "cut short"},
+      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5 0.5(1\n", "not a finite number"},
+      {cell + sites + "Fe1 0 0 0\n_cell_angle_gamma", "before its value"},
+      {cell + sites + "Fe1 0 0 0\n_publ_section_abstract\n;\nCut in the", "text field"},
+      {cell + sites + "Fe1 0 0 0\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 inf\n",
+       "anisotropic"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    IO::ClearReadProblem();
+    Read r(c.text);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  // The uncertainty tags of mmCIF files are not the values they qualify
+  // (the length once became 0.002).
+  IO::ClearReadProblem();
+  Read esd("data_d\n_cell.length_a 82.5\n_cell.length_a_esd 0.002\n_cell.length_b 82.5\n"
+           "_cell.length_c 34\n_cell.angle_gamma 120\n_cell.angle_gamma_esd ?\n" + sites + "Fe1 0 0 0\n");
+  EXPECT_EQ(esd.result, 0) << IO::ReadProblem();
+  EXPECT_FLOAT_EQ(esd.phase().cell_.cellParam_[0], 82.5f);
+  EXPECT_FLOAT_EQ(esd.phase().cell_.cellParam_[5], 120.0f);
+  // Absent values ("?", ".") keep their defaults and are no damage.
+  IO::ClearReadProblem();
+  Read absent(cell + "_cell_angle_beta ?\n" + sites + "Fe1 0.5 ? .\n");
+  EXPECT_EQ(absent.result, 0);
+  EXPECT_TRUE(IO::ReadProblem().empty()) << IO::ReadProblem();
+  EXPECT_FLOAT_EQ(absent.site(0).xyz_[1], 0.0f);
+  IO::ClearReadProblem();
+}
+
+// Angles a block leaves out take the values the lattice of its group
+// fixes, and a note says so (a trigonal group was once given gamma 90).
+TEST_F(CifTest, MissingCellAnglesFollowTheLatticeOfTheGroup) {
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+  const struct {
+    std::string head;
+    float angles[3];
+  } cases[] = {
+      {"_symmetry_space_group_name_H-M 'P 3 c 1'\n", {90, 90, 120}},
+      {"_space_group_IT_number 194\n", {90, 90, 120}},
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z\n-y,x-y,z\n-x+y,-x,z\n", {90, 90, 120}},
+      {"_symmetry_space_group_name_H-M 'R -3 :R'\n_cell_angle_alpha 75\n", {75, 75, 75}},
+      {"_symmetry_space_group_name_H-M 'P m -3 m'\n", {90, 90, 90}},
+      {"_symmetry_space_group_name_H-M 'P n m a'\n_cell_angle_gamma 90\n", {90, 90, 90}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.head);
+    OutputCapture capture;
+    Read r("data_h\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n" + c.head + sites);
+    ASSERT_EQ(r.result, 0);
+    for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[3 + k], c.angles[k]) << k;
+    EXPECT_NE(capture.out().find("cell angles not given"), std::string::npos) << capture.out();
+  }
+  // A block with its three angles says nothing.
+  OutputCapture capture;
+  Read r("data_h\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+         "_cell_angle_beta 90\n_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 63/m m c'\n" + sites);
+  ASSERT_EQ(r.result, 0);
+  EXPECT_EQ(capture.out().find("cell angles"), std::string::npos);
 }

@@ -25,6 +25,10 @@ TEST(ElementFromLabel, Labels) {
       {"Hw1", "H", 0},    {"Ca", "Ca", 0},  {"1Si", "Si", 0}, {"C(12)", "C", 0}, {"O2-", "O", -2},
       {"CA1", "Ca", 0},   {"Os1", "Os", 0}, {"N", "N", 0},    {"c3", "C", 0},    {"Cl(a)", "Cl", 0},
       {"123", "", 0},     {"", "", 0},
+      // Only a pair that names an element is a two-letter symbol, and
+      // nothing after "(" counts (labels of real COD files).
+      {"H(o1)", "H", 0},  {"Hh1", "H", 0},  {"Sl", "S", 0},   {"Dw", "D", 0},    {"Cg", "C", 0},
+      {"Dz", "D", 0},     {"Oz", "O", 0},   {"Hn", "H", 0},   {"Ho1", "Ho", 0},  {"FE1", "Fe", 0},
   };
   for (const Case &c : cases) {
     XSite site;
@@ -72,7 +76,8 @@ TEST_F(CifTest, LabelsGiveElementsAndAreCutToTheField) {
   ASSERT_EQ(r.phase().sites_.size(), 2u);
   EXPECT_STREQ(r.site(0).symbol_, "Fe");
   EXPECT_STREQ(r.site(1).label_, "LongLabel1");
-  EXPECT_STREQ(r.site(1).symbol_, "Lo");
+  // "Lo" names no element: only the first letter is taken.
+  EXPECT_STREQ(r.site(1).symbol_, "L");
   EXPECT_EQ(r.phase().isoIsB_, 1);
 }
 
@@ -112,6 +117,22 @@ TEST_F(CifTest, SiteLoopsInAnyPlaceOncePerBlock) {
   EXPECT_EQ(r.phase().anisoKind_, 0);
   const float expect[6] = {0.01f, 0.02f, 0.03f, 0.004f, -0.005f, 0.006f};
   for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(r.site(0).aniso_[k], expect[k]) << k;
+}
+
+// Loops are told by the tags they hold, not by their first one: database
+// files put columns of other categories first.
+TEST_F(CifTest, LoopsAreRecognisedByAnyOfTheirTags) {
+  Read r(std::string(kCell) +
+         "loop_\n_sm_coordination_number\n_atom_site_label\n_atom_site_fract_x\n"
+         "_atom_site_fract_y\n_atom_site_fract_z\n"
+         "12 Fe1 0.1 0.2 0.3\n6 O1 0.5 0.5 0.5\n"
+         "loop_\n_sm_note\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n"
+         "x O1 0.25\n");
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.site(0).label_, "Fe1");
+  EXPECT_FLOAT_EQ(r.site(1).xyz_[2], 0.5f);
+  EXPECT_FLOAT_EQ(r.site(1).aniso_[0], 0.25f);
 }
 
 TEST_F(CifTest, AnisotropicBValuesAreKeptAsU) {

@@ -135,6 +135,27 @@ TEST_F(CifTest, WriteThenReadLosesNothing) {
   }
 }
 
+// An uncertainty after a number with an exponent counts in units of the
+// mantissa's last digit scaled by the exponent; counted in decimals of the
+// whole text it once made 10348e-3(2) come back as 10(2).
+TEST_F(CifTest, NumbersWithExponentsKeepTheirValueThroughAWrite) {
+  Read a("data_e\n_cell_length_a 10348e-3(2)\n_cell_length_b 5\n_cell_length_c 6\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "Fe1 25e-2(3) 2.5E-1(3) 0\n");
+  ASSERT_EQ(a.result, 0);
+  EXPECT_NEAR(a.phase().cell_.cellEsd_[0], 0.002, 1e-7);
+  EXPECT_NEAR(a.site(0).xyzEsd_[0], 0.03, 1e-7);
+  EXPECT_NEAR(a.site(0).xyzEsd_[1], 0.03, 1e-7);
+  const std::string text = Write(*a.scene);
+  EXPECT_NE(text.find("10.348(2)"), std::string::npos) << text;
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_NEAR(b.phase().cell_.cellParam_[0], 10.348, 1e-5);
+  EXPECT_NEAR(b.phase().cell_.cellEsd_[0], 0.002, 1e-7);
+  EXPECT_NEAR(b.site(0).xyz_[0], 0.25, 1e-6);
+  EXPECT_NEAR(b.site(0).xyzEsd_[0], 0.03, 1e-7);
+}
+
 TEST_F(CifTest, MagneticPhasesKeepTimeReversalAndMoments) {
   const std::string source =
       "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"

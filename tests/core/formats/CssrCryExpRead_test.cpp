@@ -86,7 +86,7 @@ TEST_F(CssrRead, SpaceGroupByNumberOrSymbol) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line2);
     SceneHolder h(7);
-    ASSERT_EQ(readCSSRfile(dir_.Write("g.cssr", Cssr(c.line2, "")), *h.scene), 0);
+    ASSERT_EQ(readCSSRfile(dir_.Write("g.cssr", Cssr(c.line2, "", "   0   0")), *h.scene), 0);
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
     EXPECT_EQ(h.phase().cell_.setting_, c.setting);
   }
@@ -102,13 +102,29 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_STREQ(h.site(0).symbol_, "Na");
   EXPECT_STREQ(h.site(0).label_, "Na12");
-  EXPECT_STREQ(h.site(1).symbol_, "Xy");  // a label without a digit names the element
+  // A label without a digit names the element, as far as it names one.
+  EXPECT_STREQ(h.site(1).symbol_, "X");
+  // The part before the digits counts only where it names an element
+  // ("Hh1" was once written with the symbol Hh).
+  SceneHolder odd(7);
+  ASSERT_EQ(readCSSRfile(dir_.Write("h.cssr", Cssr(line2, "   1 Hh1     0.1 0.2 0.3  0\n   2 CL2   0.5 0.5 0.5\n")),
+                         *odd.scene),
+            0);
+  EXPECT_STREQ(odd.site(0).symbol_, "H");
+  EXPECT_STREQ(odd.site(1).symbol_, "Cl");
   EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.3f);  // flag 0: fractional, as written
 
-  // A count beyond the file stops at its end; a count out of range fails.
-  SceneHolder big(7);
-  ASSERT_EQ(readCSSRfile(dir_.Write("b.cssr", Cssr(line2, atoms, " 999999999   0")), *big.scene), 0);
-  EXPECT_EQ(big.phase().sites_.size(), 2u);
+  // A count beyond the file, or an atom line that is not whole, makes the
+  // file unreadable (the file was cut; it once read with the atoms left);
+  // a count out of range fails.
+  for (const std::string &bad :
+       {Cssr(line2, atoms, " 999999999   0"), Cssr(line2, atoms, "   3   0"),
+        Cssr(line2, "   1 Na12    0.10000   nan   0.30000    0   0\n", "   1   0"),
+        Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0")}) {
+    SCOPED_TRACE(bad);
+    SceneHolder big(7);
+    EXPECT_EQ(readCSSRfile(dir_.Write("b.cssr", bad), *big.scene), -1);
+  }
   SceneHolder over(7);
   EXPECT_EQ(readCSSRfile(dir_.Write("o.cssr", Cssr(line2, atoms, "1073741824   0")), *over.scene), -1);
   EXPECT_NE(capture_.out().find("Number of Atoms out of range"), std::string::npos);

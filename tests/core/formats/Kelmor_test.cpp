@@ -142,7 +142,7 @@ TEST_F(CifTest, KelmorReaderErrors) {
 
 TEST_F(CifTest, KelmorOrShelxByContent) {
   TempDir dir;
-  std::ofstream(dir / "s.ins") << "REM x\nTITL shelx\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0 0 0 11 0.02\n";
+  std::ofstream(dir / "s.ins") << "REM x\nTITL shelx\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0 0 0 11 0.02\nHKLF 4\n";
   std::ofstream(dir / "k.ins") << Input("VNS1 = 'A-225-1': x",
                                          "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n");
   Scene *s = new Scene(1), *k = new Scene(1);

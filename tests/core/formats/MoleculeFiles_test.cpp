@@ -20,6 +20,7 @@
 #include "support/ReferenceBlocks.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/XyzFile.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -169,9 +170,11 @@ TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
   EXPECT_EQ(std::string(h.site(0).symbol_), "XXXXX");
   EXPECT_STREQ(h.site(0).label_, "XXXXX1");
 
-  // A 300-character word: the symbol is still its first two characters.
+  // A 60-character word (longer than the word field, short enough for its
+  // coordinates to stay on the line as read): the symbol is still its first
+  // two characters.
   SceneHolder x(23);
-  ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", "1\nt\n" + std::string(300, 'F') + " 1 2 3\n"),
+  ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", "1\nt\n" + std::string(60, 'F') + " 1 2 3\n"),
                         *x.scene),
             0);
   ASSERT_EQ(x.phase().sites_.size(), 1u);
@@ -184,10 +187,12 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
     int result;
     unsigned long sites;
   } cases[] = {
-      // A count of a billion atoms in a short file reads the lines it has.
-      {"m.xyz", "999999999\nt\nO 0 0 0\nH 1 0 0\n", 0, 2},
+      // An XYZ file must hold the atoms it counts: one that ends early was
+      // cut. A Chem3D file reads the lines it has.
+      {"m.xyz", "999999999\nt\nO 0 0 0\nH 1 0 0\n", -1, 0},
+      {"m.xyz", "3\nt\nO 0 0 0\nH 1 0 0\n", -1, 0},
       {"m.cc1", "999999999\nO 1 0 0 0 1\n", 0, 1},
-      {"m.xyz", "-5\nt\nO 0 0 0\n", 0, 0},
+      {"m.xyz", "-5\nt\nO 0 0 0\n", -1, 0},
       {"m.cc1", "0\n", 0, 0},
       // No count at all: not a molecule file.
       {"m.xyz", "hello\nworld\n", -1, 0},
@@ -199,7 +204,9 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
     const std::string path = dir_.Write(c.name, c.text);
     const bool xyz = std::string(c.name).find("xyz") != std::string::npos;
     EXPECT_EQ(xyz ? readXYZfile(path, *h.scene) : readChem3Dfile(path, *h.scene), c.result);
-    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    if (c.result == 0) {
+      EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    }
   }
   // A file that is not there is told apart from one that is not a
   // molecule file.
@@ -208,10 +215,13 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
     const std::string missing = dir_ / "missing.file";
     EXPECT_EQ(xyz ? readXYZfile(missing, *h.scene) : readChem3Dfile(missing, *h.scene), -4);
   }
-  // Values that are not finite numbers leave the coordinate at 0.
+  // Coordinates that are not finite numbers make the file unreadable (they
+  // once became 0), and the message says which atom.
   SceneHolder h(23);
-  ASSERT_EQ(readXYZfile(dir_.Write("n.xyz", "2\nt\nC nan inf 1e999\nO 1 1 1\n"), *h.scene), 0);
-  for (int k = 0; k < 3; k++) EXPECT_EQ(h.site(0).xyz_[k], 0.0f);
+  IO::ClearReadProblem();
+  EXPECT_EQ(readXYZfile(dir_.Write("n.xyz", "2\nt\nO 1 1 1\nC nan inf 1e999\n"), *h.scene), -1);
+  EXPECT_NE(IO::ReadProblem().find("Atom 2"), std::string::npos) << IO::ReadProblem();
+  IO::ClearReadProblem();
 }
 
 // One atom, or atoms all at one point, have no extent to draw a molecule

@@ -9,6 +9,7 @@
 #include "core/formats/MincrystRead.h"
 #include "core/formats/MoleculeTableRead.h"
 #include "core/formats/RecordTestUtil.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -61,11 +62,7 @@ TEST_F(MdlRead, CountsBondsAndRanges) {
       {"counts in columns 1-3 and 4-6", Mol("  3  2  0  0", kAtoms, "  1  3  1\n  1  2  2\n"), 3, {{0, 1}, {0, 2}}},
       {"partners outside the atom table are dropped",
        Mol("  3  4", kAtoms, "  1  4  1\n  0  2  1\n -1  2  1\n  2  3  1\n"), 3, {{1, 2}}},
-      {"counts beyond the end of the file",
-       "title\n\n\n999999999\n" + std::string(kAtoms), 3, {}},
       {"bond count beyond the end of the file", Mol("  3999", kAtoms, "  1  2\n"), 3, {{0, 1}}},
-      {"a broken atom table leaves the bond table unread",
-       Mol("  3  1", "    0.0000    0.0000    0.0000 C\n  1  2  1\n", "  1  2  1\n"), 1, {}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +77,23 @@ TEST_F(MdlRead, CountsBondsAndRanges) {
   ASSERT_EQ(readMDLfile(dir_.Write("w.mol", Mol("  3  0", kAtoms, "")), *h.scene), 0);
   EXPECT_FLOAT_EQ(h.site(2).xyz_[1], -1234.5678f);
   EXPECT_STREQ(h.site(2).symbol_, "Cl");
+}
+
+// An atom table that does not fill its count (the file ends, or a line is
+// no atom) makes the file unreadable; it once read with the atoms there
+// were.
+TEST_F(MdlRead, AtomTablesShortOfTheirCountAreRefused) {
+  for (const std::string &bad :
+       {"title\n\n\n999999999\n" + std::string(kAtoms),
+        Mol("  3  1", "    0.0000    0.0000    0.0000 C\n  1  2  1\n", "  1  2  1\n"),
+        Mol("  3  0", "    0.0000    0.0000       nan C\n" + std::string(kAtoms), "")}) {
+    SCOPED_TRACE(bad);
+    SceneHolder h(13);
+    IO::ClearReadProblem();
+    EXPECT_EQ(readMDLfile(dir_.Write("s.mol", bad), *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("but atom"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(MdlRead, EmptyFiles) {

@@ -22,6 +22,7 @@
 #include "core/formats/SimTestUtil.h"
 #include "support/FileText.h"
 #include "support/ReferenceBlocks.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -90,8 +91,9 @@ std::string AtomLine(const char *record, int serial, const char *name, const cha
 
 class PdbTest : public simtest::SimTest {
  protected:
+  // A whole file: the text and the END record that closes every PDB file.
   int Read(const std::string &text, SceneHolder &h) {
-    return readPDBfile(dir_.Write("t.pdb", text), *h.scene);
+    return readPDBfile(dir_.Write("t.pdb", text + "END\n"), *h.scene);
   }
 };
 
@@ -269,12 +271,13 @@ TEST_F(PdbTest, ScaleAndOrigxMatricesMakeTheFractionalCoordinates) {
 TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
   SceneHolder h(16);
   ASSERT_EQ(Read("TITLE     first\nTITLE    2 second part   \n"
-                 "ATOM      1  C   ALA A   1       1.000   2.000\n",
+                 "ATOM      1  C   ALA A   1       1.000   2.000   3.000\n",
                  h),
             0);
   EXPECT_EQ(h.phase().title_, "second part");
-  // Fields the line does not reach keep the site defaults.
-  EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.0f);
+  // Fields after the coordinates that the line does not reach keep the
+  // site defaults.
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 3.0f);
   EXPECT_FLOAT_EQ(h.site(0).occupancy_, 1.0f);
   EXPECT_FLOAT_EQ(h.site(0).isoDisp_, 1.0f);
 
@@ -287,6 +290,35 @@ TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
   EXPECT_EQ(Read("CRYST1   10.000   10.000\n", bad), -1);
   SceneHolder flat(16);
   EXPECT_EQ(Read("CRYST1   10.000   10.000   10.000   0.00   0.00   0.00 P 1\n", flat), -1);
+}
+
+// A damaged file is refused with what is wrong: an atom line without its
+// coordinates (cut inside the line, or with its columns shifted by numbers
+// too wide for them), and atoms without the closing END record (cut between
+// lines). They once read with the missing coordinates as 0 or with the
+// atoms that were left.
+TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
+  const std::string cryst = "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n";
+  const std::string atom = AtomLine("ATOM", 1, "C", "ALA", 1, 2, 3);
+  const struct {
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {cryst + atom, "END"},
+      {cryst + atom.substr(0, 42) + "\nEND\n", "columns 31 to 54"},
+      {cryst + "ATOM 2147483647  C   ALA A 2147483647       1.000   2.000   3.000\nEND\n",
+       "columns 31 to 54"},
+      {cryst + AtomLine("ATOM", 1, "C", "ALA", 1, 2, 3).replace(30, 8, "     nan") + "END\n",
+       "columns 31 to 54"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(16);
+    IO::ClearReadProblem();
+    EXPECT_EQ(readPDBfile(dir_.Write("cut.pdb", c.text), *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {

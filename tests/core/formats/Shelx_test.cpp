@@ -184,21 +184,35 @@ TEST_F(CifTest, ShelxReaderErrors) {
     ShelxText r(text);
     EXPECT_EQ(r.result, -1) << text;
   }
-  // A label longer than any field, numbers out of range, a continuation
-  // at the end of the file and an overlong line.
+  // A label longer than any field and an overlong line.
   const std::string longWord(1000, 'Q');
-  ShelxText r("CELL 0.7 1e99 5 5 90 90 90\nSFAC C\n" + longWord + " 1 0.1 0.2 0.3 11 0.02\n" +
-              "C2 1 1e40 0.2 0.3 11 0.02\nC3 1 0.1 0.2 0.3 11 =\n");
+  ShelxText r("CELL 0.7 5 5 5 90 90 90\nSFAC C\n" + longWord + " 1 0.1 0.2 0.3 11 0.02\nEND\n");
   ASSERT_EQ(r.result, 0);
-  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  ASSERT_EQ(r.phase().sites_.size(), 1u);
   EXPECT_EQ(std::string(r.site(0).label_), std::string(10, 'Q'));
-  EXPECT_STREQ(r.site(1).label_, "C3");
-  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 1.0f);  // the infinite length is not taken
+  // Numbers out of range in the cell or an atom, a continuation at the end
+  // of the file, and atoms without the closing card are a damaged file:
+  // refused with what is wrong (they once read as a 1 A cell or with the
+  // atom left out).
+  const char *damaged[][2] = {
+      {"CELL 0.7 1e99 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nEND\n", "CELL"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nC2 1 1e40 0.2 0.3 11 0.02\nEND\n",
+       "C2"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nC3 1 0.1 0.2 0.3 11 =\n", "cut"},
+      {"CELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0.1 0.2 0.3 11 0.02\n", "cut"},
+  };
+  for (const auto &d : damaged) {
+    IO::ClearReadProblem();
+    ShelxText bad(d[0]);
+    EXPECT_EQ(bad.result, -1) << d[0];
+    EXPECT_NE(IO::ReadProblem().find(d[1]), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(CifTest, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
   const std::string text =
-      "TITL t\nCELL 0.7 5 5 5 90 90 90\nLATT 1\nSFAC C\nC1 1 0.33330 0.25000 0.0001 11 0.02\n";
+      "TITL t\nCELL 0.7 5 5 5 90 90 90\nLATT 1\nSFAC C\nC1 1 0.33330 0.25000 0.0001 11 0.02\nEND\n";
   ShelxText plain(text, "plain.ins");
   ShelxText edma(text, "edma.ins");
   EXPECT_FLOAT_EQ(plain.site(0).xyz_[0], 0.3333f);
@@ -293,7 +307,7 @@ TEST_F(CifTest, ShelxWriterCustomSymmetry) {
   // without inversion, every operator as a card, not as the "C" of the
   // name "Custom".
   ShelxText r("TITL c\nCELL 0.7 5 6 7 90 100 90\nLATT -1\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C\n"
-              "C1 1 0.1 0.2 0.3 11 0.02\n");
+              "C1 1 0.1 0.2 0.3 11 0.02\nEND\n");
   ASSERT_EQ(r.result, 0);
   ASSERT_EQ(r.phase().cell_.latticeId_, 0);
   r.scene->update_atom_type(false);
@@ -307,7 +321,7 @@ TEST_F(CifTest, ShelxScatteringFactorCoefficientsNameNoElement) {
   ShelxText r("TITL t\nCELL 0.7 5 5 5 90 90 90\n"
               "SFAC C 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
               "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC Cl\n"
-              "CL1 2 0.1 0.2 0.3 11 0.02\n");
+              "CL1 2 0.1 0.2 0.3 11 0.02\nEND\n");
   ASSERT_EQ(r.result, 0);
   ASSERT_EQ(r.phase().sites_.size(), 1u);
   EXPECT_STREQ(r.site(0).symbol_, "Cl");

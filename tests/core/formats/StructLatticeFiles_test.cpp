@@ -172,17 +172,33 @@ TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
   EXPECT_FLOAT_EQ(h.site(1).charge_, -1.0f);
 }
 
-TEST_F(ConfigRead, EndsAtABlankNameOrAMissingPosition) {
+// The atoms end at a blank name line or with the file. A record without
+// its position, with a position that is no three finite numbers, without
+// the velocity or force lines its key asks for, or fewer atoms than the key
+// line counts: the file was cut or damaged and is refused (such files once
+// read with the atoms before the damage).
+TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
   const std::string head = "t\n 0 3\n 10 0 0\n 0 10 0\n 0 0 10\n";
   struct {
-    std::string atoms;
+    std::string text;
+    int result;
     unsigned long sites;
-  } cases[] = {{"O 1\n 0 0 0\n\nH 2\n 1 1 1\n", 1}, {"O 1\n 0 0 0\nH 2\n", 1}, {"", 0}};
+  } cases[] = {
+      {head + "O 1\n 0 0 0\n\nH 2\n 1 1 1\n", 0, 1},
+      {head, 0, 0},
+      {head + "O 1\n 0 0 0\nH 2\n", -1, 0},
+      {head + "O 1\n 0 nan 0\n", -1, 0},
+      {head + "O 1\n 0 1e308 0\n", -1, 0},
+      {"t\n 1 3\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", -1, 0},
+      {"t\n 0 3 2\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", -1, 0},
+  };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.atoms);
+    SCOPED_TRACE(c.text);
     SceneHolder h(30);
-    ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", head + c.atoms), *h.scene), 0);
-    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", c.text), *h.scene), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    }
   }
   SceneHolder h(30);
   EXPECT_EQ(readCONFIGfile(dir_.Write("CONFIG", "t\n 0 3\n 10 0 0\n"), *h.scene), -1);

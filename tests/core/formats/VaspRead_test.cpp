@@ -161,7 +161,11 @@ TEST_F(VaspRead, TruncatedAndHostileFiles) {
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 0\n 1\nD\n0 0 0\n", -1, 0},  // no volume
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1000000000\nD\n0 0 0\n", -1, 0},  // count the file cannot hold
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n -2\nD\n0 0 0\n", -1, 0},
-      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 3\nD\n0 0 0\n0.5 0.5 0.5\n", 0, 2},  // atoms end early
+      // Atoms that end before the count, or a coordinate that is no finite
+      // number, make the file unreadable (it once read with the atoms left).
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 3\nD\n0 0 0\n0.5 0.5 0.5\n", -1, 0},
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 2\nD\n0 0 0\n0.5 nan 0.5\n", -1, 0},
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 2\nD\n0 0 0\n0.5 1e308 0.5\n", -1, 0},
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n", 0, 0},  // a lattice and nothing else
   };
   for (const auto &c : cases) {
@@ -169,7 +173,9 @@ TEST_F(VaspRead, TruncatedAndHostileFiles) {
     SceneHolder h(36);
     EXPECT_EQ(readVASPfile(dir_.Write("POSCAR", c.text), *h.scene), c.result);
     ASSERT_GE(h.phases(), 1u);
-    EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    if (c.result == 0) {
+      EXPECT_EQ(h.phase().sites_.size(), c.sites);
+    }
   }
   SceneHolder h(36);
   EXPECT_EQ(readVASPfile(dir_ / "missing", *h.scene), -4);

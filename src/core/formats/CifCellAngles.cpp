@@ -1,0 +1,124 @@
+// Cell angles that a CIF block leaves out, taken from the lattice of its
+// space group.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/formats/CifBlock.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "core/util/IO.h"
+
+namespace {
+
+// The direction (in lattice coordinates) of the axis of a three- or
+// six-fold rotation among the operators, with the number of different such
+// directions: one for trigonal and hexagonal groups, four for cubic ones,
+// none for the others.
+int ThreeFoldAxes(const ObjVector<MatrixD> &ops, long axis[3]) {
+  int count = 0;
+  long found[4][3] = {};
+  for (unsigned long i = 0; i < ops.size(); i++) {
+    const MatrixD &m = *ops[i];
+    if (m.Dim(0) < 3 || m.Dim(1) < 3) continue;
+    long r[3][3];
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) r[a][b] = std::lround(m(a, b));
+    const long det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                     r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                     r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+    if (det != 1 && det != -1) continue;
+    // The proper part: its trace is 0 for a three-fold rotation and 2 for a
+    // six-fold one (1 + 2 cos of the angle).
+    for (int a = 0; a < 3; a++)
+      for (int b = 0; b < 3; b++) r[a][b] *= det;
+    const long trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace != 0 && trace != 2) continue;
+    // The axis is left fixed: the cross product of two independent rows of
+    // R - 1.
+    for (int a = 0; a < 3; a++) r[a][a] -= 1;
+    long v[3] = {0, 0, 0};
+    for (int p = 0; p < 3 && !(v[0] || v[1] || v[2]); p++) {
+      const long *x = r[p], *y = r[(p + 1) % 3];
+      v[0] = x[1] * y[2] - x[2] * y[1];
+      v[1] = x[2] * y[0] - x[0] * y[2];
+      v[2] = x[0] * y[1] - x[1] * y[0];
+    }
+    if (!(v[0] || v[1] || v[2])) continue;
+    // Reduced to the smallest integers with the first non-zero positive.
+    long g = 0;
+    for (long c : v) {
+      long a = std::labs(c), b = g;
+      while (b) {
+        const long t = a % b;
+        a = b;
+        b = t;
+      }
+      g = a;
+    }
+    const long sign = (v[0] < 0 || (v[0] == 0 && (v[1] < 0 || (v[1] == 0 && v[2] < 0)))) ? -1 : 1;
+    for (long &c : v) c = c / g * sign;
+    bool known = false;
+    for (int k = 0; k < count; k++)
+      known |= found[k][0] == v[0] && found[k][1] == v[1] && found[k][2] == v[2];
+    if (known) continue;
+    if (count < 4) {
+      for (int c = 0; c < 3; c++) found[count][c] = v[c];
+    }
+    count++;
+  }
+  if (count >= 1)
+    for (int c = 0; c < 3; c++) axis[c] = found[0][c];
+  return count;
+}
+
+const char *const kAngleNames[3] = {"alpha", "beta", "gamma"};
+
+}  // namespace
+
+void CompleteCifCellAngles(Crystal &phase, const CifPhaseState &state) {
+  const bool *given = state.angleGiven;
+  if (given[0] && given[1] && given[2]) return;
+  UnitCell &cell = phase.cell_;
+  const ObjVector<MatrixD> *ops = &cell.ops_;
+  if (ops->empty()) {
+    const _SpaceGroup *table = UnitCell::tableSetting(cell.spgNumber_, cell.setting_);
+    if (table) ops = &table->ops_;
+  }
+  long axis[3] = {0, 0, 0};
+  const int axes = ThreeFoldAxes(*ops, axis);
+  std::string lattice = "the lattice of ";
+  lattice += cell.spgName_;
+  if (axes == 1 && (axis[0] != 0) + (axis[1] != 0) + (axis[2] != 0) == 1) {
+    // Trigonal or hexagonal axes: the angle between the two axes normal to
+    // the six- or three-fold one is 120 degrees, the others 90.
+    const int unique = axis[0] ? 0 : axis[1] ? 1 : 2;
+    for (int k = 0; k < 3; k++)
+      if (!given[k]) cell.cellParam_[3 + k] = k == unique ? 120.0f : 90.0f;
+    lattice += " (hexagonal axes)";
+  } else if (axes == 1 && axis[0] && axis[1] && axis[2]) {
+    // Rhombohedral axes: the three angles are equal; only a given one can
+    // say how large they are.
+    int from = given[0] ? 0 : given[1] ? 1 : given[2] ? 2 : -1;
+    for (int k = 0; k < 3; k++)
+      if (!given[k]) cell.cellParam_[3 + k] = from >= 0 ? cell.cellParam_[3 + from] : 90.0f;
+    lattice += from >= 0 ? " (rhombohedral axes, three equal angles)"
+                         : " (rhombohedral axes; no angle given, so 90 is taken)";
+  } else {
+    for (int k = 0; k < 3; k++)
+      if (!given[k]) cell.cellParam_[3 + k] = 90.0f;
+    const int system = cell.getBravaisLatticeID();
+    if (system <= 2) lattice += " (its angles are not fixed; 90 is taken)";
+  }
+  std::string taken;
+  for (int k = 0; k < 3; k++) {
+    if (given[k]) continue;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%s = %g", taken.empty() ? "" : ", ", kAngleNames[k],
+                  cell.cellParam_[3 + k]);
+    taken += text;
+  }
+  IO::Printf("%s: cell angles not given in the file, taken from %s: %s\n", phase.title_.c_str(),
+             lattice.c_str(), taken.c_str());
+}

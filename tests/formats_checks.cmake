@@ -1,0 +1,11 @@
+# Checks of the file readers that run the program itself.
+#
+# Real files of ten formats, damaged eight ways (emptied, cut, garbage,
+# numbers that overflow or are nan), must all be refused by
+# "NORIX-gui -nogui -i bad -o out.cif" with out.cif left as it was.
+if(NOT TEST damaged_files)
+  add_test(NAME damaged_files
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/damaged_files.py
+                   $<TARGET_FILE:norix_gui> --jobs 3)
+  set_tests_properties(damaged_files PROPERTIES TIMEOUT 600)
+endif()
