@@ -11,17 +11,16 @@
 #include "base/Object.h"
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
-#include "gui/nxDialog.h"
+#include "gui/nxToolDialog.h"
 
 class Document;
 class nxDataViewHKLEditor;
 class nxGLCanvas;
 class nxLayerCombo;
 class nxTextCtrl;
-class wxActivateEvent;
 class wxStaticText;
 
-class DlgBoundary : public nxDialog {
+class DlgBoundary : public nxToolDialog {
  public:
   enum { kKind = 7 };
   // Ids of the six range fields, in the order x min, x max, y min, y max,
@@ -34,7 +33,6 @@ class DlgBoundary : public nxDialog {
               const wxPoint &pos = wxDefaultPosition, const wxSize &size = wxDefaultSize,
               long style = wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER,
               const wxString &name = "dialogBox");
-  ~DlgBoundary() override;
 
   // Changes made elsewhere are not loaded into the working copy.
   void OnDocumentChange(unsigned flags) override { (void)flags; }
@@ -53,7 +51,6 @@ class DlgBoundary : public nxDialog {
   void OnApply(wxCommandEvent &event);
   void OnOK(wxCommandEvent &event);
   void OnCancel(wxCommandEvent &event);
-  void OnActivate(wxActivateEvent &event);
 
   Scene *GetWorkingScene() const { return working_.get(); }
   nxTextCtrl *GetRangeField(int k) const { return fields_[k]; }
@@ -63,7 +60,6 @@ class DlgBoundary : public nxDialog {
   const float *GetRange() const { return range_; }
 
  private:
-  nxGLCanvas *view_;
   nxLayerCombo *selector_ = nullptr;
   nxTextCtrl *fields_[6] = {};
   wxStaticText *labels_[6] = {};

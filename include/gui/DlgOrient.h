@@ -10,19 +10,18 @@
 #pragma once
 
 #include "core/math/Matrix4D.h"
-#include "gui/nxDialog.h"
+#include "gui/nxToolDialog.h"
 
 class Document;
 class nxGLCanvas;
 class nxLayerCombo;
 class nxTextCtrl;
-class wxActivateEvent;
 class wxFlexGridSizer;
 class wxRadioBox;
 class wxStaticText;
 class wxTextCtrl;
 
-class DlgOrient : public nxDialog {
+class DlgOrient : public nxToolDialog {
  public:
   enum { kKind = 8 };
   // The radio box's two modes: project along a direction with a plane
@@ -36,7 +35,6 @@ class DlgOrient : public nxDialog {
             long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU |
                          wxRESIZE_BORDER,
             const wxString &name = "dialogBox");
-  ~DlgOrient() override;
 
   void OnDocumentChange(unsigned flags) override { (void)flags; }
 
@@ -56,7 +54,6 @@ class DlgOrient : public nxDialog {
   void OnApply(wxCommandEvent &event);
   void OnOK(wxCommandEvent &event);
   void OnCancel(wxCommandEvent &event);
-  void OnActivate(wxActivateEvent &event);
 
   wxTextCtrl *GetMatrixText() const { return matrixText_; }
   wxRadioBox *GetModeBox() const { return modeBox_; }
@@ -68,7 +65,6 @@ class DlgOrient : public nxDialog {
   const Matrix4D &GetOrientation() const { return orientation_; }
 
  private:
-  nxGLCanvas *view_;
   nxLayerCombo *selector_ = nullptr;
   wxRadioBox *modeBox_ = nullptr;
   wxFlexGridSizer *grids_[2] = {};

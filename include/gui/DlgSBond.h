@@ -13,13 +13,12 @@
 #include "base/Object.h"
 #include "core/model/BondRule.h"
 #include "core/scene/Scene.h"
-#include "gui/nxDialog.h"
+#include "gui/nxToolDialog.h"
 
 class Document;
 class nxDataViewBondEditor;
 class nxGLCanvas;
 class nxLayerCombo;
-class wxActivateEvent;
 struct FrameParts;
 
 // The dialog's page: the phase selector and the table of bond rules.
@@ -61,7 +60,7 @@ class DlgSBondPage : public wxPanel {
   wxDECLARE_EVENT_TABLE();
 };
 
-class DlgSBond : public nxDialog {
+class DlgSBond : public nxToolDialog {
  public:
   enum { kKind = 2 };
 
@@ -72,10 +71,6 @@ class DlgSBond : public nxDialog {
            long style = wxCAPTION | wxCLIP_CHILDREN | wxCLOSE_BOX | wxSYSTEM_MENU |
                         wxRESIZE_BORDER,
            const wxString &name = "dialogBox");
-  // Leaves the document's slot when the window goes without closing first
-  // (with its main window).
-  ~DlgSBond() override;
-
   // Changes made elsewhere are not loaded into the working copy.
   void OnDocumentChange(unsigned flags) override { (void)flags; }
 
@@ -84,7 +79,6 @@ class DlgSBond : public nxDialog {
   void OnApply(wxCommandEvent &event);
   void OnOK(wxCommandEvent &event);
   void OnCancel(wxCommandEvent &event);
-  void OnActivate(wxActivateEvent &event);
 
  private:
   // The page's apply, then the view redrawn and the side panel told.

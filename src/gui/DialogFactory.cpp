@@ -7,8 +7,10 @@
 #include "gui/DlgAllProp.h"
 #include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
+#include "gui/DlgLattice.h"
 #include "gui/DlgOrient.h"
 #include "gui/DlgSBond.h"
+#include "gui/DlgSceneProp.h"
 #include "gui/MainFrame.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
@@ -40,6 +42,12 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       break;
     case DlgSBond::kKind:
       dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgLattice::kKind:
+      dialog = new DlgLattice(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgSceneProp::kKind:
+      dialog = new DlgSceneProp(parts->canvas, wxID_ANY, title, pos, size);
       break;
     case DlgOrient::kKind:
       dialog = new DlgOrient(parts->canvas, wxID_ANY, title, pos, size);

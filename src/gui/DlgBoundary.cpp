@@ -7,7 +7,6 @@
 #include <wx/stattext.h>
 
 #include "core/document/Document.h"
-#include "gui/DialogActivation.h"
 #include "gui/Events.h"
 #include "gui/HKLPlaneTable.h"
 #include "gui/WindowLayout.h"
@@ -29,16 +28,13 @@ wxBEGIN_EVENT_TABLE(DlgBoundary, nxDialog)
   EVT_BUTTON(wxID_APPLY, DlgBoundary::OnApply)
   EVT_BUTTON(wxID_CANCEL, DlgBoundary::OnCancel)
   EVT_BUTTON(wxID_OK, DlgBoundary::OnOK)
-  EVT_ACTIVATE(DlgBoundary::OnActivate)
 wxEND_EVENT_TABLE()
 
 DlgBoundary::DlgBoundary(nxGLCanvas *view, wxWindowID id, const wxString &title,
                          const wxPoint &pos, const wxSize &size, long style,
                          const wxString &name)
-    : nxDialog(view, id, title, pos, size, style, name), view_(view) {
-  Document *doc = view->GetDocument();
-  document = doc;
-  doc->dialogs_[kKind] = this;
+    : nxToolDialog(view, kKind, id, title, pos, size, style, name) {
+  Document *doc = document;
   phaseIndex_ = 0;
   working_.set(doc->GetCurrent()->Clone(2));
   Scene &working = *working_;
@@ -83,10 +79,6 @@ DlgBoundary::DlgBoundary(nxGLCanvas *view, wxWindowID id, const wxString &title,
   SetSize(std::max(fitted.GetWidth(), size.GetWidth()),
           std::max(fitted.GetHeight(), size.GetHeight()));
   LoadPhase();
-}
-
-DlgBoundary::~DlgBoundary() {
-  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
 }
 
 void DlgBoundary::LoadPhase() {
@@ -159,10 +151,3 @@ void DlgBoundary::OnOK(wxCommandEvent &) {
 }
 
 void DlgBoundary::OnCancel(wxCommandEvent &) { SaveLayoutAndDestroy(kKind, wxID_CANCEL); }
-
-void DlgBoundary::OnActivate(wxActivateEvent &event) {
-  if (event.GetActive()) {
-    ShowDialogDocument(view_, document);
-    event.Skip();
-  }
-}

@@ -10,7 +10,6 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
-#include "gui/DialogActivation.h"
 #include "gui/Events.h"
 #include "gui/WindowLayout.h"
 #include "gui/nxGLCanvas.h"
@@ -23,7 +22,6 @@ wxBEGIN_EVENT_TABLE(DlgOrient, nxDialog)
   EVT_BUTTON(wxID_APPLY, DlgOrient::OnApply)
   EVT_BUTTON(wxID_CANCEL, DlgOrient::OnCancel)
   EVT_BUTTON(wxID_OK, DlgOrient::OnOK)
-  EVT_ACTIVATE(DlgOrient::OnActivate)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -35,11 +33,9 @@ const char *const kNormalLabels[3] = {"h : ", "k : ", "l : "};
 
 DlgOrient::DlgOrient(nxGLCanvas *view, wxWindowID id, const wxString &title, const wxPoint &pos,
                      const wxSize &size, long style, const wxString &name)
-    : nxDialog(view, id, title, pos, size, style, name), view_(view) {
+    : nxToolDialog(view, kKind, id, title, pos, size, style, name) {
   phaseIndex_ = 0;
-  Document *doc = view->GetDocument();
-  document = doc;
-  doc->dialogs_[kKind] = this;
+  Document *doc = document;
   Scene &scene = *doc->GetCurrent();
   const int h = GetCharHeight();
   for (int k = 0; k < 3; k++) {
@@ -96,10 +92,6 @@ DlgOrient::DlgOrient(nxGLCanvas *view, wxWindowID id, const wxString &title, con
   box->Add(CreateButtonRow(this), 0);
   SetSizer(box);
   box->Fit(this);
-}
-
-DlgOrient::~DlgOrient() {
-  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
 }
 
 void DlgOrient::UpdateMatrixText() {
@@ -174,13 +166,6 @@ void DlgOrient::OnOK(wxCommandEvent &) {
 }
 
 void DlgOrient::OnCancel(wxCommandEvent &) { SaveLayoutAndDestroy(kKind, wxID_CANCEL); }
-
-void DlgOrient::OnActivate(wxActivateEvent &event) {
-  if (event.GetActive()) {
-    ShowDialogDocument(view_, document);
-    event.Skip();
-  }
-}
 
 void RefreshOrientationText(Document *doc) {
   if (!doc) return;

@@ -6,7 +6,6 @@
 
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
-#include "gui/DialogActivation.h"
 #include "gui/Events.h"
 #include "gui/MainFrame.h"
 #include "gui/WindowLayout.h"
@@ -103,15 +102,12 @@ wxBEGIN_EVENT_TABLE(DlgSBond, nxDialog)
   EVT_BUTTON(wxID_APPLY, DlgSBond::OnApply)
   EVT_BUTTON(wxID_CANCEL, DlgSBond::OnCancel)
   EVT_BUTTON(wxID_OK, DlgSBond::OnOK)
-  EVT_ACTIVATE(DlgSBond::OnActivate)
 wxEND_EVENT_TABLE()
 
 DlgSBond::DlgSBond(FrameParts *parts, wxWindowID id, const wxString &title, const wxPoint &pos,
                    const wxSize &size, long style, const wxString &name)
-    : nxDialog(parts->canvas, id, title, pos, size, style, name), parts_(parts) {
-  Document *doc = parts->canvas->GetDocument();
-  document = doc;
-  doc->dialogs_[kKind] = this;
+    : nxToolDialog(parts->canvas, kKind, id, title, pos, size, style, name), parts_(parts) {
+  Document *doc = document;
 
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   page_ = new DlgSBondPage(this, doc);
@@ -120,10 +116,6 @@ DlgSBond::DlgSBond(FrameParts *parts, wxWindowID id, const wxString &title, cons
   SetSizer(box);
   box->Fit(this);
   if (GetSize().GetHeight() < size.GetHeight()) SetSize(GetSize().GetWidth(), size.GetHeight());
-}
-
-DlgSBond::~DlgSBond() {
-  if (document && document->dialogs_[kKind] == this) document->dialogs_[kKind] = nullptr;
 }
 
 void DlgSBond::Transfer() {
@@ -143,10 +135,3 @@ void DlgSBond::OnOK(wxCommandEvent &) {
 }
 
 void DlgSBond::OnCancel(wxCommandEvent &) { SaveLayoutAndDestroy(kKind, wxID_CANCEL); }
-
-void DlgSBond::OnActivate(wxActivateEvent &event) {
-  if (event.GetActive()) {
-    ShowDialogDocument(parts_->canvas, document);
-    event.Skip();
-  }
-}

@@ -14,8 +14,9 @@ const int H = FogSettingWindow::kHeight;
 int ColumnOf(float depth) {
   if (depth >= 3.0f) return W;
   const double c = 30.0 * (static_cast<double>(depth) + 3.0);
-  // Far left depths stay far left without leaving the int range.
-  return static_cast<int>(std::max(c, -1.0e6));
+  // Far left depths (and a depth that is no number) stay far left without
+  // leaving the int range.
+  return c > -1.0e6 ? static_cast<int>(c) : -1000000;
 }
 
 }  // namespace
@@ -43,9 +44,11 @@ void DrawFogStrip(float start, float end, unsigned char *rgb, int *line) {
   // cut at the strip's edges.
   const double span = static_cast<double>(end) - start;
   line[0] = std::min(std::max(c1, 0), W);
-  line[1] = start < -3.0f && span > 0.0 ? static_cast<int>(72.0 * (-3.0 - start) / span) : 0;
+  // Heights far off the strip are kept within the int range.
+  auto height = [](double y) { return static_cast<int>(std::min(std::max(y, -1.0e6), 1.0e6)); };
+  line[1] = start < -3.0f && span > 0.0 ? height(72.0 * (-3.0 - start) / span) : 0;
   line[2] = std::min(std::max(c2, 0), W);
-  line[3] = end > 3.0f && span > 0.0 ? static_cast<int>(72.0 * (3.0 - start) / span) : H - 1;
+  line[3] = end > 3.0f && span > 0.0 ? height(72.0 * (3.0 - start) / span) : H - 1;
 }
 
 FogSettingWindow::FogSettingWindow(wxWindow *parent, wxWindowID id, const wxPoint &pos,

@@ -48,3 +48,7 @@ void FinishOpenGLWarmUp() {
     warmDisplay = nullptr;
   }
 }
+
+void EndOpenGLWarmUp() {
+  if (warmer.joinable()) warmer.join();
+}

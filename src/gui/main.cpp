@@ -21,6 +21,6 @@ int main(int argc, char **argv) {
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
   PrepareOpenGLWarmUp();
   const int status = wxEntry(argc, argv);
-  FinishOpenGLWarmUp();
+  EndOpenGLWarmUp();
   return PathsWereHandedOver() ? 0 : status;
 }

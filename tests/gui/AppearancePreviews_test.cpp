@@ -64,6 +64,9 @@ TEST(FogStrip, LinesAndEdgesBeyondTheStrip) {
       {-6.0f, -3.5f, {0, 86, 0, 71}, {255, 255, 255}, {255, 255, 255}},
       // Equal depths: a hard edge, no fading and no division by zero.
       {1.0f, 1.0f, {120, 0, 120, 71}, {255, 0, 0}, {255, 255, 255}},
+      // Depths far off either side stay within the strip's arithmetic.
+      {-1.0e30f, 1.0e30f, {0, 36, 180, 36}, {255, 127, 127}, {255, 127, 127}},
+      {-1.0e9f, -1.0e9f + 64.0f, {0, 1000000, 0, 71}, {255, 255, 255}, {255, 255, 255}},
   };
   for (const auto &c : cases) {
     const Strip s = Draw(c.start, c.end);

@@ -154,3 +154,20 @@ TEST_F(BoundaryDialog, BestPlaneWithoutSelectedAtomsOnlyWarns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BoundaryDialog, ActivationBringsItsDocumentOnDisplay) {
+  ASSERT_TRUE(Open(kRockSalt));
+  Document *first = doc();
+  DlgBoundary *dialog = OpenBoundary();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(Open(kRockSalt));
+  ASSERT_NE(doc(), first);
+  wxActivateEvent active(wxEVT_ACTIVATE, true, dialog->GetId());
+  active.SetEventObject(dialog);
+  dialog->GetEventHandler()->ProcessEvent(active);
+  EXPECT_TRUE(PumpUntil([&] { return doc() == first; }, 2000));
+}
+
+}  // namespace

@@ -39,6 +39,7 @@ void ToolDialogTest::SetUp() {
   savedDialog_ = IO::PrintDialog;
   IO::PrintDialog = &AnswerDialog;
   savedFlags_ = defParam.windowFlags_;
+  savedRecent_ = Document::recentFiles;
   savedAsker_ = SaveQuestionAsker();
   defParam.windowFlags_ &= ~4;
   SaveQuestionAsker() = [](const wxString &message, const wxString &) {
@@ -59,6 +60,7 @@ void ToolDialogTest::TearDown() {
   closing->Destroy();
   PumpUntil([closing] { return !wxTopLevelWindows.Find(closing) && wxPendingDelete.IsEmpty(); });
   defParam.windowFlags_ = savedFlags_;
+  Document::recentFiles = savedRecent_;
   SaveQuestionAsker() = savedAsker_;
   IO::PrintDialog = savedDialog_;
   quiet_.reset();

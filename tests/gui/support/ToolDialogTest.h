@@ -57,6 +57,7 @@ class ToolDialogTest : public ::testing::Test {
  private:
   static int AnswerDialog(int style, const char *caption, const char *format, ...);
   int savedFlags_ = 0;
+  std::vector<std::string> savedRecent_;
   SaveAsker savedAsker_;
   IO::DialogFunc savedDialog_ = nullptr;
 };

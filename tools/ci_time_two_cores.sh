@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Measures what CI costs on a machine with two cores: a fresh clone, an empty
+# compiler cache, every command pinned to two processors (taskset) with
+# JOBS=2. Prints the wall time, the processor time and the test phase of
+#   1. .ci/run      (the sanitized build and every test), and
+#   2. make test    (the ordinary build and every test).
+#
+#   tools/ci_time_two_cores.sh [REPO] [CPUS]     (defaults: this clone, 0,1)
+#
+# The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end.
+# The machine should be otherwise quiet on the chosen processors.
+set -euo pipefail
+repo="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
+cpus="${2:-0,1}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/norix-ci-time.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+commit="$(git -C "$repo" rev-parse --short HEAD)"
+echo "commit $commit, processors $cpus, $(nproc) online"
+
+run() {  # name, command...
+  local name="$1"; shift
+  local clone="$work/$name"
+  git clone -q "$repo" "$clone"
+  git -C "$clone" checkout -q "$commit"
+  mkdir -p "$work/ccache-$name"
+  local start end
+  start=$(date +%s.%N)
+  ( cd "$clone" && CCACHE_DIR="$work/ccache-$name" JOBS=2 \
+      /usr/bin/time -f "%e %U %S" -o "$work/$name.time" \
+      taskset -c "$cpus" "$@" > "$work/$name.log" 2>&1 ) || {
+    echo "$name FAILED; last lines:"; tail -n 30 "$work/$name.log"; return 1; }
+  read -r wall user sys < "$work/$name.time"
+  local tests
+  tests=$(grep -E "^Total Test time \(real\)" "$work/$name.log" | awk '{print $(NF-1)}' | tail -n 1)
+  local summary
+  summary=$(grep -E "tests passed" "$work/$name.log" | tail -n 1)
+  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" -v t="${tests:-0}" -v m="$summary" \
+    'BEGIN { printf "%-10s wall %6.1f min  cpu %6.1f min  tests %6.1f min  (%s)\n", n, w/60, (u+s)/60, t/60, m }'
+}
+
+run ci bash .ci/run
+run make-test make test
