@@ -16,7 +16,6 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
-#include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/ExportNames.h"
@@ -157,27 +156,8 @@ bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int index) {
   ObjContainer<Scene> working(current);
   defParam.exportDataType_ = index;
 
-  // A molecule has no cell, and these formats need one: a copy of the scene
-  // gets fractional coordinates in a cubic cell around the molecule.
-  if ((index == kExportCif || index == kExportKelmor || index == kExportVasp) &&
-      !current->phases_.empty() && current->phases_[0]->cell_.latticeId_ < 0) {
-    Scene *copy = current->Clone(2);
-    working = copy;
-    Crystal &first = *copy->phases_[0];
-    ConvertXYZ_to_FractionalCoordinate(first.sites_, first.cell_.cellParam_);
-    // The box is a cell of its own (P 1) for the writers, which take the
-    // lattice vectors and the atoms generated in it.
-    UnitCell &cell = first.cell_;
-    cell.spgNumber_ = 1;
-    cell.setting_ = 1;
-    cell.latticeId_ = 1;
-    cell.setSpgNumber(1, 1);
-    cell.SetC2Ortho(cell.cellParam_);
-    cell.createSymmetryOP();
-    copy->ResetDataFlag();
-    copy->Build(nullptr, 1);
-  }
-
+  // A molecule written as CIF, KELMOR or VASP input gets a cubic box on a
+  // copy inside export_data.
   int option = 0;
   if (index == kExportM3d) {
     ExportOptionDialog ask(&frame, ExportOptionDialog::M3D_NORMALISATION);

@@ -1,9 +1,18 @@
 #include "Launcher.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
-LaunchPlan MakeLaunchPlan(const std::string &folder, int argc,
-                          const char *const *argv, const char *ldLibraryPath) {
+bool IsStartableProgram(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+LaunchPlan MakeLaunchPlan(const std::string &folder, int argc, const char *const *argv,
+                          const char *ldLibraryPath,
+                          const std::function<bool(const std::string &)> &startable) {
   std::string dir = folder;
   if (!dir.empty() && dir.back() == '/') dir.pop_back();
   if (dir.empty()) dir = "/";
@@ -12,9 +21,10 @@ LaunchPlan MakeLaunchPlan(const std::string &folder, int argc,
   for (int i = 1; i < argc; i++)
     if (std::strncmp(argv[i], "-nogui", 6) == 0) nogui = true;
 
+  const std::string prefix = dir == "/" ? std::string("/") : dir + "/";
   LaunchPlan plan;
-  plan.program = (dir == "/" ? std::string("/") : dir + "/") +
-                 (nogui ? "NORIX-core" : "NORIX-gui");
+  plan.program = prefix + "NORIX-gui";
+  if (nogui && startable(prefix + "NORIX-core")) plan.program = prefix + "NORIX-core";
   plan.args.push_back(plan.program);
   for (int i = 1; i < argc; i++) plan.args.push_back(argv[i]);
   if (ldLibraryPath && *ldLibraryPath)

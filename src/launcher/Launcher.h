@@ -1,6 +1,7 @@
 // What the launcher starts, worked out from its folder and arguments.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,17 @@ struct LaunchPlan {
   std::string libraryPath;        // LD_LIBRARY_PATH of the child
 };
 
+// Whether `path` is a regular file this process may execute.
+bool IsStartableProgram(const std::string &path);
+
 // `folder` is the program folder as IO::FindProgramFolder gives it (ending
 // with "/", empty for the root folder). `ldLibraryPath` may be null.
-// Any argument that begins with "-nogui" selects the command-line program;
-// every argument is handed on unchanged and in order.
-LaunchPlan MakeLaunchPlan(const std::string &folder, int argc,
-                          const char *const *argv, const char *ldLibraryPath);
+// Any argument that begins with "-nogui" selects the command-line program
+// NORIX-core when `startable` says it is there; without it the graphical
+// program is started with the same arguments, since it runs "-nogui"
+// command lines without a window. Every argument is handed on unchanged and
+// in order.
+LaunchPlan MakeLaunchPlan(const std::string &folder, int argc, const char *const *argv,
+                          const char *ldLibraryPath,
+                          const std::function<bool(const std::string &)> &startable =
+                              IsStartableProgram);

@@ -1,6 +1,8 @@
 // NORIX: starts the graphical program, or the command-line program when an
-// argument begins with "-nogui", from the launcher's own folder, with that
-// folder first in the library search path. No shell sees the arguments.
+// argument begins with "-nogui" and that program is installed (else the
+// graphical program, which runs batch command lines too), from the
+// launcher's own folder, with that folder first in the library search path.
+// No shell sees the arguments.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -156,3 +156,60 @@ TEST(Program, BatchFailsForAMissingInput) {
   EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_EQ(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos);
 }
+
+// "-h", "-help" and "--help" print the batch commands one a line and end
+// with status 0, without a display.
+TEST(Program, BatchHelpListsTheCommands) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  for (const char *word : {"-h", "-help", "--help"}) {
+    SCOPED_TRACE(word);
+    const ChildResult r = RunChild({kProgram, "-nogui", word}, env, dir.path(), 60000);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char *command : {"\n  -i ", "\n  -o", "\n  -calcf", "\n  -list", "\n  -v2site"})
+      EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;
+  }
+}
+
+// An image asked of the batch road is refused: a message, a failure
+// status and no file.
+TEST(Program, BatchRefusesImages) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string in = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  for (const char *name : {"x.png", "x.svg"}) {
+    const std::string out = dir / name;
+    const ChildResult r =
+        RunChild({kProgram, "-nogui", "-i", in, "-o", out}, env, dir.path(), 60000);
+    ASSERT_TRUE(r.exited);
+    EXPECT_NE(r.status, 0) << name;
+    EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Output file:"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(out)) << name;
+  }
+}
+
+// The launcher beside the graphical program and without the command-line
+// program hands a batch command line to the graphical program.
+TEST(Program, LauncherRunsBatchLinesThroughTheGraphicalProgram) {
+  const std::string launcher = std::string(NORIX_BIN_DIR) + "NORIX";
+  ASSERT_TRUE(std::filesystem::exists(launcher));
+  if (std::filesystem::exists(std::string(NORIX_BIN_DIR) + "NORIX-core"))
+    GTEST_SKIP() << "a command-line program is installed beside the launcher";
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string in = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  const std::string out = dir / "via-launcher.cif";
+  const ChildResult r =
+      RunChild({launcher, "-nogui", "-i", in, "-o", out}, env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(ReadText(out).find("_cell_length_a"), std::string::npos);
+}

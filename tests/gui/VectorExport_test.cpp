@@ -374,7 +374,7 @@ TEST(ExportNames, DefaultNameAndFolderFromTheScene) {
     const char *fileName, *filePath, *name, *folder;
   } cases[] = {
       {"NaCl.cif", "/data/salts/NaCl.cif", "NaCl", "/data/salts"},
-      {"a.b.vesta", "/x/a.b.vesta", "a.b", "/x"},
+      {"a.b.norix", "/x/a.b.norix", "a.b", "/x"},
       {"noextension", "", "noextension", ""},
       {".hidden", "/h/.hidden", ".hidden", "/h"},
       {"50%.cif", "/p/50%.cif", "", "/p"},

@@ -15,9 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool Everything(const std::string &) { return true; }
+
 TEST(LaunchPlanTest, ChoosesTheProgramAndKeepsTheArguments) {
   const char *argv[] = {"NORIX", "a.cif", "-nogui", "-o", "out.cif"};
-  LaunchPlan p = MakeLaunchPlan("/opt/app/", 5, argv, nullptr);
+  LaunchPlan p = MakeLaunchPlan("/opt/app/", 5, argv, nullptr, Everything);
   EXPECT_EQ(p.program, "/opt/app/NORIX-core");
   EXPECT_EQ(p.args, (std::vector<std::string>{"/opt/app/NORIX-core", "a.cif", "-nogui", "-o",
                                               "out.cif"}));
@@ -30,9 +32,34 @@ TEST(LaunchPlanTest, ChoosesTheProgramAndKeepsTheArguments) {
                {"-nogu", "NORIX-gui"},    {"", "NORIX-gui"}};
   for (const auto &c : cases) {
     const char *v[] = {"NORIX", c.arg};
-    EXPECT_EQ(MakeLaunchPlan("/opt/app/", 2, v, "").program, std::string("/opt/app/") + c.program)
+    EXPECT_EQ(MakeLaunchPlan("/opt/app/", 2, v, "", Everything).program,
+              std::string("/opt/app/") + c.program)
         << c.arg;
   }
+}
+
+// Without the command-line program beside the launcher a batch command line
+// goes to the graphical program, which runs it without a window.
+TEST(LaunchPlanTest, BatchRunsInTheGraphicalProgramWhenTheCoreIsMissing) {
+  const char *argv[] = {"NORIX", "-nogui", "-i", "in.cif", "-o", "out.cif"};
+  std::vector<std::string> asked;
+  LaunchPlan p = MakeLaunchPlan("/opt/app/", 6, argv, nullptr, [&](const std::string &path) {
+    asked.push_back(path);
+    return false;
+  });
+  EXPECT_EQ(asked, std::vector<std::string>{"/opt/app/NORIX-core"});
+  EXPECT_EQ(p.program, "/opt/app/NORIX-gui");
+  EXPECT_EQ(p.args, (std::vector<std::string>{"/opt/app/NORIX-gui", "-nogui", "-i", "in.cif",
+                                              "-o", "out.cif"}));
+  // The real check: a folder, a missing file and a file without execute
+  // permission are no program.
+  TempDir dir;
+  std::ofstream(dir / "plain") << "x";
+  EXPECT_FALSE(IsStartableProgram(dir.path()));
+  EXPECT_FALSE(IsStartableProgram(dir / "missing"));
+  EXPECT_FALSE(IsStartableProgram(dir / "plain"));
+  chmod((dir / "plain").c_str(), 0755);
+  EXPECT_TRUE(IsStartableProgram(dir / "plain"));
 }
 
 TEST(LaunchPlanTest, LibraryPathAndRootFolder) {
@@ -107,6 +134,16 @@ TEST_F(LauncherRun, FindsItsFolderThroughALinkAndThroughPath) {
   std::ofstream(tmp / "NORIX") << "decoy";
   EXPECT_EQ(Run("cd " + tmp.path() + " && PATH=" + tmp.path() + "/bin:/usr/bin:/bin NORIX x"), 0);
   EXPECT_EQ(Record().substr(0, Record().find('\n')), app + "/NORIX-gui");
+}
+
+TEST_F(LauncherRun, BatchLineGoesToTheGuiWhenTheCoreIsMissing) {
+  fs::remove(app + "/NORIX-core");
+  EXPECT_EQ(Run("cd " + tmp.path() + " && env -u LD_LIBRARY_PATH " + app +
+                "/NORIX -nogui -i 'in put.cif' -o out.cif"),
+            0);
+  EXPECT_EQ(Record(), app + "/NORIX-gui\nLD=" + app + "\nPWD=" + tmp.path() +
+                          "\n[-nogui]\n[-i]\n[in put.cif]\n[-o]\n[out.cif]\n");
+  EXPECT_EQ(Run("STUB_STATUS=4 " + app + "/NORIX -nogui"), 4);
 }
 
 TEST_F(LauncherRun, EndsWithTheStatusOfItsChild) {

@@ -41,7 +41,12 @@ typedef int (*CommandHandler)(char **argv, int argc, Scene *&scene);
 // caller can name them on its error stream; nothing is appended otherwise.
 // Words before the first command word (paths to open) take no part. Command
 // words without a handler are dropped without a message.
+// A "-nogui" run with "-h", "-help" or "--help" among its command words
+// prints the command list (print_cmd_help) and returns 0 at once.
 int parse_cmd_line(char **argv, int argc, std::string *failures = nullptr);
+
+// Prints the batch commands through the output hooks, one a line.
+void print_cmd_help();
 
 // The handler of the command word argv[0], whose first character is not
 // looked at ("-rotate_z" and "+rotate_z" are the same), or null. The read

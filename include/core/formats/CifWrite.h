@@ -4,12 +4,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "base/Vector.h"
 
 class Scene;
+class XSite;
 
 // Creates (truncates) the file and writes the scene's first phase. Returns 0
 // after closing the file, -1 when it cannot be written or the scene has no
-// phase.
+// phase. Labels that several sites carry are made unique (UniqueCifLabels),
+// with a message naming each renamed site, so that the displacement and
+// moment rows find their own site when the file is read. A magnetic group
+// of the tables is named by its BNS number and symbol under the magnetic
+// items, with its parent group.
 int exportCIFfile(const std::string &path, Scene &scene);
 
 // The text of a lattice parameter with its uncertainty su in units of the
@@ -19,3 +27,10 @@ std::string FormatCifCellValue(double value, double su, bool angle);
 // A fractional coordinate with its uncertainty, 14 characters while the
 // uncertainty needs fewer than three digits ("  0.12345(13) ").
 std::string FormatCifCoordinate(double value, double su);
+
+// The labels the sites are written with: a label that earlier sites carry
+// gets the count of those sites appended (three sites O1 give O1, O11, O12),
+// moving on to the next number while the name is another site's. The
+// indices of the renamed sites are appended to `renamed` when given.
+std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
+                                         std::vector<unsigned long> *renamed = nullptr);

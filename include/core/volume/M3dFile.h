@@ -21,9 +21,11 @@ class UnitCell;
 
 // Writes the phase's main grid. The mode picks the code width: 1 -> 31
 // bits, 2 -> 28, 3 -> 24, 4 -> 20, each rescaled into the width's range;
-// anything else -> 32 bits by direct conversion (steps of one unit). A grid
-// whose range is below one unit is written rescaled to 31 bits instead, with
-// a warning, since direct conversion would keep nothing of it. Returns 0, or
+// anything else -> 32 bits by direct conversion (steps of one unit). Where
+// steps of one unit would lose the values' resolution (a range of fewer than
+// 65535 units whose values are not all whole units from the minimum, such
+// as a density of 0.003 to 2.8), the grid is written rescaled to 31 bits
+// instead, with a message. Returns 0, or
 // -1 when the phase has no grid or the file could not be written whole.
 int exportM3Dfile(const std::string &path, Crystal &phase, int mode);
 

@@ -98,6 +98,15 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
     IO::Printf("Unsupported file type: %s\n", path.c_str());
     return -1;
   }
+  // The image types are drawn from a window's view by the graphical
+  // program; the commands have no view to draw, and an empty file must not
+  // pass for a picture.
+  if (id >= EXPORT_FIRST_IMAGE && id <= EXPORT_LAST_IMAGE) {
+    IO::PrintError("Cannot write %s: images are made from a window's view, which the batch "
+                   "commands do not have. Export the image from the program's window.\n",
+                   path.c_str());
+    return -1;
+  }
   IO::Printf("Output file: %s\n", path.c_str());
   bool ok;
   if (id == EXPORT_NATIVE) ok = save_native(path, *scene);

@@ -5,6 +5,7 @@
 
 #include "core/commands/Commands.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -34,7 +35,33 @@ std::string GroupText(char **words, int count) {
   return text + "\n";
 }
 
+// The batch commands, one a line, as "-h" prints them.
+const char *const kHelpLines[] = {
+    "Usage: NORIX [file ...] -nogui command [argument ...] [command ...]\n",
+    "  -nogui                 run the commands without a window, then end\n",
+    "  -i path                read a structure or volumetric file (may be repeated)\n",
+    "  -o[N][cP][pO] path     save or export; the type follows the extension "
+    "(N variant, P phase index, O writer option)\n",
+    "  -calcf [key=value ...] structure-factor table (source=, lambda=, resolution=, "
+    "anomalous=, out=)\n",
+    "  -list bond|angle|poly  bond, angle and polyhedron reports\n",
+    "  -merge_split_site [tolerance | dmin=tolerance]  merge sites closer than the tolerance\n",
+    "  -powder                simulate the powder pattern of the data set\n",
+    "  -rotate_x [degrees]    turn the view about x (also -rotate_y, -rotate_z)\n",
+    "  -v2site                vectors on single atoms become vectors on sites\n",
+    "  -h, -help, --help      print this list\n",
+};
+
+bool IsHelpWord(const char *w) {
+  return std::strcmp(w, "-h") == 0 || std::strcmp(w, "-help") == 0 ||
+         std::strcmp(w, "--help") == 0;
+}
+
 }  // namespace
+
+void print_cmd_help() {
+  for (const char *line : kHelpLines) IO::Printf("%s", line);
+}
 
 CommandHandler parse_cui_command(char **argv, int) {
   if (!argv || !argv[0] || !argv[0][0]) return nullptr;
@@ -66,6 +93,20 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
   std::vector<void *> handlers, words;
   std::vector<int> counts;
   split_command(argv, argc, '-', handlers, words, counts);
+
+  // A batch run that asks for help prints the commands and does nothing
+  // else: no file is read and no command runs.
+  bool batchWord = false, help = false;
+  for (size_t g = 0; g < words.size(); g++) {
+    const char *w = static_cast<char **>(words[g])[0];
+    batchWord = batchWord || std::strcmp(w, "-nogui") == 0;
+    help = help || IsHelpWord(w);
+  }
+  if (batchWord && help) {
+    print_cmd_help();
+    Object::Release(scene);
+    return 0;
+  }
 
   // The read commands run during the scan, wherever they stand; the others
   // wait for the batch switch.

@@ -22,6 +22,7 @@
 #include "core/formats/XtlFile.h"
 #include "core/formats/XyzFile.h"
 #include "core/model/Crystal.h"
+#include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
@@ -275,6 +276,34 @@ bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int op
 
 }  // namespace
 
+bool ExportNeedsCell(int id) {
+  return id == EXPORT_CIF || id == EXPORT_KELMOR || id == EXPORT_VASP;
+}
+
+Scene *MoleculeInBox(Scene &scene, int phase) {
+  if (phase < 0 || static_cast<unsigned long>(phase) >= scene.phases_.size() ||
+      scene.phases_[phase]->cell_.latticeId_ >= 0)
+    return nullptr;
+  Scene *copy = scene.Clone(2);
+  copy->AddRef();
+  Crystal &molecule = *copy->phases_[phase];
+  // The sites are replaced by fractional copies; the cell parameters become
+  // the box's edge.
+  ConvertXYZ_to_FractionalCoordinate(molecule.sites_, molecule.cell_.cellParam_);
+  // The box is a cell of its own (P 1) for the writers, which take the
+  // lattice vectors and the atoms generated in it.
+  UnitCell &cell = molecule.cell_;
+  cell.spgNumber_ = 1;
+  cell.setting_ = 1;
+  cell.latticeId_ = 1;
+  cell.setSpgNumber(1, 1);
+  cell.SetC2Ortho(cell.cellParam_);
+  cell.createSymmetryOP();
+  copy->ResetDataFlag();
+  copy->Build(nullptr, 1);
+  return copy;
+}
+
 int check_format_out(const char *name, int variant) {
   if (!name) return EXPORT_UNKNOWN;
   const char *dot = std::strrchr(name, '.');
@@ -324,6 +353,14 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
     IO::PrintError("Failed to export %s\n\nWriting this file type is not available yet.\n",
                    path.c_str());
     return false;
+  }
+  if (ExportNeedsCell(id)) {
+    Scene *boxed = MoleculeInBox(scene, TakesPhase(id) ? phase : 0);
+    if (boxed) {
+      const bool ok = WriteReplacing(path, writer, *boxed, option, phase);
+      Object::Release(boxed);
+      return ok;
+    }
   }
   return WriteReplacing(path, writer, scene, option, phase);
 }

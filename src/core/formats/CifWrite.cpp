@@ -3,9 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
+#include "core/model/SpaceGroup.h"
+#include "core/model/XSite.h"
 #include "base/SymOpText.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -43,7 +49,95 @@ std::string CifWord(const char *text) {
   return q + s + q;
 }
 
+// Appends one field of a row. Fields are written in fixed widths that keep
+// the columns aligned; a value too wide for its width (an occupancy of 10 or
+// more, a coordinate of 1000 or more) would run into its neighbour, so it is
+// set off by a blank.
+void AppendField(std::string &row, const std::string &field) {
+  if (!row.empty() && !field.empty() && row.back() != ' ' && row.back() != '\t' &&
+      field.front() != ' ')
+    row += ' ';
+  row += field;
+}
+
+// A number as a CIF fraction ("1/4", "-2/3") when it is one with a small
+// denominator, else as a decimal.
+std::string FractionText(double v) {
+  for (int d = 1; d <= 12; d++) {
+    const double n = std::round(v * d);
+    if (std::fabs(n - v * d) < 1e-6 * d) {
+      char buf[32];
+      if (d == 1) std::snprintf(buf, sizeof buf, "%.0f", n);
+      else std::snprintf(buf, sizeof buf, "%.0f/%d", n, d);
+      return buf;
+    }
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+// The change of cell "a,b,c;0,0,0" whose inverse is `stored` (the reader
+// keeps these changes inverted); empty for the identity or a matrix that
+// is not 4 x 4 or not invertible.
+std::string CellChangeText(const MatrixD &stored) {
+  if (stored.Dim(0) != 4 || stored.Dim(1) != 4 || stored.IsIdentityMatrix()) return "";
+  Matrix4D p;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) p(i, j) = stored(i, j);
+  int info = 0;
+  p.Inverse(&info);
+  if (info != 0) return "";
+  // Column j of the linear part is the new basis vector j in a, b, c.
+  static const char *const kBasis[4] = {"a", "b", "c", nullptr};
+  std::string text;
+  for (int j = 0; j < 3; j++) {
+    std::string column;
+    for (int i = 0; i < 3; i++) {
+      const double v = p(i, j);
+      if (std::fabs(v) < 1e-9) continue;
+      std::string term = FractionText(std::fabs(v));
+      term = term == "1" ? kBasis[i] : term + kBasis[i];
+      column += v < 0 ? "-" : column.empty() ? "" : "+";
+      column += term;
+    }
+    text += (j ? "," : "") + (column.empty() ? std::string("0") : column);
+  }
+  text += ";";
+  for (int i = 0; i < 3; i++) text += (i ? "," : "") + FractionText(p(i, 3));
+  return text;
+}
+
 }  // namespace
+
+std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
+                                         std::vector<unsigned long> *renamed) {
+  // A label that earlier sites carry gets their number appended, as in the
+  // SHELX file: of three sites O1 the first stays O1, the others become O11
+  // and O12. A name made so that another site already carries moves on to
+  // the next number, so every site keeps its own rows in the loops.
+  std::set<std::string> taken;
+  for (unsigned long i = 0; i < sites.size(); i++) taken.insert(sites[i]->label_);
+  std::set<std::string> given;
+  std::map<std::string, int> earlier;
+  std::vector<std::string> labels;
+  labels.reserve(sites.size());
+  for (unsigned long i = 0; i < sites.size(); i++) {
+    const std::string label = sites[i]->label_;
+    int &count = earlier[label];
+    std::string name = label;
+    if (count > 0 || given.count(label)) {
+      int n = count > 0 ? count : 1;
+      do name = label + std::to_string(n++);
+      while (taken.count(name) || given.count(name));
+      if (renamed) renamed->push_back(i);
+    }
+    count++;
+    given.insert(name);
+    labels.push_back(name);
+  }
+  return labels;
+}
 
 std::string FormatCifCellValue(double value, double su, bool angle) {
   char buf[64];
@@ -139,8 +233,36 @@ int exportCIFfile(const std::string &path, Scene &scene) {
 
   const char *symbol = cell.spgName_;
   while (*symbol == ' ') symbol++;
-  std::fprintf(f, "_space_group_name_H-M_alt%14c'%s'\n", ' ', symbol);
-  std::fprintf(f, "_space_group_IT_number%17c%i\n", ' ', cell.spgNumber_);
+  const _SpaceGroup *group = magnetic ? UnitCell::tableSetting(cell.spgNumber_, cell.setting_)
+                                      : nullptr;
+  if (magnetic && group && group->bnsIndex_ > 0) {
+    // A magnetic group has a BNS symbol and number, which are no ordinary
+    // Hermann-Mauguin symbol: they go under the magnetic items, and the
+    // parent group under its own.
+    std::fprintf(f, "_space_group_magn.number_BNS%11c%d.%d\n", ' ', cell.spgNumber_,
+                 group->bnsIndex_);
+    std::fprintf(f, "_space_group_magn.name_BNS%13c%s\n", ' ', CifWord(group->name_).c_str());
+  }
+  if (magnetic) {
+    // The parent group, and the changes of cell that the reader inverts
+    // again: the operators are those of this cell, which the group's table
+    // setting reaches only through them.
+    if (cell.parentSpgNumber_ > 0) {
+      std::string parent = cell.parentSpgName_;
+      parent.erase(parent.find_last_not_of(' ') + 1);
+      std::fprintf(f, "_parent_space_group.name_H-M_alt%7c%s\n", ' ', CifWord(parent.c_str()).c_str());
+      std::fprintf(f, "_parent_space_group.IT_number%10c%d\n", ' ', cell.parentSpgNumber_);
+    }
+    const std::string toStandard = CellChangeText(cell.fromStd_);
+    if (!toStandard.empty())
+      std::fprintf(f, "_space_group_magn.transform_BNS_Pp_abc%2c'%s'\n", ' ', toStandard.c_str());
+    const std::string fromParent = CellChangeText(cell.toParent_);
+    if (!fromParent.empty())
+      std::fprintf(f, "_parent_space_group.child_transform_Pp_abc '%s'\n", fromParent.c_str());
+  } else {
+    std::fprintf(f, "_space_group_name_H-M_alt%14c'%s'\n", ' ', symbol);
+    std::fprintf(f, "_space_group_IT_number%17c%i\n", ' ', cell.spgNumber_);
+  }
 
   // A magnetic operator keeps its time-reversal sign as a fourth component.
   std::fprintf(f, "\nloop_\n%s\n",
@@ -159,22 +281,31 @@ int exportCIFfile(const std::string &path, Scene &scene) {
   std::fprintf(f, phase.isoIsB_ ? "   _atom_site_B_iso_or_equiv\n" : "   _atom_site_U_iso_or_equiv\n");
   std::fprintf(f, "   _atom_site_type_symbol\n");
   const bool aniso = phase.anisoPresent_ != 0;
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> labels = UniqueCifLabels(phase.sites_, &renamed);
+  char buf[64];
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    std::fprintf(f, "   %-10s", CifWord(s.label_).c_str());
+    std::string row = "   " + CifWord(labels[i].c_str());
+    if (row.size() < 13) row.resize(13, ' ');
     if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps)
-      std::fprintf(f, " 1.0   ");
-    else
-      std::fprintf(f, " %6.4f", s.occupancy_);
-    for (int k = 0; k < 3; k++) std::fputs(FormatCifCoordinate(s.xyz_[k], s.xyzEsd_[k]).c_str(), f);
+      AppendField(row, " 1.0   ");
+    else {
+      std::snprintf(buf, sizeof buf, " %6.4f", s.occupancy_);
+      AppendField(row, buf);
+    }
+    for (int k = 0; k < 3; k++) AppendField(row, FormatCifCoordinate(s.xyz_[k], s.xyzEsd_[k]));
     const char *kind = phase.isoIsB_ ? "Biso" : "Uiso";
-    if (aniso ? s.isoDisp_ != 0.0f : s.isoDisp_ > 0.0f)
-      std::fprintf(f, " %s %9.6f", kind, s.isoDisp_);
-    else if (!aniso)
-      std::fprintf(f, " Biso  ?");
-    else
-      std::fprintf(f, phase.anisoKind_ == 1 ? " Bani  ?" : " Uani  ?");
-    std::fprintf(f, " %s\n", CifWord(s.symbol_).c_str());
+    if (aniso ? s.isoDisp_ != 0.0f : s.isoDisp_ > 0.0f) {
+      std::snprintf(buf, sizeof buf, " %s %9.6f", kind, s.isoDisp_);
+      AppendField(row, buf);
+    } else if (!aniso) {
+      AppendField(row, " Biso  ?");
+    } else {
+      AppendField(row, phase.anisoKind_ == 1 ? " Bani  ?" : " Uani  ?");
+    }
+    AppendField(row, " " + CifWord(s.symbol_));
+    std::fprintf(f, "%s\n", row.c_str());
   }
 
   if (aniso) {
@@ -188,9 +319,12 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     std::fprintf(f, "   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n");
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {
       const XSite &s = *phase.sites_[i];
-      std::fprintf(f, "   %s\t%8.5f %8.5f %8.5f %8.5f %8.5f %8.5f\n", CifWord(s.label_).c_str(),
-                   s.aniso_[0] / c[0], s.aniso_[1] / c[1], s.aniso_[2] / c[2], s.aniso_[3] / c[3],
-                   s.aniso_[4] / c[4], s.aniso_[5] / c[5]);
+      std::string row = "   " + CifWord(labels[i].c_str()) + "\t";
+      for (int k = 0; k < 6; k++) {
+        std::snprintf(buf, sizeof buf, k ? " %8.5f" : "%8.5f", s.aniso_[k] / c[k]);
+        AppendField(row, buf);
+      }
+      std::fprintf(f, "%s\n", row.c_str());
     }
   }
 
@@ -210,10 +344,18 @@ int exportCIFfile(const std::string &path, Scene &scene) {
       if (a.siteIds_.empty()) continue;
       const int id = a.siteIds_[0];
       if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
-      std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", CifWord(phase.sites_[id - 1]->label_).c_str(),
+      std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", CifWord(labels[id - 1].c_str()).c_str(),
                    a.comp_[0] * cell.cellParam_[0], a.comp_[1] * cell.cellParam_[1],
                    a.comp_[2] * cell.cellParam_[2]);
     }
+  }
+  if (!renamed.empty()) {
+    std::string list;
+    for (unsigned long i : renamed)
+      list += "  site " + std::to_string(i + 1) + ": " + phase.sites_[i]->label_ + " -> " +
+              labels[i] + "\n";
+    IO::Printf("Labels that several sites carry were made unique in the CIF file:\n%s",
+               list.c_str());
   }
   return std::fclose(f) == 0 ? 0 : -1;
 }

@@ -1,5 +1,6 @@
 #include "core/formats/ShelxWrite.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,7 +17,129 @@
 
 namespace {
 
-const char kLatticeLetters[] = "PIRFABC";
+// An operator of the cell as rotation and translation, the translation
+// taken into [0, 1).
+struct SymOp {
+  double r[3][3];
+  double t[3];
+};
+
+double Fraction(double x) {
+  double f = x - std::floor(x);
+  if (f > 1.0 - 1e-6) f = 0.0;
+  return f;
+}
+
+SymOp FromMatrix(const MatrixD &m) {
+  SymOp o;
+  const int last = m.Dim(1) - 1;
+  for (int i = 0; i < 3; i++) {
+    for (int j = 0; j < 3; j++) o.r[i][j] = m(i, j);
+    o.t[i] = Fraction(m(i, last));
+  }
+  return o;
+}
+
+bool SameTranslation(const double a[3], const double b[3]) {
+  for (int i = 0; i < 3; i++) {
+    const double d = Fraction(a[i] - b[i]);
+    if (d > 1e-6 && d < 1.0 - 1e-6) return false;
+  }
+  return true;
+}
+
+// sign * q.r == o.r
+bool SameRotation(const SymOp &o, const SymOp &q, double sign) {
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++)
+      if (std::fabs(o.r[i][j] - sign * q.r[i][j]) > 1e-6) return false;
+  return true;
+}
+
+// The lattice types of the LATT card, 1 to 7, by their centring vectors.
+struct LatticeType {
+  int latt;
+  std::vector<std::array<double, 3>> centrings;  // the origin first
+};
+
+const LatticeType kLatticeTypes[] = {
+    {1, {{0, 0, 0}}},
+    {2, {{0, 0, 0}, {0.5, 0.5, 0.5}}},
+    {3, {{0, 0, 0}, {2.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3, 2.0 / 3}}},
+    {4, {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}},
+    {5, {{0, 0, 0}, {0, 0.5, 0.5}}},
+    {6, {{0, 0, 0}, {0.5, 0, 0.5}}},
+    {7, {{0, 0, 0}, {0.5, 0.5, 0}}},
+};
+
+// What the LATT and SYMM cards say of a list of operators: the lattice
+// type, whether the inversion through the origin is among the operators
+// (a positive LATT), and the operators that the cards must list, one per
+// coset of the centring (and of the inversion), the identity left out.
+struct ShelxSymmetry {
+  int latt = 1;
+  bool centro = false;
+  std::vector<unsigned long> cards;  // indices into the operator list
+};
+
+ShelxSymmetry ShelxSymmetryOf(const ObjVector<MatrixD> &ops) {
+  std::vector<SymOp> list;
+  for (unsigned long i = 0; i < ops.size(); i++) list.push_back(FromMatrix(*ops[i]));
+  static const SymOp kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 0, 0}};
+
+  // The centring vectors are the translations of the operators without
+  // rotation. The letter is taken from them, not from the group's name: an
+  // R group on rhombohedral axes has no centring and is a primitive
+  // lattice, and vectors that no letter has leave every operator a card.
+  std::vector<std::array<double, 3>> found;
+  for (const SymOp &o : list)
+    if (SameRotation(o, kIdentity, 1.0)) found.push_back({o.t[0], o.t[1], o.t[2]});
+  ShelxSymmetry out;
+  std::vector<std::array<double, 3>> centrings = {{0, 0, 0}};
+  for (const LatticeType &type : kLatticeTypes) {
+    if (type.centrings.size() != found.size()) continue;
+    bool all = true;
+    for (const auto &c : type.centrings) {
+      bool hit = false;
+      for (const auto &f : found) hit = hit || SameTranslation(c.data(), f.data());
+      all = all && hit;
+    }
+    if (all) {
+      out.latt = type.latt;
+      centrings = type.centrings;
+      break;
+    }
+  }
+
+  // A positive LATT adds -x, -y, -z to the operators: it is written only
+  // when that very operator is there (an inversion centre off the origin
+  // is written as the cards of its operators).
+  for (const SymOp &o : list)
+    for (const auto &c : centrings)
+      out.centro = out.centro || (SameRotation(o, kIdentity, -1.0) && SameTranslation(o.t, c.data()));
+
+  std::vector<SymOp> kept = {kIdentity};
+  for (unsigned long i = 0; i < list.size(); i++) {
+    const SymOp &o = list[i];
+    bool known = false;
+    for (const SymOp &q : kept) {
+      for (const auto &c : centrings) {
+        double t[3], u[3];
+        for (int k = 0; k < 3; k++) {
+          t[k] = q.t[k] + c[k];
+          u[k] = -q.t[k] + c[k];
+        }
+        known = known || (SameRotation(o, q, 1.0) && SameTranslation(o.t, t)) ||
+                (out.centro && SameRotation(o, q, -1.0) && SameTranslation(o.t, u));
+      }
+      if (known) break;
+    }
+    if (known) continue;
+    kept.push_back(o);
+    out.cards.push_back(i);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -48,19 +171,10 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
   std::fprintf(f, "CELL 0.71075 %f %f %f %f %f %f\n", p[0], p[1], p[2], p[3], p[4], p[5]);
   std::fprintf(f, "ZERR 1 %f %f %f %f %f %f\n", e[0], e[1], e[2], e[3], e[4], e[5]);
 
-  // A symmetry that matches no table setting has no lattice letter of its
-  // own ("Custom"): it is written as a primitive lattice without inversion,
-  // every operator as a card.
-  const bool custom = cell.latticeId_ == 0 || !std::strchr(kLatticeLetters, cell.spgName_[0]) ||
-                      cell.spgName_[0] == '\0';
-  const bool centro = !custom && cell.centro_;
-  const int latticePoints = custom || cell.latticePoints_ < 1 ? 1 : cell.latticePoints_;
-  const int latt = custom ? 1 : static_cast<int>(std::strchr(kLatticeLetters, cell.spgName_[0]) -
-                                                 kLatticeLetters) + 1;
-  std::fprintf(f, centro ? "LATT %d\n" : "LATT -%d\n", latt);
-  const unsigned long c = centro ? 1 : 0;
-  const unsigned long block = cell.ops_.size() / static_cast<unsigned long>(latticePoints);
-  for (unsigned long i = c + 1; i < block; i += c + 1) {
+  // The lattice type and the cards follow from the operators themselves.
+  const ShelxSymmetry symmetry = ShelxSymmetryOf(cell.ops_);
+  std::fprintf(f, symmetry.centro ? "LATT %d\n" : "LATT -%d\n", symmetry.latt);
+  for (unsigned long i : symmetry.cards) {
     std::string text;
     SymOpText::Convert2String(*cell.ops_[i], 3, text, SymOpText::kXYZ, ", ", 1.0);
     std::fprintf(f, "SYMM   %s\n", text.c_str());

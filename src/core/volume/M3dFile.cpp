@@ -1,10 +1,13 @@
 #include "core/volume/M3dFile.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -75,6 +78,25 @@ File OpenForReading(const std::string &path) {
   return f;
 }
 
+// Whether direct conversion (one code per unit of value from the minimum)
+// keeps the resolution of the values: when the range spans at least 65535
+// units, a unit is no coarser than one level of the file's 16-bit image;
+// below that, only values that all lie a whole number of units from the
+// minimum come back as they were.
+bool DirectCodesKeepValues(const float *values, long n, float mn, float mx) {
+  const float range = mx - mn;
+  if (!(range >= 1.0f)) return range == 0.0f;
+  if (range >= 65535.0f) return true;
+  for (long i = 0; i < n; i++) {
+    const float units = values[i] - mn;
+    // The float's own precision at this magnitude is the tolerance.
+    const float tolerance = 4.0f * std::numeric_limits<float>::epsilon() *
+                            std::max(std::fabs(values[i]), std::fabs(mn));
+    if (std::fabs(units - std::trunc(units)) > tolerance) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int EncodeXyz::dxyzm3dout(const float *values, const int *counts, const float *cell,
@@ -87,12 +109,13 @@ int EncodeXyz::dxyzm3dout(const float *values, const int *counts, const float *c
   float mn = 0, mx = 0;
   getdminmax(values, n, mn, mx);
   std::cerr << "dmin dmaxin Maxint dxyzm3dout " << mn << " " << mx << " " << maxint << "\n";
-  if (isscl == 0 && mx - mn > 0.0f && mx - mn < 1.0f) {
-    // Direct conversion has one code per unit of value: a grid spanning less
-    // than one unit would come back as its minimum everywhere. The file
-    // keeps its layout, rescaled into 31 bits instead.
-    IO::Printf("The values span less than 1 (%g to %g): they are stored rescaled to 31-bit "
-               "codes instead of direct conversion.\n",
+  if (isscl == 0 && !DirectCodesKeepValues(values, n, mn, mx)) {
+    // Direct conversion has one code per unit of value: data that vary by
+    // less than a unit (a density of 0.003 to 2.8) would come back as two
+    // or three values. The file keeps its layout, rescaled into 31 bits.
+    IO::Printf("Direct 32-bit codes have one code per unit, which would lose the resolution "
+               "of these values (%g to %g): they are stored rescaled to 31-bit codes "
+               "instead.\n",
                mn, mx);
     isscl = 1;
     setNbits(31);

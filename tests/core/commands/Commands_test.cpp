@@ -140,6 +140,51 @@ TEST_F(CommandTest, SaveChecksItsWordsAndPassesTheOptions) {
   EXPECT_EQ(ReadLines(Path("out.gin")).back(), "end");
 }
 
+// The batch commands draw nothing: an image type is refused with a message,
+// the command fails and no file is left that could pass for a picture.
+TEST_F(CommandTest, SaveRefusesImageTypes) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("ITG_monoclinic.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  for (const char *name : {"x.png", "x.bmp", "x.eps", "x.jpg", "x.jp2", "x.ppm", "x.raw",
+                           "x.rgb", "x.tga", "x.tif", "x.pdf", "x.ps", "x.svg"}) {
+    SCOPED_TRACE(name);
+    for (const char *word : {"-o", "-o1"}) {
+      OutputCapture out;
+      EXPECT_EQ(Run(std::string(word) + " " + name, scene.ptr()), -1);
+      EXPECT_EQ(OutputCapture::out().find("Output file:"), std::string::npos);
+      EXPECT_NE(OutputCapture::err().find(name), std::string::npos) << OutputCapture::err();
+      EXPECT_FALSE(IO::FileExists(Path(name).c_str()));
+    }
+  }
+  OutputCapture out;
+  std::string failures;
+  EXPECT_EQ(RunCommandLine({"-i", cmdtest::CifData("ITG_monoclinic.cif"), "-nogui", "-o", "v.png"},
+                           &failures),
+            -1);
+  EXPECT_EQ(failures, "-o v.png\n");
+}
+
+// "-h", "-help" and "--help" in a batch run print every command word on a
+// line of its own and nothing else runs.
+TEST_F(CommandTest, HelpListsTheCommandsOneALine) {
+  for (const char *word : {"-h", "-help", "--help"}) {
+    SCOPED_TRACE(word);
+    OutputCapture out;
+    EXPECT_EQ(RunCommandLine({"-nogui", word, "-o", "never.cif"}), 0);
+    EXPECT_FALSE(IO::FileExists(Path("never.cif").c_str()));
+    const std::string text = OutputCapture::out();
+    for (const char *command : {"-nogui", "-i ", "-o", "-calcf", "-list", "-merge_split_site",
+                                "-powder", "-rotate_x", "-v2site", "-h"}) {
+      const size_t at = text.find(std::string("\n  ") + command);
+      EXPECT_NE(at, std::string::npos) << command << "\n" << text;
+    }
+  }
+  // Without -nogui the words are left to the window.
+  OutputCapture out;
+  EXPECT_EQ(RunCommandLine({"-h"}), 1);
+  EXPECT_EQ(OutputCapture::out(), "");
+}
+
 TEST_F(CommandTest, RotationsTurnTheViewAndUndoEachOther) {
   SceneRef scene;
   OutputCapture out;

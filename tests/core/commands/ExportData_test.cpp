@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
+#include "core/document/Document.h"
 #include "core/model/ModelFixtures.h"
 
 using cmdtest::CommandTest;
@@ -268,4 +271,67 @@ TEST_F(CommandTest, InstructionFilesThroughTheDispatcher) {
   }
   defParam.templatePath_ = keep;
   EXPECT_NE(ReadText(kelmor).find("\nCELLQ"), std::string::npos);
+}
+
+// Molecules have no cell: written as CIF (also from the batch road) they
+// are put into a cubic P 1 box on a copy, so the file read back keeps every
+// interatomic distance, and the scene keeps its Cartesian coordinates.
+TEST_F(CommandTest, MoleculeAsCifKeepsItsDistances) {
+  const std::string pdb = dir_.Write(
+      "noc.pdb",
+      "HETATM    1  C   UNL     1      -0.002   1.009   0.000  1.00  0.00           C\n"
+      "HETATM    2  C   UNL     1      -0.002  -0.511   0.000  1.00  0.00           C\n"
+      "HETATM    3  O   UNL     1       1.351  -0.946   0.000  1.00  0.00           O\n"
+      "END\n");
+  const std::string sources[] = {
+      std::string(NORIX_TEST_DATA_DIR) + "formats/molecule/c6h6_obabel.xyz",
+      std::string(NORIX_TEST_DATA_DIR) + "formats/molecule/ethanol_ase.xyz", pdb};
+  for (const std::string &source : sources) {
+    SCOPED_TRACE(source);
+    // The molecule as read: Cartesian coordinates.
+    SceneRef mol(new Scene(1));
+    mol->AddRef();
+    mol->filePath_ = source;
+    {
+      OutputCapture quiet;
+      ASSERT_EQ(ReadFile(*mol), 0);
+    }
+    const Crystal &m = *mol->phases_[0];
+    ASSERT_LT(m.cell_.latticeId_, 0);
+    const float x0 = m.sites_[0]->xyz_[0];
+
+    std::string failures;
+    {
+      OutputCapture out;
+      ASSERT_EQ(RunCommandLine({"-nogui", "-i", source, "-o", "mol.cif"}, &failures), 0)
+          << failures;
+      ASSERT_TRUE(export_data(EXPORT_CIF, 0, Path("direct.cif"), *mol, 0));
+    }
+    EXPECT_EQ(m.sites_[0]->xyz_[0], x0);
+    EXPECT_LT(m.cell_.latticeId_, 0);
+    for (const char *out : {"mol.cif", "direct.cif"}) {
+      SceneRef back(cmdtest::LoadCif(Path(out)));
+      ASSERT_NE(back.operator->(), nullptr) << out;
+      const Crystal &b = *back->phases_[0];
+      const float *p = b.cell_.cellParam_;
+      EXPECT_EQ(b.cell_.spgNumber_, 1);
+      EXPECT_NEAR(p[1], p[0], 1e-4);
+      EXPECT_NEAR(p[2], p[0], 1e-4);
+      for (int k = 3; k < 6; k++) EXPECT_NEAR(p[k], 90.0, 1e-4);
+      ASSERT_EQ(b.sites_.size(), m.sites_.size());
+      double worst = 0;
+      for (unsigned long i = 0; i < m.sites_.size(); i++)
+        for (unsigned long j = i + 1; j < m.sites_.size(); j++) {
+          double d0 = 0, d1 = 0;
+          for (int k = 0; k < 3; k++) {
+            const double u = m.sites_[i]->xyz_[k] - m.sites_[j]->xyz_[k];
+            const double v = (b.sites_[i]->xyz_[k] - b.sites_[j]->xyz_[k]) * p[0];
+            d0 += u * u;
+            d1 += v * v;
+          }
+          worst = std::max(worst, std::fabs(std::sqrt(d0) - std::sqrt(d1)));
+        }
+      EXPECT_LT(worst, 1e-4) << out;
+    }
+  }
 }

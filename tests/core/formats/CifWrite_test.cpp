@@ -5,10 +5,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/CifWrite.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/SpaceGroup.h"
+#include "core/model/XSite.h"
 #include "support/FileText.h"
+#include "support/OutputCapture.h"
 
 using ciftest::CifTest;
 using ciftest::Read;
@@ -177,4 +182,153 @@ TEST_F(CifTest, MagneticPhasesKeepTimeReversalAndMoments) {
   for (int k = 0; k < 3; k++)
     EXPECT_NEAR(b.phase().arrows_[0]->comp_[k], a.phase().arrows_[0]->comp_[k], 1e-6);
   EXPECT_EQ(b.phase().arrows_[0]->siteIds_, a.phase().arrows_[0]->siteIds_);
+}
+
+// Labels that several sites carry are made unique, as in the SHELX file,
+// moving on where the name made is another site's.
+TEST(CifWrite, LabelsAreMadeUnique) {
+  struct Case {
+    std::vector<const char *> in, out;
+  } cases[] = {
+      {{"Al1", "Al2", "Al2"}, {"Al1", "Al2", "Al21"}},
+      {{"O1", "O1", "O1"}, {"O1", "O11", "O12"}},
+      {{"O", "O", "O1"}, {"O", "O2", "O1"}},
+      {{"Fe1", "O1"}, {"Fe1", "O1"}},
+  };
+  for (const Case &c : cases) {
+    ObjVector<XSite> sites;
+    for (const char *label : c.in) {
+      XSite *s = new XSite;
+      std::snprintf(s->label_, sizeof s->label_, "%s", label);
+      sites.add(s);
+    }
+    std::vector<unsigned long> renamed;
+    const std::vector<std::string> out = UniqueCifLabels(sites, &renamed);
+    EXPECT_EQ(out, std::vector<std::string>(c.out.begin(), c.out.end())) << c.in[0];
+    unsigned long changed = 0;
+    for (size_t i = 0; i < c.in.size(); i++) changed += out[i] != c.in[i];
+    EXPECT_EQ(renamed.size(), changed);
+  }
+}
+
+// Two sites "Al2": read back, the second's anisotropic row (zeros) must not
+// land on the first, and the message says which site was renamed.
+TEST_F(CifTest, SharedLabelsReadBackOnTheirOwnSites) {
+  Read a("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_type_symbol\nAl2 0.1 0.2 0.3 Al\nAl2 0.4 0.1 0.2 Al\n"
+         "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+         "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+         "_atom_site_aniso_U_23\nAl2 0.011 0.012 0.013 0.001 0.002 0.003\n");
+  ASSERT_EQ(a.result, 0);
+  ASSERT_EQ(a.phase().sites_.size(), 2u);
+  ASSERT_NEAR(a.site(0).aniso_[0], 0.011, 1e-6);
+  OutputCapture out;
+  const std::string text = Write(*a.scene);
+  EXPECT_NE(OutputCapture::out().find("site 2: Al2 -> Al21"), std::string::npos)
+      << OutputCapture::out();
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  ASSERT_EQ(b.phase().sites_.size(), 2u);
+  EXPECT_STREQ(b.site(0).label_, "Al2");
+  EXPECT_STREQ(b.site(1).label_, "Al21");
+  for (int k = 0; k < 6; k++) {
+    EXPECT_NEAR(b.site(0).aniso_[k], a.site(0).aniso_[k], 1e-6) << k;
+    EXPECT_NEAR(b.site(1).aniso_[k], a.site(1).aniso_[k], 1e-6) << k;
+  }
+}
+
+// Values wider than their columns (an occupancy of 10 or more, coordinates
+// of 1000 or more, long negative ones with uncertainties) stay separate
+// fields: the file reads back with every value.
+TEST_F(CifTest, WideValuesStaySeparateFields) {
+  Read a("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+         "loop_\n_atom_site_label\n_atom_site_occupancy\n_atom_site_fract_x\n"
+         "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+         "_atom_site_type_symbol\n"
+         "Fe1 61.0 2147.0 -1234.5 0.5 0.01 Fe\n"
+         "O1 12.5 -12.123456(12) -99.123456(3) 1000.25(10) 0.02 O\n"
+         "O2 0.5 0.1 0.2 0.3 0.02 O\n");
+  ASSERT_EQ(a.result, 0);
+  ASSERT_EQ(a.phase().sites_.size(), 3u);
+  OutputCapture quiet;
+  const std::string text = Write(*a.scene);
+  // Every site row holds its eight fields.
+  std::istringstream lines(text);
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    if (w.empty() || (w[0] != "Fe1" && w[0] != "O1" && w[0] != "O2")) continue;
+    EXPECT_EQ(w.size(), 8u) << line;
+    rows++;
+  }
+  EXPECT_EQ(rows, 3);
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  ASSERT_EQ(b.phase().sites_.size(), 3u);
+  for (unsigned long i = 0; i < 3; i++) {
+    EXPECT_NEAR(b.site(i).occupancy_, a.site(i).occupancy_, 1e-4) << i;
+    for (int k = 0; k < 3; k++) {
+      EXPECT_NEAR(b.site(i).xyz_[k], a.site(i).xyz_[k], 1e-3) << i << " " << k;
+      EXPECT_NEAR(b.site(i).xyzEsd_[k], a.site(i).xyzEsd_[k], 1e-7) << i << " " << k;
+    }
+  }
+}
+
+// A magnetic group of the tables is written by its BNS number and symbol
+// under the magnetic items, not as a Hermann-Mauguin symbol, and reads back
+// as that group.
+TEST_F(CifTest, MagneticGroupReadsBackByItsBnsName) {
+  Read a("data_m\n_cell_length_a 5.2\n_cell_length_b 6.1\n_cell_length_c 7.3\n"
+         "_cell_angle_beta 101\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+         "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_type_symbol\n"
+         "Fe1 0.1 0.2 0.3 Fe\n");
+  ASSERT_EQ(a.result, 0);
+  UnitCell &cell = a.phase().cell_;
+  const ObjVector<_SpaceGroup> &list = spaceGroup[14];
+  int setting = 0;
+  for (unsigned long k = nSpgSetting[14]; k < list.size() && !setting; k++)
+    if (list[k]->bnsIndex_ == 90) setting = static_cast<int>(k) + 1;
+  ASSERT_GT(setting, 0);
+  cell.setMagnetic(true);
+  cell.latticeId_ = 1;
+  cell.setSpgNumber(15, setting);
+  cell.createSymmetryOP();
+  ASSERT_STREQ(cell.spgName_, "C_c2/c");
+  const std::string text = Write(*a.scene);
+  EXPECT_EQ(text.find("_space_group_name_H-M_alt"), std::string::npos) << text;
+  EXPECT_NE(text.find("_space_group_magn.number_BNS           15.90\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("_space_group_magn.name_BNS             C_c2/c\n"), std::string::npos) << text;
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  const UnitCell &q = b.phase().cell_;
+  EXPECT_TRUE(q.isMagnetic());
+  EXPECT_EQ(q.spgNumber_, 15);
+  EXPECT_EQ(q.setting_, setting);
+  EXPECT_STREQ(q.spgName_, "C_c2/c");
+  EXPECT_EQ(q.ops_.size(), cell.ops_.size());
+
+  // In a cell of its own (axes exchanged, origin moved) the operators are
+  // this cell's: the change to the group's setting is written with them.
+  Matrix4D change;
+  change(0, 0) = change(1, 1) = 0;
+  change(0, 1) = change(1, 0) = 1;
+  change(2, 2) = -1;
+  change(0, 3) = 0.25;
+  cell.fromStd_ = MatrixDD(change, 'N');
+  cell.createSymmetryOP();
+  const std::string moved = Write(*a.scene);
+  EXPECT_NE(moved.find("_space_group_magn.transform_BNS_Pp_abc  'b,a,-c;"), std::string::npos)
+      << moved;
+  Read c(moved);
+  ASSERT_EQ(c.result, 0);
+  const UnitCell &r = c.phase().cell_;
+  EXPECT_EQ(r.spgNumber_, 15);
+  EXPECT_EQ(r.setting_, setting);
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++) EXPECT_NEAR(r.fromStd_(i, j), change(i, j), 1e-9) << i << j;
+  ASSERT_EQ(r.ops_.size(), cell.ops_.size());
+  EXPECT_TRUE(sgtest::SameSet(r.ops_, cell.ops_));
 }

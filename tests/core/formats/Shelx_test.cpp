@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/ShelxRead.h"
 #include "core/formats/ShelxWrite.h"
+#include "core/math/Matrix4D.h"
+#include "core/model/SpaceGroup.h"
 #include "support/Fixture.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
@@ -322,4 +325,66 @@ TEST_F(CifTest, ShelxScatteringFactorCoefficientsNameNoElement) {
   ASSERT_EQ(r.result, 0);
   ASSERT_EQ(r.phase().sites_.size(), 1u);
   EXPECT_STREQ(r.site(0).symbol_, "Cl");
+}
+
+// Every table setting written as a SHELX file reads back with the same
+// operators and the same group: the LATT letter and the cards are worked out
+// from the operators, so R groups on rhombohedral axes (no centring) are
+// written as primitive lattices, and groups whose inversion centre is off
+// the origin list their operators as cards.
+TEST_F(CifTest, ShelxEveryTableSettingReadsBackWithItsOperators) {
+  int settings = 0;
+  for (int number = 1; number <= 230; number++) {
+    for (int setting = 1; setting <= nSpgSetting[number - 1]; setting++) {
+      const _SpaceGroup *sg = UnitCell::tableSetting(number, setting);
+      ASSERT_NE(sg, nullptr);
+      SCOPED_TRACE(std::to_string(number) + ":" + std::to_string(setting) + " " + sg->name_);
+      ciftest::Read cif("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                        "_atom_site_fract_z\n_atom_site_type_symbol\nFe1 0.1 0.2 0.3 Fe\n");
+      ASSERT_EQ(cif.result, 0);
+      UnitCell &cell = cif.phase().cell_;
+      float *p = cell.cellParam_;
+      const bool rhombohedralAxes = sg->name_[0] == 'R' && sg->latticePoints_ == 1;
+      if (rhombohedralAxes) {
+        p[0] = p[1] = p[2] = 5.467f;
+        p[3] = p[4] = p[5] = 53.74f;
+      } else if (number >= 195) {
+        p[0] = p[1] = p[2] = 5.0f;
+      } else if (number >= 143) {
+        p[0] = p[1] = 5.0f;
+        p[5] = 120.0f;
+      } else if (number >= 75) {
+        p[0] = p[1] = 5.0f;
+      }
+      cell.latticeId_ = 1;
+      cell.setSpgNumber(number, setting);
+      cell.SetC2Ortho(cell.cellParam_);
+      cell.createSymmetryOP();
+      cif.scene->update_atom_type(false);
+      TempDir dir;
+      ASSERT_EQ(exportSHELXfile(dir / "out.ins", *cif.scene, 0), 0);
+      Shelx back(dir / "out.ins");
+      ASSERT_EQ(back.result, 0);
+      UnitCell &read = back.phase().cell_;
+      read.createSymmetryOP();
+      // Settings with the same operators (cell choices and axis orders that
+      // give one set) cannot be told apart by a file of operators: the
+      // group and its operators are what must come back.
+      EXPECT_EQ(read.spgNumber_, number) << ReadText(dir / "out.ins");
+      ObjVector<MatrixD> a, b;
+      for (auto [from, to] : {std::make_pair(&cell.ops_, &a), std::make_pair(&read.ops_, &b)})
+        for (unsigned long i = 0; i < from->size(); i++) {
+          Matrix4D *m = new Matrix4D;
+          for (int r = 0; r < 4; r++)
+            for (int c = 0; c < 4; c++) (*m)(r, c) = (*(*from)[i])(r, c);
+          ReduceTranslation(*m);
+          to->add(m);
+        }
+      EXPECT_TRUE(sgtest::SameSet(a, b)) << a.size() << " operators written, " << b.size()
+                                         << " read:\n" << ReadText(dir / "out.ins");
+      settings++;
+    }
+  }
+  EXPECT_EQ(settings, 739);
 }

@@ -95,8 +95,10 @@ ReadBack Read(const std::string &path) {
 }  // namespace
 
 TEST(M3dFile, EveryModeReadsBackWithinItsQuantisation) {
+  // Spanning more than 65535 units, so direct conversion keeps its steps
+  // of one unit.
   const int n[3] = {6, 5, 4};
-  const std::vector<float> grid = SampleGrid(n, 250.0f);
+  const std::vector<float> grid = SampleGrid(n, 2500.0f);
   float mn = grid[0], mx = grid[0];
   for (float v : grid) mn = std::min(mn, v), mx = std::max(mx, v);
   const double range = mx - mn;
@@ -195,6 +197,87 @@ TEST(M3dFile, SmallRangeInDirectModeKeepsItsValues) {
   for (size_t i = 0; i < grid.size(); i++) EXPECT_NEAR(r.values[i], grid[i], 1e-6) << i;
 }
 
+// A model charge density of rock salt (Na at 0,0,0 and Cl at 1/2,0,0 with
+// their face-centring images, Gaussian atoms of 10 and 18 electrons) on a
+// 24 x 24 x 25 point grid, scaled to 0.0034 .. 2.77 as a real density.
+std::vector<float> RockSaltDensity(const int *n) {
+  const double a = 5.64;
+  const double atoms[][4] = {{0, 0, 0, 10},     {0, 0.5, 0.5, 10},   {0.5, 0, 0.5, 10},
+                             {0.5, 0.5, 0, 10}, {0.5, 0, 0, 18},     {0, 0.5, 0, 18},
+                             {0, 0, 0.5, 18},   {0.5, 0.5, 0.5, 18}};
+  std::vector<double> rho;
+  for (int z = 0; z <= n[2]; z++)
+    for (int y = 0; y <= n[1]; y++)
+      for (int x = 0; x <= n[0]; x++) {
+        const double p[3] = {double(x % n[0]) / n[0], double(y % n[1]) / n[1],
+                             double(z % n[2]) / n[2]};
+        double d = 0;
+        for (const auto &at : atoms)
+          for (int i = -1; i <= 1; i++)
+            for (int j = -1; j <= 1; j++)
+              for (int k = -1; k <= 1; k++) {
+                const double dx = (p[0] - at[0] + i) * a, dy = (p[1] - at[1] + j) * a,
+                             dz = (p[2] - at[2] + k) * a;
+                d += at[3] * std::exp(-(dx * dx + dy * dy + dz * dz) / (2 * 0.55 * 0.55));
+              }
+        rho.push_back(d);
+      }
+  const double lo = *std::min_element(rho.begin(), rho.end());
+  const double hi = *std::max_element(rho.begin(), rho.end());
+  std::vector<float> v;
+  for (double d : rho) v.push_back(static_cast<float>(0.0034 + (d - lo) / (hi - lo) * (2.77 - 0.0034)));
+  return v;
+}
+
+TEST(M3dFile, DirectModeRescalesWhereUnitStepsWouldLoseTheValues) {
+  const int n[3] = {23, 23, 24};
+  const std::vector<float> density = RockSaltDensity(n);
+  ASSERT_EQ(density.size(), 14400u);
+  TempDir dir;
+  for (int mode : {0, 7}) {
+    SCOPED_TRACE(mode);
+    OutputCapture cap;
+    Scene scene(1);
+    SetGrid(scene, n, density);
+    const std::string path = dir / "rho.m3d";
+    ASSERT_EQ(exportM3Dfile(path, *scene.phases_[0], mode), 0);
+    EXPECT_NE(cap.out().find("rescaled to 31-bit codes"), std::string::npos) << cap.out();
+    const std::string bytes = ReadAll(path);
+    EXPECT_EQ(WordAt(bytes, 4), 31);
+    EXPECT_EQ(WordAt(bytes, 8), 1);
+    ReadBack r = Read(path);
+    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.values.size(), density.size());
+    double worst = 0;
+    for (size_t i = 0; i < density.size(); i++)
+      worst = std::max(worst, std::fabs(double(r.values[i]) - density[i]));
+    EXPECT_LT(worst, 1e-5);
+    std::vector<float> distinct = r.values;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_GT(distinct.size(), 1000u);
+  }
+  // Whole-number data lose nothing in steps of one unit: they stay direct,
+  // and so does a range wider than the 16-bit image's levels.
+  std::vector<float> counts(density.size());
+  for (size_t i = 0; i < counts.size(); i++) counts[i] = std::floor(density[i] * 100.0f) - 40.0f;
+  std::vector<float> wide(density.size());
+  for (size_t i = 0; i < wide.size(); i++) wide[i] = density[i] * 40000.0f;
+  for (const std::vector<float> *grid : {&counts, &wide}) {
+    OutputCapture cap;
+    Scene scene(1);
+    SetGrid(scene, n, *grid);
+    const std::string path = dir / "direct.m3d";
+    ASSERT_EQ(exportM3Dfile(path, *scene.phases_[0], 0), 0);
+    EXPECT_EQ(cap.out().find("rescaled"), std::string::npos) << cap.out();
+    EXPECT_EQ(WordAt(ReadAll(path), 4), 32);
+    ReadBack r = Read(path);
+    ASSERT_EQ(r.rc, 0);
+    for (size_t i = 0; i < grid->size(); i++)
+      EXPECT_NEAR(r.values[i], (*grid)[i], grid == &counts ? 1e-4 : 1.01) << i;
+  }
+}
+
 TEST(M3dFile, FlatGridsAndZeroCodeRangesReadBackAsTheirMinimum) {
   TempDir dir;
   OutputCapture quiet;
@@ -212,7 +295,7 @@ TEST(M3dFile, FlatGridsAndZeroCodeRangesReadBackAsTheirMinimum) {
   // A direct-mode file of a range below one unit, as other writers make it:
   // every code 0 and a scale of 0. It reads as dmin, not as a division by 0.
   Scene scene(1);
-  SetGrid(scene, n, SampleGrid(n, 100.0f));
+  SetGrid(scene, n, SampleGrid(n, 2000.0f));
   const std::string path = dir / "zero-scale.m3d";
   ASSERT_EQ(exportM3Dfile(path, *scene.phases_[0], 0), 0);
   std::string b = ReadAll(path);
