@@ -5,13 +5,15 @@
 #   1. .ci/run      (the sanitized build and every test), and
 #   2. make test    (the ordinary build and every test).
 #
-#   tools/ci_time_two_cores.sh [REPO] [CPUS]     (defaults: this clone, 0,1)
+#   tools/ci_time_two_cores.sh [REPO] [CPUS] [WHICH]
+#     defaults: this clone, processors 0,1, WHICH "ci make-test" (either or both)
 #
 # The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end.
 # The machine should be otherwise quiet on the chosen processors.
 set -euo pipefail
 repo="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
 cpus="${2:-0,1}"
+which="${3:-ci make-test}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/norix-ci-time.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 commit="$(git -C "$repo" rev-parse --short HEAD)"
@@ -38,5 +40,10 @@ run() {  # name, command...
     'BEGIN { printf "%-10s wall %6.1f min  cpu %6.1f min  tests %6.1f min  (%s)\n", n, w/60, (u+s)/60, t/60, m }'
 }
 
-run ci bash .ci/run
-run make-test make test
+for w in $which; do
+  case "$w" in
+    ci) run ci bash .ci/run ;;
+    make-test) run make-test make test ;;
+    *) echo "unknown run: $w (ci or make-test)"; exit 2 ;;
+  esac
+done
