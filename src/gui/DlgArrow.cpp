@@ -23,6 +23,7 @@
 #include "core/util/IO.h"
 #include "gui/DlgAddArrow.h"
 #include "gui/Events.h"
+#include "gui/ToolkitSize.h"
 #include "gui/WindowLayout.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxLayerCombo.h"
@@ -95,10 +96,18 @@ wxDataViewCtrl *MakeList(wxWindow *parent, int id, long style, int F, const char
                          const int *widths) {
   wxDataViewCtrl *list =
       new wxDataViewCtrl(parent, id, wxDefaultPosition, wxDefaultSize, style | wxDV_ROW_LINES);
-  for (unsigned c = 0; c < 4; c++)
-    list->AppendTextColumn(wxString::FromUTF8(headers[c]), c, wxDATAVIEW_CELL_INERT,
-                           widths[c] * F, wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE);
-  list->SetMinSize(wxSize(28 * F, -1));
+  int total = 0;
+  for (unsigned c = 0; c < 4; c++) {
+    // A header is never cut: the column is at least as wide as its title.
+    const wxString header = wxString::FromUTF8(headers[c]);
+    const int width = std::max(widths[c] * F, list->GetTextExtent(header).GetWidth() + 2 * F);
+    list->AppendTextColumn(header, c, wxDATAVIEW_CELL_INERT, width, wxALIGN_LEFT,
+                           wxDATAVIEW_COL_RESIZABLE);
+    total += width;
+  }
+  // Room for every column and a scroll bar.
+  list->SetMinSize(wxSize(std::max(28 * F, total + 2 * F), 12 * F));
+  KeepToolkitMinSize(list);
   return list;
 }
 
@@ -232,13 +241,15 @@ DlgArrow::DlgArrow(nxGLCanvas *view, wxWindowID id, const wxString &title, const
   atomBox->Add(filterRow, 0, wxALL, 5);
   atomList_ = MakeList(atomPage, ID_ATOMS, wxDV_MULTIPLE, F, kTargetHeaders, kTargetWidths);
   atomBox->Add(atomList_, 1, wxEXPAND);
-  atomPage->SetSizer(atomBox);
+  atomPage->SetSizerAndFit(atomBox);
   targetBook_->AddPage(atomPage, _("Individual Atom"));
-  grid->Add(targetBook_, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND);
+  grid->Add(targetBook_, wxGBPosition(1, 0), wxDefaultSpan, wxEXPAND | wxLEFT, 10);
 
   wxBoxSizer *attach = new wxBoxSizer(wxVERTICAL);
-  set_ = new wxButton(this, ID_SET, _("<< Set"), wxDefaultPosition, wxSize(6 * F, -1));
-  remove_ = new wxButton(this, ID_REMOVE, _(">> Remove"), wxDefaultPosition, wxSize(6 * F, -1));
+  set_ = new wxButton(this, ID_SET, _("<< Set"));
+  remove_ = new wxButton(this, ID_REMOVE, _(">> Remove"));
+  for (wxButton *b : {set_, remove_})
+    b->SetMinSize(wxSize(std::max(6 * F, remove_->GetBestSize().GetWidth()), -1));
   attach->Add(set_, 0, wxTOP | wxBOTTOM, 20);
   attach->Add(remove_, 0, wxTOP | wxBOTTOM, 20);
   grid->Add(attach, wxGBPosition(1, 1), wxDefaultSpan, wxALIGN_CENTER | wxLEFT | wxRIGHT, 5);
@@ -263,9 +274,9 @@ DlgArrow::DlgArrow(nxGLCanvas *view, wxWindowID id, const wxString &title, const
   static const int kVectorWidths[4] = {3, 15, 5, 5};
   vectorList_ = MakeList(vectorPage, ID_VECTORS, wxDV_SINGLE, F, kVectorHeaders, kVectorWidths);
   vectorBox->Add(vectorList_, 1, wxEXPAND);
-  vectorPage->SetSizer(vectorBox);
+  vectorPage->SetSizerAndFit(vectorBox);
   vectorBook_->AddPage(vectorPage, _("Vectors"));
-  grid->Add(vectorBook_, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND);
+  grid->Add(vectorBook_, wxGBPosition(1, 2), wxDefaultSpan, wxEXPAND | wxRIGHT, 10);
 
   preview_ = new wxCheckBox(this, ID_PREVIEW, _("Preview"));
   grid->Add(preview_, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxLEFT, 20);
@@ -277,9 +288,11 @@ DlgArrow::DlgArrow(nxGLCanvas *view, wxWindowID id, const wxString &title, const
   scaleRow->Add(new wxStaticText(this, wxID_ANY, _("Scale factor for modulus: ")), 0,
                 wxALIGN_CENTER_VERTICAL);
   scaleRow->Add(scaleField_, 0, wxALIGN_CENTER_VERTICAL);
-  grid->Add(scaleRow, wxGBPosition(2, 2), wxDefaultSpan, wxALIGN_RIGHT | wxRIGHT, 5);
+  grid->Add(scaleRow, wxGBPosition(2, 2), wxDefaultSpan, wxALIGN_RIGHT | wxRIGHT, 10);
   grid->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxGBPosition(3, 0), wxGBSpan(1, 3),
             wxALIGN_CENTER | wxALL, 20);
+  KeepToolkitMinSize(targetBook_);
+  KeepToolkitMinSize(vectorBook_);
   grid->AddGrowableRow(1);
   grid->AddGrowableCol(0);
   grid->AddGrowableCol(2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "core/scene/Selection.h"
 #include "core/util/IO.h"
 #include "gui/Events.h"
+#include "gui/ToolkitSize.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxLayerCombo.h"
 #include "gui/nxListCtrl.h"
@@ -82,8 +84,12 @@ bool Joins(const Bond &bond, long a, long b) {
 }  // namespace
 
 std::string FormatFfeValue(float value, float su) {
+  // The file's uncertainty is a short decimal ("0.0010"): taken as the
+  // float's nearest double it would round up to one more digit ("(11)").
+  std::string decimal;
+  IO::Sprintf(decimal, "%.7g", su);
   int u = 0;
-  const int d = getPrecision(su, u, 4);
+  const int d = getPrecision(std::strtod(decimal.c_str(), nullptr), u, 4);
   std::string text;
   IO::Sprintf(text, "%*.*f(%i)", d + 3, d, value, u);
   return text;
@@ -121,6 +127,10 @@ DlgORFFE::DlgORFFE(nxGLCanvas *view, wxWindowID id, const wxString &title, const
   if (defParam.fontSize_ > 0)
     output_->SetFont(wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
                             wxFONTWEIGHT_NORMAL, false, wxString::FromUTF8(defParam.fontFace_)));
+  // An atom line fits without wrapping.
+  const int line = output_->GetTextExtent(
+      "   1      Cl1 Cl -0.50000  0.50000  0.50000 (-1,-1,-1)+ -x+1/2, y+1/2, -z+1/2").GetWidth();
+  output_->SetMinSize(wxSize(std::max(38 * D, line + 4 * D), 6 * D + 5));
   box->Add(output_, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 5);
 
   notebook_ = new wxNotebook(this, ID_NOTEBOOK);
@@ -138,6 +148,7 @@ DlgORFFE::DlgORFFE(nxGLCanvas *view, wxWindowID id, const wxString &title, const
   for (const char *h : {"Atom 1", "Atom 2", "Atom 3", "Angle"})
     angleTable_->AppendColumn(wxGetTranslation(h), wxLIST_FORMAT_LEFT, 5 * D);
   notebook_->AddPage(angleTable_, _("Bond Angle"));
+  KeepToolkitMinSize(notebook_);
   box->Add(notebook_, 1, wxEXPAND | wxALL, 5);
   box->Add(new wxButton(this, wxID_CANCEL, _("&Close")), 0, wxALIGN_CENTER | wxALL, 10);
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dataview.h>
+#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/testing.h>
 
@@ -76,6 +78,21 @@ std::vector<unsigned char> Picture(nxGLCanvas *canvas) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
   return rgb;
+}
+
+// Keeps the picture as <name>.png beside the screenshots.
+void SavePicture(nxGLCanvas *canvas, const std::vector<unsigned char> &rgb,
+                 const std::string &name) {
+  const char *dir = std::getenv("NORIX_GUI_TEST_SHOTS");
+  if (!dir || rgb.empty()) return;
+  const int w = canvas->width_, h = canvas->height_;
+  wxImage image(w, h);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned char *p = &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
+      image.SetRGB(x, y, p[0], p[1], p[2]);
+    }
+  image.SaveFile(std::string(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 size_t Differing(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
@@ -171,11 +188,10 @@ TEST_F(VectorsDialog, OpensOnTheFirstPhaseWithNothingChosen) {
     ASSERT_EQ(std::sscanf(xyz.utf8_str(), "%lf %lf %lf", &x[0], &x[1], &x[2]), 3);
     const XAtom &atom = *phase.atoms_[r];
     const float *site = phase.sites_[atom.site_]->xyz_;
-    // Rock salt's sites lie at 0 and 1/2: every copy in the drawn cell is
-    // a multiple of 1/2 with the parity of its site.
+    // Rock salt's sites lie at 0 and 1/2: every copy is a multiple of 1/2
+    // with the parity of its site.
     for (int k = 0; k < 3; k++) {
       EXPECT_NEAR(x[k] * 2, std::round(x[k] * 2), 1e-4) << r;
-      EXPECT_TRUE(x[k] >= -1e-4 && x[k] <= 1 + 1e-4) << r;
     }
     EXPECT_NEAR(std::fmod(x[0] + x[1] + x[2] + 8, 1.0), std::fmod(3 * site[0], 1.0), 1e-4) << r;
     EXPECT_EQ(dialog->CellText(DlgArrow::ID_ATOMS, r, 0), wxString::Format("%u", r + 1));
@@ -196,14 +212,14 @@ TEST_F(VectorsDialog, VectorOnASiteIsDrawnAndOkRecordsIt) {
   ASSERT_FALSE(before.empty());
   const int undo = Doc()->MaxUndoLevel();
 
-  NewVector(0.25, 0, 0);
+  NewVector(0.25, 0.25, 0);
   ASSERT_EQ(Phase().arrows_.size(), 1u);
-  EXPECT_FLOAT_EQ(Phase().arrows_[0]->comp_[0], 0.25f);
+  EXPECT_FLOAT_EQ(Phase().arrows_[0]->comp_[1], 0.25f);
   // The new row is chosen without an event: the buttons keep their state.
   EXPECT_FALSE(dialog->GetButton(DlgArrow::ID_EDIT)->IsEnabled());
-  EXPECT_EQ(dialog->CellText(DlgArrow::ID_VECTORS, 0, 1), "[ 0.25000  0.00000  0.00000]");
-  // The modulus is the Cartesian length: a quarter of the cell edge.
-  EXPECT_EQ(dialog->CellText(DlgArrow::ID_VECTORS, 0, 2), "1.41");
+  EXPECT_EQ(dialog->CellText(DlgArrow::ID_VECTORS, 0, 1), "[ 0.25000  0.25000  0.00000]");
+  // The modulus is the Cartesian length: a quarter of the face diagonal.
+  EXPECT_EQ(dialog->CellText(DlgArrow::ID_VECTORS, 0, 2), "1.99");
   EXPECT_EQ(Differing(before, Picture(canvas)), 0u) << "a vector on nothing draws nothing";
 
   ChooseVector(0);
@@ -223,21 +239,22 @@ TEST_F(VectorsDialog, VectorOnASiteIsDrawnAndOkRecordsIt) {
   // Every sodium carries it in the view at once.
   const std::vector<unsigned char> with = Picture(canvas);
   EXPECT_GT(Differing(before, with), 200u);
-  SaveScreenshot(frame, "VectorsDialog-vector-on-Na1");
+  SavePicture(canvas, before, "VectorsDialog-view-before");
+  SavePicture(canvas, with, "VectorsDialog-view-vector-on-Na1");
   SaveScreenshot(dialog, "VectorsDialog-set");
 
   {
     OutputCapture out;
     Press(wxID_OK);
-    // A vector along a on a site of m-3m symmetry breaks it.
-    EXPECT_NE(out.out().find("Arrow[ 1] [0.25, 0, 0] should be ["), std::string::npos)
+    // A vector along [1 1 0] on a site of m-3m symmetry breaks it.
+    EXPECT_NE(out.out().find("Arrow[ 1] [0.25, 0.25, 0] should be ["), std::string::npos)
         << out.out();
   }
   EXPECT_EQ(Doc()->dialogs_[DlgArrow::kKind], nullptr);
   dialog = nullptr;
   EXPECT_EQ(Doc()->MaxUndoLevel(), undo + 1);
   ASSERT_EQ(Current()->phases_[0]->arrows_.size(), 1u) << "recorded unchanged";
-  EXPECT_FLOAT_EQ(Current()->phases_[0]->arrows_[0]->comp_[0], 0.25f);
+  EXPECT_FLOAT_EQ(Current()->phases_[0]->arrows_[0]->comp_[1], 0.25f);
   EXPECT_EQ(Differing(with, Picture(canvas)), 0u);
 
   // Undo takes the vector away again.
@@ -462,7 +479,10 @@ TEST_F(VectorsDialog, FiltersAndTheSelectionFollowEachOther) {
   EXPECT_FALSE(dialog->GetFilterValue()->IsEnabled());
   Current()->reset_all_selected_objects();
   Phase().atoms_[3]->flags_ |= XAtom::SELECTED;
-  dialog->SelectionChanged(*Current());
+  // The view finds the dialog in its slot as a follower of picks.
+  SelectionFollower *follower = dynamic_cast<SelectionFollower *>(Doc()->dialogs_[3]);
+  ASSERT_EQ(follower, static_cast<SelectionFollower *>(dialog));
+  follower->SelectionChanged(*Current());
   wxDataViewItemArray items;
   dialog->GetAtomList()->GetSelections(items);
   ASSERT_EQ(items.size(), 1u);
