@@ -42,7 +42,10 @@ wxString VectorNumbers(const AtomList &row) {
 }
 
 wxString Coordinates(const double *x) {
-  return wxString::Format("%8.5f %8.5f %8.5f", x[0], x[1], x[2]);
+  // A rounding left-over of the transform shows as 0, not "-0.00000".
+  double v[3];
+  for (int k = 0; k < 3; k++) v[k] = std::fabs(x[k]) < 5e-6 ? 0.0 : x[k];
+  return wxString::Format("%8.5f %8.5f %8.5f", v[0], v[1], v[2]);
 }
 
 DlgArrow *Owner(void *userData) { return static_cast<DlgArrow *>(userData); }

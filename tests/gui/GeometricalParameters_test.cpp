@@ -7,17 +7,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 #include <fstream>
 #include <string>
 
-#include <GL/gl.h>
-#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
 
 #include "CrystalToolTest.h"
+#include "ViewPicture.h"
 #include "GuiTest.h"
 #include "core/document/Document.h"
 #include "core/formats/FfeFile.h"
@@ -49,26 +47,6 @@ long Code(const XAtom &atom, const int *origin) {
   return 1000L * TranslationIndex(atom.trans_[0] - origin[0], atom.trans_[1] - origin[1],
                                   atom.trans_[2] - origin[2]) +
          atom.op_;
-}
-
-// Keeps the view's picture as <name>.png beside the screenshots.
-void SaveView(nxGLCanvas *canvas, const std::string &name) {
-  const char *dir = std::getenv("NORIX_GUI_TEST_SHOTS");
-  if (!dir || !canvas->MakeContextCurrent()) return;
-  canvas->Render(true);
-  glFinish();
-  const int w = canvas->width_, h = canvas->height_;
-  std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  wxImage image(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const unsigned char *p = &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
-      image.SetRGB(x, y, p[0], p[1], p[2]);
-    }
-  image.SaveFile(std::string(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 TEST(FfeValueText, DecimalsFollowTheUncertainty) {
@@ -357,7 +335,7 @@ TEST_F(GeometricalParameters, SelectedRowsShowTheirAtomsInTheView) {
     EXPECT_NEAR(Length(bond.atom1_, bond.atom2_), 2.8201, 1e-3);
   }
   EXPECT_GE(bonds, 1);
-  SaveView(canvas, "GeometricalParameters-distance-in-view");
+  SaveViewPicture(canvas, ReadViewPicture(canvas), "GeometricalParameters-distance-in-view");
   SaveScreenshot(dialog, "GeometricalParameters-distance");
 
   // The angle: the vertex with both neighbours.

@@ -6,21 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dataview.h>
-#include <wx/image.h>
 #include <wx/notebook.h>
 #include <wx/testing.h>
 
 #include "CrystalToolTest.h"
+#include "ViewPicture.h"
 #include "GuiTest.h"
 #include "core/document/Document.h"
 #include "core/model/AtomArrow.h"
@@ -66,34 +64,6 @@ class CancelEditor : public wxExpectModalBase<DlgAddArrow, CancelEditor> {
  protected:
   int OnInvoked(DlgAddArrow *) const override { return wxID_CANCEL; }
 };
-
-// The view's picture, read from the back buffer before any swap.
-std::vector<unsigned char> Picture(nxGLCanvas *canvas) {
-  std::vector<unsigned char> rgb;
-  if (!canvas->MakeContextCurrent()) return rgb;
-  canvas->Render(true);
-  glFinish();
-  rgb.resize(static_cast<size_t>(canvas->width_) * canvas->height_ * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-  return rgb;
-}
-
-// Keeps the picture as <name>.png beside the screenshots.
-void SavePicture(nxGLCanvas *canvas, const std::vector<unsigned char> &rgb,
-                 const std::string &name) {
-  const char *dir = std::getenv("NORIX_GUI_TEST_SHOTS");
-  if (!dir || rgb.empty()) return;
-  const int w = canvas->width_, h = canvas->height_;
-  wxImage image(w, h);
-  for (int y = 0; y < h; y++)
-    for (int x = 0; x < w; x++) {
-      const unsigned char *p = &rgb[(static_cast<size_t>(h - 1 - y) * w + x) * 3];
-      image.SetRGB(x, y, p[0], p[1], p[2]);
-    }
-  image.SaveFile(std::string(dir) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
-}
 
 size_t Differing(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b) {
   if (a.size() != b.size()) return a.size() + b.size();
@@ -194,6 +164,7 @@ TEST_F(VectorsDialog, OpensOnTheFirstPhaseWithNothingChosen) {
       EXPECT_NEAR(x[k] * 2, std::round(x[k] * 2), 1e-4) << r;
     }
     EXPECT_NEAR(std::fmod(x[0] + x[1] + x[2] + 8, 1.0), std::fmod(3 * site[0], 1.0), 1e-4) << r;
+    EXPECT_EQ(xyz.Find("-0.00000"), wxNOT_FOUND) << xyz;
     EXPECT_EQ(dialog->CellText(DlgArrow::ID_ATOMS, r, 0), wxString::Format("%u", r + 1));
   }
   EXPECT_EQ(dialog->GetVectorList()->GetModel() ? static_cast<wxDataViewVirtualListModel *>(
@@ -208,7 +179,7 @@ TEST_F(VectorsDialog, OpensOnTheFirstPhaseWithNothingChosen) {
 }
 
 TEST_F(VectorsDialog, VectorOnASiteIsDrawnAndOkRecordsIt) {
-  const std::vector<unsigned char> before = Picture(canvas);
+  const std::vector<unsigned char> before = ReadViewPicture(canvas);
   ASSERT_FALSE(before.empty());
   const int undo = Doc()->MaxUndoLevel();
 
@@ -220,7 +191,7 @@ TEST_F(VectorsDialog, VectorOnASiteIsDrawnAndOkRecordsIt) {
   EXPECT_EQ(dialog->CellText(DlgArrow::ID_VECTORS, 0, 1), "[ 0.25000  0.25000  0.00000]");
   // The modulus is the Cartesian length: a quarter of the face diagonal.
   EXPECT_EQ(dialog->CellText(DlgArrow::ID_VECTORS, 0, 2), "1.99");
-  EXPECT_EQ(Differing(before, Picture(canvas)), 0u) << "a vector on nothing draws nothing";
+  EXPECT_EQ(Differing(before, ReadViewPicture(canvas)), 0u) << "a vector on nothing draws nothing";
 
   ChooseVector(0);
   EXPECT_TRUE(dialog->GetButton(DlgArrow::ID_EDIT)->IsEnabled());
@@ -237,10 +208,10 @@ TEST_F(VectorsDialog, VectorOnASiteIsDrawnAndOkRecordsIt) {
   ASSERT_EQ(Phase().arrows_[0]->siteIds_.size(), 1u);
   EXPECT_EQ(Phase().arrows_[0]->siteIds_[0], 1);
   // Every sodium carries it in the view at once.
-  const std::vector<unsigned char> with = Picture(canvas);
+  const std::vector<unsigned char> with = ReadViewPicture(canvas);
   EXPECT_GT(Differing(before, with), 200u);
-  SavePicture(canvas, before, "VectorsDialog-view-before");
-  SavePicture(canvas, with, "VectorsDialog-view-vector-on-Na1");
+  SaveViewPicture(canvas, before, "VectorsDialog-view-before");
+  SaveViewPicture(canvas, with, "VectorsDialog-view-vector-on-Na1");
   SaveScreenshot(dialog, "VectorsDialog-set");
 
   {
@@ -255,13 +226,13 @@ TEST_F(VectorsDialog, VectorOnASiteIsDrawnAndOkRecordsIt) {
   EXPECT_EQ(Doc()->MaxUndoLevel(), undo + 1);
   ASSERT_EQ(Current()->phases_[0]->arrows_.size(), 1u) << "recorded unchanged";
   EXPECT_FLOAT_EQ(Current()->phases_[0]->arrows_[0]->comp_[1], 0.25f);
-  EXPECT_EQ(Differing(with, Picture(canvas)), 0u);
+  EXPECT_EQ(Differing(with, ReadViewPicture(canvas)), 0u);
 
   // Undo takes the vector away again.
   Command(wxID_UNDO);
   EXPECT_TRUE(Current()->phases_[0]->arrows_.empty());
   EXPECT_TRUE(Current()->phases_[0]->sites_[0]->arrowIds_.empty());
-  EXPECT_EQ(Differing(before, Picture(canvas)), 0u);
+  EXPECT_EQ(Differing(before, ReadViewPicture(canvas)), 0u);
 }
 
 TEST_F(VectorsDialog, SitesAndAtomsAreAttachedApartAndRemoveTakesEverything) {
@@ -355,13 +326,13 @@ TEST_F(VectorsDialog, DeletingAVectorRenumbersTheOthers) {
 }
 
 TEST_F(VectorsDialog, PreviewSwitchAndCancelRestoreTheRecordedVectors) {
-  const std::vector<unsigned char> before = Picture(canvas);
+  const std::vector<unsigned char> before = ReadViewPicture(canvas);
   Scene *current = Current();
   NewVector(0, 0, 0.2);
   ChooseVector(0);
   SelectRows(dialog->GetSiteList(), {1});
   Press(DlgArrow::ID_SET);
-  const std::vector<unsigned char> with = Picture(canvas);
+  const std::vector<unsigned char> with = ReadViewPicture(canvas);
   ASSERT_GT(Differing(before, with), 100u);
 
   // Preview off: the view shows the recorded vectors, the work goes on in a
@@ -373,7 +344,7 @@ TEST_F(VectorsDialog, PreviewSwitchAndCancelRestoreTheRecordedVectors) {
   EXPECT_FALSE(dialog->IsPreviewing());
   EXPECT_NE(dialog->GetWorking(), current);
   EXPECT_TRUE(current->phases_[0]->arrows_.empty());
-  EXPECT_EQ(Differing(before, Picture(canvas)), 0u);
+  EXPECT_EQ(Differing(before, ReadViewPicture(canvas)), 0u);
   EXPECT_EQ(Phase().arrows_.size(), 1u);
   // The scale waits for the preview too.
   dialog->GetScaleField()->ChangeValue("3");
@@ -392,7 +363,7 @@ TEST_F(VectorsDialog, PreviewSwitchAndCancelRestoreTheRecordedVectors) {
   ASSERT_EQ(current->phases_[0]->arrows_.size(), 1u);
   EXPECT_EQ(current->style_.vectorScale_, 3.0f);
   EXPECT_EQ(current->phases_[0]->sites_[1]->arrowIds_, std::vector<int>{1});
-  EXPECT_GT(Differing(with, Picture(canvas)), 0u) << "longer now";
+  EXPECT_GT(Differing(with, ReadViewPicture(canvas)), 0u) << "longer now";
 
   // Cancel with the preview on gives back the recorded state.
   const int undo = Doc()->MaxUndoLevel();
@@ -404,7 +375,7 @@ TEST_F(VectorsDialog, PreviewSwitchAndCancelRestoreTheRecordedVectors) {
   EXPECT_TRUE(Current()->phases_[0]->arrows_.empty());
   EXPECT_EQ(Current()->style_.vectorScale_, recordedScale);
   EXPECT_TRUE(Current()->phases_[0]->sites_[1]->arrowIds_.empty());
-  EXPECT_EQ(Differing(before, Picture(canvas)), 0u);
+  EXPECT_EQ(Differing(before, ReadViewPicture(canvas)), 0u);
 }
 
 TEST_F(VectorsDialog, OkWithThePreviewOffAppliesTheWork) {
