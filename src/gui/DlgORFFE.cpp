@@ -325,7 +325,8 @@ void DlgORFFE::SelectDrawn(const AtomsList &record, int n) {
 }
 
 void DlgORFFE::Redraw() {
-  if (!scene_.get() || view_->GetDocument() != document || document->GetCurrent() != scene_.get())
+  if (!scene_.get() || !document || view_->GetDocument() != document ||
+      document->GetCurrent() != scene_.get())
     return;
   if (!view_->MakeContextCurrent()) return;
   SetDisplayList(*scene_, *view_);

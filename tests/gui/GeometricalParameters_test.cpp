@@ -399,11 +399,17 @@ TEST_F(GeometricalParameters, MeasuredAtomsSelectTheirRow) {
   dialog->SelectPickedDistance(scene);
   EXPECT_EQ(SelectedRow(dialog->GetDistanceTable()), -1);
 
-  // The angle tool measured chlorine, sodium, chlorine: row 0, second page.
+  // The angle tool measured chlorine, sodium, chlorine: row 1, second page;
+  // but not while the third atom lies in another phase, whose atom numbers
+  // say nothing about this one.
   pick(0, pair.second);
   pick(1, pair.first);
   pick(2, cl2);
   scene.pickCount_ = 3;
+  scene.pickPhase_[2] = 1;
+  dialog->SelectPickedAngle(scene);
+  EXPECT_EQ(SelectedRow(dialog->GetAngleTable()), -1);
+  scene.pickPhase_[2] = 0;
   canvas->toolMode_ = 5;
   canvas->MeasurePicked(0);
   EXPECT_EQ(SelectedRow(dialog->GetAngleTable()), 1);
