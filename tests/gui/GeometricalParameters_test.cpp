@@ -11,7 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include <wx/filedlg.h>
 #include <wx/notebook.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "CrystalToolTest.h"
@@ -260,6 +262,21 @@ TEST_F(GeometricalParameters, FilesAreReadOrRefusedAndThePhaseKeepsItsPath) {
   EXPECT_EQ(second->orffePath_, other);
   dialog->GetPhaseSelector()->SetLayer(0);
   dialog->GetPhaseSelector()->ProcessWindowEvent(changed);
+  EXPECT_EQ(dialog->GetDistanceTable()->GetItemCount(), 3);
+}
+
+// The button asks for a file; a cancelled file dialog changes nothing.
+TEST_F(GeometricalParameters, ReadButtonCancelledKeepsThePath) {
+  const std::string good = WriteRockSalt("nacl.ffe");
+  Phase().orffePath_ = good;
+  OpenDialog();
+  wxTEST_DIALOG(
+      {
+        wxCommandEvent click(wxEVT_BUTTON, DlgORFFE::ID_READ);
+        dialog->ProcessWindowEvent(click);
+      },
+      wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+  EXPECT_EQ(Phase().orffePath_, good);
   EXPECT_EQ(dialog->GetDistanceTable()->GetItemCount(), 3);
 }
 
