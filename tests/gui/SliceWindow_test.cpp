@@ -49,6 +49,7 @@
 #include "gui/nx2DCanvas.h"
 #include "gui/nx2DPanel.h"
 #include "gui/nx2DWindow.h"
+#include "gui/nxColourTool.h"
 #include "gui/nxTextCtrl.h"
 
 namespace fs = std::filesystem;
@@ -302,6 +303,20 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   canvas->ProcessWindowEvent(up);
   Key(canvas, 'R');
   EXPECT_EQ(canvas->mouseTool_, 0);
+
+  // "s": the wheel moves the (0 0 1) plane by one grid step, 1/10 of c,
+  // and the slice is made again there.
+  Key(canvas, 's');
+  EXPECT_EQ(canvas->wheelMode_, 1);
+  Slice *slice = canvas->GetSlice();
+  const double c = canvas->GetScene()->phases_[0]->cell_.c2o_(2, 2);
+  wheel.m_wheelRotation = 120;
+  canvas->ProcessWindowEvent(wheel);
+  EXPECT_NEAR(slice->w_, 0.6, 1e-9);
+  EXPECT_NEAR(slice->dist_, 0.6 * c, 1e-9);
+  EXPECT_EQ(window->GetPanel()->InfoText(1),
+            wxString::Format("Distance from origin: %.5f", 0.6 * c));
+  EXPECT_NEAR(p->displayValues4_[0], 1.5, 1e-6);
 
   // A window of a document without slices: commands and keys do nothing.
   Close(window);
@@ -738,11 +753,14 @@ TEST_F(SliceWindow, UndoAndRedoLeaveTheWindowWorking) {
       window->GetPanel(), wxID_ANY, held, canvas->GetSlice(), &window->GetPanel()->ModeFlags(),
       "Slice Properties", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
   dialog->Show();
-  dialog->plane_[0] = 1, dialog->plane_[2] = 0;
+  // (12 0 0) at 2.82 angstrom: the plane x = 0.5 of the box.
+  dialog->plane_[0] = 12, dialog->plane_[2] = 0;
   dialog->rangeValues_[0] = 0.0f, dialog->rangeValues_[1] = 1.0f;
   EXPECT_TRUE(dialog->ApplyToSlice());
-  EXPECT_EQ(canvas->GetSlice()->hkl_[0], 1.0);
-  EXPECT_EQ(window->GetPanel()->InfoText(0), "Miller indices: (1 0 0)");
+  EXPECT_EQ(canvas->GetSlice()->hkl_[0], 12.0);
+  EXPECT_GT(canvas->GetSlice()->sectionVertices_.rows(), 3u);
+  // Two-digit indices are shown whole, not as "1e+01".
+  EXPECT_EQ(window->GetPanel()->InfoText(0), "Miller indices: (12 0 0)");
   dialog->Destroy();
   Pump(20);
   Close(window);
@@ -952,4 +970,38 @@ TEST_F(SliceWindow, BestPlaneAndCurrentOrientation) {
   EXPECT_NEAR(dialog->plane_[2], 1.0, 1e-9);
   dialog->Destroy();
   Pump(20);
+}
+
+// The colour buttons write the slice's colours, or without a slice the
+// default style's 2D colours; the background also becomes the clear colour.
+TEST_F(SliceWindow, ColourButtonsWriteTheSliceOrTheDefaultStyle) {
+  SettingsGuard settings;
+  ColourAsker saved = ColourChooserAsker();
+  ColourChooserAsker() = [](wxWindow *, const wxColour &) { return wxColour(10, 20, 30); };
+  for (bool withSlice : {true, false}) {
+    Document *doc = ShowGridWithSlice(false, withSlice);
+    nx2DWindow *window = Open(doc);
+    ASSERT_NE(window, nullptr);
+    nx2DPanel *panel = window->GetPanel();
+    for (int id : {nx2DPanel::ID_BACKGROUND, nx2DPanel::ID_L2_COLOUR}) {
+      wxWindow *button = panel->FindWindow(id);
+      ASSERT_NE(button, nullptr);
+      wxCommandEvent press(wxEVT_BUTTON, id);
+      press.SetEventObject(button);
+      button->ProcessWindowEvent(press);
+    }
+    const unsigned char *background =
+        withSlice ? window->GetCanvas()->GetProp()->colours_ : defParam.styleColours_[0];
+    const unsigned char *l2 =
+        withSlice ? window->GetCanvas()->GetProp()->colours_ + 9 : defParam.styleColours_[3];
+    EXPECT_EQ(background[0], 10);
+    EXPECT_EQ(background[2], 30);
+    EXPECT_EQ(l2[1], 20);
+    ASSERT_TRUE(window->GetCanvas()->MakeCurrent());
+    float clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_NEAR(clear[0], 10 / 255.0, 1e-3);
+    Close(window);
+  }
+  ColourChooserAsker() = saved;
 }
