@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/document/DefaultParam.h"
 #include "core/formats/AtomTypeList.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -102,7 +101,7 @@ struct SiteWriter {
 
 int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase) {
   const std::string tmpl =
-      defParam.templatePath_.empty() ? progvar + "template.ins" : defParam.templatePath_;
+      KelmorTemplateSetting().empty() ? progvar + "template.ins" : KelmorTemplateSetting();
   return exportKELMORfile(path, scene, option, phase, tmpl);
 }
 
@@ -132,7 +131,7 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
   SiteAtomTypes(scene, *copy, symbols);
   SiteWriter sites{f, *copy, symbols, std::vector<int>(symbols.size(), 0)};
   const bool viewer2 =
-      Has(defParam.viewerPath_, "Kavander") || Has(defParam.viewerPath_, "KELMVIEW");
+      Has(KelmorViewerSetting(), "Kavander") || Has(KelmorViewerSetting(), "KELMVIEW");
 
   int dataLines = 0;
   int quoted = 0;  // element lists seen: 0, 1, 2, then 3 after the element data
