@@ -106,7 +106,7 @@ void CellReader::LatticeAbc() {
     p[i] = (float)(abc[i] * unit_);
     p[i + 3] = (float)ang[i];
   }
-  cell.SetC2Ortho(p);
+  cell.SetCellParameters(p);
   double m[3][3];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) m[i][j] = cell.c2o_(i, j);

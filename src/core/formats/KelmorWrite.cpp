@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/formats/AtomTypeList.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -66,7 +67,7 @@ struct SiteWriter {
   std::vector<int> counters;
 
   void WriteSites() {
-    const double isoFactor = copy.isoIsB_ ? 1.0 : 8.0 * M_PI * M_PI;
+    const double isoFactor = copy.isoIsB_ ? 1.0 : kEightPiSquared;
     double c[6] = {1, 1, 1, 1, 1, 1};
     if (copy.anisoKind_ == 0) copy.cell_.get_U_Beta_trans_coefficients(c);
     for (unsigned long i = 0; i < copy.sites_.size(); i++) {
