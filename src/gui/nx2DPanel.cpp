@@ -683,8 +683,9 @@ void nx2DPanel::LoadFromSlice() {
     s->w_ = s->dist_ * len;
     p.D2_ = p.distance2_ * len;
     double base[16];
-    if (Set_Base_Matrix(s->hkl_, p.boxOrVectors_, base, phase, p.mode_))
-      p.base_matrix_.Initialize(base);
+    // A definition the core refuses (it has said why) is left ungenerated.
+    if (!Set_Base_Matrix(s->hkl_, p.boxOrVectors_, base, phase, p.mode_)) return;
+    p.base_matrix_.Initialize(base);
     UpdateSlice();
   }
 }
