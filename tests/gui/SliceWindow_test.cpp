@@ -968,6 +968,19 @@ TEST_F(SliceWindow, BestPlaneAndCurrentOrientation) {
   EXPECT_NEAR(dialog->plane_[0], 0.0, 1e-9);
   EXPECT_NEAR(dialog->plane_[1], 0.0, 1e-9);
   EXPECT_NEAR(dialog->plane_[2], 1.0, 1e-9);
+
+  // A hexagonal cell looked at along Cartesian x: the plane perpendicular
+  // to the view is (2 -1 0) (indices C^T n), not (1 0 0) (C n).
+  const float hexagonal[6] = {4, 4, 6, 90, 90, 120};
+  phase.cell_.SetC2Ortho(hexagonal);
+  phase.cell_.o2c_ = phase.cell_.c2o_;
+  phase.cell_.o2c_.Inverse();
+  scene->view_.Initialize();
+  scene->view_.RotateY(-kPi / 2);  // row 2, the direction to the viewer, is x
+  dialog->CurrentOrientation();
+  EXPECT_NEAR(dialog->plane_[0], 2.0 / std::sqrt(5.0), 1e-6);
+  EXPECT_NEAR(dialog->plane_[1], -1.0 / std::sqrt(5.0), 1e-6);
+  EXPECT_NEAR(dialog->plane_[2], 0.0, 1e-6);
   dialog->Destroy();
   Pump(20);
 }
@@ -1004,4 +1017,33 @@ TEST_F(SliceWindow, ColourButtonsWriteTheSliceOrTheDefaultStyle) {
     Close(window);
   }
   ColourChooserAsker() = saved;
+}
+
+// Every paint leaves a finished drawing to the idle pass, which runs only
+// once the left button is up; with anti-aliasing the five jittered passes
+// keep the flat colours of the map where nothing changes nearby.
+TEST_F(SliceWindow, IdlePassAfterPaintAndAntiAliasing) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  canvas->buttonHeld_ = true;
+  canvas->Refresh(false);
+  EXPECT_TRUE(PumpUntil([canvas] { return canvas->needsRedraw_; }));
+  Pump(50);
+  EXPECT_TRUE(canvas->needsRedraw_);  // held: no idle drawing
+  canvas->buttonHeld_ = false;
+  canvas->Refresh(false);
+  EXPECT_TRUE(PumpUntil([canvas] { return !canvas->needsRedraw_; }));
+
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  canvas->antialias_ = false;
+  std::vector<unsigned char> plain = Picture(canvas);
+  canvas->antialias_ = true;
+  std::vector<unsigned char> smooth = Picture(canvas);
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  const int px = (int)std::lround(centre + (0.3 - 0.25) / 0.25 * half);
+  EXPECT_LE(Difference(Pixel(plain, W, px, H / 2), Pixel(smooth, W, px, H / 2)), 8);
+  canvas->antialias_ = false;
+  Close(window);
 }
