@@ -2,8 +2,6 @@
 // in a real main window: the dialogs, the file written, the Output page.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,11 +12,10 @@
 
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
-#include <wx/log.h>
 #include <wx/testing.h>
 
 #include "GuiTest.h"
-#include "MainFrameTest.h"
+#include "CrystalToolTest.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
@@ -124,69 +121,17 @@ class AnswerPeaks : public wxExpectModalBase<PeakSearchDialog, AnswerPeaks> {
   int answer_;
 };
 
-class VolumeUtilities : public ::testing::Test {
+class VolumeUtilities : public CrystalToolTest {
  protected:
-  void SetUp() override {
-    static bool started = false;
-    if (!started) {
-      StartLibraryOnce();
-      if (HasFatalFailure()) return;
-      InstallIoHooks();
-      started = true;
-    }
-    savedLog_ = wxLog::SetActiveTarget(&quiet_);
-    dir = fs::temp_directory_path() /
-          ("norix-volutil-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    frame = new NorixFrame(nullptr, "NORIX", wxPoint(30, 30), wxSize(700, 560),
-                           wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(80);
-    frame->MakeCurrent();
-    canvas = frame->GetCanvas();
-  }
-  void TearDown() override {
-    if (frame) {
-      canvas->SetDocument(nullptr);
-      frame->GetNotebook()->documents_.clear();
-      frame->Destroy();
-    }
-    Pump(20);
-    fs::remove_all(dir);
-    wxLog::SetActiveTarget(savedLog_);
-  }
-
-  // Copies a data file into the test's folder and opens it.
-  Scene *Open(const std::string &source, const std::string &name) {
-    fs::copy_file(source, dir / name);
-    if (!frame->OpenFile(wxString::FromUTF8((dir / name).string()), 0)) return nullptr;
-    Pump(50);
-    return canvas->GetCurrentScene();
-  }
-
-  void Run(int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(frame);
-    frame->ProcessWindowEvent(event);
-  }
   std::string Output() { return Text(CurrentTextArea->GetValue()); }
-
-  NorixFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  fs::path dir;
-
- private:
-  wxLogBuffer quiet_;
-  wxLog *savedLog_ = nullptr;
 };
 
 // The profile of an analytic field along a skew line, written to the name
 // chosen (no extension added), matches scipy's periodic trilinear
 // interpolation of the same grid (tools/make_line_profile_fixture.py).
 TEST_F(VolumeUtilities, LineProfileWritesWhatScipyInterpolates) {
-  ASSERT_NE(Open(kData + "line_profile/field.cube", "field.cube"), nullptr);
+  Open(kData + "line_profile/field.cube", "field.cube");
+  if (HasFatalFailure()) return;
   std::ifstream ref(kData + "line_profile/profile.txt");
   std::string comment;
   std::getline(ref, comment);
@@ -197,7 +142,7 @@ TEST_F(VolumeUtilities, LineProfileWritesWhatScipyInterpolates) {
   ASSERT_EQ(count, 17);
 
   const fs::path out = dir / "profile";
-  wxTEST_DIALOG(Run(NorixFrame::ID_LINE_PROFILE), AnswerProfile(ends, "17", 13),
+  wxTEST_DIALOG(Command(NorixFrame::ID_LINE_PROFILE), AnswerProfile(ends, "17", 13),
                 AnswerSave(out.string(), "field", dir.string()));
   ASSERT_TRUE(fs::exists(out));
   EXPECT_FALSE(fs::exists(dir / "profile.txt"));
@@ -219,18 +164,19 @@ TEST_F(VolumeUtilities, LineProfileWritesWhatScipyInterpolates) {
 // One or no point becomes two; closing either dialog without OK writes
 // nothing and leaves the status line alone.
 TEST_F(VolumeUtilities, LineProfileCountsAndCancels) {
-  ASSERT_NE(Open(kData + "line_profile/field.cube", "field.cube"), nullptr);
+  Open(kData + "line_profile/field.cube", "field.cube");
+  if (HasFatalFailure()) return;
   for (const char *points : {"1", "0", "-4"}) {
     const fs::path out = dir / (std::string("p") + points);
-    wxTEST_DIALOG(Run(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, points, 13),
+    wxTEST_DIALOG(Command(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, points, 13),
                   AnswerSave(out.string(), "field", dir.string()));
     const std::vector<std::string> lines = Lines(out);
     ASSERT_EQ(lines.size(), 6u) << points;
     EXPECT_EQ(lines[3], "2");
   }
   StatusTxt("%s", "before");
-  wxTEST_DIALOG(Run(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, "5", 13, wxID_CANCEL));
-  wxTEST_DIALOG(Run(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, "5", 13),
+  wxTEST_DIALOG(Command(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, "5", 13, wxID_CANCEL));
+  wxTEST_DIALOG(Command(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, "5", 13),
                 AnswerSave("", "field", dir.string()));
   EXPECT_EQ(Text(LastMessage()), "before");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4);
@@ -239,10 +185,11 @@ TEST_F(VolumeUtilities, LineProfileCountsAndCancels) {
 // A profile that cannot be written (a folder holds the name) is reported by
 // the library; the status line says nothing of success.
 TEST_F(VolumeUtilities, LineProfileThatCannotBeWrittenFails) {
-  ASSERT_NE(Open(kData + "line_profile/field.cube", "field.cube"), nullptr);
+  Open(kData + "line_profile/field.cube", "field.cube");
+  if (HasFatalFailure()) return;
   const fs::path out = dir / "taken";
   fs::create_directories(out);
-  wxTEST_DIALOG(Run(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, "5", 13),
+  wxTEST_DIALOG(Command(NorixFrame::ID_LINE_PROFILE), AnswerProfile({}, "5", 13),
                 AnswerSave(out.string(), "field", dir.string()));
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_EQ(Text(LastMessage()),
@@ -253,12 +200,13 @@ TEST_F(VolumeUtilities, LineProfileThatCannotBeWrittenFails) {
 // cell in electrons (not 0.148, the value of a sum over cubic angstrom), and
 // the same text from Peak Search and Voronoi Integration.
 TEST_F(VolumeUtilities, PeakSearchPrintsElectronsAndBothCommandsAgree) {
-  ASSERT_NE(Open(kData + "integration/Li_CHGCAR", "Li_CHGCAR"), nullptr);
+  Open(kData + "integration/Li_CHGCAR", "Li_CHGCAR");
+  if (HasFatalFailure()) return;
   std::string outputs[2];
   const int ids[2] = {NorixFrame::ID_PEAK_SEARCH, NorixFrame::ID_VORONOI};
   for (int i = 0; i < 2; i++) {
     CurrentTextArea->Clear();
-    wxTEST_DIALOG(Run(ids[i]), AnswerPeaks("0", false));
+    wxTEST_DIALOG(Command(ids[i]), AnswerPeaks("0", false));
     outputs[i] = Output();
   }
   EXPECT_EQ(outputs[0], outputs[1]);
@@ -285,7 +233,8 @@ TEST_F(VolumeUtilities, PeakSearchPrintsElectronsAndBothCommandsAgree) {
 // listed, whatever way the dialog is closed; a count typed as a sum is read
 // as one.
 TEST_F(VolumeUtilities, PeakSearchListsAtMostTheCountAsked) {
-  ASSERT_NE(Open(kData + "integration/RbBrCl.cube", "RbBrCl.cube"), nullptr);
+  Open(kData + "integration/RbBrCl.cube", "RbBrCl.cube");
+  if (HasFatalFailure()) return;
   struct Case {
     const char *peaks;
     int answer;
@@ -293,7 +242,7 @@ TEST_F(VolumeUtilities, PeakSearchListsAtMostTheCountAsked) {
   } cases[] = {{"1", wxID_OK, 1}, {"1", wxID_CANCEL, 1}, {"1+1", wxID_OK, 2}, {"0", wxID_OK, 3}};
   for (const Case &c : cases) {
     CurrentTextArea->Clear();
-    wxTEST_DIALOG(Run(NorixFrame::ID_PEAK_SEARCH), AnswerPeaks(c.peaks, true, c.answer));
+    wxTEST_DIALOG(Command(NorixFrame::ID_PEAK_SEARCH), AnswerPeaks(c.peaks, true, c.answer));
     const std::string out = Output();
     EXPECT_NE(out.find("Number of peaks in the volumetric data = 3\n"), std::string::npos);
     for (int r = 1; r <= 3; r++)
@@ -313,7 +262,7 @@ TEST_F(VolumeUtilities, WithoutAGridNothingIsAsked) {
   Pump(50);
   for (int id : {NorixFrame::ID_LINE_PROFILE, NorixFrame::ID_PEAK_SEARCH}) {
     CurrentTextArea->Clear();
-    Run(id);
+    Command(id);
     EXPECT_EQ(Text(LastMessage()), "The first phase holds no volumetric data.\n");
     EXPECT_EQ(Output(), "");
   }
