@@ -285,7 +285,7 @@ class NorixFrame : public MainFrame {
   void OnSitePotentials(wxCommandEvent &event);
   void OnModelDensity(wxCommandEvent &event);
   void OnPowderPattern(wxCommandEvent &event);
-  void OnVolumetricUtility(wxCommandEvent &event);
+  void On2DDataDisplay(wxCommandEvent &event);
   // Utilities > Line Profile (176) and Peak Search (177) or Voronoi
   // Integration (178), on the grid of the first phase (VolumeUtilities.cpp).
   void OnLineProfile(wxCommandEvent &event);

@@ -455,7 +455,7 @@ void DlgArrow::RedrawCurrent() {
 }
 
 void DlgArrow::RefreshAtoms() {
-  if (!preview_->GetValue() || !working_.get()) return;
+  if (!preview_->GetValue() || !working_.get() || !document) return;
   if (view_->GetDocument() != document || document->GetCurrent() != working_.get()) return;
   if (!view_->MakeContextCurrent()) return;
   CreateAtomList(*working_, *view_);
@@ -557,6 +557,7 @@ void DlgArrow::OnFilterKind(wxCommandEvent &) {
 void DlgArrow::OnFilterValue(wxCommandEvent &) { BuildAtomLists(); }
 
 bool DlgArrow::RunEditor(AtomArrow *vector, const wxString &title) {
+  if (!document) return false;
   const int *layout = document->dialogLayouts_[DlgAddArrow::kLayoutKind];
   wxPoint pos(layout[0], layout[1]);
   FitPositionToDisplay(pos, this);
@@ -697,6 +698,14 @@ void DlgArrow::OnPreview(wxCommandEvent &event) { UpdatePreview(event.IsChecked(
 
 void DlgArrow::Ok() {
   if (!IsPreviewing()) UpdatePreview(true);
+  // An undo or redo in the main window made another scene current while the
+  // dialog was open: the work goes there, or it would be lost unrecorded.
+  Scene *now = document && document->IsOK() ? document->GetCurrent() : nullptr;
+  if (now && working_.get() && now != working_.get()) {
+    CarryVectors(*working_, *now);
+    working_.set(now);
+    RedrawCurrent();
+  }
   if (Scene *scene = working_.get()) {
     for (unsigned long i = 0; i < scene->phases_.size(); i++)
       scene->phases_[i]->Check_Wyckoff_Constraint_Vector();

@@ -1,6 +1,7 @@
 #include "gui/DlgORFFE.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -279,11 +280,9 @@ void DlgORFFE::SelectDrawn(const AtomsList &record, int n) {
   if (!phase) return;
   const AtomCode *c = record.atoms_;
   const unsigned long count = phase->atoms_.size();
-  auto pick = [&](int m, unsigned long a) {
-    scene.pickKind_[m] = Scene::PICK_ATOM;
-    scene.pickIndex_[m] = static_cast<long long>(a);
-    scene.pickPhase_[m] = phaseIndex_;
-  };
+  // The copies are found first and selected afterwards: selecting replaces
+  // an atom by a fresh copy, which must not happen under the search.
+  std::vector<std::array<unsigned long, 3>> found;
   for (unsigned long i = 0; i < count; i++) {
     const XAtom &ai = *phase->atoms_[i];
     if (!Matches(ai, c[0])) continue;
@@ -291,41 +290,41 @@ void DlgORFFE::SelectDrawn(const AtomsList &record, int n) {
       const XAtom &aj = *phase->atoms_[j];
       if (!Matches(aj, c[1]) || !SameOffset(ai, c[0], aj, c[1])) continue;
       if (n == 2) {
-        SelectAtom(*phase, i);
-        SelectAtom(*phase, j);
-        pick(0, i);
-        pick(1, j);
-        for (unsigned long b = 0; b < phase->bonds_.size(); b++) {
-          if (Joins(*phase->bonds_[b], static_cast<long>(i), static_cast<long>(j))) {
-            SelectBond(*phase, b);
-            break;
-          }
-        }
+        found.push_back({i, j, j});
         break;  // the first partner only
       }
       for (unsigned long k = 0; k < count; k++) {
         const XAtom &ak = *phase->atoms_[k];
         if (!Matches(ak, c[2]) || !SameOffset(ai, c[0], ak, c[2])) continue;
-        SelectAtom(*phase, i);
-        SelectAtom(*phase, j);
-        SelectAtom(*phase, k);
-        pick(0, i);
-        pick(1, j);
-        pick(2, k);
-        for (unsigned long b = 0; b < phase->bonds_.size(); b++) {
-          const Bond &bond = *phase->bonds_[b];
-          if (Joins(bond, static_cast<long>(j), static_cast<long>(i)) ||
-              Joins(bond, static_cast<long>(j), static_cast<long>(k)))
-            SelectBond(*phase, b);
-        }
+        found.push_back({i, j, k});
         break;  // the first third atom only
       }
+    }
+  }
+  for (const auto &t : found) {
+    for (int m = 0; m < n; m++) {
+      if (!(phase->atoms_[t[m]]->flags_ & XAtom::SELECTED)) SelectAtom(*phase, t[m]);
+      scene.pickKind_[m] = Scene::PICK_ATOM;
+      scene.pickIndex_[m] = static_cast<long long>(t[m]);
+      scene.pickPhase_[m] = phaseIndex_;
+    }
+    const long i = static_cast<long>(t[0]), j = static_cast<long>(t[1]);
+    const long k = static_cast<long>(t[2]);
+    for (unsigned long b = 0; b < phase->bonds_.size(); b++) {
+      const Bond &bond = *phase->bonds_[b];
+      // A distance selects the first bond of its pair; an angle every bond
+      // from its vertex to either end.
+      const bool joins = n == 2 ? Joins(bond, i, j) : Joins(bond, j, i) || Joins(bond, j, k);
+      if (!joins) continue;
+      if (!(bond.flags_ & 0x2)) SelectBond(*phase, b);
+      if (n == 2) break;
     }
   }
 }
 
 void DlgORFFE::Redraw() {
-  if (!scene_.get() || view_->GetDocument() != document || document->GetCurrent() != scene_.get())
+  if (!scene_.get() || !document || view_->GetDocument() != document ||
+      document->GetCurrent() != scene_.get())
     return;
   if (!view_->MakeContextCurrent()) return;
   SetDisplayList(*scene_, *view_);

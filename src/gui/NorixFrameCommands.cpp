@@ -19,6 +19,7 @@
 #include "gui/DlgPowder.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
+#include "gui/nx2DWindow.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/stdwrap.h"
 
@@ -278,4 +279,6 @@ void NorixFrame::OnModelDensity(wxCommandEvent &event) { RunModelDensity(*this, 
 void NorixFrame::OnPowderPattern(wxCommandEvent &) {
   OpenPowderPattern(GetCanvas()->GetDocument(), this);
 }
-void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }
+void NorixFrame::On2DDataDisplay(wxCommandEvent &) {
+  Open2DDataDisplay(GetCanvas()->GetDocument(), this);
+}

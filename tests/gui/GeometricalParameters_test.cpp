@@ -11,7 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include <wx/filedlg.h>
 #include <wx/notebook.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "CrystalToolTest.h"
@@ -263,6 +265,21 @@ TEST_F(GeometricalParameters, FilesAreReadOrRefusedAndThePhaseKeepsItsPath) {
   EXPECT_EQ(dialog->GetDistanceTable()->GetItemCount(), 3);
 }
 
+// The button asks for a file; a cancelled file dialog changes nothing.
+TEST_F(GeometricalParameters, ReadButtonCancelledKeepsThePath) {
+  const std::string good = WriteRockSalt("nacl.ffe");
+  Phase().orffePath_ = good;
+  OpenDialog();
+  wxTEST_DIALOG(
+      {
+        wxCommandEvent click(wxEVT_BUTTON, DlgORFFE::ID_READ);
+        dialog->ProcessWindowEvent(click);
+      },
+      wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+  EXPECT_EQ(Phase().orffePath_, good);
+  EXPECT_EQ(dialog->GetDistanceTable()->GetItemCount(), 3);
+}
+
 TEST_F(GeometricalParameters, StoredPathThatNoLongerFitsIsForgotten) {
   Phase().orffePath_ = WriteFile("other.ffe", 3, "");
   OpenDialog();
@@ -399,11 +416,17 @@ TEST_F(GeometricalParameters, MeasuredAtomsSelectTheirRow) {
   dialog->SelectPickedDistance(scene);
   EXPECT_EQ(SelectedRow(dialog->GetDistanceTable()), -1);
 
-  // The angle tool measured chlorine, sodium, chlorine: row 0, second page.
+  // The angle tool measured chlorine, sodium, chlorine: row 1, second page;
+  // but not while the third atom lies in another phase, whose atom numbers
+  // say nothing about this one.
   pick(0, pair.second);
   pick(1, pair.first);
   pick(2, cl2);
   scene.pickCount_ = 3;
+  scene.pickPhase_[2] = 1;
+  dialog->SelectPickedAngle(scene);
+  EXPECT_EQ(SelectedRow(dialog->GetAngleTable()), -1);
+  scene.pickPhase_[2] = 0;
   canvas->toolMode_ = 5;
   canvas->MeasurePicked(0);
   EXPECT_EQ(SelectedRow(dialog->GetAngleTable()), 1);

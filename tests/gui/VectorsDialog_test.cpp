@@ -396,6 +396,48 @@ TEST_F(VectorsDialog, OkWithThePreviewOffAppliesTheWork) {
   ASSERT_EQ(Doc()->GetLatestHistory()->phases_[0]->arrows_.size(), 1u);
 }
 
+// With the preview off, Set writes the vector links of the sites the copy
+// shares with the current scene; Cancel rebuilds them from the current
+// scene's own vectors.
+TEST_F(VectorsDialog, CancelWithThePreviewOffLeavesNoStrayLinks) {
+  dialog->GetPreviewBox()->SetValue(false);
+  wxCommandEvent off(wxEVT_CHECKBOX, DlgArrow::ID_PREVIEW);
+  dialog->ProcessWindowEvent(off);
+  NewVector(0, 0, 0.2);
+  ChooseVector(0);
+  SelectRows(dialog->GetSiteList(), {1});
+  Press(DlgArrow::ID_SET);
+  Scene *current = Current();
+  Press(wxID_CANCEL);
+  dialog = nullptr;
+  EXPECT_TRUE(current->phases_[0]->arrows_.empty());
+  EXPECT_TRUE(current->phases_[0]->sites_[1]->arrowIds_.empty());
+}
+
+// An undo in the main window while the dialog is open replaces the current
+// scene; OK still records the dialog's work, in the scene now current.
+TEST_F(VectorsDialog, OkAfterAnUndoElsewhereKeepsTheWork) {
+  dialog->SaveLayoutAndDestroy(DlgArrow::kKind, wxID_CANCEL);
+  Doc()->PushHistory(2);
+  Command(NorixFrame::ID_VECTORS);
+  dialog = dynamic_cast<DlgArrow *>(Doc()->dialogs_[DlgArrow::kKind]);
+  ASSERT_NE(dialog, nullptr);
+  NewVector(0, 0, 0.2);
+  ChooseVector(0);
+  SelectRows(dialog->GetSiteList(), {0});
+  Press(DlgArrow::ID_SET);
+  Scene *before = Current();
+  Command(wxID_UNDO);
+  ASSERT_NE(Current(), before);
+  ASSERT_TRUE(Current()->phases_[0]->arrows_.empty());
+  OutputCapture out;
+  Press(wxID_OK);
+  dialog = nullptr;
+  ASSERT_EQ(Current()->phases_[0]->arrows_.size(), 1u);
+  EXPECT_EQ(Current()->phases_[0]->sites_[0]->arrowIds_, std::vector<int>{1});
+  ASSERT_EQ(Doc()->GetLatestHistory()->phases_[0]->arrows_.size(), 1u);
+}
+
 TEST_F(VectorsDialog, FiltersAndTheSelectionFollowEachOther) {
   const Crystal &phase = Phase();
   auto choose = [this](wxChoice *c, int i) {
