@@ -36,8 +36,8 @@ class nx2DCanvas : public wxGLCanvas, public GLContext {
   // the projection, the model-view translation by (0, 0, -5) and cleared).
   void Draw2DMap();
   // Renders the map `scale` x `scale` times enlarged into `picture` (RGB,
-  // top row first, scale * w x scale * h for a viewport of w x h), in tiles
-  // of the viewport's size. False (reported through IO::PrintError) when the
+  // top row first, scale * w x scale * h for the view's w x h pixels,
+  // ViewWidth() and ViewHeight()), in tiles of the view's size. False (reported through IO::PrintError) when the
   // context cannot be used or the tile buffer cannot be had.
   bool Render2DOffscreen(unsigned char *picture, int scale);
   // The viewport size in device pixels, as the last SetupView or size

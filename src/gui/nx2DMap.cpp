@@ -214,9 +214,9 @@ bool nx2DCanvas::Render2DOffscreen(unsigned char *picture, int scale) {
     IO::PrintError("The 2D view cannot be drawn for the image.\n");
     return false;
   }
-  GLint viewport[4] = {0, 0, 0, 0};
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  const int w = viewport[2], h = viewport[3];
+  // Tiles of the view's size, the size the caller's picture was made for.
+  const int w = std::max(width_, 1), h = std::max(height_, 1);
+  glViewport(0, 0, w, h);
   std::vector<unsigned char> tile;
   try {
     tile.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
