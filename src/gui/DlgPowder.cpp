@@ -595,7 +595,11 @@ DlgPowder::~DlgPowder() {
 bool DlgPowder::Show(bool show) {
   const bool changed = nxFrame::Show(show);
   if (changed && show) {
-    if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND) Move(10, 20);
+    // The toolkit names the nearest display for any window, so a window
+    // whose corner is off every display counts as lying on none.
+    if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND ||
+        wxDisplay::GetFromPoint(GetPosition()) == wxNOT_FOUND)
+      Move(10, 20);
     Raise();
     canvas_->InitGL();
   }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,6 +59,43 @@ std::string Slurp(const fs::path &path) {
   return text.str();
 }
 
+// A stand-in "KELMOR.sh" in a folder whose name holds blanks, made the
+// program folder, with the KELMOR and viewer paths set; it writes its
+// arguments, one a line, to `args`. Everything is restored on leaving.
+class KelmorStandIn {
+ public:
+  KelmorStandIn(const char *name, const char *kelmor, const char *viewer)
+      : progvar_(progvar), kelmor_(defParam.kelmorPath_), viewer_(defParam.viewerPath_),
+        template_(defParam.templatePath_) {
+    defParam.templatePath_ = progvar + "template.ins";
+    dir = fs::temp_directory_path() / (std::string(name) + " " + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    args = dir / "args";
+    {
+      std::ofstream script(dir / "KELMOR.sh");
+      script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << args.string() << ".part'\nmv '"
+             << args.string() << ".part' '" << args.string() << "'\n";
+    }
+    fs::permissions(dir / "KELMOR.sh", fs::perms::owner_all);
+    progvar = dir.string() + "/";
+    defParam.kelmorPath_ = kelmor;
+    defParam.viewerPath_ = viewer;
+  }
+  ~KelmorStandIn() {
+    progvar = progvar_;
+    defParam.kelmorPath_ = kelmor_;
+    defParam.viewerPath_ = viewer_;
+    defParam.templatePath_ = template_;
+    fs::remove_all(dir);
+  }
+  bool Ran() { return PumpUntil([this] { return fs::exists(args); }, 5000); }
+
+  fs::path dir, args;
+
+ private:
+  std::string progvar_, kelmor_, viewer_, template_;
+};
+
 // A mouse event of `type` at (x, y) on `canvas`.
 void Mouse(CairoCanvas *canvas, wxEventType type, int x, int y, bool left, bool shift = false) {
   wxMouseEvent event(type);
@@ -71,6 +109,21 @@ void Mouse(CairoCanvas *canvas, wxEventType type, int x, int y, bool left, bool 
 
 class PowderWindow : public MainFrameTest {
  protected:
+  // A document that goes hands its window rectangles on to the next one
+  // through the defaults: every test starts from the same ones and leaves
+  // them as it found them.
+  void SetUp() override {
+    std::memcpy(savedLayouts_, defParam.dialogLayouts_, sizeof savedLayouts_);
+    int *powder = defParam.dialogLayouts_[DlgPowder::kKind];
+    powder[0] = 40, powder[1] = 40, powder[2] = 800, powder[3] = 600;
+    MainFrameTest::SetUp();
+  }
+  void TearDown() override {
+    MainFrameTest::TearDown();
+    std::memcpy(defParam.dialogLayouts_, savedLayouts_, sizeof savedLayouts_);
+  }
+  decltype(defParam.dialogLayouts_) savedLayouts_;
+
   DlgPowder *Open(Document *doc) {
     OpenPowderPattern(doc, frame);
     DlgPowder *window = dynamic_cast<DlgPowder *>(doc->dialogs_[DlgPowder::kKind]);
@@ -206,6 +259,24 @@ TEST_F(PowderWindow, OneWindowPerDocumentAndSmallSavedSizesGrow) {
   Close(window);
 }
 
+// A window placed where no display is comes to (10, 20) when shown; a
+// height below 100 becomes 600, the width kept. Releasing the document's
+// last reference closes the window.
+TEST_F(PowderWindow, OffScreenWindowsMoveInAndCloseWithTheirDocument) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window =
+      new DlgPowder(doc, "Powder Diffraction Pattern - (NaCl.cif)", wxPoint(-5000, -5000),
+                    wxSize(300, 20));
+  EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], window);
+  EXPECT_EQ(window->GetSize(), wxSize(300, 600));
+  window->Show(true);
+  PumpUntil([window] { return window->IsShownOnScreen(); });
+  EXPECT_EQ(window->GetPosition(), wxPoint(10, 20));
+  canvas->SetDocument(nullptr);
+  tabs->documents_.clear();  // the last reference: the document goes
+  EXPECT_TRUE(PumpUntil([window] { return !wxTopLevelWindows.Find(window); }));
+}
+
 // An undo back to a scene without the window's data set: painting, keys,
 // the read-out and "Calculate" look the data set up again instead of
 // using the one that went with the old scene.
@@ -291,38 +362,14 @@ TEST(KelmorInputName, SceneFileNames) {
 // each kept whole though the paths hold blanks; no powder window opens.
 TEST_F(PowderWindow, KelmorHandOffPassesThreeWholeArguments) {
   Document *doc = ShowRockSalt(0);
-  const std::string savedProgvar = progvar, savedKelmor = defParam.kelmorPath_,
-                    savedViewer = defParam.viewerPath_, savedTemplate = defParam.templatePath_;
-  defParam.templatePath_ = progvar + "template.ins";
-  const fs::path dir = fs::temp_directory_path() /
-                       ("norix powder " + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path args = dir / "args";
-  {
-    std::ofstream script(dir / "KELMOR.sh");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << args.string() << ".part'\nmv '"
-           << args.string() << ".part' '" << args.string() << "'\n";
-  }
-  fs::permissions(dir / "KELMOR.sh", fs::perms::owner_all);
-  progvar = dir.string() + "/";
-  defParam.kelmorPath_ = "/opt/rietveld tools/kelmor";
-  defParam.viewerPath_ = "/opt/my viewer;rm -rf x";
+  KelmorStandIn script("norix powder", "/opt/rietveld tools/kelmor", "/opt/my viewer;rm -rf x");
   OpenPowderPattern(doc, frame);
-  const bool ran = PumpUntil([&] { return fs::exists(args); }, 5000);
-  progvar = savedProgvar;
-  defParam.kelmorPath_ = savedKelmor;
-  defParam.viewerPath_ = savedViewer;
-  defParam.templatePath_ = savedTemplate;
-  EXPECT_TRUE(ran);
-  std::ifstream in(args);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "3\n" + prefdir + "tmp/NaCl.ins\n/opt/rietveld tools/kelmor\n"
-                        "/opt/my viewer;rm -rf x\n");
+  EXPECT_TRUE(script.Ran());
+  EXPECT_EQ(Slurp(script.args), "3\n" + prefdir + "tmp/NaCl.ins\n/opt/rietveld tools/kelmor\n"
+                                 "/opt/my viewer;rm -rf x\n");
   EXPECT_TRUE(fs::exists(prefdir + "tmp/NaCl.ins"));
   EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], nullptr);
   fs::remove(prefdir + "tmp/NaCl.ins");
-  fs::remove_all(dir);
 }
 
 TEST(PowderExportNames, FiltersExtensionsAndTickSteps) {
@@ -810,45 +857,22 @@ class AnswerPhase : public wxExpectModalBase<DlgLayerSelect, AnswerPhase> {
 // Cancel writes and starts nothing; the second phase goes to the script.
 TEST_F(PowderWindow, KelmorAsksForThePhaseOfATwoPhaseScene) {
   Document *doc = ShowTwoPhases();
-  const std::string savedProgvar = progvar, savedKelmor = defParam.kelmorPath_,
-                    savedViewer = defParam.viewerPath_, savedTemplate = defParam.templatePath_;
-  defParam.templatePath_ = progvar + "template.ins";
-  const fs::path dir = fs::temp_directory_path() /
-                       ("norix kelmor phases " + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path args = dir / "args";
-  {
-    std::ofstream script(dir / "KELMOR.sh");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << args.string() << ".part'\nmv '"
-           << args.string() << ".part' '" << args.string() << "'\n";
-  }
-  fs::permissions(dir / "KELMOR.sh", fs::perms::owner_all);
-  progvar = dir.string() + "/";
-  defParam.kelmorPath_ = "/opt/kelmor";
-  defParam.viewerPath_ = "/opt/viewer";
+  KelmorStandIn script("norix kelmor phases", "/opt/kelmor", "/opt/viewer");
   const std::string input = prefdir + "tmp/LaCl3_ReS2_two_phases.ins";
   fs::remove(input);
   wxTEST_DIALOG(OpenPowderPattern(doc, frame), AnswerPhase(1, wxID_CANCEL));
-  const bool cancelledWroteNothing = !fs::exists(input);
+  EXPECT_FALSE(fs::exists(input));
   wxTEST_DIALOG(OpenPowderPattern(doc, frame), AnswerPhase(1, wxID_OK));
-  const bool ran = PumpUntil([&] { return fs::exists(args); }, 5000);
-  progvar = savedProgvar;
-  defParam.kelmorPath_ = savedKelmor;
-  defParam.viewerPath_ = savedViewer;
-  defParam.templatePath_ = savedTemplate;
-  EXPECT_TRUE(cancelledWroteNothing);
-  ASSERT_TRUE(ran);
-  EXPECT_EQ(Slurp(args), input + "\n/opt/kelmor\n/opt/viewer\n");
+  ASSERT_TRUE(script.Ran());
+  EXPECT_EQ(Slurp(script.args), "3\n" + input + "\n/opt/kelmor\n/opt/viewer\n");
   // The input is the second phase's, as the writer makes it.
-  defParam.templatePath_ = progvar + "template.ins";
-  ASSERT_TRUE(export_data(EXPORT_KELMOR, 1, (dir / "second.ins").string(), *doc->GetCurrent(), 1));
-  ASSERT_TRUE(export_data(EXPORT_KELMOR, 1, (dir / "first.ins").string(), *doc->GetCurrent(), 0));
-  defParam.templatePath_ = savedTemplate;
-  EXPECT_EQ(Slurp(input), Slurp(dir / "second.ins"));
-  EXPECT_NE(Slurp(input), Slurp(dir / "first.ins"));
+  const fs::path second = script.dir / "second.ins", first = script.dir / "first.ins";
+  ASSERT_TRUE(export_data(EXPORT_KELMOR, 1, second.string(), *doc->GetCurrent(), 1));
+  ASSERT_TRUE(export_data(EXPORT_KELMOR, 1, first.string(), *doc->GetCurrent(), 0));
+  EXPECT_EQ(Slurp(input), Slurp(second));
+  EXPECT_NE(Slurp(input), Slurp(first));
   EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], nullptr);
   fs::remove(input);
-  fs::remove_all(dir);
 }
 
 }  // namespace
