@@ -1005,3 +1005,32 @@ TEST_F(SliceWindow, ColourButtonsWriteTheSliceOrTheDefaultStyle) {
   }
   ColourChooserAsker() = saved;
 }
+
+// Every paint leaves a finished drawing to the idle pass, which runs only
+// once the left button is up; with anti-aliasing the five jittered passes
+// keep the flat colours of the map where nothing changes nearby.
+TEST_F(SliceWindow, IdlePassAfterPaintAndAntiAliasing) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  canvas->buttonHeld_ = true;
+  canvas->Refresh(false);
+  EXPECT_TRUE(PumpUntil([canvas] { return canvas->needsRedraw_; }));
+  Pump(50);
+  EXPECT_TRUE(canvas->needsRedraw_);  // held: no idle drawing
+  canvas->buttonHeld_ = false;
+  canvas->Refresh(false);
+  EXPECT_TRUE(PumpUntil([canvas] { return !canvas->needsRedraw_; }));
+
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  canvas->antialias_ = false;
+  std::vector<unsigned char> plain = Picture(canvas);
+  canvas->antialias_ = true;
+  std::vector<unsigned char> smooth = Picture(canvas);
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  const int px = (int)std::lround(centre + (0.3 - 0.25) / 0.25 * half);
+  EXPECT_LE(Difference(Pixel(plain, W, px, H / 2), Pixel(smooth, W, px, H / 2)), 8);
+  canvas->antialias_ = false;
+  Close(window);
+}
