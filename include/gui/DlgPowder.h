@@ -27,15 +27,15 @@ class DlgPowder;
 class Document;
 class Scene;
 class nxFileDropTarget;
-class nxVirtualListModel;
-class wxNotebook;
+class nxDataViewSFEditor;
+class nxSpinCtrl;
+class nxTextCtrl;
+class wxAuiNotebook;
 class wxButton;
-class wxDataViewCtrl;
 class wxFlexGridSizer;
 class wxScrollBar;
 class wxScrollEvent;
-class wxSpinCtrl;
-class wxTextCtrl;
+class wxSpinEvent;
 
 // Data set 0 of the document's current scene, or null.
 DataSet *PowderDataSet(Document *document);
@@ -119,36 +119,32 @@ class PanelParameters : public wxPanel {
   PanelParameters(wxWindow *parent, Document *document, wxWindowID id, const wxPoint &pos,
                   const wxSize &size, long style, const wxString &name);
   void RebuildRows();
-  // Sets the count as the spin control does and applies it.
-  void SetCount(int count);
-  // Types `text` into field i of row `id` and applies it as leaving it does.
-  void EnterValue(int id, int i, const wxString &text);
   int GetCount() const { return wavelengthCount_; }
   const std::vector<double> &Wavelengths() const { return wavelengths_; }
   const std::vector<double> &Intensities() const { return intensities_; }
+  nxSpinCtrl *GetCountSpin() const { return countSpin_; }
+  // Field i of the row of `id` (ID_WAVELENGTH or ID_INTENSITY), or null.
+  nxTextCtrl *GetField(int id, int i) const;
 
-  void OnCountChanged(wxCommandEvent &event);
-  void OnFieldDone(wxCommandEvent &event);
-  void OnFieldFocus(wxFocusEvent &event);
+  void OnCountChanged(wxSpinEvent &event);
+  void OnValueChanged(wxCommandEvent &event);
 
  private:
-  void Apply();
-  void TakeField(wxTextCtrl *field);
-
   Document *document_;
   int dataSetIndex_ = 0;
   wxFlexGridSizer *grid_ = nullptr;
-  wxSpinCtrl *countSpin_ = nullptr;
+  nxSpinCtrl *countSpin_ = nullptr;
   int wavelengthCount_ = 0;
   std::vector<double> wavelengths_;
   std::vector<double> intensities_;
-  std::vector<wxTextCtrl *> fields_[2];
+  std::vector<nxTextCtrl *> fields_[2];
+  wxDECLARE_EVENT_TABLE();
 };
 
-// "Reflections": the reflections of all phases of data set 0, by 2theta.
-class PanelReflection : public wxPanel, public ReflectionTableOwner {
+// "Reflections": the reflections of all phases of data set 0, by 2theta
+// until the user sorts by another column header.
+class PanelReflection : public wxPanel {
  public:
-  enum { kColumns = 13 };
   PanelReflection(wxWindow *parent, Document *document, wxWindowID id, const wxPoint &pos,
                   const wxSize &size, long style, const wxString &name);
   ~PanelReflection() override;
@@ -158,13 +154,15 @@ class PanelReflection : public wxPanel, public ReflectionTableOwner {
   ObjVector<ReflectionPowder> &Reflections() { return reflections_; }
   // The text the table shows in (row, column).
   wxString CellText(unsigned row, unsigned column);
+  // The factor that makes the strongest reflection of the last Refill 100.
+  double IntensityScale() const;
 
-  wxDataViewCtrl *editor_ = nullptr;
+  nxDataViewSFEditor *editor_ = nullptr;
 
  private:
-  nxVirtualListModel *model_ = nullptr;
   Document *document_;
   ObjVector<ReflectionPowder> reflections_;
+  ReflectionPowder prototype_;
 };
 
 class DlgPowder : public nxFrame, public DialogBase {
@@ -204,7 +202,7 @@ class DlgPowder : public nxFrame, public DialogBase {
   PanelReflection *GetReflectionPanel() const { return reflectionPanel_; }
   PanelParameters *GetParametersPanel() const { return parametersPanel_; }
   PanelPowder *GetPowderPanel() const { return powderPanel_; }
-  wxNotebook *GetNotebook() const { return notebook_; }
+  wxAuiNotebook *GetNotebook() const { return notebook_; }
 
   void OnImportData(wxCommandEvent &event);
   void OnExportData(wxCommandEvent &event);
@@ -215,7 +213,7 @@ class DlgPowder : public nxFrame, public DialogBase {
 
  private:
   nxFileDropTarget *dropTarget_ = nullptr;
-  wxNotebook *notebook_ = nullptr;
+  wxAuiNotebook *notebook_ = nullptr;
   PanelPowder *powderPanel_ = nullptr;
   PanelParameters *parametersPanel_ = nullptr;
   PanelReflection *reflectionPanel_ = nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <wx/notebook.h>
+#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/dcclient.h>
@@ -37,6 +37,10 @@
 #include "gui/PowderExport.h"
 #include "gui/WindowLayout.h"
 #include "gui/nxFileDropTarget.h"
+#include "gui/Events.h"
+#include "gui/nxDataViewSFEditor.h"
+#include "gui/nxSpinCtrl.h"
+#include "gui/nxTextCtrl.h"
 #include "gui/nxVirtualListModel.h"
 
 DataSet *PowderDataSet(Document *document) {
@@ -349,6 +353,11 @@ PanelPowder::PanelPowder(DlgPowder *owner, wxWindowID id, const wxPoint &pos,
 
 void PanelPowder::OnCalculate(wxCommandEvent &) { owner_->Calculate(); }
 
+wxBEGIN_EVENT_TABLE(PanelParameters, wxPanel)
+  EVT_SPINCTRL(PanelParameters::ID_COUNT, PanelParameters::OnCountChanged)
+  EVT_COMMAND(wxID_ANY, ValueChangedEvent, PanelParameters::OnValueChanged)
+wxEND_EVENT_TABLE()
+
 PanelParameters::PanelParameters(wxWindow *parent, Document *document, wxWindowID id,
                                  const wxPoint &pos, const wxSize &size, long style,
                                  const wxString &name)
@@ -360,29 +369,39 @@ PanelParameters::PanelParameters(wxWindow *parent, Document *document, wxWindowI
     }
   }
   intensities_.resize(wavelengths_.size(), 0.0);
+  // The spin field cannot show fewer than one wavelength.
   wavelengthCount_ = std::clamp((int)wavelengths_.size(), 1, 256);
 
   wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
   wxStaticBoxSizer *box = new wxStaticBoxSizer(wxVERTICAL, this, "Source");
   wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, wxString::FromUTF8("No. of \xCE\xBB: ")),
+  row->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY,
+                            wxString::FromUTF8("No. of \xCE\xBB: "), wxDefaultPosition,
+                            wxDefaultSize, 0, "staticText"),
            0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
-  countSpin_ = new wxSpinCtrl(box->GetStaticBox(), ID_COUNT, wxEmptyString, wxDefaultPosition,
+  countSpin_ = new nxSpinCtrl(box->GetStaticBox(), ID_COUNT, &wavelengthCount_, wxDefaultPosition,
                               wxDefaultSize, wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 1, 256,
-                              wavelengthCount_, "wxSpinCtrl");
+                              "wxSpinCtrl");
   row->Add(countSpin_, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
   box->Add(row, 0, wxALL, 3);
   grid_ = new wxFlexGridSizer(2, 2, 4);
   box->Add(grid_, 0, wxALL, 3);
   top->Add(box, 0, wxEXPAND | wxALL, 3);
   SetSizer(top);
-  countSpin_->Bind(wxEVT_SPINCTRL, &PanelParameters::OnCountChanged, this);
   RebuildRows();
+}
+
+nxTextCtrl *PanelParameters::GetField(int id, int i) const {
+  const std::vector<nxTextCtrl *> &row = fields_[id == ID_WAVELENGTH ? 0 : 1];
+  if ((id != ID_WAVELENGTH && id != ID_INTENSITY) || i < 0 || i >= (int)row.size())
+    return nullptr;
+  return row[i];
 }
 
 void PanelParameters::RebuildRows() {
   wxWindow *box = countSpin_->GetParent();
   const int u = (int)std::floor((float)GetCharHeight() * 0.77f + 0.5f);
+  // The fields go before the values they are bound to change size.
   grid_->Clear(true);
   fields_[0].clear();
   fields_[1].clear();
@@ -395,14 +414,15 @@ void PanelParameters::RebuildRows() {
     grid_->Add(new wxStaticText(box, wxID_ANY, labels[k], wxDefaultPosition, wxDefaultSize, 0,
                                 "staticText"),
                0, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
-    const std::vector<double> &values = k == 0 ? wavelengths_ : intensities_;
+    std::vector<double> &values = k == 0 ? wavelengths_ : intensities_;
     for (int i = 0; i < wavelengthCount_; i++) {
-      wxTextCtrl *field =
-          new wxTextCtrl(box, k == 0 ? ID_WAVELENGTH : ID_INTENSITY,
-                         wxString::Format("%g", values[i]), wxDefaultPosition,
-                         wxSize(5 * u, -1), wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-      field->Bind(wxEVT_TEXT_ENTER, &PanelParameters::OnFieldDone, this);
-      field->Bind(wxEVT_KILL_FOCUS, &PanelParameters::OnFieldFocus, this);
+      nxTextCtrl *field = new nxTextCtrl(box, k == 0 ? ID_WAVELENGTH : ID_INTENSITY, &values[i],
+                                         -1, wxDefaultPosition, wxSize(5 * u, -1),
+                                         wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+      // Five units, or wider where the toolkit's frame around the text
+      // would cut a six-digit value short.
+      const int fit = field->GetSizeFromTextSize(field->GetTextExtent("0.000000")).x;
+      if (fit > 5 * u) field->SetMinSize(wxSize(fit, -1));
       fields_[k].push_back(field);
       grid_->Add(field, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
     }
@@ -410,104 +430,56 @@ void PanelParameters::RebuildRows() {
   Layout();
 }
 
-void PanelParameters::Apply() {
+void PanelParameters::OnCountChanged(wxSpinEvent &) {
+  // The spin field has already stored the new count.
+  wavelengthCount_ = std::clamp(wavelengthCount_, 1, 256);
+  RebuildRows();
   DataSet *set = PowderDataSet(document_);
   if (!set || !set->expCond_.get()) return;
   set->expCond_->wavelengths_ = wavelengths_;
   set->expCond_->intensities_ = intensities_;
 }
 
-void PanelParameters::SetCount(int count) {
-  countSpin_->SetValue(count);
-  wxCommandEvent event(wxEVT_SPINCTRL, ID_COUNT);
-  OnCountChanged(event);
+void PanelParameters::OnValueChanged(wxCommandEvent &event) {
+  DataSet *set = PowderDataSet(document_);
+  if (!set || !set->expCond_.get()) return;
+  if (event.GetId() == ID_WAVELENGTH)
+    set->expCond_->wavelengths_ = wavelengths_;
+  else if (event.GetId() == ID_INTENSITY)
+    set->expCond_->intensities_ = intensities_;
 }
-
-void PanelParameters::OnCountChanged(wxCommandEvent &) {
-  wavelengthCount_ = std::clamp(countSpin_->GetValue(), 1, 256);
-  RebuildRows();
-  Apply();
-}
-
-void PanelParameters::TakeField(wxTextCtrl *field) {
-  for (int k = 0; k < 2; k++) {
-    auto it = std::find(fields_[k].begin(), fields_[k].end(), field);
-    if (it == fields_[k].end()) continue;
-    const size_t i = it - fields_[k].begin();
-    std::vector<double> &values = k == 0 ? wavelengths_ : intensities_;
-    double v;
-    // Text that is not a number keeps the old value.
-    if (field->GetValue().ToCDouble(&v) && std::isfinite(v)) values[i] = v;
-    field->ChangeValue(wxString::Format("%g", values[i]));
-    Apply();
-  }
-}
-
-void PanelParameters::EnterValue(int id, int i, const wxString &text) {
-  std::vector<wxTextCtrl *> &row = fields_[id == ID_WAVELENGTH ? 0 : 1];
-  if (i < 0 || i >= (int)row.size()) return;
-  row[i]->ChangeValue(text);
-  TakeField(row[i]);
-}
-
-void PanelParameters::OnFieldDone(wxCommandEvent &event) {
-  TakeField(dynamic_cast<wxTextCtrl *>(event.GetEventObject()));
-}
-
-void PanelParameters::OnFieldFocus(wxFocusEvent &event) {
-  TakeField(dynamic_cast<wxTextCtrl *>(event.GetEventObject()));
-  event.Skip();
-}
-
-namespace {
-
-void ReflectionCell(Object *record, void *owner, wxVariant &value, unsigned row,
-                    unsigned column) {
-  ReflectionTableGetValue(record, static_cast<ReflectionTableOwner *>(
-                                      static_cast<PanelReflection *>(owner)),
-                          value, row, column);
-}
-
-}  // namespace
 
 PanelReflection::PanelReflection(wxWindow *parent, Document *document, wxWindowID id,
                                  const wxPoint &pos, const wxSize &size, long style,
                                  const wxString &name)
     : wxPanel(parent, id, pos, size, style, name), document_(document) {
-  editor_ = new wxDataViewCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxDV_SINGLE | wxDV_ROW_LINES | wxDV_VERT_RULES,
-                               wxDefaultValidator, "dataviewCtrl");
-  nxListCallbacks callbacks = {ReflectionCell, nullptr, nullptr, nullptr};
-  model_ = new nxVirtualListModel(editor_, &callbacks, &reflections_, this);
-  model_->columnCount_ = kColumns;
-  editor_->AssociateModel(model_);
-  model_->DecRef();
-  const int u = (int)std::floor((float)GetCharHeight() * 0.77f + 0.5f);
-  const char *titles[kColumns] = {"No.", "h", "k", "l", "d (\xC3\x85)", "Re(F)", "Im(F)",
-                                  "|F|", "2\xCE\xB8", "I", "M", "\xCE\xBB", "Phase"};
-  const int widths[kColumns] = {5, 4, 4, 4, 8, 8, 8, 8, 8, 9, 4, 3, 5};
-  for (unsigned c = 0; c < kColumns; c++)
-    editor_->AppendTextColumn(wxString::FromUTF8(titles[c]), c, wxDATAVIEW_CELL_INERT,
-                              widths[c] * u, wxALIGN_RIGHT);
+  editor_ = new nxDataViewSFEditor(this, wxID_ANY, &kSFTableCallbacks, &prototype_,
+                                   &reflections_, nullptr, nxDataViewSFEditor::SHOW_POWDER);
+  // The table scrolls: it need not be wider than the window it sits in.
+  editor_->GetCtrl()->SetMinSize(wxSize(200, 100));
+  editor_->SetMinSize(wxSize(200, 100));
   wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(editor_, 1, wxEXPAND | wxALL, 0);
   SetSizer(sizer);
 }
 
 PanelReflection::~PanelReflection() {
-  // The control outlives this panel's members for a moment: it must see an
+  // The table outlives this panel's members for a moment: it must see an
   // empty list from now on.
-  if (model_) model_->objects_ = nullptr;
+  if (nxVirtualListModel *model = editor_ ? editor_->GetModel() : nullptr)
+    model->objects_ = nullptr;
 }
+
+double PanelReflection::IntensityScale() const { return editor_->intensityScale_; }
 
 void PanelReflection::Refill(DataSet *set) {
   reflections_.clear();
-  intensityScale_ = 1.0;
+  editor_->intensityScale_ = 1.0;
   if (set) {
     if (ObsData *obs = set->obsData_.get()) {
       // Without a finite strongest reflection the intensities stay unscaled.
       if (obs->iMaxRefl_ > 0.0 && std::isfinite(100.0 / obs->iMaxRefl_))
-        intensityScale_ = 100.0 / obs->iMaxRefl_;
+        editor_->intensityScale_ = 100.0 / obs->iMaxRefl_;
     }
     for (unsigned long p = 0; p < set->phaseData_.size(); p++) {
       PhaseData *record = set->phaseData_[p];
@@ -516,23 +488,17 @@ void PanelReflection::Refill(DataSet *set) {
           reflections_.add(r);
     }
   }
-  // By 2theta; reflections without a position after them, by 1/d.
-  std::stable_sort(reflections_.v.begin(), reflections_.v.end(), [](Object *a, Object *b) {
-    const Reflection *x = static_cast<const Reflection *>(static_cast<ReflectionPowder *>(a));
-    const Reflection *y = static_cast<const Reflection *>(static_cast<ReflectionPowder *>(b));
-    const bool fx = std::isfinite(x->twoTheta_), fy = std::isfinite(y->twoTheta_);
-    if (fx != fy) return fx;
-    if (fx) return x->twoTheta_ < y->twoTheta_;
-    return x->g_ < y->g_;
-  });
-  model_->Reset(reflections_.size());
+  // The table's own 2theta order: reflections without a position after
+  // the others, by 1/d; equal ones keep the phase order.
+  SFSortColumn(&reflections_, nxDataViewSFEditor::COL_TWO_THETA, false);
+  editor_->SetData(&reflections_, editor_);
 }
 
 wxString PanelReflection::CellText(unsigned row, unsigned column) {
   wxVariant value;
   if (row >= reflections_.size()) return wxString();
-  ReflectionTableGetValue(reflections_[row], static_cast<ReflectionTableOwner *>(this), value,
-                          row, column);
+  SFCellText(reflections_[row], static_cast<ReflectionTableOwner *>(editor_), value, row,
+             column);
   return value.GetString();
 }
 
@@ -573,7 +539,10 @@ DlgPowder::DlgPowder(Document *document, const wxString &title, const wxPoint &p
 
   powderPanel_ = new PanelPowder(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxBORDER_STATIC | wxTAB_TRAVERSAL, "Panel");
-  notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNB_TOP);
+  // Tabs may be moved and split off, never closed.
+  notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxAUI_NB_TOP | wxAUI_NB_TAB_SPLIT | wxAUI_NB_TAB_MOVE |
+                                    wxAUI_NB_SCROLL_BUTTONS);
   notebook_->Freeze();
   parametersPanel_ = new PanelParameters(notebook_, document, wxID_ANY, wxDefaultPosition,
                                          wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE,
@@ -626,7 +595,11 @@ DlgPowder::~DlgPowder() {
 bool DlgPowder::Show(bool show) {
   const bool changed = nxFrame::Show(show);
   if (changed && show) {
-    if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND) Move(10, 20);
+    // The toolkit names the nearest display for any window, so a window
+    // whose corner is off every display counts as lying on none.
+    if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND ||
+        wxDisplay::GetFromPoint(GetPosition()) == wxNOT_FOUND)
+      Move(10, 20);
     Raise();
     canvas_->InitGL();
   }
@@ -670,6 +643,14 @@ void DlgPowder::OnImportData(wxCommandEvent &) {
 
 namespace {
 
+// A path the exports may write to: it names a file, not nothing (a file
+// dialog can answer OK with an empty path, which an extension would turn
+// into a hidden file in the working folder) and not a folder.
+bool NamesAFile(const std::string &path) {
+  if (path.empty() || path.back() == '/') return false;
+  return !wxFileName::DirExists(FromNarrow(path));
+}
+
 // The folder of the scene's file (volume included), or empty.
 wxString SceneFolder(Scene *scene) {
   if (!scene || scene->filePath_.empty()) return wxString();
@@ -697,7 +678,7 @@ void DlgPowder::OnExportData(wxCommandEvent &) {
 bool DlgPowder::ExportDataTo(const wxString &chosen, int k) {
   DataSet *set = PowderDataSet(canvas_->GetDocument());
   std::string path;
-  if (!canvas_->HasData() || !set || !ToNarrow(chosen, path)) return false;
+  if (!canvas_->HasData() || !set || !ToNarrow(chosen, path) || !NamesAFile(path)) return false;
   ObsData *obs = set->obsData_.get();
   const std::string wildcard = obs->GetExportableExt();
   return obs->ExportData(k, WithExtension(path, FilterExtension(wildcard, k))) == 0;
@@ -716,8 +697,8 @@ void DlgPowder::OnExportReflectionTable(wxCommandEvent &) {
 bool DlgPowder::ExportReflectionTableTo(const wxString &chosen) {
   std::string path;
   ObjVector<ReflectionPowder> &list = reflectionPanel_->Reflections();
-  if (list.empty() || !ToNarrow(chosen, path)) return false;
-  return ReflectionPowder::ExportData(path, list, reflectionPanel_->intensityScale_, 1) == 0;
+  if (list.empty() || !ToNarrow(chosen, path) || !NamesAFile(path)) return false;
+  return ReflectionPowder::ExportData(path, list, reflectionPanel_->IntensityScale(), 1) == 0;
 }
 
 void DlgPowder::OnExportGraph(wxCommandEvent &) {
@@ -733,7 +714,7 @@ void DlgPowder::OnExportGraph(wxCommandEvent &) {
 bool DlgPowder::ExportGraphTo(const wxString &chosen) {
   std::string path;
   DataSet *set = PowderDataSet(canvas_->GetDocument());
-  if (!set || !ToNarrow(chosen, path)) return false;
+  if (!set || !ToNarrow(chosen, path) || !NamesAFile(path)) return false;
   return ExportPowderGraph(WithExtension(path, "pdf"), *set, canvas_->PlotRect(),
                            canvas_->yMaxAll_);
 }

@@ -7,16 +7,22 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
-#include <wx/notebook.h>
+#include <wx/aui/auibook.h>
 #include <wx/button.h>
 #include <wx/dataview.h>
 #include <wx/statusbr.h>
 #include <wx/filedlg.h>
+#include <wx/image.h>
+#include <wx/scrolbar.h>
+#include <wx/spinctrl.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
@@ -24,18 +30,100 @@
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/commands/ExportData.h"
+#include "core/formats/CifRead.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/BasicMainFrame.h"
+#include "gui/DlgLayerSelect.h"
 #include "gui/DlgPowder.h"
 #include "gui/PowderExport.h"
+#include "gui/nxDataViewSFEditor.h"
+#include "gui/nxFileDropTarget.h"
+#include "gui/nxGLCanvas.h"
+#include "gui/nxNotebook.h"
+#include "gui/nxSpinCtrl.h"
+#include "gui/nxTextCtrl.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+const std::string kTwoPhases = NORIX_TEST_DATA_DIR "gui/LaCl3_ReS2_two_phases.cif";
+
+// The text of a whole file.
+std::string Slurp(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A stand-in "KELMOR.sh" in a folder whose name holds blanks, made the
+// program folder, with the KELMOR and viewer paths set; it writes its
+// arguments, one a line, to `args`. Everything is restored on leaving.
+class KelmorStandIn {
+ public:
+  KelmorStandIn(const char *name, const char *kelmor, const char *viewer)
+      : progvar_(progvar), kelmor_(defParam.kelmorPath_), viewer_(defParam.viewerPath_),
+        template_(defParam.templatePath_) {
+    defParam.templatePath_ = progvar + "template.ins";
+    dir = fs::temp_directory_path() / (std::string(name) + " " + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    args = dir / "args";
+    {
+      std::ofstream script(dir / "KELMOR.sh");
+      script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << args.string() << ".part'\nmv '"
+             << args.string() << ".part' '" << args.string() << "'\n";
+    }
+    fs::permissions(dir / "KELMOR.sh", fs::perms::owner_all);
+    progvar = dir.string() + "/";
+    defParam.kelmorPath_ = kelmor;
+    defParam.viewerPath_ = viewer;
+  }
+  ~KelmorStandIn() {
+    progvar = progvar_;
+    defParam.kelmorPath_ = kelmor_;
+    defParam.viewerPath_ = viewer_;
+    defParam.templatePath_ = template_;
+    fs::remove_all(dir);
+  }
+  bool Ran() { return PumpUntil([this] { return fs::exists(args); }, 5000); }
+
+  fs::path dir, args;
+
+ private:
+  std::string progvar_, kelmor_, viewer_, template_;
+};
+
+// A mouse event of `type` at (x, y) on `canvas`.
+void Mouse(CairoCanvas *canvas, wxEventType type, int x, int y, bool left, bool shift = false) {
+  wxMouseEvent event(type);
+  event.m_x = x;
+  event.m_y = y;
+  event.m_leftDown = left;
+  event.SetShiftDown(shift);
+  event.SetEventObject(canvas);
+  canvas->ProcessWindowEvent(event);
+}
+
 class PowderWindow : public MainFrameTest {
  protected:
+  // A document that goes hands its window rectangles on to the next one
+  // through the defaults: every test starts from the same ones and leaves
+  // them as it found them.
+  void SetUp() override {
+    std::memcpy(savedLayouts_, defParam.dialogLayouts_, sizeof savedLayouts_);
+    int *powder = defParam.dialogLayouts_[DlgPowder::kKind];
+    powder[0] = 40, powder[1] = 40, powder[2] = 800, powder[3] = 600;
+    MainFrameTest::SetUp();
+  }
+  void TearDown() override {
+    MainFrameTest::TearDown();
+    std::memcpy(defParam.dialogLayouts_, savedLayouts_, sizeof savedLayouts_);
+  }
+  decltype(defParam.dialogLayouts_) savedLayouts_;
+
   DlgPowder *Open(Document *doc) {
     OpenPowderPattern(doc, frame);
     DlgPowder *window = dynamic_cast<DlgPowder *>(doc->dialogs_[DlgPowder::kKind]);
@@ -52,6 +140,38 @@ class PowderWindow : public MainFrameTest {
     wxCommandEvent press(wxEVT_BUTTON, PanelPowder::ID_CALCULATE);
     press.SetEventObject(window->GetPowderPanel()->calculateButton_);
     window->GetPowderPanel()->calculateButton_->ProcessWindowEvent(press);
+  }
+  // A new document with the two phases of a real file (a hexagonal and a
+  // triclinic one), shown like the rock salt of ShowRockSalt.
+  Document *ShowTwoPhases() {
+    Document *doc = new Document(1);
+    Scene *scene = doc->GetCurrent();
+    EXPECT_EQ(readCIFfile(kTwoPhases, *scene), 0);
+    EXPECT_EQ(scene->phases_.size(), 2u);
+    scene->fileName_ = "LaCl3_ReS2_two_phases.cif";
+    scene->filePath_ = kTwoPhases;
+    scene->update_atom_type(false);
+    scene->CheckElementNo();
+    EXPECT_TRUE(canvas->MakeContextCurrent());
+    scene->Build(canvas, 0);
+    doc->PushHistory(0);
+    tabs->documents_.add(doc);
+    tabs->AddPage(nullptr, "LaCl3_ReS2_two_phases.cif", true);
+    canvas->SetDocument(doc);
+    canvas->SetupView();
+    return doc;
+  }
+  // Shows the plot page and waits for a paint, which gives the plot
+  // rectangle the canvas's size.
+  void ShowPlot(DlgPowder *window) {
+    window->GetNotebook()->SetSelection(2);
+    CairoCanvas *canvas = window->GetCanvas();
+    canvas->Refresh(false);
+    PumpUntil([canvas] { return canvas->PlotRect().width > 200 && canvas->PlotRect().height > 200; });
+  }
+  void Menu(DlgPowder *window, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    window->ProcessWindowEvent(event);
   }
   void Key(CairoCanvas *canvas, int code, bool shift = false, bool control = false) {
     wxKeyEvent key(wxEVT_KEY_DOWN);
@@ -81,11 +201,8 @@ TEST_F(PowderWindow, CalculateFillsTheReflectionsByTwoThetaStrongestAt100) {
   Press(window);
   ObjVector<ReflectionPowder> &rows = list->Reflections();
   ASSERT_GT(rows.size(), 5u);
-  EXPECT_EQ(list->editor_->GetModel() ? (unsigned long)static_cast<wxDataViewVirtualListModel *>(
-                                            list->editor_->GetModel())
-                                            ->GetCount()
-                                      : 0ul,
-            rows.size());
+  ASSERT_NE(list->editor_->GetModel(), nullptr);
+  EXPECT_EQ((unsigned long)list->editor_->GetModel()->GetCount(), rows.size());
   double top = 0.0;
   unsigned strongest = 0;
   for (unsigned i = 0; i < rows.size(); i++) {
@@ -140,6 +257,24 @@ TEST_F(PowderWindow, OneWindowPerDocumentAndSmallSavedSizesGrow) {
   for (wxWindow *w : wxTopLevelWindows) windows += dynamic_cast<DlgPowder *>(w) != nullptr;
   EXPECT_EQ(windows, 1);
   Close(window);
+}
+
+// A window placed where no display is comes to (10, 20) when shown; a
+// height below 100 becomes 600, the width kept. Releasing the document's
+// last reference closes the window.
+TEST_F(PowderWindow, OffScreenWindowsMoveInAndCloseWithTheirDocument) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window =
+      new DlgPowder(doc, "Powder Diffraction Pattern - (NaCl.cif)", wxPoint(-5000, -5000),
+                    wxSize(300, 20));
+  EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], window);
+  EXPECT_EQ(window->GetSize(), wxSize(300, 600));
+  window->Show(true);
+  PumpUntil([window] { return window->IsShownOnScreen(); });
+  EXPECT_EQ(window->GetPosition(), wxPoint(10, 20));
+  canvas->SetDocument(nullptr);
+  tabs->documents_.clear();  // the last reference: the document goes
+  EXPECT_TRUE(PumpUntil([window] { return !wxTopLevelWindows.Find(window); }));
 }
 
 // An undo back to a scene without the window's data set: painting, keys,
@@ -227,38 +362,14 @@ TEST(KelmorInputName, SceneFileNames) {
 // each kept whole though the paths hold blanks; no powder window opens.
 TEST_F(PowderWindow, KelmorHandOffPassesThreeWholeArguments) {
   Document *doc = ShowRockSalt(0);
-  const std::string savedProgvar = progvar, savedKelmor = defParam.kelmorPath_,
-                    savedViewer = defParam.viewerPath_, savedTemplate = defParam.templatePath_;
-  defParam.templatePath_ = progvar + "template.ins";
-  const fs::path dir = fs::temp_directory_path() /
-                       ("norix powder " + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path args = dir / "args";
-  {
-    std::ofstream script(dir / "KELMOR.sh");
-    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" << args.string() << ".part'\nmv '"
-           << args.string() << ".part' '" << args.string() << "'\n";
-  }
-  fs::permissions(dir / "KELMOR.sh", fs::perms::owner_all);
-  progvar = dir.string() + "/";
-  defParam.kelmorPath_ = "/opt/rietveld tools/kelmor";
-  defParam.viewerPath_ = "/opt/my viewer;rm -rf x";
+  KelmorStandIn script("norix powder", "/opt/rietveld tools/kelmor", "/opt/my viewer;rm -rf x");
   OpenPowderPattern(doc, frame);
-  const bool ran = PumpUntil([&] { return fs::exists(args); }, 5000);
-  progvar = savedProgvar;
-  defParam.kelmorPath_ = savedKelmor;
-  defParam.viewerPath_ = savedViewer;
-  defParam.templatePath_ = savedTemplate;
-  EXPECT_TRUE(ran);
-  std::ifstream in(args);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), "3\n" + prefdir + "tmp/NaCl.ins\n/opt/rietveld tools/kelmor\n"
-                        "/opt/my viewer;rm -rf x\n");
+  EXPECT_TRUE(script.Ran());
+  EXPECT_EQ(Slurp(script.args), "3\n" + prefdir + "tmp/NaCl.ins\n/opt/rietveld tools/kelmor\n"
+                                 "/opt/my viewer;rm -rf x\n");
   EXPECT_TRUE(fs::exists(prefdir + "tmp/NaCl.ins"));
   EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], nullptr);
   fs::remove(prefdir + "tmp/NaCl.ins");
-  fs::remove_all(dir);
 }
 
 TEST(PowderExportNames, FiltersExtensionsAndTickSteps) {
@@ -297,8 +408,10 @@ TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
     window->ProcessWindowEvent(event);
   };
   const std::string data = (dir / "pattern").string();
+  // (A path handed to the toolkit's dialog that never shows starts a
+  // folder scan that outlives it; a cancel needs none.)
   wxTEST_DIALOG(run(DlgPowder::ID_EXPORT_DATA),
-                wxExpectModal<wxFileDialog>(wxString(data), wxID_CANCEL));
+                wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
   EXPECT_TRUE(fs::is_empty(dir));  // a cancelled dialog writes nothing
   ASSERT_TRUE(window->ExportDataTo(data, 0));
   std::string listing;
@@ -357,6 +470,409 @@ TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
   cairo_surface_destroy(image);
   fs::remove_all(dir);
   Close(window);
+}
+
+// Two phases and the two copper wavelengths: one list with the reflections
+// of both phases by 2theta, the strongest at 100; the PDF graph, rendered
+// by pdftoppm, has the band of reflection ticks in four rows, phase 1 with
+// its two wavelengths, a gap of 4 points, then phase 2.
+TEST_F(PowderWindow, TwoPhasesAndTwoWavelengthsShareOneListAndFourTickRows) {
+  Document *doc = ShowTwoPhases();
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->GetParametersPanel()->GetCount(), 2);
+  Press(window);
+  DataSet *set = doc->GetCurrent()->dataSets_[0];
+  ASSERT_EQ(set->phaseData_.size(), 2u);
+  unsigned long total = 0;
+  for (unsigned long p = 0; p < set->phaseData_.size(); p++)
+    total += set->phaseData_[p]->reflections_.size();
+  PanelReflection *list = window->GetReflectionPanel();
+  ObjVector<ReflectionPowder> &rows = list->Reflections();
+  ASSERT_EQ(rows.size(), total);
+  std::set<std::string> phases, wavelengths;
+  int hundreds = 0;
+  for (unsigned i = 0; i < rows.size(); i++) {
+    if (i > 0 && std::isfinite(rows[i]->twoTheta_)) {
+      EXPECT_LE(rows[i - 1]->twoTheta_, rows[i]->twoTheta_) << i;
+    }
+    phases.insert(std::string(list->CellText(i, 12).Trim(false).utf8_str()));
+    wavelengths.insert(std::string(list->CellText(i, 11).Trim(false).utf8_str()));
+    hundreds += list->CellText(i, 9).Trim(false) == "100.0000";
+  }
+  EXPECT_EQ(phases, (std::set<std::string>{"1", "2"}));
+  EXPECT_EQ(wavelengths, (std::set<std::string>{"1", "2"}));
+  EXPECT_GE(hundreds, 1);
+  EXPECT_EQ(window->GetCanvas()->PlotRect().band, (14 * 2 + 4) * 2 + 8);
+  ShowPlot(window);
+  SaveScreenshot(window, "powder-two-phases");
+
+  const fs::path dir = fs::temp_directory_path() /
+                       ("norix-powder-pdf-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(window->ExportGraphTo((dir / "graph").string()));
+  const std::string render = "pdftoppm -r 72 -png -singlefile '" + (dir / "graph.pdf").string() +
+                             "' '" + (dir / "page").string() + "'";
+  ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+  wxImage page;
+  ASSERT_TRUE(page.LoadFile(wxString((dir / "page.png").string()), wxBITMAP_TYPE_PNG));
+  ASSERT_EQ(page.GetWidth(), 842);
+  ASSERT_EQ(page.GetHeight(), 595);
+  EXPECT_EQ(page.GetRed(2, 2) + page.GetGreen(2, 2) + page.GetBlue(2, 2), 3 * 255);
+  std::vector<int> greenRows;
+  int red = 0;
+  for (int y = 0; y < 595; y++) {
+    bool green = false;
+    for (int x = 0; x < 842; x++) {
+      const int r = page.GetRed(x, y), g = page.GetGreen(x, y), b = page.GetBlue(x, y);
+      green = green || (g > 150 && g - r > 60 && g - b > 60);
+      red += r > 150 && r - g > 60 && r - b > 60;
+    }
+    if (green) greenRows.push_back(y);
+  }
+  EXPECT_GT(red, 100);
+  // Runs of rows holding green: phase 1 (14 points per wavelength), a gap
+  // of 4 points, phase 2; starting 4 points below the plot area, which
+  // ends at 20 + 555 - 60 - 72.
+  std::vector<std::pair<int, int>> runs;
+  for (int y : greenRows) {
+    if (runs.empty() || y > runs.back().second + 1) runs.push_back({y, y});
+    else runs.back().second = y;
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  const int bandTop = 20 + 555 - 60 - 72;
+  EXPECT_NEAR(runs[0].first, bandTop + 4, 1);
+  EXPECT_NEAR(runs[0].second - runs[0].first + 1, 28, 1);
+  EXPECT_NEAR(runs[1].first, bandTop + 36, 1);
+  EXPECT_NEAR(runs[1].second - runs[1].first + 1, 28, 1);
+  fs::remove_all(dir);
+  Close(window);
+}
+
+// "No. of lambda" from 1 to 3 keeps the first pair and adds pairs of 0;
+// back to 1 drops them from the page and the experiment. A typed
+// wavelength reaches the experiment when the field is left, but the list
+// changes only with "Calculate".
+TEST_F(PowderWindow, TheWavelengthRowsFollowTheCountAndTypedValuesWaitForCalculate) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  PanelParameters *page = window->GetParametersPanel();
+  ExpCond *experiment = doc->GetCurrent()->dataSets_[0]->expCond_.get();
+  ASSERT_NE(experiment, nullptr);
+  auto count = [page](int n) {
+    nxSpinCtrl *spin = page->GetCountSpin();
+    spin->wxSpinCtrl::SetValue(n);
+    wxSpinEvent event(wxEVT_SPINCTRL, PanelParameters::ID_COUNT);
+    event.SetEventObject(spin);
+    event.SetPosition(n);
+    spin->ProcessWindowEvent(event);
+  };
+  auto type = [page](int id, int i, const char *text) {
+    nxTextCtrl *field = page->GetField(id, i);
+    ASSERT_NE(field, nullptr);
+    field->ChangeValue(text);
+    wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+    leave.SetEventObject(field);
+    field->ProcessWindowEvent(leave);
+  };
+  const double first = page->Wavelengths()[0], weight = page->Intensities()[0];
+  count(1);
+  ASSERT_EQ(experiment->wavelengths_.size(), 1u);
+  count(3);
+  EXPECT_EQ(experiment->wavelengths_, (std::vector<double>{first, 0.0, 0.0}));
+  EXPECT_EQ(experiment->intensities_, (std::vector<double>{weight, 0.0, 0.0}));
+  ASSERT_NE(page->GetField(PanelParameters::ID_WAVELENGTH, 2), nullptr);
+  EXPECT_EQ(page->GetField(PanelParameters::ID_WAVELENGTH, 2)->GetValue(), "0");
+  EXPECT_EQ(page->GetField(PanelParameters::ID_INTENSITY, 2)->GetValue(), "0");
+  window->GetNotebook()->SetSelection(0);
+  Pump(50);
+  SaveScreenshot(window, "powder-three-wavelengths");
+  count(1);
+  EXPECT_EQ(experiment->wavelengths_, (std::vector<double>{first}));
+  EXPECT_EQ(page->GetField(PanelParameters::ID_WAVELENGTH, 1), nullptr);
+
+  Press(window);
+  PanelReflection *list = window->GetReflectionPanel();
+  ASSERT_FALSE(list->Reflections().empty());
+  for (unsigned i = 0; i < list->Reflections().size(); i++)
+    ASSERT_EQ(list->CellText(i, 11).Trim(false), "1") << i;
+  EXPECT_EQ(window->GetCanvas()->PlotRect().band, 14 + 4 + 8);
+  const double before = list->Reflections()[0]->twoTheta_;
+  type(PanelParameters::ID_WAVELENGTH, 0, "1.2");
+  EXPECT_EQ(experiment->wavelengths_, (std::vector<double>{1.2}));
+  EXPECT_EQ(list->Reflections()[0]->twoTheta_, before);
+  type(PanelParameters::ID_INTENSITY, 0, "2*3");
+  EXPECT_EQ(experiment->intensities_, (std::vector<double>{6.0}));
+  Press(window);
+  // A shorter wavelength moves the first line to a smaller angle.
+  EXPECT_LT(list->Reflections()[0]->twoTheta_, before - 1.0);
+  Close(window);
+}
+
+// A band dragged over the plot zooms to it; Shift held while dragging
+// keeps the band as it was; a click zooms nothing. The wheel pans, the
+// scroll bars show the view and move it.
+TEST_F(PowderWindow, RubberBandWheelAndScrollBarsMoveTheView) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  ShowPlot(window);
+  CairoCanvas *canvas = window->GetCanvas();
+  const CanvasRect whole = canvas->PlotRect();
+  ASSERT_GT(whole.width, 200);
+  const double plotW = whole.width - whole.left - whole.right;
+  const double plotH = whole.height - whole.bottom - whole.band - whole.top;
+
+  Mouse(canvas, wxEVT_LEFT_DOWN, 150, 60, true);
+  Mouse(canvas, wxEVT_MOTION, 250, 140, true);
+  Pump(30);
+  SaveScreenshot(window, "powder-rubber-band");
+  Mouse(canvas, wxEVT_MOTION, 400, 200, true, true);  // Shift: the band stays
+  Mouse(canvas, wxEVT_LEFT_UP, 400, 200, false, true);
+  const CanvasRect &r = canvas->PlotRect();
+  const double dx = (whole.xmax - whole.xmin) / plotW, dy = (whole.ymax - whole.ymin) / plotH;
+  EXPECT_NEAR(r.xmin, whole.xmin + (150 - whole.left) * dx, 1e-9);
+  EXPECT_NEAR(r.xmax, whole.xmin + (250 - whole.left) * dx, 1e-9);
+  EXPECT_NEAR(r.ymin, whole.ymax - (140 - whole.top) * dy, 1e-9 * whole.ymax);
+  EXPECT_NEAR(r.ymax, whole.ymax - (60 - whole.top) * dy, 1e-9 * whole.ymax);
+  wxScrollBar *vertical = dynamic_cast<wxScrollBar *>(window->FindWindow(DlgPowder::ID_VSCROLL));
+  wxScrollBar *horizontal =
+      dynamic_cast<wxScrollBar *>(window->FindWindow(DlgPowder::ID_HSCROLL));
+  ASSERT_TRUE(vertical && horizontal);
+  EXPECT_EQ(horizontal->GetRange(), (int)((whole.xmax - whole.xmin) * 1000));
+  EXPECT_EQ(horizontal->GetThumbSize(), (int)((r.xmax - r.xmin) * 1000));
+  EXPECT_EQ(horizontal->GetThumbPosition(), (int)((r.xmin - whole.xmin) * 1000));
+  EXPECT_EQ(vertical->GetThumbPosition(), (int)((whole.ymax - r.ymax) * 1000));
+
+  // A click is no band.
+  const CanvasRect zoomed = r;
+  Mouse(canvas, wxEVT_LEFT_DOWN, 300, 100, true);
+  Mouse(canvas, wxEVT_LEFT_UP, 301, 101, false);
+  EXPECT_EQ(r.xmin, zoomed.xmin);
+  EXPECT_EQ(r.ymax, zoomed.ymax);
+
+  // One notch of the wheel moves the view by 10 pixels' worth.
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+  canvas->ProcessWindowEvent(wheel);
+  const double py = (zoomed.ymax - zoomed.ymin) / (r.height - r.top - r.bottom);
+  EXPECT_NEAR(r.ymin, zoomed.ymin + 10 * py, 1e-9 * whole.ymax);
+  EXPECT_NEAR(r.ymax, zoomed.ymax + 10 * py, 1e-9 * whole.ymax);
+  wheel.m_wheelRotation = -240;
+  wheel.m_wheelAxis = wxMOUSE_WHEEL_HORIZONTAL;
+  canvas->ProcessWindowEvent(wheel);
+  const double px = (zoomed.xmax - zoomed.xmin) / (r.width - r.left - r.right);
+  EXPECT_NEAR(r.xmin, zoomed.xmin - 20 * px, 1e-9);
+  EXPECT_NEAR(r.xmax, zoomed.xmax - 20 * px, 1e-9);
+
+  // The vertical thumb at the top shows up to the largest intensity, the
+  // visible height unchanged; the horizontal one moves the 2theta range.
+  const double height = r.ymax - r.ymin, width = r.xmax - r.xmin;
+  wxScrollEvent top(wxEVT_SCROLL_THUMBTRACK, DlgPowder::ID_VSCROLL, 0, wxVERTICAL);
+  top.SetEventObject(vertical);
+  vertical->ProcessWindowEvent(top);
+  EXPECT_DOUBLE_EQ(r.ymax, whole.ymax);
+  EXPECT_NEAR(r.ymax - r.ymin, height, 1e-9 * whole.ymax);
+  wxScrollEvent across(wxEVT_SCROLL_THUMBTRACK, DlgPowder::ID_HSCROLL, 5000, wxHORIZONTAL);
+  across.SetEventObject(horizontal);
+  horizontal->ProcessWindowEvent(across);
+  EXPECT_DOUBLE_EQ(r.xmin, whole.xmin + 5.0);
+  EXPECT_NEAR(r.xmax - r.xmin, width, 1e-9);
+
+  // A double click shows the whole pattern again; the thumbs fill the bars.
+  Mouse(canvas, wxEVT_LEFT_DCLICK, 300, 100, true);
+  EXPECT_EQ(r.xmin, whole.xmin);
+  EXPECT_EQ(r.ymax, whole.ymax);
+  EXPECT_EQ(horizontal->GetThumbSize(), horizontal->GetRange());
+  EXPECT_EQ(vertical->GetThumbSize(), vertical->GetRange());
+  Close(window);
+}
+
+// Files dropped on the plot are imported one after the other; the view
+// ends on the last. A file that cannot be read changes nothing.
+TEST_F(PowderWindow, DroppedPatternsImportInOrderAndABadOneChangesNothing) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  const fs::path dir = fs::temp_directory_path() /
+                       ("norix-powder-drop-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto write = [&dir](const char *name, double from, double to, double top) {
+    std::ofstream out(dir / name);
+    for (int i = 0; i <= 10; i++)
+      out << from + (to - from) * i / 10 << " " << (i == 5 ? top : 1.0) << "\n";
+    return wxString((dir / name).string());
+  };
+  wxArrayString names;
+  names.Add(write("a.xy", 10, 20, 50));
+  names.Add(write("b.xy", 20, 40, 70));
+  names.Add(write("c.xy", 30, 60, 90));
+  nxFileDropTarget *target = dynamic_cast<nxFileDropTarget *>(window->GetCanvas()->GetDropTarget());
+  ASSERT_NE(target, nullptr);
+  ObsDataPowder *obs =
+      dynamic_cast<ObsDataPowder *>(doc->GetCurrent()->dataSets_[0]->obsData_.get());
+  ASSERT_NE(obs, nullptr);
+  ASSERT_TRUE(target->OnDropFiles(10, 10, names));
+  EXPECT_TRUE(PumpUntil([&] { return obs->path_ == names[2].ToStdString(); }));
+  Pump(50);
+  const CanvasRect &r = window->GetCanvas()->PlotRect();
+  EXPECT_EQ(r.xmin, 30.0);
+  EXPECT_EQ(r.xmax, 60.0);
+  EXPECT_EQ(r.ymax, 90.0);
+
+  {
+    std::ofstream bad(dir / "broken.xy");
+    bad << "# no point at all\n";
+  }
+  wxArrayString one;
+  one.Add(wxString((dir / "broken.xy").string()));
+  ASSERT_TRUE(target->OnDropFiles(10, 10, one));
+  Pump(150);
+  EXPECT_EQ(obs->path_, names[2].ToStdString());
+  EXPECT_EQ(obs->x_.size(), 11u);
+  EXPECT_EQ(r.xmin, 30.0);
+  EXPECT_EQ(r.ymax, 90.0);
+  fs::remove_all(dir);
+  Close(window);
+}
+
+// A file dialog may answer OK with an empty path (the toolkit's dialog
+// does so under test): no export writes anything then, and none writes a
+// file named only by an extension into the working folder.
+TEST_F(PowderWindow, AnEmptyChosenPathWritesNothing) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  const fs::path dir = fs::temp_directory_path() /
+                       ("norix-powder-empty-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path saved = fs::current_path();
+  fs::current_path(dir);
+  for (int id : {DlgPowder::ID_EXPORT_DATA, DlgPowder::ID_EXPORT_REFLECTIONS,
+                 DlgPowder::ID_EXPORT_GRAPH})
+    wxTEST_DIALOG(Menu(window, id), wxExpectModal<wxFileDialog>(wxString()));
+  EXPECT_FALSE(window->ExportDataTo(wxString(), 0));
+  EXPECT_FALSE(window->ExportReflectionTableTo(wxString()));
+  EXPECT_FALSE(window->ExportGraphTo(wxString()));
+  // A folder is no file either.
+  EXPECT_FALSE(window->ExportGraphTo(wxString(dir.string())));
+  EXPECT_FALSE(window->ExportDataTo(wxString(dir.string() + "/"), 0));
+  fs::current_path(saved);
+  std::string listing;
+  for (const auto &e : fs::directory_iterator(dir)) listing += e.path().filename().string() + " ";
+  EXPECT_EQ(listing, "");
+  fs::remove_all(dir);
+  Close(window);
+}
+
+// Clicking a column header sorts the list by that column (a real click on
+// the "h" header, then the I column's header, which lies beyond the
+// visible part); the exported reflection table keeps the order on the
+// screen.
+TEST_F(PowderWindow, ColumnHeadersSortTheListAndTheTableFileFollows) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  window->GetNotebook()->SetSelection(1);
+  Pump(50);
+  PanelReflection *list = window->GetReflectionPanel();
+  wxDataViewCtrl *ctrl = list->editor_->GetCtrl();
+  auto number = [list](unsigned row, unsigned column) {
+    double v = NAN;
+    list->CellText(row, column).Trim(false).ToCDouble(&v);
+    return v;
+  };
+  // True when column c runs one way from the first row to the last.
+  auto monotonic = [&](unsigned c, unsigned n) {
+    const int direction = number(n - 1, c) >= number(0, c) ? 1 : -1;
+    for (unsigned i = 1; i < n; i++)
+      if (direction * (number(i, c) - number(i - 1, c)) < 0) return false;
+    return true;
+  };
+  const unsigned n = list->Reflections().size();
+  ASSERT_GT(n, 5u);
+  ASSERT_FALSE(monotonic(nxDataViewSFEditor::COL_H, n));
+
+  wxUIActionSimulator mouse;
+  mouse.MouseMove(ctrl->ClientToScreen(wxPoint(ctrl->GetColumn(0)->GetWidth() + 20, 12)));
+  Pump(50);
+  mouse.MouseClick();
+  EXPECT_TRUE(PumpUntil([&] { return monotonic(nxDataViewSFEditor::COL_H, n); }, 2000));
+  SaveScreenshot(window, "powder-sorted-by-h");
+
+  wxDataViewEvent byIntensity(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, ctrl,
+                              ctrl->GetColumn(nxDataViewSFEditor::COL_INTENSITY));
+  ctrl->ProcessWindowEvent(byIntensity);
+  EXPECT_TRUE(monotonic(nxDataViewSFEditor::COL_INTENSITY, n));
+  EXPECT_EQ(std::max(number(0, 9), number(n - 1, 9)), 100.0);
+
+  const fs::path dir = fs::temp_directory_path() /
+                       ("norix-powder-sort-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(window->ExportReflectionTableTo((dir / "table.txt").string()));
+  std::ifstream in(dir / "table.txt");
+  std::string header, line;
+  std::getline(in, header);
+  for (unsigned i = 0; i < n && std::getline(in, line); i++) {
+    std::istringstream fields(line);
+    int h, k, l;
+    double d, re, im, amplitude, twoTheta, intensity;
+    fields >> h >> k >> l >> d >> re >> im >> amplitude >> twoTheta >> intensity;
+    EXPECT_NEAR(intensity, number(i, 9), 1e-4) << i;
+    EXPECT_NEAR(twoTheta, list->Reflections()[i]->twoTheta_, 1e-5) << i;
+  }
+  fs::remove_all(dir);
+
+  wxDataViewEvent byAngle(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, ctrl,
+                          ctrl->GetColumn(nxDataViewSFEditor::COL_TWO_THETA));
+  ctrl->ProcessWindowEvent(byAngle);
+  EXPECT_TRUE(monotonic(nxDataViewSFEditor::COL_TWO_THETA, n));
+  Close(window);
+}
+
+// Chooses phase `phase` in the phase question and answers `answer`.
+class AnswerPhase : public wxExpectModalBase<DlgLayerSelect, AnswerPhase> {
+ public:
+  AnswerPhase(int phase, int answer) : phase_(phase), answer_(answer) {}
+
+ protected:
+  int OnInvoked(DlgLayerSelect *dialog) const override {
+    wxWindow *button = dialog->FindWindow(DlgLayerSelect::kFirstButtonId + phase_);
+    wxCommandEvent click(wxEVT_RADIOBUTTON, button->GetId());
+    button->GetEventHandler()->ProcessEvent(click);
+    return answer_;
+  }
+
+ private:
+  int phase_, answer_;
+};
+
+// With the KELMOR road and two phases, the phase question comes first:
+// Cancel writes and starts nothing; the second phase goes to the script.
+TEST_F(PowderWindow, KelmorAsksForThePhaseOfATwoPhaseScene) {
+  Document *doc = ShowTwoPhases();
+  KelmorStandIn script("norix kelmor phases", "/opt/kelmor", "/opt/viewer");
+  const std::string input = prefdir + "tmp/LaCl3_ReS2_two_phases.ins";
+  fs::remove(input);
+  wxTEST_DIALOG(OpenPowderPattern(doc, frame), AnswerPhase(1, wxID_CANCEL));
+  EXPECT_FALSE(fs::exists(input));
+  wxTEST_DIALOG(OpenPowderPattern(doc, frame), AnswerPhase(1, wxID_OK));
+  ASSERT_TRUE(script.Ran());
+  EXPECT_EQ(Slurp(script.args), "3\n" + input + "\n/opt/kelmor\n/opt/viewer\n");
+  // The input is the second phase's, as the writer makes it.
+  const fs::path second = script.dir / "second.ins", first = script.dir / "first.ins";
+  ASSERT_TRUE(export_data(EXPORT_KELMOR, 1, second.string(), *doc->GetCurrent(), 1));
+  ASSERT_TRUE(export_data(EXPORT_KELMOR, 1, first.string(), *doc->GetCurrent(), 0));
+  EXPECT_EQ(Slurp(input), Slurp(second));
+  EXPECT_NE(Slurp(input), Slurp(first));
+  EXPECT_EQ(doc->dialogs_[DlgPowder::kKind], nullptr);
+  fs::remove(input);
 }
 
 }  // namespace

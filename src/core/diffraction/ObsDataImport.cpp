@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/util/TextFile.h"
@@ -60,6 +61,10 @@ void ObsDataPowder::AddObserved(double x, double y) {
 // ---- dispatch by extension
 
 int ObsDataPowder::ImportData(const std::string &path, const char *ext) {
+  // The readers start by emptying the pattern; a file they refuse must
+  // leave the one that was there.
+  std::vector<double> x = x_, obs = obs_, bkg = bkg_, calc = calc_;
+  const double scale = iScale_;
   int result = -1;
   if (std::strstr(ext, "asc")) result = ImportDataASC(path);
   if (std::strstr(ext, "cif")) result = ImportDataCIF(path);
@@ -73,7 +78,14 @@ int ObsDataPowder::ImportData(const std::string &path, const char *ext) {
   }
   // A file that no layout read, or that held no observed point, is no
   // pattern: the caller is told so and the source path stays.
-  if (result != 0 || obs_.empty()) return -1;
+  if (result != 0 || obs_.empty()) {
+    x_.swap(x);
+    obs_.swap(obs);
+    bkg_.swap(bkg);
+    calc_.swap(calc);
+    iScale_ = scale;
+    return -1;
+  }
   ResetData(0.0, 1.0, 1.0);
   path_ = path;
   return 0;

@@ -121,7 +121,8 @@ TEST_F(ObsFiles, EachLayoutByExtension) {
 TEST_F(ObsFiles, RefusedFiles) {
   Write("plain.xy", "10 1\n11 2\n");
   ASSERT_EQ(set_.ImportObsData(dir_ + "/plain.xy"), 0);
-  const std::vector<double> kept = obs().obs_;
+  const std::vector<double> kept = obs().obs_, keptX = obs().x_;
+  obs().calc_ = {3.0, 4.0};
 
   struct Case {
     const char *name;
@@ -138,6 +139,11 @@ TEST_F(ObsFiles, RefusedFiles) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(set_.ImportObsData(Write(c.name, c.text)), -1);
     EXPECT_EQ(obs().path_, dir_ + "/plain.xy");
+    // The pattern that was there stays whole.
+    EXPECT_EQ(obs().x_, keptX);
+    EXPECT_EQ(obs().obs_, kept);
+    EXPECT_EQ(obs().calc_, (std::vector<double>{3.0, 4.0}));
+    EXPECT_EQ(obs().iScale_, 2.0);
   }
   // A rejected Ptn file leaves the pattern as it was.
   EXPECT_EQ(set_.ImportObsData(Write("again.ptn", PtnHeader("x"))), -1);
