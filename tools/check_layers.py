@@ -20,6 +20,13 @@ folder-level include graph has no cycle. Two more rules follow from it:
   of the model with members that the interfaces fix, such as the property
   updates of the scene on Crystal; those stay where their code lives.)
 
+- the model's phase, `Crystal`, holds what its layer provides: its members
+  are defined in core/model, except the ones of CRYSTAL_MEMBERS_ELSEWHERE
+  that higher layers still define (the scene's property updates and
+  reports, and the two structure-factor overrides of the powder model's
+  interface); a new member defined elsewhere is a fault. The other
+  operations of higher layers on a phase are free functions there.
+
 Prints one line per fault and exits 1 when there is any, 0 otherwise.
 Python standard library only.
 """
@@ -30,6 +37,24 @@ import sys
 # The highest of the general layers whose classes are defined in their own
 # folders only.
 GENERAL_TOP = "core/math"
+# The members of Crystal that are defined outside core/model, by folder. The
+# list only shrinks: the scene's ones are to move to that layer's own
+# functions.
+CRYSTAL_MEMBERS_ELSEWHERE = {
+    "core/scene": {
+        "UpdateSiteFlag", "UpdateSiteColor", "UpdateSitePColor", "UpdateSiteRadius",
+        "UpdateElementFlag", "UpdateElementColor", "UpdateElementPColor",
+        "UpdateElementRadius", "UpdateElementSymbol", "UpdatePolyOpacity", "UpdateAtomFlag",
+        "UpdateFaceFlag", "UpdateFaceColor", "UpdateFormFlag", "UpdateFormColor",
+        "UpdateSBondFlag", "UpdateBondFlag", "UpdateBondStyle", "UpdateBondLWidth",
+        "UpdateBondRadius", "UpdateBondColor", "UpdateBondsStyle", "UpdateBondsLWidth",
+        "UpdateBondsRadius", "UpdateBondsColor", "getFractionalCoodinate", "CellVolume",
+        "print_out_result",
+    },
+    # Overrides of CrystalBase, through which the powder model asks a phase
+    # for its structure factors.
+    "core/diffraction": {"CalcStructureFactors", "CalcStructureFactorsVol"},
+}
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CLASS_RE = re.compile(r"^\s*(?:class|struct)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?[:{]", re.M)
@@ -139,6 +164,11 @@ def main():
             if owner is not None and owner != folder and rank.get(owner, general + 1) <= general:
                 faults.append("%s: defines %s::%s of %s in %s"
                               % (where, m.group(1), m.group(2), class_folder[m.group(1)], folder))
+            elif (m and m.group(1) == "Crystal" and owner is not None and owner != folder and
+                  m.group(2) not in CRYSTAL_MEMBERS_ELSEWHERE.get(folder, ())):
+                faults.append("%s: defines Crystal::%s in %s; the model's phase is defined in "
+                              "%s (make it a function of %s)"
+                              % (where, m.group(2), folder, owner, folder))
     for name in sorted(unknown):
         faults.append("folder %s is not in the layer sentence of README.md" % name)
 

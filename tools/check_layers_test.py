@@ -60,10 +60,26 @@ class CheckLayers(unittest.TestCase):
         code, out = run(files)
         self.assertEqual(code, 1, out)
         self.assertIn("defines MatrixD::Print of base in core/model", out)
-        # Members of model classes may live with the higher layer's code.
+        # Members of the other model classes may live with the higher layer's code.
         files["src/core/model/X.cpp"] = ""
-        files["src/gui/Y.cpp"] = "void Crystal::Update() {\n}\n"
+        files["include/core/model/Site.h"] = "class XSite {\n};\n"
+        files["src/gui/Y.cpp"] = "void XSite::Update() {\n}\n"
         self.assertEqual(run(files)[0], 0)
+
+    def test_new_member_of_the_phase_outside_the_model_fails(self):
+        readme = README.replace("`core/model`, `gui`", "`core/model`, `core/scene`, `gui`")
+        files = {
+            "include/core/model/Crystal.h": "class Crystal {\n};\n",
+            "src/core/model/Crystal.cpp": "void Crystal::Clear() {\n}\n",
+            # One the scene still defines.
+            "src/core/scene/PropertyUpdate.cpp": "void Crystal::UpdateSiteFlag(int s) {\n}\n",
+        }
+        self.assertEqual(run(files, readme)[0], 0)
+        for path in ("src/core/scene/New.cpp", "src/gui/New.cpp"):
+            with self.subTest(path=path):
+                code, out = run(dict(files, **{path: "int Crystal::Count() const {\n}\n"}), readme)
+                self.assertEqual(code, 1, out)
+                self.assertIn("defines Crystal::Count in", out)
 
     def test_readme_without_the_sentence_fails(self):
         code, out = run({}, readme="# x\n")

@@ -9,6 +9,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "core/diffraction/PhaseDensity.h"
 #include "core/diffraction/ReflectionFile.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
@@ -136,7 +137,7 @@ void DlgFourier::Calculate() {
   VolData *grid = new VolData;
   phase->volData_ = grid;
   std::copy(n, n + 3, grid->n_);
-  phase->FourierSynthesis(f000_, list_, 0);
+  FourierSynthesis(*phase, f000_, list_, 0);
   check_isolevel(scene->phases_, *scene);
   nxGLCanvas *canvas = view_ ? view_->canvas : nullptr;
   if (canvas) canvas->MakeContextCurrent();
@@ -150,8 +151,8 @@ void DlgFourier::Import(const wxString &given) {
   Crystal *phase = ChosenPhase();
   Scene *scene = document ? document->GetCurrent() : nullptr;
   if (!phase || !scene) return;
-  const double f000X = phase->CalcF000E(scene->atomTypes_);
-  const double f000N = phase->CalcF000N(scene->atomTypes_);
+  const double f000X = CalcF000E(*phase, scene->atomTypes_);
+  const double f000N = CalcF000N(*phase, scene->atomTypes_);
   wxString chosen = given;
   if (chosen.empty()) {
     wxString folder;

@@ -70,28 +70,9 @@ class Crystal : public CrystalBase {
                                        const ObjVector<Element> &elements,
                                        const ArrVector<float> &dispersion, int source);
 
-  // ---- structure factors and densities (diffraction/). Density modes are
-  // 2 kind + radiation: radiation 0 X-rays, 1 neutrons; kind 0 Fourier map of
-  // F, 1 Patterson (|F|^2), 2 |F|^n F / F000^n, 3 |F|^n / F000^(n-1).
-  // F(000) of the cell: sum of multiplicity x Z x occupancy over the sites
-  // (electrons), or of multiplicity x b_c x occupancy (fm).
-  double CalcF000E(const ObjVector<Element> &elements);
-  double CalcF000N(const ObjVector<Element> &elements);
-  // Replaces the grid values by the Fourier synthesis of `list` with f000 as
-  // the (0 0 0) coefficient, in units of F per cubic angstrom. Kinds 2 and 3
-  // ask for the order n through IO::scanf.
-  void FourierSynthesis(double f000, ObjVector<StructureFactor> &list, int mode);
-  // Replaces the grid by its Patterson map.
-  void CalcPattersonDensity();
-  // The density of the model (electrons or fm per cubic angstrom, by the
-  // mode) on a grid of spacing `resolution` (angstrom). lower and upper take
-  // no part.
-  void CalcModelDensity(const ObjVector<Element> &elements, float &lower, float &upper, int mode,
-                        float resolution);
-  // Sets the grid numbers for the resolution and fills `list` with the
-  // reflections the grid holds (|h_i| <= n_i/2 - 1, first index >= 0).
-  void CreateReflectionList(ObjVector<StructureFactor> &list, float resolution, float dMin,
-                            float gMin);
+  // ---- F(000) and the densities on the phase's grid (Fourier synthesis,
+  // Patterson map, model density) are free functions of the diffraction
+  // layer, core/diffraction/PhaseDensity.h.
 
   // ---- vectors
   // Rebuilds the sites' arrowIds_ from the vectors' site numbers.

@@ -9,6 +9,7 @@
 
 #include "SiteSum.h"
 #include "base/Vec3.h"
+#include "core/diffraction/PhaseDensity.h"
 #include "core/model/Crystal.h"
 
 namespace {
@@ -17,10 +18,10 @@ constexpr double kZeroU = 1e-6;  // below this every U_ij counts as absent
 
 }  // namespace
 
-double Crystal::CalcF000E(const ObjVector<Element> &elements) {
+double CalcF000E(const Crystal &phase, const ObjVector<Element> &elements) {
   double sum = 0.0;
-  for (unsigned long i = 0; i < sites_.size(); i++) {
-    const XSite &s = *sites_[i];
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
     if (s.atomType_ < 0 || (unsigned long)s.atomType_ >= elements.size()) continue;
     const int mz = (int)s.multiplicity_ * elements[s.atomType_]->number_;
     sum += (float)mz * s.occupancy_;
@@ -28,10 +29,10 @@ double Crystal::CalcF000E(const ObjVector<Element> &elements) {
   return sum;
 }
 
-double Crystal::CalcF000N(const ObjVector<Element> &elements) {
+double CalcF000N(const Crystal &phase, const ObjVector<Element> &elements) {
   double sum = 0.0;
-  for (unsigned long i = 0; i < sites_.size(); i++) {
-    const XSite &s = *sites_[i];
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
     if (s.atomType_ < 0 || (unsigned long)s.atomType_ >= elements.size()) continue;
     sum += (double)s.multiplicity_ * elements[s.atomType_]->bc_ * (double)s.occupancy_;
   }

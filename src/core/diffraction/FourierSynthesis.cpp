@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/diffraction/PhaseDensity.h"
 #include "core/diffraction/StructureFactor.h"
 #include "core/model/Crystal.h"
 #include "core/util/IO.h"
@@ -27,8 +28,8 @@ bool TransformGrid(const VolData &vol, double cellVolume, FftBuffer &buf) {
 
 }  // namespace
 
-void Crystal::FourierSynthesis(double f000, ObjVector<StructureFactor> &list, int mode) {
-  VolData &vol = GridOf(*this);
+void FourierSynthesis(Crystal &phase, double f000, ObjVector<StructureFactor> &list, int mode) {
+  VolData &vol = GridOf(phase);
   if (!UsableGrid(vol)) return;
   const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
   FftBuffer buf(nx, ny, nz);
@@ -43,15 +44,15 @@ void Crystal::FourierSynthesis(double f000, ObjVector<StructureFactor> &list, in
   for (unsigned long r = 0; r < list.size(); r++) StoreCoefficients(buf, *list[r], kind, order, D);
 
   if (!buf.Inverse()) return;
-  const double invV = 1.0 / cell_.c2o_.Determinant();
+  const double invV = 1.0 / phase.cell_.c2o_.Determinant();
   WriteGrid(vol, buf, invV);
 }
 
-void Crystal::CalcPattersonDensity() {
-  VolData &vol = GridOf(*this);
+void CalcPattersonDensity(Crystal &phase) {
+  VolData &vol = GridOf(phase);
   if (!UsableGrid(vol) || vol.data_.size() < vol.ExpectedSize()) return;
   const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
-  const double V = cell_.c2o_.Determinant();
+  const double V = phase.cell_.c2o_.Determinant();
   FftBuffer buf(nx, ny, nz);
   if (!TransformGrid(vol, V, buf)) return;
   fftw_complex *c = buf.complex();

@@ -12,6 +12,7 @@
 
 #include "FourierGrid.h"
 #include "SiteSum.h"
+#include "core/diffraction/PhaseDensity.h"
 #include "core/diffraction/ReflectionWalk.h"
 #include "core/util/IO.h"
 
@@ -28,30 +29,30 @@ void GridBox(const VolData &vol, int *hmax) {
 
 }  // namespace
 
-void Crystal::CreateReflectionList(ObjVector<StructureFactor> &list, float resolution, float dMin,
-                                   float gMin) {
-  VolData &vol = GridOf(*this);
-  cell_.CalcGridNo(vol.n_, resolution);
+void CreateReflectionList(Crystal &phase, ObjVector<StructureFactor> &list, float resolution,
+                          float dMin, float gMin) {
+  VolData &vol = GridOf(phase);
+  phase.cell_.CalcGridNo(vol.n_, resolution);
   int hmax[3];
   GridBox(vol, hmax);
   StructureFactor prototype;
-  StructureFactor::CreateReflectionList(list, prototype, GetSymOp(), GetMatrixO2C(), hmax,
+  StructureFactor::CreateReflectionList(list, prototype, phase.GetSymOp(), phase.GetMatrixO2C(), hmax,
                                         (double)dMin, (double)gMin, true, 3);
 }
 
-void Crystal::CalcModelDensity(const ObjVector<Element> &elements, float &, float &, int mode,
-                               float resolution) {
+void CalcModelDensity(Crystal &phase, const ObjVector<Element> &elements, int mode,
+                      float resolution) {
   ArrVector<float> table(3);
   const float zeros[3] = {0.0f, 0.0f, 0.0f};
   for (unsigned long e = 0; e < elements.size(); e++) table.add(zeros);
 
-  double f000 = (mode & 1) ? CalcF000N(elements) : CalcF000E(elements);
+  double f000 = (mode & 1) ? CalcF000N(phase, elements) : CalcF000E(phase, elements);
   const int kind = mode / 2;
   if (kind == 1) f000 *= f000;
   IO::Printf("F000 = %g\n", f000);
 
-  VolData &vol = GridOf(*this);
-  cell_.CalcGridNo(vol.n_, resolution);
+  VolData &vol = GridOf(phase);
+  phase.cell_.CalcGridNo(vol.n_, resolution);
   if (!UsableGrid(vol)) return;
   FftBuffer buf(vol.n_[0], vol.n_[1], vol.n_[2]);
   if (!buf.ok()) {
@@ -66,22 +67,22 @@ void Crystal::CalcModelDensity(const ObjVector<Element> &elements, float &, floa
   int hmax[3];
   GridBox(vol, hmax);
   StructureFactor prototype;
-  ReflectionWalk walk(prototype, GetSymOp(), GetMatrixO2C(), hmax, 0.0, 0.0, true, 3);
+  ReflectionWalk walk(prototype, phase.GetSymOp(), phase.GetMatrixO2C(), hmax, 0.0, 0.0, true, 3);
   double coef[6];
-  sfsum::ToScatteringUnits(*this, coef);
+  sfsum::ToScatteringUnits(phase, coef);
   std::vector<StructureFactor *> block;
   bool more = true;
   while (more) {
     block.clear();
     more = walk.Next(block, kBlockRecords);
-    sfsum::SumStructureFactors(*this, block.data(), (long)block.size(), elements, table, mode);
+    sfsum::SumStructureFactors(phase, block.data(), (long)block.size(), elements, table, mode);
     for (StructureFactor *sf : block) {
       StoreCoefficients(buf, *sf, kind, order, D);
       delete sf;
     }
   }
-  sfsum::FromScatteringUnits(*this, coef);
+  sfsum::FromScatteringUnits(phase, coef);
 
   if (!buf.Inverse()) return;
-  WriteGrid(vol, buf, 1.0 / cell_.c2o_.Determinant());
+  WriteGrid(vol, buf, 1.0 / phase.cell_.c2o_.Determinant());
 }

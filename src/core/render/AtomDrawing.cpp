@@ -233,183 +233,258 @@ void DrawAtomArrow(const AtomArrow &arrow, const MatrixD &R, const MatrixD &C, f
   glPopMatrix();
 }
 
-unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, float,
-                             unsigned long base) {
-  const unsigned long count = phase.atoms_.size();
-  const float rs = 0.4f * style.bondRadius_;
-  if (!(phase.displayMask_ & Crystal::SHOW_ATOMS) || !(style.flags_ & XStyle::ShowModel))
-    return count;
-  const float K = style.modelKind_ == 1 ? 1.0f : 0.4f;
-  glLineWidth(2.0f);
-  const bool ellipsoids =
-      phase.anisoPresent_ == 1 && (style.flags_ & XStyle::ShowEllipsoids) != 0;
-  if (ellipsoids)
-    Make_thermal_ellipse_matrix(phase, style);
-  else
-    phase.ellipsoids_.clear();
-  const bool unlit = (style.flags_ & XStyle::LightingOff) != 0;
-  const bool dots = (style.flags_ & XStyle::DotSurface) != 0;
-  const float probability = EllipsoidProbabilityRadius(style.ellipsoidProbability_);
-  const long nSites = static_cast<long>(phase.sites_.size());
-  const ObjVector<MatrixD> &ops = phase.cell_.ops_;
+namespace {
 
-  for (unsigned long i = 0; i < count; i++) {
-    XAtom &atom = *phase.atoms_[i];
-    if (atom.site_ < 0 || atom.site_ >= nSites) continue;
-    const XSite &site = *phase.sites_[atom.site_];
-    float occupancy = 0.0f;
-    for (long s : Chain(phase, atom.site_)) occupancy += phase.sites_[s]->occupancy_;
-    if (!(atom.flags_ & kShown) || occupancy == 0.0f) continue;
-    if ((style.flags_ & XStyle::HideNonBonding) && (site.flags_ & kSiteHasBond) &&
-        !(atom.flags_ & kHasBond))
-      continue;
-    const bool selected = (atom.flags_ & kSelected) != 0;
-    const bool bonded = (atom.flags_ & kHasBond) != 0;
+// The drawing of one phase's atoms into the atom display list: what holds
+// for all atoms is worked out once, each step below draws one part of one
+// atom.
+class AtomListDrawer {
+ public:
+  AtomListDrawer(Crystal &phase, GLContext &ctx, XStyle &style, unsigned long base)
+      : phase_(phase), ctx_(ctx), style_(style), base_(base),
+        stickRadius_(0.4f * style.bondRadius_),
+        radiusScale_(style.modelKind_ == 1 ? 1.0f : 0.4f),
+        ellipsoids_(phase.anisoPresent_ == 1 && (style.flags_ & XStyle::ShowEllipsoids) != 0),
+        unlit_((style.flags_ & XStyle::LightingOff) != 0),
+        dots_((style.flags_ & XStyle::DotSurface) != 0),
+        probability_(EllipsoidProbabilityRadius(style.ellipsoidProbability_)) {}
 
-    const Matrix4D *ellipsoid = ellipsoids ? phase.ellipsoids_[i] : nullptr;
-    bool spherical = false;
-    if (ellipsoid) {
-      double len[3];
-      for (int c = 0; c < 3; c++) {
-        len[c] = 0.0;
-        for (int r = 0; r < 3; r++) len[c] += (*ellipsoid)(r, c) * (*ellipsoid)(r, c);
-      }
-      spherical = std::fabs(len[0] - len[1]) < 1e-6 && std::fabs(len[1] - len[2]) < 1e-6;
-    }
+  // The displacement ellipsoids of the atoms, or none.
+  void PrepareEllipsoids() {
+    if (ellipsoids_)
+      Make_thermal_ellipse_matrix(phase_, style_);
+    else
+      phase_.ellipsoids_.clear();
+  }
 
-    const float r = site.radius_ * K;
+  void DrawAtom(unsigned long i) {
+    XAtom &atom = *phase_.atoms_[i];
+    if (!IsDrawn(atom)) return;
+    const XSite &site = *phase_.sites_[atom.site_];
+    Atom a{i, atom, site, ellipsoids_ ? phase_.ellipsoids_[i] : nullptr,
+           site.radius_ * radiusScale_, (atom.flags_ & kSelected) != 0,
+           (atom.flags_ & kHasBond) != 0};
     SetColour(site.colour_);
-    // The ball as the light picture of a moving view shows it.
-    auto record = [&](float radius, const unsigned char *colour) {
-      ctx.motion_.AddBall(base + i, atom.p_, radius, colour);
-    };
     glPushMatrix();
     glTranslatef(atom.p_[0], atom.p_[1], atom.p_[2]);
-    if (selected) glDisable(GL_LIGHTING);
-    glLoadName(static_cast<GLuint>(base + i + 1));
+    if (a.selected) glDisable(GL_LIGHTING);
+    glLoadName(static_cast<GLuint>(base_ + i + 1));
+    DrawModel(a);
+    DrawArrows(a);
+    if (!unlit_) glEnable(GL_LIGHTING);
+    glPopMatrix();
+    NextListPiece(ctx_);
+  }
 
-    // Ball-and-stick drawing, shared by the polyhedral model.
-    auto ballAndStick = [&](bool extras) {
-      if (ellipsoid && (*ellipsoid)(3, 3) != 0.0) {
-        Matrix4D m(*ellipsoid);
-        {
-          double det = 0.0;
-          for (int c = 0; c < 3; c++)
-            det += m(0, c) * (m(1, (c + 1) % 3) * m(2, (c + 2) % 3) -
-                              m(1, (c + 2) % 3) * m(2, (c + 1) % 3));
-          record(static_cast<float>(probability * std::cbrt(std::fabs(det))), site.colour_);
-        }
-        glPushMatrix();
-        if (m(0, 3) != 0.0 || m(1, 3) != 0.0 || m(2, 3) != 0.0) {
-          m(0, 3) = m(1, 3) = m(2, 3) = 0.0;
-          glMultMatrixd(m.m);
-          glScalef(probability, probability, probability);
-          glCallList(LIST_CUBE);
-        } else {
-          glMultMatrixd(m.m);
-          glScalef(probability, probability, probability);
-          glCallList(LIST_SPHERE);
-          if (selected)
-            glCallList(LIST_SELECTED_RINGS);
-          else if (!spherical && style.principalEllipses_ != 0)
-            glCallList(LIST_PRINCIPAL_RINGS);
-        }
-        glPopMatrix();
-      } else {
-        // The rings follow the sphere in its frame turned to the viewer.
-        record(r, site.colour_);
-        glPushMatrix();
-        glScalef(r, r, r);
-        if (site.occupancy_ >= 1.0f) {
-          glCallList(LIST_HEMISPHERE);
-        } else {
-          glCallList(LIST_FACE_VIEWER);
-          drawVacancy(phase, 0.0f, style.sphereSlices_, 0,
-                      static_cast<unsigned long>(atom.site_));
-        }
-        if (selected)
-          glCallList(LIST_SELECTED_RINGS);
-        else if (unlit)
-          glCallList(LIST_OUTLINE);
-        if (extras && (style.flags_ & XStyle::MarkEnantiomorphs) && (atom.flags_ & kDetZero))
-          glCallList(LIST_ENANTIOMORPH_RING);
-        glPopMatrix();
-      }
-      if (extras && dots) WireSphere(r);
-    };
+ private:
+  struct Atom {
+    unsigned long index;
+    const XAtom &atom;
+    const XSite &site;
+    const Matrix4D *ellipsoid;
+    float radius;
+    bool selected;
+    bool bonded;
+  };
 
-    switch (style.modelKind_) {
+  // An atom of a known site, with some occupancy, shown, and not a
+  // non-bonding atom of a bonding site that the style hides.
+  bool IsDrawn(const XAtom &atom) const {
+    if (atom.site_ < 0 || atom.site_ >= static_cast<long>(phase_.sites_.size())) return false;
+    const XSite &site = *phase_.sites_[atom.site_];
+    float occupancy = 0.0f;
+    for (long s : Chain(phase_, atom.site_)) occupancy += phase_.sites_[s]->occupancy_;
+    if (!(atom.flags_ & kShown) || occupancy == 0.0f) return false;
+    return !((style_.flags_ & XStyle::HideNonBonding) && (site.flags_ & kSiteHasBond) &&
+             !(atom.flags_ & kHasBond));
+  }
+
+  // The ball as the light picture of a moving view shows it.
+  void Record(const Atom &a, float radius, const unsigned char *colour) {
+    ctx_.motion_.AddBall(base_ + a.index, a.atom.p_, radius, colour);
+  }
+
+  void DrawModel(const Atom &a) {
+    switch (style_.modelKind_) {
       case 0:
-        ballAndStick(true);
+        DrawBallAndStick(a, true);
         break;
-      case 1:
-        record(r, site.colour_);
-        PlainBall(r, selected, unlit);
+      case 1:  // space filling
+        Record(a, a.radius, a.site.colour_);
+        PlainBall(a.radius, a.selected, unlit_);
         break;
-      case 2:
-        if (atom.flags_ & kHiddenByPoly) {
-          if (style.polyhedronStyle_ == 5) {
-            if (style.bondStyle_ != 1) SetColour(style.bondColour_);
-            record(rs, style.bondStyle_ != 1 ? style.bondColour_ : site.colour_);
-            glPushMatrix();
-            glScalef(rs, rs, rs);
-            glCallList(LIST_HEMISPHERE);
-            glPopMatrix();
-          }
-        } else {
-          ballAndStick(false);
-        }
+      case 2:  // polyhedral
+        if (!(a.atom.flags_ & kHiddenByPoly))
+          DrawBallAndStick(a, false);
+        else if (style_.polyhedronStyle_ == 5)
+          DrawStickEnd(a);
         break;
-      case 3:
-        if (!bonded) record(r, site.colour_);
-        if (dots) {
-          if (!bonded) PlainBall(r, selected, false);
-          WireSphere(r);
-        } else if (!bonded) {
-          glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-          PlainBall(r, selected, false);
-          glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        }
+      case 3:  // wireframe
+        DrawWireframe(a);
         break;
-      case 4:
-        if (bonded) {
-          if (style.bondStyle_ != 1) SetColour(style.bondColour_);
-          record(rs, style.bondStyle_ != 1 ? style.bondColour_ : site.colour_);
-          PlainBall(rs, selected, false);
-        } else if (!(site.flags_ & kSiteHasBond)) {
-          record(r, site.colour_);
-          PlainBall(r, selected, unlit);
-        }
-        if (dots) {
-          if (style.bondStyle_ != 1) SetColour(site.colour_);
-          WireSphere(r);
-        }
+      case 4:  // sticks
+        DrawStickModel(a);
         break;
       default:
         break;
     }
-
-    // Vectors: those on this very atom turn with the first operator, those
-    // on its sites with the atom's own operator.
-    const MatrixD *first = ops.size() ? ops[0] : nullptr;
-    const MatrixD *own =
-        (atom.op_ >= 0 && static_cast<unsigned long>(atom.op_) < ops.size()) ? ops[atom.op_]
-                                                                             : first;
-    const long nArrows = static_cast<long>(phase.arrows_.size());
-    auto drawArrows = [&](const std::vector<int> &ids, const MatrixD *R) {
-      if (!R) return;
-      for (int e : ids) {
-        const long k = std::abs(e) - 1;
-        if (k < 0 || k >= nArrows) continue;
-        DrawAtomArrow(*phase.arrows_[k], *R, phase.c2xyz_, style.vectorScale_, r);
-      }
-    };
-    drawArrows(atom.arrowIds_, first);
-    for (long s : Chain(phase, atom.site_)) drawArrows(phase.sites_[s]->arrowIds_, own);
-
-    if (!unlit) glEnable(GL_LIGHTING);
-    glPopMatrix();
-    NextListPiece(ctx);
   }
+
+  // Ball-and-stick drawing, shared by the polyhedral model; `extras` adds the
+  // enantiomorph ring and the dot surface.
+  void DrawBallAndStick(const Atom &a, bool extras) {
+    if (a.ellipsoid && (*a.ellipsoid)(3, 3) != 0.0)
+      DrawEllipsoid(a);
+    else
+      DrawSphere(a, extras);
+    if (extras && dots_) WireSphere(a.radius);
+  }
+
+  // The ellipsoid's axes are the columns of its matrix; equal lengths make
+  // a sphere, which gets no principal rings.
+  static bool IsSpherical(const Matrix4D &e) {
+    double len[3];
+    for (int c = 0; c < 3; c++) {
+      len[c] = 0.0;
+      for (int r = 0; r < 3; r++) len[c] += e(r, c) * e(r, c);
+    }
+    return std::fabs(len[0] - len[1]) < 1e-6 && std::fabs(len[1] - len[2]) < 1e-6;
+  }
+
+  // A non-positive-definite displacement (a translation left in the matrix)
+  // is drawn as a cube.
+  void DrawEllipsoid(const Atom &a) {
+    Matrix4D m(*a.ellipsoid);
+    double det = 0.0;
+    for (int c = 0; c < 3; c++)
+      det += m(0, c) * (m(1, (c + 1) % 3) * m(2, (c + 2) % 3) -
+                        m(1, (c + 2) % 3) * m(2, (c + 1) % 3));
+    Record(a, static_cast<float>(probability_ * std::cbrt(std::fabs(det))), a.site.colour_);
+    glPushMatrix();
+    if (m(0, 3) != 0.0 || m(1, 3) != 0.0 || m(2, 3) != 0.0) {
+      m(0, 3) = m(1, 3) = m(2, 3) = 0.0;
+      glMultMatrixd(m.m);
+      glScalef(probability_, probability_, probability_);
+      glCallList(LIST_CUBE);
+    } else {
+      glMultMatrixd(m.m);
+      glScalef(probability_, probability_, probability_);
+      glCallList(LIST_SPHERE);
+      if (a.selected)
+        glCallList(LIST_SELECTED_RINGS);
+      else if (!IsSpherical(*a.ellipsoid) && style_.principalEllipses_ != 0)
+        glCallList(LIST_PRINCIPAL_RINGS);
+    }
+    glPopMatrix();
+  }
+
+  // The rings follow the sphere in its frame turned to the viewer; a site
+  // not fully occupied shows its occupants as sectors.
+  void DrawSphere(const Atom &a, bool extras) {
+    Record(a, a.radius, a.site.colour_);
+    glPushMatrix();
+    glScalef(a.radius, a.radius, a.radius);
+    if (a.site.occupancy_ >= 1.0f) {
+      glCallList(LIST_HEMISPHERE);
+    } else {
+      glCallList(LIST_FACE_VIEWER);
+      drawVacancy(phase_, 0.0f, style_.sphereSlices_, 0, static_cast<unsigned long>(a.atom.site_));
+    }
+    if (a.selected)
+      glCallList(LIST_SELECTED_RINGS);
+    else if (unlit_)
+      glCallList(LIST_OUTLINE);
+    if (extras && (style_.flags_ & XStyle::MarkEnantiomorphs) && (a.atom.flags_ & kDetZero))
+      glCallList(LIST_ENANTIOMORPH_RING);
+    glPopMatrix();
+  }
+
+  // The small ball that closes a stick, in the bond colour unless bonds take
+  // the colours of their atoms.
+  const unsigned char *StickColour(const Atom &a) const {
+    return style_.bondStyle_ != 1 ? style_.bondColour_ : a.site.colour_;
+  }
+
+  void DrawStickEnd(const Atom &a) {
+    if (style_.bondStyle_ != 1) SetColour(style_.bondColour_);
+    Record(a, stickRadius_, StickColour(a));
+    glPushMatrix();
+    glScalef(stickRadius_, stickRadius_, stickRadius_);
+    glCallList(LIST_HEMISPHERE);
+    glPopMatrix();
+  }
+
+  void DrawWireframe(const Atom &a) {
+    if (!a.bonded) Record(a, a.radius, a.site.colour_);
+    if (dots_) {
+      if (!a.bonded) PlainBall(a.radius, a.selected, false);
+      WireSphere(a.radius);
+    } else if (!a.bonded) {
+      glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+      PlainBall(a.radius, a.selected, false);
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+  }
+
+  void DrawStickModel(const Atom &a) {
+    if (a.bonded) {
+      if (style_.bondStyle_ != 1) SetColour(style_.bondColour_);
+      Record(a, stickRadius_, StickColour(a));
+      PlainBall(stickRadius_, a.selected, false);
+    } else if (!(a.site.flags_ & kSiteHasBond)) {
+      Record(a, a.radius, a.site.colour_);
+      PlainBall(a.radius, a.selected, unlit_);
+    }
+    if (dots_) {
+      if (style_.bondStyle_ != 1) SetColour(a.site.colour_);
+      WireSphere(a.radius);
+    }
+  }
+
+  // Vectors: those on this very atom turn with the first operator, those on
+  // its sites with the atom's own operator.
+  void DrawArrows(const Atom &a) {
+    const ObjVector<MatrixD> &ops = phase_.cell_.ops_;
+    const MatrixD *first = ops.size() ? ops[0] : nullptr;
+    const MatrixD *own = (a.atom.op_ >= 0 && static_cast<unsigned long>(a.atom.op_) < ops.size())
+                             ? ops[a.atom.op_]
+                             : first;
+    DrawArrowList(a.atom.arrowIds_, first, a.radius);
+    for (long s : Chain(phase_, a.atom.site_)) DrawArrowList(phase_.sites_[s]->arrowIds_, own, a.radius);
+  }
+
+  void DrawArrowList(const std::vector<int> &ids, const MatrixD *R, float radius) {
+    if (!R) return;
+    const long nArrows = static_cast<long>(phase_.arrows_.size());
+    for (int e : ids) {
+      const long k = std::abs(e) - 1;
+      if (k < 0 || k >= nArrows) continue;
+      DrawAtomArrow(*phase_.arrows_[k], *R, phase_.c2xyz_, style_.vectorScale_, radius);
+    }
+  }
+
+  Crystal &phase_;
+  GLContext &ctx_;
+  XStyle &style_;
+  const unsigned long base_;
+  const float stickRadius_;  // the small ball of the stick models
+  const float radiusScale_;  // full radii when space filling
+  const bool ellipsoids_;
+  const bool unlit_;
+  const bool dots_;
+  const float probability_;
+};
+
+}  // namespace
+
+unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, float,
+                             unsigned long base) {
+  const unsigned long count = phase.atoms_.size();
+  if (!(phase.displayMask_ & Crystal::SHOW_ATOMS) || !(style.flags_ & XStyle::ShowModel))
+    return count;
+  glLineWidth(2.0f);
+  AtomListDrawer drawer(phase, ctx, style, base);
+  drawer.PrepareEllipsoids();
+  for (unsigned long i = 0; i < count; i++) drawer.DrawAtom(i);
   return count;
 }

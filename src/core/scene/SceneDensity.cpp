@@ -1,5 +1,6 @@
 // Densities computed from a phase's model or grid, followed by the level
 // check and a rebuild so that the new grid is drawn at once.
+#include "core/diffraction/PhaseDensity.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
@@ -25,15 +26,14 @@ void Scene::CalcModelDensity(GLContext &ctx, int phase, int mode, float resoluti
   // A missing coefficient file is reported there; the types keep the
   // coefficients they already hold.
   Element::GetFormFactor(atomTypes_);
-  float lower = 0.0f, upper = 0.0f;
-  phases_[phase]->CalcModelDensity(atomTypes_, lower, upper, mode, resolution);
+  ::CalcModelDensity(*phases_[phase], atomTypes_, mode, resolution);
   check_isolevel(phases_, *this);
   Build(&ctx, 0);
 }
 
 void Scene::CalcPattersonDensity(GLContext &ctx, int phase) {
   if (!ValidPhase(*this, phase)) return;
-  phases_[phase]->CalcPattersonDensity();
+  ::CalcPattersonDensity(*phases_[phase]);
   check_isolevel(phases_, *this);
   Build(&ctx, 0);
 }

@@ -181,29 +181,270 @@ int XStyle::write_style(FILE *file) const {
 
 namespace {
 
+// The steps of the reading, one per keyword. `rest` is the text after the
+// keyword on its line; the keywords whose values stand on the next line (or
+// lines) read them from `file`.
+
+// The next line of the file, cut to the size of the block's lines.
+struct NextLine {
+  char text[kLineSize];
+  explicit NextLine(FILE *file) { get_line(text, sizeof text, file); }
+};
+
+void ReadModelKind(XStyle &s, const char *rest, FILE *) {
+  int kind, show = 0, dots = 0;
+  int n = std::sscanf(rest, "%d %d %d", &kind, &show, &dots);
+  if (n >= 1) s.modelKind_ = kind;
+  SetBit(s.flags_, XStyle::ShowModel, n >= 2, show);
+  SetBit(s.flags_, XStyle::DotSurface, n >= 3, dots);
+}
+
+void ReadSurfaceSwitches(XStyle &s, const char *rest, FILE *) {
+  short mode;
+  int show = 0, second = 0;
+  int n = std::sscanf(rest, "%hd %d %d", &mode, &show, &second);
+  if (n >= 1) s.surfaceFlags_ = mode;
+  SetBit(s.flags_, XStyle::ShowIsosurfaces, n >= 2, show);
+  SetBit(s.flags_, XStyle::ColourBySecondGrid, n >= 3, second);
+}
+
+void ReadSectionSwitches(XStyle &s, const char *rest, FILE *) {
+  short mode;
+  int show = 0;
+  int n = std::sscanf(rest, "%hd %d", &mode, &show);
+  if (n >= 1) s.sectionFlags_ = mode;
+  SetBit(s.flags_, XStyle::ShowSections, n >= 2, show);
+}
+
+void ReadShapeSwitches(XStyle &s, const char *rest, FILE *) {
+  short mode;
+  int show = 0;
+  int n = std::sscanf(rest, "%hd %d", &mode, &show);
+  if (n >= 1) s.shapeMode_ = mode;
+  SetBit(s.flags_, XStyle::ShowShape, n >= 2, show);
+}
+
+void ReadAtomSwitches(XStyle &s, const char *rest, FILE *) {
+  int radii, ellipsoids = 0, uiso = 0;
+  int n = std::sscanf(rest, "%d %d %d", &radii, &ellipsoids, &uiso);
+  if (n >= 1) s.radiiType_ = radii;
+  SetBit(s.flags_, XStyle::ShowEllipsoids, n >= 2, ellipsoids);
+  SetBit(s.flags_, XStyle::ScaleIsotropicByUiso, n >= 3, uiso);
+}
+
+void ReadBondStyle(XStyle &s, const char *rest, FILE *) { std::sscanf(rest, "%d", &s.bondStyle_); }
+
+void ReadPolyhedronStyle(XStyle &s, const char *rest, FILE *) {
+  std::sscanf(rest, "%d", &s.polyhedronStyle_);
+}
+
+void ReadVectorScale(XStyle &s, const char *rest, FILE *) {
+  std::sscanf(rest, "%f", &s.vectorScale_);
+}
+
+void ReadCompassMode(XStyle &s, const char *rest, FILE *) {
+  std::sscanf(rest, "%d", &s.compassMode_);
+}
+
+void ReadLabels(XStyle &s, const char *rest, FILE *) {
+  int names = 0, marks = 0;
+  float size, offset;
+  int n = std::sscanf(rest, "%d %f %f %d", &names, &size, &offset, &marks);
+  s.flags_ &= ~(XStyle::LabelSiteNames | XStyle::MarkEnantiomorphs);
+  if (n >= 1 && names == 1) s.flags_ |= XStyle::LabelSiteNames;
+  if (n >= 2) s.labelSize_ = size;
+  if (n >= 3) s.labelOffsetZ_ = offset;
+  if (n == 4 && marks == 1) s.flags_ |= XStyle::MarkEnantiomorphs;
+}
+
+void ReadProjection(XStyle &s, const char *rest, FILE *) {
+  int on = 0;
+  float depth;
+  int n = std::sscanf(rest, "%d %f", &on, &depth);
+  SetBit(s.flags_, XStyle::Perspective, n >= 1, on);
+  if (n >= 2) s.perspectiveDepth_ = depth;
+}
+
+void ReadDepthCueing(XStyle &s, const char *rest, FILE *) {
+  int on = 0;
+  float start, end;
+  int n = std::sscanf(rest, "%d %f %f", &on, &start, &end);
+  SetBit(s.flags_, XStyle::DepthCueing, n >= 1, on);
+  if (n >= 2) s.fogStart_ = start;
+  if (n >= 3) s.fogEnd_ = end;
+}
+
+void ReadShapeEdges(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  short edges;
+  float width;
+  int rgb[3];
+  int n = std::sscanf(line.text, "%hd %f %d %d %d", &edges, &width, &rgb[0], &rgb[1], &rgb[2]);
+  if (n >= 1) s.shapeEdgeMode_ = edges;
+  if (n >= 2) s.shapeEdgeWidth_ = width;
+  for (int k = 0; k < 3 && k + 2 < n; k++) s.shapeEdgeColour_[k] = LowByte(rgb[k]);
+  s.shapeEdgeColour_[3] = 255;
+}
+
+void ReadAtomDetail(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  int v[4], hide = 0;
+  float width;
+  int n = std::sscanf(line.text, "%d %d %d %d %f %d", &v[0], &v[1], &v[2], &v[3], &width, &hide);
+  int *fields[4] = {&s.sphereStacks_, &s.sphereSlices_, &s.principalEllipses_,
+                    &s.ellipsoidProbability_};
+  for (int k = 0; k < 4 && k < n; k++) *fields[k] = v[k];
+  if (n >= 5) s.outlineWidth_ = width;
+  SetBit(s.flags_, XStyle::HideNonBonding, n >= 6, hide);
+}
+
+void ReadBondDetail(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  int stacks, slices, rgb[3];
+  float radius, width;
+  int n = std::sscanf(line.text, "%d %d %f %f %d %d %d", &stacks, &slices, &radius, &width,
+                      &rgb[0], &rgb[1], &rgb[2]);
+  if (n >= 1) s.cylinderStacks_ = stacks;
+  if (n >= 2) s.cylinderSlices_ = slices;
+  if (n >= 3) s.bondRadius_ = radius;
+  if (n >= 4) s.bondLineWidth_ = width;
+  for (int k = 0; k < 3 && k + 4 < n; k++) s.bondColour_[k] = LowByte(rgb[k]);
+}
+
+// "opacity edge-mode edge-width red green blue", the line of the polyhedra
+// and of the lattice planes.
+void ReadOpacityEdgesColour(FILE *file, unsigned char *colour, int &edgeMode, float &edgeWidth) {
+  NextLine line(file);
+  int alpha, edges, rgb[3];
+  float width;
+  int n = std::sscanf(line.text, "%d %d %f %d %d %d", &alpha, &edges, &width, &rgb[0], &rgb[1],
+                      &rgb[2]);
+  if (n >= 1) colour[3] = LowByte(alpha);
+  if (n >= 2) edgeMode = edges;
+  if (n >= 3) edgeWidth = width;
+  for (int k = 0; k < 3 && k + 3 < n; k++) colour[k] = LowByte(rgb[k]);
+}
+
+void ReadPolyhedronDetail(XStyle &s, const char *, FILE *file) {
+  ReadOpacityEdgesColour(file, s.polyColour_, s.polyEdgeMode_, s.polyEdgeWidth_);
+}
+
+void ReadPlaneDetail(XStyle &s, const char *, FILE *file) {
+  ReadOpacityEdgesColour(file, s.planeColour_, s.planeEdgeMode_, s.planeEdgeWidth_);
+}
+
+void ReadIsoLevels(XStyle &s, const char *, FILE *file) { ReadLevels(file, s); }
+
+void ReadTextureRange(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  int mode;
+  float lo, hi;
+  int n = std::sscanf(line.text, "%d %f %f", &mode, &lo, &hi);
+  if (n >= 1) s.textureMode_ = static_cast<signed char>(LowByte(mode));
+  if (n >= 2) s.textureLevels_[0] = lo;
+  if (n >= 3) s.textureLevels_[1] = hi;
+}
+
+// The line gives the colour minimum, maximum and the cutoff; sectionLevels_
+// holds the cutoff first.
+void ReadSectionRange(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  int mode;
+  float lo, hi, cutoff;
+  int n = std::sscanf(line.text, "%d %f %f %f", &mode, &lo, &hi, &cutoff);
+  if (n >= 1) s.sectionMode_ = static_cast<signed char>(LowByte(mode));
+  if (n >= 2) s.sectionLevels_[1] = lo;
+  if (n >= 3) s.sectionLevels_[2] = hi;
+  if (n >= 4) s.sectionLevels_[0] = cutoff;
+}
+
+void ReadCellOutline(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  short lineStyle, mode;
+  int rgb[3];
+  float width;
+  int n = std::sscanf(line.text, "%hd %hd %f %d %d %d", &lineStyle, &mode, &width, &rgb[0],
+                      &rgb[1], &rgb[2]);
+  if (n >= 1) s.cellLineStyle_ = lineStyle;
+  if (n >= 2) s.cellMode_ = mode;
+  if (n >= 3) s.cellLineWidth_ = width;
+  for (int k = 0; k < 3 && k + 3 < n; k++) s.cellColour_[k] = LowByte(rgb[k]);
+}
+
+void ReadBackground(XStyle &s, const char *, FILE *file) {
+  NextLine line(file);
+  int rgb[3];
+  int n = std::sscanf(line.text, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
+  for (int k = 0; k < 3 && k < n; k++) s.background_[k] = LowByte(rgb[k]);
+  // Depth cueing fades to the background.
+  std::memcpy(s.fogColour_, s.background_, sizeof s.fogColour_);
+}
+
+// "LIGHTn [on]": light n's lines follow; light 0 also carries the lighting
+// switch.
+void ReadLight(XStyle &s, const char *rest, FILE *file) {
+  int number = -1, on = 1;
+  int n = std::sscanf(rest, "%d %d", &number, &on);
+  if (number < 1) s.flags_ &= ~XStyle::LightingOff;
+  if (n == 2 && on == 0) s.flags_ |= XStyle::LightingOff;
+  // A number outside 0..3 never reaches a fifth light: it fills light 0.
+  s.lights_[(number >= 0 && number < 4) ? number : 0].read_data(file);
+}
+
+template <XStyle::Material XStyle::*material>
+void ReadMaterialOf(XStyle &s, const char *, FILE *file) {
+  ReadMaterial(file, s.*material);
+}
+
+struct KeywordStep {
+  const char *keyword;
+  void (*read)(XStyle &style, const char *rest, FILE *file);
+};
+
 // The keywords in the order a line is tested against them: a line belongs to
 // the first one it contains.
-enum Keyword {
-  kMODEL, kSURFS, kSECTS, kFORMS, kATOMS, kBONDS, kPOLYS, kVECTS, kFORMP, kATOMP,
-  kBONDP, kPOLYP, kISURF, kTEX3P, kSECTP, kHKLPP, kUCOLP, kCOMPS, kLABEL, kPROJT,
-  kBKGRC, kDPTHQ, kLIGHT, kATOMM, kBONDM, kPOLYM, kSURFM, kFORMM, kHKLPM, kNone
+const KeywordStep kSteps[] = {
+    {"MODEL", ReadModelKind},
+    {"SURFS", ReadSurfaceSwitches},
+    {"SECTS", ReadSectionSwitches},
+    {"FORMS", ReadShapeSwitches},
+    {"ATOMS", ReadAtomSwitches},
+    {"BONDS", ReadBondStyle},
+    {"POLYS", ReadPolyhedronStyle},
+    {"VECTS", ReadVectorScale},
+    {"FORMP", ReadShapeEdges},
+    {"ATOMP", ReadAtomDetail},
+    {"BONDP", ReadBondDetail},
+    {"POLYP", ReadPolyhedronDetail},
+    {"ISURF", ReadIsoLevels},
+    {"TEX3P", ReadTextureRange},
+    {"SECTP", ReadSectionRange},
+    {"HKLPP", ReadPlaneDetail},
+    {"UCOLP", ReadCellOutline},
+    {"COMPS", ReadCompassMode},
+    {"LABEL", ReadLabels},
+    {"PROJT", ReadProjection},
+    {"BKGRC", ReadBackground},
+    {"DPTHQ", ReadDepthCueing},
+    {"LIGHT", ReadLight},
+    {"ATOMM", ReadMaterialOf<&XStyle::atomMaterial_>},
+    {"BONDM", ReadMaterialOf<&XStyle::bondMaterial_>},
+    {"POLYM", ReadMaterialOf<&XStyle::polyMaterial_>},
+    {"SURFM", ReadMaterialOf<&XStyle::surfaceMaterial_>},
+    {"FORMM", ReadMaterialOf<&XStyle::shapeMaterial_>},
+    {"HKLPM", ReadMaterialOf<&XStyle::planeMaterial_>},
 };
-const char *const kKeywords[kNone] = {
-    "MODEL", "SURFS", "SECTS", "FORMS", "ATOMS", "BONDS", "POLYS", "VECTS", "FORMP", "ATOMP",
-    "BONDP", "POLYP", "ISURF", "TEX3P", "SECTP", "HKLPP", "UCOLP", "COMPS", "LABEL", "PROJT",
-    "BKGRC", "DPTHQ", "LIGHT", "ATOMM", "BONDM", "POLYM", "SURFM", "FORMM", "HKLPM"};
 
-// Which keyword the line holds, and where the text after it starts.
-Keyword FindKeyword(const char *line, const char *&rest) {
-  for (int k = 0; k < kNone; k++) {
-    const char *p = std::strstr(line, kKeywords[k]);
-    if (p) {
-      rest = p + 5;
-      return static_cast<Keyword>(k);
+// The step of the first keyword the line holds, with `rest` set to the text
+// after it; null for a line without a keyword.
+const KeywordStep *FindStep(const char *line, const char *&rest) {
+  for (const KeywordStep &step : kSteps) {
+    if (const char *p = std::strstr(line, step.keyword)) {
+      rest = p + std::strlen(step.keyword);
+      return &step;
     }
   }
-  rest = line;
-  return kNone;
+  return nullptr;
 }
 
 }  // namespace
@@ -212,227 +453,8 @@ int XStyle::read_style(FILE *file) {
   char line[kLineSize];
   while (more_lines(file)) {
     get_line(line, sizeof line, file);
-    const char *rest;
-    Keyword key = FindKeyword(line, rest);
-    switch (key) {
-      case kMODEL: {
-        int kind, show = 0, dots = 0;
-        int n = std::sscanf(rest, "%d %d %d", &kind, &show, &dots);
-        if (n >= 1) modelKind_ = kind;
-        SetBit(flags_, ShowModel, n >= 2, show);
-        SetBit(flags_, DotSurface, n >= 3, dots);
-        break;
-      }
-      case kSURFS: {
-        short mode;
-        int show = 0, second = 0;
-        int n = std::sscanf(rest, "%hd %d %d", &mode, &show, &second);
-        if (n >= 1) surfaceFlags_ = mode;
-        SetBit(flags_, ShowIsosurfaces, n >= 2, show);
-        SetBit(flags_, ColourBySecondGrid, n >= 3, second);
-        break;
-      }
-      case kSECTS: {
-        short mode;
-        int show = 0;
-        int n = std::sscanf(rest, "%hd %d", &mode, &show);
-        if (n >= 1) sectionFlags_ = mode;
-        SetBit(flags_, ShowSections, n >= 2, show);
-        break;
-      }
-      case kFORMS: {
-        short mode;
-        int show = 0;
-        int n = std::sscanf(rest, "%hd %d", &mode, &show);
-        if (n >= 1) shapeMode_ = mode;
-        SetBit(flags_, ShowShape, n >= 2, show);
-        break;
-      }
-      case kATOMS: {
-        int radii, ellipsoids = 0, uiso = 0;
-        int n = std::sscanf(rest, "%d %d %d", &radii, &ellipsoids, &uiso);
-        if (n >= 1) radiiType_ = radii;
-        SetBit(flags_, ShowEllipsoids, n >= 2, ellipsoids);
-        SetBit(flags_, ScaleIsotropicByUiso, n >= 3, uiso);
-        break;
-      }
-      case kBONDS:
-        std::sscanf(rest, "%d", &bondStyle_);
-        break;
-      case kPOLYS:
-        std::sscanf(rest, "%d", &polyhedronStyle_);
-        break;
-      case kVECTS:
-        std::sscanf(rest, "%f", &vectorScale_);
-        break;
-      case kCOMPS:
-        std::sscanf(rest, "%d", &compassMode_);
-        break;
-      case kLABEL: {
-        int names = 0, marks = 0;
-        float size, offset;
-        int n = std::sscanf(rest, "%d %f %f %d", &names, &size, &offset, &marks);
-        flags_ &= ~(LabelSiteNames | MarkEnantiomorphs);
-        if (n >= 1 && names == 1) flags_ |= LabelSiteNames;
-        if (n >= 2) labelSize_ = size;
-        if (n >= 3) labelOffsetZ_ = offset;
-        if (n == 4 && marks == 1) flags_ |= MarkEnantiomorphs;
-        break;
-      }
-      case kPROJT: {
-        int on = 0;
-        float depth;
-        int n = std::sscanf(rest, "%d %f", &on, &depth);
-        SetBit(flags_, Perspective, n >= 1, on);
-        if (n >= 2) perspectiveDepth_ = depth;
-        break;
-      }
-      case kDPTHQ: {
-        int on = 0;
-        float start, end;
-        int n = std::sscanf(rest, "%d %f %f", &on, &start, &end);
-        SetBit(flags_, DepthCueing, n >= 1, on);
-        if (n >= 2) fogStart_ = start;
-        if (n >= 3) fogEnd_ = end;
-        break;
-      }
-      case kFORMP: {
-        get_line(line, sizeof line, file);
-        short edges;
-        float width;
-        int rgb[3];
-        int n = std::sscanf(line, "%hd %f %d %d %d", &edges, &width, &rgb[0], &rgb[1], &rgb[2]);
-        if (n >= 1) shapeEdgeMode_ = edges;
-        if (n >= 2) shapeEdgeWidth_ = width;
-        for (int k = 0; k < 3 && k + 2 < n; k++) shapeEdgeColour_[k] = LowByte(rgb[k]);
-        shapeEdgeColour_[3] = 255;
-        break;
-      }
-      case kATOMP: {
-        get_line(line, sizeof line, file);
-        int v[4], hide = 0;
-        float width;
-        int n = std::sscanf(line, "%d %d %d %d %f %d", &v[0], &v[1], &v[2], &v[3], &width, &hide);
-        int *fields[4] = {&sphereStacks_, &sphereSlices_, &principalEllipses_,
-                          &ellipsoidProbability_};
-        for (int k = 0; k < 4 && k < n; k++) *fields[k] = v[k];
-        if (n >= 5) outlineWidth_ = width;
-        SetBit(flags_, HideNonBonding, n >= 6, hide);
-        break;
-      }
-      case kBONDP: {
-        get_line(line, sizeof line, file);
-        int stacks, slices, rgb[3];
-        float radius, width;
-        int n = std::sscanf(line, "%d %d %f %f %d %d %d", &stacks, &slices, &radius, &width,
-                            &rgb[0], &rgb[1], &rgb[2]);
-        if (n >= 1) cylinderStacks_ = stacks;
-        if (n >= 2) cylinderSlices_ = slices;
-        if (n >= 3) bondRadius_ = radius;
-        if (n >= 4) bondLineWidth_ = width;
-        for (int k = 0; k < 3 && k + 4 < n; k++) bondColour_[k] = LowByte(rgb[k]);
-        break;
-      }
-      case kPOLYP: {
-        get_line(line, sizeof line, file);
-        int alpha, edges, rgb[3];
-        float width;
-        int n = std::sscanf(line, "%d %d %f %d %d %d", &alpha, &edges, &width, &rgb[0], &rgb[1],
-                            &rgb[2]);
-        if (n >= 1) polyColour_[3] = LowByte(alpha);
-        if (n >= 2) polyEdgeMode_ = edges;
-        if (n >= 3) polyEdgeWidth_ = width;
-        for (int k = 0; k < 3 && k + 3 < n; k++) polyColour_[k] = LowByte(rgb[k]);
-        break;
-      }
-      case kISURF:
-        ReadLevels(file, *this);
-        break;
-      case kTEX3P: {
-        get_line(line, sizeof line, file);
-        int mode;
-        float lo, hi;
-        int n = std::sscanf(line, "%d %f %f", &mode, &lo, &hi);
-        if (n >= 1) textureMode_ = static_cast<signed char>(LowByte(mode));
-        if (n >= 2) textureLevels_[0] = lo;
-        if (n >= 3) textureLevels_[1] = hi;
-        break;
-      }
-      case kSECTP: {
-        get_line(line, sizeof line, file);
-        int mode;
-        float lo, hi, cutoff;
-        int n = std::sscanf(line, "%d %f %f %f", &mode, &lo, &hi, &cutoff);
-        if (n >= 1) sectionMode_ = static_cast<signed char>(LowByte(mode));
-        if (n >= 2) sectionLevels_[1] = lo;
-        if (n >= 3) sectionLevels_[2] = hi;
-        if (n >= 4) sectionLevels_[0] = cutoff;
-        break;
-      }
-      case kHKLPP: {
-        get_line(line, sizeof line, file);
-        int alpha, edges, rgb[3];
-        float width;
-        int n = std::sscanf(line, "%d %d %f %d %d %d", &alpha, &edges, &width, &rgb[0], &rgb[1],
-                            &rgb[2]);
-        if (n >= 1) planeColour_[3] = LowByte(alpha);
-        if (n >= 2) planeEdgeMode_ = edges;
-        if (n >= 3) planeEdgeWidth_ = width;
-        for (int k = 0; k < 3 && k + 3 < n; k++) planeColour_[k] = LowByte(rgb[k]);
-        break;
-      }
-      case kUCOLP: {
-        get_line(line, sizeof line, file);
-        short lineStyle, mode;
-        int rgb[3];
-        float width;
-        int n = std::sscanf(line, "%hd %hd %f %d %d %d", &lineStyle, &mode, &width, &rgb[0],
-                            &rgb[1], &rgb[2]);
-        if (n >= 1) cellLineStyle_ = lineStyle;
-        if (n >= 2) cellMode_ = mode;
-        if (n >= 3) cellLineWidth_ = width;
-        for (int k = 0; k < 3 && k + 3 < n; k++) cellColour_[k] = LowByte(rgb[k]);
-        break;
-      }
-      case kBKGRC: {
-        get_line(line, sizeof line, file);
-        int rgb[3];
-        int n = std::sscanf(line, "%d %d %d", &rgb[0], &rgb[1], &rgb[2]);
-        for (int k = 0; k < 3 && k < n; k++) background_[k] = LowByte(rgb[k]);
-        // Depth cueing fades to the background.
-        std::memcpy(fogColour_, background_, sizeof fogColour_);
-        break;
-      }
-      case kLIGHT: {
-        int number = -1, on = 1;
-        int n = std::sscanf(rest, "%d %d", &number, &on);
-        if (number < 1) flags_ &= ~LightingOff;
-        if (n == 2 && on == 0) flags_ |= LightingOff;
-        // A number outside 0..3 never reaches a fifth light: it fills light 0.
-        lights_[(number >= 0 && number < 4) ? number : 0].read_data(file);
-        break;
-      }
-      case kATOMM:
-        ReadMaterial(file, atomMaterial_);
-        break;
-      case kBONDM:
-        ReadMaterial(file, bondMaterial_);
-        break;
-      case kPOLYM:
-        ReadMaterial(file, polyMaterial_);
-        break;
-      case kSURFM:
-        ReadMaterial(file, surfaceMaterial_);
-        break;
-      case kFORMM:
-        ReadMaterial(file, shapeMaterial_);
-        break;
-      case kHKLPM:
-        ReadMaterial(file, planeMaterial_);
-        break;
-      case kNone:
-        break;
-    }
+    const char *rest = line;
+    if (const KeywordStep *step = FindStep(line, rest)) step->read(*this, rest, file);
   }
   return std::feof(file) ? 1 : 0;
 }

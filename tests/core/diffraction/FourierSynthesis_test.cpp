@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "DiffractionTestUtil.h"
+#include "core/diffraction/PhaseDensity.h"
 #include "core/util/IO.h"
 
 using namespace difftest;
@@ -112,19 +113,19 @@ struct ScanHook {
 TEST(FourierSynthesis, MapsAgreeWithNumpy) {
   FourierCase c;
   ASSERT_EQ(c.ref.refl.size(), 192u);
-  c.phase.FourierSynthesis(c.ref.f000, c.list, 0);
+  FourierSynthesis(c.phase, c.ref.f000, c.list, 0);
   ExpectMap(c.grid(), c.ref.maps["rho"]);
-  c.phase.FourierSynthesis(c.ref.f000 * c.ref.f000, c.list, 2);  // Patterson of F
+  FourierSynthesis(c.phase, c.ref.f000 * c.ref.f000, c.list, 2);  // Patterson of F
   ExpectMap(c.grid(), c.ref.maps["patt"]);
   ScanHook hook(OrderHook);
-  c.phase.FourierSynthesis(c.ref.f000, c.list, 4);  // |F|^1.5 F / F000^1.5
+  FourierSynthesis(c.phase, c.ref.f000, c.list, 4);  // |F|^1.5 F / F000^1.5
   ExpectMap(c.grid(), c.ref.maps["sharp"]);
 }
 
 TEST(FourierSynthesis, PattersonOfTheGridAgreesWithNumpy) {
   FourierCase c;
-  c.phase.FourierSynthesis(c.ref.f000, c.list, 0);
-  c.phase.CalcPattersonDensity();
+  FourierSynthesis(c.phase, c.ref.f000, c.list, 0);
+  CalcPattersonDensity(c.phase);
   const std::vector<double> &want = c.ref.maps["gridpatt"];
   ExpectMap(c.grid(), want);
   // Maximum at the origin, and P(u) = P(-u).
@@ -140,7 +141,7 @@ TEST(FourierSynthesis, PattersonOfTheGridAgreesWithNumpy) {
 
 TEST(FourierSynthesis, StructureFactorsBackFromTheGrid) {
   FourierCase c;
-  c.phase.FourierSynthesis(c.ref.f000, c.list, 0);
+  FourierSynthesis(c.phase, c.ref.f000, c.list, 0);
   ObjVector<Element> elements;
   ArrVector<float> table(3);
   ObjVector<StructureFactor> back;
@@ -185,19 +186,19 @@ TEST(FourierSynthesis, NyquistEdgeIsLeftOutOfTheSynthesisOnly) {
   };
   ObjVector<StructureFactor> list;
   // Empty list: the constant f000 / V everywhere.
-  phase.FourierSynthesis(32.0, list, 0);
+  FourierSynthesis(phase, 32.0, list, 0);
   ASSERT_EQ(phase.volData_->data_.size(), 729u);
   for (float v : phase.volData_->data_) ASSERT_NEAR(v, 0.5, 1e-6);
 
   list.add(one(4, 0, 0, 0));
-  phase.FourierSynthesis(32.0, list, 0);
+  FourierSynthesis(phase, 32.0, list, 0);
   for (float v : phase.volData_->data_) ASSERT_NEAR(v, 0.5, 1e-6);
 
   // (3 0 0) without its mate: FFTW's half-complex input stands for the
   // Hermitian whole, so the map is 1/V (f000 + 2 F cos 2 pi 3x).
   list.clear();
   list.add(one(3, 0, 0, 0));
-  phase.FourierSynthesis(32.0, list, 0);
+  FourierSynthesis(phase, 32.0, list, 0);
   const VolData &v = *phase.volData_;
   for (int i = 0; i <= 8; i++)
     EXPECT_NEAR(v.data_[v.Index(i, 2, 5)], (32.0 + 20.0 * std::cos(2 * M_PI * 3 * i / 8.0)) / V,
@@ -205,10 +206,10 @@ TEST(FourierSynthesis, NyquistEdgeIsLeftOutOfTheSynthesisOnly) {
   // Negative first index: skipped, unless the Friedel mark writes -h.
   list.clear();
   list.add(one(-3, 0, 0, 0));
-  phase.FourierSynthesis(32.0, list, 0);
+  FourierSynthesis(phase, 32.0, list, 0);
   for (float x : v.data_) ASSERT_NEAR(x, 0.5, 1e-6);
   list[0]->flags_ = StructureFactor::FRIEDEL;
-  phase.FourierSynthesis(32.0, list, 0);
+  FourierSynthesis(phase, 32.0, list, 0);
   EXPECT_NEAR(v.data_[v.Index(0, 0, 0)], (32.0 + 20.0) / V, 1e-6);
 
   // The analysis reads h = n/2.
@@ -230,7 +231,7 @@ TEST(FourierSynthesis, SharpenedMapsAskForTheirOrder) {
   FourierCase c;
   ScanHook hook(LeaveDefault);
   // Kind 3 with the default order 2: |F|^2 / F000 at every coefficient.
-  c.phase.FourierSynthesis(c.ref.f000, c.list, 6);
+  FourierSynthesis(c.phase, c.ref.f000, c.list, 6);
   const std::vector<float> kind3 = c.grid();
   // Kind 3 scales the Patterson coefficients by 1/F000 but keeps f000.
   const double V = c.phase.cell_.c2o_.Determinant();

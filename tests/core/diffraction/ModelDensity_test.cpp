@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "DiffractionTestUtil.h"
+#include "core/diffraction/PhaseDensity.h"
 #include "support/OutputCapture.h"
 
 using namespace difftest;
@@ -59,7 +60,7 @@ TEST(ModelDensity, GridReflectionListFitsTheGrid) {
   SetCell(phase, cell);
   SetGroup(phase, 62, 1);  // P n m a
   ObjVector<StructureFactor> list;
-  phase.CreateReflectionList(list, 0.5f, 0.0f, 0.0f);
+  CreateReflectionList(phase, list, 0.5f, 0.0f, 0.0f);
   const int *n = phase.volData_->n_;
   EXPECT_EQ(n[0], 12);
   ASSERT_FALSE(list.empty());
@@ -78,8 +79,7 @@ TEST(ModelDensity, ModelAndAnalysisAreInverse) {
   Model m;
   BuildModel(r, m);
   OutputCapture out;
-  float lo = 0, hi = 0;
-  m.phase->CalcModelDensity(m.elements, lo, hi, 0, 0.25f);
+  CalcModelDensity(*m.phase, m.elements, 0, 0.25f);
   EXPECT_NE(OutputCapture::out().find("F000 = 112\n"), std::string::npos);
   const VolData &v = *m.phase->volData_;
   ASSERT_GT(v.n_[0], 0);
@@ -111,7 +111,7 @@ TEST(ModelDensity, ModelAndAnalysisAreInverse) {
 
   // The Patterson of the model takes F(000)^2 as its origin coefficient.
   OutputCapture again;
-  m.phase->CalcModelDensity(m.elements, lo, hi, 2, 0.25f);
+  CalcModelDensity(*m.phase, m.elements, 2, 0.25f);
   EXPECT_NE(OutputCapture::out().find("F000 = 12544\n"), std::string::npos);
   sum = 0;
   for (int k = 0; k < v.n_[2]; k++)
@@ -136,17 +136,16 @@ TEST(ModelDensity, BlockwiseModelEqualsTheWholeList) {
   r.sites.push_back(s);
   BuildModel(r, m);
   OutputCapture out;
-  float lo = 0, hi = 0;
-  m.phase->CalcModelDensity(m.elements, lo, hi, 0, 0.15f);
+  CalcModelDensity(*m.phase, m.elements, 0, 0.15f);
   const std::vector<float> blockwise = m.phase->volData_->data_;
   ObjVector<StructureFactor> list;
-  m.phase->CreateReflectionList(list, 0.15f, 0.0f, 0.0f);
+  CreateReflectionList(*m.phase, list, 0.15f, 0.0f, 0.0f);
   ASSERT_GT(list.size(), 100000u);
   ArrVector<float> zero(3);
   const float row[3] = {0, 0, 0};
   zero.add(row);
   m.phase->CalcStructureFactors(list, m.elements, zero, 0);
-  m.phase->FourierSynthesis(m.phase->CalcF000E(m.elements), list, 0);
+  FourierSynthesis(*m.phase, CalcF000E(*m.phase, m.elements), list, 0);
   ASSERT_EQ(m.phase->volData_->data_.size(), blockwise.size());
   for (size_t i = 0; i < blockwise.size(); i++)
     ASSERT_EQ(m.phase->volData_->data_[i], blockwise[i]) << i;

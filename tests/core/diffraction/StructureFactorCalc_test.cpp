@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "DiffractionTestUtil.h"
+#include "core/diffraction/PhaseDensity.h"
 
 using namespace difftest;
 
@@ -52,14 +53,14 @@ TEST(StructureFactorCalc, XrayAndNeutronAgreeWithCctbx) {
     ASSERT_FALSE(list.empty());
     m.phase->CalcStructureFactors(list, m.elements, m.dispersion, 0);
     Compare(list, r.xray, r.f000);
-    EXPECT_NEAR(m.phase->CalcF000E(m.elements), r.f000, 1e-5 * r.f000);
+    EXPECT_NEAR(CalcF000E(*m.phase, m.elements), r.f000, 1e-5 * r.f000);
     if (!r.neutron.empty()) {
       m.phase->CalcStructureFactors(list, m.elements, m.dispersion, 1);
       double f000n = 0;
       for (const auto &s : r.sites)
         f000n += s.mult * s.occ * r.elements[r.ElementIndex(s.symbol)].bc;
       Compare(list, r.neutron, std::fabs(f000n));
-      EXPECT_NEAR(m.phase->CalcF000N(m.elements), f000n, 1e-5 * std::fabs(f000n));
+      EXPECT_NEAR(CalcF000N(*m.phase, m.elements), f000n, 1e-5 * std::fabs(f000n));
     }
   }
 }
@@ -90,7 +91,7 @@ TEST(StructureFactorCalc, NaClLowOrderReflectionsByHand) {
   EXPECT_EQ(list[0]->equiv_.rows(), 8u);  // {111}
   EXPECT_NEAR(list[0]->F_[0], F111, 1e-4);
   EXPECT_NEAR(list[1]->F_[0], F200, 1e-4);
-  EXPECT_NEAR(m.phase->CalcF000E(m.elements), 112.0, 1e-9);
+  EXPECT_NEAR(CalcF000E(*m.phase, m.elements), 112.0, 1e-9);
 }
 
 TEST(StructureFactorCalc, DisplacementValuesComeBackAndZeroTensorsAreIsotropic) {
@@ -200,11 +201,11 @@ TEST(StructureFactorCalc, F000OfOneSite) {
   s->occupancy_ = 1.0f;
   s->atomType_ = 0;
   c.sites_.add(s);
-  EXPECT_EQ(c.CalcF000E(elements), 32.0);
-  EXPECT_DOUBLE_EQ(c.CalcF000N(elements), 4 * 5.803);
+  EXPECT_EQ(CalcF000E(c, elements), 32.0);
+  EXPECT_DOUBLE_EQ(CalcF000N(c, elements), 4 * 5.803);
   // A site whose type is not in the list adds nothing.
   s->atomType_ = 3;
-  EXPECT_EQ(c.CalcF000E(elements), 0.0);
+  EXPECT_EQ(CalcF000E(c, elements), 0.0);
 }
 
 TEST(StructureFactorCalc, ThreadCountDoesNotChangeTheResult) {

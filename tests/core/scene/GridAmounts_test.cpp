@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diffraction/PhaseDensity.h"
 #include "core/diffraction/StructureFactor.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
@@ -171,7 +172,7 @@ TEST(GridAmounts, GridsTakeTheUnitOfTheirSource) {
 
   // A Fourier synthesis divides by the cell volume in cubic angstrom.
   ObjVector<StructureFactor> none;
-  phase.FourierSynthesis(10.0, none, 0);
+  FourierSynthesis(phase, 10.0, none, 0);
   EXPECT_EQ(phase.volData_->valueUnit_, VolData::kPerCubicAngstrom);
   EXPECT_EQ(GridAmountFactor(phase), 1.0);
 }
