@@ -11,7 +11,24 @@
 
 struct FrameParts;
 
-class nxNotebook : public wxNotebook {
+// A notebook that is never laid out narrower than the toolkit can draw its
+// row of tabs: in a pane squeezed below that width it reaches past the
+// pane's edge, which clips it, instead of giving its tabs negative room.
+class nxTabRowNotebook : public wxNotebook {
+ public:
+  nxTabRowNotebook(wxWindow *parent, wxWindowID id, const wxPoint &pos = wxDefaultPosition,
+                   const wxSize &size = wxDefaultSize, long style = 0,
+                   const wxString &name = wxNotebookNameStr);
+
+  // The least width the toolkit lays the notebook out in: its tabs (or the
+  // selected one and the scroll arrows) and the page frame.
+  int ToolkitMinWidth() const;
+
+ protected:
+  void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+};
+
+class nxNotebook : public nxTabRowNotebook {
  public:
   // Named "notebook", with no documents; enters itself into `parts`.
   nxNotebook(wxWindow *parent, FrameParts *parts, wxWindowID id,

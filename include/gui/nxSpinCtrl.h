@@ -7,8 +7,8 @@
 class nxSpinCtrl : public wxSpinCtrl {
  public:
   // The control starts from the variable's present value. A requested width
-  // w >= 0 becomes w + 48 pixels (room for the arrows); -1 keeps the
-  // toolkit's width. Callers use wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER so
+  // w >= 0 becomes w + 48 pixels (room for the arrows), but never less than
+  // the toolkit's smallest spin field; -1 keeps the toolkit's width. Callers use wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER so
   // that Enter moves the focus on.
   nxSpinCtrl(wxWindow *parent, wxWindowID id, int *value,
              const wxPoint &pos = wxDefaultPosition, const wxSize &size = wxDefaultSize,
@@ -25,7 +25,19 @@ class nxSpinCtrl : public wxSpinCtrl {
   void OnSpin(wxSpinEvent &event);
   void OnTextEnter(wxCommandEvent &event);
 
+ protected:
+  // Every placement, a squeezing sizer's too, keeps at least the smallest
+  // width.
+  void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+#ifdef __WXGTK__
+  // Called by the toolkit whenever the range changes the entry's width.
+  void GtkSetEntryWidth() override;
+#endif
+
  private:
+  void KeepRoomForItsParts();
+
   int *value_;
+  int smallest_ = 0;  // the toolkit's smallest width for the present range
   wxDECLARE_EVENT_TABLE();
 };

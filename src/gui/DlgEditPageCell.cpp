@@ -293,7 +293,7 @@ void DlgEditPage::BuildCellPage(wxWindow *page) {
 
   wxButton *remove = new wxButton(page, ID_REMOVE_SYMMETRY, "Remove symmetry");
   outer->Add(remove, 0, wxALIGN_CENTER | wxBOTTOM, 5);
-  page->SetSizer(outer);
+  page->SetSizerAndFit(outer);
 
   systemList_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &DlgEditPage::OnSystemSelected, this);
   spaceGroupList_->Bind(wxEVT_DATAVIEW_SELECTION_CHANGED, &DlgEditPage::OnSpaceGroupSelected,

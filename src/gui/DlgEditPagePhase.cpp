@@ -11,7 +11,7 @@ void DlgEditPage::BuildPhasePage(wxWindow *page) {
                                            &working_->phases_, working_.get(), this);
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   box->Add(layerEditor_, 1, wxEXPAND);
-  page->SetSizer(box);
+  page->SetSizerAndFit(box);
 }
 
 // The current phase's row is selected and its details shown; a phase list

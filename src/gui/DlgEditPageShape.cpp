@@ -23,7 +23,7 @@ void DlgEditPage::BuildShapePage(wxWindow *page) {
       templatePhase_.get(), nxDataViewHKLEditor::SHOW_COLOUR | nxDataViewHKLEditor::SHOW_SYMMETRY);
   wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(shapeEditor_, 1, wxEXPAND);
-  page->SetSizer(sizer);
+  page->SetSizerAndFit(sizer);
 }
 
 void DlgEditPage::UpdateShapePage() {

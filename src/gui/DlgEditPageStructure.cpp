@@ -14,7 +14,7 @@ void DlgEditPage::BuildStructurePage(wxWindow *page) {
       first ? &first->sites_ : nullptr, first, work);
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   box->Add(structureEditor_, 1, wxEXPAND);
-  page->SetSizer(box);
+  page->SetSizerAndFit(box);
   Bind(wxEVT_BUTTON, &DlgEditPage::OnImportSites, this, nxDataViewStrucEditor::ID_IMPORT);
 }
 

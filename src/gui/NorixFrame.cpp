@@ -181,8 +181,8 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   StartupMark("3D view");
 
   // The output pages.
-  outputPages_ = new wxNotebook(bottomPane_, ID_OUTPUT_NOTEBOOK, wxDefaultPosition,
-                                wxDefaultSize, wxNB_BOTTOM, "notebook");
+  outputPages_ = new nxTabRowNotebook(bottomPane_, ID_OUTPUT_NOTEBOOK, wxDefaultPosition,
+                                      wxDefaultSize, wxNB_BOTTOM, "notebook");
   const long readOnly = wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH | wxVSCROLL;
   output_ = new wxTextCtrl(outputPages_, ID_OUTPUT, wxEmptyString, wxDefaultPosition,
                            wxSize(-1, -1), readOnly, wxDefaultValidator, "text");

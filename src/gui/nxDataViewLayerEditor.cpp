@@ -251,7 +251,10 @@ nxDataViewLayerEditor::nxDataViewLayerEditor(wxWindow *parent, wxWindowID id, Cr
   outer->Add(turning, 0, wxEXPAND | wxALL, 5);
 
   EnableDetails(false);
-  SetSizer(outer);
+  // Sized to what its controls need from the start: a panel still at the
+  // default size would lay them out with less than no room when the
+  // toolkit first places it, before its page is laid out.
+  SetSizerAndFit(outer);
 }
 
 DlgEditPage *nxDataViewLayerEditor::GetOwnerPage() const { return page_; }

@@ -273,7 +273,10 @@ nxDataViewStrucEditor::nxDataViewStrucEditor(wxWindow *parent, wxWindowID id,
 
   UpdateAdpControls();
   EnableDetails(false);
-  SetSizer(main);
+  // Sized to what its controls need from the start: a panel still at the
+  // default size would lay them out with less than no room when the
+  // toolkit first places it, before its page is laid out.
+  SetSizerAndFit(main);
 }
 
 wxTextCtrl *nxDataViewStrucEditor::GetSymbolField() const { return symbolField_; }

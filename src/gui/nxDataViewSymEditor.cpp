@@ -98,7 +98,10 @@ nxDataViewSymEditor::nxDataViewSymEditor(wxWindow *parent, wxWindowID id,
   }
   Bind(ValueChangedEvent, &nxDataViewSymEditor::OnValueChanged, this);
   EnableDetails(false);
-  SetSizer(outer);
+  // Sized to what its controls need from the start: a panel still at the
+  // default size would lay them out with less than no room when the
+  // toolkit first places it, before its page is laid out.
+  SetSizerAndFit(outer);
 }
 
 void nxDataViewSymEditor::EnableDetails(bool enable) {

@@ -13,9 +13,27 @@ wxBEGIN_EVENT_TABLE(nxNotebook, wxNotebook)
   EVT_SIZE(nxNotebook::OnSize)
 wxEND_EVENT_TABLE()
 
+nxTabRowNotebook::nxTabRowNotebook(wxWindow *parent, wxWindowID id, const wxPoint &pos,
+                                   const wxSize &size, long style, const wxString &name)
+    : wxNotebook(parent, id, pos, size, style, name) {}
+
+int nxTabRowNotebook::ToolkitMinWidth() const {
+  int minimum = 0, natural = 0;
+  // The notebook's own measure, as for the height below.
+  GtkWidget *widget = GetHandle();
+  if (widget && GTK_WIDGET_GET_CLASS(widget)->get_preferred_width)
+    GTK_WIDGET_GET_CLASS(widget)->get_preferred_width(widget, &minimum, &natural);
+  return minimum;
+}
+
+void nxTabRowNotebook::DoSetSize(int x, int y, int width, int height, int sizeFlags) {
+  if (width >= 0) width = std::max(width, ToolkitMinWidth());
+  wxNotebook::DoSetSize(x, y, width, height, sizeFlags);
+}
+
 nxNotebook::nxNotebook(wxWindow *parent, FrameParts *parts, wxWindowID id, const wxPoint &pos,
                        const wxSize &size, long style)
-    : wxNotebook(parent, id, pos, size, style, "notebook"), parts_(parts) {
+    : nxTabRowNotebook(parent, id, pos, size, style, "notebook"), parts_(parts) {
   if (parts_) parts_->notebook = this;
 }
 

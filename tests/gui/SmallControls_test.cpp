@@ -27,13 +27,14 @@ class SmallControls : public GuiTest {
 
 TEST_F(SmallControls, SpinFieldIsWidenedAndStartsFromItsVariable) {
   value = 7;
-  nxSpinCtrl *spin = new nxSpinCtrl(panel, 401, &value, wxDefaultPosition, wxSize(40, -1),
+  nxSpinCtrl *spin = new nxSpinCtrl(panel, 401, &value, wxDefaultPosition, wxSize(100, -1),
                                     wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255, 3);
   EXPECT_EQ(7, spin->GetValue());
-  // The toolkit's own control asked for 40 + 48 pixels has the same size.
-  wxSpinCtrl *plain88 = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxSize(88, -1),
-                                       wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255, 0);
-  EXPECT_EQ(plain88->GetSize(), spin->GetSize());
+  // The toolkit's own control asked for 100 + 48 pixels has the same size.
+  wxSpinCtrl *plain148 = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition,
+                                        wxSize(148, -1), wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER,
+                                        0, 255, 0);
+  EXPECT_EQ(plain148->GetSize(), spin->GetSize());
   nxSpinCtrl *standard = new nxSpinCtrl(panel, 402, &other, wxDefaultPosition, wxDefaultSize,
                                         wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 255);
   wxSpinCtrl *plain = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
@@ -43,6 +44,37 @@ TEST_F(SmallControls, SpinFieldIsWidenedAndStartsFromItsVariable) {
   standard->SetValue(42);
   EXPECT_EQ(42, other);
   EXPECT_EQ(42, standard->GetValue());
+}
+
+// A field asked for less than the toolkit's smallest spin field (entry and
+// both buttons) gets that smallest width, also after a range with more
+// digits widens it: narrower, the toolkit lays its parts out with negative
+// room once the field is shown.
+TEST_F(SmallControls, SpinFieldIsNeverNarrowerThanItsParts) {
+  nxSpinCtrl *narrow = new nxSpinCtrl(panel, 401, &value, wxDefaultPosition, wxSize(20, -1),
+                                      wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 9);
+  wxSpinCtrl *plain = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                     wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 9, 0);
+  EXPECT_EQ(plain->GetBestSize().x, narrow->GetSize().x);
+  EXPECT_EQ(plain->GetBestSize().x, narrow->GetMinSize().x);
+
+  narrow->SetRange(0, 1000000000);
+  wxSpinCtrl *plainWide = new wxSpinCtrl(panel, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
+                                         wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 1000000000, 0);
+  const int wider = plainWide->GetBestSize().x;
+  EXPECT_GT(wider, plain->GetBestSize().x);
+  EXPECT_EQ(wider, narrow->GetSize().x);
+  EXPECT_EQ(wider, narrow->GetMinSize().x);
+
+  // In a sizer it keeps that width when the row is squeezed.
+  wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(narrow, 1);
+  row->SetDimension(wxPoint(0, 0), wxSize(wider + 200, 40));
+  row->SetDimension(wxPoint(0, 0), wxSize(30, 40));
+  EXPECT_GE(narrow->GetSize().x, wider);
+  panel->SetSizer(row);
+  Pump(50);
+  SaveScreenshot(frame, "spin_never_narrower");
 }
 
 // A click on the up arrow changes the variable before the dialog's own

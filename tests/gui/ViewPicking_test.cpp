@@ -212,6 +212,35 @@ TEST_F(ViewPicking, SelectToolReportsAnAtomAndABond) {
   EXPECT_EQ(Doc()->MaxUndoLevel(), before + 1);
 }
 
+// In the polyhedral model rock salt is drawn as NaCl6 octahedra; a click on
+// the middle of the front-most one picks that octahedron and reports it.
+TEST_F(ViewPicking, SelectToolReportsAnOctahedron) {
+  Scene *scene = Show(kRockSalt);
+  scene->style_.modelKind_ = 2;
+  canvas->MakeContextCurrent();
+  SetDisplayList(*scene, *canvas);
+  Paint();
+  SaveScreenshot(frame, "ViewPicking_octahedra");
+  Crystal &phase = *scene->phases_[0];
+  ASSERT_GT(phase.polyhedra_.size(), 0u) << "no octahedra built";
+  canvas->SelectTool(1);
+  // The octahedron whose centre lies nearest to the viewer.
+  long front = -1;
+  for (unsigned long k = 0; k < phase.polyhedra_.size(); k++) {
+    const int c = phase.polyhedra_[k]->centre_;
+    if (front < 0 || Depth(phase.atoms_[c]->p_) > Depth(phase.atoms_[phase.polyhedra_[front]->centre_]->p_))
+      front = static_cast<long>(k);
+  }
+  const int centre = phase.polyhedra_[front]->centre_;
+  EXPECT_EQ(phase.atoms_[centre]->bonded_.size(), 6u);
+  frame->GetOutputText()->Clear();
+  ClickAtom(static_cast<unsigned long>(centre));
+  scene = Current();
+  ASSERT_EQ(scene->pickCount_, 1);
+  EXPECT_EQ(scene->pickKind_[0], Scene::PICK_POLYHEDRON);
+  EXPECT_NE(Output().Find("POLYHEDRON:"), wxNOT_FOUND) << Output();
+}
+
 namespace {
 
 // Four carbon atoms of a P 1 cell with uncertain edges and coordinates,
