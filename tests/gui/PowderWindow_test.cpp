@@ -26,7 +26,7 @@
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/DlgPowder.h"
 #include "gui/PowderExport.h"
 

@@ -20,7 +20,7 @@
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
@@ -91,7 +91,7 @@ class SidePanelTest : public MainFrameTest {
 TEST_F(SidePanelTest, ControlsCarryTheirIdsAndTexts) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetName(), "layoutWindow");
-  EXPECT_EQ(panel->GetParent()->GetId(), BasicMainFrame::ID_SIDE_PANE);
+  EXPECT_EQ(panel->GetParent()->GetId(), NorixFrame::ID_LEFT_PANE);
 
   wxToolBar *tools = panel->GetToolBar();
   ASSERT_NE(tools, nullptr);

@@ -19,7 +19,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"

@@ -5,18 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <wx/log.h>
-
+#include "MainFrameTest.h"
 #include "core/util/IO.h"
-
-class Document;
-class NorixFrame;
-class Scene;
-class nxGLCanvas;
 
 // While it lives, IO::PrintError and IO::PrintDialog are recorded instead
 // of shown; the dialog hook answers `answer`. Restores both hooks.
@@ -32,22 +25,8 @@ class RecordedMessages {
   IO::DialogFunc oldDialog_;
 };
 
-class CrystalToolTest : public ::testing::Test {
+// The main window at the size the tool dialogs' tests use.
+class CrystalToolTest : public MainFrameTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
-  // Copies `source` into the test's folder and opens it in the window.
-  void Open(const std::string &source, const std::string &name);
-  // Sends the main window's menu command `id`.
-  void Command(int id);
-  Document *Doc() const;
-  Scene *Current() const;
-
-  NorixFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  std::filesystem::path dir;
-
- private:
-  wxLogBuffer quiet_;
-  wxLog *savedLog_ = nullptr;
+  CrystalToolTest() : MainFrameTest(wxSize(760, 600), wxPoint(30, 30)) {}
 };
