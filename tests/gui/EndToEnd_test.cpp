@@ -169,20 +169,22 @@ TEST(EndToEnd, AThreeLineScriptOpensAndClosesAFile) {
   w = FindTopLevel(d, "NORIX");
   EXPECT_NE(w, 0u) << "the window is not titled \"NORIX\" after the script";
   EXPECT_EQ(FindTopLevel(d, "x.cif - NORIX"), 0u);
-  if (w) {
-    TempDir empty;
-    const ProgramRun bare =
-        RunAndShoot(empty, {}, "NORIX", "paint: empty view", "EndToEnd_empty_for_script");
-    ASSERT_TRUE(bare.painted) << bare.result.err;
-    const long coloured = ShootWhenSteady(d, w, "EndToEnd_script_closed", 0);
-    ASSERT_GE(coloured, 0);
-    EXPECT_LT(coloured, bare.coloured + 5000) << "a structure is still shown";
-  }
+  const long coloured = w ? ShootWhenSteady(d, w, "EndToEnd_script_closed", 0) : -1;
   if (w) RequestClose(d, w);
   const ChildResult r = child.Wait(30000);
   XCloseDisplay(d);
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
+  if (w) {
+    // The empty window for contrast, run once the script's window is gone
+    // (both are titled "NORIX").
+    TempDir empty;
+    const ProgramRun bare =
+        RunAndShoot(empty, {}, "NORIX", "paint: empty view", "EndToEnd_empty_for_script");
+    ASSERT_TRUE(bare.painted) << bare.result.err;
+    ASSERT_GE(coloured, 0);
+    EXPECT_LT(coloured, bare.coloured + 5000) << "a structure is still shown";
+  }
   std::ifstream settings(dir / "pref/NORIX.ini");
   std::stringstream text;
   text << settings.rdbuf();
