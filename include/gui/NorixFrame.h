@@ -285,6 +285,7 @@ class NorixFrame : public MainFrame {
   void OnSitePotentials(wxCommandEvent &event);
   void OnModelDensity(wxCommandEvent &event);
   void OnPowderPattern(wxCommandEvent &event);
+  void On2DDataDisplay(wxCommandEvent &event);
   void OnVolumetricUtility(wxCommandEvent &event);
   void OnConvertElectronDensities(wxCommandEvent &event);
 

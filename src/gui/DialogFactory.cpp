@@ -6,10 +6,12 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/DlgAllProp.h"
+#include "gui/DlgArrow.h"
 #include "gui/DlgBoundary.h"
 #include "gui/DlgEdit.h"
 #include "gui/DlgFourier.h"
 #include "gui/DlgLattice.h"
+#include "gui/DlgORFFE.h"
 #include "gui/DlgOrient.h"
 #include "gui/DlgSBond.h"
 #include "gui/DlgSceneProp.h"
@@ -69,6 +71,12 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       break;
     case DlgAllProp::kKind:
       dialog = new DlgAllProp(parts, wxID_ANY, title, pos, size);
+      break;
+    case DlgArrow::kKind:
+      dialog = new DlgArrow(parts->canvas, wxID_ANY, title, pos, size, 0, 0);
+      break;
+    case DlgORFFE::kKind:
+      dialog = new DlgORFFE(parts->canvas, wxID_ANY, title, pos, size);
       break;
     case DlgSBond::kKind:
       dialog = new DlgSBond(parts, wxID_ANY, title, pos, size);

@@ -19,6 +19,7 @@
 #include "gui/DlgPowder.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
+#include "gui/nx2DWindow.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/stdwrap.h"
 
@@ -277,5 +278,8 @@ void NorixFrame::OnSitePotentials(wxCommandEvent &) { RunSitePotentials(*this); 
 void NorixFrame::OnModelDensity(wxCommandEvent &event) { RunModelDensity(*this, event.GetId()); }
 void NorixFrame::OnPowderPattern(wxCommandEvent &) {
   OpenPowderPattern(GetCanvas()->GetDocument(), this);
+}
+void NorixFrame::On2DDataDisplay(wxCommandEvent &) {
+  Open2DDataDisplay(GetCanvas()->GetDocument(), this);
 }
 void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }

@@ -1,0 +1,791 @@
+// The 2D slice window on rock salt with a synthetic grid: opening and
+// closing, the view commands, the pixels of the map (fill, colour bar,
+// reversed scale, contour lines, bird's-eye projection), the panel's
+// saturation rules, the slice dialog, the exports read back by an outside
+// reader, and the window's life across undo and redo.
+//
+// The grid holds v = 0.05 + i / 10 at x index i (10 intervals per axis, the
+// periodic point i = 10 repeating i = 0), so that over fractional x from 0
+// to 0.5 the data rise linearly from 0.05 to 0.55. With the saturation
+// levels at 0.05 and 0.55 the colour-ramp coordinate is t = 2 x there.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <GL/gl.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include "ChildProcess.h"
+#include "CrystalToolTest.h"
+#include "GuiTest.h"
+#include "MainFrameTest.h"
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/model/Crystal.h"
+#include "core/model/Slice.h"
+#include "core/model/VolData.h"
+#include "core/render/GLContext.h"
+#include "core/scene/Scene.h"
+#include "core/scene/VolumeLoad.h"
+#include "core/volume/Slice2D.h"
+#include "gui/BasicMainFrame.h"
+#include "gui/Events.h"
+#include "support/TempDir.h"
+#include "gui/Dlg2DSliceProp.h"
+#include "gui/nx2DCanvas.h"
+#include "gui/nx2DPanel.h"
+#include "gui/nx2DWindow.h"
+#include "gui/nxTextCtrl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+// Restores the settings the window reads and writes.
+struct SettingsGuard {
+  DefaultParam saved = defParam;
+  ~SettingsGuard() { defParam = saved; }
+};
+
+class SliceWindow : public MainFrameTest {
+ protected:
+  SliceWindow() : MainFrameTest(wxSize(900, 700)) {}
+
+  // Rock salt with the linear grid and one (001) slice at z = 0.5 in the
+  // box x, y from 0 to 0.5 (or spanned by (0.5 0 0) and (0 0.5 0) about
+  // (0.25, 0.25, 0.5) with `spanned`), not generated yet, as a slice read
+  // from a file is.
+  Document *ShowGridWithSlice(bool spanned = false, bool addSlice = true) {
+    Document *doc = ShowRockSalt(0);
+    Scene *scene = doc->GetCurrent();
+    Crystal &phase = *scene->phases_[0];
+    VolData *vd = new VolData;
+    vd->n_[0] = vd->n_[1] = vd->n_[2] = 10;
+    vd->data_.resize(vd->ExpectedSize());
+    for (int z = 0; z <= 10; z++)
+      for (int y = 0; y <= 10; y++)
+        for (int x = 0; x <= 10; x++) vd->data_[vd->Index(x, y, z)] = 0.05f + (x % 10) / 10.0f;
+    phase.volData_.set(vd);
+    phase.contentFlags_ |= Crystal::HAS_GRID;
+    scene->ResetDataFlag();
+    check_isolevel(scene->phases_, *scene);
+    scene->style_.sectionLevels_[1] = 0.05f;
+    scene->style_.sectionLevels_[2] = 0.55f;
+    if (!addSlice) return doc;
+    Slice *slice = new Slice;
+    SliceProp *p = new SliceProp;
+    p->phase_ = 0;
+    p->displayFlags_ = 1;
+    p->contourFlags_ = 0x20;
+    p->mode_ = spanned ? 0x04 : 0;
+    p->displayValues2_[0] = 0.55f;
+    p->displayValues2_[1] = 0.05f;
+    p->displayValues3_[0] = p->displayValues3_[1] = p->displayValues3_[2] = 1.0f;
+    p->displayValues4_[0] = 1.0f;
+    p->displayValue_ = 1.0f;
+    const unsigned char colours[12] = {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(colours, colours + 12, p->colours_);
+    const float box[6] = {0.0f, 0.5f, 0.0f, 0.5f, 0.0f, 1.0f};
+    const float vectors[6] = {0.5f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f};
+    std::copy(spanned ? vectors : box, (spanned ? vectors : box) + 6, p->boxOrVectors_);
+    p->centre_[0] = p->centre_[1] = 0.25;
+    p->centre_[2] = spanned ? 0.25 : 0.5;
+    p->contourMin_ = 0.1f, p->contourMax_ = 0.5f, p->contourStep_ = 0.1f;
+    p->decades_[0] = -2, p->decades_[1] = 0, p->levelsPerDecade_ = 5;
+    p->base_ = 10.0f, p->factor_ = 1.0f;
+    slice->hkl_[0] = 0, slice->hkl_[1] = 0, slice->hkl_[2] = 1;
+    const double c = phase.cell_.c2o_(2, 2);
+    slice->dist_ = 0.5 * c;
+    slice->props_.set(p);
+    scene->slices_.add(slice);
+    return doc;
+  }
+
+  nx2DWindow *Open(Document *doc) {
+    Open2DDataDisplay(doc, frame);
+    nx2DWindow *window = dynamic_cast<nx2DWindow *>(doc->dialogs_[nx2DWindow::kKind]);
+    if (window) PumpUntil([window] { return window->GetCanvas()->IsShownOnScreen(); });
+    Pump(50);
+    return window;
+  }
+  void Close(nx2DWindow *window) {
+    wxCommandEvent close(wxEVT_MENU, wxID_CLOSE);
+    window->ProcessWindowEvent(close);
+    PumpUntil([window] { return !wxTopLevelWindows.Find(window); });
+  }
+  void Command(wxWindow *window, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    window->ProcessWindowEvent(event);
+  }
+  void Key(nx2DCanvas *canvas, int code, bool shift = false, bool control = false,
+           bool alt = false) {
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = code;
+    key.SetShiftDown(shift);
+    key.SetControlDown(control);
+    key.SetAltDown(alt);
+    key.SetEventObject(canvas);
+    canvas->ProcessWindowEvent(key);
+  }
+  void Check(nx2DPanel *panel, int id, bool on) {
+    wxCheckBox *box = panel->CheckBox(id);
+    box->SetValue(on);
+    wxCommandEvent event(wxEVT_CHECKBOX, id);
+    event.SetInt(on ? 1 : 0);
+    event.SetEventObject(box);
+    box->ProcessWindowEvent(event);
+  }
+  void Choose(wxChoice *choice, int item) {
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetInt(item);
+    event.SetEventObject(choice);
+    choice->ProcessWindowEvent(event);
+  }
+  // Types a value into a panel field and commits it as leaving it does.
+  void Type(nx2DPanel *panel, int id, const char *text) {
+    nxTextCtrl *field = panel->Field(id);
+    field->ChangeValue(text);
+    field->ParseNumber();
+    panel->CommitField(id);
+  }
+  // The map as the idle pass draws it, read back (RGB, top row first).
+  std::vector<unsigned char> Picture(nx2DCanvas *canvas, int scale = 1) {
+    std::vector<unsigned char> rgb((size_t)canvas->ViewWidth() * canvas->ViewHeight() * 3 *
+                                   scale * scale);
+    EXPECT_TRUE(canvas->Render2DOffscreen(rgb.data(), scale));
+    return rgb;
+  }
+  static const unsigned char *Pixel(const std::vector<unsigned char> &rgb, int w, int x, int y) {
+    return rgb.data() + ((size_t)y * w + x) * 3;
+  }
+};
+
+// The ramp colour at coordinate t, as the canvas's texture holds it.
+void RampColour(double t, unsigned char *out) {
+  static unsigned char ramp[GLContext::RAMP_SIZE][3], inverse[GLContext::RAMP_SIZE][3],
+      grey[GLContext::GREY_SIZE];
+  static bool made = false;
+  if (!made) GLContext::Set_Texture_Image(ramp, inverse, grey), made = true;
+  const int i = std::clamp((int)std::floor(t * GLContext::RAMP_SIZE), 0, GLContext::RAMP_SIZE - 1);
+  for (int k = 0; k < 3; k++) out[k] = ramp[i][k];
+}
+
+int Difference(const unsigned char *a, const unsigned char *b) {
+  int d = 0;
+  for (int k = 0; k < 3; k++) d = std::max(d, std::abs((int)a[k] - (int)b[k]));
+  return d;
+}
+
+// Tolerance of a map pixel against the ramp on this Mesa: one pixel of the
+// map spans a few of the 1024 ramp entries, each a step of 1 in one channel.
+const int kRampTolerance = 16;
+
+}  // namespace
+
+// One window per document; the default size is 800 wide; closing stores
+// the rectangle and the steps (the zoom step truncated); the rotation
+// tools -x .. +y follow the bird's-eye check box.
+TEST_F(SliceWindow, OneWindowPerDocumentLayoutAndSteps) {
+  SettingsGuard settings;
+  Document *doc = ShowGridWithSlice();
+  int *layout = doc->dialogLayouts_[nx2DWindow::kKind];
+  layout[0] = layout[1] = 30;
+  layout[2] = layout[3] = -1;
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetSize().x, 800);
+  EXPECT_EQ(window->GetTitle(), "2D Data Display - (NaCl.cif)");
+  Open2DDataDisplay(doc, frame);
+  int windows = 0;
+  for (wxWindow *w : wxTopLevelWindows) windows += dynamic_cast<nx2DWindow *>(w) != nullptr;
+  EXPECT_EQ(windows, 1);
+
+  wxToolBar *tools = window->GetToolBar();
+  EXPECT_FALSE(tools->GetToolEnabled(83));
+  EXPECT_FALSE(tools->GetToolEnabled(86));
+  EXPECT_TRUE(tools->GetToolEnabled(87));
+  Check(window->GetPanel(), nx2DPanel::ID_BIRDS_EYE, true);
+  EXPECT_TRUE(tools->GetToolEnabled(83));
+  EXPECT_TRUE(tools->GetToolEnabled(86));
+  Check(window->GetPanel(), nx2DPanel::ID_BIRDS_EYE, false);
+  EXPECT_FALSE(tools->GetToolEnabled(84));
+
+  window->GetCanvas()->zoomStep_ = 12.7f;
+  window->GetCanvas()->rotationStep_ = 7.5f;
+  SaveScreenshot(window, "slice-window");
+  const wxRect rect = window->GetRect();
+  Close(window);
+  EXPECT_EQ(doc->dialogs_[nx2DWindow::kKind], nullptr);
+  EXPECT_EQ(layout[2], rect.width);
+  EXPECT_EQ(layout[3], rect.height);
+  EXPECT_EQ(defParam.sliceWindowValue_, 12);
+  EXPECT_FLOAT_EQ(defParam.sliceWindowFloats_[0], 7.5f);
+
+  window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetSize().x, rect.width);
+  Close(window);
+}
+
+// Zoom in and out cancel; Fit resets zoom and offsets but not the
+// rotation; a wheel notch is 1.05; 100 pixels up with the magnifier is 1.5;
+// in the flat view Left does nothing and Ctrl+Up turns about the view
+// axis; Shift turns by a tenth. Without a slice nothing changes.
+TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  SliceProp *p = canvas->GetProp();
+  ASSERT_NE(p, nullptr);
+  canvas->zoomStep_ = 25.0f;
+  canvas->rotationStep_ = 10.0f;
+  p->displayValues4_[1] = 0.2f;
+  Command(window, wxID_ZOOM_IN);
+  EXPECT_NEAR(p->displayValues4_[0], 1.25, 1e-6);
+  EXPECT_NEAR(p->displayValues4_[1], 0.25, 1e-6);
+  Command(window, wxID_ZOOM_OUT);
+  EXPECT_NEAR(p->displayValues4_[0], 1.0, 1e-6);
+  EXPECT_NEAR(p->displayValues4_[1], 0.2, 1e-6);
+
+  Key(canvas, WXK_UP, false, true);  // Ctrl+Up: about the view axis by +10 degrees
+  const double turned = std::atan2(p->view_(1, 0), p->view_(0, 0));
+  EXPECT_NEAR(turned, 10.0 * kPi / 180.0, 1e-9);
+  Key(canvas, WXK_DOWN, true, true);  // Shift: a tenth of the step back
+  EXPECT_NEAR(std::atan2(p->view_(1, 0), p->view_(0, 0)), 9.0 * kPi / 180.0, 1e-9);
+  const Matrix4D before = p->view_;
+  Key(canvas, WXK_LEFT);  // flat view: nothing
+  EXPECT_EQ(p->view_.Compare(before.m), 0);
+  Command(window, nx2DWindow::ID_FIT);
+  EXPECT_EQ(p->displayValues4_[0], 1.0f);
+  EXPECT_EQ(p->displayValues4_[1], 0.0f);
+  EXPECT_EQ(p->view_.Compare(before.m), 0);
+
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.m_wheelRotation = 120;
+  wheel.m_wheelDelta = 120;
+  canvas->ProcessWindowEvent(wheel);
+  EXPECT_NEAR(p->displayValues4_[0], 1.05, 1e-6);
+  wheel.m_wheelRotation = -120;
+  canvas->ProcessWindowEvent(wheel);
+  EXPECT_NEAR(p->displayValues4_[0], 1.0, 1e-6);
+
+  Key(canvas, 'm');
+  EXPECT_EQ(canvas->mouseTool_, 2);
+  EXPECT_TRUE(window->GetPanel()->GetToolBar()->GetToolState(nx2DPanel::ID_MAGNIFY));
+  wxMouseEvent down(wxEVT_LEFT_DOWN);
+  down.m_x = 200, down.m_y = 300;
+  canvas->ProcessWindowEvent(down);
+  wxMouseEvent drag(wxEVT_MOTION);
+  drag.m_x = 200, drag.m_y = 200;
+  drag.m_leftDown = true;
+  canvas->ProcessWindowEvent(drag);
+  EXPECT_NEAR(p->displayValues4_[0], 1.5, 1e-6);
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  canvas->ProcessWindowEvent(up);
+  Key(canvas, 'R');
+  EXPECT_EQ(canvas->mouseTool_, 0);
+
+  // A window of a document without slices: commands and keys do nothing.
+  Close(window);
+  Document *empty = ShowGridWithSlice(false, false);
+  window = Open(empty);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetCanvas()->GetProp(), nullptr);
+  Command(window, wxID_ZOOM_IN);
+  Key(window->GetCanvas(), 'm');
+  EXPECT_EQ(window->GetCanvas()->mouseTool_, 0);
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, window->GetMenuBar()->GetMenu(0));
+  window->ProcessWindowEvent(open);
+  EXPECT_FALSE(window->GetMenuBar()->IsEnabled(nx2DWindow::ID_EXPORT_DATA));
+  Close(window);
+}
+
+// Fill, colour bar and reversed scale against the ramp texture's table,
+// with anti-aliasing off.
+TEST_F(SliceWindow, MapAndColourBarPixels) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  ASSERT_NE(canvas->GetProp(), nullptr);
+  EXPECT_GT(canvas->GetSlice()->sectionVertices_.rows(), 3u);
+  EXPECT_EQ(window->GetPanel()->InfoText(0), "Miller indices: (0 0 1)");
+  EXPECT_EQ(window->GetPanel()->InfoText(2), "Z(min) : 0.05");
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  ASSERT_GT(W, 200);
+  ASSERT_GT(H, 200);
+  std::vector<unsigned char> rgb = Picture(canvas);
+  SaveScreenshot(window, "slice-map");
+
+  // The square map of the box is centred 20 pixels right of the middle,
+  // its half-diagonal 1 (half the width): its half-side is W / (2 sqrt 2).
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  int checked = 0;
+  for (double x : {0.1, 0.2, 0.35, 0.45}) {
+    const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+    unsigned char want[3];
+    RampColour(2.0 * x, want);
+    EXPECT_LE(Difference(Pixel(rgb, W, px, H / 2), want), kRampTolerance) << "x = " << x;
+    checked++;
+  }
+  EXPECT_EQ(checked, 4);
+  // Outside the map: the background (white).
+  const unsigned char white[3] = {255, 255, 255};
+  EXPECT_EQ(Difference(Pixel(rgb, W, W - 5, 5), white), 0);
+
+  // The colour bar: 10 to 35 pixels from the left over the middle three
+  // quarters of the height, blue at the bottom and red at the top.
+  const int yLow = (int)std::lround(H / 2.0 + 0.7 * 0.75 * H / 2.0);
+  const int yHigh = (int)std::lround(H / 2.0 - 0.7 * 0.75 * H / 2.0);
+  unsigned char low[3], high[3];
+  RampColour(0.5 - 0.35, low);
+  RampColour(0.5 + 0.35, high);
+  EXPECT_LE(Difference(Pixel(rgb, W, 22, yLow), low), kRampTolerance);
+  EXPECT_LE(Difference(Pixel(rgb, W, 22, yHigh), high), kRampTolerance);
+  // Its outline is black on the right edge (pixel 35) and the ticks reach
+  // to about 42 pixels.
+  const unsigned char black[3] = {0, 0, 0};
+  int dark = 1000;
+  for (int x = 34; x <= 36; x++) dark = std::min(dark, Difference(Pixel(rgb, W, x, H / 2 + 7), black));
+  EXPECT_LE(dark, 40);
+  EXPECT_EQ(Difference(Pixel(rgb, W, 5, H / 2), white), 0);
+
+  // "R-G-B": the same ramp read backwards, on the map and on the bar.
+  Choose(window->GetPanel()->SchemeChoice(), 1);
+  EXPECT_EQ(canvas->GetProp()->displayFlags_, -1);
+  rgb = Picture(canvas);
+  for (double x : {0.1, 0.4}) {
+    const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+    unsigned char want[3];
+    RampColour(1.0 - 2.0 * x, want);
+    EXPECT_LE(Difference(Pixel(rgb, W, px, H / 2), want), kRampTolerance) << "reversed x = " << x;
+  }
+  EXPECT_LE(Difference(Pixel(rgb, W, 22, yLow), high), kRampTolerance);
+  EXPECT_LE(Difference(Pixel(rgb, W, 22, yHigh), low), kRampTolerance);
+  SaveScreenshot(window, "slice-map-reversed");
+  Close(window);
+}
+
+// Logarithmic contours with a step of 5: the level 0.1 (k = 5) is a solid
+// line in the L1 colour, the level 10^-0.6 (k = 7) a dashed one in the L2
+// colour. The grid-edge and L1/L2 colours are black here.
+TEST_F(SliceWindow, ContourLinesMajorSolidMinorDashed) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  nx2DPanel *panel = window->GetPanel();
+  Check(panel, nx2DPanel::ID_FILL, false);
+  Choose(panel->ContourChoice(), 1);
+  Check(panel, nx2DPanel::ID_CONTOURS, true);
+  ASSERT_EQ(canvas->GetSlice()->contourLines_.size(), 10u);
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  std::vector<unsigned char> rgb = Picture(canvas);
+  SaveScreenshot(window, "slice-contours");
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  // Dark pixels down the column of a level, over the middle of the map.
+  auto darkShare = [&](double level) {
+    const double x = level - 0.05;
+    const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+    int dark = 0, total = 0;
+    for (int y = (int)(H / 2 - half * 0.8); y < (int)(H / 2 + half * 0.8); y++, total++) {
+      int best = 255;
+      for (int dx = -1; dx <= 1; dx++) {
+        const unsigned char *c = Pixel(rgb, W, px + dx, y);
+        best = std::min(best, (int)std::max({c[0], c[1], c[2]}));
+      }
+      dark += best < 100;
+    }
+    return (double)dark / total;
+  };
+  EXPECT_GT(darkShare(0.1), 0.95);
+  const double minor = darkShare(std::pow(10.0, -0.6));
+  EXPECT_GT(minor, 0.3);
+  EXPECT_LT(minor, 0.7);
+  Close(window);
+}
+
+// The projection follows the bird's-eye check box and nothing else: the
+// colour options "Absolute values" and "Assign colors recursively" leave
+// it orthographic.
+TEST_F(SliceWindow, ProjectionFollowsTheBirdsEyeView) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  nx2DPanel *panel = window->GetPanel();
+  auto perspective = [&] {
+    EXPECT_TRUE(canvas->MakeCurrent());
+    double m[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, m);
+    return m[11] == -1.0 && m[15] == 0.0;
+  };
+  EXPECT_FALSE(perspective());
+  Check(panel, nx2DPanel::ID_ABSOLUTE, true);
+  Check(panel, nx2DPanel::ID_RECURSIVE, true);
+  EXPECT_EQ(canvas->GetProp()->contourFlags_ & 0x03, 0x03);
+  EXPECT_FALSE(perspective());
+  Check(panel, nx2DPanel::ID_ABSOLUTE, false);
+  Check(panel, nx2DPanel::ID_RECURSIVE, false);
+  Check(panel, nx2DPanel::ID_BIRDS_EYE, true);
+  EXPECT_TRUE(perspective());
+  // A raster tile keeps the projection's kind.
+  std::vector<unsigned char> flat = Picture(canvas);
+  EXPECT_TRUE(perspective());
+  // Turned over, the height field shows: the picture changes.
+  for (int i = 0; i < 6; i++) Command(window, 83);
+  std::vector<unsigned char> turned = Picture(canvas);
+  EXPECT_NE(flat, turned);
+  SaveScreenshot(window, "slice-birds-eye");
+  Check(panel, nx2DPanel::ID_BIRDS_EYE, false);
+  EXPECT_FALSE(perspective());
+  Matrix4D identity;
+  EXPECT_EQ(canvas->GetProp()->view_.Compare(identity.m), 0);
+  Close(window);
+}
+
+// The value read-out: the point under the pointer lies on the slice's plane
+// and carries the grid's value there, for a slice in a box (z = 0.5) and for
+// one spanned by two vectors, whose plane lies D = 0.5 beyond its centre of
+// projection (z = 0.25 + 0.5).
+TEST_F(SliceWindow, ReadOutLiesOnThePlaneWithTheGridValue) {
+  for (bool spanned : {false, true}) {
+    Document *doc = ShowGridWithSlice(spanned);
+    nx2DWindow *window = Open(doc);
+    ASSERT_NE(window, nullptr);
+    nx2DCanvas *canvas = window->GetCanvas();
+    const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+    const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+    for (double x : {0.1, 0.3}) {
+      float value = 0.0f, f[3];
+      const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+      ASSERT_TRUE(canvas->ValueAt(px, H / 2, value, f));
+      EXPECT_NEAR(f[2], spanned ? 0.75 : 0.5, 1e-4) << spanned;
+      EXPECT_NEAR(f[0], x, 0.01) << spanned;
+      EXPECT_NEAR(f[1], 0.25, 0.01) << spanned;
+      EXPECT_NEAR(value, 0.05 + f[0], 1e-4) << spanned;
+    }
+    wxMouseEvent move(wxEVT_MOTION);
+    move.m_x = (int)centre, move.m_y = H / 2;
+    canvas->ProcessWindowEvent(move);
+    EXPECT_TRUE(window->GetStatusBar()->GetStatusText().StartsWith("Value: 0.3")) 
+        << window->GetStatusBar()->GetStatusText();
+    Close(window);
+  }
+}
+
+// Saturation: a maximum typed below the minimum is raised to it; the
+// percentages follow; "Assign colors recursively" leaves the colour
+// coordinates unclamped; data of no range give no non-finite coordinate.
+TEST_F(SliceWindow, SaturationLevelsAndColourCoordinates) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  Slice *slice = window->GetCanvas()->GetSlice();
+  Type(panel, nx2DPanel::ID_SAT_MAX, "0.01");
+  EXPECT_FLOAT_EQ(panel->satMax_, 0.05f);
+  EXPECT_FLOAT_EQ(slice->props_->displayValues2_[0], 0.05f);
+  EXPECT_NEAR(panel->satMaxPercent_, 0.0, 1e-4);  // (0.05 - 0.05) / 0.9
+  Type(panel, nx2DPanel::ID_SAT_MAX_PERCENT, "50");
+  EXPECT_NEAR(panel->satMax_, 0.5, 1e-6);
+  Type(panel, nx2DPanel::ID_SAT_MAX, "0.3");
+  float highest = 0.0f;
+  for (float t : slice->texCoords_) highest = std::max(highest, t);
+  EXPECT_FLOAT_EQ(highest, 0.9999f);
+  Check(panel, nx2DPanel::ID_RECURSIVE, true);
+  highest = 0.0f;
+  for (float t : slice->texCoords_) highest = std::max(highest, t);
+  EXPECT_NEAR(highest, (0.55 - 0.05) / (0.3 - 0.05), 1e-4);
+
+  // Flat data: the range has no width.
+  Scene *scene = window->GetCanvas()->GetScene();
+  VolData *vd = scene->phases_[0]->volData_.get();
+  std::fill(vd->data_.begin(), vd->data_.end(), 2.0f);
+  check_isolevel(scene->phases_, *scene);
+  Type(panel, nx2DPanel::ID_SAT_MIN_PERCENT, "10");
+  Type(panel, nx2DPanel::ID_SAT_MAX, "2");
+  Type(panel, nx2DPanel::ID_SAT_MIN, "2");
+  panel->UpdateSlice();
+  EXPECT_TRUE(std::isfinite(panel->satMaxPercent_));
+  EXPECT_TRUE(std::isfinite(panel->satMinPercent_));
+  for (float t : slice->texCoords_) ASSERT_TRUE(std::isfinite(t));
+  Close(window);
+}
+
+namespace {
+
+// Collects the errors that reach the toolkit's log.
+class ErrorLog : public wxLog {
+ public:
+  std::vector<wxString> errors;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &) override {
+    if (level <= wxLOG_Error) errors.push_back(msg);
+  }
+};
+
+// Opens each picture with Pillow (the outside reader) and prints, one line
+// per file, its width, height and the MD5 sum of its RGB pixels; "raw"
+// files carry no header and print their byte count instead.
+const char kPillowReader[] = R"(
+import hashlib, os, sys
+from PIL import Image
+for path in sys.argv[1:]:
+    if path.endswith('.raw'):
+        print(os.path.basename(path), 'bytes', os.path.getsize(path))
+        continue
+    im = Image.open(path)
+    im.load()
+    rgb = im.convert('RGB')
+    print(os.path.basename(path), rgb.size[0], rgb.size[1], hashlib.md5(rgb.tobytes()).hexdigest())
+)";
+
+std::map<std::string, std::vector<std::string>> ReadWithPillow(const std::vector<std::string> &paths,
+                                                                const std::string &work) {
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c", kPillowReader};
+  argv.insert(argv.end(), paths.begin(), paths.end());
+  const ChildResult r = RunChild(argv, {}, work, 60000);
+  EXPECT_TRUE(r.exited && r.status == 0) << r.err;
+  std::map<std::string, std::vector<std::string>> out;
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name, w;
+    words >> name;
+    while (words >> w) out[name].push_back(w);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The text table of a grid slice: six header lines, then one line per grid
+// point with the grid's value there; numbers with a decimal point whatever
+// the numeric locale. A bounding-box slice has no such table.
+TEST_F(SliceWindow, GridTextExportReadsBack) {
+  TempDir dir;
+  Document *doc = ShowGridWithSlice(true);
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  const SliceProp *p = window->GetCanvas()->GetProp();
+  ASSERT_EQ(p->stepsV1_, 5);
+  ASSERT_EQ(p->stepsV2_, 5);
+  const std::string path = dir / "slice.txt";
+  ASSERT_TRUE(window->ExportDataTo(path));
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u + 36u);
+  EXPECT_EQ(lines[1], "(hkl)   :        0        0        1");
+  EXPECT_EQ(lines[2], "Vector 1:      0.5        0        0");
+  EXPECT_EQ(lines[5], "    6     6");
+  for (int i = 0; i <= 5; i++)
+    for (int j = 0; j <= 5; j++) {
+      double x = 0, y = 0, v = 0;
+      std::istringstream row(lines[6 + 6 * i + j]);
+      row.imbue(std::locale::classic());
+      ASSERT_TRUE(row >> x >> y >> v) << lines[6 + 6 * i + j];
+      // Row i runs along V1 = (0.5, 0, 0): x = i / 10.
+      EXPECT_NEAR(v, 0.05 + i / 10.0, 1e-5) << i << " " << j;
+    }
+  EXPECT_EQ(lines[6].find(','), std::string::npos);
+
+  ErrorLog *log = new ErrorLog;
+  wxLog *old = wxLog::SetActiveTarget(log);
+  EXPECT_FALSE(window->ExportDataTo(dir / "no-such-folder/slice.txt"));
+  wxLog::SetActiveTarget(old);
+  ASSERT_EQ(log->errors.size(), 1u);
+  EXPECT_TRUE(log->errors[0].StartsWith("Unable to open file")) << log->errors[0];
+  delete log;
+  Close(window);
+
+  Document *box = ShowGridWithSlice(false);
+  window = Open(box);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->ExportDataTo(dir / "box.txt"));
+  EXPECT_FALSE(fs::exists(dir / "box.txt"));
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, window->GetMenuBar()->GetMenu(0));
+  window->ProcessWindowEvent(open);
+  EXPECT_FALSE(window->GetMenuBar()->IsEnabled(nx2DWindow::ID_EXPORT_DATA));
+  Close(window);
+}
+
+// Every raster format opened by Pillow: the lossless ones hold the very
+// same pixels at the canvas's size; scale 2 doubles both sides; a JPEG
+// 2000 file leaves no "~" file behind; a picture too large to hold is
+// refused with a message before anything is allocated or written.
+TEST_F(SliceWindow, RasterExportsOpenInAnOutsideReader) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  TempDir dir;
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  const char *names[10] = {"m.bmp", "m.eps", "m.jpg", "m.jp2", "m.png",
+                           "m.ppm", "m.raw", "m.rgb", "m.tga", "m.tif"};
+  std::vector<std::string> paths;
+  for (int t = 0; t < 10; t++) {
+    // The extension is added from the file type.
+    ASSERT_TRUE(window->ExportRasterTo(dir / "m", t, 1)) << names[t];
+    EXPECT_TRUE(fs::exists(dir / names[t])) << names[t];
+    if (t != 1) paths.push_back(dir / names[t]);
+  }
+  EXPECT_FALSE(fs::exists(dir / "m.jp2~"));
+  ASSERT_TRUE(window->ExportRasterTo(dir / "big.PNG", 4, 2));
+  EXPECT_TRUE(fs::exists(dir / "big.PNG"));
+  paths.push_back(dir / "big.PNG");
+  std::ifstream eps(dir / "m.eps");
+  std::string first;
+  std::getline(eps, first);
+  EXPECT_EQ(first.rfind("%!PS", 0), 0u) << first;
+
+  auto read = ReadWithPillow(paths, dir.path());
+  const std::string w = std::to_string(W), h = std::to_string(H);
+  const std::string png = read["m.png"].size() == 3 ? read["m.png"][2] : "";
+  ASSERT_FALSE(png.empty());
+  for (const char *name : {"m.bmp", "m.png", "m.ppm", "m.rgb", "m.tga", "m.tif"}) {
+    ASSERT_EQ(read[name].size(), 3u) << name;
+    EXPECT_EQ(read[name][0], w) << name;
+    EXPECT_EQ(read[name][1], h) << name;
+    EXPECT_EQ(read[name][2], png) << name;
+  }
+  for (const char *name : {"m.jpg", "m.jp2"}) {
+    ASSERT_EQ(read[name].size(), 3u) << name;
+    EXPECT_EQ(read[name][0], w) << name;
+    EXPECT_EQ(read[name][1], h) << name;
+  }
+  EXPECT_EQ(read["m.raw"], std::vector<std::string>({"bytes", std::to_string(3L * W * H)}));
+  ASSERT_EQ(read["big.PNG"].size(), 3u);
+  EXPECT_EQ(read["big.PNG"][0], std::to_string(2 * W));
+  EXPECT_EQ(read["big.PNG"][1], std::to_string(2 * H));
+
+  ErrorLog *log = new ErrorLog;
+  wxLog *old = wxLog::SetActiveTarget(log);
+  EXPECT_FALSE(window->ExportRasterTo(dir / "huge.png", 4, 100));
+  wxLog::SetActiveTarget(old);
+  ASSERT_EQ(log->errors.size(), 1u);
+  EXPECT_TRUE(log->errors[0].StartsWith("Failed to allocate memory for image")) << log->errors[0];
+  delete log;
+  EXPECT_FALSE(fs::exists(dir / "huge.png"));
+  Close(window);
+}
+
+// Undo and redo replace the document's current scene; the window keeps
+// drawing, reading out and regenerating the slice of the scene it holds,
+// and the slice dialog applies to it.
+TEST_F(SliceWindow, UndoAndRedoLeaveTheWindowWorking) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  Scene *held = canvas->GetScene();
+  doc->PushHistory(0);
+  doc->PushHistory(0);
+  ASSERT_TRUE(doc->undo(1));
+  ASSERT_TRUE(doc->undo(1));
+  ASSERT_TRUE(doc->redo(1));
+  EXPECT_NE(doc->GetCurrent(), held);
+  EXPECT_EQ(canvas->GetScene(), held);
+  canvas->Refresh(false);
+  Pump(50);
+  float value = 0, f[3];
+  EXPECT_TRUE(canvas->ValueAt(canvas->ViewWidth() / 2 + 20, canvas->ViewHeight() / 2, value, f));
+  window->GetPanel()->UpdateSlice();
+  Dlg2DSliceProp *dialog = new Dlg2DSliceProp(
+      window->GetPanel(), wxID_ANY, held, canvas->GetSlice(), &window->GetPanel()->ModeFlags(),
+      "Slice Properties", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+  dialog->Show();
+  dialog->plane_[0] = 1, dialog->plane_[2] = 0;
+  dialog->rangeValues_[0] = 0.0f, dialog->rangeValues_[1] = 1.0f;
+  EXPECT_TRUE(dialog->ApplyToSlice());
+  EXPECT_EQ(canvas->GetSlice()->hkl_[0], 1.0);
+  EXPECT_EQ(window->GetPanel()->InfoText(0), "Miller indices: (1 0 0)");
+  dialog->Destroy();
+  Pump(20);
+  Close(window);
+}
+
+// The slice dialog: D and angstrom follow each other through |g|; the
+// core's refusals keep the slice; the style choice switches the panel's
+// mode byte at once; the create form makes a new slice with the defaults.
+TEST_F(SliceWindow, SliceDialogDistancesStylesAndRefusals) {
+  Document *doc = ShowGridWithSlice(false, false);
+  Scene *scene = doc->GetCurrent();
+  const double a = scene->phases_[0]->cell_.c2o_(0, 0);
+  unsigned char mode = 0;
+  RecordedMessages messages;
+  Dlg2DSliceProp *dialog =
+      new Dlg2DSliceProp(frame, wxID_ANY, scene, nullptr, &mode, "Create New Slice",
+                         wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+  dialog->Show();
+  Pump(20);
+  SaveScreenshot(dialog, "slice-dialog-create");
+  // (0 0 1) of the cubic cell: |g| = 1 / a.
+  EXPECT_NEAR(dialog->plane_[7], 0.5 * a, 1e-9);
+  dialog->Field(Dlg2DSliceProp::ID_D)->ChangeValue("2");
+  dialog->Field(Dlg2DSliceProp::ID_D)->ParseNumber();
+  wxCommandEvent changed(ValueChangedEvent, Dlg2DSliceProp::ID_D);
+  dialog->ProcessWindowEvent(changed);
+  EXPECT_NEAR(dialog->plane_[7], 2 * a, 1e-6);
+  dialog->Field(Dlg2DSliceProp::ID_ANGSTROM)->ChangeValue("3");
+  dialog->Field(Dlg2DSliceProp::ID_ANGSTROM)->ParseNumber();
+  wxCommandEvent changedA(ValueChangedEvent, Dlg2DSliceProp::ID_ANGSTROM);
+  dialog->ProcessWindowEvent(changedA);
+  EXPECT_NEAR(dialog->plane_[3], 3 / a, 1e-6);
+
+  dialog->SetStyle(1);
+  EXPECT_EQ(mode, 0x04);
+  SaveScreenshot(dialog, "slice-dialog-vectors");
+  // V1 and V2 as the box values left them: V2 = (1 0 1) is not in the
+  // (0 0 1) plane.
+  EXPECT_FALSE(dialog->ApplyToSlice());
+  EXPECT_EQ(dialog->GetSlice(), nullptr);
+  ASSERT_FALSE(RecordedMessages::errors.empty());
+  EXPECT_EQ(RecordedMessages::errors.back(), "Dot product of V2 and [hkl] should be 0.\n\n");
+  dialog->rangeValues_[2] = 1;  // V1 = (0 1 1)
+  EXPECT_FALSE(dialog->ApplyToSlice());
+  EXPECT_EQ(RecordedMessages::errors.back(), "Dot product of V1 and [hkl] should be 0.\n\n");
+  const float vectors[6] = {1, 0, 0, 1, 0, 0};
+  std::copy(vectors, vectors + 6, dialog->rangeValues_);
+  EXPECT_FALSE(dialog->ApplyToSlice());
+  EXPECT_EQ(RecordedMessages::errors.back(), "V1 and V2 should not be parallel.\n\n");
+  dialog->rangeValues_[3] = 0, dialog->rangeValues_[4] = 1;
+  ASSERT_TRUE(dialog->ApplyToSlice());
+  Slice *made = dialog->GetSlice();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->props_->mode_, 0x04);
+  EXPECT_EQ(made->props_->displayValues4_[0], 1.0f);
+  EXPECT_EQ(made->hkl_[2], 1.0);
+  dialog->SetStyle(2);
+  EXPECT_EQ(mode, 0x08);
+  dialog->SetStyle(0);
+  EXPECT_EQ(mode, 0x00);
+  dialog->Destroy();
+  Pump(20);
+}
