@@ -4,6 +4,7 @@
 
 std::vector<std::string> RecordedMessages::errors;
 std::vector<std::string> RecordedMessages::dialogs;
+std::string RecordedStatus::last;
 
 namespace {
 
@@ -29,6 +30,16 @@ int RecordDialog(int, const char *caption, const char *format, ...) {
   return recordedAnswer;
 }
 
+int RecordStatus(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text;
+  IO::SprintfV(text, format, args);
+  va_end(args);
+  RecordedStatus::last = text;
+  return static_cast<int>(text.size());
+}
+
 }  // namespace
 
 RecordedMessages::RecordedMessages(int answer)
@@ -44,3 +55,10 @@ RecordedMessages::~RecordedMessages() {
   IO::PrintError = oldError_;
   IO::PrintDialog = oldDialog_;
 }
+
+RecordedStatus::RecordedStatus() : old_(IO::PrintStatus) {
+  last.clear();
+  IO::PrintStatus = RecordStatus;
+}
+
+RecordedStatus::~RecordedStatus() { IO::PrintStatus = old_; }

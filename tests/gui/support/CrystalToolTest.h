@@ -1,6 +1,5 @@
-// A main window with a structure on display for the tests of the
-// crystallographic tool dialogs, and a recorder of the library's error and
-// question hooks.
+// A main window for the tests of the crystallographic tool dialogs, and
+// recorders of the library's error, question and status hooks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +22,18 @@ class RecordedMessages {
  private:
   IO::PrintFunc oldError_;
   IO::DialogFunc oldDialog_;
+};
+
+// While it lives, IO::PrintStatus is recorded instead of shown: `last`
+// holds the latest status message. Restores the hook.
+class RecordedStatus {
+ public:
+  RecordedStatus();
+  ~RecordedStatus();
+  static std::string last;
+
+ private:
+  IO::PrintFunc old_;
 };
 
 // The main window at the size the tool dialogs' tests use.
