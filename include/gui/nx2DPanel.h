@@ -25,15 +25,11 @@ class wxNotebook;
 class wxStaticText;
 class wxToolBar;
 
-// A page of the panel's notebook: hands the focus loss of its fields on to
-// the panel.
+// A page of the panel's notebook. Its fields' commits reach the panel as
+// the value-changed events they send, which travel up through the page.
 class nx2DTabPage : public wxPanel {
  public:
-  nx2DTabPage(wxWindow *parent, wxWindowID id, wxWindow *target);
-  void OnChildFocus(wxFocusEvent &event);
-
- private:
-  wxWindow *target_;
+  nx2DTabPage(wxWindow *parent, wxWindowID id);
 };
 
 class nx2DPanel : public wxPanel {
@@ -117,7 +113,6 @@ class nx2DPanel : public wxPanel {
   void OnChoice(wxCommandEvent &event);
   void OnSliceButton(wxCommandEvent &event);
   void OnNewSlice(wxCommandEvent &event);
-  void OnFieldFocus(wxFocusEvent &event);
 
   // The panel's record (see the window's description of each).
   float satMaxPercent_ = 100.0f;

@@ -75,6 +75,11 @@ class nxDataViewHKLEditor : public nxDataViewEditList {
   // h, k, l, D and the distance in angstrom when not null.
   bool SetBestPlane(const double *plane, double *result = nullptr);
 
+  // The fitted drawing-frame plane (a, b, c, d) of `phase` as fractional
+  // indices and D in `v`, reduced as SetBestPlane describes. False when
+  // every index vanishes (or there is no phase).
+  static bool PlaneIndicesFromFit(Crystal *phase, const double *plane, double *v);
+
   // The plane's reciprocal vector transpose(M) (h, k, l) into `normal`;
   // returns its length (0 for indices that are all zero, or no phase).
   static double ReciprocalVector(Crystal *phase, const double *hkl, double *normal);

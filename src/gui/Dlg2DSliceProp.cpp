@@ -21,6 +21,7 @@
 #include "gui/Events.h"
 #include "gui/PathText.h"
 #include "gui/WindowLayout.h"
+#include "gui/nxDataViewHKLEditor.h"
 #include "gui/nx2DPanel.h"
 #include "gui/nxTextCtrl.h"
 
@@ -285,22 +286,8 @@ int Dlg2DSliceProp::BestPlane() {
                     "The nearest plane could not be uniquely determined.\n\n"
                     "Please select three or more atoms that are not aligned straight.");
   Crystal &phase = *scene->phases_[phaseIndex_];
-  // The fitted plane n.X = d of the drawing frame in the phase's indices: a
-  // fractional x lies at c2xyz (x, 1), so (h, k, l) = C^T n and D = d - n.t.
-  const MatrixD &P = phase.GetMatrixC2XYZ();
-  double v[4] = {0.0, 0.0, 0.0, fit[3]};
-  for (int j = 0; j < 3; j++)
-    for (int i = 0; i < 3; i++) v[j] += P(i, j) * fit[i];
-  if (P.Dim(0) >= 4 && P.Dim(1) >= 4)
-    for (int i = 0; i < 3; i++) v[3] -= fit[i] * P(i, 3);
-  for (double &x : v)
-    if (std::fabs(x) < 1e-6) x = 0.0;
-  double m = std::min(std::fabs(v[0]), std::fabs(v[1]));
-  if (m < 1e-5) m = std::max(std::fabs(v[0]), std::fabs(v[1]));
-  const double l = std::fabs(v[2]);
-  if (m < 1e-5 || (l >= 1e-5 && l < m)) m = l;
-  if (m < 1e-5) return result;
-  for (double &x : v) x /= m;
+  double v[4];
+  if (!nxDataViewHKLEditor::PlaneIndicesFromFit(&phase, fit, v)) return result;
   std::copy(v, v + 4, plane_);
   double g[3];
   const double len = Reciprocal(g);

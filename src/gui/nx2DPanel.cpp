@@ -47,12 +47,9 @@ wxBEGIN_EVENT_TABLE(nx2DPanel, wxPanel)
   EVT_BUTTON(nx2DPanel::ID_NEW_SLICE, nx2DPanel::OnNewSlice)
 wxEND_EVENT_TABLE()
 
-nx2DTabPage::nx2DTabPage(wxWindow *parent, wxWindowID id, wxWindow *target)
+nx2DTabPage::nx2DTabPage(wxWindow *parent, wxWindowID id)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
-              "panel"),
-      target_(target) {}
-
-void nx2DTabPage::OnChildFocus(wxFocusEvent &event) { event.Skip(); }
+              "panel") {}
 
 namespace {
 
@@ -159,7 +156,7 @@ nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene 
   notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
 
   // "General".
-  nx2DTabPage *general = new nx2DTabPage(notebook_, wxID_ANY, this);
+  nx2DTabPage *general = new nx2DTabPage(notebook_, wxID_ANY);
   wxBoxSizer *g = new wxBoxSizer(wxVERTICAL);
   wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(label(general, "Background color: "), 0, centred);
@@ -209,7 +206,7 @@ nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene 
   notebook_->AddPage(general, "General", true);
 
   // "Contours".
-  nx2DTabPage *contours = new nx2DTabPage(notebook_, wxID_ANY, this);
+  nx2DTabPage *contours = new nx2DTabPage(notebook_, wxID_ANY);
   contoursPage_ = contours;
   contourSizer_ = new wxBoxSizer(wxVERTICAL);
   contourSizer_->Add(new wxCheckBox(contours, ID_CONTOURS, "Draw contour lines"), 0, wxALL, 4);
@@ -686,8 +683,9 @@ void nx2DPanel::LoadFromSlice() {
     s->w_ = s->dist_ * len;
     p.D2_ = p.distance2_ * len;
     double base[16];
-    if (Set_Base_Matrix(s->hkl_, p.boxOrVectors_, base, phase, p.mode_))
-      p.base_matrix_.Initialize(base);
+    // A definition the core refuses (it has said why) is left ungenerated.
+    if (!Set_Base_Matrix(s->hkl_, p.boxOrVectors_, base, phase, p.mode_)) return;
+    p.base_matrix_.Initialize(base);
     UpdateSlice();
   }
 }

@@ -274,28 +274,35 @@ void nxDataViewHKLEditor::OnColour(wxCommandEvent &event) {
   PassOnAsTableChange(event);
 }
 
-bool nxDataViewHKLEditor::SetBestPlane(const double *plane, double *result) {
-  Crystal *phase = GetPhase();
+bool nxDataViewHKLEditor::PlaneIndicesFromFit(Crystal *phase, const double *plane, double *v) {
   if (!phase) return false;
   // A fractional x lies at c2xyz (x, 1) in the drawing frame, so the plane
   // n . X = d is (C^T n) . x = d - n . t with C and t the linear part and
   // the translation of c2xyz.
   const MatrixD &c2xyz = phase->GetMatrixC2XYZ();
   if (c2xyz.Dim(0) < 3 || c2xyz.Dim(1) < 3) return false;
-  double v[4] = {0.0, 0.0, 0.0, plane[3]};
+  v[0] = v[1] = v[2] = 0.0;
+  v[3] = plane[3];
   for (int j = 0; j < 3; j++)
     for (int i = 0; i < 3; i++) v[j] += c2xyz(i, j) * plane[i];
   if (c2xyz.Dim(0) >= 4 && c2xyz.Dim(1) >= 4)
     for (int i = 0; i < 3; i++) v[3] -= plane[i] * c2xyz(i, 3);
-  for (double &x : v)
-    if (std::fabs(x) < 1e-6) x = 0.0;
+  for (int k = 0; k < 4; k++)
+    if (std::fabs(v[k]) < 1e-6) v[k] = 0.0;
   // The smallest index whose size is not below 1e-5.
   double m = std::min(std::fabs(v[0]), std::fabs(v[1]));
   if (m < 1e-5) m = std::max(std::fabs(v[0]), std::fabs(v[1]));
   const double l = std::fabs(v[2]);
   if (m < 1e-5 || (l >= 1e-5 && l < m)) m = l;
   if (m < 1e-5) return false;  // no plane: every index vanishes
-  for (double &x : v) x /= m;
+  for (int k = 0; k < 4; k++) v[k] /= m;
+  return true;
+}
+
+bool nxDataViewHKLEditor::SetBestPlane(const double *plane, double *result) {
+  Crystal *phase = GetPhase();
+  double v[4];
+  if (!PlaneIndicesFromFit(phase, plane, v)) return false;
   double normal[3];
   const double len = ReciprocalVector(phase, v, normal);
   const double distance = len > 0.0 ? v[3] / len : 0.0;

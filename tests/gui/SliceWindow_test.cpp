@@ -26,6 +26,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/testing.h>
 #include <wx/toolbar.h>
 
 #include "ChildProcess.h"
@@ -48,6 +49,7 @@
 #include "gui/nx2DCanvas.h"
 #include "gui/nx2DPanel.h"
 #include "gui/nx2DWindow.h"
+#include "gui/nxColourTool.h"
 #include "gui/nxTextCtrl.h"
 
 namespace fs = std::filesystem;
@@ -302,6 +304,20 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   Key(canvas, 'R');
   EXPECT_EQ(canvas->mouseTool_, 0);
 
+  // "s": the wheel moves the (0 0 1) plane by one grid step, 1/10 of c,
+  // and the slice is made again there.
+  Key(canvas, 's');
+  EXPECT_EQ(canvas->wheelMode_, 1);
+  Slice *slice = canvas->GetSlice();
+  const double c = canvas->GetScene()->phases_[0]->cell_.c2o_(2, 2);
+  wheel.m_wheelRotation = 120;
+  canvas->ProcessWindowEvent(wheel);
+  EXPECT_NEAR(slice->w_, 0.6, 1e-9);
+  EXPECT_NEAR(slice->dist_, 0.6 * c, 1e-9);
+  EXPECT_EQ(window->GetPanel()->InfoText(1),
+            wxString::Format("Distance from origin: %.5f", 0.6 * c));
+  EXPECT_NEAR(p->displayValues4_[0], 1.5, 1e-6);
+
   // A window of a document without slices: commands and keys do nothing.
   Close(window);
   Document *empty = ShowGridWithSlice(false, false);
@@ -423,6 +439,22 @@ TEST_F(SliceWindow, ContourLinesMajorSolidMinorDashed) {
   const double minor = darkShare(std::pow(10.0, -0.6));
   EXPECT_GT(minor, 0.3);
   EXPECT_LT(minor, 0.7);
+
+  // At scale 2 the contour lines are twice as wide (in the twice as large
+  // picture): count the dark pixels across the major line in the middle row.
+  auto width = [&](const std::vector<unsigned char> &pic, int scale) {
+    const int w = W * scale, y = H * scale / 2;
+    const int px = (int)std::lround((centre + (0.05 - 0.25) / 0.25 * half) * scale);
+    int n = 0;
+    for (int x = px - 4 * scale; x <= px + 4 * scale; x++) {
+      const unsigned char *c = Pixel(pic, w, x, y);
+      n += std::max({c[0], c[1], c[2]}) < 128;
+    }
+    return n;
+  };
+  const int one = width(rgb, 1);
+  EXPECT_GE(one, 1);
+  EXPECT_EQ(width(Picture(canvas, 2), 2), 2 * one);
   Close(window);
 }
 
@@ -721,11 +753,14 @@ TEST_F(SliceWindow, UndoAndRedoLeaveTheWindowWorking) {
       window->GetPanel(), wxID_ANY, held, canvas->GetSlice(), &window->GetPanel()->ModeFlags(),
       "Slice Properties", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
   dialog->Show();
-  dialog->plane_[0] = 1, dialog->plane_[2] = 0;
+  // (12 0 0) at 2.82 angstrom: the plane x = 0.5 of the box.
+  dialog->plane_[0] = 12, dialog->plane_[2] = 0;
   dialog->rangeValues_[0] = 0.0f, dialog->rangeValues_[1] = 1.0f;
   EXPECT_TRUE(dialog->ApplyToSlice());
-  EXPECT_EQ(canvas->GetSlice()->hkl_[0], 1.0);
-  EXPECT_EQ(window->GetPanel()->InfoText(0), "Miller indices: (1 0 0)");
+  EXPECT_EQ(canvas->GetSlice()->hkl_[0], 12.0);
+  EXPECT_GT(canvas->GetSlice()->sectionVertices_.rows(), 3u);
+  // Two-digit indices are shown whole, not as "1e+01".
+  EXPECT_EQ(window->GetPanel()->InfoText(0), "Miller indices: (12 0 0)");
   dialog->Destroy();
   Pump(20);
   Close(window);
@@ -788,4 +823,214 @@ TEST_F(SliceWindow, SliceDialogDistancesStylesAndRefusals) {
   EXPECT_EQ(mode, 0x00);
   dialog->Destroy();
   Pump(20);
+}
+
+namespace {
+
+// Answers "Create New Slice" with a (1 0 0) plane spanned by (0 1 0) and
+// (0 0 1), checking the title and that the form starts from (0 0 1).
+class CreateSpannedSlice : public wxExpectModalBase<Dlg2DSliceProp, CreateSpannedSlice> {
+ protected:
+  int OnInvoked(Dlg2DSliceProp *dlg) const override {
+    EXPECT_EQ(dlg->GetTitle(), "Create New Slice");
+    EXPECT_EQ(dlg->plane_[2], 1.0);
+    dlg->SetStyle(1);
+    dlg->plane_[0] = 1, dlg->plane_[2] = 0, dlg->plane_[3] = 0.25;
+    const float vectors[6] = {0, 1, 0, 0, 0, 1};
+    std::copy(vectors, vectors + 6, dlg->rangeValues_);
+    EXPECT_TRUE(dlg->ApplyToSlice());
+    return wxID_OK;
+  }
+};
+
+}  // namespace
+
+// Without a slice: "Slice..." runs "Create New Slice"; the new slice takes
+// the panel's display settings and contour parameters, becomes the
+// canvas's slice and is generated. Width fields committed before then
+// change the default style's widths.
+TEST_F(SliceWindow, CreateNewSliceTakesThePanelsSettings) {
+  SettingsGuard settings;
+  Document *doc = ShowGridWithSlice(false, false);
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  Type(panel, nx2DPanel::ID_L1_WIDTH, "3");
+  EXPECT_EQ(defParam.styleFloats_[1], 3.0f);
+  Type(panel, nx2DPanel::ID_CONTOUR_INTERVAL, "0.25");
+  Check(panel, nx2DPanel::ID_CONTOURS, true);
+  Choose(panel->SchemeChoice(), 4);  // grey scale
+  wxCommandEvent press(wxEVT_BUTTON, nx2DPanel::ID_SLICE);
+  wxTEST_DIALOG(panel->ProcessWindowEvent(press), CreateSpannedSlice());
+  Scene *scene = window->GetCanvas()->GetScene();
+  ASSERT_EQ(scene->slices_.size(), 1u);
+  Slice *made = scene->slices_[0];
+  EXPECT_EQ(window->GetCanvas()->GetSlice(), made);
+  const SliceProp &p = *made->props_;
+  EXPECT_EQ(p.mode_, 0x04);
+  EXPECT_EQ(p.contourFlags_, 0x20 | 0x40 | 0x10);
+  EXPECT_EQ(p.contourStep_, 0.25f);
+  EXPECT_EQ(p.displayValues3_[1], 3.0f);
+  EXPECT_EQ(window->GetCanvas()->TextureIndex(), 2);
+  // (1 0 0) spanned by b and c: 10 x 10 steps; the data are constant along
+  // the plane at x = 0.75 (D = 0.25 beyond the centre of projection 0.5).
+  EXPECT_EQ(p.stepsV1_, 10);
+  EXPECT_EQ(made->sectionValues_.size(), 121u);
+  EXPECT_EQ(panel->InfoText(0), "Miller indices: (1 0 0)");
+  SaveScreenshot(window, "slice-created");
+  Close(window);
+}
+
+// "Absolute values" on data without positive values mirrors the
+// saturation range each time it is switched; a contour field committed
+// with the value it has does not regenerate the slice.
+TEST_F(SliceWindow, AbsoluteValuesMirrorNegativeDataAndUnchangedFieldsKeepTheSlice) {
+  Document *doc = ShowGridWithSlice(true);
+  Scene *scene = doc->GetCurrent();
+  VolData *vd = scene->phases_[0]->volData_.get();
+  for (float &v : vd->data_) v = -v;
+  check_isolevel(scene->phases_, *scene);
+  ASSERT_EQ(scene->isoSignMode_, 2);
+  scene->style_.sectionLevels_[1] = -0.55f;
+  scene->style_.sectionLevels_[2] = -0.05f;
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  Type(panel, nx2DPanel::ID_SAT_MIN, "-0.55");
+  Type(panel, nx2DPanel::ID_SAT_MAX, "-0.05");
+  const float minPercent = panel->satMinPercent_, maxPercent = panel->satMaxPercent_;
+  Check(panel, nx2DPanel::ID_ABSOLUTE, true);
+  EXPECT_FLOAT_EQ(panel->satMin_, 0.05f);
+  EXPECT_FLOAT_EQ(panel->satMax_, 0.55f);
+  EXPECT_NEAR(panel->satMinPercent_, 100.0f - minPercent, 1e-4);
+  EXPECT_NEAR(panel->satMaxPercent_, 100.0f - maxPercent, 1e-4);
+  Check(panel, nx2DPanel::ID_ABSOLUTE, false);
+  EXPECT_FLOAT_EQ(panel->satMin_, -0.55f);
+  EXPECT_FLOAT_EQ(panel->satMax_, -0.05f);
+
+  Check(panel, nx2DPanel::ID_CONTOURS, true);
+  Slice *slice = window->GetCanvas()->GetSlice();
+  ASSERT_FALSE(slice->contourLines_.empty());
+  slice->contourLines_[0].push_back(std::vector<float>{9, 9, 9, 9, 9, 9});  // a marker
+  const size_t marked = slice->contourLines_[0].size();
+  Type(panel, nx2DPanel::ID_CONTOUR_INTERVAL, "0.1");  // as it is
+  EXPECT_EQ(slice->contourLines_[0].size(), marked);
+  Type(panel, nx2DPanel::ID_CONTOUR_MIN, "-0.5");
+  EXPECT_NE(slice->contourLines_.size() > 0 ? slice->contourLines_[0].size() : 0, marked);
+  Close(window);
+}
+
+// The best plane through atoms at (1 0 0), (0 1 0), (0 0 1) and (0.5 0.5 0)
+// of rock salt is (1 1 1) at D = 1; in the two-vector style V1 and V2 come
+// out perpendicular to it. Without a selection the warning is shown. The
+// current orientation of an unturned view is the plane (0 0 1).
+TEST_F(SliceWindow, BestPlaneAndCurrentOrientation) {
+  Document *doc = ShowGridWithSlice(false, false);
+  Scene *scene = doc->GetCurrent();
+  unsigned char mode = 0x04;
+  RecordedMessages messages;
+  Dlg2DSliceProp *dialog =
+      new Dlg2DSliceProp(frame, wxID_ANY, scene, nullptr, &mode, "Create New Slice",
+                         wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+  EXPECT_EQ(dialog->BestPlane(), 0);
+  ASSERT_FALSE(RecordedMessages::dialogs.empty());
+  EXPECT_EQ(RecordedMessages::dialogs.back(),
+            "Warning|Please select more than three atoms before using this function!");
+
+  Crystal &phase = *scene->phases_[0];
+  int found = 0;
+  const float wanted[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0}};
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
+    Vector3F f;
+    phase.getFractionalCoodinate(*phase.atoms_[i], f);
+    for (const auto &p : wanted)
+      if (std::fabs(f.xyz_[0] - p[0]) < 1e-4f && std::fabs(f.xyz_[1] - p[1]) < 1e-4f &&
+          std::fabs(f.xyz_[2] - p[2]) < 1e-4f) {
+        phase.atoms_[i]->flags_ |= XAtom::SELECTED | XAtom::SHOWN;
+        found++;
+      }
+  }
+  ASSERT_EQ(found, 4);
+  EXPECT_GE(dialog->BestPlane(), 3);
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(dialog->plane_[k], 1.0, 1e-6) << k;
+  EXPECT_NEAR(dialog->plane_[3], 1.0, 1e-6);
+  double v1[3], v2[3];
+  for (int k = 0; k < 3; k++) {
+    v1[k] = dialog->VectorField(k)->ParseNumber();
+    v2[k] = dialog->VectorField(3 + k)->ParseNumber();
+  }
+  EXPECT_NEAR(v1[0] + v1[1] + v1[2], 0.0, 1e-5);
+  EXPECT_NEAR(v2[0] + v2[1] + v2[2], 0.0, 1e-5);
+  EXPECT_TRUE(dialog->ApplyToSlice());
+
+  scene->view_.Initialize();
+  dialog->CurrentOrientation();
+  EXPECT_NEAR(dialog->plane_[0], 0.0, 1e-9);
+  EXPECT_NEAR(dialog->plane_[1], 0.0, 1e-9);
+  EXPECT_NEAR(dialog->plane_[2], 1.0, 1e-9);
+  dialog->Destroy();
+  Pump(20);
+}
+
+// The colour buttons write the slice's colours, or without a slice the
+// default style's 2D colours; the background also becomes the clear colour.
+TEST_F(SliceWindow, ColourButtonsWriteTheSliceOrTheDefaultStyle) {
+  SettingsGuard settings;
+  ColourAsker saved = ColourChooserAsker();
+  ColourChooserAsker() = [](wxWindow *, const wxColour &) { return wxColour(10, 20, 30); };
+  for (bool withSlice : {true, false}) {
+    Document *doc = ShowGridWithSlice(false, withSlice);
+    nx2DWindow *window = Open(doc);
+    ASSERT_NE(window, nullptr);
+    nx2DPanel *panel = window->GetPanel();
+    for (int id : {nx2DPanel::ID_BACKGROUND, nx2DPanel::ID_L2_COLOUR}) {
+      wxWindow *button = panel->FindWindow(id);
+      ASSERT_NE(button, nullptr);
+      wxCommandEvent press(wxEVT_BUTTON, id);
+      press.SetEventObject(button);
+      button->ProcessWindowEvent(press);
+    }
+    const unsigned char *background =
+        withSlice ? window->GetCanvas()->GetProp()->colours_ : defParam.styleColours_[0];
+    const unsigned char *l2 =
+        withSlice ? window->GetCanvas()->GetProp()->colours_ + 9 : defParam.styleColours_[3];
+    EXPECT_EQ(background[0], 10);
+    EXPECT_EQ(background[2], 30);
+    EXPECT_EQ(l2[1], 20);
+    ASSERT_TRUE(window->GetCanvas()->MakeCurrent());
+    float clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_NEAR(clear[0], 10 / 255.0, 1e-3);
+    Close(window);
+  }
+  ColourChooserAsker() = saved;
+}
+
+// Every paint leaves a finished drawing to the idle pass, which runs only
+// once the left button is up; with anti-aliasing the five jittered passes
+// keep the flat colours of the map where nothing changes nearby.
+TEST_F(SliceWindow, IdlePassAfterPaintAndAntiAliasing) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  canvas->buttonHeld_ = true;
+  canvas->Refresh(false);
+  EXPECT_TRUE(PumpUntil([canvas] { return canvas->needsRedraw_; }));
+  Pump(50);
+  EXPECT_TRUE(canvas->needsRedraw_);  // held: no idle drawing
+  canvas->buttonHeld_ = false;
+  canvas->Refresh(false);
+  EXPECT_TRUE(PumpUntil([canvas] { return !canvas->needsRedraw_; }));
+
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  canvas->antialias_ = false;
+  std::vector<unsigned char> plain = Picture(canvas);
+  canvas->antialias_ = true;
+  std::vector<unsigned char> smooth = Picture(canvas);
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  const int px = (int)std::lround(centre + (0.3 - 0.25) / 0.25 * half);
+  EXPECT_LE(Difference(Pixel(plain, W, px, H / 2), Pixel(smooth, W, px, H / 2)), 8);
+  canvas->antialias_ = false;
+  Close(window);
 }

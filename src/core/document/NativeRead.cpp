@@ -625,34 +625,60 @@ void NativeReader::AddPlane(const double hkld[4], const unsigned char colour[4])
 }
 
 void NativeReader::ReadSections() {
-  // The two-dimensional sections are read through, so that the rest of the
-  // file stays in step; the 2D window keeps no record of them here.
+  // The two-dimensional sections of the 2D window, each with its settings
+  // for the phase being read. A section cut short ends the block and is
+  // dropped; one before any phase is read through and dropped.
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0;
-    if (std::sscanf(line, "%i", &number) < 1 || number == 0) break;
-    signed char sc;
-    unsigned char b[2];
-    float g[8];
-    int i[3];
-    double d[4];
-    if (std::fscanf(f_, " %hhd %hhu %hhu %g %g\n", &sc, &b[0], &b[1], &g[0], &g[1]) != 5) break;
-    if (std::fscanf(f_, " %g %g %g %g %g %d %d %d\n", &g[0], &g[1], &g[2], &g[3], &g[4], &i[0],
-                    &i[1], &i[2]) != 8)
+    double hkl[3] = {1, 0, 0}, dist = 0, dist2 = 0;
+    unsigned char colour[4] = {255, 255, 255, 255};
+    if (std::sscanf(line, "%i %lf %lf %lf %lg %lg %hhu %hhu %hhu %hhu", &number, &hkl[0], &hkl[1],
+                    &hkl[2], &dist, &dist2, &colour[0], &colour[1], &colour[2],
+                    &colour[3]) < 1 ||
+        number == 0)
       break;
-    if (std::fscanf(f_, " %g %g %g %g\n", &g[0], &g[1], &g[2], &g[3]) != 4) break;
+    ObjContainer<SliceProp> p(new SliceProp);
+    float g[6];
+    double c[4];
+    if (std::fscanf(f_, " %hhd %hhu %hhu %g %g\n", &p->displayFlags_, &p->contourFlags_, &p->mode_,
+                    &p->displayValues2_[1], &p->displayValues2_[0]) != 5)
+      break;
+    if (std::fscanf(f_, " %g %g %g %g %g %d %d %d\n", &p->contourStep_, &p->contourMin_,
+                    &p->contourMax_, &p->factor_, &p->base_, &p->decades_[0], &p->decades_[1],
+                    &p->levelsPerDecade_) != 8)
+      break;
+    if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues3_[0], &p->displayValues3_[1],
+                    &p->displayValues3_[2], &p->displayValue_) != 4)
+      break;
     if (std::fscanf(f_, " %g %g  %g %g  %g %g\n", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5]) != 6)
       break;
-    if (std::fscanf(f_, "%lf %lf %lf %g\n", &d[0], &d[1], &d[2], &g[0]) != 4) break;
-    if (std::fscanf(f_, " %g %g %g %g\n", &g[0], &g[1], &g[2], &g[3]) != 4) break;
+    std::copy(g, g + 6, p->boxOrVectors_);
+    if (std::fscanf(f_, "%lf %lf %lf %g\n", &c[0], &c[1], &c[2], &g[0]) != 4) break;
+    std::copy(c, c + 3, p->centre_);
+    if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues4_[1], &p->displayValues4_[2],
+                    &p->displayValues4_[3], &p->displayValues4_[0]) != 4)
+      break;
     bool ok = true;
-    for (int k = 0; k < 4 && ok; k++) {
-      unsigned char c[3];
-      ok = std::fscanf(f_, " %hhu %hhu %hhu\n", &c[0], &c[1], &c[2]) == 3;
-    }
     for (int k = 0; k < 4 && ok; k++)
-      ok = std::fscanf(f_, "%lf %lf %lf %lf\n", &d[0], &d[1], &d[2], &d[3]) == 4;
+      ok = std::fscanf(f_, " %hhu %hhu %hhu\n", &p->colours_[3 * k], &p->colours_[3 * k + 1],
+                       &p->colours_[3 * k + 2]) == 3;
+    double view[4][4];
+    for (int r = 0; r < 4 && ok; r++)
+      ok = std::fscanf(f_, "%lf %lf %lf %lf\n", &view[r][0], &view[r][1], &view[r][2],
+                       &view[r][3]) == 4;
     if (!ok) break;
+    if (!current_) continue;
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) p->view_(r, k) = view[r][k];
+    p->phase_ = static_cast<int>(scene_.phases_.size()) - 1;
+    p->distance2_ = dist2;
+    Slice *s = new Slice;
+    std::copy(hkl, hkl + 3, s->hkl_);
+    s->dist_ = dist;
+    std::copy(colour, colour + 4, s->colour_);
+    s->props_.set(p.get());
+    scene_.slices_.add(s);
   }
 }
 

@@ -240,11 +240,34 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
       std::fprintf(f, "%d ", static_cast<int>(i));
   std::fprintf(f, " -1\n");
 
-  // Two-dimensional sections keep no record of their phase yet, so none is
-  // listed under a phase.
-  (void)phaseIndex;
-  (void)scene;
+  // The two-dimensional sections of the 2D window whose settings name this
+  // phase, numbered by their place in the scene's list.
   std::fprintf(f, "PLN2D\n");
+  for (unsigned long i = 0; i < scene.slices_.size(); i++) {
+    const Slice &s = *scene.slices_[i];
+    const SliceProp *p = s.props_.get();
+    if (!p || p->phase_ < 0 || static_cast<unsigned long>(p->phase_) != phaseIndex) continue;
+    std::fprintf(f, "%3ld  %12.6E %12.6E %12.6E %g %g %3d %3d %3d %3d\n", static_cast<long>(i + 1),
+                 s.hkl_[0], s.hkl_[1], s.hkl_[2], s.dist_, p->distance2_, s.colour_[0],
+                 s.colour_[1], s.colour_[2], s.colour_[3]);
+    std::fprintf(f, " %d %d %d %g %g\n", p->displayFlags_, p->contourFlags_, p->mode_,
+                 p->displayValues2_[1], p->displayValues2_[0]);
+    std::fprintf(f, " %g %g %g %g %g %d %d %d\n", p->contourStep_, p->contourMin_, p->contourMax_,
+                 p->factor_, p->base_, p->decades_[0], p->decades_[1], p->levelsPerDecade_);
+    std::fprintf(f, " %g %g %g %g\n", p->displayValues3_[0], p->displayValues3_[1],
+                 p->displayValues3_[2], p->displayValue_);
+    const float *b = p->boxOrVectors_;
+    std::fprintf(f, " %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", b[0], b[1], b[2], b[3], b[4], b[5]);
+    std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f\n", p->centre_[0], p->centre_[1], p->centre_[2], 1.0);
+    std::fprintf(f, " %g %g %g %g\n", p->displayValues4_[1], p->displayValues4_[2],
+                 p->displayValues4_[3], p->displayValues4_[0]);
+    for (int c = 0; c < 4; c++)
+      std::fprintf(f, " %3d %3d %3d\n", p->colours_[3 * c], p->colours_[3 * c + 1],
+                   p->colours_[3 * c + 2]);
+    for (int r = 0; r < 4; r++)
+      std::fprintf(f, " %9.6f %9.6f %9.6f %9.6f\n", p->view_(r, 0), p->view_(r, 1), p->view_(r, 2),
+                   p->view_(r, 3));
+  }
   std::fprintf(f, "  0   0   0   0\n");
 }
 

@@ -540,3 +540,75 @@ TEST(UpgradeBondSpecs, OldMeanings) {
 }
 
 }  // namespace
+
+// The 2D window's sections are listed under the phase they belong to and
+// come back with their plane and settings; the mesh is not stored.
+TEST_F(NativeBlocks, SectionsOfThe2DWindowSurviveWriteAndRead) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene);
+  Slice *s = new Slice;
+  s->hkl_[0] = 1, s->hkl_[1] = 1, s->hkl_[2] = 0;
+  s->dist_ = 1.5;
+  SliceProp *p = new SliceProp;
+  p->phase_ = 0;
+  p->displayFlags_ = -1;
+  p->contourFlags_ = 0xE4;
+  p->mode_ = 0x05;
+  p->displayValues2_[0] = 0.75f, p->displayValues2_[1] = -0.25f;
+  p->contourMin_ = 0.1f, p->contourMax_ = 2.0f, p->contourStep_ = 0.2f;
+  p->decades_[0] = -2, p->decades_[1] = 3, p->levelsPerDecade_ = 4;
+  p->base_ = 2.0f, p->factor_ = 0.5f;
+  p->displayValues3_[0] = 1.5f, p->displayValues3_[2] = 3.0f;
+  p->displayValue_ = 2.5f;
+  const float vectors[6] = {1, -1, 0, 0, 0, 1};
+  std::copy(vectors, vectors + 6, p->boxOrVectors_);
+  p->centre_[0] = 0.25;
+  p->distance2_ = 2.5;
+  p->displayValues4_[0] = 1.25f, p->displayValues4_[1] = 0.5f, p->displayValues4_[3] = 0.125f;
+  p->colours_[3] = 40, p->colours_[11] = 200;
+  p->view_.RotateZ(0.5);
+  s->props_.set(p);
+  s->sectionVertices_.add(std::vector<float>{1, 2, 3}.data());
+  scene->slices_.add(s);
+
+  const std::string path = dir_ / "slices.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  Scene *back = Load(path);
+  ASSERT_TRUE(back) << result_;
+  ASSERT_EQ(back->slices_.size(), 1u);
+  const Slice &r = *back->slices_[0];
+  const SliceProp &q = *r.props_;
+  EXPECT_EQ(r.hkl_[1], 1.0);
+  EXPECT_DOUBLE_EQ(r.dist_, 1.5);
+  EXPECT_EQ(r.sectionVertices_.rows(), 0u);
+  EXPECT_EQ(q.phase_, 0);
+  EXPECT_EQ(q.displayFlags_, -1);
+  EXPECT_EQ(q.contourFlags_, 0xE4);
+  EXPECT_EQ(q.mode_, 0x05);
+  EXPECT_FLOAT_EQ(q.displayValues2_[1], -0.25f);
+  EXPECT_FLOAT_EQ(q.contourStep_, 0.2f);
+  EXPECT_EQ(q.decades_[1], 3);
+  EXPECT_EQ(q.levelsPerDecade_, 4);
+  EXPECT_FLOAT_EQ(q.factor_, 0.5f);
+  EXPECT_FLOAT_EQ(q.displayValues3_[2], 3.0f);
+  EXPECT_FLOAT_EQ(q.displayValue_, 2.5f);
+  EXPECT_FLOAT_EQ(q.boxOrVectors_[1], -1.0f);
+  EXPECT_DOUBLE_EQ(q.centre_[0], 0.25);
+  EXPECT_DOUBLE_EQ(q.distance2_, 2.5);
+  EXPECT_FLOAT_EQ(q.displayValues4_[0], 1.25f);
+  EXPECT_FLOAT_EQ(q.displayValues4_[3], 0.125f);
+  EXPECT_EQ(q.colours_[3], 40);
+  EXPECT_EQ(q.colours_[11], 200);
+  EXPECT_NEAR(q.view_(1, 0), std::sin(0.5), 1e-6);
+
+  // A section cut short is dropped, and the rest of the file still reads.
+  std::string text = ReadText(path);
+  const size_t at = text.find("PLN2D\n");
+  ASSERT_NE(at, std::string::npos);
+  const size_t cut = text.find('\n', text.find('\n', at + 6) + 1);
+  text.erase(cut + 1, text.find("  0   0   0   0\n", cut) - cut - 1);
+  Scene *shortened = LoadText("short.norix", text);
+  ASSERT_TRUE(shortened) << result_;
+  EXPECT_EQ(shortened->slices_.size(), 0u);
+  EXPECT_EQ(shortened->phases_.size(), 1u);
+}
