@@ -8,6 +8,8 @@
 constexpr double kPi = 3.141592653589793;
 constexpr double kDegToRad = kPi / 180.0;  // degrees to radians
 constexpr double kRadToDeg = 180.0 / kPi;  // radians to degrees
+// B = 8 pi^2 U: isotropic displacement parameters B and U (angstrom^2).
+constexpr double kEightPiSquared = 8.0 * kPi * kPi;
 
 template <class T>
 inline T Dot3(const T *a, const T *b) {

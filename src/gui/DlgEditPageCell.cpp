@@ -570,8 +570,7 @@ void DlgEditPage::ApplyLatticeParameters(bool takeFields) {
     cellSuFields_[k]->SetNumber(cell.cellEsd_[k]);
   }
   if (!keep) return;
-  cell.SetC2Ortho(cell.cellParam_);
-  cell.o2c_.Initialize(cell.c2o_.p_, cell.c2o_.Dim(0), cell.c2o_.Dim(1), cell.c2o_.ld_, 'I', 1.0);
+  cell.UpdateMatrices();
 }
 
 void DlgEditPage::OnCellValueChanged(wxCommandEvent &) { ApplyLatticeParameters(true); }

@@ -351,9 +351,7 @@ int DlgEditPage::ReloadVolumetricData(int kind) {
 
   // A read may have given the phase the cell of the file.
   UnitCell &cell = phase.cell_;
-  cell.SetC2Ortho(cell.cellParam_);
-  cell.o2c_ = cell.c2o_;
-  cell.o2c_.Inverse();
+  cell.UpdateMatrices();
   UpdateCellPage();
   return 0;
 }

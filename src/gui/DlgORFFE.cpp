@@ -316,7 +316,7 @@ void DlgORFFE::SelectDrawn(const AtomsList &record, int n) {
       // from its vertex to either end.
       const bool joins = n == 2 ? Joins(bond, i, j) : Joins(bond, j, i) || Joins(bond, j, k);
       if (!joins) continue;
-      if (!(bond.flags_ & 0x2)) SelectBond(*phase, b);
+      if (!(bond.flags_ & Bond::SELECTED)) SelectBond(*phase, b);
       if (n == 2) break;
     }
   }

@@ -82,7 +82,7 @@ ObjContainer<Scene> NiggliReducedScene(NorixFrame &frame, Scene &current) {
   Crystal &first = *reduced->phases_[0];
   if (!current.phases_.empty()) first.title_ = current.phases_[0]->title_;
   reduced->update_atom_type(false);
-  first.cell_.SetC2Ortho(first.cell_.cellParam_);
+  first.cell_.UpdateMatrices();
   first.cell_.createSymmetryOP();
   reduced->CheckElementNo();
   reduced->Build(nullptr, 1);

@@ -624,7 +624,7 @@ void nxDataViewStrucEditor::RemoveDuplicates(float threshold) {
   UnitCell &cell = p->cell_;
   // Distances are taken in the lattice the phase has now, which the unit
   // cell page may have changed since the matrices were last made.
-  cell.SetC2Ortho(cell.cellParam_);
+  cell.UpdateMatrices();
   cell.setSpgNumber(cell.spgNumber_, cell.setting_);
   cell.createSymmetryOP();
   p->removeDuplicateAtoms(threshold);

@@ -968,6 +968,19 @@ TEST_F(SliceWindow, BestPlaneAndCurrentOrientation) {
   EXPECT_NEAR(dialog->plane_[0], 0.0, 1e-9);
   EXPECT_NEAR(dialog->plane_[1], 0.0, 1e-9);
   EXPECT_NEAR(dialog->plane_[2], 1.0, 1e-9);
+
+  // A hexagonal cell looked at along Cartesian x: the plane perpendicular
+  // to the view is (2 -1 0) (indices C^T n), not (1 0 0) (C n).
+  const float hexagonal[6] = {4, 4, 6, 90, 90, 120};
+  phase.cell_.SetC2Ortho(hexagonal);
+  phase.cell_.o2c_ = phase.cell_.c2o_;
+  phase.cell_.o2c_.Inverse();
+  scene->view_.Initialize();
+  scene->view_.RotateY(-kPi / 2);  // row 2, the direction to the viewer, is x
+  dialog->CurrentOrientation();
+  EXPECT_NEAR(dialog->plane_[0], 2.0 / std::sqrt(5.0), 1e-6);
+  EXPECT_NEAR(dialog->plane_[1], -1.0 / std::sqrt(5.0), 1e-6);
+  EXPECT_NEAR(dialog->plane_[2], 0.0, 1e-6);
   dialog->Destroy();
   Pump(20);
 }

@@ -1,7 +1,8 @@
 // Reading a file of any supported kind into a scene: the format code of a
 // file name, and the dispatch of structure files to their readers.
 //
-// Format codes: 0 native file, 1 to 40 structure formats (read by readdata),
+// Format codes (core/scene/FileFormat.h; what each is, core/document/
+// FileTypes.h): 0 native file, 1 to 40 structure formats (read by readdata),
 // 41 to 51 volumetric formats (read by read_density_data), 57 command
 // script; -1 a name without an extension that no rule knows, -2 an unknown
 // extension. Reader results: 0 success, -1 invalid content, -2 unsupported
@@ -9,6 +10,8 @@
 #pragma once
 
 #include <string>
+
+#include "core/document/FileTypes.h"
 
 class Scene;
 
@@ -34,13 +37,10 @@ void PrintReadError(const std::string &path, int code);
 // for it) each phase gets the default bond specifications that fit it.
 int readdata(int code, const std::string &path, int phase, Scene &scene);
 
-// The readers of the foreign structure formats live in a layer above this
-// one; they are installed into the dispatcher when the library is loaded
-// (core/formats/ReaderTable.cpp). A slot is a format code, except for the
-// second reader of ".dat" files. A code whose slot is empty is an
-// unsupported type (-2).
-typedef int (*StructureReader)(const std::string &path, Scene &scene);
-typedef int (*PhaseStructureReader)(const std::string &path, int phase, Scene &scene);
+// The readers are those of the file-type table. A slot is a format code,
+// except for the second reader of ".dat" files; a test or a caller may put
+// another reader into a slot. A code whose slot is empty is an unsupported
+// type (-2).
 enum {
   kHTensorReader = 41,  // ".dat" files whose path has "07.dat" (code 26 reads "06.dat")
   kReaderSlots = 42,

@@ -21,3 +21,10 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
 // The same with the template named by the caller.
 int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase,
                      const std::string &templatePath);
+
+// The settings the writer reads: the template path and the viewer program
+// path (empty when not set). A read-only view of the library-wide defaults,
+// defined with them (core/document), so the writer does not take in the
+// document.
+const std::string &KelmorTemplateSetting();
+const std::string &KelmorViewerSetting();

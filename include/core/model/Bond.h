@@ -10,11 +10,11 @@ class Bond : public CloneableObj {
   ~Bond() override {}
   CloneableObj *Clone(unsigned flags) override;
 
-  enum { SHOWN = 0x1, SPANS_POLY = 0x10 };
+  enum { SHOWN = 0x1, SELECTED = 0x2, SPANS_POLY = 0x10 };
 
   long atom1_, atom2_;  // indices into the phase's atom list
   int spec_;            // index of the bond rule (BondSpec) that made it; -1 explicit
   double length_;       // angstrom
   double angle_;        // degrees between the bond and +z of the scene frame
-  unsigned char flags_; // SHOWN; SPANS_POLY when its specification shows polyhedra
+  unsigned char flags_; // SHOWN, SELECTED; SPANS_POLY when its specification shows polyhedra
 };

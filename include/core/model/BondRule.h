@@ -14,11 +14,17 @@ class BondSpec : public CloneableObj {
 
   // Stores a name into a1_ or a2_, cut to NAME_LEN characters.
   static void SetName(char *dst, const char *name);
+  // The flag word of a rule read from a file, from its "polyhedra" and "by
+  // label" values (0 or 1 as written): ALWAYS, with SHOW_POLY and BY_LABEL
+  // for the values that are set. Any value other than 0 counts as set and
+  // turns on its own bit only.
+  static unsigned short FileFlags(int showPoly, int byLabel);
 
   enum { NAME_LEN = 10 };
   // Flag bits.
   enum {
     ALWAYS = 0x1,       // always set
+    SELECTED = 0x2,     // selected in the object lists
     SHOW_POLY = 0x4,    // the bonds it makes span coordination polyhedra
     BY_LABEL = 0x8,     // a1_/a2_ are site labels, not element symbols
     PROVISIONAL = 0x10, // proposed by the bond search, not yet accepted

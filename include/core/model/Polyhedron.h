@@ -26,7 +26,7 @@ class Polyhedron : public CloneableObj {
   // depth sort.
   void sortFaces(Matrix4D &view);
 
-  enum { SHOWN = 0x1 };
+  enum { SHOWN = 0x1, SELECTED = 0x2 };
 
   ObjVector<Polyface> faces_;
   int phase_;    // index of the phase in the scene

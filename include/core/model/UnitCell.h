@@ -65,6 +65,12 @@ class UnitCell {
   // in Cartesian coordinates); stores neither p nor o2c_. A cell whose angles
   // admit no real lattice gets a NaN in c2o_(2, 2).
   void SetC2Ortho(const float *p);
+  // The one setter of the lattice: stores p in cellParam_ (p may be
+  // cellParam_ itself) and makes c2o_ from it (as SetC2Ortho) and o2c_ its
+  // inverse, so the parameters and both matrices agree.
+  void SetCellParameters(const float *p);
+  // The same after cellParam_ was changed in place.
+  void UpdateMatrices() { SetCellParameters(cellParam_); }
   // cellParam_ from c2o_ (through the metric tensor).
   void Matrix2Cell();
   // Ties the uncertainties to the lattice: equal axes share the uncertainty

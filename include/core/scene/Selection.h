@@ -21,3 +21,10 @@ XAtom *RenewAtom(ObjVector<XAtom> &atoms, unsigned long i);
 Polyhedron *RenewScenePolyhedron(Scene &scene, unsigned long i);
 // The same for face i of the scene's face list and its phase's list.
 Face *RenewSceneFace(Scene &scene, unsigned long i);
+
+// Clears the selection of every site (its polyhedron's too), atom, bond
+// rule, bond, polyhedron and face of the scene, and with `showHidden` shows
+// every hidden one of them except the faces; each object that changes is
+// renewed first. Ends any pick in progress. Returns how many objects
+// changed.
+unsigned ResetSelection(Scene &scene, bool showHidden);

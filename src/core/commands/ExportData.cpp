@@ -295,7 +295,7 @@ Scene *MoleculeInBox(Scene &scene, int phase) {
   cell.setting_ = 1;
   cell.latticeId_ = 1;
   cell.setSpgNumber(1, 1);
-  cell.SetC2Ortho(cell.cellParam_);
+  cell.UpdateMatrices();
   cell.createSymmetryOP();
   copy->ResetDataFlag();
   copy->Build(nullptr, 1);

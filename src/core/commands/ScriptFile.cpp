@@ -10,7 +10,7 @@ bool IsBlank(int c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 }  // namespace
 
 bool IsCommandScript(const std::string &path) {
-  return check_format(IO::getFileName(path.c_str())) == 57;
+  return check_format(IO::getFileName(path.c_str())) == kFormatScript;
 }
 
 ScriptLineReader::Result ScriptLineReader::Next(std::string &line) {

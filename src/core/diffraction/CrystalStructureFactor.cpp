@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "SiteSum.h"
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 
 namespace {
 
-constexpr double kEightPi2 = 78.95683520871486;  // B = 8 pi^2 U
 constexpr double kZeroU = 1e-6;  // below this every U_ij counts as absent
 
 }  // namespace
@@ -57,14 +57,14 @@ void sfsum::ToScatteringUnits(Crystal &phase, double *coef) {
   }
   if (!phase.isoIsB_)
     for (unsigned long i = 0; i < nSites; i++)
-      phase.sites_[i]->isoDisp_ = (float)(phase.sites_[i]->isoDisp_ * kEightPi2);
+      phase.sites_[i]->isoDisp_ = (float)(phase.sites_[i]->isoDisp_ * kEightPiSquared);
 }
 
 void sfsum::FromScatteringUnits(Crystal &phase, const double *coef) {
   const unsigned long nSites = phase.sites_.size();
   if (!phase.isoIsB_)
     for (unsigned long i = 0; i < nSites; i++)
-      phase.sites_[i]->isoDisp_ = (float)(phase.sites_[i]->isoDisp_ / kEightPi2);
+      phase.sites_[i]->isoDisp_ = (float)(phase.sites_[i]->isoDisp_ / kEightPiSquared);
   if (phase.anisoKind_ == 0)
     for (unsigned long i = 0; i < nSites; i++) {
       XSite &s = *phase.sites_[i];

@@ -6,9 +6,9 @@
 
 int checkNumDataSet(const std::string &path) {
   switch (check_format(path.c_str())) {
-    case 40: return ReadDataSetCount(path);
-    case 50:
-    case 51: return GridFileValueCount(path);
+    case kFormatDorfa: return ReadDataSetCount(path);
+    case kFormatGeneralGrid:
+    case kFormatPeriodicGrid: return GridFileValueCount(path);
     default: return 1;
   }
 }

@@ -1,7 +1,9 @@
 // The read-only views of the library-wide defaults that the lower layers use:
 // the model's values (core/model/ModelDefaults.h) and the scene's default
-// style (core/scene/DefaultStyle.h).
+// style (core/scene/DefaultStyle.h), and the settings of the KELMOR writer
+// (core/formats/KelmorWrite.h).
 #include "core/document/DefaultParam.h"
+#include "core/formats/KelmorWrite.h"
 #include "core/model/ModelDefaults.h"
 #include "core/scene/DefaultStyle.h"
 
@@ -20,3 +22,6 @@ float ModelDefaults::VectorLength() { return defParam.vectorLength_; }
 const XStyle &DefaultStyle() { return defParam; }
 
 float DefaultIsoLevelParameter() { return defParam.isoLevelParam_; }
+
+const std::string &KelmorTemplateSetting() { return defParam.templatePath_; }
+const std::string &KelmorViewerSetting() { return defParam.viewerPath_; }

@@ -51,7 +51,7 @@ void NativeReader::ReadOldPlanes() {
 void NativeReader::ReadOldArrows(bool byteColours) {
   Crystal &phase = Current();
   UnitCell &cell = phase.cell_;
-  cell.SetC2Ortho(cell.cellParam_);
+  cell.UpdateMatrices();
   char line[kLineSize];
   while (NextLine(line)) {
     int number = 0, flags = 1;
@@ -138,8 +138,7 @@ void NativeReader::ReadOldBondSpecs() {
     if (n >= 5) spec->searchMode_ = search;
     if (n >= 6) spec->boundaryMode_ = boundary;
     if (n >= 8) spec->minLength_ = minLength;
-    spec->flags_ = static_cast<unsigned short>((1u + 4u * static_cast<unsigned>(a)) |
-                                                (8u * static_cast<unsigned>(b)));
+    spec->flags_ = BondSpec::FileFlags(a, b);
     if (spec->searchMode_ == 2 && spec->boundaryMode_ != 0) spec->boundaryMode_ = 2;
     phase.bondSpecs_.add(spec);
   }

@@ -519,8 +519,7 @@ void NativeReader::ReadBondSpecs() {
     if (n >= 5) spec->maxLength_ = maxLength;
     if (n >= 6) spec->searchMode_ = search;
     if (n >= 7) spec->boundaryMode_ = boundary;
-    spec->flags_ = static_cast<unsigned short>((1u + 4u * static_cast<unsigned>(a)) |
-                                                (8u * static_cast<unsigned>(b)));
+    spec->flags_ = BondSpec::FileFlags(a, b);
     if (n >= 10) spec->style_ = Byte(style);
     if (n >= 11) spec->radius_ = radius;
     if (n >= 12) spec->width_ = width;

@@ -22,70 +22,9 @@ namespace {
 
 bool Has(const std::string &text, const char *key) { return text.find(key) != std::string::npos; }
 
-// Rules for an extension (lower case), tried in order; the first hit decides.
-int CodeOfExtension(const std::string &ext, const std::string &name) {
-  if (Has(ext, "nrxt")) return 57;
-  if (Has(ext, "dor")) return 40;
-  if (Has(ext, "den")) return 41;
-  if (Has(ext, "sca")) return 42;
-  // "3ed", "red", "lned": "ed" after the first character, so "ed" alone is no hit.
-  if (ext.size() > 1 && Has(ext.substr(1), "ed")) return 43;
-  if (Has(ext, "rho")) return 44;
-  if (Has(ext, "eb")) return 45;
-  if (Has(ext, "grd")) return 46;
-  if (Has(ext, "fou")) return 47;
-  if (Has(ext, "xplor")) return 48;
-  if (Has(ext, "m3d")) return 49;
-  if (Has(ext, "tqs") || Has(ext, "norix")) return 0;
-  if (Has(ext, "amc")) return 1;
-  if (Has(ext, "cell")) return 34;
-  if (Has(ext, "charg_frm")) return 35;
-  if (Has(ext, "cc1")) return 2;
-  if (Has(ext, "mcif")) return 4;
-  if (Has(ext, "cif")) return 3;
-  if (Has(ext, "cmt")) return 5;
-  if (Has(ext, "cry")) return 6;
-  if (Has(ext, "css")) return 7;
-  if (Has(ext, "exp")) return 8;
-  if (Has(ext, "fdt") || Has(ext, "csd")) return 9;
-  if (Has(ext, "mmp")) return 10;
-  if (Has(ext, "inp")) return (Has(name, "feff") || Has(name, "FEFF")) ? 27 : 10;
-  if (Has(ext, "cub")) return 11;
-  if (Has(ext, "ics")) return 12;
-  if (Has(ext, "mol")) return 13;
-  if (Has(ext, "min")) return 14;
-  if (Has(ext, "mld")) return 15;
-  if (Has(ext, "brk") || Has(ext, "ent") || Has(ext, "pdb")) return 16;
-  if (Has(ext, "ins")) return 17;
-  if (Has(ext, "res")) return 18;
-  if (Has(ext, "in")) return 19;
-  if (Has(ext, "vas") || Has(ext, "allk") || Has(ext, "chgcar")) return 20;
-  if (Has(ext, "str")) return 21;
-  if (Has(ext, "xsf")) return 22;
-  if (Has(ext, "xyz")) return 23;
-  if (Has(ext, "ass")) return 24;
-  if (Has(ext, "dat")) return 26;
-  if (Has(ext, "xtl")) return 28;
-  if (Has(ext, "lst")) return 29;
-  if (Has(ext, "config")) return 30;
-  if (Has(name, "GEOMETRY.OUT") || Has(name, "geometry.out")) return 32;
-  if (Has(ext, "out")) return 39;
-  if (Has(ext, "sto")) return 33;
-  if (Has(ext, "xr")) return 31;
-  if (Has(ext, "ggrid")) return 50;
-  if (Has(ext, "pgrid")) return 51;
-  return -2;
-}
-
-// VASP names its files by their role (POSCAR, CHGCAR, ...) and users add a
-// prefix or an extension ("Fe3O4.POSCAR", "run1.LOCPOT"): such names are
-// VASP files wherever the name stands, before the extension rules (which
-// would take "POSCAR" for a ".sca" grid). A name is looked at with its case
-// kept and, as an extension, in lower case. "CHG" counts only as a word of
-// its own ("x.CHG", "CHG_up"), so that names merely holding the letters do
-// not become VASP files. 0 when the name holds none of them.
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
+// `word` stands in `text` with no letter on either side ("x.CHG", "CHG_up").
 bool HasWord(const std::string &text, const char *word) {
   const size_t n = std::strlen(word);
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
@@ -96,55 +35,115 @@ bool HasWord(const std::string &text, const char *word) {
   return false;
 }
 
-int CodeOfVaspName(const std::string &name, const std::string &ext) {
+bool IsFeffName(const std::string &name) { return Has(name, "feff") || Has(name, "FEFF"); }
+
+// What a name rule looks at: the name (path or bare name, case kept) and its
+// extension in lower case.
+struct NameParts {
+  const std::string &name;
+  const std::string &ext;
+};
+
+bool ExtensionRuleHits(const NameRule &rule, const NameParts &parts) {
+  switch (rule.match) {
+    case NameMatch::Extension: return Has(parts.ext, rule.text);
+    case NameMatch::ExtensionPastFirst:
+      return parts.ext.size() > 1 && Has(parts.ext.substr(1), rule.text);
+    case NameMatch::ExtensionOfFeff: return Has(parts.ext, rule.text) && IsFeffName(parts.name);
+    case NameMatch::ExtensionNotFeff: return Has(parts.ext, rule.text) && !IsFeffName(parts.name);
+    case NameMatch::Name: return Has(parts.name, rule.text);
+    default: return false;
+  }
+}
+
+bool RoleRuleHits(const NameRule &rule, const std::string &text) {
+  if (rule.match == NameMatch::Role) return Has(text, rule.text);
+  if (rule.match == NameMatch::RoleWord) return HasWord(text, rule.text);
+  return false;
+}
+
+template <class Hit>
+int FirstCodeWhere(Hit hit) {
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t)
+    for (const NameRule &rule : t->rules)
+      if (rule.text && hit(rule)) return t->code;
+  return 0;
+}
+
+// The extension rules, tried in table order; the first hit decides.
+int CodeOfExtension(const std::string &ext, const std::string &name) {
+  const NameParts parts{name, ext};
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t)
+    for (const NameRule &rule : t->rules)
+      if (rule.text && ExtensionRuleHits(rule, parts)) return t->code;
+  return kFormatUnknown;
+}
+
+// VASP names its files by their role (POSCAR, CHGCAR, ...) and users add a
+// prefix or an extension ("Fe3O4.POSCAR", "run1.LOCPOT"): such names are
+// VASP files wherever the name stands, before the extension rules (which
+// would take "POSCAR" for a ".sca" grid). A name is looked at with its case
+// kept and, as an extension, in upper case. "CHG" counts only as a word of
+// its own ("x.CHG", "CHG_up"), so that names merely holding the letters do
+// not become VASP files. 0 when the name holds none of them.
+int CodeOfRoleName(const std::string &name, const std::string &ext) {
   std::string upper = ext;
   for (char &c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string *texts[] = {&name, &upper};
   for (const std::string *text : texts) {
-    if (Has(*text, "POSCARS")) return 37;
-    if (Has(*text, "POSCAR") || Has(*text, "CONTCAR")) return 36;
-    if (Has(*text, "CHGCAR") || Has(*text, "PARCHG") || Has(*text, "LOCPOT") ||
-        Has(*text, "ELFCAR") || Has(*text, "AECCAR") || HasWord(*text, "CHG"))
-      return 20;
+    const int code = FirstCodeWhere([&](const NameRule &rule) { return RoleRuleHits(rule, *text); });
+    if (code) return code;
   }
   return 0;
 }
 
-// Rules for a name without an extension, case kept.
+// The rules for a name without an extension (case kept): the bare names and
+// the role names, in table order.
 int CodeOfBareName(const std::string &name) {
-  if (Has(name, "f01") || Has(name, "F01")) return 25;
-  if (name == "CHG") return 20;
-  if (const int vasp = CodeOfVaspName(name, std::string())) return vasp;
-  if (Has(name, "CONFIG") || Has(name, "REVCON")) return 30;
-  return -1;
+  const int code = FirstCodeWhere([&](const NameRule &rule) {
+    return (rule.match == NameMatch::BareName && Has(name, rule.text)) || RoleRuleHits(rule, name);
+  });
+  return code ? code : kFormatUnnamed;
 }
 
 // The extensions that the formats' own files carry, exactly.
 bool IsOwnExtension(const std::string &ext) {
-  static const char *const kOwn[] = {
-      "norix", "tqs", "nrxt", "amc", "cell", "charg_frm", "cc1", "mcif", "cif", "cmt", "cmtx",
-      "cry", "cssr", "exp", "fdt", "csd", "mmp", "inp", "cub", "cube", "ics", "mol", "min",
-      "mld", "brk", "ent", "pdb", "ins", "res", "in", "vasp", "allk", "struct", "xsf", "xyz",
-      "ass", "dat", "xtl", "lst", "out", "sto", "dor", "den", "sca", "3ed", "lned", "rho",
-      "eb", "grd", "fou", "xplor", "m3d", "ggrid", "pgrid"};
-  for (const char *own : kOwn)
-    if (ext == own) return true;
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t)
+    for (const char *own : t->ownExtensions)
+      if (own && ext == own) return true;
   return false;
 }
 
-// The installed readers, by format code (see ReadFile.h); empty slots are
-// formats that cannot be read.
-StructureReader readers[kReaderSlots];
-PhaseStructureReader phaseReaders[kReaderSlots];
+// The readers by slot (see ReadFile.h), filled from the file-type table on
+// first use; SetStructureReader and SetPhaseStructureReader replace them.
+struct ReaderSlots {
+  StructureReader readers[kReaderSlots] = {};
+  PhaseStructureReader phaseReaders[kReaderSlots] = {};
+
+  ReaderSlots() {
+    for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
+      if (t->code <= kFormatNative || t->code > kLastStructureFormat) continue;
+      readers[t->code] = t->reader;
+      phaseReaders[t->code] = t->phaseReader;
+      if (t->secondReader) readers[kHTensorReader] = t->secondReader;
+    }
+  }
+};
+
+ReaderSlots &Slots() {
+  static ReaderSlots slots;
+  return slots;
+}
 
 int Call(int slot, const std::string &path, Scene &scene) {
-  if (slot == 0) return readNativeFile(path, scene);
-  StructureReader reader = slot >= 0 && slot < kReaderSlots ? readers[slot] : nullptr;
+  if (slot == kFormatNative) return readNativeFile(path, scene);
+  StructureReader reader = slot >= 0 && slot < kReaderSlots ? Slots().readers[slot] : nullptr;
   return reader ? reader(path, scene) : -2;
 }
 
 int CallWithPhase(int slot, const std::string &path, int phase, Scene &scene) {
-  PhaseStructureReader reader = slot >= 0 && slot < kReaderSlots ? phaseReaders[slot] : nullptr;
+  PhaseStructureReader reader =
+      slot >= 0 && slot < kReaderSlots ? Slots().phaseReaders[slot] : nullptr;
   return reader ? reader(path, phase, scene) : -2;
 }
 
@@ -221,10 +220,8 @@ bool ModelIsSound(const Scene &scene) {
 // The readers of these codes give no result of their own; their read counts
 // when it put something into the scene.
 bool ReportsNoResult(int code) {
-  switch (code) {
-    case 19: case 20: case 24: case 26: case 27: case 30: case 32: case 36: return true;
-    default: return false;
-  }
+  const FileType *type = FindFileType(code);
+  return type && type->reportsNoResult;
 }
 
 // Calls the reader of `code`, with the looks into the content where one name
@@ -233,46 +230,47 @@ bool ReportsNoResult(int code) {
 int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &noResult) {
   noResult = ReportsNoResult(code);
   switch (code) {
-    case 17: {
+    case kFormatIns: {
       // SHELX when a line begins with TITL or ZERR, else KELMOR.
       bool shelx = AnyFirstWord(path, 150, 149, [](const std::string &w) {
         return w == "TITL" || w == "ZERR";
       });
-      return shelx ? Call(18, path, scene) : CallWithPhase(40, path, phase, scene);
+      return shelx ? Call(kFormatShelx, path, scene)
+                   : CallWithPhase(kFormatDorfa, path, phase, scene);
     }
-    case 10:
-    case 27: {
+    case kFormatGamess:
+    case kFormatFeff: {
       const char *ext = std::strrchr(path.c_str(), '.');
       if (ext && std::strstr(ext + 1, "mmp")) {
         std::string inp = path.substr(0, static_cast<size_t>(ext - path.c_str())) + ".inp";
         noResult = false;
-        return Call(10, inp, scene);
+        return Call(kFormatGamess, inp, scene);
       }
-      if (scene.formatCode_ == 27 &&
+      if (scene.formatCode_ == kFormatFeff &&
           AnyFirstWord(path, 120, 10, [](const std::string &w) { return w == "ATOMS"; })) {
         noResult = true;
-        return Call(27, path, scene);
+        return Call(kFormatFeff, path, scene);
       }
-      scene.formatCode_ = 10;
+      scene.formatCode_ = kFormatGamess;
       noResult = false;
-      return Call(10, path, scene);
+      return Call(kFormatGamess, path, scene);
     }
-    case 26:
-      if (Has(path, "06.dat")) return Call(26, path, scene);
+    case kFormatMxdorto:
+      if (Has(path, "06.dat")) return Call(kFormatMxdorto, path, scene);
       if (Has(path, "07.dat")) return Call(kHTensorReader, path, scene);
       return -1;
-    case 29:
-      return CallWithPhase(29, path, 0, scene);
-    case 33:
-    case 40:
+    case kFormatKelmorList:
+      return CallWithPhase(kFormatKelmorList, path, 0, scene);
+    case kFormatTidy:
+    case kFormatDorfa:
       return CallWithPhase(code, path, phase, scene);
-    case 37: {
+    case kFormatPoscars: {
       bool cif = AnyFirstWord(path, 150, 149, [](const std::string &w) {
         return Has(w, "_atom_site_");
       });
-      if (cif) return Call(3, path, scene);
+      if (cif) return Call(kFormatCif, path, scene);
       noResult = true;
-      return Call(20, path, scene);
+      return Call(kFormatVasp, path, scene);
     }
     default:
       return Call(code, path, scene);
@@ -283,20 +281,22 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
 
 StructureReader SetStructureReader(int slot, StructureReader reader) {
   if (slot <= 0 || slot >= kReaderSlots) return nullptr;
-  StructureReader old = readers[slot];
-  readers[slot] = reader;
+  StructureReader &held = Slots().readers[slot];
+  StructureReader old = held;
+  held = reader;
   return old;
 }
 
 PhaseStructureReader SetPhaseStructureReader(int slot, PhaseStructureReader reader) {
   if (slot <= 0 || slot >= kReaderSlots) return nullptr;
-  PhaseStructureReader old = phaseReaders[slot];
-  phaseReaders[slot] = reader;
+  PhaseStructureReader &held = Slots().phaseReaders[slot];
+  PhaseStructureReader old = held;
+  held = reader;
   return old;
 }
 
 int check_format(const char *name) {
-  if (!name) return -1;
+  if (!name) return kFormatUnnamed;
   const std::string text(name);
   const size_t dot = text.rfind('.');
   if (dot == std::string::npos) return CodeOfBareName(text);
@@ -308,7 +308,7 @@ int check_format(const char *name) {
   if (!IsOwnExtension(ext)) {
     const size_t slash = text.find_last_of("/\\");
     const std::string base = slash == std::string::npos ? text : text.substr(slash + 1);
-    if (const int vasp = CodeOfVaspName(base, ext)) return vasp;
+    if (const int vasp = CodeOfRoleName(base, ext)) return vasp;
   }
   return CodeOfExtension(ext, text);
 }
@@ -338,7 +338,11 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
   std::fclose(f);
-  if (code < 0 || code > 40 || code == 31 || code == 39) return -1;
+  // Only structure codes come here; a name known without a reader is
+  // refused as it stands.
+  if (code < 0 || code > kLastStructureFormat) return -1;
+  if (const FileType *type = FindFileType(code))
+    if (type->kind == FileKind::NameOnly) return -1;
 
   bool noResult = false;
   int result = Dispatch(code, path, phase, scene, noResult);
@@ -359,18 +363,18 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
   if (result != 0) return result;
   // A structure without a single site (or grid) is no structure: an empty,
   // cut or unrelated file that a reader took without complaint.
-  if (code != 0 && !ReadSomething(scene)) {
+  if (code != kFormatNative && !ReadSomething(scene)) {
     IO::SetReadProblem("It holds no atom sites.");
     return -1;
   }
-  if (code != 0 && !ModelIsSound(scene)) return -1;
+  if (code != kFormatNative && !ModelIsSound(scene)) return -1;
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);
   scene.CheckElementNo();
   std::memcpy(scene.style_.fogColour_, scene.style_.background_, 3);
   scene.style_.fogColour_[3] = 1;
-  if (code != 0 && code != 5 && defParam.startupBondSearch_ == 1)
+  if (code != kFormatNative && code != kFormatCrystalMaker && defParam.startupBondSearch_ == 1)
     for (unsigned long i = 0; i < scene.phases_.size(); i++) scene.phases_[i]->AddDefaultBonds();
   return 0;
 }
@@ -381,6 +385,6 @@ int ReadFile(Scene &scene) {
   const int code = check_format(scene.fileName_.c_str());
   scene.formatCode_ = code;
   if (code < 0) return -2;
-  if (code <= 40) return readdata(code, scene.filePath_, 0, scene);
+  if (code <= kLastStructureFormat) return readdata(code, scene.filePath_, 0, scene);
   return read_density_data(code, scene.filePath_, scene, 0, false);
 }

@@ -50,8 +50,7 @@ void ReadBondSpecs(FILE *f, ObjVector<BondSpec> &specs) {
     if (n >= 5) spec->maxLength_ = maxLength;
     if (n >= 6) spec->searchMode_ = search;
     if (n >= 7) spec->boundaryMode_ = boundary;
-    spec->flags_ = BondSpec::ALWAYS | (a ? BondSpec::SHOW_POLY : 0) |
-                   (b ? BondSpec::BY_LABEL : 0) | BondSpec::PROVISIONAL;
+    spec->flags_ = static_cast<unsigned short>(BondSpec::FileFlags(a, b) | BondSpec::PROVISIONAL);
     if (n >= 10) spec->style_ = static_cast<unsigned char>(style);
     specs.add(spec);
   }

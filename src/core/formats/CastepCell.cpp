@@ -11,6 +11,7 @@
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
@@ -105,7 +106,7 @@ void CellReader::LatticeAbc() {
     p[i] = (float)(abc[i] * unit_);
     p[i + 3] = (float)ang[i];
   }
-  cell.SetC2Ortho(p);
+  cell.SetCellParameters(p);
   double m[3][3];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) m[i][j] = cell.c2o_(i, j);
@@ -177,8 +178,8 @@ int CellReader::Run() {
 int readCASTEPcellfile(const std::string &path, Scene &scene) {
   structtext::PhaseAt(scene, 0);
   std::string cellPath = path;
-  if (scene.formatCode_ == 35) {
-    const int r = read_density_data(35, path, scene, 0, false);
+  if (scene.formatCode_ == kFormatCastepDensity) {
+    const int r = read_density_data(kFormatCastepDensity, path, scene, 0, false);
     if (r < 0) return r;
     cellPath = structtext::ReplaceExtension(path, ".cell");
   }

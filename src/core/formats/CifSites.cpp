@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Vec3.h"
 #include "core/formats/CifBlock.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
@@ -207,7 +208,7 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
   phase.anisoPresent_ = 1;
   phase.anisoKind_ = 0;
   // B_ij = 8 pi^2 U_ij: values given as B are kept as U.
-  const double bToU = 1.0 / (8.0 * M_PI * M_PI);
+  const double bToU = 1.0 / kEightPiSquared;
 
   const CifRows rows(loop);
   for (size_t r = 0; r < rows.size(); r++) {
@@ -234,7 +235,7 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
 
 void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene) {
   UnitCell &cell = phase.cell_;
-  cell.SetC2Ortho(cell.cellParam_);
+  cell.UpdateMatrices();
   const size_t n = loop.tags.size();
   std::vector<int> column(n, -1);  // 0..2 a component, 3 the label
   for (size_t k = 0; k < n; k++) {

@@ -311,7 +311,7 @@ int exportCIFfile(const std::string &path, Scene &scene) {
   if (aniso) {
     double c[6] = {1, 1, 1, 1, 1, 1};
     if (phase.anisoKind_ == 1) {
-      cell.SetC2Ortho(cell.cellParam_);
+      cell.UpdateMatrices();
       cell.get_U_Beta_trans_coefficients(c);
     }
     std::fprintf(f, "\nloop_\n   _atom_site_aniso_label\n");

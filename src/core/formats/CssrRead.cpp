@@ -125,7 +125,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
   bool canConvert = false;
   if (cartesian) {
     UnitCell probe;
-    probe.SetC2Ortho(cell.cellParam_);
+    probe.SetCellParameters(cell.cellParam_);
     double m[3][3];
     for (int i = 0; i < 3; i++)
       for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);

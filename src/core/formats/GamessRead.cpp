@@ -13,6 +13,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/ElementData.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
@@ -60,7 +61,7 @@ void AddAtom(Crystal &phase, const std::string &name, const double *v) {
 int readGAMESSfile(const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   const std::string gridPath = structtext::ReplaceExtension(path, ".mmp");
-  if (read_density_data(10, gridPath, scene, 0, false) == -1) return -1;
+  if (read_density_data(kFormatGamess, gridPath, scene, 0, false) == -1) return -1;
 
   const int openError = structtext::OpenError(path);
   if (openError) return openError;

@@ -14,6 +14,7 @@
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/ShelxRead.h"
 #include "core/model/Crystal.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -257,8 +258,8 @@ int readINS_KELMOR(const std::string &path, int, Scene &scene) {
 
   std::string structure = path;
   struct stat st;
-  if (scene.formatCode_ == 40) {
-    const int r = read_density_data(40, path, scene, 0, false);
+  if (scene.formatCode_ == kFormatDorfa) {
+    const int r = read_density_data(kFormatDorfa, path, scene, 0, false);
     if (r != 0) return r;
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
@@ -277,7 +278,7 @@ int readINS_KELMOR(const std::string &path, int, Scene &scene) {
   int siteLines = 0;
   Positions(lines, pos, siteLines);
   if (siteLines == 0) {
-    if (scene.formatCode_ == 40) return 0;
+    if (scene.formatCode_ == kFormatDorfa) return 0;
     Box(" Structure parameters should be given for the first phase.\n", 59);
     return -1;
   }

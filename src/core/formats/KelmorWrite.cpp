@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/document/DefaultParam.h"
+#include "base/Vec3.h"
 #include "core/formats/AtomTypeList.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -67,7 +67,7 @@ struct SiteWriter {
   std::vector<int> counters;
 
   void WriteSites() {
-    const double isoFactor = copy.isoIsB_ ? 1.0 : 8.0 * M_PI * M_PI;
+    const double isoFactor = copy.isoIsB_ ? 1.0 : kEightPiSquared;
     double c[6] = {1, 1, 1, 1, 1, 1};
     if (copy.anisoKind_ == 0) copy.cell_.get_U_Beta_trans_coefficients(c);
     for (unsigned long i = 0; i < copy.sites_.size(); i++) {
@@ -102,7 +102,7 @@ struct SiteWriter {
 
 int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase) {
   const std::string tmpl =
-      defParam.templatePath_.empty() ? progvar + "template.ins" : defParam.templatePath_;
+      KelmorTemplateSetting().empty() ? progvar + "template.ins" : KelmorTemplateSetting();
   return exportKELMORfile(path, scene, option, phase, tmpl);
 }
 
@@ -132,7 +132,7 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
   SiteAtomTypes(scene, *copy, symbols);
   SiteWriter sites{f, *copy, symbols, std::vector<int>(symbols.size(), 0)};
   const bool viewer2 =
-      Has(defParam.viewerPath_, "Kavander") || Has(defParam.viewerPath_, "KELMVIEW");
+      Has(KelmorViewerSetting(), "Kavander") || Has(KelmorViewerSetting(), "KELMVIEW");
 
   int dataLines = 0;
   int quoted = 0;  // element lists seen: 0, 1, 2, then 3 after the element data

@@ -193,7 +193,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
       }
       for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
       UnitCell probe;
-      probe.SetC2Ortho(cellParam);
+      probe.SetCellParameters(cellParam);
       double m[3][3];
       for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "base/SymOpText.h"
 #include "core/formats/AtomTypeList.h"
 #include "core/model/Crystal.h"
@@ -157,10 +158,10 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
 
   // Factors that turn the phase's values into U: B / (8 pi^2), and beta by
   // the cell's coefficients.
-  const double isoFactor = phase.isoIsB_ ? 1.0 / (8.0 * M_PI * M_PI) : 1.0;
+  const double isoFactor = phase.isoIsB_ ? 1.0 / kEightPiSquared : 1.0;
   double anisoFactor[6] = {1, 1, 1, 1, 1, 1};
   if (phase.anisoKind_ == 1) {
-    cell.SetC2Ortho(cell.cellParam_);
+    cell.UpdateMatrices();
     double c[6];
     cell.get_U_Beta_trans_coefficients(c);
     for (int k = 0; k < 6; k++) anisoFactor[k] = c[k] != 0.0 ? 1.0 / c[k] : 0.0;

@@ -158,7 +158,7 @@ int readTIDYfile(const std::string &path, int phaseNo, Scene &scene) {
   TidyResult r;
   ReadResult(s, *work.p, r);
   if (!r.complete) return -1;
-  work.p->cell_.SetC2Ortho(work.p->cell_.cellParam_);
+  work.p->cell_.UpdateMatrices();
 
   if (phaseNo < 0) return -1;
   if (phaseNo == 0) {

@@ -9,6 +9,7 @@
 
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
@@ -97,7 +98,7 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   if (h.hasNames) names_ = h.names;
   if (names_.empty()) {
     const int code = scene_.formatCode_;
-    if (code == 37) {
+    if (code == kFormatPoscars) {
       if (!asked_) NamesFromUser(species, names_);
       asked_ = true;
     } else {
@@ -140,7 +141,7 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
 int VaspReader::Run() {
   const int code = scene_.formatCode_;
   structtext::PhaseAt(scene_, 0);
-  if (code == 20 || code == 37) read_density_data(code, path_, scene_, 0, false);
+  if (code == kFormatVasp || code == kFormatPoscars) read_density_data(code, path_, scene_, 0, false);
   int openError = 0;
   FileHandle f = structtext::OpenForReading(path_, openError);
   if (!f) return openError;

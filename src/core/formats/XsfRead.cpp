@@ -229,7 +229,7 @@ int XsfReader::Run(TextScanner &s) {
   }
   if (started_) structtext::NumberLabels(phase.sites_, firstSite_, phase.sites_.size() - firstSite_);
   if (!molecule_ && any_) {
-    phase.cell_.SetC2Ortho(phase.cell_.cellParam_);
+    phase.cell_.UpdateMatrices();
     double m[3][3], inv[3][3];
     for (int i = 0; i < 3; i++)
       for (int j = 0; j < 3; j++) m[i][j] = phase.cell_.c2o_(i, j);

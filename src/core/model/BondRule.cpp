@@ -23,3 +23,10 @@ void BondSpec::SetName(char *dst, const char *name) {
   std::strncpy(dst, name ? name : "", NAME_LEN);
   dst[NAME_LEN] = '\0';
 }
+
+unsigned short BondSpec::FileFlags(int showPoly, int byLabel) {
+  // The values are not taken as numbers (1 + 4a | 8b): a damaged value of 2
+  // would turn on BY_LABEL, a negative one every bit of the word.
+  return static_cast<unsigned short>(ALWAYS | (showPoly ? SHOW_POLY : 0) |
+                                     (byLabel ? BY_LABEL : 0));
+}

@@ -27,7 +27,7 @@ float get_Ueq_from_Uij(const MatrixD &c2o, const MatrixD &o2c, const float *u6,
       sum += U[i][j] * rl[i] * rl[j] * g;
     }
   double ueq = sum / 3.0;
-  if (isoIsB == 1) ueq *= 78.95683520871486;  // 8 pi^2
+  if (isoIsB == 1) ueq *= kEightPiSquared;
   return (float)ueq;
 }
 

@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/math/Matrix3D.h"
 #include "core/model/Crystal.h"
 #include "core/model/SiteSymmetry.h"
@@ -18,9 +19,9 @@ namespace {
 // 2^-23: a coordinate this close to a cell face is on it.
 const double kFaceEps = 1.1920928955078125e-07;
 
-// 8 pi^2, B = 8 pi^2 U, as the single-precision constant the files of the
-// program were written with.
-const float kEightPiSquared = 78.95683f;
+// B = 8 pi^2 U in single precision, as the files of the program were
+// written with it.
+const float kEightPiSquaredFloat = static_cast<float>(kEightPiSquared);
 
 // Group 1 has seven ordinary settings (P and the six centred cells); the
 // first magnetic group of number 1, P 1, follows them.
@@ -67,11 +68,11 @@ void Crystal::Convert_Uij2beta() {
 }
 
 void Crystal::Convert_Beq2Ueq() {
-  for (unsigned long i = 0; i < sites_.size(); i++) sites_[i]->isoDisp_ /= kEightPiSquared;
+  for (unsigned long i = 0; i < sites_.size(); i++) sites_[i]->isoDisp_ /= kEightPiSquaredFloat;
 }
 
 void Crystal::Convert_Ueq2Beq() {
-  for (unsigned long i = 0; i < sites_.size(); i++) sites_[i]->isoDisp_ *= kEightPiSquared;
+  for (unsigned long i = 0; i < sites_.size(); i++) sites_[i]->isoDisp_ *= kEightPiSquaredFloat;
 }
 
 // ---------------------------------------------------------------- merging

@@ -169,6 +169,13 @@ void UnitCell::SetC2Ortho(const float *p) {
   M(2, 2) = c * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg) / sg;
 }
 
+void UnitCell::SetCellParameters(const float *p) {
+  if (p != cellParam_) std::memmove(cellParam_, p, sizeof cellParam_);
+  SetC2Ortho(cellParam_);
+  o2c_ = c2o_;
+  o2c_.Inverse();
+}
+
 void UnitCell::Matrix2Cell() { c2o_.Matrix2Cell(cellParam_); }
 
 int UnitCell::getBravaisLatticeID() const {

@@ -1,5 +1,6 @@
 // Atoms of one phase in the atom list: model kinds, occupancy sectors,
 // displacement ellipsoids and vectors on atoms.
+#include "base/Vec3.h"
 #include "core/render/AtomDrawing.h"
 
 #include <cmath>
@@ -108,7 +109,7 @@ void Make_thermal_ellipse_matrix(Crystal &phase, XStyle &style) {
         continue;
       }
       // The isotropic value as a standard deviation in angstrom: B = 8 pi^2 U.
-      const double sigma = phase.isoIsB_ ? std::sqrt(site.isoDisp_ / 78.95683520871486)
+      const double sigma = phase.isoIsB_ ? std::sqrt(site.isoDisp_ / kEightPiSquared)
                                          : std::sqrt(site.isoDisp_);
       Matrix4D *m = new Matrix4D();
       m->Scale(sigma, sigma, sigma);

@@ -154,28 +154,28 @@ void AddPick(Scene &scene, int kind, unsigned long index, unsigned long phase) {
 // Selects (on) or deselects an atom, bond or polyhedron through a fresh
 // copy; true when its mark changed.
 bool Mark(Scene &scene, const Target &t, bool on) {
-  auto apply = [on](auto &flags) {
-    const bool was = (flags & 0x2) != 0;
+  auto apply = [on](auto &flags, unsigned selected) {
+    const bool was = (flags & selected) != 0;
     if (on)
-      flags |= 0x2;
+      flags |= selected;
     else
-      flags &= ~0x2;
+      flags &= ~selected;
     return was != on;
   };
   switch (t.kind) {
     case ATOM: {
       ObjVector<XAtom> &atoms = scene.phases_[t.phase]->atoms_;
-      if ((((atoms[t.index]->flags_ & 0x2) != 0)) == on) return false;
-      return apply(RenewAtom(atoms, t.index)->flags_);
+      if (((atoms[t.index]->flags_ & XAtom::SELECTED) != 0) == on) return false;
+      return apply(RenewAtom(atoms, t.index)->flags_, XAtom::SELECTED);
     }
     case BOND: {
       ObjVector<Bond> &bonds = scene.phases_[t.phase]->bonds_;
-      if (((bonds[t.index]->flags_ & 0x2) != 0) == on) return false;
-      return apply(RenewChild(bonds, t.index)->flags_);
+      if (((bonds[t.index]->flags_ & Bond::SELECTED) != 0) == on) return false;
+      return apply(RenewChild(bonds, t.index)->flags_, Bond::SELECTED);
     }
     case POLYHEDRON:
-      if (((scene.polyhedra_[t.index]->flags_ & 0x2) != 0) == on) return false;
-      return apply(RenewScenePolyhedron(scene, t.index)->flags_);
+      if (((scene.polyhedra_[t.index]->flags_ & Polyhedron::SELECTED) != 0) == on) return false;
+      return apply(RenewScenePolyhedron(scene, t.index)->flags_, Polyhedron::SELECTED);
     default:
       return false;
   }
@@ -183,9 +183,9 @@ bool Mark(Scene &scene, const Target &t, bool on) {
 
 bool IsSelected(const Scene &scene, const Target &t) {
   switch (t.kind) {
-    case ATOM: return scene.phases_[t.phase]->atoms_[t.index]->flags_ & 0x2;
-    case BOND: return scene.phases_[t.phase]->bonds_[t.index]->flags_ & 0x2;
-    case POLYHEDRON: return scene.polyhedra_[t.index]->flags_ & 0x2;
+    case ATOM: return scene.phases_[t.phase]->atoms_[t.index]->flags_ & XAtom::SELECTED;
+    case BOND: return scene.phases_[t.phase]->bonds_[t.index]->flags_ & Bond::SELECTED;
+    case POLYHEDRON: return scene.polyhedra_[t.index]->flags_ & Polyhedron::SELECTED;
     case FACE: return scene.faces_[t.index]->flags_ & HKLPlane::SELECTED;
     default: return false;
   }

@@ -28,9 +28,7 @@ void Scene::BuildOrientMatrix() {
     UnitCell &cell = phase.cell_;
 
     // 1. Cell matrices.
-    cell.SetC2Ortho(cell.cellParam_);
-    cell.o2c_ = cell.c2o_;
-    cell.o2c_.Inverse();
+    cell.UpdateMatrices();
 
     // 2. The phase's own rotation from its two layer vectors.
     double axis[3], up[3], refAxis[3], refUp[3];

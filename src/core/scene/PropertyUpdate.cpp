@@ -349,14 +349,14 @@ unsigned Scene::HideObjs() {
       }
     }
     for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
-      if (phase.bonds_[b] && (phase.bonds_[b]->flags_ & 0x2)) {
+      if (phase.bonds_[b] && (phase.bonds_[b]->flags_ & Bond::SELECTED)) {
         RenewChild(phase.bonds_, b)->flags_ &= (unsigned char)~Bond::SHOWN;
         count++;
       }
     }
   }
   for (unsigned long k = 0; k < polyhedra_.size(); k++) {
-    if (polyhedra_[k] && (polyhedra_[k]->flags_ & 0x2)) {
+    if (polyhedra_[k] && (polyhedra_[k]->flags_ & Polyhedron::SELECTED)) {
       RenewScenePolyhedron(*this, k)->flags_ &= (unsigned char)~Polyhedron::SHOWN;
       count++;
     }
@@ -365,60 +365,5 @@ unsigned Scene::HideObjs() {
   return count;
 }
 
-unsigned Scene::reset_all_deleted_objects() {
-  unsigned count = 0;
-  for (unsigned long p = 0; p < phases_.size(); p++) {
-    Crystal &phase = *phases_[p];
-    for (unsigned long s = 0; s < phase.sites_.size(); s++) {
-      const XSite *site = phase.sites_[s];
-      // A hidden site, a selected one or one whose polyhedron is selected.
-      if (site && (!(site->flags_ & 0x1) || (site->flags_ & 0x402))) {
-        XSite *copy = RenewChild(phase.sites_, s);
-        copy->flags_ = (unsigned short)((copy->flags_ | 0x1) & ~0x402);
-        count++;
-      }
-    }
-    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
-      const XAtom *atom = phase.atoms_[a];
-      if (atom && (!(atom->flags_ & 0x1) || (atom->flags_ & 0x2))) {
-        XAtom *copy = RenewAtom(phase.atoms_, a);
-        copy->flags_ = (unsigned short)((copy->flags_ | 0x1) & ~0x2);
-        count++;
-      }
-    }
-    for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++) {
-      const BondSpec *spec = phase.bondSpecs_[k];
-      if (spec && (!(spec->flags_ & 0x1) || (spec->flags_ & 0x2))) {
-        BondSpec *copy = RenewChild(phase.bondSpecs_, k);
-        copy->flags_ = (unsigned short)((copy->flags_ | 0x1) & ~0x2);
-        count++;
-      }
-    }
-    for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
-      const Bond *bond = phase.bonds_[b];
-      if (bond && (!(bond->flags_ & 0x1) || (bond->flags_ & 0x2))) {
-        Bond *copy = RenewChild(phase.bonds_, b);
-        copy->flags_ = (unsigned char)((copy->flags_ | 0x1) & ~0x2);
-        count++;
-      }
-    }
-  }
-  for (unsigned long k = 0; k < polyhedra_.size(); k++) {
-    const Polyhedron *poly = polyhedra_[k];
-    if (poly && (!(poly->flags_ & 0x1) || (poly->flags_ & 0x2))) {
-      Polyhedron *copy = RenewScenePolyhedron(*this, k);
-      copy->flags_ = (unsigned char)((copy->flags_ | 0x1) & ~0x2);
-      count++;
-    }
-  }
-  // Faces are renewed too (in the scene's list and their phase's), so the
-  // selection an undo entry recorded survives this reset.
-  for (unsigned long k = 0; k < faces_.size(); k++) {
-    if (faces_[k] && (faces_[k]->flags_ & HKLPlane::SELECTED)) {
-      RenewSceneFace(*this, k)->flags_ &= ~HKLPlane::SELECTED;
-      count++;
-    }
-  }
-  pickCount_ = 0;
-  return count;
-}
+// Shows every hidden object and clears every selection.
+unsigned Scene::reset_all_deleted_objects() { return ResetSelection(*this, true); }

@@ -64,50 +64,52 @@ Face *RenewSceneFace(Scene &scene, unsigned long i) {
 }
 
 
-int Scene::reset_all_selected_objects() {
-  int count = 0;
-  for (unsigned long p = 0; p < phases_.size(); p++) {
-    Crystal &phase = *phases_[p];
-    for (unsigned long s = 0; s < phase.sites_.size(); s++) {
-      if (phase.sites_[s] && (phase.sites_[s]->flags_ & (XSite::SELECTED | XSite::POLY_SELECTED))) {
-        XSite *copy = RenewChild(phase.sites_, s);
-        copy->flags_ &= (unsigned short)~(XSite::SELECTED | XSite::POLY_SELECTED);
-        count++;
-      }
-    }
-    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
-      if (phase.atoms_[a] && (phase.atoms_[a]->flags_ & XAtom::SELECTED)) {
-        RenewAtom(phase.atoms_, a)->flags_ &= (unsigned short)~XAtom::SELECTED;
-        count++;
-      }
-    }
-    for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++) {
-      if (phase.bondSpecs_[k] && (phase.bondSpecs_[k]->flags_ & 0x2)) {
-        RenewChild(phase.bondSpecs_, k)->flags_ &= (unsigned short)~0x2;
-        count++;
-      }
-    }
-    for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
-      if (phase.bonds_[b] && (phase.bonds_[b]->flags_ & 0x2)) {
-        RenewChild(phase.bonds_, b)->flags_ &= (unsigned char)~0x2;
-        count++;
-      }
-    }
+namespace {
+
+// Clears the `selected` bits of each object of `list` and, with `show`, sets
+// the `shown` bit of the hidden ones; an object that changes is renewed
+// first. Returns how many changed.
+template <class T, class Renew>
+unsigned ResetEach(ObjVector<T> &list, unsigned shown, unsigned selected, bool show,
+                   Renew renew) {
+  unsigned count = 0;
+  for (unsigned long i = 0; i < list.size(); i++) {
+    const T *object = list[i];
+    if (!object) continue;
+    const bool hidden = show && !(object->flags_ & shown);
+    if (!hidden && !(object->flags_ & selected)) continue;
+    T *copy = renew(list, i);
+    using Flags = decltype(copy->flags_);
+    copy->flags_ = static_cast<Flags>((copy->flags_ | (show ? shown : 0u)) & ~selected);
+    count++;
   }
-  for (unsigned long k = 0; k < polyhedra_.size(); k++) {
-    if (polyhedra_[k] && (polyhedra_[k]->flags_ & 0x2)) {
-      RenewScenePolyhedron(*this, k)->flags_ &= (unsigned char)~0x2;
-      count++;
-    }
-  }
-  // Faces too are copied before they change, so an undo entry keeps the
-  // selection it recorded.
-  for (unsigned long k = 0; k < faces_.size(); k++) {
-    if (faces_[k] && (faces_[k]->flags_ & HKLPlane::SELECTED)) {
-      RenewSceneFace(*this, k)->flags_ &= ~HKLPlane::SELECTED;
-      count++;
-    }
-  }
-  pickCount_ = 0;
   return count;
 }
+
+}  // namespace
+
+unsigned ResetSelection(Scene &scene, bool showHidden) {
+  unsigned count = 0;
+  auto child = [](auto &list, unsigned long i) { return RenewChild(list, i); };
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    Crystal &phase = *scene.phases_[p];
+    // A site counts as selected also when only its polyhedron is.
+    count += ResetEach(phase.sites_, XSite::SHOWN, XSite::SELECTED | XSite::POLY_SELECTED,
+                       showHidden, child);
+    count += ResetEach(phase.atoms_, XAtom::SHOWN, XAtom::SELECTED, showHidden, RenewAtom);
+    count += ResetEach(phase.bondSpecs_, BondSpec::ALWAYS, BondSpec::SELECTED, showHidden, child);
+    count += ResetEach(phase.bonds_, Bond::SHOWN, Bond::SELECTED, showHidden, child);
+  }
+  count += ResetEach(scene.polyhedra_, Polyhedron::SHOWN, Polyhedron::SELECTED, showHidden,
+                     [&scene](ObjVector<Polyhedron> &, unsigned long i) {
+                       return RenewScenePolyhedron(scene, i);
+                     });
+  // Faces are renewed too (in the scene's list and their phase's), so the
+  // selection an undo entry recorded survives; they are never hidden here.
+  count += ResetEach(scene.faces_, 0u, HKLPlane::SELECTED, false,
+                     [&scene](ObjVector<Face> &, unsigned long i) { return RenewSceneFace(scene, i); });
+  scene.pickCount_ = 0;
+  return count;
+}
+
+int Scene::reset_all_selected_objects() { return static_cast<int>(ResetSelection(*this, false)); }

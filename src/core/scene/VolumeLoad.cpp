@@ -12,6 +12,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/DefaultStyle.h"
 #include "core/scene/Scene.h"
 #include "core/scene/XStyle.h"
@@ -94,23 +95,23 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
              std::vector<float> &values, int *n, UnitCell &cell) {
   float origin[3];
   switch (code) {
-    case 10: return readMMPgrid(r.path, title, values, n, cell);
-    case 11: return readCUBEgrid(r.path, title, values, n, cell);
-    case 20: return readVASPgrid(r.path, title, values, n, cell, volumeFlag ? 1 : 0);
-    case 22: return readXSFgrid(r.path, title, values, n, cell, origin);
-    case 35: return readCASTEP_CHG(r.path, title, values, n, cell);
-    case 42: return readDVXAgrid(r.path, title, values, n, cell);
-    case 44:
-    case 45: return readWIEN2Kgrid(r.path, title, values, n, cell);
-    case 47: return readFOUgrid(r.path, title, values, n, cell);
-    case 48: return readXPLORgrid(r.path, title, values, n, cell);
-    case 40: return readDORfile(r.path, title, values, n, cell, r.dataSet);
-    case 41: return readDENfile(r.path, title, values, n, cell);
-    case 43: return read3EDgrid(r.path, title, values, n, cell);
-    case 46: return readGRDgrid(r.path, title, values, n, cell);
-    case 49: return readM3Dfile(r.path, values, n, cell);
-    case 50:
-    case 51: return readGridFile(r.path, title, values, n, cell, r.dataSet);
+    case kFormatGamess: return readMMPgrid(r.path, title, values, n, cell);
+    case kFormatCube: return readCUBEgrid(r.path, title, values, n, cell);
+    case kFormatVasp: return readVASPgrid(r.path, title, values, n, cell, volumeFlag ? 1 : 0);
+    case kFormatXsf: return readXSFgrid(r.path, title, values, n, cell, origin);
+    case kFormatCastepDensity: return readCASTEP_CHG(r.path, title, values, n, cell);
+    case kFormatScatGrid: return readDVXAgrid(r.path, title, values, n, cell);
+    case kFormatWien2kGrid:
+    case kFormatEnergyBand: return readWIEN2Kgrid(r.path, title, values, n, cell);
+    case kFormatFourier: return readFOUgrid(r.path, title, values, n, cell);
+    case kFormatXplor: return readXPLORgrid(r.path, title, values, n, cell);
+    case kFormatDorfa: return readDORfile(r.path, title, values, n, cell, r.dataSet);
+    case kFormatDen: return readDENfile(r.path, title, values, n, cell);
+    case kFormat3ed: return read3EDgrid(r.path, title, values, n, cell);
+    case kFormatGrd: return readGRDgrid(r.path, title, values, n, cell);
+    case kFormatM3d: return readM3Dfile(r.path, values, n, cell);
+    case kFormatGeneralGrid:
+    case kFormatPeriodicGrid: return readGridFile(r.path, title, values, n, cell, r.dataSet);
     default: return -1;
   }
 }

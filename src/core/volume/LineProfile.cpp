@@ -24,7 +24,7 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
     IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
     return 0;
   }
-  phase.cell_.SetC2Ortho(phase.cell_.cellParam_);
+  phase.cell_.UpdateMatrices();
   const double p1[3] = {ends[0], ends[1], ends[2]};
   double c1[3];
   Cartesian(phase.cell_, p1, c1);

@@ -360,6 +360,38 @@ TEST_F(NativeBlocks, FileWithoutVersionLineHasOnePhase) {
   EXPECT_EQ(scene->phases_[0]->sites_.size(), 1u);
 }
 
+// The "polyhedra" and "by label" values of a bond rule are 0 or 1 in the
+// files the program writes; another value counts as set and turns on its own
+// flag only. Taken as numbers (1 + 4a | 8b) a 2 turned on BY_LABEL and a
+// negative value every bit of the word, selection and provisional included.
+TEST_F(NativeBlocks, BondRuleFlagValuesSetOnlyTheirOwnBit) {
+  const unsigned short kPoly = BondSpec::ALWAYS | BondSpec::SHOW_POLY;
+  const unsigned short kLabel = BondSpec::ALWAYS | BondSpec::BY_LABEL;
+  const struct {
+    const char *header;
+    const char *lines;  // values a and b: 2 and 0, 0 and -1, 1 and 1
+  } cases[] = {
+      {"#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nflags\n\n",
+       "  1 Si O 0.0 2.0 0 1 2 0 1\n  2 Si O 0.0 2.0 0 1 0 -1 1\n  3 Si O 0.0 2.0 0 1 1 1 1\n"},
+      {"#NORIX_FORMAT_VERSION 2.5.0\nTITLE\nflags\n",
+       "  1 Si O 2.0 0 1 2 0.0 0\n  2 Si O 2.0 0 1 0 0.0 -1\n  3 Si O 2.0 0 1 1 0.0 1\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.header);
+    Scene *scene = LoadText(
+        "flags.norix", std::string(c.header) + "GROUP\n1 1 P 1\n"
+                           "CELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n"
+                           "STRUC\n  1 Si Si1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n"
+                           "SBOND\n" + c.lines + "  0 0 0 0\n");
+    ASSERT_TRUE(scene) << result_;
+    const ObjVector<BondSpec> &specs = scene->phases_[0]->bondSpecs_;
+    ASSERT_EQ(specs.size(), 3u);
+    EXPECT_EQ(specs[0]->flags_, kPoly);
+    EXPECT_EQ(specs[1]->flags_, kLabel);
+    EXPECT_EQ(specs[2]->flags_, kPoly | kLabel);
+  }
+}
+
 TEST_F(NativeBlocks, OldStyleLinesOfVersion2) {
   Scene *scene = LoadText(
       "old.norix",

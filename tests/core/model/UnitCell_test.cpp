@@ -106,6 +106,36 @@ TEST(UnitCell, CellMatrixMatchesCctbxOrthogonalisation) {
   }
 }
 
+// The setter keeps the parameters and both matrices in step: c2o_ is
+// cctbx's orthogonalisation matrix and o2c_ its fractionalisation matrix,
+// whether the parameters come from outside or were changed in place.
+TEST(UnitCell, SetCellParametersKeepsBothMatricesInStep) {
+  Fixture f(std::string(NORIX_TEST_DATA_DIR) + "math/cells.txt");
+  for (const char *name : kCells) {
+    SCOPED_TRACE(name);
+    const RefMatrix &p = f[std::string("cell.") + name + ".params"];
+    const RefMatrix &orth = f[std::string("cell.") + name + ".orth"];
+    const RefMatrix &frac = f[std::string("cell.") + name + ".frac"];
+    float params[6];
+    for (int k = 0; k < 6; k++) params[k] = static_cast<float>(p[k]);
+    for (bool inPlace : {false, true}) {
+      UnitCell cell;
+      if (inPlace) {
+        std::memcpy(cell.cellParam_, params, sizeof params);
+        cell.UpdateMatrices();
+      } else {
+        cell.SetCellParameters(params);
+      }
+      for (int k = 0; k < 6; k++) EXPECT_EQ(cell.cellParam_[k], params[k]);
+      for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+          EXPECT_NEAR(cell.c2o_(i, j), orth(i, j), 1e-12);
+          EXPECT_NEAR(cell.o2c_(i, j), frac(i, j), 1e-12);
+        }
+    }
+  }
+}
+
 TEST(UnitCell, CellMatrixSpecialCases) {
   UnitCell cell;
   const float cube[6] = {5, 5, 5, 90, 90, 90};

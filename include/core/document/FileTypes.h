@@ -1,0 +1,83 @@
+// The table of file types: one row per format code with the rules that
+// recognise its files by name, what kind of data it holds and its reader,
+// and the rows of the file dialogs' filters. The name detection
+// (check_format), the read dispatch (readdata, ReadFile) and the filters of
+// the graphical program are all built from it, so a new format is one row
+// here. The readers are referenced by the table itself: nothing has to be
+// installed before a file can be read.
+#pragma once
+
+#include <string>
+
+#include "core/scene/FileFormat.h"
+
+class Scene;
+
+typedef int (*StructureReader)(const std::string &path, Scene &scene);
+typedef int (*PhaseStructureReader)(const std::string &path, int phase, Scene &scene);
+
+enum class FileKind {
+  Native,      // the document's own file
+  Structure,   // read by readdata
+  Volumetric,  // read by read_density_data
+  Script,      // a command script
+  NameOnly,    // recognised by name but not read: such a file is refused
+};
+
+// Where a name rule looks.
+enum class NameMatch {
+  Extension,          // the extension (lower case) holds the text
+  ExtensionPastFirst, // ... from its second character on ("3ed", not "ed")
+  ExtensionOfFeff,    // ... and the name holds "feff" or "FEFF"
+  ExtensionNotFeff,   // ... and the name holds neither
+  Name,               // the whole name (case kept) holds the text
+  BareName,           // a name without "." holds the text (case kept)
+  Role,               // the base name, or the upper-case extension, holds the
+                      // text wherever it stands (VASP names files by role)
+  RoleWord,           // as Role, the text standing as a word of its own
+};
+
+struct NameRule {
+  const char *text;
+  NameMatch match;
+};
+
+struct FileType {
+  FileFormat code;
+  FileKind kind;
+  const char *name;  // a short name for messages
+  // Rules tried in table order, the first hit over all rows deciding; a row
+  // lists at most eight.
+  NameRule rules[8];
+  // The extensions the format's own files carry, exactly (lower case). A
+  // name ending in one of them keeps that format even when it also holds a
+  // VASP role name ("CONTCAR.cif").
+  const char *ownExtensions[4];
+  // The reader taking (path, scene), or the one taking a phase number.
+  StructureReader reader;
+  PhaseStructureReader phaseReader;
+  // A second reader for files that share the format's name: ".dat" files
+  // whose path holds "07.dat" (the reader above takes "06.dat").
+  StructureReader secondReader;
+  // The reader gives no result of its own: its read counts when it put
+  // something into the scene.
+  bool reportsNoResult;
+};
+
+// The rows, in the order the name rules are tried.
+const FileType *FileTypesBegin();
+const FileType *FileTypesEnd();
+// The row of `code`, or null.
+const FileType *FindFileType(int code);
+
+// The three file-type filters of the file dialogs.
+enum class FileFilter {
+  All,         // structure and volumetric files (File > Open, a phase)
+  Structure,   // structure files (importing sites)
+  Volumetric,  // volumetric files (importing grids)
+};
+
+// A filter's text: label and patterns of each row joined with "|", the row
+// of all supported types first. Which reader a chosen file goes to is
+// decided from its name, never from the chosen filter.
+std::string FileFilterText(FileFilter filter);
