@@ -286,7 +286,10 @@ class NorixFrame : public MainFrame {
   void OnModelDensity(wxCommandEvent &event);
   void OnPowderPattern(wxCommandEvent &event);
   void On2DDataDisplay(wxCommandEvent &event);
-  void OnVolumetricUtility(wxCommandEvent &event);
+  // Utilities > Line Profile (176) and Peak Search (177) or Voronoi
+  // Integration (178), on the grid of the first phase (VolumeUtilities.cpp).
+  void OnLineProfile(wxCommandEvent &event);
+  void OnPeakSearch(wxCommandEvent &event);
   void OnConvertElectronDensities(wxCommandEvent &event);
 
  private:

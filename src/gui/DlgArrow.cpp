@@ -564,8 +564,10 @@ bool DlgArrow::RunEditor(AtomArrow *vector, const wxString &title) {
   DlgAddArrow *editor = new DlgAddArrow(this, ShownPhase(), document, vector, pos, wxID_ANY,
                                         title, wxDefaultSize, GetWindowStyle(), "Add new arrow");
   const int code = editor->ShowModal();
-  // An editor that closed itself is already on its way out.
-  if (!wxPendingDelete.Member(editor)) delete editor;
+  // Gone at once, also when it closed itself: its destructor stores its
+  // position in the document, which may not outlive the next idle time.
+  wxPendingDelete.DeleteObject(editor);
+  delete editor;
   return code == wxID_OK;
 }
 

@@ -68,11 +68,7 @@ std::string RequestPath(const std::string &request) {
 // undo entries, which may share the old object, keep their values.
 void MakeVolDataPrivate(Crystal &phase) {
   VolData *copy = new VolData;
-  if (const VolData *old = phase.volData_.get()) {
-    for (int k = 0; k < 3; k++) copy->n_[k] = old->n_[k];
-    copy->data_ = old->data_;
-    copy->texture_ = old->texture_;
-  }
+  if (const VolData *old = phase.volData_.get()) copy->AssignGrids(*old);
   phase.volData_ = copy;
 }
 

@@ -282,4 +282,3 @@ void NorixFrame::OnPowderPattern(wxCommandEvent &) {
 void NorixFrame::On2DDataDisplay(wxCommandEvent &) {
   Open2DDataDisplay(GetCanvas()->GetDocument(), this);
 }
-void NorixFrame::OnVolumetricUtility(wxCommandEvent &) { NotAvailable("Volumetric Utilities"); }

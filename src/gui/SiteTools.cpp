@@ -41,12 +41,7 @@ int ChoosePhase(NorixFrame &frame, Scene &scene, int required) {
 // values).
 void DetachGrid(Crystal &phase, bool keepValues) {
   VolData *own = new VolData;
-  if (keepValues && phase.volData_.get()) {
-    const VolData &old = *phase.volData_;
-    std::copy(old.n_, old.n_ + 3, own->n_);
-    own->data_ = old.data_;
-    own->texture_ = old.texture_;
-  }
+  if (keepValues && phase.volData_.get()) own->AssignGrids(*phase.volData_);
   phase.volData_ = own;
 }
 

@@ -36,6 +36,15 @@ class VolData : public Object {
   // k). Values beyond the first k of a row are left alone.
   virtual void IJK2XYZ(ArrVector<float> &points, int count, MatrixD &m);
 
+  // Takes over the other object's divisions, both grids and the unit of
+  // its values: the copy a phase makes before it changes a shared grid.
+  void AssignGrids(const VolData &from) {
+    for (int k = 0; k < 3; k++) n_[k] = from.n_[k];
+    data_ = from.data_;
+    texture_ = from.texture_;
+    valueUnit_ = from.valueUnit_;
+  }
+
   // Index of grid point (x, y, z) in either grid.
   unsigned long Index(int x, int y, int z) const {
     return (unsigned long)x + ((unsigned long)n_[0] + 1) *
@@ -45,4 +54,19 @@ class VolData : public Object {
   int n_[3];                    // grid intervals along a, b, c
   std::vector<float> data_;     // the main grid
   std::vector<float> texture_;  // the texture grid; empty when none was read
+
+  // The volume the main grid's values are given per. Densities of the
+  // formats that work in atomic units (cube, VASP charge densities after
+  // their division by the cell volume, WIEN2k, DVXa) are per cubic bohr; the
+  // program's own maps and every other format count per cubic angstrom.
+  // Amounts integrated over the grid (electrons for a charge density) need
+  // it, since the cell and voxel volumes are in cubic angstrom.
+  enum ValueUnit { kPerCubicAngstrom = 0, kPerCubicBohr = 1 };
+  int valueUnit_ = kPerCubicAngstrom;
+  // The factor that turns a sum of value x volume in cubic angstrom into the
+  // amount in the values' own unit: 1, or 1 / 0.14818471670150757 (one cubic
+  // bohr in cubic angstrom) for values per cubic bohr.
+  double AmountFactor() const {
+    return valueUnit_ == kPerCubicBohr ? 1.0 / 0.14818471670150757 : 1.0;
+  }
 };

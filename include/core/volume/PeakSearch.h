@@ -25,6 +25,12 @@ enum PeakEntry {
   kPeakRecordSize = 8
 };
 
+// The factor that turns value x volume in cubic angstrom into the amount the
+// phase's grid values count (electrons for a charge density): 1 for values
+// per cubic angstrom, 1 / 0.14818471670150757 for values per cubic bohr
+// (VolData::valueUnit_).
+double GridAmountFactor(const Crystal &phase);
+
 // result[0] = voxel volume x (sum of the values >= 0), result[1] = voxel
 // volume x (sum of the values < 0), the sums in double precision. The voxel
 // volume is the cell volume over the number of distinct points.
@@ -33,7 +39,10 @@ void Integrate_Data(Crystal &phase, int *n, float *data, double *result);
 // Finds the local maxima (with withMinima also the local minima of negative
 // values), sorts them by magnitude, integrates the first maxPeaks of them
 // (all for maxPeaks <= 0) over their Voronoi cells and prints the table
-// through the output hooks. Prints nothing when there is no peak.
+// through the output hooks. Prints nothing when there is no peak. The
+// table's second header row gives the units: peak values per cubic bohr or
+// per cubic angstrom as the phase's grid holds them, integrated amounts in
+// electrons (GridAmountFactor applied), volumes in cubic angstrom.
 void Search_Peak_from_3Ddata(Crystal &phase, int *n, float *data, int maxPeaks,
                              bool withMinima);
 

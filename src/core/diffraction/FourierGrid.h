@@ -78,10 +78,13 @@ inline bool UsableGrid(const VolData &vol) {
   return points < 4.0e9;
 }
 
-// The periodic grid from the real rows of the buffer, times `scale`.
+// The periodic grid from the real rows of the buffer, times `scale`. The
+// syntheses divide by the cell volume in cubic angstrom, so the values are
+// per cubic angstrom whatever the grid held before.
 inline void WriteGrid(VolData &vol, FftBuffer &buf, double scale) {
   const int nx = vol.n_[0], ny = vol.n_[1], nz = vol.n_[2];
   vol.data_.resize(vol.ExpectedSize());
+  vol.valueUnit_ = VolData::kPerCubicAngstrom;
   const double *real = buf.real();
   for (int k = 0; k <= nz; k++)
     for (int j = 0; j <= ny; j++)

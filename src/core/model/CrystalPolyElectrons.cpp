@@ -80,8 +80,10 @@ void Crystal::CountElectronInPoly() {
     polys.push_back(std::move(pp));
   }
 
-  // Voxel volume: the cell volume over the number of grid cells.
-  const double e = cell_.c2o_.Determinant() / ((double)nx * ny * nz);
+  // Voxel volume: the cell volume over the number of grid cells, in cubic
+  // angstrom; values per cubic bohr (cube files, VASP charge densities) then
+  // count in electrons through the grid's amount factor.
+  const double e = cell_.c2o_.Determinant() / ((double)nx * ny * nz) * vol->AmountFactor();
 
   // Fractional to drawing frame, in single precision.
   float m[3][4];

@@ -116,8 +116,40 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
   }
 }
 
+// The unit of the values a format gives (see VolData::valueUnit_): cube
+// files, WIEN2k and DVXa grids work in atomic units, and the VASP reader
+// turns charge densities (values times the cell volume) into values per
+// cubic bohr; the others are taken as per cubic angstrom.
+int FileValueUnit(int code, bool volumeFlag) {
+  switch (code) {
+    case 11:
+    case 42:
+    case 44:
+    case 45: return VolData::kPerCubicBohr;
+    case 20: return volumeFlag ? VolData::kPerCubicBohr : VolData::kPerCubicAngstrom;
+    default: return VolData::kPerCubicAngstrom;
+  }
+}
+
+// The factors the volumetric page offers to convert between the two units
+// (the cube of the Bohr radius and its reciprocal, in single precision).
+const float kToPerCubicBohr = 0.148184717f;
+const float kToPerCubicAngstrom = 6.74833441f;
+
+// The unit of a grid that a request fills anew: the file's, unless the
+// request's factor is one of the unit conversions.
+int RequestValueUnit(int fileUnit, const Request &r) {
+  if (r.exponent != 1.0f) return fileUnit;
+  if (std::fabs(r.factor - kToPerCubicBohr) < 1e-6f * kToPerCubicBohr)
+    return VolData::kPerCubicBohr;
+  if (std::fabs(r.factor - kToPerCubicAngstrom) < 1e-6f * kToPerCubicAngstrom)
+    return VolData::kPerCubicAngstrom;
+  return fileUnit;
+}
+
 // What one request read: the parsed request and the file's grid and cell.
 struct Read {
+  int valueUnit = VolData::kPerCubicAngstrom;
   Request r;
   std::string title;
   std::vector<float> values;
@@ -137,6 +169,7 @@ int Load(int code, const std::string &request, bool texture, Read &rd) {
     struct stat st;
     return stat(rd.r.path.c_str(), &st) != 0 ? -4 : -3;
   }
+  rd.valueUnit = FileValueUnit(code, volumeFlag);
   return ReadGrid(code, rd.r, volumeFlag, rd.title, rd.values, rd.n, rd.cell);
 }
 
@@ -187,9 +220,7 @@ VolData &OwnVolData(Crystal &phase) {
     phase.volData_ = new VolData;
   } else if (vd->GetRefCount() > 1) {
     VolData *copy = new VolData;
-    for (int k = 0; k < 3; k++) copy->n_[k] = vd->n_[k];
-    copy->data_ = vd->data_;
-    copy->texture_ = vd->texture_;
+    copy->AssignGrids(*vd);
     phase.volData_ = copy;
   }
   return *phase.volData_;
@@ -235,6 +266,9 @@ int read_density_data(int code, const std::string &request, Scene &scene, unsign
   }
 
   VolData &vd = OwnVolData(phase);
+  // A grid of other size is replaced and takes the unit of the new values;
+  // values combined into a held grid count in its unit.
+  if (vd.data_.size() != rd.values.size()) vd.valueUnit_ = RequestValueUnit(rd.valueUnit, rd.r);
   Combine(vd.data_, rd.values, rd.r);
   for (int k = 0; k < 3; k++) vd.n_[k] = n[k];
   if (answer == kYes) {

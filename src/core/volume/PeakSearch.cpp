@@ -9,6 +9,7 @@
 
 #include "base/MatrixD.h"
 #include "core/model/Crystal.h"
+#include "core/model/VolData.h"
 #include "core/util/IO.h"
 
 namespace {
@@ -58,6 +59,11 @@ bool LargerMagnitudeFirst(void *a, void *b) {
 }
 
 }  // namespace
+
+double GridAmountFactor(const Crystal &phase) {
+  const VolData *vol = phase.volData_.get();
+  return vol != nullptr ? vol->AmountFactor() : 1.0;
+}
 
 void Integrate_Data(Crystal &phase, int *n, float *data, double *result) {
   result[0] = result[1] = 0.0;
@@ -145,12 +151,18 @@ void Search_Peak_from_3Ddata(Crystal &phase, int *n, float *data, int maxPeaks,
   const int npeaks = (maxPeaks > 0 && maxPeaks < total) ? maxPeaks : total;
   VoronoiIntegration(phase.GetMatrixC2O(), n, data, peaks, npeaks, 2, 0);
 
+  // The cells are integrated in value x cubic angstrom; the table gives the
+  // amounts in the grid's own unit, electrons for a charge density.
+  const double amount = GridAmountFactor(phase);
+  const bool bohr = phase.volData_.get() && phase.volData_->valueUnit_ == VolData::kPerCubicBohr;
   IO::Printf("    %9s %9s %9s %14s %14s %14s\n", "x", "y", "z", "Peak value", "Integrated",
              "Volume");
+  IO::Printf("    %9s %9s %9s %14s %14s %14s\n", "", "", "", bohr ? "(per bohr^3)" : "(per A^3)",
+             "(electrons)", "(A^3)");
   for (int p = 0; p < npeaks; p++) {
     const double *r = peaks[p];
     IO::Printf("%3d %9.5f %9.5f %9.5f %14.5E %14.5E %14.5E\n", p + 1, r[0], r[1], r[2],
-               r[kPeakValue], r[kPeakIntegrated], r[kPeakVolume]);
+               r[kPeakValue], r[kPeakIntegrated] * amount, r[kPeakVolume]);
   }
   IO::Printf("%s\n\n", std::string(74, '=').c_str());
 }

@@ -228,6 +228,35 @@ TEST(CountElectronInPoly, SharedPointsAndUnbuiltSites) {
   }
 }
 
+// A grid of values per cubic bohr (a cube file or a VASP charge density)
+// integrates to electrons: the voxel volume is in cubic angstrom, so the sums
+// are divided by one cubic bohr, 0.14818471670150757 cubic angstrom.
+TEST(CountElectronInPoly, ValuesPerCubicBohrCountInElectrons) {
+  ObjContainer<Crystal> hold(new Crystal(3));
+  Crystal &c = *hold;
+  for (int i = 0; i < 3; i++) {
+    c.cell_.c2o_(i, 0) = c.cell_.c2o_(i, 1) = c.cell_.c2o_(i, 2) = 0;
+    c.cell_.c2o_(i, i) = 2;
+    c.c2xyz_(i, i) = 2;
+  }
+  VolData &v = *c.volData_;
+  v.n_[0] = v.n_[1] = v.n_[2] = 2;
+  v.data_.assign(27, 1.0f);  // eight voxels of one cubic angstrom
+  v.valueUnit_ = VolData::kPerCubicBohr;
+  XSite *s = MakeSite("A1", "X", 0, 0, 0);
+  s->multiplicity_ = 1;
+  s->flags_ |= XSite::FORMS_POLY;
+  c.sites_.add(s);
+  c.atoms_.add(new XAtom(0));
+  c.polyhedra_.add(new Polyhedron(0, 0, 0));  // no faces: holds every point
+
+  OutputCapture capture;
+  c.CountElectronInPoly();
+  std::map<std::string, Sums> got = ParseReport(OutputCapture::out());
+  ASSERT_EQ(got.count("A1"), 1u) << OutputCapture::out();
+  EXPECT_NEAR(got["A1"].total, 8.0 / 0.14818471670150757, 1e-3);
+}
+
 TEST(CountElectronInPoly, NothingToIntegrate) {
   Crystal c(3);
   OutputCapture capture;

@@ -10,6 +10,7 @@
 
 #include "base/MatrixD.h"
 #include "core/model/Crystal.h"
+#include "core/model/VolData.h"
 #include "core/volume/GridLaplacian.h"
 #include "core/volume/PeakSearch.h"
 #include "support/OutputCapture.h"
@@ -248,6 +249,8 @@ TEST(PeakSearch, FindsTheGaussiansOfBothOrbitsAndDividesTheCellAsBruteForceDoes)
   EXPECT_EQ(line.rfind("Number of voxels at Voronoi boundaries = ", 0), 0u);
   std::getline(out, line);
   EXPECT_EQ(line, "            x         y         z     Peak value     Integrated         Volume");
+  std::getline(out, line);
+  EXPECT_EQ(line, std::string(39, ' ') + "(per A^3)    (electrons)          (A^3)");
 
   const double voxel = g.volume / ((double)g.n[0] * g.n[1] * g.n[2]);
   double sumVolume = 0, sumAmount = 0, lastHeight = 1e30;
@@ -323,6 +326,40 @@ TEST(PeakSearch, SingleMaximumOwnsTheWholeCell) {
   EXPECT_NEAR(amount, total[0] + total[1], 1e-4 * std::fabs(total[0]));
   EXPECT_NEAR(volume, phase.cell_.c2o_.Determinant(), 1e-3);
   EXPECT_NE(cap.out().find("Number of peaks in the volumetric data = 1\n"), std::string::npos);
+}
+
+// Values per cubic bohr (densities of the formats in atomic units): the
+// integrated amounts are electrons, the value-times-volume sums divided by
+// one cubic bohr in cubic angstrom; volumes stay in cubic angstrom.
+TEST(PeakSearch, AmountsOfAGridPerCubicBohrAreElectrons) {
+  Crystal phase(3);
+  SetCell(phase, 5, 6, 7, 80, 95, 105);
+  int n[3] = {10, 12, 14};
+  std::vector<float> g = MakeGrid(n, [](double x, double y, double z) {
+    return std::cos(2 * kPi * x) + std::cos(2 * kPi * y) + std::cos(2 * kPi * z) + 3.5;
+  });
+  phase.volData_->n_[0] = n[0];
+  phase.volData_->n_[1] = n[1];
+  phase.volData_->n_[2] = n[2];
+  phase.volData_->data_ = g;
+  const double cellVolume = phase.cell_.c2o_.Determinant();
+  const double bohr3 = 0.14818471670150757;
+  EXPECT_EQ(GridAmountFactor(phase), 1.0);
+  phase.volData_->valueUnit_ = VolData::kPerCubicBohr;
+  EXPECT_DOUBLE_EQ(GridAmountFactor(phase), 1.0 / bohr3);
+
+  OutputCapture cap;
+  Search_Peak_from_3Ddata(phase, n, phase.volData_->data_.data(), 0, false);
+  EXPECT_NE(cap.out().find("(per bohr^3)    (electrons)          (A^3)\n"), std::string::npos)
+      << cap.out();
+  double amount, volume;
+  const size_t row = cap.out().find("\n  1 ");
+  ASSERT_NE(row, std::string::npos) << cap.out();
+  ASSERT_EQ(std::sscanf(cap.out().c_str() + row, "\n  1 %*f %*f %*f %*f %lf %lf", &amount, &volume),
+            2);
+  // The mean value is 3.5 per cubic bohr over the whole cell.
+  EXPECT_NEAR(amount, 3.5 * cellVolume / bohr3, 1e-4 * amount);
+  EXPECT_NEAR(volume, cellVolume, 1e-3);
 }
 
 TEST(PeakSearch, TiesMinimaLimitsAndEmptyGrids) {
