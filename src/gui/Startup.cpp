@@ -150,6 +150,8 @@ int RunBatch(int argc, char **argv) {
     return 1;
   }
   std::string failures;
+  // The process ends after the run: its scene is left to the exit.
+  KeepBatchSceneUntilExit(true);
   const int result = parse_cmd_line(argv, argc, &failures);
   std::fflush(stdout);
   // Settings that cannot be saved are reported but do not fail the run.

@@ -45,6 +45,13 @@ typedef int (*CommandHandler)(char **argv, int argc, Scene *&scene);
 // prints the command list (print_cmd_help) and returns 0 at once.
 int parse_cmd_line(char **argv, int argc, std::string *failures = nullptr);
 
+// For a program that ends right after its batch run: the scene of that run
+// is not taken apart at its end (freeing millions of small objects costs as
+// much as building them; the system takes the memory back at exit at once).
+// It stays reachable from a static, so leak checkers do not count it. Off by
+// default; callers that go on after parse_cmd_line leave it off.
+void KeepBatchSceneUntilExit(bool keep);
+
 // Prints the batch commands through the output hooks, one a line.
 void print_cmd_help();
 

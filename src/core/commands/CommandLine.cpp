@@ -25,6 +25,10 @@ const CommandEntry kCommands[] = {
     {"v2site", NORIX_cmd_v2site},
 };
 
+bool keepSceneUntilExit = false;
+// The scene of the last batch run when it is kept (see Commands.h).
+Scene *keptScene = nullptr;
+
 // The words of a group as one line, for the failure list.
 std::string GroupText(char **words, int count) {
   std::string text;
@@ -86,6 +90,8 @@ char split_command(char **argv, int argc, char lead, std::vector<void *> &handle
   return lead;
 }
 
+void KeepBatchSceneUntilExit(bool keep) { keepSceneUntilExit = keep; }
+
 int parse_cmd_line(char **argv, int argc, std::string *failures) {
   Scene *scene = new Scene(0);
   scene->AddRef();
@@ -144,7 +150,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     // A handler gets the slot, not the scene: it may replace the scene.
     if (p.handler(p.words, p.count, scene) != 0) failed += GroupText(p.words, p.count);
   }
-  if (scene) Object::Release(scene);
+  if (scene && keepSceneUntilExit && !keptScene)
+    keptScene = scene;
+  else if (scene)
+    Object::Release(scene);
 
   if (failed.empty()) return 0;
   if (failures) *failures += failed;

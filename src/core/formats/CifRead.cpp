@@ -118,6 +118,43 @@ static bool ReadDouble(const char *p, const char *e, double &v, const char *&end
   return true;
 }
 
+// The common form of a number, a plain decimal with an optional uncertainty
+// in parentheses ("-0.12345(6)", "12", ".5(1)"), read directly with the
+// results getValueAndEsd gives; false for any other form (exponents,
+// fractions, text after the number), which the general reader takes.
+static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &su) {
+  const char *p = word, *e = word + n;
+  bool negative = false;
+  if (p < e && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char *mantissa = p, *dot = nullptr;
+  int digits = 0;
+  for (; p < e && (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && !dot)); p++) {
+    if (*p == '.')
+      dot = p;
+    else
+      digits++;
+  }
+  if (digits == 0) return false;
+  const char *mantissaEnd = p;
+  double esd = 0.0;
+  if (p < e) {
+    if (*p != '(') return false;
+    const char *first = ++p;
+    while (p < e && std::isdigit(static_cast<unsigned char>(*p))) p++;
+    if (p == first || p + 1 != e || *p != ')') return false;
+    auto r = std::from_chars(first, p, esd, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != p) return false;
+    const long decimals = dot ? static_cast<long>(mantissaEnd - dot - 1) : 0;
+    esd *= std::pow(10.0, static_cast<double>(0 - decimals));
+  }
+  double v;
+  auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);
+  if (r.ec != std::errc() || r.ptr != mantissaEnd) return false;
+  value = negative ? -v : v;
+  su = esd;
+  return true;
+}
+
 bool ParseCifNumber(std::string_view text, float &value, float &su) {
   text = TrimLeft(text);
   // The first word, at most 39 characters, as the value fields of the
@@ -141,7 +178,7 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
   if (const char *open = std::strchr(word, '('))
     if (!std::strchr(open, ')')) return false;
   double v, s;
-  if (getValueAndEsd(word, v, s) < 1) return false;
+  if (!ReadPlainDecimal(word, n, v, s) && getValueAndEsd(word, v, s) < 1) return false;
   const float fv = static_cast<float>(v), fs = static_cast<float>(s);
   if (!std::isfinite(fv) || !std::isfinite(fs)) return false;
   value = fv;

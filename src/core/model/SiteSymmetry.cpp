@@ -265,9 +265,31 @@ SiteSymmetry FindOnce(const ObjVector<MatrixD> &ops, const double *x) {
   return s;
 }
 
+// True for a list whose one operator is exactly the identity (a P 1 cell).
+bool OnlyIdentity(const ObjVector<MatrixD> &ops) {
+  if (ops.size() != 1 || !Usable(*ops[0])) return false;
+  const MatrixD &m = *ops[0];
+  for (int i = 0; i < 3; i++) {
+    if (m(i, 3) != 0.0) return false;
+    for (int j = 0; j < 3; j++)
+      if (m(i, j) != (i == j ? 1.0 : 0.0)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 SiteSymmetry FindSiteSymmetry(const ObjVector<MatrixD> &ops, const double *x) {
+  // The identity alone fixes every finite point and makes one copy of it:
+  // the answer of the passes below, without them (a P 1 cell of a million
+  // sites asks for each site more than once).
+  if (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]) && OnlyIdentity(ops)) {
+    SiteSymmetry s;
+    for (int k = 0; k < 3; k++) s.exact[k] = x[k];
+    s.siteOps.push_back(0);
+    s.copies.push_back(0);
+    return s;
+  }
   // Moving a site onto its special position can bring it within the
   // tolerance of a position of higher symmetry (a site near the 3-fold axis
   // and near a point on it: its mean over the axis lies closer to the

@@ -251,135 +251,167 @@ void GenOutAtomsAt(ObjVector<XAtom> &outside, ObjVector<XAtom> &cellAtoms, Matri
   for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
 }
 
-void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &sites,
-                   ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
-                   float *range, ObjVector<Slice> &boundary, ObjVector<MatrixD> &symops,
-                   ObjVector<Polyhedron> &polyhedra, float *boxes) {
-  // 1-2.
-  MatrixDF c2xyz(phase.c2xyz_);
-  ExtendBoxByRange(boxes, range, phase.c2xyz_);
-  atoms.clear();
-  bonds.clear();
-  polyhedra.clear();
-  // 3-5.
-  // The planes always come from the phase's own cutPlanes_ and are expanded
-  // into its cutPlanesExpanded_, whichever of the two lists the caller hands
-  // over as `boundary` (expanding a list into itself would empty it).
-  (void)boundary;
-  RebuildEquivSlice(phase, phase.cutPlanes_, phase.cutPlanesExpanded_, true);
-  if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) return;
-  ExtendBoxByRange(boxes + 6, range, phase.c2xyz_);
+namespace {
 
-  // 6. Search extent: 0 none, 1 about one bond length, 2 far (whole cells).
+// What the bond rules ask of the search: how far beyond the drawing range
+// it looks (0 nowhere, 1 about one bond length, 2 whole cells) and the
+// longest rule.
+struct SearchReach {
   int extent = 0;
   float longest = 0.0f;  // the longest rule as the user gave it
+  float L = 0.0f;        // that, widened by a tenth
+};
+
+SearchReach ReachOfRules(const ObjVector<BondSpec> &specs) {
+  SearchReach reach;
   for (unsigned long i = 0; i < specs.size(); i++) {
     const BondSpec *s = specs[i];
-    if (extent < 1) extent = 1;
-    if (s->boundaryMode_ == 2) extent = 2;
-    if (s->maxLength_ > longest) longest = s->maxLength_;
+    if (reach.extent < 1) reach.extent = 1;
+    if (s->boundaryMode_ == 2) reach.extent = 2;
+    if (s->maxLength_ > reach.longest) reach.longest = s->maxLength_;
   }
-  const float L = longest * 1.1f;
+  reach.L = reach.longest * 1.1f;
+  return reach;
+}
 
-  // 7. Cell grid: about one cell atom per bin.
-  const MatrixD &xyz2c = phase.xyz2c_;
+// The grid over one cell, with about one cell atom per bin: n bins along
+// each axis, d the spacing of the lattice planes (100), (010), (001), w the
+// narrowest bin.
+struct CellGrid {
   double d[3];
+  int n[3] = {1, 1, 1};
+  float w = 1.0f;
+};
+
+CellGrid SizeCellGrid(const MatrixD &xyz2c, double atomsInCell) {
+  CellGrid g;
   for (int i = 0; i < 3; i++) {
     double s = 0.0;
     for (int j = 0; j < 3; j++) s += xyz2c(i, j) * xyz2c(i, j);
-    d[i] = 1.0 / std::sqrt(s);
-    if (!(d[i] > 0.0) || !std::isfinite(d[i])) d[i] = 1.0;  // degenerate frame
+    g.d[i] = 1.0 / std::sqrt(s);
+    if (!(g.d[i] > 0.0) || !std::isfinite(g.d[i])) g.d[i] = 1.0;  // degenerate frame
   }
-  int n[3] = {1, 1, 1};
-  const double target = static_cast<double>(symops.size()) * static_cast<double>(sites.size());
-  while (static_cast<double>(n[0]) * n[1] * n[2] < target) {
+  const double *d = g.d;
+  int *n = g.n;
+  while (static_cast<double>(n[0]) * n[1] * n[2] < atomsInCell) {
     int axis = (d[1] / n[1] >= d[0] / n[0]) ? 1 : 0;
     if (!(d[axis] / n[axis] > d[2] / n[2])) axis = 2;
     n[axis]++;
   }
-  const float w = static_cast<float>(std::fmin(d[0] / n[0], std::fmin(d[1] / n[1], d[2] / n[2])));
-  std::vector<std::vector<long>> cellGrid(static_cast<size_t>(n[0]) * n[1] * n[2]);
+  g.w = static_cast<float>(std::fmin(d[0] / n[0], std::fmin(d[1] / n[1], d[2] / n[2])));
+  return g;
+}
 
-  // 8. Widen the range.
+// The range widened so that atoms on its faces survive float rounding, and
+// put back (the same float steps the other way).
+void WidenRange(float *range) {
   for (int i = 0; i < 3; i++) {
     range[2 * i] -= kRangeSlack;
     range[2 * i + 1] += kRangeSlack;
   }
+}
 
-  // 9. Outer range and extended grid.
+void RestoreRange(float *range) {
+  for (int i = 0; i < 3; i++) {
+    range[2 * i] += kRangeSlack;
+    range[2 * i + 1] -= kRangeSlack;
+  }
+}
+
+// The search grid: the outer range (whole cells around the drawing range),
+// the margin k in bins, the grid sizes na, nb, nc, ma, mb, mc, and whether
+// there is a grid to search at all.
+struct SearchGrid {
   float outer[6];
   int k = 0;
-  int grid[6] = {n[0], n[1], n[2], 1, 1, 1};
-  bool haveGrid = false;
-  for (int i = 0; i < 6; i++) outer[i] = range[i];
-  if (extent > 0) {
-    const float K = L / w;
-    // A bond length of more than a million bins cannot be searched; such a
-    // grid is refused below through its size.
-    const double kkd = std::ceil(static_cast<double>(L / w));
-    const int kk = (kkd >= 0.0 && kkd < 1e6) ? static_cast<int>(kkd) : 1000000;
-    double sizes[3];
-    auto outerFor = [&](int mode, double cells) {
-      for (int i = 0; i < 3; i++) {
-        if (mode == 1) {
-          outer[2 * i] = std::floor(range[2 * i] - K / n[i]);
-          outer[2 * i + 1] = std::ceil(range[2 * i + 1] + K / n[i]);
-        } else {
-          outer[2 * i] = static_cast<float>(std::floor(static_cast<double>(range[2 * i]) - cells));
-          outer[2 * i + 1] =
-              static_cast<float>(std::ceil(static_cast<double>(range[2 * i + 1]) + cells));
-        }
-        const double width = static_cast<double>(outer[2 * i + 1] - outer[2 * i]);
-        sizes[i] = std::ceil(n[i] * width) + 2.0 * kk;
-        if (!(sizes[i] >= 1.0)) sizes[i] = 1.0;
-      }
-      return sizes[0] * sizes[1] * sizes[2];
-    };
-    double total = 0.0;
-    if (extent == 2) {
-      // Fewer whole cells when the grid would grow beyond its memory bound.
-      double cells = kFarCells;
-      for (; cells > 0.0; cells -= 1.0) {
-        total = outerFor(2, cells);
-        if (total <= kMaxExtendedBins) break;
-      }
-      if (!(cells > 0.0)) total = outerFor(1, 0.0);
-      // Frameworks that grow beyond the range may then end short of where
-      // they would: the user is told.
-      if (cells < kFarCells && std::isfinite(total) && total < kMaxGridBins) {
-        if (cells > 0.0)
-          IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
-                     "only %g cells beyond it instead of %g.\n", cells, kFarCells);
-        else
-          IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
-                     "only one bond length beyond it instead of %g cells.\n", kFarCells);
-      }
-    } else {
-      total = outerFor(1, 0.0);
-    }
-    // A grid no bin number can address (or a non-finite range) gets no bond
-    // search, and the user is told why the bonds are missing. Whether the
-    // search fits into memory is decided once the cell atoms are known.
-    const bool addressable = std::isfinite(total) && total < kMaxGridBins &&
-                             sizes[0] < kMaxAxisBins && sizes[1] < kMaxAxisBins &&
-                             sizes[2] < kMaxAxisBins;
-    if (addressable) {
-      k = kk;
-      grid[3] = static_cast<int>(sizes[0]);
-      grid[4] = static_cast<int>(sizes[1]);
-      grid[5] = static_cast<int>(sizes[2]);
-      haveGrid = true;
-    } else {
-      for (int i = 0; i < 6; i++) outer[i] = range[i];
-      IO::PrintError("The bonds were not searched: the drawing range is too large for the "
-                     "search grid of the longest bond rule (%g A).\n",
-                     static_cast<double>(longest));
-    }
+  int grid[6];
+  bool have = false;
+  long ma() const { return grid[3]; }
+  long mb() const { return grid[4]; }
+  // Back to no search: the outer range is the drawing range itself.
+  void Drop(const float *range) {
+    have = false;
+    k = 0;
+    grid[3] = grid[4] = grid[5] = 1;
+    for (int i = 0; i < 6; i++) outer[i] = range[i];
   }
-  long ma = grid[3], mb = grid[4];
+};
 
-  // 10. Integer translation range, half-open.
-  int trange[6];
+SearchGrid ChooseSearchGrid(const SearchReach &reach, const CellGrid &cells, const float *range) {
+  SearchGrid s;
+  const int *n = cells.n;
+  for (int i = 0; i < 3; i++) s.grid[i] = n[i];
+  s.Drop(range);
+  if (reach.extent == 0) return s;
+  const float K = reach.L / cells.w;
+  // A bond length of more than a million bins cannot be searched; such a
+  // grid is refused below through its size.
+  const double kkd = std::ceil(static_cast<double>(reach.L / cells.w));
+  const int kk = (kkd >= 0.0 && kkd < 1e6) ? static_cast<int>(kkd) : 1000000;
+  double sizes[3];
+  float *outer = s.outer;
+  auto outerFor = [&](int mode, double beyond) {
+    for (int i = 0; i < 3; i++) {
+      if (mode == 1) {
+        outer[2 * i] = std::floor(range[2 * i] - K / n[i]);
+        outer[2 * i + 1] = std::ceil(range[2 * i + 1] + K / n[i]);
+      } else {
+        outer[2 * i] = static_cast<float>(std::floor(static_cast<double>(range[2 * i]) - beyond));
+        outer[2 * i + 1] =
+            static_cast<float>(std::ceil(static_cast<double>(range[2 * i + 1]) + beyond));
+      }
+      const double width = static_cast<double>(outer[2 * i + 1] - outer[2 * i]);
+      sizes[i] = std::ceil(n[i] * width) + 2.0 * kk;
+      if (!(sizes[i] >= 1.0)) sizes[i] = 1.0;
+    }
+    return sizes[0] * sizes[1] * sizes[2];
+  };
+  double total = 0.0;
+  if (reach.extent == 2) {
+    // Fewer whole cells when the grid would grow beyond its memory bound.
+    double beyond = kFarCells;
+    for (; beyond > 0.0; beyond -= 1.0) {
+      total = outerFor(2, beyond);
+      if (total <= kMaxExtendedBins) break;
+    }
+    if (!(beyond > 0.0)) total = outerFor(1, 0.0);
+    // Frameworks that grow beyond the range may then end short of where
+    // they would: the user is told.
+    if (beyond < kFarCells && std::isfinite(total) && total < kMaxGridBins) {
+      if (beyond > 0.0)
+        IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
+                   "only %g cells beyond it instead of %g.\n", beyond, kFarCells);
+      else
+        IO::Printf("To bound memory, atoms bonded across the drawing range are searched "
+                   "only one bond length beyond it instead of %g cells.\n", kFarCells);
+    }
+  } else {
+    total = outerFor(1, 0.0);
+  }
+  // A grid no bin number can address (or a non-finite range) gets no bond
+  // search, and the user is told why the bonds are missing. Whether the
+  // search fits into memory is decided once the cell atoms are known.
+  const bool addressable = std::isfinite(total) && total < kMaxGridBins &&
+                           sizes[0] < kMaxAxisBins && sizes[1] < kMaxAxisBins &&
+                           sizes[2] < kMaxAxisBins;
+  if (addressable) {
+    s.k = kk;
+    s.grid[3] = static_cast<int>(sizes[0]);
+    s.grid[4] = static_cast<int>(sizes[1]);
+    s.grid[5] = static_cast<int>(sizes[2]);
+    s.have = true;
+  } else {
+    for (int i = 0; i < 6; i++) outer[i] = range[i];
+    IO::PrintError("The bonds were not searched: the drawing range is too large for the "
+                   "search grid of the longest bond rule (%g A).\n",
+                   static_cast<double>(reach.longest));
+  }
+  return s;
+}
+
+// The whole-cell translations that reach into the range, half-open per
+// axis: [floor(minimum), ceil(maximum)).
+void TranslationRange(const float *range, int *trange) {
   for (int i = 0; i < 3; i++) {
     const double lo = std::floor(range[2 * i]), hi = std::ceil(range[2 * i + 1]);
     // A range beyond int (or NaN) yields no translations at all.
@@ -391,19 +423,45 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       trange[2 * i + 1] = static_cast<int>(hi);
     }
   }
+}
 
-  // 11. Operators as float matrices and their rounded determinants x 1000.
-  std::vector<MatrixDF> ops;
-  std::vector<long long> det;
+// The operators as float matrices, with their determinants x 1000 rounded.
+void FloatOperators(ObjVector<MatrixD> &symops, std::vector<MatrixDF> &ops,
+                    std::vector<long long> &det) {
   ops.reserve(symops.size());
   for (unsigned long j = 0; j < symops.size(); j++) {
     ops.emplace_back(*symops[j]);
     det.push_back(static_cast<long long>(std::floor(symops[j]->Determinant() * 1000.0 + 0.5)));
   }
+}
 
-  // 12. Cell atoms, with their bins in the extended grid.
-  ObjVector<XAtom> cellAtoms;
-  std::vector<long> cellBins;
+// Site i sits on the position of the earlier site `earlier`: it makes no
+// atoms of its own, takes that site's multiplicity and ends its sharing
+// chain.
+void JoinSharingChain(ObjVector<XSite> &sites, unsigned long i, int earlier) {
+  XSite *site = sites[i];
+  XSite *s = sites[earlier];
+  site->flags_ = static_cast<unsigned short>(site->flags_ & ~XSite::OWN_ATOMS);
+  site->multiplicity_ = s->multiplicity_;
+  long last = earlier;
+  for (unsigned long guard = 0; guard < sites.size(); guard++) {
+    const long next = sites[last]->nextShared_;
+    if (next < 0 || next >= static_cast<long>(sites.size())) break;
+    last = next;
+  }
+  sites[last]->nextShared_ = static_cast<long>(i);
+}
+
+// The distinct positions of the sites in one cell, in (site, operator)
+// order, with their bins in the search grid; each site gets its
+// multiplicity, the operators that map it onto its first atom, and its
+// place in a sharing chain.
+void MakeCellAtoms(ObjVector<XSite> &sites, const std::vector<MatrixDF> &ops,
+                   const std::vector<long long> &det, const CellGrid &cells,
+                   const SearchGrid &search, ObjVector<XAtom> &cellAtoms,
+                   std::vector<long> &cellBins) {
+  const int *n = cells.n;
+  std::vector<std::vector<long>> cellGrid(static_cast<size_t>(n[0]) * n[1] * n[2]);
   int scratch = 0;
   for (unsigned long i = 0; i < sites.size(); i++) {
     XSite *site = sites[i];
@@ -446,18 +504,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
               if (sameSite) {
                 if (earlierOp == 0) site->siteOps_.push_back(static_cast<int>(j));
               } else if (j == 0 && earlierOp == 0) {
-                // The site sits on the position of an earlier site: it makes
-                // no atoms of its own and joins that site's sharing chain.
-                XSite *s = sites[earlierSite];
-                site->flags_ = static_cast<unsigned short>(site->flags_ & ~XSite::OWN_ATOMS);
-                site->multiplicity_ = s->multiplicity_;
-                long last = earlierSite;
-                for (unsigned long guard = 0; guard < sites.size(); guard++) {
-                  const long next = sites[last]->nextShared_;
-                  if (next < 0 || next >= static_cast<long>(sites.size())) break;
-                  last = next;
-                }
-                sites[last]->nextShared_ = static_cast<long>(i);
+                JoinSharingChain(sites, i, earlierSite);
                 shared = true;
               }
             }
@@ -468,27 +515,36 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
           static_cast<long>(index));
       // The bins live in the search index, not in the atoms' arrowIds_: one
       // allocation less per generated atom.
-      cellBins.push_back(ExtendedBin(cand->p_[0], cand->p_[1], cand->p_[2], n, outer, k, ma, mb));
+      cellBins.push_back(ExtendedBin(cand->p_[0], cand->p_[1], cand->p_[2], n, search.outer,
+                                     search.k, search.ma(), search.mb()));
       cellAtoms.add(cand);
     }
     if (!shared) site->multiplicity_ = static_cast<unsigned short>(cellAtoms.size() - first);
   }
+}
 
-  // 13.
+// The determinant sums of the cell atoms become flags (0: a proper and an
+// improper operator met there; negative: improper), then the counts restart.
+void MarkDeterminantSigns(ObjVector<XAtom> &cellAtoms) {
   for (unsigned long c = 0; c < cellAtoms.size(); c++) {
     XAtom *a = cellAtoms[c];
     if (a->count_ == 0) a->flags_ |= kDetZero;
     if (a->count_ < 0) a->flags_ |= kDetNegative;
     a->count_ = 0;
   }
+}
 
-  // 14. Lattice translations, x outer, z inner.
+// The translations of trange, x outer, z inner, with their Cartesian
+// offsets; none (and an empty trange) when placing the cell atoms at all of
+// them would exhaust memory.
+std::vector<Translation> LatticeTranslations(MatrixDF &c2xyz, int *trange,
+                                             unsigned long cellAtomCount) {
   std::vector<Translation> trans;
   const double nTrans = (static_cast<double>(trange[1]) - trange[0]) *
                         (static_cast<double>(trange[3]) - trange[2]) *
                         (static_cast<double>(trange[5]) - trange[4]);
   // The translation records themselves count too, also without cell atoms.
-  if (nTrans * std::fmax(1.0, static_cast<double>(cellAtoms.size())) > kMaxPlacedAtoms)
+  if (nTrans * std::fmax(1.0, static_cast<double>(cellAtomCount)) > kMaxPlacedAtoms)
     for (int i = 0; i < 6; i++) trange[i] = 0;
   for (int tx = trange[0]; tx < trange[1]; tx++)
     for (int ty = trange[2]; ty < trange[3]; ty++)
@@ -503,46 +559,51 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
                                             static_cast<double>(c2xyz(r, 2)) * tz);
         trans.push_back(tr);
       }
+  return trans;
+}
 
-  // The search holds every atom of the extended grid's cells in the worst
-  // case (a framework grown through all of them) and the bonds among them:
-  // refused, with the reason, when that cannot fit into memory.
-  double bondsPerAtom = 0.0;
-  if (haveGrid && !specs.empty()) {
-    double cells = 1.0;
-    for (int i = 0; i < 3; i++)
-      cells *= std::fmax(1.0, static_cast<double>(outer[2 * i + 1]) - outer[2 * i]);
-    const double maxAtoms = cells * static_cast<double>(cellAtoms.size());
-    const MatrixD &m = phase.c2xyz_;
-    const double volume =
-        std::fabs(m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
-                  m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
-                  m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
-    const double longest = static_cast<double>(L) / 1.1;
-    double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * M_PI *
-                      longest * longest * longest;
-    if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
-    bondsPerAtom = 0.5 * partners;
-    const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
-    const double available = AvailableMemory();
-    if (!(need <= available)) {
-      haveGrid = false;
-      k = 0;
-      grid[3] = grid[4] = grid[5] = 1;
-      ma = mb = 1;
-      for (int i = 0; i < 6; i++) outer[i] = range[i];
-      for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-        XAtom *a = cellAtoms[c];
-        cellBins[c] = ExtendedBin(a->p_[0], a->p_[1], a->p_[2], n, outer, k, ma, mb);
-      }
-      IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
-                     "memory and %.0f MB are available.\n", need / 1048576.0,
-                     available / 1048576.0);
-    }
+// The search holds every atom of the search grid's cells in the worst case
+// (a framework grown through all of them) and the bonds among them. When
+// that cannot fit into memory the search is dropped, with the reason, and
+// the cell atoms' bins follow. Returns the bonds per atom expected at the
+// cell's density (0 without a search).
+double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &specs,
+                           const SearchReach &reach, const CellGrid &cells, const float *range,
+                           const ObjVector<XAtom> &cellAtoms, std::vector<long> &cellBins,
+                           SearchGrid &search) {
+  if (!search.have || specs.empty()) return 0.0;
+  const float *outer = search.outer;
+  double cellCount = 1.0;
+  for (int i = 0; i < 3; i++)
+    cellCount *= std::fmax(1.0, static_cast<double>(outer[2 * i + 1]) - outer[2 * i]);
+  const double maxAtoms = cellCount * static_cast<double>(cellAtoms.size());
+  const MatrixD &m = phase.c2xyz_;
+  const double volume = std::fabs(m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+                                  m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+                                  m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
+  const double longest = static_cast<double>(reach.L) / 1.1;
+  double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * M_PI *
+                    longest * longest * longest;
+  if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
+  const double bondsPerAtom = 0.5 * partners;
+  const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
+  const double available = AvailableMemory();
+  if (need <= available) return bondsPerAtom;
+  search.Drop(range);
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    const XAtom *a = cellAtoms[c];
+    cellBins[c] = ExtendedBin(a->p_[0], a->p_[1], a->p_[2], cells.n, search.outer, search.k,
+                              search.ma(), search.mb());
   }
+  IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
+                 "memory and %.0f MB are available.\n", need / 1048576.0,
+                 available / 1048576.0);
+  return bondsPerAtom;
+}
 
-  // The cell atoms move into the scene frame; the lattice index keeps their
-  // fractional positions and bins and makes the translated copies.
+// The cell atoms move into the scene frame; their fractional positions are
+// returned (three floats each).
+std::vector<float> MoveCellAtomsToSceneFrame(ObjVector<XAtom> &cellAtoms, MatrixDF &c2xyz) {
   std::vector<float> cellFrac(3 * cellAtoms.size());
   for (unsigned long c = 0; c < cellAtoms.size(); c++) {
     XAtom *cell = cellAtoms[c];
@@ -550,23 +611,18 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
     for (int r = 0; r < 3; r++) cellFrac[3 * c + r] = f[r];
     c2xyz.GEMV1(f, cell->p_);
   }
-  double spacing[3];
-  for (int i = 0; i < 3; i++) spacing[i] = d[i] / n[i];
-  ObjVector<XAtom> outside;
-  LatticeIndex index(grid, outer, k, spacing, cellAtoms, cellFrac, cellBins, outside);
-  if (haveGrid) index.Place(trange, trans);
-  if (xyz2c.Dim(0) == 4 && xyz2c.Dim(1) == 4) {
-    double rows[12];
-    for (int r = 0; r < 3; r++)
-      for (int q = 0; q < 4; q++) rows[4 * r + q] = xyz2c(r, q);
-    index.SetFractionalMap(rows);
-  }
+  return cellFrac;
+}
 
-  // 15. Placement. Only the atoms inside the range and the boundary become
-  // objects here; the copies outside are made by the index when the bond
-  // search meets them (the others are never needed).
+// The copies of the cell atoms inside the range and the boundary planes
+// become the phase's atoms (cell atom outer, translation inner) and are
+// filed in the index. The copies outside are made by the index when the
+// bond search meets them (the others are never needed).
+void PlaceAtomsInRange(Crystal &phase, const ObjVector<XAtom> &cellAtoms,
+                       const std::vector<float> &cellFrac, const std::vector<Translation> &trans,
+                       float *range, ObjVector<XAtom> &atoms, LatticeIndex &index, bool indexed) {
   for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-    XAtom *cell = cellAtoms[c];
+    const XAtom *cell = cellAtoms[c];
     const double f[3] = {cellFrac[3 * c], cellFrac[3 * c + 1], cellFrac[3 * c + 2]};
     for (size_t j = 0; j < trans.size(); j++) {
       const Translation &tr = trans[j];
@@ -580,37 +636,101 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
         a->trans_[r] += tr.t[r];
       }
       atoms.add(a);
-      if (haveGrid) index.AddListAtom(c, j);
+      if (indexed) index.AddListAtom(c, j);
     }
   }
+}
+
+// The bond search over the index, from the drawing range in grid bins;
+// further cells are added as the search reaches them.
+void SearchBondsOfPhase(unsigned long phaseIndex, ObjVector<XSite> &sites,
+                        ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
+                        ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                        ObjVector<Polyhedron> &polyhedra, LatticeIndex &index, MatrixDF &c2xyz,
+                        const CellGrid &cells, SearchGrid &search, int *trange) {
+  int binBounds[6];
+  for (int i = 0; i < 3; i++) {
+    binBounds[2 * i] =
+        static_cast<int>(std::floor((trange[2 * i] - search.outer[2 * i]) * cells.n[i])) +
+        search.k;
+    binBounds[2 * i + 1] =
+        static_cast<int>(std::floor((trange[2 * i + 1] - search.outer[2 * i]) * cells.n[i])) - 1 +
+        search.k;
+  }
+  const std::function<void(int *, int *)> generate = [&](int *oldRange, int *newRange) {
+    index.AddCells(NewTranslations(c2xyz, oldRange, newRange), newRange);
+    for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
+  };
+  SearchBonds2(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, generate,
+               search.grid, binBounds, trange, cells.w);
+}
+
+}  // namespace
+
+void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &sites,
+                   ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
+                   float *range, ObjVector<Slice> &boundary, ObjVector<MatrixD> &symops,
+                   ObjVector<Polyhedron> &polyhedra, float *boxes) {
+  MatrixDF c2xyz(phase.c2xyz_);
+  ExtendBoxByRange(boxes, range, phase.c2xyz_);
+  atoms.clear();
+  bonds.clear();
+  polyhedra.clear();
+  // The planes always come from the phase's own cutPlanes_ and are expanded
+  // into its cutPlanesExpanded_, whichever of the two lists the caller hands
+  // over as `boundary` (expanding a list into itself would empty it).
+  (void)boundary;
+  RebuildEquivSlice(phase, phase.cutPlanes_, phase.cutPlanesExpanded_, true);
+  if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) return;
+  ExtendBoxByRange(boxes + 6, range, phase.c2xyz_);
+
+  const SearchReach reach = ReachOfRules(specs);
+  const CellGrid cells = SizeCellGrid(
+      phase.xyz2c_, static_cast<double>(symops.size()) * static_cast<double>(sites.size()));
+  WidenRange(range);
+  SearchGrid search = ChooseSearchGrid(reach, cells, range);
+  int trange[6];
+  TranslationRange(range, trange);
+
+  std::vector<MatrixDF> ops;
+  std::vector<long long> det;
+  FloatOperators(symops, ops, det);
+  ObjVector<XAtom> cellAtoms;
+  std::vector<long> cellBins;
+  MakeCellAtoms(sites, ops, det, cells, search, cellAtoms, cellBins);
+  MarkDeterminantSigns(cellAtoms);
+
+  const std::vector<Translation> trans = LatticeTranslations(c2xyz, trange, cellAtoms.size());
+  const double bondsPerAtom =
+      FitSearchIntoMemory(phase, specs, reach, cells, range, cellAtoms, cellBins, search);
+
+  // The lattice index keeps the cell atoms' fractional positions and bins
+  // and makes the translated copies.
+  const std::vector<float> cellFrac = MoveCellAtomsToSceneFrame(cellAtoms, c2xyz);
+  double spacing[3];
+  for (int i = 0; i < 3; i++) spacing[i] = cells.d[i] / cells.n[i];
+  ObjVector<XAtom> outside;
+  LatticeIndex index(search.grid, search.outer, search.k, spacing, cellAtoms, cellFrac, cellBins,
+                     outside);
+  if (search.have) index.Place(trange, trans);
+  const MatrixD &xyz2c = phase.xyz2c_;
+  if (xyz2c.Dim(0) == 4 && xyz2c.Dim(1) == 4) {
+    double rows[12];
+    for (int r = 0; r < 3; r++)
+      for (int q = 0; q < 4; q++) rows[4 * r + q] = xyz2c(r, q);
+    index.SetFractionalMap(rows);
+  }
+  PlaceAtomsInRange(phase, cellAtoms, cellFrac, trans, range, atoms, index, search.have);
   // The index holds what the outside copies need of the cell atoms.
   cellAtoms.clear();
 
-  // 16. Bond search over the extended grid. The bond list gets room for the
-  // bonds of all shown atoms at the density of the cell (at most a few per
-  // atom): no copying as it grows.
-  if (haveGrid && bondsPerAtom > 0.0)
+  // The bond list gets room for the bonds of all shown atoms at the density
+  // of the cell (at most a few per atom): no copying as it grows.
+  if (search.have && bondsPerAtom > 0.0)
     bonds.v.reserve(static_cast<size_t>(static_cast<double>(atoms.size()) *
                                         std::fmin(bondsPerAtom, 8.0)));
-  if (!atoms.empty() && !specs.empty() && haveGrid) {
-    int binBounds[6];
-    for (int i = 0; i < 3; i++) {
-      binBounds[2 * i] =
-          static_cast<int>(std::floor((trange[2 * i] - outer[2 * i]) * n[i])) + k;
-      binBounds[2 * i + 1] =
-          static_cast<int>(std::floor((trange[2 * i + 1] - outer[2 * i]) * n[i])) - 1 + k;
-    }
-    const std::function<void(int *, int *)> generate = [&](int *oldRange, int *newRange) {
-      index.AddCells(NewTranslations(c2xyz, oldRange, newRange), newRange);
-      for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
-    };
-    SearchBonds2(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, generate,
-                 grid, binBounds, trange, w);
-  }
-
-  // 17.
-  for (int i = 0; i < 3; i++) {
-    range[2 * i] += kRangeSlack;
-    range[2 * i + 1] -= kRangeSlack;
-  }
+  if (!atoms.empty() && !specs.empty() && search.have)
+    SearchBondsOfPhase(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, c2xyz,
+                       cells, search, trange);
+  RestoreRange(range);
 }

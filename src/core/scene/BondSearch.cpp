@@ -23,9 +23,22 @@ const char *NameOf(const XSite &site, const BondSpec &spec) {
   return (spec.flags_ & BondSpec::BY_LABEL) ? site.label_ : site.symbol_;
 }
 
-bool Same(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
+// Names rarely share their first letter with the one they are compared to:
+// that letter decides most comparisons of the pair tests.
+bool Same(const char *a, const char *b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
 
-bool IsHydrogen(const XSite &site) { return Same(site.symbol_, "H") || Same(site.symbol_, "D"); }
+bool IsHydrogen(const XSite &site) {
+  const char *s = site.symbol_;
+  return (s[0] == 'H' || s[0] == 'D') && s[1] == '\0';
+}
+
+// Room for six partners costs no more than room for one (the smallest block
+// the allocator hands out holds six ints): octahedral centres, the most
+// common, then never move their lists.
+void AddPartner(XAtom &a, long index) {
+  if (a.bonded_.capacity() == 0) a.bonded_.reserve(6);
+  a.bonded_.push_back(static_cast<int>(index));
+}
 
 // Search radius of each site: the longest bond any specification can give it.
 std::vector<float> SiteRadii(ObjVector<XSite> &sites, ObjVector<BondSpec> &specs) {
@@ -192,8 +205,8 @@ int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSit
     }
   }
   if (match != kMatchAnyPair) {
-    a.bonded_.push_back(static_cast<int>(indexB));
-    b.bonded_.push_back(static_cast<int>(indexA));
+    AddPartner(a, indexB);
+    AddPartner(b, indexA);
   }
   Bond *bond = new Bond;
   const bool reversed = match == kMatchReversed;

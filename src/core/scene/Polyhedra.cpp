@@ -78,14 +78,37 @@ class CoplanarityTest {
   SolverData sd_;
 };
 
+// One vertex of a face as the sort sees it: its atom, its vertex number
+// (-1 when it has none) and its position (null for an atom outside the list).
+struct FaceVertex {
+  int atom;
+  int number;
+  const float *p;
+};
+
 // Working lists of the vertex sort, kept from face to face.
 struct SortScratch {
-  std::vector<int> num, count;
+  std::vector<FaceVertex> vertex;
+  std::vector<int> count;
   std::vector<double> angle;
 };
 
-void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
-                      int faceCount, SortScratch &scratch);
+// SortVertices2 on the face's vertices as given in scratch.vertex (parallel
+// to face.vertices_).
+void SortFaceVertices(Polyface &face, const int *table, int F, int faceCount,
+                      SortScratch &scratch);
+
+// The part of BoundSingularValues that depends on the points i, j, k only,
+// computed once for all the points m tested against their plane.
+struct TripleBounds {
+  bool usable = false;  // false: nothing is settled (collinear, not finite)
+  double p0[3] = {0, 0, 0};
+  double n[3] = {0, 0, 0};  // unit normal of the plane
+  double d = 0.0;           // n . P_i
+  double l1 = 0.0;          // smallest non-zero eigenvalue of B B^T, with margin
+};
+TripleBounds BoundTriple(const float *fi, const float *fj, const float *fk);
+SingularBounds BoundFourth(const TripleBounds &t, const float *fm);
 
 // What the bounds say of one test: settled true, settled false, or open.
 enum class Verdict { kYes, kNo, kOpen };
@@ -138,7 +161,9 @@ class HullBuilder {
       P_.push_back(atoms_[static_cast<unsigned long>(a)]->p_);
     }
     // Vertex numbers in the atoms' first arrowIds_ entry (the search bin of
-    // the bond search, no longer needed). An atom without one gets one.
+    // the bond search, no longer needed). An atom without one gets one. An
+    // atom listed twice keeps the later number; number_ holds, per vertex,
+    // the number its atom ends with.
     for (int v = 0; v < F_; v++) {
       std::vector<int> &ids = atoms_[static_cast<unsigned long>(atomOf_[v])]->arrowIds_;
       if (ids.empty())
@@ -146,10 +171,18 @@ class HullBuilder {
       else
         ids[0] = v;
     }
+    number_.resize(static_cast<size_t>(F_));
+    for (int v = 0; v < F_; v++)
+      number_[static_cast<size_t>(v)] = atoms_[static_cast<unsigned long>(atomOf_[v])]->arrowIds_[0];
+    // Every vertex relative to the centre, as each plane test takes it.
+    fromCentre_.resize(3 * static_cast<size_t>(F_));
+    for (int v = 0; v < F_; v++) Diff(P_[v], P_[0], &fromCentre_[3 * static_cast<size_t>(v)]);
     table_.assign(static_cast<size_t>(F_) * static_cast<size_t>(F_), 0);
 
     int faceCount = 0;
     faces_.clear();
+    faceSlots_.clear();
+    faceStart_.assign(1, 0);
     if (F_ >= 3) {
       for (int i = 0; i < F_; i++)
         for (int j = i + 1; j < F_; j++) {
@@ -158,15 +191,27 @@ class HullBuilder {
             if (E(k, i) || E(k, j) || (E(i, k) && E(i, k) == E(j, k))) continue;
             if (TryFace(i, j, k, faceCount + 1)) {
               faceCount++;
-              faces_.push_back(new Polyface(verts_, normal_));
+              // The face gets a list of its own size; verts_ keeps its room.
+              std::vector<int> vertices(verts_.begin(), verts_.end());
+              faces_.push_back(new Polyface(vertices, normal_));
+              faceSlots_.insert(faceSlots_.end(), slots_.begin(), slots_.end());
+              faceStart_.push_back(faceSlots_.size());
             }
           }
         }
     }
     poly.faces_.v.reserve(poly.faces_.size() + faces_.size());
     for (Polyface *f : faces_) poly.faces_.add(f);
-    for (unsigned long f = 0; f < poly.faces_.size(); f++)
-      SortFaceVertices(*poly.faces_[f], atoms_, table_.data(), F_, faceCount, sort_);
+    for (size_t f = 0; f < faces_.size(); f++) {
+      std::vector<FaceVertex> &fv = sort_.vertex;
+      fv.clear();
+      for (size_t q = faceStart_[f]; q < faceStart_[f + 1]; q++) {
+        const int v = faceSlots_[q];
+        fv.push_back({atomOf_[static_cast<size_t>(v)], number_[static_cast<size_t>(v)],
+                      P_[static_cast<size_t>(v)]});
+      }
+      SortFaceVertices(*faces_[f], table_.data(), F_, faceCount, sort_);
+    }
     return faceCount;
   }
 
@@ -184,7 +229,11 @@ class HullBuilder {
   Coplanar TestCoplanar(int i, int j, int k, int m) {
     const bool rejectedAnyway =
         i == 0 || (m < k && E(i, k) && E(j, k) && (E(k, i) || E(i, k) == E(j, k)));
-    const SingularBounds b = BoundSingularValues(P_[i], P_[j], P_[k], P_[m]);
+    if (!tripleReady_) {
+      triple_ = BoundTriple(P_[i], P_[j], P_[k]);
+      tripleReady_ = true;
+    }
+    const SingularBounds b = BoundFourth(triple_, P_[m]);
     const Verdict coplanar = Below(b.s4Low, b.s4High, kCoplanarS4);
     if (coplanar == Verdict::kNo) return Coplanar::kNo;
     if (coplanar == Verdict::kYes) {
@@ -209,9 +258,8 @@ class HullBuilder {
     if (!(len >= kCollinear)) return false;  // nearly collinear (or not finite)
     for (double &x : n) x /= len;
 
-    double r[3];
-    Diff(P_[i], P_[0], r);
-    double d0 = Dot3(n, r);
+    tripleReady_ = false;
+    double d0 = Dot3(n, &fromCentre_[3 * static_cast<size_t>(i)]);
     if (d0 < 0) {
       for (double &x : n) x = -x;
       d0 = -d0;
@@ -219,16 +267,17 @@ class HullBuilder {
     const bool throughCentre = std::fabs(d0) < kThroughCentre;
 
     verts_.clear();
+    slots_.clear();
     double extreme = 0.0;
     for (int m = 1; m < F_; m++) {
       if (m == i || m == j || m == k) continue;
-      Diff(P_[m], P_[0], r);
-      const double dm = Dot3(n, r);
+      const double dm = Dot3(n, &fromCentre_[3 * static_cast<size_t>(m)]);
       if (std::fabs(dm - d0) < kNearPlane || len < kNearPlane) {
         const Coplanar c = TestCoplanar(i, j, k, m);
         if (c == Coplanar::kRejects) return false;
         if (c == Coplanar::kJoins) {
           verts_.push_back(atomOf_[m]);
+          slots_.push_back(m);
           continue;
         }
       }
@@ -250,11 +299,14 @@ class HullBuilder {
     verts_.push_back(atomOf_[i]);
     verts_.push_back(atomOf_[j]);
     verts_.push_back(atomOf_[k]);
-    for (size_t p = 0; p < verts_.size(); p++)
-      for (size_t q = p + 1; q < verts_.size(); q++) {
-        int va = VertexNumber(atoms_, verts_[p], F_);
-        int vb = VertexNumber(atoms_, verts_[q], F_);
-        if (va < 0 || vb < 0 || va == vb) continue;
+    slots_.push_back(i);
+    slots_.push_back(j);
+    slots_.push_back(k);
+    for (size_t p = 0; p < slots_.size(); p++)
+      for (size_t q = p + 1; q < slots_.size(); q++) {
+        int va = number_[static_cast<size_t>(slots_[p])];
+        int vb = number_[static_cast<size_t>(slots_[q])];
+        if (va == vb) continue;
         int lo = std::min(va, vb), hi = std::max(va, vb);
         if (E(lo, hi) == 0)
           E(lo, hi) = number;
@@ -269,50 +321,51 @@ class HullBuilder {
   int F_ = 0;
   std::vector<int> atomOf_;      // atom index of each vertex number
   std::vector<const float *> P_;  // position of each vertex number
+  std::vector<int> number_;      // vertex number of each vertex's atom
+  std::vector<double> fromCentre_;  // each vertex minus the centre, three a vertex
   std::vector<int> table_;       // edge table
   std::vector<int> verts_;       // vertex atoms of the face being tested
+  std::vector<int> slots_;       // their vertices
   double normal_[3] = {0, 0, 0};
+  TripleBounds triple_;          // of the triple being tested, once needed
+  bool tripleReady_ = false;
   std::vector<Polyface *> faces_;  // the faces found, before they join the polyhedron
+  std::vector<int> faceSlots_;     // the vertices of each face found, one after another
+  std::vector<size_t> faceStart_;  // where each face's vertices begin in faceSlots_
   SortScratch sort_;
 };
 
 }  // namespace
 
-SingularBounds BoundSingularValues(const float *fi, const float *fj, const float *fk,
-                                   const float *fm) {
-  SingularBounds out;
-  double P[3][3], m[3];
+namespace {
+
+TripleBounds BoundTriple(const float *fi, const float *fj, const float *fk) {
+  TripleBounds out;
+  double P[3][3];
   const float *rows[3] = {fi, fj, fk};
   for (int p = 0; p < 3; p++)
     for (int t = 0; t < 3; t++) P[p][t] = static_cast<double>(rows[p][t]);
-  for (int t = 0; t < 3; t++) m[t] = static_cast<double>(fm[t]);
-  auto cross = [](const double *a, const double *b, double *o) {
-    o[0] = a[1] * b[2] - a[2] * b[1];
-    o[1] = a[2] * b[0] - a[0] * b[2];
-    o[2] = a[0] * b[1] - a[1] * b[0];
-  };
-  auto dot = [](const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
   double u[3], v[3], N[3], jk[3];
   for (int t = 0; t < 3; t++) {
     u[t] = P[1][t] - P[0][t];
     v[t] = P[2][t] - P[0][t];
   }
-  cross(u, v, N);
-  const double n2 = dot(N, N);
+  Cross3(u, v, N);
+  const double n2 = Dot3(N, N);
   if (!(n2 > 0.0) || !std::isfinite(n2)) return out;
   // Invariants of B B^T (entries P_p . P_q + 1), each from minors of B so
   // that nothing cancels: e3 by Cauchy-Binet, e2 by Lagrange's identity.
-  cross(P[1], P[2], jk);
-  const double triple = dot(P[0], jk);
+  Cross3(P[1], P[2], jk);
+  const double triple = Dot3(P[0], jk);
   const double e3 = triple * triple + n2;
   double e2 = 0.0, trace = 0.0;
   for (int p = 0; p < 3; p++) {
-    trace += dot(P[p], P[p]) + 1.0;
+    trace += Dot3(P[p], P[p]) + 1.0;
     for (int q = p + 1; q < 3; q++) {
       double c[3], d[3];
-      cross(P[p], P[q], c);
+      Cross3(P[p], P[q], c);
       for (int t = 0; t < 3; t++) d[t] = P[q][t] - P[p][t];
-      e2 += dot(c, c) + dot(d, d);
+      e2 += Dot3(c, c) + Dot3(d, d);
     }
   }
   // Smallest root of l^3 - trace l^2 + e2 l - e3: far below the other two,
@@ -321,28 +374,47 @@ SingularBounds BoundSingularValues(const float *fi, const float *fj, const float
   for (int it = 0; it < 4; it++) l1 = e3 / (e2 - trace * l1 + l1 * l1);
   if (!(l1 > 0.0) || !std::isfinite(l1)) return out;
   // Relative accuracy of the invariants is some 1e-13: keep a margin.
-  l1 *= 1.0 - 1e-9;
+  out.l1 = l1 * (1.0 - 1e-9);
   // x0 = (n, d) / sqrt(1 + d^2) with n the unit normal and d = n . P_i.
   const double len = std::sqrt(n2);
-  double n[3] = {N[0] / len, N[1] / len, N[2] / len};
-  const double d = dot(n, P[0]);
-  double r[3];
-  for (int t = 0; t < 3; t++) r[t] = m[t] - P[0][t];
-  const double c = dot(n, r) / std::sqrt(1.0 + d * d);
+  for (int t = 0; t < 3; t++) {
+    out.n[t] = N[t] / len;
+    out.p0[t] = P[0][t];
+  }
+  out.d = Dot3(out.n, P[0]);
+  out.usable = true;
+  return out;
+}
+
+SingularBounds BoundFourth(const TripleBounds &t, const float *fm) {
+  SingularBounds out;
+  if (!t.usable) return out;
+  double m[3], r[3];
+  for (int q = 0; q < 3; q++) {
+    m[q] = static_cast<double>(fm[q]);
+    r[q] = m[q] - t.p0[q];
+  }
+  const double c = Dot3(t.n, r) / std::sqrt(1.0 + t.d * t.d);
   const double c2 = c * c;
   // Rounding of c itself: a few ulps of the coordinates.
   double scale = 1.0;
-  for (int t = 0; t < 3; t++)
-    scale = std::max(scale, std::max(std::fabs(m[t]), std::fabs(P[0][t])));
+  for (int q = 0; q < 3; q++) scale = std::max(scale, std::max(std::fabs(m[q]), std::fabs(t.p0[q])));
   const double slack = 1e-13 * scale;
   out.s4High = std::fabs(c) + slack;
-  const double r2 = dot(m, m) + 1.0;
-  if (l1 > c2) {
-    const double low = std::fabs(c) / std::sqrt(1.0 + r2 / (l1 - c2)) - slack;
+  const double r2 = Dot3(m, m) + 1.0;
+  if (t.l1 > c2) {
+    const double low = std::fabs(c) / std::sqrt(1.0 + r2 / (t.l1 - c2)) - slack;
     out.s4Low = std::max(0.0, low);
   }
-  out.s3Low = std::sqrt(l1);
+  out.s3Low = std::sqrt(t.l1);
   return out;
+}
+
+}  // namespace
+
+SingularBounds BoundSingularValues(const float *fi, const float *fj, const float *fk,
+                                   const float *fm) {
+  return BoundFourth(BoundTriple(fi, fj, fk), fm);
 }
 
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
@@ -397,24 +469,33 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
                    int faceCount) {
   SortScratch scratch;
-  SortFaceVertices(face, atoms, table, F, faceCount, scratch);
+  for (int a : face.vertices_) {
+    const bool inList = a >= 0 && static_cast<unsigned long>(a) < atoms.size();
+    scratch.vertex.push_back({a, VertexNumber(atoms, a, F),
+                              inList ? atoms[static_cast<unsigned long>(a)]->p_ : nullptr});
+  }
+  SortFaceVertices(face, table, F, faceCount, scratch);
 }
 
 namespace {
 
-void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
-                      int faceCount, SortScratch &scratch) {
+void SortFaceVertices(Polyface &face, const int *table, int F, int faceCount,
+                      SortScratch &scratch) {
+  std::vector<FaceVertex> &fv = scratch.vertex;
   std::vector<int> &v = face.vertices_;
+  // The face's list follows the sort's on every way out.
+  auto store = [&]() {
+    v.resize(fv.size());
+    for (size_t p = 0; p < fv.size(); p++) v[p] = fv[p].atom;
+  };
   // A vertex that shares no edge with another face lies inside a merged face.
   if (faceCount > 1) {
-    const size_t n = v.size();
-    std::vector<int> &num = scratch.num, &count = scratch.count;
-    num.resize(n);
+    const size_t n = fv.size();
+    std::vector<int> &count = scratch.count;
     count.assign(n, 0);
-    for (size_t p = 0; p < n; p++) num[p] = VertexNumber(atoms, v[p], F);
     for (size_t p = 0; p < n; p++)
       for (size_t q = p + 1; q < n; q++) {
-        int a = num[p], b = num[q];
+        int a = fv[p].number, b = fv[q].number;
         if (a < 0 || b < 0 || a == b) continue;
         int lo = std::min(a, b), hi = std::max(a, b);
         if (table[static_cast<size_t>(hi) * F + lo]) {
@@ -424,22 +505,22 @@ void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table,
       }
     size_t kept = 0;
     for (size_t p = 0; p < n; p++)
-      if (count[p] > 0) v[kept++] = v[p];
-    v.resize(kept);
+      if (count[p] > 0) fv[kept++] = fv[p];
+    fv.resize(kept);
   }
-  const size_t n = v.size();
-  if (n < 3) return;
-  for (int a : v)
-    if (a < 0 || static_cast<unsigned long>(a) >= atoms.size()) return;
+  const size_t n = fv.size();
+  if (n < 3) return store();
+  for (const FaceVertex &x : fv)
+    if (!x.p) return store();
 
   // Angles about the centroid, measured from the first vertex, positive
   // counter-clockwise seen from the side the normal points to.
   float g[3] = {0.0f, 0.0f, 0.0f};
-  for (int a : v)
-    for (int t = 0; t < 3; t++) g[t] += atoms[static_cast<unsigned long>(a)]->p_[t];
+  for (const FaceVertex &x : fv)
+    for (int t = 0; t < 3; t++) g[t] += x.p[t];
   for (float &x : g) x /= static_cast<float>(n);
-  auto direction = [&](int a, double *u) {
-    Diff(atoms[static_cast<unsigned long>(a)]->p_, g, u);
+  auto direction = [&](const FaceVertex &x, double *u) {
+    Diff(x.p, g, u);
     double len = std::sqrt(Dot3(u, u));
     // A vertex at the centroid (a degenerate face) has no direction: its
     // angle becomes a right angle instead of NaN.
@@ -448,11 +529,11 @@ void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table,
   };
   const double normal[3] = {face.normal_[0], face.normal_[1], face.normal_[2]};
   double u0[3], u[3], w[3];
-  direction(v[0], u0);
+  direction(fv[0], u0);
   std::vector<double> &angle = scratch.angle;
   angle.assign(n, 0.0);
   for (size_t p = 1; p < n; p++) {
-    direction(v[p], u);
+    direction(fv[p], u);
     Cross3(u0, u, w);
     double sign = 1.0;
     if (std::sqrt(Dot3(w, w)) >= kTinyAngleVector) sign = Dot3(w, normal) > 0 ? 1.0 : -1.0;
@@ -462,8 +543,9 @@ void SortFaceVertices(Polyface &face, ObjVector<XAtom> &atoms, const int *table,
     for (size_t q = n - 1; q > p; q--)
       if (angle[q] < angle[p]) {
         std::swap(angle[q], angle[p]);
-        std::swap(v[q], v[p]);
+        std::swap(fv[q], fv[p]);
       }
+  store();
 }
 
 }  // namespace

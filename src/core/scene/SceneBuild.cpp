@@ -8,6 +8,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/model/UnitCell.h"
+#include "core/model/VolData.h"
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/Cluster.h"
 #include "core/scene/CrystalShape.h"
@@ -87,9 +88,17 @@ void Scene::Build(GLContext *context, int mode) {
   }
 
   // The two volumetric builders write disjoint data (the isosurface store;
-  // the phases' plane and section lists) and call no output hook.
+  // the phases' plane and section lists) and call no output hook. They run
+  // side by side on two threads where there is a grid to work on; without
+  // one both are quick, and starting the thread team would cost more (its
+  // idle threads also keep spinning for a while after the region).
   Scene *scene = this;
-#pragma omp parallel for schedule(static)
+  bool anyGrid = false;
+  for (unsigned long i = 0; i < phases_.size(); i++) {
+    const VolData *vd = phases_[i]->volData_.get();
+    anyGrid = anyGrid || (vd && vd->HasData());
+  }
+#pragma omp parallel for schedule(static) num_threads(2) if (anyGrid)
   for (int item = 0; item < 2; item++) {
     if (item == 0)
       create_isosurface(*scene);

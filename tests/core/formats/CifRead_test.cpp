@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "core/formats/CifBlock.h"
 #include "core/formats/CifTestUtil.h"
@@ -95,6 +97,42 @@ TEST(CifValues, NumbersWithUncertaintiesAndFractions) {
       EXPECT_FLOAT_EQ(v2, c.value) << c.text;
       EXPECT_FLOAT_EQ(su2, c.su) << c.text;
     }
+  }
+}
+
+// Plain decimals (most values of a file) are read by a shorter road than
+// the general parser: both give the very same floats, for hand-picked forms
+// and for many random ones.
+TEST_F(CifTest, PlainDecimalsReadExactlyAsTheGeneralParserReadsThem) {
+  std::vector<std::string> texts = {
+      "5.", ".5", "-0", "+0.0", "-.25(4)", "00012.3400(05)", "0.1234567890123456789(12)",
+      "123456789012345678901234567890", "1.2(3)4", "1.2(", "1.(2)", "7(0)", "0.9999999(1)",
+      "1.2.3", "3(12345678901234567890)", "-7.(3)", "12)", "."};
+  uint64_t state = 12345;
+  auto next = [&](int n) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<int>((state >> 33) % static_cast<uint64_t>(n));
+  };
+  for (int i = 0; i < 20000; i++) {
+    std::string t;
+    if (next(4) == 0) t += next(2) ? '-' : '+';
+    for (int d = next(4); d > 0; d--) t += static_cast<char>('0' + next(10));
+    if (next(5)) t += '.';
+    for (int d = next(10); d > 0; d--) t += static_cast<char>('0' + next(10));
+    if (next(2)) {
+      t += '(';
+      for (int d = next(4); d > 0; d--) t += static_cast<char>('0' + next(10));
+      t += ')';
+    }
+    texts.push_back(t);
+  }
+  for (const std::string &t : texts) {
+    float v = 9.0f, su = 9.0f, v2 = 9.0f, su2 = 9.0f;
+    const bool ok = ParseCifNumber(t, v, su);
+    if (!ok) continue;
+    ASSERT_GE(getValueAndEsd(t.c_str(), v2, su2), 1) << t;
+    EXPECT_EQ(std::memcmp(&v, &v2, sizeof v), 0) << t << ": " << v << " vs " << v2;
+    EXPECT_EQ(std::memcmp(&su, &su2, sizeof su), 0) << t << ": " << su << " vs " << su2;
   }
 }
 
