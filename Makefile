@@ -2,6 +2,7 @@
 # make test  installs the dependencies, builds, and runs every test
 BUILD_DIR ?= build
 SANITIZE ?= OFF
+WERROR ?= OFF
 JOBS ?= $(shell nproc)
 EXAMPLE ?= data/examples/NaCl.cif
 
@@ -15,16 +16,23 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DNORIX_SANITIZE=$(SANITIZE)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DNORIX_SANITIZE=$(SANITIZE) -DNORIX_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# A test that fails is run once more: under the sanitizers the leak checker's
-# own thread now and then crashes while a finished GUI test program exits
-# ("Tracer caught signal 11"); a test that really fails fails twice.
+# Under the sanitizers a failed GUI test (label "gui") is run once more: the
+# leak checker's own thread now and then crashes while a finished GUI test
+# program exits ("Tracer caught signal 11"); a test that really fails fails
+# twice. Every other test runs once.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure --repeat until-pass:2 -j $(JOBS)
+ifeq ($(SANITIZE),ON)
+	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) -LE '^gui$$'; a=$$?; \
+	  ctest --output-on-failure -j $(JOBS) -L '^gui$$' --repeat until-pass:2; b=$$?; \
+	  test $$a -eq 0 && test $$b -eq 0; }
+else
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+endif
 
 run: build
 	$(BUILD_DIR)/bin/NORIX $(EXAMPLE)

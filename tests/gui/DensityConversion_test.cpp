@@ -56,42 +56,13 @@ class Choose : public wxExpectModalBase<DensityConversionDialog, Choose> {
   int unit_;
 };
 
-class DensityConversion : public ::testing::Test {
+class DensityConversion : public MainFrameTest {
  protected:
+  DensityConversion() : MainFrameTest(wxSize(700, 560), wxPoint(30, 30)) {}
   void SetUp() override {
-    static bool started = false;
-    if (!started) {
-      StartLibraryOnce();
-      if (HasFatalFailure()) return;
-      InstallIoHooks();
-      started = true;
-    }
-    savedLog_ = wxLog::SetActiveTarget(&quiet_);
-    dir = fs::temp_directory_path() /
-          ("norix-density-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    fs::copy_file(NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", dir / "sample.cube");
-    frame = new NorixFrame(nullptr, "NORIX", wxPoint(30, 30), wxSize(700, 560),
-                           wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(80);
-    frame->MakeCurrent();
-    canvas = frame->GetCanvas();
-    ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8((dir / "sample.cube").string()), 0));
-    Pump(50);
-    ASSERT_NE(canvas->GetCurrentScene(), nullptr);
-  }
-  void TearDown() override {
-    if (frame) {
-      canvas->SetDocument(nullptr);
-      frame->GetNotebook()->documents_.clear();
-      frame->Destroy();
-    }
-    Pump(20);
-    fs::remove_all(dir);
-    wxLog::SetActiveTarget(savedLog_);
+    MainFrameTest::SetUp();
+    if (HasFatalFailure()) return;
+    Open(NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "sample.cube");
   }
 
   void Run() {
@@ -101,14 +72,6 @@ class DensityConversion : public ::testing::Test {
     Pump(50);
   }
   size_t Tabs() { return frame->GetNotebook()->documents_.size(); }
-
-  NorixFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  fs::path dir;
-
- private:
-  wxLogBuffer quiet_;
-  wxLog *savedLog_ = nullptr;
 };
 
 // The ticked outputs are written as <base>.<ext> and each opens in a new

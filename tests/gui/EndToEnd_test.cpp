@@ -55,34 +55,52 @@ long ColouredPixels(const std::string &png) {
 struct ProgramRun {
   long coloured = -1;
   bool found = false;
+  bool painted = false;
   ChildResult result;
 };
 
-// Starts the program with `args` in `dir`, waits for a main window titled
-// `title`, lets it paint (until at least `minColoured` strongly coloured
-// pixels show, or 20 s under a slow build), keeps its picture as `shot` and
-// closes it.
+// Takes the window's picture until it is steady (two pictures in a row
+// with the same number of coloured pixels) and shows at least `minColoured`
+// of them, or 20 s have passed; the last count, -1 without a picture.
+long ShootWhenSteady(Display *d, Window w, const std::string &shot, long minColoured) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  long last = -2, coloured = -1;
+  while (SaveWindowPicture(d, w, ArtefactFolder(), shot)) {
+    coloured = ColouredPixels(ArtefactFolder() + "/" + shot + ".png");
+    if ((coloured == last && coloured >= minColoured) ||
+        std::chrono::steady_clock::now() > until)
+      break;
+    last = coloured;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  return coloured;
+}
+
+// Starts the program with `args` in `dir` with its start-up trace on, waits
+// for a main window titled `title` and for the 3D view's paint `paint` in
+// the trace ("paint: full quality" once a structure is drawn in full,
+// "paint: empty view" without one), keeps the window's picture as `shot`
+// once it is steady with at least `minColoured` strongly coloured pixels
+// (20 s at most), and closes the window.
 ProgramRun RunAndShoot(const TempDir &dir, const std::vector<std::string> &args,
-                const std::string &title, const std::string &shot, long minColoured = 0) {
+                       const std::string &title, const std::string &paint,
+                       const std::string &shot, long minColoured = 0) {
   ProgramRun run;
   std::vector<std::string> argv = {kProgram};
   argv.insert(argv.end(), args.begin(), args.end());
   std::filesystem::create_directories(dir / "pref");
-  ChildProcess child(argv, {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()}}, dir.path());
+  ChildProcess child(argv,
+                     {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()},
+                      {"NORIX_TRACE_STARTUP", "1"}},
+                     dir.path());
   if (!child.started()) return run;
   Display *d = XOpenDisplay(nullptr);
   if (!d) return run;
   const Window w = WaitForTitle(d, title, 60000);
   if (w) {
     run.found = true;
-    // The idle pass draws the full-quality picture once the view is quiet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (SaveWindowPicture(d, w, ArtefactFolder(), shot)) {
-      run.coloured = ColouredPixels(ArtefactFolder() + "/" + shot + ".png");
-      if (run.coloured >= minColoured || std::chrono::steady_clock::now() > until) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
+    run.painted = child.WaitForError(paint, 30000) != std::string::npos;
+    run.coloured = ShootWhenSteady(d, w, shot, minColoured);
     RequestClose(d, w);
   }
   run.result = child.Wait(30000);
@@ -96,17 +114,19 @@ TEST(EndToEnd, AStructureNamedOnTheCommandLineOpensInATitledTab) {
   TempDir dir;
   const std::string cif = dir / "x.cif";
   std::filesystem::copy_file(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif", cif);
-  const ProgramRun opened =
-      RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "EndToEnd_x_cif", 8000);
+  const ProgramRun opened = RunAndShoot(dir, {"x.cif"}, "x.cif - NORIX", "paint: full quality",
+                                        "EndToEnd_x_cif", 8000);
   ASSERT_TRUE(opened.found) << "no window titled \"x.cif - NORIX\"\n" << opened.result.err;
+  EXPECT_TRUE(opened.painted) << "the structure was not drawn in full\n" << opened.result.err;
   EXPECT_TRUE(opened.result.exited);
   EXPECT_EQ(opened.result.status, 0) << opened.result.err;
 
   // The same window without a file, for contrast: the structure's atoms
   // are what colours the picture.
   TempDir empty;
-  const ProgramRun bare = RunAndShoot(empty, {}, "NORIX", "EndToEnd_empty");
+  const ProgramRun bare = RunAndShoot(empty, {}, "NORIX", "paint: empty view", "EndToEnd_empty");
   ASSERT_TRUE(bare.found);
+  ASSERT_TRUE(bare.painted) << bare.result.err;
   ASSERT_GE(bare.coloured, 0);
   EXPECT_GT(opened.coloured, bare.coloured + 5000)
       << "the view shows no structure (coloured pixels " << opened.coloured << " against "
@@ -126,28 +146,45 @@ TEST(EndToEnd, AThreeLineScriptOpensAndClosesAFile) {
   dir.Write("data/run.nrxt", "-open x.cif\n# the structure is shown, then closed\n-close\n");
   std::filesystem::create_directories(dir / "pref");
   ChildProcess child({kProgram, "data/run.nrxt"},
-                     {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()}}, dir.path());
+                     {{"NORIX_PREF", dir / "pref/"}, {"HOME", dir.path()},
+                      {"NORIX_TRACE_STARTUP", "1"}},
+                     dir.path());
   ASSERT_TRUE(child.started());
   Display *d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
   Window w = WaitForTitle(d, "NORIX", 60000);
   ASSERT_NE(w, 0u);
-  // The script's commands run once the window is up; let the view settle.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  // The script's commands run once the window is up: the structure opens,
+  // then the tab closes and the view is painted empty again.
+  const size_t opened = child.WaitForError("open: done", 30000);
+  EXPECT_NE(opened, std::string::npos) << "the script opened nothing\n" << child.ErrorSoFar();
+  if (opened != std::string::npos) {
+    EXPECT_NE(child.WaitForError("paint: empty view", 30000, opened), std::string::npos)
+        << "the view was not painted empty after the script\n" << child.ErrorSoFar();
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while ((!FindTopLevel(d, "NORIX") || FindTopLevel(d, "x.cif - NORIX")) &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   w = FindTopLevel(d, "NORIX");
   EXPECT_NE(w, 0u) << "the window is not titled \"NORIX\" after the script";
   EXPECT_EQ(FindTopLevel(d, "x.cif - NORIX"), 0u);
-  if (w && SaveWindowPicture(d, w, ArtefactFolder(), "EndToEnd_script_closed")) {
-    TempDir empty;
-    const ProgramRun bare = RunAndShoot(empty, {}, "NORIX", "EndToEnd_empty_for_script");
-    const long coloured = ColouredPixels(ArtefactFolder() + "/EndToEnd_script_closed.png");
-    EXPECT_LT(coloured, bare.coloured + 5000) << "a structure is still shown";
-  }
+  const long coloured = w ? ShootWhenSteady(d, w, "EndToEnd_script_closed", 0) : -1;
   if (w) RequestClose(d, w);
   const ChildResult r = child.Wait(30000);
   XCloseDisplay(d);
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
+  if (w) {
+    // The empty window for contrast, run once the script's window is gone
+    // (both are titled "NORIX").
+    TempDir empty;
+    const ProgramRun bare =
+        RunAndShoot(empty, {}, "NORIX", "paint: empty view", "EndToEnd_empty_for_script");
+    ASSERT_TRUE(bare.painted) << bare.result.err;
+    ASSERT_GE(coloured, 0);
+    EXPECT_LT(coloured, bare.coloured + 5000) << "a structure is still shown";
+  }
   std::ifstream settings(dir / "pref/NORIX.ini");
   std::stringstream text;
   text << settings.rdbuf();
@@ -193,7 +230,8 @@ TEST(EndToEnd, TheFirstPaintOfACommandLineStartShowsTheStructure) {
   ASSERT_NE(d, nullptr);
   const Window w = WaitForTitle(d, "x.cif - NORIX", 60000);
   if (w) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Closed once the view has painted the structure.
+    child.WaitForError("paint: scene", 30000);
     RequestClose(d, w);
   }
   const ChildResult r = child.Wait(30000);

@@ -115,40 +115,16 @@ class SeeFilter : public wxExpectModalBase<wxFileDialog, SeeFilter> {
 int SeeFilter::filter = -1;
 std::string SeeFilter::wildcard;
 
-class ExportData : public ::testing::Test {
+class ExportData : public MainFrameTest {
  protected:
+  ExportData() : MainFrameTest(wxSize(700, 560), wxPoint(30, 30)) {}
   void SetUp() override {
-    static bool started = false;
-    if (!started) {
-      StartLibraryOnce();
-      if (HasFatalFailure()) return;
-      InstallIoHooks();
-      started = true;
-    }
-    savedLog_ = wxLog::SetActiveTarget(&quiet_);
+    MainFrameTest::SetUp();
     savedType_ = defParam.exportDataType_;
-    dir = fs::temp_directory_path() /
-          ("norix-export-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    frame = new NorixFrame(nullptr, "NORIX", wxPoint(30, 30), wxSize(700, 560),
-                           wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(80);
-    frame->MakeCurrent();
-    canvas = frame->GetCanvas();
   }
   void TearDown() override {
-    if (frame) {
-      canvas->SetDocument(nullptr);
-      frame->GetNotebook()->documents_.clear();
-      frame->Destroy();
-    }
-    Pump(20);
+    MainFrameTest::TearDown();
     defParam.exportDataType_ = savedType_;
-    fs::remove_all(dir);
-    wxLog::SetActiveTarget(savedLog_);
   }
 
   Scene *Open(const std::string &path) {
@@ -163,13 +139,7 @@ class ExportData : public ::testing::Test {
     frame->ProcessWindowEvent(event);
   }
 
-  NorixFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  fs::path dir;
-
  private:
-  wxLogBuffer quiet_;
-  wxLog *savedLog_ = nullptr;
   int savedType_ = 0;
 };
 

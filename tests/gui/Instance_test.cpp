@@ -472,7 +472,10 @@ struct UserFolders {
     fs::create_directories(work);
     fs::copy_file(NORIX_DATA_DIR "examples/NaCl.cif", work + "/x.cif");
   }
-  std::map<std::string, std::string> env() const { return {{"HOME", home}, {"NORIX_PREF", pref}}; }
+  // The start-up trace lets a test wait for the program's paints.
+  std::map<std::string, std::string> env() const {
+    return {{"HOME", home}, {"NORIX_PREF", pref}, {"NORIX_TRACE_STARTUP", "1"}};
+  }
   std::string display() const {
     const char *d = std::getenv("DISPLAY");
     return d ? d : "";
@@ -566,7 +569,9 @@ TEST_F(InstanceProgram, ASecondStartHandsItsFileToTheFirst) {
   EXPECT_EQ(second.status, 0) << second.err;
   const Window w = WaitForWindow(display, "x.cif - NORIX", 30000);
   ASSERT_NE(w, 0u) << "the first instance did not open the file";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The picture once the structure is drawn in full.
+  EXPECT_NE(first->WaitForError("paint: full quality", 30000), std::string::npos)
+      << first->ErrorSoFar();
   SaveWindowPicture(display, w, ArtefactFolder(), "Instance_handed_over");
   // The second start wrote no settings.
   EXPECT_EQ(settings(), before);

@@ -17,9 +17,10 @@
 #include <wx/testing.h>
 
 #include "GuiTest.h"
+#include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
 #include "gui/nxChoiceIntRenderer.h"
 #include "gui/nxGLCanvas.h"
@@ -104,24 +105,16 @@ void StartLibrary() {
 const std::string kRockSalt = NORIX_DATA_DIR "examples/NaCl.cif";
 const std::string kTwoPhases = NORIX_TEST_DATA_DIR "gui/LaCl3_ReS2_two_phases.cif";
 
-class ObjectTrees : public ::testing::Test {
+class ObjectTrees : public MainFrameTest {
  protected:
+  ObjectTrees() : MainFrameTest(wxSize(1000, 760)) {}
   void SetUp() override {
-    StartLibrary();
-    frame = new BasicMainFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(1000, 760),
-                               wxDEFAULT_FRAME_STYLE);
-    frame->Show(true);
-    Pump(100);
-    canvas = frame->GetCanvas();
+    MainFrameTest::SetUp();
+    if (HasFatalFailure()) return;
     panel = static_cast<SidePanel *>(frame->GetParts()->sidePanel);
     layers = panel->GetLayerModel();
     objects = panel->GetObjectsModel();
     panel->GetNotebook()->SetSelection(2);  // the Objects page
-  }
-  void TearDown() override {
-    MainFrame *closing = frame;
-    closing->Destroy();
-    PumpUntil([closing] { return !wxTopLevelWindows.Find(closing); });
   }
 
   Document *Open(const std::string &path) {
@@ -172,8 +165,6 @@ class ObjectTrees : public ::testing::Test {
     return rgb;
   }
 
-  BasicMainFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
   SidePanel *panel = nullptr;
   nxLayerTreeModel *layers = nullptr;
   nxObjTreeModel *objects = nullptr;
@@ -518,8 +509,6 @@ TEST_F(ObjectTrees, VeryLargeGroupsStayClosedButListEverySite) {
 }
 
 }  // namespace
-
-#include "gui/NorixFrame.h"
 
 namespace {
 

@@ -115,6 +115,22 @@ TEST(Program, BatchRoadNeedsNoDisplay) {
   EXPECT_EQ(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos);
 }
 
+// The batch road starts and stops the library as the windowed road does:
+// from a fresh settings folder it seeds the settings from the shipped
+// tables and writes them back at the end.
+TEST(Program, BatchRoadStartsFromTheShippedTablesWithAFreshSettingsFolder) {
+  TempDir dir;
+  const std::string pref = dir / "pref";
+  const ChildResult r =
+      RunChild({kProgram, "-nogui"}, {{"NORIX_PREF", pref}, {"HOME", dir.path()}}, dir.path(),
+               60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  // Seeded at start-up, written back at the end.
+  EXPECT_EQ(ReadLines(pref + "/NORIX.ini").at(0), "#NORIX_INI_VER 3.1.8  3.4.5");
+  EXPECT_TRUE(std::filesystem::is_regular_file(pref + "/style/default.ini"));
+}
+
 // The batch road converts a structure with no display at all: "-i" reads,
 // "-o" writes, the status is 0.
 TEST(Program, BatchConversionWithoutDisplay) {

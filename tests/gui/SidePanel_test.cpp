@@ -4,7 +4,6 @@
 // visibility checks and the model-style message.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdlib>
 #include <string>
 
@@ -15,28 +14,18 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 
 namespace {
-
-std::string gStatus;
-int RecordStatus(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[512];
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  gStatus = text;
-  return 0;
-}
 
 class SidePanelTest : public MainFrameTest {
  protected:
@@ -91,7 +80,7 @@ class SidePanelTest : public MainFrameTest {
 TEST_F(SidePanelTest, ControlsCarryTheirIdsAndTexts) {
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->GetName(), "layoutWindow");
-  EXPECT_EQ(panel->GetParent()->GetId(), BasicMainFrame::ID_SIDE_PANE);
+  EXPECT_EQ(panel->GetParent()->GetId(), NorixFrame::ID_LEFT_PANE);
 
   wxToolBar *tools = panel->GetToolBar();
   ASSERT_NE(tools, nullptr);
@@ -382,22 +371,21 @@ TEST_F(SidePanelTest, ChecksFollowContentAndDisplayFlags) {
 }
 
 TEST_F(SidePanelTest, PolyhedralStyleWithoutBondsIsExplained) {
-  IO::PrintFunc saved = IO::PrintStatus;
-  IO::PrintStatus = &RecordStatus;
+  RecordedStatus status;
   Document *doc = ShowRockSalt(1);
   Scene *scene = doc->GetCurrent();
   const unsigned long long bonds = scene->bondCount_;
   const int model = scene->style_.modelKind_;
-  gStatus.clear();
+  RecordedStatus::last.clear();
   scene->bondCount_ = 0;
   panel->SetModelStyle(2);
-  EXPECT_EQ(gStatus, "Bonds have to be defined to display as polyhedral model.");
-  gStatus.clear();
+  EXPECT_EQ(RecordedStatus::last, "Bonds have to be defined to display as polyhedral model.");
+  RecordedStatus::last.clear();
   panel->SetModelStyle(3);
-  EXPECT_EQ(gStatus, "");
+  EXPECT_EQ(RecordedStatus::last, "");
   scene->bondCount_ = bonds > 0 ? bonds : 1;
   panel->SetModelStyle(2);
-  EXPECT_EQ(gStatus, "");
+  EXPECT_EQ(RecordedStatus::last, "");
   // The selector shows the style; the scene is left alone.
   wxWindow *selector = panel->FindWindow(SidePanel::ID_MODEL_STYLE);
   if (wxRadioBox *r = dynamic_cast<wxRadioBox *>(selector)) {
@@ -408,5 +396,4 @@ TEST_F(SidePanelTest, PolyhedralStyleWithoutBondsIsExplained) {
   }
   EXPECT_EQ(scene->style_.modelKind_, model);
   scene->bondCount_ = bonds;
-  IO::PrintStatus = saved;
 }

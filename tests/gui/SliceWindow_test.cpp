@@ -42,7 +42,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/volume/Slice2D.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/Events.h"
 #include "support/TempDir.h"
 #include "gui/Dlg2DSliceProp.h"

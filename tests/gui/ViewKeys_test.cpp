@@ -5,37 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
+#include <memory>
 #include <string>
 
 #include <wx/choice.h>
 #include <wx/radiobox.h>
 #include <wx/toolbar.h>
 
+#include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 
 namespace {
-
-std::string gStatus;
-int RecordStatus(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  char text[512];
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  gStatus = text;
-  return 0;
-}
 
 class ViewKeys : public MainFrameTest {
  protected:
@@ -43,15 +32,14 @@ class ViewKeys : public MainFrameTest {
   void SetUp() override {
     MainFrameTest::SetUp();
     panel = static_cast<SidePanel *>(frame->GetParts()->sidePanel);
-    savedStatus_ = IO::PrintStatus;
-    IO::PrintStatus = RecordStatus;
+    status_ = std::make_unique<RecordedStatus>();
     savedStep_ = defParam.animationStep_;
     savedInterval_ = defParam.animationInterval_;
   }
   void TearDown() override {
     canvas->timer_.Stop();
     canvas->SelectTool(0);
-    IO::PrintStatus = savedStatus_;
+    status_.reset();
     defParam.animationStep_ = savedStep_;
     defParam.animationInterval_ = savedInterval_;
     MainFrameTest::TearDown();
@@ -99,7 +87,7 @@ class ViewKeys : public MainFrameTest {
   SidePanel *panel = nullptr;
 
  private:
-  IO::PrintFunc savedStatus_ = nullptr;
+  std::unique_ptr<RecordedStatus> status_;
   float savedStep_ = 0.0f;
   int savedInterval_ = 0;
 };
@@ -223,10 +211,10 @@ TEST_F(ViewKeys, PolyhedralStyleWithoutBondsIsExplained) {
   const unsigned long long bonds = scene->bondCount_;
   scene->bondCount_ = 0;
   scene->style_.modelKind_ = 1;
-  gStatus.clear();
+  RecordedStatus::last.clear();
   Key(' ');
   EXPECT_EQ(scene->style_.modelKind_, 2);
-  EXPECT_EQ(gStatus, "Bonds have to be defined to display as polyhedral model.");
+  EXPECT_EQ(RecordedStatus::last, "Bonds have to be defined to display as polyhedral model.");
   scene->bondCount_ = bonds;
 }
 

@@ -12,7 +12,7 @@
 #include "core/formats/CifRead.h"
 #include "core/render/DisplayLists.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 

@@ -20,7 +20,7 @@
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
 #include "core/util/IO.h"
-#include "gui/BasicMainFrame.h"
+#include "gui/NorixFrame.h"
 #include "gui/NORIX.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
@@ -252,8 +252,8 @@ TEST_F(ViewTest, ClosingTheWindowReleasesItsDocuments) {
 // A closing main window leaves its geometry and the view's steps in the
 // settings, and the other open window takes over the output at once.
 TEST_F(ViewTest, ClosingLeavesSettingsAndHandsOverOutput) {
-  BasicMainFrame *other = new BasicMainFrame(nullptr, "NORIX", wxPoint(40, 40), wxSize(640, 480),
-                                             wxDEFAULT_FRAME_STYLE);
+  NorixFrame *other = new NorixFrame(nullptr, "NORIX", wxPoint(40, 40), wxSize(640, 480),
+                                     wxDEFAULT_FRAME_STYLE);
   other->Show(true);
   Pump(100);
   frame->MakeCurrent();

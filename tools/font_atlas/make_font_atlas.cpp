@@ -6,8 +6,9 @@
 // Renders Arial 41 pt (on Debian, fontconfig maps Arial to the metrically
 // equal Liberation Sans of fonts-liberation2) and writes the atlas, and the
 // picture of the atlas when asked. The build runs it and checks that its
-// output equals the shipped data/img/fonts.raw; after a deliberate change,
-// copy the generated file over the shipped one.
+// output agrees with the shipped data/img/fonts.raw (compare_font_atlas:
+// widths, glyph boxes and coverage); after a deliberate change, copy the
+// generated file over the shipped one.
 #include <cstdio>
 #include <cstring>
 

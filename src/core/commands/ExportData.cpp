@@ -177,13 +177,11 @@ bool WriteVrml(const std::string &, FILE *f, Scene &scene, int, int) {
 // The site lists write the first phase; the lattice-energy input the chosen
 // one, refusing a phase with too many sites.
 bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  exportSTRUCfile(tempPath, scene);
-  return true;
+  return exportSTRUCfile(tempPath, scene);
 }
 
 bool WriteSiteText(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  exportTXTfile(tempPath, scene);
-  return true;
+  return exportTXTfile(tempPath, scene);
 }
 
 bool WritePme(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {

@@ -8,6 +8,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 
 namespace {
@@ -319,7 +320,10 @@ void WriteScene(FILE *f, const Scene &scene) {
 }  // namespace
 
 int save_data(const std::string &path, Scene &scene) {
-  FILE *f = std::fopen(path.c_str(), "w");
+  // Written beside the file and renamed over it once complete: a write cut
+  // short (a full disk) leaves the saved file as it was.
+  AtomicWrite out(path);
+  FILE *f = out.file();
   if (!f) {
     IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
     return 0;
@@ -336,8 +340,7 @@ int save_data(const std::string &path, Scene &scene) {
   WriteScene(f, scene);
   std::fprintf(f, "\nSTYLE\n");
   scene.style_.write_style(f);
-  const bool failed = std::ferror(f) != 0;
-  if (std::fclose(f) != 0 || failed) {
+  if (!out.Commit()) {
     IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
     return 0;
   }

@@ -357,5 +357,6 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     IO::Printf("Labels that several sites carry were made unique in the CIF file:\n%s",
                list.c_str());
   }
-  return std::fclose(f) == 0 ? 0 : -1;
+  const bool failed = std::ferror(f) != 0;
+  return std::fclose(f) == 0 && !failed ? 0 : -1;
 }

@@ -144,5 +144,6 @@ int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int pha
       std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", r[0], r[1], r[2]);
     }
   }
-  return std::ferror(out) ? -3 : 0;
+  const bool failed = std::ferror(out) != 0;
+  return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

@@ -377,5 +377,6 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     }
   }
   std::fprintf(out, "END\n");
-  return std::ferror(out) ? -3 : 0;
+  const bool failed = std::ferror(out) != 0;
+  return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

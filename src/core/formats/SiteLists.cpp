@@ -33,6 +33,12 @@ FileHandle OpenForWriting(const std::string &path) {
   return FileHandle(std::fopen(path.c_str(), "w"));
 }
 
+// Closes `f`: true when every write reached the file.
+bool Finish(FileHandle &f) {
+  const bool failed = std::ferror(f.get()) != 0;
+  return std::fclose(f.release()) == 0 && !failed;
+}
+
 }  // namespace
 
 std::string SiteListLabel(const std::string &upper, int i) {
@@ -50,10 +56,10 @@ std::string SiteListLabel(const std::string &upper, int i) {
   return out;
 }
 
-void exportSTRUCfile(const std::string &path, Scene &scene) {
-  if (scene.phases_.empty()) return;
+bool exportSTRUCfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return false;
   FileHandle f = OpenForWriting(path);
-  if (!f) return;
+  if (!f) return false;
   Crystal &phase = *scene.phases_[0];
   const MatrixD &c2o = phase.cell_.c2o_;
   std::fprintf(f.get(), "STRUC\n");
@@ -73,12 +79,13 @@ void exportSTRUCfile(const std::string &path, Scene &scene) {
                  site.xyzEsd_[2]);
   }
   std::fprintf(f.get(), "  0 0 0 0 0 0 0\n");
+  return Finish(f);
 }
 
-void exportTXTfile(const std::string &path, Scene &scene) {
-  if (scene.phases_.empty()) return;
+bool exportTXTfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return false;
   FileHandle f = OpenForWriting(path);
-  if (!f) return;
+  if (!f) return false;
   ObjVector<XSite> &sites = scene.phases_[0]->sites_;
   int run = 0, position = 0;
   for (unsigned long k = 0; k < sites.size(); k++) {
@@ -92,6 +99,7 @@ void exportTXTfile(const std::string &path, Scene &scene) {
     std::fprintf(f.get(), "%-9s%i%6.1f%12.5f%10.5f%10.5f\n", label.c_str(), run,
                  FixedCharge(site.symbol_), site.xyz_[0], site.xyz_[1], site.xyz_[2]);
   }
+  return Finish(f);
 }
 
 int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
@@ -148,5 +156,5 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
                  opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, site.xyz_[0], site.xyz_[1],
                  site.xyz_[2]);
   }
-  return 1;
+  return Finish(f) ? 1 : 0;
 }

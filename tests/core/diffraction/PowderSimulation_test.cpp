@@ -151,8 +151,9 @@ TEST(PowderSimulation, PositionsByBraggsLaw) {
       const double d = a / std::sqrt((double)(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]));
       const double lambda = p.cond().wavelengths_[r.wavelengthIndex_];
       const double bragg = 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI;
-      if (lambda / (2.0 * d) <= 1.0)
+      if (lambda / (2.0 * d) <= 1.0) {
         EXPECT_NEAR(r.twoTheta_, bragg, 1e-9) << h[0] << h[1] << h[2];
+      }
     }
     // Every pymatgen peak is a K-alpha1 reflection at the same angle.
     for (const Peak &pk : pym.at(name)) {

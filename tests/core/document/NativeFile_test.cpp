@@ -64,7 +64,9 @@ void ExpectSameModel(const Crystal &a, const Crystal &b) {
   }
   EXPECT_EQ(a.isoIsB_, b.isoIsB_);
   EXPECT_EQ(a.anisoPresent_, b.anisoPresent_);
-  if (a.anisoPresent_) EXPECT_EQ(a.anisoKind_, b.anisoKind_);
+  if (a.anisoPresent_) {
+    EXPECT_EQ(a.anisoKind_, b.anisoKind_);
+  }
   ASSERT_EQ(a.sites_.size(), b.sites_.size());
   for (unsigned long i = 0; i < a.sites_.size(); i++) {
     const XSite &s = *a.sites_[i], &t = *b.sites_[i];

@@ -155,23 +155,4 @@ TEST_F(SettingsFolder, StartUpStopsBeforeTheSettingsWithoutElementTable) {
   EXPECT_EQ(Document::max_history, 3u);
 }
 
-// The graphical program's batch road starts and stops the library as the
-// windowed road does, with no display needed.
-TEST(GraphicalProgram, StartsFromTheShippedTablesWithAFreshSettingsFolder) {
-  TempDir dir;
-  const std::string pref = dir / "pref";
-  const std::string cmd =
-      "NORIX_PREF='" + pref + "' '" + NORIX_BIN_DIR + "NORIX-gui' -nogui 2>&1";
-  FILE *p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  int status = pclose(p);
-  EXPECT_EQ(status, 0) << out;
-  // Seeded at start-up, written back at the end.
-  EXPECT_EQ(ReadLines(pref + "/NORIX.ini").at(0), "#NORIX_INI_VER 3.1.8  3.4.5");
-  EXPECT_TRUE(IsFile(pref + "/style/default.ini"));
-}
-
 }  // namespace

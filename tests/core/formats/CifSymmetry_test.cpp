@@ -176,9 +176,13 @@ TEST_F(CifTest, HallSymbolNamesTheSetting) {
     Read r(c.text);
     ASSERT_EQ(r.result, 0) << c.text;
     const UnitCell &cell = r.phase().cell_;
-    if (c.number) EXPECT_EQ(cell.spgNumber_, c.number) << c.text;
+    if (c.number) {
+      EXPECT_EQ(cell.spgNumber_, c.number) << c.text;
+    }
     EXPECT_EQ(UnitCell::CleanSpgName(cell.spgName_), c.name) << c.text;
-    if (c.setting) EXPECT_EQ(cell.setting_, c.setting) << c.text;
+    if (c.setting) {
+      EXPECT_EQ(cell.setting_, c.setting) << c.text;
+    }
     UnitCell built = cell;
     built.createSymmetryOP();
     EXPECT_EQ(built.ops_.size(), c.ops) << c.text << Ops(built);

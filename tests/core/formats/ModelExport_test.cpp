@@ -200,7 +200,10 @@ TEST_F(ModelExport, StlBondsAreCylindersOfTheBondLength) {
   const XAtom &a = *phase().atoms_[bond.atom1_], &b = *phase().atoms_[bond.atom2_];
   const double r = 0.4 * phase().bondSpecs_[bond.spec_]->radius_;
   double dir[3], len = 0;
-  for (int i = 0; i < 3; i++) len += (dir[i] = b.xyz_[i] - a.xyz_[i]) * dir[i];
+  for (int i = 0; i < 3; i++) {
+    dir[i] = b.xyz_[i] - a.xyz_[i];
+    len += dir[i] * dir[i];
+  }
   len = std::sqrt(len);
   for (size_t t = 0; t < 12; t++)
     for (int c = 1; c < 4; c++) {

@@ -56,7 +56,7 @@ TEST(SiteLists, TextListNumbersRunsOfOneSymbol) {
   for (int k = 0; k < 7; k++)
     scene.phase().sites_.add(MakeSite("X", symbols[k], 0.125f * k, 0.5f, 0.25f));
   TempDir dir;
-  exportTXTfile(dir / "sites.txt", *scene.s);
+  EXPECT_TRUE(exportTXTfile(dir / "sites.txt", *scene.s));
   const std::vector<std::string> lines = ReadLines(dir / "sites.txt");
   ASSERT_EQ(lines.size(), 7u);
   const char *expected[] = {"SI01     1   2.4     0.00000   0.50000   0.25000",
@@ -70,14 +70,14 @@ TEST(SiteLists, TextListNumbersRunsOfOneSymbol) {
 
   // No sites: an empty file.
   SceneRef empty;
-  exportTXTfile(dir / "none.txt", *empty.s);
+  EXPECT_TRUE(exportTXTfile(dir / "none.txt", *empty.s));
   EXPECT_EQ(ReadText(dir / "none.txt"), "");
 }
 
 // Answers the two questions of the lattice-energy input.
-int Answer(const char *prompt, const char *, ...) {
+int Answer(const char *prompt, const char *format, ...) {
   va_list ap;
-  va_start(ap, prompt);
+  va_start(ap, format);
   float *out = va_arg(ap, float *);
   va_end(ap);
   *out = std::string(prompt).find("Radius") != std::string::npos ? 1.5f : 2.25f;
@@ -190,7 +190,7 @@ TEST(SiteLists, StrucListsShownAtomsInCartesianCoordinates) {
   phase.atoms_[0]->flags_ &= static_cast<unsigned short>(~XAtom::SHOWN);
   const unsigned long shown = phase.atoms_.size() - 1;
   TempDir dir;
-  exportSTRUCfile(dir / "model.txt", scene);
+  EXPECT_TRUE(exportSTRUCfile(dir / "model.txt", scene));
   const std::vector<std::string> lines = ReadLines(dir / "model.txt");
   ASSERT_EQ(lines.size(), 2 * shown + 2);
   EXPECT_EQ(lines.front(), "STRUC");

@@ -179,7 +179,9 @@ TEST(Matrix3dOld, JacobiEndsOnMatricesThatNeverReachTheThreshold) {
     EXPECT_NEAR(m.m[0][0] + m.m[1][1] + m.m[2][2], c[0][0] + c[1][1] + c[2][2], 1e-12 * scale);
     for (int i = 0; i < 3; i++)
       for (int j = 0; j < 3; j++) {
-        if (i != j) EXPECT_LE(std::fabs(m.m[i][j]), 1e-12 * scale) << i << j;
+        if (i != j) {
+          EXPECT_LE(std::fabs(m.m[i][j]), 1e-12 * scale) << i << j;
+        }
         double vvt = 0;
         for (int k = 0; k < 3; k++) vvt += V.m[i][k] * V.m[j][k];
         EXPECT_NEAR(vvt, i == j ? 1.0 : 0.0, 1e-12) << i << j;

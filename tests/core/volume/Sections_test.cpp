@@ -106,9 +106,13 @@ TEST(Sections, CoversThePlaneWithInterpolatedValues) {
       // (periodic) cell, which this field is not: those are not compared.
       bool inner = true;
       for (double f : {x, y, z}) inner = inner && f > 1e-4 && f < 1.0 - 1e-4;
-      if (inner) EXPECT_NEAR(s.sectionValues_[v], linear(x, y, z), 1e-5);
+      if (inner) {
+        EXPECT_NEAR(s.sectionValues_[v], linear(x, y, z), 1e-5);
+      }
     }
-    if (c.area > 0) EXPECT_NEAR(Area(s), c.area, 1e-4 * c.area);
+    if (c.area > 0) {
+      EXPECT_NEAR(Area(s), c.area, 1e-4 * c.area);
+    }
   }
   // The diagonal plane x + y = 1 in the 2 x 3 x 4 cell: a rectangle of
   // length sqrt(2^2 + 3^2) and height 4.
@@ -159,8 +163,9 @@ TEST(Sections, PeriodicRangeAndBoundaryPlanes) {
     const float *p = s.sectionVertices_.row(v);
     // Vertices on the grid lines hold the field exactly.
     const double gx = p[0] * 8, gy = p[1] * 8;
-    if (std::fabs(gx - std::round(gx)) < 1e-4 && std::fabs(gy - std::round(gy)) < 1e-4)
+    if (std::fabs(gx - std::round(gx)) < 1e-4 && std::fabs(gy - std::round(gy)) < 1e-4) {
       EXPECT_NEAR(s.sectionValues_[v], f(p[0], p[1], 0.25), 1e-5);
+    }
   }
   Slice *cut = new Slice;  // x + y <= 0.5
   cut->hkl_[0] = cut->hkl_[1] = 1;
@@ -173,7 +178,8 @@ TEST(Sections, PeriodicRangeAndBoundaryPlanes) {
   EXPECT_NEAR(Area(t), 4.0 - 1.5 * 1.5 / 2.0, 1e-4);
   for (unsigned long v = 0; v < t.sectionVertices_.rows(); v++) {
     const float *p = t.sectionVertices_.row(v);
-    if (std::find(t.triangles_.begin(), t.triangles_.end(), (int)v) != t.triangles_.end())
+    if (std::find(t.triangles_.begin(), t.triangles_.end(), (int)v) != t.triangles_.end()) {
       EXPECT_LE(p[0] + p[1], 0.5 + 1e-5);
+    }
   }
 }

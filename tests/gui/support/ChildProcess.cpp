@@ -71,6 +71,19 @@ ChildProcess::~ChildProcess() {
   }
 }
 
+std::string ChildProcess::ErrorSoFar() const { return ReadText(errPath_); }
+
+size_t ChildProcess::WaitForError(const std::string &text, int ms, size_t from) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const std::string err = ErrorSoFar();
+    const size_t at = from <= err.size() ? err.find(text, from) : std::string::npos;
+    if (at != std::string::npos) return at + text.size();
+    if (std::chrono::steady_clock::now() >= end) return std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
 ChildResult ChildProcess::Wait(int ms) {
   ChildResult r;
   if (pid_ <= 0) return r;

@@ -25,6 +25,11 @@ class ChildProcess {
   bool started() const { return pid_ > 0; }
   // Waits up to `ms` milliseconds; a child still running then is killed.
   ChildResult Wait(int ms);
+  // What the child wrote to its standard error so far.
+  std::string ErrorSoFar() const;
+  // Waits up to `ms` milliseconds for `text` to appear in the standard error
+  // after its first `from` bytes; the position just past it, or npos.
+  size_t WaitForError(const std::string &text, int ms, size_t from = 0) const;
 
  private:
   int pid_ = -1;

@@ -1,22 +1,14 @@
-// A main window with a structure on display for the tests of the
-// crystallographic tool dialogs, and a recorder of the library's error and
-// question hooks.
+// A main window for the tests of the crystallographic tool dialogs, and
+// recorders of the library's error, question and status hooks.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <wx/log.h>
-
+#include "MainFrameTest.h"
 #include "core/util/IO.h"
-
-class Document;
-class NorixFrame;
-class Scene;
-class nxGLCanvas;
 
 // While it lives, IO::PrintError and IO::PrintDialog are recorded instead
 // of shown; the dialog hook answers `answer`. Restores both hooks.
@@ -32,22 +24,20 @@ class RecordedMessages {
   IO::DialogFunc oldDialog_;
 };
 
-class CrystalToolTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-  // Copies `source` into the test's folder and opens it in the window.
-  void Open(const std::string &source, const std::string &name);
-  // Sends the main window's menu command `id`.
-  void Command(int id);
-  Document *Doc() const;
-  Scene *Current() const;
-
-  NorixFrame *frame = nullptr;
-  nxGLCanvas *canvas = nullptr;
-  std::filesystem::path dir;
+// While it lives, IO::PrintStatus is recorded instead of shown: `last`
+// holds the latest status message. Restores the hook.
+class RecordedStatus {
+ public:
+  RecordedStatus();
+  ~RecordedStatus();
+  static std::string last;
 
  private:
-  wxLogBuffer quiet_;
-  wxLog *savedLog_ = nullptr;
+  IO::PrintFunc old_;
+};
+
+// The main window at the size the tool dialogs' tests use.
+class CrystalToolTest : public MainFrameTest {
+ protected:
+  CrystalToolTest() : MainFrameTest(wxSize(760, 600), wxPoint(30, 30)) {}
 };

@@ -1,0 +1,92 @@
+// Writes that the system cuts short, as a full disk does: every writer runs
+// in a child process whose file-size limit is a few bytes (the limit's
+// signal ignored, so that writing fails with EFBIG). The write must report
+// the failure, and the file it was to replace must keep its content, with
+// no temporary file left beside it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/commands/CommandTestUtil.h"
+#include "core/commands/ExportData.h"
+#include "core/document/NativeFile.h"
+#include "core/model/VolData.h"
+
+using cmdtest::CommandTest;
+using cmdtest::ReadText;
+using cmdtest::SceneRef;
+
+namespace {
+
+// Runs `write` in a child process whose files may grow to `limit` bytes at
+// most. 1: the write reported success; 0: it reported failure; anything
+// else: the child did not get that far.
+int WriteInChild(const std::function<bool()> &write, rlim_t limit) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit r{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
+    // The child's messages stay out of the test's output.
+    if (!std::freopen("/dev/null", "w", stderr) || !std::freopen("/dev/null", "w", stdout))
+      _exit(4);
+    _exit(write() ? 1 : 0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+long FilesIn(const std::string &folder) {
+  return std::distance(std::filesystem::directory_iterator(folder),
+                       std::filesystem::directory_iterator());
+}
+
+}  // namespace
+
+TEST_F(CommandTest, WritesCutShortKeepTheOldFileAndReportTheFailure) {
+  SceneRef scene(cmdtest::LoadCif(NORIX_DATA_DIR "examples/NaCl.cif"));
+  ASSERT_NE(scene.ptr(), nullptr);
+  // A small grid for the volumetric writers.
+  VolData *grid = new VolData;
+  for (int k = 0; k < 3; k++) grid->n_[k] = 4;
+  grid->data_.assign(125, 1.5f);
+  scene->phases_[0]->volData_.set(grid);
+
+  struct Case {
+    const char *name;
+    int id;  // -1: the native file
+  } cases[] = {
+      {"x.norix", -1},      {"x.cif", EXPORT_CIF},    {"x.pdb", EXPORT_PDB},
+      {"x.xyz", EXPORT_XYZ}, {"x.cc1", EXPORT_CC1},   {"x.xtl", EXPORT_XTL},
+      {"x.config", EXPORT_CONFIG}, {"x.vasp", EXPORT_VASP}, {"x.p1", EXPORT_VASP_ALL},
+      {"x.ins", EXPORT_SHELX}, {"x.txt", EXPORT_TXT}, {"y.txt", EXPORT_STRUC},
+      {"x.in", EXPORT_COORD}, {"x.gin", EXPORT_COORD_CORE}, {"x.pme", EXPORT_PME},
+      {"x.3ed", EXPORT_3ED}, {"x.grd", EXPORT_GRD}, {"x.m3d", EXPORT_M3D},
+      {"x.ggrid", EXPORT_GGRID}, {"x.pgrid", EXPORT_PGRID},
+  };
+  const std::string old(40, 'o');
+  for (const Case &c : cases) {
+    const std::string path = Path(c.name);
+    auto write = [&]() {
+      return c.id < 0 ? save_data(path, *scene) == 1 : export_data(c.id, 0, path, *scene, 0);
+    };
+    dir_.Write(c.name, old);
+    // Cut short: refused, and the old file stays as it was.
+    EXPECT_EQ(WriteInChild(write, 8), 0) << c.name << ": the failed write was not reported";
+    EXPECT_EQ(ReadText(path), old) << c.name << ": the old file was not kept";
+    EXPECT_EQ(FilesIn(dir_.path()), 1) << c.name << ": a temporary file was left behind";
+    // Without the limit the same write succeeds and replaces the file.
+    EXPECT_EQ(WriteInChild(write, RLIM_INFINITY), 1) << c.name;
+    EXPECT_NE(ReadText(path), old) << c.name;
+    std::filesystem::remove(path);
+  }
+}
