@@ -232,9 +232,21 @@ TEST_F(ViewPicking, SelectToolReportsAnOctahedron) {
       front = static_cast<long>(k);
   }
   const int centre = phase.polyhedra_[front]->centre_;
-  EXPECT_EQ(phase.atoms_[centre]->bonded_.size(), 6u);
+  const XAtom &c = *phase.atoms_[centre];
+  ASSERT_EQ(c.bonded_.size(), 6u);
+  // Inside the octahedron's outline, clear of its central ball: 60 % of the
+  // way to the corner that lies most across the view.
+  const XAtom *corner = nullptr;
+  double across = -1.0;
+  for (int k : c.bonded_) {
+    const auto a = Project(c.p_), b = Project(phase.atoms_[k]->p_);
+    const double d = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (d > across) across = d, corner = phase.atoms_[k];
+  }
+  float inside[3];
+  for (int k = 0; k < 3; k++) inside[k] = c.p_[k] + 0.6f * (corner->p_[k] - c.p_[k]);
   frame->GetOutputText()->Clear();
-  ClickAtom(static_cast<unsigned long>(centre));
+  Click(Project(inside));
   scene = Current();
   ASSERT_EQ(scene->pickCount_, 1);
   EXPECT_EQ(scene->pickKind_[0], Scene::PICK_POLYHEDRON);
