@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -584,7 +585,11 @@ TEST_F(Preferences, AboutShowsVersionLicenceAndCredits) {
       return;
     }
     const std::string version = Text(d->version->GetLabel());
-    EXPECT_EQ(version.rfind("Ver. 3.4.8\n64-bit Edition\n\nBuild date: " __DATE__ "\n", 0), 0u)
+    // The date the dialog's own source was compiled, in the compiler's
+    // "Mmm dd yyyy" form (the test may be compiled on another day).
+    EXPECT_TRUE(std::regex_search(
+        version, std::regex("^Ver\\. 3\\.4\\.8\n64-bit Edition\n\nBuild date: "
+                            "[A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}\n")))
         << version;
     ASSERT_EQ(d->pages->GetPageCount(), 2u);
     EXPECT_EQ(d->pages->GetPageText(0), "License");
