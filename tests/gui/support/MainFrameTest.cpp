@@ -38,13 +38,11 @@ void StartLibraryOnce() {
 }
 
 void MainFrameTest::SetUp() {
-  static bool hooks = false;
   StartLibraryOnce();
   if (HasFatalFailure()) return;
-  if (!hooks) {
-    InstallIoHooks();
-    hooks = true;
-  }
+  // Every test starts with the window's output hooks, whatever an earlier
+  // test of the same process installed.
+  InstallIoHooks();
   savedLog_ = wxLog::SetActiveTarget(&quiet_);
   const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + "-" + info->name();
