@@ -200,7 +200,7 @@ bool NativeReader::ReadOldStyleLine(const char *line) {
       int n = std::sscanf(next, "%i %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
                           &c[2], &c[3], &c[4], &c[5]);
       if (n < 1 || number == 0) break;
-      std::snprintf(symbol, sizeof symbol, "%s", word);
+      CopyName(symbol, sizeof symbol, word);
       Element *type = new Element(symbol);
       std::memset(type->symbol_, 0, sizeof type->symbol_);
       std::memcpy(type->symbol_, symbol, std::strlen(symbol));

@@ -59,9 +59,14 @@ std::string AbsoluteFilePath(const std::string &path) {
 
 bool Has(const char *line, const char *key) { return std::strstr(line, key) != nullptr; }
 
-// "%s %s %s %s" of up to four words into a fixed field.
+// "%s %s %s %s" of up to four words into a fixed field, cut to its size.
 void JoinWords(char *out, size_t size, const char w[4][16]) {
-  std::snprintf(out, size, "%s %s %s %s", w[0], w[1], w[2], w[3]);
+  std::string joined;
+  for (int k = 0; k < 4; k++) {
+    if (k) joined += ' ';
+    joined.append(w[k], strnlen(w[k], 16));
+  }
+  CopyName(out, size, joined.c_str());
 }
 
 inline unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xFF); }
@@ -70,12 +75,6 @@ inline unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xFF); 
 void TrimRight(char *text) {
   size_t n = std::strlen(text);
   while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
-}
-
-// A name word of a line, cut to the field it goes into: a longer word is
-// read whole so that the fields after it stay in place.
-void CopyName(char *field, size_t size, const char *word) {
-  std::snprintf(field, size, "%s", word);
 }
 
 // The number of lattice points in the box that the unit cube spans under

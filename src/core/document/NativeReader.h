@@ -4,10 +4,21 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 class Crystal;
 class Scene;
+
+// A name word of a line, cut to the field it goes into (`size` bytes with
+// the terminating nul): a longer word is read whole so that the fields
+// after it stay in place, and only its start is kept.
+inline void CopyName(char *field, size_t size, const char *word) {
+  if (size == 0) return;
+  const size_t n = strnlen(word, size - 1);
+  std::memcpy(field, word, n);
+  field[n] = '\0';
+}
 
 struct NativeReader {
   NativeReader(FILE *file, Scene &scene, const std::string &path);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -100,11 +100,14 @@ TEST_F(ModelExport, VrmlSharesOneSphereAndOneShapePerSite) {
   EXPECT_NE(text.find(scale), std::string::npos) << scale;
 
   // Bonds along y: rotation axis (0, 0, 1), angle -0 upwards, -pi downwards.
-  const std::regex rotation("\trotation (-?[0-9.]+) 0\\.000000 +(-?[0-9.]+) +(-?[0-9.]+)\n");
+  // Lines "rotation x 0.000000 z angle".
   int up = 0, down = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), rotation);
-       it != std::sregex_iterator(); ++it) {
-    const double x = std::stod((*it)[1]), z = std::stod((*it)[2]), a = std::stod((*it)[3]);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string key, y;
+    double x = 0, z = 0, a = 0;
+    if (!(words >> key >> x >> y >> z >> a) || key != "rotation" || y != "0.000000") continue;
     if (std::fabs(x) < 1e-6 && std::fabs(z - 1.0) < 1e-6) {
       if (std::fabs(a) < 1e-6) up++;
       if (std::fabs(a + M_PI) < 1e-5) down++;

@@ -328,7 +328,7 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
   for (int i = 2; i <= 20; i++) {
     const double a = 0.33 * i;
     text += AtomLine("HETATM", i, "O", "", 1.6 * std::cos(a), 1.6 * std::sin(a), 0.1 * i);
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%5d", i);
     conect += buf;
   }
