@@ -65,6 +65,9 @@ class CairoCanvas : public wxGLCanvas, public GLContext {
   void SetScrollBars(wxScrollBar *vertical, wxScrollBar *horizontal);
 
   Document *GetDocument() const { return document_; }
+  // The window is going: its document may be freed before the toolkit
+  // deletes the window.
+  void ForgetDocument() { document_ = nullptr; }
   const CanvasRect &PlotRect() const { return plotRect_; }
   CanvasRect &PlotRect() { return plotRect_; }
   double xMinAll_ = 0, xMaxAll_ = 0, yMinAll_ = 0, yMaxAll_ = 0;

@@ -731,6 +731,7 @@ void DlgPowder::SaveLayoutAndDestroy(int kind, int) {
   layout[3] = s.y;
   if (doc->dialogs_[kind] == this) doc->dialogs_[kind] = nullptr;
   canvas_->ReleaseGL();
+  canvas_->ForgetDocument();
   Hide();
   Destroy();
 }
