@@ -118,9 +118,15 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   auto addStep = [&](const char *label, float *value, int digits) {
     tools->AddControl(new wxStaticText(tools, wxID_ANY, label, wxDefaultPosition, wxDefaultSize,
                                        0, "staticText"));
-    tools->AddControl(new nxTextCtrl(tools, wxID_ANY, value, digits, wxDefaultPosition,
-                                     wxSize(36, -1), wxTE_PROCESS_ENTER, wxDefaultValidator,
-                                     "text"));
+    nxTextCtrl *field = new nxTextCtrl(tools, wxID_ANY, value, digits, wxDefaultPosition,
+                                       wxDefaultSize, wxTE_PROCESS_ENTER, wxDefaultValidator,
+                                       "text");
+    // Room for a value such as "180.0" inside the entry's own frame and
+    // padding, which the theme decides.
+    const wxSize room = field->GetSizeFromTextSize(field->GetTextExtent("0000.0"));
+    field->SetMinSize(wxSize(room.GetWidth(), -1));
+    field->SetSize(wxSize(room.GetWidth(), -1));
+    tools->AddControl(field);
   };
   addTools(kRotate, 6);
   addStep(" Step (deg.): ", &canvas_->rotationStep_, 1);
