@@ -17,6 +17,10 @@
 // `plain` (may be null) is set when the text was a plain number.
 double EvaluateNumberText(const wxString &text, double old, bool *plain);
 
+// Gives a field the width that shows `sample` inside the entry's own frame
+// and padding, which the theme decides (tool-bar step fields show "180.0").
+void FitFieldToText(wxTextCtrl *field, const wxString &sample);
+
 class nxTextCtrl : public wxTextCtrl {
  public:
   // Each form shows the variable at once. Use wxTE_PROCESS_ENTER: the Enter

@@ -478,11 +478,7 @@ void NorixFrame::BuildToolBar() {
     nxTextCtrl *field = new nxTextCtrl(bar, wxID_ANY, value, digits, wxDefaultPosition,
                                        wxDefaultSize, wxTE_PROCESS_ENTER, wxDefaultValidator,
                                        "text");
-    // Room for a value such as "180.0" inside the entry's own frame and
-    // padding, which the theme decides.
-    const wxSize room = field->GetSizeFromTextSize(field->GetTextExtent("0000.0"));
-    field->SetMinSize(wxSize(room.GetWidth(), -1));
-    field->SetSize(wxSize(room.GetWidth(), -1));
+    FitFieldToText(field, "0000.0");
     bar->AddControl(field, wxEmptyString);
   };
   tool(ID_VIEW_A, "a.png", "a", "View along the a axis");

@@ -121,11 +121,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
     nxTextCtrl *field = new nxTextCtrl(tools, wxID_ANY, value, digits, wxDefaultPosition,
                                        wxDefaultSize, wxTE_PROCESS_ENTER, wxDefaultValidator,
                                        "text");
-    // Room for a value such as "180.0" inside the entry's own frame and
-    // padding, which the theme decides.
-    const wxSize room = field->GetSizeFromTextSize(field->GetTextExtent("0000.0"));
-    field->SetMinSize(wxSize(room.GetWidth(), -1));
-    field->SetSize(wxSize(room.GetWidth(), -1));
+    FitFieldToText(field, "0000.0");
     tools->AddControl(field);
   };
   addTools(kRotate, 6);

@@ -150,3 +150,9 @@ void nxTextCtrlT::OnChar(wxKeyEvent &event) {
   }
   event.Skip();
 }
+
+void FitFieldToText(wxTextCtrl *field, const wxString &sample) {
+  const wxSize room = field->GetSizeFromTextSize(field->GetTextExtent(sample));
+  field->SetMinSize(wxSize(room.GetWidth(), -1));
+  field->SetSize(wxSize(room.GetWidth(), -1));
+}
