@@ -54,10 +54,13 @@ class RampShading {
     if (!std::isfinite(a.t) || !std::isfinite(b.t) || !std::isfinite(c.t)) return;
     const float lo = std::min({a.t, b.t, c.t}), hi = std::max({a.t, b.t, c.t});
     // The coordinate repeats with period 1 (the texture's wrap), so the
-    // knots are every quarter; a triangle spanning more than a few periods
-    // is drawn in at most 64 pieces' worth of bands.
+    // knots are every quarter. A triangle spanning more than 16 periods
+    // keeps the colours of its corners.
     const double first = std::floor(lo * 4.0), last = std::ceil(hi * 4.0);
-    if (last - first > 64.0) return;
+    if (last - first > 64.0) {
+      for (const Point *p : {&a, &b, &c}) Emit(*p, std::floor(p->t));
+      return;
+    }
     for (double k = first; k < std::max(last, first + 1.0); k += 1.0) {
       const float bandLo = static_cast<float>(k / 4.0), bandHi = static_cast<float>((k + 1.0) / 4.0);
       Point piece[8];
