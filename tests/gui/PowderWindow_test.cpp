@@ -917,4 +917,3 @@ TEST_F(PowderWindow, KelmorAsksForThePhaseOfATwoPhaseScene) {
 }
 
 }  // namespace
-
