@@ -2,7 +2,8 @@
 // give the image size (1 to 64 pixels per row, 1 to 64 rows), the rest is
 // the stream. Whatever the stream decodes to must pack and unpack back to
 // the same pixels. Every fourth input is read as an image file with its
-// header line instead.
+// header line instead, and another fourth as an image-plate file (binary
+// header, high-pixel records, header line and stream).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
