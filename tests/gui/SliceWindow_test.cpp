@@ -802,6 +802,46 @@ TEST_F(SliceWindow, VectorExportsDrawTheMapAsOnScreen) {
   Close(window);
 }
 
+// With "Assign colors recursively" and a very narrow saturation range each
+// triangle of the map spans hundreds of colour periods; the vector image
+// still fills the map (each corner in its own colour) instead of leaving
+// those triangles out and the page white where the map is.
+TEST_F(SliceWindow, VectorExportFillsTrianglesOfManyColourPeriods) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  TempDir dir;
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  Check(panel, nx2DPanel::ID_RECURSIVE, true);
+  Type(panel, nx2DPanel::ID_SAT_MAX, "0.05001");
+  ASSERT_NEAR(panel->satMax_, 0.05001, 1e-7);
+  float highest = 0.0f;
+  for (float t : window->GetCanvas()->GetSlice()->texCoords_) highest = std::max(highest, t);
+  ASSERT_GT(highest, 1000.0f);
+
+  ASSERT_EQ(window->ExportVectorTo(dir / "v.pdf", 1), GL2PS_SUCCESS);
+  const std::string render = "pdftoppm -r 72 -png -singlefile '" + dir / "v.pdf" + "' '" +
+                             dir / "page" + "'";
+  ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+  wxImage page;
+  ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
+  // The map's middle row, right of the colour bar: coloured, not white.
+  const int W = page.GetWidth(), H = page.GetHeight();
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  int coloured = 0, points = 0;
+  for (double x : {0.05, 0.1, 0.15, 0.2, 0.3, 0.35, 0.4, 0.45}) {
+    const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+    const int least = std::min({page.GetRed(px, H / 2), page.GetGreen(px, H / 2),
+                                page.GetBlue(px, H / 2)});
+    points++;
+    coloured += least < 192;
+  }
+  EXPECT_EQ(coloured, points);
+  Close(window);
+}
+
 // Undo and redo replace the document's current scene; the window keeps
 // drawing, reading out and regenerating the slice of the scene it holds,
 // and the slice dialog applies to it.
