@@ -166,19 +166,23 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
     n++;
   }
   word[n] = '\0';
+  double v, s;
+  // The common plain decimal passes every test below: read it at once.
+  const bool plain = ReadPlainDecimal(word, n, v, s);
   // Numbers only: no "nan", "inf" or hexadecimal forms, which scanf would
   // take.
   const char *p = word;
   if (*p == '+' || *p == '-') p++;
-  if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
-    return false;
-  if (std::strpbrk(word, "xXnN")) return false;
-  // An uncertainty that is opened must be closed: "0.0013(1" is the end of
-  // a cut file, not a number.
-  if (const char *open = std::strchr(word, '('))
-    if (!std::strchr(open, ')')) return false;
-  double v, s;
-  if (!ReadPlainDecimal(word, n, v, s) && getValueAndEsd(word, v, s) < 1) return false;
+  if (!plain) {
+    if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
+      return false;
+    if (std::strpbrk(word, "xXnN")) return false;
+    // An uncertainty that is opened must be closed: "0.0013(1" is the end
+    // of a cut file, not a number.
+    if (const char *open = std::strchr(word, '('))
+      if (!std::strchr(open, ')')) return false;
+    if (getValueAndEsd(word, v, s) < 1) return false;
+  }
   const float fv = static_cast<float>(v), fs = static_cast<float>(s);
   if (!std::isfinite(fv) || !std::isfinite(fs)) return false;
   value = fv;
@@ -231,35 +235,32 @@ uint64_t CifLabelIndex::Hash(std::string_view s) {
   return h;
 }
 
-void CifLabelIndex::Grow() {
-  std::vector<uint32_t> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
-  const size_t mask = slots_.size() - 1;
-  for (uint32_t v : old) {
-    if (!v) continue;
-    size_t i = Hash(labels_[v - 1]) & mask;
-    while (slots_[i]) i = (i + 1) & mask;
-    slots_[i] = v;
-  }
-}
-
-void CifLabelIndex::Add(std::string_view label) {
-  labels_.push_back(label);
-  if (labels_.size() * 2 > slots_.size()) {
-    Grow();  // rehashes every label, the new one included
-    return;
+void CifLabelIndex::IndexNew() {
+  // At most half the slots in use: a table of 64, 128, ... slots.
+  size_t want = slots_.empty() ? 64 : slots_.size();
+  while (labels_.size() * 2 > want) want *= 2;
+  if (want != slots_.size()) {
+    slots_.assign(want, 0);
+    indexed_ = 0;
+    duplicates_ = false;
   }
   const size_t mask = slots_.size() - 1;
-  size_t i = Hash(label) & mask;
-  while (slots_[i]) {
-    if (labels_[slots_[i] - 1] == label) {
-      duplicates_ = true;  // the first site of the label stays
-      return;
+  for (; indexed_ < labels_.size(); indexed_++) {
+    const std::string_view label = labels_[indexed_];
+    size_t i = Hash(label) & mask;
+    bool seen = false;
+    while (slots_[i]) {
+      if (labels_[slots_[i] - 1] == label) {
+        seen = true;  // the first site of the label stays
+        break;
+      }
+      i = (i + 1) & mask;
     }
-    i = (i + 1) & mask;
+    if (seen)
+      duplicates_ = true;
+    else
+      slots_[i] = static_cast<uint32_t>(indexed_ + 1);
   }
-  slots_[i] = static_cast<uint32_t>(labels_.size());
 }
 
 void CifLabelIndex::AddOwn(const std::string &label) {
@@ -268,6 +269,7 @@ void CifLabelIndex::AddOwn(const std::string &label) {
 }
 
 long CifLabelIndex::Find(std::string_view label) {
+  if (indexed_ < labels_.size()) IndexNew();
   if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_++);
   if (slots_.empty()) return -1;
   const size_t mask = slots_.size() - 1;
