@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -118,6 +119,31 @@ static bool ReadDouble(const char *p, const char *e, double &v, const char *&end
   return true;
 }
 
+// Digits with at most one point ("0.1234567", "12", "5.") whose digits
+// make an integer m below 2^53 with at most 22 of them after the point: m
+// and 10^decimals are exact doubles, so their quotient is the correctly
+// rounded value, the one any exact parser gives. False for the others.
+static bool ExactDecimal(const char *p, const char *e, double &v) {
+  static const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t m = 0;
+  int count = 0, decimals = 0;
+  bool fraction = false;
+  for (; p < e; p++) {
+    if (*p == '.') {
+      fraction = true;
+      continue;
+    }
+    if (++count > 19) return false;  // m could overflow
+    m = m * 10 + static_cast<uint64_t>(*p - '0');
+    if (fraction) decimals++;
+  }
+  if (m > (uint64_t{1} << 53) || decimals > 22) return false;
+  v = static_cast<double>(m) / kPow10[decimals];
+  return true;
+}
+
 // The common form of a number, a plain decimal with an optional uncertainty
 // in parentheses ("-0.12345(6)", "12", ".5(1)"), read directly with the
 // results getValueAndEsd gives; false for any other form (exponents,
@@ -148,8 +174,10 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
     esd *= std::pow(10.0, static_cast<double>(0 - decimals));
   }
   double v;
-  auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);
-  if (r.ec != std::errc() || r.ptr != mantissaEnd) return false;
+  if (!ExactDecimal(mantissa, mantissaEnd, v)) {
+    auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != mantissaEnd) return false;
+  }
   value = negative ? -v : v;
   su = esd;
   return true;
