@@ -153,6 +153,34 @@ Crystal *RandomCell() {
   return phase;
 }
 
+// A P 1 rock-salt supercell of n x n x n conventional cells, every atom its
+// own site, over one cell: the large cell a user opens from a file.
+Crystal *RockSaltSupercell(int n, bool octahedra) {
+  static const double kNa[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  static const double kCl[4][3] = {{0.5, 0.5, 0.5}, {0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}};
+  Crystal *phase = new Crystal(3);
+  SetCell(*phase, 5.64 * n, 1);
+  int k = 0;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++)
+      for (int m = 0; m < n; m++)
+        for (int kind = 0; kind < 2; kind++)
+          for (int s = 0; s < 4; s++) {
+            const double *f = kind == 0 ? kNa[s] : kCl[s];
+            const std::string label = (kind == 0 ? "Na" : "Cl") + std::to_string(++k);
+            phase->sites_.add(NewSite(label.c_str(), kind == 0 ? "Na" : "Cl", (i + f[0]) / n,
+                                      (j + f[1]) / n, (m + f[2]) / n));
+          }
+  phase->bondSpecs_.add(NewSpec("Na", "Cl", 3.0f, octahedra));
+  for (int q = 0; q < 6; q++) phase->range_[q] = (q % 2) ? 1.0f : 0.0f;
+  return phase;
+}
+
+template <int N, bool Octahedra>
+Crystal *SupercellCase() {
+  return RockSaltSupercell(N, Octahedra);
+}
+
 void Run(benchmark::State &state, Crystal *(*make)()) {
   Setup();
   double peakMb = 0.0, sceneMb = 0.0;
@@ -212,3 +240,8 @@ BENCHMARK_CAPTURE(Run, rocksalt_47_octahedra, &RockSaltCase<47, true>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(Run, p1_random_500, &RandomCell)->Unit(benchmark::kMillisecond);
+// 23^3 conventional cells as 97,336 sites of one P 1 cell.
+BENCHMARK_CAPTURE(Run, p1_supercell_23, &SupercellCase<23, false>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, p1_supercell_23_octahedra, &SupercellCase<23, true>)
+    ->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 #include "core/scene/LatticeIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -30,9 +32,41 @@ inline uint64_t Hash(long seq) {
 
 }  // namespace
 
+namespace {
+
+std::vector<LatticeIndex::CellAtom> RecordsOf(const ObjVector<XAtom> &cellAtoms) {
+  std::vector<LatticeIndex::CellAtom> cells(cellAtoms.size());
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    const XAtom &x = *cellAtoms[c];
+    LatticeIndex::CellAtom &r = cells[c];
+    r.site = x.site_;
+    r.op = x.op_;
+    r.count = x.count_;
+    for (int a = 0; a < 3; a++) r.trans[a] = x.trans_[a];
+    r.flags = x.flags_;
+  }
+  return cells;
+}
+
+std::vector<float> PositionsOf(const ObjVector<XAtom> &cellAtoms) {
+  std::vector<float> pos(3 * cellAtoms.size());
+  for (unsigned long c = 0; c < cellAtoms.size(); c++)
+    for (int a = 0; a < 3; a++) pos[3 * c + a] = cellAtoms[c]->p_[a];
+  return pos;
+}
+
+}  // namespace
+
 LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
                            const ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
                            const std::vector<long> &cellBins, ObjVector<XAtom> &outside)
+    : LatticeIndex(grid, outer, k, spacing, RecordsOf(cellAtoms), PositionsOf(cellAtoms), frac,
+                   cellBins, outside) {}
+
+LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
+                           std::vector<CellAtom> cells, std::vector<float> pos,
+                           std::vector<float> frac, std::vector<long> cellBins,
+                           ObjVector<XAtom> &outside)
     : outside_(outside) {
   for (int a = 0; a < 3; a++) {
     n_[a] = grid[a] > 0 ? grid[a] : 1;
@@ -44,22 +78,12 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
   for (int i = 0; i < 6; i++) outer_[i] = outer[i];
   k_ = k;
   total_ = m_[0] * m_[1] * m_[2];
-  cells_ = cellAtoms.size();
-  pos_.resize(3 * cells_);
-  cell_.resize(cells_);
-  for (unsigned long c = 0; c < cells_; c++) {
-    const XAtom &x = *cellAtoms[c];
-    for (int a = 0; a < 3; a++) pos_[3 * c + a] = x.p_[a];
-    CellAtom &r = cell_[c];
-    r.site = x.site_;
-    r.op = x.op_;
-    r.count = x.count_;
-    for (int a = 0; a < 3; a++) r.trans[a] = x.trans_[a];
-    r.flags = x.flags_;
-  }
+  cells_ = cells.size();
+  cell_ = std::move(cells);
+  pos_ = std::move(pos);
   listFirst_.assign(cells_ + 1, 0);
-  frac_ = frac;
-  base_ = cellBins;
+  frac_ = std::move(frac);
+  base_ = std::move(cellBins);
   // The cell atoms by their bin in one cell (x fastest), in list order
   // within a bin. A cell atom's bin along an axis is floor(n f); moved by a
   // translation, its grid bin is that plus the translation's first bin,
@@ -282,6 +306,109 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
             for (uint32_t e = first; e < last; e++) test(bucket_[e], j);
           }
       }
+}
+
+void LatticeIndex::Offer(const Batch &batch, unsigned long c, long j, const long *b, double R2,
+                         const float *centre) {
+  const Translation &tr = batch.trans[static_cast<size_t>(j)];
+  const float *q = &pos_[3 * c];
+  const float p0 = q[0] + tr.offset[0], p1 = q[1] + tr.offset[1], p2 = q[2] + tr.offset[2];
+  const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  if (!(static_cast<double>(d2) <= R2)) return;
+  Candidate cand;
+  for (int a = 0; a < 3; a++) cand.b[a] = b[a];
+  cand.seq = batch.base + static_cast<long>(c) * batch.count + j;
+  cand.c = static_cast<long>(c);
+  cand.code = batch.placement ? ListEntry(c, j) : -1;
+  cand.batch = &batch;
+  cand.j = static_cast<int>(j);
+  found_.push_back(cand);
+}
+
+bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, const float *centre,
+                                 const double *cu, double reach) {
+  for (const Batch &b : batches_)
+    if (!b.regular) return false;
+  // The atoms next to a bin face first: their bins come from their
+  // positions, so they are sorted in with the others below.
+  bool sort = false;
+  if (!edge_.empty()) {
+    const size_t before = found_.size();
+    for (const Batch &b : batches_) {
+      long tlo[3], thi[3];
+      bool none = false;
+      for (int a = 0; a < 3; a++) {
+        tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
+        thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
+        none = none || tlo[a] > thi[a];
+      }
+      if (none) continue;
+      long t[3];
+      for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
+        for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
+          for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
+            const long j = SlotOf(b, t);
+            if (j < 0) continue;
+            for (uint32_t c : edge_) {
+              const long bin = BinOf(b, c, static_cast<int>(j));
+              if (bin < 0) continue;
+              long e[3];
+              Split(bin, e);
+              bool inside = true;
+              for (int a = 0; a < 3; a++) inside = inside && e[a] >= lo[a] && e[a] <= hi[a];
+              if (inside) Offer(b, c, j, e, R2, centre);
+            }
+          }
+    }
+    sort = found_.size() > before;
+  }
+  // Every other atom lies in its cell bin moved by its translation's first
+  // bin: grid bin g along an axis is cell bin l of translation t with
+  // g = k + n (t - x0) + l. Bins whose planes lie farther than the reach
+  // hold no atom within the radius.
+  long glo[3], ghi[3];
+  for (int a = 0; a < 3; a++) {
+    glo[a] = lo[a];
+    ghi[a] = hi[a];
+    if (reach >= 0.0) {
+      while (glo[a] <= ghi[a] && Gap(a, cu[a], glo[a]) > reach) glo[a]++;
+      while (ghi[a] >= glo[a] && Gap(a, cu[a], ghi[a]) > reach) ghi[a]--;
+    }
+    if (glo[a] > ghi[a]) {
+      if (sort) std::sort(found_.begin(), found_.end());
+      return true;
+    }
+  }
+  long g[3], t[3], l[3];
+  for (g[0] = glo[0]; g[0] <= ghi[0]; g[0]++) {
+    t[0] = FloorDiv(g[0] - k_, n_[0]);
+    l[0] = g[0] - k_ - n_[0] * t[0];
+    t[0] += x0_[0];
+    for (g[1] = glo[1]; g[1] <= ghi[1]; g[1]++) {
+      t[1] = FloorDiv(g[1] - k_, n_[1]);
+      l[1] = g[1] - k_ - n_[1] * t[1];
+      t[1] += x0_[1];
+      for (g[2] = glo[2]; g[2] <= ghi[2]; g[2]++) {
+        t[2] = FloorDiv(g[2] - k_, n_[2]);
+        l[2] = g[2] - k_ - n_[2] * t[2];
+        t[2] += x0_[2];
+        const size_t cell = static_cast<size_t>((l[2] * n_[1] + l[1]) * n_[0] + l[0]);
+        const uint32_t first = bucketStart_[cell], last = bucketStart_[cell + 1];
+        if (first == last) continue;
+        for (const Batch &b : batches_) {
+          if (t[0] < b.lo[0] || t[0] > b.hi[0] || t[1] < b.lo[1] || t[1] > b.hi[1] ||
+              t[2] < b.lo[2] || t[2] > b.hi[2])
+            continue;
+          const long j = SlotOf(b, t);
+          if (j < 0) continue;
+          for (uint32_t e = first; e < last; e++) Offer(b, bucket_[e], j, g, R2, centre);
+        }
+      }
+    }
+  }
+  if (sort) std::sort(found_.begin(), found_.end());
+  return true;
 }
 
 long *LatticeIndex::Find(long seq) {
