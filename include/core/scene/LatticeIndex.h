@@ -155,6 +155,8 @@ class LatticeIndex {
   // scan when it lies within R2 of the centre, in grid bin b.
   void Offer(const Batch &batch, unsigned long c, long j, const long *b, double R2,
              const float *centre);
+  // Cell atom c moved by translation j of the batch as a candidate in bin b.
+  void Take(const Batch &batch, unsigned long c, long j, const long *b);
   // Distance (angstrom) between the planes of a point at bin coordinate
   // cu and grid bin e along axis a: no atom of that bin is closer.
   double Gap(int a, double cu, long e) const {
@@ -183,6 +185,8 @@ class LatticeIndex {
   std::vector<float> frac_;   // fractional positions of the cell atoms
   std::vector<long> base_;    // extended-grid bins of the cell atoms
   std::vector<uint32_t> bucketStart_, bucket_;  // cell atoms by cell bin
+  std::vector<float> bucketPos_;                // their positions, in that order
+  std::vector<long> axisT_[3], axisL_[3];       // a scan's window (see GatherInOrder)
   std::vector<uint32_t> edge_;  // cell atoms next to a bin face (see above)
   long nextSeq_ = 0;
   std::vector<Batch> batches_;

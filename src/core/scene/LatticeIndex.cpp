@@ -84,7 +84,7 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
   listFirst_.assign(cells_ + 1, 0);
   frac_ = std::move(frac);
   base_ = std::move(cellBins);
-  // The cell atoms by their bin in one cell (x fastest), in list order
+  // The cell atoms by their bin in one cell (z fastest), in list order
   // within a bin. A cell atom's bin along an axis is floor(n f); moved by a
   // translation, its grid bin is that plus the translation's first bin,
   // unless n f lies so close to a whole number that the rounding of the
@@ -116,7 +116,7 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
       at[c] = UINT32_MAX;
       continue;
     }
-    const size_t b = static_cast<size_t>((l[2] * n_[1] + l[1]) * n_[0] + l[0]);
+    const size_t b = static_cast<size_t>((l[0] * n_[1] + l[1]) * n_[2] + l[2]);
     at[c] = static_cast<uint32_t>(b);
     bucketStart_[b + 1]++;
   }
@@ -125,6 +125,10 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
   std::vector<uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
   for (unsigned long c = 0; c < cells_; c++)
     if (at[c] != UINT32_MAX) bucket_[fill[at[c]]++] = static_cast<uint32_t>(c);
+  // Their positions in the same order, so that a scan reads them in a row.
+  bucketPos_.resize(3 * bucket_.size());
+  for (size_t e = 0; e < bucket_.size(); e++)
+    for (int a = 0; a < 3; a++) bucketPos_[3 * e + a] = pos_[3 * static_cast<size_t>(bucket_[e]) + a];
 }
 
 long LatticeIndex::Reach(float R, int a) const {
@@ -298,11 +302,11 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
           empty = empty || llo[a] > lhi[a];
         }
         if (empty) continue;
-        for (long z = llo[2]; z <= lhi[2]; z++)
+        for (long x = llo[0]; x <= lhi[0]; x++)
           for (long y = llo[1]; y <= lhi[1]; y++) {
-            const size_t row = static_cast<size_t>((z * n_[1] + y) * n_[0]);
-            const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[0])];
-            const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[0]) + 1];
+            const size_t row = static_cast<size_t>((x * n_[1] + y) * n_[2]);
+            const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[2])];
+            const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[2]) + 1];
             for (uint32_t e = first; e < last; e++) test(bucket_[e], j);
           }
       }
@@ -316,6 +320,10 @@ void LatticeIndex::Offer(const Batch &batch, unsigned long c, long j, const long
   const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
   const float d2 = dx * dx + dy * dy + dz * dz;
   if (!(static_cast<double>(d2) <= R2)) return;
+  Take(batch, c, j, b);
+}
+
+void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long *b) {
   Candidate cand;
   for (int a = 0; a < 3; a++) cand.b[a] = b[a];
   cand.seq = batch.base + static_cast<long>(c) * batch.count + j;
@@ -379,31 +387,69 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
       if (sort) std::sort(found_.begin(), found_.end());
       return true;
     }
+    // Translation and cell bin of each grid bin of the window.
+    const size_t w = static_cast<size_t>(ghi[a] - glo[a] + 1);
+    if (axisT_[a].size() < w) {
+      axisT_[a].resize(w);
+      axisL_[a].resize(w);
+    }
+    for (size_t i = 0; i < w; i++) {
+      const long u = glo[a] + static_cast<long>(i) - k_;
+      const long t = FloorDiv(u, n_[a]);
+      axisL_[a][i] = u - n_[a] * t;
+      axisT_[a][i] = t + x0_[a];
+    }
   }
-  long g[3], t[3], l[3];
-  for (g[0] = glo[0]; g[0] <= ghi[0]; g[0]++) {
-    t[0] = FloorDiv(g[0] - k_, n_[0]);
-    l[0] = g[0] - k_ - n_[0] * t[0];
-    t[0] += x0_[0];
-    for (g[1] = glo[1]; g[1] <= ghi[1]; g[1]++) {
-      t[1] = FloorDiv(g[1] - k_, n_[1]);
-      l[1] = g[1] - k_ - n_[1] * t[1];
-      t[1] += x0_[1];
-      for (g[2] = glo[2]; g[2] <= ghi[2]; g[2]++) {
-        t[2] = FloorDiv(g[2] - k_, n_[2]);
-        l[2] = g[2] - k_ - n_[2] * t[2];
-        t[2] += x0_[2];
-        const size_t cell = static_cast<size_t>((l[2] * n_[1] + l[1]) * n_[0] + l[0]);
-        const uint32_t first = bucketStart_[cell], last = bucketStart_[cell + 1];
-        if (first == last) continue;
-        for (const Batch &b : batches_) {
-          if (t[0] < b.lo[0] || t[0] > b.hi[0] || t[1] < b.lo[1] || t[1] > b.hi[1] ||
-              t[2] < b.lo[2] || t[2] > b.hi[2])
-            continue;
-          const long j = SlotOf(b, t);
-          if (j < 0) continue;
-          for (uint32_t e = first; e < last; e++) Offer(b, bucket_[e], j, g, R2, centre);
+  const size_t w0 = static_cast<size_t>(ghi[0] - glo[0] + 1);
+  const size_t w1 = static_cast<size_t>(ghi[1] - glo[1] + 1);
+  const size_t w2 = static_cast<size_t>(ghi[2] - glo[2] + 1);
+  long g[3], t[3];
+  for (size_t i0 = 0; i0 < w0; i0++) {
+    g[0] = glo[0] + static_cast<long>(i0);
+    t[0] = axisT_[0][i0];
+    for (size_t i1 = 0; i1 < w1; i1++) {
+      g[1] = glo[1] + static_cast<long>(i1);
+      t[1] = axisT_[1][i1];
+      const size_t row = static_cast<size_t>((axisL_[0][i0] * n_[1] + axisL_[1][i1]) * n_[2]);
+      // Runs of z bins of one translation: their cell bins lie side by side.
+      for (size_t i2 = 0; i2 < w2;) {
+        size_t end = i2 + 1;
+        while (end < w2 && axisT_[2][end] == axisT_[2][i2]) end++;
+        t[2] = axisT_[2][i2];
+        const size_t cell = row + static_cast<size_t>(axisL_[2][i2]);
+        const size_t runEnd = cell + (end - i2);
+        if (bucketStart_[cell] != bucketStart_[runEnd]) {
+          // The translations of different batches never coincide.
+          const Batch *batch = nullptr;
+          long j = -1;
+          for (const Batch &b : batches_) {
+            if (t[0] < b.lo[0] || t[0] > b.hi[0] || t[1] < b.lo[1] || t[1] > b.hi[1] ||
+                t[2] < b.lo[2] || t[2] > b.hi[2])
+              continue;
+            j = SlotOf(b, t);
+            if (j >= 0) {
+              batch = &b;
+              break;
+            }
+          }
+          if (batch) {
+            const Translation &tr = batch->trans[static_cast<size_t>(j)];
+            const float o0 = tr.offset[0], o1 = tr.offset[1], o2 = tr.offset[2];
+            const float c0 = centre[0], c1 = centre[1], c2 = centre[2];
+            for (size_t bin = cell; bin < runEnd; bin++) {
+              g[2] = glo[2] + static_cast<long>(i2 + (bin - cell));
+              const uint32_t last = bucketStart_[bin + 1];
+              for (uint32_t e = bucketStart_[bin]; e < last; e++) {
+                const float *q = &bucketPos_[3 * static_cast<size_t>(e)];
+                const float p0 = q[0] + o0, p1 = q[1] + o1, p2 = q[2] + o2;
+                const float dx = c0 - p0, dy = c1 - p1, dz = c2 - p2;
+                const float d2 = dx * dx + dy * dy + dz * dz;
+                if (static_cast<double>(d2) <= R2) Take(*batch, bucket_[e], j, g);
+              }
+            }
+          }
         }
+        i2 = end;
       }
     }
   }
@@ -479,6 +525,11 @@ void LatticeIndex::Release() {
   drop(cell_);
   drop(bucketStart_);
   drop(bucket_);
+  drop(bucketPos_);
+  for (int a = 0; a < 3; a++) {
+    drop(axisT_[a]);
+    drop(axisL_[a]);
+  }
   drop(edge_);
   drop(batches_);
   drop(listBin_);
@@ -497,6 +548,7 @@ size_t LatticeIndex::Bytes() const {
   size_t bytes = (pos_.capacity() + frac_.capacity()) * sizeof(float) +
                  base_.capacity() * sizeof(long) +
                  (bucketStart_.capacity() + bucket_.capacity()) * sizeof(uint32_t) +
+                 bucketPos_.capacity() * sizeof(float) +
                  (listBin_.capacity() + outsideBin_.capacity() + outsideSeq_.capacity() +
                   keys_.capacity() + codes_.capacity()) * sizeof(long) +
                  (listFirst_.capacity() + listJ_.capacity()) * sizeof(uint32_t) +
