@@ -151,10 +151,15 @@ class LatticeIndex {
   // found) when a batch is not regular.
   bool GatherInOrder(const long *lo, const long *hi, double R2, const float *centre,
                      const double *cu, double reach);
+  // The translations of the batch whose cells can hold atoms of bins
+  // lo..hi (inclusive per axis); false for none.
+  bool TranslationWindow(const Batch &b, const long *lo, const long *hi, long *tlo,
+                         long *thi) const;
   // Cell atom c moved by translation j of the batch as a candidate of the
-  // scan when it lies within R2 of the centre, in grid bin b.
-  void Offer(const Batch &batch, unsigned long c, long j, const long *b, double R2,
-             const float *centre);
+  // scan when it lies within R2 of the centre and its bin (from its
+  // position) within lo..hi.
+  void Test(const Batch &b, unsigned long c, long j, const long *lo, const long *hi, double R2,
+            const float *centre);
   // Cell atom c moved by translation j of the batch as a candidate in bin b.
   void Take(const Batch &batch, unsigned long c, long j, const long *b);
   // Distance (angstrom) between the planes of a point at bin coordinate

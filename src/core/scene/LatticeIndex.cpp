@@ -26,6 +26,15 @@ long BinFloor(double v) {
 long FloorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
 
+// A cell atom at q moved by `offset` lies within the bound R2 (squared)
+// of the centre: the distance in float, compared in double.
+inline bool Near(const float *q, const float *offset, const float *centre, double R2) {
+  const float p0 = q[0] + offset[0], p1 = q[1] + offset[1], p2 = q[2] + offset[2];
+  const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  return static_cast<double>(d2) <= R2;
+}
+
 inline uint64_t Hash(long seq) {
   return static_cast<uint64_t>(seq) * 0x9E3779B97F4A7C15ULL;
 }
@@ -243,41 +252,40 @@ void LatticeIndex::SetFractionalMap(const double *rows) {
   haveFrac_ = finite;
 }
 
+bool LatticeIndex::TranslationWindow(const Batch &b, const long *lo, const long *hi, long *tlo,
+                                     long *thi) const {
+  // An atom of translation t lies in bins k + n (t - x0) .. k + n (t - x0) + n.
+  for (int a = 0; a < 3; a++) {
+    tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
+    thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
+    if (tlo[a] > thi[a]) return false;
+  }
+  return true;
+}
+
+void LatticeIndex::Test(const Batch &b, unsigned long c, long j, const long *lo, const long *hi,
+                        double R2, const float *centre) {
+  if (!Near(&pos_[3 * c], b.trans[static_cast<size_t>(j)].offset, centre, R2)) return;
+  const long bin = BinOf(b, c, static_cast<int>(j));
+  if (bin < 0) return;
+  long e[3];
+  Split(bin, e);
+  for (int a = 0; a < 3; a++)
+    if (e[a] < lo[a] || e[a] > hi[a]) return;
+  Take(b, c, j, e);
+}
+
 void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double R2,
                           const float *centre, const double *cu, double reach) {
-  auto test = [&](unsigned long c, long j) {
-    const Translation &tr = b.trans[static_cast<size_t>(j)];
-    const float *q = &pos_[3 * c];
-    const float p0 = q[0] + tr.offset[0], p1 = q[1] + tr.offset[1], p2 = q[2] + tr.offset[2];
-    const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (!(static_cast<double>(d2) <= R2)) return;
-    const long bin = BinOf(b, c, static_cast<int>(j));
-    if (bin < 0) return;
-    Candidate cand;
-    Split(bin, cand.b);
-    for (int a = 0; a < 3; a++)
-      if (cand.b[a] < lo[a] || cand.b[a] > hi[a]) return;
-    cand.seq = b.base + static_cast<long>(c) * b.count + j;
-    cand.c = static_cast<long>(c);
-    cand.code = b.placement ? ListEntry(c, j) : -1;
-    cand.batch = &b;
-    cand.j = static_cast<int>(j);
-    found_.push_back(cand);
-  };
+  auto test = [&](unsigned long c, long j) { Test(b, c, j, lo, hi, R2, centre); };
   if (!b.regular) {
     for (unsigned long c = 0; c < cells_; c++)
       for (long j = 0; j < b.count; j++) test(c, j);
     return;
   }
-  // Translations whose cells can hold atoms of bins lo..hi: an atom of
-  // translation t lies in bins k + n (t - x0) .. k + n (t - x0) + n.
+  // Translations whose cells can hold atoms of bins lo..hi.
   long tlo[3], thi[3];
-  for (int a = 0; a < 3; a++) {
-    tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
-    thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
-    if (tlo[a] > thi[a]) return;
-  }
+  if (!TranslationWindow(b, lo, hi, tlo, thi)) return;
   long t[3];
   for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
     for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
@@ -312,17 +320,6 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
       }
 }
 
-void LatticeIndex::Offer(const Batch &batch, unsigned long c, long j, const long *b, double R2,
-                         const float *centre) {
-  const Translation &tr = batch.trans[static_cast<size_t>(j)];
-  const float *q = &pos_[3 * c];
-  const float p0 = q[0] + tr.offset[0], p1 = q[1] + tr.offset[1], p2 = q[2] + tr.offset[2];
-  const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
-  const float d2 = dx * dx + dy * dy + dz * dz;
-  if (!(static_cast<double>(d2) <= R2)) return;
-  Take(batch, c, j, b);
-}
-
 void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long *b) {
   Candidate cand;
   for (int a = 0; a < 3; a++) cand.b[a] = b[a];
@@ -345,28 +342,14 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
     const size_t before = found_.size();
     for (const Batch &b : batches_) {
       long tlo[3], thi[3];
-      bool none = false;
-      for (int a = 0; a < 3; a++) {
-        tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
-        thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
-        none = none || tlo[a] > thi[a];
-      }
-      if (none) continue;
+      if (!TranslationWindow(b, lo, hi, tlo, thi)) continue;
       long t[3];
       for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
         for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
           for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
             const long j = SlotOf(b, t);
             if (j < 0) continue;
-            for (uint32_t c : edge_) {
-              const long bin = BinOf(b, c, static_cast<int>(j));
-              if (bin < 0) continue;
-              long e[3];
-              Split(bin, e);
-              bool inside = true;
-              for (int a = 0; a < 3; a++) inside = inside && e[a] >= lo[a] && e[a] <= hi[a];
-              if (inside) Offer(b, c, j, e, R2, centre);
-            }
+            for (uint32_t c : edge_) Test(b, c, j, lo, hi, R2, centre);
           }
     }
     sort = found_.size() > before;
@@ -433,19 +416,13 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
             }
           }
           if (batch) {
-            const Translation &tr = batch->trans[static_cast<size_t>(j)];
-            const float o0 = tr.offset[0], o1 = tr.offset[1], o2 = tr.offset[2];
-            const float c0 = centre[0], c1 = centre[1], c2 = centre[2];
+            const float *offset = batch->trans[static_cast<size_t>(j)].offset;
             for (size_t bin = cell; bin < runEnd; bin++) {
               g[2] = glo[2] + static_cast<long>(i2 + (bin - cell));
               const uint32_t last = bucketStart_[bin + 1];
-              for (uint32_t e = bucketStart_[bin]; e < last; e++) {
-                const float *q = &bucketPos_[3 * static_cast<size_t>(e)];
-                const float p0 = q[0] + o0, p1 = q[1] + o1, p2 = q[2] + o2;
-                const float dx = c0 - p0, dy = c1 - p1, dz = c2 - p2;
-                const float d2 = dx * dx + dy * dy + dz * dz;
-                if (static_cast<double>(d2) <= R2) Take(*batch, bucket_[e], j, g);
-              }
+              for (uint32_t e = bucketStart_[bin]; e < last; e++)
+                if (Near(&bucketPos_[3 * static_cast<size_t>(e)], offset, centre, R2))
+                  Take(*batch, bucket_[e], j, g);
             }
           }
         }
