@@ -238,7 +238,6 @@ class HullBuilder {
     // nothing is decided early.
     distanceSlack_ = 1e-12 * (1.0 + std::sqrt(reach2));
     table_.assign(static_cast<size_t>(F_) * static_cast<size_t>(F_), 0);
-    dist_.resize(static_cast<size_t>(F_));
 
     int faceCount = 0;
     faces_.clear();
@@ -309,12 +308,13 @@ class HullBuilder {
     return Coplanar::kJoins;
   }
 
-  // Whether the walk over the other ligands in TryFace rejects the plane
-  // whatever the coplanarity tests of the ligands close to it decide (for a
-  // plane that is not nearly collinear, so that only those close ligands are
-  // tested). Such a test ends in one of three ways: the ligand rejects the
-  // plane, joins the face (and takes no part in the side test), or is no
-  // coplanar point and takes the side test like a far one. So:
+  // Whether the walk over the other ligands in TryFace is sure to reject the
+  // plane of vertices i, j, k whatever the coplanarity tests of the ligands
+  // close to it decide, judged from the plane's normal n before it is scaled
+  // to unit length (len, at least kNearPlane, so that only those close
+  // ligands are tested). Such a test ends in one of three ways: the ligand
+  // rejects the plane, joins the face (and takes no part in the side test),
+  // or is no coplanar point and takes the side test like a far one. So:
   // - a plane off the centre is rejected by any far ligand beyond it;
   // - for a plane through the centre, a ligand close to it lies less than
   //   kNearPlane + kThroughCentre from the centre's level, below
@@ -323,29 +323,11 @@ class HullBuilder {
   //   sign and at least that size; a later one at kSureSide or more on the
   //   other side makes a product below -kSureSide^2 < kBothSides. Ligands
   //   at kSureSide or more on both sides therefore reject the plane.
-  // Everything that is left goes through the walk itself.
-  bool RejectedWhateverIsCoplanar(int i, int j, int k, double d0, bool throughCentre) const {
-    bool above = false, below = false;
-    for (int m = 1; m < F_; m++) {
-      if (m == i || m == j || m == k) continue;
-      const double dm = dist_[static_cast<size_t>(m)];
-      if (throughCentre) {
-        above = above || dm >= kSureSide;
-        below = below || dm <= -kSureSide;
-        if (above && below) return true;
-      } else if (dm > d0 && !(std::fabs(dm - d0) < kNearPlane)) {
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // The same verdict from the normal before it is scaled to unit length,
-  // where it is certain: the scaled normal's distances differ from these
-  // divided by len by some 1e-15 of the ligand's distance from the centre,
-  // far within the margin distanceSlack_. True only when
-  // RejectedWhateverIsCoplanar is sure to be true once the normal is scaled.
-  bool RejectedBeforeScaling(int i, int j, int k, const double *n, double len) const {
+  // The walk's distances (with the scaled normal) differ from these divided
+  // by len by some 1e-15 of the ligand's distance from the centre, far
+  // within the margin distanceSlack_; what falls inside the margin is left
+  // to the walk.
+  bool RejectedByFarLigands(int i, int j, int k, const double *n, double len) const {
     const double slack = distanceSlack_ * len;
     const double d0 = Dot3(n, &fromCentre_[3 * static_cast<size_t>(i)]);
     const double level = std::fabs(d0);
@@ -387,7 +369,7 @@ class HullBuilder {
     double n[3] = {a1 * b2 - a2 * b1, a2 * b0 - a0 * b2, a0 * b1 - a1 * b0};
     const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(len >= kCollinear)) return false;  // nearly collinear (or not finite)
-    if (len >= kNearPlane && RejectedBeforeScaling(i, j, k, n, len)) return false;
+    if (len >= kNearPlane && RejectedByFarLigands(i, j, k, n, len)) return false;
     for (double &x : n) x /= len;
 
     tripleReady_ = false;
@@ -398,18 +380,12 @@ class HullBuilder {
     }
     const bool throughCentre = std::fabs(d0) < kThroughCentre;
 
-    // Signed distance of every other ligand from the plane, measured from
-    // the centre as d0 is.
-    for (int m = 1; m < F_; m++)
-      dist_[static_cast<size_t>(m)] = Dot3(n, &fromCentre_[3 * static_cast<size_t>(m)]);
-    if (len >= kNearPlane && RejectedWhateverIsCoplanar(i, j, k, d0, throughCentre)) return false;
-
     verts_.clear();
     slots_.clear();
     double extreme = 0.0;
     for (int m = 1; m < F_; m++) {
       if (m == i || m == j || m == k) continue;
-      const double dm = dist_[static_cast<size_t>(m)];
+      const double dm = Dot3(n, &fromCentre_[3 * static_cast<size_t>(m)]);
       if (std::fabs(dm - d0) < kNearPlane || len < kNearPlane) {
         const Coplanar c = TestCoplanar(i, j, k, m);
         if (c == Coplanar::kRejects) return false;
@@ -461,8 +437,7 @@ class HullBuilder {
   std::vector<const float *> P_;  // position of each vertex number
   std::vector<int> number_;      // vertex number of each vertex's atom
   std::vector<double> fromCentre_;  // each vertex minus the centre, three a vertex
-  std::vector<double> dist_;     // each vertex's distance from the plane being tested
-  double distanceSlack_ = 0.0;   // per unit of normal length, see RejectedBeforeScaling
+  double distanceSlack_ = 0.0;   // per unit of normal length, see RejectedByFarLigands
   std::vector<int> table_;       // edge table
   std::vector<int> verts_;       // vertex atoms of the face being tested
   std::vector<int> slots_;       // their vertices
