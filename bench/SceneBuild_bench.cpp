@@ -21,6 +21,7 @@
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/UnitCell.h"
+#include "core/scene/Polyhedra.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -245,3 +246,27 @@ BENCHMARK_CAPTURE(Run, p1_supercell_23, &SupercellCase<23, false>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Run, p1_supercell_23_octahedra, &SupercellCase<23, true>)
     ->Unit(benchmark::kMillisecond);
+
+// The polyhedra alone, made again over the atoms of a large build where the
+// build left them (the 0..47 rock salt with octahedra): what the face search
+// costs with a real memory layout (items_per_second: polyhedra per second).
+static void BM_PolyhedraOfLargeBuild(benchmark::State &state) {
+  Setup();
+  Scene *scene = new Scene(0);
+  scene->phases_.add(RockSalt(static_cast<int>(state.range(0)), true));
+  scene->Build(nullptr, 1);
+  Crystal &phase = *scene->phases_[0];
+  unsigned long made = 0;
+  for (auto _ : state) {
+    ObjVector<Polyhedron> polyhedra;
+    MakePolyhedra(0, phase.sites_, phase.atoms_, phase.bondSpecs_, polyhedra);
+    state.PauseTiming();
+    made = polyhedra.size();
+    polyhedra.clear();
+    state.ResumeTiming();
+  }
+  state.counters["polyhedra"] = static_cast<double>(made);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(made));
+  delete scene;
+}
+BENCHMARK(BM_PolyhedraOfLargeBuild)->Arg(47)->Unit(benchmark::kMillisecond)->Iterations(3);
