@@ -12,6 +12,7 @@
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/model/Crystal.h"
@@ -107,7 +108,7 @@ TEST_F(DensityConversion, UnwritableOutputsAskForAnotherBase) {
   scene->filePath_ = (dir / "missing" / "sample.cube").string();
   const size_t before = Tabs();
   wxTEST_DIALOG(Run(), Choose({3}),
-                wxExpectModal<wxFileDialog>(wxString((dir / "other").string()), wxID_CANCEL)
+                ExpectFileDialog(wxString((dir / "other").string()), wxID_CANCEL)
                     .Describe("base-name question"));
   EXPECT_EQ(Tabs(), before);
 }

@@ -13,6 +13,7 @@
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "CrystalToolTest.h"
 #include "core/document/Document.h"
@@ -116,7 +117,7 @@ TEST_F(FourierSynthesis, ImportedReflectionsBecomeAMapDrawnAsAnIsosurface) {
     // window but an (unused) file dialog would fail the test.
     RecordedMessages messages;
     wxTEST_DIALOG(dialog->Import(wxString::FromUTF8(column)),
-                  wxExpectModal<wxFileDialog>(wxString()).Optional());
+                  ExpectFileDialog(wxString()).Optional());
     EXPECT_EQ(RecordedMessages::dialogs.size(), 1u);
   }
   ASSERT_EQ(list.size(), 5u);
@@ -147,7 +148,7 @@ TEST_F(FourierSynthesis, ImportedReflectionsBecomeAMapDrawnAsAnIsosurface) {
   {
     RecordedMessages messages;
     wxTEST_DIALOG(dialog->Import(wxString::FromUTF8((dir / "missing.txt").string())),
-                  wxExpectModal<wxFileDialog>(wxString()).Optional());
+                  ExpectFileDialog(wxString()).Optional());
     EXPECT_EQ(RecordedMessages::errors.size(), 1u);
   }
   EXPECT_EQ(list.size(), 5u) << "a missing file adds nothing";

@@ -16,6 +16,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include "FileDialogAnswer.h"
 #include "CrystalToolTest.h"
 #include "ViewPicture.h"
 #include "GuiTest.h"
@@ -275,7 +276,7 @@ TEST_F(GeometricalParameters, ReadButtonCancelledKeepsThePath) {
         wxCommandEvent click(wxEVT_BUTTON, DlgORFFE::ID_READ);
         dialog->ProcessWindowEvent(click);
       },
-      wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
+      ExpectFileDialog(wxString(), wxID_CANCEL));
   EXPECT_EQ(Phase().orffePath_, good);
   EXPECT_EQ(dialog->GetDistanceTable()->GetItemCount(), 3);
 }

@@ -18,6 +18,7 @@
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
@@ -340,6 +341,7 @@ class CancelRasterDialog : public wxExpectModalBase<wxFileDialog, CancelRasterDi
     EXPECT_EQ(dlg->GetWildcard(), rasterexport::kWildcard);
     EXPECT_EQ(dlg->GetFilterIndex(), preselected_);
     EXPECT_TRUE(dlg->HasFlag(wxFD_OVERWRITE_PROMPT));
+    LetFileChooserSettle(*dlg);
     return wxID_CANCEL;
   }
 

@@ -15,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
@@ -59,6 +60,7 @@ class SaveAsAnswer {
       EXPECT_EQ(std::string(dialog.GetDirectory().utf8_str()), offeredFolder);
       EXPECT_TRUE(dialog.HasFlag(wxFD_SAVE) && dialog.HasFlag(wxFD_OVERWRITE_PROMPT));
       asked_++;
+      LetFileChooserSettle(dialog);
       return wxString::FromUTF8(path);
     };
   }
