@@ -33,6 +33,11 @@ BOND_COLOUR = (255, 255, 255)
 SECT = (1, 0.0, 1.0, 0.0)  # mode, colour minimum, maximum, lattice-plane cutoff
 TEX = (1, 0.0, 1.0)        # mode, lower and upper fraction
 ISO_N = 2.0               # default isosurface level: mean + n sigma
+# 2D window: a white background with grey grid edges, black major and
+# dark grey minor contour lines, every line one pixel wide, so that each
+# shows on the background as well as over the coloured map.
+SLICE_COLOURS = [(255, 255, 255), (128, 128, 128), (0, 0, 0), (64, 64, 64)]
+SLICE_WIDTHS = (1.0, 1.0, 1.0)  # grid edges, major, minor contour lines
 
 
 def light(out, on_axis):
@@ -56,11 +61,13 @@ def main():
     o.append(" %i %f %f\n" % (0, 0.1, 2.0))               # vector mark, radius, length
     o.append(" %3i %3i %3i %3i\n" % (255, 0, 0, 255))      # new vectors: red
     o.append(" %3i %3i %3i %3i\n" % (200, 220, 255, 255))  # crystal shape: pale blue
-    # Four further colours; their fourth byte is not read back, so it is
-    # written as the program writes it, 0.
-    for _ in range(4):
-        o.append(" %3i %3i %3i %3i\n" % (255, 255, 255, 0))
-    o.append("%6.3f %6.3f %6.3f\n" % (0.0, 0.0, 0.0))
+    # The 2D window's colours (background, grid edges, major and minor
+    # contour lines); their fourth byte is not read back, so it is written
+    # as the program writes it, 0. Then the widths of the three kinds of
+    # line, in pixels.
+    for colour in SLICE_COLOURS:
+        o.append(" %3i %3i %3i %3i\n" % (colour + (0,)))
+    o.append("%6.3f %6.3f %6.3f\n" % SLICE_WIDTHS)
     o.append("%6i %6i %6i\n" % (0, SECT[0], TEX[0]))
     o.append("%6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n"
              % (ISO_N, SECT[3], SECT[1], SECT[2], TEX[1], TEX[2]))

@@ -11,6 +11,7 @@
 #include "core/model/ElementData.h"
 #include "core/render/DisplayLists.h"
 #include "gui/DlgAllProp.h"
+#include "gui/PropPageBoxes.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
@@ -76,19 +77,8 @@ DlgAtomsPage::DlgAtomsPage(wxWindow *parent, nxGLCanvas *view, Scene *scene, wxW
   page->Add(material_.Create(this, ID_MATERIAL, ID_MATERIAL_BUTTON, specular_, &shininess_), 0,
             wxALIGN_CENTRE | wxALL, 5);
 
-  wxStaticBoxSizer *resolution = new wxStaticBoxSizer(wxVERTICAL, this, _("Resolution"));
-  wxFlexGridSizer *grid = new wxFlexGridSizer(2, 3, 0);
-  stacksSpin_ = new nxSpinCtrl(this, ID_STACKS, &stacks_, wxDefaultPosition, wxSize(6 * q, -1),
-                               wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 2, 10000);
-  slicesSpin_ = new nxSpinCtrl(this, ID_SLICES, &slices_, wxDefaultPosition, wxSize(6 * q, -1),
-                               wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 3, 10000);
-  grid->Add(new wxStaticText(this, wxID_ANY, _("Stacks: ")), 0,
-            wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxLEFT, 5);
-  grid->Add(stacksSpin_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-  grid->Add(new wxStaticText(this, wxID_ANY, _("Slices: ")), 0,
-            wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxLEFT, 5);
-  grid->Add(slicesSpin_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-  resolution->Add(grid, 0, wxALIGN_RIGHT | wxALL, 5);
+  wxStaticBoxSizer *resolution = MakeResolutionBox(this, 6 * q, ID_STACKS, &stacks_, 2, ID_SLICES,
+                                                   &slices_, stacksSpin_, slicesSpin_);
   column->Add(resolution, 0, wxEXPAND | wxALL, 5);
   row->Add(column, 0, wxALL, 0);
 

@@ -13,6 +13,7 @@
 #include "core/scene/VolumeBuild.h"
 #include "gui/DlgAllProp.h"
 #include "gui/Events.h"
+#include "gui/PropPageBoxes.h"
 #include "gui/nxColorRenderer.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxSpinCtrl.h"
@@ -299,29 +300,13 @@ DlgIsosurfPage::DlgIsosurfPage(wxWindow *parent, nxGLCanvas *view, Scene *scene,
   inverseBox_ = new wxCheckBox(this, ID_INVERSE, _("Inverse color"));
   inverseBox_->SetValue(sc.style_.textureMode_ < 0);
   row->Add(inverseBox_, 0, wxLEFT | wxRIGHT | wxTOP, 10);
-  wxStaticBoxSizer *saturation = new wxStaticBoxSizer(wxVERTICAL, this, _("Saturation level"));
   // Wide enough for six significant digits.
-  const wxSize fieldSize(7 * q, -1);
-  maxValueField_ = new nxTextCtrl(this, ID_MAX_VALUE, &maxValue_, -1, wxDefaultPosition, fieldSize,
-                                  wxTE_PROCESS_ENTER);
-  minValueField_ = new nxTextCtrl(this, ID_MIN_VALUE, &minValue_, -1, wxDefaultPosition, fieldSize,
-                                  wxTE_PROCESS_ENTER);
-  maxPercentField_ = new nxTextCtrl(this, ID_MAX_PERCENT, &maxPercent_, -1, wxDefaultPosition,
-                                    fieldSize, wxTE_PROCESS_ENTER);
-  minPercentField_ = new nxTextCtrl(this, ID_MIN_PERCENT, &minPercent_, -1, wxDefaultPosition,
-                                    fieldSize, wxTE_PROCESS_ENTER);
-  wxFlexGridSizer *grid = new wxFlexGridSizer(5, 3, 0);
-  const int labelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT;
-  auto addRow = [&](const wxString &name, nxTextCtrl *value, nxTextCtrl *percent) {
-    grid->Add(new wxStaticText(this, wxID_ANY, name), 0, labelFlags, 0);
-    grid->Add(value, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, " ( "), 0, labelFlags | wxLEFT, 15);
-    grid->Add(percent, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, " % ) "), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-  };
-  addRow(_("Max.: "), maxValueField_, maxPercentField_);
-  addRow(_("Min.: "), minValueField_, minPercentField_);
-  saturation->Add(grid, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  const SaturationField fields[4] = {{ID_MAX_VALUE, &maxValue_, &maxValueField_},
+                                     {ID_MIN_VALUE, &minValue_, &minValueField_},
+                                     {ID_MAX_PERCENT, &maxPercent_, &maxPercentField_},
+                                     {ID_MIN_PERCENT, &minPercent_, &minPercentField_}};
+  wxStaticBoxSizer *saturation =
+      MakeSaturationBox(this, _("Saturation level"), wxSize(7 * q, -1), fields);
   row->Add(saturation, 0, wxLEFT | wxRIGHT, 10);
   colouring->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   page->Add(colouring, 0, wxEXPAND | wxALL, 5);

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "gui/DlgAllProp.h"
+#include "gui/PropPageBoxes.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
@@ -89,31 +90,16 @@ DlgSectionPage::DlgSectionPage(wxWindow *parent, nxGLCanvas *view, Scene *scene,
   column->Add(0, 10);
   row->Add(column, 0, wxALL, 0);
 
-  wxStaticBoxSizer *levels = new wxStaticBoxSizer(wxVERTICAL, this, _("Saturation levels"));
   const wxSize fieldSize(5 * q, -1);
-  maxValueField_ = new nxTextCtrl(this, ID_MAX_VALUE, &maxValue_, -1, wxDefaultPosition, fieldSize,
-                                  wxTE_PROCESS_ENTER);
-  minValueField_ = new nxTextCtrl(this, ID_MIN_VALUE, &minValue_, -1, wxDefaultPosition, fieldSize,
-                                  wxTE_PROCESS_ENTER);
-  maxPercentField_ = new nxTextCtrl(this, ID_MAX_PERCENT, &maxPercent_, -1, wxDefaultPosition,
-                                    fieldSize, wxTE_PROCESS_ENTER);
-  minPercentField_ = new nxTextCtrl(this, ID_MIN_PERCENT, &minPercent_, -1, wxDefaultPosition,
-                                    fieldSize, wxTE_PROCESS_ENTER);
-  wxFlexGridSizer *grid = new wxFlexGridSizer(5, 3, 0);
-  const int labelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT;
-  auto addRow = [&](const wxString &name, nxTextCtrl *value, nxTextCtrl *percent) {
-    grid->Add(new wxStaticText(this, wxID_ANY, name), 0, labelFlags, 0);
-    grid->Add(value, 0, labelFlags, 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, " ( "), 0, labelFlags | wxLEFT, 15);
-    grid->Add(percent, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-    grid->Add(new wxStaticText(this, wxID_ANY, " % ) "), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 1);
-  };
-  addRow(_("Max.: "), maxValueField_, maxPercentField_);
-  addRow(_("Min.: "), minValueField_, minPercentField_);
-  levels->Add(grid, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
+  const SaturationField fields[4] = {{ID_MAX_VALUE, &maxValue_, &maxValueField_},
+                                     {ID_MIN_VALUE, &minValue_, &minValueField_},
+                                     {ID_MAX_PERCENT, &maxPercent_, &maxPercentField_},
+                                     {ID_MIN_PERCENT, &minPercent_, &minPercentField_}};
+  wxStaticBoxSizer *levels = MakeSaturationBox(this, _("Saturation levels"), fieldSize, fields);
   row->Add(levels, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   box->Add(row, 0, wxALIGN_CENTRE | wxALL, 0);
 
+  const int labelFlags = wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT;
   wxFlexGridSizer *lower = new wxFlexGridSizer(2, 3, 0);
   opacitySpin_ = new nxSpinCtrl(this, ID_OPACITY, &opacity_, wxDefaultPosition, fieldSize,
                                 wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 100);

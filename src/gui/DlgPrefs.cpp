@@ -28,13 +28,6 @@
 
 namespace {
 
-// A spin field keeps room for its text and never gets less than the
-// toolkit needs to draw its buttons.
-void KeepButtonsRoom(wxWindow *spin) {
-  const int need = spin->GetBestSize().x;
-  if (spin->GetMinSize().x < need) spin->SetMinSize(wxSize(need, -1));
-}
-
 // The part of the attribute list that the settings file keeps: twenty
 // entries and the closing 0. A request written past it would be lost at
 // the next start, so the list is only ever edited within it.
@@ -204,7 +197,6 @@ void DlgPrefs::BuildControls() {
                                 wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, kMinStacksFactor,
                                 kMaxStacksFactor);
   stacksFactor->SetToolTip(kRasterTip);
-  KeepButtonsRoom(stacksFactor);
   raster->Add(stacksFactor, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   top->Add(raster, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
@@ -227,7 +219,6 @@ void DlgPrefs::BuildControls() {
                   wxALIGN_CENTER_VERTICAL | wxLEFT, 4);
   history = new nxSpinCtrl(box, ID_HISTORY, &history_, wxDefaultPosition, wide,
                            wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, kMinHistory, kMaxHistory);
-  KeepButtonsRoom(history);
   historyBox->Add(history, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   top->Add(historyBox, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 

@@ -166,8 +166,11 @@ void nxDataViewEditList::OnHeaderClick(wxDataViewEvent &event) {
   // Columns not made sortable never become the sort key.
   const bool ascending = clicked && clicked->IsSortKey() && clicked->IsSortOrderAscending();
   if (model_->objects_) model_->sortByColumn_(model_->objects_, column, ascending);
-  // The rows keep their places in the control; their contents moved.
-  if (ctrl_) ctrl_->Refresh();
+  // The rows keep their places in the control; their contents moved. A
+  // native control draws rows from what it was last told about the model,
+  // so it is told that the order changed (repainting the control alone
+  // leaves it showing the old order).
+  model_->Resort();
   RefreshDetails(REFRESH_SELECTION);
   event.Skip();
 }

@@ -837,6 +837,47 @@ TEST_F(PowderWindow, ColumnHeadersSortTheListAndTheTableFileFollows) {
   Close(window);
 }
 
+// True when both pictures have the same size and pixels.
+bool SamePixels(const wxImage &a, const wxImage &b) {
+  if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
+  return std::memcmp(a.GetData(), b.GetData(),
+                     static_cast<size_t>(a.GetWidth()) * a.GetHeight() * 3) == 0;
+}
+
+// After a header click the table on the screen shows the rows in their new
+// order, the same picture as the table drawn afresh from the sorted list.
+TEST_F(PowderWindow, HeaderClickShowsTheSortedRows) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  window->GetNotebook()->SetSelection(1);
+  Pump(50);
+  PanelReflection *list = window->GetReflectionPanel();
+  wxDataViewCtrl *ctrl = list->editor_->GetCtrl();
+  ASSERT_GT(list->Reflections().size(), 5u);
+  ASSERT_TRUE(ScreenImage(ctrl).IsOk());
+
+  for (int column : {nxDataViewSFEditor::COL_INTENSITY, nxDataViewSFEditor::COL_H}) {
+    SCOPED_TRACE(column);
+    // No row highlighted: a fresh table has no selection.
+    ctrl->UnselectAll();
+    Pump(50);
+    const wxImage old = ScreenImage(ctrl);
+    wxDataViewEvent click(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, ctrl, ctrl->GetColumn(column));
+    ctrl->ProcessWindowEvent(click);
+    // The list itself is sorted at once; the screen follows.
+    EXPECT_TRUE(PumpUntil([&] { return !SamePixels(ScreenImage(ctrl), old); }, 2000));
+    Pump(50);
+    const wxImage shown = ScreenImage(ctrl);
+    // Drawn afresh: the model told that every row is new.
+    list->editor_->SetData(&list->Reflections(), nullptr);
+    Pump(100);
+    EXPECT_TRUE(SamePixels(shown, ScreenImage(ctrl)));
+  }
+  Close(window);
+}
+
 // Chooses phase `phase` in the phase question and answers `answer`.
 class AnswerPhase : public wxExpectModalBase<DlgLayerSelect, AnswerPhase> {
  public:

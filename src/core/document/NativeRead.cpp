@@ -18,6 +18,7 @@
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/volume/Resample.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
@@ -841,6 +842,17 @@ int readNativeFile(const std::string &path, Scene &scene) {
       cell.latticeId_ = 0;
     else
       cell.setSpgNumber(cell.spgNumber_, cell.setting_);
+  }
+  // The grids were read as their files hold them; the refinement the file
+  // names is made once both grids of each phase are there. One that cannot
+  // be made is reported and leaves the factor at 1, which is what the grid
+  // then is.
+  for (unsigned long i = 0; i < scene.phases_.size(); i++) {
+    Crystal &phase = *scene.phases_[i];
+    const int divisor = phase.densityResolution_;
+    if (divisor <= 1) continue;
+    phase.densityResolution_ = 1;
+    Change_Resolution(phase, 1, divisor, 0);
   }
   if (reader.Before(2, 10, 0)) {
     scene.UpdateBondsProperties(scene.style_);

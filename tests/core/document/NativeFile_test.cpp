@@ -19,6 +19,7 @@
 #include "core/model/Element.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
+#include "core/volume/Resample.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
@@ -148,6 +149,35 @@ TEST_F(NativeFile, SavedThroughTheExportRoad) {
   Scene *back = Load(path);
   ASSERT_TRUE(back) << result_;
   ExpectSameModel(*scene->phases_[0], *back->phases_[0]);
+}
+
+// A grid refined on screen and saved opens refined again: the file lists
+// the grid as read and the factor, and the reader makes the same grid.
+TEST_F(NativeFile, RefinedGridOpensRefined) {
+  Scene *scene = Load(std::string(NORIX_TEST_DATA_DIR) + "volume/grids/field.cube");
+  ASSERT_TRUE(scene) << result_;
+  auto withGrid = [](Scene &s) -> Crystal * {
+    for (unsigned long i = 0; i < s.phases_.size(); i++)
+      if (s.phases_[i]->volData_.get() && s.phases_[i]->volData_->HasData()) return s.phases_[i];
+    return nullptr;
+  };
+  Crystal *phase = withGrid(*scene);
+  ASSERT_NE(phase, nullptr);
+  const VolData &read = *phase->volData_;
+  const int n[3] = {read.n_[0], read.n_[1], read.n_[2]};
+  ASSERT_EQ(Change_Resolution(*phase, 1, 2, 0), 1);
+  const std::vector<float> refined = phase->volData_->data_;
+  const std::string path = dir_ / "refined.norix";
+  ASSERT_TRUE(save_native(path, *scene));
+  EXPECT_NE(ReadText(path).find("IMPORT_DENSITY 2\n"), std::string::npos);
+
+  Scene *back = Load(path);
+  ASSERT_TRUE(back) << result_;
+  Crystal *again = withGrid(*back);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->densityResolution_, 2);
+  for (int k = 0; k < 3; k++) EXPECT_EQ(again->volData_->n_[k], 2 * n[k]) << k;
+  EXPECT_EQ(again->volData_->data_, refined);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // fallback to the shipped style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "SettingsTestUtil.h"
@@ -201,6 +203,24 @@ TEST_F(StyleFile, ShippedStyleReadsWholeAndWritesBackUnchanged) {
   defParam.save_style("style/default.ini");
   // The shipped file is in the program's own layout, line for line.
   EXPECT_EQ(ReadText(pref_ + "style/default.ini"), ReadText(prog_ + "style.ini"));
+}
+
+// The shipped defaults of the 2D window: grid edges and both kinds of
+// contour line stand out from the background and have a width, so a new
+// slice with lines on an unfilled map shows them.
+TEST_F(StyleFile, ShippedTwoDimensionalLinesShowOnTheShippedBackground) {
+  std::remove((pref_ + "style/default.ini").c_str());
+  ASSERT_TRUE(defParam.load_style("style/default.ini"));
+  const unsigned char *background = defParam.styleColours_[0];
+  const char *names[3] = {"grid edges", "major contour lines", "minor contour lines"};
+  for (int i = 0; i < 3; i++) {
+    SCOPED_TRACE(names[i]);
+    const unsigned char *line = defParam.styleColours_[i + 1];
+    int contrast = 0;
+    for (int k = 0; k < 3; k++) contrast = std::max(contrast, std::abs(line[k] - background[k]));
+    EXPECT_GE(contrast, 96);
+    EXPECT_GE(defParam.styleFloats_[i], 1.0f);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 
 // Runs the toolkit's pending events and idle handlers until nothing is left
@@ -18,6 +19,10 @@ void Pump(int ms = 50);
 
 // Pumps until `done` holds or `ms` milliseconds have passed; returns done().
 bool PumpUntil(const std::function<bool()> &done, int ms = 3000);
+
+// What the screen shows where `window` lies, child windows included; an
+// invalid image when it cannot be read.
+wxImage ScreenImage(wxWindow *window);
 
 // Saves a picture of `window` as <name>.png in the folder named by
 // NORIX_GUI_TEST_SHOTS (nothing when it is not set). Returns the path, or

@@ -55,32 +55,38 @@ bool PumpUntil(const std::function<bool()> &done, int ms) {
   return done();
 }
 
-std::string SaveScreenshot(wxWindow *window, const std::string &name) {
-  const char *folder = std::getenv("NORIX_GUI_TEST_SHOTS");
-  if (!folder || !*folder || !window) return "";
-  Pump(100);
+wxImage ScreenImage(wxWindow *window) {
+  if (!window) return wxImage();
   wxRect r = window->GetScreenRect();
-  if (r.width <= 0 || r.height <= 0) return "";
+  if (r.width <= 0 || r.height <= 0) return wxImage();
   // The X server's picture of that part of the screen: what a user sees,
   // child windows included (the toolkit's screen DC leaves them out).
   Display *display = XOpenDisplay(nullptr);
-  if (!display) return "";
+  if (!display) return wxImage();
   XImage *x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, r.width, r.height,
                         AllPlanes, ZPixmap);
-  std::string path;
+  wxImage image;
   if (x) {
-    wxImage image(r.width, r.height);
+    image.Create(r.width, r.height);
     for (int j = 0; j < r.height; j++)
       for (int i = 0; i < r.width; i++) {
         unsigned long p = XGetPixel(x, i, j);
         image.SetRGB(i, j, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
       }
     XDestroyImage(x);
-    path = std::string(folder) + "/" + name + ".png";
-    if (!image.SaveFile(path, wxBITMAP_TYPE_PNG)) path.clear();
   }
   XCloseDisplay(display);
-  return path;
+  return image;
+}
+
+std::string SaveScreenshot(wxWindow *window, const std::string &name) {
+  const char *folder = std::getenv("NORIX_GUI_TEST_SHOTS");
+  if (!folder || !*folder || !window) return "";
+  Pump(100);
+  const wxImage image = ScreenImage(window);
+  if (!image.IsOk()) return "";
+  const std::string path = std::string(folder) + "/" + name + ".png";
+  return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : "";
 }
 
 void GuiTest::SetUp() {
