@@ -12,7 +12,6 @@
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/model/Crystal.h"
@@ -108,7 +107,7 @@ TEST_F(DensityConversion, UnwritableOutputsAskForAnotherBase) {
   scene->filePath_ = (dir / "missing" / "sample.cube").string();
   const size_t before = Tabs();
   wxTEST_DIALOG(Run(), Choose({3}),
-                ExpectFileDialog(wxString((dir / "other").string()), wxID_CANCEL)
+                wxExpectModal<wxFileDialog>(wxString((dir / "other").string()), wxID_CANCEL)
                     .Describe("base-name question"));
   EXPECT_EQ(Tabs(), before);
 }

@@ -24,7 +24,6 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
@@ -743,7 +742,7 @@ TEST_F(EditDataStructure, ImportTakesTheChosenPhaseAndLinksTheFile) {
   // The toolkit's file dialog when nothing stands in for it.
   Editor::FileAsker() = nullptr;
   wxTEST_DIALOG(imported = editor->ImportSites(),
-                ExpectFileDialog(wxString(), wxID_CANCEL));
+                wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
   EXPECT_FALSE(imported);
 }
 
@@ -752,7 +751,6 @@ class CancelOpenDialog : public wxExpectModalBase<wxFileDialog, CancelOpenDialog
  protected:
   int OnInvoked(wxFileDialog *dialog) const override {
     EXPECT_EQ(dialog->GetWildcard(), StructureFileWildcard());
-    LetFileChooserSettle(*dialog);
     return wxID_CANCEL;
   }
 };

@@ -13,7 +13,6 @@
 #include <wx/radiobox.h>
 #include <wx/testing.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "CrystalToolTest.h"
 #include "core/document/Document.h"
@@ -117,7 +116,7 @@ TEST_F(FourierSynthesis, ImportedReflectionsBecomeAMapDrawnAsAnIsosurface) {
     // window but an (unused) file dialog would fail the test.
     RecordedMessages messages;
     wxTEST_DIALOG(dialog->Import(wxString::FromUTF8(column)),
-                  ExpectFileDialog(wxString()).Optional());
+                  wxExpectModal<wxFileDialog>(wxString()).Optional());
     EXPECT_EQ(RecordedMessages::dialogs.size(), 1u);
   }
   ASSERT_EQ(list.size(), 5u);
@@ -148,7 +147,7 @@ TEST_F(FourierSynthesis, ImportedReflectionsBecomeAMapDrawnAsAnIsosurface) {
   {
     RecordedMessages messages;
     wxTEST_DIALOG(dialog->Import(wxString::FromUTF8((dir / "missing.txt").string())),
-                  ExpectFileDialog(wxString()).Optional());
+                  wxExpectModal<wxFileDialog>(wxString()).Optional());
     EXPECT_EQ(RecordedMessages::errors.size(), 1u);
   }
   EXPECT_EQ(list.size(), 5u) << "a missing file adds nothing";

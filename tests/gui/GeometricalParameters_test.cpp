@@ -16,7 +16,6 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
-#include "FileDialogAnswer.h"
 #include "CrystalToolTest.h"
 #include "ViewPicture.h"
 #include "GuiTest.h"
@@ -276,7 +275,7 @@ TEST_F(GeometricalParameters, ReadButtonCancelledKeepsThePath) {
         wxCommandEvent click(wxEVT_BUTTON, DlgORFFE::ID_READ);
         dialog->ProcessWindowEvent(click);
       },
-      ExpectFileDialog(wxString(), wxID_CANCEL));
+      wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
   EXPECT_EQ(Phase().orffePath_, good);
   EXPECT_EQ(dialog->GetDistanceTable()->GetItemCount(), 3);
 }

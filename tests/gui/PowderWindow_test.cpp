@@ -24,7 +24,6 @@
 #include <wx/testing.h>
 #include <wx/uiaction.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/diffraction/DataSet.h"
@@ -410,7 +409,7 @@ TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
   };
   const std::string data = (dir / "pattern").string();
   wxTEST_DIALOG(run(DlgPowder::ID_EXPORT_DATA),
-                ExpectFileDialog(wxString(), wxID_CANCEL));
+                wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
   EXPECT_TRUE(fs::is_empty(dir));  // a cancelled dialog writes nothing
   ASSERT_TRUE(window->ExportDataTo(data, 0));
   std::string listing;
@@ -739,9 +738,18 @@ TEST_F(PowderWindow, DroppedPatternsImportInOrderAndABadOneChangesNothing) {
   Close(window);
 }
 
-// A file dialog may answer OK with no file name (its name field emptied):
-// no export writes anything then, and none writes a file named only by an
-// extension into the working folder.
+// A save dialog confirmed with its name field emptied.
+class OkWithoutName : public wxExpectModalBase<wxFileDialog, OkWithoutName> {
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    dialog->SetFilename(wxString());
+    return wxID_OK;
+  }
+};
+
+// A file dialog may answer OK with no file name: no export writes anything
+// then, and none writes a file named only by an extension into the working
+// folder.
 TEST_F(PowderWindow, AnEmptyChosenPathWritesNothing) {
   Document *doc = ShowRockSalt(0);
   DlgPowder *window = Open(doc);
@@ -754,9 +762,7 @@ TEST_F(PowderWindow, AnEmptyChosenPathWritesNothing) {
   fs::current_path(dir);
   for (int id : {DlgPowder::ID_EXPORT_DATA, DlgPowder::ID_EXPORT_REFLECTIONS,
                  DlgPowder::ID_EXPORT_GRAPH})
-    wxTEST_DIALOG(Menu(window, id), ExpectFileDialog(wxString(), wxID_OK, [](wxFileDialog &d) {
-                    d.SetFilename(wxString());
-                  }));
+    wxTEST_DIALOG(Menu(window, id), OkWithoutName());
   EXPECT_FALSE(window->ExportDataTo(wxString(), 0));
   EXPECT_FALSE(window->ExportReflectionTableTo(wxString()));
   EXPECT_FALSE(window->ExportGraphTo(wxString()));

@@ -18,7 +18,6 @@
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
@@ -341,7 +340,6 @@ class CancelRasterDialog : public wxExpectModalBase<wxFileDialog, CancelRasterDi
     EXPECT_EQ(dlg->GetWildcard(), rasterexport::kWildcard);
     EXPECT_EQ(dlg->GetFilterIndex(), preselected_);
     EXPECT_TRUE(dlg->HasFlag(wxFD_OVERWRITE_PROMPT));
-    LetFileChooserSettle(*dlg);
     return wxID_CANCEL;
   }
 

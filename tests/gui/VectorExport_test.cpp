@@ -22,7 +22,6 @@
 #include <wx/testing.h>
 #include <wx/xml/xml.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
@@ -350,7 +349,7 @@ TEST_F(VectorExport, MenuCommandWritesTheChosenTypeAndRemembersIt) {
   ASSERT_NE(scene, nullptr);
   defParam.vectorType_ = 3;
   wxTEST_DIALOG(frame->ProcessWindowEvent(event),
-                ExpectFileDialog(wxString((dir / "other").string()), wxID_CANCEL));
+                wxExpectModal<wxFileDialog>(wxString((dir / "other").string()), wxID_CANCEL));
   EXPECT_EQ(defParam.vectorType_, 3);
   EXPECT_TRUE(Others(dir, "").empty());
 

@@ -15,7 +15,6 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include "FileDialogAnswer.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"

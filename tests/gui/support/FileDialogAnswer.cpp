@@ -29,9 +29,9 @@ void LetFileChooserSettle(wxFileDialog &dialog, int ms) {
             ms);
 }
 
-int ExpectFileDialog::OnInvoked(wxFileDialog *dialog) const {
-  if (check_) check_(*dialog);
-  dialog->SetPath(path_);
-  LetFileChooserSettle(*dialog);
-  return id_;
+int SettlingModalHook::Enter(wxDialog *dialog) {
+  const int answer = wxTestingModalHook::Enter(dialog);
+  if (answer != wxID_NONE)
+    if (wxFileDialog *files = dynamic_cast<wxFileDialog *>(dialog)) LetFileChooserSettle(*files);
+  return answer;
 }

@@ -1,36 +1,32 @@
-// Answers the program's file dialogs in place of a user.
+// Dialogs answered by tests, and the toolkit's file chooser.
 //
-// The toolkit's file chooser takes a typed name in a moment later, on a
-// timer of its own, and loads a newly chosen folder in the background. A
-// real dialog runs the event loop while it is up, so both are done before
-// it closes; a dialog answered by a test closes at once, and the chooser's
-// timer would then fire on the destroyed chooser (critical messages of the
-// toolkit, and a read of freed widgets). An answer therefore lets the
-// chooser finish before the dialog goes.
+// The toolkit's file chooser takes a typed or proposed name in a moment
+// later, on a timer of its own, and loads a newly chosen folder in the
+// background. A real dialog runs the event loop while it is up, so both are
+// done before it closes; a dialog answered by a test closes at once, and
+// the chooser's timer would then fire on the destroyed chooser (critical
+// messages of the toolkit, and a read of freed widgets). Every dialog that
+// wxTEST_DIALOG answers therefore goes through SettlingModalHook, which lets
+// a file chooser finish before the dialog goes.
 #pragma once
-
-#include <functional>
 
 #include <wx/filedlg.h>
 #include <wx/testing.h>
 
 // Runs the event loop until the chooser inside `dialog` has no timer or idle
-// task of its own left (at most `ms` milliseconds).
+// task of its own left (at most `ms` milliseconds). For code that answers a
+// file dialog outside wxTEST_DIALOG.
 void LetFileChooserSettle(wxFileDialog &dialog, int ms = 3000);
 
-// Expects a file dialog and answers it with `path` (empty: leaves its
-// proposal) and `id`, after `check` has looked at what the dialog offers.
-class ExpectFileDialog : public wxExpectModalBase<wxFileDialog, ExpectFileDialog> {
+// The hook of wxTEST_DIALOG: answers as the toolkit's testing hook does,
+// then lets an answered file dialog settle.
+class SettlingModalHook : public wxTestingModalHook {
  public:
-  explicit ExpectFileDialog(const wxString &path, int id = wxID_OK,
-                            std::function<void(wxFileDialog &)> check = {})
-      : path_(path), id_(id), check_(std::move(check)) {}
+  using wxTestingModalHook::wxTestingModalHook;
 
  protected:
-  int OnInvoked(wxFileDialog *dialog) const override;
-
- private:
-  wxString path_;
-  int id_;
-  std::function<void(wxFileDialog &)> check_;
+  int Enter(wxDialog *dialog) override;
 };
+
+#undef wxTEST_DIALOG_HOOK_CLASS
+#define wxTEST_DIALOG_HOOK_CLASS SettlingModalHook
