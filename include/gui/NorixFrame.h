@@ -14,7 +14,7 @@
 //   NorixFrameView.cpp     view, tool, help and menu-refresh commands, tabs,
 //                          panes, activation
 //   NorixFrameCommands.cpp the other menu commands (view settings, objects,
-//                          undo, save, and those not available yet)
+//                          undo, save, and the dialog commands)
 //   NorixFrameOpen.cpp     opening files and scripts, new structure and tab,
 //                          recent files, the script commands
 //   NorixFrameClose.cpp    closing tabs and windows, the save question
@@ -53,6 +53,10 @@ bool LoadPngBitmap(const wxString &path, wxBitmap &bitmap);
 // The folder of the tool-bar pictures under the program folder: "img/dark/"
 // on a dark desktop theme, else "img/light/".
 wxString ToolPictureFolder(bool dark);
+
+// What Help > Manual opens: the manual "NORIX_Manual.pdf" of the program
+// folder when it can be read, else the address of the online manual.
+wxString ManualLocation();
 
 // Keeps the Output page of the current main window short: deletes its first
 // ten lines and its last line, then appends the message that the output
@@ -295,8 +299,6 @@ class NorixFrame : public MainFrame {
  private:
   void BuildMenus();
   void BuildToolBar();
-  // Tells the user that a command is not part of this version yet.
-  void NotAvailable(const wxString &command);
 
   wxSashLayoutWindow *leftPane_ = nullptr;
   wxSashLayoutWindow *centrePane_ = nullptr;
