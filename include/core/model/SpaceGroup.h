@@ -93,9 +93,10 @@ extern unsigned char nSpgSetting[230];
 
 // The 230 lists of settings. The whole lists come with the magnetic groups:
 // their first use reads a magnetic table that was put off (see
-// _SpaceGroup::StartReadingMagneticData). The table is filled at start-up
-// and read from then on; the reading put off takes a lock, so that two
-// first users read it once.
+// _SpaceGroup::StartReadingMagneticData). The reading put off takes a
+// lock, so that two first users of the whole lists read it once; a lookup
+// of ordinary settings on another thread at that moment is not guarded
+// (the lists grow), so the table is used from one thread at a time.
 class SpaceGroupTable {
  public:
   SpaceGroupTable() = default;
