@@ -6,6 +6,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "core/volume/Slice2D.h"
 
@@ -28,7 +29,9 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
   const double p1[3] = {ends[0], ends[1], ends[2]};
   double c1[3];
   Cartesian(phase.cell_, p1, c1);
-  FILE *f = std::fopen(path.c_str(), "w");
+  // An existing file is replaced only when all of the profile was written.
+  AtomicWrite out(path);
+  FILE *f = out.file();
   if (!f) {
     IO::PrintError("Failed to write %s\n\nPermission denied.\n", path.c_str());
     return 0;
@@ -52,8 +55,7 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
                                (c[2] - c1[2]) * (c[2] - c1[2]));
     std::fprintf(f, "%14.6E %14.6E\n", d, (double)value);
   }
-  const bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok) {
+  if (!out.Commit()) {
     IO::PrintError("Failed to write %s\n", path.c_str());
     return 0;
   }
