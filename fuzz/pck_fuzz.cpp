@@ -26,6 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::fclose(f);
     return 0;
   }
+  if ((data[0] & 0xC0) == 0x80) {
+    if (m.get_pck(reinterpret_cast<const char *>(data) + 2, (long)size - 2, image, 1 << 16)) {
+      if (image.size() != (size_t)m.X * m.Y) std::abort();
+      for (const auto &h : m.highPixels())
+        if (h.first < 0 || h.first >= (long)image.size()) std::abort();
+    } else if (!image.empty() || !m.highPixels().empty()) {
+      std::abort();
+    }
+    return 0;
+  }
   const int x = 1 + data[0] % 64, y = 1 + data[1] % 64;
   m.setxy(x, y);
   image.assign((size_t)x * y, 0);

@@ -22,10 +22,10 @@ folder-level include graph has no cycle. Two more rules follow from it:
 
 - the model's phase, `Crystal`, holds what its layer provides: its members
   are defined in core/model, except the ones of CRYSTAL_MEMBERS_ELSEWHERE
-  that higher layers still define (the scene's property updates and
-  reports, and the two structure-factor overrides of the powder model's
-  interface); a new member defined elsewhere is a fault. The other
-  operations of higher layers on a phase are free functions there.
+  (the two structure-factor overrides of the powder model's interface); a
+  new member defined elsewhere is a fault. The operations of higher layers
+  on a phase (the scene's property updates and reports, for one) are free
+  functions there.
 
 Prints one line per fault and exits 1 when there is any, 0 otherwise.
 Python standard library only.
@@ -37,22 +37,10 @@ import sys
 # The highest of the general layers whose classes are defined in their own
 # folders only.
 GENERAL_TOP = "core/math"
-# The members of Crystal that are defined outside core/model, by folder. The
-# list only shrinks: the scene's ones are to move to that layer's own
-# functions.
+# The members of Crystal that are defined outside core/model, by folder: the
+# overrides of CrystalBase through which the powder model asks a phase for its
+# structure factors. The list only shrinks.
 CRYSTAL_MEMBERS_ELSEWHERE = {
-    "core/scene": {
-        "UpdateSiteFlag", "UpdateSiteColor", "UpdateSitePColor", "UpdateSiteRadius",
-        "UpdateElementFlag", "UpdateElementColor", "UpdateElementPColor",
-        "UpdateElementRadius", "UpdateElementSymbol", "UpdatePolyOpacity", "UpdateAtomFlag",
-        "UpdateFaceFlag", "UpdateFaceColor", "UpdateFormFlag", "UpdateFormColor",
-        "UpdateSBondFlag", "UpdateBondFlag", "UpdateBondStyle", "UpdateBondLWidth",
-        "UpdateBondRadius", "UpdateBondColor", "UpdateBondsStyle", "UpdateBondsLWidth",
-        "UpdateBondsRadius", "UpdateBondsColor", "getFractionalCoodinate", "CellVolume",
-        "print_out_result",
-    },
-    # Overrides of CrystalBase, through which the powder model asks a phase
-    # for its structure factors.
     "core/diffraction": {"CalcStructureFactors", "CalcStructureFactorsVol"},
 }
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")

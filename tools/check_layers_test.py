@@ -67,15 +67,30 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(run(files)[0], 0)
 
     def test_new_member_of_the_phase_outside_the_model_fails(self):
-        readme = README.replace("`core/model`, `gui`", "`core/model`, `core/scene`, `gui`")
+        readme = README.replace("`core/model`, `gui`",
+                                "`core/model`, `core/diffraction`, `core/scene`, `gui`")
         files = {
             "include/core/model/Crystal.h": "class Crystal {\n};\n",
             "src/core/model/Crystal.cpp": "void Crystal::Clear() {\n}\n",
-            # One the scene still defines.
-            "src/core/scene/PropertyUpdate.cpp": "void Crystal::UpdateSiteFlag(int s) {\n}\n",
+            # An override of the interface the powder model calls, kept where
+            # its code lives.
+            "src/core/diffraction/Phase.cpp": "void Crystal::CalcStructureFactors(int s) {\n}\n",
+            # A free function of a higher layer on a phase.
+            "src/core/scene/PropertyUpdate.cpp": "void UpdateSiteFlag(Crystal &c, int s) {\n}\n",
         }
         self.assertEqual(run(files, readme)[0], 0)
-        for path in ("src/core/scene/New.cpp", "src/gui/New.cpp"):
+        # The property updates are the scene's own functions now: one of them
+        # defined as a member again is refused, and an override the
+        # diffraction layer keeps is still refused in any other folder.
+        for path, member in (("src/core/scene/PropertyUpdate.cpp", "UpdateSiteFlag"),
+                             ("src/core/scene/TextSummary.cpp", "print_out_result"),
+                             ("src/core/scene/Other.cpp", "CalcStructureFactors")):
+            with self.subTest(member=member):
+                code, out = run(dict(files, **{path: "void Crystal::%s() {\n}\n" % member}),
+                                readme)
+                self.assertEqual(code, 1, out)
+                self.assertIn("defines Crystal::%s in core/scene" % member, out)
+        for path in ("src/core/scene/New.cpp", "src/gui/New.cpp", "src/core/diffraction/New.cpp"):
             with self.subTest(path=path):
                 code, out = run(dict(files, **{path: "int Crystal::Count() const {\n}\n"}), readme)
                 self.assertEqual(code, 1, out)

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Draws the three pictures beside the table of the symmetry-operations
-dialog, for light and dark desktop themes:
+"""Draws the pictures beside the table of the symmetry-operations dialog and
+in the cell-transformation dialog, for light and dark desktop themes:
 
-  string_W.png  the symbol (W, w) of a symmetry operation, to sit in a line
-                of text;
-  W_matrix.png  W as a 3 x 3 matrix of W_ij and w as a column of w_i;
-  SymOP.png     x' = W x + w written out with matrices.
+  string_W.png      the symbol (W, w) of a symmetry operation, to sit in a
+                    line of text;
+  W_matrix.png      W as a 3 x 3 matrix of W_ij and w as a column of w_i;
+  SymOP.png         x' = W x + w written out with matrices;
+  P_matrix.png      (a', b', c') = (a, b, c) P with P written out;
+  origin_shift.png  the origin shift p as a column of p_i.
 
 Writes data/img/light/ (dark ink) and data/img/dark/ (light ink), with a
 transparent background. Run from the repository root:
@@ -108,6 +110,57 @@ def sym_op(ink):
     return done(img, w, h)
 
 
+def p_matrix(ink):
+    w, h = 264, 78
+    img, d = canvas(w, h)
+    f = ImageFont.truetype(ITALIC, 13 * S)
+    plain = ImageFont.truetype(PLAIN, 13 * S)
+    b = ImageFont.truetype(BOLD, 14 * S)
+    small = ImageFont.truetype(ITALIC, 9 * S)
+
+    def vectors(x, names):
+        """(a, b, c) with bold letters; returns the x after it."""
+        d.text((x, 30 * S), "(", font=plain, fill=ink)
+        x += d.textlength("(", font=plain)
+        for k, n in enumerate(names):
+            d.text((x, 30 * S), n, font=b, fill=ink)
+            x += d.textlength(n, font=b)
+            sep = ", " if k < 2 else ")"
+            d.text((x, 30 * S), sep, font=plain, fill=ink)
+            x += d.textlength(sep, font=plain)
+        return x
+
+    x = vectors(4 * S, ["a'", "b'", "c'"])
+    d.text((x + 6 * S, 30 * S), "=", font=f, fill=ink)
+    x = vectors(x + 24 * S, ["a", "b", "c"])
+    x0 = x + 8 * S
+    bracket(d, x0, 8 * S, 70 * S, True, ink)
+    for i in range(3):
+        for j in range(3):
+            px, py = x0 + (7 + 32 * j) * S, (10 + 20 * i) * S
+            d.text((px, py), "P", font=f, fill=ink)
+            d.text((px + 10 * S, py + 7 * S), "%d%d" % (i + 1, j + 1), font=small, fill=ink)
+    bracket(d, x0 + 100 * S, 8 * S, 70 * S, False, ink)
+    return done(img, w, h)
+
+
+def origin_shift(ink):
+    w, h = 90, 78
+    img, d = canvas(w, h)
+    f = ImageFont.truetype(ITALIC, 13 * S)
+    b = ImageFont.truetype(BOLD, 15 * S)
+    small = ImageFont.truetype(ITALIC, 9 * S)
+    d.text((4 * S, 30 * S), "p", font=b, fill=ink)
+    d.text((20 * S, 30 * S), "=", font=f, fill=ink)
+    bracket(d, 38 * S, 8 * S, 70 * S, True, ink)
+    for i in range(3):
+        y = (10 + 20 * i) * S
+        d.text((48 * S, y), "p", font=f, fill=ink)
+        d.text((56 * S, y + 7 * S), "%d" % (i + 1), font=small, fill=ink)
+    bracket(d, 74 * S, 8 * S, 70 * S, False, ink)
+    return done(img, w, h)
+
+
 def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "img")
     for theme, ink in (("light", (30, 30, 30, 255)), ("dark", (230, 230, 230, 255))):
@@ -115,6 +168,8 @@ def main():
         string_w(ink).save(os.path.join(folder, "string_W.png"))
         w_matrix(ink).save(os.path.join(folder, "W_matrix.png"))
         sym_op(ink).save(os.path.join(folder, "SymOP.png"))
+        p_matrix(ink).save(os.path.join(folder, "P_matrix.png"))
+        origin_shift(ink).save(os.path.join(folder, "origin_shift.png"))
 
 
 if __name__ == "__main__":

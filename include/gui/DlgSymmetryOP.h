@@ -24,6 +24,12 @@
 
 class nxDataViewSymEditor;
 class nxLayerCombo;
+class wxWindow;
+
+// A picture of an explanation from the program's themed picture folder
+// (light or dark after the desktop's appearance), or an empty place of one
+// pixel when it does not load.
+wxWindow *ExplanationPicture(wxWindow *parent, const wxString &name);
 
 class DlgSymmetryOP : public nxDialog {
  public:

@@ -14,7 +14,7 @@
 //   NorixFrameView.cpp     view, tool, help and menu-refresh commands, tabs,
 //                          panes, activation
 //   NorixFrameCommands.cpp the other menu commands (view settings, objects,
-//                          undo, save, and those not available yet)
+//                          undo, save, and the dialog commands)
 //   NorixFrameOpen.cpp     opening files and scripts, new structure and tab,
 //                          recent files, the script commands
 //   NorixFrameClose.cpp    closing tabs and windows, the save question
@@ -295,8 +295,6 @@ class NorixFrame : public MainFrame {
  private:
   void BuildMenus();
   void BuildToolBar();
-  // Tells the user that a command is not part of this version yet.
-  void NotAvailable(const wxString &command);
 
   wxSashLayoutWindow *leftPane_ = nullptr;
   wxSashLayoutWindow *centrePane_ = nullptr;

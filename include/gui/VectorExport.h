@@ -4,6 +4,8 @@
 // reach the file as text through the drawing context's vector-text hook.
 #pragma once
 
+#include <functional>
+
 #include <wx/string.h>
 
 class nxGLCanvas;
@@ -33,6 +35,14 @@ struct FeedbackBufferSizes {
 // Result of ExportVectorImage besides the gl2ps states (0 success, 4 nothing
 // drawn, 5 overflow at the largest buffer, 6 no page begun, ...).
 enum { kVectorFileNotWritable = -1, kVectorViewNotDrawable = -2 };
+
+// Writes what `draw` draws into the current OpenGL context, over its whole
+// viewport, to `path` in the format of file-type `typeIndex`, with the
+// buffer and file rules of ExportVectorImage below. The caller has made the
+// context current and set up its projection; `draw` clears and draws one
+// plain picture and may be called more than once.
+int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
+                       const FeedbackBufferSizes &sizes = FeedbackBufferSizes());
 
 // Writes `scene` as shown in `view` to `path` in the format of file-type
 // `typeIndex`. The picture is written to a temporary file beside `path`

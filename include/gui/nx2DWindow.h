@@ -1,7 +1,8 @@
 // The "2D Data Display" window of a document: the control panel on the
 // left, the map canvas on the right, the view commands in a tool bar and
 // the value read-out in the status line. At most one per document (tool-
-// window kind 12); it exports the slice as a text table or a raster image.
+// window kind 12); it exports the slice as a text table, a raster image or
+// a vector image (EPS, PDF or PostScript).
 #pragma once
 
 #include <wx/frame.h>
@@ -20,6 +21,7 @@ class nx2DWindow : public wxFrame, public DialogBase {
     kKind = 12,
     ID_EXPORT_DATA = 80,
     ID_EXPORT_RASTER = 81,
+    ID_EXPORT_VECTOR = 82,
     ID_ROTATE_FIRST = 83,  // -x, +x, -y, +y, -z, +z
     ID_ROTATE_LAST = 88,
     ID_TRANSLATE_UP = 89,
@@ -49,9 +51,14 @@ class nx2DWindow : public wxFrame, public DialogBase {
   // type's extension as the command does.
   bool ExportDataTo(const wxString &path);
   bool ExportRasterTo(const wxString &chosen, int typeIndex, int scale);
+  // The vector image of type 0 (EPS), 1 (PDF) or 2 (PostScript): one plain
+  // drawing of the map captured by gl2ps. The gl2ps state (GL2PS_SUCCESS
+  // when a page was written), or a negative value when nothing could be.
+  int ExportVectorTo(const wxString &chosen, int typeIndex);
 
   void OnExportData(wxCommandEvent &event);
   void OnExportRaster(wxCommandEvent &event);
+  void OnExportVector(wxCommandEvent &event);
   void OnCloseMenu(wxCommandEvent &event);
   void OnZoom(wxCommandEvent &event);
   void OnFit(wxCommandEvent &event);

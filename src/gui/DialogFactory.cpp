@@ -4,7 +4,6 @@
 
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
-#include "core/util/IO.h"
 #include "gui/DlgAllProp.h"
 #include "gui/DlgArrow.h"
 #include "gui/DlgBoundary.h"
@@ -40,9 +39,6 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
     return;
   }
   if (MadeElsewhere(kind)) return;
-  // The command's own name, for the status line while its dialog is not
-  // part of this version.
-  const std::string command(title.utf8_str());
   title += " - ";
   title += FromNarrow(doc->GetCurrent()->fileName_);
   const int *layout = doc->dialogLayouts_[kind];
@@ -94,7 +90,6 @@ void OpenDialog(int kind, FrameParts *parts, wxString title) {
       dialog = new DlgBoundary(parts->canvas, wxID_ANY, title, pos, size);
       break;
     default:
-      IO::PrintStatus("%s: not available in this version.", command.c_str());
       return;
   }
   dialog->Show();

@@ -22,6 +22,7 @@
 #include "core/model/UnitCell.h"
 #include "core/render/DisplayLists.h"
 #include "core/scene/Selection.h"
+#include "core/scene/TextSummary.h"
 #include "core/util/IO.h"
 #include "gui/Events.h"
 #include "gui/ToolkitSize.h"

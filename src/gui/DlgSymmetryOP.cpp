@@ -15,6 +15,7 @@
 #include "core/math/Matrix3D.h"
 #include "core/model/SpaceGroup.h"
 #include "core/util/IO.h"
+#include "gui/DlgAbout.h"
 #include "gui/Events.h"
 #include "gui/NorixFrame.h"
 #include "gui/PathText.h"
@@ -27,20 +28,15 @@ namespace {
 // "0.5x" names none.
 bool NearInteger(double v) { return std::fabs(v - std::round(v)) < 1e-6; }
 
-// A picture of the explanation, or an empty place when it does not load.
-wxWindow *Picture(wxWindow *parent, const wxString &name) {
-  const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-  const wxColour back = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-  auto luminance = [](const wxColour &c) {
-    return (0.299 * c.Red() + 0.587 * c.Green() + 0.114 * c.Blue()) / 255.0;
-  };
-  const bool dark = luminance(text) - luminance(back) > 0.2;
+}  // namespace
+
+wxWindow *ExplanationPicture(wxWindow *parent, const wxString &name) {
+  const bool dark = IsDarkAppearance(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT),
+                                     wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
   wxBitmap bitmap;
   LoadPngBitmap(ToolPictureFolder(dark) + name, bitmap);
   return new wxStaticBitmap(parent, wxID_ANY, bitmap.IsOk() ? bitmap : wxBitmap(1, 1));
 }
-
-}  // namespace
 
 DlgSymmetryOP::DlgSymmetryOP(wxWindow *parent, Document *doc, wxWindowID id,
                              ObjVector<Crystal> *phases, bool editable, const wxString &title,
@@ -69,17 +65,17 @@ DlgSymmetryOP::DlgSymmetryOP(wxWindow *parent, Document *doc, wxWindowID id,
   wxBoxSizer *first = new wxBoxSizer(wxHORIZONTAL);
   first->Add(new wxStaticText(this, wxID_ANY, _("Symmetry operation ")), 0,
              wxALIGN_CENTER_VERTICAL);
-  first->Add(Picture(this, "string_W.png"), 0, wxALIGN_CENTER_VERTICAL);
+  first->Add(ExplanationPicture(this, "string_W.png"), 0, wxALIGN_CENTER_VERTICAL);
   first->Add(new wxStaticText(this, wxID_ANY, _(" transforms x, y, z to x', y', z'.")), 0,
              wxALIGN_CENTER_VERTICAL);
   text->Add(first);
-  text->Add(Picture(this, "W_matrix.png"), 0, wxALIGN_CENTER | wxALL, 5);
+  text->Add(ExplanationPicture(this, "W_matrix.png"), 0, wxALIGN_CENTER | wxALL, 5);
   text->Add(new wxStaticText(this, wxID_ANY, _("The (3x3) matrix W is the rotational part.")));
   text->Add(new wxStaticText(this, wxID_ANY,
                              _("The (3x1) column matrix w is the translational part.\n\n")));
   text->Add(new wxStaticText(this, wxID_ANY,
                              _("Transformed coordinates (x', y', z') are related to (x, y, z) by")));
-  text->Add(Picture(this, "SymOP.png"), 0, wxALIGN_CENTER | wxALL, 5);
+  text->Add(ExplanationPicture(this, "SymOP.png"), 0, wxALIGN_CENTER | wxALL, 5);
   row->Add(text, 0, wxALL, 10);
 
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);

@@ -95,11 +95,10 @@ DlgTransform::DlgTransform(wxWindow *parent, Document *doc, Crystal *phase, wxWi
   wxBoxSizer *notes = new wxBoxSizer(wxVERTICAL);
   notes->Add(new wxStaticText(this, wxID_ANY,
                               "The new basis vectors a', b', c' are related to the basis "
-                              "vectors a, b, c by\n(a', b', c') = (a, b, c) P"),
-             0, wxBOTTOM, 10);
-  notes->Add(new wxStaticText(this, wxID_ANY,
-                              "A shift of origin is defined by the shift vector\np = (p1, p2, p3)"),
-             0, wxBOTTOM, 10);
+                              "vectors a, b, c by"));
+  notes->Add(ExplanationPicture(this, "P_matrix.png"), 0, wxALIGN_CENTER | wxALL, 5);
+  notes->Add(new wxStaticText(this, wxID_ANY, "A shift of origin is defined by the shift vector"));
+  notes->Add(ExplanationPicture(this, "origin_shift.png"), 0, wxALIGN_CENTER | wxALL, 5);
   normalizeCheck_ = new wxCheckBox(this, ID_NORMALIZE, "Normalize the range of fractional coordinates");
   normalizeCheck_->SetValue(true);
   notes->Add(normalizeCheck_, 0);

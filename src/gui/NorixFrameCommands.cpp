@@ -1,6 +1,6 @@
 // The main window's other menu commands: view settings, shown objects and
 // drawing styles, undo and redo, saving, the Output page, and the commands
-// whose windows are not part of this version yet.
+// that open the document's dialogs.
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
@@ -40,10 +40,6 @@ unsigned ShowBit(int id) {
 }
 
 }  // namespace
-
-void NorixFrame::NotAvailable(const wxString &command) {
-  SetStatusText(command + ": not available in this version.");
-}
 
 // ---------------------------------------------------------------- view settings
 
@@ -224,7 +220,7 @@ void NorixFrame::OnAbout(wxCommandEvent &) {
   dialog.ShowModal();
 }
 
-// ---------------------------------------------------------------- not yet available
+// ---------------------------------------------------------------- dialogs
 
 void NorixFrame::OnEditData(wxCommandEvent &event) {
   OpenDialog(DlgEdit::kKind, GetParts(), "Edit Data");

@@ -109,15 +109,11 @@ class CaptureState {
 
 }  // namespace
 
-int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,
-                      const FeedbackBufferSizes &sizes) {
+int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
+                       const FeedbackBufferSizes &sizes) {
   if (typeIndex < 0 || typeIndex >= kVectorImageTypeCount) typeIndex = 0;
   const VectorImageType &type = kVectorImageTypes[typeIndex];
   const std::string narrow(path.fn_str());
-  if (!view.MakeContextCurrent()) {
-    Error("The 3D view cannot be drawn now: %s was not written.", narrow.c_str());
-    return kVectorViewNotDrawable;
-  }
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
 
@@ -129,28 +125,24 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
 
   GLint state = GL2PS_UNINITIALIZED;
   bool tooLarge = false;
-  {
-    CaptureState capture(view, scene);
-    // Every attempt starts the page afresh in an empty file.
-    for (int size = sizes.initial;;) {
-      if (size > sizes.largest / 4) {
-        tooLarge = true;
-        break;
-      }
-      size *= 4;
-      if (!out.Restart()) {
-        state = GL2PS_ERROR;
-        break;
-      }
-      const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
-                                         GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1,
-                                         1, 1, size, out.file(), narrow.c_str());
-      view.RepaintScene(&scene, false);
-      state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
-      if (state != GL2PS_OVERFLOW) break;
+  // Every attempt starts the page afresh in an empty file.
+  for (int size = sizes.initial;;) {
+    if (size > sizes.largest / 4) {
+      tooLarge = true;
+      break;
     }
+    size *= 4;
+    if (!out.Restart()) {
+      state = GL2PS_ERROR;
+      break;
+    }
+    const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
+                                       GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1, 1,
+                                       1, size, out.file(), narrow.c_str());
+    draw();
+    state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
+    if (state != GL2PS_OVERFLOW) break;
   }
-  view.Refresh(false);
 
   if (tooLarge) {
     Error("The picture holds too many lines and polygons for a vector image:\n"
@@ -165,6 +157,22 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
       return kVectorFileNotWritable;
     }
   }
+  return state;
+}
+
+int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,
+                      const FeedbackBufferSizes &sizes) {
+  const std::string narrow(path.fn_str());
+  if (!view.MakeContextCurrent()) {
+    Error("The 3D view cannot be drawn now: %s was not written.", narrow.c_str());
+    return kVectorViewNotDrawable;
+  }
+  int state;
+  {
+    CaptureState capture(view, scene);
+    state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes);
+  }
+  view.Refresh(false);
   return state;
 }
 

@@ -1,11 +1,14 @@
-// The 2D window's exports: the values of a grid slice as a text table, and
-// the map as a raster image rendered off screen in tiles at 1 to 100 times
-// the canvas size.
+// The 2D window's exports: the values of a grid slice as a text table, the
+// map as a raster image rendered off screen in tiles at 1 to 100 times the
+// canvas size, and the map as a vector image.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 
 #include <locale.h>
+
+#include <GL/gl.h>
+#include <gl2ps.h>
 
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -18,6 +21,7 @@
 #include "gui/ExportNames.h"
 #include "gui/PathText.h"
 #include "gui/RasterExport.h"
+#include "gui/VectorExport.h"
 #include "gui/nx2DCanvas.h"
 #include "gui/nx2DWindow.h"
 #include "gui/stdwrap.h"
@@ -161,4 +165,54 @@ void nx2DWindow::OnExportRaster(wxCommandEvent &) {
   if (ExportRasterTo(dialog.GetPath(), typeIndex, scale))
     wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
                  "Export Graphics", wxOK | wxICON_INFORMATION, this);
+}
+
+namespace {
+
+// The vector types of the 2D window: the first three of the 3D view's
+// (EPS, PDF, PostScript), so the remembered choice means the same in both.
+const int kVector2DTypeCount = 3;
+const char kVector2DWildcard[] =
+    "EPS file (*.eps)|*.eps|PDF files (*.pdf)|*.pdf|PostScript files (*.ps)|*.ps";
+
+}  // namespace
+
+int nx2DWindow::ExportVectorTo(const wxString &chosen, int typeIndex) {
+  if (!canvas_->GetProp() || chosen.empty()) return GL2PS_UNINITIALIZED;
+  if (typeIndex < 0 || typeIndex >= kVector2DTypeCount) typeIndex = 0;
+  const wxString path = WithExportExtension(chosen, kVectorImageTypes[typeIndex].extension);
+  if (!canvas_->MakeCurrent()) {
+    Error("The 2D view cannot be drawn for the image.\n");
+    return kVectorViewNotDrawable;
+  }
+  // Vector output keeps vertex colours only: the map is shaded vertex by
+  // vertex while it is captured.
+  canvas_->vectorOutput_ = 1;
+  const int state = CaptureVectorImage(path, typeIndex, [this] {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -5.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    canvas_->Draw2DMap();
+  });
+  canvas_->vectorOutput_ = 0;
+  canvas_->Refresh(false);
+  return state;
+}
+
+void nx2DWindow::OnExportVector(wxCommandEvent &) {
+  if (!canvas_->GetProp()) return;
+  wxString name, folder;
+  ExportDefaultName(canvas_->GetScene(), name, folder);
+  wxFileDialog dialog(this, "Export Vector Image", folder, name, kVector2DWildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  const int remembered = defParam.vectorType_;
+  dialog.SetFilterIndex(remembered >= 0 && remembered < kVector2DTypeCount ? remembered : 0);
+  if (dialog.ShowModal() != wxID_OK) return;
+  const int typeIndex = dialog.GetFilterIndex();
+  defParam.vectorType_ = typeIndex;
+  if (ExportVectorTo(dialog.GetPath(), typeIndex) == GL2PS_SUCCESS)
+    wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
+                 "Export Vector Graphics", wxOK | wxICON_INFORMATION, this);
 }

@@ -1,5 +1,5 @@
 // Drawing of one 2D slice: the map as a mesh coloured through a 1-D ramp
-// texture, grid edges or the outline, contour lines (minor levels dashed),
+// texture (vertex by vertex for vector output), grid edges or the outline, contour lines (minor levels dashed),
 // a colour bar at the left edge, and in the bird's-eye view a height field.
 // Also the tiled off-screen rendering of the raster export.
 #include <algorithm>
@@ -22,6 +22,98 @@ namespace {
 float LineWidth(double w) { return static_cast<float>(w > 0.0 ? w : 1.0); }
 
 void Colour3(const unsigned char *c) { glColor4ub(c[0], c[1], c[2], 255); }
+
+// Vector output keeps the colours of vertices but not textures, so there
+// the map and the colour bar are coloured vertex by vertex. The ramps are
+// linear between knots a quarter apart (blue, cyan, green, yellow, red; its
+// inverse; the grey ramp), so a triangle cut along the knots into pieces
+// and shaded linearly over each piece shows the texture's colours.
+class RampShading {
+ public:
+  // `table` 0 the ramp, 1 its inverse, 2 grey; `reversed` reads the ramp
+  // from its top, as the mirrored texture coordinate does.
+  RampShading(int table, bool reversed) : table_(table), reversed_(reversed) {
+    static unsigned char ramp[GLContext::RAMP_SIZE][3], inverse[GLContext::RAMP_SIZE][3],
+        grey[GLContext::GREY_SIZE];
+    static bool made = false;
+    if (!made) {
+      GLContext::Set_Texture_Image(ramp, inverse, grey);
+      made = true;
+    }
+    ramp_ = table == 1 ? inverse : ramp;
+    grey_ = grey;
+  }
+
+  // A point of the map: position and ramp coordinate.
+  struct Point {
+    float x, y, z, t;
+  };
+
+  // Emits the pieces of one triangle (inside glBegin(GL_TRIANGLES)).
+  void Triangle(const Point &a, const Point &b, const Point &c) const {
+    if (!std::isfinite(a.t) || !std::isfinite(b.t) || !std::isfinite(c.t)) return;
+    const float lo = std::min({a.t, b.t, c.t}), hi = std::max({a.t, b.t, c.t});
+    // The coordinate repeats with period 1 (the texture's wrap), so the
+    // knots are every quarter. A triangle spanning more than 16 periods
+    // keeps the colours of its corners.
+    const double first = std::floor(lo * 4.0), last = std::ceil(hi * 4.0);
+    if (last - first > 64.0) {
+      for (const Point *p : {&a, &b, &c}) Emit(*p, std::floor(p->t));
+      return;
+    }
+    for (double k = first; k < std::max(last, first + 1.0); k += 1.0) {
+      const float bandLo = static_cast<float>(k / 4.0), bandHi = static_cast<float>((k + 1.0) / 4.0);
+      Point piece[8];
+      int n = 0;
+      const Point in[3] = {a, b, c};
+      Point tmp[8];
+      int m = 0;
+      // Keep t >= bandLo, then t <= bandHi.
+      for (int i = 0; i < 3; i++) Clip(in[i], in[(i + 1) % 3], bandLo, true, tmp, m);
+      for (int i = 0; i < m; i++) Clip(tmp[i], tmp[(i + 1) % m], bandHi, false, piece, n);
+      const double base = std::floor(k / 4.0);
+      for (int i = 1; i + 1 < n; i++) {
+        Emit(piece[0], base);
+        Emit(piece[i], base);
+        Emit(piece[i + 1], base);
+      }
+    }
+  }
+
+ private:
+  // One edge of Sutherland-Hodgman clipping at t = level, keeping the side
+  // above (keepAbove) or below it.
+  static void Clip(const Point &p, const Point &q, float level, bool keepAbove, Point *out,
+                   int &n) {
+    const bool pIn = keepAbove ? p.t >= level : p.t <= level;
+    const bool qIn = keepAbove ? q.t >= level : q.t <= level;
+    if (pIn) out[n++] = p;
+    if (pIn != qIn && n < 8) {
+      const float f = (level - p.t) / (q.t - p.t);
+      out[n++] = {p.x + f * (q.x - p.x), p.y + f * (q.y - p.y), p.z + f * (q.z - p.z), level};
+    }
+  }
+
+  void Emit(const Point &p, double base) const {
+    double u = std::clamp(p.t - base, 0.0, 1.0);
+    if (reversed_) u = 1.0 - u;
+    if (table_ == 2) {
+      const unsigned char g = grey_[std::clamp(static_cast<int>(u * GLContext::GREY_SIZE), 0,
+                                               GLContext::GREY_SIZE - 1)];
+      glColor4ub(g, g, g, 255);
+    } else {
+      const unsigned char *c = ramp_[std::clamp(static_cast<int>(u * GLContext::RAMP_SIZE), 0,
+                                                GLContext::RAMP_SIZE - 1)];
+      glColor4ub(c[0], c[1], c[2], 255);
+    }
+    glVertex3f(p.x, p.y, p.z);
+  }
+
+  int table_;
+  bool reversed_;
+  const unsigned char (*ramp_)[3] = nullptr;
+  const unsigned char *grey_ = nullptr;
+};
 
 }  // namespace
 
@@ -78,7 +170,32 @@ void nx2DCanvas::Draw2DMap() {
   const unsigned long cols = p->stepsV2_ > 0 ? static_cast<unsigned long>(p->stepsV2_) : 0;
   const bool gridMesh = grid && (rows + 1) * (cols + 1) == count;
 
-  if (display & 0x20) {
+  if ((display & 0x20) && vectorOutput_) {
+    const RampShading shading(textureIndex_, reversed);
+    auto point = [&](unsigned long v) {
+      const float *r = s.sectionVertices_.row(v);
+      const float t = height(v);
+      return RampShading::Point{r[0], r[1], t, t};
+    };
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBegin(GL_TRIANGLES);
+    if (gridMesh) {
+      for (unsigned long i = 0; i < rows; i++)
+        for (unsigned long j = 0; j < cols; j++) {
+          const unsigned long v = i * (cols + 1) + j, w = v + cols + 1;
+          shading.Triangle(point(v), point(w), point(v + 1));
+          shading.Triangle(point(w), point(w + 1), point(v + 1));
+        }
+    } else if (!grid) {
+      for (size_t t = 0; t + 2 < s.triangles_.size(); t += 3)
+        if (static_cast<unsigned long>(s.triangles_[t]) < count &&
+            static_cast<unsigned long>(s.triangles_[t + 1]) < count &&
+            static_cast<unsigned long>(s.triangles_[t + 2]) < count)
+          shading.Triangle(point(s.triangles_[t]), point(s.triangles_[t + 1]),
+                           point(s.triangles_[t + 2]));
+    }
+    glEnd();
+  } else if (display & 0x20) {
     glEnable(GL_TEXTURE_1D);
     glBindTexture(GL_TEXTURE_1D, currentTexture_);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -179,19 +296,29 @@ void nx2DCanvas::Draw2DMap() {
   const float y0 = -0.75f / a, y1 = 0.75f / a;
   glLineWidth(LineWidth(k * p->displayValues3_[0]));
   glColor4ub(255, 255, 255, 255);
-  glEnable(GL_TEXTURE_1D);
-  glBindTexture(GL_TEXTURE_1D, currentTexture_);
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glBegin(GL_POLYGON);
-  glTexCoord1f(0.001f * sgn);
-  glVertex3f(x0, y0, 0.0f);
-  glVertex3f(x1, y0, 0.0f);
-  glTexCoord1f(0.999f * sgn);
-  glVertex3f(x1, y1, 0.0f);
-  glVertex3f(x0, y1, 0.0f);
-  glEnd();
-  glDisable(GL_TEXTURE_1D);
+  if (vectorOutput_) {
+    const RampShading shading(textureIndex_, reversed);
+    const RampShading::Point b0{x0, y0, 0.0f, 0.001f}, b1{x1, y0, 0.0f, 0.001f},
+        b2{x1, y1, 0.0f, 0.999f}, b3{x0, y1, 0.0f, 0.999f};
+    glBegin(GL_TRIANGLES);
+    shading.Triangle(b0, b1, b2);
+    shading.Triangle(b0, b2, b3);
+    glEnd();
+  } else {
+    glEnable(GL_TEXTURE_1D);
+    glBindTexture(GL_TEXTURE_1D, currentTexture_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_POLYGON);
+    glTexCoord1f(0.001f * sgn);
+    glVertex3f(x0, y0, 0.0f);
+    glVertex3f(x1, y0, 0.0f);
+    glTexCoord1f(0.999f * sgn);
+    glVertex3f(x1, y1, 0.0f);
+    glVertex3f(x0, y1, 0.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_1D);
+  }
   glColor4ub(0, 0, 0, 255);
   glBegin(GL_LINE_LOOP);
   glVertex3f(x0, y0, 0.0f);

@@ -30,6 +30,7 @@
 wxBEGIN_EVENT_TABLE(nx2DWindow, wxFrame)
   EVT_MENU(nx2DWindow::ID_EXPORT_DATA, nx2DWindow::OnExportData)
   EVT_MENU(nx2DWindow::ID_EXPORT_RASTER, nx2DWindow::OnExportRaster)
+  EVT_MENU(nx2DWindow::ID_EXPORT_VECTOR, nx2DWindow::OnExportVector)
   EVT_MENU(wxID_CLOSE, nx2DWindow::OnCloseMenu)
   EVT_MENU(wxID_ZOOM_IN, nx2DWindow::OnZoom)
   EVT_MENU(wxID_ZOOM_OUT, nx2DWindow::OnZoom)
@@ -82,6 +83,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   wxMenu *file = new wxMenu;
   file->Append(ID_EXPORT_DATA, "&Export 2D Data...");
   file->Append(ID_EXPORT_RASTER, "Export &Raster Image...");
+  file->Append(ID_EXPORT_VECTOR, "Export &Vector Image...");
   file->AppendSeparator();
   file->Append(wxID_CLOSE, "&Close\tCtrl+W");
   wxMenu *view = new wxMenu;

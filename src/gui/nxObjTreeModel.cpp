@@ -8,6 +8,7 @@
 
 #include "core/document/Document.h"
 #include "core/render/DisplayLists.h"
+#include "core/scene/PropertyUpdate.h"
 #include "gui/MainFrame.h"
 #include "gui/nxChoiceIntRenderer.h"
 #include "gui/nxColorRenderer.h"
@@ -417,15 +418,15 @@ bool nxObjTreeModel::ApplyEdit(Scene &scene, Crystal &phase, const DataViewObjec
       if (col == 1) {
         if (!ReadLength(value, "\xC3\x85", length)) return false;
         if (group) scene.UpdateElementRadius(ui, static_cast<float>(length), p);
-        else phase.UpdateSiteRadius(ui, static_cast<float>(length));
+        else UpdateSiteRadius(phase, ui, static_cast<float>(length));
       } else if (col == 2) {
         if (!ReadColour(value, rgba)) return false;
         if (group) scene.UpdateElementColor(ui, rgba, p);
-        else phase.UpdateSiteColor(ui, rgba);
+        else UpdateSiteColor(phase, ui, rgba);
       } else if (col >= 3 && col <= 5) {
         if (!ReadBool(value, on)) return false;
         if (group) scene.UpdateElementFlag(ui, static_cast<int>(masks[col - 3]), on, p);
-        else phase.UpdateSiteFlag(ui, static_cast<int>(masks[col - 3]), on);
+        else UpdateSiteFlag(phase, ui, static_cast<int>(masks[col - 3]), on);
       } else {
         return false;
       }
@@ -437,18 +438,18 @@ bool nxObjTreeModel::ApplyEdit(Scene &scene, Crystal &phase, const DataViewObjec
         if (value.GetType() != "long") return false;
         const long style = value.GetLong();
         if (style < 0 || style > 5) return false;
-        phase.UpdateBondStyle(i, static_cast<int>(style));
+        UpdateBondStyle(phase, i, static_cast<int>(style));
       } else if (col == 2) {
         const bool line = phase.bondSpecs_[ui]->style_ > 1;
         if (!ReadLength(value, line ? "px" : "\xC3\x85", length)) return false;
-        if (line) phase.UpdateBondLWidth(i, static_cast<float>(length));
-        else phase.UpdateBondRadius(i, static_cast<float>(length));
+        if (line) UpdateBondLWidth(phase, i, static_cast<float>(length));
+        else UpdateBondRadius(phase, i, static_cast<float>(length));
       } else if (col == 3) {
         if (!ReadColour(value, rgba)) return false;
-        phase.UpdateBondColor(i, rgba);
+        UpdateBondColor(phase, i, rgba);
       } else if (col == 4 || col == 5) {
         if (!ReadBool(value, on)) return false;
-        phase.UpdateSBondFlag(i, col == 4 ? SELECTED : SHOWN, on);
+        UpdateSBondFlag(phase, i, col == 4 ? SELECTED : SHOWN, on);
       } else {
         return false;
       }
@@ -459,14 +460,14 @@ bool nxObjTreeModel::ApplyEdit(Scene &scene, Crystal &phase, const DataViewObjec
       if (col == 1) {
         if (!ReadColour(value, rgba)) return false;
         if (group) scene.UpdateElementPColor(ui, rgba, p);
-        else phase.UpdateSitePColor(ui, rgba);
+        else UpdateSitePColor(phase, ui, rgba);
       } else if (col == 2 || col == 3) {
         if (!ReadBool(value, on)) return false;
         const int mask = col == 2 ? POLY_SELECTED : POLY_SHOWN;
         if (group) {
           scene.UpdateElementFlag(ui, mask, on, p);
         } else {
-          phase.UpdateSiteFlag(ui, mask, on);
+          UpdateSiteFlag(phase, ui, mask, on);
           scene.RefreshSPoly();
         }
       } else {
@@ -486,10 +487,10 @@ bool nxObjTreeModel::ApplyEdit(Scene &scene, Crystal &phase, const DataViewObjec
           scene.UpdateFormDist(p, i, static_cast<float>(length));
         } else if (col == 2) {
           if (!ReadColour(value, rgba)) return false;
-          phase.UpdateFormColor(i, i * n + p, rgba);
+          UpdateFormColor(phase, i, i * n + p, rgba);
         } else if (col == 3) {
           if (!ReadBool(value, on)) return false;
-          phase.UpdateFormFlag(i, i * n + p, LABEL, on);
+          UpdateFormFlag(phase, i, i * n + p, LABEL, on);
         } else {
           return false;
         }
@@ -497,10 +498,10 @@ bool nxObjTreeModel::ApplyEdit(Scene &scene, Crystal &phase, const DataViewObjec
         if (ui >= phase.faces_.size()) return false;
         if (col == 2) {
           if (!ReadColour(value, rgba)) return false;
-          phase.UpdateFaceColor(i, rgba);
+          UpdateFaceColor(phase, i, rgba);
         } else if (col == 3) {
           if (!ReadBool(value, on)) return false;
-          phase.UpdateFaceFlag(i, LABEL, on);
+          UpdateFaceFlag(phase, i, LABEL, on);
         } else {
           return false;
         }

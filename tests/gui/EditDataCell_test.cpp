@@ -21,6 +21,7 @@
 #include <wx/dataview.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
+#include <wx/statbmp.h>
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
@@ -666,6 +667,13 @@ TEST_F(UnitCellPage, SymmetryToolsRunTheirDialogs) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetTitle(), "Unit Cell Transformation");
     SaveScreenshot(t, "EditDataCell_transform");
+    // The explanation's two pictures, P written out and the shift p, are
+    // shown at their own sizes (a picture that does not load leaves a
+    // place of one pixel).
+    std::vector<wxSize> pictures;
+    for (wxWindow *w : t->GetChildren())
+      if (wxStaticBitmap *b = dynamic_cast<wxStaticBitmap *>(w)) pictures.push_back(b->GetSize());
+    EXPECT_EQ(pictures, (std::vector<wxSize>{wxSize(264, 78), wxSize(90, 78)}));
     t->GetMatrixField(0, 1)->SetNumber(1);  // a' = a, b' = a + b: rows 0 and 1 alike
     t->GetMatrixField(1, 0)->SetNumber(1);
     t->GetMatrixField(0, 0)->SetNumber(1);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -71,9 +72,23 @@ int ConnectTo(const std::string &path) {
   return fd;
 }
 
+// Reads until the other side closes the connection. False when the read
+// fails first (the receive timeout of ConnectTo included).
+bool WaitForClose(int fd) {
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n == 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
 // Connects with `topic`, sends each message as one Execute request of
-// format `format` and hangs up. Returns the answer to the connection (10
-// accepted, 9 refused), -1 when nothing could be connected or read.
+// format `format`, then the request to disconnect, and waits until the
+// service closes the connection: the service reads a connection's requests
+// in order, so by then it has handled every message. Returns the answer to
+// the connection (10 accepted, 9 refused), -1 when nothing could be
+// connected or read, -2 when an accepted connection was not closed.
 int SendRaw(const std::string &path, const std::string &topic,
             const std::vector<std::string> &messages, int format = 17) {
   const int fd = ConnectTo(path);
@@ -89,7 +104,9 @@ int SendRaw(const std::string &path, const std::string &topic,
     for (const std::string &m : messages)
       out += std::string(1, '\x01') + static_cast<char>(format) + Text32(m);
     out += '\x0b';
-    send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+    if (send(fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()) ||
+        !WaitForClose(fd))
+      result = -2;
   }
   close(fd);
   return result;
@@ -210,7 +227,9 @@ class InstanceService : public GuiTest {
     server.reset();
     GuiTest::TearDown();
   }
-  // Runs `client` in a thread and serves it; returns its result.
+  // Runs `client` in a thread and serves it until the client ends; returns
+  // its result. A client of SendRaw ends when the service has closed its
+  // connection, after the last of its requests.
   int Serve(const std::function<int()> &client) {
     std::atomic<bool> done{false};
     int result = -1;
@@ -218,9 +237,8 @@ class InstanceService : public GuiTest {
       result = client();
       done = true;
     });
-    PumpUntil([&] { return done.load(); }, 15000);
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 15000)) << "the client did not end";
     t.join();
-    Pump(100);  // the requests that came with the last bytes
     return result;
   }
 
@@ -253,7 +271,7 @@ TEST_F(InstanceService, GoodPathsPassAndEverythingElseIsRefused) {
 
   // Text of another format is refused as well.
   received.clear();
-  Serve([&] { return SendRaw(path, "norix", {std::string("/x.cif\0", 7)}, 1); });
+  EXPECT_EQ(Serve([&] { return SendRaw(path, "norix", {std::string("/x.cif\0", 7)}, 1); }), 10);
   EXPECT_TRUE(received.empty());
 }
 
@@ -319,9 +337,11 @@ TEST_F(InstanceService, PathsFromAnotherUserAreNotOpened) {
       if (uid != 0 && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(2);
       _exit(SendRaw(path, "norix", {std::string("/x.cif\0", 7)}) == 10 ? 0 : 1);
     }
+    // The child ends after the service closed its connection.
     int status = -1;
-    PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, 10000);
-    Pump(200);
+    bool ended = false;
+    auto reaped = [&] { return ended || (ended = waitpid(child, &status, WNOHANG) == child); };
+    EXPECT_TRUE(PumpUntil(reaped, 10000));
     return status;
   };
   EXPECT_EQ(runAs(65534), 0);

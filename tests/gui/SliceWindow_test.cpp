@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,10 +21,12 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <gl2ps.h>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -725,6 +728,77 @@ TEST_F(SliceWindow, RasterExportsOpenInAnOutsideReader) {
   EXPECT_TRUE(log->errors[0].StartsWith("Failed to allocate memory for image")) << log->errors[0];
   delete log;
   EXPECT_FALSE(fs::exists(dir / "huge.png"));
+  Close(window);
+}
+
+// The vector exports: EPS, PDF and PostScript pages of the map's size; the
+// PDF, drawn by an outside renderer (poppler's pdftoppm), shows the map in
+// the ramp's colours where the screen does, the colour bar and the white
+// background. A folder that does not exist writes nothing.
+TEST_F(SliceWindow, VectorExportsDrawTheMapAsOnScreen) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  TempDir dir;
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  wxMenuItem *item = window->GetMenuBar()->FindItem(nx2DWindow::ID_EXPORT_VECTOR);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetItemLabel(), "Export &Vector Image...");
+  nx2DCanvas *canvas = window->GetCanvas();
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  const char *names[3] = {"v.eps", "v.pdf", "v.ps"};
+  const char *heads[3] = {"%!PS-Adobe-3.0 EPSF", "%PDF-", "%!PS-Adobe-3.0"};
+  for (int t = 0; t < 3; t++) {
+    ASSERT_EQ(window->ExportVectorTo(dir / "v", t), GL2PS_SUCCESS) << names[t];
+    std::ifstream in(dir / names[t]);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind(heads[t], 0), 0u) << first;
+  }
+  const std::string render = "pdftoppm -r 72 -png -singlefile '" + dir / "v.pdf" + "' '" +
+                             dir / "page" + "'";
+  ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+  wxImage page;
+  ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
+  ASSERT_EQ(page.GetWidth(), W);
+  ASSERT_EQ(page.GetHeight(), H);
+  auto pixel = [&page](int x, int y, unsigned char *rgb) {
+    rgb[0] = page.GetRed(x, y), rgb[1] = page.GetGreen(x, y), rgb[2] = page.GetBlue(x, y);
+    return rgb;
+  };
+  unsigned char got[3], want[3];
+  const double centre = W / 2.0 + 20.0, half = W / (2.0 * std::sqrt(2.0));
+  for (double x : {0.1, 0.2, 0.35, 0.45}) {
+    const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+    RampColour(2.0 * x, want);
+    EXPECT_LE(Difference(pixel(px, H / 2, got), want), 2 * kRampTolerance) << "x = " << x;
+  }
+  const unsigned char white[3] = {255, 255, 255};
+  EXPECT_LE(Difference(pixel(W - 5, 5, got), white), 2);
+  const int yLow = (int)std::lround(H / 2.0 + 0.7 * 0.75 * H / 2.0);
+  RampColour(0.5 - 0.35, want);
+  EXPECT_LE(Difference(pixel(22, yLow, got), want), 2 * kRampTolerance);
+  SaveScreenshot(window, "slice-vector-window");
+  // "R-G-B": the ramp read backwards in the file too.
+  Choose(window->GetPanel()->SchemeChoice(), 1);
+  ASSERT_EQ(window->ExportVectorTo(dir / "v.pdf", 1), GL2PS_SUCCESS);
+  ASSERT_EQ(std::system(render.c_str()), 0);
+  ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
+  for (double x : {0.1, 0.4}) {
+    const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
+    RampColour(1.0 - 2.0 * x, want);
+    EXPECT_LE(Difference(pixel(px, H / 2, got), want), 2 * kRampTolerance) << "reversed x = " << x;
+  }
+
+  ErrorLog *log = new ErrorLog;
+  wxLog *old = wxLog::SetActiveTarget(log);
+  EXPECT_LT(window->ExportVectorTo(dir / "no/folder/v", 1), 0);
+  wxLog::SetActiveTarget(old);
+  ASSERT_EQ(log->errors.size(), 1u);
+  EXPECT_TRUE(log->errors[0].StartsWith("Unable to open file")) << log->errors[0];
+  delete log;
+  EXPECT_FALSE(fs::exists(dir / "no"));
   Close(window);
 }
 

@@ -183,8 +183,9 @@ TEST_F(WindowCommands, SaveAsOffersNoNameWithSpecialCharacters) {
   }
 }
 
-// A command whose dialog is not part of this version says so by its name.
-TEST_F(WindowCommands, CommandsWithoutTheirDialogNameThemselves) {
+// Every tool command of the menus opens its dialog on the document, and
+// no command answers that it is missing.
+TEST_F(WindowCommands, ToolCommandsOpenTheirDialogs) {
   ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(kRockSalt), 0));
   const struct {
     int id;
@@ -209,15 +210,15 @@ TEST_F(WindowCommands, CommandsWithoutTheirDialogNameThemselves) {
         if (doc->dialogs_[k]) return k;
       return -1;
     }();
-    if (kind >= 0) {
-      // Its dialog is here: no such message, and the dialog goes again.
-      EXPECT_EQ(Status().find("not available"), std::string::npos) << c.name;
-      if (auto *open = dynamic_cast<wxWindow *>(doc->dialogs_[kind])) open->Destroy();
-      Pump(20);
-      doc->dialogs_[kind] = nullptr;
-      continue;
-    }
-    EXPECT_EQ(Status(), std::string(c.name) + ": not available in this version.") << c.id;
+    ASSERT_GE(kind, 0) << c.name;
+    auto *open = dynamic_cast<wxWindow *>(doc->dialogs_[kind]);
+    ASSERT_NE(open, nullptr) << c.name;
+    EXPECT_TRUE(open->GetLabel().StartsWith(c.name)) << open->GetLabel();
+    EXPECT_EQ(Status().find("not available"), std::string::npos) << c.name;
+    // The dialog goes again.
+    open->Destroy();
+    Pump(20);
+    doc->dialogs_[kind] = nullptr;
   }
 }
 

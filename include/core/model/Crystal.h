@@ -96,11 +96,9 @@ class Crystal : public CrystalBase {
   // The displacement check, then the vector check.
   void Check_Wyckoff_Constraint();
 
-  // ---- text report (TextSummary.cpp)
-  // Prints the report of the phase through IO::Printf: title, grid size,
-  // symmetry, lattice parameters, volume, sites, crystal-shape faces and
-  // the sizes of the boundary sections.
-  void print_out_result();
+  // ---- the text report of a phase is a free function of the scene layer,
+  // core/scene/TextSummary.h.
+
   // The determinant of c2o_ in cubic angstrom; negative for a left-handed
   // cell.
   double CellVolume() const;
@@ -188,50 +186,8 @@ class Crystal : public CrystalBase {
   // copying.
   int CopyStructure(Crystal &src, bool ask);
 
-  // ---- display-property updates (PropertyUpdate.cpp). Each object that
-  // changes is first replaced in its list by a fresh copy, so an undo entry
-  // sharing the old object keeps the old value. `on` non-zero sets the mask
-  // bits, zero clears them. Indices come from GUI rows that a rebuild may
-  // have made stale: an index outside its list changes nothing.
-  // A site's flags, then those of its atoms (UpdateAtomFlag).
-  void UpdateSiteFlag(unsigned long site, int mask, int on);
-  // Colours are four bytes RGBA, copied whole.
-  void UpdateSiteColor(unsigned long site, const unsigned char *colour);
-  void UpdateSitePColor(unsigned long site, const unsigned char *colour);
-  void UpdateSiteRadius(unsigned long site, float radius);
-  // The same for every site whose atomType_ is `type`.
-  void UpdateElementFlag(unsigned long type, int mask, int on);
-  void UpdateElementColor(unsigned long type, const unsigned char *colour);
-  void UpdateElementPColor(unsigned long type, const unsigned char *colour);
-  void UpdateElementRadius(unsigned long type, float radius);
-  // The symbol is cut to its first two characters.
-  void UpdateElementSymbol(unsigned long type, const char *symbol);
-  // The alpha byte of every site's polyhedron colour.
-  void UpdatePolyOpacity(unsigned char alpha);
-  // The atoms generated from `site`; for masks of 0x200 and up also the
-  // polyhedra centred on them, with mask / 512 (0x200 shown, 0x400 selected)
-  // on the polyhedron's flag byte. The scene's polyhedron list keeps the old
-  // polyhedra until Scene::RefreshSPoly.
-  void UpdateAtomFlag(unsigned long site, int mask, int on);
-  void UpdateFaceFlag(int face, int mask, int on);
-  void UpdateFaceColor(int face, const unsigned char *colour);
-  // The form, then every face whose id_ is formNumber (form index times the
-  // number of phases plus the phase index).
-  void UpdateFormFlag(int form, int formNumber, int mask, int on);
-  void UpdateFormColor(int form, int formNumber, const unsigned char *colour);
-  // A bond specification's flags, then those of the bonds it made.
-  void UpdateSBondFlag(int spec, int mask, int on);
-  // The flag byte of every bond made by specification `spec`.
-  void UpdateBondFlag(int spec, int mask, int on);
-  void UpdateBondStyle(int spec, int style);
-  void UpdateBondLWidth(int spec, float width);
-  void UpdateBondRadius(int spec, float radius);
-  void UpdateBondColor(int spec, const unsigned char *colour);
-  // The same for every bond specification of the phase.
-  void UpdateBondsStyle(int style);
-  void UpdateBondsLWidth(float width);
-  void UpdateBondsRadius(float radius);
-  void UpdateBondsColor(const unsigned char *colour);
+  // ---- display-property updates of a phase are free functions of the
+  // scene layer, core/scene/PropertyUpdate.h.
 
   // Display bits of displayMask_.
   enum {
@@ -301,12 +257,6 @@ class Crystal : public CrystalBase {
   int id_;                  // base number for the parameter interface
   ObjVector<Matrix4D> ellipsoids_;  // displacement-ellipsoid matrices for drawing
 };
-
-// The number of decimals for printing a value whose standard uncertainty is
-// su (at most maxDecimals), and in `digits` the uncertainty in units of the
-// last decimal (0 when it does not show at that precision). The steps lie at
-// 1.9 times a power of ten, so the uncertainty prints as 2 to 19.
-int getPrecision(double su, int &digits, int maxDecimals);
 
 // Makes each site's isotropic value agree with its anisotropic values (or
 // gives a zero isotropic value the default 1 when there are none).

@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Mar3xx {
@@ -49,8 +50,9 @@ class Mar3xx {
   // Expands the stream in data[offset .. length-1] into the X x Y pixels of
   // `image` (taken from setxy). Bytes past the end read as all ones, so a
   // short stream still sets every pixel; nothing outside the data is read
-  // and nothing outside the image written.
-  void unpack_word(const char *data, int length, int offset, short *image) const;
+  // and nothing outside the image written. True when the data held the
+  // whole stream.
+  bool unpack_word(const char *data, long length, long offset, short *image) const;
   // The same, taking the bytes from a file from its current position (end
   // of file reads as all ones).
   void unpack_word(std::FILE *f, short *image) const;
@@ -60,6 +62,48 @@ class Mar3xx {
   // line, sizes `image` to X x Y pixels and unpacks the bytes after it. False
   // when no such line is found or the image would exceed `maxPixels`.
   bool get_pck(std::FILE *f, std::vector<short> &image, long maxPixels = 1L << 28);
+
+  // Image-plate files: a 4096-byte header whose first 16 words of 4 bytes
+  // hold the byte-order mark 1234, the image side (pixels per row and rows),
+  // the number of pixels above 16 bits, the format, the mode, the pixel
+  // count, the pixel length and height in micrometres, the wavelength times
+  // 1e6 and the distance times 1e3 (text lines fill the rest); then one
+  // record (pixel number from 1, value) of two words per pixel above 16 bits,
+  // eight to a 64-byte block; then the header line above and the stream.
+  struct PlateHeader {
+    bool bigEndian = false;  // the words' byte order, from the mark
+    int side = 0;
+    int nhigh = 0;
+    int format = 0, mode = 0, pixels = 0;
+    double pixelLength = 0, pixelHeight = 0;  // mm
+    double wavelength = 0;                    // A
+    double distance = 0;                      // mm
+  };
+  static const int kPlateHeaderBytes = 4096;
+
+  // Reads an image-plate file into `image` (X x Y pixels of 16 bits; the
+  // values of the pixels above 16 bits are in highPixels()). False, with the
+  // image left empty, for a file that cannot be read, is larger than 1 GiB,
+  // or that the checks of the other form refuse.
+  bool get_pck(const std::string &path, std::vector<short> &image, long maxPixels = 1L << 28);
+  // The same from the file's bytes. False for a byte-order mark that reads
+  // 1234 in neither order, a side below 1, an image above `maxPixels`, high-
+  // pixel records beyond the data or naming a pixel outside the image, no
+  // "CCP4 packed image" line after the records, a line whose X differs from
+  // the side, and a stream that ends before the image is complete.
+  bool get_pck(const char *data, long length, std::vector<short> &image,
+               long maxPixels = 1L << 28);
+  // Takes the binary header words apart into plateHeader(); false when the
+  // data is shorter than the 64 bytes of words or the mark is not 1234.
+  bool setHeaderValue(const char *data, long length);
+  // The number of 64-byte records that the high pixels fill.
+  int getHintr() const { return static_cast<int>(plate_.nhigh * 0.125 + 0.875); }
+  // The byte of data at pos (pos then moves on), or -1 at the end.
+  static int getSpill(const char *data, long length, long &pos);
+
+  const PlateHeader &plateHeader() const { return plate_; }
+  // (pixel index from 0, value) of the pixels above 16 bits, in file order.
+  const std::vector<std::pair<long, int32_t>> &highPixels() const { return high_; }
 
   // Cost in bits of n prediction errors packed together at one width.
   static int bits(const long *d, int n);
@@ -81,4 +125,6 @@ class Mar3xx {
   struct PackRun;  // bytes pending during one packing run
   std::unique_ptr<PackRun> run_;
   std::string header_;
+  PlateHeader plate_;
+  std::vector<std::pair<long, int32_t>> high_;
 };

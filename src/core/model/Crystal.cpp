@@ -124,3 +124,20 @@ double Crystal::CalcArrowScale() {
   if (!(longest > 0.0) || !std::isfinite(longest)) return 1.0;
   return ModelDefaults::VectorLength() / longest;
 }
+
+double Crystal::CellVolume() const {
+  // The determinant of c2o_ (a copy is factorised, so the cell is untouched);
+  // a left-handed cell gives a negative volume.
+  return cell_.c2o_.Determinant();
+}
+
+void Crystal::getFractionalCoodinate(Vector3F &xyz, Vector3F &out) {
+  const MatrixD &M = xyz2c_;
+  double v[3];
+  for (int i = 0; i < 3; i++)
+    v[i] = M(i, 0) * xyz.p_[0] + M(i, 1) * xyz.p_[1] + M(i, 2) * xyz.p_[2] + M(i, 3);
+  for (int i = 0; i < 3; i++) {
+    float f = (float)v[i];
+    out.p_[i] = std::fabs(f) < 1e-6f ? 0.0f : f;
+  }
+}

@@ -87,17 +87,6 @@ void RecalcPosXYZ(Vector3D &out, Vector3D *work, Crystal &phase, int atom, int s
     out.p_[i] = C(i, 0) * y[0] + C(i, 1) * y[1] + C(i, 2) * y[2] + C(i, 3);
 }
 
-void Crystal::getFractionalCoodinate(Vector3F &xyz, Vector3F &out) {
-  const MatrixD &M = xyz2c_;
-  double v[3];
-  for (int i = 0; i < 3; i++)
-    v[i] = M(i, 0) * xyz.p_[0] + M(i, 1) * xyz.p_[1] + M(i, 2) * xyz.p_[2] + M(i, 3);
-  for (int i = 0; i < 3; i++) {
-    float f = (float)v[i];
-    out.p_[i] = std::fabs(f) < 1e-6f ? 0.0f : f;
-  }
-}
-
 void Scene::CalcGeomWithSU(int n, int *atoms, int *phases, double &value, double &su) {
   su = 0.0;
   value = 0.0;

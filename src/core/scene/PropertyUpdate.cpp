@@ -8,6 +8,8 @@
 //
 // The indices come from rows of the GUI, which may be stale after a rebuild
 // shrank a list; an index outside its list is ignored rather than trusted.
+#include "core/scene/PropertyUpdate.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -44,167 +46,177 @@ void SetShortSymbol(char (&dst)[N], const char *symbol) {
 
 // ---------------------------------------------------------------- Crystal
 
-void Crystal::UpdateSiteFlag(unsigned long site, int mask, int on) {
-  if (!InList(sites_, site)) return;
-  SetBits(RenewChild(sites_, site)->flags_, mask, on);
-  UpdateAtomFlag(site, mask, on);
+void UpdateSiteFlag(Crystal &phase, unsigned long site, int mask, int on) {
+  if (!InList(phase.sites_, site)) return;
+  SetBits(RenewChild(phase.sites_, site)->flags_, mask, on);
+  UpdateAtomFlag(phase, site, mask, on);
 }
 
-void Crystal::UpdateSiteColor(unsigned long site, const unsigned char *colour) {
-  if (!InList(sites_, site) || !colour) return;
-  CopyColour(RenewChild(sites_, site)->colour_, colour);
+void UpdateSiteColor(Crystal &phase, unsigned long site, const unsigned char *colour) {
+  if (!InList(phase.sites_, site) || !colour) return;
+  CopyColour(RenewChild(phase.sites_, site)->colour_, colour);
 }
 
-void Crystal::UpdateSitePColor(unsigned long site, const unsigned char *colour) {
-  if (!InList(sites_, site) || !colour) return;
-  CopyColour(RenewChild(sites_, site)->polyColour_, colour);
+void UpdateSitePColor(Crystal &phase, unsigned long site, const unsigned char *colour) {
+  if (!InList(phase.sites_, site) || !colour) return;
+  CopyColour(RenewChild(phase.sites_, site)->polyColour_, colour);
 }
 
-void Crystal::UpdateSiteRadius(unsigned long site, float radius) {
-  if (!InList(sites_, site)) return;
-  RenewChild(sites_, site)->radius_ = radius;
+void UpdateSiteRadius(Crystal &phase, unsigned long site, float radius) {
+  if (!InList(phase.sites_, site)) return;
+  RenewChild(phase.sites_, site)->radius_ = radius;
 }
 
-void Crystal::UpdateElementFlag(unsigned long type, int mask, int on) {
-  for (unsigned long s = 0; s < sites_.size(); s++) {
-    if (sites_[s] && (unsigned long)sites_[s]->atomType_ == type && sites_[s]->atomType_ >= 0) {
-      SetBits(RenewChild(sites_, s)->flags_, mask, on);
-      UpdateAtomFlag(s, mask, on);
+void UpdateElementFlag(Crystal &phase, unsigned long type, int mask, int on) {
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    if (phase.sites_[s] && (unsigned long)phase.sites_[s]->atomType_ == type &&
+        phase.sites_[s]->atomType_ >= 0) {
+      SetBits(RenewChild(phase.sites_, s)->flags_, mask, on);
+      UpdateAtomFlag(phase, s, mask, on);
     }
   }
 }
 
-void Crystal::UpdateElementColor(unsigned long type, const unsigned char *colour) {
+void UpdateElementColor(Crystal &phase, unsigned long type, const unsigned char *colour) {
   if (!colour) return;
-  for (unsigned long s = 0; s < sites_.size(); s++) {
-    if (sites_[s] && sites_[s]->atomType_ >= 0 && (unsigned long)sites_[s]->atomType_ == type)
-      CopyColour(RenewChild(sites_, s)->colour_, colour);
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    if (phase.sites_[s] && phase.sites_[s]->atomType_ >= 0 &&
+        (unsigned long)phase.sites_[s]->atomType_ == type)
+      CopyColour(RenewChild(phase.sites_, s)->colour_, colour);
   }
 }
 
-void Crystal::UpdateElementPColor(unsigned long type, const unsigned char *colour) {
+void UpdateElementPColor(Crystal &phase, unsigned long type, const unsigned char *colour) {
   if (!colour) return;
-  for (unsigned long s = 0; s < sites_.size(); s++) {
-    if (sites_[s] && sites_[s]->atomType_ >= 0 && (unsigned long)sites_[s]->atomType_ == type)
-      CopyColour(RenewChild(sites_, s)->polyColour_, colour);
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    if (phase.sites_[s] && phase.sites_[s]->atomType_ >= 0 &&
+        (unsigned long)phase.sites_[s]->atomType_ == type)
+      CopyColour(RenewChild(phase.sites_, s)->polyColour_, colour);
   }
 }
 
-void Crystal::UpdateElementRadius(unsigned long type, float radius) {
-  for (unsigned long s = 0; s < sites_.size(); s++) {
-    if (sites_[s] && sites_[s]->atomType_ >= 0 && (unsigned long)sites_[s]->atomType_ == type)
-      RenewChild(sites_, s)->radius_ = radius;
+void UpdateElementRadius(Crystal &phase, unsigned long type, float radius) {
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    if (phase.sites_[s] && phase.sites_[s]->atomType_ >= 0 &&
+        (unsigned long)phase.sites_[s]->atomType_ == type)
+      RenewChild(phase.sites_, s)->radius_ = radius;
   }
 }
 
-void Crystal::UpdateElementSymbol(unsigned long type, const char *symbol) {
-  for (unsigned long s = 0; s < sites_.size(); s++) {
-    if (sites_[s] && sites_[s]->atomType_ >= 0 && (unsigned long)sites_[s]->atomType_ == type)
-      SetShortSymbol(RenewChild(sites_, s)->symbol_, symbol);
+void UpdateElementSymbol(Crystal &phase, unsigned long type, const char *symbol) {
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    if (phase.sites_[s] && phase.sites_[s]->atomType_ >= 0 &&
+        (unsigned long)phase.sites_[s]->atomType_ == type)
+      SetShortSymbol(RenewChild(phase.sites_, s)->symbol_, symbol);
   }
 }
 
-void Crystal::UpdatePolyOpacity(unsigned char alpha) {
-  for (unsigned long s = 0; s < sites_.size(); s++) {
-    if (sites_[s]) RenewChild(sites_, s)->polyColour_[3] = alpha;
+void UpdatePolyOpacity(Crystal &phase, unsigned char alpha) {
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    if (phase.sites_[s]) RenewChild(phase.sites_, s)->polyColour_[3] = alpha;
   }
 }
 
-void Crystal::UpdateAtomFlag(unsigned long site, int mask, int on) {
-  for (unsigned long a = 0; a < atoms_.size(); a++) {
-    if (atoms_[a] && atoms_[a]->site_ >= 0 && (unsigned long)atoms_[a]->site_ == site)
-      SetBits(RenewAtom(atoms_, a)->flags_, mask, on);
+void UpdateAtomFlag(Crystal &phase, unsigned long site, int mask, int on) {
+  for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+    if (phase.atoms_[a] && phase.atoms_[a]->site_ >= 0 &&
+        (unsigned long)phase.atoms_[a]->site_ == site)
+      SetBits(RenewAtom(phase.atoms_, a)->flags_, mask, on);
   }
   if (mask < 0x200) return;
   // The polyhedron bits of a site sit 9 bits above the polyhedron's own.
   const int polyMask = mask / 512;
-  for (unsigned long k = 0; k < polyhedra_.size(); k++) {
-    const Polyhedron *poly = polyhedra_[k];
-    if (!poly || !InList(atoms_, poly->centre_)) continue;
-    const int centreSite = atoms_[(unsigned long)poly->centre_]->site_;
+  for (unsigned long k = 0; k < phase.polyhedra_.size(); k++) {
+    const Polyhedron *poly = phase.polyhedra_[k];
+    if (!poly || !InList(phase.atoms_, poly->centre_)) continue;
+    const int centreSite = phase.atoms_[(unsigned long)poly->centre_]->site_;
     if (centreSite >= 0 && (unsigned long)centreSite == site)
-      SetBits(RenewChild(polyhedra_, k)->flags_, polyMask, on);
+      SetBits(RenewChild(phase.polyhedra_, k)->flags_, polyMask, on);
   }
 }
 
-void Crystal::UpdateFaceFlag(int face, int mask, int on) {
-  if (!InList(faces_, face)) return;
-  SetBits(RenewChild(faces_, (unsigned long)face)->flags_, mask, on);
+void UpdateFaceFlag(Crystal &phase, int face, int mask, int on) {
+  if (!InList(phase.faces_, face)) return;
+  SetBits(RenewChild(phase.faces_, (unsigned long)face)->flags_, mask, on);
 }
 
-void Crystal::UpdateFaceColor(int face, const unsigned char *colour) {
-  if (!InList(faces_, face) || !colour) return;
-  CopyColour(RenewChild(faces_, (unsigned long)face)->colour_, colour);
+void UpdateFaceColor(Crystal &phase, int face, const unsigned char *colour) {
+  if (!InList(phase.faces_, face) || !colour) return;
+  CopyColour(RenewChild(phase.faces_, (unsigned long)face)->colour_, colour);
 }
 
-void Crystal::UpdateFormFlag(int form, int formNumber, int mask, int on) {
-  if (!InList(forms_, form)) return;
-  SetBits(RenewChild(forms_, (unsigned long)form)->flags_, mask, on);
-  for (unsigned long f = 0; f < faces_.size(); f++) {
-    if (faces_[f] && faces_[f]->id_ == formNumber)
-      SetBits(RenewChild(faces_, f)->flags_, mask, on);
+void UpdateFormFlag(Crystal &phase, int form, int formNumber, int mask, int on) {
+  if (!InList(phase.forms_, form)) return;
+  SetBits(RenewChild(phase.forms_, (unsigned long)form)->flags_, mask, on);
+  for (unsigned long f = 0; f < phase.faces_.size(); f++) {
+    if (phase.faces_[f] && phase.faces_[f]->id_ == formNumber)
+      SetBits(RenewChild(phase.faces_, f)->flags_, mask, on);
   }
 }
 
-void Crystal::UpdateFormColor(int form, int formNumber, const unsigned char *colour) {
-  if (!InList(forms_, form) || !colour) return;
-  CopyColour(RenewChild(forms_, (unsigned long)form)->colour_, colour);
-  for (unsigned long f = 0; f < faces_.size(); f++) {
-    if (faces_[f] && faces_[f]->id_ == formNumber)
-      CopyColour(RenewChild(faces_, f)->colour_, colour);
+void UpdateFormColor(Crystal &phase, int form, int formNumber, const unsigned char *colour) {
+  if (!InList(phase.forms_, form) || !colour) return;
+  CopyColour(RenewChild(phase.forms_, (unsigned long)form)->colour_, colour);
+  for (unsigned long f = 0; f < phase.faces_.size(); f++) {
+    if (phase.faces_[f] && phase.faces_[f]->id_ == formNumber)
+      CopyColour(RenewChild(phase.faces_, f)->colour_, colour);
   }
 }
 
-void Crystal::UpdateSBondFlag(int spec, int mask, int on) {
-  if (!InList(bondSpecs_, spec)) return;
-  SetBits(RenewChild(bondSpecs_, (unsigned long)spec)->flags_, mask, on);
-  UpdateBondFlag(spec, mask, on);
+void UpdateSBondFlag(Crystal &phase, int spec, int mask, int on) {
+  if (!InList(phase.bondSpecs_, spec)) return;
+  SetBits(RenewChild(phase.bondSpecs_, (unsigned long)spec)->flags_, mask, on);
+  UpdateBondFlag(phase, spec, mask, on);
 }
 
-void Crystal::UpdateBondFlag(int spec, int mask, int on) {
+void UpdateBondFlag(Crystal &phase, int spec, int mask, int on) {
   // Explicit connections (spec_ -1) belong to no specification, so a
   // negative or stale index selects no bond.
-  if (!InList(bondSpecs_, spec)) return;
+  if (!InList(phase.bondSpecs_, spec)) return;
   const unsigned char byteMask = (unsigned char)mask;
-  for (unsigned long b = 0; b < bonds_.size(); b++) {
-    if (bonds_[b] && bonds_[b]->spec_ == spec) SetBits(RenewChild(bonds_, b)->flags_, byteMask, on);
+  for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
+    if (phase.bonds_[b] && phase.bonds_[b]->spec_ == spec)
+      SetBits(RenewChild(phase.bonds_, b)->flags_, byteMask, on);
   }
 }
 
-void Crystal::UpdateBondStyle(int spec, int style) {
-  if (!InList(bondSpecs_, spec)) return;
-  RenewChild(bondSpecs_, (unsigned long)spec)->style_ = (unsigned char)style;
+void UpdateBondStyle(Crystal &phase, int spec, int style) {
+  if (!InList(phase.bondSpecs_, spec)) return;
+  RenewChild(phase.bondSpecs_, (unsigned long)spec)->style_ = (unsigned char)style;
 }
 
-void Crystal::UpdateBondLWidth(int spec, float width) {
-  if (!InList(bondSpecs_, spec)) return;
-  RenewChild(bondSpecs_, (unsigned long)spec)->width_ = width;
+void UpdateBondLWidth(Crystal &phase, int spec, float width) {
+  if (!InList(phase.bondSpecs_, spec)) return;
+  RenewChild(phase.bondSpecs_, (unsigned long)spec)->width_ = width;
 }
 
-void Crystal::UpdateBondRadius(int spec, float radius) {
-  if (!InList(bondSpecs_, spec)) return;
-  RenewChild(bondSpecs_, (unsigned long)spec)->radius_ = radius;
+void UpdateBondRadius(Crystal &phase, int spec, float radius) {
+  if (!InList(phase.bondSpecs_, spec)) return;
+  RenewChild(phase.bondSpecs_, (unsigned long)spec)->radius_ = radius;
 }
 
-void Crystal::UpdateBondColor(int spec, const unsigned char *colour) {
-  if (!InList(bondSpecs_, spec) || !colour) return;
-  CopyColour(RenewChild(bondSpecs_, (unsigned long)spec)->colour_, colour);
+void UpdateBondColor(Crystal &phase, int spec, const unsigned char *colour) {
+  if (!InList(phase.bondSpecs_, spec) || !colour) return;
+  CopyColour(RenewChild(phase.bondSpecs_, (unsigned long)spec)->colour_, colour);
 }
 
-void Crystal::UpdateBondsStyle(int style) {
-  for (unsigned long k = 0; k < bondSpecs_.size(); k++) UpdateBondStyle((int)k, style);
+void UpdateBondsStyle(Crystal &phase, int style) {
+  for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++) UpdateBondStyle(phase, (int)k, style);
 }
 
-void Crystal::UpdateBondsLWidth(float width) {
-  for (unsigned long k = 0; k < bondSpecs_.size(); k++) UpdateBondLWidth((int)k, width);
+void UpdateBondsLWidth(Crystal &phase, float width) {
+  for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++)
+    UpdateBondLWidth(phase, (int)k, width);
 }
 
-void Crystal::UpdateBondsRadius(float radius) {
-  for (unsigned long k = 0; k < bondSpecs_.size(); k++) UpdateBondRadius((int)k, radius);
+void UpdateBondsRadius(Crystal &phase, float radius) {
+  for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++)
+    UpdateBondRadius(phase, (int)k, radius);
 }
 
-void Crystal::UpdateBondsColor(const unsigned char *colour) {
-  for (unsigned long k = 0; k < bondSpecs_.size(); k++) UpdateBondColor((int)k, colour);
+void UpdateBondsColor(Crystal &phase, const unsigned char *colour) {
+  for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++)
+    UpdateBondColor(phase, (int)k, colour);
 }
 
 // ---------------------------------------------------------------- Scene
@@ -231,7 +243,7 @@ void Scene::UpdateElementFlag(unsigned long type, int mask, int on, int phase) {
   unsigned long first, end;
   if (!InList(atomTypes_, (long long)type) || !PhaseRange(*this, phase, first, end)) return;
   SetBits(RenewChild(atomTypes_, type)->flags_, mask, on);
-  for (unsigned long p = first; p < end; p++) phases_[p]->UpdateElementFlag(type, mask, on);
+  for (unsigned long p = first; p < end; p++) ::UpdateElementFlag(*phases_[p], type, mask, on);
   if (mask >= 0x200) RefreshSPoly();
 }
 
@@ -240,7 +252,7 @@ void Scene::UpdateElementColor(unsigned long type, const unsigned char *colour, 
   if (!colour || !InList(atomTypes_, (long long)type) || !PhaseRange(*this, phase, first, end))
     return;
   CopyColour(RenewChild(atomTypes_, type)->colour_, colour);
-  for (unsigned long p = first; p < end; p++) phases_[p]->UpdateElementColor(type, colour);
+  for (unsigned long p = first; p < end; p++) ::UpdateElementColor(*phases_[p], type, colour);
 }
 
 void Scene::UpdateElementPColor(unsigned long type, const unsigned char *colour, int phase) {
@@ -248,20 +260,21 @@ void Scene::UpdateElementPColor(unsigned long type, const unsigned char *colour,
   if (!colour || !InList(atomTypes_, (long long)type) || !PhaseRange(*this, phase, first, end))
     return;
   CopyColour(RenewChild(atomTypes_, type)->polyColour_, colour);
-  for (unsigned long p = first; p < end; p++) phases_[p]->UpdateElementPColor(type, colour);
+  for (unsigned long p = first; p < end; p++) ::UpdateElementPColor(*phases_[p], type, colour);
 }
 
 void Scene::UpdateElementRadius(unsigned long type, float radius, int phase) {
   unsigned long first, end;
   if (!InList(atomTypes_, (long long)type) || !PhaseRange(*this, phase, first, end)) return;
   RenewChild(atomTypes_, type)->radius_ = radius;
-  for (unsigned long p = first; p < end; p++) phases_[p]->UpdateElementRadius(type, radius);
+  for (unsigned long p = first; p < end; p++) ::UpdateElementRadius(*phases_[p], type, radius);
 }
 
 void Scene::UpdateElementSymbol(unsigned long type, const char *symbol, int) {
   if (!InList(atomTypes_, (long long)type)) return;
   SetShortSymbol(RenewChild(atomTypes_, type)->symbol_, symbol);
-  for (unsigned long p = 0; p < phases_.size(); p++) phases_[p]->UpdateElementSymbol(type, symbol);
+  for (unsigned long p = 0; p < phases_.size(); p++)
+    ::UpdateElementSymbol(*phases_[p], type, symbol);
 }
 
 void Scene::UpdatePolyOpacity(unsigned char alpha) {
@@ -270,7 +283,7 @@ void Scene::UpdatePolyOpacity(unsigned char alpha) {
   for (unsigned long t = 0; t < atomTypes_.size(); t++) {
     if (atomTypes_[t]) RenewChild(atomTypes_, t)->polyColour_[3] = alpha;
   }
-  for (unsigned long p = 0; p < phases_.size(); p++) phases_[p]->UpdatePolyOpacity(alpha);
+  for (unsigned long p = 0; p < phases_.size(); p++) ::UpdatePolyOpacity(*phases_[p], alpha);
 }
 
 void Scene::UpdateFormDist(int phase, int form, float distance) {
@@ -291,22 +304,22 @@ void Scene::UpdateFormDist(int phase, int form, float distance) {
 void Scene::UpdateBondsColor(const unsigned char *colour) {
   if (!colour) return;
   CopyColour(style_.bondColour_, colour);
-  for (unsigned long p = 0; p < phases_.size(); p++) phases_[p]->UpdateBondsColor(colour);
+  for (unsigned long p = 0; p < phases_.size(); p++) ::UpdateBondsColor(*phases_[p], colour);
 }
 
 void Scene::UpdateBondsRadius(float radius) {
   style_.bondRadius_ = radius;
-  for (unsigned long p = 0; p < phases_.size(); p++) phases_[p]->UpdateBondsRadius(radius);
+  for (unsigned long p = 0; p < phases_.size(); p++) ::UpdateBondsRadius(*phases_[p], radius);
 }
 
 void Scene::UpdateBondsLWidth(float width) {
   style_.bondLineWidth_ = width;
-  for (unsigned long p = 0; p < phases_.size(); p++) phases_[p]->UpdateBondsLWidth(width);
+  for (unsigned long p = 0; p < phases_.size(); p++) ::UpdateBondsLWidth(*phases_[p], width);
 }
 
 void Scene::UpdateBondsStyle(int style) {
   style_.bondStyle_ = style;
-  for (unsigned long p = 0; p < phases_.size(); p++) phases_[p]->UpdateBondsStyle(style);
+  for (unsigned long p = 0; p < phases_.size(); p++) ::UpdateBondsStyle(*phases_[p], style);
 }
 
 void Scene::UpdateBondsProperties(XStyle &style) {

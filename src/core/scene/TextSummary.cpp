@@ -1,5 +1,7 @@
 // The text report of a phase after a build, the short per-phase summary of
 // the side panel, and the choice of decimals for a value with an uncertainty.
+#include "core/scene/TextSummary.h"
+
 #include <cmath>
 #include <string>
 
@@ -100,23 +102,17 @@ int getPrecision(double su, int &digits, int maxDecimals) {
   return d;
 }
 
-double Crystal::CellVolume() const {
-  // The determinant of c2o_ (a copy is factorised, so the cell is untouched);
-  // a left-handed cell gives a negative volume.
-  return cell_.c2o_.Determinant();
-}
-
-void Crystal::print_out_result() {
-  const UnitCell &cell = cell_;
-  const bool grid = HasGrid(*this);
+void print_out_result(Crystal &phase) {
+  const UnitCell &cell = phase.cell_;
+  const bool grid = HasGrid(phase);
   IO::Printf("%s", kSeparator);
-  IO::Printf("Title               %s\n", title_.c_str());
+  IO::Printf("Title               %s\n", phase.title_.c_str());
   if (grid)
-    IO::Printf("Dimensions           %i %i %i\n", volData_->n_[0], volData_->n_[1],
-               volData_->n_[2]);
+    IO::Printf("Dimensions           %i %i %i\n", phase.volData_->n_[0], phase.volData_->n_[1],
+               phase.volData_->n_[2]);
   IO::Printf("\n");
 
-  if (!sites_.empty()) {
+  if (!phase.sites_.empty()) {
     if (cell.isMagnetic()) {
       if (cell.parentSpgNumber_ > 0) {
         IO::Printf("Parent space group name              %s\n", cell.parentSpgName_);
@@ -161,17 +157,17 @@ void Crystal::print_out_result() {
   IO::Printf("%8.5f %8.5f %8.5f %8.4f %8.4f %8.4f\n", cell.cellParam_[0], cell.cellParam_[1],
              cell.cellParam_[2], cell.cellParam_[3], cell.cellParam_[4], cell.cellParam_[5]);
   IO::Printf("\n");
-  IO::Printf("Unit-cell volume = %f Å^3\n", CellVolume());
+  IO::Printf("Unit-cell volume = %f Å^3\n", phase.CellVolume());
   IO::Printf("\n");
 
-  if (!sites_.empty()) {
+  if (!phase.sites_.empty()) {
     IO::Printf("Structure parameters\n");
     IO::Printf("\n");
-    const unsigned long nSites = sites_.size();
+    const unsigned long nSites = phase.sites_.size();
     if (nSites >= 1000) {
       IO::Printf("Number of atoms in asymmetric unit = %i\n", (int)nSites);
     } else {
-      const char *disp = isoIsB_ == 0 ? " U  " : " B  ";
+      const char *disp = phase.isoIsB_ == 0 ? " U  " : " B  ";
       const bool sameLattice = cell.extraTrans_.size() == cell.extraTransStd_.size();
       if (sameLattice)
         IO::Printf("%24s %10s %10s %13s %7s %5s %9s\n", "x", "y", "z", "Occ.", disp, "Site",
@@ -184,7 +180,7 @@ void Crystal::print_out_result() {
       const unsigned latticeStd = (unsigned)cell.extraTransStd_.size() + 1;
       const unsigned latticeOwn = (unsigned)cell.extraTrans_.size() + 1;
       for (unsigned long i = 0; i < nSites; i++) {
-        const XSite &s = *sites_[i];
+        const XSite &s = *phase.sites_[i];
         if (sameLattice) {
           IO::Printf("%4i %-3.3s %-10.10s %8.5f %10.5f %10.5f %8.3f %8.3f %4d%c %9s\n",
                      (int)(i + 1), s.symbol_, s.label_, s.xyz_[0], s.xyz_[1], s.xyz_[2],
@@ -203,11 +199,11 @@ void Crystal::print_out_result() {
     IO::Printf("\n");
   }
 
-  if (!faces_.empty()) {
+  if (!phase.faces_.empty()) {
     IO::Printf("Faces of crystal shape\n");
     IO::Printf("  (  h   k   l)       d (Å)      area (Å^2)\n");
-    for (unsigned long i = 0; i < faces_.size(); i++) {
-      const Face &f = *faces_[i];
+    for (unsigned long i = 0; i < phase.faces_.size(); i++) {
+      const Face &f = *phase.faces_[i];
       if (f.vertices_.rows() < 3) continue;
       IO::Printf("  (%3g %3g %3g) %12g  %12g\n", f.hkl_[0], f.hkl_[1], f.hkl_[2], f.dist_,
                  f.CalcArea());
@@ -225,8 +221,8 @@ void Crystal::print_out_result() {
     IO::Printf("Total number of polygons and unique vertices on slices;\n");
     for (int pair = 0; pair < 3; pair++) {
       long t0, v0, t1, v1;
-      SectionCounts(*this, 2 * pair, t0, v0);
-      SectionCounts(*this, 2 * pair + 1, t1, v1);
+      SectionCounts(phase, 2 * pair, t0, v0);
+      SectionCounts(phase, 2 * pair + 1, t1, v1);
       IO::Printf(kFormats[pair], t0, v0, t1, v1);
     }
     IO::Printf("%s", kSeparator);
@@ -238,7 +234,7 @@ void Scene::print_out_result() {
   for (unsigned long i = 0; i < phases_.size(); i++) {
     Crystal &phase = *phases_[i];
     if (!(phase.displayMask_ & Crystal::SHOW_PHASE)) continue;
-    phase.print_out_result();
+    ::print_out_result(phase);
     phase.Check_Wyckoff_Constraint_ADP();
     phase.Check_Wyckoff_Constraint_Vector();
   }

@@ -190,15 +190,121 @@ int Mar3xx::put_pck(const short *image, int x, int y, std::ostream &out) {
   return pack_chunk(nullptr, 0, 0, out);
 }
 
-void Mar3xx::unpack_word(const char *data, int length, int offset, short *image) const {
+bool Mar3xx::unpack_word(const char *data, long length, long offset, short *image) const {
   std::cerr << "x in unpack_word:" << X << "\n";
   std::cerr << "y in unpack_word:" << Y << "\n";
   std::cerr << "total in unpack_word:" << static_cast<long>(X) * Y << "\n";
   std::cerr << "leng in unpack_word:" << length << "\n";
   std::cerr << "offs in unpack_word:" << offset << "\n";
-  long pos = std::max(offset, 0);
-  auto next = [&]() -> int { return pos < length ? static_cast<unsigned char>(data[pos++]) : 0xFF; };
+  long pos = std::max(offset, 0L);
+  bool shortOfData = false;
+  auto next = [&]() -> int {
+    const int c = getSpill(data, length, pos);
+    if (c < 0) shortOfData = true;
+    return c < 0 ? 0xFF : c;
+  };
   Unpack(next, X, Y, image);
+  return !shortOfData;
+}
+
+int Mar3xx::getSpill(const char *data, long length, long &pos) {
+  if (!data || pos < 0 || pos >= length) return -1;
+  return static_cast<unsigned char>(data[pos++]);
+}
+
+namespace {
+
+// Word k (4 bytes) of data in the given byte order.
+int32_t Word(const char *data, long k, bool bigEndian) {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(data) + 4 * k;
+  const uint32_t u = bigEndian ? (uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3])
+                               : (uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0]);
+  return static_cast<int32_t>(u);
+}
+
+}  // namespace
+
+bool Mar3xx::setHeaderValue(const char *data, long length) {
+  plate_ = PlateHeader();
+  if (!data || length < 64) return false;
+  if (Word(data, 0, false) == 1234)
+    plate_.bigEndian = false;
+  else if (Word(data, 0, true) == 1234)
+    plate_.bigEndian = true;
+  else
+    return false;
+  const bool be = plate_.bigEndian;
+  plate_.side = Word(data, 1, be);
+  plate_.nhigh = Word(data, 2, be);
+  plate_.format = Word(data, 3, be);
+  plate_.mode = Word(data, 4, be);
+  plate_.pixels = Word(data, 5, be);
+  plate_.pixelLength = Word(data, 6, be) / 1e3;
+  plate_.pixelHeight = Word(data, 7, be) / 1e3;
+  plate_.wavelength = Word(data, 8, be) / 1e6;
+  plate_.distance = Word(data, 9, be) / 1e3;
+  return true;
+}
+
+bool Mar3xx::get_pck(const char *data, long length, std::vector<short> &image, long maxPixels) {
+  image.clear();
+  high_.clear();
+  if (!data || length < kPlateHeaderBytes || !setHeaderValue(data, length)) return false;
+  const long side = plate_.side, nhigh = plate_.nhigh;
+  if (side < 1 || nhigh < 0 || side > maxPixels) return false;
+  // The records of the pixels above 16 bits, eight to a 64-byte block.
+  long pos = kPlateHeaderBytes;
+  const long blocks = getHintr();
+  if (blocks > (length - pos) / 64) return false;
+  std::vector<std::pair<long, int32_t>> high;
+  high.reserve(static_cast<size_t>(nhigh));
+  for (long i = 0; i < nhigh; i++)
+    high.emplace_back(static_cast<long>(Word(data + pos, 2 * i, plate_.bigEndian)) - 1,
+                      Word(data + pos, 2 * i + 1, plate_.bigEndian));
+  pos += 64 * blocks;
+  // The header line of the stream; the stream starts after its end.
+  char line[96];
+  int n = 0, c;
+  while ((c = getSpill(data, length, pos)) == '\n' || c == '\r') {
+  }
+  while (c >= 0 && c != '\n' && n < static_cast<int>(sizeof line) - 1) {
+    line[n++] = static_cast<char>(c);
+    c = getSpill(data, length, pos);
+  }
+  line[n] = 0;
+  int x = 0, y = 0;
+  if (c != '\n' || std::sscanf(line, "CCP4 packed image, X: %d, Y: %d", &x, &y) != 2) return false;
+  // The plate is square; a file that states another row count in its line
+  // (flat panels) is read with it.
+  if (x != side || y < 1 || static_cast<long>(x) * y > maxPixels) return false;
+  const long total = static_cast<long>(x) * y;
+  for (const auto &h : high)
+    if (h.first < 0 || h.first >= total) return false;
+  setxy(x, y);
+  image.assign(static_cast<size_t>(total), 0);
+  if (!unpack_word(data, length, pos, image.data())) {
+    image.clear();
+    return false;
+  }
+  high_ = std::move(high);
+  return true;
+}
+
+bool Mar3xx::get_pck(const std::string &path, std::vector<short> &image, long maxPixels) {
+  image.clear();
+  high_.clear();
+  std::FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string bytes;
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = ok && size >= 0 && size <= (1L << 30) && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size));
+    ok = std::fread(&bytes[0], 1, bytes.size(), f) == bytes.size();
+  }
+  std::fclose(f);
+  return ok && get_pck(bytes.data(), static_cast<long>(bytes.size()), image, maxPixels);
 }
 
 void Mar3xx::unpack_word(std::FILE *f, short *image) const {

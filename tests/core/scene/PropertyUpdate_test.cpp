@@ -10,6 +10,7 @@
 
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/CrystalShape.h"
+#include "core/scene/PropertyUpdate.h"
 #include "core/scene/Scene.h"
 
 namespace {
@@ -138,27 +139,27 @@ struct UpdateCase {
 
 const std::vector<UpdateCase> &Cases() {
   static const std::vector<UpdateCase> cases = {
-      {"site flag", [](Scene &s) { s.phases_[0]->UpdateSiteFlag(1, 0x100, 1); },
+      {"site flag", [](Scene &s) { UpdateSiteFlag(*s.phases_[0], 1, 0x100, 1); },
        [](Scene &s) {
          EXPECT_EQ(s.phases_[0]->sites_[1]->flags_, 0x301);
          EXPECT_EQ(s.phases_[0]->atoms_[2]->flags_, 0x101);
          EXPECT_EQ(s.phases_[0]->atoms_[3]->flags_, 0x101);
          EXPECT_EQ(s.phases_[0]->atoms_[0]->flags_, 0x1);
        }},
-      {"site colour", [](Scene &s) { s.phases_[0]->UpdateSiteColor(0, kRed); },
+      {"site colour", [](Scene &s) { UpdateSiteColor(*s.phases_[0], 0, kRed); },
        [](Scene &s) { EXPECT_EQ(s.phases_[0]->sites_[0]->colour_[0], 255); }},
-      {"site polyhedron colour", [](Scene &s) { s.phases_[1]->UpdateSitePColor(2, kRed); },
+      {"site polyhedron colour", [](Scene &s) { UpdateSitePColor(*s.phases_[1], 2, kRed); },
        [](Scene &s) { EXPECT_EQ(s.phases_[1]->sites_[2]->polyColour_[3], 128); }},
-      {"site radius", [](Scene &s) { s.phases_[0]->UpdateSiteRadius(2, 3.5f); },
+      {"site radius", [](Scene &s) { UpdateSiteRadius(*s.phases_[0], 2, 3.5f); },
        [](Scene &s) { EXPECT_EQ(s.phases_[0]->sites_[2]->radius_, 3.5f); }},
-      {"site polyhedron hidden", [](Scene &s) { s.phases_[0]->UpdateSiteFlag(2, 0x200, 0); },
+      {"site polyhedron hidden", [](Scene &s) { UpdateSiteFlag(*s.phases_[0], 2, 0x200, 0); },
        [](Scene &s) {
          EXPECT_EQ(s.phases_[0]->polyhedra_[2]->flags_, 0);
          EXPECT_EQ(s.phases_[0]->polyhedra_[0]->flags_, 1);
          // The scene's list still holds the old polyhedron until refreshed.
          EXPECT_EQ(s.polyhedra_[2]->flags_, 1);
        }},
-      {"phase element radius", [](Scene &s) { s.phases_[1]->UpdateElementRadius(0, 2.5f); },
+      {"phase element radius", [](Scene &s) { UpdateElementRadius(*s.phases_[1], 0, 2.5f); },
        [](Scene &s) {
          EXPECT_EQ(s.phases_[1]->sites_[0]->radius_, 2.5f);
          EXPECT_EQ(s.phases_[1]->sites_[2]->radius_, 2.5f);
@@ -223,7 +224,7 @@ const std::vector<UpdateCase> &Cases() {
            EXPECT_STREQ(s.phases_[p]->sites_[1]->symbol_, "O");
          }
        }},
-      {"bond rule hidden", [](Scene &s) { s.phases_[1]->UpdateSBondFlag(1, 0x1, 0); },
+      {"bond rule hidden", [](Scene &s) { UpdateSBondFlag(*s.phases_[1], 1, 0x1, 0); },
        [](Scene &s) {
          EXPECT_EQ(s.phases_[1]->bondSpecs_[1]->flags_, 0);
          EXPECT_EQ(s.phases_[1]->bonds_[1]->flags_, 0);
@@ -232,10 +233,10 @@ const std::vector<UpdateCase> &Cases() {
        }},
       {"bond rule style and sizes",
        [](Scene &s) {
-         s.phases_[0]->UpdateBondStyle(0, 3);
-         s.phases_[0]->UpdateBondLWidth(0, 2.0f);
-         s.phases_[0]->UpdateBondRadius(1, 0.3f);
-         s.phases_[0]->UpdateBondColor(1, kRed);
+         UpdateBondStyle(*s.phases_[0], 0, 3);
+         UpdateBondLWidth(*s.phases_[0], 0, 2.0f);
+         UpdateBondRadius(*s.phases_[0], 1, 0.3f);
+         UpdateBondColor(*s.phases_[0], 1, kRed);
        },
        [](Scene &s) {
          EXPECT_EQ(s.phases_[0]->bondSpecs_[0]->style_, 3);
@@ -268,7 +269,7 @@ const std::vector<UpdateCase> &Cases() {
        }},
       // Form 1 of phase 1 in a scene of two phases: form number 1 * 2 + 1.
       {"form colour with its faces",
-       [](Scene &s) { s.phases_[1]->UpdateFormColor(1, 1 * 2 + 1, kRed); },
+       [](Scene &s) { UpdateFormColor(*s.phases_[1], 1, 1 * 2 + 1, kRed); },
        [](Scene &s) {
          Crystal &ph = *s.phases_[1];
          EXPECT_EQ(ph.forms_[1]->colour_[0], 255);
@@ -276,7 +277,7 @@ const std::vector<UpdateCase> &Cases() {
          for (int k = 0; k < 4; k++) EXPECT_EQ(ph.faces_[k]->colour_[0], k >= 2 ? 255 : 0);
          for (int k = 0; k < 4; k++) EXPECT_EQ(s.phases_[0]->faces_[k]->colour_[0], 0);
        }},
-      {"form label with its faces", [](Scene &s) { s.phases_[0]->UpdateFormFlag(0, 0, 0x100, 1); },
+      {"form label with its faces", [](Scene &s) { UpdateFormFlag(*s.phases_[0], 0, 0, 0x100, 1); },
        [](Scene &s) {
          Crystal &ph = *s.phases_[0];
          EXPECT_EQ(ph.forms_[0]->flags_, 0x100);
@@ -284,8 +285,8 @@ const std::vector<UpdateCase> &Cases() {
        }},
       {"face flag and colour",
        [](Scene &s) {
-         s.phases_[0]->UpdateFaceFlag(3, 0x2, 1);
-         s.phases_[0]->UpdateFaceColor(3, kRed);
+         UpdateFaceFlag(*s.phases_[0], 3, 0x2, 1);
+         UpdateFaceColor(*s.phases_[0], 3, kRed);
        },
        [](Scene &s) {
          EXPECT_EQ(s.phases_[0]->faces_[3]->flags_, 0x2);
@@ -295,8 +296,8 @@ const std::vector<UpdateCase> &Cases() {
        [](Scene &s) {
          // Selections set in place before the undo entry is taken would be
          // part of its state; here they are set through the updates.
-         s.phases_[0]->UpdateSiteFlag(0, 0x2, 1);
-         s.phases_[1]->UpdateBondFlag(0, 0x2, 1);
+         UpdateSiteFlag(*s.phases_[0], 0, 0x2, 1);
+         UpdateBondFlag(*s.phases_[1], 0, 0x2, 1);
          s.UpdateElementFlag(1, 0x400, 1, 1);
          EXPECT_EQ(s.HideObjs(), 4u);
        },
@@ -336,7 +337,7 @@ TEST_F(PropertyUpdate, RenewedObjectIsANewObjectOnlyInTheCurrentScene) {
   Fill(scene);
   Scene *history = scene.Clone(2);
   const XSite *old = scene.phases_[0]->sites_[0];
-  scene.phases_[0]->UpdateSiteColor(0, kRed);
+  UpdateSiteColor(*scene.phases_[0], 0, kRed);
   EXPECT_NE(scene.phases_[0]->sites_[0], old);
   EXPECT_EQ(history->phases_[0]->sites_[0], old);
   EXPECT_EQ(history->phases_[0]->sites_[0]->colour_[0], 0);
@@ -351,7 +352,7 @@ TEST_F(PropertyUpdate, RenewedObjectIsANewObjectOnlyInTheCurrentScene) {
 TEST_F(PropertyUpdate, ShownMaskLeavesThePolyhedronListAlone) {
   Scene scene(0);
   Fill(scene);
-  scene.phases_[0]->UpdateSiteFlag(1, 0x200, 0);  // renews polyhedron 1 of phase 0
+  UpdateSiteFlag(*scene.phases_[0], 1, 0x200, 0);  // renews polyhedron 1 of phase 0
   const Polyhedron *listed = scene.polyhedra_[1];
   ASSERT_NE(listed, scene.phases_[0]->polyhedra_[1]);
   scene.UpdateElementFlag(1, 0x1, 1, 0);
@@ -365,27 +366,27 @@ TEST_F(PropertyUpdate, ShownMaskLeavesThePolyhedronListAlone) {
 TEST_F(PropertyUpdate, StaleIndicesChangeNothing) {
   const std::vector<std::pair<const char *, std::function<void(Scene &)>>> cases = {
       {"site", [](Scene &s) {
-         s.phases_[0]->UpdateSiteFlag(3, 0x2, 1);
-         s.phases_[0]->UpdateSiteColor(99, kRed);
-         s.phases_[0]->UpdateSitePColor(~0ul, kRed);
-         s.phases_[0]->UpdateSiteRadius(3, 9.0f);
+         UpdateSiteFlag(*s.phases_[0], 3, 0x2, 1);
+         UpdateSiteColor(*s.phases_[0], 99, kRed);
+         UpdateSitePColor(*s.phases_[0], ~0ul, kRed);
+         UpdateSiteRadius(*s.phases_[0], 3, 9.0f);
        }},
       {"face and form", [](Scene &s) {
-         s.phases_[0]->UpdateFaceFlag(4, 0x2, 1);
-         s.phases_[0]->UpdateFaceColor(-1, kRed);
-         s.phases_[0]->UpdateFormFlag(2, 0, 0x100, 1);
-         s.phases_[0]->UpdateFormColor(-3, 0, kRed);
+         UpdateFaceFlag(*s.phases_[0], 4, 0x2, 1);
+         UpdateFaceColor(*s.phases_[0], -1, kRed);
+         UpdateFormFlag(*s.phases_[0], 2, 0, 0x100, 1);
+         UpdateFormColor(*s.phases_[0], -3, 0, kRed);
          s.UpdateFormDist(0, 2, 5.0f);
          s.UpdateFormDist(2, 0, 5.0f);
          s.UpdateFormDist(-1, 0, 5.0f);
        }},
       {"bond rule", [](Scene &s) {
-         s.phases_[1]->UpdateSBondFlag(2, 0x1, 0);
-         s.phases_[1]->UpdateBondFlag(-1, 0x1, 0);  // would hit explicit bonds
-         s.phases_[1]->UpdateBondStyle(5, 1);
-         s.phases_[1]->UpdateBondLWidth(-2, 1.0f);
-         s.phases_[1]->UpdateBondRadius(2, 1.0f);
-         s.phases_[1]->UpdateBondColor(2, kRed);
+         UpdateSBondFlag(*s.phases_[1], 2, 0x1, 0);
+         UpdateBondFlag(*s.phases_[1], -1, 0x1, 0);  // would hit explicit bonds
+         UpdateBondStyle(*s.phases_[1], 5, 1);
+         UpdateBondLWidth(*s.phases_[1], -2, 1.0f);
+         UpdateBondRadius(*s.phases_[1], 2, 1.0f);
+         UpdateBondColor(*s.phases_[1], 2, kRed);
        }},
       {"atom type or phase", [](Scene &s) {
          s.UpdateElementFlag(2, 0x1, 0, -1);
@@ -394,8 +395,8 @@ TEST_F(PropertyUpdate, StaleIndicesChangeNothing) {
          s.UpdateElementPColor(0, kRed, 7);
          s.UpdateElementRadius(0, 3.0f, 2);
          s.UpdateElementSymbol(2, "Cu", -1);
-         s.phases_[0]->UpdateElementRadius(2, 3.0f);  // no site of that type
-         s.phases_[0]->UpdateAtomFlag(3, 0x200, 0);
+         UpdateElementRadius(*s.phases_[0], 2, 3.0f);  // no site of that type
+         UpdateAtomFlag(*s.phases_[0], 3, 0x200, 0);
        }},
   };
   for (const auto &c : cases) {
@@ -461,7 +462,7 @@ TEST_F(PropertyUpdate, HideAndResetCounts) {
 TEST_F(PropertyUpdate, ResetKeepsTheHistorysFaceSelection) {
   Scene scene(0);
   Fill(scene);
-  scene.phases_[1]->UpdateFaceFlag(2, 0x2, 1);
+  UpdateFaceFlag(*scene.phases_[1], 2, 0x2, 1);
   scene.RefreshSFace();
   Scene *history = scene.Clone(2);
   EXPECT_EQ(scene.reset_all_deleted_objects(), 1u);

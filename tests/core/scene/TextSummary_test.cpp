@@ -11,6 +11,7 @@
 #include "core/model/SpaceGroup.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
+#include "core/scene/TextSummary.h"
 #include "core/util/IO.h"
 #include "support/OutputCapture.h"
 
@@ -77,7 +78,7 @@ TEST_F(TextSummaryTest, CubicPhaseReportAndSummary) {
   p->sites_.add(Site("Cl1", "Cl", 0.5f, 0.5f, 0.5f, 1, 1.1f, 4, 'b', "m-3m"));
   {
     Capture cap;
-    p->print_out_result();
+    print_out_result(*p);
     EXPECT_EQ(Capture::out(),
               kSep +
                   "Title               NaCl\n"
@@ -150,7 +151,7 @@ TEST_F(TextSummaryTest, MonoclinicPhaseWithFacesCutsLongTexts) {
   p->faces_.add(RectangleFace(1, 0, 0, 2.5, true));
   p->faces_.add(RectangleFace(-1, 0, 0, 2.5, false));  // fewer than 3 corners: left out
   Capture cap;
-  p->print_out_result();
+  print_out_result(*p);
   EXPECT_EQ(Capture::out(),
             kSep +
                 "Title               mono\n"
@@ -194,7 +195,7 @@ TEST_F(TextSummaryTest, MagneticPhaseReportAndSummary) {
   m->cell_.toParent_(1, 3) = 0.25;
   {
     Capture cap;
-    m->print_out_result();
+    print_out_result(*m);
     EXPECT_EQ(Capture::out(),
               kSep +
                   "Title               mag\n"
@@ -240,7 +241,7 @@ TEST_F(TextSummaryTest, MagneticPhaseReportAndSummary) {
   m->cell_.setting_ = 10000;
   {
     Capture cap;
-    m->print_out_result();
+    print_out_result(*m);
     EXPECT_EQ(Capture::out().find("Magnetic space group number"), std::string::npos);
     EXPECT_NE(Capture::out().find("Magnetic space group name (BNS)      P-1\n"), std::string::npos);
   }
@@ -269,7 +270,7 @@ TEST_F(TextSummaryTest, SettingLineNamesTheOriginChoice) {
     Crystal *p = Phase("o", cell, c.number, c.setting);
     p->sites_.add(Site("A1", "C", 0.1f, 0.2f, 0.3f, 1, 0.5f, 8, 'g', "1"));
     Capture cap;
-    p->print_out_result();
+    print_out_result(*p);
     EXPECT_NE(Capture::out().find(c.line), std::string::npos) << c.number << " " << c.setting;
     Object::Release(p);
   }
@@ -280,7 +281,7 @@ TEST_F(TextSummaryTest, PhaseWithoutSitesAndVolumeSign) {
   Crystal *p = Phase("empty", unit, 0, 0);
   {
     Capture cap;
-    p->print_out_result();
+    print_out_result(*p);
     EXPECT_EQ(Capture::out(),
               kSep +
                   "Title               empty\n"
@@ -297,7 +298,7 @@ TEST_F(TextSummaryTest, PhaseWithoutSitesAndVolumeSign) {
   p->cell_.c2o_(2, 2) = -2.0;
   {
     Capture cap;
-    p->print_out_result();
+    print_out_result(*p);
     EXPECT_NE(Capture::out().find("Unit-cell volume = -2.000000 Å^3\n"), std::string::npos);
   }
   Object::Release(p);
@@ -318,7 +319,7 @@ TEST_F(TextSummaryTest, SmallerCellPrintsStandardMultiplicityAndFromStd) {
   p->cell_.fromStd_(2, 0) = 0.5;
   p->sites_.add(Site("W1", "W", 0, 0, 0, 1, 0.2f, 1, 'a', "m-3m"));
   Capture cap;
-  p->print_out_result();
+  print_out_result(*p);
   const std::string &out = Capture::out();
   EXPECT_NE(out.find("Transformation from standard setting -1/2a+1/2b+1/2c,b,c; 0,0,0\n"),
             std::string::npos)
@@ -343,7 +344,7 @@ TEST_F(TextSummaryTest, LargeSiteListPrintsTheCountOnly) {
   for (int i = 0; i < 1000; i++)
     p->sites_.add(Site("C", "C", 0.001f * i, 0, 0, 1, 0.5f, 1, 'a', "1"));
   Capture cap;
-  p->print_out_result();
+  print_out_result(*p);
   const std::string &out = Capture::out();
   EXPECT_NE(out.find("Structure parameters\n\nNumber of atoms in asymmetric unit = 1000\n" + kSep +
                      "\n"),

@@ -260,3 +260,132 @@ TEST(PackedImage, ShortOrGarbageStreamsStayInBounds) {
   EXPECT_FALSE(m.get_pck(f, img, 1000000));
   std::fclose(f);
 }
+
+namespace {
+
+// One file of plate_expected.txt (tools/make_plate_fixtures.py).
+struct PlateExpected {
+  std::string file;
+  int x = 0, y = 0, pixels = 0, nhigh = 0;
+  double pixelLength = 0, pixelHeight = 0, wavelength = 0, distance = 0;
+  long sum = 0;
+  std::vector<std::pair<long, int32_t>> high;
+};
+
+std::vector<PlateExpected> ReadPlateExpected() {
+  std::vector<PlateExpected> all;
+  std::ifstream in(kPck + "plate_expected.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    PlateExpected e;
+    int count = 0;
+    std::istringstream(line) >> e.file >> e.x >> e.y >> e.pixels >> e.nhigh >> e.pixelLength >>
+        e.pixelHeight >> e.wavelength >> e.distance >> e.sum >> count;
+    for (int i = 0; i < count && std::getline(in, line); i++) {
+      long index = 0;
+      int32_t value = 0;
+      std::istringstream(line) >> index >> value;
+      e.high.emplace_back(index, value);
+    }
+    all.push_back(e);
+  }
+  return all;
+}
+
+}  // namespace
+
+// Image-plate files written by fabio: one little-endian without high pixels,
+// one big-endian with eleven (two records, the second padded).
+TEST(PlateFile, ReadsFilesWrittenByFabio) {
+  const std::vector<PlateExpected> all = ReadPlateExpected();
+  ASSERT_EQ(all.size(), 2u);
+  for (const PlateExpected &e : all) {
+    SCOPED_TRACE(e.file);
+    Mar3xx m;
+    std::vector<short> img;
+    ASSERT_TRUE(m.get_pck(kPck + e.file, img));
+    EXPECT_EQ(m.X, e.x);
+    EXPECT_EQ(m.Y, e.y);
+    const Mar3xx::PlateHeader &h = m.plateHeader();
+    EXPECT_EQ(h.bigEndian, e.file.find("_be_") != std::string::npos);
+    EXPECT_EQ(h.side, e.x);
+    EXPECT_EQ(h.pixels, e.pixels);
+    EXPECT_EQ(h.nhigh, e.nhigh);
+    EXPECT_EQ(h.format, 1);  // packed
+    EXPECT_NEAR(h.pixelLength, e.pixelLength, 1e-9);
+    EXPECT_NEAR(h.pixelHeight, e.pixelHeight, 1e-9);
+    EXPECT_NEAR(h.wavelength, e.wavelength, 1e-6);
+    EXPECT_NEAR(h.distance, e.distance, 1e-3);
+    EXPECT_EQ(m.getHintr(), (e.nhigh + 7) / 8);
+    EXPECT_EQ(m.highPixels(), e.high);
+    // The pixels: the test image, with the high pixels held at 0xFFFF in the
+    // stream.
+    std::vector<short> want = FixtureImage(e.x, e.y);
+    for (const auto &p : e.high) want[p.first] = -1;
+    long sum = 0;
+    for (short p : want) sum += static_cast<uint16_t>(p);
+    ASSERT_EQ(sum, e.sum) << "the C++ copy of the test image drifted";
+    EXPECT_EQ(img, want);
+  }
+}
+
+TEST(PlateFile, DamagedFilesAreRefusedAndLeaveNothing) {
+  const std::string le = ReadAll(kPck + "plate_le_96.mar");
+  const std::string be = ReadAll(kPck + "plate_be_high.mar");
+  ASSERT_GT(le.size(), 4200u);
+  ASSERT_GT(be.size(), 4300u);
+  auto set_word = [](std::string s, int k, uint32_t v, bool bigEndian) {
+    for (int b = 0; b < 4; b++)
+      s[4 * k + b] = static_cast<char>(bigEndian ? v >> (24 - 8 * b) : v >> (8 * b));
+    return s;
+  };
+  auto replace = [](std::string s, const std::string &from, const std::string &to) {
+    s.replace(s.find(from), from.size(), to);
+    return s;
+  };
+  const size_t records = 4096, line = be.find("CCP4");
+  const struct {
+    const char *what;
+    std::string data;
+  } cases[] = {
+      {"empty", ""},
+      {"cut in the binary words", le.substr(0, 40)},
+      {"cut in the header text", le.substr(0, 3000)},
+      {"cut in the high-pixel records", be.substr(0, records + 70)},
+      {"cut in the header line", be.substr(0, line + 10)},
+      {"cut in the stream", le.substr(0, le.size() - 40)},
+      {"no byte-order mark", set_word(le, 0, 1235, false)},
+      {"side 0", set_word(le, 1, 0, false)},
+      {"negative side", set_word(le, 1, 0xFFFFFFF0u, false)},
+      {"side other than the line's X", set_word(le, 1, 95, false)},
+      {"more high pixels than the file holds", set_word(be, 2, 0x7FFFFFFF, true)},
+      {"negative high-pixel count", set_word(be, 2, 0xFFFFFFFFu, true)},
+      {"high pixel 0 (numbers start at 1)", set_word(be, 1024 + 0, 0, true)},
+      {"high pixel past the image", set_word(be, 1024 + 2, 64 * 64 + 1, true)},
+      {"no stream header line", replace(le, "CCP4 packed", "CCP5 packed")},
+      {"row count 0 in the line", replace(le, "Y: 0096", "Y: 0000")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Mar3xx m;
+    std::vector<short> img(5, 1);
+    EXPECT_FALSE(m.get_pck(c.data.data(), static_cast<long>(c.data.size()), img));
+    EXPECT_TRUE(img.empty());
+    EXPECT_TRUE(m.highPixels().empty());
+  }
+  // The good files read; a pixel limit below their size refuses them.
+  Mar3xx m;
+  std::vector<short> img;
+  EXPECT_TRUE(m.get_pck(be.data(), static_cast<long>(be.size()), img));
+  EXPECT_FALSE(m.get_pck(be.data(), static_cast<long>(be.size()), img, 64 * 64 - 1));
+  EXPECT_TRUE(m.highPixels().empty());
+  EXPECT_FALSE(m.get_pck(kPck + "no_such_file.mar", img));
+  // The byte source: -1 at and past the end, the byte otherwise.
+  long pos = 0;
+  const char two[2] = {'\xfe', 'a'};
+  EXPECT_EQ(Mar3xx::getSpill(two, 2, pos), 0xFE);
+  EXPECT_EQ(Mar3xx::getSpill(two, 2, pos), 'a');
+  EXPECT_EQ(Mar3xx::getSpill(two, 2, pos), -1);
+  EXPECT_EQ(pos, 2);
+}
