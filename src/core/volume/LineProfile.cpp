@@ -1,5 +1,7 @@
 #include "core/volume/LineProfile.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 
@@ -29,9 +31,12 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
   const double p1[3] = {ends[0], ends[1], ends[2]};
   double c1[3];
   Cartesian(phase.cell_, p1, c1);
-  // An existing file is replaced only when all of the profile was written.
+  // An existing file is replaced only when all of the profile was written;
+  // a folder of that name is never replaced.
+  struct stat st;
+  const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   AtomicWrite out(path);
-  FILE *f = out.file();
+  FILE *f = folder ? nullptr : out.file();
   if (!f) {
     IO::PrintError("Failed to write %s\n\nPermission denied.\n", path.c_str());
     return 0;
