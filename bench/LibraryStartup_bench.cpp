@@ -1,8 +1,8 @@
 // The library's start-up, which every program start does before its first
 // window: the settings folder, the element table, the settings and styles,
-// and the space-group tables. The magnetic groups are read on a worker
-// thread; the first benchmark is the time the caller waits, the second the
-// time until the tables are complete.
+// and the space-group tables. The magnetic groups are put off until the
+// whole table is first used; the first benchmark is the start-up alone, the
+// second the start-up with the magnetic groups read.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -35,7 +35,7 @@ static void BM_InitializeLibrary(benchmark::State &state) {
     const bool ok = Document::InitializeLibrary();
     benchmark::DoNotOptimize(ok);
     state.PauseTiming();
-    spaceGroup.WaitForReading();
+    spaceGroup.FinishReading();
     state.ResumeTiming();
     if (!ok) state.SkipWithError("the library did not start");
   }
@@ -46,7 +46,7 @@ static void BM_InitializeLibraryWithAllTables(benchmark::State &state) {
   if (!UsePrivateSettings()) state.SkipWithError("no settings folder");
   for (auto _ : state) {
     const bool ok = Document::InitializeLibrary();
-    spaceGroup.WaitForReading();
+    spaceGroup.FinishReading();
     benchmark::DoNotOptimize(ok);
     if (!ok) state.SkipWithError("the library did not start");
   }

@@ -54,6 +54,10 @@ bool LoadPngBitmap(const wxString &path, wxBitmap &bitmap);
 // on a dark desktop theme, else "img/light/".
 wxString ToolPictureFolder(bool dark);
 
+// What Help > Manual opens: the manual "NORIX_Manual.pdf" of the program
+// folder when it can be read, else the address of the online manual.
+wxString ManualLocation();
+
 // Keeps the Output page of the current main window short: deletes its first
 // ten lines and its last line, then appends the message that the output
 // hook is printing.

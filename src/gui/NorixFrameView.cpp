@@ -279,16 +279,23 @@ void NorixFrame::OnFourierSynthesis(wxCommandEvent &) {
 
 void NorixFrame::OnReservedTool(wxCommandEvent &) {}
 
+wxString ManualLocation() {
+  const std::string path = progvar + "NORIX_Manual.pdf";
+  if (FILE *f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return wxString::FromUTF8(path);
+  }
+  return kManualUrl;
+}
+
 void NorixFrame::OnHelpPage(wxCommandEvent &event) {
   switch (event.GetId()) {
     case ID_MANUAL: {
-      const std::string path = progvar + "NORIX_Manual.pdf";
-      if (FILE *f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
-        wxLaunchDefaultApplication(wxString::FromUTF8(path), 0);
-      } else {
-        wxLaunchDefaultBrowser(kManualUrl, 0);
-      }
+      const wxString manual = ManualLocation();
+      if (manual == kManualUrl)
+        wxLaunchDefaultBrowser(manual, 0);
+      else
+        wxLaunchDefaultApplication(manual, 0);
       break;
     }
     case ID_CHECK_UPDATES: wxLaunchDefaultBrowser(kHomeUrl, 0); break;

@@ -65,7 +65,7 @@ void AssignSite(XSite &to, const XSite &from) {
   to.flags_ = from.flags_;
   to.arrowIds_ = from.arrowIds_;
   to.siteOps_ = from.siteOps_;
-  std::memcpy(to.adpConstraint_, from.adpConstraint_, sizeof to.adpConstraint_);
+  to.adpConstraint_ = from.adpConstraint_;
   to.charge_ = from.charge_;
   to.radius_ = from.radius_;
   to.nextShared_ = from.nextShared_;

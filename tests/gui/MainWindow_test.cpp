@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/stdwrap.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -439,6 +442,23 @@ TEST(ToolPictures, ThemeChoosesTheFolderAndEveryPictureExists) {
   EXPECT_FALSE(missing.IsOk());
   wxBitmap logo;
   EXPECT_TRUE(LoadPngBitmap(wxString::FromUTF8(progvar) + "img/logo.png", logo));
+}
+
+// Help > Manual opens the manual shipped beside the program, a PDF whose
+// text (read by poppler's pdftotext) begins with its title.
+TEST(Manual, TheShippedManualIsOpenedFromTheProgramFolder) {
+  StartLibrary();
+  const wxString manual = ManualLocation();
+  ASSERT_EQ(manual, wxString::FromUTF8(progvar) + "NORIX_Manual.pdf");
+  TempDir dir;
+  const std::string text = dir / "manual.txt";
+  const std::string command =
+      "pdftotext -l 1 '" + std::string(manual.utf8_str()) + "' '" + text + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << "pdftotext (poppler-utils) is needed";
+  std::ifstream in(text);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "NORIX manual");
 }
 
 // The New Tab item is in the File menu exactly while the preference "Open a

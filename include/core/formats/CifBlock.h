@@ -51,11 +51,12 @@ class CifRows {
 // Sites by their full labels (before they are cut to the site field): the
 // first site of each label. Displacement and moment loops list their rows
 // mostly in site order, so the site after the last one found is tried
-// first.
+// first. The labels are indexed on the first look-up: a file without such
+// loops never needs the index.
 class CifLabelIndex {
  public:
   // Adds the label of the next site (0-based index = number added so far).
-  void Add(std::string_view label);
+  void Add(std::string_view label) { labels_.push_back(label); }
   // Adds a label made here (not in the text being read).
   void AddOwn(const std::string &label);
   // The site of a label, -1 for none.
@@ -64,10 +65,12 @@ class CifLabelIndex {
 
  private:
   static uint64_t Hash(std::string_view s);
-  void Grow();
+  // Indexes the labels added since the last look-up, in their order.
+  void IndexNew();
   std::vector<std::string_view> labels_;  // per site; into the text or own_
   std::deque<std::string> own_;
   std::vector<uint32_t> slots_;  // open addressing: site index + 1, 0 empty
+  size_t indexed_ = 0;           // labels_[0, indexed_) are in slots_
   bool duplicates_ = false;
   size_t next_ = 0;  // the site tried first
 };

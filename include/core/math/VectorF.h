@@ -11,8 +11,8 @@
 
 class VectorF : public CloneableObj {
  public:
-  VectorF(float *p, int n) : p_(p), dim_(n) {}
-  VectorF(const VectorF &a) : CloneableObj(a), p_(a.p_), dim_(a.dim_) {}
+  VectorF(float *p, int n) : dim_(n), p_(p) {}
+  VectorF(const VectorF &a) : CloneableObj(a), dim_(a.dim_), p_(a.p_) {}
   VectorF &operator=(const VectorF &) = delete;
   ~VectorF() override {}
 
@@ -44,11 +44,13 @@ class VectorF : public CloneableObj {
   // this += b (BLAS saxpy); both must have the same length.
   VectorF &operator+=(const VectorF &b);
 
-  float *p_;
+  // The length comes first: it fills the padding after the reference count
+  // of the base, which makes every site and atom 8 bytes smaller.
   int dim_;
+  float *p_;
 
  protected:
-  VectorF() : p_(nullptr), dim_(0) {}
+  VectorF() : dim_(0), p_(nullptr) {}
 };
 
 class Vector3F : public VectorF {

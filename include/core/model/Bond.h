@@ -5,15 +5,17 @@
 
 class Bond : public CloneableObj {
  public:
-  Bond() : atom1_(0), atom2_(0), spec_(-1), length_(0.0), angle_(0.0), flags_(0) {}
+  Bond() : spec_(-1), atom1_(0), atom2_(0), length_(0.0), angle_(0.0), flags_(0) {}
   Bond(const Bond &src) = default;
   ~Bond() override {}
   CloneableObj *Clone(unsigned flags) override;
 
   enum { SHOWN = 0x1, SELECTED = 0x2, SPANS_POLY = 0x10 };
 
-  long atom1_, atom2_;  // indices into the phase's atom list
+  // First, in the padding after the base's reference count: a bond takes
+  // 56 bytes instead of 64, one allocation step less.
   int spec_;            // index of the bond rule (BondSpec) that made it; -1 explicit
+  long atom1_, atom2_;  // indices into the phase's atom list
   double length_;       // angstrom
   double angle_;        // degrees between the bond and +z of the scene frame
   unsigned char flags_; // SHOWN, SELECTED; SPANS_POLY when its specification shows polyhedra

@@ -2,6 +2,7 @@
 // the occupancy, displacement parameters, names and flags of a site.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "base/Vector.h"
@@ -11,6 +12,38 @@
 class Element;
 class MatrixD;
 class StructureFactor;
+
+// The site-symmetry constraint coefficients of the six displacement values,
+// a 6 x 6 block. Only a check of the displacement values ever fills one, so
+// most sites never have a block: it is made on the first write and a block
+// never written reads as zeros. Copies copy the values.
+class AdpConstraint {
+ public:
+  using Row = float[6];
+  AdpConstraint() = default;
+  AdpConstraint(const AdpConstraint &src) { *this = src; }
+  AdpConstraint &operator=(const AdpConstraint &src);
+
+  // Row k for writing (the block is made when there is none yet). The
+  // index is a template so that any integer picks this and not the
+  // built-in subscript of the conversion below.
+  template <class Index>
+  float *operator[](Index k) {
+    return Rows()[k];
+  }
+  template <class Index>
+  const float *operator[](Index k) const {
+    return Read()[k];
+  }
+  operator const Row *() const { return Read(); }
+  // True once a value was written.
+  bool Made() const { return rows_ != nullptr; }
+
+ private:
+  Row *Rows();
+  const Row *Read() const;
+  std::unique_ptr<Row[]> rows_;
+};
 
 class ScatteringObj : public VectorF, public Refinable {
  public:
@@ -68,5 +101,5 @@ class ScatteringObj : public VectorF, public Refinable {
   std::vector<int> arrowIds_;  // 1-based numbers of the phase's vectors on this site
   std::vector<int> siteOps_;   // operators that map the site onto itself
   // Site-symmetry constraint coefficients of the six displacement values.
-  float adpConstraint_[6][6];
+  AdpConstraint adpConstraint_;
 };

@@ -1,9 +1,10 @@
 // The process-wide table of space-group settings and their Wyckoff
-// positions, filled once at start-up from the data files "spgro.dat",
-// "spgra.dat", "wyckoff.dat" and "mspgr.dat" in the program folder. The
-// library's start-up may leave the magnetic groups to a worker thread; the
-// table's lists are reached only through spaceGroup[], which first waits
-// for that thread, so no caller ever sees a table being filled.
+// positions, filled from the data files "spgro.dat", "spgra.dat",
+// "wyckoff.dat" and "mspgr.dat" in the program folder. The library's
+// start-up reads the ordinary settings and puts the magnetic groups off
+// until the table is first used as a whole (spaceGroup[]): most runs never
+// need them, and they are the largest part of the table. Lookups of
+// ordinary settings (SpaceGroupTable::OrdinaryList) never read them.
 //
 // Operators are 4 x 4 matrices in fractional coordinates of the setting's
 // cell acting on columns (x, y, z, 1); the corner element is 1, or the
@@ -14,7 +15,6 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
-#include <thread>
 
 #include "base/Vector.h"
 #include "core/math/Matrix4D.h"
@@ -45,14 +45,16 @@ class _SpaceGroup : public Object {
   // Reads "spgro.dat", "spgra.dat" and "wyckoff.dat", derives the
   // orthorhombic axis settings and fills nSpgSetting and the class fields.
   static bool ReadSpaceGroupData();
-  // Reads "mspgr.dat" and appends each magnetic group after the ordinary
-  // settings of its parent number.
+  // Reads "mspgr.dat" now and appends each magnetic group after the
+  // ordinary settings of its parent number (a reading put off before is
+  // dropped, so the groups are read once).
   static bool ReadMagneticData();
-  // The same with the reading on a worker thread: opens the file here (false
-  // with the same message when it cannot be opened) and returns while the
-  // groups are read; the first use of spaceGroup[] waits for them.
+  // The same, put off until the table is first used as a whole: checks here
+  // that the file opens (false with the same message when it does not) and
+  // returns; the first spaceGroup[] reads the groups.
   static bool StartReadingMagneticData();
-  // Empties the tables (tests that load more than one set of files).
+  // Empties the tables and drops a reading put off (tests that load more
+  // than one set of files).
   static void ClearTables();
 
   // CheckLatticeType on this setting's operators with its lattice letter.
@@ -71,6 +73,7 @@ class _SpaceGroup : public Object {
   ObjVector<Wyckoff> wyckoff_;  // general position first
 
  private:
+  friend class SpaceGroupTable;
   // Reads the open magnetic table, closes it and appends its groups.
   static void AddMagneticGroups(FILE *fp);
 };
@@ -85,42 +88,59 @@ void CheckLatticeType(ObjVector<MatrixD> &ops, int &latticePoints, char letter, 
 // within 2^-23 of 0 or 1 become 0. The corner element is left alone.
 void ReduceTranslation(MatrixD &op);
 
-// The 230 lists of settings. Every access waits for a magnetic table that
-// is still being read (see _SpaceGroup::StartReadingMagneticData).
+// Entry n-1 is the number of ordinary settings of space-group number n.
+extern unsigned char nSpgSetting[230];
+
+// The 230 lists of settings. The whole lists come with the magnetic groups:
+// their first use reads a magnetic table that was put off (see
+// _SpaceGroup::StartReadingMagneticData). The reading put off takes a
+// lock, so that two first users of the whole lists read it once; a lookup
+// of ordinary settings on another thread at that moment is not guarded
+// (the lists grow), so the table is used from one thread at a time.
 class SpaceGroupTable {
  public:
   SpaceGroupTable() = default;
   SpaceGroupTable(const SpaceGroupTable &) = delete;
   SpaceGroupTable &operator=(const SpaceGroupTable &) = delete;
-  // Waits for the reading, then empties the lists from number 230 down to 1.
-  ~SpaceGroupTable();
+  // Empties the lists from number 230 down to 1.
+  ~SpaceGroupTable() = default;
 
   ObjVector<_SpaceGroup> &operator[](int index) {
-    WaitForReading();
+    FinishReading();
     return lists_[index];
   }
 
-  // Returns once no table is being read on a worker thread.
-  void WaitForReading() {
-    if (reading_.load(std::memory_order_acquire)) JoinReader();
+  // The list of number index + 1 without reading a magnetic table put off:
+  // its first OrdinaryCount(index) entries are the ordinary settings
+  // (nSpgSetting[index] of them when the ordinary tables were read); what
+  // follows is only there once the whole table was used.
+  const ObjVector<_SpaceGroup> &OrdinaryList(int index) const { return lists_[index]; }
+  unsigned long OrdinaryCount(int index) const {
+    const unsigned long held = lists_[index].size();
+    const unsigned long ordinary = nSpgSetting[index];
+    return ordinary < held ? ordinary : held;
+  }
+
+  // Reads a magnetic table that was put off; returns at once when there is
+  // none.
+  void FinishReading() {
+    if (pending_.load(std::memory_order_acquire)) ReadPending();
   }
 
  private:
   friend class _SpaceGroup;
-  void JoinReader();
-  // For the reader thread itself, which must not wait for itself.
+  void ReadPending();
+  // For the readers of the files, which fill the lists.
   ObjVector<_SpaceGroup> &Filling(int index) { return lists_[index]; }
 
-  std::mutex lock_;  // held while the reader is started or joined
-  std::thread reader_;
-  std::atomic<bool> reading_{false};
+  std::mutex lock_;  // held while a reading put off is done or dropped
+  std::atomic<bool> pending_{false};
   ObjVector<_SpaceGroup> lists_[230];
 };
 
 // Element n-1 holds the settings of space-group number n: the ordinary
 // settings first (nSpgSetting[n-1] of them), then the magnetic groups.
 extern SpaceGroupTable spaceGroup;
-extern unsigned char nSpgSetting[230];
 // First number of each crystal system (triclinic .. cubic), closed by 231.
 extern const int crystalSystemID[8];
 // The numbers with two origin choices.

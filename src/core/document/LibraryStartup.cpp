@@ -107,9 +107,8 @@ bool Document::InitializeLibrary() {
   if (!load_default_pref()) return false;
   _SpaceGroup::ClearTables();
   if (!_SpaceGroup::ReadSpaceGroupData()) return false;
-  // The magnetic groups, the largest table, are read on a worker thread
-  // while the program goes on starting; the first use of the table waits
-  // for them.
+  // The magnetic groups, the largest table, are read when the whole table
+  // is first used; most runs never need them.
   return _SpaceGroup::StartReadingMagneticData();
 }
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -118,6 +119,31 @@ static bool ReadDouble(const char *p, const char *e, double &v, const char *&end
   return true;
 }
 
+// Digits with at most one point ("0.1234567", "12", "5.") whose digits
+// make an integer m below 2^53 with at most 22 of them after the point: m
+// and 10^decimals are exact doubles, so their quotient is the correctly
+// rounded value, the one any exact parser gives. False for the others.
+static bool ExactDecimal(const char *p, const char *e, double &v) {
+  static const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  uint64_t m = 0;
+  int count = 0, decimals = 0;
+  bool fraction = false;
+  for (; p < e; p++) {
+    if (*p == '.') {
+      fraction = true;
+      continue;
+    }
+    if (++count > 19) return false;  // m could overflow
+    m = m * 10 + static_cast<uint64_t>(*p - '0');
+    if (fraction) decimals++;
+  }
+  if (m > (uint64_t{1} << 53) || decimals > 22) return false;
+  v = static_cast<double>(m) / kPow10[decimals];
+  return true;
+}
+
 // The common form of a number, a plain decimal with an optional uncertainty
 // in parentheses ("-0.12345(6)", "12", ".5(1)"), read directly with the
 // results getValueAndEsd gives; false for any other form (exponents,
@@ -148,8 +174,10 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
     esd *= std::pow(10.0, static_cast<double>(0 - decimals));
   }
   double v;
-  auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);
-  if (r.ec != std::errc() || r.ptr != mantissaEnd) return false;
+  if (!ExactDecimal(mantissa, mantissaEnd, v)) {
+    auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || r.ptr != mantissaEnd) return false;
+  }
   value = negative ? -v : v;
   su = esd;
   return true;
@@ -166,19 +194,23 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
     n++;
   }
   word[n] = '\0';
+  double v, s;
+  // The common plain decimal passes every test below: read it at once.
+  const bool plain = ReadPlainDecimal(word, n, v, s);
   // Numbers only: no "nan", "inf" or hexadecimal forms, which scanf would
   // take.
   const char *p = word;
   if (*p == '+' || *p == '-') p++;
-  if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
-    return false;
-  if (std::strpbrk(word, "xXnN")) return false;
-  // An uncertainty that is opened must be closed: "0.0013(1" is the end of
-  // a cut file, not a number.
-  if (const char *open = std::strchr(word, '('))
-    if (!std::strchr(open, ')')) return false;
-  double v, s;
-  if (!ReadPlainDecimal(word, n, v, s) && getValueAndEsd(word, v, s) < 1) return false;
+  if (!plain) {
+    if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
+      return false;
+    if (std::strpbrk(word, "xXnN")) return false;
+    // An uncertainty that is opened must be closed: "0.0013(1" is the end
+    // of a cut file, not a number.
+    if (const char *open = std::strchr(word, '('))
+      if (!std::strchr(open, ')')) return false;
+    if (getValueAndEsd(word, v, s) < 1) return false;
+  }
   const float fv = static_cast<float>(v), fs = static_cast<float>(s);
   if (!std::isfinite(fv) || !std::isfinite(fs)) return false;
   value = fv;
@@ -231,35 +263,32 @@ uint64_t CifLabelIndex::Hash(std::string_view s) {
   return h;
 }
 
-void CifLabelIndex::Grow() {
-  std::vector<uint32_t> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
-  const size_t mask = slots_.size() - 1;
-  for (uint32_t v : old) {
-    if (!v) continue;
-    size_t i = Hash(labels_[v - 1]) & mask;
-    while (slots_[i]) i = (i + 1) & mask;
-    slots_[i] = v;
-  }
-}
-
-void CifLabelIndex::Add(std::string_view label) {
-  labels_.push_back(label);
-  if (labels_.size() * 2 > slots_.size()) {
-    Grow();  // rehashes every label, the new one included
-    return;
+void CifLabelIndex::IndexNew() {
+  // At most half the slots in use: a table of 64, 128, ... slots.
+  size_t want = slots_.empty() ? 64 : slots_.size();
+  while (labels_.size() * 2 > want) want *= 2;
+  if (want != slots_.size()) {
+    slots_.assign(want, 0);
+    indexed_ = 0;
+    duplicates_ = false;
   }
   const size_t mask = slots_.size() - 1;
-  size_t i = Hash(label) & mask;
-  while (slots_[i]) {
-    if (labels_[slots_[i] - 1] == label) {
-      duplicates_ = true;  // the first site of the label stays
-      return;
+  for (; indexed_ < labels_.size(); indexed_++) {
+    const std::string_view label = labels_[indexed_];
+    size_t i = Hash(label) & mask;
+    bool seen = false;
+    while (slots_[i]) {
+      if (labels_[slots_[i] - 1] == label) {
+        seen = true;  // the first site of the label stays
+        break;
+      }
+      i = (i + 1) & mask;
     }
-    i = (i + 1) & mask;
+    if (seen)
+      duplicates_ = true;
+    else
+      slots_[i] = static_cast<uint32_t>(indexed_ + 1);
   }
-  slots_[i] = static_cast<uint32_t>(labels_.size());
 }
 
 void CifLabelIndex::AddOwn(const std::string &label) {
@@ -268,6 +297,7 @@ void CifLabelIndex::AddOwn(const std::string &label) {
 }
 
 long CifLabelIndex::Find(std::string_view label) {
+  if (indexed_ < labels_.size()) IndexNew();
   if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_++);
   if (slots_.empty()) return -1;
   const size_t mask = slots_.size() - 1;

@@ -1,6 +1,7 @@
 #include "core/formats/ElementFromLabel.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "core/model/XSite.h"
@@ -34,10 +35,28 @@ const char *const kElements[] = {
 
 }  // namespace
 
+namespace {
+
+// The symbols of kElements by their letters: bit c (0 for a one-letter
+// symbol, 1 + c - 'a' for a second letter c) of entry first - 'A'.
+struct SymbolTable {
+  SymbolTable() {
+    for (const char *const *e = kElements; *e; e++)
+      bits[(*e)[0] - 'A'] |= 1u << ((*e)[1] ? 1 + (*e)[1] - 'a' : 0);
+  }
+  uint32_t bits[26] = {};
+};
+
+}  // namespace
+
 bool IsElementSymbol(const char *symbol) {
-  for (const char *const *e = kElements; *e; e++)
-    if (std::strcmp(*e, symbol) == 0) return true;
-  return false;
+  static const SymbolTable table;
+  const char first = symbol[0];
+  if (first < 'A' || first > 'Z') return false;
+  const char second = symbol[1];
+  if (!second) return (table.bits[first - 'A'] & 1u) != 0;
+  if (second < 'a' || second > 'z' || symbol[2]) return false;
+  return (table.bits[first - 'A'] >> (1 + second - 'a') & 1u) != 0;
 }
 
 void set_element_from_label(XSite &site, const char *label, bool withCharge) {

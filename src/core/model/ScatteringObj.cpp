@@ -6,6 +6,26 @@
 
 #include "base/MatrixD.h"
 
+AdpConstraint &AdpConstraint::operator=(const AdpConstraint &src) {
+  if (this == &src) return *this;
+  if (!src.rows_) {
+    rows_.reset();
+    return *this;
+  }
+  std::memcpy(Rows(), src.rows_.get(), 6 * sizeof(Row));
+  return *this;
+}
+
+AdpConstraint::Row *AdpConstraint::Rows() {
+  if (!rows_) rows_.reset(new Row[6]());
+  return rows_.get();
+}
+
+const AdpConstraint::Row *AdpConstraint::Read() const {
+  static const Row kZero[6] = {};
+  return rows_ ? rows_.get() : kZero;
+}
+
 // The coordinates and their uncertainties live in the concrete class, which
 // points the VectorF part and esd_ at its own arrays.
 ScatteringObj::ScatteringObj()
@@ -16,7 +36,6 @@ ScatteringObj::ScatteringObj()
       flags_(SHOWN | POLY_SHOWN) {
   symbol_[0] = '\0';
   label_[0] = '\0';
-  std::memset(adpConstraint_, 0, sizeof adpConstraint_);
 }
 
 ScatteringObj::ScatteringObj(const ScatteringObj &src)
@@ -27,11 +46,11 @@ ScatteringObj::ScatteringObj(const ScatteringObj &src)
       esd_(nullptr),
       flags_(src.flags_),
       arrowIds_(src.arrowIds_),
-      siteOps_(src.siteOps_) {
+      siteOps_(src.siteOps_),
+      adpConstraint_(src.adpConstraint_) {
   std::memcpy(aniso_, src.aniso_, sizeof aniso_);
   std::memcpy(symbol_, src.symbol_, sizeof symbol_);
   std::memcpy(label_, src.label_, sizeof label_);
-  std::memcpy(adpConstraint_, src.adpConstraint_, sizeof adpConstraint_);
 }
 
 void ScatteringObj::TransformCoord(MatrixD &T, MatrixD &M, bool wrap) {

@@ -49,8 +49,10 @@ bool _SpaceGroup::LoadSpaceGroupStd() {
 }
 
 void _SpaceGroup::ClearTables() {
+  std::lock_guard<std::mutex> hold(spaceGroup.lock_);
+  spaceGroup.pending_.store(false, std::memory_order_release);
   for (int n = 0; n < 230; n++) {
-    spaceGroup[n].clear();
+    spaceGroup.Filling(n).clear();
     nSpgSetting[n] = 0;
   }
 }

@@ -339,35 +339,37 @@ const char *const kMagneticTable = "mspgr.dat";
 
 }  // namespace
 
-void SpaceGroupTable::JoinReader() {
+void SpaceGroupTable::ReadPending() {
   std::lock_guard<std::mutex> hold(lock_);
-  if (reader_.joinable()) reader_.join();
-  reading_.store(false, std::memory_order_release);
+  if (!pending_.load(std::memory_order_relaxed)) return;  // another user read it
+  // The file was there at start-up; one that has gone since is said now,
+  // and the table keeps its ordinary settings.
+  if (FILE *fp = OpenTable(kMagneticTable)) _SpaceGroup::AddMagneticGroups(fp);
+  pending_.store(false, std::memory_order_release);
 }
 
-SpaceGroupTable::~SpaceGroupTable() { WaitForReading(); }
-
 bool _SpaceGroup::ReadMagneticData() {
+  {
+    std::lock_guard<std::mutex> hold(spaceGroup.lock_);
+    spaceGroup.pending_.store(false, std::memory_order_release);
+  }
   FILE *fp = OpenTable(kMagneticTable);
   if (!fp) return false;
-  spaceGroup.WaitForReading();
   AddMagneticGroups(fp);
   return true;
 }
 
 bool _SpaceGroup::StartReadingMagneticData() {
-  spaceGroup.WaitForReading();
   FILE *fp = OpenTable(kMagneticTable);
   if (!fp) return false;
+  std::fclose(fp);
   std::lock_guard<std::mutex> hold(spaceGroup.lock_);
-  spaceGroup.reader_ = std::thread(AddMagneticGroups, fp);
-  spaceGroup.reading_.store(true, std::memory_order_release);
+  spaceGroup.pending_.store(true, std::memory_order_release);
   return true;
 }
 
-// Runs on the reader thread when the table is read in the background: it
-// touches nothing but the file and the lists, and reports nothing (the one
-// failure, a file that cannot be opened, was reported before it started).
+// Fills the lists directly (the whole table is not yet complete while its
+// magnetic part is read) and reports nothing.
 void _SpaceGroup::AddMagneticGroups(FILE *fp) {
   std::vector<std::string> lines;
   ReadLines(fp, 119, lines);

@@ -259,8 +259,24 @@ void UnitCell::U_Beta_trans(int toU, const double *c, Matrix3D &t) {
 
 // ---------------------------------------------------------------- naming
 
+namespace {
+
+// Magnetic symbols are single words ("P_S1", "Fm-3m'"): a name with white
+// space in it can only be an ordinary setting, and those are looked
+// through without reading the magnetic groups.
+bool CouldBeMagneticSymbol(const char *name) {
+  for (const char *p = name; *p; p++)
+    if (std::isspace(static_cast<unsigned char>(*p))) return false;
+  return true;
+}
+
+}  // namespace
+
 _SpaceGroup *UnitCell::tableSetting(int number, int setting) {
   if (number < 1 || number > 230 || setting < 1) return nullptr;
+  // An ordinary setting needs no magnetic group.
+  if (static_cast<unsigned long>(setting) <= spaceGroup.OrdinaryCount(number - 1))
+    return spaceGroup.OrdinaryList(number - 1)[static_cast<unsigned long>(setting) - 1];
   const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
   if (static_cast<unsigned long>(setting) > list.size()) return nullptr;
   return list[setting - 1];
@@ -311,9 +327,12 @@ int UnitCell::setStandardName(const char *name, int setting) {
 
   const bool a90 = Is90(cellParam_[3]), b90 = Is90(cellParam_[4]), g90 = Is90(cellParam_[5]);
   const bool all90 = a90 && b90 && g90;
+  const bool ordinaryOnly = !CouldBeMagneticSymbol(spgName_);
   for (int number = 1; number <= 230; number++) {
-    const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
-    for (unsigned long j = 0; j < list.size(); j++) {
+    const ObjVector<_SpaceGroup> &list =
+        ordinaryOnly ? spaceGroup.OrdinaryList(number - 1) : spaceGroup[number - 1];
+    const unsigned long count = ordinaryOnly ? spaceGroup.OrdinaryCount(number - 1) : list.size();
+    for (unsigned long j = 0; j < count; j++) {
       if (std::strcmp(list[j]->name_, spgName_) != 0) continue;
       if (setting_ != 1 && static_cast<unsigned long>(setting_) != j + 1) continue;
       bool accept = true;
@@ -381,9 +400,12 @@ int UnitCell::setSpgNameStandard(const char *name) {
 
 int UnitCell::getSpgNumberFromName(const char *name) {
   const std::string s = CleanSpgName(name);
+  const bool ordinaryOnly = !CouldBeMagneticSymbol(s.c_str());
   for (int number = 1; number <= 230; number++) {
-    const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
-    for (unsigned long j = 0; j < list.size(); j++)
+    const ObjVector<_SpaceGroup> &list =
+        ordinaryOnly ? spaceGroup.OrdinaryList(number - 1) : spaceGroup[number - 1];
+    const unsigned long count = ordinaryOnly ? spaceGroup.OrdinaryCount(number - 1) : list.size();
+    for (unsigned long j = 0; j < count; j++)
       if (s == list[j]->name_) return number;
   }
   return -1;

@@ -287,9 +287,10 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   // only, the others against the ordinary settings only.
   const bool magnetic = isMagnetic();
   for (int number = 1; number <= 230 && shapesOk; number++) {
-    const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
-    unsigned long ordinary = nSpgSetting[number - 1];
-    if (ordinary > list.size()) ordinary = list.size();
+    // The ordinary settings are there without the magnetic groups.
+    const ObjVector<_SpaceGroup> &list =
+        magnetic ? spaceGroup[number - 1] : spaceGroup.OrdinaryList(number - 1);
+    const unsigned long ordinary = spaceGroup.OrdinaryCount(number - 1);
     const unsigned long first = magnetic ? ordinary : 0;
     const unsigned long last = magnetic ? list.size() : ordinary;
     for (unsigned long s = first; s < last; s++) {

@@ -43,6 +43,23 @@ TEST(ElementFromLabel, Labels) {
   EXPECT_FLOAT_EQ(site.charge_, 0.0f);
 }
 
+// Exactly the 118 element symbols and D, written "Xx", are symbols: of all
+// texts of one and two bytes 119 pass.
+TEST(ElementFromLabel, SymbolsAreExactlyTheElementsAndDeuterium) {
+  int accepted = 0;
+  for (int a = 1; a < 256; a++) {
+    for (int b = 0; b < 256; b++) {
+      const char text[3] = {static_cast<char>(a), static_cast<char>(b), '\0'};
+      if (IsElementSymbol(text)) accepted++;
+    }
+  }
+  EXPECT_EQ(accepted, 119);
+  for (const char *yes : {"H", "D", "He", "C", "Fe", "Og", "Ts", "U", "W", "Lr"})
+    EXPECT_TRUE(IsElementSymbol(yes)) << yes;
+  for (const char *no : {"", "Fe1", "FE", "fe", "Xx", "J", "Q", "Fee", "Hh", "A", "T"})
+    EXPECT_FALSE(IsElementSymbol(no)) << no;
+}
+
 TEST_F(CifTest, SiteLoopWithUncertaintiesOccupanciesAndIsotropicU) {
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
@@ -133,6 +150,29 @@ TEST_F(CifTest, LoopsAreRecognisedByAnyOfTheirTags) {
   EXPECT_STREQ(r.site(0).label_, "Fe1");
   EXPECT_FLOAT_EQ(r.site(1).xyz_[2], 0.5f);
   EXPECT_FLOAT_EQ(r.site(1).aniso_[0], 0.25f);
+}
+
+// Displacement rows find their sites by label in any order, the first,
+// the 33rd and the 65th site included (labels whose addition enlarged the
+// label index once went missing from it, and their rows were dropped), and
+// a label given twice names its first site.
+TEST_F(CifTest, DisplacementRowsInAnyOrderFindTheFirstSiteOfTheirLabel) {
+  std::string text = std::string(kCell) +
+                     "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                     "_atom_site_fract_z\n";
+  const int n = 70;
+  for (int i = 1; i <= n; i++) text += "C" + std::to_string(i) + " 0.1 0.2 0.3\n";
+  text += "C1 0.5 0.5 0.5\n";  // the label again: a site of its own
+  text += "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n";
+  for (int i = n; i >= 1; i--) text += "C" + std::to_string(i) + " 0.0" + std::to_string(i) + "\n";
+  Read r(text);
+  ASSERT_EQ(r.result, 0);
+  ASSERT_EQ(r.phase().sites_.size(), static_cast<unsigned long>(n + 1));
+  for (int i = 1; i <= n; i++)
+    EXPECT_FLOAT_EQ(r.site(static_cast<unsigned long>(i - 1)).aniso_[0],
+                    std::stof("0.0" + std::to_string(i)))
+        << "C" << i;
+  EXPECT_FLOAT_EQ(r.site(n).aniso_[0], 0.0f);
 }
 
 TEST_F(CifTest, AnisotropicBValuesAreKeptAsU) {

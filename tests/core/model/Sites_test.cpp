@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/AtomArrow.h"
+#include "core/model/Bond.h"
 #include "core/document/DefaultParam.h"
 #include "core/model/XAtom.h"
 #include "ModelFixtures.h"
@@ -55,6 +56,40 @@ TEST(Sites, CopyPointsAtItsOwnCoordinates) {
   EXPECT_EQ(arrow.comp_[2], 1.0f);
   EXPECT_EQ(arrow.radius_, defParam.vectorRadius_);
   EXPECT_EQ(arrow.atomRows_.width_, 5u);
+}
+
+// A large cell holds hundreds of thousands of sites and bonds: the
+// displacement-constraint block, which only a site-symmetry check fills, is
+// held apart and made on its first write; the copies of a site own their
+// values. Sites and bonds stay within the allocation steps they have now
+// (a 6 x 6 block inline made a site 376 bytes).
+TEST(Sites, ConstraintBlockIsMadeOnWriteAndCopiedByValue) {
+  XSite s;
+  EXPECT_FALSE(s.adpConstraint_.Made());
+  const XSite &read = s;
+  EXPECT_EQ(read.adpConstraint_[5][5], 0.0f);
+  EXPECT_FALSE(s.adpConstraint_.Made());
+  XSite *plain = s.Clone(0);
+  EXPECT_FALSE(plain->adpConstraint_.Made());
+  Object::Release(plain);
+
+  s.adpConstraint_[1][2] = 0.5f;
+  EXPECT_TRUE(s.adpConstraint_.Made());
+  XSite *c = s.Clone(0);
+  ASSERT_TRUE(c->adpConstraint_.Made());
+  const float(*rows)[6] = c->adpConstraint_;
+  EXPECT_EQ(rows[1][2], 0.5f);
+  c->adpConstraint_[1][2] = 2.0f;
+  EXPECT_EQ(s.adpConstraint_[1][2], 0.5f);
+  XSite other;
+  other.adpConstraint_ = c->adpConstraint_;
+  EXPECT_EQ(other.adpConstraint_[1][2], 2.0f);
+  other.adpConstraint_ = XSite().adpConstraint_;
+  EXPECT_FALSE(other.adpConstraint_.Made());
+  Object::Release(c);
+
+  EXPECT_LE(sizeof(XSite), 232u);
+  EXPECT_LE(sizeof(Bond), 56u);
 }
 
 TEST(Sites, CopyOfCoordinatesOfAnotherDimensionIsFatal) {

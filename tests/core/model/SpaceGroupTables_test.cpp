@@ -308,9 +308,9 @@ std::string TableSummary() {
 
 }  // namespace
 
-// The library's start-up reads the magnetic groups on a worker thread. The
-// first use of the table waits for them, so the table is the same as when
-// everything is read at once, even when it is used right away.
+// The library's start-up puts the magnetic groups off. The first use of
+// the whole table reads them, so the table is the same as when everything
+// is read at once, even when it is used right away.
 TEST_F(ShippedTables, MagneticGroupsReadOnAWorkerThreadAreWaitedFor) {
   ASSERT_TRUE(loaded_);
   const std::string whole = TableSummary();
@@ -318,14 +318,62 @@ TEST_F(ShippedTables, MagneticGroupsReadOnAWorkerThreadAreWaitedFor) {
     _SpaceGroup::ClearTables();
     ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData());
     ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
-    // The last numbers are the last the worker fills.
+    // The last numbers are the last filled.
     EXPECT_EQ(spaceGroup[229].size(), static_cast<unsigned long>(nSpgSetting[229]) + 5u);
     EXPECT_EQ(TableSummary(), whole);
   }
-  // A start-up that empties the tables while a worker still reads waits
-  // for it first; the table then holds one copy of every group.
+  // A start-up that empties the tables drops a reading put off; the table
+  // then holds one copy of every group.
   ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
   _SpaceGroup::ClearTables();
   ASSERT_TRUE(_SpaceGroup::LoadSpaceGroupStd());
+  EXPECT_EQ(TableSummary(), whole);
+}
+
+// Lookups of ordinary settings leave the magnetic groups unread: a setting
+// by number, a symbol with blanks, a cell identified from its operators.
+// A one-word symbol may be a magnetic one and reads them, and so does any
+// use of a whole list.
+TEST_F(ShippedTables, OrdinaryLookupsLeaveTheMagneticGroupsUnread) {
+  ASSERT_TRUE(loaded_);
+  const std::string whole = TableSummary();
+  _SpaceGroup::ClearTables();
+  ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData());
+  ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
+  auto unread = [] {
+    for (int n = 0; n < 230; n++)
+      if (spaceGroup.OrdinaryList(n).size() != nSpgSetting[n]) return false;
+    return true;
+  };
+  ASSERT_TRUE(unread());
+
+  const _SpaceGroup *fm3m = UnitCell::tableSetting(225, 1);
+  ASSERT_NE(fm3m, nullptr);
+  EXPECT_STREQ(fm3m->name_, "F m -3 m");
+  EXPECT_EQ(UnitCell::getSpgNumberFromName("P 1 21/c 1"), 14);
+  EXPECT_EQ(UnitCell::getSpgNumberFromName("Q 9 9"), -1);
+  UnitCell cell;
+  EXPECT_EQ(cell.setStandardName("P n m a", 1), 62);
+  ObjVector<MatrixD> ops;
+  for (const char *text : {"x,y,z", "-x,y+1/2,-z+1/2", "-x,-y,-z", "x,-y+1/2,z+1/2"}) {
+    Matrix4D *op = new Matrix4D;
+    SymOpText::SetFromString(*op, text, SymOpText::kXYZQ, 3, false);
+    ops.add(op);
+  }
+  UnitCell identified;
+  EXPECT_EQ(identified.setSpgFromSymmetryOP(ops), 14);
+  EXPECT_TRUE(unread());
+
+  // The BNS symbol of a magnetic group is found, as with the whole table.
+  EXPECT_EQ(UnitCell::getSpgNumberFromName("P_S1"), 1);
+  EXPECT_FALSE(unread());
+  EXPECT_EQ(TableSummary(), whole);
+
+  _SpaceGroup::ClearTables();
+  ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData());
+  ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
+  ASSERT_TRUE(unread());
+  EXPECT_EQ(spaceGroup[0].size(), static_cast<unsigned long>(nSpgSetting[0]) + 3u);
+  EXPECT_FALSE(unread());
   EXPECT_EQ(TableSummary(), whole);
 }
