@@ -21,6 +21,7 @@
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/UnitCell.h"
+#include "core/scene/Polyhedra.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -153,6 +154,34 @@ Crystal *RandomCell() {
   return phase;
 }
 
+// A P 1 rock-salt supercell of n x n x n conventional cells, every atom its
+// own site, over one cell: the large cell a user opens from a file.
+Crystal *RockSaltSupercell(int n, bool octahedra) {
+  static const double kNa[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+  static const double kCl[4][3] = {{0.5, 0.5, 0.5}, {0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}};
+  Crystal *phase = new Crystal(3);
+  SetCell(*phase, 5.64 * n, 1);
+  int k = 0;
+  for (int i = 0; i < n; i++)
+    for (int j = 0; j < n; j++)
+      for (int m = 0; m < n; m++)
+        for (int kind = 0; kind < 2; kind++)
+          for (int s = 0; s < 4; s++) {
+            const double *f = kind == 0 ? kNa[s] : kCl[s];
+            const std::string label = (kind == 0 ? "Na" : "Cl") + std::to_string(++k);
+            phase->sites_.add(NewSite(label.c_str(), kind == 0 ? "Na" : "Cl", (i + f[0]) / n,
+                                      (j + f[1]) / n, (m + f[2]) / n));
+          }
+  phase->bondSpecs_.add(NewSpec("Na", "Cl", 3.0f, octahedra));
+  for (int q = 0; q < 6; q++) phase->range_[q] = (q % 2) ? 1.0f : 0.0f;
+  return phase;
+}
+
+template <int N, bool Octahedra>
+Crystal *SupercellCase() {
+  return RockSaltSupercell(N, Octahedra);
+}
+
 void Run(benchmark::State &state, Crystal *(*make)()) {
   Setup();
   double peakMb = 0.0, sceneMb = 0.0;
@@ -212,3 +241,32 @@ BENCHMARK_CAPTURE(Run, rocksalt_47_octahedra, &RockSaltCase<47, true>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(Run, p1_random_500, &RandomCell)->Unit(benchmark::kMillisecond);
+// 23^3 conventional cells as 97,336 sites of one P 1 cell.
+BENCHMARK_CAPTURE(Run, p1_supercell_23, &SupercellCase<23, false>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, p1_supercell_23_octahedra, &SupercellCase<23, true>)
+    ->Unit(benchmark::kMillisecond);
+
+// The polyhedra alone, made again over the atoms of a large build where the
+// build left them (the 0..47 rock salt with octahedra): what the face search
+// costs with a real memory layout (items_per_second: polyhedra per second).
+static void BM_PolyhedraOfLargeBuild(benchmark::State &state) {
+  Setup();
+  Scene *scene = new Scene(0);
+  scene->phases_.add(RockSalt(static_cast<int>(state.range(0)), true));
+  scene->Build(nullptr, 1);
+  Crystal &phase = *scene->phases_[0];
+  unsigned long made = 0;
+  for (auto _ : state) {
+    ObjVector<Polyhedron> polyhedra;
+    MakePolyhedra(0, phase.sites_, phase.atoms_, phase.bondSpecs_, polyhedra);
+    state.PauseTiming();
+    made = polyhedra.size();
+    polyhedra.clear();
+    state.ResumeTiming();
+  }
+  state.counters["polyhedra"] = static_cast<double>(made);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(made));
+  delete scene;
+}
+BENCHMARK(BM_PolyhedraOfLargeBuild)->Arg(47)->Unit(benchmark::kMillisecond)->Iterations(3);

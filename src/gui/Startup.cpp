@@ -11,6 +11,7 @@
 #include "core/document/Document.h"
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
+#include "core/util/MemoryReuse.h"
 
 int GuiGLAttribs[kGLAttribCount];
 
@@ -150,8 +151,10 @@ int RunBatch(int argc, char **argv) {
     return 1;
   }
   std::string failures;
-  // The process ends after the run: its scene is left to the exit.
+  // The process ends after the run: its scene is left to the exit, and its
+  // heap is filled once, in room backed by huge pages.
   KeepBatchSceneUntilExit(true);
+  ReserveHeapInLargePages(std::size_t{256} << 20);
   const int result = parse_cmd_line(argv, argc, &failures);
   std::fflush(stdout);
   // Settings that cannot be saved are reported but do not fail the run.

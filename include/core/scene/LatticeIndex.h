@@ -32,6 +32,12 @@ class LatticeIndex {
     float offset[3];
     int t[3];
   };
+  // What a copy of a cell atom starts from besides its position.
+  struct CellAtom {
+    int site, op, count;
+    int trans[3];
+    unsigned short flags;
+  };
 
   // grid: na, nb, nc (bins per cell), ma, mb, mc (bins of the extended
   // grid); outer: the outer range (six floats, whole cells); k: the margin
@@ -44,6 +50,11 @@ class LatticeIndex {
   LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
                const ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
                const std::vector<long> &cellBins, ObjVector<XAtom> &outside);
+  // The same from the cell atoms' records and their Cartesian positions
+  // (three floats each), taken over by the index.
+  LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
+               std::vector<CellAtom> cells, std::vector<float> pos, std::vector<float> frac,
+               std::vector<long> cellBins, ObjVector<XAtom> &outside);
 
   // The cells placed first: the translations of box (half-open per axis),
   // x outer, z inner.
@@ -58,6 +69,13 @@ class LatticeIndex {
   // Further cells: the translations of newRange (half-open per axis) not
   // generated before, in the order given (x outer, z inner).
   void AddCells(std::vector<Translation> trans, const int *newRange);
+
+  // The cell atoms as the index holds them: count, record, Cartesian and
+  // fractional position (three floats).
+  unsigned long CellCount() const { return cells_; }
+  const CellAtom &Cell(unsigned long c) const { return cell_[c]; }
+  const float *Position(unsigned long c) const { return &pos_[3 * c]; }
+  const float *Fraction(unsigned long c) const { return &frac_[3 * c]; }
 
   bool ListBin(unsigned long i, long &t) const {
     return Valid(i < listBin_.size() ? listBin_[i] : -1, t);
@@ -95,12 +113,6 @@ class LatticeIndex {
     std::vector<int32_t> slot;  // translation number per box cell, -1 for none
     std::vector<Translation> trans;
   };
-  // What an outside copy of a cell atom starts from.
-  struct CellAtom {
-    int site, op, count;
-    int trans[3];
-    unsigned short flags;
-  };
   struct Candidate {
     long b[3];
     long seq;
@@ -134,6 +146,22 @@ class LatticeIndex {
   long SlotOf(const Batch &b, const long *t) const;
   void Gather(const Batch &b, const long *lo, const long *hi, double R2, const float *centre,
               const double *cu, double reach);
+  // The same atoms as Gather over every batch, sorted, found bin by bin in
+  // grid order so that most scans need no sort. False (nothing usable
+  // found) when a batch is not regular.
+  bool GatherInOrder(const long *lo, const long *hi, double R2, const float *centre,
+                     const double *cu, double reach);
+  // The translations of the batch whose cells can hold atoms of bins
+  // lo..hi (inclusive per axis); false for none.
+  bool TranslationWindow(const Batch &b, const long *lo, const long *hi, long *tlo,
+                         long *thi) const;
+  // Cell atom c moved by translation j of the batch as a candidate of the
+  // scan when it lies within R2 of the centre and its bin (from its
+  // position) within lo..hi.
+  void Test(const Batch &b, unsigned long c, long j, const long *lo, const long *hi, double R2,
+            const float *centre);
+  // Cell atom c moved by translation j of the batch as a candidate in bin b.
+  void Take(const Batch &batch, unsigned long c, long j, const long *b);
   // Distance (angstrom) between the planes of a point at bin coordinate
   // cu and grid bin e along axis a: no atom of that bin is closer.
   double Gap(int a, double cu, long e) const {
@@ -162,6 +190,8 @@ class LatticeIndex {
   std::vector<float> frac_;   // fractional positions of the cell atoms
   std::vector<long> base_;    // extended-grid bins of the cell atoms
   std::vector<uint32_t> bucketStart_, bucket_;  // cell atoms by cell bin
+  std::vector<float> bucketPos_;                // their positions, in that order
+  std::vector<long> axisT_[3], axisL_[3];       // a scan's window (see GatherInOrder)
   std::vector<uint32_t> edge_;  // cell atoms next to a bin face (see above)
   long nextSeq_ = 0;
   std::vector<Batch> batches_;
@@ -208,8 +238,11 @@ void LatticeIndex::Scan(long t, long r, float R, const float *centre, Visit visi
     if (!std::isfinite(reach) || !std::isfinite(cu[0] + cu[1] + cu[2])) reach = -1.0;
   }
   found_.clear();
-  for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre, cu, reach);
-  std::sort(found_.begin(), found_.end());
+  if (!GatherInOrder(lo, hi, R2, centre, cu, reach)) {
+    found_.clear();
+    for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre, cu, reach);
+    std::sort(found_.begin(), found_.end());
+  }
   // Objects for the outside atoms met for the first time, then the visits
   // (the code slots stay where they are while the visitors run).
   for (const Candidate &c : found_)

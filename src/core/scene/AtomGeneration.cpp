@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "core/model/Crystal.h"
 #include "core/scene/LatticeIndex.h"
@@ -170,40 +171,54 @@ void ExtendBoxByRange(float box[6], const float range[6], const MatrixD &c2xyz) 
       }
 }
 
-void Check_FC_Range1(XAtom &atom) {
+namespace {
+
+// Wraps fractional coordinates into [0, 1) and sets the whole-cell
+// translation that does so.
+void WrapIntoCell(float *p, int *trans) {
   for (int i = 0; i < 3; i++) {
-    const float c = atom.p_[i];
+    const float c = p[i];
     // A coordinate that is not finite, or whose whole-cell part does not fit
     // the int translation, has no place in the cell: it goes to 0 untranslated.
     if (!(std::fabs(c) < 1073741824.0f)) {
-      atom.p_[i] = 0.0f;
-      atom.trans_[i] = 0;
+      p[i] = 0.0f;
+      trans[i] = 0;
       continue;
     }
     const float n = std::floor(c);
     const double r = static_cast<double>(c - n);
     const int t = -static_cast<int>(n);
     if (std::fabs(r) < 1e-6) {
-      atom.p_[i] = 0.0f;
-      atom.trans_[i] = t;
+      p[i] = 0.0f;
+      trans[i] = t;
     } else if (std::fabs(r - 1.0) < 1e-6) {
-      atom.p_[i] = 0.0f;
-      atom.trans_[i] = t - 1;
+      p[i] = 0.0f;
+      trans[i] = t - 1;
     } else {
-      atom.p_[i] = static_cast<float>(r);
-      atom.trans_[i] = t;
+      p[i] = static_cast<float>(r);
+      trans[i] = t;
     }
   }
 }
 
-int CheckDuplicate(XAtom *candidate, float x, float y, float z, int &count) {
-  const float p[3] = {x, y, z};
+// Two positions in the cell within 1.01e-4 of each other on every axis.
+bool SamePosition(const float *p, const float *q) {
   for (int i = 0; i < 3; i++) {
     // Coordinates lie in [0, 1): compare across the cell faces as well.
-    float d = std::fabs(candidate->p_[i] - p[i]);
+    float d = std::fabs(p[i] - q[i]);
     if (d > 0.5f) d = 1.0f - d;
-    if (!(d < 1.01e-4f)) return 0;
+    if (!(d < 1.01e-4f)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void Check_FC_Range1(XAtom &atom) { WrapIntoCell(atom.p_, atom.trans_); }
+
+int CheckDuplicate(XAtom *candidate, float x, float y, float z, int &count) {
+  const float p[3] = {x, y, z};
+  if (!SamePosition(candidate->p_, p)) return 0;
   count += candidate->count_;
   delete candidate;
   return 1;
@@ -452,17 +467,45 @@ void JoinSharingChain(ObjVector<XSite> &sites, unsigned long i, int earlier) {
   sites[last]->nextShared_ = static_cast<long>(i);
 }
 
+// The cell atoms: what their copies start from, and their positions
+// (fractional while the cell is made, then Cartesian; three floats each).
+struct CellAtoms {
+  std::vector<LatticeIndex::CellAtom> rec;
+  std::vector<float> p;
+  size_t size() const { return rec.size(); }
+};
+
+// The cell atoms by cell bin, each bin in insertion order: a chain of atom
+// indices per bin, without a list object per bin.
+class CellBins {
+ public:
+  explicit CellBins(size_t bins) : first_(bins, -1), last_(bins, -1) {}
+  void Add(size_t bin, long atom) {
+    if (static_cast<size_t>(atom) >= next_.size()) next_.resize(static_cast<size_t>(atom) + 1, -1);
+    if (last_[bin] < 0)
+      first_[bin] = atom;
+    else
+      next_[static_cast<size_t>(last_[bin])] = atom;
+    last_[bin] = atom;
+  }
+  long First(size_t bin) const { return first_[bin]; }
+  long Next(long atom) const { return next_[static_cast<size_t>(atom)]; }
+
+ private:
+  std::vector<long> first_, last_, next_;
+};
+
 // The distinct positions of the sites in one cell, in (site, operator)
 // order, with their bins in the search grid; each site gets its
 // multiplicity, the operators that map it onto its first atom, and its
 // place in a sharing chain.
 void MakeCellAtoms(ObjVector<XSite> &sites, const std::vector<MatrixDF> &ops,
                    const std::vector<long long> &det, const CellGrid &cells,
-                   const SearchGrid &search, ObjVector<XAtom> &cellAtoms,
-                   std::vector<long> &cellBins) {
+                   const SearchGrid &search, CellAtoms &cellAtoms, std::vector<long> &cellBins) {
   const int *n = cells.n;
-  std::vector<std::vector<long>> cellGrid(static_cast<size_t>(n[0]) * n[1] * n[2]);
-  int scratch = 0;
+  CellBins cellGrid(static_cast<size_t>(n[0]) * n[1] * n[2]);
+  std::vector<LatticeIndex::CellAtom> &rec = cellAtoms.rec;
+  std::vector<float> &pos = cellAtoms.p;
   for (unsigned long i = 0; i < sites.size(); i++) {
     XSite *site = sites[i];
     site->arrowIds_.clear();
@@ -470,18 +513,19 @@ void MakeCellAtoms(ObjVector<XSite> &sites, const std::vector<MatrixDF> &ops,
     site->nextShared_ = -1;
     site->maxCoordination_ = 0;
     site->flags_ = static_cast<unsigned short>((site->flags_ | XSite::OWN_ATOMS) & ~kBondBits);
-    const unsigned long first = cellAtoms.size();
+    const unsigned long first = rec.size();
     bool shared = false;
     for (unsigned long j = 0; j < ops.size() && !shared; j++) {
-      XAtom *cand = new XAtom(static_cast<int>(i));
+      LatticeIndex::CellAtom cand;
+      cand.site = static_cast<int>(i);
+      cand.op = static_cast<int>(j);
+      cand.flags = static_cast<unsigned short>(site->flags_ & kSiteAtomBits);
+      cand.count = static_cast<int>(det[j]);
       const float xyz[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
-      ops[j].GEMV1(xyz, cand->p_);
-      cand->op_ = static_cast<int>(j);
-      cand->flags_ = static_cast<unsigned short>(site->flags_ & kSiteAtomBits);
-      cand->count_ = static_cast<int>(det[j]);
-      Check_FC_Range1(*cand);
-      const int b[3] = {CellBin(cand->p_[0], n[0]), CellBin(cand->p_[1], n[1]),
-                        CellBin(cand->p_[2], n[2])};
+      float p[3];
+      ops[j].GEMV1(xyz, p);
+      WrapIntoCell(p, cand.trans);
+      const int b[3] = {CellBin(p[0], n[0]), CellBin(p[1], n[1]), CellBin(p[2], n[2])};
       // Look for the same position among the earlier cell atoms, across the
       // cell faces too (a position at 0.99995 and one at 0.00002 are one).
       int nb[3][3], cnt[3];
@@ -490,47 +534,42 @@ void MakeCellAtoms(ObjVector<XSite> &sites, const std::vector<MatrixDF> &ops,
       for (int ix = 0; ix < cnt[0] && !dropped; ix++)
         for (int iy = 0; iy < cnt[1] && !dropped; iy++)
           for (int iz = 0; iz < cnt[2] && !dropped; iz++) {
-            const std::vector<long> &bin =
-                cellGrid[(static_cast<size_t>(nb[2][iz]) * n[1] + nb[1][iy]) * n[0] + nb[0][ix]];
-            for (size_t q = 0; q < bin.size() && !dropped; q++) {
-              XAtom *earlier = cellAtoms[bin[q]];
-              const bool sameSite = earlier->site_ == static_cast<int>(i);
-              const int earlierOp = earlier->op_;
-              const int earlierSite = earlier->site_;
-              if (!CheckDuplicate(cand, earlier->p_[0], earlier->p_[1], earlier->p_[2],
-                                  sameSite ? earlier->count_ : scratch))
-                continue;
+            const size_t bin = (static_cast<size_t>(nb[2][iz]) * n[1] + nb[1][iy]) * n[0] +
+                               nb[0][ix];
+            for (long q = cellGrid.First(bin); q >= 0 && !dropped; q = cellGrid.Next(q)) {
+              LatticeIndex::CellAtom &earlier = rec[static_cast<size_t>(q)];
+              if (!SamePosition(p, &pos[3 * static_cast<size_t>(q)])) continue;
               dropped = true;
-              if (sameSite) {
-                if (earlierOp == 0) site->siteOps_.push_back(static_cast<int>(j));
-              } else if (j == 0 && earlierOp == 0) {
-                JoinSharingChain(sites, i, earlierSite);
+              if (earlier.site == static_cast<int>(i)) {
+                earlier.count += cand.count;
+                if (earlier.op == 0) site->siteOps_.push_back(static_cast<int>(j));
+              } else if (j == 0 && earlier.op == 0) {
+                JoinSharingChain(sites, i, earlier.site);
                 shared = true;
               }
             }
           }
       if (dropped) continue;
-      const size_t index = cellAtoms.size();
-      cellGrid[(static_cast<size_t>(b[2]) * n[1] + b[1]) * n[0] + b[0]].push_back(
-          static_cast<long>(index));
+      const long index = static_cast<long>(rec.size());
+      cellGrid.Add((static_cast<size_t>(b[2]) * n[1] + b[1]) * n[0] + b[0], index);
       // The bins live in the search index, not in the atoms' arrowIds_: one
       // allocation less per generated atom.
-      cellBins.push_back(ExtendedBin(cand->p_[0], cand->p_[1], cand->p_[2], n, search.outer,
-                                     search.k, search.ma(), search.mb()));
-      cellAtoms.add(cand);
+      cellBins.push_back(
+          ExtendedBin(p[0], p[1], p[2], n, search.outer, search.k, search.ma(), search.mb()));
+      rec.push_back(cand);
+      pos.insert(pos.end(), p, p + 3);
     }
-    if (!shared) site->multiplicity_ = static_cast<unsigned short>(cellAtoms.size() - first);
+    if (!shared) site->multiplicity_ = static_cast<unsigned short>(rec.size() - first);
   }
 }
 
 // The determinant sums of the cell atoms become flags (0: a proper and an
 // improper operator met there; negative: improper), then the counts restart.
-void MarkDeterminantSigns(ObjVector<XAtom> &cellAtoms) {
-  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-    XAtom *a = cellAtoms[c];
-    if (a->count_ == 0) a->flags_ |= kDetZero;
-    if (a->count_ < 0) a->flags_ |= kDetNegative;
-    a->count_ = 0;
+void MarkDeterminantSigns(CellAtoms &cellAtoms) {
+  for (LatticeIndex::CellAtom &a : cellAtoms.rec) {
+    if (a.count == 0) a.flags |= kDetZero;
+    if (a.count < 0) a.flags |= kDetNegative;
+    a.count = 0;
   }
 }
 
@@ -569,7 +608,7 @@ std::vector<Translation> LatticeTranslations(MatrixDF &c2xyz, int *trange,
 // cell's density (0 without a search).
 double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &specs,
                            const SearchReach &reach, const CellGrid &cells, const float *range,
-                           const ObjVector<XAtom> &cellAtoms, std::vector<long> &cellBins,
+                           const CellAtoms &cellAtoms, std::vector<long> &cellBins,
                            SearchGrid &search) {
   if (!search.have || specs.empty()) return 0.0;
   const float *outer = search.outer;
@@ -590,10 +629,10 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
   const double available = AvailableMemory();
   if (need <= available) return bondsPerAtom;
   search.Drop(range);
-  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-    const XAtom *a = cellAtoms[c];
-    cellBins[c] = ExtendedBin(a->p_[0], a->p_[1], a->p_[2], cells.n, search.outer, search.k,
-                              search.ma(), search.mb());
+  for (size_t c = 0; c < cellAtoms.size(); c++) {
+    const float *p = &cellAtoms.p[3 * c];
+    cellBins[c] =
+        ExtendedBin(p[0], p[1], p[2], cells.n, search.outer, search.k, search.ma(), search.mb());
   }
   IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
                  "memory and %.0f MB are available.\n", need / 1048576.0,
@@ -603,41 +642,66 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
 
 // The cell atoms move into the scene frame; their fractional positions are
 // returned (three floats each).
-std::vector<float> MoveCellAtomsToSceneFrame(ObjVector<XAtom> &cellAtoms, MatrixDF &c2xyz) {
-  std::vector<float> cellFrac(3 * cellAtoms.size());
-  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-    XAtom *cell = cellAtoms[c];
-    const float f[3] = {cell->p_[0], cell->p_[1], cell->p_[2]};
-    for (int r = 0; r < 3; r++) cellFrac[3 * c + r] = f[r];
-    c2xyz.GEMV1(f, cell->p_);
-  }
+std::vector<float> MoveCellAtomsToSceneFrame(CellAtoms &cellAtoms, MatrixDF &c2xyz) {
+  std::vector<float> cellFrac = cellAtoms.p;
+  for (size_t c = 0; c < cellAtoms.size(); c++) c2xyz.GEMV1(&cellFrac[3 * c], &cellAtoms.p[3 * c]);
   return cellFrac;
+}
+
+// The whole-cell translations t of [trange[0], trange[1]) along one axis
+// that keep the coordinate f inside [lo, hi] (the range test per axis).
+int TranslationsInside(double f, const int *trange, float lo, float hi, int *out) {
+  int count = 0;
+  for (int t = trange[0]; t < trange[1]; t++) {
+    const double g = f + static_cast<double>(t);
+    if (static_cast<double>(lo) <= g && g <= static_cast<double>(hi)) out[count++] = t;
+  }
+  return count;
 }
 
 // The copies of the cell atoms inside the range and the boundary planes
 // become the phase's atoms (cell atom outer, translation inner) and are
 // filed in the index. The copies outside are made by the index when the
-// bond search meets them (the others are never needed).
-void PlaceAtomsInRange(Crystal &phase, const ObjVector<XAtom> &cellAtoms,
-                       const std::vector<float> &cellFrac, const std::vector<Translation> &trans,
+// bond search meets them (the others are never needed). `trans` holds the
+// translations of trange, x outer, z inner.
+void PlaceAtomsInRange(Crystal &phase, const std::vector<Translation> &trans, const int *trange,
                        float *range, ObjVector<XAtom> &atoms, LatticeIndex &index, bool indexed) {
-  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
-    const XAtom *cell = cellAtoms[c];
-    const double f[3] = {cellFrac[3 * c], cellFrac[3 * c + 1], cellFrac[3 * c + 2]};
-    for (size_t j = 0; j < trans.size(); j++) {
-      const Translation &tr = trans[j];
-      Vector3D g(f[0] + static_cast<double>(tr.t[0]), f[1] + static_cast<double>(tr.t[1]),
-                 f[2] + static_cast<double>(tr.t[2]));
-      if (!(InsideRange(g, range) && is_inside_boundary(g, &phase.cutPlanesExpanded_))) continue;
-      XAtom *a = new XAtom(*cell);
-      a->flags_ |= kInList;
-      for (int r = 0; r < 3; r++) {
-        a->p_[r] += tr.offset[r];
-        a->trans_[r] += tr.t[r];
-      }
-      atoms.add(a);
-      if (indexed) index.AddListAtom(c, j);
-    }
+  if (trans.empty()) return;
+  const long ny = trange[3] - trange[2], nz = trange[5] - trange[4];
+  // Along each axis at most this many translations can keep a coordinate
+  // inside the range; more are looked at one by one.
+  const int span[3] = {trange[1] - trange[0], trange[3] - trange[2], trange[5] - trange[4]};
+  std::vector<int> inside[3];
+  for (int a = 0; a < 3; a++) inside[a].resize(static_cast<size_t>(std::max(span[a], 0)));
+  for (unsigned long c = 0; c < index.CellCount(); c++) {
+    const LatticeIndex::CellAtom &cell = index.Cell(c);
+    const float *frac = index.Fraction(c), *pos = index.Position(c);
+    const double f[3] = {frac[0], frac[1], frac[2]};
+    int count[3];
+    for (int a = 0; a < 3; a++)
+      count[a] = TranslationsInside(f[a], trange + 2 * a, range[2 * a], range[2 * a + 1],
+                                    inside[a].data());
+    for (int ix = 0; ix < count[0]; ix++)
+      for (int iy = 0; iy < count[1]; iy++)
+        for (int iz = 0; iz < count[2]; iz++) {
+          const int t[3] = {inside[0][ix], inside[1][iy], inside[2][iz]};
+          const size_t j = static_cast<size_t>(
+              ((t[0] - trange[0]) * ny + (t[1] - trange[2])) * nz + (t[2] - trange[4]));
+          const Translation &tr = trans[j];
+          Vector3D g(f[0] + static_cast<double>(tr.t[0]), f[1] + static_cast<double>(tr.t[1]),
+                     f[2] + static_cast<double>(tr.t[2]));
+          if (!is_inside_boundary(g, &phase.cutPlanesExpanded_)) continue;
+          XAtom *a = new XAtom(cell.site);
+          a->op_ = cell.op;
+          a->count_ = cell.count;
+          a->flags_ = static_cast<unsigned short>(cell.flags | kInList);
+          for (int r = 0; r < 3; r++) {
+            a->p_[r] = pos[r] + tr.offset[r];
+            a->trans_[r] = cell.trans[r] + tr.t[r];
+          }
+          atoms.add(a);
+          if (indexed) index.AddListAtom(c, j);
+        }
   }
 }
 
@@ -695,7 +759,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   std::vector<MatrixDF> ops;
   std::vector<long long> det;
   FloatOperators(symops, ops, det);
-  ObjVector<XAtom> cellAtoms;
+  CellAtoms cellAtoms;
   std::vector<long> cellBins;
   MakeCellAtoms(sites, ops, det, cells, search, cellAtoms, cellBins);
   MarkDeterminantSigns(cellAtoms);
@@ -706,12 +770,12 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
 
   // The lattice index keeps the cell atoms' fractional positions and bins
   // and makes the translated copies.
-  const std::vector<float> cellFrac = MoveCellAtomsToSceneFrame(cellAtoms, c2xyz);
+  std::vector<float> cellFrac = MoveCellAtomsToSceneFrame(cellAtoms, c2xyz);
   double spacing[3];
   for (int i = 0; i < 3; i++) spacing[i] = cells.d[i] / cells.n[i];
   ObjVector<XAtom> outside;
-  LatticeIndex index(search.grid, search.outer, search.k, spacing, cellAtoms, cellFrac, cellBins,
-                     outside);
+  LatticeIndex index(search.grid, search.outer, search.k, spacing, std::move(cellAtoms.rec),
+                     std::move(cellAtoms.p), std::move(cellFrac), std::move(cellBins), outside);
   if (search.have) index.Place(trange, trans);
   const MatrixD &xyz2c = phase.xyz2c_;
   if (xyz2c.Dim(0) == 4 && xyz2c.Dim(1) == 4) {
@@ -720,9 +784,7 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
       for (int q = 0; q < 4; q++) rows[4 * r + q] = xyz2c(r, q);
     index.SetFractionalMap(rows);
   }
-  PlaceAtomsInRange(phase, cellAtoms, cellFrac, trans, range, atoms, index, search.have);
-  // The index holds what the outside copies need of the cell atoms.
-  cellAtoms.clear();
+  PlaceAtomsInRange(phase, trans, trange, range, atoms, index, search.have);
 
   // The bond list gets room for the bonds of all shown atoms at the density
   // of the cell (at most a few per atom): no copying as it grows.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -38,21 +39,6 @@ bool IsHydrogen(const XSite &site) {
 void AddPartner(XAtom &a, long index) {
   if (a.bonded_.capacity() == 0) a.bonded_.reserve(6);
   a.bonded_.push_back(static_cast<int>(index));
-}
-
-// Search radius of each site: the longest bond any specification can give it.
-std::vector<float> SiteRadii(ObjVector<XSite> &sites, ObjVector<BondSpec> &specs) {
-  std::vector<float> radius(sites.size(), 0.0f);
-  for (unsigned long i = 0; i < sites.size(); i++) {
-    const XSite &s = *sites[i];
-    for (unsigned long k = 0; k < specs.size(); k++) {
-      const BondSpec &b = *specs[k];
-      const char *name = NameOf(s, b);
-      const bool applies = b.searchMode_ >= 1 || Same(b.a1_, name) || Same(b.a2_, name);
-      if (applies && b.maxLength_ > radius[i]) radius[i] = b.maxLength_;
-    }
-  }
-  return radius;
 }
 
 float RadiusOf(const std::vector<float> &radius, int site) {
@@ -187,8 +173,13 @@ class IndexedGrid {
 
 }  // namespace
 
-int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSite &siteB,
-            XAtom &a, XAtom &b, char match, short specFlags, int specIndex, double length) {
+namespace {
+
+// AddBond, with the marking of the two sites (a bond not drawn as a
+// polyhedron edge) left to `markSites`.
+template <class MarkSites>
+int MakeBond(ObjVector<Bond> &bonds, long indexA, long indexB, XAtom &a, XAtom &b, char match,
+             short specFlags, int specIndex, double length, MarkSites markSites) {
   if (a.bonded_.size() >= kMaxPartners || b.bonded_.size() >= kMaxPartners) return 0;
   const bool poly = (specFlags & BondSpec::SHOW_POLY) != 0;
   if (match == kMatchInOrder) {
@@ -217,12 +208,10 @@ int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSit
   bond->flags_ = Bond::SHOWN;
   a.flags_ |= kHasBond;
   b.flags_ |= kHasBond;
-  if (poly) {
+  if (poly)
     bond->flags_ |= Bond::SPANS_POLY;
-  } else {
-    siteA.flags_ |= XSite::BOND_RESULT_2;
-    siteB.flags_ |= XSite::BOND_RESULT_2;
-  }
+  else
+    markSites();
   // The second atom may not be in the list yet: take the positions from the
   // atoms themselves.
   const XAtom &first = reversed ? b : a, &second = reversed ? a : b;
@@ -235,28 +224,61 @@ int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSit
   return 1;
 }
 
-int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &siteA, XSite &siteB,
-                 XAtom &a, XAtom &b, unsigned long indexA, unsigned long indexB,
-                 unsigned long limit, int &counter) {
+}  // namespace
+
+int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSite &siteB,
+            XAtom &a, XAtom &b, char match, short specFlags, int specIndex, double length) {
+  return MakeBond(bonds, indexA, indexB, a, b, match, specFlags, specIndex, length, [&] {
+    siteA.flags_ |= XSite::BOND_RESULT_2;
+    siteB.flags_ |= XSite::BOND_RESULT_2;
+  });
+}
+
+namespace {
+
+// Which names of a pair the rules give, read from the sites' texts.
+struct NamesByText {
+  const XSite &a, &b;
+  bool FirstIsA1(const BondSpec &spec, unsigned long) const { return Same(spec.a1_, NameOf(a, spec)); }
+  bool SecondIsA1(const BondSpec &spec, unsigned long) const { return Same(spec.a1_, NameOf(b, spec)); }
+  bool FirstIsA2(const BondSpec &spec, unsigned long) const { return Same(spec.a2_, NameOf(a, spec)); }
+  bool SecondIsA2(const BondSpec &spec, unsigned long) const { return Same(spec.a2_, NameOf(b, spec)); }
+  bool BothNamesSame(const BondSpec &spec, unsigned long) const { return Same(spec.a1_, spec.a2_); }
+};
+
+// The same answers from a table made once per search (see SiteNames): two
+// bits per rule and site, and one per rule for equal names.
+struct NamesByTable {
+  uint32_t a, b;
+  const std::vector<unsigned char> &sameNames;
+  bool FirstIsA1(const BondSpec &, unsigned long k) const { return (a >> (2 * k)) & 1u; }
+  bool SecondIsA1(const BondSpec &, unsigned long k) const { return (b >> (2 * k)) & 1u; }
+  bool FirstIsA2(const BondSpec &, unsigned long k) const { return (a >> (2 * k + 1)) & 1u; }
+  bool SecondIsA2(const BondSpec &, unsigned long k) const { return (b >> (2 * k + 1)) & 1u; }
+  bool BothNamesSame(const BondSpec &, unsigned long k) const { return sameNames[k] != 0; }
+};
+
+template <class Names, class MarkSites>
+int TestPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XAtom &a, XAtom &b,
+             unsigned long indexA, unsigned long indexB, unsigned long limit, int &counter,
+             bool bothHydrogen, const Names &names, MarkSites markSites) {
   const float dx = a.p_[0] - b.p_[0], dy = a.p_[1] - b.p_[1], dz = a.p_[2] - b.p_[2];
   const double e = std::sqrt(static_cast<double>(dx * dx + dy * dy + dz * dz));
   if (specs.empty()) return -1;
-  const bool bothHydrogen = IsHydrogen(siteA) && IsHydrogen(siteB);
   bool matched = false;
   for (unsigned long k = 0; k < specs.size(); k++) {
     BondSpec &spec = *specs[k];
     if (!(spec.minLength_ <= e && e <= spec.maxLength_)) continue;
-    const char *nameA = NameOf(siteA, spec), *nameB = NameOf(siteB, spec);
     char kind = 0;
     if (spec.searchMode_ == 2) {
       kind = kMatchAnyPair;
-    } else if (Same(spec.a1_, nameA)) {
+    } else if (names.FirstIsA1(spec, k)) {
       if (spec.searchMode_ == 1)
-        kind = Same(spec.a1_, nameB) ? kMatchSameName : kMatchInOrder;
-      else if (Same(spec.a2_, nameB))
-        kind = Same(spec.a1_, spec.a2_) ? kMatchSameName : kMatchInOrder;
-    } else if (Same(spec.a1_, nameB)) {
-      if (spec.searchMode_ == 1 || Same(spec.a2_, nameA)) kind = kMatchReversed;
+        kind = names.SecondIsA1(spec, k) ? kMatchSameName : kMatchInOrder;
+      else if (names.SecondIsA2(spec, k))
+        kind = names.BothNamesSame(spec, k) ? kMatchSameName : kMatchInOrder;
+    } else if (names.SecondIsA1(spec, k)) {
+      if (spec.searchMode_ == 1 || names.FirstIsA2(spec, k)) kind = kMatchReversed;
     }
     if (!kind) continue;
     if (bothHydrogen && spec.searchMode_ != 0) continue;
@@ -286,11 +308,24 @@ int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &site
       continue;
     }
     spec.flags_ &= static_cast<unsigned short>(~BondSpec::PROVISIONAL);
-    return AddBond(bonds, static_cast<long>(indexA), static_cast<long>(indexB), siteA, siteB, a,
-                   b, kind, static_cast<short>(spec.flags_ & ~BondSpec::PROVISIONAL),
-                   static_cast<int>(k), e);
+    return MakeBond(bonds, static_cast<long>(indexA), static_cast<long>(indexB), a, b, kind,
+                    static_cast<short>(spec.flags_ & ~BondSpec::PROVISIONAL),
+                    static_cast<int>(k), e, markSites);
   }
   return matched ? 0 : -1;
+}
+
+}  // namespace
+
+int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &siteA, XSite &siteB,
+                 XAtom &a, XAtom &b, unsigned long indexA, unsigned long indexB,
+                 unsigned long limit, int &counter) {
+  const bool bothHydrogen = IsHydrogen(siteA) && IsHydrogen(siteB);
+  return TestPair(specs, bonds, a, b, indexA, indexB, limit, counter, bothHydrogen,
+                  NamesByText{siteA, siteB}, [&] {
+                    siteA.flags_ |= XSite::BOND_RESULT_2;
+                    siteB.flags_ |= XSite::BOND_RESULT_2;
+                  });
 }
 
 void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
@@ -304,6 +339,88 @@ void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
 }
 
 namespace {
+
+// The names each site has under the rules, as bits: two per rule (the
+// site's name is the rule's first, second name) and one for hydrogen, so
+// that a pair test reads no site. Made in one pass with the search radii;
+// without the bits (more rules than they hold) pairs are tested by name.
+class SiteNames {
+ public:
+  static constexpr unsigned long kMaxRules = 15;
+  static constexpr uint32_t kHydrogen = 1u << 31;
+
+  SiteNames(ObjVector<XSite> &sites, ObjVector<BondSpec> &specs, std::vector<float> &radius) {
+    radius.assign(sites.size(), 0.0f);
+    const bool bits = specs.size() <= kMaxRules;
+    if (bits) bits_.assign(sites.size(), 0u);
+    for (unsigned long i = 0; i < sites.size(); i++) {
+      const XSite &s = *sites[i];
+      uint32_t v = 0;
+      for (unsigned long k = 0; k < specs.size(); k++) {
+        const BondSpec &b = *specs[k];
+        const char *name = NameOf(s, b);
+        const bool first = Same(b.a1_, name), second = Same(b.a2_, name);
+        const bool applies = b.searchMode_ >= 1 || first || second;
+        if (applies && b.maxLength_ > radius[i]) radius[i] = b.maxLength_;
+        if (bits) v |= (first ? 1u : 0u) << (2 * k) | (second ? 1u : 0u) << (2 * k + 1);
+      }
+      if (bits) bits_[i] = v | (IsHydrogen(s) ? kHydrogen : 0u);
+    }
+    Keep(specs);
+  }
+
+  // After the rules changed (a rule removed): the bits are made again.
+  void Refresh(ObjVector<XSite> &sites, ObjVector<BondSpec> &specs) {
+    if (Unchanged(specs)) return;
+    std::vector<float> unused;
+    *this = SiteNames(sites, specs, unused);
+  }
+
+  // TestAtomPair for atoms a and b of sites siteA and siteB (the sites of
+  // their site_ entries). The sites a bond marks are marked by Mark().
+  int Test(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &siteA, XSite &siteB,
+           XAtom &a, XAtom &b, unsigned long indexA, unsigned long indexB, unsigned long limit,
+           int &counter) {
+    if (bits_.empty() || !Unchanged(specs))
+      return TestAtomPair(specs, bonds, siteA, siteB, a, b, indexA, indexB, limit, counter);
+    const size_t sa = static_cast<size_t>(a.site_), sb = static_cast<size_t>(b.site_);
+    const uint32_t A = bits_[sa], B = bits_[sb];
+    return TestPair(specs, bonds, a, b, indexA, indexB, limit, counter, (A & B & kHydrogen) != 0,
+                    NamesByTable{A, B, sameNames_}, [&] {
+                      if (marked_.empty()) marked_.assign(bits_.size(), 0);
+                      marked_[sa] = marked_[sb] = 1;
+                    });
+  }
+
+  // The sites marked by bonds of the pair tests get their flag.
+  void Mark(ObjVector<XSite> &sites) {
+    for (size_t i = 0; i < marked_.size() && i < sites.size(); i++)
+      if (marked_[i]) sites[i]->flags_ |= XSite::BOND_RESULT_2;
+    marked_.clear();
+  }
+
+ private:
+  void Keep(ObjVector<BondSpec> &specs) {
+    rules_.clear();
+    sameNames_.clear();
+    for (unsigned long k = 0; k < specs.size(); k++) {
+      rules_.push_back(specs[k]);
+      sameNames_.push_back(Same(specs[k]->a1_, specs[k]->a2_) ? 1 : 0);
+    }
+  }
+  // The rules are the ones the bits were made for, with the same names.
+  bool Unchanged(ObjVector<BondSpec> &specs) const {
+    if (specs.size() != rules_.size()) return false;
+    for (unsigned long k = 0; k < specs.size(); k++)
+      if (specs[k] != rules_[k]) return false;
+    return true;
+  }
+
+  std::vector<uint32_t> bits_;
+  std::vector<const BondSpec *> rules_;
+  std::vector<unsigned char> sameNames_;
+  std::vector<unsigned char> marked_;
+};
 
 template <class Grid>
 void CheckRules(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
@@ -396,13 +513,16 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   const unsigned long limit = atoms.size();
   int rangeCopy[6];
   for (int i = 0; i < 6; i++) rangeCopy[i] = range[i];
-  const std::vector<float> radius = SiteRadii(sites, specs);
+  std::vector<float> radius;
+  SiteNames names(sites, specs, radius);
   auto siteOf = [&](const XAtom &a) -> XSite * {
     return (a.site_ >= 0 && static_cast<unsigned long>(a.site_) < sites.size()) ? sites[a.site_]
                                                                                 : nullptr;
   };
-  if (!specs.empty() && (specs[0]->flags_ & BondSpec::PROVISIONAL))
+  if (!specs.empty() && (specs[0]->flags_ & BondSpec::PROVISIONAL)) {
     CheckRules(sites, atoms, outside, specs, g, grid, binBounds, range, rangeCopy, w, radius);
+    names.Refresh(sites, specs);
+  }
 
   const long ma = grid[3], mb = grid[4];
   std::vector<std::array<unsigned long, 3>> deferred;
@@ -426,7 +546,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         XAtom *b = atoms[L];
         XSite *sb = siteOf(*b);
         if (sb && RadiusOf(radius, b->site_) != 0.0f)
-          TestAtomPair(specs, bonds, *s, *sb, *a, *b, i, L, limit, counter);
+          names.Test(specs, bonds, *s, *sb, *a, *b, i, L, limit, counter);
         return true;
       }
       const unsigned long p = static_cast<unsigned long>(-L - 1);
@@ -435,7 +555,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
       XSite *so = siteOf(*o);
       if (!so || RadiusOf(radius, o->site_) == 0.0f) return true;
       const unsigned long n = atoms.size();
-      const int result = TestAtomPair(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
+      const int result = names.Test(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
       if (result > 0) {
         g.Promote(L, n);
         o->flags_ |= kInList;
@@ -476,7 +596,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         XAtom *b = outside[q];
         XSite *sb = siteOf(*b);
         if (!sb || (b->flags_ & kInList)) return true;
-        TestAtomPair(specs, bonds, *s, *sb, *o, *b, p, atoms.size(), limit, counter);
+        names.Test(specs, bonds, *s, *sb, *o, *b, p, atoms.size(), limit, counter);
         return true;
       });
       if (counter > s->maxCoordination_) {
@@ -505,7 +625,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         XSite *sa = siteOf(*atoms[i]), *sb = siteOf(*o);
         int scratch = 0;
         if (sa && sb)
-          TestAtomPair(specs, bonds, *sa, *sb, *atoms[i], *o, i, j, atoms.size(), scratch);
+          names.Test(specs, bonds, *sa, *sb, *atoms[i], *o, i, j, atoms.size(), scratch);
         break;
       }
     }
@@ -514,6 +634,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   // 6-7. No scan follows: the grid's memory goes back before the polyhedra
   // take theirs.
   g.Release();
+  names.Mark(sites);
   RemoveUnusedBondSpecs(specs, bonds);
   MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);
 }

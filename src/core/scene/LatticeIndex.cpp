@@ -1,8 +1,10 @@
 #include "core/scene/LatticeIndex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -24,8 +26,42 @@ long BinFloor(double v) {
 long FloorDiv(long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
 
+// A cell atom at q moved by `offset` lies within the bound R2 (squared)
+// of the centre: the distance in float, compared in double.
+inline bool Near(const float *q, const float *offset, const float *centre, double R2) {
+  const float p0 = q[0] + offset[0], p1 = q[1] + offset[1], p2 = q[2] + offset[2];
+  const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  return static_cast<double>(d2) <= R2;
+}
+
 inline uint64_t Hash(long seq) {
   return static_cast<uint64_t>(seq) * 0x9E3779B97F4A7C15ULL;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<LatticeIndex::CellAtom> RecordsOf(const ObjVector<XAtom> &cellAtoms) {
+  std::vector<LatticeIndex::CellAtom> cells(cellAtoms.size());
+  for (unsigned long c = 0; c < cellAtoms.size(); c++) {
+    const XAtom &x = *cellAtoms[c];
+    LatticeIndex::CellAtom &r = cells[c];
+    r.site = x.site_;
+    r.op = x.op_;
+    r.count = x.count_;
+    for (int a = 0; a < 3; a++) r.trans[a] = x.trans_[a];
+    r.flags = x.flags_;
+  }
+  return cells;
+}
+
+std::vector<float> PositionsOf(const ObjVector<XAtom> &cellAtoms) {
+  std::vector<float> pos(3 * cellAtoms.size());
+  for (unsigned long c = 0; c < cellAtoms.size(); c++)
+    for (int a = 0; a < 3; a++) pos[3 * c + a] = cellAtoms[c]->p_[a];
+  return pos;
 }
 
 }  // namespace
@@ -33,6 +69,13 @@ inline uint64_t Hash(long seq) {
 LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
                            const ObjVector<XAtom> &cellAtoms, const std::vector<float> &frac,
                            const std::vector<long> &cellBins, ObjVector<XAtom> &outside)
+    : LatticeIndex(grid, outer, k, spacing, RecordsOf(cellAtoms), PositionsOf(cellAtoms), frac,
+                   cellBins, outside) {}
+
+LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const double *spacing,
+                           std::vector<CellAtom> cells, std::vector<float> pos,
+                           std::vector<float> frac, std::vector<long> cellBins,
+                           ObjVector<XAtom> &outside)
     : outside_(outside) {
   for (int a = 0; a < 3; a++) {
     n_[a] = grid[a] > 0 ? grid[a] : 1;
@@ -44,23 +87,13 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
   for (int i = 0; i < 6; i++) outer_[i] = outer[i];
   k_ = k;
   total_ = m_[0] * m_[1] * m_[2];
-  cells_ = cellAtoms.size();
-  pos_.resize(3 * cells_);
-  cell_.resize(cells_);
-  for (unsigned long c = 0; c < cells_; c++) {
-    const XAtom &x = *cellAtoms[c];
-    for (int a = 0; a < 3; a++) pos_[3 * c + a] = x.p_[a];
-    CellAtom &r = cell_[c];
-    r.site = x.site_;
-    r.op = x.op_;
-    r.count = x.count_;
-    for (int a = 0; a < 3; a++) r.trans[a] = x.trans_[a];
-    r.flags = x.flags_;
-  }
+  cells_ = cells.size();
+  cell_ = std::move(cells);
+  pos_ = std::move(pos);
   listFirst_.assign(cells_ + 1, 0);
-  frac_ = frac;
-  base_ = cellBins;
-  // The cell atoms by their bin in one cell (x fastest), in list order
+  frac_ = std::move(frac);
+  base_ = std::move(cellBins);
+  // The cell atoms by their bin in one cell (z fastest), in list order
   // within a bin. A cell atom's bin along an axis is floor(n f); moved by a
   // translation, its grid bin is that plus the translation's first bin,
   // unless n f lies so close to a whole number that the rounding of the
@@ -92,7 +125,7 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
       at[c] = UINT32_MAX;
       continue;
     }
-    const size_t b = static_cast<size_t>((l[2] * n_[1] + l[1]) * n_[0] + l[0]);
+    const size_t b = static_cast<size_t>((l[0] * n_[1] + l[1]) * n_[2] + l[2]);
     at[c] = static_cast<uint32_t>(b);
     bucketStart_[b + 1]++;
   }
@@ -101,6 +134,10 @@ LatticeIndex::LatticeIndex(const int *grid, const float *outer, int k, const dou
   std::vector<uint32_t> fill(bucketStart_.begin(), bucketStart_.end() - 1);
   for (unsigned long c = 0; c < cells_; c++)
     if (at[c] != UINT32_MAX) bucket_[fill[at[c]]++] = static_cast<uint32_t>(c);
+  // Their positions in the same order, so that a scan reads them in a row.
+  bucketPos_.resize(3 * bucket_.size());
+  for (size_t e = 0; e < bucket_.size(); e++)
+    for (int a = 0; a < 3; a++) bucketPos_[3 * e + a] = pos_[3 * static_cast<size_t>(bucket_[e]) + a];
 }
 
 long LatticeIndex::Reach(float R, int a) const {
@@ -215,41 +252,40 @@ void LatticeIndex::SetFractionalMap(const double *rows) {
   haveFrac_ = finite;
 }
 
+bool LatticeIndex::TranslationWindow(const Batch &b, const long *lo, const long *hi, long *tlo,
+                                     long *thi) const {
+  // An atom of translation t lies in bins k + n (t - x0) .. k + n (t - x0) + n.
+  for (int a = 0; a < 3; a++) {
+    tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
+    thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
+    if (tlo[a] > thi[a]) return false;
+  }
+  return true;
+}
+
+void LatticeIndex::Test(const Batch &b, unsigned long c, long j, const long *lo, const long *hi,
+                        double R2, const float *centre) {
+  if (!Near(&pos_[3 * c], b.trans[static_cast<size_t>(j)].offset, centre, R2)) return;
+  const long bin = BinOf(b, c, static_cast<int>(j));
+  if (bin < 0) return;
+  long e[3];
+  Split(bin, e);
+  for (int a = 0; a < 3; a++)
+    if (e[a] < lo[a] || e[a] > hi[a]) return;
+  Take(b, c, j, e);
+}
+
 void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double R2,
                           const float *centre, const double *cu, double reach) {
-  auto test = [&](unsigned long c, long j) {
-    const Translation &tr = b.trans[static_cast<size_t>(j)];
-    const float *q = &pos_[3 * c];
-    const float p0 = q[0] + tr.offset[0], p1 = q[1] + tr.offset[1], p2 = q[2] + tr.offset[2];
-    const float dx = centre[0] - p0, dy = centre[1] - p1, dz = centre[2] - p2;
-    const float d2 = dx * dx + dy * dy + dz * dz;
-    if (!(static_cast<double>(d2) <= R2)) return;
-    const long bin = BinOf(b, c, static_cast<int>(j));
-    if (bin < 0) return;
-    Candidate cand;
-    Split(bin, cand.b);
-    for (int a = 0; a < 3; a++)
-      if (cand.b[a] < lo[a] || cand.b[a] > hi[a]) return;
-    cand.seq = b.base + static_cast<long>(c) * b.count + j;
-    cand.c = static_cast<long>(c);
-    cand.code = b.placement ? ListEntry(c, j) : -1;
-    cand.batch = &b;
-    cand.j = static_cast<int>(j);
-    found_.push_back(cand);
-  };
+  auto test = [&](unsigned long c, long j) { Test(b, c, j, lo, hi, R2, centre); };
   if (!b.regular) {
     for (unsigned long c = 0; c < cells_; c++)
       for (long j = 0; j < b.count; j++) test(c, j);
     return;
   }
-  // Translations whose cells can hold atoms of bins lo..hi: an atom of
-  // translation t lies in bins k + n (t - x0) .. k + n (t - x0) + n.
+  // Translations whose cells can hold atoms of bins lo..hi.
   long tlo[3], thi[3];
-  for (int a = 0; a < 3; a++) {
-    tlo[a] = std::max(b.lo[a], CeilDiv(lo[a] - k_ - n_[a], n_[a]) + x0_[a]);
-    thi[a] = std::min(b.hi[a], FloorDiv(hi[a] - k_, n_[a]) + x0_[a]);
-    if (tlo[a] > thi[a]) return;
-  }
+  if (!TranslationWindow(b, lo, hi, tlo, thi)) return;
   long t[3];
   for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
     for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
@@ -274,14 +310,128 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
           empty = empty || llo[a] > lhi[a];
         }
         if (empty) continue;
-        for (long z = llo[2]; z <= lhi[2]; z++)
+        for (long x = llo[0]; x <= lhi[0]; x++)
           for (long y = llo[1]; y <= lhi[1]; y++) {
-            const size_t row = static_cast<size_t>((z * n_[1] + y) * n_[0]);
-            const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[0])];
-            const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[0]) + 1];
+            const size_t row = static_cast<size_t>((x * n_[1] + y) * n_[2]);
+            const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[2])];
+            const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[2]) + 1];
             for (uint32_t e = first; e < last; e++) test(bucket_[e], j);
           }
       }
+}
+
+void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long *b) {
+  Candidate cand;
+  for (int a = 0; a < 3; a++) cand.b[a] = b[a];
+  cand.seq = batch.base + static_cast<long>(c) * batch.count + j;
+  cand.c = static_cast<long>(c);
+  cand.code = batch.placement ? ListEntry(c, j) : -1;
+  cand.batch = &batch;
+  cand.j = static_cast<int>(j);
+  found_.push_back(cand);
+}
+
+bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, const float *centre,
+                                 const double *cu, double reach) {
+  for (const Batch &b : batches_)
+    if (!b.regular) return false;
+  // The atoms next to a bin face first: their bins come from their
+  // positions, so they are sorted in with the others below.
+  bool sort = false;
+  if (!edge_.empty()) {
+    const size_t before = found_.size();
+    for (const Batch &b : batches_) {
+      long tlo[3], thi[3];
+      if (!TranslationWindow(b, lo, hi, tlo, thi)) continue;
+      long t[3];
+      for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
+        for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
+          for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
+            const long j = SlotOf(b, t);
+            if (j < 0) continue;
+            for (uint32_t c : edge_) Test(b, c, j, lo, hi, R2, centre);
+          }
+    }
+    sort = found_.size() > before;
+  }
+  // Every other atom lies in its cell bin moved by its translation's first
+  // bin: grid bin g along an axis is cell bin l of translation t with
+  // g = k + n (t - x0) + l. Bins whose planes lie farther than the reach
+  // hold no atom within the radius.
+  long glo[3], ghi[3];
+  for (int a = 0; a < 3; a++) {
+    glo[a] = lo[a];
+    ghi[a] = hi[a];
+    if (reach >= 0.0) {
+      while (glo[a] <= ghi[a] && Gap(a, cu[a], glo[a]) > reach) glo[a]++;
+      while (ghi[a] >= glo[a] && Gap(a, cu[a], ghi[a]) > reach) ghi[a]--;
+    }
+    if (glo[a] > ghi[a]) {
+      if (sort) std::sort(found_.begin(), found_.end());
+      return true;
+    }
+    // Translation and cell bin of each grid bin of the window.
+    const size_t w = static_cast<size_t>(ghi[a] - glo[a] + 1);
+    if (axisT_[a].size() < w) {
+      axisT_[a].resize(w);
+      axisL_[a].resize(w);
+    }
+    for (size_t i = 0; i < w; i++) {
+      const long u = glo[a] + static_cast<long>(i) - k_;
+      const long t = FloorDiv(u, n_[a]);
+      axisL_[a][i] = u - n_[a] * t;
+      axisT_[a][i] = t + x0_[a];
+    }
+  }
+  const size_t w0 = static_cast<size_t>(ghi[0] - glo[0] + 1);
+  const size_t w1 = static_cast<size_t>(ghi[1] - glo[1] + 1);
+  const size_t w2 = static_cast<size_t>(ghi[2] - glo[2] + 1);
+  long g[3], t[3];
+  for (size_t i0 = 0; i0 < w0; i0++) {
+    g[0] = glo[0] + static_cast<long>(i0);
+    t[0] = axisT_[0][i0];
+    for (size_t i1 = 0; i1 < w1; i1++) {
+      g[1] = glo[1] + static_cast<long>(i1);
+      t[1] = axisT_[1][i1];
+      const size_t row = static_cast<size_t>((axisL_[0][i0] * n_[1] + axisL_[1][i1]) * n_[2]);
+      // Runs of z bins of one translation: their cell bins lie side by side.
+      for (size_t i2 = 0; i2 < w2;) {
+        size_t end = i2 + 1;
+        while (end < w2 && axisT_[2][end] == axisT_[2][i2]) end++;
+        t[2] = axisT_[2][i2];
+        const size_t cell = row + static_cast<size_t>(axisL_[2][i2]);
+        const size_t runEnd = cell + (end - i2);
+        if (bucketStart_[cell] != bucketStart_[runEnd]) {
+          // The translations of different batches never coincide.
+          const Batch *batch = nullptr;
+          long j = -1;
+          for (const Batch &b : batches_) {
+            if (t[0] < b.lo[0] || t[0] > b.hi[0] || t[1] < b.lo[1] || t[1] > b.hi[1] ||
+                t[2] < b.lo[2] || t[2] > b.hi[2])
+              continue;
+            j = SlotOf(b, t);
+            if (j >= 0) {
+              batch = &b;
+              break;
+            }
+          }
+          if (batch) {
+            const float *offset = batch->trans[static_cast<size_t>(j)].offset;
+            for (size_t bin = cell; bin < runEnd; bin++) {
+              g[2] = glo[2] + static_cast<long>(i2 + (bin - cell));
+              const uint32_t last = bucketStart_[bin + 1];
+              for (uint32_t e = bucketStart_[bin]; e < last; e++)
+                if (Near(&bucketPos_[3 * static_cast<size_t>(e)], offset, centre, R2))
+                  Take(*batch, bucket_[e], j, g);
+            }
+          }
+        }
+        i2 = end;
+      }
+    }
+  }
+  if (sort) std::sort(found_.begin(), found_.end());
+  return true;
 }
 
 long *LatticeIndex::Find(long seq) {
@@ -352,6 +502,11 @@ void LatticeIndex::Release() {
   drop(cell_);
   drop(bucketStart_);
   drop(bucket_);
+  drop(bucketPos_);
+  for (int a = 0; a < 3; a++) {
+    drop(axisT_[a]);
+    drop(axisL_[a]);
+  }
   drop(edge_);
   drop(batches_);
   drop(listBin_);
@@ -370,6 +525,7 @@ size_t LatticeIndex::Bytes() const {
   size_t bytes = (pos_.capacity() + frac_.capacity()) * sizeof(float) +
                  base_.capacity() * sizeof(long) +
                  (bucketStart_.capacity() + bucket_.capacity()) * sizeof(uint32_t) +
+                 bucketPos_.capacity() * sizeof(float) +
                  (listBin_.capacity() + outsideBin_.capacity() + outsideSeq_.capacity() +
                   keys_.capacity() + codes_.capacity()) * sizeof(long) +
                  (listFirst_.capacity() + listJ_.capacity()) * sizeof(uint32_t) +

@@ -30,7 +30,7 @@ constexpr double kCollinear = 0.002;
 // A ligand this close to a candidate plane, or any ligand when the triple's
 // cross product is this short, is checked for coplanarity by the singular
 // values. The value is the single-precision 0.01 widened to double.
-const double kNearPlane = static_cast<double>(0.01f);
+constexpr double kNearPlane = static_cast<double>(0.01f);
 // Four points are coplanar when the smallest singular value of the 4 x 4
 // matrix of rows (x, y, z, -1) is below this ...
 constexpr double kCoplanarS4 = 2e-6;
@@ -41,7 +41,13 @@ constexpr double kCollinearS3 = 0.0002;
 constexpr double kThroughCentre = 1e-5;
 // For a plane through the centre: ligands on both sides when the product of
 // two signed distances is below this (single-precision -1e-4 widened).
-const double kBothSides = static_cast<double>(-1e-4f);
+constexpr double kBothSides = static_cast<double>(-1e-4f);
+// Farther from a plane through the centre than any ligand that the
+// coplanarity test may take into the plane (kNearPlane + kThroughCentre),
+// and with kSureSide^2 > -kBothSides.
+constexpr double kSureSide = 0.0102;
+static_assert(kSureSide > kNearPlane + kThroughCentre && kSureSide * kSureSide > -kBothSides,
+              "a ligand kSureSide from a plane through the centre is never taken into it");
 // Below this length a direction in SortVertices2 is no direction at all.
 constexpr double kTinyAngleVector = 1e-6;
 
@@ -86,11 +92,55 @@ struct FaceVertex {
   const float *p;
 };
 
+// The angle of a face vertex about the face's centroid, sign x acos(c) with
+// c the cosine clamped to [-1, 1], kept as its two parts: the sort compares
+// cosines and takes the arc cosine only where two angles are too close for
+// that.
+struct AngleKey {
+  double sign;  // +1 or -1
+  double c;
+  double Value() const { return sign * std::acos(c); }
+};
+
+// Cosines this close are compared by their angles.
+constexpr double kCloseCosines = 1e-9;
+
+// angle a < angle b. An angle is exactly 0 when its cosine is 1 (the arc
+// cosine of 1 is 0) and otherwise has the sign of its sign. Between two
+// angles of one sign, the arc cosine falls by at least as much as its
+// argument rises, far more than its rounding, so cosines kCloseCosines
+// apart order their angles; closer ones are compared by their values.
+int AngleSign(const AngleKey &a) { return a.c == 1.0 ? 0 : a.sign > 0 ? 1 : -1; }
+bool AngleBelow(const AngleKey &a, const AngleKey &b) {
+  const int sa = AngleSign(a), sb = AngleSign(b);
+  if (sa != sb) return sa < sb;
+  if (sa == 0) return false;
+  if (std::fabs(a.c - b.c) >= kCloseCosines) return sa > 0 ? a.c > b.c : a.c < b.c;
+  return a.Value() < b.Value();
+}
+
+// The sign the vertex sort gives to the turn from direction a0 to direction
+// a (both from the face's centroid, not scaled), where it is certain: the
+// sort scales both to unit length u0, u and takes w = u0 x u; the sign is +1
+// when |w| < kTinyAngleVector, else that of w . normal. Here w is
+// a0 x a / (|a0| |a|) to some 1e-15; 0 when that leaves the sign open.
+int SureTurn(const double *a0, const double *a, const double *normal) {
+  double w[3];
+  Cross3(a0, a, w);
+  const double scale2 = Dot3(a0, a0) * Dot3(a, a);  // (|a0| |a|)^2
+  if (!(scale2 > 0.0) || !std::isfinite(scale2)) return 0;
+  const double ww = Dot3(w, w);
+  if (!(ww >= 1.0001 * kTinyAngleVector * kTinyAngleVector * scale2)) return 0;
+  const double wn = Dot3(w, normal);
+  if (!(wn * wn > 1e-24 * scale2)) return 0;
+  return wn > 0 ? 1 : -1;
+}
+
 // Working lists of the vertex sort, kept from face to face.
 struct SortScratch {
   std::vector<FaceVertex> vertex;
   std::vector<int> count;
-  std::vector<double> angle;
+  std::vector<AngleKey> angle;
 };
 
 // SortVertices2 on the face's vertices as given in scratch.vertex (parallel
@@ -132,7 +182,9 @@ int VertexNumber(ObjVector<XAtom> &atoms, int atom, int F) {
 
 // Float difference of two positions, widened to double.
 inline void Diff(const float *p, const float *q, double *out) {
-  for (int t = 0; t < 3; t++) out[t] = static_cast<double>(p[t] - q[t]);
+  out[0] = static_cast<double>(p[0] - q[0]);
+  out[1] = static_cast<double>(p[1] - q[1]);
+  out[2] = static_cast<double>(p[2] - q[2]);
 }
 
 // A centre whose bonded_ list names an atom outside the list, or the centre
@@ -176,7 +228,15 @@ class HullBuilder {
       number_[static_cast<size_t>(v)] = atoms_[static_cast<unsigned long>(atomOf_[v])]->arrowIds_[0];
     // Every vertex relative to the centre, as each plane test takes it.
     fromCentre_.resize(3 * static_cast<size_t>(F_));
-    for (int v = 0; v < F_; v++) Diff(P_[v], P_[0], &fromCentre_[3 * static_cast<size_t>(v)]);
+    double reach2 = 0.0;
+    for (int v = 0; v < F_; v++) {
+      double *r = &fromCentre_[3 * static_cast<size_t>(v)];
+      Diff(P_[v], P_[0], r);
+      reach2 = std::max(reach2, Dot3(r, r));
+    }
+    // A ligand at an infinite distance makes the slack infinite, and then
+    // nothing is decided early.
+    distanceSlack_ = 1e-12 * (1.0 + std::sqrt(reach2));
     table_.assign(static_cast<size_t>(F_) * static_cast<size_t>(F_), 0);
 
     int faceCount = 0;
@@ -205,10 +265,12 @@ class HullBuilder {
     for (size_t f = 0; f < faces_.size(); f++) {
       std::vector<FaceVertex> &fv = sort_.vertex;
       fv.clear();
-      for (size_t q = faceStart_[f]; q < faceStart_[f + 1]; q++) {
-        const int v = faceSlots_[q];
-        fv.push_back({atomOf_[static_cast<size_t>(v)], number_[static_cast<size_t>(v)],
-                      P_[static_cast<size_t>(v)]});
+      fv.resize(faceStart_[f + 1] - faceStart_[f]);
+      for (size_t q = faceStart_[f], p = 0; q < faceStart_[f + 1]; q++, p++) {
+        const size_t v = static_cast<size_t>(faceSlots_[q]);
+        fv[p].atom = atomOf_[v];
+        fv[p].number = number_[v];
+        fv[p].p = P_[v];
       }
       SortFaceVertices(*faces_[f], table_.data(), F_, faceCount, sort_);
     }
@@ -246,16 +308,68 @@ class HullBuilder {
     return Coplanar::kJoins;
   }
 
+  // Whether the walk over the other ligands in TryFace is sure to reject the
+  // plane of vertices i, j, k whatever the coplanarity tests of the ligands
+  // close to it decide, judged from the plane's normal n before it is scaled
+  // to unit length (len, at least kNearPlane, so that only those close
+  // ligands are tested). Such a test ends in one of three ways: the ligand
+  // rejects the plane, joins the face (and takes no part in the side test),
+  // or is no coplanar point and takes the side test like a far one. So:
+  // - a plane off the centre is rejected by any far ligand beyond it;
+  // - for a plane through the centre, a ligand close to it lies less than
+  //   kNearPlane + kThroughCentre from the centre's level, below
+  //   kSureSide. The first ligand at kSureSide or more becomes the extreme
+  //   (none before it is as far), and from then on the extreme keeps its
+  //   sign and at least that size; a later one at kSureSide or more on the
+  //   other side makes a product below -kSureSide^2 < kBothSides. Ligands
+  //   at kSureSide or more on both sides therefore reject the plane.
+  // The walk's distances (with the scaled normal) differ from these divided
+  // by len by some 1e-15 of the ligand's distance from the centre, far
+  // within the margin distanceSlack_; what falls inside the margin is left
+  // to the walk.
+  bool RejectedByFarLigands(int i, int j, int k, const double *n, double len) const {
+    const double slack = distanceSlack_ * len;
+    const double d0 = Dot3(n, &fromCentre_[3 * static_cast<size_t>(i)]);
+    const double level = std::fabs(d0);
+    bool throughCentre;
+    if (level < kThroughCentre * len - slack)
+      throughCentre = true;
+    else if (level > kThroughCentre * len + slack)
+      throughCentre = false;
+    else
+      return false;  // too close to tell (or not finite)
+    const double side = kSureSide * len + slack;
+    const double beyond = kNearPlane * len + 2.0 * slack;
+    bool above = false, below = false;
+    for (int m = 1; m < F_; m++) {
+      if (m == i || m == j || m == k) continue;
+      const double dm = Dot3(n, &fromCentre_[3 * static_cast<size_t>(m)]);
+      if (throughCentre) {
+        above = above || dm >= side;
+        below = below || dm <= -side;
+        if (above && below) return true;
+      } else if ((d0 > 0 ? dm - d0 : d0 - dm) >= beyond) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Tests the plane through vertices i < j < k. On acceptance verts_ holds
   // the face's atoms (coplanar ligands in vertex order, then i, j, k),
   // normal_ its unit normal, and the edge table is marked with `number`.
   bool TryFace(int i, int j, int k, int number) {
-    double a[3], b[3], n[3];
-    Diff(P_[j], P_[i], a);
-    Diff(P_[k], P_[i], b);
-    Cross3(a, b, n);
-    const double len = std::sqrt(Dot3(n, n));
+    // The plane's normal, the cross product of two edges (written out: the
+    // compiler keeps it in registers).
+    const float *pi = P_[i], *pj = P_[j], *pk = P_[k];
+    const double a0 = static_cast<double>(pj[0] - pi[0]), a1 = static_cast<double>(pj[1] - pi[1]),
+                 a2 = static_cast<double>(pj[2] - pi[2]);
+    const double b0 = static_cast<double>(pk[0] - pi[0]), b1 = static_cast<double>(pk[1] - pi[1]),
+                 b2 = static_cast<double>(pk[2] - pi[2]);
+    double n[3] = {a1 * b2 - a2 * b1, a2 * b0 - a0 * b2, a0 * b1 - a1 * b0};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (!(len >= kCollinear)) return false;  // nearly collinear (or not finite)
+    if (len >= kNearPlane && RejectedByFarLigands(i, j, k, n, len)) return false;
     for (double &x : n) x /= len;
 
     tripleReady_ = false;
@@ -323,6 +437,7 @@ class HullBuilder {
   std::vector<const float *> P_;  // position of each vertex number
   std::vector<int> number_;      // vertex number of each vertex's atom
   std::vector<double> fromCentre_;  // each vertex minus the centre, three a vertex
+  double distanceSlack_ = 0.0;   // per unit of normal length, see RejectedByFarLigands
   std::vector<int> table_;       // edge table
   std::vector<int> verts_;       // vertex atoms of the face being tested
   std::vector<int> slots_;       // their vertices
@@ -528,20 +643,39 @@ void SortFaceVertices(Polyface &face, const int *table, int F, int faceCount,
       for (int t = 0; t < 3; t++) u[t] /= len;
   };
   const double normal[3] = {face.normal_[0], face.normal_[1], face.normal_[2]};
+  if (n == 3) {
+    // A triangle whose other two corners turn to opposite sides of the
+    // first needs no cosines: its angles are 0, one positive and one
+    // negative, and they sort as negative, first, positive.
+    double a0[3], a[3];
+    int turn[2];
+    Diff(fv[0].p, g, a0);
+    for (size_t p = 1; p < 3; p++) {
+      Diff(fv[p].p, g, a);
+      turn[p - 1] = SureTurn(a0, a, normal);
+    }
+    if (turn[0] * turn[1] < 0) {
+      const FaceVertex first = fv[0], left = fv[1], right = fv[2];
+      fv[0] = turn[0] < 0 ? left : right;
+      fv[1] = first;
+      fv[2] = turn[0] < 0 ? right : left;
+      return store();
+    }
+  }
+  std::vector<AngleKey> &angle = scratch.angle;
+  angle.assign(n, AngleKey{1.0, 1.0});  // the first vertex: angle 0
   double u0[3], u[3], w[3];
   direction(fv[0], u0);
-  std::vector<double> &angle = scratch.angle;
-  angle.assign(n, 0.0);
   for (size_t p = 1; p < n; p++) {
     direction(fv[p], u);
     Cross3(u0, u, w);
     double sign = 1.0;
     if (std::sqrt(Dot3(w, w)) >= kTinyAngleVector) sign = Dot3(w, normal) > 0 ? 1.0 : -1.0;
-    angle[p] = sign * std::acos(std::max(-1.0, std::min(1.0, Dot3(u0, u))));
+    angle[p] = {sign, std::max(-1.0, std::min(1.0, Dot3(u0, u)))};
   }
   for (size_t p = 0; p + 1 < n; p++)
     for (size_t q = n - 1; q > p; q--)
-      if (angle[q] < angle[p]) {
+      if (AngleBelow(angle[q], angle[p])) {
         std::swap(angle[q], angle[p]);
         std::swap(fv[q], fv[p]);
       }

@@ -8,15 +8,26 @@
 // first touches cost more than the build itself. Up to 256 MB of free heap
 // stay with the process, and only blocks of 32 MB and more (large grids) are
 // mapped and returned on their own.
+#include "core/util/MemoryReuse.h"
+
 #include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+constexpr std::size_t kTrimThreshold = std::size_t{256} << 20;
+constexpr std::size_t kTopPad = std::size_t{16} << 20;
 
 struct MemoryReuse {
   MemoryReuse() {
 #if defined(__GLIBC__) && defined(M_TRIM_THRESHOLD)
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
+    mallopt(M_TOP_PAD, static_cast<int>(kTopPad));
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
   }
@@ -24,4 +35,52 @@ struct MemoryReuse {
 
 const MemoryReuse memoryReuse;
 
+// The bounds of the process's heap (the break area, which the kernel may
+// list as several adjoining mappings), from the kernel's map.
+bool HeapBounds(std::uintptr_t &start, std::uintptr_t &end) {
+  std::FILE *maps = std::fopen("/proc/self/maps", "r");
+  if (!maps) return false;
+  char line[512];
+  bool found = false;
+  while (std::fgets(line, sizeof line, maps)) {
+    unsigned long long a = 0, b = 0;
+    if (std::sscanf(line, "%llx-%llx", &a, &b) != 2 || !std::strstr(line, "[heap]")) {
+      if (found) break;
+      continue;
+    }
+    if (!found) start = static_cast<std::uintptr_t>(a);
+    if (found && static_cast<std::uintptr_t>(a) != end) break;
+    end = static_cast<std::uintptr_t>(b);
+    found = true;
+  }
+  std::fclose(maps);
+  return found && end > start;
+}
+
 }  // namespace
+
+bool ReserveHeapInLargePages(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(M_TOP_PAD) && defined(MADV_HUGEPAGE) && \
+    !defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (bytes == 0 || bytes > (std::size_t{1} << 30)) return false;
+  // Freed room up to twice the reservation stays: the reservation itself is
+  // never given back before the end.
+  if (2 * bytes > kTrimThreshold) mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
+  // A block larger than the free top of the heap, with the reservation as
+  // padding beyond it, and given back: the heap has taken one large step.
+  const struct mallinfo2 info = mallinfo2();
+  mallopt(M_TOP_PAD, static_cast<int>(bytes));
+  void *block = std::malloc(info.keepcost + (std::size_t{1} << 20));
+  std::free(block);
+  mallopt(M_TOP_PAD, static_cast<int>(kTopPad));
+  std::uintptr_t start = 0, end = 0;
+  if (!block || !HeapBounds(start, end)) return false;
+  start = (start + kHuge - 1) & ~(kHuge - 1);
+  if (end < start + kHuge) return false;
+  return madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE) == 0;
+#else
+  (void)bytes;
+  return false;
+#endif
+}

@@ -1,0 +1,92 @@
+#include "core/util/MemoryReuse.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The heap's mappings as the kernel lists them: size in kB and whether
+// they are advised for huge pages.
+struct HeapArea {
+  long kb = 0;
+  bool huge = false;
+};
+
+std::vector<HeapArea> HeapAreas() {
+  std::ifstream smaps("/proc/self/smaps");
+  std::vector<HeapArea> areas;
+  std::string line;
+  bool inHeap = false;
+  while (std::getline(smaps, line)) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {  // a mapping's first line
+      inHeap = line.find("[heap]") != std::string::npos;
+      if (inHeap) areas.push_back(HeapArea());
+      continue;
+    }
+    if (!inHeap) continue;
+    long kb = 0;
+    if (std::sscanf(line.c_str(), "Size: %ld kB", &kb) == 1) areas.back().kb = kb;
+    if (line.compare(0, 8, "VmFlags:") == 0)
+      areas.back().huge = line.find(" hg") != std::string::npos;
+  }
+  return areas;
+}
+
+}  // namespace
+
+// In a child process (the settings change the whole process): the heap
+// takes one step of the reservation, and that room is advised for huge
+// pages.
+TEST(MemoryReuse, ReservedHeapRoomIsAdvisedForHugePages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no heap of its own to advise";
+#else
+  std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string mode;
+  std::getline(thp, mode);
+  if (mode.find("[never]") != std::string::npos || mode.empty())
+    GTEST_SKIP() << "transparent huge pages are off on this system";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    long before = 0;
+    for (const HeapArea &a : HeapAreas()) before += a.kb;
+    const std::size_t reserve = std::size_t{64} << 20;
+    if (!ReserveHeapInLargePages(reserve)) _exit(2);
+    long after = 0, advised = 0;
+    for (const HeapArea &a : HeapAreas()) {
+      after += a.kb;
+      if (a.huge) advised += a.kb;
+    }
+    if (after - before < static_cast<long>(reserve >> 10)) _exit(3);
+    if (advised < static_cast<long>(reserve >> 10)) _exit(4);
+    // Blocks of the room come from the advised part.
+    char *block = static_cast<char *>(std::malloc(std::size_t{8} << 20));
+    if (!block) _exit(5);
+    std::memset(block, 1, std::size_t{8} << 20);
+    std::free(block);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: nothing reserved, 3: the heap did not grow by the "
+                                       "reservation, 4: the room is not advised, 5: no block";
+#endif
+}
+
+// Nothing to reserve, or more than a process should hold back: refused and
+// nothing advised.
+TEST(MemoryReuse, UnreasonableReservationsAreRefused) {
+  EXPECT_FALSE(ReserveHeapInLargePages(0));
+  EXPECT_FALSE(ReserveHeapInLargePages(std::size_t{1} << 40));
+}
