@@ -408,8 +408,6 @@ TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
     window->ProcessWindowEvent(event);
   };
   const std::string data = (dir / "pattern").string();
-  // (A path handed to the toolkit's dialog that never shows starts a
-  // folder scan that outlives it; a cancel needs none.)
   wxTEST_DIALOG(run(DlgPowder::ID_EXPORT_DATA),
                 wxExpectModal<wxFileDialog>(wxString(), wxID_CANCEL));
   EXPECT_TRUE(fs::is_empty(dir));  // a cancelled dialog writes nothing
@@ -740,9 +738,18 @@ TEST_F(PowderWindow, DroppedPatternsImportInOrderAndABadOneChangesNothing) {
   Close(window);
 }
 
-// A file dialog may answer OK with an empty path (the toolkit's dialog
-// does so under test): no export writes anything then, and none writes a
-// file named only by an extension into the working folder.
+// A save dialog confirmed with its name field emptied.
+class OkWithoutName : public wxExpectModalBase<wxFileDialog, OkWithoutName> {
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    dialog->SetFilename(wxString());
+    return wxID_OK;
+  }
+};
+
+// A file dialog may answer OK with no file name: no export writes anything
+// then, and none writes a file named only by an extension into the working
+// folder.
 TEST_F(PowderWindow, AnEmptyChosenPathWritesNothing) {
   Document *doc = ShowRockSalt(0);
   DlgPowder *window = Open(doc);
@@ -755,7 +762,7 @@ TEST_F(PowderWindow, AnEmptyChosenPathWritesNothing) {
   fs::current_path(dir);
   for (int id : {DlgPowder::ID_EXPORT_DATA, DlgPowder::ID_EXPORT_REFLECTIONS,
                  DlgPowder::ID_EXPORT_GRAPH})
-    wxTEST_DIALOG(Menu(window, id), wxExpectModal<wxFileDialog>(wxString()));
+    wxTEST_DIALOG(Menu(window, id), OkWithoutName());
   EXPECT_FALSE(window->ExportDataTo(wxString(), 0));
   EXPECT_FALSE(window->ExportReflectionTableTo(wxString()));
   EXPECT_FALSE(window->ExportGraphTo(wxString()));

@@ -328,7 +328,8 @@ TEST_F(VectorsDialog, DeletingAVectorRenumbersTheOthers) {
 TEST_F(VectorsDialog, PreviewSwitchAndCancelRestoreTheRecordedVectors) {
   const std::vector<unsigned char> before = ReadViewPicture(canvas);
   Scene *current = Current();
-  NewVector(0, 0, 0.2);
+  // Across the line of sight, so that the whole arrow shows.
+  NewVector(0.2, 0, 0);
   ChooseVector(0);
   SelectRows(dialog->GetSiteList(), {1});
   Press(DlgArrow::ID_SET);

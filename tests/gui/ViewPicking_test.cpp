@@ -435,6 +435,35 @@ TEST_F(ViewPicking, ToolChoiceClearsSelectionsWithoutEmptyUndoSteps) {
   EXPECT_EQ(Doc()->MaxUndoLevel(), picked + 1);
 }
 
+// The first view and Fit to Screen show every ball of rock salt whole, at
+// the site's full radius (the largest any model draws), the octahedra's
+// ligands beyond the cell's faces included.
+TEST_F(ViewPicking, FitToScreenShowsEveryDrawnBall) {
+  Scene *scene = Show(kRockSalt);
+  scene->zoom_ = 3.0f;
+  scene->translation_[0] = 0.4f;
+  wxCommandEvent fit(wxEVT_MENU, NorixFrame::ID_FIT);
+  frame->ProcessWindowEvent(fit);
+  EXPECT_EQ(scene->zoom_, 1.0f);
+  EXPECT_EQ(scene->translation_[0], 0.0f);
+  Crystal &phase = *scene->phases_[0];
+  const double Z = scene->zoom_ * scene->scale_ * canvas->fitFactor_;
+  const double pixelsPerUnit = 0.5 * canvas->width_;
+  int outside = 0;
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
+    const XAtom &atom = *phase.atoms_[i];
+    const double r = phase.sites_[atom.site_]->radius_ * Z * pixelsPerUnit;
+    const auto at = Project(atom.p_);
+    if (at[0] - r < 0 || at[0] + r > canvas->width_ || at[1] - r < 0 ||
+        at[1] + r > canvas->height_)
+      outside++;
+  }
+  EXPECT_GT(phase.atoms_.size(), 27u) << "ligands beyond the cell are drawn";
+  EXPECT_EQ(outside, 0);
+  Paint();
+  SaveScreenshot(frame, "ViewPicking_fit");
+}
+
 // Ctrl+Tab and Ctrl+Shift+Tab in the view walk the tabs round; Tab alone
 // does nothing.
 TEST_F(ViewPicking, CtrlTabWalksTheTabsRoundInBothDirections) {

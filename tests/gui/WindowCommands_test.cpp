@@ -59,6 +59,7 @@ class SaveAsAnswer {
       EXPECT_EQ(std::string(dialog.GetDirectory().utf8_str()), offeredFolder);
       EXPECT_TRUE(dialog.HasFlag(wxFD_SAVE) && dialog.HasFlag(wxFD_OVERWRITE_PROMPT));
       asked_++;
+      LetFileChooserSettle(dialog);
       return wxString::FromUTF8(path);
     };
   }

@@ -138,7 +138,13 @@ void CreateCellList(Scene &scene, int w) {
   glDisable(GL_LIGHTING);
   glLineWidth(w * style.cellLineWidth_);
   glColor3ub(style.cellColour_[0], style.cellColour_[1], style.cellColour_[2]);
-  if (smooth) glEnable(GL_BLEND);
+  // Smoothed lines blend their edges by coverage. The blend function is
+  // set here rather than taken from whatever was drawn last: a fresh
+  // context's default would draw the first picture's lines unsmoothed.
+  if (smooth) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
   glLoadName(kNoObjectName);
   for (unsigned long p = 0; p < scene.phases_.size(); p++)
     CreateCellList(*scene.phases_[p], style, w);

@@ -2,6 +2,7 @@
 // and the one-line report that ends every build.
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/MatrixD.h"
@@ -9,6 +10,8 @@
 #include "core/model/Slice.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/Cluster.h"
 #include "core/scene/CrystalShape.h"
@@ -27,6 +30,25 @@ void SetLabels(Crystal &phase, const char *labels) {
   for (int i = 0; i < 3; i++) {
     phase.axisLabels_[i][0] = labels[i];
     phase.axisLabels_[i][1] = '\0';
+  }
+}
+
+// Widens `box` (min x, max x, min y, max y, min z, max z) by the balls of
+// the phase's shown atoms. The bond search adds atoms beyond the drawing
+// range (the ligands of polyhedra at the cell's faces), and a view that
+// fitted the range alone would cut them off.
+void ExtendBoxByAtoms(float box[6], const Crystal &phase) {
+  const long sites = static_cast<long>(phase.sites_.size());
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
+    const XAtom &atom = *phase.atoms_[i];
+    if (!(atom.flags_ & XAtom::SHOWN)) continue;
+    const float r = atom.site_ >= 0 && atom.site_ < sites
+                        ? phase.sites_[atom.site_]->radius_
+                        : 0.0f;
+    for (int k = 0; k < 3; k++) {
+      box[2 * k] = std::min(box[2 * k], atom.p_[k] - r);
+      box[2 * k + 1] = std::max(box[2 * k + 1], atom.p_[k] + r);
+    }
   }
 }
 
@@ -85,6 +107,10 @@ void Scene::Build(GLContext *context, int mode) {
                     phase.range_, phase.cutPlanesExpanded_, cell.ops_, phase.polyhedra_, boxes);
     }
     CalcAxisVectors(phase);
+    // Each ball at the site's full radius, the largest any model draws it
+    // at: the view's scale stays the same whichever model is chosen.
+    ExtendBoxByAtoms(boxes, phase);
+    if (phase.displayMask_ & Crystal::SHOW_PHASE) ExtendBoxByAtoms(boxes + 6, phase);
   }
 
   // The two volumetric builders write disjoint data (the isosurface store;

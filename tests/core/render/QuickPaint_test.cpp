@@ -279,3 +279,14 @@ TEST_F(QuickPaint, SteppedPictureIsThePictureDrawnAtOnce) {
   EXPECT_GT(picked[0], 50);
   EXPECT_EQ(picked[0], picked[1]);
 }
+
+// The first picture of a fresh context is the picture every later one is:
+// the smoothed cell lines blend the same way whatever was drawn before.
+TEST_F(QuickPaint, FirstPictureOfAFreshContextIsTheNextOne) {
+  Scene scene(0);
+  BuildRockSalt(scene);
+  view_->Paint(scene);
+  const std::vector<unsigned char> first = view_->Pixels();
+  view_->Paint(scene);
+  EXPECT_EQ(PixelsDifferent(view_->Pixels(), first), 0);
+}

@@ -274,11 +274,15 @@ TEST_F(SceneBuildTest, SitesNearSpecialPositionsGetTheirMultiplicityAndLetter) {
 
 TEST_F(SceneBuildTest, CentreAndScaleFromTheTwoBoxes) {
   // A cubic cell with its range [0, 1]^3 drawn in the cell's own frame: both
-  // boxes are [0, a]^3 (the shown-phase box only with the phase shown).
+  // boxes are [0, a]^3 and the balls on its corners (the shown-phase box only
+  // with the phase shown).
   const float a = 4.0f;
   const float cell[6] = {a, a, a, 90, 90, 90};
-  for (bool shown : {true, false}) {
+  for (int c = 0; c < 4; c++) {
+    const bool shown = c < 2;
+    const int model = c % 2;  // ball-and-stick, space-filling
     Scene scene(0);
+    scene.style_.modelKind_ = model;
     Crystal *phase = new Crystal(3);
     scene.phases_.add(phase);
     SetCellAndGroup(*phase, cell, 221);
@@ -287,8 +291,15 @@ TEST_F(SceneBuildTest, CentreAndScaleFromTheTwoBoxes) {
     phase->forms_.clear();
     if (!shown) phase->displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
     const auto lines = Run(scene, 0);
-    const float h = std::sqrt(3.0f * (a / 2) * (a / 2));
-    EXPECT_NEAR(scene.scale_, 0.9 / h, 1e-6) << shown;
+    // The boxes hold the drawn balls too: the corner atoms stick out of the
+    // range by the site's full radius, in ball-and-stick as in the
+    // space-filling model, so that the scale does not change with the model.
+    const float r = shown ? phase->sites_[0]->radius_ : 0.0f;
+    if (shown) {
+      ASSERT_GT(r, 0.0f);
+    }
+    const float h = std::sqrt(3.0f * (a / 2 + r) * (a / 2 + r));
+    EXPECT_NEAR(scene.scale_, 0.9 / h, 1e-6) << shown << " model " << model;
     if (shown) {
       for (int k = 0; k < 3; k++) EXPECT_NEAR(scene.centre_[k], -a / 2, 1e-5) << k;
       EXPECT_EQ(scene.atomCount_, 8u);

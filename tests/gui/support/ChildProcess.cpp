@@ -1,5 +1,8 @@
 #include "ChildProcess.h"
+#include "GtkCriticalCheck.h"
 #include "support/FileText.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -26,7 +29,8 @@ int counter = 0;
 
 ChildProcess::ChildProcess(const std::vector<std::string> &argv,
                            const std::map<std::string, std::string> &env,
-                           const std::string &workdir) {
+                           const std::string &workdir)
+    : program_(argv.empty() ? std::string() : argv[0]) {
   const std::string base = workdir + "/child" + std::to_string(getpid()) + "_" +
                            std::to_string(counter++);
   outPath_ = base + ".out";
@@ -107,6 +111,10 @@ ChildResult ChildProcess::Wait(int ms) {
   }
   r.out = ReadText(outPath_);
   r.err = ReadText(errPath_);
+  // A toolkit critical message of the child is a fault as it is in the
+  // test's own process.
+  for (const std::string &critical : GtkCriticalsIn(r.err))
+    ADD_FAILURE() << program_ << " printed " << critical;
   std::remove(outPath_.c_str());
   std::remove(errPath_.c_str());
   return r;

@@ -23,7 +23,8 @@ class ChildProcess {
                const std::string &workdir);
   ~ChildProcess();  // kills the child if it still runs
   bool started() const { return pid_ > 0; }
-  // Waits up to `ms` milliseconds; a child still running then is killed.
+  // Waits up to `ms` milliseconds; a child still running then is killed. A
+  // toolkit critical message in its standard error fails the running test.
   ChildResult Wait(int ms);
   // What the child wrote to its standard error so far.
   std::string ErrorSoFar() const;
@@ -33,6 +34,7 @@ class ChildProcess {
 
  private:
   int pid_ = -1;
+  std::string program_;
   std::string outPath_, errPath_;
 };
 

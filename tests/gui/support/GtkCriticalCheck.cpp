@@ -45,6 +45,30 @@ GLogWriterOutput Writer(GLogLevelFlags level, const GLogField *fields, gsize cou
 
 }  // namespace
 
+std::vector<std::string> GtkCriticalsIn(const std::string &errorOutput) {
+  // The default writer prints "(program:pid): <domain>-CRITICAL **: <time>:
+  // <message>" on one line.
+  static const std::string kMark = "-CRITICAL **: ";
+  std::vector<std::string> found;
+  for (size_t at = errorOutput.find(kMark); at != std::string::npos;
+       at = errorOutput.find(kMark, at + kMark.size())) {
+    const size_t lineStart = errorOutput.rfind('\n', at);
+    const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+    const size_t open = errorOutput.find("): ", from);
+    const size_t domainStart = open != std::string::npos && open < at ? open + 3 : from;
+    const std::string domain = errorOutput.substr(domainStart, at - domainStart);
+    size_t end = errorOutput.find('\n', at);
+    if (end == std::string::npos) end = errorOutput.size();
+    std::string message = errorOutput.substr(at + kMark.size(), end - at - kMark.size());
+    // Past the time stamp "hh:mm:ss.mmm: ".
+    const size_t stamp = message.find(": ");
+    if (stamp != std::string::npos && stamp <= 12) message.erase(0, stamp + 2);
+    if (Checked(domain.c_str()) && !FromEnvironment(message.c_str()))
+      found.push_back(domain + "-CRITICAL: " + message);
+  }
+  return found;
+}
+
 void FailTestsOnGtkCriticals() {
   static bool installed = false;
   if (installed) return;

@@ -5,6 +5,14 @@
 // bus, accessibility) are left alone: the test server has none of those.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Installs the check; call once, after the toolkit has started. Each
 // critical message is still printed as usual.
 void FailTestsOnGtkCriticals();
+
+// The same rule for a program run as a child: the critical messages of
+// those layers among the lines it wrote to its standard error, each as
+// "<domain>-CRITICAL: <message>".
+std::vector<std::string> GtkCriticalsIn(const std::string &errorOutput);

@@ -13,6 +13,8 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 
+#include "FileDialogAnswer.h"
+
 // Runs the toolkit's pending events and idle handlers until nothing is left
 // (and at least `ms` milliseconds have passed, for the X server's replies).
 void Pump(int ms = 50);

@@ -9,6 +9,7 @@
 #include <wx/init.h>
 #include <wx/sizer.h>
 
+#include "GtkCriticalCheck.h"
 #include "GuiTest.h"
 
 #include <X11/Xlib.h>
@@ -116,6 +117,7 @@ int main(int argc, char **argv) {
     wxEntryCleanup();
     return 1;
   }
+  FailTestsOnGtkCriticals();
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();

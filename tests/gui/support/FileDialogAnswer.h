@@ -1,0 +1,32 @@
+// Dialogs answered by tests, and the toolkit's file chooser.
+//
+// The toolkit's file chooser takes a typed or proposed name in a moment
+// later, on a timer of its own, and loads a newly chosen folder in the
+// background. A real dialog runs the event loop while it is up, so both are
+// done before it closes; a dialog answered by a test closes at once, and
+// the chooser's timer would then fire on the destroyed chooser (critical
+// messages of the toolkit, and a read of freed widgets). Every dialog that
+// wxTEST_DIALOG answers therefore goes through SettlingModalHook, which lets
+// a file chooser finish before the dialog goes.
+#pragma once
+
+#include <wx/filedlg.h>
+#include <wx/testing.h>
+
+// Runs the event loop until the chooser inside `dialog` has no timer or idle
+// task of its own left (at most `ms` milliseconds). For code that answers a
+// file dialog outside wxTEST_DIALOG.
+void LetFileChooserSettle(wxFileDialog &dialog, int ms = 3000);
+
+// The hook of wxTEST_DIALOG: answers as the toolkit's testing hook does,
+// then lets an answered file dialog settle.
+class SettlingModalHook : public wxTestingModalHook {
+ public:
+  using wxTestingModalHook::wxTestingModalHook;
+
+ protected:
+  int Enter(wxDialog *dialog) override;
+};
+
+#undef wxTEST_DIALOG_HOOK_CLASS
+#define wxTEST_DIALOG_HOOK_CLASS SettlingModalHook
