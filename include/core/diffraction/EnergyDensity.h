@@ -17,7 +17,7 @@ class Crystal;
 // point counts, then for each x and y (x outer) a row of the nz + 1 values
 // along z, six to a line. Where rho is 0 the gradient term is left out and
 // ln|rho| is written as ln of the smallest normal float.
-// Returns 0, or -1 when a selected file cannot be created (files created
-// before it keep their headers).
+// Returns 0, or -1 when a selected file could not be written whole: that
+// file is not created, and an existing file of its name keeps its content.
 int _calc_electronic_energy(Crystal &phase, std::string *names, bool *selected, double u,
                             int mode);

@@ -10,10 +10,11 @@ class Scene;
 // Reads the file into the scene's first phase as a molecule (no lattice,
 // Cartesian coordinates): one site per atom line, labelled by counting
 // (C, C, H give C1, C2, H1), and one connection row per bonded partner.
-// Partners outside the atoms of the file are dropped; reading stops at the
-// end of the file even when the count promises more atoms. Atoms all at one
-// point get a box (BoxPointMolecule). The title becomes "Chem3D_File". Returns 0; -1 when the first line holds no atom count;
-// -3/-4 when the file cannot be read / does not exist.
+// Partners outside the atoms of the file are dropped. Atoms all at one
+// point get a box (BoxPointMolecule). The title becomes "Chem3D_File".
+// Returns 0; -1 when the first line holds no positive atom count, when the
+// file ends before the atoms it counts, or when an atom line lacks three
+// finite coordinates; -3/-4 when the file cannot be read / does not exist.
 int readChem3Dfile(const std::string &path, Scene &scene);
 
 // Writes every atom that the scene built for its first phase, in list order:

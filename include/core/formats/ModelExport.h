@@ -10,9 +10,10 @@
 
 class Scene;
 
-// Nothing is written when the path cannot be opened.
-void exportVRMLfile(const std::string &path, Scene &scene);
-void exportSTLfile(const std::string &path, Scene &scene);
+// False when the file could not be written whole; an existing file is then
+// left as it was.
+bool exportVRMLfile(const std::string &path, Scene &scene);
+bool exportSTLfile(const std::string &path, Scene &scene);
 
 // The same into open streams (the STL stream must allow seeking back to
 // the triangle count). False when a write failed.

@@ -13,14 +13,18 @@ class Scene;
 // then the element symbol) and one connection row per bond line. Sites are
 // labelled by element with running numbers.
 //
-// Bonds that name an atom outside the atom table are dropped; the tables end
-// with the file whatever the counts say. Returns 0; -1 when the atom count
-// is out of range or the file has no atom; -3 when it cannot be opened.
+// Both tables must fill their counts: every atom line with three finite
+// coordinates and a symbol of letters, and as many bond lines as counted;
+// bonds that name an atom outside the atom table are dropped. Returns 0; -1
+// when the atom count is out of range, the file has no atom or a table falls
+// short of its count (the file was cut or its counts are wrong); -3 when it
+// cannot be opened.
 int readMDLfile(const std::string &path, Scene &scene);
 
 // Reads a MOLDA file into the scene's first phase as a molecule: title (line
 // 1), atom count, atom lines (x, y, z and the atomic number, carbon when it
 // is missing or 0), bond count and bond lines (two atom numbers), with
-// blanks, commas or tabs between the words. Same labels, checks and results
-// as readMDLfile.
+// blanks, commas or tabs between the words. The bond table may be left out;
+// when it is there, each bond line holds two numbers. Otherwise the same
+// labels, checks and results as readMDLfile.
 int readMOLDAfile(const std::string &path, Scene &scene);

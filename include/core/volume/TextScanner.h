@@ -23,7 +23,9 @@ class TextScanner {
   bool Line(std::string &out, size_t maxLen = 4096);
   bool SkipLine();
   // A number after optional white space. On failure nothing is consumed
-  // beyond the white space and false is returned.
+  // beyond the white space and false is returned. A number that runs into a
+  // letter or a second point ("1.5e", "2.5x") is no number; the float form
+  // also refuses values that are not finite in single precision.
   bool Number(double &v);
   bool Number(float &v);
   // A run of non-space characters after optional white space (scanf "%s"),

@@ -3,9 +3,11 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/model/Crystal.h"
+#include "core/util/AtomicWrite.h"
 #include "core/volume/GridLaplacian.h"
 
 namespace {
@@ -25,17 +27,17 @@ int _calc_electronic_energy(Crystal &phase, std::string *names, bool *selected, 
   if (vol) for (int i = 0; i < 3; i++) n[i] = vol->n_[i];
   make_laplacian_grid(phase.cell_, n, c, u);
 
-  FILE *files[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
+  // Each file replaces an existing one only when all of it was written. The
+  // buffers outlive the files that use them.
   std::vector<std::vector<char>> buffers(5);
+  std::unique_ptr<AtomicWrite> outs[5];
+  FILE *files[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
   bool any = false;
   for (int o = 0; o < 5; o++) {
     if (!selected[o]) continue;
-    files[o] = std::fopen(names[o].c_str(), "w");
-    if (!files[o]) {
-      for (int p = 0; p < o; p++)
-        if (files[p]) std::fclose(files[p]);
-      return -1;
-    }
+    outs[o].reset(new AtomicWrite(names[o]));
+    files[o] = outs[o]->file();
+    if (!files[o]) return -1;
     buffers[o].resize(1 << 20);
     std::setvbuf(files[o], buffers[o].data(), _IOFBF, buffers[o].size());
     const float *p = phase.cell_.cellParam_;
@@ -93,6 +95,6 @@ int _calc_electronic_energy(Crystal &phase, std::string *names, bool *selected, 
   }
   int result = 0;
   for (int o = 0; o < 5; o++)
-    if (files[o] && std::fclose(files[o]) != 0) result = -1;
+    if (outs[o] && !outs[o]->Commit()) result = -1;
   return result;
 }

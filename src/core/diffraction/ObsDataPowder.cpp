@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/diffraction/ReflectionPowder.h"
+#include "core/util/AtomicWrite.h"
 
 const char *const ObsDataPowder::exportExt = "(*.int)|*.int|(*.xy)|*.xy";
 
@@ -86,7 +87,9 @@ int ObsDataPowder::ExportDataINT(const std::string &path) { return Export(path, 
 int ObsDataPowder::ExportDataXY(const std::string &path) { return Export(path, false); }
 
 int ObsDataPowder::Export(const std::string &path, bool header) {
-  FILE *f = std::fopen(path.c_str(), "w");
+  // An existing file is replaced only when all of the new one was written.
+  AtomicWrite out(path);
+  FILE *f = out.file();
   if (!f) return -1;
   const size_t n = x_.size();
   if (header) std::fprintf(f, "GENERAL$\n%d\n", (int)n);
@@ -101,5 +104,5 @@ int ObsDataPowder::Export(const std::string &path, bool header) {
       std::fprintf(f, header ? "%10.6f %12.5f %12.5f\n" : "%9.5f %12.5f %12.5f\n", x_[i], y, b);
     }
   }
-  return std::fclose(f) == 0 ? 0 : -1;
+  return out.Commit() ? 0 : -1;
 }

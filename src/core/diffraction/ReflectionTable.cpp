@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include "core/diffraction/ReflectionPowder.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 
 int ReflectionPowder::ExportData(const std::string &path, ObjVector<ReflectionPowder> &list,
                                  double scale, int withIds) {
-  FILE *file = std::fopen(path.c_str(), "w");
+  // The table replaces an existing file only when all of it was written.
+  AtomicWrite out(path);
+  FILE *file = out.file();
   if (!file) {
     IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
     return -5;
@@ -35,6 +38,9 @@ int ReflectionPowder::ExportData(const std::string &path, ObjVector<ReflectionPo
       std::fprintf(file, "%4d %4d %4d %10.6f %12.6f %12.6f %12.6g %10.5f %10.5f %4d\n", h[0],
                    h[1], h[2], 1.0 / r.g_, r.F_[0], r.F_[1], absF, r.twoTheta_, I, M);
   }
-  std::fclose(file);
+  if (!out.Commit()) {
+    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    return -5;
+  }
   return 0;
 }

@@ -286,7 +286,13 @@ void NativeReader::ReadParentGroup() {
 void NativeReader::ReadSymop() {
   UnitCell &cell = Current().cell_;
   char line[kLineSize];
-  while (NextLine(line)) {
+  for (;;) {
+    // The list ends with its closing line; a file that ends first is cut.
+    if (!NextLine(line)) {
+      Cut("the symmetry operators (SYMOP)");
+      failed_ = true;
+      return;
+    }
     double v[13] = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
     v[0] = 0;
     int n = std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
@@ -372,6 +378,11 @@ void NativeReader::ReadCellParam() {
     if (std::fscanf(f_, "%f", &cell.cellEsd_[k]) != 1) return;
 }
 
+int NativeReader::Cut(const char *what) {
+  IO::SetReadProblem("It ends inside %s of phase %lu.", what, CurrentIndex() + 1);
+  return -1;
+}
+
 int NativeReader::ReadSites() {
   Crystal &phase = Current();
   char line[kLineSize];
@@ -384,7 +395,8 @@ int NativeReader::ReadSites() {
       IO::Printf("======================================================\n");
       return -1;
     }
-    if (!NextLine(line)) break;
+    // The list ends with a site number 0; a file that ends first is cut.
+    if (!NextLine(line)) return Cut("the site list (STRUC)");
     int number = 0;
     // Symbols of ions ("Fe3+") and labels are read whole and cut to their
     // fields, so that the numbers after them stay in place.
@@ -404,10 +416,10 @@ int NativeReader::ReadSites() {
       if (n >= 5 + k) site->xyz_[k] = xyz[k];
     if (n >= 8) site->multiplicity_ = static_cast<unsigned short>(mult);
     if (n >= 9 && wyckoff != ' ') site->wyckoff_ = wyckoff;
-    NextLine(line);
+    phase.sites_.add(site);
+    if (!NextLine(line)) return Cut("the site list (STRUC)");
     std::sscanf(line, "%f %f %f %f", &site->xyzEsd_[0], &site->xyzEsd_[1], &site->xyzEsd_[2],
                 &site->charge_);
-    phase.sites_.add(site);
   }
   return 0;
 }

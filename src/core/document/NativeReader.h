@@ -55,6 +55,8 @@ struct NativeReader {
   void ReadLayerMatrix();
   void ReadCellParam();
   int ReadSites();
+  // Says that the file ends inside `what` of the current phase; returns -1.
+  int Cut(const char *what);
   void ReadIsotropic(const char *keywordLine);
   void ReadAnisotropic();
   void ReadShape();
@@ -88,5 +90,5 @@ struct NativeReader {
   int version_[3];
   Crystal *current_;     // null before the first phase line
   bool known_;           // some block of the format was met
-  bool failed_;          // an import led back to a file being read
+  bool failed_;          // an import led back to a file being read, or a block was cut
 };

@@ -367,7 +367,7 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
     IO::SetReadProblem("It holds no atom sites.");
     return -1;
   }
-  if (code != kFormatNative && !ModelIsSound(scene)) return -1;
+  if (!ModelIsSound(scene)) return -1;
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);

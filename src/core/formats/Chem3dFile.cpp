@@ -14,6 +14,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -43,13 +44,29 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
   // Bonds are kept as read and checked once the number of atoms is known.
   std::vector<long> partners;  // pairs: atom index, partner serial
   std::string line;
-  for (long i = 0; i < count && in.Line(line); i++) {
+  if (count < 1) {
+    IO::SetReadProblem("The atom count %ld on its first line names no atoms.", count);
+    return -1;
+  }
+  for (long i = 0; i < count; i++) {
+    // The count must be filled, each atom with its three coordinates: a file
+    // that ends early was cut.
+    if (!in.Line(line)) {
+      IO::SetReadProblem("Its first line counts %ld atoms, but it holds only %ld.", count, i);
+      return -1;
+    }
     std::unique_ptr<XSite> site(new XSite);
     // Blanks, tabs and commas separate the fields.
     const std::vector<std::string> fields = SplitFields(line, " \t\r\n,");
     // The symbol field holds five characters; a longer first field is cut.
     if (!fields.empty()) site->SetSymbol(fields[0].c_str());
-    for (size_t k = 2; k < 5 && k < fields.size(); k++) Coordinate(fields[k], site->xyz_[k - 2]);
+    int coordinates = 0;
+    for (size_t k = 2; k < 5 && k < fields.size(); k++)
+      coordinates += Coordinate(fields[k], site->xyz_[k - 2]);
+    if (coordinates < 3) {
+      IO::SetReadProblem("Atom %ld does not have three coordinates (finite numbers).", i + 1);
+      return -1;
+    }
     for (size_t k = 6; k < fields.size(); k++) {
       char *end;
       const long serial = std::strtol(fields[k].c_str(), &end, 10);

@@ -11,6 +11,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
@@ -22,7 +23,13 @@ const float kBohrF = 0.5291772f;  // angstrom
 
 int readCUBEfile(const std::string &path, Scene &scene) {
   structtext::PhaseAt(scene, 0);
-  read_density_data(scene.formatCode_, path, scene, 0, false);
+  // Every cube file holds its grid after the atoms: a grid that cannot be
+  // read whole (cut short, a count the values do not fill, a value that is
+  // no number) makes the file damaged, not a molecule without its grid.
+  if (read_density_data(scene.formatCode_, path, scene, 0, false) == -1) {
+    IO::SetReadProblem("Its grid of values is cut short or not readable.");
+    return -1;
+  }
   int openError = 0;
   FileHandle f = structtext::OpenForReading(path, openError);
   if (!f) return openError;

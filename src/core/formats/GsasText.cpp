@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/model/Crystal.h"
+#include "core/util/AtomicWrite.h"
 #include "core/volume/TextGrid.h"
 
 namespace {
@@ -45,9 +46,9 @@ int putValueAndSu(char *buffer, int width, float value, float su) {
 int exportGSASfile(const std::string &path, Crystal &phase) {
   // The GSAS text grid is the periodic text grid: the repeated last plane of
   // each axis is left out.
-  FILE *f = std::fopen(path.c_str(), "w");
-  if (!f) return EOF;
-  const bool written = WriteGridText(f, phase, false);
-  const int closed = std::fclose(f);
-  return written ? closed : EOF;
+  // An existing file is replaced only when all of the grid was written.
+  AtomicWrite out(path);
+  if (!out.file()) return EOF;
+  const bool written = WriteGridText(out.file(), phase, false);
+  return written && out.Commit() ? 0 : EOF;
 }

@@ -29,16 +29,23 @@ bool IsComment(const char *line) {
 }
 
 // A value with its uncertainty, "5.4310(2)", or a fraction "1/3" (whose
-// uncertainty keeps its previous value), or a plain number. Values that are
-// not finite leave both untouched.
-void ValueSu(const std::string &word, float &value, float &su) {
-  if (word.empty()) return;
+// uncertainty keeps its previous value), or a plain number. A number that is
+// not finite in single precision (an overflow, "nan") leaves both untouched
+// and gives false: the file is damaged.
+bool ValueSu(const std::string &word, float &value, float &su) {
+  if (word.empty()) return true;
   double v, e;
   getValueAndEsd(word.c_str(), v, e);
-  if (!std::isfinite(v) || std::fabs(v) > 3e38) return;
+  if (!std::isfinite(v) || std::fabs(v) > 3e38) return false;
   value = static_cast<float>(v);
   if (word.find('/') == std::string::npos && std::isfinite(e) && std::fabs(e) < 3e38)
     su = static_cast<float>(e);
+  return true;
+}
+
+bool ReportNotFinite(const std::string &word) {
+  IO::SetReadProblem("The value %s is not a finite number.", word.c_str());
+  return false;
 }
 
 bool ToFloat(const std::string &word, float &out) {
@@ -83,9 +90,23 @@ std::string Label(const std::string &symbol, long number) {
 // x, y, z, [occupancy].
 // Labelled layout: symbol, number, oxidation state, multiplicity, Wyckoff
 // letter, x, y, z, occupancy, hydrogen count, [isotropic parameter].
-bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool itf) {
+bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool itf, bool &bad) {
   const int xAt = labelled ? 5 : 4;
+  // A line whose coordinates begin but do not reach z was cut.
+  if (n > xAt && n < xAt + 3) {
+    bad = true;
+    IO::SetReadProblem("The atom line of %s ends before its z coordinate.", w[0].c_str());
+    return false;
+  }
   if (n < xAt + 3) return false;
+  // Coordinates and occupancy that are no finite numbers make the file bad.
+  for (int i = 0; i < 4 && xAt + i < n; i++) {
+    float v = 0.0f, e = 0.0f;
+    if (!ValueSu(w[xAt + i], v, e)) {
+      bad = true;
+      return ReportNotFinite(w[xAt + i]);
+    }
+  }
   std::unique_ptr<XSite> site(new XSite);
   const std::string symbol = w[0].substr(0, 2);
   site->SetSymbol(symbol.c_str());
@@ -144,7 +165,8 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       for (int k = 1; k < n; k++) {
         const size_t eq = words[k].find('=');
         const std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k].substr(1);
-        ValueSu(value, cell.cellParam_[k - 1], cell.cellEsd_[k - 1]);
+        if (!ValueSu(value, cell.cellParam_[k - 1], cell.cellEsd_[k - 1]))
+          return ReportNotFinite(value), -1;
       }
     } else if ((at = head.find("SGR")) != std::string::npos) {
       mode = 0;
@@ -191,7 +213,9 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
         return static_cast<int>(sites);
       }
       const int n = structtext::SplitWords(line.c_str(), words, 8);
-      if (AddSite(phase, words, n, false, false)) sites++;
+      bool bad = false;
+      if (AddSite(phase, words, n, false, false, bad)) sites++;
+      if (bad) return -1;
     } else if (mode == 2) {
       phase.anisoPresent_ = 1;
       if (anisoLines >= structtext::kMaxAtoms) {
@@ -249,7 +273,9 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
     } else if ((at = head.find("Unit Cell")) != std::string::npos) {
       cell.cellEsd_[0] = 0.0f;
       const int n = WordsFrom(line, at + 10, words, 6);
-      for (int k = 0; k < n; k++) ValueSu(words[k], cell.cellParam_[k], cell.cellEsd_[k]);
+      for (int k = 0; k < n; k++)
+        if (!ValueSu(words[k], cell.cellParam_[k], cell.cellEsd_[k]))
+          return ReportNotFinite(words[k]), -1;
       continue;
     } else if ((at = head.find("SG Number")) != std::string::npos) {
       if (WordsFrom(line, at + 10, words, 1) == 1) {
@@ -292,7 +318,10 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
         return static_cast<int>(sites);
       }
       const int n = structtext::SplitWords(line.c_str(), words, 11);
-      if (AddSite(phase, words, n, true, itf)) {
+      bool bad = false;
+      const bool added = AddSite(phase, words, n, true, itf, bad);
+      if (bad) return -1;
+      if (added) {
         const unsigned long last = phase.sites_.size() - 1;
         byLabel.emplace(phase.sites_[last]->label_, last);
         sites++;

@@ -7,6 +7,7 @@
 
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/FileHandle.h"
 
 namespace {
@@ -487,12 +488,12 @@ bool WriteSTL(FILE *f, Scene &scene) {
   return out.Finish();
 }
 
-void exportVRMLfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "w"));
-  if (f) WriteVRML(f.get(), scene);
+bool exportVRMLfile(const std::string &path, Scene &scene) {
+  AtomicWrite out(path);
+  return out.file() && WriteVRML(out.file(), scene) && out.Commit();
 }
 
-void exportSTLfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "wb"));
-  if (f) WriteSTL(f.get(), scene);
+bool exportSTLfile(const std::string &path, Scene &scene) {
+  AtomicWrite out(path);
+  return out.file() && WriteSTL(out.file(), scene) && out.Commit();
 }

@@ -1,5 +1,6 @@
 #include "core/formats/MoleculeTableRead.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +104,8 @@ int readMDLfile(const std::string &path, Scene &scene) {
     bool ok = dbtext::NextLine(f.get(), line, kLineSize) &&
               std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) == 4;
     for (int k = 0; k < 3 && ok; k++) ok = ToFloat(w[k], x[k]);
+    // The symbol is a word of letters: a line of numbers is a bond line.
+    ok = ok && std::isalpha(static_cast<unsigned char>(w[3][0]));
     if (!ok) {
       IO::SetReadProblem("Its counts line names %ld atoms, but atom %ld does not have a line of three "
                          "finite coordinates and a symbol.",
@@ -115,9 +118,15 @@ int readMDLfile(const std::string &path, Scene &scene) {
   }
   const unsigned long count = phase.sites_.size() - first;
   structtext::NumberLabels(phase.sites_, first, count);
-  // After a broken atom table the bond table is not where the counts say.
-  for (long i = 0; complete && i < bonds && dbtext::NextLine(f.get(), line, kLineSize); i++)
+  // The bond table must fill its count too (a file that ends first was
+  // cut); a partner outside the atom table drops its bond.
+  for (long i = 0; complete && i < bonds; i++) {
+    if (!dbtext::NextLine(f.get(), line, kLineSize)) {
+      IO::SetReadProblem("Its counts line names %ld bonds, but the file ends after %ld.", bonds, i);
+      return -1;
+    }
     AddBond(phase, first, count, Field3(line, 1), Field3(line, 4));
+  }
   return count > 0 ? 0 : -1;
 }
 
@@ -159,15 +168,33 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
     site.SetSymbol(structtext::SymbolOfNumber(z > 0 && z < 100000 ? static_cast<int>(z) : -1));
     for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
   }
+  // The atom count must be filled, each atom with three finite coordinates:
+  // a file that ends early was cut.
+  if (!complete || atoms < 1) {
+    IO::SetReadProblem("Its count names %ld atoms, but atom %lu does not have a line of three "
+                       "finite coordinates.",
+                       atoms, phase.sites_.size() - first + 1);
+    return -1;
+  }
   const unsigned long count = phase.sites_.size() - first;
   structtext::NumberLabels(phase.sites_, first, count);
-  if (complete && more_lines(f.get())) {
+  // The bond table is optional; when it is there it must fill its count
+  // with lines of two atom numbers (a file that ends first was cut). A
+  // partner outside the atom table drops its bond.
+  if (more_lines(f.get())) {
     get_line_mb(line, f.get());
     const long bonds = Words(line, w, 1) == 1 ? ToLong(w[0]) : 0;
-    for (long i = 0; i < bonds && more_lines(f.get()); i++) {
-      get_line_mb(line, f.get());
-      if (Words(line, w, 2) == 2) AddBond(phase, first, count, ToLong(w[0]), ToLong(w[1]));
+    for (long i = 0; i < bonds; i++) {
+      const bool read = more_lines(f.get());
+      if (read) get_line_mb(line, f.get());
+      if (!read || Words(line, w, 2) != 2) {
+        IO::SetReadProblem("It names %ld bonds, but bond %ld does not have a line of two atom "
+                           "numbers.",
+                           bonds, i + 1);
+        return -1;
+      }
+      AddBond(phase, first, count, ToLong(w[0]), ToLong(w[1]));
     }
   }
-  return count > 0 ? 0 : -1;
+  return 0;
 }

@@ -138,10 +138,36 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   return ended ? kBlockEnded : kBlockRead;
 }
 
+// True when the next line that is not blank holds three whole numbers and
+// nothing else: the point counts of a grid.
+bool GridCountsFollow(TextScanner &s) {
+  std::string line;
+  while (s.Line(line, 256)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    long n[3];
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%ld %ld %ld %n", &n[0], &n[1], &n[2], &used) != 3) return false;
+    return line.find_first_not_of(" \t\r", used) == std::string::npos;
+  }
+  return false;
+}
+
+// True when the file's name is that of a VASP grid file (CHGCAR, PARCHG,
+// LOCPOT, ELFCAR, AECCAR, CHG), which always holds a grid.
+bool NamesAGrid(const std::string &path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (const char *word : {"CHGCAR", "PARCHG", "LOCPOT", "ELFCAR", "AECCAR"})
+    if (name.find(word) != std::string::npos) return true;
+  return name == "CHG";
+}
+
 int VaspReader::Run() {
   const int code = scene_.formatCode_;
   structtext::PhaseAt(scene_, 0);
-  if (code == kFormatVasp || code == kFormatPoscars) read_density_data(code, path_, scene_, 0, false);
+  int gridRead = 0;
+  if (code == kFormatVasp || code == kFormatPoscars)
+    gridRead = read_density_data(code, path_, scene_, 0, false);
   int openError = 0;
   FileHandle f = structtext::OpenForReading(path_, openError);
   if (!f) return openError;
@@ -166,6 +192,13 @@ int VaspReader::Run() {
       k++;
       break;
     }
+  }
+  // A CHGCAR-type file holds a grid after the atoms (a ".vasp" file may
+  // not): when its name or the point counts after the atoms say so and the
+  // grid could not be read whole, the file is damaged.
+  if (k > 0 && code == kFormatVasp && gridRead == -1 && (NamesAGrid(path_) || GridCountsFollow(s))) {
+    IO::SetReadProblem("Its grid of values is cut short or not readable.");
+    return -1;
   }
   return k == 0 ? -1 : 0;
 }

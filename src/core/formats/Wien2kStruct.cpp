@@ -10,6 +10,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -111,10 +112,15 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
   const long long left = s.Remaining();
   if (nat > 0 && left >= 0 && nat > left / 12 + 1) return -1;
   const unsigned long firstSite = phase.sites_.size();
-  bool ended = false;
-  for (long g = 0; g < nat && !ended; g++) {
+  // Every group the header counts must be there whole: a file that ends
+  // inside one (or a group line that is not what it should be) was cut.
+  auto cut = [&](long g) {
+    IO::SetReadProblem("It counts %ld atom groups, but group %ld is cut short.", nat, g + 1);
+    return -1;
+  };
+  for (long g = 0; g < nat; g++) {
     double xyz[3];
-    if (!s.Line(line, 128) || !Position(line, xyz)) break;
+    if (!s.Line(line, 128) || !Position(line, xyz)) return cut(g);
     const unsigned long groupStart = phase.sites_.size();
     auto add = [&](const double *r) {
       XSite *site = new XSite;
@@ -123,7 +129,7 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
     };
     add(xyz);
     long mult = 1;
-    if (!s.Line(line, 128) || !Integer(Columns(line, 16, 127), mult)) break;
+    if (!s.Line(line, 128) || !Integer(Columns(line, 16, 127), mult)) return cut(g);
     const long long total = (long long)(phase.sites_.size() - firstSite);
     if (mult > structtext::kMaxAtoms - total) {
       structtext::ReportTooManyAtoms(total);
@@ -132,20 +138,16 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
     const long long rest = s.Remaining();
     if (rest >= 0 && mult > rest / 12 + 1) return -1;
     for (long m = 1; m < mult; m++) {
-      if (!s.Line(line, 128) || !Position(line, xyz)) {
-        ended = true;
-        break;
-      }
+      if (!s.Line(line, 128) || !Position(line, xyz)) return cut(g);
       add(xyz);
     }
-    if (ended) break;
     long z = 0;
-    if (!s.Line(line, 128)) break;
+    if (!s.Line(line, 128)) return cut(g);
     Integer(Columns(line, 56, 127), z);
     const char *symbol = structtext::SymbolOfNumber(z < 0 || z > 1000 ? 0 : (int)z);
     for (unsigned long i = groupStart; i < phase.sites_.size(); i++) phase.sites_[i]->SetSymbol(symbol);
     for (int r = 0; r < 3; r++)
-      if (!s.SkipLine()) ended = true;
+      if (!s.SkipLine()) return cut(g);
   }
 
   for (unsigned long i = firstSite; i < phase.sites_.size(); i++) {

@@ -244,12 +244,34 @@ int XsfReader::Run(TextScanner &s) {
 
 }  // namespace
 
+namespace {
+
+// True when a line of the file begins a 3D data grid.
+bool HasGrid3D(FILE *f) {
+  TextScanner s(f);
+  std::string line;
+  while (s.Line(line, 256))
+    if (line.find("BEGIN_BLOCK_DATAGRID_3D") != std::string::npos ||
+        line.find("BEGIN_DATAGRID_3D") != std::string::npos)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 int readXSFfile(const std::string &path, Scene &scene) {
   structtext::PhaseAt(scene, 0).title_ = "XCrySDen XSF file";
-  read_density_data(scene.formatCode_, path, scene, 0, false);
+  const int gridRead = read_density_data(scene.formatCode_, path, scene, 0, false);
   int openError = 0;
   FileHandle f = structtext::OpenForReading(path, openError);
   if (!f) return openError;
+  // A file without a 3D data grid is a structure alone; one that has a grid
+  // that cannot be read whole is damaged.
+  if (gridRead == -1 && HasGrid3D(f.get())) {
+    IO::SetReadProblem("Its 3D data grid is cut short or not readable.");
+    return -1;
+  }
+  std::rewind(f.get());
   XsfReader reader(scene);
   {
     TextScanner survey(f.get());

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/util/AtomicWrite.h"
 #include "core/util/TextFile.h"
 #include "core/volume/EncodeXyz.h"
 #include "core/volume/TextScanner.h"
@@ -74,9 +75,10 @@ int EncodeXyz::dxyzascout(const float *values, const int *counts, const float *c
                           const std::string &path) {
   const long n = EncodedGridSize(counts);
   if (n < 1) return -1;
-  File f = Open(path, "w");
-  if (!f) return -1;
-  std::FILE *fp = f.get();
+  // An existing file is replaced only when all of the grid was written.
+  AtomicWrite out(path);
+  std::FILE *fp = out.file();
+  if (!fp) return -1;
   std::fprintf(fp, "cell\n");
   std::fprintf(fp, "%12.5e %12.5e %12.5e\n", cell[0], cell[1], cell[2]);
   std::fprintf(fp, "%12.5e %12.5e %12.5e\n", cell[3], cell[4], cell[5]);
@@ -86,8 +88,7 @@ int EncodeXyz::dxyzascout(const float *values, const int *counts, const float *c
     if (i > 0 && i % 5 == 0) std::fputc('\n', fp);
     std::fprintf(fp, "%12.5e ", values[i]);
   }
-  const bool ok = !std::ferror(fp);
-  return std::fclose(f.release()) == 0 && ok ? 0 : -1;
+  return out.Commit() ? 0 : -1;
 }
 
 int EncodeXyz::rddxyzhasc(int *counts, float *cell, const std::string &path) {
@@ -164,18 +165,17 @@ int EncodeXyz::dxyzwinout(const float *values, const int *counts, const float *c
   std::snprintf(text, sizeof text, "%12.5e %12.5e", dmin, dmax);
   PutField(header, kRangeField, text);
 
-  File f = Open(path, "wb");
-  if (!f) return -1;
-  std::fwrite(header, 1, sizeof header, f.get());
+  AtomicWrite out(path);
+  if (!out.file()) return -1;
+  std::fwrite(header, 1, sizeof header, out.file());
   std::vector<unsigned char> words(static_cast<size_t>(2 * n));
   for (long i = 0; i < n; i++) {
     const uint16_t w = encodedxyz(values[i]);
     words[2 * i] = static_cast<unsigned char>(w & 0xFF);
     words[2 * i + 1] = static_cast<unsigned char>(w >> 8);
   }
-  std::fwrite(words.data(), 1, words.size(), f.get());
-  const bool ok = !std::ferror(f.get());
-  return std::fclose(f.release()) == 0 && ok ? 0 : -1;
+  std::fwrite(words.data(), 1, words.size(), out.file());
+  return out.Commit() ? 0 : -1;
 }
 
 int EncodeXyz::rddxyzhwin(int *counts, float *cell, const std::string &path) {

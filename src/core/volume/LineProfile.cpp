@@ -1,11 +1,14 @@
 #include "core/volume/LineProfile.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "core/volume/Slice2D.h"
 
@@ -28,7 +31,12 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
   const double p1[3] = {ends[0], ends[1], ends[2]};
   double c1[3];
   Cartesian(phase.cell_, p1, c1);
-  FILE *f = std::fopen(path.c_str(), "w");
+  // An existing file is replaced only when all of the profile was written;
+  // a folder of that name is never replaced.
+  struct stat st;
+  const bool folder = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  AtomicWrite out(path);
+  FILE *f = folder ? nullptr : out.file();
   if (!f) {
     IO::PrintError("Failed to write %s\n\nPermission denied.\n", path.c_str());
     return 0;
@@ -52,8 +60,7 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
                                (c[2] - c1[2]) * (c[2] - c1[2]));
     std::fprintf(f, "%14.6E %14.6E\n", d, (double)value);
   }
-  const bool ok = !std::ferror(f);
-  if (std::fclose(f) != 0 || !ok) {
+  if (!out.Commit()) {
     IO::PrintError("Failed to write %s\n", path.c_str());
     return 0;
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -108,15 +109,30 @@ bool TextScanner::Number(double &v) {
   } else if (r.ec != std::errc()) {
     return false;
   }
+  // A number cut inside ("1.25e", "1.25e-") or run into a word is no
+  // number; a sign may start the next one (packed columns).
+  if (r.ptr < e && (std::isalpha((unsigned char)*r.ptr) || *r.ptr == '.')) return false;
   pos_ += (size_t)(r.ptr - p);
   v = x;
   return true;
 }
 
 bool TextScanner::Number(float &v) {
+  // With the number's bytes in the buffer, the read position can be put
+  // back when the value is refused.
+  SkipSpace();
+  Fill(kMaxNumber);
+  const size_t start = pos_;
   double d;
   if (!Number(d)) return false;
-  v = (float)d;
+  // A value that is no finite number in single precision ("nan", 1e308)
+  // is no value of a grid or a coordinate.
+  const float f = (float)d;
+  if (!std::isfinite(f)) {
+    pos_ = start;
+    return false;
+  }
+  v = f;
   return true;
 }
 

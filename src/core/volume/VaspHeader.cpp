@@ -70,7 +70,8 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
     }
     if (!s.Line(line, 4096)) return kVaspHeaderPartial;
   }
-  // Counts: whole numbers (some writers separate them with commas).
+  // Counts: positive whole numbers (some writers separate them with commas);
+  // a species of no atoms would leave its atom lines to the next species.
   {
     const char *p = line.c_str();
     while ((int)h.counts.size() < VaspHeader::kMaxSpecies) {
@@ -78,7 +79,7 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
       char *end;
       const long v = std::strtol(p, &end, 10);
       if (end == p) break;
-      if (v < 0 || v > (1L << 40)) return kVaspHeaderBad;
+      if (v <= 0 || v > (1L << 40)) return kVaspHeaderBad;
       h.counts.push_back(v);
       h.atomCount += v;
       p = end;

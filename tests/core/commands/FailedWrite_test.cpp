@@ -16,8 +16,14 @@
 
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
+#include "core/diffraction/EnergyDensity.h"
+#include "core/diffraction/ObsDataPowder.h"
+#include "core/diffraction/ReflectionPowder.h"
 #include "core/document/NativeFile.h"
+#include "core/formats/ModelExport.h"
 #include "core/model/VolData.h"
+#include "core/volume/EncodeXyz.h"
+#include "core/volume/LineProfile.h"
 
 using cmdtest::CommandTest;
 using cmdtest::ReadText;
@@ -71,7 +77,9 @@ TEST_F(CommandTest, WritesCutShortKeepTheOldFileAndReportTheFailure) {
       {"x.ins", EXPORT_SHELX}, {"x.txt", EXPORT_TXT}, {"y.txt", EXPORT_STRUC},
       {"x.in", EXPORT_COORD}, {"x.gin", EXPORT_COORD_CORE}, {"x.pme", EXPORT_PME},
       {"x.3ed", EXPORT_3ED}, {"x.grd", EXPORT_GRD}, {"x.m3d", EXPORT_M3D},
-      {"x.ggrid", EXPORT_GGRID}, {"x.pgrid", EXPORT_PGRID},
+      {"x.ggrid", EXPORT_GGRID}, {"x.pgrid", EXPORT_PGRID}, {"x.dor", EXPORT_DOR},
+      {"k.ins", EXPORT_KELMOR}, {"x.stl", EXPORT_STL}, {"x.wrl", EXPORT_VRML},
+      {"x.stin", EXPORT_STIN},
   };
   const std::string old(40, 'o');
   for (const Case &c : cases) {
@@ -85,6 +93,63 @@ TEST_F(CommandTest, WritesCutShortKeepTheOldFileAndReportTheFailure) {
     EXPECT_EQ(ReadText(path), old) << c.name << ": the old file was not kept";
     EXPECT_EQ(FilesIn(dir_.path()), 1) << c.name << ": a temporary file was left behind";
     // Without the limit the same write succeeds and replaces the file.
+    EXPECT_EQ(WriteInChild(write, RLIM_INFINITY), 1) << c.name;
+    EXPECT_NE(ReadText(path), old) << c.name;
+    std::filesystem::remove(path);
+  }
+}
+
+// The writers that the tool windows call with the user's path themselves.
+TEST_F(CommandTest, DirectWritersCutShortKeepTheOldFileAndReportTheFailure) {
+  SceneRef scene(cmdtest::LoadCif(NORIX_DATA_DIR "examples/NaCl.cif"));
+  ASSERT_NE(scene.ptr(), nullptr);
+  Crystal &phase = *scene->phases_[0];
+  VolData *grid = new VolData;
+  for (int k = 0; k < 3; k++) grid->n_[k] = 4;
+  grid->data_.assign(125, 1.5f);
+  phase.volData_.set(grid);
+  ObjVector<ReflectionPowder> reflections;
+  ObsDataPowder pattern;
+  pattern.x_ = {10.0, 10.5, 11.0};
+  pattern.obs_ = {1.0, 2.0, 3.0};
+  const int counts[3] = {4, 4, 4};
+  const std::vector<float> values(64, 0.5f);
+  const float *cell = phase.cell_.cellParam_;
+
+  struct Case {
+    const char *name;
+    std::function<bool(const std::string &)> write;
+  } cases[] = {
+      {"reflections.txt",
+       [&](const std::string &p) { return ReflectionPowder::ExportData(p, reflections, 1, 0) == 0; }},
+      {"pattern.int", [&](const std::string &p) { return pattern.ExportData(0, p) == 0; }},
+      {"pattern.xy", [&](const std::string &p) { return pattern.ExportData(1, p) == 0; }},
+      {"profile.txt",
+       [&](const std::string &p) {
+         float ends[6] = {0, 0, 0, 1, 1, 1};
+         return exportLineProfile(p, phase, 20, ends) == 1;
+       }},
+      {"laplacian.txt",
+       [&](const std::string &p) {
+         std::string names[5] = {p, "", "", "", ""};
+         bool selected[5] = {true, false, false, false, false};
+         return _calc_electronic_energy(phase, names, selected, 1.0, 0) == 0;
+       }},
+      {"grid.asc",
+       [&](const std::string &p) { return EncodeXyz().dxyzascout(values.data(), counts, cell, p) == 0; }},
+      {"grid.win",
+       [&](const std::string &p) { return EncodeXyz().dxyzwinout(values.data(), counts, cell, p) == 0; }},
+      {"model.wrl", [&](const std::string &p) { return exportVRMLfile(p, *scene); }},
+      {"model.stl", [&](const std::string &p) { return exportSTLfile(p, *scene); }},
+  };
+  const std::string old(40, 'o');
+  for (const Case &c : cases) {
+    const std::string path = Path(c.name);
+    auto write = [&]() { return c.write(path); };
+    dir_.Write(c.name, old);
+    EXPECT_EQ(WriteInChild(write, 8), 0) << c.name << ": the failed write was not reported";
+    EXPECT_EQ(ReadText(path), old) << c.name << ": the old file was not kept";
+    EXPECT_EQ(FilesIn(dir_.path()), 1) << c.name << ": a temporary file was left behind";
     EXPECT_EQ(WriteInChild(write, RLIM_INFINITY), 1) << c.name;
     EXPECT_NE(ReadText(path), old) << c.name;
     std::filesystem::remove(path);

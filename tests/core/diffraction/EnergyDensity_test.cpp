@@ -147,12 +147,13 @@ TEST(EnergyDensity, LayoutModesAndUnits) {
   names[0] = dir / "none.txt";
   EXPECT_EQ(_calc_electronic_energy(c, names, none, kBohr, 0), 0);
   EXPECT_FALSE(std::ifstream(names[0]).good());
-  // A file that cannot be created.
+  // A file that cannot be created fails the run, and no file is left half
+  // written (the first once kept its three header lines alone).
   bool two[5] = {true, true, false, false, false};
   names[0] = dir / "first.txt";
   names[1] = dir / "no/such/dir.txt";
   EXPECT_EQ(_calc_electronic_energy(c, names, two, kBohr, 0), -1);
-  EXPECT_EQ(Lines(names[0]).size(), 3u);
+  EXPECT_FALSE(std::ifstream(names[0]).good());
 }
 
 TEST(EnergyDensity, ZeroDensityWritesFiniteValues) {

@@ -122,6 +122,40 @@ TEST_F(NativeFile, TextThatIsNoNativeFileIsRejected) {
             -1);
 }
 
+// A saved file cut inside its operator or site list, or holding a cell that
+// is no cell, is damaged; such files once opened as a phase with the
+// defaults (a 1 angstrom P 1 cell, no sites) or with the numbers as read.
+TEST_F(NativeFile, CutOrDamagedFilesAreRefused) {
+  Scene *cif = Load(std::string(NORIX_TEST_DATA_DIR) + "formats/cif/LaCl3.cif");
+  ASSERT_TRUE(cif) << result_;
+  const std::string saved = dir_ / "whole.norix";
+  ASSERT_EQ(save_data(saved, *cif), 1);
+  const std::string text = ReadText(saved);
+  ASSERT_TRUE(Load(saved)) << result_;
+  // Cut inside a block: at the end of the first operator line, after the
+  // first site's first line, and in the middle of the site list's end line.
+  const size_t symop = text.find('\n', text.find("SYMOP\n") + 6) + 1;
+  const size_t site = text.find('\n', text.find("STRUC\n") + 6) + 1;
+  const size_t siteEnd = text.find("  0 0 0", text.find("STRUC\n"));
+  ASSERT_NE(siteEnd, std::string::npos);
+  std::string nan = text;
+  const size_t cell = nan.find("CELLP\n") + 6;
+  nan.replace(cell, nan.find(' ', cell + 2) - cell, "   nan");
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"operators", text.substr(0, symop)},
+      {"sites", text.substr(0, site)},
+      {"site list end", text.substr(0, siteEnd)},
+      {"a cell length nan", nan},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ((Load(dir_.Write("bad.norix", c.text)), result_), -1);
+  }
+}
+
 TEST_F(NativeFile, ImportsThatLeadBackFail) {
   // A file that imports itself, and two files that import each other.
   const std::string self = dir_.Write(

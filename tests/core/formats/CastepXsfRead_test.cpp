@@ -185,6 +185,30 @@ TEST_F(XsfRead, GridAndStructureShareAPhaseOnlyWhenTheirCellsAgree) {
   EXPECT_NEAR(h.phase(0).cell_.cellParam_[0], 5.0, 1e-5);
 }
 
+// A 3D data grid that is cut short, or whose counts its values do not
+// fill, makes the file damaged; it once read as the structure alone.
+TEST_F(XsfRead, GridsCutShortAreRefused) {
+  const std::string head = std::string("CRYSTAL\n") + kPrimitive + "PRIMCOORD\n 1 1\n Si 0 0 0\n" +
+                           "BEGIN_BLOCK_DATAGRID_3D\n g\n BEGIN_DATAGRID_3D_a\n";
+  const std::string axes = " 0 0 0\n 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\n";
+  std::string values;
+  for (int i = 0; i < 27; i++) values += " " + std::to_string(i % 5) + (i % 9 == 8 ? "\n" : "");
+  const std::string tail = " END_DATAGRID_3D\nEND_BLOCK_DATAGRID_3D\n";
+  const std::string cases[] = {
+      head + " 3 3 3\n" + axes + values.substr(0, values.size() - 6),
+      head + " 3 3 3\n" + axes + values.substr(0, values.size() - 6) + tail,
+      head + " 3 3 4\n" + axes + values + tail,
+  };
+  for (const std::string &text : cases) {
+    SCOPED_TRACE(text);
+    SceneHolder h(22);
+    EXPECT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), -1);
+  }
+  SceneHolder h(22);
+  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", head + " 3 3 3\n" + axes + values + tail), *h.scene), 0);
+  EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+}
+
 TEST_F(XsfRead, MoleculeKeepsCartesianCoordinates) {
   SceneHolder h(22);
   const std::string text = "MOLECULE\nATOMS\n 8 0 0 0.12\n H 0 0.76 -0.47\n 1 0 -0.76 -0.47\n";

@@ -6,6 +6,7 @@
 
 #include "core/formats/IcsdRead.h"
 #include "core/formats/SimTestUtil.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -159,6 +160,33 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
       EXPECT_EQ(h.phase().cell_.setting_, c.setting);
     }
   }
+  // A cell value, coordinate or occupancy that is no finite number makes
+  // the file damaged, in both layouts; such values were once left out, so
+  // that the default cell and coordinates stood in for them.
+  const std::string notFinite[] = {
+      std::string("CELL a=1e308(2) b=5 c=5 al=90 be=90 ga=90\nSGR  P 1\n") + atoms,
+      std::string("CELL a=5 b=nan c=5 al=90 be=90 ga=90\nSGR  P 1\n") + atoms,
+      "SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z\n  O   1  -2.000 4a 0.1 1e308(12) 0.3\n",
+      "SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z SOF\n  O   1  -2.000 4a 0.1 0.2 0.3 nan\n",
+      "*data for ICSD #  1\nUnit Cell 5.6(3) 5.6 1e308 90. 90. 90.\nSpace Group P 1\n"
+      "Atom # OX SITE x y z SOF H\n O 1 -2 1 a 0 0 0 1. 0\n",
+      "*data for ICSD #  1\nUnit Cell 5.6 5.6 5.6 90. 90. 90.\nSpace Group P 1\n"
+      "Atom # OX SITE x y z SOF H\n O 1 -2 1 a 0 nan 0 1. 0\n",
+  };
+  for (const std::string &text : notFinite) {
+    SCOPED_TRACE(text);
+    SceneHolder h(12);
+    IO::ClearReadProblem();
+    EXPECT_EQ(Read(text, h), -1);
+    EXPECT_NE(IO::ReadProblem().find("not a finite number"), std::string::npos);
+  }
+  // An atom line cut inside its coordinates was once passed over, so that
+  // the file read without that atom.
+  SceneHolder cut(12);
+  IO::ClearReadProblem();
+  EXPECT_EQ(Read(std::string("SGR  P 1\n") + atoms + "  Al  1   3.000 4a  0.2624(1\n", cut), -1);
+  EXPECT_NE(IO::ReadProblem().find("ends before its z"), std::string::npos);
+  IO::ClearReadProblem();
   // A file that gives no site reads as bad data, known symbol or not.
   const char *const empty[] = {"", "SGR  P 1\n", "random text\n\x01\x02\n"};
   for (const char *text : empty) {

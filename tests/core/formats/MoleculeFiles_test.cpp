@@ -163,8 +163,15 @@ TEST_F(MoleculeFiles, Chem3DDropsPartnersOutsideTheAtoms) {
 }
 
 TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
+  // A symbol word far longer than its field (with the coordinates still on
+  // the line as read) is cut to the field; a line whose coordinates lie
+  // past the line length has none and is refused.
+  SceneHolder cut(2);
+  EXPECT_EQ(readChem3Dfile(dir_.Write("c.cc1", "1\n" + std::string(200, 'X') + " 1 1 2 3 1\n"),
+                           *cut.scene),
+            -1);
   SceneHolder h(2);
-  const std::string longSymbol(200, 'X');
+  const std::string longSymbol(60, 'X');
   ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", "1\n" + longSymbol + " 1 1 2 3 1\n"), *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_EQ(std::string(h.site(0).symbol_), "XXXXX");
@@ -187,13 +194,19 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
     int result;
     unsigned long sites;
   } cases[] = {
-      // An XYZ file must hold the atoms it counts: one that ends early was
-      // cut. A Chem3D file reads the lines it has.
+      // Both files must hold the atoms they count, each with three finite
+      // coordinates: one that ends early was cut, one whose last line ends
+      // inside the coordinates too, and a count of no atoms counts nothing.
       {"m.xyz", "999999999\nt\nO 0 0 0\nH 1 0 0\n", -1, 0},
       {"m.xyz", "3\nt\nO 0 0 0\nH 1 0 0\n", -1, 0},
-      {"m.cc1", "999999999\nO 1 0 0 0 1\n", 0, 1},
+      {"m.cc1", "999999999\nO 1 0 0 0 1\n", -1, 0},
+      {"m.cc1", "3\nO 1 0 0 0 1\nH 2 1 0 0 5 1\n", -1, 0},
+      {"m.cc1", "2\nO 1 0 0 0 1\nH 2 1.5 0\n", -1, 0},
+      {"m.cc1", "2\nO 1 0 0 nan 1\nH 2 1 0 0 5 1\n", -1, 0},
+      {"m.cc1", "2\nO 1 0 0 0 1\nH 2 1 0 0 5 1\n", 0, 2},
       {"m.xyz", "-5\nt\nO 0 0 0\n", -1, 0},
-      {"m.cc1", "0\n", 0, 0},
+      {"m.cc1", "-2\nO 1 0 0 0 1\nH 2 1 0 0 5 1\n", -1, 0},
+      {"m.cc1", "0\n", -1, 0},
       // No count at all: not a molecule file.
       {"m.xyz", "hello\nworld\n", -1, 0},
       {"m.cc1", "", -1, 0},

@@ -8,6 +8,7 @@
 #include "core/formats/FeffRead.h"
 #include "core/formats/GamessRead.h"
 #include "core/formats/SimTestUtil.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -52,6 +53,29 @@ TEST_F(CubeRead, AtomCountLargerThanTheFile) {
   text.replace(0, text.find('\n', 16), "water\ncomment\n999999999 -1.0 -2.0 -3.0");
   EXPECT_EQ(readCUBEfile(dir_.Write("w.cube", text), *h.scene), -1);
   EXPECT_EQ(h.phases(), 1u);
+}
+
+// A cube file always holds its grid: one whose grid is cut short (the last
+// value, the last value's line, an atom count raised by one that takes a
+// value line, a negative count that takes one more line) is damaged. It
+// once read as the molecule alone, the grid silently gone.
+TEST_F(CubeRead, GridsCutShortAreRefused) {
+  const std::string whole = Cube(3);
+  const size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
+  std::string raised = whole, negative = whole;
+  raised.replace(raised.find("3 -1.0"), 1, "4");
+  negative.replace(negative.find("3 -1.0"), 1, "-3");
+  const std::string texts[] = {whole.substr(0, lastLine), whole.substr(0, lastLine) + " -",
+                               raised, negative};
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text);
+    SceneHolder h(11);
+    IO::ClearReadProblem();
+    EXPECT_EQ(readCUBEfile(dir_.Write("w.cube", text), *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("grid"), std::string::npos);
+    EXPECT_FALSE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
+  }
+  IO::ClearReadProblem();
 }
 
 // A grid file of n points of `step` angstrom per axis from `origin`.

@@ -62,7 +62,6 @@ TEST_F(MdlRead, CountsBondsAndRanges) {
       {"counts in columns 1-3 and 4-6", Mol("  3  2  0  0", kAtoms, "  1  3  1\n  1  2  2\n"), 3, {{0, 1}, {0, 2}}},
       {"partners outside the atom table are dropped",
        Mol("  3  4", kAtoms, "  1  4  1\n  0  2  1\n -1  2  1\n  2  3  1\n"), 3, {{1, 2}}},
-      {"bond count beyond the end of the file", Mol("  3999", kAtoms, "  1  2\n"), 3, {{0, 1}}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,17 +80,25 @@ TEST_F(MdlRead, CountsBondsAndRanges) {
 
 // An atom table that does not fill its count (the file ends, or a line is
 // no atom) makes the file unreadable; it once read with the atoms there
-// were.
-TEST_F(MdlRead, AtomTablesShortOfTheirCountAreRefused) {
-  for (const std::string &bad :
-       {"title\n\n\n999999999\n" + std::string(kAtoms),
-        Mol("  3  1", "    0.0000    0.0000    0.0000 C\n  1  2  1\n", "  1  2  1\n"),
-        Mol("  3  0", "    0.0000    0.0000       nan C\n" + std::string(kAtoms), "")}) {
-    SCOPED_TRACE(bad);
+// were. An atom count raised by one took the first bond line, numbers
+// only, for an atom; a bond table cut short read the bonds there were.
+TEST_F(MdlRead, TablesShortOfTheirCountAreRefused) {
+  const struct {
+    std::string text;
+    const char *says;
+  } cases[] = {
+      {"title\n\n\n999999999\n" + std::string(kAtoms), "but atom"},
+      {Mol("  3  1", "    0.0000    0.0000    0.0000 C\n  1  2  1\n", "  1  2  1\n"), "but atom"},
+      {Mol("  3  0", "    0.0000    0.0000       nan C\n" + std::string(kAtoms), ""), "but atom"},
+      {Mol("  4  1", kAtoms, "  1  2  1  0  0  0  0\n"), "but atom"},
+      {"title\n\n\n  3  2\n" + std::string(kAtoms) + "  1  2\n", "but the file ends"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
     SceneHolder h(13);
     IO::ClearReadProblem();
-    EXPECT_EQ(readMDLfile(dir_.Write("s.mol", bad), *h.scene), -1);
-    EXPECT_NE(IO::ReadProblem().find("but atom"), std::string::npos) << IO::ReadProblem();
+    EXPECT_EQ(readMDLfile(dir_.Write("s.mol", c.text), *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find(c.says), std::string::npos) << IO::ReadProblem();
   }
   IO::ClearReadProblem();
 }
@@ -121,8 +128,8 @@ TEST_F(MoldaRead, AtomsByNumberAndBonds) {
 TEST_F(MoldaRead, DefaultsCountsAndRanges) {
   // Atomic number 8 gives oxygen, a missing one carbon; a number no element
   // has gives the table's last element. Bond partners outside the table
-  // are dropped, and counts stop at the end of the file.
-  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n5\n1 2\n2 9\n0 1\n4\n";
+  // are dropped.
+  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
   SceneHolder h(15);
   ASSERT_EQ(readMOLDAfile(dir_.Write("d.mld", text), *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
@@ -132,10 +139,18 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
   EXPECT_STREQ(h.site(3).symbol_, Element::dPar[Element::dPar.size() - 1]->symbol_);
   EXPECT_EQ(recordtest::Connections(h.phase()), (Bonds{{0, 1}}));
 
-  SceneHolder big(15);
-  ASSERT_EQ(readMOLDAfile(dir_.Write("b.mld", "m\n900000000\n0 0 0 1\n"), *big.scene), 0);
-  EXPECT_EQ(big.phase().sites_.size(), 1u);
-  for (const char *bad : {"", "m\n", "m\n2\n", "m\n1073741824\n0 0 0 1\n"}) {
+  // The bond table may be left out.
+  SceneHolder atomsOnly(15);
+  ASSERT_EQ(readMOLDAfile(dir_.Write("n.mld", "m\n2\n0 0 0 1\n1 0 0 1\n"), *atomsOnly.scene), 0);
+  EXPECT_EQ(atomsOnly.phase().sites_.size(), 2u);
+  // Counts the file does not fill (it was cut, or a count was raised) and
+  // a bond line cut inside its numbers are refused; they once read what
+  // there was.
+  for (const char *bad :
+       {"", "m\n", "m\n2\n", "m\n1073741824\n0 0 0 1\n", "m\n900000000\n0 0 0 1\n",
+        "m\n2\n0 0 0 1\n1 0 0 1\n1\n", "m\n3\n0 0 0 1\n1 0 0 1\n1\n1 2\n",
+        "m\n2\n0 0 0 1\n1 0 0 1\n2\n1 2\n", "m\n2\n0 0 0 1\n1 0 0 1\n1\n1\n",
+        "m\n0\n", "m\n2\n0 0 0 1\n1 0 nan 1\n"}) {
     SceneHolder e(15);
     EXPECT_EQ(readMOLDAfile(dir_.Write("e.mld", bad), *e.scene), -1);
   }

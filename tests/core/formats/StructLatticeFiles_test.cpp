@@ -14,6 +14,7 @@
 #include "core/formats/ElkGeometry.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/formats/Wien2kStruct.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -105,6 +106,29 @@ TEST_F(Wien2kRead, CountsLargerThanTheFile) {
     EXPECT_EQ(readWIEN2kfile(dir_.Write("b.struct", text), *h.scene), -1);
     EXPECT_LE(h.phase().sites_.size(), 1u);
   }
+}
+
+// A file cut inside its atom groups (within a group's positions, before
+// its atomic number line, inside its rotation matrix, or a whole group
+// short of the header's count) is damaged; it once read with the groups
+// that were there.
+TEST_F(Wien2kRead, GroupsCutShortAreRefused) {
+  const std::string text =
+      Struct("t", "P", 2, "  6.000000  6.000000  6.000000",
+             {{{{{0, 0, 0}}}, 26}, {{{{0.25, 0.25, 0.25}}, {{0.75, 0.75, 0.25}}}, 8}});
+  const size_t second = text.find("ATOM   2");
+  const size_t atom2 = text.find('\n', text.find("MULT= 2")) + 1;
+  const size_t z2 = text.find("X2 ");
+  const size_t rot2 = text.rfind("LOCAL ROT");
+  const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
+  for (size_t end : {second, atom2 + 10, z2, rot2 + 10, lastLine}) {
+    SCOPED_TRACE(text.substr(0, end));
+    SceneHolder h(21);
+    EXPECT_EQ(readWIEN2kfile(dir_.Write("c.struct", text.substr(0, end)), *h.scene), -1);
+  }
+  IO::ClearReadProblem();
+  SceneHolder h(21);
+  EXPECT_EQ(readWIEN2kfile(dir_.Write("c.struct", text), *h.scene), 0);
 }
 
 TEST_F(GeometryRead, AimsCrystalClusterAndIons) {

@@ -127,6 +127,32 @@ TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
   EXPECT_EQ(h.phases(), 1u);
   EXPECT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+
+  // A grid cut short (by a value, by its last line, or before it begins in
+  // a file whose name says it holds one), or counts it does not fill, make
+  // the file damaged; it once read as the structure alone. A ".vasp" file
+  // may end after its atoms.
+  const size_t lastLine = grid.rfind('\n', grid.size() - 3) + 1;
+  std::string raised = grid;
+  raised.replace(raised.find(" 4 4 4"), 6, " 5 4 4");
+  const struct {
+    const char *name;
+    std::string text;
+    int result;
+  } cases[] = {
+      {"CHGCAR", head + grid.substr(0, grid.size() - 4), -1},
+      {"CHGCAR", head + grid.substr(0, lastLine), -1},
+      {"CHGCAR", head + raised, -1},
+      {"LOCPOT", head + "\n", -1},
+      {"a.vasp", head + grid.substr(0, lastLine), -1},
+      {"a.vasp", head, 0},
+      {"a.vasp", head + velocities, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "\n" + c.text);
+    SceneHolder cut(20);
+    EXPECT_EQ(readVASPfile(dir_.Write(c.name, c.text), *cut.scene), c.result);
+  }
 }
 
 TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
@@ -161,6 +187,8 @@ TEST_F(VaspRead, TruncatedAndHostileFiles) {
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 0\n 1\nD\n0 0 0\n", -1, 0},  // no volume
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1000000000\nD\n0 0 0\n", -1, 0},  // count the file cannot hold
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n -2\nD\n0 0 0\n", -1, 0},
+      // A species of no atoms left its atom line to the next species.
+      {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si O\n 1 0\nD\n0 0 0\n0.5 0.5 0.5\n", -1, 0},
       // Atoms that end before the count, or a coordinate that is no finite
       // number, make the file unreadable (it once read with the atoms left).
       {"t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 3\nD\n0 0 0\n0.5 0.5 0.5\n", -1, 0},

@@ -1,0 +1,57 @@
+// The number scanner of the grid and structure readers: numbers cut inside
+// or run into words are no numbers, and single-precision values must be
+// finite; packed columns ("-1.5E-01-2.0E+00") still read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/volume/TextScanner.h"
+
+namespace {
+
+// The floats read from `text` until the first that does not read, and
+// whether the whole text was used.
+std::string FloatsOf(const std::string &text, bool *allRead) {
+  FILE *f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::rewind(f);
+  TextScanner s(f);
+  std::string out;
+  float v;
+  while (s.Number(v)) {
+    char word[32];
+    std::snprintf(word, sizeof word, "%g;", v);
+    out += word;
+  }
+  *allRead = s.AtEnd();
+  std::fclose(f);
+  return out;
+}
+
+TEST(TextScanner, CutNumbersAndValuesOutOfRangeAreNoNumbers) {
+  const struct {
+    const char *text, *read;
+    bool all;
+  } cases[] = {
+      {"1.5 -2.5e-1\n3\n", "1.5;-0.25;3;", true},
+      {"-1.5E-01-2.0E+00 3.0E+00", "-0.15;-2;3;", true},  // packed columns
+      // Cut inside the exponent: once read as 1.25.
+      {"1 1.25e", "1;", false},
+      {"1 1.25e-", "1;", false},
+      {"1 2.5x 3", "1;", false},
+      {"1 2.5.5", "1;", false},
+      // Not finite in single precision: once stored as nan or infinity.
+      {"1 nan 2", "1;", false},
+      {"1 1e308 2", "1;", false},
+      {"1 -inf", "1;", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    bool all = false;
+    EXPECT_EQ(FloatsOf(c.text, &all), c.read);
+    EXPECT_EQ(all, c.all);
+  }
+}
+
+}  // namespace
