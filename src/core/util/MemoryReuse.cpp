@@ -37,7 +37,8 @@ const MemoryReuse memoryReuse;
 
 // The bounds of the process's heap (the break area, which the kernel may
 // list as several adjoining mappings), from the kernel's map.
-bool HeapBounds(std::uintptr_t &start, std::uintptr_t &end) {
+// Unused where the reservation is compiled out (sanitized builds).
+[[maybe_unused]] bool HeapBounds(std::uintptr_t &start, std::uintptr_t &end) {
   std::FILE *maps = std::fopen("/proc/self/maps", "r");
   if (!maps) return false;
   char line[512];
