@@ -20,7 +20,7 @@ struct HeapArea {
   bool huge = false;
 };
 
-std::vector<HeapArea> HeapAreas() {
+[[maybe_unused]] std::vector<HeapArea> HeapAreas() {
   std::ifstream smaps("/proc/self/smaps");
   std::vector<HeapArea> areas;
   std::string line;
