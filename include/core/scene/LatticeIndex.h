@@ -155,6 +155,10 @@ class LatticeIndex {
   // lo..hi (inclusive per axis); false for none.
   bool TranslationWindow(const Batch &b, const long *lo, const long *hi, long *tlo,
                          long *thi) const;
+  // Calls f(t, j) for every translation t of that window the batch holds
+  // (slot j).
+  template <class F>
+  void ForEachSlot(const Batch &b, const long *lo, const long *hi, F &&f) const;
   // Cell atom c moved by translation j of the batch as a candidate of the
   // scan when it lies within R2 of the centre and its bin (from its
   // position) within lo..hi.

@@ -275,6 +275,19 @@ void LatticeIndex::Test(const Batch &b, unsigned long c, long j, const long *lo,
   Take(b, c, j, e);
 }
 
+template <class F>
+void LatticeIndex::ForEachSlot(const Batch &b, const long *lo, const long *hi, F &&f) const {
+  long tlo[3], thi[3];
+  if (!TranslationWindow(b, lo, hi, tlo, thi)) return;
+  long t[3];
+  for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
+    for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
+      for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
+        const long j = SlotOf(b, t);
+        if (j >= 0) f(t, j);
+      }
+}
+
 void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double R2,
                           const float *centre, const double *cu, double reach) {
   auto test = [&](unsigned long c, long j) { Test(b, c, j, lo, hi, R2, centre); };
@@ -284,40 +297,33 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
     return;
   }
   // Translations whose cells can hold atoms of bins lo..hi.
-  long tlo[3], thi[3];
-  if (!TranslationWindow(b, lo, hi, tlo, thi)) return;
-  long t[3];
-  for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
-    for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
-      for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
-        const long j = SlotOf(b, t);
-        if (j < 0) continue;
-        for (uint32_t c : edge_) test(c, j);
-        // The cell bins of the window: there the atoms' grid bins are the
-        // cell bin plus the translation's first bin.
-        long llo[3], lhi[3];
-        bool empty = false;
-        for (int a = 0; a < 3; a++) {
-          const long off = k_ + n_[a] * (t[a] - x0_[a]);
-          llo[a] = std::max(0L, lo[a] - off);
-          lhi[a] = std::min(n_[a] - 1, hi[a] - off);
-          // Bins whose planes lie farther than the reach hold no atom
-          // within the radius.
-          if (reach >= 0.0) {
-            while (llo[a] <= lhi[a] && Gap(a, cu[a], llo[a] + off) > reach) llo[a]++;
-            while (lhi[a] >= llo[a] && Gap(a, cu[a], lhi[a] + off) > reach) lhi[a]--;
-          }
-          empty = empty || llo[a] > lhi[a];
-        }
-        if (empty) continue;
-        for (long x = llo[0]; x <= lhi[0]; x++)
-          for (long y = llo[1]; y <= lhi[1]; y++) {
-            const size_t row = static_cast<size_t>((x * n_[1] + y) * n_[2]);
-            const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[2])];
-            const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[2]) + 1];
-            for (uint32_t e = first; e < last; e++) test(bucket_[e], j);
-          }
+  ForEachSlot(b, lo, hi, [&](const long *t, long j) {
+    for (uint32_t c : edge_) test(c, j);
+    // The cell bins of the window: there the atoms' grid bins are the
+    // cell bin plus the translation's first bin.
+    long llo[3], lhi[3];
+    bool empty = false;
+    for (int a = 0; a < 3; a++) {
+      const long off = k_ + n_[a] * (t[a] - x0_[a]);
+      llo[a] = std::max(0L, lo[a] - off);
+      lhi[a] = std::min(n_[a] - 1, hi[a] - off);
+      // Bins whose planes lie farther than the reach hold no atom
+      // within the radius.
+      if (reach >= 0.0) {
+        while (llo[a] <= lhi[a] && Gap(a, cu[a], llo[a] + off) > reach) llo[a]++;
+        while (lhi[a] >= llo[a] && Gap(a, cu[a], lhi[a] + off) > reach) lhi[a]--;
       }
+      empty = empty || llo[a] > lhi[a];
+    }
+    if (empty) return;
+    for (long x = llo[0]; x <= lhi[0]; x++)
+      for (long y = llo[1]; y <= lhi[1]; y++) {
+        const size_t row = static_cast<size_t>((x * n_[1] + y) * n_[2]);
+        const uint32_t first = bucketStart_[row + static_cast<size_t>(llo[2])];
+        const uint32_t last = bucketStart_[row + static_cast<size_t>(lhi[2]) + 1];
+        for (uint32_t e = first; e < last; e++) test(bucket_[e], j);
+      }
+  });
 }
 
 void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long *b) {
@@ -340,18 +346,10 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
   bool sort = false;
   if (!edge_.empty()) {
     const size_t before = found_.size();
-    for (const Batch &b : batches_) {
-      long tlo[3], thi[3];
-      if (!TranslationWindow(b, lo, hi, tlo, thi)) continue;
-      long t[3];
-      for (t[0] = tlo[0]; t[0] <= thi[0]; t[0]++)
-        for (t[1] = tlo[1]; t[1] <= thi[1]; t[1]++)
-          for (t[2] = tlo[2]; t[2] <= thi[2]; t[2]++) {
-            const long j = SlotOf(b, t);
-            if (j < 0) continue;
-            for (uint32_t c : edge_) Test(b, c, j, lo, hi, R2, centre);
-          }
-    }
+    for (const Batch &b : batches_)
+      ForEachSlot(b, lo, hi, [&](const long *, long j) {
+        for (uint32_t c : edge_) Test(b, c, j, lo, hi, R2, centre);
+      });
     sort = found_.size() > before;
   }
   // Every other atom lies in its cell bin moved by its translation's first
