@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/formats/AmcRead.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/math/Matrix4D.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -143,6 +146,49 @@ TEST_F(AmcTest, Failures) {
     SceneHolder h(1);
     EXPECT_EQ(Read(bad[i], h), expected[i]) << bad[i];
   }
+}
+
+// The text with the first `what` after `after` replaced by `by`.
+std::string Replaced(std::string text, const std::string &after, const std::string &what,
+                     const std::string &by) {
+  const size_t at = text.find(what, text.find(after));
+  return at == std::string::npos ? std::string() : text.replace(at, what.size(), by);
+}
+
+// Atom lines cut short, values that are no numbers, and header words that
+// name no column are refused: before, a cut line gave a site at the origin,
+// and unknown header words let the anisotropic values go unread or shift
+// onto the wrong columns.
+TEST_F(AmcTest, DamagedTablesAreRefused) {
+  std::ifstream in(DbFixture("aniso.amc"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t o = text.find("O2-");
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"cut after a label", text.substr(0, text.find("Ti1") + 5)},
+      {"cut before z", text.substr(0, o + std::string("O2-     0.30480    0.30480").size())},
+      {"a coordinate that is no number", Replaced(text, "O2-", "0.30480", "    nan")},
+      {"an isotropic value beyond a float", Replaced(text, "O2-", "0.61", "1e99")},
+      {"an anisotropic value that is no number", Replaced(text, "O2-", "-0.00300", "       x")},
+      {"header words that name no column",
+       Replaced(text, "Biso", "B(1,1)", "B(2147483647,2147483647)")},
+      {"a header word before known ones", Replaced(text, "atom", " z ", " z foo ")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    IO::ClearReadProblem();
+    SceneHolder h(1);
+    EXPECT_EQ(Read(c.text, h), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+  // A line that stops after z is whole: the later columns are left empty.
+  SceneHolder h(1);
+  ASSERT_EQ(Read(text + "Ti2     0.50000    0.50000    0.50000\n", h), 0);
+  EXPECT_EQ(h.phase().sites_.size(), 3u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/formats/CifTestUtil.h"
@@ -98,11 +99,12 @@ TEST_F(CifTest, KelmorListsRefused) {
       {"Phase #1\nSpace group: Q z z z\n", 0, -1},
       {"Phase #1\n", 0, -1},
       {"Phase #1\n", 1, 0},
-      // A table that ends early and rows cut short.
+      // A lattice line cut short and a site table without rows: the site
+      // would stand at the origin of a 1 A cell.
       {"Phase #1\nInformation on profile and structure parameters\n\n 1 Scale factor, s 1\n"
        " 2 A1/Al: Occupancy, g 1\nSpace group: P m -3 m (No. 221)\nLattice parameters\n\n\n1 2\n"
        "Structure parameters\n",
-       0, 0},
+       0, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -112,4 +114,72 @@ TEST_F(CifTest, KelmorListsRefused) {
   }
   List missing(dir / "none.lst", 0);
   EXPECT_EQ(missing.result, -4);
+}
+
+namespace {
+
+std::string ReadText(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text with the first `what` after `after` replaced by `by`.
+std::string Replaced(std::string text, const std::string &after, const std::string &what,
+                     const std::string &by) {
+  const size_t at = text.find(what, text.find(after));
+  return at == std::string::npos ? std::string() : text.replace(at, what.size(), by);
+}
+
+// The text up to (not including) the first `mark`.
+std::string CutBefore(const std::string &text, const std::string &mark) {
+  const size_t at = text.find(mark);
+  return at == std::string::npos ? std::string() : text.substr(0, at);
+}
+
+}  // namespace
+
+// Damaged lists are refused with the fault named: before, a list cut short
+// or with unreadable numbers was read with the sites at the origin of a
+// 1 A cell, or with a default B.
+TEST_F(CifTest, KelmorListsDamagedAreRefused) {
+  const std::string refined = ReadText(ciftest::DataPath("kelmor/refined.lst"));
+  const std::string standard = ReadText(ciftest::DataPath("kelmor/standardised.lst"));
+  struct Case {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"cut inside the lattice uncertainties", CutBefore(refined, "-          -          -  ")},
+      {"cut before the site table", CutBefore(refined, " Structure parameters")},
+      {"cut after the first site row", CutBefore(refined, " O1        32e")},
+      {"cut inside the displacement table", CutBefore(refined, " O1    1  2  3")},
+      {"lattice not finite", Replaced(refined, "(deg)     (deg)", "8.08400", "nan")},
+      {"lattice beyond a float", Replaced(refined, "(deg)     (deg)", "8.08400", "1e308")},
+      {"site coordinate not finite", Replaced(refined, "Atom      Site", "0.261000", "nan")},
+      {"site B not a number", Replaced(refined, "Atom      Site", "0.45", "nan")},
+      {"refined cut before the standardised section",
+       CutBefore(standard, " Standardization of")},
+      {"standardised cell not finite", Replaced(standard, "gamma/gamma", "5.64020", "nan")},
+      {"standardised heading damaged", Replaced(standard, "Standardization", "1.0000", "nan")},
+      {"standardised site line missing", CutBefore(standard, " Cl1   0.50000")},
+      {"standardised site not finite", Replaced(standard, "gamma/gamma", "0.50000", "1e308")},
+  };
+  TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    IO::ClearReadProblem();
+    List r(dir.Write("x.lst", c.text), 0);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+  // A list that ends right after the last row of the displacement table,
+  // and an isotropic one without such a table, are whole.
+  for (const std::string &text :
+       {refined.substr(0, refined.find('\n', refined.find(" O1    1  2  3")) + 1),
+        CutBefore(refined, " Atomic displacement")}) {
+    List r(dir.Write("x.lst", text), 0);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.phase().sites_.size(), 2u);
+  }
 }
