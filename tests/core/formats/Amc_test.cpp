@@ -4,14 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/formats/AmcRead.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/math/Matrix4D.h"
 #include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -148,20 +147,12 @@ TEST_F(AmcTest, Failures) {
   }
 }
 
-// The text with the first `what` after `after` replaced by `by`.
-std::string Replaced(std::string text, const std::string &after, const std::string &what,
-                     const std::string &by) {
-  const size_t at = text.find(what, text.find(after));
-  return at == std::string::npos ? std::string() : text.replace(at, what.size(), by);
-}
-
 // Atom lines cut short, values that are no numbers, and header words that
 // name no column are refused: before, a cut line gave a site at the origin,
 // and unknown header words let the anisotropic values go unread or shift
 // onto the wrong columns.
 TEST_F(AmcTest, DamagedTablesAreRefused) {
-  std::ifstream in(DbFixture("aniso.amc"), std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ReadText(DbFixture("aniso.amc"));
   const size_t o = text.find("O2-");
   const struct {
     const char *what;
@@ -169,12 +160,12 @@ TEST_F(AmcTest, DamagedTablesAreRefused) {
   } cases[] = {
       {"cut after a label", text.substr(0, text.find("Ti1") + 5)},
       {"cut before z", text.substr(0, o + std::string("O2-     0.30480    0.30480").size())},
-      {"a coordinate that is no number", Replaced(text, "O2-", "0.30480", "    nan")},
-      {"an isotropic value beyond a float", Replaced(text, "O2-", "0.61", "1e99")},
-      {"an anisotropic value that is no number", Replaced(text, "O2-", "-0.00300", "       x")},
+      {"a coordinate that is no number", ReplacedAfter(text, "O2-", "0.30480", "    nan")},
+      {"an isotropic value beyond a float", ReplacedAfter(text, "O2-", "0.61", "1e99")},
+      {"an anisotropic value that is no number", ReplacedAfter(text, "O2-", "-0.00300", "       x")},
       {"header words that name no column",
-       Replaced(text, "Biso", "B(1,1)", "B(2147483647,2147483647)")},
-      {"a header word before known ones", Replaced(text, "atom", " z ", " z foo ")},
+       ReplacedAfter(text, "Biso", "B(1,1)", "B(2147483647,2147483647)")},
+      {"a header word before known ones", ReplacedAfter(text, "atom", " z ", " z foo ")},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

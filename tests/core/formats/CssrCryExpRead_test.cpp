@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "core/formats/GsasExpRead.h"
 #include "core/formats/RecordTestUtil.h"
 #include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -273,25 +272,6 @@ TEST_F(ExpRead, DispatchedByExtension) {
   EXPECT_EQ(h.phases(), 2u);
 }
 
-std::string FixtureText(const std::string &name) {
-  std::ifstream in(recordtest::FixturePath(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text with the first `what` after `after` replaced by `by`.
-std::string Replaced(std::string text, const std::string &after, const std::string &what,
-                     const std::string &by) {
-  const size_t at = text.find(what, text.find(after));
-  return at == std::string::npos ? std::string() : text.replace(at, what.size(), by);
-}
-
-// The text up to the first `what` after `after`, and `keep` characters of it.
-std::string CutAt(const std::string &text, const std::string &after, const std::string &what,
-                  size_t keep = 0) {
-  const size_t at = text.find(what, text.find(after));
-  return at == std::string::npos ? std::string() : text.substr(0, at + keep);
-}
-
 struct Damage {
   const char *what;
   std::string text;
@@ -315,15 +295,15 @@ void ExpectRefused(const std::vector<Damage> &cases, TempDir &dir, const char *n
 // before, such a record was passed over and the default it should have
 // replaced (a site dropped, a cell of 1 A, an occupancy of 1) stood in.
 TEST_F(CryRead, DamagedRecordsAreRefused) {
-  const std::string cry = FixtureText("rutile.cry");
+  const std::string cry = ReadText(recordtest::FixturePath("rutile.cry"));
   ExpectRefused({{"atom record cut inside a number", CutAt(cry, "1200 O", "0.00010", 3)},
-                 {"atom coordinate not finite", Replaced(cry, "1200 O", "0.30479", "    nan")},
-                 {"cell value not finite", Replaced(cry, "800", "4.5937", "  1e99")},
-                 {"second cell record cut", Replaced(cry, "810", "   -0.01 90.000   0.000", "")},
+                 {"atom coordinate not finite", ReplacedAfter(cry, "1200 O", "0.30479", "    nan")},
+                 {"cell value not finite", ReplacedAfter(cry, "800", "4.5937", "  1e99")},
+                 {"second cell record cut", ReplacedAfter(cry, "810", "   -0.01 90.000   0.000", "")},
                  {"occupancy cut away", CutAt(cry, "1210 B", "1.000")},
-                 {"anisotropic value not finite", Replaced(cry, "1300 O1", "0.0071", "   nan")},
+                 {"anisotropic value not finite", ReplacedAfter(cry, "1300 O1", "0.0071", "   nan")},
                  {"mixed anisotropic record cut", CutAt(cry, "1310 -0.0020", "0.0003")},
-                 {"atoms without a cell", Replaced(Replaced(cry, "", "800 ", "801 "), "", "810 ", "811 ")}},
+                 {"atoms without a cell", ReplacedAfter(ReplacedAfter(cry, "", "800 ", "801 "), "", "810 ", "811 ")}},
                 dir_, "bad.cry", readCRYfile);
   // Uncertainties may be left out of the cell records.
   SceneHolder h(6);
@@ -335,17 +315,17 @@ TEST_F(CryRead, DamagedRecordsAreRefused) {
 }
 
 TEST_F(ExpRead, DamagedRecordsAreRefused) {
-  const std::string exp = FixtureText("two_phases.exp");
+  const std::string exp = ReadText(recordtest::FixturePath("two_phases.exp"));
   ExpectRefused({{"atom record cut inside y", CutAt(exp, "AT  2AO", "0.304790  0.304790", 13)},
-                 {"atom coordinate not finite", Replaced(exp, "AT  2AO", "0.304790", "     nan")},
-                 {"occupancy not finite", Replaced(exp, "AT101ASI", "1.000000", "     nan")},
+                 {"atom coordinate not finite", ReplacedAfter(exp, "AT  2AO", "0.304790", "     nan")},
+                 {"occupancy not finite", ReplacedAfter(exp, "AT101ASI", "1.000000", "     nan")},
                  {"cell record cut", CutAt(exp, "CRS2  ABC", "5.430900  5.4309", 16)},
-                 {"cell angle not finite", Replaced(exp, "CRS1  ANGLES", "90.000000", "    1e308")},
+                 {"cell angle not finite", ReplacedAfter(exp, "CRS1  ANGLES", "90.000000", "    1e308")},
                  {"displacement record cut", CutAt(exp, "AT  2B", "0.005000", 8)},
                  {"displacement value beyond a float",
-                  Replaced(exp, "AT  2B", "0.007100", "   1e308")},
+                  ReplacedAfter(exp, "AT  2B", "0.007100", "   1e308")},
                  {"space group the tables do not know",
-                  Replaced(exp, "CRS1  SG", "42/m", "2147483647/m")}},
+                  ReplacedAfter(exp, "CRS1  SG", "42/m", "2147483647/m")}},
                 dir_, "bad.exp", readEXPfile);
 }
 

@@ -2,13 +2,12 @@
 // rules on small files.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/formats/FdatRead.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -120,27 +119,12 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
 
 }  // namespace
 
-namespace {
-
-std::string FixtureText(const std::string &name) {
-  std::ifstream in(DbFixture(name), std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text with its first `what` replaced by `by`.
-std::string Replaced(std::string text, const std::string &what, const std::string &by) {
-  const size_t at = text.find(what);
-  return at == std::string::npos ? std::string() : text.replace(at, what.size(), by);
-}
-
-}  // namespace
-
 // Atom lines that were cut or whose numbers no longer sit in their columns
 // are refused: before, a cut file kept the atoms it gave (with zeros where
 // a field was cut away), and a longer number read as the digits that fell
 // into each field.
 TEST_F(FdatTest, DamagedAtomLinesAreRefused) {
-  const std::string fdt = FixtureText("sample.fdt"), csd = FixtureText("sample.csd");
+  const std::string fdt = ReadText(DbFixture("sample.fdt")), csd = ReadText(DbFixture("sample.csd"));
   const size_t atoms = fdt.find("Ow1");
   struct Case {
     const char *what;
@@ -149,10 +133,10 @@ TEST_F(FdatTest, DamagedAtomLinesAreRefused) {
       {"cut inside the first atom line", fdt.substr(0, atoms + 8)},
       {"cut before the last atom line", fdt.substr(0, fdt.find("Na1+"))},
       {"numbers longer than their fields",
-       Replaced(csd, "12500  25000  37500", "2147483647  2147483647  2147483647")},
-      {"numbers of forty digits", Replaced(csd, "12500", std::string(40, '9'))},
-      {"a label without a letter", Replaced(csd, "O1  ", "47  ")},
-      {"a field that is no integer", Replaced(csd, "  25000", "  2.5e4")},
+       ReplacedAfter(csd, "", "12500  25000  37500", "2147483647  2147483647  2147483647")},
+      {"numbers of forty digits", ReplacedAfter(csd, "", "12500", std::string(40, '9'))},
+      {"a label without a letter", ReplacedAfter(csd, "", "O1  ", "47  ")},
+      {"a field that is no integer", ReplacedAfter(csd, "", "  25000", "  2.5e4")},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -165,7 +149,7 @@ TEST_F(FdatTest, DamagedAtomLinesAreRefused) {
   IO::ClearReadProblem();
   // A blank coordinate field gives no value; the atom is still read.
   SceneHolder blank(9);
-  ASSERT_EQ(readFDATfile(dir_.Write("blank.fdt", Replaced(csd, "  25000", "       ")),
+  ASSERT_EQ(readFDATfile(dir_.Write("blank.fdt", ReplacedAfter(csd, "", "  25000", "       ")),
                          *blank.scene),
             0);
   EXPECT_FLOAT_EQ(blank.site(0).xyz_[1], 0.0f);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/KelmorList.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 using ciftest::CifTest;
@@ -116,28 +116,6 @@ TEST_F(CifTest, KelmorListsRefused) {
   EXPECT_EQ(missing.result, -4);
 }
 
-namespace {
-
-std::string ReadText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text with the first `what` after `after` replaced by `by`.
-std::string Replaced(std::string text, const std::string &after, const std::string &what,
-                     const std::string &by) {
-  const size_t at = text.find(what, text.find(after));
-  return at == std::string::npos ? std::string() : text.replace(at, what.size(), by);
-}
-
-// The text up to (not including) the first `mark`.
-std::string CutBefore(const std::string &text, const std::string &mark) {
-  const size_t at = text.find(mark);
-  return at == std::string::npos ? std::string() : text.substr(0, at);
-}
-
-}  // namespace
-
 // Damaged lists are refused with the fault named: before, a list cut short
 // or with unreadable numbers was read with the sites at the origin of a
 // 1 A cell, or with a default B.
@@ -148,20 +126,20 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
     const char *what;
     std::string text;
   } cases[] = {
-      {"cut inside the lattice uncertainties", CutBefore(refined, "-          -          -  ")},
-      {"cut before the site table", CutBefore(refined, " Structure parameters")},
-      {"cut after the first site row", CutBefore(refined, " O1        32e")},
-      {"cut inside the displacement table", CutBefore(refined, " O1    1  2  3")},
-      {"lattice not finite", Replaced(refined, "(deg)     (deg)", "8.08400", "nan")},
-      {"lattice beyond a float", Replaced(refined, "(deg)     (deg)", "8.08400", "1e308")},
-      {"site coordinate not finite", Replaced(refined, "Atom      Site", "0.261000", "nan")},
-      {"site B not a number", Replaced(refined, "Atom      Site", "0.45", "nan")},
+      {"cut inside the lattice uncertainties", CutAt(refined, "", "-          -          -  ")},
+      {"cut before the site table", CutAt(refined, "", " Structure parameters")},
+      {"cut after the first site row", CutAt(refined, "", " O1        32e")},
+      {"cut inside the displacement table", CutAt(refined, "", " O1    1  2  3")},
+      {"lattice not finite", ReplacedAfter(refined, "(deg)     (deg)", "8.08400", "nan")},
+      {"lattice beyond a float", ReplacedAfter(refined, "(deg)     (deg)", "8.08400", "1e308")},
+      {"site coordinate not finite", ReplacedAfter(refined, "Atom      Site", "0.261000", "nan")},
+      {"site B not a number", ReplacedAfter(refined, "Atom      Site", "0.45", "nan")},
       {"refined cut before the standardised section",
-       CutBefore(standard, " Standardization of")},
-      {"standardised cell not finite", Replaced(standard, "gamma/gamma", "5.64020", "nan")},
-      {"standardised heading damaged", Replaced(standard, "Standardization", "1.0000", "nan")},
-      {"standardised site line missing", CutBefore(standard, " Cl1   0.50000")},
-      {"standardised site not finite", Replaced(standard, "gamma/gamma", "0.50000", "1e308")},
+       CutAt(standard, "", " Standardization of")},
+      {"standardised cell not finite", ReplacedAfter(standard, "gamma/gamma", "5.64020", "nan")},
+      {"standardised heading damaged", ReplacedAfter(standard, "Standardization", "1.0000", "nan")},
+      {"standardised site line missing", CutAt(standard, "", " Cl1   0.50000")},
+      {"standardised site not finite", ReplacedAfter(standard, "gamma/gamma", "0.50000", "1e308")},
   };
   TempDir dir;
   for (const Case &c : cases) {
@@ -177,7 +155,7 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
   // and an isotropic one without such a table, are whole.
   for (const std::string &text :
        {refined.substr(0, refined.find('\n', refined.find(" O1    1  2  3")) + 1),
-        CutBefore(refined, " Atomic displacement")}) {
+        CutAt(refined, "", " Atomic displacement")}) {
     List r(dir.Write("x.lst", text), 0);
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.phase().sites_.size(), 2u);
