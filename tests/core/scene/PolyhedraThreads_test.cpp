@@ -16,14 +16,12 @@
 #include <tuple>
 #include <vector>
 
-#include "core/document/DefaultParam.h"
+#include "SceneTestUtil.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
-#include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Polyhedra.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
-#include "support/ShippedElements.h"
 
 namespace {
 
@@ -251,22 +249,20 @@ TEST(MakePolyhedra, ThreadsBuildWhatOneThreadBuilds) {
 // Real structures built over ranges of a few thousand polyhedra (shared
 // corners and edges, twelve-coordinated centres with merged faces), the
 // polyhedra then made again on one thread and on several.
-class PolyhedraThreadsReal : public ::testing::Test {
+class PolyhedraThreadsReal : public scenetest::SceneTestWithTables {
  protected:
+  // The shipped style's bond rules, as a fresh start-up has them.
   void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedDefaults_ = defParam;
+    SceneTestWithTables::SetUp();
     savedPrefdir_ = prefdir;
     prefdir = NORIX_DATA_DIR;
     ASSERT_TRUE(defParam.load_style("style.ini"));
   }
   void TearDown() override {
-    defParam = savedDefaults_;
     prefdir = savedPrefdir_;
+    SceneTestWithTables::TearDown();
   }
   OutputCapture quiet_;
-  DefaultParam savedDefaults_;
   std::string savedPrefdir_;
 };
 
