@@ -584,11 +584,11 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   std::vector<std::array<unsigned long, 3>> deferred;
 
   // 4. Main pass; atoms appended during the pass are processed too. With a
-  // grid that collects ahead, the atoms found by the scans of a block of
-  // atoms are collected first (on several threads for a large block), then
-  // visited atom by atom in order, as single scans would be. A block ends
-  // before an atom whose scan needs more cells, so that every scan finds
-  // the cells it would find on its own.
+  // grid that collects ahead and several threads, the atoms found by the
+  // scans of a large block of atoms are collected first, on those threads,
+  // then visited atom by atom in order, as single scans would be. A block
+  // ends before an atom whose scan needs more cells, so that every scan
+  // finds the cells it would find on its own.
   using Ahead = CollectsAhead<Grid>;
   using Found = typename Ahead::Found;
   std::vector<PendingScan> block;
@@ -609,21 +609,24 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
       GrowCells(g, grid, binBounds, range, rangeCopy, bx, by, bz, r, 1);
       block.push_back({next, t, r, R, 0, 0, 0});
     }
+    // On one thread each scan is found as it is visited: the atoms it
+    // meets are then still in the cache.
+    const int wanted = Ahead::value && block.size() >= kThreadedScans
+                           ? std::max(1, std::min(omp_get_max_threads(), kMaxScanThreads))
+                           : 1;
     if constexpr (Ahead::value) {
-      g.Prepare();
-      const int wanted = block.size() >= kThreadedScans
-                             ? std::max(1, std::min(omp_get_max_threads(), kMaxScanThreads))
-                             : 1;
-      if (parts.size() < static_cast<size_t>(wanted)) parts.resize(static_cast<size_t>(wanted));
-      for (Found &f : parts) f.list.clear();
-#pragma omp parallel num_threads(wanted) if (wanted > 1)
-      {
-        const size_t part = static_cast<size_t>(omp_get_thread_num());
-        const size_t count = static_cast<size_t>(omp_get_num_threads());
-        const size_t lo = block.size() * part / count, hi = block.size() * (part + 1) / count;
-        Found &f = parts[part];
-        for (size_t k = lo; k < hi; k++) {
-          PendingScan &p = block[k];
+      if (wanted > 1) {
+        g.Prepare();
+        if (parts.size() < static_cast<size_t>(wanted)) parts.resize(static_cast<size_t>(wanted));
+        for (Found &f : parts) f.list.clear();
+        // Small chunks handed out as threads come free: a thread the system
+        // holds back delays one chunk, not a share of the block.
+        const long scans = static_cast<long>(block.size());
+#pragma omp parallel for schedule(dynamic, 64) num_threads(wanted)
+        for (long k = 0; k < scans; k++) {
+          const size_t part = static_cast<size_t>(omp_get_thread_num());
+          Found &f = parts[part];
+          PendingScan &p = block[static_cast<size_t>(k)];
           p.part = static_cast<int>(part);
           p.begin = f.list.size();
           g.Collect(p.t, p.r, p.R, atoms[p.i]->p_, f);
@@ -662,10 +665,14 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         }
         return true;
       };
-      if constexpr (Ahead::value)
-        g.VisitFound(parts[static_cast<size_t>(p.part)], p.begin, p.end, visit);
-      else
-        g.Scan(p.t, p.r, p.R, a->p_, visit);
+      bool visited = false;
+      if constexpr (Ahead::value) {
+        if (wanted > 1) {
+          g.VisitFound(parts[static_cast<size_t>(p.part)], p.begin, p.end, visit);
+          visited = true;
+        }
+      }
+      if (!visited) g.Scan(p.t, p.r, p.R, a->p_, visit);
       if (counter > s->maxCoordination_) {
         s->maxCoordination_ = counter;
         s->flags_ |= XSite::BOND_RESULT_1;
