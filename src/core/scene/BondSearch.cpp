@@ -8,10 +8,9 @@
 #include <functional>
 #include <type_traits>
 
-#include <omp.h>
-
 #include "base/Vec3.h"
 #include "core/scene/Polyhedra.h"
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -612,26 +611,23 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
     // On one thread each scan is found as it is visited: the atoms it
     // meets are then still in the cache.
     const int wanted = Ahead::value && block.size() >= kThreadedScans
-                           ? std::max(1, std::min(omp_get_max_threads(), kMaxScanThreads))
+                           ? UsableThreads(kMaxScanThreads)
                            : 1;
     if constexpr (Ahead::value) {
       if (wanted > 1) {
         g.Prepare();
         if (parts.size() < static_cast<size_t>(wanted)) parts.resize(static_cast<size_t>(wanted));
         for (Found &f : parts) f.list.clear();
-        // Small chunks handed out as threads come free: a thread the system
-        // holds back delays one chunk, not a share of the block.
-        const long scans = static_cast<long>(block.size());
-#pragma omp parallel for schedule(dynamic, 64) num_threads(wanted)
-        for (long k = 0; k < scans; k++) {
-          const size_t part = static_cast<size_t>(omp_get_thread_num());
-          Found &f = parts[part];
-          PendingScan &p = block[static_cast<size_t>(k)];
-          p.part = static_cast<int>(part);
-          p.begin = f.list.size();
-          g.Collect(p.t, p.r, p.R, atoms[p.i]->p_, f);
-          p.end = f.list.size();
-        }
+        ParallelChunks(block.size(), 64, wanted, [&](size_t begin, size_t end, int worker) {
+          Found &f = parts[static_cast<size_t>(worker)];
+          for (size_t k = begin; k < end; k++) {
+            PendingScan &p = block[k];
+            p.part = worker;
+            p.begin = f.list.size();
+            g.Collect(p.t, p.r, p.R, atoms[p.i]->p_, f);
+            p.end = f.list.size();
+          }
+        });
       }
     }
     for (const PendingScan &p : block) {
