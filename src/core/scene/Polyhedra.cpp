@@ -18,12 +18,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/MatrixD.h"
 #include "base/Vec3.h"
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -596,11 +595,12 @@ void BuildBlock(HullBuilder &builder, ObjVector<XAtom> &atoms, unsigned long pha
   }
 }
 
-// Vertex numbers of a built centre into the first arrowIds_ entry of its
-// atoms (the search bin of the bond search, no longer needed): 0 for the
-// centre, v for the atom at position v - 1 of its list. An atom without an
-// entry gets one; an atom listed twice keeps the later number.
-void WriteVertexNumbers(ObjVector<XAtom> &atoms, unsigned long centre) {
+// Vertex numbers of the centres into the first arrowIds_ entry of their
+// atoms (the search bin of the bond search, no longer needed), centre by
+// centre in list order: 0 for the centre, v for the atom at position v - 1
+// of its list. An atom without an entry gets one; an atom listed twice keeps
+// the later number, an atom of several polyhedra its number in the last.
+void WriteVertexNumbers(ObjVector<XAtom> &atoms, const std::vector<Centre> &centres) {
   auto write = [&](unsigned long a, int v) {
     std::vector<int> &ids = atoms[a]->arrowIds_;
     if (ids.empty())
@@ -608,19 +608,24 @@ void WriteVertexNumbers(ObjVector<XAtom> &atoms, unsigned long centre) {
     else
       ids[0] = v;
   };
-  write(centre, 0);
-  const std::vector<int> &ligands = atoms[centre]->bonded_;
-  for (size_t v = 0; v < ligands.size(); v++)
-    write(static_cast<unsigned long>(ligands[v]), static_cast<int>(v) + 1);
+  for (size_t k = 0; k < centres.size(); k++) {
+    if (k + 4 < centres.size())
+      for (int l : atoms[centres[k + 4].atom]->bonded_)
+        __builtin_prefetch(&atoms[static_cast<unsigned long>(l)]->arrowIds_);
+    const unsigned long centre = centres[k].atom;
+    write(centre, 0);
+    const std::vector<int> &ligands = atoms[centre]->bonded_;
+    for (size_t v = 0; v < ligands.size(); v++)
+      write(static_cast<unsigned long>(ligands[v]), static_cast<int>(v) + 1);
+  }
 }
 
 // Threads for a build of `centres` centres: one below the threshold or
-// inside a parallel region, else as many as OpenMP would start (the
-// processors this process may run on, or OMP_NUM_THREADS), at most
+// inside a parallel region, else as many as the process may use, at most
 // kMostThreads.
 int ThreadsFor(size_t centres) {
   if (centres < kPolyhedraThreadedCentres || omp_in_parallel()) return 1;
-  return std::max(1, std::min(omp_get_max_threads(), kMostThreads));
+  return UsableThreads(kMostThreads);
 }
 
 }  // namespace
@@ -662,57 +667,43 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
 
   // 2. The faces of each centre depend on its own atoms only: blocks of
   // centres go to the threads as they come free, each thread with its own
-  // working data. Meanwhile the calling thread writes the atoms' vertex
-  // numbers (which no face search reads), then takes blocks too.
+  // working data. The calling thread first writes the atoms' vertex numbers
+  // (which no face search reads) while the others start on the faces.
   const size_t blocks = (centres.size() + kCentresPerBlock - 1) / kCentresPerBlock;
-  int team = threads > 0 ? threads : ThreadsFor(centres.size());
-  team = static_cast<int>(std::min(static_cast<size_t>(team), blocks));
+  const int team = static_cast<int>(std::min(
+      static_cast<size_t>(threads > 0 ? threads : ThreadsFor(centres.size())), blocks));
   std::vector<std::unique_ptr<HullBuilder>> builders;
   for (int t = 0; t < team; t++) builders.emplace_back(new HullBuilder(atoms));
   std::vector<Polyhedron *> made(centres.size(), nullptr);
-  std::atomic<size_t> nextBlock{0};
   std::atomic<bool> failed{false};
   std::exception_ptr error;
   std::mutex errorLock;
-  auto work = [&](HullBuilder &builder) {
-    try {
-      for (size_t b; !failed.load(std::memory_order_relaxed) && (b = nextBlock++) < blocks;)
-        BuildBlock(builder, atoms, phaseIndex, centres, b * kCentresPerBlock,
-                   std::min(centres.size(), (b + 1) * kCentresPerBlock), made);
-    } catch (...) {
-      std::lock_guard<std::mutex> hold(errorLock);
-      if (!error) error = std::current_exception();
-      failed = true;
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < team; t++) {
-    try {
-      helpers.emplace_back(work, std::ref(*builders[static_cast<size_t>(t)]));
-    } catch (const std::system_error &) {
-      break;  // no more threads to be had: the others share the work
-    }
-  }
-  // The numbers as one thread building the centres in turn leaves them.
-  try {
-    for (size_t k = 0; k < centres.size(); k++) {
-      if (k + 4 < centres.size())
-        for (int l : atoms[centres[k + 4].atom]->bonded_)
-          __builtin_prefetch(&atoms[static_cast<unsigned long>(l)]->arrowIds_);
-      WriteVertexNumbers(atoms, centres[k].atom);
-    }
-  } catch (...) {
+  bool numbered = false;  // by the calling thread only
+  auto fail = [&]() {
     std::lock_guard<std::mutex> hold(errorLock);
     if (!error) error = std::current_exception();
     failed = true;
-  }
-  work(*builders[0]);
-  for (std::thread &h : helpers) h.join();
+  };
+  ParallelChunks(centres.size(), kCentresPerBlock, team,
+                 [&](size_t begin, size_t end, int worker) {
+                   if (failed.load(std::memory_order_relaxed)) return;
+                   try {
+                     if (worker == 0 && !numbered) {
+                       numbered = true;
+                       WriteVertexNumbers(atoms, centres);
+                     }
+                     BuildBlock(*builders[static_cast<size_t>(worker)], atoms, phaseIndex,
+                                centres, begin, end, made);
+                   } catch (...) {
+                     fail();
+                   }
+                 });
   builders.clear();
 
   // 3. The list in centre order.
   if (!error) {
     try {
+      if (!numbered) WriteVertexNumbers(atoms, centres);
       polyhedra.v.assign(made.begin(), made.end());
       return;
     } catch (...) {
