@@ -47,40 +47,49 @@ float RadiusOf(const std::vector<float> &radius, int site) {
   return (site >= 0 && static_cast<size_t>(site) < radius.size()) ? radius[site] : 0.0f;
 }
 
+// The sides (2 a for the lower, 2 a + 1 for the upper side of axis a) where
+// a scan of r bins around b would leave the generated cells and a layer of
+// cells can still be added: upperSlack 1 keeps the new cells one bin inside
+// the grid's upper edge, 0 lets them reach it. Returns whether there is one.
+bool SidesToGrow(const int *grid, const int *binBounds, const long *b, long r, int upperSlack,
+                 bool *grow) {
+  bool any = false;
+  for (int a = 0; a < 3; a++) {
+    const int n = grid[a], m = grid[3 + a];
+    grow[2 * a] = b[a] - r < binBounds[2 * a] && binBounds[2 * a] - n >= 1;
+    grow[2 * a + 1] = b[a] + r > binBounds[2 * a + 1] && binBounds[2 * a + 1] + n < m - upperSlack;
+    any = any || grow[2 * a] || grow[2 * a + 1];
+  }
+  return any;
+}
+
 // Whether GrowCells with these arguments would add cells.
 bool WouldGrow(const int *grid, const int *binBounds, long bx, long by, long bz, long r,
                int upperSlack) {
   const long b[3] = {bx, by, bz};
-  for (int a = 0; a < 3; a++) {
-    const int n = grid[a], m = grid[3 + a];
-    if (b[a] - r < binBounds[2 * a] && binBounds[2 * a] - n >= 1) return true;
-    if (b[a] + r > binBounds[2 * a + 1] && binBounds[2 * a + 1] + n < m - upperSlack) return true;
-  }
-  return false;
+  bool grow[6];
+  return SidesToGrow(grid, binBounds, b, r, upperSlack, grow);
 }
 
 // Grows the generated cells by one layer on each side where a scan of r bins
-// around (bx, by, bz) would leave them. upperSlack 1 keeps the new cells one
-// bin inside the grid's upper edge, 0 lets them reach it.
+// around (bx, by, bz) would leave them (see SidesToGrow).
 template <class Grid>
 void GrowCells(Grid &g, const int *grid, int *binBounds, int *range, int *rangeCopy, long bx,
                long by, long bz, long r, int upperSlack) {
   const long b[3] = {bx, by, bz};
-  bool grew = false;
+  bool grow[6];
+  if (!SidesToGrow(grid, binBounds, b, r, upperSlack, grow)) return;
   for (int a = 0; a < 3; a++) {
-    const int n = grid[a], m = grid[3 + a];
-    if (b[a] - r < binBounds[2 * a] && binBounds[2 * a] - n >= 1) {
-      binBounds[2 * a] -= n;
+    if (grow[2 * a]) {
+      binBounds[2 * a] -= grid[a];
       rangeCopy[2 * a] -= 1;
-      grew = true;
     }
-    if (b[a] + r > binBounds[2 * a + 1] && binBounds[2 * a + 1] + n < m - upperSlack) {
-      binBounds[2 * a + 1] += n;
+    if (grow[2 * a + 1]) {
+      binBounds[2 * a + 1] += grid[a];
       rangeCopy[2 * a + 1] += 1;
-      grew = true;
     }
   }
-  if (grew) g.Generate(range, rangeCopy);
+  g.Generate(range, rangeCopy);
 }
 
 // Calls visit(binIndex, entry) for each code in the bins within r of bin t,
