@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,7 +26,13 @@ void ParallelChunks(size_t count, size_t chunk, int threads,
   };
   std::vector<std::thread> helpers;
   helpers.reserve(static_cast<size_t>(n > 1 ? n - 1 : 0));
-  for (int w = 1; w < n; w++) helpers.emplace_back(work, w);
+  for (int w = 1; w < n; w++) {
+    try {
+      helpers.emplace_back(work, w);
+    } catch (const std::system_error &) {
+      break;  // no more threads to be had: those running share the work
+    }
+  }
   work(0);
   for (std::thread &t : helpers) t.join();
 }
