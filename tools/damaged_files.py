@@ -181,24 +181,10 @@ KNOWN = {
         ("legal", "missing blocks and numbers keep their defaults; no end mark"),
     ("cube.norix", "cut to 50 %"):
         ("legal", "missing blocks and numbers keep their defaults; no end mark"),
-    ("formats/kelmor/refined.lst", "cut to 50 %"): ("open", ""),
-    ("formats/kelmor/refined.lst", "decimals nan"): ("open", ""),
-    ("formats/kelmor/standardised.lst", "cut to 50 %"): ("open", ""),
-    ("formats/kelmor/standardised.lst", "decimals 1e308"): ("open", ""),
-    ("formats/kelmor/standardised.lst", "decimals nan"): ("open", ""),
-    ("formats/records/two_phases.exp", "cut to 50 %"): ("open", ""),
-    ("formats/records/two_phases.exp", "integers 2147483647"): ("open", ""),
-    ("formats/records/olivine.min", "integers 2147483647"): ("open", ""),
-    ("formats/records/rutile.cry", "cut to 50 %"): ("open", ""),
-    ("formats/db/spinel.amc", "integers 2147483647"): ("open", ""),
-    ("formats/db/aniso.amc", "cut to 50 %"): ("open", ""),
-    ("formats/db/aniso.amc", "integers 2147483647"): ("open", ""),
-    ("formats/db/sample.fdt", "cut to 50 %"): ("open", ""),
-    ("formats/db/sample.csd", "integers 2147483647"): ("open", ""),
-    ("formats/db/sample.csd", "forty 9s"): ("open", ""),
-    ("volume/grids/map.xplor", "count 0"): ("open", ""),
-    ("nacl.norix", "integers 2147483647"): ("open", ""),
-    ("cube.norix", "integers 2147483647"): ("open", ""),
+    ("formats/records/olivine.min", "integers 2147483647"):
+        ("legal", "only serial numbers and header texts change; the atoms read the same"),
+    ("formats/db/spinel.amc", "integers 2147483647"):
+        ("legal", "free text and fractions change; 2147483647/2147483647 is the quotient 1"),
 }
 
 # Numbers as words of their own: not the digits of a label such as "Fe1" or

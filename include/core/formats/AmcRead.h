@@ -32,11 +32,14 @@ struct AMCColumns {
 int readAMCfile(const std::string &path, Scene &scene);
 
 // Fills the column table from a header line and sets the phase's isotropic
-// kind (B when the header names Biso, U when it names only Uiso).
-void parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &columns);
+// kind (B when the header names Biso, U when it names only Uiso). False
+// when a word of the header names none of the columns.
+bool parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &columns);
 
 // Fills one site from an atom line. Words go to the columns the header
 // names, in order; from the occupancy column on, a column under which the
 // line holds a blank is empty in this line and passes its word on to the
 // next column, and a line that ends before a column's position ends there.
-void parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site);
+// False when the line gives no word for the label or for x, y or z, or a
+// word it gives is no finite number.
+bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site);

@@ -300,6 +300,20 @@ void NativeReader::ReadSymop() {
                         &v[12]);
     if (n < 1) break;  // no number at all: the block is over
     if (std::fabs(v[0] + 1.0) <= 1.0 / (1 << 23)) break;
+    // A symmetry operation maps the lattice onto itself: its rotation has
+    // the determinant +1 or -1. Anything else is a line cut short or
+    // numbers that are no operator, and would spoil every site it touches.
+    const double *r = v + 3;
+    const double det = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                       r[2] * (r[3] * r[7] - r[4] * r[6]);
+    bool finite = std::isfinite(det);
+    for (double x : v) finite = finite && std::isfinite(x);
+    if (!finite || std::fabs(std::fabs(det) - 1.0) > 1e-3) {
+      IO::SetReadProblem("Symmetry operator %lu of phase %lu is no symmetry operation.",
+                         cell.ops_.size() + 1, CurrentIndex() + 1);
+      failed_ = true;
+      return;
+    }
     Matrix4D *op = new Matrix4D;
     MatrixD &m = *op;
     for (int r = 0; r < 3; r++) {
@@ -850,10 +864,19 @@ int readNativeFile(const std::string &path, Scene &scene) {
   for (unsigned long i = 0; i < scene.phases_.size(); i++) {
     UnitCell &cell = scene.phases_[i]->cell_;
     if (cell.latticeId_ <= 0) continue;
-    if (std::strstr(cell.spgName_, "Custom"))
+    if (std::strstr(cell.spgName_, "Custom")) {
       cell.latticeId_ = 0;
-    else
+    } else if (!UnitCell::tableSetting(cell.spgNumber_, cell.setting_)) {
+      // The group is taken from the tables by its number and setting: a
+      // pair the tables do not hold would leave the phase with the
+      // operators of the file and a name that belongs to none of them.
+      IO::SetReadProblem("Phase %lu names space group %d in setting %d, which the tables do not "
+                         "hold.",
+                         i + 1, cell.spgNumber_, cell.setting_);
+      return -1;
+    } else {
       cell.setSpgNumber(cell.spgNumber_, cell.setting_);
+    }
   }
   // The grids were read as their files hold them; the refinement the file
   // names is made once both grids of each phase are there. One that cannot

@@ -19,6 +19,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -121,7 +122,7 @@ void CheckOriginChoice(UnitCell &cell) {
 
 }  // namespace
 
-void parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &columns) {
+bool parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &columns) {
   const std::vector<std::string> words = Split(header, " \t\r\n");
   for (int c = 0; c < AMC_COLUMNS; c++) {
     columns.present[c] = 0;
@@ -134,11 +135,21 @@ void parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &colu
   }
   if (columns.present[AMC_UISO]) phase.isoIsB_ = 0;
   if (columns.present[AMC_BISO]) phase.isoIsB_ = 1;
+  // A word that names no column would take the values under it away from
+  // the columns that follow, or leave them unread.
+  for (const std::string &w : words) {
+    bool known = false;
+    for (int c = 0; c < AMC_COLUMNS && !known; c++) known = w.find(kNames[c]) != std::string::npos;
+    if (!known) return false;
+  }
+  return true;
 }
 
-void parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site) {
+bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site) {
   const std::vector<std::string> words = Split(line, " \t\r\n");
   size_t w = 0;
+  bool read = true;
+  int given = 0;  // of the label and x, y, z
   for (int c = 0; c < AMC_COLUMNS; c++) {
     if (!columns.present[c]) continue;
     if (c >= AMC_OCC) {
@@ -148,6 +159,7 @@ void parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite 
     }
     if (w >= words.size()) break;
     const std::string &word = words[w++];
+    if (c <= AMC_Z) given++;
     switch (c) {
       case AMC_ATOM:
         site.SetLabel(word.c_str());
@@ -156,20 +168,23 @@ void parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite 
       case AMC_X:
       case AMC_Y:
       case AMC_Z:
-        Coordinate(word, site.xyz_[c - AMC_X]);
+        read = Coordinate(word, site.xyz_[c - AMC_X]) && read;
         break;
       case AMC_OCC:
-        Coordinate(word, site.occupancy_);
+        read = Coordinate(word, site.occupancy_) && read;
         break;
       case AMC_BISO:
       case AMC_UISO:
-        Coordinate(word, site.isoDisp_);
+        read = Coordinate(word, site.isoDisp_) && read;
         break;
       default:
-        Coordinate(word, site.aniso_[(c - AMC_B11) % 6]);
+        read = Coordinate(word, site.aniso_[(c - AMC_B11) % 6]) && read;
         break;
     }
   }
+  int named = 0;
+  for (int c = AMC_ATOM; c <= AMC_Z; c++) named += columns.present[c] ? 1 : 0;
+  return read && given == named;
 }
 
 int readAMCfile(const std::string &path, Scene &scene) {
@@ -220,13 +235,22 @@ int readAMCfile(const std::string &path, Scene &scene) {
       // A line that is no origin shift is the column header.
       // fall through
       case HEADER:
-        parseAMCcolumns(phase, line, columns);
+        if (!parseAMCcolumns(phase, line, columns)) {
+          IO::SetReadProblem("The column header \"%.60s\" names a column that is not known.",
+                             buf);
+          return -1;
+        }
         phase.anisoKind_ = columns.present[AMC_B11] ? 1 : 0;
         state = ATOMS;
         break;
       case ATOMS: {
         std::unique_ptr<XSite> site(new XSite);
-        parseAMCatomLine(line, columns, *site);
+        if (!parseAMCatomLine(line, columns, *site)) {
+          IO::SetReadProblem("The atom line \"%.40s\" does not give its label, x, y and z, or "
+                             "holds a value that is no finite number.",
+                             buf);
+          return -1;
+        }
         phase.sites_.add(site.release());
         break;
       }

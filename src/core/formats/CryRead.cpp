@@ -10,6 +10,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -20,18 +21,23 @@ float NotNegative(float v) { return v < 0.0f ? 0.0f : v; }
 class CryReader {
  public:
   explicit CryReader(Crystal &phase) : phase_(phase), first_(phase.sites_.size()) {}
-  // False at the site limit.
+  // False at the site limit, and, with the problem named, for a record of
+  // the structure that does not read as its layout says (a record cut short
+  // or a value that is no finite number would leave a default in place).
   bool Record(const char *line);
+  // False, with the problem named, when the file gives sites but no cell.
+  bool Complete();
   const char *Symbol() const { return symbol_; }
 
  private:
-  void CellA(const char *line);
-  void CellB(const char *line);
+  bool CellA(const char *line);
+  bool CellB(const char *line);
   void SpaceGroup(const char *line);
   bool Atom(const char *line);
-  void IsoOcc(const char *line);
-  void AnisoMain(const char *line, int kind);
-  void AnisoMixed(const char *line);
+  bool IsoOcc(const char *line);
+  bool AnisoMain(const char *line, int kind);
+  bool AnisoMixed(const char *line);
+  bool Unreadable(long code);
   unsigned long Sites() const { return phase_.sites_.size() - first_; }
 
   Crystal &phase_;
@@ -39,51 +45,73 @@ class CryReader {
   unsigned long anisoCount_ = 0;     // 1300 and 1500 records so far
   long anisoSite_ = -1;              // site of the last of them
   char symbol_[kSpgSymbolSize] = "";
+  long line_ = 0;          // records read so far
+  bool cellA_ = false, cellB_ = false;
 };
 
 bool CryReader::Record(const char *line) {
+  line_++;
   long code;
   if (std::sscanf(line, "%ld", &code) != 1) return true;
+  bool read = true;
   switch (code) {
     case 300: {
       char title[kLineSize];
       if (std::sscanf(line, "%*d %89s", title) == 1) phase_.title_ = title;
       break;
     }
-    case 800: CellA(line); break;
-    case 810: CellB(line); break;
+    case 800: read = cellA_ = CellA(line); break;
+    case 810: read = cellB_ = CellB(line); break;
     case 900: SpaceGroup(line); break;
     case 1200: return Atom(line);
-    case 1210: IsoOcc(line); break;
-    case 1300: AnisoMain(line, 1); break;
-    case 1500: AnisoMain(line, 0); break;
+    case 1210: read = IsoOcc(line); break;
+    case 1300: read = AnisoMain(line, 1); break;
+    case 1500: read = AnisoMain(line, 0); break;
     case 1310:
-    case 1510: AnisoMixed(line); break;
+    case 1510: read = AnisoMixed(line); break;
     default: break;
   }
+  return read || Unreadable(code);
+}
+
+bool CryReader::Unreadable(long code) {
+  IO::SetReadProblem("Record %ld (code %ld) does not hold the finite numbers its layout asks for.",
+                     line_, code);
+  return false;
+}
+
+bool CryReader::Complete() {
+  if (Sites() == 0 || (cellA_ && cellB_)) return true;
+  IO::SetReadProblem("It gives atoms but no cell (records 800 and 810).");
+  return false;
+}
+
+// The cell values must read; an uncertainty may be left out (it stays 0).
+bool CryReader::CellA(const char *line) {
+  float *p = phase_.cell_.cellParam_, *e = phase_.cell_.cellEsd_;
+  float v[4];
+  if (!dbtext::NumberAt(line, 10, v[0]) || !dbtext::NumberAt(line, 27, v[1]) ||
+      !dbtext::NumberAt(line, 44, v[2]) || !dbtext::NumberAt(line, 60, v[3]))
+    return false;
+  for (int k = 0; k < 4; k++) p[k] = v[k];
+  dbtext::NumberAt(line, 18, e[0]);
+  dbtext::NumberAt(line, 35, e[1]);
+  dbtext::NumberAt(line, 52, e[2]);
+  dbtext::NumberAt(line, 68, e[3]);
   return true;
 }
 
-void CryReader::CellA(const char *line) {
+bool CryReader::CellB(const char *line) {
   float *p = phase_.cell_.cellParam_, *e = phase_.cell_.cellEsd_;
-  dbtext::NumberAt(line, 10, p[0]);
-  dbtext::NumberAt(line, 18, e[0]);
-  dbtext::NumberAt(line, 27, p[1]);
-  dbtext::NumberAt(line, 35, e[1]);
-  dbtext::NumberAt(line, 44, p[2]);
-  dbtext::NumberAt(line, 52, e[2]);
-  dbtext::NumberAt(line, 60, p[3]);
-  dbtext::NumberAt(line, 68, e[3]);
-}
-
-void CryReader::CellB(const char *line) {
-  float *p = phase_.cell_.cellParam_, *e = phase_.cell_.cellEsd_;
-  dbtext::NumberAt(line, 10, p[4]);
+  float v[2];
+  if (!dbtext::NumberAt(line, 10, v[0]) || !dbtext::NumberAt(line, 24, v[1])) return false;
+  p[4] = v[0];
+  p[5] = v[1];
   dbtext::NumberAt(line, 18, e[4]);
-  dbtext::NumberAt(line, 24, p[5]);
   dbtext::NumberAt(line, 33, e[5]);
   e[4] = NotNegative(e[4]);
   e[5] = NotNegative(e[5]);
+  return true;
 }
 
 void CryReader::SpaceGroup(const char *line) {
@@ -106,7 +134,7 @@ bool CryReader::Atom(const char *line) {
   float v[6] = {0, 0, 0, 0, 0, 0};
   const int n = std::sscanf(line, "%*d %2s %ld %*f %*9s %f %f %f %f %f %f", element, &number, &v[0], &v[1],
                             &v[2], &v[3], &v[4], &v[5]);
-  if (n < 7 || !dbtext::AllFinite(v, 6)) return true;
+  if (n < 7 || !dbtext::AllFinite(v, 6)) return Unreadable(1200);
   XSite &site = dbtext::AppendSite(phase_);
   site.SetSymbol(element);
   site.SetLabel((std::string(element) + std::to_string(number)).c_str());
@@ -117,40 +145,44 @@ bool CryReader::Atom(const char *line) {
   return true;
 }
 
-void CryReader::IsoOcc(const char *line) {
-  if (Sites() == 0) return;
+bool CryReader::IsoOcc(const char *line) {
+  if (Sites() == 0) return true;
   float iso, occ;
   const bool marked = std::strpbrk(line, "BA") != nullptr;
   const int n = marked ? std::sscanf(line, "%*d %*c %f %*f %f", &iso, &occ)
                        : std::sscanf(line, "%*d %f %*f %f", &iso, &occ);
+  if (n < 2 || !std::isfinite(iso) || !std::isfinite(occ)) return false;
   XSite &site = *phase_.sites_[phase_.sites_.size() - 1];
-  if (n >= 1 && std::isfinite(iso)) site.isoDisp_ = iso;
-  if (n >= 2 && std::isfinite(occ)) site.occupancy_ = occ;
+  site.isoDisp_ = iso;
+  site.occupancy_ = occ;
+  return true;
 }
 
-void CryReader::AnisoMain(const char *line, int kind) {
+bool CryReader::AnisoMain(const char *line, int kind) {
   phase_.anisoPresent_ = 1;
   phase_.anisoKind_ = kind;
   const unsigned long k = anisoCount_++;
   if (k >= Sites()) {
     anisoSite_ = -1;
-    return;
+    return true;
   }
   anisoSite_ = static_cast<long>(first_ + k);
-  float v[6];
+  float v[3];
   const int n = std::sscanf(line, "%*d %*s %*d %f %*f %f %*f %f %*f", &v[0], &v[1], &v[2]);
+  if (n < 3 || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];
-  for (int i = 0; i < n; i++)
-    if (std::isfinite(v[i])) site.aniso_[i] = v[i];
+  for (int i = 0; i < 3; i++) site.aniso_[i] = v[i];
+  return true;
 }
 
-void CryReader::AnisoMixed(const char *line) {
-  if (anisoSite_ < 0) return;
+bool CryReader::AnisoMixed(const char *line) {
+  if (anisoSite_ < 0) return true;
   float v[3];
   const int n = std::sscanf(line, "%*d %f %*f %f %*f %f %*f", &v[0], &v[1], &v[2]);
+  if (n < 3 || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];
-  for (int i = 0; i < n; i++)
-    if (std::isfinite(v[i])) site.aniso_[3 + i] = v[i];
+  for (int i = 0; i < 3; i++) site.aniso_[3 + i] = v[i];
+  return true;
 }
 
 }  // namespace
@@ -164,5 +196,6 @@ int readCRYfile(const std::string &path, Scene &scene) {
   while (dbtext::NextLine(f.get(), line, kLineSize))
     if (!reader.Record(line)) return -1;
   f.reset();
+  if (!reader.Complete()) return -1;
   return phase.cell_.setStandardName(reader.Symbol(), 1) == 0 ? -1 : 0;
 }

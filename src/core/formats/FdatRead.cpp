@@ -14,6 +14,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -40,20 +41,40 @@ std::string ReadLine(FILE *f, int size) {
   return buf;
 }
 
+// A field that is blank or holds one integer and nothing else.
+bool BlankOrInteger(const std::string &field) {
+  size_t p = field.find_first_not_of(' ');
+  if (p == std::string::npos) return true;
+  if (field[p] == '-' || field[p] == '+') p++;
+  const size_t digits = p;
+  while (p < field.size() && field[p] >= '0' && field[p] <= '9') p++;
+  if (p == digits) return false;
+  return field.find_first_not_of(' ', p) == std::string::npos;
+}
+
 // One atom of 27 columns starting at column `at`: the label (first word of
-// five columns) and x, y, z in units of 1e-5.
-void ReadAtom(XSite &site, const std::string &line, size_t at) {
+// five columns) and x, y, z in units of 1e-5. A blank coordinate field
+// gives no value; false for a label without a letter (no element can be
+// told from it) or a field that holds more than an integer: both are what
+// a line shifted out of its columns reads as.
+bool ReadAtom(XSite &site, const std::string &line, size_t at) {
   std::string words[1];
   const std::string label = Columns(line, at, at + 4);
   if (structtext::SplitWords(label.c_str(), words, 1) == 1) {
+    if (words[0].find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") ==
+        std::string::npos)
+      return false;
     site.SetLabel(words[0].c_str());
     set_element_from_label(site, words[0].c_str(), true);
   }
   for (int k = 0; k < 3; k++) {
+    const std::string field = Columns(line, at + 5 + 7 * k, at + 11 + 7 * k);
+    if (!BlankOrInteger(field)) return false;
     long v = 0;
-    if (fixedcol::Integer(Columns(line, at + 5 + 7 * k, at + 11 + 7 * k), v))
+    if (fixedcol::Integer(field, v))
       site.xyz_[k] = static_cast<float>(static_cast<double>(v) / 100000.0);
   }
+  return true;
 }
 
 }  // namespace
@@ -109,10 +130,19 @@ int readFDATfile(const std::string &path, Scene &scene) {
     while (done < total && more_lines(f.get())) {
       const std::string line = ReadLine(f.get(), 180);
       for (int k = 0; k < 3 && done < total; k++, done++)
-        ReadAtom(*phase.sites_[firstSite + done], line, 1 + 27 * static_cast<size_t>(k));
+        if (!ReadAtom(*phase.sites_[firstSite + done], line, 1 + 27 * static_cast<size_t>(k))) {
+          IO::SetReadProblem("Atom %lu is not in its columns (a label with a letter and "
+                             "coordinates as integers).",
+                             done + 1);
+          return -1;
+        }
     }
-    // The file ended early: the sites it did not give are not kept.
-    while (phase.sites_.size() > firstSite + done) phase.sites_.remove(phase.sites_.size() - 1);
+    // A file that ends before its count of atoms is cut short.
+    if (done < total) {
+      IO::SetReadProblem("Its first line counts %lu atoms, but it ends before their lines do.",
+                         total);
+      return -1;
+    }
   }
   f.reset();
   phase.title_ = csd ? "CSD File" : "FDAT File";

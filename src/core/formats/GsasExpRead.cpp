@@ -1,6 +1,7 @@
 #include "core/formats/GsasExpRead.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,20 +14,42 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
 const int kLineSize = 90;
 
-// Up to three numbers of at most 10 characters from columns 13, 23 and 33.
-void ThreeValues(const char *line, float *out) {
+// Three numbers of at most 10 characters from columns 13, 23 and 33; false
+// when one of them is missing or not finite (the values are then left).
+bool ThreeValues(const char *line, float *out) {
+  float v[3];
   for (int i = 0; i < 3; i++) {
     const char *p = dbtext::FromColumn(line, 13 + 10 * i);
     char field[11];
     std::snprintf(field, sizeof field, "%s", p);
     char *end;
-    const float v = std::strtof(field, &end);
-    if (end != field && std::isfinite(v)) out[i] = v;
+    v[i] = std::strtof(field, &end);
+    if (end == field || !std::isfinite(v[i])) return false;
+  }
+  for (int i = 0; i < 3; i++) out[i] = v[i];
+  return true;
+}
+
+// The numbers of a field that holds nothing else (numbers may touch, as
+// "0.0070000-0.0020000" in full fields); -1 when something other than a
+// finite number or a blank is left after at most `max` of them.
+int NumbersToTheEnd(const char *text, double *out, int max) {
+  int n = 0;
+  const char *p = text;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
+    if (!*p) return n;
+    char *end;
+    const double v = std::strtod(p, &end);
+    if (n == max || end == p || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return -1;
+    out[n++] = v;
+    p = end;
   }
 }
 
@@ -38,8 +61,12 @@ struct PhaseState {
 class ExpReader {
  public:
   explicit ExpReader(Scene &scene) : scene_(scene) { Begin(0); }
-  void Record(const char *line);
-  void Finish();
+  // False, with the problem named, for a record of the crystal that does
+  // not read as its layout says: a record cut short or a value that is no
+  // finite number would otherwise leave a default in the structure.
+  bool Record(const char *line);
+  // False when a phase names a space group the tables do not know.
+  bool Finish();
   bool ReadSomething() const { return any_; }
 
  private:
@@ -48,19 +75,28 @@ class ExpReader {
     phases_.push_back(PhaseState{index, ""});
   }
   Crystal &Phase() { return *scene_.phases_[phases_.back().index]; }
-  void AtomA(const char *line);
-  void AtomB(const char *line);
+  bool AtomA(const char *line);
+  bool AtomB(const char *line);
+  bool Cell(const char *line, float *out, const char *key);
 
   Scene &scene_;
   std::vector<PhaseState> phases_;
+  std::vector<bool> named_;  // per phase: an SG SYM record gave its symbol
   int names_ = 0;  // PNAM records so far
   bool any_ = false;
 };
 
-void ExpReader::Record(const char *line) {
+bool ExpReader::Cell(const char *line, float *out, const char *key) {
+  if (ThreeValues(line, out)) return true;
+  IO::SetReadProblem("The %s record of phase %lu does not hold three finite numbers.", key,
+                     phases_.back().index + 1);
+  return false;
+}
+
+bool ExpReader::Record(const char *line) {
   char w1[7], w2[7], w3[20];
   const int n = std::sscanf(line, "%6s %6s %19s", w1, w2, w3);
-  if (n < 2 || !std::strstr(w1, "CRS")) return;
+  if (n < 2 || !std::strstr(w1, "CRS")) return true;
   std::string key(w2), third(n == 3 ? w3 : "");
   // Atom numbers of three digits fill the gap after "AT" ("AT100A").
   if (key.size() > 2 && key.compare(0, 2, "AT") == 0 && std::isdigit(static_cast<unsigned char>(key[2]))) {
@@ -72,53 +108,68 @@ void ExpReader::Record(const char *line) {
     Phase().title_ = dbtext::FromColumn(line, 15);
     Phase().isoIsB_ = 0;
   } else if (key == "ABC") {
-    ThreeValues(line, Phase().cell_.cellParam_);
     any_ = true;
+    return Cell(line, Phase().cell_.cellParam_, "ABC");
   } else if (key == "ABCSIG") {
-    ThreeValues(line, Phase().cell_.cellEsd_);
+    return Cell(line, Phase().cell_.cellEsd_, "ABCSIG");
   } else if (key == "ANGLES") {
-    ThreeValues(line, Phase().cell_.cellParam_ + 3);
+    return Cell(line, Phase().cell_.cellParam_ + 3, "ANGLES");
   } else if (key == "ANGSIG") {
-    ThreeValues(line, Phase().cell_.cellEsd_ + 3);
+    return Cell(line, Phase().cell_.cellEsd_ + 3, "ANGSIG");
   } else if (key == "AT" && !third.empty()) {
     long number;
     char letter;
-    if (std::sscanf(third.c_str(), "%ld%c", &number, &letter) != 2) return;
-    if (letter == 'A') AtomA(line);
-    else if (letter == 'B') AtomB(line);
+    if (std::sscanf(third.c_str(), "%ld%c", &number, &letter) != 2) return true;
+    if (letter == 'A') return AtomA(line);
+    if (letter == 'B') return AtomB(line);
   } else if (key == "SG" && n == 3 && std::strcmp(w3, "SYM") == 0) {
+    named_.resize(phases_.size(), false);
+    named_[phases_.size() - 1] = true;
     const char *s = std::strpbrk(dbtext::FromColumn(line, 13), "ABCFIPR");
-    if (!s) return;
+    if (!s) return true;
     char text[kLineSize];
     std::snprintf(text, sizeof text, "%s", s);
     get_space_group_for_CIF(text, phases_.back().symbol, kSpgSymbolSize);
   }
+  return true;
 }
 
-void ExpReader::AtomA(const char *line) {
+bool ExpReader::AtomA(const char *line) {
   const std::string element = dbtext::WordAt(line, 13, 2);
   float v[4];
   char label[12] = "";
   const int n = std::sscanf(dbtext::FromColumn(line, 23), "%f %f %f %f %11s", &v[0], &v[1], &v[2], &v[3], label);
-  if (n < 3 || !dbtext::AllFinite(v, 3)) return;
+  if (n < 3 || !dbtext::AllFinite(v, n < 4 ? 3 : 4)) {
+    IO::SetReadProblem("The atom record \"%.14s\" of phase %lu does not give x, y, z (and the "
+                       "occupancy) as finite numbers.",
+                       line, phases_.back().index + 1);
+    return false;
+  }
   XSite &site = dbtext::AppendSite(Phase());
   site.SetSymbol(element.c_str());
   for (int i = 0; i < 3; i++) site.xyz_[i] = v[i];
-  if (n >= 4 && std::isfinite(v[3])) site.occupancy_ = v[3];
+  if (n >= 4) site.occupancy_ = v[3];
   if (n >= 5) site.SetLabel(label);
   any_ = true;
+  return true;
 }
 
-void ExpReader::AtomB(const char *line) {
+bool ExpReader::AtomB(const char *line) {
   Crystal &phase = Phase();
-  if (phase.sites_.empty()) return;
+  if (phase.sites_.empty()) return true;
   // The values stand in columns 13 to 72; flags may follow.
   char values[61];
   std::snprintf(values, sizeof values, "%s", dbtext::FromColumn(line, 13));
   double u[6];
-  int n = structtext::ScanNumbers(values, u, 6);
-  for (int i = 0; i < n; i++)
-    if (!std::isfinite(static_cast<float>(u[i]))) n = i;
+  const int n = NumbersToTheEnd(values, u, 6);
+  // One number is an isotropic U, six are the anisotropic ones; any other
+  // count is a record cut short or a value that is no number.
+  if (n != 1 && n != 6) {
+    IO::SetReadProblem("The displacement record \"%.14s\" of phase %lu holds neither one nor "
+                       "six finite numbers.",
+                       line, phases_.back().index + 1);
+    return false;
+  }
   XSite &site = *phase.sites_[phase.sites_.size() - 1];
   if (n == 1) {
     site.isoDisp_ = static_cast<float>(u[0]);
@@ -127,10 +178,23 @@ void ExpReader::AtomB(const char *line) {
     for (int i = 0; i < 6; i++) site.aniso_[i] = static_cast<float>(u[i]);
     phase.anisoPresent_ = 1;
   }
+  return true;
 }
 
-void ExpReader::Finish() {
-  for (const PhaseState &p : phases_) scene_.phases_[p.index]->cell_.setStandardName(p.symbol, 1);
+bool ExpReader::Finish() {
+  named_.resize(phases_.size(), false);
+  bool known = true;
+  for (size_t i = 0; i < phases_.size(); i++) {
+    const PhaseState &p = phases_[i];
+    // A phase without an SG SYM record stays as the lookup leaves it; one
+    // whose symbol names no group would be read with the wrong symmetry.
+    if (scene_.phases_[p.index]->cell_.setStandardName(p.symbol, 1) == 0 && named_[i] && known) {
+      IO::SetReadProblem("The space group \"%s\" of phase %lu is not in the tables.", p.symbol,
+                         p.index + 1);
+      known = false;
+    }
+  }
+  return known;
 }
 
 }  // namespace
@@ -140,8 +204,9 @@ int readEXPfile(const std::string &path, Scene &scene) {
   if (!f) return -3;
   ExpReader reader(scene);
   char line[kLineSize];
-  while (dbtext::NextLine(f.get(), line, kLineSize)) reader.Record(line);
+  while (dbtext::NextLine(f.get(), line, kLineSize))
+    if (!reader.Record(line)) return -1;
   f.reset();
-  reader.Finish();
+  if (!reader.Finish()) return -1;
   return reader.ReadSomething() ? 0 : -1;
 }

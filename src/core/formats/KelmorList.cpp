@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -38,12 +40,12 @@ std::vector<std::string> Words(const std::string &line) {
   return words;
 }
 
-// A number at the start of a word, as "%g" reads it; non-finite values
-// count as unreadable.
+// A number at the start of a word, as "%g" reads it; values that are not
+// finite, or would not be once stored as a float, count as unreadable.
 bool Number(const std::string &word, double &v) {
   char *end;
   const double x = std::strtod(word.c_str(), &end);
-  if (end == word.c_str() || !std::isfinite(x)) return false;
+  if (end == word.c_str() || !std::isfinite(x) || std::fabs(x) > FLT_MAX) return false;
   v = x;
   return true;
 }
@@ -160,10 +162,15 @@ struct ListReader {
     return i + 2;
   }
 
-  // Second pass: the refined values.
-  void ReadRefined(bool nmode1) {
+  // Second pass: the refined values. False, with the problem named, when
+  // the list lacks the lattice or a site's row, or ends inside the table of
+  // displacement parameters: a site without its coordinates, or a default
+  // cell, would pass for refined values.
+  bool ReadRefined(bool nmode1) {
     int stage = 0;  // 1 space group, 2 lattice, 3 sites, 4 displacements read
     bool symbolRead = false;
+    bool cellRead = false;
+    unsigned long rows = 0;
     UnitCell &cell = phase.cell_;
     for (size_t i = 0; i < lines.size() && stage < 4; i++) {
       const std::string &l = lines[i];
@@ -172,7 +179,8 @@ struct ListReader {
         if (stage < 1) stage = 1;
       } else if (stage < 2 && (stage >= 1 || nmode1) && Has(l, "Lattice parameters")) {
         double v[6];
-        if (SixNumbers(Words(LineAt(lines, i + 3)), 0, v))
+        cellRead = SixNumbers(Words(LineAt(lines, i + 3)), 0, v);
+        if (cellRead)
           for (int k = 0; k < 6; k++) cell.cellParam_[k] = static_cast<float>(v[k]);
         std::vector<std::string> su = Words(LineAt(lines, i + 4));
         for (size_t k = 0; k < 6 && k < su.size(); k++) {
@@ -186,15 +194,16 @@ struct ListReader {
       } else if (stage == 2 && Has(l, "Structure parameters")) {
         const bool site = Has(LineAt(lines, i + 3), "Atom      Site");
         size_t r = i + 4;
-        for (unsigned long s = 0; s < phase.sites_.size(); s++) {
-          if (!ReadSiteRow(LineAt(lines, r), site, *phase.sites_[s])) break;
-          r = NextRow(r, s, true);
+        for (; rows < phase.sites_.size(); rows++) {
+          if (!ReadSiteRow(LineAt(lines, r), site, *phase.sites_[rows])) break;
+          r = NextRow(r, rows, true);
         }
         i = r - 1;
         stage = 3;
       } else if (stage == 3 && Has(l, "Atomic displacement parameters")) {
         size_t r = i + 4;
-        for (unsigned long s = 0; s < phase.sites_.size() && r < lines.size(); s++) {
+        unsigned long s = 0;
+        for (; s < phase.sites_.size() && r < lines.size(); s++) {
           std::vector<std::string> w = Words(lines[r]);
           double v[7];
           if (w.size() >= 16 && w[13][0] != '-' && SixNumbers(w, 7, v) && Number(w[13], v[6])) {
@@ -205,9 +214,24 @@ struct ListReader {
           }
           r = NextRow(r, s, false);
         }
+        if (s < phase.sites_.size()) {
+          IO::SetReadProblem("It ends inside the displacement parameters, before the row of %s.",
+                             phase.sites_[s]->label_);
+          return false;
+        }
         stage = 4;
       }
     }
+    if (!cellRead) {
+      IO::SetReadProblem("It holds no lattice parameters that read as six finite numbers.");
+      return false;
+    }
+    if (rows < phase.sites_.size()) {
+      IO::SetReadProblem("The structure parameters hold no readable row for site %s.",
+                         phase.sites_[rows]->label_);
+      return false;
+    }
+    return true;
   }
 
   // A row of the site table: label [site columns] and six numbers (the
@@ -225,14 +249,16 @@ struct ListReader {
     }
     site.occupancy_ = static_cast<float>(v[1]);
     for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(v[3 + k]);
-    double b;
-    if (w[first + 6] != "-" && Number(w[first + 6], b)) site.isoDisp_ = static_cast<float>(b);
+    double b = 0.0;
+    if (w[first + 6] != "-" && !Number(w[first + 6], b)) return false;
+    if (w[first + 6] != "-") site.isoDisp_ = static_cast<float>(b);
     return true;
   }
 
   // The standardised section: mode 0 takes the symbol, cell, coordinates and
-  // Wyckoff letters, mode 1 only the letters.
-  void ReadStandardised() {
+  // Wyckoff letters, mode 1 only the letters. False (mode 0), with the
+  // problem named, when the section's cell or a site's line does not read.
+  bool ReadStandardised() {
     bool symbolRead = false;
     for (size_t i = 0; i < lines.size(); i++) {
       const std::string &l = lines[i];
@@ -242,20 +268,27 @@ struct ListReader {
         const std::string &c = LineAt(lines, i + 1);
         const size_t colon = c.find(':');
         double v[6];
-        if (colon != std::string::npos && SixNumbers(Words(c.substr(colon + 1)), 0, v))
-          for (int k = 0; k < 6; k++) phase.cell_.cellParam_[k] = static_cast<float>(v[k]);
+        if (colon == std::string::npos || !SixNumbers(Words(c.substr(colon + 1)), 0, v)) {
+          IO::SetReadProblem("The standardised lattice parameters do not read as six finite "
+                             "numbers.");
+          return false;
+        }
+        for (int k = 0; k < 6; k++) phase.cell_.cellParam_[k] = static_cast<float>(v[k]);
         for (unsigned long s = 0; s < phase.sites_.size(); s++) {
           std::vector<std::string> w = Words(LineAt(lines, i + 2 + s));
           double x[3];
           char letter;
           if (w.size() < 5 || !Number(w[1], x[0]) || !Number(w[2], x[1]) || !Number(w[3], x[2]) ||
-              !Wyckoff(w[4], letter))
-            break;
+              !Wyckoff(w[4], letter)) {
+            IO::SetReadProblem("The standardised data hold no readable line for site %s.",
+                               phase.sites_[s]->label_);
+            return false;
+          }
           XSite &site = *phase.sites_[s];
           for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(x[k]);
           site.wyckoff_ = letter;
         }
-        return;
+        return true;
       } else if (mode == 1 &&
                  Has(l, "Setting x,y,z              origin  0.00000 0.00000 0.00000")) {
         for (unsigned long s = 0; s < phase.sites_.size(); s++) {
@@ -267,9 +300,15 @@ struct ListReader {
             break;
           phase.sites_[s]->wyckoff_ = letter;
         }
-        return;
+        return true;
       }
     }
+    if (mode == 0) {
+      IO::SetReadProblem("Its standardised data hold no cell (no \"gamma/gamma(min) = 1.0000\" "
+                         "line).");
+      return false;
+    }
+    return true;
   }
 };
 
@@ -292,17 +331,19 @@ int readLSTfile(const std::string &path, Scene &scene, int mode) {
   ListReader reader{lines, phase, mode, std::string()};
   bool standardised, nmode1;
   if (reader.FindSites(standardised, nmode1) == 0) return -1;
+  bool whole;
   if (standardised) {
-    reader.ReadStandardised();
+    whole = reader.ReadStandardised();
   } else {
     std::string base = scene.filePath_.empty() ? path : scene.filePath_;
     const size_t slash = base.rfind('/');
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
     phase.orffePath_ = base + ".ffe";
-    reader.ReadRefined(nmode1);
+    whole = reader.ReadRefined(nmode1);
   }
   if (mode == 1) return 0;
+  if (!whole) return -1;
 
   UnitCell &cell = phase.cell_;
   if (reader.symbol.empty()) return -1;

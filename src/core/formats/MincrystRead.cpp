@@ -10,6 +10,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ void SymbolOfSystemLine(const char *line, char *symbol) {
 class MincrystReader {
  public:
   MincrystReader(FILE *f, Crystal &phase) : f_(f), phase_(phase), first_(phase.sites_.size()) {}
-  // 0, or -1 when the crystal-system line is missing or at the site limit.
+  // 0, or -1 when the crystal-system line is missing, at the site limit, or
+  // when a lattice or atom line does not read.
   int Run();
   const char *Symbol() const { return symbol_; }
 
@@ -81,8 +83,15 @@ int MincrystReader::Run() {
     dbtext::NextLine(f_, line, kLine);
     float length, angle;
     const int n = std::sscanf(line, "%*c%*c%*c%f %*s %*c%f", &length, &angle);
-    if (n >= 1 && std::isfinite(length)) cell.cellParam_[i] = length;
-    if (n >= 2 && std::isfinite(angle)) cell.cellParam_[3 + i] = angle;
+    // A cell line that does not read would leave a default of 1 A or 90
+    // degrees standing in for the file's value.
+    if (n < 2 || !std::isfinite(length) || !std::isfinite(angle)) {
+      IO::SetReadProblem("Lattice line %d does not give a length and an angle as finite numbers.",
+                         i + 1);
+      return -1;
+    }
+    cell.cellParam_[i] = length;
+    cell.cellParam_[3 + i] = angle;
   }
 
   if (!FindLine(f_, "Co-ordinates, thermal parameters,")) return 0;
@@ -105,9 +114,15 @@ bool MincrystReader::Atoms() {
     float occ[4] = {1, 0, 0, 0};
     const int n = std::sscanf(line, "%*i %f %f %f %f %2s = %f,%2s = %f,%2s = %f,%2s = %f", &v[0], &v[1],
                               &v[2], &v[3], el[0], &occ[0], el[1], &occ[1], el[2], &occ[2], el[3], &occ[3]);
-    // A line that is no atom line ends the list.
-    if (n < 4 || !dbtext::AllFinite(v, 4)) break;
-    const int pairs = (n - 4) / 2;
+    // The list ends at a line without letters or digits; a data line that
+    // does not read inside it is an atom cut short or a value that is no
+    // number, and the atoms after it would be lost.
+    const int pairs = n >= 4 ? (n - 4) / 2 : 0;
+    if (n < 4 || !dbtext::AllFinite(v, 4) || !dbtext::AllFinite(occ, pairs)) {
+      IO::SetReadProblem("The atom line \"%.40s\" does not give x, y, z and B as finite numbers.",
+                         line);
+      return false;
+    }
     XSite &site = dbtext::AppendSite(phase_);
     for (int i = 0; i < 3; i++) site.xyz_[i] = v[i];
     site.isoDisp_ = v[3];

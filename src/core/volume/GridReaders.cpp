@@ -392,6 +392,18 @@ int readMMPgrid(const std::string &path, std::string &title, std::vector<float> 
 
 // ---------------------------------------------------------------- X-PLOR
 
+namespace {
+
+bool WholeInteger(const std::string &word) {
+  size_t p = word.size() > 1 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+  if (p == word.size()) return false;
+  for (; p < word.size(); p++)
+    if (word[p] < '0' || word[p] > '9') return false;
+  return true;
+}
+
+}  // namespace
+
 int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                   UnitCell &cell) {
   FileHandle f = Open(path);
@@ -426,8 +438,11 @@ int readXPLORgrid(const std::string &path, std::string &title, std::vector<float
   // its last plane at 0; the repeated planes are completed afterwards.
   auto wrap = [](long k, long m) { return ((k % m) + m) % m; };
   for (long z = lo[2]; z <= hi[2]; z++) {
-    int section;
-    if (!s.Integer(section)) return -1;
+    // Each section opens with its number, a word of digits alone: where a
+    // value stands instead, the file holds more (or fewer) values per
+    // section than its index ranges say.
+    std::string section;
+    if (!s.Word(section, 32) || !WholeInteger(section)) return -1;
     const long pz = wrap(z, nn[2]);
     for (long y = lo[1]; y <= hi[1]; y++) {
       const long py = wrap(y, nn[1]);

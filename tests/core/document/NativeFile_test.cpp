@@ -19,6 +19,7 @@
 #include "core/model/Element.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 #include "core/volume/Resample.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
@@ -141,6 +142,22 @@ TEST_F(NativeFile, CutOrDamagedFilesAreRefused) {
   std::string nan = text;
   const size_t cell = nan.find("CELLP\n") + 6;
   nan.replace(cell, nan.find(' ', cell + 2) - cell, "   nan");
+  // A group number and setting the tables do not hold; an operator cut
+  // inside its rotation, and one of huge integers (the rotations of a
+  // lattice have the determinant +1 or -1).
+  const size_t group = text.find("GROUP\n") + 6;
+  std::string badGroup = text;
+  badGroup.replace(group, badGroup.find(' ', group) - group, "2147483647");
+  std::string badSetting = text;
+  const size_t setting = badSetting.find(' ', group) + 1;
+  badSetting.replace(setting, badSetting.find(' ', setting) - setting, "2147483647");
+  const size_t op = text.find("SYMOP\n") + 6;
+  const size_t opEnd = text.find('\n', op);
+  std::string cutOp = text;
+  cutOp.replace(op, opEnd - op, " 0.000000  0.000000  0.000000  1  0");
+  std::string hugeOp = text;
+  hugeOp.replace(op, opEnd - op,
+                 " 0.000000  0.000000  0.000000  2147483647  0  0   0  1  0   0  0  1   1");
   const struct {
     const char *what;
     std::string text;
@@ -149,9 +166,14 @@ TEST_F(NativeFile, CutOrDamagedFilesAreRefused) {
       {"sites", text.substr(0, site)},
       {"site list end", text.substr(0, siteEnd)},
       {"a cell length nan", nan},
+      {"a group number beyond the tables", badGroup},
+      {"a setting beyond the tables", badSetting},
+      {"an operator cut inside its rotation", cutOp},
+      {"an operator of huge integers", hugeOp},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
+    IO::ClearReadProblem();
     EXPECT_EQ((Load(dir_.Write("bad.norix", c.text)), result_), -1);
   }
 }

@@ -9,6 +9,8 @@
 #include "core/formats/AmcRead.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/math/Matrix4D.h"
+#include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -143,6 +145,41 @@ TEST_F(AmcTest, Failures) {
     SceneHolder h(1);
     EXPECT_EQ(Read(bad[i], h), expected[i]) << bad[i];
   }
+}
+
+// Atom lines cut short, values that are no numbers, and header words that
+// name no column are refused: before, a cut line gave a site at the origin,
+// and unknown header words let the anisotropic values go unread or shift
+// onto the wrong columns.
+TEST_F(AmcTest, DamagedTablesAreRefused) {
+  const std::string text = ReadText(DbFixture("aniso.amc"));
+  const size_t o = text.find("O2-");
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"cut after a label", text.substr(0, text.find("Ti1") + 5)},
+      {"cut before z", text.substr(0, o + std::string("O2-     0.30480    0.30480").size())},
+      {"a coordinate that is no number", ReplacedAfter(text, "O2-", "0.30480", "    nan")},
+      {"an isotropic value beyond a float", ReplacedAfter(text, "O2-", "0.61", "1e99")},
+      {"an anisotropic value that is no number", ReplacedAfter(text, "O2-", "-0.00300", "       x")},
+      {"header words that name no column",
+       ReplacedAfter(text, "Biso", "B(1,1)", "B(2147483647,2147483647)")},
+      {"a header word before known ones", ReplacedAfter(text, "atom", " z ", " z foo ")},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    IO::ClearReadProblem();
+    SceneHolder h(1);
+    EXPECT_EQ(Read(c.text, h), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+  // A line that stops after z is whole: the later columns are left empty.
+  SceneHolder h(1);
+  ASSERT_EQ(Read(text + "Ti2     0.50000    0.50000    0.50000\n", h), 0);
+  EXPECT_EQ(h.phase().sites_.size(), 3u);
 }
 
 }  // namespace

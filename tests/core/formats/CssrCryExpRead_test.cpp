@@ -3,12 +3,15 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/document/ReadFile.h"
 #include "core/formats/CryRead.h"
 #include "core/formats/CssrRead.h"
 #include "core/formats/GsasExpRead.h"
 #include "core/formats/RecordTestUtil.h"
+#include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -267,6 +270,63 @@ TEST_F(ExpRead, DispatchedByExtension) {
   EXPECT_EQ(check_format("two_phases.exp"), 8);
   ASSERT_EQ(readdata(8, recordtest::FixturePath("two_phases.exp"), 0, *h.scene), 0);
   EXPECT_EQ(h.phases(), 2u);
+}
+
+struct Damage {
+  const char *what;
+  std::string text;
+};
+
+template <class Reader>
+void ExpectRefused(const std::vector<Damage> &cases, TempDir &dir, const char *name,
+                   Reader read) {
+  for (const Damage &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    IO::ClearReadProblem();
+    SceneHolder h(8);
+    EXPECT_EQ(read(dir.Write(name, c.text), *h.scene), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+}
+
+// Records cut short or holding values that are no numbers are refused:
+// before, such a record was passed over and the default it should have
+// replaced (a site dropped, a cell of 1 A, an occupancy of 1) stood in.
+TEST_F(CryRead, DamagedRecordsAreRefused) {
+  const std::string cry = ReadText(recordtest::FixturePath("rutile.cry"));
+  ExpectRefused({{"atom record cut inside a number", CutAt(cry, "1200 O", "0.00010", 3)},
+                 {"atom coordinate not finite", ReplacedAfter(cry, "1200 O", "0.30479", "    nan")},
+                 {"cell value not finite", ReplacedAfter(cry, "800", "4.5937", "  1e99")},
+                 {"second cell record cut", ReplacedAfter(cry, "810", "   -0.01 90.000   0.000", "")},
+                 {"occupancy cut away", CutAt(cry, "1210 B", "1.000")},
+                 {"anisotropic value not finite", ReplacedAfter(cry, "1300 O1", "0.0071", "   nan")},
+                 {"mixed anisotropic record cut", CutAt(cry, "1310 -0.0020", "0.0003")},
+                 {"atoms without a cell", ReplacedAfter(ReplacedAfter(cry, "", "800 ", "801 "), "", "810 ", "811 ")}},
+                dir_, "bad.cry", readCRYfile);
+  // Uncertainties may be left out of the cell records.
+  SceneHolder h(6);
+  ASSERT_EQ(readCRYfile(dir_.Write("su.cry", CutAt(cry, "800", "  90.000", 8) + "\n" +
+                                                  cry.substr(cry.find("810"))),
+                        *h.scene),
+            0);
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[3], 90.0f);
+}
+
+TEST_F(ExpRead, DamagedRecordsAreRefused) {
+  const std::string exp = ReadText(recordtest::FixturePath("two_phases.exp"));
+  ExpectRefused({{"atom record cut inside y", CutAt(exp, "AT  2AO", "0.304790  0.304790", 13)},
+                 {"atom coordinate not finite", ReplacedAfter(exp, "AT  2AO", "0.304790", "     nan")},
+                 {"occupancy not finite", ReplacedAfter(exp, "AT101ASI", "1.000000", "     nan")},
+                 {"cell record cut", CutAt(exp, "CRS2  ABC", "5.430900  5.4309", 16)},
+                 {"cell angle not finite", ReplacedAfter(exp, "CRS1  ANGLES", "90.000000", "    1e308")},
+                 {"displacement record cut", CutAt(exp, "AT  2B", "0.005000", 8)},
+                 {"displacement value beyond a float",
+                  ReplacedAfter(exp, "AT  2B", "0.007100", "   1e308")},
+                 {"space group the tables do not know",
+                  ReplacedAfter(exp, "CRS1  SG", "42/m", "2147483647/m")}},
+                dir_, "bad.exp", readEXPfile);
 }
 
 }  // namespace

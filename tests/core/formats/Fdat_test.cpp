@@ -6,6 +6,8 @@
 
 #include "core/formats/FdatRead.h"
 #include "core/formats/SimTestUtil.h"
+#include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -91,14 +93,13 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
   EXPECT_FLOAT_EQ(none.site(2).xyz_[0], 0.0f);
   EXPECT_EQ(none.phase().cell_.spgNumber_, 2);
 
-  // A file that ends before its atom lines keeps only the atoms it gives.
+  // A file that ends before the atom lines its count needs is cut short:
+  // before, it was read with the atoms it gave.
   SceneHolder cut(9);
-  ASSERT_EQ(readFDATfile(dir.Write("b.fdt", Header("ENTRY", "  5  0", '0', '1', "  1") +
-                                                "l2\nA\nB\nC\nSi1      10000  20000  30000\n"),
+  EXPECT_EQ(readFDATfile(dir.Write("b.fdt", Header("ENTRY", "  5  0", '0', '1', "  1") +
+                                                "l2\nA\nB\nC\nSi1    10000  20000  30000\n"),
                          *cut.scene),
-            0);
-  ASSERT_EQ(cut.phase().sites_.size(), 3u);
-  EXPECT_STREQ(cut.site(0).label_, "Si1");
+            -1);
 
   // No space group, or one beyond the tables: the read fails after the
   // atoms are read.
@@ -106,7 +107,7 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
   for (const char *number : bad) {
     SceneHolder h(9);
     EXPECT_EQ(readFDATfile(dir.Write("c.fdt", Header("ENTRY", "  1  0", '0', '1', number) +
-                                                  "l2\nA\nB\nC\nNa1      10000  20000  30000\n"),
+                                                  "l2\nA\nB\nC\nNa1    10000  20000  30000\n"),
                            *h.scene),
               -1)
         << number;
@@ -117,3 +118,40 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
 }
 
 }  // namespace
+
+// Atom lines that were cut or whose numbers no longer sit in their columns
+// are refused: before, a cut file kept the atoms it gave (with zeros where
+// a field was cut away), and a longer number read as the digits that fell
+// into each field.
+TEST_F(FdatTest, DamagedAtomLinesAreRefused) {
+  const std::string fdt = ReadText(DbFixture("sample.fdt")), csd = ReadText(DbFixture("sample.csd"));
+  const size_t atoms = fdt.find("Ow1");
+  struct Case {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"cut inside the first atom line", fdt.substr(0, atoms + 8)},
+      {"cut before the last atom line", fdt.substr(0, fdt.find("Na1+"))},
+      {"numbers longer than their fields",
+       ReplacedAfter(csd, "", "12500  25000  37500", "2147483647  2147483647  2147483647")},
+      {"numbers of forty digits", ReplacedAfter(csd, "", "12500", std::string(40, '9'))},
+      {"a label without a letter", ReplacedAfter(csd, "", "O1  ", "47  ")},
+      {"a field that is no integer", ReplacedAfter(csd, "", "  25000", "  2.5e4")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    IO::ClearReadProblem();
+    SceneHolder h(9);
+    EXPECT_EQ(readFDATfile(dir_.Write("bad.fdt", c.text), *h.scene), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+  // A blank coordinate field gives no value; the atom is still read.
+  SceneHolder blank(9);
+  ASSERT_EQ(readFDATfile(dir_.Write("blank.fdt", ReplacedAfter(csd, "", "  25000", "       ")),
+                         *blank.scene),
+            0);
+  EXPECT_FLOAT_EQ(blank.site(0).xyz_[1], 0.0f);
+  EXPECT_FLOAT_EQ(blank.site(0).xyz_[2], 0.375f);
+}

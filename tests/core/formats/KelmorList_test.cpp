@@ -7,6 +7,7 @@
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/KelmorList.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 using ciftest::CifTest;
@@ -98,11 +99,12 @@ TEST_F(CifTest, KelmorListsRefused) {
       {"Phase #1\nSpace group: Q z z z\n", 0, -1},
       {"Phase #1\n", 0, -1},
       {"Phase #1\n", 1, 0},
-      // A table that ends early and rows cut short.
+      // A lattice line cut short and a site table without rows: the site
+      // would stand at the origin of a 1 A cell.
       {"Phase #1\nInformation on profile and structure parameters\n\n 1 Scale factor, s 1\n"
        " 2 A1/Al: Occupancy, g 1\nSpace group: P m -3 m (No. 221)\nLattice parameters\n\n\n1 2\n"
        "Structure parameters\n",
-       0, 0},
+       0, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -112,4 +114,50 @@ TEST_F(CifTest, KelmorListsRefused) {
   }
   List missing(dir / "none.lst", 0);
   EXPECT_EQ(missing.result, -4);
+}
+
+// Damaged lists are refused with the fault named: before, a list cut short
+// or with unreadable numbers was read with the sites at the origin of a
+// 1 A cell, or with a default B.
+TEST_F(CifTest, KelmorListsDamagedAreRefused) {
+  const std::string refined = ReadText(ciftest::DataPath("kelmor/refined.lst"));
+  const std::string standard = ReadText(ciftest::DataPath("kelmor/standardised.lst"));
+  struct Case {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"cut inside the lattice uncertainties", CutAt(refined, "", "-          -          -  ")},
+      {"cut before the site table", CutAt(refined, "", " Structure parameters")},
+      {"cut after the first site row", CutAt(refined, "", " O1        32e")},
+      {"cut inside the displacement table", CutAt(refined, "", " O1    1  2  3")},
+      {"lattice not finite", ReplacedAfter(refined, "(deg)     (deg)", "8.08400", "nan")},
+      {"lattice beyond a float", ReplacedAfter(refined, "(deg)     (deg)", "8.08400", "1e308")},
+      {"site coordinate not finite", ReplacedAfter(refined, "Atom      Site", "0.261000", "nan")},
+      {"site B not a number", ReplacedAfter(refined, "Atom      Site", "0.45", "nan")},
+      {"refined cut before the standardised section",
+       CutAt(standard, "", " Standardization of")},
+      {"standardised cell not finite", ReplacedAfter(standard, "gamma/gamma", "5.64020", "nan")},
+      {"standardised heading damaged", ReplacedAfter(standard, "Standardization", "1.0000", "nan")},
+      {"standardised site line missing", CutAt(standard, "", " Cl1   0.50000")},
+      {"standardised site not finite", ReplacedAfter(standard, "gamma/gamma", "0.50000", "1e308")},
+  };
+  TempDir dir;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.text.empty());
+    IO::ClearReadProblem();
+    List r(dir.Write("x.lst", c.text), 0);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+  // A list that ends right after the last row of the displacement table,
+  // and an isotropic one without such a table, are whole.
+  for (const std::string &text :
+       {refined.substr(0, refined.find('\n', refined.find(" O1    1  2  3")) + 1),
+        CutAt(refined, "", " Atomic displacement")}) {
+    List r(dir.Write("x.lst", text), 0);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.phase().sites_.size(), 2u);
+  }
 }

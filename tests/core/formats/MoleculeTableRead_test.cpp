@@ -219,18 +219,52 @@ TEST_F(MincrystRead, CrystalSystemLine) {
 }
 
 TEST_F(MincrystRead, ShortCards) {
-  // A card that ends before its cell or its atoms keeps what it gave.
+  // A card that ends before its atom list keeps what it gave (the read
+  // dispatcher then refuses a structure without sites).
   std::ifstream in(recordtest::FixturePath("olivine.min"));
   std::string line, head;
-  for (int n = 1; n <= 24 && std::getline(in, line); n++) head += line + "\n";
+  for (int n = 1; n <= 27 && std::getline(in, line); n++) head += line + "\n";
   SceneHolder h(14);
   ASSERT_EQ(readMINCRYSTfile(dir_.Write("s.min", head), *h.scene), 0);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.756f);
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[2], 5.98f);
   EXPECT_TRUE(h.phase().sites_.empty());
   for (const char *bad : {"", "only\na\nfew\nlines\n"}) {
     SceneHolder e(14);
     EXPECT_EQ(readMINCRYSTfile(dir_.Write("e.min", bad), *e.scene), -1);
   }
+}
+
+// Lattice and atom lines that do not read are refused: before, a lattice
+// line that did not read left 1 A or 90 degrees in place, and an atom line
+// that did not read ended the list, so the atoms after it were lost.
+TEST_F(MincrystRead, DamagedLinesAreRefused) {
+  const struct {
+    int line;
+    const char *text;
+  } cases[] = {
+      {25, "b = nan  beta  = 90.000"},
+      {26, "c = 5.9800"},
+      {34, "  3  0.42620  0.09400"},
+      {34, "  3  0.42620  0.09400  1e99  0.40  Si = 1.00"},
+      {33, "  2  0.99150  0.27740  0.25000  0.60  Mg = nan,Fe = 0.30"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    IO::ClearReadProblem();
+    SceneHolder h(14);
+    EXPECT_EQ(readMINCRYSTfile(dir_.Write("bad.min", OlivineWith(c.line, c.text)), *h.scene), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+  // The number that opens an atom line is not used: any integer reads the
+  // same atoms.
+  SceneHolder h(14);
+  ASSERT_EQ(readMINCRYSTfile(dir_.Write("n.min", OlivineWith(34, "  2147483647  0.42620  0.09400  "
+                                                                 "0.25000  0.40  Si = 1.00")),
+                             *h.scene),
+            0);
+  EXPECT_EQ(h.phase().sites_.size(), 8u);
 }
 
 TEST_F(MincrystRead, ReadThroughTheDispatcher) {

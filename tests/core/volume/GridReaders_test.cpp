@@ -223,6 +223,14 @@ TEST(GridReaders, BrokenFilesGiveTheirErrorCode) {
       {"neg.rho", "x\n 1 1 1\n 90 90 90\n -3 2 2 1 1 1\n", readWIEN2Kgrid},
       {"big.xplor", "\n 0\n 1000 0 999 1000 0 999 1000 0 999\n 1 1 1 90 90 90\nZYX\n 0\n 1.0\n",
        readXPLORgrid},
+      // Index ranges narrower than the sections the file holds: a value
+      // stands where the next section number should (before, the first
+      // values were read and the rest of the grid left at 0).
+      {"narrow.xplor",
+       "\n 0\n 2 0 0 2 0 1 2 0 1\n 1 1 1 90 90 90\nZYX\n 0\n 1.0 2.0 3.0 4.0\n 1\n"
+       " 5.0 6.0 7.0 8.0\n",
+       readXPLORgrid},
+
       {"empty", "", readMMPgrid},
   };
   OutputCapture cap;
