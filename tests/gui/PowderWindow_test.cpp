@@ -512,11 +512,9 @@ TEST_F(PowderWindow, TwoPhasesAndTwoWavelengthsShareOneListAndFourTickRows) {
                        ("norix-powder-pdf-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   ASSERT_TRUE(window->ExportGraphTo((dir / "graph").string()));
-  ASSERT_EQ(RunProgram({"pdftoppm", "-r", "72", "-png", "-singlefile", (dir / "graph.pdf").string(),
-                        (dir / "page").string()})
-                .status,
-            0)
-      << "pdftoppm (poppler-utils) is needed";
+  const ProgramRun render = RunProgram({"pdftoppm", "-r", "72", "-png", "-singlefile",
+                                        (dir / "graph.pdf").string(), (dir / "page").string()});
+  ASSERT_EQ(render.status, 0) << "pdftoppm (poppler-utils) is needed";
   wxImage page;
   ASSERT_TRUE(page.LoadFile(wxString((dir / "page.png").string()), wxBITMAP_TYPE_PNG));
   ASSERT_EQ(page.GetWidth(), 842);

@@ -757,8 +757,8 @@ TEST_F(SliceWindow, VectorExportsDrawTheMapAsOnScreen) {
     std::getline(in, first);
     EXPECT_EQ(first.rfind(heads[t], 0), 0u) << first;
   }
-  const std::vector<std::string> render = {"pdftoppm", "-r",         "72",         "-png",
-                                           "-singlefile", dir / "v.pdf", dir / "page"};
+  const std::vector<std::string> render = {"pdftoppm", "-r", "72", "-png", "-singlefile",
+                                           dir / "v.pdf", dir / "page"};
   ASSERT_EQ(RunProgram(render).status, 0) << "pdftoppm (poppler-utils) is needed";
   wxImage page;
   ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
@@ -823,8 +823,8 @@ TEST_F(SliceWindow, VectorExportFillsTrianglesOfManyColourPeriods) {
   ASSERT_GT(highest, 1000.0f);
 
   ASSERT_EQ(window->ExportVectorTo(dir / "v.pdf", 1), GL2PS_SUCCESS);
-  const std::vector<std::string> render = {"pdftoppm", "-r",         "72",         "-png",
-                                           "-singlefile", dir / "v.pdf", dir / "page"};
+  const std::vector<std::string> render = {"pdftoppm", "-r", "72", "-png", "-singlefile",
+                                           dir / "v.pdf", dir / "page"};
   ASSERT_EQ(RunProgram(render).status, 0) << "pdftoppm (poppler-utils) is needed";
   wxImage page;
   ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 extern char **environ;
 
@@ -106,17 +107,24 @@ ProgramRun RunProgram(const std::vector<std::string> &argv, const EnvironmentCha
   pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string *text[2] = {&run.out, &run.err};
   int status = 0;
-  bool ended = false, timedOut = false;
+  bool ended = false, gaveUp = false;  // gave up: out of time, or the pipes failed
   for (;;) {
     const int reading = (fds[0].fd >= 0) + (fds[1].fd >= 0);
     if (!ended && waitpid(pid, &status, WNOHANG) == pid) ended = true;
     if (reading == 0 && ended) break;
     if (std::chrono::steady_clock::now() >= end) {
-      timedOut = !ended;
+      gaveUp = !ended;
       break;
     }
-    const int ready = reading ? poll(fds, 2, ended ? 0 : 50) : (usleep(20000), 0);
-    if (ready < 0 && errno != EINTR) break;
+    if (reading == 0) {  // both outputs closed, the child still running
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    if (poll(fds, 2, ended ? 0 : 50) < 0) {
+      if (errno == EINTR) continue;
+      gaveUp = !ended;
+      break;
+    }
     bool got = false;
     for (int k = 0; k < 2; k++) {
       if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
@@ -135,9 +143,9 @@ ProgramRun RunProgram(const std::vector<std::string> &argv, const EnvironmentCha
   for (pollfd &f : fds)
     if (f.fd >= 0) close(f.fd);
   if (!ended) {
-    if (timedOut) kill(pid, SIGKILL);
+    if (gaveUp) kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  run.status = !timedOut && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.status = !gaveUp && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
