@@ -250,6 +250,8 @@ BENCHMARK_CAPTURE(Run, p1_supercell_23_octahedra, &SupercellCase<23, true>)
 // The polyhedra alone, made again over the atoms of a large build where the
 // build left them (the 0..47 rock salt with octahedra): what the face search
 // costs with a real memory layout (items_per_second: polyhedra per second).
+// Second argument: threads (0: as MakePolyhedra chooses, 1: the calling
+// thread alone); timed by the clock, as the other threads' work counts.
 static void BM_PolyhedraOfLargeBuild(benchmark::State &state) {
   Setup();
   Scene *scene = new Scene(0);
@@ -257,9 +259,10 @@ static void BM_PolyhedraOfLargeBuild(benchmark::State &state) {
   scene->Build(nullptr, 1);
   Crystal &phase = *scene->phases_[0];
   unsigned long made = 0;
+  const int threads = static_cast<int>(state.range(1));
   for (auto _ : state) {
     ObjVector<Polyhedron> polyhedra;
-    MakePolyhedra(0, phase.sites_, phase.atoms_, phase.bondSpecs_, polyhedra);
+    MakePolyhedraOnThreads(0, phase.sites_, phase.atoms_, phase.bondSpecs_, polyhedra, threads);
     state.PauseTiming();
     made = polyhedra.size();
     polyhedra.clear();
@@ -269,4 +272,9 @@ static void BM_PolyhedraOfLargeBuild(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(made));
   delete scene;
 }
-BENCHMARK(BM_PolyhedraOfLargeBuild)->Arg(47)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PolyhedraOfLargeBuild)
+    ->Args({47, 0})
+    ->Args({47, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -67,6 +67,19 @@ bool IsBatchCommandLine(int argc, char **argv);
 // failed commands are then named on standard error).
 int RunBatch(int argc, char **argv);
 
+// The name of the window program's module, which lies beside the program
+// file, and of its entry, int NorixWindowMain(int argc, char **argv).
+extern const char *const kWindowModuleName;
+extern const char *const kWindowEntryName;
+// The folder of the running program file (absolute, ending with "/"), from
+// the process's own link to it; empty when that cannot be read.
+std::string RunningProgramFolder();
+// Loads the window program from the program file's folder (by its absolute
+// path, never through a library search path) and runs it with the command
+// line. Returns its exit status, or 1 after a message on standard error when
+// the module or its entry cannot be loaded.
+int RunWindowProgram(int argc, char **argv);
+
 // Sets flush-to-zero and denormals-are-zero for the whole run.
 void SetDenormalsToZero();
 

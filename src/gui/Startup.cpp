@@ -1,5 +1,7 @@
 #include "gui/Startup.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
 #include <xmmintrin.h>
 
 #include <clocale>
@@ -163,6 +165,46 @@ int RunBatch(int argc, char **argv) {
   if (result >= 0) return 0;
   std::fprintf(stderr, "NORIX-gui: these commands failed:\n%s", failures.c_str());
   return 1;
+}
+
+const char *const kWindowModuleName = "libNORIX-window.so";
+const char *const kWindowEntryName = "NorixWindowMain";
+
+std::string RunningProgramFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", &path[0], path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return std::string();
+  path.resize(static_cast<size_t>(n));
+  const size_t slash = path.rfind('/');
+  if (path[0] != '/' || slash == std::string::npos) return std::string();
+  return path.substr(0, slash + 1);
+}
+
+int RunWindowProgram(int argc, char **argv) {
+  const std::string folder = RunningProgramFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "NORIX-gui: the program's own folder could not be found.\n");
+    return 1;
+  }
+  const std::string path = folder + kWindowModuleName;
+  // Global, so that the OpenGL and toolkit libraries it brings serve the
+  // calls the library makes into them.
+  void *module = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
+  if (!module) {
+    const char *why = dlerror();
+    std::fprintf(stderr, "NORIX-gui: the window program could not be loaded: %s\n",
+                 why ? why : path.c_str());
+    return 1;
+  }
+  using Entry = int (*)(int, char **);
+  auto entry = reinterpret_cast<Entry>(dlsym(module, kWindowEntryName));
+  if (!entry) {
+    std::fprintf(stderr, "NORIX-gui: %s has no entry %s.\n", path.c_str(), kWindowEntryName);
+    return 1;
+  }
+  // The module stays loaded until the process ends: the toolkit's exit
+  // handlers live in it.
+  return entry(argc, argv);
 }
 
 void SetDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }

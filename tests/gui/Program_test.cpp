@@ -87,6 +87,8 @@ TEST(Program, FailedLibraryStartWritesNoSettings) {
     std::filesystem::create_symlink(e.path(), folder + "/" + name);
   }
   std::filesystem::copy_file(kProgram, folder + "/NORIX-gui");
+  std::filesystem::create_symlink(std::string(NORIX_BIN_DIR) + "libNORIX-window.so",
+                                  folder + "/libNORIX-window.so");
   for (const bool batch : {false, true}) {
     std::vector<std::string> argv = {folder + "/NORIX-gui"};
     std::map<std::string, std::string> env = EnvFor(dir, pref);
@@ -100,6 +102,34 @@ TEST(Program, FailedLibraryStartWritesNoSettings) {
     EXPECT_NE(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos)
         << (batch ? "batch" : "windowed") << ": settings were written after a failed start";
   }
+}
+
+// The window program is a module beside the program file, found there
+// whatever the library search path says; the batch road never loads it.
+TEST(Program, WindowedStartNeedsTheWindowModuleBesideTheProgram) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  const std::string folder = dir / "prog";
+  std::filesystem::create_directories(folder);
+  for (const auto &e : std::filesystem::directory_iterator(NORIX_DATA_DIR))
+    std::filesystem::create_symlink(e.path(), folder + "/" + e.path().filename().string());
+  std::filesystem::copy_file(kProgram, folder + "/NORIX-gui");
+  auto env = EnvFor(dir, pref);
+  env["LD_LIBRARY_PATH"] = NORIX_BIN_DIR;
+  ChildResult r = RunChild({folder + "/NORIX-gui"}, env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the window program could not be loaded"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(folder + "/libNORIX-window.so"), std::string::npos) << r.err;
+  EXPECT_NE(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos)
+      << "settings were written by a start that never began";
+
+  env["DISPLAY"] = "";
+  r = RunChild({folder + "/NORIX-gui", "-nogui", "-i", std::string(NORIX_DATA_DIR) +
+                "examples/NaCl.cif"}, env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("57 atoms"), std::string::npos) << r.out;
 }
 
 // "-nogui" with no commands and no display: the library starts, the

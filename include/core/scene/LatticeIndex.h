@@ -26,6 +26,8 @@
 #include "core/model/XAtom.h"
 
 class LatticeIndex {
+  struct Batch;
+
  public:
   // A lattice translation: Cartesian offset and whole-cell translation.
   struct Translation {
@@ -94,6 +96,36 @@ class LatticeIndex {
   template <class Visit>
   void Scan(long t, long r, float R, const float *centre, Visit visit);
 
+  // A scan in two steps, so that the atoms of many scans can be found on
+  // several threads: Collect appends the atoms Scan would visit to
+  // found.list, changing nothing of the index (any number of threads may
+  // collect at once, each into its own Found, once Prepare has run and
+  // while nothing else changes the index); VisitFound then makes the objects of
+  // outside atoms met for the first time and calls visit for entries
+  // begin..end of the list, exactly as Scan does.
+  struct Candidate {
+    long b[3];
+    long seq;
+    long c;
+    long code;  // entry of the atom list, or -1: an outside atom
+    const Batch *batch;
+    int j;
+    bool operator<(const Candidate &o) const {
+      if (b[0] != o.b[0]) return b[0] < o.b[0];
+      if (b[1] != o.b[1]) return b[1] < o.b[1];
+      if (b[2] != o.b[2]) return b[2] < o.b[2];
+      return seq < o.seq;
+    }
+  };
+  struct Found {
+    std::vector<Candidate> list;
+    std::vector<long> axisT[3], axisL[3];  // a scan's window (see GatherInOrder)
+  };
+  void Prepare();
+  void Collect(long t, long r, float R, const float *centre, Found &found) const;
+  template <class Visit>
+  void VisitFound(const Found &found, size_t begin, size_t end, Visit visit);
+
   // Entries of the outside list in the order of generation.
   std::vector<unsigned long> OutsideOrder() const;
 
@@ -113,21 +145,6 @@ class LatticeIndex {
     std::vector<int32_t> slot;  // translation number per box cell, -1 for none
     std::vector<Translation> trans;
   };
-  struct Candidate {
-    long b[3];
-    long seq;
-    long c;
-    long code;  // entry of the atom list, or -1: an outside atom
-    const Batch *batch;
-    int j;
-    bool operator<(const Candidate &o) const {
-      if (b[0] != o.b[0]) return b[0] < o.b[0];
-      if (b[1] != o.b[1]) return b[1] < o.b[1];
-      if (b[2] != o.b[2]) return b[2] < o.b[2];
-      return seq < o.seq;
-    }
-  };
-
   // Appends a batch of the translations of box (half-open per axis).
   Batch &NewBatch(const int *box, std::vector<Translation> trans, bool placement);
   bool Valid(long bin, long &t) const {
@@ -145,12 +162,12 @@ class LatticeIndex {
   long BinOf(const Batch &b, unsigned long c, int j) const;
   long SlotOf(const Batch &b, const long *t) const;
   void Gather(const Batch &b, const long *lo, const long *hi, double R2, const float *centre,
-              const double *cu, double reach);
+              const double *cu, double reach, std::vector<Candidate> &out) const;
   // The same atoms as Gather over every batch, sorted, found bin by bin in
-  // grid order so that most scans need no sort. False (nothing usable
-  // found) when a batch is not regular.
+  // grid order so that most scans need no sort; appended to found.list.
+  // False (nothing usable found) when a batch is not regular.
   bool GatherInOrder(const long *lo, const long *hi, double R2, const float *centre,
-                     const double *cu, double reach);
+                     const double *cu, double reach, Found &found) const;
   // The translations of the batch whose cells can hold atoms of bins
   // lo..hi (inclusive per axis); false for none.
   bool TranslationWindow(const Batch &b, const long *lo, const long *hi, long *tlo,
@@ -163,9 +180,10 @@ class LatticeIndex {
   // scan when it lies within R2 of the centre and its bin (from its
   // position) within lo..hi.
   void Test(const Batch &b, unsigned long c, long j, const long *lo, const long *hi, double R2,
-            const float *centre);
+            const float *centre, std::vector<Candidate> &out) const;
   // Cell atom c moved by translation j of the batch as a candidate in bin b.
-  void Take(const Batch &batch, unsigned long c, long j, const long *b);
+  void Take(const Batch &batch, unsigned long c, long j, const long *b,
+            std::vector<Candidate> &out) const;
   // Distance (angstrom) between the planes of a point at bin coordinate
   // cu and grid bin e along axis a: no atom of that bin is closer.
   double Gap(int a, double cu, long e) const {
@@ -173,8 +191,8 @@ class LatticeIndex {
     return g > 0.0 ? g * spacing_[a] : 0.0;
   }
   // Entry of the atom list of cell atom c moved by translation j of the
-  // placement, or -1.
-  long ListEntry(unsigned long c, long j);
+  // placement, or -1 (after Prepare).
+  long ListEntry(unsigned long c, long j) const;
   // The code slot of an outside atom, made (with the object) when it is new.
   long *CodeOf(const Candidate &c);
   long *Find(long seq);
@@ -195,7 +213,6 @@ class LatticeIndex {
   std::vector<long> base_;    // extended-grid bins of the cell atoms
   std::vector<uint32_t> bucketStart_, bucket_;  // cell atoms by cell bin
   std::vector<float> bucketPos_;                // their positions, in that order
-  std::vector<long> axisT_[3], axisL_[3];       // a scan's window (see GatherInOrder)
   std::vector<uint32_t> edge_;  // cell atoms next to a bin face (see above)
   long nextSeq_ = 0;
   std::vector<Batch> batches_;
@@ -208,50 +225,25 @@ class LatticeIndex {
   // have become objects.
   std::vector<long> keys_, codes_;
   size_t used_ = 0;
-  std::vector<Candidate> found_;
+  Found found_;  // Scan's own
 };
 
 template <class Visit>
 void LatticeIndex::Scan(long t, long r, float R, const float *centre, Visit visit) {
-  if (t < 0 || t >= total_ || r < 0) return;
-  long b[3], lo[3], hi[3];
-  Split(t, b);
-  for (int a = 0; a < 3; a++) {
-    const long ra = std::min(r, Reach(R, a));
-    lo[a] = std::max(0L, b[a] - ra);
-    hi[a] = std::min(m_[a] - 1, b[a] + ra);
-    if (lo[a] > hi[a]) return;
-  }
-  // The bound of the pair test, a little loose so that rounding never drops
-  // a pair the test accepts.
-  const double R2 = static_cast<double>(R) * static_cast<double>(R) * (1.0 + 1e-5) + 1e-12;
-  // The centre in grid-bin coordinates, and the reach beyond which a bin
-  // is skipped: the radius with room for the rounding of float positions.
-  double cu[3] = {0, 0, 0};
-  double reach = -1.0;
-  if (haveFrac_) {
-    double big = 0.0;
-    for (int a = 0; a < 3; a++) {
-      const double *m = toFrac_ + 4 * a;
-      const double f = m[0] * centre[0] + m[1] * centre[1] + m[2] * centre[2] + m[3];
-      cu[a] = static_cast<double>(n_[a]) * (f - static_cast<double>(x0_[a])) +
-              static_cast<double>(k_);
-      big = std::max(big, std::fabs(static_cast<double>(centre[a])));
-    }
-    reach = static_cast<double>(R) * 1.0001 + 0.02 + 1e-5 * big;
-    if (!std::isfinite(reach) || !std::isfinite(cu[0] + cu[1] + cu[2])) reach = -1.0;
-  }
-  found_.clear();
-  if (!GatherInOrder(lo, hi, R2, centre, cu, reach)) {
-    found_.clear();
-    for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre, cu, reach);
-    std::sort(found_.begin(), found_.end());
-  }
+  if (!listReady_) Prepare();
+  found_.list.clear();
+  Collect(t, r, R, centre, found_);
+  VisitFound(found_, 0, found_.list.size(), visit);
+}
+
+template <class Visit>
+void LatticeIndex::VisitFound(const Found &found, size_t begin, size_t end, Visit visit) {
   // Objects for the outside atoms met for the first time, then the visits
   // (the code slots stay where they are while the visitors run).
-  for (const Candidate &c : found_)
-    if (c.code < 0) CodeOf(c);
-  for (const Candidate &c : found_) {
+  for (size_t e = begin; e < end; e++)
+    if (found.list[e].code < 0) CodeOf(found.list[e]);
+  for (size_t e = begin; e < end; e++) {
+    const Candidate &c = found.list[e];
     long listCode = c.code;
     if (!visit(c.code >= 0 ? listCode : *Find(c.seq))) return;
   }

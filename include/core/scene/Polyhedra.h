@@ -19,11 +19,27 @@
 // its site (a bond from a rule without polyhedra) nor the atom itself (the
 // second end of a bond) carries flag 0x20, its site's maxCoordination_ is at
 // least 3 (such sites get FORMS_POLY) and its bonded_ list holds exactly
-// maxCoordination_ atoms. While it works it writes each ligand's vertex number
+// maxCoordination_ atoms. It writes each centre's and ligand's vertex number
 // into the first entry of its arrowIds_ (the bond search's bin is no longer
-// needed; the build refills the list afterwards). `specs` is not read.
+// needed; the build refills the list afterwards): an atom of several
+// polyhedra is left with its number in the last one built. `specs` is not
+// read. From kPolyhedraThreadedCentres centres on, the faces are found on
+// several threads (see MakePolyhedraOnThreads).
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                    ObjVector<BondSpec> &specs, ObjVector<Polyhedron> &polyhedra);
+
+// Centres from which MakePolyhedra shares the work among threads; a smaller
+// build stays on the calling thread (starting threads would cost more than
+// they save).
+constexpr unsigned long kPolyhedraThreadedCentres = 2048;
+
+// MakePolyhedra with the faces found on `threads` threads, the calling one
+// among them (0: as many as MakePolyhedra chooses). Whatever the number, the
+// list, every face, the site flags and the atoms' vertex numbers are those
+// of one thread. The threads have ended when it returns.
+void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
+                            ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs,
+                            ObjVector<Polyhedron> &polyhedra, int threads);
 
 // Reduces and orders the vertex list of one face of a polyhedron with
 // `faceCount` faces. `table` is the F x F edge table of MakePolyhedra (entry

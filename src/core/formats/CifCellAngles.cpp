@@ -22,9 +22,16 @@ int ThreeFoldAxes(const ObjVector<MatrixD> &ops, long axis[3]) {
   for (unsigned long i = 0; i < ops.size(); i++) {
     const MatrixD &m = *ops[i];
     if (m.Dim(0) < 3 || m.Dim(1) < 3) continue;
+    // A rotation in lattice coordinates has small integer entries; larger
+    // or non-finite ones name no rotation (and would overflow below).
     long r[3][3];
+    bool small = true;
     for (int a = 0; a < 3; a++)
-      for (int b = 0; b < 3; b++) r[a][b] = std::lround(m(a, b));
+      for (int b = 0; b < 3; b++) {
+        small = small && std::fabs(m(a, b)) <= 1000.0;
+        r[a][b] = small ? std::lround(m(a, b)) : 0;
+      }
+    if (!small) continue;
     const long det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
                      r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
                      r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
@@ -59,8 +66,10 @@ int ThreeFoldAxes(const ObjVector<MatrixD> &ops, long axis[3]) {
     }
     const long sign = (v[0] < 0 || (v[0] == 0 && (v[1] < 0 || (v[1] == 0 && v[2] < 0)))) ? -1 : 1;
     for (long &c : v) c = c / g * sign;
+    // Only the first four directions are kept; the count goes on past them
+    // (an operator list that is no group may name more).
     bool known = false;
-    for (int k = 0; k < count; k++)
+    for (int k = 0; k < count && k < 4; k++)
       known |= found[k][0] == v[0] && found[k][1] == v[1] && found[k][2] == v[2];
     if (known) continue;
     if (count < 4) {

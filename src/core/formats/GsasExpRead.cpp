@@ -56,6 +56,7 @@ int NumbersToTheEnd(const char *text, double *out, int max) {
 struct PhaseState {
   unsigned long index;
   char symbol[kSpgSymbolSize];
+  bool named;  // an SG SYM record gave the symbol
 };
 
 class ExpReader {
@@ -72,7 +73,7 @@ class ExpReader {
  private:
   void Begin(unsigned long index) {
     structtext::PhaseAt(scene_, index);
-    phases_.push_back(PhaseState{index, ""});
+    phases_.push_back(PhaseState{index, "", false});
   }
   Crystal &Phase() { return *scene_.phases_[phases_.back().index]; }
   bool AtomA(const char *line);
@@ -81,7 +82,6 @@ class ExpReader {
 
   Scene &scene_;
   std::vector<PhaseState> phases_;
-  std::vector<bool> named_;  // per phase: an SG SYM record gave its symbol
   int names_ = 0;  // PNAM records so far
   bool any_ = false;
 };
@@ -123,8 +123,7 @@ bool ExpReader::Record(const char *line) {
     if (letter == 'A') return AtomA(line);
     if (letter == 'B') return AtomB(line);
   } else if (key == "SG" && n == 3 && std::strcmp(w3, "SYM") == 0) {
-    named_.resize(phases_.size(), false);
-    named_[phases_.size() - 1] = true;
+    phases_.back().named = true;
     const char *s = std::strpbrk(dbtext::FromColumn(line, 13), "ABCFIPR");
     if (!s) return true;
     char text[kLineSize];
@@ -182,13 +181,11 @@ bool ExpReader::AtomB(const char *line) {
 }
 
 bool ExpReader::Finish() {
-  named_.resize(phases_.size(), false);
   bool known = true;
-  for (size_t i = 0; i < phases_.size(); i++) {
-    const PhaseState &p = phases_[i];
+  for (const PhaseState &p : phases_) {
     // A phase without an SG SYM record stays as the lookup leaves it; one
     // whose symbol names no group would be read with the wrong symmetry.
-    if (scene_.phases_[p.index]->cell_.setStandardName(p.symbol, 1) == 0 && named_[i] && known) {
+    if (scene_.phases_[p.index]->cell_.setStandardName(p.symbol, 1) == 0 && p.named && known) {
       IO::SetReadProblem("The space group \"%s\" of phase %lu is not in the tables.", p.symbol,
                          p.index + 1);
       known = false;

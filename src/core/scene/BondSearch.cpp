@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 #include "base/Vec3.h"
 #include "core/scene/Polyhedra.h"
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -45,28 +47,49 @@ float RadiusOf(const std::vector<float> &radius, int site) {
   return (site >= 0 && static_cast<size_t>(site) < radius.size()) ? radius[site] : 0.0f;
 }
 
+// The sides (2 a for the lower, 2 a + 1 for the upper side of axis a) where
+// a scan of r bins around b would leave the generated cells and a layer of
+// cells can still be added: upperSlack 1 keeps the new cells one bin inside
+// the grid's upper edge, 0 lets them reach it. Returns whether there is one.
+bool SidesToGrow(const int *grid, const int *binBounds, const long *b, long r, int upperSlack,
+                 bool *grow) {
+  bool any = false;
+  for (int a = 0; a < 3; a++) {
+    const int n = grid[a], m = grid[3 + a];
+    grow[2 * a] = b[a] - r < binBounds[2 * a] && binBounds[2 * a] - n >= 1;
+    grow[2 * a + 1] = b[a] + r > binBounds[2 * a + 1] && binBounds[2 * a + 1] + n < m - upperSlack;
+    any = any || grow[2 * a] || grow[2 * a + 1];
+  }
+  return any;
+}
+
+// Whether GrowCells with these arguments would add cells.
+bool WouldGrow(const int *grid, const int *binBounds, long bx, long by, long bz, long r,
+               int upperSlack) {
+  const long b[3] = {bx, by, bz};
+  bool grow[6];
+  return SidesToGrow(grid, binBounds, b, r, upperSlack, grow);
+}
+
 // Grows the generated cells by one layer on each side where a scan of r bins
-// around (bx, by, bz) would leave them. upperSlack 1 keeps the new cells one
-// bin inside the grid's upper edge, 0 lets them reach it.
+// around (bx, by, bz) would leave them (see SidesToGrow).
 template <class Grid>
 void GrowCells(Grid &g, const int *grid, int *binBounds, int *range, int *rangeCopy, long bx,
                long by, long bz, long r, int upperSlack) {
   const long b[3] = {bx, by, bz};
-  bool grew = false;
+  bool grow[6];
+  if (!SidesToGrow(grid, binBounds, b, r, upperSlack, grow)) return;
   for (int a = 0; a < 3; a++) {
-    const int n = grid[a], m = grid[3 + a];
-    if (b[a] - r < binBounds[2 * a] && binBounds[2 * a] - n >= 1) {
-      binBounds[2 * a] -= n;
+    if (grow[2 * a]) {
+      binBounds[2 * a] -= grid[a];
       rangeCopy[2 * a] -= 1;
-      grew = true;
     }
-    if (b[a] + r > binBounds[2 * a + 1] && binBounds[2 * a + 1] + n < m - upperSlack) {
-      binBounds[2 * a + 1] += n;
+    if (grow[2 * a + 1]) {
+      binBounds[2 * a + 1] += grid[a];
       rangeCopy[2 * a + 1] += 1;
-      grew = true;
     }
   }
-  if (grew) g.Generate(range, rangeCopy);
+  g.Generate(range, rangeCopy);
 }
 
 // Calls visit(binIndex, entry) for each code in the bins within r of bin t,
@@ -156,6 +179,16 @@ class IndexedGrid {
   void Promote(long &code, unsigned long n) { index_.Promote(code, n); }
   std::vector<unsigned long> OutsideOrder(size_t n) const { return Order(index_, n); }
   void Release() { Free(index_); }
+  // Scans in two steps (LatticeIndex only; see there).
+  void Prepare() { index_.Prepare(); }
+  template <class Found>
+  void Collect(long t, long r, float R, const float *centre, Found &found) const {
+    index_.Collect(t, r, R, centre, found);
+  }
+  template <class Found, class Visit>
+  void VisitFound(const Found &found, size_t begin, size_t end, Visit visit) {
+    index_.VisitFound(found, begin, end, visit);
+  }
 
  private:
   // An AtomIndex holds the outside atoms in the order they were generated;
@@ -504,6 +537,37 @@ void CheckRules(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAto
   }
 }
 
+// Grids whose scans can be collected ahead of their visits.
+struct NoFound {
+  std::vector<int> list;
+};
+template <class Grid>
+struct CollectsAhead {
+  static constexpr bool value = false;
+  using Found = NoFound;
+};
+template <>
+struct CollectsAhead<IndexedGrid<LatticeIndex>> {
+  static constexpr bool value = true;
+  using Found = LatticeIndex::Found;
+};
+
+// A scan of the main pass: the atom, its bin, bins to scan and radius, and
+// where its atoms lie among those collected.
+struct PendingScan {
+  unsigned long i;
+  long t, r;
+  float R;
+  int part;
+  size_t begin, end;
+};
+
+// Scans collected ahead per block; a block of at least kThreadedScans scans
+// is collected on up to kMaxScanThreads threads.
+constexpr unsigned long kScanBlock = 4096;
+constexpr size_t kThreadedScans = 2048;
+constexpr int kMaxScanThreads = 8;
+
 template <class Grid>
 void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
                 ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs,
@@ -527,47 +591,97 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   const long ma = grid[3], mb = grid[4];
   std::vector<std::array<unsigned long, 3>> deferred;
 
-  // 4. Main pass; atoms appended during the pass are processed too.
-  for (unsigned long i = 0; i < atoms.size(); i++) {
-    XAtom *a = atoms[i];
-    XSite *s = siteOf(*a);
-    if (!s) continue;
-    int counter = a->count_;
-    const float R = RadiusOf(radius, a->site_);
-    if (R == 0.0f) continue;
-    long t;
-    if (!g.ListBin(i, t)) continue;
-    const long r = ScanRadius(R, w, grid);
-    GrowCells(g, grid, binBounds, range, rangeCopy, t % ma, (t / ma) % mb, (t / ma) / mb, r, 1);
-    g.Scan(t, r, R, a->p_, [&](long &L) {
-      if (L >= 0) {
-        if (static_cast<unsigned long>(L) <= i || static_cast<unsigned long>(L) >= atoms.size())
+  // 4. Main pass; atoms appended during the pass are processed too. With a
+  // grid that collects ahead and several threads, the atoms found by the
+  // scans of a large block of atoms are collected first, on those threads,
+  // then visited atom by atom in order, as single scans would be. A block
+  // ends before an atom whose scan needs more cells, so that every scan
+  // finds the cells it would find on its own.
+  using Ahead = CollectsAhead<Grid>;
+  using Found = typename Ahead::Found;
+  std::vector<PendingScan> block;
+  std::vector<Found> parts;
+  for (unsigned long next = 0; next < atoms.size();) {
+    block.clear();
+    const unsigned long blockEnd = next + (Ahead::value ? kScanBlock : 1);
+    for (; next < blockEnd && next < atoms.size(); next++) {
+      XAtom *a = atoms[next];
+      if (!siteOf(*a)) continue;
+      const float R = RadiusOf(radius, a->site_);
+      if (R == 0.0f) continue;
+      long t;
+      if (!g.ListBin(next, t)) continue;
+      const long r = ScanRadius(R, w, grid);
+      const long bx = t % ma, by = (t / ma) % mb, bz = (t / ma) / mb;
+      if (!block.empty() && WouldGrow(grid, binBounds, bx, by, bz, r, 1)) break;
+      GrowCells(g, grid, binBounds, range, rangeCopy, bx, by, bz, r, 1);
+      block.push_back({next, t, r, R, 0, 0, 0});
+    }
+    // On one thread each scan is found as it is visited: the atoms it
+    // meets are then still in the cache.
+    const int wanted = Ahead::value && block.size() >= kThreadedScans
+                           ? UsableThreads(kMaxScanThreads)
+                           : 1;
+    if constexpr (Ahead::value) {
+      if (wanted > 1) {
+        g.Prepare();
+        if (parts.size() < static_cast<size_t>(wanted)) parts.resize(static_cast<size_t>(wanted));
+        for (Found &f : parts) f.list.clear();
+        ParallelChunks(block.size(), 64, wanted, [&](size_t begin, size_t end, int worker) {
+          Found &f = parts[static_cast<size_t>(worker)];
+          for (size_t k = begin; k < end; k++) {
+            PendingScan &p = block[k];
+            p.part = worker;
+            p.begin = f.list.size();
+            g.Collect(p.t, p.r, p.R, atoms[p.i]->p_, f);
+            p.end = f.list.size();
+          }
+        });
+      }
+    }
+    for (const PendingScan &p : block) {
+      const unsigned long i = p.i;
+      XAtom *a = atoms[i];
+      XSite *s = siteOf(*a);
+      int counter = a->count_;
+      auto visit = [&](long &L) {
+        if (L >= 0) {
+          if (static_cast<unsigned long>(L) <= i || static_cast<unsigned long>(L) >= atoms.size())
+            return true;
+          XAtom *b = atoms[L];
+          XSite *sb = siteOf(*b);
+          if (sb && RadiusOf(radius, b->site_) != 0.0f)
+            names.Test(specs, bonds, *s, *sb, *a, *b, i, L, limit, counter);
           return true;
-        XAtom *b = atoms[L];
-        XSite *sb = siteOf(*b);
-        if (sb && RadiusOf(radius, b->site_) != 0.0f)
-          names.Test(specs, bonds, *s, *sb, *a, *b, i, L, limit, counter);
+        }
+        const unsigned long q = static_cast<unsigned long>(-L - 1);
+        if (q >= outside.size()) return true;
+        XAtom *o = outside[q];
+        XSite *so = siteOf(*o);
+        if (!so || RadiusOf(radius, o->site_) == 0.0f) return true;
+        const unsigned long n = atoms.size();
+        const int result = names.Test(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
+        if (result > 0) {
+          g.Promote(L, n);
+          o->flags_ |= kInList;
+          atoms.add(o);
+        } else if (result == 0) {
+          deferred.push_back({i, q, n});
+        }
         return true;
+      };
+      bool visited = false;
+      if constexpr (Ahead::value) {
+        if (wanted > 1) {
+          g.VisitFound(parts[static_cast<size_t>(p.part)], p.begin, p.end, visit);
+          visited = true;
+        }
       }
-      const unsigned long p = static_cast<unsigned long>(-L - 1);
-      if (p >= outside.size()) return true;
-      XAtom *o = outside[p];
-      XSite *so = siteOf(*o);
-      if (!so || RadiusOf(radius, o->site_) == 0.0f) return true;
-      const unsigned long n = atoms.size();
-      const int result = names.Test(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
-      if (result > 0) {
-        g.Promote(L, n);
-        o->flags_ |= kInList;
-        atoms.add(o);
-      } else if (result == 0) {
-        deferred.push_back({i, p, n});
+      if (!visited) g.Scan(p.t, p.r, p.R, a->p_, visit);
+      if (counter > s->maxCoordination_) {
+        s->maxCoordination_ = counter;
+        s->flags_ |= XSite::BOND_RESULT_1;
       }
-      return true;
-    });
-    if (counter > s->maxCoordination_) {
-      s->maxCoordination_ = counter;
-      s->flags_ |= XSite::BOND_RESULT_1;
     }
   }
 

@@ -224,11 +224,13 @@ void LatticeIndex::AddListAtom(unsigned long c, size_t j) {
   listReady_ = false;
 }
 
-long LatticeIndex::ListEntry(unsigned long c, long j) {
-  if (!listReady_) {
-    for (unsigned long q = 1; q <= cells_; q++) listFirst_[q] += listFirst_[q - 1];
-    listReady_ = true;
-  }
+void LatticeIndex::Prepare() {
+  if (listReady_) return;
+  for (unsigned long q = 1; q <= cells_; q++) listFirst_[q] += listFirst_[q - 1];
+  listReady_ = true;
+}
+
+long LatticeIndex::ListEntry(unsigned long c, long j) const {
   const auto first = listJ_.begin() + listFirst_[c], last = listJ_.begin() + listFirst_[c + 1];
   const auto at = std::lower_bound(first, last, static_cast<uint32_t>(j));
   if (at == last || *at != static_cast<uint32_t>(j)) return -1;
@@ -264,7 +266,7 @@ bool LatticeIndex::TranslationWindow(const Batch &b, const long *lo, const long 
 }
 
 void LatticeIndex::Test(const Batch &b, unsigned long c, long j, const long *lo, const long *hi,
-                        double R2, const float *centre) {
+                        double R2, const float *centre, std::vector<Candidate> &out) const {
   if (!Near(&pos_[3 * c], b.trans[static_cast<size_t>(j)].offset, centre, R2)) return;
   const long bin = BinOf(b, c, static_cast<int>(j));
   if (bin < 0) return;
@@ -272,7 +274,7 @@ void LatticeIndex::Test(const Batch &b, unsigned long c, long j, const long *lo,
   Split(bin, e);
   for (int a = 0; a < 3; a++)
     if (e[a] < lo[a] || e[a] > hi[a]) return;
-  Take(b, c, j, e);
+  Take(b, c, j, e, out);
 }
 
 template <class F>
@@ -289,8 +291,9 @@ void LatticeIndex::ForEachSlot(const Batch &b, const long *lo, const long *hi, F
 }
 
 void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double R2,
-                          const float *centre, const double *cu, double reach) {
-  auto test = [&](unsigned long c, long j) { Test(b, c, j, lo, hi, R2, centre); };
+                          const float *centre, const double *cu, double reach,
+                          std::vector<Candidate> &out) const {
+  auto test = [&](unsigned long c, long j) { Test(b, c, j, lo, hi, R2, centre, out); };
   if (!b.regular) {
     for (unsigned long c = 0; c < cells_; c++)
       for (long j = 0; j < b.count; j++) test(c, j);
@@ -326,7 +329,8 @@ void LatticeIndex::Gather(const Batch &b, const long *lo, const long *hi, double
   });
 }
 
-void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long *b) {
+void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long *b,
+                        std::vector<Candidate> &out) const {
   Candidate cand;
   for (int a = 0; a < 3; a++) cand.b[a] = b[a];
   cand.seq = batch.base + static_cast<long>(c) * batch.count + j;
@@ -334,23 +338,25 @@ void LatticeIndex::Take(const Batch &batch, unsigned long c, long j, const long 
   cand.code = batch.placement ? ListEntry(c, j) : -1;
   cand.batch = &batch;
   cand.j = static_cast<int>(j);
-  found_.push_back(cand);
+  out.push_back(cand);
 }
 
 bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, const float *centre,
-                                 const double *cu, double reach) {
+                                 const double *cu, double reach, Found &found) const {
   for (const Batch &b : batches_)
     if (!b.regular) return false;
+  std::vector<Candidate> &out = found.list;
+  const size_t start = out.size();
+  auto sortFound = [&]() { std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end()); };
   // The atoms next to a bin face first: their bins come from their
   // positions, so they are sorted in with the others below.
   bool sort = false;
   if (!edge_.empty()) {
-    const size_t before = found_.size();
     for (const Batch &b : batches_)
       ForEachSlot(b, lo, hi, [&](const long *, long j) {
-        for (uint32_t c : edge_) Test(b, c, j, lo, hi, R2, centre);
+        for (uint32_t c : edge_) Test(b, c, j, lo, hi, R2, centre, out);
       });
-    sort = found_.size() > before;
+    sort = out.size() > start;
   }
   // Every other atom lies in its cell bin moved by its translation's first
   // bin: grid bin g along an axis is cell bin l of translation t with
@@ -365,39 +371,40 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
       while (ghi[a] >= glo[a] && Gap(a, cu[a], ghi[a]) > reach) ghi[a]--;
     }
     if (glo[a] > ghi[a]) {
-      if (sort) std::sort(found_.begin(), found_.end());
+      if (sort) sortFound();
       return true;
     }
     // Translation and cell bin of each grid bin of the window.
     const size_t w = static_cast<size_t>(ghi[a] - glo[a] + 1);
-    if (axisT_[a].size() < w) {
-      axisT_[a].resize(w);
-      axisL_[a].resize(w);
+    if (found.axisT[a].size() < w) {
+      found.axisT[a].resize(w);
+      found.axisL[a].resize(w);
     }
     for (size_t i = 0; i < w; i++) {
       const long u = glo[a] + static_cast<long>(i) - k_;
       const long t = FloorDiv(u, n_[a]);
-      axisL_[a][i] = u - n_[a] * t;
-      axisT_[a][i] = t + x0_[a];
+      found.axisL[a][i] = u - n_[a] * t;
+      found.axisT[a][i] = t + x0_[a];
     }
   }
+  const std::vector<long> *axisT = found.axisT, *axisL = found.axisL;
   const size_t w0 = static_cast<size_t>(ghi[0] - glo[0] + 1);
   const size_t w1 = static_cast<size_t>(ghi[1] - glo[1] + 1);
   const size_t w2 = static_cast<size_t>(ghi[2] - glo[2] + 1);
   long g[3], t[3];
   for (size_t i0 = 0; i0 < w0; i0++) {
     g[0] = glo[0] + static_cast<long>(i0);
-    t[0] = axisT_[0][i0];
+    t[0] = axisT[0][i0];
     for (size_t i1 = 0; i1 < w1; i1++) {
       g[1] = glo[1] + static_cast<long>(i1);
-      t[1] = axisT_[1][i1];
-      const size_t row = static_cast<size_t>((axisL_[0][i0] * n_[1] + axisL_[1][i1]) * n_[2]);
+      t[1] = axisT[1][i1];
+      const size_t row = static_cast<size_t>((axisL[0][i0] * n_[1] + axisL[1][i1]) * n_[2]);
       // Runs of z bins of one translation: their cell bins lie side by side.
       for (size_t i2 = 0; i2 < w2;) {
         size_t end = i2 + 1;
-        while (end < w2 && axisT_[2][end] == axisT_[2][i2]) end++;
-        t[2] = axisT_[2][i2];
-        const size_t cell = row + static_cast<size_t>(axisL_[2][i2]);
+        while (end < w2 && axisT[2][end] == axisT[2][i2]) end++;
+        t[2] = axisT[2][i2];
+        const size_t cell = row + static_cast<size_t>(axisL[2][i2]);
         const size_t runEnd = cell + (end - i2);
         if (bucketStart_[cell] != bucketStart_[runEnd]) {
           // The translations of different batches never coincide.
@@ -420,7 +427,7 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
               const uint32_t last = bucketStart_[bin + 1];
               for (uint32_t e = bucketStart_[bin]; e < last; e++)
                 if (Near(&bucketPos_[3 * static_cast<size_t>(e)], offset, centre, R2))
-                  Take(*batch, bucket_[e], j, g);
+                  Take(*batch, bucket_[e], j, g, out);
             }
           }
         }
@@ -428,8 +435,46 @@ bool LatticeIndex::GatherInOrder(const long *lo, const long *hi, double R2, cons
       }
     }
   }
-  if (sort) std::sort(found_.begin(), found_.end());
+  if (sort) sortFound();
   return true;
+}
+
+void LatticeIndex::Collect(long t, long r, float R, const float *centre, Found &found) const {
+  if (t < 0 || t >= total_ || r < 0) return;
+  long b[3], lo[3], hi[3];
+  Split(t, b);
+  for (int a = 0; a < 3; a++) {
+    const long ra = std::min(r, Reach(R, a));
+    lo[a] = std::max(0L, b[a] - ra);
+    hi[a] = std::min(m_[a] - 1, b[a] + ra);
+    if (lo[a] > hi[a]) return;
+  }
+  // The bound of the pair test, a little loose so that rounding never drops
+  // a pair the test accepts.
+  const double R2 = static_cast<double>(R) * static_cast<double>(R) * (1.0 + 1e-5) + 1e-12;
+  // The centre in grid-bin coordinates, and the reach beyond which a bin
+  // is skipped: the radius with room for the rounding of float positions.
+  double cu[3] = {0, 0, 0};
+  double reach = -1.0;
+  if (haveFrac_) {
+    double big = 0.0;
+    for (int a = 0; a < 3; a++) {
+      const double *m = toFrac_ + 4 * a;
+      const double f = m[0] * centre[0] + m[1] * centre[1] + m[2] * centre[2] + m[3];
+      cu[a] = static_cast<double>(n_[a]) * (f - static_cast<double>(x0_[a])) +
+              static_cast<double>(k_);
+      big = std::max(big, std::fabs(static_cast<double>(centre[a])));
+    }
+    reach = static_cast<double>(R) * 1.0001 + 0.02 + 1e-5 * big;
+    if (!std::isfinite(reach) || !std::isfinite(cu[0] + cu[1] + cu[2])) reach = -1.0;
+  }
+  if (!GatherInOrder(lo, hi, R2, centre, cu, reach, found)) {
+    std::vector<Candidate> &out = found.list;
+    const size_t start = out.size();
+    out.resize(start);
+    for (const Batch &batch : batches_) Gather(batch, lo, hi, R2, centre, cu, reach, out);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(start), out.end());
+  }
 }
 
 long *LatticeIndex::Find(long seq) {
@@ -502,8 +547,8 @@ void LatticeIndex::Release() {
   drop(bucket_);
   drop(bucketPos_);
   for (int a = 0; a < 3; a++) {
-    drop(axisT_[a]);
-    drop(axisL_[a]);
+    drop(found_.axisT[a]);
+    drop(found_.axisL[a]);
   }
   drop(edge_);
   drop(batches_);
@@ -514,7 +559,7 @@ void LatticeIndex::Release() {
   drop(listJ_);
   drop(keys_);
   drop(codes_);
-  drop(found_);
+  drop(found_.list);
   used_ = 0;
   cells_ = 0;
 }
@@ -528,7 +573,7 @@ size_t LatticeIndex::Bytes() const {
                   keys_.capacity() + codes_.capacity()) * sizeof(long) +
                  (listFirst_.capacity() + listJ_.capacity()) * sizeof(uint32_t) +
                  cell_.capacity() * sizeof(CellAtom) +
-                 found_.capacity() * sizeof(Candidate);
+                 found_.list.capacity() * sizeof(Candidate);
   for (const Batch &b : batches_)
     bytes += b.slot.capacity() * sizeof(int32_t) + b.trans.capacity() * sizeof(Translation);
   return bytes;

@@ -9,13 +9,20 @@
 
 #include <lapacke.h>
 
+#include <omp.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/MatrixD.h"
 #include "base/Vec3.h"
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -52,8 +59,8 @@ static_assert(kSureSide > kNearPlane + kThroughCentre && kSureSide * kSureSide >
 constexpr double kTinyAngleVector = 1e-6;
 
 // The 4 x 4 matrix and the dgesdd workspace, prepared once per call of
-// MakePolyhedra and reused for the coplanarity tests that the closed-form
-// bounds below leave open.
+// MakePolyhedra (one per thread) and reused for the coplanarity tests that
+// the closed-form bounds below leave open.
 class CoplanarityTest {
  public:
   CoplanarityTest() : a_(4, 4), u_(4, 4), vt_(4, 4), s_{0, 0, 0, 0} {
@@ -71,6 +78,11 @@ class CoplanarityTest {
       for (int c = 0; c < 3; c++) a_(r, c) = static_cast<double>(rows[r][c]);
       a_(r, 3) = -1.0;
     }
+    // The LAPACK in use need not be safe to enter from several threads at
+    // once (a Fortran build may keep its work arrays in static storage); the
+    // closed-form bounds settle nearly every test, so the few decompositions
+    // left take turns.
+    std::lock_guard<std::mutex> turn(LapackTurn());
     int info = LAPACKE_dgesdd_work(LAPACK_COL_MAJOR, 'A', 4, 4, a_.p_, a_.ld_, s_, u_.p_, u_.ld_,
                                    vt_.p_, vt_.ld_, sd_.work_.data(), sd_.lwork_,
                                    sd_.iwork_.data());
@@ -79,6 +91,11 @@ class CoplanarityTest {
   double s(int i) const { return s_[i]; }
 
  private:
+  static std::mutex &LapackTurn() {
+    static std::mutex turn;
+    return turn;
+  }
+
   MatrixDD a_, u_, vt_;
   double s_[4];
   SolverData sd_;
@@ -199,7 +216,7 @@ bool LigandsUsable(const std::vector<int> &ligands, unsigned long centre, unsign
 // One polyhedron: the working data of a centre.
 class HullBuilder {
  public:
-  HullBuilder(ObjVector<XAtom> &atoms, CoplanarityTest &svd) : atoms_(atoms), svd_(svd) {}
+  explicit HullBuilder(ObjVector<XAtom> &atoms) : atoms_(atoms) {}
 
   // Fills poly's faces for the centre atom `centre`; returns the face count.
   int Build(unsigned long centre, Polyhedron &poly) {
@@ -212,20 +229,18 @@ class HullBuilder {
       atomOf_.push_back(a);
       P_.push_back(atoms_[static_cast<unsigned long>(a)]->p_);
     }
-    // Vertex numbers in the atoms' first arrowIds_ entry (the search bin of
-    // the bond search, no longer needed). An atom without one gets one. An
-    // atom listed twice keeps the later number; number_ holds, per vertex,
-    // the number its atom ends with.
-    for (int v = 0; v < F_; v++) {
-      std::vector<int> &ids = atoms_[static_cast<unsigned long>(atomOf_[v])]->arrowIds_;
-      if (ids.empty())
-        ids.push_back(v);
-      else
-        ids[0] = v;
-    }
+    // The vertex number of each vertex's atom: an atom listed twice has the
+    // later of its two numbers (as WriteVertexNumbers leaves it).
     number_.resize(static_cast<size_t>(F_));
-    for (int v = 0; v < F_; v++)
-      number_[static_cast<size_t>(v)] = atoms_[static_cast<unsigned long>(atomOf_[v])]->arrowIds_[0];
+    for (int v = F_ - 1; v >= 0; v--) {
+      int later = v;
+      for (int w = F_ - 1; w > v; w--)
+        if (atomOf_[w] == atomOf_[v]) {
+          later = w;
+          break;
+        }
+      number_[static_cast<size_t>(v)] = later;
+    }
     // Every vertex relative to the centre, as each plane test takes it.
     fromCentre_.resize(3 * static_cast<size_t>(F_));
     double reach2 = 0.0;
@@ -431,7 +446,7 @@ class HullBuilder {
   }
 
   ObjVector<XAtom> &atoms_;
-  CoplanarityTest &svd_;
+  CoplanarityTest svd_;
   int F_ = 0;
   std::vector<int> atomOf_;      // atom index of each vertex number
   std::vector<const float *> P_;  // position of each vertex number
@@ -532,35 +547,110 @@ SingularBounds BoundSingularValues(const float *fi, const float *fj, const float
   return BoundFourth(BoundTriple(fi, fj, fk), fm);
 }
 
-void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
-                   ObjVector<BondSpec> & /*specs*/, ObjVector<Polyhedron> &polyhedra) {
-  polyhedra.clear();
-  CoplanarityTest svd;
-  HullBuilder builder(atoms, svd);
-  // From the last atom to the first, so the list runs in decreasing centre
-  // index. In a large structure the atoms of a centre lie anywhere in
-  // memory: the atoms a few centres ahead are fetched early, their ligands
-  // a little later (once their lists can be read).
-  const unsigned long n = atoms.size();
-  auto fetchLigands = [&](unsigned long i) {
-    const XAtom *a = atoms[i];
-    for (int l : a->bonded_)
-      if (l >= 0 && static_cast<unsigned long>(l) < n) {
-        const XAtom *b = atoms[static_cast<unsigned long>(l)];
-        __builtin_prefetch(b->p_);
-        __builtin_prefetch(&b->arrowIds_);
-      }
+namespace {
+
+// A centre as the first pass finds it: its atom and whether its site shows
+// its polyhedra.
+struct Centre {
+  unsigned long atom;
+  bool shown;
+};
+
+// Centres handed to a thread at a time: enough to keep the hand-over rare,
+// few enough that the threads finish together.
+constexpr size_t kCentresPerBlock = 256;
+
+// At most this many threads: each one adds a heap arena of the C library
+// (fresh memory for the faces it makes) and gains less than the one before,
+// as the threads share the memory traffic of the scattered atoms.
+constexpr int kMostThreads = 8;
+
+// The polyhedra of centres [first, last) into made[first, last), each held
+// once (by made) and numbered with its place in the list. Reads the atoms
+// (never their arrowIds_) and writes nothing but the new objects, which no
+// other thread touches before the join.
+void BuildBlock(HullBuilder &builder, ObjVector<XAtom> &atoms, unsigned long phaseIndex,
+                const std::vector<Centre> &centres, size_t first, size_t last,
+                std::vector<Polyhedron *> &made) {
+  // In a large structure the atoms of a centre lie anywhere in memory: the
+  // atoms a few centres ahead are fetched early, their ligands a little
+  // later (once their lists can be read).
+  for (size_t k = first; k < last; k++) {
+    if (k + 16 < last) {
+      const XAtom *ahead = atoms[centres[k + 16].atom];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(&ahead->bonded_);
+    }
+    if (k + 8 < last) __builtin_prefetch(atoms[centres[k + 8].atom]->bonded_.data());
+    if (k + 4 < last)
+      for (int l : atoms[centres[k + 4].atom]->bonded_)
+        __builtin_prefetch(atoms[static_cast<unsigned long>(l)]->p_);
+    const unsigned long idx = centres[k].atom;
+    Polyhedron *poly =
+        new Polyhedron(static_cast<int>(phaseIndex), static_cast<int>(idx), static_cast<int>(k));
+    poly->AddRef();
+    made[k] = poly;
+    poly->flags_ = centres[k].shown ? 1 : 0;
+    builder.Build(idx, *poly);
+  }
+}
+
+// Vertex numbers of the centres into the first arrowIds_ entry of their
+// atoms (the search bin of the bond search, no longer needed), centre by
+// centre in list order: 0 for the centre, v for the atom at position v - 1
+// of its list. An atom without an entry gets one; an atom listed twice keeps
+// the later number, an atom of several polyhedra its number in the last.
+void WriteVertexNumbers(ObjVector<XAtom> &atoms, const std::vector<Centre> &centres) {
+  auto write = [&](unsigned long a, int v) {
+    std::vector<int> &ids = atoms[a]->arrowIds_;
+    if (ids.empty())
+      ids.push_back(v);
+    else
+      ids[0] = v;
   };
+  for (size_t k = 0; k < centres.size(); k++) {
+    if (k + 4 < centres.size())
+      for (int l : atoms[centres[k + 4].atom]->bonded_)
+        __builtin_prefetch(&atoms[static_cast<unsigned long>(l)]->arrowIds_);
+    const unsigned long centre = centres[k].atom;
+    write(centre, 0);
+    const std::vector<int> &ligands = atoms[centre]->bonded_;
+    for (size_t v = 0; v < ligands.size(); v++)
+      write(static_cast<unsigned long>(ligands[v]), static_cast<int>(v) + 1);
+  }
+}
+
+// Threads for a build of `centres` centres: one below the threshold or
+// inside a parallel region, else as many as the process may use, at most
+// kMostThreads.
+int ThreadsFor(size_t centres) {
+  if (centres < kPolyhedraThreadedCentres || omp_in_parallel()) return 1;
+  return UsableThreads(kMostThreads);
+}
+
+}  // namespace
+
+void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
+                   ObjVector<BondSpec> &specs, ObjVector<Polyhedron> &polyhedra) {
+  MakePolyhedraOnThreads(phaseIndex, sites, atoms, specs, polyhedra, 0);
+}
+
+void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
+                            ObjVector<XAtom> &atoms, ObjVector<BondSpec> & /*specs*/,
+                            ObjVector<Polyhedron> &polyhedra, int threads) {
+  polyhedra.clear();
+  // 1. The centres, from the last atom to the first (the list runs in
+  // decreasing centre index), and the sites' FORMS_POLY flags: the only
+  // writes to the sites, all made before any thread starts.
+  const unsigned long n = atoms.size();
+  std::vector<Centre> centres;
   for (unsigned long idx = n; idx-- > 0;) {
     if (idx >= 16) {
       const XAtom *ahead = atoms[idx - 16];
       __builtin_prefetch(ahead);
       __builtin_prefetch(&ahead->bonded_);
     }
-    if (idx >= 8) {
-      __builtin_prefetch(atoms[idx - 8]->bonded_.data());
-    }
-    if (idx >= 4) fetchLigands(idx - 4);
+    if (idx >= 8) __builtin_prefetch(atoms[idx - 8]->bonded_.data());
     XAtom *atom = atoms[idx];
     if (atom->site_ < 0 || static_cast<unsigned long>(atom->site_) >= sites.size()) continue;
     XSite *s = sites[static_cast<unsigned long>(atom->site_)];
@@ -570,15 +660,59 @@ void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<
     s->flags_ |= XSite::FORMS_POLY;
     // Only a fully coordinated atom is a centre.
     if (static_cast<long>(atom->bonded_.size()) != s->maxCoordination_) continue;
-    if (!LigandsUsable(atom->bonded_, idx, atoms.size())) continue;
-
-    ObjContainer<Polyhedron> poly(new Polyhedron(static_cast<int>(phaseIndex),
-                                                 static_cast<int>(idx),
-                                                 static_cast<int>(polyhedra.size())));
-    poly->flags_ = (s->flags_ & XSite::POLY_SHOWN) ? 1 : 0;
-    builder.Build(idx, *poly);
-    polyhedra.add(poly.get());
+    if (!LigandsUsable(atom->bonded_, idx, n)) continue;
+    centres.push_back({idx, (s->flags_ & XSite::POLY_SHOWN) != 0});
   }
+  if (centres.empty()) return;
+
+  // 2. The faces of each centre depend on its own atoms only: blocks of
+  // centres go to the threads as they come free, each thread with its own
+  // working data. The calling thread first writes the atoms' vertex numbers
+  // (which no face search reads) while the others start on the faces.
+  const size_t blocks = (centres.size() + kCentresPerBlock - 1) / kCentresPerBlock;
+  const int team = static_cast<int>(std::min(
+      static_cast<size_t>(threads > 0 ? threads : ThreadsFor(centres.size())), blocks));
+  std::vector<std::unique_ptr<HullBuilder>> builders;
+  for (int t = 0; t < team; t++) builders.emplace_back(new HullBuilder(atoms));
+  std::vector<Polyhedron *> made(centres.size(), nullptr);
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex errorLock;
+  bool numbered = false;  // by the calling thread only
+  auto fail = [&]() {
+    std::lock_guard<std::mutex> hold(errorLock);
+    if (!error) error = std::current_exception();
+    failed = true;
+  };
+  ParallelChunks(centres.size(), kCentresPerBlock, team,
+                 [&](size_t begin, size_t end, int worker) {
+                   if (failed.load(std::memory_order_relaxed)) return;
+                   try {
+                     if (worker == 0 && !numbered) {
+                       numbered = true;
+                       WriteVertexNumbers(atoms, centres);
+                     }
+                     BuildBlock(*builders[static_cast<size_t>(worker)], atoms, phaseIndex,
+                                centres, begin, end, made);
+                   } catch (...) {
+                     fail();
+                   }
+                 });
+  builders.clear();
+
+  // 3. The list in centre order.
+  if (!error) {
+    try {
+      if (!numbered) WriteVertexNumbers(atoms, centres);
+      polyhedra.v.assign(made.begin(), made.end());
+      return;
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  for (Polyhedron *p : made)
+    if (p) Object::Release(p);
+  std::rethrow_exception(error);
 }
 
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,

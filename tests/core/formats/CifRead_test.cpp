@@ -301,6 +301,16 @@ TEST_F(CifTest, MissingCellAnglesFollowTheLatticeOfTheGroup) {
       {"_symmetry_space_group_name_H-M 'R -3 :R'\n_cell_angle_alpha 75\n", {75, 75, 75}},
       {"_symmetry_space_group_name_H-M 'P m -3 m'\n", {90, 90, 90}},
       {"_symmetry_space_group_name_H-M 'P n m a'\n_cell_angle_gamma 90\n", {90, 90, 90}},
+      // An operator list that is no group may turn about more three-fold
+      // axes than a cube has (here five, then the first again): no lattice,
+      // and the search keeps to the room it has for four.
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z\nz,x,y\n-z,-x,y\nz,-x,-y\n-z,x,-y\n-y,x-y,z\n"
+       "y,z,x\n",
+       {90, 90, 90}},
+      // Entries far too large for a rotation name none.
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z\n"
+       "3000000000000x+2000000000000y,4000000000000000y,9000000000000000z\n",
+       {90, 90, 90}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.head);

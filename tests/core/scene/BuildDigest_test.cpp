@@ -10,6 +10,7 @@
 // NORIX_WRITE_BUILD_DIGESTS=<file> writes the current digests to <file>
 // instead of comparing (for a deliberate change of the results).
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -235,6 +236,34 @@ TEST_F(BuildDigest, RealStructuresBuildAsPinned) {
     ASSERT_NE(it, pinned.end()) << line;
     EXPECT_EQ(it->second, line);
   }
+}
+
+// A build of many atoms collects the atoms its bond scans meet on several
+// threads, a block of scans at a time: the result is the same, atom for
+// atom and bond for bond, as on one thread. Wide ranges of small cells make
+// thousands of scans, with cells added at the range's edges and atoms
+// outside the range shown by the boundary modes.
+TEST_F(BuildDigest, ThreadedBondScansBuildAsOneThread) {
+  const RangeCase wide = {"wide", {-2.5f, 6.5f, -1.0f, 7.0f, 0.0f, 8.5f}};
+  const int before = omp_get_max_threads();
+  for (const char *name : {"ReS2.cif", "gen_pymatgen_corundum.cif", "thpp.cif", "gen_pymatgen_rutile.cif",
+                           "COD_1540955_aP16.cif"})
+    for (const Variant &variant : kVariants) {
+      if (variant.boundaryMode == 2) continue;
+      bool read = false;
+      omp_set_num_threads(1);
+      const std::string one = BuildLine(name, wide, variant, read);
+      ASSERT_TRUE(read) << name;
+      omp_set_num_threads(4);
+      const std::string four = BuildLine(name, wide, variant, read);
+      omp_set_num_threads(before);
+      EXPECT_EQ(one, four) << name << ' ' << variant.name;
+      std::istringstream w(one);
+      std::string file, range, var;
+      long atoms = 0;
+      w >> file >> range >> var >> atoms;
+      EXPECT_GT(atoms, 2048) << one;  // enough scans for several threads
+    }
 }
 
 }  // namespace

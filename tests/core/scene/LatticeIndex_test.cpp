@@ -51,7 +51,7 @@ LatticeIndex::Translation Translate(int tx, int ty, int tz) {
   return tr;
 }
 
-// Cell atoms at random positions and on bin faces, the placed cells
+// Cell atoms at random positions, on bin faces and on the cell's far faces, the placed cells
 // -1..1 on each axis and one layer of further cells around them.
 void Make(Lattice &L, unsigned seed) {
   const int n[3] = {3, 4, 2};
@@ -78,6 +78,8 @@ void Make(Lattice &L, unsigned seed) {
     a->flags_ = static_cast<unsigned short>(0x100 * (c % 2));
     float f[3];
     for (int t = 0; t < 3; t++) f[t] = (rng() % 3 == 0) ? faces[rng() % 5] : u(rng);
+    // A few on the far face of the cell: their bins come from their positions.
+    if (c % 7 == 3) f[c % 3] = 1.0f;
     long e[3];
     for (int t = 0; t < 3; t++) {
       L.frac.push_back(f[t]);
@@ -157,8 +159,9 @@ std::vector<Atom> AllAtoms(const Lattice &L) {
 
 // A scan of the lattice index must meet exactly the atoms that one list per
 // grid bin holding every placed copy would give, in the same order (grid
-// order, then generation order); outside copies become objects as they are
-// met, and the outside list comes back in generation order.
+// order, then generation order), whether in one step or collected with the
+// atoms of other scans and visited later; outside copies become objects as
+// they are met, and the outside list comes back in generation order.
 TEST(LatticeIndex, ScanMatchesEveryCopyListedPerBin) {
   for (unsigned seed = 1; seed <= 6; seed++)
     for (bool prune : {false, true}) {
@@ -196,6 +199,7 @@ TEST(LatticeIndex, ScanMatchesEveryCopyListedPerBin) {
       const std::vector<Atom> all = AllAtoms(L);
 
       std::mt19937 rng(seed * 7 + prune);
+      LatticeIndex::Found collected;
       for (int scan = 0; scan < 150; scan++) {
         const Atom &from = all[rng() % all.size()];
         const long t = (from.b[2] * L.grid[4] + from.b[1]) * L.grid[3] + from.b[0];
@@ -220,11 +224,25 @@ TEST(LatticeIndex, ScanMatchesEveryCopyListedPerBin) {
             if (x->b[q] != y->b[q]) return x->b[q] < y->b[q];
           return x->seq < y->seq;
         });
+        // Every other scan in two steps, its atoms collected after those of
+        // the scans before it (as a block of scans collects them).
         std::vector<long> got;
-        index.Scan(t, r, R, from.p, [&](long &code) {
+        auto take = [&](long &code) {
           got.push_back(code);
           return true;
-        });
+        };
+        if (scan % 2 == 0) {
+          index.Scan(t, r, R, from.p, take);
+        } else {
+          index.Prepare();
+          // Another scan's atoms first, never visited.
+          const Atom &other = all[(scan * 31) % all.size()];
+          index.Collect((other.b[2] * L.grid[4] + other.b[1]) * L.grid[3] + other.b[0], 2, 3.0f,
+                        other.p, collected);
+          const size_t begin = collected.list.size();
+          index.Collect(t, r, R, from.p, collected);
+          index.VisitFound(collected, begin, collected.list.size(), take);
+        }
         const std::string what = "seed " + std::to_string(seed) + " scan " +
                                  std::to_string(scan) + (prune ? " pruned" : "");
         ASSERT_EQ(got.size(), want.size()) << what;
