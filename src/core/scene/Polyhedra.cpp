@@ -278,8 +278,8 @@ class HullBuilder {
     poly.faces_.v.reserve(poly.faces_.size() + faces_.size());
     for (Polyface *f : faces_) poly.faces_.add(f);
     for (size_t f = 0; f < faces_.size(); f++) {
+      // Every entry is written below: no clearing needed.
       std::vector<FaceVertex> &fv = sort_.vertex;
-      fv.clear();
       fv.resize(faceStart_[f + 1] - faceStart_[f]);
       for (size_t q = faceStart_[f], p = 0; q < faceStart_[f + 1]; q++, p++) {
         const size_t v = static_cast<size_t>(faceSlots_[q]);
