@@ -29,6 +29,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/stdwrap.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -452,9 +453,8 @@ TEST(Manual, TheShippedManualIsOpenedFromTheProgramFolder) {
   ASSERT_EQ(manual, wxString::FromUTF8(progvar) + "NORIX_Manual.pdf");
   TempDir dir;
   const std::string text = dir / "manual.txt";
-  const std::string command =
-      "pdftotext -l 1 '" + std::string(manual.utf8_str()) + "' '" + text + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << "pdftotext (poppler-utils) is needed";
+  ASSERT_EQ(RunProgram({"pdftotext", "-l", "1", std::string(manual.utf8_str()), text}).status, 0)
+      << "pdftotext (poppler-utils) is needed";
   std::ifstream in(text);
   std::string first;
   std::getline(in, first);

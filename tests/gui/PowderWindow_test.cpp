@@ -44,6 +44,7 @@
 #include "gui/nxNotebook.h"
 #include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
+#include "support/RunProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -415,11 +416,13 @@ TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
   std::string listing;
   for (const auto &e : fs::directory_iterator(dir)) listing += e.path().string() + " ";
   ASSERT_TRUE(fs::exists(data + ".int")) << listing;
-  const std::string py = "/usr/bin/python3 -c \"import numpy,sys; a=numpy.loadtxt(sys.argv[1], "
-                         "skiprows=2); print(a.shape[0], int(a[:,1].argmax()))\" '" +
-                         data + ".int' > '" + (dir / "np").string() + "'";
-  ASSERT_EQ(std::system(py.c_str()), 0);
-  std::ifstream np(dir / "np");
+  const ProgramRun py = RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import numpy,sys; a=numpy.loadtxt(sys.argv[1], skiprows=2); "
+       "print(a.shape[0], int(a[:,1].argmax()))",
+       data + ".int"});
+  ASSERT_EQ(py.status, 0) << py.err;
+  std::istringstream np(py.out);
   unsigned long rows = 0;
   np >> rows;
   DataSet *set = doc->GetCurrent()->dataSets_[0];
@@ -509,9 +512,9 @@ TEST_F(PowderWindow, TwoPhasesAndTwoWavelengthsShareOneListAndFourTickRows) {
                        ("norix-powder-pdf-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   ASSERT_TRUE(window->ExportGraphTo((dir / "graph").string()));
-  const std::string render = "pdftoppm -r 72 -png -singlefile '" + (dir / "graph.pdf").string() +
-                             "' '" + (dir / "page").string() + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+  const ProgramRun render = RunProgram({"pdftoppm", "-r", "72", "-png", "-singlefile",
+                                        (dir / "graph.pdf").string(), (dir / "page").string()});
+  ASSERT_EQ(render.status, 0) << "pdftoppm (poppler-utils) is needed";
   wxImage page;
   ASSERT_TRUE(page.LoadFile(wxString((dir / "page.png").string()), wxBITMAP_TYPE_PNG));
   ASSERT_EQ(page.GetWidth(), 842);

@@ -47,6 +47,7 @@
 #include "core/volume/Slice2D.h"
 #include "gui/NorixFrame.h"
 #include "gui/Events.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "gui/Dlg2DSliceProp.h"
 #include "gui/nx2DCanvas.h"
@@ -756,9 +757,9 @@ TEST_F(SliceWindow, VectorExportsDrawTheMapAsOnScreen) {
     std::getline(in, first);
     EXPECT_EQ(first.rfind(heads[t], 0), 0u) << first;
   }
-  const std::string render = "pdftoppm -r 72 -png -singlefile '" + dir / "v.pdf" + "' '" +
-                             dir / "page" + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+  const std::vector<std::string> render = {"pdftoppm", "-r", "72", "-png", "-singlefile",
+                                           dir / "v.pdf", dir / "page"};
+  ASSERT_EQ(RunProgram(render).status, 0) << "pdftoppm (poppler-utils) is needed";
   wxImage page;
   ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
   ASSERT_EQ(page.GetWidth(), W);
@@ -783,7 +784,7 @@ TEST_F(SliceWindow, VectorExportsDrawTheMapAsOnScreen) {
   // "R-G-B": the ramp read backwards in the file too.
   Choose(window->GetPanel()->SchemeChoice(), 1);
   ASSERT_EQ(window->ExportVectorTo(dir / "v.pdf", 1), GL2PS_SUCCESS);
-  ASSERT_EQ(std::system(render.c_str()), 0);
+  ASSERT_EQ(RunProgram(render).status, 0);
   ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
   for (double x : {0.1, 0.4}) {
     const int px = (int)std::lround(centre + (x - 0.25) / 0.25 * half);
@@ -822,9 +823,9 @@ TEST_F(SliceWindow, VectorExportFillsTrianglesOfManyColourPeriods) {
   ASSERT_GT(highest, 1000.0f);
 
   ASSERT_EQ(window->ExportVectorTo(dir / "v.pdf", 1), GL2PS_SUCCESS);
-  const std::string render = "pdftoppm -r 72 -png -singlefile '" + dir / "v.pdf" + "' '" +
-                             dir / "page" + "'";
-  ASSERT_EQ(std::system(render.c_str()), 0) << "pdftoppm (poppler-utils) is needed";
+  const std::vector<std::string> render = {"pdftoppm", "-r", "72", "-png", "-singlefile",
+                                           dir / "v.pdf", dir / "page"};
+  ASSERT_EQ(RunProgram(render).status, 0) << "pdftoppm (poppler-utils) is needed";
   wxImage page;
   ASSERT_TRUE(page.LoadFile(wxString(dir / "page.png"), wxBITMAP_TYPE_PNG));
   // The map's middle row, right of the colour bar: coloured, not white.

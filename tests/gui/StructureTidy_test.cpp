@@ -27,6 +27,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/stdwrap.h"
+#include "support/RunProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -372,9 +373,8 @@ TEST(StructureTidyScript, OutputOnlyFromASuccessfulRun) {
   } cases[] = {{"cat", true}, {"false", false}, {"/nonexistent/structure_tidy", false}};
   for (const Case &c : cases) {
     fs::remove(output);
-    const std::string command = "NORIX_STRUCTURE_TIDY='" + std::string(c.program) + "' '" +
-                                script + "' '" + input.string() + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
+    const int status =
+        RunProgram({script, input.string()}, {{"NORIX_STRUCTURE_TIDY", c.program}}).status;
     EXPECT_EQ(status == 0, c.output) << c.program;
     EXPECT_EQ(fs::exists(output), c.output) << c.program;
     if (c.output) {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -94,11 +94,12 @@ class LauncherRun : public ::testing::Test {
     }
   }
 
-  // Runs a command line through /bin/sh -c so the test controls argv[0],
-  // the environment and the working folder exactly.
-  int Run(const std::string &cmd) {
-    int st = std::system(cmd.c_str());
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  // Starts the launcher with exactly these arguments (argv[0] as given,
+  // looked up in the child's PATH when it has no '/'), environment changes
+  // and working folder; its exit status.
+  int Run(const std::vector<std::string> &argv, const EnvironmentChanges &env = {},
+          const std::string &workdir = {}) {
+    return RunProgram(argv, env, workdir).status;
   }
   std::string Record() {
     std::ifstream in(tmp / "record");
@@ -112,13 +113,13 @@ class LauncherRun : public ::testing::Test {
 };
 
 TEST_F(LauncherRun, NoArgumentsStartsTheGuiWithNone) {
-  EXPECT_EQ(Run("env -u LD_LIBRARY_PATH " + app + "/NORIX"), 0);
+  EXPECT_EQ(Run({app + "/NORIX"}, {{"LD_LIBRARY_PATH", ""}}), 0);
   EXPECT_EQ(Record(), app + "/NORIX-gui\nLD=" + app + "\nPWD=" + fs::current_path().string() + "\n");
 }
 
 TEST_F(LauncherRun, HandsOnOddArgumentsUnchangedInOrder) {
-  EXPECT_EQ(Run("cd " + tmp.path() + " && LD_LIBRARY_PATH=/usr/local/lib " + app +
-                "/NORIX 'a b.cif' -nogui \"it's\" '' '$HOME;*' -o out.cif"),
+  EXPECT_EQ(Run({app + "/NORIX", "a b.cif", "-nogui", "it's", "", "$HOME;*", "-o", "out.cif"},
+                {{"LD_LIBRARY_PATH", "/usr/local/lib"}}, tmp.path()),
             0);
   EXPECT_EQ(Record(), app + "/NORIX-core\nLD=" + app + ":/usr/local/lib\nPWD=" + tmp.path() +
                           "\n[a b.cif]\n[-nogui]\n[it's]\n[]\n[$HOME;*]\n[-o]\n[out.cif]\n");
@@ -127,29 +128,29 @@ TEST_F(LauncherRun, HandsOnOddArgumentsUnchangedInOrder) {
 TEST_F(LauncherRun, FindsItsFolderThroughALinkAndThroughPath) {
   fs::create_directory(tmp / "bin");
   fs::create_symlink(app + "/NORIX", tmp / "bin/NORIX");
-  EXPECT_EQ(Run(tmp / "bin/NORIX"), 0);
+  EXPECT_EQ(Run({tmp / "bin/NORIX"}), 0);
   EXPECT_EQ(Record().substr(0, Record().find('\n')), app + "/NORIX-gui");
 
   // By bare name from a folder holding a decoy "NORIX": PATH decides.
   std::ofstream(tmp / "NORIX") << "decoy";
-  EXPECT_EQ(Run("cd " + tmp.path() + " && PATH=" + tmp.path() + "/bin:/usr/bin:/bin NORIX x"), 0);
+  EXPECT_EQ(Run({"NORIX", "x"}, {{"PATH", tmp.path() + "/bin:/usr/bin:/bin"}}, tmp.path()), 0);
   EXPECT_EQ(Record().substr(0, Record().find('\n')), app + "/NORIX-gui");
 }
 
 TEST_F(LauncherRun, BatchLineGoesToTheGuiWhenTheCoreIsMissing) {
   fs::remove(app + "/NORIX-core");
-  EXPECT_EQ(Run("cd " + tmp.path() + " && env -u LD_LIBRARY_PATH " + app +
-                "/NORIX -nogui -i 'in put.cif' -o out.cif"),
+  EXPECT_EQ(Run({app + "/NORIX", "-nogui", "-i", "in put.cif", "-o", "out.cif"},
+                {{"LD_LIBRARY_PATH", ""}}, tmp.path()),
             0);
   EXPECT_EQ(Record(), app + "/NORIX-gui\nLD=" + app + "\nPWD=" + tmp.path() +
                           "\n[-nogui]\n[-i]\n[in put.cif]\n[-o]\n[out.cif]\n");
-  EXPECT_EQ(Run("STUB_STATUS=4 " + app + "/NORIX -nogui"), 4);
+  EXPECT_EQ(Run({app + "/NORIX", "-nogui"}, {{"STUB_STATUS", "4"}}), 4);
 }
 
 TEST_F(LauncherRun, EndsWithTheStatusOfItsChild) {
-  EXPECT_EQ(Run("STUB_STATUS=3 " + app + "/NORIX -nogui"), 3);
+  EXPECT_EQ(Run({app + "/NORIX", "-nogui"}, {{"STUB_STATUS", "3"}}), 3);
   fs::remove(app + "/NORIX-gui");
-  EXPECT_EQ(Run(app + "/NORIX 2>/dev/null"), 127);  // a missing program is a failure
+  EXPECT_EQ(Run({app + "/NORIX"}), 127);  // a missing program is a failure
 }
 
 }  // namespace

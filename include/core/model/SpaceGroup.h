@@ -94,9 +94,13 @@ extern unsigned char nSpgSetting[230];
 // The 230 lists of settings. The whole lists come with the magnetic groups:
 // their first use reads a magnetic table that was put off (see
 // _SpaceGroup::StartReadingMagneticData). The reading put off takes a
-// lock, so that two first users of the whole lists read it once; a lookup
-// of ordinary settings on another thread at that moment is not guarded
-// (the lists grow), so the table is used from one thread at a time.
+// lock, so that two first users of the whole lists read it once. The
+// ordinary settings are also kept in lists of their own, made when the
+// ordinary tables are read and never changed by the magnetic reading, so
+// ordinary lookups may run on any thread, also while another thread's first
+// use of the whole lists reads the magnetic table. Reading or emptying the
+// tables themselves (ClearTables, ReadSpaceGroupData) is start-up work for
+// one thread.
 class SpaceGroupTable {
  public:
   SpaceGroupTable() = default;
@@ -110,32 +114,36 @@ class SpaceGroupTable {
     return lists_[index];
   }
 
-  // The list of number index + 1 without reading a magnetic table put off:
-  // its first OrdinaryCount(index) entries are the ordinary settings
-  // (nSpgSetting[index] of them when the ordinary tables were read); what
-  // follows is only there once the whole table was used.
-  const ObjVector<_SpaceGroup> &OrdinaryList(int index) const { return lists_[index]; }
-  unsigned long OrdinaryCount(int index) const {
-    const unsigned long held = lists_[index].size();
-    const unsigned long ordinary = nSpgSetting[index];
-    return ordinary < held ? ordinary : held;
-  }
+  // The ordinary settings of number index + 1, without reading a magnetic
+  // table put off: OrdinaryCount(index) of them (nSpgSetting[index] when the
+  // ordinary tables were read, none before).
+  const ObjVector<_SpaceGroup> &OrdinaryList(int index) const { return ordinary_[index]; }
+  unsigned long OrdinaryCount(int index) const { return ordinary_[index].size(); }
 
   // Reads a magnetic table that was put off; returns at once when there is
   // none.
   void FinishReading() {
     if (pending_.load(std::memory_order_acquire)) ReadPending();
   }
+  // True while a magnetic table is put off (the whole lists hold only the
+  // ordinary settings until their first use).
+  bool MagneticReadingPending() const { return pending_.load(std::memory_order_acquire); }
 
  private:
   friend class _SpaceGroup;
   void ReadPending();
   // For the readers of the files, which fill the lists.
   ObjVector<_SpaceGroup> &Filling(int index) { return lists_[index]; }
+  // Copies the first nSpgSetting entries of every whole list into the
+  // ordinary lists, once the ordinary tables are read.
+  void KeepOrdinarySettings();
+  // Empties the whole and the ordinary lists and drops a reading put off.
+  void Clear();
 
   std::mutex lock_;  // held while a reading put off is done or dropped
   std::atomic<bool> pending_{false};
   ObjVector<_SpaceGroup> lists_[230];
+  ObjVector<_SpaceGroup> ordinary_[230];
 };
 
 // Element n-1 holds the settings of space-group number n: the ordinary

@@ -49,11 +49,24 @@ bool _SpaceGroup::LoadSpaceGroupStd() {
 }
 
 void _SpaceGroup::ClearTables() {
-  std::lock_guard<std::mutex> hold(spaceGroup.lock_);
-  spaceGroup.pending_.store(false, std::memory_order_release);
+  spaceGroup.Clear();
+  for (int n = 0; n < 230; n++) nSpgSetting[n] = 0;
+}
+
+void SpaceGroupTable::Clear() {
+  std::lock_guard<std::mutex> hold(lock_);
+  pending_.store(false, std::memory_order_release);
   for (int n = 0; n < 230; n++) {
-    spaceGroup.Filling(n).clear();
-    nSpgSetting[n] = 0;
+    ordinary_[n].clear();
+    lists_[n].clear();
+  }
+}
+
+void SpaceGroupTable::KeepOrdinarySettings() {
+  for (int n = 0; n < 230; n++) {
+    ordinary_[n].clear();
+    for (unsigned long s = 0; s < nSpgSetting[n] && s < lists_[n].size(); s++)
+      ordinary_[n].add(lists_[n][s]);
   }
 }
 

@@ -330,6 +330,7 @@ bool _SpaceGroup::ReadSpaceGroupData() {
       list[s]->laueClass_ = laue;
     }
   }
+  spaceGroup.KeepOrdinarySettings();
   return true;
 }
 

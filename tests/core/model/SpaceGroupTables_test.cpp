@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/SymOpText.h"
@@ -340,11 +342,7 @@ TEST_F(ShippedTables, OrdinaryLookupsLeaveTheMagneticGroupsUnread) {
   _SpaceGroup::ClearTables();
   ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData());
   ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
-  auto unread = [] {
-    for (int n = 0; n < 230; n++)
-      if (spaceGroup.OrdinaryList(n).size() != nSpgSetting[n]) return false;
-    return true;
-  };
+  auto unread = [] { return spaceGroup.MagneticReadingPending(); };
   ASSERT_TRUE(unread());
 
   const _SpaceGroup *fm3m = UnitCell::tableSetting(225, 1);
@@ -376,4 +374,60 @@ TEST_F(ShippedTables, OrdinaryLookupsLeaveTheMagneticGroupsUnread) {
   EXPECT_EQ(spaceGroup[0].size(), static_cast<unsigned long>(nSpgSetting[0]) + 3u);
   EXPECT_FALSE(unread());
   EXPECT_EQ(TableSummary(), whole);
+}
+
+// Ordinary lookups on one thread while the first use of the whole lists on
+// another reads the magnetic groups put off. The lists the lookups read are
+// never touched by that reading (neither grown nor moved), so every lookup
+// finds its setting and nothing is read from memory being reallocated (the
+// address-sanitized build would stop on it).
+TEST_F(ShippedTables, OrdinaryLookupsRunWhileAnotherThreadReadsTheMagneticGroups) {
+  ASSERT_TRUE(loaded_);
+  const std::string whole = TableSummary();
+  std::vector<std::vector<std::string>> names(230);
+  for (int n = 0; n < 230; n++)
+    for (unsigned long s = 0; s < nSpgSetting[n]; s++) names[n].push_back(spaceGroup[n][s]->name_);
+
+  for (int round = 0; round < 3; round++) {
+    _SpaceGroup::ClearTables();
+    ASSERT_TRUE(_SpaceGroup::ReadSpaceGroupData());
+    ASSERT_TRUE(_SpaceGroup::StartReadingMagneticData());
+    ASSERT_TRUE(spaceGroup.MagneticReadingPending());
+    std::vector<const void *> storage(230);
+    for (int n = 0; n < 230; n++) storage[n] = spaceGroup.OrdinaryList(n).v.data();
+
+    std::atomic<bool> go{false}, done{false};
+    std::thread wholeUser([&] {
+      while (!go.load()) std::this_thread::yield();
+      spaceGroup.FinishReading();
+      done.store(true);
+    });
+    long passes = 0, wrong = 0;
+    go.store(true);
+    do {
+      for (int n = 0; n < 230; n++) {
+        const ObjVector<_SpaceGroup> &list = spaceGroup.OrdinaryList(n);
+        const unsigned long count = spaceGroup.OrdinaryCount(n);
+        wrong += count != names[n].size();
+        for (unsigned long s = 0; s < count && s < names[n].size(); s++)
+          wrong += names[n][s] != list[s]->name_;
+        const _SpaceGroup *first = UnitCell::tableSetting(n + 1, 1);
+        wrong += first == nullptr || names[n][0] != first->name_;
+      }
+      passes++;
+    } while (!done.load());
+    wholeUser.join();
+    EXPECT_EQ(wrong, 0) << "in " << passes << " passes";
+    EXPECT_FALSE(spaceGroup.MagneticReadingPending());
+    // Numbers whose ordinary list grew or moved while the magnetic groups
+    // were read.
+    std::vector<int> touched;
+    for (int n = 0; n < 230; n++)
+      if (spaceGroup.OrdinaryList(n).size() != names[n].size() ||
+          static_cast<const void *>(spaceGroup.OrdinaryList(n).v.data()) != storage[n])
+        touched.push_back(n + 1);
+    EXPECT_TRUE(touched.empty()) << touched.size() << " lists, the first of number "
+                                 << touched[0];
+    EXPECT_EQ(TableSummary(), whole);
+  }
 }

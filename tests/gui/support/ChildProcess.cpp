@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "GtkCriticalCheck.h"
 #include "support/FileText.h"
+#include "support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 #include <X11/Xutil.h>
 #include <wx/image.h>
 
-extern char **environ;
-
 namespace {
 
 int counter = 0;
@@ -35,37 +34,11 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv,
                            std::to_string(counter++);
   outPath_ = base + ".out";
   errPath_ = base + ".err";
-  std::map<std::string, std::string> vars;
-  for (char **e = environ; *e; e++) {
-    std::string kv(*e);
-    const size_t eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto &kv : env) {
-    if (kv.second.empty()) vars.erase(kv.first);
-    else vars[kv.first] = kv.second;
-  }
-  std::vector<std::string> envStrings;
-  for (const auto &kv : vars) envStrings.push_back(kv.first + "=" + kv.second);
-  std::vector<char *> envp, args;
-  for (std::string &s : envStrings) envp.push_back(&s[0]);
-  envp.push_back(nullptr);
-  std::vector<std::string> argCopy = argv;
-  for (std::string &s : argCopy) args.push_back(&s[0]);
-  args.push_back(nullptr);
-
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || chdir(workdir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
+  const int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out >= 0 && err >= 0) pid_ = StartProgram(argv, env, workdir, out, err);
+  if (out >= 0) close(out);
+  if (err >= 0) close(err);
 }
 
 ChildProcess::~ChildProcess() {
