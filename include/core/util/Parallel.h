@@ -14,6 +14,8 @@ int UsableThreads(int limit);
 // that cover 0..count, on up to `threads` threads (the caller's thread is
 // worker 0; the others are 1, 2, ...). A thread takes the next chunk when it
 // is done with one, so one held back by the system delays only its chunk.
-// Returns when every chunk is done. The body must not throw.
+// Returns when every chunk is done. If the body throws, no further chunk is
+// begun and, once every thread has stopped, the first exception is thrown
+// again on the caller's thread.
 void ParallelChunks(size_t count, size_t chunk, int threads,
                     const std::function<void(size_t begin, size_t end, int worker)> &body);

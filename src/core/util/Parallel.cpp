@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -17,11 +19,25 @@ void ParallelChunks(size_t count, size_t chunk, int threads,
   const size_t chunks = (count + chunk - 1) / chunk;
   const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), chunks));
   std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex errorLock;
   auto work = [&](int worker) {
-    for (;;) {
-      const size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
-      if (begin >= count) return;
-      body(begin, std::min(count, begin + chunk), worker);
+    try {
+      while (!failed.load(std::memory_order_relaxed)) {
+        // Chunk numbers, not indices, so that the counter cannot wrap
+        // however often the threads look past the end.
+        const size_t k = next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= chunks) return;
+        const size_t begin = k * chunk;
+        body(begin, std::min(count, begin + chunk), worker);
+      }
+    } catch (...) {
+      // The first failure is handed to the caller once every thread is
+      // done; the chunks not yet begun are left.
+      std::lock_guard<std::mutex> hold(errorLock);
+      if (!error) error = std::current_exception();
+      failed = true;
     }
   };
   std::vector<std::thread> helpers;
@@ -35,4 +51,5 @@ void ParallelChunks(size_t count, size_t chunk, int threads,
   }
   work(0);
   for (std::thread &t : helpers) t.join();
+  if (error) std::rethrow_exception(error);
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 // Every index is handed out exactly once, in chunks of the asked size (the
@@ -29,4 +32,34 @@ TEST(ParallelChunks, EveryIndexOnceToAKnownWorker) {
   }
   EXPECT_GE(UsableThreads(8), 1);
   EXPECT_EQ(UsableThreads(1), 1);
+}
+
+// A body that throws, on the caller's thread or on a helper, ends the call
+// with that exception once every thread has stopped (a thread left running
+// or an exception escaping a helper would end the whole program).
+TEST(ParallelChunks, ThrowingBodyReachesTheCaller) {
+  enum Thrower { kCaller, kHelper, kMiddleChunk };
+  for (Thrower who : {kCaller, kHelper, kMiddleChunk}) {
+    std::atomic<bool> thrown{false};
+    auto body = [&](size_t begin, size_t, int worker) {
+      bool fail = begin == 500;
+      if (who != kMiddleChunk) {
+        fail = (worker == 0) == (who == kCaller);
+        // The others wait (a bounded time) for the thrower to come, so that
+        // the failure is the chosen thread's and not work already done.
+        for (int k = 0; !fail && !thrown && k < 5000; k++)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      if (fail) {
+        thrown = true;
+        throw std::runtime_error("chunk failed");
+      }
+    };
+    try {
+      ParallelChunks(1000, 1, 4, body);
+      ADD_FAILURE() << "no exception, case " << who;
+    } catch (const std::runtime_error &e) {
+      EXPECT_STREQ(e.what(), "chunk failed") << who;
+    }
+  }
 }
