@@ -56,6 +56,13 @@ class XStyle {
   // not read (each bit comes back from its own keyword). Returns the
   // end-of-file indicator.
   int read_style(FILE *file);
+  // The most stacks or slices a sphere or bond mesh may ask for (the most the
+  // style dialogs take).
+  static constexpr int kMostMeshDivisions = 10000;
+  // Null when every mesh count is within kMostMeshDivisions, else the name of
+  // the first that is not (a file asking for more is damaged: drawing or
+  // exporting it would not end).
+  const char *MeshCountBeyondReach() const;
 
   // Bits of flags_. A bit without its own keyword position ("DISPF" carries
   // the whole word but is not read back) does not survive a write and read.

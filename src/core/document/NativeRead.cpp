@@ -860,6 +860,10 @@ int readNativeFile(const std::string &path, Scene &scene) {
   // Text in which no block of the format was found is not a native file,
   // and a file without any phase gives nothing to show.
   if (!reader.known_ || scene.phases_.empty()) return -1;
+  if (const char *count = scene.style_.MeshCountBeyondReach()) {
+    IO::SetReadProblem("Its style asks for more than %d %s.", XStyle::kMostMeshDivisions, count);
+    return -1;
+  }
 
   for (unsigned long i = 0; i < scene.phases_.size(); i++) {
     UnitCell &cell = scene.phases_[i]->cell_;

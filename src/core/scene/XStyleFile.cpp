@@ -449,6 +449,19 @@ const KeywordStep *FindStep(const char *line, const char *&rest) {
 
 }  // namespace
 
+const char *XStyle::MeshCountBeyondReach() const {
+  const struct {
+    int value;
+    const char *name;
+  } counts[] = {{sphereStacks_, "atom sphere stacks"},
+                {sphereSlices_, "atom sphere slices"},
+                {cylinderStacks_, "bond cylinder stacks"},
+                {cylinderSlices_, "bond cylinder slices"}};
+  for (const auto &c : counts)
+    if (c.value > kMostMeshDivisions) return c.name;
+  return nullptr;
+}
+
 int XStyle::read_style(FILE *file) {
   char line[kLineSize];
   while (more_lines(file)) {

@@ -158,11 +158,25 @@ TEST_F(NativeFile, CutOrDamagedFilesAreRefused) {
   std::string hugeOp = text;
   hugeOp.replace(op, opEnd - op,
                  " 0.000000  0.000000  0.000000  2147483647  0  0   0  1  0   0  0  1   1");
+  // Mesh counts no dialog gives: drawing or exporting the model would not
+  // end.
+  const size_t atomMesh = text.find("ATOMP\n") + 6;
+  ASSERT_NE(atomMesh, std::string::npos + 6);
+  std::string hugeSpheres = text;
+  hugeSpheres.replace(atomMesh, hugeSpheres.find('\n', atomMesh) - atomMesh,
+                      " 24  2000000000   0  50  1.0   0");
+  const size_t bondMesh = text.find("BONDP\n") + 6;
+  ASSERT_NE(bondMesh, std::string::npos + 6);
+  std::string hugeCylinders = text;
+  hugeCylinders.replace(bondMesh, hugeCylinders.find('\n', bondMesh) - bondMesh,
+                        "  1  2147483647  0.120  2.000 255 255 255");
   const struct {
     const char *what;
     std::string text;
   } cases[] = {
       {"operators", text.substr(0, symop)},
+      {"sphere slices beyond any dialog", hugeSpheres},
+      {"cylinder slices beyond any dialog", hugeCylinders},
       {"sites", text.substr(0, site)},
       {"site list end", text.substr(0, siteEnd)},
       {"a cell length nan", nan},
