@@ -28,6 +28,11 @@ class CountedMoleculeFile {
   long count() const { return count_; }
   // The next line after those read so far; false at the end of the file.
   bool Line(std::string &line);
+  // False, with the problem named, when the count names no atoms.
+  bool CountNamesAtoms() const;
+  // The line of atom i (0-based) of the count; false, with the problem
+  // named, when the file ends before it (a file cut short).
+  bool AtomLine(std::string &line, long i);
 
  private:
   FileHandle file_;

@@ -44,17 +44,11 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
   // Bonds are kept as read and checked once the number of atoms is known.
   std::vector<long> partners;  // pairs: atom index, partner serial
   std::string line;
-  if (count < 1) {
-    IO::SetReadProblem("The atom count %ld on its first line names no atoms.", count);
-    return -1;
-  }
+  if (!in.CountNamesAtoms()) return -1;
   for (long i = 0; i < count; i++) {
     // The count must be filled, each atom with its three coordinates: a file
     // that ends early was cut.
-    if (!in.Line(line)) {
-      IO::SetReadProblem("Its first line counts %ld atoms, but it holds only %ld.", count, i);
-      return -1;
-    }
+    if (!in.AtomLine(line, i)) return -1;
     std::unique_ptr<XSite> site(new XSite);
     // Blanks, tabs and commas separate the fields.
     const std::vector<std::string> fields = SplitFields(line, " \t\r\n,");

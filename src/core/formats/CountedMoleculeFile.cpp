@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/formats/StructureText.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 CountedMoleculeFile::CountedMoleculeFile(const std::string &path, size_t lineSize)
@@ -25,4 +26,16 @@ CountedMoleculeFile::~CountedMoleculeFile() = default;
 
 bool CountedMoleculeFile::Line(std::string &line) {
   return scanner_ && scanner_->Line(line, lineSize_);
+}
+
+bool CountedMoleculeFile::CountNamesAtoms() const {
+  if (count_ >= 1) return true;
+  IO::SetReadProblem("The atom count %ld on its first line names no atoms.", count_);
+  return false;
+}
+
+bool CountedMoleculeFile::AtomLine(std::string &line, long i) {
+  if (Line(line)) return true;
+  IO::SetReadProblem("Its first line counts %ld atoms, but it holds only %ld.", count_, i);
+  return false;
 }

@@ -37,16 +37,10 @@ int readXYZfile(const std::string &path, Scene &scene) {
   const unsigned long first = phase.sites_.size();
   // A line whose word cannot be read keeps the symbol of the last word read.
   char symbol[3] = {0, 0, 0};
-  if (count < 1) {
-    IO::SetReadProblem("The atom count %ld on its first line names no atoms.", count);
-    return -1;
-  }
+  if (!in.CountNamesAtoms()) return -1;
   for (long i = 0; i < count; i++) {
     // The count must be filled: a file that ends early was cut.
-    if (!in.Line(line)) {
-      IO::SetReadProblem("Its first line counts %ld atoms, but it holds only %ld.", count, i);
-      return -1;
-    }
+    if (!in.AtomLine(line, i)) return -1;
     std::unique_ptr<XSite> site(new XSite);
     std::string word;
     double xyz[3];

@@ -538,9 +538,7 @@ void CheckRules(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAto
 }
 
 // Grids whose scans can be collected ahead of their visits.
-struct NoFound {
-  std::vector<int> list;
-};
+struct NoFound {};
 template <class Grid>
 struct CollectsAhead {
   static constexpr bool value = false;
