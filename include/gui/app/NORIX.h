@@ -41,12 +41,6 @@ class NORIX : public wxApp {
   bool pathsQueued_ = false;
 };
 
-// The six pictures of the polyhedron styles, "img/poly_style_0.png" to
-// "img/poly_style_5.png" of the program folder; one that cannot be read
-// stays empty.
-extern wxBitmap PolyStyleBitmaps[6];
-void LoadPolyStyleBitmaps();
-
 // Prints the OpenGL version, renderer, largest viewport and depth-buffer
 // bits of the current context through IO::Printf.
 void PrintOpenGLInfo();

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
 #include "base/Object.h"
@@ -186,6 +187,12 @@ class DlgBondsPage : public PropPage {
   void LoadCopies();
   wxDECLARE_EVENT_TABLE();
 };
+
+// The six pictures of the polyhedron styles, "img/poly_style_0.png" to
+// "img/poly_style_5.png" of the program folder; one that cannot be read
+// stays empty. Loaded at start-up.
+extern wxBitmap PolyStyleBitmaps[6];
+void LoadPolyStyleBitmaps();
 
 // The strip of the six polyhedron-style pictures; a click picks a style.
 class PolyModePanel : public wxWindow {

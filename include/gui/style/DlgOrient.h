@@ -11,6 +11,7 @@
 
 #include "core/math/Matrix4D.h"
 #include "gui/controls/nxToolDialog.h"
+#include "gui/view/ViewFollowers.h"
 
 class Document;
 class nxGLCanvas;
@@ -21,9 +22,9 @@ class wxRadioBox;
 class wxStaticText;
 class wxTextCtrl;
 
-class DlgOrient : public nxToolDialog {
+class DlgOrient : public nxToolDialog, public OrientationFollower {
  public:
-  enum { kKind = 8 };
+  enum { kKind = kOrientationDialogKind };
   // The radio box's two modes: project along a direction with a plane
   // normal up, or along a plane normal with a direction up.
   enum { MODE_DIRECTION = 0, MODE_NORMAL = 1 };
@@ -41,6 +42,8 @@ class DlgOrient : public nxToolDialog {
   // Shows the upper-left 3 x 3 block of the current scene's view matrix,
   // row by row, three "%+10.6f" numbers a line.
   void UpdateMatrixText();
+  // The 3D view turned: the matrix text follows.
+  void ViewTurned() override { UpdateMatrixText(); }
   // The view rotation for the two vectors in the chosen phase's cell, in
   // the chosen mode, placed by the phase's layer matrix.
   void CalcOrientation();
@@ -78,7 +81,3 @@ class DlgOrient : public nxToolDialog {
 
   wxDECLARE_EVENT_TABLE();
 };
-
-// Shows the current view matrix in the document's open orientation dialog,
-// when it has one. The 3D view calls it whenever it draws a turned view.
-void RefreshOrientationText(Document *doc);

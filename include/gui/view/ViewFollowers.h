@@ -1,8 +1,8 @@
-// What the 3D view tells the open tool dialogs of its document after a pick:
-// a dialog that lists the selected atoms or measured geometry also derives
-// from the matching interface below; the view finds it in the document's
-// open-dialog slot of its kind and says nothing to a dialog that does not
-// follow. (The Orientation dialog is told of every turn directly.)
+// What the 3D view tells the open tool dialogs of its document after a pick
+// or a turn: a dialog that lists the selected atoms or measured geometry, or
+// shows the view's orientation, also derives from the matching interface
+// below; the view finds it in the document's open-dialog slot of its kind
+// and says nothing to a dialog that does not follow.
 #pragma once
 
 class Scene;
@@ -10,6 +10,7 @@ class Scene;
 // The open-dialog slots the view looks into.
 enum ViewFollowerKind {
   kVectorsDialogKind = 3,
+  kOrientationDialogKind = 8,
   kGeometryDialogKind = 11,
 };
 
@@ -27,4 +28,11 @@ class MeasurementFollower {
   virtual ~MeasurementFollower() = default;
   virtual void SelectPickedDistance(Scene &scene) = 0;
   virtual void SelectPickedAngle(Scene &scene) = 0;
+};
+
+// The Orientation dialog: its matrix text follows every turn of the view.
+class OrientationFollower {
+ public:
+  virtual ~OrientationFollower() = default;
+  virtual void ViewTurned() = 0;
 };

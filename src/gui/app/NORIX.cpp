@@ -21,15 +21,7 @@
 #include "gui/start/Startup.h"
 #include "gui/start/StartupTrace.h"
 #include "gui/common/stdwrap.h"
-
-wxBitmap PolyStyleBitmaps[6];
-
-void LoadPolyStyleBitmaps() {
-  for (int n = 0; n < 6; n++) {
-    const wxString path = wxString::Format("%simg/poly_style_%d.png", progvar.c_str(), n);
-    if (wxFileExists(path)) PolyStyleBitmaps[n].LoadFile(path, wxBITMAP_TYPE_PNG);
-  }
-}
+#include "gui/style/DlgAllProp.h"
 
 void PrintOpenGLInfo() {
   // Without a current context the strings are null.

@@ -5,14 +5,15 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/dcbuffer.h>
+#include <wx/filefn.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
 #include "core/render/DisplayLists.h"
+#include "core/util/IO.h"
 #include "gui/style/DlgAllProp.h"
-#include "gui/app/NORIX.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
@@ -25,6 +26,15 @@ enum {
 const int kCell = 64;
 const int kModes = 6;
 }  // namespace
+
+wxBitmap PolyStyleBitmaps[6];
+
+void LoadPolyStyleBitmaps() {
+  for (int n = 0; n < 6; n++) {
+    const wxString path = wxString::Format("%simg/poly_style_%d.png", progvar.c_str(), n);
+    if (wxFileExists(path)) PolyStyleBitmaps[n].LoadFile(path, wxBITMAP_TYPE_PNG);
+  }
+}
 
 // ---------------------------------------------------------------- the strip
 

@@ -166,9 +166,3 @@ void DlgOrient::OnOK(wxCommandEvent &) {
 }
 
 void DlgOrient::OnCancel(wxCommandEvent &) { SaveLayoutAndDestroy(kKind, wxID_CANCEL); }
-
-void RefreshOrientationText(Document *doc) {
-  if (!doc) return;
-  if (DlgOrient *dialog = dynamic_cast<DlgOrient *>(doc->dialogs_[DlgOrient::kKind]))
-    dialog->UpdateMatrixText();
-}

@@ -13,7 +13,6 @@
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
 #include "core/util/IO.h"
-#include "gui/style/DlgOrient.h"
 #include "gui/view/FontAtlas.h"
 #include "gui/view/MainFrame.h"
 #include "gui/start/StartupTrace.h"
@@ -317,7 +316,7 @@ bool nxGLCanvas::ViewChangedSinceLastPaint(const Scene *scene) {
   }
   paintedScene_ = scene;
   // The orientation dialog's matrix follows the view however it turned.
-  if (changed || !sameScene) RefreshOrientationText(document_);
+  if (changed || !sameScene) TellOrientation();
   // Another document (or another scene after an edit) is not motion.
   return sameScene && changed;
 }

@@ -18,7 +18,6 @@
 #include "core/render/Picking.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/style/DlgOrient.h"
 #include "gui/view/MainFrame.h"
 #include "gui/view/ViewFollowers.h"
 #include "gui/view/nxGLCanvas.h"
@@ -85,8 +84,8 @@ void nxGLCanvas::ScaleView(float f) {
 }
 
 void nxGLCanvas::TellOrientation() {
-  if (auto *dialog = OpenFollower<DlgOrient>(document_, DlgOrient::kKind))
-    dialog->UpdateMatrixText();
+  if (auto *dialog = OpenFollower<OrientationFollower>(document_, kOrientationDialogKind))
+    dialog->ViewTurned();
 }
 
 // ---------------------------------------------------------------- tools
