@@ -23,6 +23,7 @@
 #include "core/model/Form.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
+#include "gui/editdata/PhaseListOwner.h"
 #include "gui/controls/nxDialog.h"
 
 class Document;
@@ -95,7 +96,7 @@ class DlgEdit : public nxDialog {
 
 // The page container of the Edit Data dialog: the phase selector over the
 // notebook of pages, and the working copy that every page edits.
-class DlgEditPage : public wxPanel {
+class DlgEditPage : public wxPanel, public PhaseListOwner {
  public:
   // The phase selector's window id.
   enum { ID_PHASE_SELECTOR = 11 };
@@ -125,10 +126,10 @@ class DlgEditPage : public wxPanel {
 
   // Makes phase `index` current in the selector (an index outside the list
   // keeps the current one) and shows it on the pages.
-  void SelectPhase(int index);
+  void SelectPhase(int index) override;
   // Refills the selector from the working phases with `index` current when
   // it lies in the list, and shows the current phase on the pages.
-  void ReloadPhaseList(int index);
+  void ReloadPhaseList(int index) override;
   // Shows the current phase on the pages that work on one phase; they are
   // enabled only while there is a current phase.
   void UpdatePages();
@@ -286,7 +287,7 @@ class DlgEditPage : public wxPanel {
   Crystal *GetTemplatePhase() const { return templatePhase_.get(); }
   XSite *GetEditSite() const { return editSite_.get(); }
   Form *GetTemplateForm() const { return templateForm_.get(); }
-  nxLayerCombo *GetPhaseSelector() const { return selector_; }
+  nxLayerCombo *GetPhaseSelector() const override { return selector_; }
   wxNotebook *GetNotebook() const { return notebook_; }
   wxWindow *GetPageWindow(int index) const;
   int GetCurrentPhase() const { return phaseIndex_; }

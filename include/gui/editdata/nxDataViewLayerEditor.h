@@ -26,7 +26,7 @@
 #include "gui/tables/nxDataViewEditList.h"
 
 class Crystal;
-class DlgEditPage;
+class PhaseListOwner;
 class Scene;
 class UnitCell;
 class nxTextCtrl;
@@ -71,7 +71,7 @@ class nxDataViewLayerEditor : public nxDataViewEditList {
   // data is the editor itself, so that a title edited in the table reaches
   // the selector at once.
   nxDataViewLayerEditor(wxWindow *parent, wxWindowID id, Crystal *prototype,
-                        ObjVector<Crystal> *phases, Scene *scene, DlgEditPage *page);
+                        ObjVector<Crystal> *phases, Scene *scene, PhaseListOwner *page);
 
   // Selects `row` when it exists (without the user's selection refresh),
   // scrolls it into view and shows its details.
@@ -95,7 +95,7 @@ class nxDataViewLayerEditor : public nxDataViewEditList {
   // was changed from outside the table (row count, references).
   void FollowPhaseList();
 
-  DlgEditPage *GetOwnerPage() const;
+  PhaseListOwner *GetOwnerPage() const;
   // The editor's copy of the placement values, which the fields are bound to.
   const float *GetValues() const { return values_; }
   nxTextCtrl *GetField(int k) const { return fields_[k]; }
@@ -128,7 +128,7 @@ class nxDataViewLayerEditor : public nxDataViewEditList {
   // phase is gone), and remembers the list for the next time.
   void RemapReferences();
 
-  DlgEditPage *page_;
+  PhaseListOwner *page_;
   Scene *scene_;
   ObjVector<Crystal> *phases_;
   // The phases as the table last saw them, to follow removals.

@@ -16,7 +16,7 @@
 
 class Scene;
 class Slice;
-class nx2DPanel;
+class SliceControls;
 class nxTextCtrl;
 class wxBoxSizer;
 class wxChoice;
@@ -90,7 +90,7 @@ class Dlg2DSliceProp : public wxDialog {
 
   ObjContainer<Scene> scene_;
   ObjContainer<Slice> slice_;
-  nx2DPanel *panel_;
+  SliceControls *panel_;
   unsigned char *modeFlagsPtr_;
   bool createForm_;
   wxChoice *styleChoice_ = nullptr;

@@ -16,7 +16,7 @@
 class Scene;
 class Slice;
 class SliceProp;
-class nx2DPanel;
+class SliceControls;
 
 class nx2DCanvas : public wxGLCanvas, public GLContext {
  public:
@@ -50,7 +50,7 @@ class nx2DCanvas : public wxGLCanvas, public GLContext {
   Slice *GetSlice() const { return slice_; }
   SliceProp *GetProp() const;
   void SetSlice(Slice *slice) { slice_ = slice; }
-  void SetPanel(nx2DPanel *panel) { panel_ = panel; }
+  void SetPanel(SliceControls *panel) { panel_ = panel; }
   // The projection follows the bird's-eye mode: a frustum while it is on,
   // the orthographic box otherwise.
   bool Perspective() const;
@@ -99,7 +99,7 @@ class nx2DCanvas : public wxGLCanvas, public GLContext {
   // accumulation buffer with anti-aliasing.
   void DrawFinished();
 
-  nx2DPanel *panel_ = nullptr;
+  SliceControls *panel_ = nullptr;
   ObjContainer<Scene> scene_;
   Slice *slice_ = nullptr;
   wxGLContext *context_ = nullptr;

@@ -12,6 +12,8 @@
 
 #include <wx/panel.h>
 
+#include "gui/slice/SliceControls.h"
+
 class Document;
 class Scene;
 class Slice;
@@ -32,17 +34,13 @@ class nx2DTabPage : public wxPanel {
   nx2DTabPage(wxWindow *parent, wxWindowID id);
 };
 
-class nx2DPanel : public wxPanel {
+class nx2DPanel : public wxPanel, public SliceControls {
  public:
   enum {
     ID_BIRDS_EYE = 10,
     ID_SLICE = 11,
     ID_NEW_SLICE = 12,
-    ID_ROTATE = 20,
-    ID_TRANSLATE = 21,
-    ID_MAGNIFY = 22,
-    ID_WHEEL_ZOOM = 25,
-    ID_WHEEL_SHIFT = 26,
+    // 20 to 26: the tools (SliceControls)
     ID_FILL = 27,
     ID_GRID = 28,
     ID_SCHEME = 29,
@@ -82,7 +80,7 @@ class nx2DPanel : public wxPanel {
   // generated (one read from a file) gets its frame and mesh first.
   void LoadFromSlice();
   // Regenerates the current slice and its texts, then the colour range.
-  void UpdateSlice();
+  void UpdateSlice() override;
   // Keeps saturation values and percentages consistent and renormalises
   // the slice's colour coordinates; `trigger` is 0, 1 or the id (32 to 35)
   // of the saturation field that changed.
@@ -91,9 +89,9 @@ class nx2DPanel : public wxPanel {
   // the panel's settings and becomes the canvas's slice.
   void CreateNewSlice();
   // Selects tool `id` of the tool bar as if it had been clicked.
-  void SelectTool(int id);
+  void SelectTool(int id) override;
 
-  float SatMaxPercent() const { return satMaxPercent_; }
+  float SatMaxPercent() const override { return satMaxPercent_; }
   unsigned char DisplayFlags() const { return displayFlags_; }
   unsigned char &ModeFlags() { return modeFlags_; }
 

@@ -21,7 +21,7 @@
 #include "gui/start/Startup.h"
 #include "gui/start/StartupTrace.h"
 #include "gui/common/stdwrap.h"
-#include "gui/style/DlgAllProp.h"
+#include "gui/style/DlgAllPropPoly.h"
 
 void PrintOpenGLInfo() {
   // Without a current context the strings are null.

@@ -20,7 +20,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/editdata/DlgEdit.h"
+#include "gui/editdata/PhaseListOwner.h"
 #include "gui/common/Events.h"
 #include "gui/common/OpenWildcard.h"
 #include "gui/common/PathText.h"
@@ -90,7 +90,7 @@ bool SetLayerValue(VectorBase *phases, void *editor, const wxVariant &value, uns
   if (column != 1) return false;
   const wxString text = value.GetString();
   static_cast<Crystal *>((*phases)[index])->title_ = std::string(text.utf8_str());
-  DlgEditPage *page = static_cast<nxDataViewLayerEditor *>(editor)->GetOwnerPage();
+  PhaseListOwner *page = static_cast<nxDataViewLayerEditor *>(editor)->GetOwnerPage();
   if (page && page->GetPhaseSelector())
     page->GetPhaseSelector()->SetLayerName(static_cast<int>(index), text);
   return true;
@@ -144,7 +144,7 @@ nxDataViewLayerEditor::FileChooser &nxDataViewLayerEditor::ImportFileChooser() {
 
 nxDataViewLayerEditor::nxDataViewLayerEditor(wxWindow *parent, wxWindowID id, Crystal *prototype,
                                              ObjVector<Crystal> *phases, Scene *scene,
-                                             DlgEditPage *page)
+                                             PhaseListOwner *page)
     : nxDataViewEditList(parent, id, &kLayerCallbacks, prototype, phases, nullptr),
       page_(page),
       scene_(scene),
@@ -257,7 +257,7 @@ nxDataViewLayerEditor::nxDataViewLayerEditor(wxWindow *parent, wxWindowID id, Cr
   SetSizerAndFit(outer);
 }
 
-DlgEditPage *nxDataViewLayerEditor::GetOwnerPage() const { return page_; }
+PhaseListOwner *nxDataViewLayerEditor::GetOwnerPage() const { return page_; }
 
 Crystal *nxDataViewLayerEditor::SelectedPhase(int *rowOut) const {
   const int row = GetSelectedRow();

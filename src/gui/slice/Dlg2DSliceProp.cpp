@@ -22,7 +22,7 @@
 #include "gui/common/PathText.h"
 #include "gui/common/WindowLayout.h"
 #include "gui/tables/nxDataViewHKLEditor.h"
-#include "gui/slice/nx2DPanel.h"
+#include "gui/slice/SliceControls.h"
 #include "gui/controls/nxTextCtrl.h"
 
 wxBEGIN_EVENT_TABLE(Dlg2DSliceProp, wxDialog)
@@ -61,7 +61,7 @@ Dlg2DSliceProp::Dlg2DSliceProp(wxWindow *parent, wxWindowID id, Scene *scene, Sl
     : wxDialog(parent, id, title, pos, size, style, name),
       scene_(scene),
       slice_(slice),
-      panel_(dynamic_cast<nx2DPanel *>(parent)),
+      panel_(dynamic_cast<SliceControls *>(parent)),
       modeFlagsPtr_(modeFlags),
       createForm_(slice == nullptr) {
   const SliceProp *p = slice ? slice->props_.get() : nullptr;

@@ -18,7 +18,7 @@
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "core/volume/Slice2D.h"
-#include "gui/slice/nx2DPanel.h"
+#include "gui/slice/SliceControls.h"
 
 wxBEGIN_EVENT_TABLE(nx2DCanvas, wxGLCanvas)
   EVT_SIZE(nx2DCanvas::OnSize)
@@ -361,23 +361,23 @@ void nx2DCanvas::OnKeyDown(wxKeyEvent &event) {
       break;
     case 'M': case 'm':
       mouseTool_ = 2;
-      if (panel_) panel_->SelectTool(nx2DPanel::ID_MAGNIFY);
+      if (panel_) panel_->SelectTool(SliceControls::ID_MAGNIFY);
       break;
     case 'R': case 'r':
       mouseTool_ = 0;
-      if (panel_) panel_->SelectTool(nx2DPanel::ID_ROTATE);
+      if (panel_) panel_->SelectTool(SliceControls::ID_ROTATE);
       break;
     case 'T': case 't':
       mouseTool_ = 1;
-      if (panel_) panel_->SelectTool(nx2DPanel::ID_TRANSLATE);
+      if (panel_) panel_->SelectTool(SliceControls::ID_TRANSLATE);
       break;
     case 'S': case 's':
       wheelMode_ = 1;
-      if (panel_) panel_->SelectTool(nx2DPanel::ID_WHEEL_SHIFT);
+      if (panel_) panel_->SelectTool(SliceControls::ID_WHEEL_SHIFT);
       break;
     case 'W': case 'w':
       wheelMode_ = 0;
-      if (panel_) panel_->SelectTool(nx2DPanel::ID_WHEEL_ZOOM);
+      if (panel_) panel_->SelectTool(SliceControls::ID_WHEEL_ZOOM);
       break;
     case WXK_LEFT:
       if (event.AltDown()) p->displayValues4_[1] -= static_cast<float>(d);

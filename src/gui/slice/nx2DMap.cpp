@@ -14,7 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/slice/nx2DCanvas.h"
-#include "gui/slice/nx2DPanel.h"
+#include "gui/slice/SliceControls.h"
 
 namespace {
 

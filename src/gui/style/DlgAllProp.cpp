@@ -20,47 +20,6 @@
 #include "gui/view/MainFrame.h"
 #include "gui/view/nxGLCanvas.h"
 
-// ---------------------------------------------------------------- pages' base
-
-PropPage::PropPage(wxWindow *parent, nxGLCanvas *view, Scene *scene, wxWindowID id,
-                   const wxPoint &pos, const wxSize &size, long style, const wxString &name)
-    : wxPanel(parent, id, pos, size, style, name), view_(view), scene_(scene) {}
-
-void PropPage::SetScene(int preview, Scene *scene) {
-  preview_ = preview;
-  scene_ = scene;
-}
-
-int PropPage::LineFactor() const { return view_ ? view_->LineWidthFactor() : 1; }
-
-bool PropPage::MakeCurrent() { return view_ && view_->MakeContextCurrent(); }
-
-void PropPage::Redraw() {
-  if (view_) view_->Refresh(false);
-}
-
-Slice *CopyWithGeometry(const Slice &s) {
-  Slice *copy = new Slice(s);
-  copy->outline_ = s.outline_;
-  copy->sectionVertices_ = s.sectionVertices_;
-  copy->sectionValues_ = s.sectionValues_;
-  copy->texCoords_ = s.texCoords_;
-  copy->triangles_ = s.triangles_;
-  return copy;
-}
-
-void RebuildSections(Scene &scene) {
-  for (unsigned long i = 0; i < scene.phases_.size(); i++) {
-    Crystal &phase = *scene.phases_[i];
-    // The sections are built into the planes themselves; the boundary
-    // planes keep their outlines, which the build does not make again.
-    for (ObjVector<Slice> *planes : {&phase.boundarySections_, &phase.cutPlanesExpanded_})
-      for (unsigned long k = 0; k < planes->size(); k++)
-        planes->replace(k, CopyWithGeometry(*(*planes)[k]));
-  }
-  Create_Slices(scene, -1, -1);
-}
-
 // ---------------------------------------------------------------- the dialog
 
 wxBEGIN_EVENT_TABLE(DlgAllProp, nxDialog)

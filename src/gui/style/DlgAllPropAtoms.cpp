@@ -10,7 +10,7 @@
 
 #include "core/model/ElementData.h"
 #include "core/render/DisplayLists.h"
-#include "gui/style/DlgAllProp.h"
+#include "gui/style/DlgAllPropAtoms.h"
 #include "gui/style/PropPageBoxes.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxSpinCtrl.h"

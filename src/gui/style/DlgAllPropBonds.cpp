@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "core/render/DisplayLists.h"
-#include "gui/style/DlgAllProp.h"
+#include "gui/style/DlgAllPropBonds.h"
 #include "gui/common/Events.h"
 #include "gui/style/PropPageBoxes.h"
 #include "gui/view/nxGLCanvas.h"

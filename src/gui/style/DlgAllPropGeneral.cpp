@@ -8,7 +8,7 @@
 #include <wx/stattext.h>
 
 #include "core/render/DisplayLists.h"
-#include "gui/style/DlgAllProp.h"
+#include "gui/style/DlgAllPropGeneral.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxTextCtrl.h"
 

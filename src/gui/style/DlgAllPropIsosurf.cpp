@@ -11,7 +11,8 @@
 
 #include "core/document/DefaultParam.h"
 #include "core/scene/VolumeBuild.h"
-#include "gui/style/DlgAllProp.h"
+#include "gui/style/DlgAllPropIsosurf.h"
+#include "gui/style/DlgAllPropSection.h"
 #include "gui/common/Events.h"
 #include "gui/style/PropPageBoxes.h"
 #include "gui/tables/nxColorRenderer.h"

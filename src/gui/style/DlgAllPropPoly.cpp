@@ -13,7 +13,7 @@
 
 #include "core/render/DisplayLists.h"
 #include "core/util/IO.h"
-#include "gui/style/DlgAllProp.h"
+#include "gui/style/DlgAllPropPoly.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"

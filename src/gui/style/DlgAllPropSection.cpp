@@ -10,7 +10,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "gui/style/DlgAllProp.h"
+#include "core/scene/VolumeBuild.h"
+#include "gui/style/DlgAllPropSection.h"
 #include "gui/style/PropPageBoxes.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxSpinCtrl.h"
@@ -24,6 +25,28 @@ enum {
 const short kFamilyBits = 0x18;
 
 }  // namespace
+
+Slice *CopyWithGeometry(const Slice &s) {
+  Slice *copy = new Slice(s);
+  copy->outline_ = s.outline_;
+  copy->sectionVertices_ = s.sectionVertices_;
+  copy->sectionValues_ = s.sectionValues_;
+  copy->texCoords_ = s.texCoords_;
+  copy->triangles_ = s.triangles_;
+  return copy;
+}
+
+void RebuildSections(Scene &scene) {
+  for (unsigned long i = 0; i < scene.phases_.size(); i++) {
+    Crystal &phase = *scene.phases_[i];
+    // The sections are built into the planes themselves; the boundary
+    // planes keep their outlines, which the build does not make again.
+    for (ObjVector<Slice> *planes : {&phase.boundarySections_, &phase.cutPlanesExpanded_})
+      for (unsigned long k = 0; k < planes->size(); k++)
+        planes->replace(k, CopyWithGeometry(*(*planes)[k]));
+  }
+  Create_Slices(scene, -1, -1);
+}
 
 wxBEGIN_EVENT_TABLE(DlgSectionPage, PropPage)
   EVT_CHOICE(ID_SCHEME, DlgSectionPage::OnScheme)
