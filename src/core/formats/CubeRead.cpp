@@ -12,12 +12,11 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-const float kBohrF = 0.5291772f;  // angstrom
 
 }  // namespace
 
@@ -63,7 +62,8 @@ int readCUBEfile(const std::string &path, Scene &scene) {
     double v[5];
     if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5) break;
     std::unique_ptr<XSite> site(new XSite);
-    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * kBohrF;
+    for (int i = 0; i < 3; i++)
+      site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * units::kBohrSingle;
     const double z = v[0];
     site->SetSymbol(structtext::SymbolOfNumber(std::fabs(z) < 1e6 ? (int)z : 0));
     phase.sites_.add(site.release());

@@ -116,7 +116,7 @@ void NorixFrame::OnShowObject(wxCommandEvent &event) {
   wxCheckBox *box = wxDynamicCast(sidePanelWindow_->FindWindow(static_cast<long>(boxId)), wxCheckBox);
   if (box) box->SetValue(on);
   if (menuId == ID_SHOW_ISOSURFACES) {
-    const bool colouring = on && (scene->dataFlags_ & 0x4);
+    const bool colouring = on && (scene->dataFlags_ & Crystal::HAS_TEXTURE);
     bar->Enable(ID_SURFACE_COLOURING, colouring);
     if (wxWindow *w = sidePanelWindow_->FindWindow(static_cast<long>(ID_SIDE_SHOW_FIRST + 4)))
       w->Enable(colouring);

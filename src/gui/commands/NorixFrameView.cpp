@@ -418,7 +418,7 @@ void NorixFrame::SyncStyleControls() {
     for (const auto &show : shows) bar->Check(show.id, (s.flags_ & show.bit) != 0);
     // Colouring by a second grid needs isosurfaces and a second grid.
     bar->Enable(ID_SURFACE_COLOURING,
-                (s.flags_ & XStyle::ShowIsosurfaces) && (scene->dataFlags_ & 0x4));
+                (s.flags_ & XStyle::ShowIsosurfaces) && (scene->dataFlags_ & Crystal::HAS_TEXTURE));
     const struct {
       int first, last, value, control;
     } radios[] = {{ID_MODEL_FIRST, ID_MODEL_LAST, s.modelKind_, ID_SIDE_MODEL_STYLE},

@@ -30,6 +30,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/Resample.h"
 #include "gui/editdata/DlgEdit.h"
 #include "gui/common/OpenWildcard.h"
@@ -42,11 +43,6 @@ namespace {
 const int kDensity = 1;
 const int kTexture = 2;
 const int kMaxInterpolation = 16;
-
-// Unit conversions of the operations dialog: the cube of the Bohr radius
-// 0.52917721 Angstrom and its reciprocal, in single precision.
-const float kAngstromToBohr = 0.148184717f;
-const float kBohrToAngstrom = 6.74833441f;
 
 std::vector<std::string> &ImportList(Crystal &phase, int kind) {
   return kind == kTexture ? phase.textureImports_ : phase.densityImports_;
@@ -405,8 +401,8 @@ int DlgEditPage::ChooseImportOperation(std::string &prefix, int count, const std
   const int op = operation->GetSelection();
   float factor = 1.0f;
   switch (unit->GetSelection()) {
-    case 1: factor = kAngstromToBohr; break;
-    case 2: factor = kBohrToAngstrom; break;
+    case 1: factor = units::kPerAngstrom3ToPerBohr3; break;
+    case 2: factor = units::kPerBohr3ToPerAngstrom3; break;
     case 3:
       // What is typed but not yet committed counts too; text that is no
       // number keeps the last number the field held.

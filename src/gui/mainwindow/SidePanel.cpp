@@ -56,7 +56,6 @@ const char *const kToolHelp[8] = {"Rotate (r)",   "Select (s)", "Translate (t)",
                                   "Dihedral angle", "Interfacial angle"};
 
 // Scene content flags (Crystal::HAS_*) as the checks read them.
-const unsigned kHasSites = 0x1, kHasGrid = 0x2, kHasSecondGrid = 0x4, kHasForms = 0x8;
 
 wxBitmap ToolPicture(const char *name) {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
@@ -415,12 +414,12 @@ void SidePanel::UpdateObjectChecks(unsigned c, unsigned d) {
     box->SetValue(on);
     box->Enable(enabled);
   };
-  const bool sites = (c & kHasSites) != 0;
+  const bool sites = (c & Crystal::HAS_SITES) != 0;
   set(ID_SHOW_MODELS, sites && (d & XStyle::ShowModel), sites);
   set(ID_SHOW_DOT_SURFACE, sites && (d & XStyle::DotSurface), sites);
   modelSelector_->Enable(sites);
 
-  const bool grid = (c & kHasGrid) != 0, second = grid && (c & kHasSecondGrid);
+  const bool grid = (c & Crystal::HAS_GRID) != 0, second = grid && (c & Crystal::HAS_TEXTURE);
   set(ID_SHOW_SECTIONS, grid && (d & XStyle::ShowSections), grid);
   set(ID_SHOW_ISOSURFACES, grid && (d & XStyle::ShowIsosurfaces), grid);
   // Without a second data set the check keeps its value but stays disabled.
@@ -430,7 +429,7 @@ void SidePanel::UpdateObjectChecks(unsigned c, unsigned d) {
   colouring->Enable(second);
   volumetricSelector_->Enable(grid && (d & XStyle::ShowIsosurfaces));
 
-  const bool forms = (c & kHasForms) != 0;
+  const bool forms = (c & Crystal::HAS_FORMS) != 0;
   set(ID_SHOW_SHAPES, forms && (d & XStyle::ShowShape), forms);
   shapeSelector_->Enable(forms);
 }

@@ -10,6 +10,7 @@
 #include "core/diffraction/EnergyDensity.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/Units.h"
 #include "gui/common/ExportNames.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/common/PathText.h"
@@ -26,7 +27,6 @@ const char *const kOutputLabels[kDensityOutputCount] = {
     "Natural logarithm (*.lned)"};
 // Ticked when the dialog opens: the total energy density.
 const int kInitiallyTicked = 3;
-const double kBohrRadius = 0.5291772086;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ DensityConversionDialog::DensityConversionDialog(wxWindow *parent)
 }
 
 double DensityConversionDialog::GetUnitFactor() const {
-  return unit_->GetSelection() == 1 ? kBohrRadius : 1.0;
+  return unit_->GetSelection() == 1 ? units::kBohr : 1.0;
 }
 
 std::string DensityOutputBase(const std::string &path) {

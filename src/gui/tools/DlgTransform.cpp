@@ -137,20 +137,20 @@ bool DlgTransform::CheckMatrix() {
   ChangeSinceStart(D);
   const double d = D.Determinant();
   if (!std::isfinite(d) || std::fabs(d) < kSingular) {
-    IO::PrintDialog(wxOK | wxICON_INFORMATION, "Warning !",
+    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning !",
                     "The determination of the matrix you have given is 0.\n\n"
                     "Change the rotational matrix part.");
     return false;
   }
   if (d < 0 &&
-      IO::PrintDialog(wxYES_NO | wxICON_INFORMATION, "Warning !",
+      IO::PrintDialog(IO::DLG_YES | IO::DLG_NO | IO::DLG_ICON_INFORMATION, "Warning !",
                       "The matrix you have given changes the coordinate system from right- to "
-                      "left-handed one.\n\nAre you sure you want to continue?") != wxYES)
+                      "left-handed one.\n\nAre you sure you want to continue?") != IO::DLG_YES)
     return false;
   if (std::fabs(std::fabs(d) - 1.0) >= kSingular)
-    return IO::PrintDialog(wxYES_NO | wxICON_INFORMATION, "Warning !",
+    return IO::PrintDialog(IO::DLG_YES | IO::DLG_NO | IO::DLG_ICON_INFORMATION, "Warning !",
                            "The matrix you have given changes the unit cell volume.\n\n"
-                           "Are you sure you want to continue?") == wxYES;
+                           "Are you sure you want to continue?") == IO::DLG_YES;
   return true;
 }
 
@@ -172,7 +172,7 @@ void DlgTransform::OnOK(wxCommandEvent &) {
   target.Initialize(cell.fromStd_.p_, cell.fromStd_.Dim(0), cell.fromStd_.Dim(1),
                     cell.fromStd_.ld_, 'N', 1.0);
   if (!phase_->TransformCell(start, target, normalize_, mode)) {
-    IO::PrintDialog(wxOK | wxICON_INFORMATION, "Warning !",
+    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning !",
                     "The structure could not be carried into the new cell.\n\n"
                     "Change the matrix.");
     return;
