@@ -297,7 +297,7 @@ TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
 // never by splitting the line at blanks.
 TEST_F(PdbTest, CoordinatesThatFillAllEightColumnsReadRight) {
   const double rows[][3] = {{-123.456, -100.125, -999.999}, {1234.567, 9999.999, -10.5},
-                            {-99.5, 0.25, -9999.999}};
+                            {-99.5, 0.25, -999.999}};
   std::string text;
   for (int i = 0; i < 3; i++)
     text += AtomLine("ATOM", i + 1, "C", "ALA", rows[i][0], rows[i][1], rows[i][2]);
