@@ -2,7 +2,9 @@
 // generators, and the other way round, the table setting identified from the
 // operators that a structure file lists.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "base/MatrixSet.h"
 #include "core/math/Matrix4D.h"
@@ -245,6 +247,17 @@ bool UnitCell::SearchCentering(MatrixD &M, MatrixD &Minv, ObjVector<MatrixD> &ou
 
 // ---------------------------------------------------------------- identification
 
+int UnitCell::Matched(int number, unsigned long setting, const _SpaceGroup &sg,
+                      const ObjVector<MatrixD> &toNew, const ObjVector<MatrixD> &toOld) {
+  std::snprintf(spgName_, sizeof spgName_, "%s", sg.name_);
+  spgNumber_ = number;
+  setting_ = static_cast<int>(setting) + 1;
+  latticeId_ = getBravaisLatticeID();
+  extraTrans_ = toNew;
+  extraTransStd_ = toOld;
+  return number;
+}
+
 int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   latticeId_ = 0;
   MatrixDD F(fromStd_, 'N'), Finv;
@@ -286,6 +299,18 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   // L is one of them. Magnetic cells are matched against the magnetic groups
   // only, the others against the ordinary settings only.
   const bool magnetic = isMagnetic();
+  // Where every operator has a key (the usual case: integer rotations and
+  // translations in twelfths or eighths), a setting matches when its sorted
+  // keys are those of L; the others are compared operator by operator.
+  std::vector<std::uint64_t> keys;
+  const bool keyed = shapesOk && !magnetic && OperatorKeys(L, keys);
+  if (keyed && spaceGroup.AllOrdinaryKeyed()) {
+    int number;
+    unsigned long setting;
+    if (spaceGroup.FindOrdinaryByKeys(keys, number, setting))
+      return Matched(number, setting, *spaceGroup.OrdinaryList(number - 1)[setting], C1, C2);
+    shapesOk = false;  // no setting has these operators
+  }
   for (int number = 1; number <= 230 && shapesOk; number++) {
     // The ordinary settings are there without the magnetic groups.
     const ObjVector<_SpaceGroup> &list =
@@ -296,6 +321,10 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     for (unsigned long s = first; s < last; s++) {
       const _SpaceGroup *sg = list[s];
       if (sg->ops_.size() != L.size()) continue;
+      if (keyed && sg->opKeys_.size() == sg->ops_.size()) {
+        if (sg->opKeys_ == keys) return Matched(number, s, *sg, C1, C2);
+        continue;
+      }
       // Most settings of the right size differ in their first operators:
       // those are looked for directly, and only a setting that holds them
       // is indexed for the rest.
@@ -312,13 +341,7 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
       for (unsigned long k = 0; k < sg->ops_.size(); k++) table.add(sg->ops_[k]);
       for (unsigned long k = direct; k < L.size() && all; k++) all = table.contains(*L[k]);
       if (!all) continue;
-      std::snprintf(spgName_, sizeof spgName_, "%s", sg->name_);
-      spgNumber_ = number;
-      setting_ = static_cast<int>(s) + 1;
-      latticeId_ = getBravaisLatticeID();
-      extraTrans_ = C1;
-      extraTransStd_ = C2;
-      return number;
+      return Matched(number, s, *sg, C1, C2);
     }
   }
 
