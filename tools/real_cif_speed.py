@@ -7,9 +7,11 @@ for a file of several data blocks gemmi.cif.read and
 make_small_structure_from_block for each block) in this Python process (median of many
 reads after a warm-up) and the benchmark BM_ReadCifFile of
 BUILD/bench/CifRead_bench on the same file (Google Benchmark's own repeated
-reads in its process, median of the repetitions), then prints both times and
-their ratio NORIX / gemmi. A ratio of at most 1 means NORIX reads the file as
-fast as gemmi or faster. Both sides alternate file by file in one run, so a
+reads in its process, median of the repetitions), then prints both times, in
+processor time and elapsed, and their ratios NORIX / gemmi. A ratio of at
+most 1 means NORIX reads the file as fast as gemmi or faster. On a loaded
+machine the processor times are the figures to trust: elapsed time then
+counts the waits for a processor. Both sides alternate file by file in one run, so a
 change in the machine's load reaches both alike.
 
 Files gemmi cannot read, or that NORIX refuses, are listed and skipped.
@@ -43,12 +45,13 @@ def gemmi_seconds(path, reads=200):
         def gemmi_read(p):
             return [gemmi.make_small_structure_from_block(b) for b in gemmi.cif.read(p)]
     gemmi_read(path)  # warm-up: file cache, first allocations
-    times = []
+    cpu, wall = [], []
     for _ in range(reads):
-        t = time.perf_counter()
+        c, t = time.process_time(), time.perf_counter()
         gemmi_read(path)
-        times.append(time.perf_counter() - t)
-    return statistics.median(times)
+        cpu.append(time.process_time() - c)
+        wall.append(time.perf_counter() - t)
+    return statistics.median(cpu), statistics.median(wall)
 
 
 def norix_seconds(bench, path):
@@ -61,7 +64,9 @@ def norix_seconds(bench, path):
     runs = [b for b in json.loads(res.stdout)["benchmarks"] if b.get("run_type") == "iteration"]
     if not runs or any(b.get("error_occurred") for b in runs):
         return None
-    return statistics.median(b["real_time"] for b in runs) / 1e3  # ms to s
+    # ms to s
+    return (statistics.median(b["cpu_time"] for b in runs) / 1e3,
+            statistics.median(b["real_time"] for b in runs) / 1e3)
 
 
 def main():
@@ -76,8 +81,10 @@ def main():
     for p in args.paths:
         files += sorted(glob.glob(os.path.join(p, "*.cif"))) if os.path.isdir(p) else [p]
 
-    print("%-28s %8s %12s %12s %7s" % ("file", "bytes", "gemmi ms", "NORIX ms", "ratio"))
-    ratios = []
+    print("%-28s %8s %21s %21s %13s" % ("", "", "gemmi ms", "NORIX ms", "NORIX / gemmi"))
+    print("%-28s %8s %10s %10s %10s %10s %6s %6s" % ("file", "bytes", "processor", "elapsed",
+                                                    "processor", "elapsed", "proc", "elap"))
+    ratios, wall_ratios = [], []
     for path in files:
         name = os.path.basename(path)
         try:
@@ -89,12 +96,16 @@ def main():
         if n is None:
             print("%-28s NORIX refuses it" % name)
             continue
-        ratios.append(n / g)
-        print("%-28s %8d %12.3f %12.3f %7.2f" % (name, os.path.getsize(path), g * 1e3, n * 1e3,
-                                                n / g))
+        ratios.append(n[0] / g[0])
+        wall_ratios.append(n[1] / g[1])
+        print("%-28s %8d %10.3f %10.3f %10.3f %10.3f %6.2f %6.2f" % (
+            name, os.path.getsize(path), g[0] * 1e3, g[1] * 1e3, n[0] * 1e3, n[1] * 1e3,
+            ratios[-1], wall_ratios[-1]))
     if ratios:
-        print("largest ratio NORIX / gemmi: %.2f, median %.2f over %d files" % (
-            max(ratios), statistics.median(ratios), len(ratios)))
+        print("largest ratio NORIX / gemmi: %.2f in processor time (median %.2f), %.2f elapsed "
+              "(median %.2f), over %d files" % (max(ratios), statistics.median(ratios),
+                                                 max(wall_ratios), statistics.median(wall_ratios),
+                                                 len(ratios)))
 
 
 if __name__ == "__main__":

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Vector.h"
@@ -154,6 +156,10 @@ class SpaceGroupTable {
   bool FindOrdinaryByKeys(const std::vector<std::uint64_t> &keys, int &number,
                           unsigned long &setting) const;
   bool AllOrdinaryKeyed() const { return !byKeys_.empty() && unkeyed_ == 0; }
+  // Every ordinary setting whose symbol (name_) is `name`, as pairs of
+  // number (1..230) and 0-based setting, in the order of numbers and then
+  // settings.
+  std::vector<std::pair<int, unsigned long>> OrdinaryNamed(const char *name) const;
 
  private:
   friend class _SpaceGroup;
@@ -179,6 +185,13 @@ class SpaceGroupTable {
   };
   std::vector<KeyedSetting> byKeys_;
   unsigned long unkeyed_ = 0;  // ordinary settings without keys
+  // Every ordinary setting by symbol, then number and setting.
+  struct NamedSetting {
+    std::string name;
+    int number;
+    unsigned long setting;
+  };
+  std::vector<NamedSetting> byName_;
 };
 
 // Element n-1 holds the settings of space-group number n: the ordinary

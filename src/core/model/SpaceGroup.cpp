@@ -56,6 +56,9 @@ void _SpaceGroup::ClearTables() {
 
 void SpaceGroupTable::Clear() {
   std::lock_guard<std::mutex> hold(lock_);
+  byKeys_.clear();
+  byName_.clear();
+  unkeyed_ = 0;
   pending_.store(false, std::memory_order_release);
   for (int n = 0; n < 230; n++) {
     ordinary_[n].clear();
@@ -87,12 +90,14 @@ bool BeforeInIndex(std::uint64_t h1, int n1, unsigned long s1, std::uint64_t h2,
 
 void SpaceGroupTable::KeepOrdinarySettings() {
   byKeys_.clear();
+  byName_.clear();
   unkeyed_ = 0;
   for (int n = 0; n < 230; n++) {
     ordinary_[n].clear();
     for (unsigned long s = 0; s < nSpgSetting[n] && s < lists_[n].size(); s++) {
       _SpaceGroup *sg = lists_[n][s];
       ordinary_[n].add(sg);
+      byName_.push_back({sg->name_, n + 1, s});
       if (sg->opKeys_.empty() || sg->opKeys_.size() != sg->ops_.size())
         unkeyed_++;
       else
@@ -102,6 +107,18 @@ void SpaceGroupTable::KeepOrdinarySettings() {
   std::sort(byKeys_.begin(), byKeys_.end(), [](const KeyedSetting &a, const KeyedSetting &b) {
     return BeforeInIndex(a.hash, a.number, a.setting, b.hash, b.number, b.setting);
   });
+  // Pushed in the order of numbers and settings: a stable sort by name
+  // keeps that order among equal names.
+  std::stable_sort(byName_.begin(), byName_.end(),
+                   [](const NamedSetting &a, const NamedSetting &b) { return a.name < b.name; });
+}
+
+std::vector<std::pair<int, unsigned long>> SpaceGroupTable::OrdinaryNamed(const char *name) const {
+  std::vector<std::pair<int, unsigned long>> found;
+  auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
+                             [](const NamedSetting &e, const char *v) { return e.name < v; });
+  for (; it != byName_.end() && it->name == name; ++it) found.emplace_back(it->number, it->setting);
+  return found;
 }
 
 bool SpaceGroupTable::FindOrdinaryByKeys(const std::vector<std::uint64_t> &keys, int &number,

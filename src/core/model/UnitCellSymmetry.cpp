@@ -1,9 +1,11 @@
 // The operator lists of a phase: built from its table setting, closed from
 // generators, and the other way round, the table setting identified from the
 // operators that a structure file lists.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/MatrixSet.h"
@@ -258,12 +260,45 @@ int UnitCell::Matched(int number, unsigned long setting, const _SpaceGroup &sg,
   return number;
 }
 
+namespace {
+
+// MatrixD::RemoveDuplicates for operators (each element equal to one before
+// it goes, the first of each group stays, the order is kept), through their
+// keys when every operator has one: equal keys are equal operators.
+void RemoveDuplicateOperators(ObjVector<MatrixD> &list) {
+  std::vector<std::pair<std::uint64_t, unsigned long>> keyed;
+  keyed.reserve(list.size());
+  for (unsigned long i = 0; i < list.size(); i++) {
+    std::uint64_t k;
+    if (!OperatorKey(*list[i], k)) {
+      MatrixD::RemoveDuplicates(list);
+      return;
+    }
+    keyed.emplace_back(k, i);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<char> drop(list.size(), 0);
+  bool any = false;
+  for (size_t j = 1; j < keyed.size(); j++)
+    if (keyed[j].first == keyed[j - 1].first) {
+      drop[keyed[j].second] = 1;
+      any = true;
+    }
+  if (!any) return;
+  std::vector<Object *> kept, dropped;
+  for (unsigned long i = 0; i < list.size(); i++) (drop[i] ? dropped : kept).push_back(list[i]);
+  list.v.swap(kept);
+  for (Object *m : dropped) Object::Release(m);
+}
+
+}  // namespace
+
 int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   latticeId_ = 0;
   MatrixDD F(fromStd_, 'N'), Finv;
   const bool basisOk = Invert(F, Finv);
 
-  MatrixD::RemoveDuplicates(ops);
+  RemoveDuplicateOperators(ops);
   ObjVector<MatrixD> C1, C2;
   if (basisOk) SearchCentering(F, C1, C2);
 
@@ -272,6 +307,11 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   // setting's cell lacks.
   ObjVector<MatrixD> L;
   bool shapesOk = basisOk;
+  // In the table's own basis (the usual case) W_std is W itself, as the
+  // product with exact unit matrices gives it.
+  bool sameBasis = basisOk && F.Dim(0) == 4 && F.Dim(1) == 4;
+  for (int j = 0; j < 4 && sameBasis; j++)
+    for (int i = 0; i < 4 && sameBasis; i++) sameBasis = F(i, j) == (i == j ? 1.0 : 0.0);
   for (unsigned long i = 0; i < ops.size() && shapesOk; i++) {
     MatrixD &w = *ops[i];
     if (w.Dim(0) != F.Dim(0) || w.Dim(1) != F.Dim(1)) {
@@ -279,7 +319,11 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
       break;
     }
     Matrix4D *s = new Matrix4D;
-    s->MgTiWT(F, w, Finv);
+    if (sameBasis)
+      for (int j = 0; j < 4; j++)
+        for (int r = 0; r < 4; r++) (*s)(r, j) = w(r, j);
+    else
+      s->MgTiWT(F, w, Finv);
     ReduceTranslation(*s);
     L.add(s);
   }
@@ -292,7 +336,7 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
         ReduceTranslation(*s);
         L.add(s);
       }
-    MatrixD::RemoveDuplicates(L);
+    RemoveDuplicateOperators(L);
   }
 
   // A setting matches when it has as many operators as L and each element of
