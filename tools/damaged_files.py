@@ -163,14 +163,10 @@ SOURCES.append(S("den", "volume/den/inversion.den", "bad.den", "den", count=(2, 
 KNOWN = {
     ("formats/pdb/openbabel_ethanol.pdb", "integers 2147483647"):
         ("legal", "only serial numbers change; the atoms read the same"),
+    ("formats/pdb/gemmi_mono.pdb", "cut to 50 %"):
+        ("legal", "cut at the end of an atom record; the end of the file ends the atoms"),
     ("formats/cif/gen_cctbx_p4nbm_1.cif", "cut to 50 %"): ("legal", "cut at the end of a loop row"),
     ("formats/cif/gen_cctbx_pa3.cif", "cut to 50 %"): ("legal", "cut at the end of a loop row"),
-    ("formats/sim/pymatgen_feff.inp", "cut to 50 %"):
-        ("legal", "the atom list ends at the first line that does not read"),
-    ("formats/sim/pymatgen_feff.inp", "decimals 1e308"):
-        ("legal", "the atom list ends at the first line that does not read"),
-    ("formats/sim/pymatgen_feff.inp", "decimals nan"):
-        ("legal", "the atom list ends at the first line that does not read"),
     ("formats/sim/ase.cube", "count 0"):
         ("legal", "no atoms; their lines read as values of a grid of free line layout"),
     ("volume/grids/field.cube", "count negative"):
