@@ -155,6 +155,8 @@ TEST_F(ForeignFileValues, ShelxAtomRecordsReadWhole) {
        "Line 8: the element number 3 of atom CL1 names no SFAC entry"},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.0x 0.0 11.0 0.02\nEND\n",
        "Line 7: the atom NA1 does not have three coordinates"},
+      {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 0.02\nQ1 0 0.1 0.1 0.1 11.0 0.05 1.2\nEND\n",
+       "Line 8: the element number 0 of atom Q1 names no SFAC entry (2 given)"},
   });
 }
 

@@ -90,8 +90,9 @@ TEST(LineReader, LineNumbersOfWhatWasRead) {
       EXPECT_EQ(LastLineNumber(f), k) << k;
       EXPECT_EQ(std::ftell(f), at);
     }
-    EXPECT_EQ(LineNumberAt(f, 0), 0);
-    EXPECT_EQ(LineNumberAt(f, 2), 1);  // inside the first line
+    EXPECT_EQ(LineNumberAt(f, 0), 1);  // the first line holds the first byte
+    EXPECT_EQ(LineNumberAt(f, 2), 1);
+    EXPECT_EQ(LineNumberAt(f, 3 + (long)std::strlen(end)), 1);  // where line 1 ends
     std::fclose(f);
   }
   FILE *f = FromBytes("a\nlast");

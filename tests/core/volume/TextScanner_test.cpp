@@ -102,7 +102,7 @@ TEST(TextScanner, LineNumbersOfWhatWasRead) {
       ASSERT_TRUE(s.Line(line));
       EXPECT_EQ(s.LastLineNumber(), k) << k;
     }
-    EXPECT_EQ(s.LineNumberAt(0), 0);
+    EXPECT_EQ(s.LineNumberAt(0), 1);
     std::fclose(f);
   }
 }
