@@ -165,6 +165,8 @@ KNOWN = {
         ("legal", "only serial numbers change; the atoms read the same"),
     ("formats/pdb/gemmi_mono.pdb", "cut to 50 %"):
         ("legal", "cut at the end of an atom record; the end of the file ends the atoms"),
+    ("formats/pdb/gemmi_rhomb.pdb", "cut to 50 %"):
+        ("legal", "cut at the end of an atom record; the end of the file ends the atoms"),
     ("formats/cif/gen_cctbx_p4nbm_1.cif", "cut to 50 %"): ("legal", "cut at the end of a loop row"),
     ("formats/cif/gen_cctbx_pa3.cif", "cut to 50 %"): ("legal", "cut at the end of a loop row"),
     ("formats/sim/ase.cube", "count 0"):

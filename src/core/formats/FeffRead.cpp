@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -41,12 +42,16 @@ bool AtomLine(const std::string &line, double *r, std::string &tag) {
 }
 
 // A line whose first word is a card name (a letter, then letters, digits
-// or "_") ends the atom list; a line that begins otherwise is an atom.
+// or "_") ends the atom list; a line that begins otherwise, or with a word
+// that reads as a number ("nan", "inf"), is an atom.
 bool CardLine(const std::string &line) {
   std::string words[1];
   if (structtext::SplitWords(line.c_str(), words, 1) == 0) return false;
   const std::string &w = words[0];
   if (!std::isalpha(static_cast<unsigned char>(w[0]))) return false;
+  char *end;
+  std::strtod(w.c_str(), &end);
+  if (*end == '\0') return false;
   for (char c : w)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;

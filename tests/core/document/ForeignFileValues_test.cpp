@@ -108,6 +108,8 @@ TEST_F(ForeignFileValues, FeffAtomListEndsOnlyAtACard) {
       {"feff.inp", std::string(kFeffHead) + "   0.0   -2.8x   0.0   1  Cl   2.82  2\n" + kFeffTail,
        "Line 10, in the ATOMS list, is no atom"},
       {"feff.inp", std::string(kFeffHead) + "   0.0   nan   0.0   1  Cl   2.82  2\n" + kFeffTail, "Line 10"},
+      {"feff.inp", std::string(kFeffHead) + "   nan   0.0   0.0   1  Cl   2.82  2\n" + kFeffTail, "Line 10"},
+      {"feff.inp", std::string(kFeffHead) + "   Inf   0.0   0.0   1  Cl   2.82  2\n" + kFeffTail, "Line 10"},
       {"feff.inp", std::string(kFeffHead) + "   0.0   -2.82\n" + kFeffTail, "Line 10"},
       {"feff.inp", std::string(kFeffHead) + "   0.0   -2.82   0.0   1  Qq   2.82  2\n" + kFeffTail,
        "Line 10: the atom's tag Qq names no element"},
