@@ -223,7 +223,10 @@ TEST_F(OpenClose, SaveAsSavesTheCommentBeingTyped) {
   comment->MarkDirty();
   const std::string saved = dir / "noted.norix";
   const auto savedAnswer = NorixFrame::SaveAsAnswer();
-  NorixFrame::SaveAsAnswer() = [&](wxFileDialog &) { return wxString::FromUTF8(saved); };
+  NorixFrame::SaveAsAnswer() = [&](wxFileDialog &dialog) {
+    LetFileChooserSettle(dialog);
+    return wxString::FromUTF8(saved);
+  };
   wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
   frame->ProcessWindowEvent(saveAs);
   NorixFrame::SaveAsAnswer() = savedAnswer;
