@@ -63,9 +63,8 @@ def thread_ratios(build, sizes, core_sets, runs):
         for loaded in (False, True):
             with tr.busy_load(cores, loaded):
                 for size in sizes:
-                    min_time = 0.3
                     one, many = tr.pairs(
-                        lambda single: bench_ms(build, size, cores, single, min_time), runs)
+                        lambda single: bench_ms(build, size, cores, single, 0.3), runs)
                     a, b, r = tr.summary(one, many)
                     worst = max(worst, r)
                     print("%-6s %-6d %-6s %12.3f %12.3f %8.3f   load avg %s" % (
