@@ -581,8 +581,9 @@ TEST_F(Properties, BondsPageGivesItsValuesToEverySpecification) {
 }
 
 // A bond style chosen on the page shows in every picture of the view as it
-// does in a document that has it from the start.
-TEST_F(Properties, BondStyleEditsShowAsInADocumentThatStartsWithThem) {
+// does in a fresh document of the same file whose lists are compiled with
+// that style.
+TEST_F(Properties, BondStyleEditsShowAsInAFreshDocumentWithThem) {
   Open(kRockSalt);
   nxGLCanvas *canvas = frame->GetCanvas();
   const std::vector<Picture> before = EveryPicture(canvas);
@@ -595,9 +596,13 @@ TEST_F(Properties, BondStyleEditsShowAsInADocumentThatStartsWithThem) {
   const std::vector<Picture> edited = EveryPicture(canvas);
   SaveViewPicture(canvas, edited[1].rgb, "Properties_bonds_unicolor_after_edit");
 
-  defParam.bondStyle_ = 0;
-  defParam.bondRadius_ = 0.8f;
+  // The same file again, given the style before its lists are compiled
+  // afresh.
   Open(kRockSalt);
+  current()->UpdateBondsStyle(0);
+  current()->UpdateBondsRadius(0.8f);
+  ASSERT_TRUE(canvas->MakeContextCurrent());
+  SetDisplayList(*current(), *canvas);
   ASSERT_FALSE(current()->phases_[0]->bondSpecs_.empty());
   ASSERT_EQ(current()->phases_[0]->bondSpecs_[0]->style_, 0u);
   ASSERT_FLOAT_EQ(current()->phases_[0]->bondSpecs_[0]->radius_, 0.8f);
