@@ -26,6 +26,7 @@
 #include "gui/nx2DCanvas.h"
 #include "gui/nx2DPanel.h"
 #include "gui/nxTextCtrl.h"
+#include "gui/ToolkitSize.h"
 
 wxBEGIN_EVENT_TABLE(nx2DWindow, wxFrame)
   EVT_MENU(nx2DWindow::ID_EXPORT_DATA, nx2DWindow::OnExportData)
@@ -134,6 +135,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   tools->AddSeparator();
   addTools(kZoom, 3);
   addStep(" Step (%): ", &canvas_->zoomStep_, -1);
+  CompactToolBar(tools);
   tools->Realize();
 
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE);
@@ -142,6 +144,13 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   if (size == wxDefaultSize) {
     Fit();
     SetSize(800, GetSize().y);
+    // The panel's pages know their full height only once they are shown:
+    // the window is made tall enough for them then.
+    CallAfter([this] {
+      if (!GetSizer()) return;
+      const wxSize fit = GetSizer()->ComputeFittingWindowSize(this);
+      if (fit.GetHeight() > GetSize().GetHeight()) SetSize(GetSize().GetWidth(), fit.GetHeight());
+    });
   }
   wxIcon icon;
   wxBitmap logo;
