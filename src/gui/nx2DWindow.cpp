@@ -144,13 +144,6 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   if (size == wxDefaultSize) {
     Fit();
     SetSize(800, GetSize().y);
-    // The panel's pages know their full height only once they are shown:
-    // the window is made tall enough for them then.
-    CallAfter([this] {
-      if (!GetSizer()) return;
-      const wxSize fit = GetSizer()->ComputeFittingWindowSize(this);
-      if (fit.GetHeight() > GetSize().GetHeight()) SetSize(GetSize().GetWidth(), fit.GetHeight());
-    });
   }
   wxIcon icon;
   wxBitmap logo;

@@ -105,8 +105,6 @@ void nxDataViewEditList::SetData(VectorBase *objects, void *owner) {
     FlagScope quiet(changingRows_);
     if (objects) model_->Reset(static_cast<unsigned>(objects->size()));
   }
-  // Every number of the new rows shows whole.
-  if (ctrl_ && objects) FitDataViewColumnsToTexts(ctrl_);
   RefreshDetails(REFRESH_SELECTION);
 }
 

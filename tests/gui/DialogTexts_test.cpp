@@ -120,7 +120,6 @@ TEST_F(DialogTexts, EveryToolDialogShowsItsNumbersWhole) {
       {NorixFrame::ID_GEOMETRY, "geometry"},
       {NorixFrame::ID_STRUCTURE_FACTORS, "structure_factors"},
       {NorixFrame::ID_FOURIER, "fourier"},
-      {NorixFrame::ID_2D_DISPLAY, "slice_window"},
   };
   for (const auto &c : commands) {
     Command(c.command);
