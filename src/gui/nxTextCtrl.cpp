@@ -122,7 +122,7 @@ bool Widen(wxTextCtrl *field, int need) {
     w->InvalidateBestSize();
     if (w == top) break;
   }
-  if (wxDialog *dialog = wxDynamicCast(top, wxDialog)) {
+  if (wxDialog *dialog = dynamic_cast<wxDialog *>(top)) {
     const wxSize fit = dialog->GetSizer() ? dialog->GetSizer()->ComputeFittingWindowSize(dialog)
                                           : dialog->GetBestSize();
     const wxSize now = dialog->GetSize();
