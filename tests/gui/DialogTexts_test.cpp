@@ -48,7 +48,7 @@ class CoarseResolution {
 };
 
 void Books(wxWindow *w, std::vector<wxBookCtrlBase *> &out) {
-  if (wxBookCtrlBase *book = wxDynamicCast(w, wxBookCtrlBase)) out.push_back(book);
+  if (auto *book = dynamic_cast<wxBookCtrlBase *>(w)) out.push_back(book);
   for (wxWindow *c : w->GetChildren())
     if (!c->IsTopLevel()) Books(c, out);
 }
