@@ -110,7 +110,7 @@ void NorixFrame::OnShowObject(wxCommandEvent &event) {
   else scene->style_.flags_ &= ~bit;
   wxMenuBar *bar = GetMenuBar();
   bar->Check(menuId, on);
-  wxCheckBox *box = wxDynamicCast(sidePanelWindow_->FindWindow(static_cast<long>(boxId)), wxCheckBox);
+  wxCheckBox *box = dynamic_cast<wxCheckBox *>(sidePanelWindow_->FindWindow(static_cast<long>(boxId)));
   if (box) box->SetValue(on);
   if (menuId == ID_SHOW_ISOSURFACES) {
     const bool colouring = on && (scene->dataFlags_ & 0x4);

@@ -113,7 +113,7 @@ class CaptureState {
 }  // namespace
 
 VectorProgress StatusBarProgress(wxWindow *window) {
-  wxFrame *frame = window ? wxDynamicCast(wxGetTopLevelParent(window), wxFrame) : nullptr;
+  wxFrame *frame = window ? dynamic_cast<wxFrame *>(wxGetTopLevelParent(window)) : nullptr;
   return [frame](const wxString &text) {
     wxStatusBar *bar = frame ? frame->GetStatusBar() : nullptr;
     if (!bar) return;

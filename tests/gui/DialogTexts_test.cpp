@@ -157,7 +157,7 @@ TEST_F(DialogTexts, ToolBarFieldsStayReachableAt1024Pixels) {
   wxToolBar *bar = frame->GetToolBar();
   ASSERT_NE(bar, nullptr);
   int fields = 0;
-  for (wxWindow *c : bar->GetChildren()) fields += wxDynamicCast(c, wxTextCtrl) != nullptr;
+  for (wxWindow *c : bar->GetChildren()) fields += dynamic_cast<wxTextCtrl *>(c) != nullptr;
   EXPECT_EQ(fields, 3);
   for (const std::string &cut : CutTexts(bar)) ADD_FAILURE() << cut;
   SaveScreenshot(frame, "texts_main_window_1024");

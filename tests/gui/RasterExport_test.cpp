@@ -75,7 +75,7 @@ class ExpectScale : public wxExpectModalBase<wxDialog, ExpectScale> {
  protected:
   int OnInvoked(wxDialog *dlg) const override {
     EXPECT_EQ(dlg->GetTitle(), "Export image");
-    wxSpinCtrl *spin = wxDynamicCast(dlg->FindWindow("wxSpinCtrl"), wxSpinCtrl);
+    wxSpinCtrl *spin = dynamic_cast<wxSpinCtrl *>(dlg->FindWindow("wxSpinCtrl"));
     EXPECT_NE(spin, nullptr);
     if (spin) {
       EXPECT_EQ(spin->GetValue(), 1);

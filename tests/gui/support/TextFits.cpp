@@ -132,39 +132,39 @@ void CheckList(wxListCtrl *list, std::vector<std::string> &out) {
 }
 
 void CheckOne(wxWindow *w, std::vector<std::string> &out) {
-  if (wxSpinCtrl *spin = wxDynamicCast(w, wxSpinCtrl)) {
+  if (wxSpinCtrl *spin = dynamic_cast<wxSpinCtrl *>(w)) {
     const wxString text = wxString::Format("%d", spin->GetValue());
     const int have = spin->GetSize().GetWidth();
     const int need = spin->GetSizeFromTextSize(spin->GetTextExtent(text)).GetWidth();
     if (need > have) out.push_back(Cut(w, text, need, have));
-  } else if (wxComboBox *combo = wxDynamicCast(w, wxComboBox)) {
+  } else if (wxComboBox *combo = dynamic_cast<wxComboBox *>(w)) {
     const wxString text = combo->GetValue();
     const int need = combo->GetSizeFromTextSize(combo->GetTextExtent(text)).GetWidth();
     if (!text.empty() && need > combo->GetSize().GetWidth())
       out.push_back(Cut(w, text, need, combo->GetSize().GetWidth()));
-  } else if (wxChoice *choice = wxDynamicCast(w, wxChoice)) {
+  } else if (wxChoice *choice = dynamic_cast<wxChoice *>(w)) {
     const wxString text = choice->GetStringSelection();
     const int need = choice->GetSizeFromTextSize(choice->GetTextExtent(text)).GetWidth();
     if (!text.empty() && need > choice->GetSize().GetWidth())
       out.push_back(Cut(w, text, need, choice->GetSize().GetWidth()));
-  } else if (wxTextCtrl *field = wxDynamicCast(w, wxTextCtrl)) {
+  } else if (wxTextCtrl *field = dynamic_cast<wxTextCtrl *>(w)) {
     if (field->IsMultiLine()) return;
     const wxString text = field->GetValue();
     if (text.empty() || !LooksNumeric(std::string(text.utf8_str()))) return;
     const int need = field->GetSizeFromTextSize(field->GetTextExtent(text)).GetWidth();
     if (need > field->GetSize().GetWidth())
       out.push_back(Cut(w, text, need, field->GetSize().GetWidth()));
-  } else if (wxDataViewCtrl *view = wxDynamicCast(w, wxDataViewCtrl)) {
+  } else if (wxDataViewCtrl *view = dynamic_cast<wxDataViewCtrl *>(w)) {
     CheckDataView(view, out);
-  } else if (wxListCtrl *list = wxDynamicCast(w, wxListCtrl)) {
+  } else if (wxListCtrl *list = dynamic_cast<wxListCtrl *>(w)) {
     CheckList(list, out);
   }
 }
 
 bool Inputs(wxWindow *w) {
-  return wxDynamicCast(w, wxTextCtrl) || wxDynamicCast(w, wxChoice) ||
-         wxDynamicCast(w, wxComboBox) || wxDynamicCast(w, wxSpinCtrl) ||
-         wxDynamicCast(w, wxDataViewCtrl) || wxDynamicCast(w, wxListCtrl);
+  return dynamic_cast<wxTextCtrl *>(w) || dynamic_cast<wxChoice *>(w) ||
+         dynamic_cast<wxComboBox *>(w) || dynamic_cast<wxSpinCtrl *>(w) ||
+         dynamic_cast<wxDataViewCtrl *>(w) || dynamic_cast<wxListCtrl *>(w);
 }
 
 void Walk(wxWindow *w, wxWindow *top, std::vector<std::string> &out) {
@@ -175,7 +175,7 @@ void Walk(wxWindow *w, wxWindow *top, std::vector<std::string> &out) {
       // Inside the top-level window's client area, where it can be reached.
       const wxRect area(top->ClientToScreen(wxPoint(0, 0)), top->GetClientSize());
       const wxRect at(w->GetScreenPosition(), w->GetSize());
-      const bool inToolBar = wxDynamicCast(w->GetParent(), wxToolBar) != nullptr;
+      const bool inToolBar = dynamic_cast<wxToolBar *>(w->GetParent()) != nullptr;
       // A tool bar hides the items it has no room for.
       bool mapped = true;
       if (inToolBar)
@@ -189,7 +189,7 @@ void Walk(wxWindow *w, wxWindow *top, std::vector<std::string> &out) {
                       std::to_string(area.GetWidth()) + ")" +
                       (mapped ? "" : ", not on screen"));
     }
-    if (wxDynamicCast(w, wxDataViewCtrl) || wxDynamicCast(w, wxListCtrl)) return;
+    if (dynamic_cast<wxDataViewCtrl *>(w) || dynamic_cast<wxListCtrl *>(w)) return;
   }
   for (wxWindow *child : w->GetChildren())
     if (!child->IsTopLevel()) Walk(child, top, out);
