@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
@@ -37,6 +38,7 @@
 #include "gui/powder/PowderExport.h"
 #include "gui/common/WindowLayout.h"
 #include "gui/controls/nxFileDropTarget.h"
+#include "gui/view/nxGLCanvas.h"
 #include "gui/common/Events.h"
 #include "gui/tables/nxDataViewSFEditor.h"
 #include "gui/controls/nxSpinCtrl.h"
@@ -554,7 +556,8 @@ DlgPowder::DlgPowder(Document *document, const wxString &title, const wxPoint &p
   notebook_->AddPage(reflectionPanel_, "Reflections", false);
   wxPanel *plot = new wxPanel(notebook_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
-  canvas_ = new CairoCanvas(plot, this, document, GLContext::gl_attrib, wxID_ANY,
+  const std::vector<int> attributes = DisplayGLAttributes();
+  canvas_ = new CairoCanvas(plot, this, document, attributes.data(), wxID_ANY,
                             wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, wxEmptyString);
   wxScrollBar *vertical = new wxScrollBar(plot, ID_VSCROLL, wxDefaultPosition, wxDefaultSize,

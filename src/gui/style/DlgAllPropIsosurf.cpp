@@ -19,6 +19,7 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
+#include "gui/common/ToolkitSize.h"
 
 namespace {
 
@@ -339,11 +340,15 @@ void DlgIsosurfPage::SetScenes(Scene *edited, Scene *shown) {
   shown_ = shown;
   preview_ = edited == shown ? 1 : 0;
   editor_->SetData(&scene_->style_.isoLevels_, scene_.get());
+  // Every level shows whole in its column.
+  FitDataViewColumnsToTexts(editor_->GetCtrl());
 }
 
 void DlgIsosurfPage::SetScene(int preview, Scene *scene) {
   PropPage::SetScene(preview, scene);
   editor_->SetData(&scene_->style_.isoLevels_, scene_.get());
+  // Every level shows whole in its column.
+  FitDataViewColumnsToTexts(editor_->GetCtrl());
 }
 
 void DlgIsosurfPage::ApplyChange(int id) {

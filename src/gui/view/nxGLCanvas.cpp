@@ -15,6 +15,7 @@
 #include "core/util/IO.h"
 #include "gui/view/FontAtlas.h"
 #include "gui/view/MainFrame.h"
+#include "gui/start/Startup.h"
 #include "gui/start/StartupTrace.h"
 #include "gui/view/nxNotebook.h"
 
@@ -46,6 +47,7 @@ wxBEGIN_EVENT_TABLE(nxGLCanvas, wxGLCanvas)
   EVT_PAINT(nxGLCanvas::OnPaint)
   EVT_ERASE_BACKGROUND(nxGLCanvas::OnEraseBackground)
   EVT_KEY_DOWN(nxGLCanvas::OnKeyDown)
+  EVT_CHAR(nxGLCanvas::OnChar)
   EVT_IDLE(nxGLCanvas::OnIdle)
   EVT_MOUSEWHEEL(nxGLCanvas::OnWheel)
   EVT_MOTION(nxGLCanvas::OnMotion)
@@ -56,6 +58,11 @@ wxBEGIN_EVENT_TABLE(nxGLCanvas, wxGLCanvas)
   EVT_RIGHT_DOWN(nxGLCanvas::OnMouseSkip)
   EVT_RIGHT_UP(nxGLCanvas::OnMouseSkip)
 wxEND_EVENT_TABLE()
+
+std::vector<int> DisplayGLAttributes() {
+  return ViewGLAttributes(GLContext::gl_attrib,
+                          [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
+}
 
 nxGLCanvas::nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const wxPoint &pos,
                        const wxSize &size, long style, const wxString &name, const int *attribs)
