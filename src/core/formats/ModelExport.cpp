@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/model/Crystal.h"
+#include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/FileHandle.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Atom flag bits the drawing rules look at.
-const unsigned kAtomHasBond = 0x4, kAtomHiddenByPoly = 0x40, kAtomBondsHidden = 0x80;
+const unsigned kAtomHasBond = 0x4, kAtomBondsHidden = 0x80;
 
 struct Style {
   int model;  // 0 ball-and-stick, 1 space-filling, 2 polyhedral, 3 wireframe, 4 stick
@@ -28,9 +29,10 @@ Style StyleOf(const Scene &scene) {
 
 bool PhaseShown(const Crystal &phase) { return (phase.displayMask_ & Crystal::SHOW_PHASE) != 0; }
 
-bool AtomDrawn(const XAtom &atom, int model) {
+// `hidden`: the polyhedral model covers the atom.
+bool AtomDrawn(const XAtom &atom, bool hidden, int model) {
   if (!(atom.flags_ & XAtom::SHOWN)) return false;
-  if ((atom.flags_ & kAtomHiddenByPoly) && model == 2) return false;
+  if (hidden && model == 2) return false;
   if ((atom.flags_ & kAtomHasBond) && model > 2) return false;
   return true;
 }
@@ -50,12 +52,14 @@ const XAtom *BondDrawn(const Crystal &phase, const Bond &bond, int model) {
 
 // The drawn atoms of each site, in atom-list order (one pass over the
 // atoms, so the writers stay linear in the model's size).
-std::vector<std::vector<unsigned long>> AtomsBySite(const Crystal &phase, int model) {
+std::vector<std::vector<unsigned long>> AtomsBySite(const Crystal &phase, const XStyle &style) {
+  const int model = style.modelKind_;
+  const PolyhedralHiding hiding = PolyhedralModelHiding(phase, style);
   std::vector<std::vector<unsigned long>> out(phase.sites_.size());
   for (unsigned long k = 0; k < phase.atoms_.size(); k++) {
     const XAtom &a = *phase.atoms_[k];
     if (a.site_ < 0 || static_cast<unsigned long>(a.site_) >= out.size()) continue;
-    if (AtomDrawn(a, model)) out[a.site_].push_back(k);
+    if (AtomDrawn(a, hiding.atoms[k] != 0, model)) out[a.site_].push_back(k);
   }
   return out;
 }
@@ -137,7 +141,7 @@ void WriteAtoms(FILE *f, Scene &scene, Crystal &phase, int model) {
   const XStyle &style = scene.style_;
   const double scale = style.radiiType_ == 2 ? (model == 1 ? 1.0 : 0.25)
                                              : (model == 1 ? 1.3 : 0.4);
-  const auto bySite = AtomsBySite(phase, model);
+  const auto bySite = AtomsBySite(phase, scene.style_);
   for (unsigned long s = 0; s < phase.sites_.size(); s++) {
     const XSite &site = *phase.sites_[s];
     if (site.occupancy_ == 0.0f) continue;
@@ -366,7 +370,7 @@ class StlWriter {
 void StlSpheres(StlWriter &out, Scene &scene, Crystal &phase, int model) {
   const int n = scene.style_.sphereStacks_, m = scene.style_.sphereSlices_;
   if (n <= 0 || m < 1) return;
-  const auto bySite = AtomsBySite(phase, model);
+  const auto bySite = AtomsBySite(phase, scene.style_);
   for (unsigned long s = 0; s < phase.sites_.size(); s++) {
     const XSite &site = *phase.sites_[s];
     if (site.occupancy_ == 0.0f) continue;

@@ -13,13 +13,13 @@
 #include "core/model/Crystal.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
+#include "core/scene/PolyhedralHiding.h"
 #include "core/scene/XStyle.h"
 
 namespace {
 
 // Atom flags of the build.
-const unsigned kShown = 0x1, kSelected = 0x2, kHasBond = 0x4, kHiddenByPoly = 0x40,
-               kDetZero = 0x2000;
+const unsigned kShown = 0x1, kSelected = 0x2, kHasBond = 0x4, kDetZero = 0x2000;
 // Site flag: the site has bonds in this build.
 const unsigned kSiteHasBond = 0x4;
 
@@ -247,7 +247,8 @@ class AtomListDrawer {
         ellipsoids_(phase.anisoPresent_ == 1 && (style.flags_ & XStyle::ShowEllipsoids) != 0),
         unlit_((style.flags_ & XStyle::LightingOff) != 0),
         dots_((style.flags_ & XStyle::DotSurface) != 0),
-        probability_(EllipsoidProbabilityRadius(style.ellipsoidProbability_)) {}
+        probability_(EllipsoidProbabilityRadius(style.ellipsoidProbability_)),
+        hiding_(PolyhedralModelHiding(phase, style)) {}
 
   // The displacement ellipsoids of the atoms, or none.
   void PrepareEllipsoids() {
@@ -314,7 +315,7 @@ class AtomListDrawer {
         PlainBall(a.radius, a.selected, unlit_);
         break;
       case 2:  // polyhedral
-        if (!(a.atom.flags_ & kHiddenByPoly))
+        if (!hiding_.atoms[a.index])
           DrawBallAndStick(a, false);
         else if (style_.polyhedronStyle_ == 5)
           DrawStickEnd(a);
@@ -473,6 +474,8 @@ class AtomListDrawer {
   const bool unlit_;
   const bool dots_;
   const float probability_;
+  // The atoms the polyhedral model covers.
+  const PolyhedralHiding hiding_;
 };
 
 }  // namespace

@@ -10,16 +10,17 @@
 #include "core/model/Crystal.h"
 #include "core/render/AtomDrawing.h"
 #include "core/render/GLContext.h"
+#include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
 
 namespace {
 
 // Atom flags of the build.
-const unsigned kShown = 0x1, kHasBond = 0x4, kHiddenByPoly = 0x40, kLabelShown = 0x100,
+const unsigned kShown = 0x1, kHasBond = 0x4, kLabelShown = 0x100,
                kDetZero = 0x2000, kDetNegative = 0x4000;
-const unsigned kSiteHasBond = 0x4, kSitePolyCentre = 0x10;
-// Bond flag bits beyond Bond's own: selected, hidden by the polyhedral model.
-const unsigned char kBondSelected = 0x02, kBondHiddenByPoly = 0x80;
+const unsigned kSiteHasBond = 0x4;
+// Bond flag bit beyond Bond's own: selected.
+const unsigned char kBondSelected = 0x02;
 const unsigned char kPolySelected = 0x02;
 const int kFaceLabel = 0x100;
 
@@ -32,55 +33,13 @@ void SetMaterial(const XStyle::Material &m) {
 
 bool Unlit(const XStyle &style) { return (style.flags_ & XStyle::LightingOff) != 0; }
 
-// Installs SetDisplayList as the compiler Scene::Build calls when it is
-// given a context.
-const bool kInstalled = [] {
-  Scene::compileDisplayLists_ = &SetDisplayList;
-  return true;
-}();
-
-// The polyhedral model's marks for each polyhedron style: on the central
-// atom, on the ligand, and bit 0x80 of the bond between them.
-void MarkPolyhedralModel(Scene &scene) {
-  const XStyle &style = scene.style_;
-  unsigned a = 0, b = 0;
-  unsigned char c = 0;
-  if (style.modelKind_ == 2) {
-    switch (style.polyhedronStyle_) {
-      case 2: c = 0x80; break;
-      case 3: b = 0x40, c = 0x80; break;
-      case 4: a = b = 0x40, c = 0x80; break;
-      case 5: a = b = 0x40; break;
-      default: break;
-    }
-  }
-  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    Crystal &phase = *scene.phases_[p];
-    const long nAtoms = static_cast<long>(phase.atoms_.size());
-    for (long i = 0; i < nAtoms; i++) phase.atoms_[i]->flags_ &= ~kHiddenByPoly;
-    if (style.modelKind_ != 2) continue;
-    for (unsigned long k = 0; k < phase.bonds_.size(); k++) {
-      Bond &bond = *phase.bonds_[k];
-      if (bond.atom1_ < 0 || bond.atom1_ >= nAtoms || bond.atom2_ < 0 || bond.atom2_ >= nAtoms)
-        continue;
-      XAtom &first = *phase.atoms_[bond.atom1_];
-      if (first.site_ < 0 || static_cast<unsigned long>(first.site_) >= phase.sites_.size() ||
-          !(phase.sites_[first.site_]->flags_ & kSitePolyCentre))
-        continue;
-      first.flags_ |= a;
-      phase.atoms_[bond.atom2_]->flags_ |= b;
-      bond.flags_ = static_cast<unsigned char>((bond.flags_ & ~kBondHiddenByPoly) | c);
-    }
-  }
-}
-
 }  // namespace
 
+void InstallDisplayListCompiler() { Scene::compileDisplayLists_ = &SetDisplayList; }
+
 void SetDisplayList(Scene &scene, GLContext &ctx) {
-  (void)kInstalled;
   const int w = ctx.LineWidthFactor();
   ctx.listGeneration_++;
-  MarkPolyhedralModel(scene);
   Create_Display_List_for_Object(scene, w);
   ctx.coarseShapes_ = ctx.bondsLeftOut_ = false;
   CreateCellList(scene, w);
@@ -226,12 +185,11 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     return count;
   const long nAtoms = static_cast<long>(phase.atoms_.size());
   const long nSites = static_cast<long>(phase.sites_.size());
+  const PolyhedralHiding hiding = PolyhedralModelHiding(phase, style);
   for (unsigned long i = 0; i < count; i++) {
     const Bond &bond = *phase.bonds_[i];
     if (!(bond.flags_ & Bond::SHOWN)) continue;
-    if (style.modelKind_ == 2 && (bond.flags_ & kBondHiddenByPoly) &&
-        (bond.flags_ & Bond::SPANS_POLY))
-      continue;
+    if (hiding.bonds[i] && (bond.flags_ & Bond::SPANS_POLY)) continue;
     if (bond.atom1_ < 0 || bond.atom1_ >= nAtoms || bond.atom2_ < 0 || bond.atom2_ >= nAtoms)
       continue;
     const XAtom &a1 = *phase.atoms_[bond.atom1_], &a2 = *phase.atoms_[bond.atom2_];
