@@ -19,6 +19,7 @@
 #include <wx/init.h>
 
 #include "core/document/Document.h"
+#include "core/document/LibraryHooks.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -127,6 +128,7 @@ int main(int argc, char **argv) {
   IO::Init(NORIX_BIN_DIR "/NORIX-gui");
   IO::Printf = &Quiet;
   IO::PrintStatus = &Quiet;
+  InstallLibraryHooks();
   if (!Document::InitializeLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -48,10 +48,13 @@ enum DisplayList : unsigned {
 // The selection name of what is no object (cell, volumetric drawing).
 const unsigned kNoObjectName = 0xFFFFFFFFu;
 
-// Compiles every list for `ctx`: first the polyhedral-model marks on atoms
-// (0x40, hidden) and bonds (0x80), then the shape lists, cell, atoms, bonds,
-// polyhedra, labels and lattice planes.
+// Compiles every list for `ctx`: the shape lists, cell, atoms, bonds,
+// polyhedra, labels and lattice planes. It writes no flag of the model.
 void SetDisplayList(Scene &scene, GLContext &ctx);
+
+// Makes SetDisplayList the list compiler that Scene::Build calls when it is
+// given a context. Part of the library's start-up (InstallLibraryHooks).
+void InstallDisplayListCompiler();
 
 // How finely the round shape lists are divided: slices around and stacks
 // along spheres (the hemisphere, sectors, outlines) and bond cylinders.
