@@ -58,9 +58,8 @@ class ApplyBondSearchTest : public ::testing::Test {
 };
 
 TEST_F(ApplyBondSearchTest, RulesOfTheWorkingCopyAreBuiltAndUndoable) {
-  Document doc(0);
-  Scene *scene = new Scene(1);
-  doc.SetCurrent(scene);
+  Document doc(1);
+  Scene *scene = doc.GetCurrent();
   scene->filePath_ = dir_.Write("NaCl.cif", kNaCl);
   ASSERT_EQ(ReadFile(*scene), 0);
   scene->phases_[0]->bondSpecs_.clear();
