@@ -252,7 +252,7 @@ GridUnitConversion GridUnitOfFactor(float factor) {
     const float f = GridUnitFactor(c);
     if (std::fabs(factor - f) < 1e-6f * f) return c;
   }
-  return GridUnitConversion::None;
+  return GridUnitConversion::Unchanged;
 }
 
 int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo,

@@ -138,7 +138,7 @@ TEST_F(DisplayLists, ModelExportDoesNotDependOnDrawingFirst) {
 
     ASSERT_TRUE(exportVRMLfile(dir / "before.wrl", scene));
     ASSERT_TRUE(exportSTLfile(dir / "before.stl", scene));
-    Build(scene);  // with the view: the lists are drawn
+    SetDisplayList(scene, *view_);  // the picture's lists are drawn
     ASSERT_TRUE(exportVRMLfile(dir / "after.wrl", scene));
     ASSERT_TRUE(exportSTLfile(dir / "after.stl", scene));
     const std::string before = ReadText(dir / "before.wrl");

@@ -193,9 +193,9 @@ TEST(GridUnitConversions, TheNameWrittenIsTheNameRead) {
       {G::PerAngstrom3ToPerBohr3, "%+-E", 1, G::PerAngstrom3ToPerBohr3},
       {G::PerBohr3ToPerAngstrom3, "%+-E", 1, G::PerBohr3ToPerAngstrom3},
       {G::PerAngstrom3ToPerBohr3, "%+.9g", 1, G::PerAngstrom3ToPerBohr3},
-      {G::None, "%+-E", 1, G::None},
-      {G::PerAngstrom3ToPerBohr3, "%+-E", -1, G::None},
-      {G::PerBohr3ToPerAngstrom3, "%+.3f", 1, G::None},
+      {G::Unchanged, "%+-E", 1, G::Unchanged},
+      {G::PerAngstrom3ToPerBohr3, "%+-E", -1, G::Unchanged},
+      {G::PerBohr3ToPerAngstrom3, "%+.3f", 1, G::Unchanged},
   };
   for (const auto &c : cases) {
     char text[32];
@@ -205,7 +205,7 @@ TEST(GridUnitConversions, TheNameWrittenIsTheNameRead) {
     ASSERT_EQ(std::sscanf(text, "%f", &factor), 1);
     EXPECT_EQ(GridUnitOfFactor(factor), c.read);
   }
-  EXPECT_EQ(GridUnitFactor(GridUnitConversion::None), 1.0f);
+  EXPECT_EQ(GridUnitFactor(GridUnitConversion::Unchanged), 1.0f);
   // The two conversions undo each other.
   EXPECT_NEAR(GridUnitFactor(GridUnitConversion::PerAngstrom3ToPerBohr3) *
                   GridUnitFactor(GridUnitConversion::PerBohr3ToPerAngstrom3),
