@@ -296,6 +296,10 @@ int nxDataViewStrucEditor::SelectedSite() const {
 void nxDataViewStrucEditor::StoreEditSite(int row) {
   XSite *site = SiteAt(row);
   if (!site) return;
+  // An isotropic value typed over the stand-in of a file without one is
+  // a value of its own.
+  if (editSite_->isoDisp_ != site->isoDisp_)
+    editSite_->flags_ &= static_cast<unsigned short>(~XSite::ISO_NOT_GIVEN);
   AssignSite(*site, *editSite_);
   if (model_) model_->RowChanged(static_cast<unsigned>(row));
 }
@@ -450,6 +454,7 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
       float *target = column <= 5 ? &site.xyz_[column - 3]
                                   : (column == 6 ? &site.occupancy_ : &site.isoDisp_);
       *target = number;
+      if (column == 7) site.flags_ &= static_cast<unsigned short>(~XSite::ISO_NOT_GIVEN);
       return true;
     }
     default: return false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -21,7 +22,9 @@
 #include "core/formats/VaspWrite.h"
 #include "core/formats/XtlFile.h"
 #include "core/formats/XyzFile.h"
+#include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
+#include "core/model/ModelDefaults.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -275,7 +278,11 @@ bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int op
 }  // namespace
 
 bool ExportNeedsCell(int id) {
-  return id == EXPORT_CIF || id == EXPORT_KELMOR || id == EXPORT_VASP;
+  // Every file that holds a cell; the molecule files, the site lists and
+  // the drawn model do not.
+  return id == EXPORT_CIF || id == EXPORT_SHELX || id == EXPORT_KELMOR || id == EXPORT_CONFIG ||
+         id == EXPORT_PME || id == EXPORT_STIN || id == EXPORT_VASP_ALL || id == EXPORT_VASP ||
+         id == EXPORT_XTL || id == EXPORT_COORD || id == EXPORT_COORD_CORE;
 }
 
 Scene *MoleculeInBox(Scene &scene, int phase) {
@@ -286,8 +293,18 @@ Scene *MoleculeInBox(Scene &scene, int phase) {
   copy->AddRef();
   Crystal &molecule = *copy->phases_[phase];
   // The sites are replaced by fractional copies; the cell parameters become
-  // the box's edge.
-  ConvertXYZ_to_FractionalCoordinate(molecule.sites_, molecule.cell_.cellParam_);
+  // the box's edge. Read as a crystal, the molecule must not meet its
+  // images: the box leaves the longest bond of its rules (those of the
+  // style when it has none) on every side, so no atom is bonded to, or
+  // nearer to, an image than its own neighbours.
+  float reach = 0.0f;
+  for (unsigned long i = 0; i < molecule.bondSpecs_.size(); i++)
+    reach = std::max(reach, molecule.bondSpecs_[i]->maxLength_);
+  if (!(reach > 0.0f)) {
+    const ObjVector<BondSpec> &style = ModelDefaults::BondSpecs();
+    for (unsigned long i = 0; i < style.size(); i++) reach = std::max(reach, style[i]->maxLength_);
+  }
+  ConvertXYZ_to_FractionalCoordinate(molecule.sites_, molecule.cell_.cellParam_, reach);
   // The box is a cell of its own (P 1) for the writers, which take the
   // lattice vectors and the atoms generated in it.
   UnitCell &cell = molecule.cell_;

@@ -114,6 +114,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     std::unique_ptr<XSite> site(new XSite);
     std::string_view fullLabel;
     bool ownLabel = false;
+    bool isoGiven = false;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (!t) continue;
@@ -162,7 +163,8 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         }
         case kIso: {
           float su;
-          TakeCifNumber(*t, site->isoDisp_, su, state, "displacement parameter", fullLabel, false);
+          isoGiven =
+              TakeCifNumber(*t, site->isoDisp_, su, state, "displacement parameter", fullLabel, false);
           break;
         }
         default:
@@ -172,6 +174,9 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     // A row that names no element (no letter in label or symbol) is no site
     // and ends the list.
     if (!site->symbol_[0]) break;
+    // Without a value ("?", "." or no column) the site keeps the stand-in
+    // of its defaults, marked as such.
+    if (!isoGiven) site->flags_ |= XSite::ISO_NOT_GIVEN;
     if (ownLabel)
       state.labels.AddOwn(site->label_);
     else

@@ -51,11 +51,17 @@ void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
     for (unsigned long s = 0; s < c->sites_.size(); s++) {
       XSite *site = c->sites_[s];
       if (c->anisoPresent_ == 0) {
-        if (site->isoDisp_ == 0.0f) site->isoDisp_ = 1.0f;
+        // 0 stands for no value: 1.0 is drawn, and the site is marked.
+        if (site->isoDisp_ == 0.0f) {
+          site->isoDisp_ = 1.0f;
+          site->flags_ |= XSite::ISO_NOT_GIVEN;
+        }
       } else if (c->anisoPresent_ == 1) {
         float u = c->cell_.get_Ueq_from_Uij(site->aniso_, coef,
                                    c->anisoKind_, c->isoIsB_);
         if (u > 0.0f && std::fabs(u - site->isoDisp_) >= 1e-6f) site->isoDisp_ = u;
+        // The equivalent value of the anisotropic ones is known.
+        if (u > 0.0f) site->flags_ &= static_cast<unsigned short>(~XSite::ISO_NOT_GIVEN);
       }
     }
   }

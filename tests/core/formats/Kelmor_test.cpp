@@ -302,3 +302,36 @@ TEST_F(CifTest, KelmorFilesReadBackUnchanged) {
     }
   }
 }
+
+// Labels are written as the reader takes them (letters and digits, at most
+// four, each its own: "Nb,Zr" would split at its comma), the changed ones
+// named; occupancies and cell angles keep the digits they were read with.
+TEST_F(CifTest, KelmorWriterKeepsLabelsOccupanciesAndAnglesReadable) {
+  const std::string cif =
+      "data_m\n_chemical_name_common 'Mixed'\n_cell_length_a 7.1234\n_cell_length_b 5.98\n"
+      "_cell_length_c 9.2718\n_cell_angle_beta 104.4352\n"
+      "_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_atom_site_label\n"
+      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+      "'Nb,Zr' Nb 0.1 0.2 0.3 0.3333333 0.01\nO1_a O 0.2 0.3 0.4 0.8765432 0.01\n"
+      "Oxygen12 O 0.3 0.1 0.2 1 0.01\nSi1 Si 0.4 0.1 0.3 0.5 0.01\n";
+  OutputCapture capture;
+  Exported e(cif, 0);
+  const std::string said = OutputCapture::out();
+  ASSERT_EQ(e.result, 0) << e.errors;
+  EXPECT_NE(said.find("site 1: Nb,Zr -> NbZr"), std::string::npos) << said;
+  EXPECT_NE(said.find("site 2: O1_a -> O1a"), std::string::npos) << said;
+  EXPECT_NE(said.find("site 3: Oxygen12 -> Oxyg"), std::string::npos) << said;
+  EXPECT_EQ(said.find("site 4:"), std::string::npos) << said;
+  Kelmor back(e.dir / "out.ins");
+  ASSERT_EQ(back.result, 0) << back.printed << e.text;
+  const Crystal &a = e.read.phase(), &b = back.phase();
+  ASSERT_EQ(b.sites_.size(), 4u);
+  const char *const labels[4] = {"NbZr", "O1a", "Oxyg", "Si1"};
+  for (unsigned long i = 0; i < 4; i++) {
+    EXPECT_STREQ(b.sites_[i]->label_, labels[i]);
+    EXPECT_STREQ(b.sites_[i]->symbol_, a.sites_[i]->symbol_);
+    EXPECT_NEAR(b.sites_[i]->occupancy_, a.sites_[i]->occupancy_, 1e-6) << i;
+  }
+  for (int k = 0; k < 6; k++) EXPECT_EQ(b.cell_.cellParam_[k], a.cell_.cellParam_[k]) << k;
+}
