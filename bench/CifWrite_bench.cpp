@@ -12,6 +12,7 @@
 
 #include "core/formats/CifWrite.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
@@ -51,7 +52,7 @@ Scene *MakeScene(long sites) {
     s->SetLabel(label);
     s->SetSymbol(symbol);
     for (int k = 0; k < 3; k++) s->xyz_[k] = next();
-    s->flags_ |= XSite::ISO_NOT_GIVEN;
+    s->flags_ |= kSiteIsoNotGiven;
     phase.sites_.add(s);
   }
   return scene;

@@ -18,6 +18,7 @@
 
 #include "core/document/DefaultParam.h"
 #include "core/document/ReadFile.h"
+#include "core/model/IsoNotGiven.h"
 #include "gui/DlgPeriodicTable.h"
 #include "gui/Events.h"
 #include "gui/OpenWildcard.h"
@@ -299,7 +300,7 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
   // An isotropic value typed over the stand-in of a file without one is
   // a value of its own.
   if (editSite_->isoDisp_ != site->isoDisp_)
-    editSite_->flags_ &= static_cast<unsigned short>(~XSite::ISO_NOT_GIVEN);
+    editSite_->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
   AssignSite(*site, *editSite_);
   if (model_) model_->RowChanged(static_cast<unsigned>(row));
 }
@@ -454,7 +455,7 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
       float *target = column <= 5 ? &site.xyz_[column - 3]
                                   : (column == 6 ? &site.occupancy_ : &site.isoDisp_);
       *target = number;
-      if (column == 7) site.flags_ &= static_cast<unsigned short>(~XSite::ISO_NOT_GIVEN);
+      if (column == 7) site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
       return true;
     }
     default: return false;

@@ -84,10 +84,6 @@ class ScatteringObj : public VectorF, public Refinable {
     POLY_SELECTED = 0x400,
     OWN_LOOK = 0x800,        // own radius and colours instead of its atom type's
     OWN_ATOMS = 0x1000,      // generates its own atoms
-    // The file gave no isotropic value ("?", ".", no column, or 0, which
-    // the build turns into 1.0): isoDisp_ holds a stand-in for drawing and
-    // scattering, and writers that can say "unknown" say so.
-    ISO_NOT_GIVEN = 0x2000,
     ATOM_BITS = SHOWN | SELECTED | LABEL_SHOWN,
   };
   enum { SYMBOL_LEN = 5, LABEL_LEN = 10 };

@@ -68,12 +68,9 @@ void multSiteMultiplicity(ObjVector<XSite> &sites, ObjVector<MatrixD> &ops);
 // largest extent of the molecule divided by 0.8, centred at (1/2, 1/2, 1/2);
 // other lists sharing the old sites keep them. cell := (edge, edge, edge, 90,
 // 90, 90). One atom, atoms all at one point or an empty list get a box of
-// kLoneAtomBoxEdge (angstrom), wide enough to draw the atom in. With a
-// margin the box leaves at least that much room (angstrom) between the
-// molecule and each face, so that images in a periodic file stay twice
-// the margin away.
+// kLoneAtomBoxEdge (angstrom), wide enough to draw the atom in.
 constexpr float kLoneAtomBoxEdge = 10.0f;
-void ConvertXYZ_to_FractionalCoordinate(ObjVector<XSite> &sites, float *cell, float margin = 0.0f);
+void ConvertXYZ_to_FractionalCoordinate(ObjVector<XSite> &sites, float *cell);
 
 // Sets the site's formal charge from an ion label: the last '+' (else the
 // last '-') gives the sign, the digit just before it the magnitude (1 when

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -275,6 +276,29 @@ bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int op
   return true;
 }
 
+// Widens the cubic box of a molecule centred at (1/2, 1/2, 1/2) so that
+// `reach` (angstrom) is free between the molecule and each face: images of
+// the molecule stay twice that far away.
+void WidenBox(ObjVector<XSite> &sites, float *cell, float reach) {
+  const double edge = cell[0];
+  double extent = 0.0;
+  for (int k = 0; k < 3; k++) {
+    double lo = 0.5, hi = 0.5;
+    for (unsigned long i = 0; i < sites.size(); i++) {
+      lo = std::min(lo, static_cast<double>(sites[i]->xyz_[k]));
+      hi = std::max(hi, static_cast<double>(sites[i]->xyz_[k]));
+    }
+    extent = std::max(extent, (hi - lo) * edge);
+  }
+  const double wanted = extent + 2.0 * reach;
+  if (!(wanted > edge) || !std::isfinite(wanted)) return;
+  // The sites are the box's own copies.
+  for (unsigned long i = 0; i < sites.size(); i++)
+    for (int k = 0; k < 3; k++)
+      sites[i]->xyz_[k] = static_cast<float>(0.5 + (sites[i]->xyz_[k] - 0.5) * edge / wanted);
+  for (int k = 0; k < 3; k++) cell[k] = static_cast<float>(wanted);
+}
+
 }  // namespace
 
 bool ExportNeedsCell(int id) {
@@ -304,7 +328,8 @@ Scene *MoleculeInBox(Scene &scene, int phase) {
     const ObjVector<BondSpec> &style = ModelDefaults::BondSpecs();
     for (unsigned long i = 0; i < style.size(); i++) reach = std::max(reach, style[i]->maxLength_);
   }
-  ConvertXYZ_to_FractionalCoordinate(molecule.sites_, molecule.cell_.cellParam_, reach);
+  ConvertXYZ_to_FractionalCoordinate(molecule.sites_, molecule.cell_.cellParam_);
+  WidenBox(molecule.sites_, molecule.cell_.cellParam_, reach);
   // The box is a cell of its own (P 1) for the writers, which take the
   // lattice vectors and the atoms generated in it.
   UnitCell &cell = molecule.cell_;

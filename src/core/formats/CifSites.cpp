@@ -8,6 +8,7 @@
 #include "core/formats/CifBlock.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 
 namespace {
@@ -176,7 +177,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     if (!site->symbol_[0]) break;
     // Without a value ("?", "." or no column) the site keeps the stand-in
     // of its defaults, marked as such.
-    if (!isoGiven) site->flags_ |= XSite::ISO_NOT_GIVEN;
+    if (!isoGiven) site->flags_ |= kSiteIsoNotGiven;
     if (ownLabel)
       state.labels.AddOwn(site->label_);
     else

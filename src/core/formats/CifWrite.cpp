@@ -2,17 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/formats/KeptDigits.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "base/SymOpText.h"
@@ -105,39 +106,85 @@ std::string CellChangeText(const MatrixD &stored) {
 
 }  // namespace
 
+namespace {
+
+// The sites' labels in one open-addressing table of site numbers, at most
+// half full: a lookup costs one probe into one flat array, where a tree or
+// a node-based hash set costs an allocation per label and several cache
+// misses, which is what made a million sites take far more than ten times
+// a hundred thousand.
+class LabelTable {
+ public:
+  explicit LabelTable(const ObjVector<XSite> &sites) : sites_(sites) {
+    size_t size = 64;
+    while (size < 2 * sites.size()) size *= 2;
+    slots_.assign(size, Slot{0, 0});
+    mask_ = size - 1;
+  }
+  // The first site that carries `label`, entering site i as that site when
+  // there is none (i = kNone only looks).
+  static const unsigned long kNone = ~0ul;
+  unsigned long Find(std::string_view label, unsigned long i = kNone) {
+    const uint64_t h = Hash(label);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t k = static_cast<size_t>(h) & mask_;; k = (k + 1) & mask_) {
+      Slot &slot = slots_[k];
+      if (slot.site == 0) {
+        if (i != kNone) slot = Slot{static_cast<unsigned long>(i) + 1, tag};
+        return i;
+      }
+      if (slot.tag == tag && label == sites_[slot.site - 1]->label_) return slot.site - 1;
+    }
+  }
+
+ private:
+  static uint64_t Hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  struct Slot {
+    unsigned long site;  // site number + 1, 0 for an empty slot
+    uint32_t tag;        // high bits of the hash, to pass over most others unread
+  };
+  const ObjVector<XSite> &sites_;
+  std::vector<Slot> slots_;
+  size_t mask_;
+};
+
+}  // namespace
+
 std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
                                          std::vector<unsigned long> *renamed) {
   // A label that earlier sites carry gets their number appended, as in the
   // SHELX file: of three sites O1 the first stays O1, the others become O11
   // and O12. A name made so that another site already carries moves on to
-  // the next number, so every site keeps its own rows in the loops.
-  // Hash tables keep the cost in proportion to the sites: `seen` counts
-  // the sites of each label met so far and holds every label from the
-  // start, so a made name never takes a label a later site carries.
+  // the next number, so every site keeps its own rows in the loops. Every
+  // label is entered before any name is made, so a made name never takes a
+  // label that a later site carries.
   const unsigned long n = sites.size();
-  std::unordered_map<std::string_view, int> seen;
-  seen.reserve(n);
-  for (unsigned long i = 0; i < n; i++) seen.emplace(sites[i]->label_, 0);
+  LabelTable table(sites);
+  std::vector<unsigned long> first(n);  // the first site of each site's label
+  for (unsigned long i = 0; i < n; i++) first[i] = table.Find(sites[i]->label_, i);
+  std::vector<int> count(n, 0);  // sites met so far, kept at the first site
   std::unordered_set<std::string> made;  // names given to renamed sites
   std::vector<std::string> labels;
   labels.reserve(n);
   for (unsigned long i = 0; i < n; i++) {
     const std::string_view label = sites[i]->label_;
-    int &count = seen.find(label)->second;
-    if (count == 0) {
-      // The first site of a label keeps it; it is no made name either,
-      // since made names avoid every label.
+    int &seen = count[first[i]];
+    if (seen == 0) {
       labels.emplace_back(label);
     } else {
-      int k = count;
+      int k = seen;
       std::string name;
       do name = std::string(label) + std::to_string(k++);
-      while (seen.count(name) || made.count(name));
+      while (table.Find(name) != LabelTable::kNone || made.count(name));
       made.insert(name);
       labels.push_back(std::move(name));
       if (renamed) renamed->push_back(i);
     }
-    count++;
+    seen++;
   }
   return labels;
 }
@@ -284,7 +331,7 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     AppendField(row, anisoSite[i] ? " Uani" : phase.isoIsB_ ? " Biso" : " Uiso");
     // A value the file did not give, and the negative codes of riding
     // atoms, are unknown to a CIF reader.
-    if ((s.flags_ & XSite::ISO_NOT_GIVEN) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_)) {
+    if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_)) {
       AppendField(row, "  ?");
     } else {
       std::snprintf(buf, sizeof buf, " %9s", KeptDecimals(s.isoDisp_, 6).c_str());

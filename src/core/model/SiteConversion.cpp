@@ -1,6 +1,5 @@
 // Conversions of single sites and site lists: a molecule's Cartesian
 // coordinates into a cubic box, and the formal charge from an ion label.
-#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,7 +9,7 @@
 
 #include "core/model/XSite.h"
 
-void ConvertXYZ_to_FractionalCoordinate(ObjVector<XSite> &sites, float *cell, float margin) {
+void ConvertXYZ_to_FractionalCoordinate(ObjVector<XSite> &sites, float *cell) {
   float lo[3], hi[3];
   for (int k = 0; k < 3; k++) {
     lo[k] = std::numeric_limits<float>::max();
@@ -29,8 +28,6 @@ void ConvertXYZ_to_FractionalCoordinate(ObjVector<XSite> &sites, float *cell, fl
   // one point) has no extent to scale from and gets a fixed box.
   float edge = extent / 0.8f;
   if (!(edge > 0.0f) || !std::isfinite(edge)) edge = kLoneAtomBoxEdge;
-  if (margin > 0.0f && std::isfinite(margin) && std::isfinite(extent))
-    edge = std::max(edge, extent + 2.0f * margin);
 
   for (unsigned long i = 0; i < sites.size(); i++) {
     XSite *s = sites[i];

@@ -19,6 +19,7 @@
 #include "core/commands/ExportData.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 
@@ -143,7 +144,7 @@ std::vector<Position> SitesAsPositions(const Crystal &c) {
 // The isotropic value as U, and whether it is known.
 bool KnownU(const Crystal &c, const XSite &s, double &u) {
   u = c.isoIsB_ ? s.isoDisp_ / (8 * M_PI * M_PI) : s.isoDisp_;
-  return !(s.flags_ & XSite::ISO_NOT_GIVEN) && s.isoDisp_ > 0.0f;
+  return !(s.flags_ & kSiteIsoNotGiven) && s.isoDisp_ > 0.0f;
 }
 
 bool HasAniso(const Crystal &c, const XSite &s) {

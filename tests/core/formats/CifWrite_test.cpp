@@ -11,6 +11,7 @@
 #include "core/formats/CifWrite.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "support/FileText.h"
@@ -136,8 +137,8 @@ TEST_F(CifTest, DisplacementTypesFollowEachSite) {
   EXPECT_NEAR(b.site(1).isoDisp_, 0.0211f, 1e-7);
   for (unsigned long i = 1; i < 5; i++)
     for (int k = 0; k < 6; k++) EXPECT_EQ(b.site(i).aniso_[k], 0.0f);
-  for (unsigned long i = 2; i < 5; i++) EXPECT_TRUE(b.site(i).flags_ & XSite::ISO_NOT_GIVEN) << i;
-  EXPECT_FALSE(b.site(1).flags_ & XSite::ISO_NOT_GIVEN);
+  for (unsigned long i = 2; i < 5; i++) EXPECT_TRUE(b.site(i).flags_ & kSiteIsoNotGiven) << i;
+  EXPECT_FALSE(b.site(1).flags_ & kSiteIsoNotGiven);
 
   // An isotropic phase in B, one value missing.
   Read c("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"

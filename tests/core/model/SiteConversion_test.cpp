@@ -35,25 +35,6 @@ TEST(ConvertXYZ, TwoAtomsFillEightyPercentOfTheBox) {
   EXPECT_EQ(held[1]->xyz_[0], 8.0f);
 }
 
-// With a margin the box leaves that much room between the molecule and
-// each face: a 1.5 A molecule with a margin of 1.2 A gets a 3.9 A box (not
-// 1.875 A), so its images stay 2.4 A away; a wide molecule keeps its 80 %.
-TEST(ConvertXYZ, AMarginKeepsTheMoleculeAwayFromItsImages) {
-  const struct {
-    float length, margin, edge;
-  } cases[] = {{1.5f, 1.2f, 3.9f}, {1.5f, 0.0f, 1.875f}, {20.0f, 1.2f, 25.0f}, {0.0f, 6.0f, 12.0f}};
-  for (const auto &c : cases) {
-    ObjVector<XSite> sites;
-    sites.add(MakeSite("O1", "O", 0, 0, 0));
-    sites.add(MakeSite("H1", "H", c.length, 0, 0));
-    float cell[6] = {0, 0, 0, 0, 0, 0};
-    ConvertXYZ_to_FractionalCoordinate(sites, cell, c.margin);
-    EXPECT_NEAR(cell[0], c.edge, 1e-5) << c.length << " " << c.margin;
-    EXPECT_NEAR((sites[1]->xyz_[0] - sites[0]->xyz_[0]) * cell[0], c.length, 1e-5);
-    EXPECT_NEAR(sites[0]->xyz_[0] + sites[1]->xyz_[0], 1.0, 1e-6);
-  }
-}
-
 TEST(ConvertXYZ, LargestExtentSetsTheEdgeForEveryAxis) {
   ObjVector<XSite> sites;
   sites.add(MakeSite("A", "C", -1, 2, 10));
