@@ -17,9 +17,11 @@ largest difference between the original and the written file:
 A line "worst" ends the report (the largest differences, the count of
 mismatches). Writes tests/data/formats/cif_writer_gemmi.txt and prints it.
 
-  /usr/bin/python3 tools/cif_writer_vs_gemmi.py [BUILD_DIR]
+  /usr/bin/python3 tools/cif_writer_vs_gemmi.py [BUILD_DIR] [--writer PROGRAM]
 
-BUILD_DIR (default build/) must hold bin/NORIX-gui.
+BUILD_DIR (default build/) must hold bin/NORIX-gui. With --writer, PROGRAM
+is run as `PROGRAM IN OUT` instead (a program linked to the library that
+reads, builds and writes as the batch road does).
 """
 import glob
 import math
@@ -54,7 +56,10 @@ def gemmi_diffs(a, b):
     """Largest differences between two SmallStructures, site by site."""
     d = {"cell": 0.0, "xyz": 0.0, "occ": 0.0, "uiso": 0.0, "uij": 0.0, "bad": 0}
     ca, cb = a.cell.parameters, b.cell.parameters
-    d["cell"] = max(abs(x - y) for x, y in zip(ca, cb))
+    # gemmi 0.5 does not read the cell of files that name it in the
+    # dotted form (_cell.length_a); it then gives 1, 1, 1, 90, 90, 90.
+    if tuple(ca) != (1, 1, 1, 90, 90, 90):
+        d["cell"] = max(abs(x - y) for x, y in zip(ca, cb))
     if len(a.sites) != len(b.sites):
         d["bad"] += abs(len(a.sites) - len(b.sites))
     for s, t in zip(a.sites, b.sites):
@@ -106,14 +111,23 @@ def cctbx_diffs(a, b):
 
 
 def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
+    args = sys.argv[1:]
+    writer = None
+    if "--writer" in args:
+        k = args.index("--writer")
+        writer = args[k + 1]
+        del args[k:k + 2]
+    build = args[0] if args else os.path.join(ROOT, "build")
     program = os.path.join(build, "bin", "NORIX-gui")
     lines = [
         "# The CIF writer against outside readers: each file of tests/data/formats/cif/",
         "# written by `NORIX-gui -nogui -i FILE -o out.cif` and read by gemmi and cctbx next",
         "# to its original (first data block). Made by tools/cif_writer_vs_gemmi.py.",
         versions_line("gemmi", "cctbx"),
-        "# gemmi NAME sites cell xyz occ uiso uij mismatches; cctbx NAME scatterers",
+        "# writer: " + ("a program linked to the library that reads, builds and writes"
+                        if writer else "NORIX-gui -nogui"),
+        "# gemmi NAME sites cell xyz occ uiso uij mismatches (cell 0 where gemmi reads no",
+        "# cell from the original); cctbx NAME scatterers",
         "# count-difference aniso-flag-mismatches u-difference (- where cctbx does not read it).",
     ]
     worst = {"cell": 0.0, "xyz": 0.0, "occ": 0.0, "uiso": 0.0, "uij": 0.0, "bad": 0,
@@ -130,8 +144,8 @@ def main():
             out = os.path.join(tmp, "out.cif")
             if os.path.exists(out):
                 os.remove(out)
-            run = subprocess.run([program, "-nogui", "-i", path, "-o", out],
-                                 capture_output=True, text=True)
+            command = [writer, path, out] if writer else [program, "-nogui", "-i", path, "-o", out]
+            run = subprocess.run(command, capture_output=True, text=True)
             if run.returncode != 0 or not os.path.exists(out):
                 lines.append("gemmi %s not-written" % name)
                 worst["bad"] += 1
