@@ -170,9 +170,10 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   // Document tabs above the 3D view; the tabs' pages stay empty.
   nxNotebook *tabs = new nxNotebook(centrePane_, &parts_, ID_NOTEBOOK, wxDefaultPosition,
                                     wxDefaultSize, 0);
+  const std::vector<int> attributes = DisplayGLAttributes();
   nxGLCanvas *canvas =
       new nxGLCanvas(centrePane_, &parts_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, "GLCanvas", GLContext::gl_attrib);
+                     wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, "GLCanvas", attributes.data());
   wxBoxSizer *column = new wxBoxSizer(wxVERTICAL);
   column->Add(tabs, 0, wxEXPAND | wxALL, 0);
   column->Add(canvas, 1, wxEXPAND | wxLEFT, 0);

@@ -82,11 +82,7 @@ void NorixFrame::OnZoom(wxCommandEvent &event) {
 
 void NorixFrame::OnFitToScreen(wxCommandEvent &) {
   if (!HasValidDocument()) return;
-  nxGLCanvas *canvas = GetCanvas();
-  Scene *scene = canvas->GetCurrentScene();
-  scene->zoom_ = 1;
-  scene->translation_[0] = scene->translation_[1] = 0;
-  canvas->Refresh(false);
+  GetCanvas()->FitToView();
 }
 
 void NorixFrame::OnClearTextArea(wxCommandEvent &) { output_->Clear(); }

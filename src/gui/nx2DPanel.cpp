@@ -631,6 +631,8 @@ void nx2DPanel::CreateNewSlice() {
   canvas_->SetSlice(s);
   canvas_->SetupView();
   UpdateSlice();
+  // A new map is shown whole.
+  canvas_->Fit();
 }
 
 void nx2DPanel::LoadFromSlice() {

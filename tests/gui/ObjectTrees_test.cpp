@@ -19,6 +19,8 @@
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/Repaint.h"
 #include "core/util/IO.h"
 #include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
@@ -163,6 +165,30 @@ class ObjectTrees : public MainFrameTest {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return rgb;
+  }
+
+  // The picture of the idle pass: drawn in steps from the pieces of the
+  // atom and bond lists.
+  std::vector<unsigned char> SteppedPicture() {
+    std::vector<unsigned char> rgb;
+    Scene *scene = CurrentScene();
+    if (!scene || !canvas->MakeContextCurrent()) return rgb;
+    scene->Sort_polygon();
+    CreatePolyList(*scene, canvas->LineWidthFactor());
+    SteppedRepaint steps(*scene, *canvas, false);
+    while (!steps.Step(1.0)) {
+    }
+    glFinish();
+    rgb.resize(static_cast<size_t>(canvas->width_) * canvas->height_ * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+  }
+  // The same after every list is compiled anew, as for a scene just shown.
+  std::vector<unsigned char> SteppedPictureFromScratch() {
+    if (canvas->MakeContextCurrent()) SetDisplayList(*CurrentScene(), *canvas);
+    return SteppedPicture();
   }
 
   SidePanel *panel = nullptr;
@@ -413,6 +439,31 @@ TEST_F(ObjectTrees, BondWidthOrRadiusFollowsTheStyle) {
   EXPECT_EQ(Value(objects, row, 2).GetString(), "2.5 px");
   EXPECT_FALSE(objects->ChangeValue(wxVariant(9L), wxDataViewItem(row), 1));  // no such style
   EXPECT_EQ(doc->GetHistorySize(), history + 4);
+}
+
+// Bond rows and the colours and radii of atom types change the picture
+// drawn in steps as they would a scene shown afresh.
+TEST_F(ObjectTrees, BondAndAtomEditsReachThePictureDrawnInSteps) {
+  OpenRockSaltWithBonds();
+  objects->BuildItems(4, 0);
+  DataViewObjects *bond = objects->root.children[0];
+  const std::vector<unsigned char> before = SteppedPicture();
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(0L), wxDataViewItem(bond), 1));
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(wxString::FromUTF8("0.8 \xC3\x85")),
+                                   wxDataViewItem(bond), 2));
+  const std::vector<unsigned char> thick = SteppedPicture();
+  EXPECT_NE(thick, before);
+  EXPECT_EQ(thick, SteppedPictureFromScratch()) << "unicolor cylinder of radius 0.8";
+
+  // Bicolor bonds take the colours of their atoms' types, and end where
+  // the balls do.
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(1L), wxDataViewItem(bond), 1));
+  objects->BuildItems(2, 0);
+  DataViewObjects *group = objects->root.children[0];
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(0xFFC800C8L), wxDataViewItem(group), 2));
+  EXPECT_EQ(SteppedPicture(), SteppedPictureFromScratch()) << "type colour";
+  ASSERT_TRUE(objects->ChangeValue(wxVariant("0.3"), wxDataViewItem(group), 1));
+  EXPECT_EQ(SteppedPicture(), SteppedPictureFromScratch()) << "type radius";
 }
 
 // Picks a style in the bond-style dialog.
