@@ -354,7 +354,7 @@ void nx2DCanvas::OnMouseMotion(wxMouseEvent &event) {
   }
   float value = 0.0f, f[3];
   if (!ValueAt(static_cast<int>(x), static_cast<int>(y), value, f)) return;
-  if (wxFrame *frame = wxDynamicCast(wxGetTopLevelParent(this), wxFrame))
+  if (wxFrame *frame = dynamic_cast<wxFrame *>(wxGetTopLevelParent(this)))
     frame->SetStatusText(wxString::Format("Value: %#g;    Fractional coordinate: (%.5f, %.5f, %.5f)",
                                           value, f[0], f[1], f[2]));
 }

@@ -28,6 +28,7 @@
 #include "gui/nx2DPanel.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/nxTextCtrl.h"
+#include "gui/ToolkitSize.h"
 
 wxBEGIN_EVENT_TABLE(nx2DWindow, wxFrame)
   EVT_MENU(nx2DWindow::ID_EXPORT_DATA, nx2DWindow::OnExportData)
@@ -137,6 +138,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   tools->AddSeparator();
   addTools(kZoom, 3);
   addStep(" Step (%): ", &canvas_->zoomStep_, -1);
+  CompactToolBar(tools);
   tools->Realize();
 
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE);

@@ -19,8 +19,10 @@
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
+#include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
@@ -29,6 +31,7 @@
 #include "gui/nxLayerTreeModel.h"
 #include "gui/nxNotebook.h"
 #include "gui/nxObjTreeModel.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -413,6 +416,42 @@ TEST_F(ObjectTrees, GroupAndSiteFlagsAndColours) {
   const unsigned char *old = doc->GetCurrent()->phases_[0]->sites_[s]->colour_;
   EXPECT_NE((std::vector<int>{old[0], old[1], old[2], old[3]}),
             (std::vector<int>{0x10, 0x20, 0x30, 0x40}));
+}
+
+// A site hidden in the objects tree, saved and opened again, is hidden in
+// the tree as in the view; the other sites stay ticked and shown.
+TEST_F(ObjectTrees, HiddenSitesComeBackHiddenInTheTree) {
+  TempDir dir;
+  Open(kRockSalt);
+  Scene *scene = CurrentScene();
+  DataViewObjects *site = objects->root.children[0]->children[0];
+  const unsigned s = static_cast<unsigned>(site->Index());
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(false), wxDataViewItem(site), 5));
+  const std::string path = dir / "hidden.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+
+  Open(path);
+  Scene *back = CurrentScene();
+  ASSERT_NE(back, scene);
+  const Crystal &phase = *back->phases_[0];
+  unsigned long hidden = 0, shown = 0;
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
+    const bool own = static_cast<unsigned>(phase.atoms_[i]->site_) == s;
+    const bool visible = phase.atoms_[i]->flags_ & XAtom::SHOWN;
+    EXPECT_EQ(visible, !own) << i;
+    (own ? hidden : shown)++;
+  }
+  EXPECT_GT(hidden, 0u);
+  EXPECT_GT(shown, 0u);
+  bool found = false;
+  for (DataViewObjects *g : Rows(objects->root))
+    for (DataViewObjects *row : Rows(*g)) {
+      const bool own = static_cast<unsigned>(row->Index()) == s;
+      found = found || own;
+      EXPECT_EQ(Value(objects, row, 5).GetBool(), !own) << row->Index();
+    }
+  EXPECT_TRUE(found);
+  SaveScreenshot(frame, "ObjectTrees_hidden_site_reopened");
 }
 
 TEST_F(ObjectTrees, BondWidthOrRadiusFollowsTheStyle) {

@@ -13,8 +13,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Vector.h"
 #include "core/math/Matrix4D.h"
@@ -71,6 +75,10 @@ class _SpaceGroup : public Object {
   Matrix4D ogToBns_;    // magnetic: change of basis from OG to BNS
   ObjVector<MatrixD> ops_;      // every operator, centring copies last
   ObjVector<Wyckoff> wyckoff_;  // general position first
+  // The OperatorKey of every operator of an ordinary setting, sorted; empty
+  // when one of them has no key (or for a magnetic group), and then the
+  // operators are compared one by one.
+  std::vector<std::uint64_t> opKeys_;
 
  private:
   friend class SpaceGroupTable;
@@ -83,6 +91,17 @@ class _SpaceGroup : public Object {
 // vector), reduces every translation and sets latticePoints. 'R' adds the
 // obverse centring only for setting 1 or 7 (hexagonal axes).
 void CheckLatticeType(ObjVector<MatrixD> &ops, int &latticePoints, char letter, int setting);
+
+// One number for a 4 x 4 operator whose rotation entries are -1, 0 or 1,
+// whose translations are multiples of 1/24 in [0, 1), whose bottom row is
+// (0, 0, 0, +-1), every entry within half of kEqualTolerance of those
+// values. Two operators with keys are equal under MatrixD::IsEqualTo exactly
+// when their keys are equal, so a set of such operators is matched against
+// another by sorting and comparing keys. False for any other operator.
+bool OperatorKey(const MatrixD &op, std::uint64_t &key);
+// The sorted keys of every operator of the list; false (keys empty) when
+// one of them has none.
+bool OperatorKeys(const ObjVector<MatrixD> &ops, std::vector<std::uint64_t> &keys);
 
 // Reduces the translation column of a 4 x 4 operator into [0, 1); values
 // within 2^-23 of 0 or 1 become 0. The corner element is left alone.
@@ -129,6 +148,19 @@ class SpaceGroupTable {
   // ordinary settings until their first use).
   bool MagneticReadingPending() const { return pending_.load(std::memory_order_acquire); }
 
+  // The first ordinary setting, in the order of numbers and then settings,
+  // whose operators are exactly those with the sorted keys `keys`
+  // (OperatorKeys): its number (1..230) and 0-based setting. False when no
+  // setting with keys has them; settings without keys are not looked at
+  // (AllOrdinaryKeyed says whether there are any).
+  bool FindOrdinaryByKeys(const std::vector<std::uint64_t> &keys, int &number,
+                          unsigned long &setting) const;
+  bool AllOrdinaryKeyed() const { return !byKeys_.empty() && unkeyed_ == 0; }
+  // Every ordinary setting whose symbol (name_) is `name`, as pairs of
+  // number (1..230) and 0-based setting, in the order of numbers and then
+  // settings.
+  std::vector<std::pair<int, unsigned long>> OrdinaryNamed(const char *name) const;
+
  private:
   friend class _SpaceGroup;
   void ReadPending();
@@ -144,6 +176,22 @@ class SpaceGroupTable {
   std::atomic<bool> pending_{false};
   ObjVector<_SpaceGroup> lists_[230];
   ObjVector<_SpaceGroup> ordinary_[230];
+  // Every ordinary setting with keys, by a hash of its sorted keys, then
+  // number and setting: a phase's operators find their setting in one look.
+  struct KeyedSetting {
+    std::uint64_t hash;
+    int number;
+    unsigned long setting;
+  };
+  std::vector<KeyedSetting> byKeys_;
+  unsigned long unkeyed_ = 0;  // ordinary settings without keys
+  // Every ordinary setting by symbol, then number and setting.
+  struct NamedSetting {
+    std::string name;
+    int number;
+    unsigned long setting;
+  };
+  std::vector<NamedSetting> byName_;
 };
 
 // Element n-1 holds the settings of space-group number n: the ordinary

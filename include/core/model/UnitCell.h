@@ -329,4 +329,8 @@ class UnitCell {
   int flags_;           // 0x20: magnetic
  private:
   void CopyArrays(const UnitCell &src);
+  // Takes table setting `setting` (0-based) of `number` as this cell's
+  // group, with the extra lattice translations of each basis; returns number.
+  int Matched(int number, unsigned long setting, const _SpaceGroup &sg,
+              const ObjVector<MatrixD> &toNew, const ObjVector<MatrixD> &toOld);
 };

@@ -1,5 +1,6 @@
 #include "core/model/SpaceGroup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +56,9 @@ void _SpaceGroup::ClearTables() {
 
 void SpaceGroupTable::Clear() {
   std::lock_guard<std::mutex> hold(lock_);
+  byKeys_.clear();
+  byName_.clear();
+  unkeyed_ = 0;
   pending_.store(false, std::memory_order_release);
   for (int n = 0; n < 230; n++) {
     ordinary_[n].clear();
@@ -62,12 +66,123 @@ void SpaceGroupTable::Clear() {
   }
 }
 
+namespace {
+
+// FNV-1a over the keys and their count.
+std::uint64_t HashOfKeys(const std::vector<std::uint64_t> &keys) {
+  std::uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](std::uint64_t v) {
+    for (int b = 0; b < 8; b++, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+  };
+  mix(keys.size());
+  for (std::uint64_t k : keys) mix(k);
+  return h;
+}
+
+bool BeforeInIndex(std::uint64_t h1, int n1, unsigned long s1, std::uint64_t h2, int n2,
+                   unsigned long s2) {
+  if (h1 != h2) return h1 < h2;
+  if (n1 != n2) return n1 < n2;
+  return s1 < s2;
+}
+
+}  // namespace
+
 void SpaceGroupTable::KeepOrdinarySettings() {
+  byKeys_.clear();
+  byName_.clear();
+  unkeyed_ = 0;
   for (int n = 0; n < 230; n++) {
     ordinary_[n].clear();
-    for (unsigned long s = 0; s < nSpgSetting[n] && s < lists_[n].size(); s++)
-      ordinary_[n].add(lists_[n][s]);
+    for (unsigned long s = 0; s < nSpgSetting[n] && s < lists_[n].size(); s++) {
+      _SpaceGroup *sg = lists_[n][s];
+      ordinary_[n].add(sg);
+      byName_.push_back({sg->name_, n + 1, s});
+      if (sg->opKeys_.empty() || sg->opKeys_.size() != sg->ops_.size())
+        unkeyed_++;
+      else
+        byKeys_.push_back({HashOfKeys(sg->opKeys_), n + 1, s});
+    }
   }
+  std::sort(byKeys_.begin(), byKeys_.end(), [](const KeyedSetting &a, const KeyedSetting &b) {
+    return BeforeInIndex(a.hash, a.number, a.setting, b.hash, b.number, b.setting);
+  });
+  // Pushed in the order of numbers and settings: a stable sort by name
+  // keeps that order among equal names.
+  std::stable_sort(byName_.begin(), byName_.end(),
+                   [](const NamedSetting &a, const NamedSetting &b) { return a.name < b.name; });
+}
+
+std::vector<std::pair<int, unsigned long>> SpaceGroupTable::OrdinaryNamed(const char *name) const {
+  std::vector<std::pair<int, unsigned long>> found;
+  auto it = std::lower_bound(byName_.begin(), byName_.end(), name,
+                             [](const NamedSetting &e, const char *v) { return e.name < v; });
+  for (; it != byName_.end() && it->name == name; ++it) found.emplace_back(it->number, it->setting);
+  return found;
+}
+
+bool SpaceGroupTable::FindOrdinaryByKeys(const std::vector<std::uint64_t> &keys, int &number,
+                                         unsigned long &setting) const {
+  const std::uint64_t h = HashOfKeys(keys);
+  auto it = std::lower_bound(byKeys_.begin(), byKeys_.end(), h,
+                             [](const KeyedSetting &e, std::uint64_t v) { return e.hash < v; });
+  // Equal hashes come in the order of numbers and settings, so the first
+  // whose keys are equal is the first setting that matches.
+  for (; it != byKeys_.end() && it->hash == h; ++it) {
+    const _SpaceGroup *sg = ordinary_[it->number - 1][it->setting];
+    if (sg->opKeys_ == keys) {
+      number = it->number;
+      setting = it->setting;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool OperatorKey(const MatrixD &op, std::uint64_t &key) {
+  if (op.Dim(0) != 4 || op.Dim(1) != 4) return false;
+  const double half = 0.5 * kEqualTolerance;
+  // The nearest whole number to x when x lies within `half` of it.
+  auto whole = [half](double x, long &n) {
+    if (!(std::fabs(x) < 64.0)) return false;  // also refuses NaN
+    n = std::lround(x);
+    return std::fabs(x - static_cast<double>(n)) < half;
+  };
+  std::uint64_t k = 0;
+  long n;
+  for (int j = 0; j < 3; j++) {
+    for (int i = 0; i < 3; i++) {
+      if (!whole(op(i, j), n) || n < -1 || n > 1) return false;
+      k = (k << 2) | static_cast<std::uint64_t>(n + 1);
+    }
+    if (!whole(op(3, j), n) || n != 0) return false;
+  }
+  for (int i = 0; i < 3; i++) {
+    // A translation within `half` of k/24 lies within 24 * half of k in 24ths.
+    const double t = op(i, 3);
+    if (!(t > -1.0 && t < 1.0)) return false;
+    const long m = std::lround(24.0 * t);
+    if (m < 0 || m > 23 || !(std::fabs(t - m / 24.0) < half)) return false;
+    k = (k << 5) | static_cast<std::uint64_t>(m);
+  }
+  if (!whole(op(3, 3), n) || (n != 1 && n != -1)) return false;
+  key = (k << 1) | (n < 0 ? 1u : 0u);
+  return true;
+}
+
+bool OperatorKeys(const ObjVector<MatrixD> &ops, std::vector<std::uint64_t> &keys) {
+  keys.clear();
+  keys.reserve(ops.size());
+  for (unsigned long i = 0; i < ops.size(); i++) {
+    std::uint64_t k;
+    if (!OperatorKey(*ops[i], k)) {
+      keys.clear();
+      return false;
+    }
+    keys.push_back(k);
+  }
+  std::sort(keys.begin(), keys.end());
+  return true;
 }
 
 void ReduceTranslation(MatrixD &op) {

@@ -328,6 +328,8 @@ bool _SpaceGroup::ReadSpaceGroupData() {
     for (unsigned long s = 0; s < list.size(); s++) {
       list[s]->crystalSystem_ = system;
       list[s]->laueClass_ = laue;
+      // Read as a set when a phase's operators are matched to a setting.
+      OperatorKeys(list[s]->ops_, list[s]->opKeys_);
     }
   }
   spaceGroup.KeepOrdinarySettings();

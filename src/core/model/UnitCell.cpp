@@ -327,43 +327,51 @@ int UnitCell::setStandardName(const char *name, int setting) {
 
   const bool a90 = Is90(cellParam_[3]), b90 = Is90(cellParam_[4]), g90 = Is90(cellParam_[5]);
   const bool all90 = a90 && b90 && g90;
-  const bool ordinaryOnly = !CouldBeMagneticSymbol(spgName_);
-  for (int number = 1; number <= 230; number++) {
-    const ObjVector<_SpaceGroup> &list =
-        ordinaryOnly ? spaceGroup.OrdinaryList(number - 1) : spaceGroup[number - 1];
-    const unsigned long count = ordinaryOnly ? spaceGroup.OrdinaryCount(number - 1) : list.size();
-    for (unsigned long j = 0; j < count; j++) {
-      if (std::strcmp(list[j]->name_, spgName_) != 0) continue;
-      if (setting_ != 1 && static_cast<unsigned long>(setting_) != j + 1) continue;
-      bool accept = true;
-      switch (number) {
-        case 5: case 7: case 8: case 9: case 12: case 13: case 14: case 15: {
-          // Unique axis b for settings 0-2 and 9-11, c for 3-5 and 12-14, a
-          // for 6-8 and 15-17: the angle between the other two axes must not
-          // be 90, since the cell choice of these groups is read from that
-          // angle. A cell with three right angles therefore names none of
-          // them; the caller identifies it from its operators instead. The
-          // magnetic groups after the 18 ordinary settings carry their own
-          // symbols and are taken as named.
-          if (j >= 18) break;
-          const unsigned long axis = (j % 9) / 3;
-          const bool right = axis == 0 ? b90 : axis == 1 ? g90 : a90;
-          accept = !right;
-          break;
-        }
-        case 3: case 4: case 6: case 10: case 11:
-          accept = (a90 && !b90) || all90 || (a90 && b90 && !g90 && j >= 1) ||
-                   (!a90 && (!b90 || !g90)) || (!a90 && b90 && g90 && j >= 2);
-          break;
-        default:
-          break;
-      }
-      if (!accept) continue;
-      spgNumber_ = number;
-      setting_ = static_cast<int>(j) + 1;
-      latticeId_ = getBravaisLatticeID();
-      return number;
+  // The settings with this symbol, in the order of numbers and settings:
+  // from the index of the ordinary symbols, or from the whole table where
+  // the symbol could name a magnetic group.
+  std::vector<std::pair<int, unsigned long>> named;
+  if (!CouldBeMagneticSymbol(spgName_)) {
+    named = spaceGroup.OrdinaryNamed(spgName_);
+  } else {
+    for (int number = 1; number <= 230; number++) {
+      const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
+      for (unsigned long j = 0; j < list.size(); j++)
+        if (std::strcmp(list[j]->name_, spgName_) == 0) named.emplace_back(number, j);
     }
+  }
+  for (const auto &entry : named) {
+    const int number = entry.first;
+    const unsigned long j = entry.second;
+    if (setting_ != 1 && static_cast<unsigned long>(setting_) != j + 1) continue;
+    bool accept = true;
+    switch (number) {
+      case 5: case 7: case 8: case 9: case 12: case 13: case 14: case 15: {
+        // Unique axis b for settings 0-2 and 9-11, c for 3-5 and 12-14, a
+        // for 6-8 and 15-17: the angle between the other two axes must not
+        // be 90, since the cell choice of these groups is read from that
+        // angle. A cell with three right angles therefore names none of
+        // them; the caller identifies it from its operators instead. The
+        // magnetic groups after the 18 ordinary settings carry their own
+        // symbols and are taken as named.
+        if (j >= 18) break;
+        const unsigned long axis = (j % 9) / 3;
+        const bool right = axis == 0 ? b90 : axis == 1 ? g90 : a90;
+        accept = !right;
+        break;
+      }
+      case 3: case 4: case 6: case 10: case 11:
+        accept = (a90 && !b90) || all90 || (a90 && b90 && !g90 && j >= 1) ||
+                 (!a90 && (!b90 || !g90)) || (!a90 && b90 && g90 && j >= 2);
+        break;
+      default:
+        break;
+    }
+    if (!accept) continue;
+    spgNumber_ = number;
+    setting_ = static_cast<int>(j) + 1;
+    latticeId_ = getBravaisLatticeID();
+    return number;
   }
 
   // Older symbols of the orthorhombic groups with the e glide ('C m c a').
@@ -400,12 +408,13 @@ int UnitCell::setSpgNameStandard(const char *name) {
 
 int UnitCell::getSpgNumberFromName(const char *name) {
   const std::string s = CleanSpgName(name);
-  const bool ordinaryOnly = !CouldBeMagneticSymbol(s.c_str());
+  if (!CouldBeMagneticSymbol(s.c_str())) {
+    const auto named = spaceGroup.OrdinaryNamed(s.c_str());
+    return named.empty() ? -1 : named.front().first;
+  }
   for (int number = 1; number <= 230; number++) {
-    const ObjVector<_SpaceGroup> &list =
-        ordinaryOnly ? spaceGroup.OrdinaryList(number - 1) : spaceGroup[number - 1];
-    const unsigned long count = ordinaryOnly ? spaceGroup.OrdinaryCount(number - 1) : list.size();
-    for (unsigned long j = 0; j < count; j++)
+    const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
+    for (unsigned long j = 0; j < list.size(); j++)
       if (s == list[j]->name_) return number;
   }
   return -1;

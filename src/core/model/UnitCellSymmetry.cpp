@@ -1,8 +1,12 @@
 // The operator lists of a phase: built from its table setting, closed from
 // generators, and the other way round, the table setting identified from the
 // operators that a structure file lists.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "base/MatrixSet.h"
 #include "core/math/Matrix4D.h"
@@ -245,12 +249,56 @@ bool UnitCell::SearchCentering(MatrixD &M, MatrixD &Minv, ObjVector<MatrixD> &ou
 
 // ---------------------------------------------------------------- identification
 
+int UnitCell::Matched(int number, unsigned long setting, const _SpaceGroup &sg,
+                      const ObjVector<MatrixD> &toNew, const ObjVector<MatrixD> &toOld) {
+  std::snprintf(spgName_, sizeof spgName_, "%s", sg.name_);
+  spgNumber_ = number;
+  setting_ = static_cast<int>(setting) + 1;
+  latticeId_ = getBravaisLatticeID();
+  extraTrans_ = toNew;
+  extraTransStd_ = toOld;
+  return number;
+}
+
+namespace {
+
+// MatrixD::RemoveDuplicates for operators (each element equal to one before
+// it goes, the first of each group stays, the order is kept), through their
+// keys when every operator has one: equal keys are equal operators.
+void RemoveDuplicateOperators(ObjVector<MatrixD> &list) {
+  std::vector<std::pair<std::uint64_t, unsigned long>> keyed;
+  keyed.reserve(list.size());
+  for (unsigned long i = 0; i < list.size(); i++) {
+    std::uint64_t k;
+    if (!OperatorKey(*list[i], k)) {
+      MatrixD::RemoveDuplicates(list);
+      return;
+    }
+    keyed.emplace_back(k, i);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<char> drop(list.size(), 0);
+  bool any = false;
+  for (size_t j = 1; j < keyed.size(); j++)
+    if (keyed[j].first == keyed[j - 1].first) {
+      drop[keyed[j].second] = 1;
+      any = true;
+    }
+  if (!any) return;
+  std::vector<Object *> kept, dropped;
+  for (unsigned long i = 0; i < list.size(); i++) (drop[i] ? dropped : kept).push_back(list[i]);
+  list.v.swap(kept);
+  for (Object *m : dropped) Object::Release(m);
+}
+
+}  // namespace
+
 int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   latticeId_ = 0;
   MatrixDD F(fromStd_, 'N'), Finv;
   const bool basisOk = Invert(F, Finv);
 
-  MatrixD::RemoveDuplicates(ops);
+  RemoveDuplicateOperators(ops);
   ObjVector<MatrixD> C1, C2;
   if (basisOk) SearchCentering(F, C1, C2);
 
@@ -259,6 +307,11 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   // setting's cell lacks.
   ObjVector<MatrixD> L;
   bool shapesOk = basisOk;
+  // In the table's own basis (the usual case) W_std is W itself, as the
+  // product with exact unit matrices gives it.
+  bool sameBasis = basisOk && F.Dim(0) == 4 && F.Dim(1) == 4;
+  for (int j = 0; j < 4 && sameBasis; j++)
+    for (int i = 0; i < 4 && sameBasis; i++) sameBasis = F(i, j) == (i == j ? 1.0 : 0.0);
   for (unsigned long i = 0; i < ops.size() && shapesOk; i++) {
     MatrixD &w = *ops[i];
     if (w.Dim(0) != F.Dim(0) || w.Dim(1) != F.Dim(1)) {
@@ -266,7 +319,11 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
       break;
     }
     Matrix4D *s = new Matrix4D;
-    s->MgTiWT(F, w, Finv);
+    if (sameBasis)
+      for (int j = 0; j < 4; j++)
+        for (int r = 0; r < 4; r++) (*s)(r, j) = w(r, j);
+    else
+      s->MgTiWT(F, w, Finv);
     ReduceTranslation(*s);
     L.add(s);
   }
@@ -279,13 +336,25 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
         ReduceTranslation(*s);
         L.add(s);
       }
-    MatrixD::RemoveDuplicates(L);
+    RemoveDuplicateOperators(L);
   }
 
   // A setting matches when it has as many operators as L and each element of
   // L is one of them. Magnetic cells are matched against the magnetic groups
   // only, the others against the ordinary settings only.
   const bool magnetic = isMagnetic();
+  // Where every operator has a key (the usual case: integer rotations and
+  // translations in twelfths or eighths), a setting matches when its sorted
+  // keys are those of L; the others are compared operator by operator.
+  std::vector<std::uint64_t> keys;
+  const bool keyed = shapesOk && !magnetic && OperatorKeys(L, keys);
+  if (keyed && spaceGroup.AllOrdinaryKeyed()) {
+    int number;
+    unsigned long setting;
+    if (spaceGroup.FindOrdinaryByKeys(keys, number, setting))
+      return Matched(number, setting, *spaceGroup.OrdinaryList(number - 1)[setting], C1, C2);
+    shapesOk = false;  // no setting has these operators
+  }
   for (int number = 1; number <= 230 && shapesOk; number++) {
     // The ordinary settings are there without the magnetic groups.
     const ObjVector<_SpaceGroup> &list =
@@ -296,6 +365,10 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     for (unsigned long s = first; s < last; s++) {
       const _SpaceGroup *sg = list[s];
       if (sg->ops_.size() != L.size()) continue;
+      if (keyed && sg->opKeys_.size() == sg->ops_.size()) {
+        if (sg->opKeys_ == keys) return Matched(number, s, *sg, C1, C2);
+        continue;
+      }
       // Most settings of the right size differ in their first operators:
       // those are looked for directly, and only a setting that holds them
       // is indexed for the rest.
@@ -312,13 +385,7 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
       for (unsigned long k = 0; k < sg->ops_.size(); k++) table.add(sg->ops_[k]);
       for (unsigned long k = direct; k < L.size() && all; k++) all = table.contains(*L[k]);
       if (!all) continue;
-      std::snprintf(spgName_, sizeof spgName_, "%s", sg->name_);
-      spgNumber_ = number;
-      setting_ = static_cast<int>(s) + 1;
-      latticeId_ = getBravaisLatticeID();
-      extraTrans_ = C1;
-      extraTransStd_ = C2;
-      return number;
+      return Matched(number, s, *sg, C1, C2);
     }
   }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -459,4 +460,107 @@ TEST_F(WithTables, EveryMagneticGroupIsIdentified) {
     }
   }
   EXPECT_EQ(groups, 1651);
+}
+
+namespace {
+
+// The first ordinary setting (number * 1000 + setting) whose operators are
+// those of `ops`, compared operator by operator; 0 for none.
+int FirstSettingByComparison(const ObjVector<MatrixD> &ops) {
+  for (int n = 1; n <= 230; n++) {
+    const ObjVector<_SpaceGroup> &list = spaceGroup.OrdinaryList(n - 1);
+    for (unsigned long s = 0; s < list.size(); s++) {
+      const ObjVector<MatrixD> &table = list[s]->ops_;
+      if (table.size() != ops.size()) continue;
+      bool all = true;
+      for (unsigned long i = 0; i < ops.size() && all; i++) {
+        bool found = false;
+        for (unsigned long t = 0; t < table.size() && !found; t++)
+          found = ops[i]->IsEqualTo(*table[t]);
+        all = found;
+      }
+      if (all) return n * 1000 + static_cast<int>(s) + 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Operators read as one number each: exactly the operators that are equal
+// under the matrix comparison have equal keys.
+TEST(OperatorKeys, KeyedExactlyNearIntegerRotationsAndTranslationsIn24ths) {
+  const double tol = kEqualTolerance;
+  struct Case {
+    const char *what;
+    int row, col;
+    double shift;
+    bool keyed;
+  } cases[] = {
+      {"as given", 0, 0, 0.0, true},
+      {"rotation within half the tolerance", 1, 2, 0.45 * tol, true},
+      {"translation within half the tolerance", 2, 3, -0.45 * tol, true},
+      {"rotation beyond half the tolerance", 1, 2, 0.55 * tol, false},
+      {"translation beyond half the tolerance", 0, 3, 0.55 * tol, false},
+      {"translation of 1/48", 0, 3, 1.0 / 48, false},
+      {"rotation entry 2", 0, 0, 2.0, false},
+      {"bottom row not zero", 3, 0, 0.5, false},
+      {"corner not +-1", 3, 3, 1.0, false},
+      {"not a number", 1, 1, std::nan(""), false},
+  };
+  for (const Case &c : cases) {
+    MatrixD *op = Op("-y+1/8,x-y+2/3,z+1/2");
+    (*op)(c.row, c.col) += c.shift;
+    std::uint64_t key;
+    EXPECT_EQ(OperatorKey(*op, key), c.keyed) << c.what;
+    Object::Release(op);
+  }
+  // Different operators never share a key.
+  std::uint64_t a, b;
+  MatrixD *p = Op("-y+1/8,x-y+2/3,z+1/2"), *q = Op("-y+1/8,x-y+2/3,z+1/3");
+  ASSERT_TRUE(OperatorKey(*p, a) && OperatorKey(*q, b));
+  EXPECT_NE(a, b);
+  Object::Release(p);
+  Object::Release(q);
+}
+
+// Every ordinary setting, given as its operators in reverse order with each
+// entry moved a little, is identified as the first setting that the plain
+// operator-by-operator comparison finds: through the keys where the
+// operators have them, and the slow way where they do not.
+TEST_F(WithTables, SettingsFoundByKeysAreThoseFoundByComparison) {
+  const double tol = kEqualTolerance;
+  int settings = 0;
+  for (int n = 1; n <= 230; n++)
+    for (int s = 1; s <= nSpgSetting[n - 1]; s++) {
+      UnitCell ref;
+      ref.setSpgNumber(n, s);
+      ref.createSymmetryOP();
+      for (double move : {0.3 * tol, 0.7 * tol}) {
+        ObjVector<MatrixD> given;
+        for (unsigned long k = ref.ops_.size(); k-- > 0;) {
+          Matrix4D *m = new Matrix4D;
+          m->Initialize(ref.ops_[k]->p_, 4, 4, 4, 'N');
+          // Translations stay inside [0, 1), as the reduction leaves them.
+          (*m)(0, 0) += (k % 2 ? move : -move);
+          (*m)(1, 3) += ((*m)(1, 3) > 0.5 ? -move : move);
+          given.add(m);
+        }
+        const int expected = FirstSettingByComparison(given);
+        UnitCell cell;
+        const int number = cell.setSpgFromSymmetryOP(given);
+        EXPECT_EQ(number * 1000 + (number ? cell.setting_ : 0), expected)
+            << UnitCell::tableSetting(n, s)->name_ << " moved by " << move / tol;
+      }
+      settings++;
+    }
+  EXPECT_GT(settings, 700);
+
+  // A translation of 1/48 has no key and belongs to no setting.
+  ObjVector<MatrixD> odd;
+  odd.add(Op("x,y,z"));
+  odd.add(Op("-x,-y,z+1/48"));
+  UnitCell cell;
+  EXPECT_EQ(cell.setSpgFromSymmetryOP(odd), 0);
+  EXPECT_STREQ(cell.spgName_, "Custom");
 }
