@@ -238,6 +238,13 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         case kY:
         case kZ: {
           const int i = roles[k] - kX;
+          // "?" and "." give no position, and no value can stand for one.
+          if (IsCifNull(*t)) {
+            NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
+                                      " has no value for " + CifShown(loop.tags[k]) + " (\"" + CifShown(t->text()) +
+                                      "\"): the position of the site is not known.");
+            return;
+          }
           TakeCifNumber(*t, site->xyz_[i], site->xyzEsd_[i], state, loop.tags[k], fullLabel);
           break;
         }
