@@ -12,6 +12,7 @@
 #include "core/formats/KeptDigits.h"
 #include "core/formats/ShortLabels.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
@@ -97,8 +98,12 @@ struct SiteWriter {
         aniso = aniso || s.aniso_[k] != 0.0f;
       }
       if (!copy.anisoPresent_ || !aniso) {
+        // The record needs a B: one that is not known is written as 0, the
+        // value that stands for none when this file is read back, and not
+        // as the stand-in that is drawn (U = 1, B near 79).
+        const double b = (s.flags_ & kSiteIsoNotGiven) ? 0.0 : s.isoDisp_ * isoFactor;
         std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %6.3f  00000\n", label.c_str(), s.symbol_,
-                     occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], s.isoDisp_ * isoFactor);
+                     occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], b);
       } else {
         std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", label.c_str(),
                      s.symbol_, occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], b[0], b[1],

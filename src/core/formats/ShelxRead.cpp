@@ -17,6 +17,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -240,6 +241,10 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
     // on) is kept as it is.
     site->isoDisp_ = static_cast<float>(DecodeShelxValue(v[4], state.freeVars));
     for (float &a : site->aniso_) a = 0.0f;
+  } else {
+    // A record without U leaves it to the refinement's default: the file
+    // gives no value.
+    site->flags_ |= kSiteIsoNotGiven;
   }
   phase.sites_.add(site);
   return true;

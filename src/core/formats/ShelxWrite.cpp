@@ -13,6 +13,7 @@
 #include "core/formats/AtomTypeList.h"
 #include "core/formats/ShortLabels.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SiteSymmetry.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -257,7 +258,11 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
       aniso = false;
       for (float a : s.aniso_) aniso = aniso || a != 0.0f;
     }
-    if (!aniso) {
+    if (!aniso && (s.flags_ & kSiteIsoNotGiven)) {
+      // No value known: the record ends after the occupation factor, and a
+      // refinement starts from its own default (U = 0.05).
+      std::fprintf(f, "\n");
+    } else if (!aniso) {
       std::fprintf(f, " %10.5f\n", s.isoDisp_ * isoFactor);
     } else {
       const float *a = s.aniso_;

@@ -16,6 +16,7 @@
 #include "core/formats/ShelxRead.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "support/Fixture.h"
 #include "support/TempDir.h"
@@ -387,8 +388,9 @@ TEST_F(CifTest, ShelxWriterOccupanciesReadBackOnSpecialPositions) {
   ASSERT_EQ(back.phase().sites_.size(), 4u);
   for (unsigned long i = 0; i < 4; i++)
     EXPECT_NEAR(back.site(i).occupancy_, cif.site(i).occupancy_, 1e-6) << i << "\n" << text;
-  // A factor that five decimals give exactly keeps its five decimals.
-  EXPECT_NE(text.find("    10.50000 "), std::string::npos) << text;
+  // A factor that five decimals give exactly keeps its five decimals (the
+  // record ends there: the file gave no displacement value).
+  EXPECT_NE(text.find("    10.50000\n"), std::string::npos) << text;
 }
 
 TEST_F(CifTest, ShelxWriterCustomSymmetry) {
@@ -477,4 +479,30 @@ TEST_F(CifTest, ShelxEveryTableSettingReadsBackWithItsOperators) {
     }
   }
   EXPECT_EQ(settings, 739);
+}
+
+// A site whose file gave no isotropic value ends its record after the
+// occupation factor, so a refinement starts from its own default, and reads
+// back as no value; it is not written as the drawn stand-in U = 1.
+TEST_F(CifTest, ShelxWriterLeavesOutAnUnknownIsotropicValue) {
+  ciftest::Read cif(
+      "data_u\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "Fe1 Fe 0.1 0.2 0.3 ?\nO1 O 0.4 0.5 0.6 0.02\n");
+  ASSERT_EQ(cif.result, 0);
+  ASSERT_TRUE(cif.site(0).flags_ & kSiteIsoNotGiven);
+  cif.scene->update_atom_type(false);
+  const std::string text = Export(*cif.scene);
+  EXPECT_NE(text.find("\nFe1   1    0.100000    0.200000    0.300000    11.00000\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nO1    2    0.400000    0.500000    0.600000    11.00000    0.02000\n"),
+            std::string::npos)
+      << text;
+  ShelxText back(text);
+  ASSERT_EQ(back.result, 0);
+  ASSERT_EQ(back.phase().sites_.size(), 2u);
+  EXPECT_TRUE(back.site(0).flags_ & kSiteIsoNotGiven);
+  EXPECT_FALSE(back.site(1).flags_ & kSiteIsoNotGiven);
+  EXPECT_NEAR(back.site(1).isoDisp_, 0.02, 1e-7);
 }
