@@ -107,7 +107,8 @@ bool ExportNeedsCell(int id);
 // molecule filling at most 80 % of the edge and leaving the longest bond of
 // its rules (of the style's rules when it has none) free on every side, so
 // that read as a crystal no atom comes near an image; built without
-// drawing. Null when that phase is no molecule or not in the scene.
+// drawing. A negative `phase` boxes every molecule phase. Null when no such
+// phase is a molecule, or `phase` is not in the scene.
 Scene *MoleculeInBox(Scene &scene, int phase);
 
 // Writes the native file of the scene as export_data writes the other types:

@@ -349,18 +349,15 @@ bool ExportNeedsCell(int id) {
          id == EXPORT_XTL || id == EXPORT_COORD || id == EXPORT_COORD_CORE;
 }
 
-Scene *MoleculeInBox(Scene &scene, int phase) {
-  if (phase < 0 || static_cast<unsigned long>(phase) >= scene.phases_.size() ||
-      scene.phases_[phase]->cell_.latticeId_ >= 0)
-    return nullptr;
-  Scene *copy = scene.Clone(2);
-  copy->AddRef();
-  Crystal &molecule = *copy->phases_[phase];
-  // The sites are replaced by fractional copies; the cell parameters become
-  // the box's edge. Read as a crystal, the molecule must not meet its
-  // images: the box leaves the longest bond of its rules (those of the
-  // style when it has none) on every side, so no atom is bonded to, or
-  // nearer to, an image than its own neighbours.
+namespace {
+
+// Moves the sites of a molecule phase (of a copy) into a cubic P 1 cell
+// around them. The sites are replaced by fractional copies; the cell
+// parameters become the box's edge. Read as a crystal, the molecule must not
+// meet its images: the box leaves the longest bond of its rules (those of
+// the style when it has none) on every side, so no atom is bonded to, or
+// nearer to, an image than its own neighbours.
+void PutInBox(Crystal &molecule) {
   float reach = 0.0f;
   for (unsigned long i = 0; i < molecule.bondSpecs_.size(); i++)
     reach = std::max(reach, molecule.bondSpecs_[i]->maxLength_);
@@ -379,6 +376,22 @@ Scene *MoleculeInBox(Scene &scene, int phase) {
   cell.setSpgNumber(1, 1);
   cell.UpdateMatrices();
   cell.createSymmetryOP();
+}
+
+}  // namespace
+
+Scene *MoleculeInBox(Scene &scene, int phase) {
+  const unsigned long n = scene.phases_.size();
+  if (phase >= 0 && static_cast<unsigned long>(phase) >= n) return nullptr;
+  const unsigned long first = phase < 0 ? 0 : static_cast<unsigned long>(phase);
+  const unsigned long end = phase < 0 ? n : first + 1;
+  bool any = false;
+  for (unsigned long k = first; k < end; k++) any = any || scene.phases_[k]->cell_.latticeId_ < 0;
+  if (!any) return nullptr;
+  Scene *copy = scene.Clone(2);
+  copy->AddRef();
+  for (unsigned long k = first; k < end; k++)
+    if (copy->phases_[k]->cell_.latticeId_ < 0) PutInBox(*copy->phases_[k]);
   copy->ResetDataFlag();
   copy->Build(nullptr, 1);
   return copy;
@@ -467,7 +480,8 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
     return false;
   }
   if (ExportNeedsCell(id)) {
-    Scene *boxed = MoleculeInBox(scene, TakesPhase(id) ? phase : 0);
+    // The ".p1" file writes a block for every phase, each in its own cell.
+    Scene *boxed = MoleculeInBox(scene, id == EXPORT_VASP_ALL ? -1 : TakesPhase(id) ? phase : 0);
     if (boxed) {
       const bool ok = WriteReplacing(path, writer, *boxed, option, phase);
       Object::Release(boxed);

@@ -407,3 +407,56 @@ TEST_F(CommandTest, MoleculeInAPeriodicFileKeepsAwayFromItsImages) {
     }
   }
 }
+
+// The ".p1" file writes a block for every phase, each with its own lattice
+// vectors: a molecule in a later phase gets a box that holds it with the
+// longest bond of its rules free on every side, as the first phase does
+// (it once kept the unit lattice vectors of a phase without a cell, 1 A
+// long).
+TEST_F(CommandTest, P1FileBoxesAMoleculeInAnyPhase) {
+  const std::string water =
+      dir_.Write("water.xyz", "3\nwater\nO 0.000 0.000 0.1173\nH 0.000 0.7572 -0.4692\nH 0.000 -0.7572 -0.4692\n");
+  defParam.bondSpecs_.clear();
+  BondSpec *rule = new BondSpec;
+  BondSpec::SetName(rule->a1_, "O");
+  BondSpec::SetName(rule->a2_, "H");
+  rule->maxLength_ = 1.2f;
+  defParam.bondSpecs_.add(rule);
+  defParam.startupBondSearch_ = 1;
+  SceneRef both(cmdtest::LoadCif(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif"));
+  ASSERT_NE(both.operator->(), nullptr);
+  SceneRef mol(new Scene(1));
+  mol->AddRef();
+  mol->filePath_ = water;
+  {
+    OutputCapture quiet;
+    ASSERT_EQ(ReadFile(*mol), 0);
+  }
+  ASSERT_LT(mol->phases_[0]->cell_.latticeId_, 0);
+  both->phases_.add(mol->phases_[0]);
+  cmdtest::Prepare(*both);
+  const Crystal &m = *both->phases_[1];
+  float reach = 0;
+  for (unsigned long i = 0; i < m.bondSpecs_.size(); i++) reach = std::max(reach, m.bondSpecs_[i]->maxLength_);
+  ASSERT_GT(reach, 0.0f);
+  {
+    OutputCapture out;
+    ASSERT_TRUE(export_data(EXPORT_VASP_ALL, 0, Path("two.p1"), *both, 0));
+  }
+  // The molecule's sites in the scene stay Cartesian.
+  EXPECT_LT(m.cell_.latticeId_, 0);
+  EXPECT_FLOAT_EQ(m.sites_[0]->xyz_[2], 0.1173f);
+  // Each block: the title, the scale "1.0", three lattice vectors.
+  const std::vector<std::string> lines = ReadLines(Path("two.p1"));
+  std::vector<double> edges;
+  for (size_t i = 1; i + 3 < lines.size(); i++) {
+    if (lines[i] != "1.0") continue;
+    double v[3];
+    ASSERT_EQ(std::sscanf(lines[i + 1].c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]), 3) << lines[i + 1];
+    edges.push_back(v[0]);
+  }
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_NEAR(edges[0], both->phases_[0]->cell_.cellParam_[0], 1e-4);
+  // The water molecule spans 1.51 A.
+  EXPECT_GE(edges[1], 1.5144 + 2 * reach - 1e-3);
+}
