@@ -3,6 +3,7 @@
 #include "gui/slice/nx2DWindow.h"
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <wx/bitmap.h>
@@ -147,6 +148,21 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   if (size == wxDefaultSize) {
     Fit();
     SetSize(800, GetSize().y);
+    // Before the frame is on screen the toolkit underrates the height of
+    // the panel's notebook (its tabs and borders are measured only once it
+    // has its style), and the last rows of a page would be cut: once shown,
+    // the frame is fitted to its contents' height again.
+    CallAfter([this] {
+      if (!GetSizer()) return;
+      std::function<void(wxWindow *)> remeasure = [&](wxWindow *w) {
+        for (wxWindow *c : w->GetChildren()) remeasure(c);
+        w->InvalidateBestSize();
+      };
+      remeasure(panel_);
+      const int need = GetSizer()->ComputeFittingWindowSize(this).GetHeight();
+      if (need > GetSize().GetHeight()) SetSize(GetSize().GetWidth(), need);
+      Layout();
+    });
   }
   wxIcon icon;
   wxBitmap logo;
