@@ -53,6 +53,10 @@ class CoarseResolution {
 // One line for each shown control under `w` that its parents cut: every
 // control must lie whole inside the visible part of each window it sits in,
 // up to the top-level window.
+std::string ClassOf(wxWindow *w) {
+  return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str());
+}
+
 void Clipped(wxWindow *w, std::vector<std::string> &out) {
   for (wxWindow *c : w->GetChildren()) {
     if (c->IsTopLevel() || !c->IsShown()) continue;
@@ -60,10 +64,8 @@ void Clipped(wxWindow *w, std::vector<std::string> &out) {
     for (wxWindow *p = c->GetParent(); p; p = p->GetParent()) {
       const wxRect area(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize());
       if (!area.Contains(at)) {
-        out.push_back(std::string(c->GetClassInfo()->GetClassName()) + " \"" +
-                      std::string(c->GetLabel().utf8_str()) + "\" id " +
-                      std::to_string(c->GetId()) + " is cut by " +
-                      std::string(p->GetClassInfo()->GetClassName()) + " \"" +
+        out.push_back(ClassOf(c) + " \"" + std::string(c->GetLabel().utf8_str()) + "\" id " +
+                      std::to_string(c->GetId()) + " is cut by " + ClassOf(p) + " \"" +
                       std::string(p->GetName().utf8_str()) + "\"");
         break;
       }
