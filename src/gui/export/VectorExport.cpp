@@ -27,7 +27,7 @@
 // The primitives are sorted by depth and painted back to front, so what lies
 // behind an opaque face is painted over as on the screen. They are not
 // culled against each other: the culling tree that gl2ps builds costs more
-// per primitive the more there are (eight cells of garnet took a minute), and
+// per primitive the more there are (eight cells of garnet took half a minute), and
 // it takes translucent faces for opaque ones, dropping what the screen shows
 // through them.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
