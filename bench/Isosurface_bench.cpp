@@ -1,7 +1,7 @@
-// The isosurface build of a scene with one 256^3 grid (periodic cosines of
-// two periods per axis, about 950 000 triangles at level 0.5): the whole
-// create_isosurface, marching cubes and the finishing pass. Reports
-// triangles per second. tools/isosurface_speed.py runs it beside
+// The isosurface build of a scene with one n^3 grid (periodic cosines of
+// two periods per axis; about 950 000 triangles at level 0.5 for n = 256):
+// the whole create_isosurface, marching cubes and the finishing pass.
+// Reports triangles per second. tools/isosurface_speed.py runs it beside
 // scikit-image on the same grid.
 #include <benchmark/benchmark.h>
 
@@ -50,4 +50,14 @@ static void BM_CreateIsosurface(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
   Object::Release(scene);
 }
-BENCHMARK(BM_CreateIsosurface)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+// From 16^3 to 256^3: tools/isosurface_speed.py compares one thread with
+// several on each size.
+BENCHMARK(BM_CreateIsosurface)
+    ->Arg(16)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(200)
+    ->Arg(256)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -17,13 +17,22 @@ processes' own resource usage (wait4). Every figure is the median of the
 runs; both sides alternate within one run of this script, so a busy
 machine slows both alike. Then:
 
-  - the 1,000,000-site cell (n = 50) through the same road (NORIX only);
+  - the 1,000,000-site cell (n = 50) through the same road (NORIX only),
+    with its peak memory per drawn atom;
   - octahedra inside a large build: bench/SceneBuild_bench's rocksalt_47
     and rocksalt_47_octahedra, the difference per octahedron;
   - the batch start-up on data/examples/NaCl.cif: processor time against
     elapsed time.
 
+With --threads, each cell size instead runs the batch road on one thread
+and on n threads on sets of 1, 2 and 6 cores (taskset), quiet and with every
+core of the set busy with other work, in alternating pairs
+(tools/thread_ratio.py), and prints the ratio n threads / one thread of the
+median elapsed times (goal: at most 1.05) with the processor times.
+
   taskset -c 2-7 /usr/bin/python3 tools/large_cell_speed.py [BUILD_DIR] [--runs N]
+  /usr/bin/python3 tools/large_cell_speed.py [BUILD_DIR] --threads [--runs N]
+      [--cells 23,50] [--cores "7 6-7 2-7"]
 
 BUILD_DIR (default build/) must hold bin/NORIX-gui and bench/SceneBuild_bench
 of a build without sanitizers (RelWithDebInfo or Release). Needs
@@ -38,6 +47,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import thread_ratio as tr
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 A = 5.64  # conventional rock-salt cell (A)
@@ -133,12 +144,64 @@ def median(values):
     return statistics.median(values)
 
 
+def thread_ratios(gui, cells, core_sets, runs):
+    """The batch road on one thread and on n threads, per cell and core set."""
+    print("n threads / one thread of the batch road, medians of %d alternating pairs "
+          "(goal <= 1.05)" % runs)
+    print("%-9s %-6s %-6s %10s %10s %7s %10s %10s %9s" % (
+        "sites", "cores", "load", "1 thr s", "n thr s", "ratio", "1 thr cpu", "n thr cpu",
+        "n thr MB"))
+    worst = 0.0
+    with tempfile.TemporaryDirectory() as tmp:
+        pref = os.path.join(tmp, "pref")
+        for n in cells:
+            path = os.path.join(tmp, "cell%d.cif" % n)
+            sites = write_supercell(path, n)
+            for cores in core_sets:
+                for loaded in (False, True):
+                    cpu = {True: [], False: []}
+                    mem = []
+
+                    def measure(single):
+                        env = tr.thread_env(norix_env(pref), single)
+                        _, wall, used, peak = run(["taskset", "-c", cores, gui, "-nogui", "-i",
+                                                   path], env)
+                        cpu[single].append(used)
+                        if not single:
+                            mem.append(peak)
+                        return wall
+
+                    with tr.busy_load(cores, loaded):
+                        one, many = tr.pairs(measure, runs)
+                    a, b, r = tr.summary(one, many)
+                    worst = max(worst, r)
+                    print("%-9d %-6d %-6s %10.3f %10.3f %7.3f %10.3f %10.3f %9.0f   load avg %s" % (
+                        sites, tr.core_count(cores), "busy" if loaded else "quiet", a, b, r,
+                        median(cpu[True]), median(cpu[False]), median(mem), tr.load_average()))
+                    sys.stdout.flush()
+            os.remove(path)
+    print("largest ratio: %.3f" % worst)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--million-runs", type=int, default=3)
+    parser.add_argument("--threads", action="store_true",
+                        help="one thread against n threads instead of the comparison")
+    parser.add_argument("--cells", default="23,50",
+                        help="supercell sizes n (8 n^3 sites) of --threads")
+    parser.add_argument("--cores", default=" ".join(tr.core_sets()),
+                        help="core sets of --threads (taskset lists) separated by spaces")
     args = parser.parse_args()
+    if args.threads:
+        gui = os.path.join(args.build, "bin", "NORIX-gui")
+        if not os.path.exists(gui):
+            raise SystemExit("no %s: build it first" % gui)
+        thread_ratios(gui, [int(c) for c in args.cells.split(",")], args.cores.split(),
+                      args.runs)
+        return
     gui = os.path.join(args.build, "bin", "NORIX-gui")
     bench = os.path.join(args.build, "bench", "SceneBuild_bench")
     for path in (gui, bench):
@@ -177,7 +240,7 @@ def main():
         rows.append(("    NORIX peak memory", median(n_mem), "MB"))
         rows.append(("    Python peak memory", median(p_mem), "MB"))
         rows.append(("    atoms drawn", drawn, ""))
-        rows.append(("    NORIX peak per drawn atom (target <= 1.5)",
+        rows.append(("    NORIX peak per drawn atom (target <= 0.9)",
                      median(n_mem) * 1024.0 / max(drawn, 1), "kB"))
 
         os.remove(big)
@@ -192,6 +255,8 @@ def main():
         rows.append(("(b) %d sites, NORIX elapsed (target < 10)" % sites, median(m_wall), "s"))
         rows.append(("    NORIX peak memory (target < 1536)", median(m_mem), "MB"))
         rows.append(("    atoms drawn", drawn, ""))
+        rows.append(("    NORIX peak per drawn atom (target <= 0.9)",
+                     median(m_mem) * 1024.0 / max(drawn, 1), "kB"))
         os.remove(million)
 
         res = subprocess.run([bench, "--benchmark_filter=rocksalt_47",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,28 +49,43 @@ class CifRows {
   std::vector<const CifToken *> sloppy_;
 };
 
-// Sites by their full labels (before they are cut to the site field): the
-// first site of each label. Displacement and moment loops list their rows
-// mostly in site order, so the site after the last one found is tried
-// first. The labels are indexed on the first look-up: a file without such
-// loops never needs the index.
+// Sites by their full labels (before they are cut to the site field).
+// Displacement and moment loops give one row per site and name it by its
+// label; where sites share a label, the k-th row of the label belongs to the
+// k-th site of that label. Such loops list their rows mostly in site order,
+// so the site after the last one found is tried first. The labels are
+// indexed on the first look-up: a file without such loops never needs the
+// index.
 class CifLabelIndex {
  public:
   // Adds the label of the next site (0-based index = number added so far).
   void Add(std::string_view label) { labels_.push_back(label); }
   // Adds a label made here (not in the text being read).
   void AddOwn(const std::string &label);
-  // The site of a label, -1 for none.
-  long Find(std::string_view label);
+  // The site of the next row of a label: the first site of the label for
+  // its first row, the second for its second, ...; -1 when no site has the
+  // label or every site of it has had its row.
+  long Take(std::string_view label);
+  // Labels whose rows (taken since the last call) and sites differ in
+  // number, where a row was taken: "O1 (2 sites, 1 row)". Resets the
+  // counts for the next loop.
+  std::vector<std::string> Uneven();
   unsigned long size() const { return static_cast<unsigned long>(labels_.size()); }
 
  private:
   static uint64_t Hash(std::string_view s);
   // Indexes the labels added since the last look-up, in their order.
   void IndexNew();
+  // The first site of the label, -1 for none.
+  long First(std::string_view label);
   std::vector<std::string_view> labels_;  // per site; into the text or own_
   std::deque<std::string> own_;
   std::vector<uint32_t> slots_;  // open addressing: site index + 1, 0 empty
+  std::vector<long> nextSame_;   // per site: the next site of its label, -1 for none
+  std::vector<uint32_t> sameCount_;  // per first site of a label: its sites
+  std::vector<uint32_t> taken_;      // per first site of a label: rows taken
+  std::vector<long> wanted_;         // first sites whose rows were asked for
+  std::vector<std::string> unknown_; // labels of rows that matched no site
   size_t indexed_ = 0;           // labels_[0, indexed_) are in slots_
   bool duplicates_ = false;
   size_t next_ = 0;  // the site tried first
@@ -77,8 +93,13 @@ class CifLabelIndex {
 
 // What the reader keeps for one phase until the end of the read.
 struct CifPhaseState {
+  std::string block;        // the data block's name, for messages
   Matrix4D coordTransform;  // applied to the site coordinates at the end
   int number = 1;           // space-group number read
+  std::string numberTag;    // the tag that gave it, empty for none
+  std::string symbolTag;    // the tag that gave the symbol, empty for none
+  std::string symbolText;   // the symbol as the file writes it
+  bool symbolUnread = false;  // the last symbol given had no lattice letter
   bool parentRead = false;  // a parent symbol was read
   // Setting marker after a ":" in the symbol: '1' or '2' (origin choice),
   // 'h' or 'r' (hexagonal or rhombohedral axes); 0 for none.
@@ -86,6 +107,10 @@ struct CifPhaseState {
   std::string hall;         // Hall symbol read, empty for none
   int siteCount = 0;        // sites read in the current block
   bool angleGiven[3] = {false, false, false};  // alpha, beta, gamma read
+  bool lengthGiven[3] = {false, false, false}; // a, b, c read
+  // Values of the single tags the reader uses, by tag: a tag given twice
+  // with two values leaves no way to tell which one holds.
+  std::map<std::string, std::string> taken;
   // The first value of the block that makes it unreadable (a coordinate
   // that is no number, ...); empty while there is none.
   std::string problem;
@@ -112,17 +137,20 @@ bool ParseCifNumber(std::string_view text, double &value);
 // A value as a message shows it: at most 40 characters, bytes that are no
 // printable text as "?".
 std::string CifShown(std::string_view text);
-// A number the file gives for a field: true with value and uncertainty set
+// Notes the first thing that makes the block unreadable; the block is then
+// refused with it (the reader adds the block's name).
+void NoteCifProblem(CifPhaseState &state, const std::string &problem);
+// A number the file gives under `tag`: true with value and uncertainty set
 // when it is one. "?" and "." are absent values (false, nothing noted). Any
-// other text that is not a finite number is noted as the block's problem
-// ("the <field> of site <site> is ..., not a finite number"; without a
-// site name "the <field> is ...") when `required` is set or when it looks
-// like a number gone wrong (nan, inf, an overflowing one); a word of another
-// kind in an optional field is passed over as before.
+// other text that is not a whole finite number ("24,525", "0.25.5", "nan",
+// a quoted value whose closing quote is missing) is noted as the block's
+// problem, naming the tag and, when given, the site.
 bool TakeCifNumber(const CifToken &t, float &value, float &su, CifPhaseState &state,
-                   const char *field, std::string_view site, bool required);
+                   std::string_view tag, std::string_view site);
 
 // ---- CifSymmetry.cpp
+// True for the tags that ReadCifSymmetryTag takes.
+bool IsCifSymmetryTag(const std::string &tag);
 // Space-group, parent-group, transformation and coordinate-transformation
 // tags; true when the tag was one of them.
 bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &state);

@@ -5,9 +5,10 @@
 // CIF 2.0 triple-quoted string, or a text field between lines that begin
 // with ";"), or one of the reserved words data_, loop_, save_, global_ and
 // stop_. Comments ("#" where a token would start) are skipped. The lexer is
-// tolerant: a quote that is never closed ends at the end of its line, a text
-// field that is never closed at the end of the text, and bytes of any value
-// are taken as they are.
+// tolerant: a quote that is never closed ends at the end of its line (the
+// token is marked, so that a reader that needs the value can refuse it), a
+// text field that is never closed at the end of the text, and bytes of any
+// value are taken as they are.
 #pragma once
 
 #include <cstddef>
@@ -29,9 +30,14 @@ struct CifToken {
   const char *ptr = nullptr;
   uint32_t len = 0;
   Kind kind = End;
-  bool quoted = false;     // a quoted string or a text field
-  bool textField = false;  // a text field
-  bool newLine = false;    // the token starts on a later line than the one before
+  bool quoted : 1;     // a quoted string or a text field
+  bool textField : 1;  // a text field
+  bool newLine : 1;    // the token starts on a later line than the one before
+  // A quoted string whose closing quote is missing: it was ended at the end
+  // of its line, and the words after its opening quote are not the values
+  // they were meant to be.
+  bool unclosed : 1;
+  CifToken() : quoted(false), textField(false), newLine(false), unclosed(false) {}
 };
 
 class CifLexer {

@@ -195,7 +195,11 @@ class UnitCell {
   // when includeQuarters is true. With operators in ops_, each site then
   // moves onto its exact special position (SiteSymmetry.h), and coordinates
   // that the site symmetry ties together are snapped together or not at
-  // all, so a site on y = 2x keeps y = 2x.
+  // all, so a site on y = 2x keeps y = 2x. A snap stands only where it puts
+  // the site on a special position, and a coordinate that position leaves
+  // free (z of (0, 0, z), x of (x, 2x, z)) moves less than
+  // kSpecialPositionTol: a site on a general position is never moved, and
+  // a refined free coordinate near a twelfth (z = -0.08310(3)) stays.
   // With raiseSymmetry false a snap that would put a site on a position of
   // higher symmetry than its own (a site 3e-4 off a mirror, near which the
   // snap moves it) is not made: the site keeps the multiplicity that

@@ -93,6 +93,7 @@ CifToken CifLexer::Next() {
         p_ = q + 3;
       } else {
         t.SetText(std::string_view(s, static_cast<size_t>(end_ - s)));
+        t.unclosed = true;
         p_ = end_;
       }
       return t;
@@ -106,7 +107,8 @@ CifToken CifLexer::Next() {
       q++;
     }
     t.SetText(std::string_view(s, static_cast<size_t>(q - s)));
-    p_ = (q < end_ && *q == c) ? q + 1 : q;
+    t.unclosed = !(q < end_ && *q == c);
+    p_ = t.unclosed ? q : q + 1;
     return t;
   }
 

@@ -183,6 +183,59 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
   return true;
 }
 
+// Digits with at most one decimal point and at least one digit, from p;
+// the end of them.
+static const char *SkipMantissa(const char *p, const char *e) {
+  const char *start = p;
+  int digits = 0;
+  bool dot = false;
+  for (; p < e; p++) {
+    if (std::isdigit(static_cast<unsigned char>(*p)))
+      digits++;
+    else if (*p == '.' && !dot)
+      dot = true;
+    else
+      break;
+  }
+  return digits ? p : start;
+}
+
+// True when the word is a whole number as files write one: an optional
+// sign, digits with at most one decimal point, an optional exponent and an
+// optional uncertainty in parentheses ("-1.234e-2(5)"), or a fraction of two
+// such numbers without uncertainty ("1/3", "-0.5/2") whose denominator is
+// not 0. A word that only begins with a number ("24,525", "0.92r883",
+// "0.25.5", a number followed by a NUL byte) is none.
+static bool IsNumberWord(const char *p, const char *e, bool allowSu = true) {
+  if (p < e && (*p == '+' || *p == '-')) p++;
+  const char *q = SkipMantissa(p, e);
+  if (q == p) return false;
+  p = q;
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    p++;
+    if (p < e && (*p == '+' || *p == '-')) p++;
+    const char *d = p;
+    while (p < e && std::isdigit(static_cast<unsigned char>(*p))) p++;
+    if (p == d) return false;
+  }
+  if (p < e && *p == '/') {
+    if (!allowSu) return false;
+    // A fraction: a plain denominator that is not zero.
+    const char *d = p + 1;
+    if (!IsNumberWord(d, e, false) || *d == '+' || *d == '-') return false;
+    for (const char *c = d; c < e; c++)
+      if (*c >= '1' && *c <= '9') return true;
+    return false;
+  }
+  if (p < e && *p == '(' && allowSu) {
+    const char *d = ++p;
+    while (p < e && std::isdigit(static_cast<unsigned char>(*p))) p++;
+    if (p == d || p >= e || *p != ')') return false;
+    p++;
+  }
+  return p == e;
+}
+
 bool ParseCifNumber(std::string_view text, float &value, float &su) {
   text = TrimLeft(text);
   // The first word, at most 39 characters, as the value fields of the
@@ -193,22 +246,16 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
     word[n] = text[n];
     n++;
   }
+  // A longer word is no number of a value field.
+  if (n < text.size() && !IsWhite(text[n])) return false;
   word[n] = '\0';
   double v, s;
   // The common plain decimal passes every test below: read it at once.
   const bool plain = ReadPlainDecimal(word, n, v, s);
-  // Numbers only: no "nan", "inf" or hexadecimal forms, which scanf would
-  // take.
-  const char *p = word;
-  if (*p == '+' || *p == '-') p++;
   if (!plain) {
-    if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
-      return false;
-    if (std::strpbrk(word, "xXnN")) return false;
-    // An uncertainty that is opened must be closed: "0.0013(1" is the end
-    // of a cut file, not a number.
-    if (const char *open = std::strchr(word, '('))
-      if (!std::strchr(open, ')')) return false;
+    // Numbers only, written whole: no "nan", "inf" or hexadecimal forms,
+    // which scanf would take, and nothing after the number.
+    if (!IsNumberWord(word, word + n)) return false;
     if (getValueAndEsd(word, v, s) < 1) return false;
   }
   const float fv = static_cast<float>(v), fs = static_cast<float>(s);
@@ -225,32 +272,40 @@ std::string CifShown(std::string_view text) {
   return out;
 }
 
+void NoteCifProblem(CifPhaseState &state, const std::string &problem) {
+  if (state.problem.empty()) state.problem = problem;
+}
+
 bool TakeCifNumber(const CifToken &t, float &value, float &su, CifPhaseState &state,
-                   const char *field, std::string_view site, bool required) {
+                   std::string_view tag, std::string_view site) {
   if (IsCifNull(t)) return false;
-  if (ParseCifNumber(t.text(), value, su)) return true;
-  std::string_view text = TrimLeft(t.text());
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
-  bool numeric = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.');
-  if (!numeric && text.size() >= 3) {
-    const char a = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    const char b = static_cast<char>(std::tolower(static_cast<unsigned char>(text[1])));
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[2])));
-    numeric = (a == 'n' && b == 'a' && c == 'n') || (a == 'i' && b == 'n' && c == 'f');
-  }
-  if ((required || numeric) && state.problem.empty()) {
-    state.problem = std::string("The ") + field;
-    if (!site.empty()) state.problem += " of site " + CifShown(site);
-    state.problem += " is \"" + CifShown(t.text()) + "\", not a finite number.";
-  }
+  if (!t.unclosed && ParseCifNumber(t.text(), value, su)) return true;
+  std::string problem = "the value of " + CifShown(tag);
+  if (!site.empty()) problem += " for site " + CifShown(site);
+  problem += " is \"" + CifShown(t.text()) + "\"";
+  problem += t.unclosed ? ", a quoted value whose closing quote is missing." : ", not a number.";
+  NoteCifProblem(state, problem);
   return false;
 }
 
 bool ParseCifNumber(std::string_view text, double &value) {
   text = TrimLeft(text);
+  size_t n = 0;
+  while (n < text.size() && !IsWhite(text[n])) n++;
+  const char *p = text.data(), *e = p + n;
+  if (!IsNumberWord(p, e)) return false;
+  // Without the uncertainty; a fraction as its quotient.
+  const char *stop = p;
+  while (stop < e && *stop != '(' && *stop != '/') stop++;
   const char *after;
   double v;
-  if (!ReadDouble(text.data(), text.data() + text.size(), v, after)) return false;
+  if (!ReadDouble(p, stop, v, after) || after != stop) return false;
+  if (stop < e && *stop == '/') {
+    double d;
+    if (!ReadDouble(stop + 1, e, d, after) || after != e || d == 0.0) return false;
+    v /= d;
+    if (!std::isfinite(v)) return false;
+  }
   value = v;
   return true;
 }
@@ -272,22 +327,42 @@ void CifLabelIndex::IndexNew() {
     indexed_ = 0;
     duplicates_ = false;
   }
+  nextSame_.resize(labels_.size(), -1);
+  sameCount_.resize(labels_.size(), 0);
+  taken_.resize(labels_.size(), 0);
+  // The last site of each label so far (by its first site), to chain the
+  // next one to it.
+  std::vector<long> last(labels_.size(), -1);
+  for (size_t i = 0; i < indexed_; i++)
+    if (nextSame_[i] < 0) {
+      const long f = First(labels_[i]);
+      if (f >= 0) last[static_cast<size_t>(f)] = static_cast<long>(i);
+    }
   const size_t mask = slots_.size() - 1;
   for (; indexed_ < labels_.size(); indexed_++) {
     const std::string_view label = labels_[indexed_];
     size_t i = Hash(label) & mask;
-    bool seen = false;
+    long first = -1;
     while (slots_[i]) {
       if (labels_[slots_[i] - 1] == label) {
-        seen = true;  // the first site of the label stays
+        first = static_cast<long>(slots_[i] - 1);
         break;
       }
       i = (i + 1) & mask;
     }
-    if (seen)
+    nextSame_[indexed_] = -1;
+    if (first >= 0) {
+      // A later site of the label: chained after the last one.
       duplicates_ = true;
-    else
+      const size_t f = static_cast<size_t>(first);
+      nextSame_[static_cast<size_t>(last[f])] = static_cast<long>(indexed_);
+      last[f] = static_cast<long>(indexed_);
+      sameCount_[f]++;
+    } else {
       slots_[i] = static_cast<uint32_t>(indexed_ + 1);
+      last[indexed_] = static_cast<long>(indexed_);
+      sameCount_[indexed_] = 1;
+    }
   }
 }
 
@@ -296,17 +371,45 @@ void CifLabelIndex::AddOwn(const std::string &label) {
   Add(own_.back());
 }
 
-long CifLabelIndex::Find(std::string_view label) {
-  if (indexed_ < labels_.size()) IndexNew();
-  if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_++);
+long CifLabelIndex::First(std::string_view label) {
+  if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_);
   if (slots_.empty()) return -1;
   const size_t mask = slots_.size() - 1;
   for (size_t i = Hash(label) & mask; slots_[i]; i = (i + 1) & mask)
-    if (labels_[slots_[i] - 1] == label) {
-      next_ = slots_[i];
-      return static_cast<long>(slots_[i] - 1);
-    }
+    if (labels_[slots_[i] - 1] == label) return static_cast<long>(slots_[i] - 1);
   return -1;
+}
+
+long CifLabelIndex::Take(std::string_view label) {
+  if (indexed_ < labels_.size()) IndexNew();
+  const long first = First(label);
+  if (first < 0) {
+    if (unknown_.size() < 100) unknown_.emplace_back(label);
+    return -1;
+  }
+  const size_t f = static_cast<size_t>(first);
+  if (taken_[f] == 0) wanted_.push_back(first);
+  long site = first;
+  for (uint32_t k = taken_[f]++; k > 0 && site >= 0; k--) site = nextSame_[static_cast<size_t>(site)];
+  if (site >= 0) next_ = static_cast<size_t>(site) + 1;
+  return site;
+}
+
+std::vector<std::string> CifLabelIndex::Uneven() {
+  std::vector<std::string> out;
+  for (long first : wanted_) {
+    const size_t f = static_cast<size_t>(first);
+    if (taken_[f] != sameCount_[f])
+      out.push_back(std::string(labels_[f]) + " (" + std::to_string(sameCount_[f]) +
+                    (sameCount_[f] == 1 ? " site, " : " sites, ") + std::to_string(taken_[f]) +
+                    (taken_[f] == 1 ? " row)" : " rows)"));
+    taken_[f] = 0;
+  }
+  wanted_.clear();
+  for (const std::string &label : unknown_) out.push_back(label + " (no site, a row)");
+  unknown_.clear();
+  next_ = 0;
+  return out;
 }
 
 // ---------------------------------------------------------------- rows
@@ -341,7 +444,7 @@ namespace {
 
 class CifReader {
  public:
-  explicit CifReader(Scene &scene) : scene_(scene) {}
+  CifReader(Scene &scene, std::string source) : scene_(scene), source_(std::move(source)) {}
   int Run(const char *data, size_t size);
 
  private:
@@ -352,22 +455,29 @@ class CifReader {
   void HandleItem(const CifItem &item);
   void HandleLoop(CifLoop &loop);
   void TakeTitle(const CifItem &item);
-  // Notes the first thing that makes the file unreadable; the read then
-  // fails with it.
+  bool GivenTwice(const CifItem &item);
+  // Notes the first thing that makes the whole file unreadable (a text cut
+  // short); the read then fails with it.
   void Fail(const std::string &problem) {
     if (problem_.empty()) problem_ = problem;
   }
-  void TakeBlockProblem() {
-    if (phaseIndex_ < states_.size() && !State().problem.empty()) Fail(State().problem);
-  }
-  void CheckPhases();
+  void CheckPhase(Crystal &phase, CifPhaseState &state);
+  // Takes out the phases of the blocks that could not be read; the text
+  // that says which and why.
+  std::string RemoveRefusedBlocks();
 
   Scene &scene_;
+  std::string source_;  // the file's path, empty for a text in memory
   std::string problem_;
   std::vector<std::unique_ptr<CifPhaseState>> states_;
   unsigned long phaseIndex_ = 0;
+  // The block gives a structure: a cell length or sites. Such a block keeps
+  // its phase; the next block gets a new one.
   bool cellFlag_ = false;
   bool titleFlag_ = false;
+  // The block changed its phase (a symbol, operators, a loop): a block that
+  // gives no structure leaves a fresh phase to the next block.
+  bool touched_ = false;
   // Displacement and moment loops that come before the site loop of their
   // block: they refer to sites by label and are read at the end of the
   // block.
@@ -380,6 +490,11 @@ const char *const kTitleTags[4] = {"_chemical_name_common", "_chemical_formula_m
                                    "_chemical_formula_sum", "_pd_phase_name"};
 
 bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+// The block as a message names it.
+std::string BlockName(const CifPhaseState &state) {
+  return state.block.empty() ? std::string("(the text before the first data_)") : CifShown(state.block);
+}
 
 int CifReader::Run(const char *data, size_t size) {
   if (scene_.phases_.empty()) scene_.phases_.add(new Crystal(3));
@@ -409,7 +524,6 @@ int CifReader::Run(const char *data, size_t size) {
           tok = next;
         }
         HandleItem(item);
-        TakeBlockProblem();
         break;
       }
       case CifToken::Loop: {
@@ -439,7 +553,6 @@ int CifReader::Run(const char *data, size_t size) {
                std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
                std::to_string(loop.tags.size()) + " values: the file is cut short.");
         HandleLoop(loop);
-        TakeBlockProblem();
         break;
       }
       default:
@@ -450,7 +563,6 @@ int CifReader::Run(const char *data, size_t size) {
     }
   }
   EndBlock();
-  TakeBlockProblem();
   if (lex.EndedInsideTextField()) Fail("The text ends inside a text field: the file is cut short.");
 
   // A last block without a cell leaves its phase empty.
@@ -460,39 +572,70 @@ int CifReader::Run(const char *data, size_t size) {
   }
   for (unsigned long i = 0; i < scene_.phases_.size();) {
     Crystal &phase = *scene_.phases_[i];
-    const bool settled = CompleteCifPhase(phase, *states_[i]);
-    if (!settled && phase.sites_.empty()) {
+    CifPhaseState &state = *states_[i];
+    const bool settled = CompleteCifPhase(phase, state);
+    if (!settled && phase.sites_.empty() && state.problem.empty()) {
       scene_.phases_.remove(i);
       states_.erase(states_.begin() + static_cast<long>(i));
     } else {
+      CheckPhase(phase, state);
       i++;
     }
   }
-  CheckPhases();
   if (!problem_.empty()) {
     IO::SetReadProblem("%s", problem_.c_str());
     return -1;
   }
-  return scene_.phases_.empty() ? -1 : 0;
+  const std::string refused = RemoveRefusedBlocks();
+  if (scene_.phases_.empty()) {
+    if (!refused.empty()) IO::SetReadProblem("%s", refused.c_str());
+    return -1;
+  }
+  if (!refused.empty()) {
+    // The others are read: say what was left out.
+    IO::PrintError("%s%s%s\n", source_.c_str(), source_.empty() ? "" : ":\n", refused.c_str());
+  }
+  return 0;
+}
+
+std::string CifReader::RemoveRefusedBlocks() {
+  std::string text;
+  unsigned long kept = 0, refused = 0;
+  bool shownGone = false;
+  for (unsigned long i = 0; i < scene_.phases_.size();) {
+    const CifPhaseState &state = *states_[i];
+    if (state.problem.empty()) {
+      kept++;
+      i++;
+      continue;
+    }
+    refused++;
+    if (!text.empty()) text += "\n";
+    text += "Data block " + BlockName(state) + " was not read: " + state.problem;
+    shownGone = shownGone || (scene_.phases_[i]->displayMask_ & Crystal::SHOW_PHASE);
+    scene_.phases_.remove(i);
+    states_.erase(states_.begin() + static_cast<long>(i));
+  }
+  // The first phase that is read is shown, as the first one is otherwise.
+  if (shownGone && !scene_.phases_.empty()) scene_.phases_[0]->displayMask_ |= Crystal::SHOW_PHASE;
+  if (refused && kept)
+    text += "\n" + std::to_string(kept) + " of its " + std::to_string(kept + refused) +
+            " structure blocks were read.";
+  return text;
 }
 
 // What a block gives must make a structure: a group number of the tables
 // and angles that make a cell. Absent angles take the values the lattice of
 // the group fixes. (A file without any site is refused by the read
 // dispatcher, as for every format.)
-void CifReader::CheckPhases() {
-  for (unsigned long i = 0; i < scene_.phases_.size(); i++) {
-    Crystal &phase = *scene_.phases_[i];
-    CifPhaseState &state = *states_[i];
-    if (state.number < 1 || state.number > 230)
-      Fail("The space-group number " + std::to_string(state.number) + " is not one of 1 to 230.");
-    CompleteCifCellAngles(phase, state);
-    if (!AnglesMakeACell(phase.cell_.cellParam_ + 3)) {
-      char text[160];
-      std::snprintf(text, sizeof text, "The cell angles %g, %g and %g make no cell.", phase.cell_.cellParam_[3],
-                    phase.cell_.cellParam_[4], phase.cell_.cellParam_[5]);
-      Fail(text);
-    }
+void CifReader::CheckPhase(Crystal &phase, CifPhaseState &state) {
+  if (!state.problem.empty()) return;
+  CompleteCifCellAngles(phase, state);
+  if (!AnglesMakeACell(phase.cell_.cellParam_ + 3)) {
+    char text[160];
+    std::snprintf(text, sizeof text, "the cell angles %g, %g and %g make no cell.", phase.cell_.cellParam_[3],
+                  phase.cell_.cellParam_[4], phase.cell_.cellParam_[5]);
+    NoteCifProblem(state, text);
   }
 }
 
@@ -501,11 +644,24 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
     phaseIndex_++;
     if (phaseIndex_ >= scene_.phases_.size()) scene_.phases_.add(new Crystal(3));
     states_.emplace_back(new CifPhaseState);
-    titleFlag_ = false;
-    cellFlag_ = false;
     // Only the first phase is shown at first.
     Phase().displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
+  } else if (touched_) {
+    // A block that gave no structure hands on a fresh phase: its symbol,
+    // operators or loops belong to no structure of the next block.
+    const unsigned mask = Phase().displayMask_;
+    scene_.phases_.replace(phaseIndex_, new Crystal(3));
+    Phase().displayMask_ = mask;
+    states_[phaseIndex_].reset(new CifPhaseState);
+  } else {
+    // Nothing of the block stays but its problems, which are its own.
+    State().problem.clear();
+    State().taken.clear();
   }
+  titleFlag_ = false;
+  cellFlag_ = false;
+  touched_ = false;
+  State().block = std::string(t.text());
   // The block name (and whatever follows it on its line) titles the phase
   // until a name tag does.
   Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text().data())));
@@ -524,7 +680,33 @@ void CifReader::EndBlock() {
       ReadCifMomentLoop(loop, phase, state, scene_);
   }
   deferred_.clear();
-  TakeBlockProblem();
+  if (!cellFlag_) return;
+  // A structure needs its three cell lengths: none has a value that the
+  // reader could take in its place.
+  std::vector<std::string> missing;
+  for (int k = 0; k < 3; k++)
+    if (!state.lengthGiven[k]) missing.push_back(kCellTags[k]);
+  if (missing.empty()) return;
+  std::string text = state.siteCount ? "it lists sites but gives no value for " : "it gives no value for ";
+  for (size_t i = 0; i < missing.size(); i++)
+    text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  text += missing.size() > 1 ? ": the cell lengths are not known." : ": the cell length is not known.";
+  NoteCifProblem(state, text);
+}
+
+// True when the tag was given before in the block with another value: the
+// block is refused, since nothing tells which value holds.
+bool CifReader::GivenTwice(const CifItem &item) {
+  std::string value = item.value.kind == CifToken::Value ? CifValueText(item) : std::string();
+  auto found = State().taken.find(item.tag);
+  if (found == State().taken.end()) {
+    State().taken.emplace(item.tag, std::move(value));
+    return false;
+  }
+  if (found->second == value) return true;
+  NoteCifProblem(State(), "the tag " + CifShown(item.tag) + " is given twice, as \"" + CifShown(found->second) +
+                              "\" and as \"" + CifShown(value) + "\".");
+  return true;
 }
 
 void CifReader::HandleItem(const CifItem &item) {
@@ -533,31 +715,45 @@ void CifReader::HandleItem(const CifItem &item) {
   for (int k = 0; k < 6; k++) {
     // The tag itself: "_cell_length_a_esd" (mmCIF) is not the length.
     if (tag != kCellTags[k]) continue;
-    if (k == 0) cellFlag_ = true;
+    if (k < 3) cellFlag_ = true;
+    touched_ = true;
+    if (GivenTwice(item)) return;
     if (item.value.kind != CifToken::Value) return;
     // A length must be positive and an angle lie between 0 and 180 degrees;
-    // an absent value ("?") keeps the default.
-    static const char *const names[6] = {"cell length a",     "cell length b",    "cell length c",
-                                         "cell angle alpha", "cell angle beta", "cell angle gamma"};
+    // an absent value ("?") keeps the default (an angle then follows the
+    // lattice; a length is missing).
     float v, su;
-    if (!TakeCifNumber(item.value, v, su, State(), names[k], std::string_view(), true)) return;
+    if (!TakeCifNumber(item.value, v, su, State(), tag, std::string_view())) return;
     if (k < 3 ? !(v > 0.0f) : !(v > 0.0f && v < 180.0f)) {
-      Fail(std::string("The ") + names[k] + " is " + CifShown(item.value.text()) +
-           (k < 3 ? ", not a positive length." : ", not an angle between 0 and 180 degrees."));
+      NoteCifProblem(State(), "the value of " + tag + " is " + CifShown(item.value.text()) +
+                                  (k < 3 ? ", not a positive length." : ", not an angle between 0 and 180 degrees."));
       return;
     }
     // A measured length or angle is known better than to its own size.
     if (!(su >= 0.0f && su < (k < 3 ? v : 180.0f))) {
-      Fail(std::string("The uncertainty of the ") + names[k] + " in " + CifShown(item.value.text()) +
-           " is not smaller than the value.");
+      NoteCifProblem(State(), "the uncertainty of " + tag + " in " + CifShown(item.value.text()) +
+                                  " is not smaller than the value.");
       return;
     }
     phase.cell_.cellParam_[k] = v;
     phase.cell_.cellEsd_[k] = su;
-    if (k >= 3) State().angleGiven[k - 3] = true;
+    if (k >= 3)
+      State().angleGiven[k - 3] = true;
+    else
+      State().lengthGiven[k] = true;
     return;
   }
-  if (ReadCifSymmetryTag(item, phase, State())) return;
+  if (IsCifSymmetryTag(tag)) {
+    touched_ = true;
+    if (GivenTwice(item)) return;
+    if (item.value.kind == CifToken::Value && item.value.unclosed) {
+      NoteCifProblem(State(), "the value of " + CifShown(tag) + " is \"" + CifShown(item.value.text()) +
+                                  "\", a quoted value whose closing quote is missing.");
+      return;
+    }
+    ReadCifSymmetryTag(item, phase, State());
+    return;
+  }
   for (const char *t : kTitleTags)
     if (Contains(tag, t)) {
       TakeTitle(item);
@@ -600,8 +796,12 @@ void CifReader::HandleLoop(CifLoop &loop) {
   if (loop.tags.empty()) return;
   Crystal &phase = Phase();
   CifPhaseState &state = State();
-  if (ReadCifOperatorLoop(loop, phase, state)) return;
+  if (ReadCifOperatorLoop(loop, phase, state)) {
+    touched_ = true;
+    return;
+  }
   if (IsCifAnisoLoop(loop) || IsCifMomentLoop(loop)) {
+    touched_ = true;
     if (state.siteCount == 0) {
       // Before the site loop: kept until the end of the block, without the
       // room reserved for a large loop.
@@ -615,13 +815,19 @@ void CifReader::HandleLoop(CifLoop &loop) {
     return;
   }
   // One site loop per block: a second one adds nothing.
-  if (IsCifSiteLoop(loop) && state.siteCount == 0) ReadCifSiteLoop(loop, phase, state);
+  if (IsCifSiteLoop(loop) && state.siteCount == 0) {
+    touched_ = true;
+    ReadCifSiteLoop(loop, phase, state);
+    // Sites, or a site loop that could not be read, make the block one of
+    // a structure: it is read or refused as one.
+    if (state.siteCount > 0 || !state.problem.empty()) cellFlag_ = true;
+  }
 }
 
 }  // namespace
 
 int readCIFbuffer(const char *data, size_t size, Scene &scene) {
-  CifReader reader(scene);
+  CifReader reader(scene, std::string());
   return reader.Run(data, size);
 }
 
@@ -642,5 +848,6 @@ int readCIFfile(const std::string &path, Scene &scene) {
   size_t n;
   while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
   std::fclose(file);
-  return readCIFbuffer(text.data(), text.size(), scene);
+  CifReader reader(scene, path);
+  return reader.Run(text.data(), text.size());
 }

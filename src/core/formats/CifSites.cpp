@@ -9,6 +9,7 @@
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -96,17 +97,80 @@ bool IsCifMomentLoop(const CifLoop &loop) {
          AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_moment_"); });
 }
 
+namespace {
+
+// A quoted value of the loop whose closing quote is missing shifts every
+// later value of its row into the wrong column: the loop cannot be read.
+bool NoteUnclosedQuote(const CifLoop &loop, CifPhaseState &state) {
+  for (const CifToken &t : loop.values)
+    if (t.unclosed) {
+      NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " holds the value \"" + CifShown(t.text()) +
+                                "\", a quoted value whose closing quote is missing.");
+      return true;
+    }
+  return false;
+}
+
+// A label or symbol holds text on one line: a control character (a NUL
+// byte, a line end of a text field) means a damaged value.
+bool IsLineText(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) < 32 && c != '\t') return false;
+  return !text.empty();
+}
+
+// A row that lacks the value of a column the loop has.
+void NoteMissingValue(CifPhaseState &state, const CifLoop &loop, size_t row, size_t col) {
+  NoteCifProblem(state, "row " + std::to_string(row + 1) + " of the loop of " + CifShown(loop.tags[0]) +
+                            " has no value for " + CifShown(loop.tags[col]) + ".");
+}
+
+// Tells of rows and sites of a label that differ in number.
+void NoteUneven(CifPhaseState &state, const CifLoop &loop) {
+  const std::vector<std::string> uneven = state.labels.Uneven();
+  if (uneven.empty()) return;
+  std::string list;
+  for (size_t i = 0; i < uneven.size() && i < 8; i++) list += (i ? ", " : "") + uneven[i];
+  if (uneven.size() > 8) list += ", ...";
+  IO::Printf("Data block %s: the rows of the loop of %s and the sites do not match by label: %s. Each "
+             "row goes to the site of its label in order (the second row of a label to the second site of "
+             "it); sites without a row keep their values, rows without a site are not used.\n",
+             CifShown(state.block).c_str(), CifShown(loop.tags[0]).c_str(), list.c_str());
+}
+
+}  // namespace
+
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
   const size_t n = loop.tags.size();
   std::vector<SiteRole> roles(n);
-  bool labelSeen = false, hasX = false;
+  std::vector<long> columnOf(kIso + 1, -1);
+  bool labelSeen = false;
   int isoIsB = -1;
   for (size_t k = 0; k < n; k++) {
     roles[k] = SiteColumnRole(loop.tags[k], labelSeen, isoIsB);
-    if (roles[k] == kX) hasX = true;
+    if (roles[k] == kNone || roles[k] == kLabel) continue;
+    // Two columns of one role (a tag listed twice, or fractional and
+    // Cartesian coordinates together) leave no way to tell which holds.
+    if (columnOf[roles[k]] >= 0) {
+      NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " has the columns " +
+                                CifShown(loop.tags[static_cast<size_t>(columnOf[roles[k]])]) + " and " +
+                                CifShown(loop.tags[k]) + " for one value.");
+      return;
+    }
+    columnOf[roles[k]] = static_cast<long>(k);
   }
   // Without coordinates the loop lists no sites.
-  if (!hasX) return;
+  if (columnOf[kX] < 0 && columnOf[kY] < 0 && columnOf[kZ] < 0) return;
+  // With some coordinates, all three are needed: a missing one has no value
+  // that could stand for it.
+  static const char *const kAxisTags[3] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
+  for (int i = 0; i < 3; i++)
+    if (columnOf[kX + i] < 0) {
+      NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " gives coordinates but no column " +
+                                kAxisTags[i] + ".");
+      return;
+    }
+  if (NoteUnclosedQuote(loop, state)) return;
   if (isoIsB >= 0) phase.isoIsB_ = isoIsB;
 
   const CifRows rows(loop);
@@ -116,7 +180,25 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     bool ownLabel = false;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
-      if (!t) continue;
+      if (roles[k] == kNone) continue;
+      if (!t) {
+        // A short row: the values it lacks are not known.
+        NoteMissingValue(state, loop, r, k);
+        return;
+      }
+      switch (roles[k]) {
+        case kLabel:
+        case kSymbol:
+          if (!IsLineText(t->text())) {
+            NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
+                                      " has the value \"" + CifShown(t->text()) + "\" for " + CifShown(loop.tags[k]) +
+                                      ", which is no name.");
+            return;
+          }
+          break;
+        default:
+          break;
+      }
       switch (roles[k]) {
         case kLabel: {
           fullLabel = t->text();
@@ -138,40 +220,49 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
           break;
         }
         case kOccupancy: {
-          float su;
-          TakeCifNumber(*t, site->occupancy_, su, state, "occupancy", fullLabel, false);
+          float su, v;
+          if (!TakeCifNumber(*t, v, su, state, loop.tags[k], fullLabel)) break;
+          // No site is filled more than once; refinements leave values a
+          // little above 1, which are kept as they stand.
+          if (!(v >= 0.0f && v <= 1.1f)) {
+            NoteCifProblem(state, "the value of " + CifShown(loop.tags[k]) + " for site " + CifShown(fullLabel) +
+                                      " is " + CifShown(t->text()) + ", not an occupancy (0 to 1).");
+            return;
+          }
+          site->occupancy_ = v;
           break;
         }
         case kX:
         case kY:
         case kZ: {
-          // A coordinate that is given must be a number: one that is not
-          // would leave the site at 0.
-          static const char *const names[3] = {"coordinate x", "coordinate y", "coordinate z"};
           const int i = roles[k] - kX;
-          TakeCifNumber(*t, site->xyz_[i], site->xyzEsd_[i], state, names[i], fullLabel, true);
+          TakeCifNumber(*t, site->xyz_[i], site->xyzEsd_[i], state, loop.tags[k], fullLabel);
           break;
         }
         case kSuX:
         case kSuY:
         case kSuZ: {
           float su;
-          TakeCifNumber(*t, site->xyzEsd_[roles[k] - kSuX], su, state, "coordinate uncertainty",
-                        fullLabel, false);
+          TakeCifNumber(*t, site->xyzEsd_[roles[k] - kSuX], su, state, loop.tags[k], fullLabel);
           break;
         }
         case kIso: {
           float su;
-          TakeCifNumber(*t, site->isoDisp_, su, state, "displacement parameter", fullLabel, false);
+          TakeCifNumber(*t, site->isoDisp_, su, state, loop.tags[k], fullLabel);
           break;
         }
         default:
           break;
       }
     }
-    // A row that names no element (no letter in label or symbol) is no site
-    // and ends the list.
-    if (!site->symbol_[0]) break;
+    if (!state.problem.empty()) return;
+    // A row must name its element (by a symbol or a label that begins with
+    // one): a site of no element is no site.
+    if (!site->symbol_[0]) {
+      NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
+                                " names no element (label \"" + CifShown(fullLabel) + "\").");
+      return;
+    }
     if (ownLabel)
       state.labels.AddOwn(site->label_);
     else
@@ -191,10 +282,12 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
   const size_t n = loop.tags.size();
   std::vector<int> column(n, -1);  // 0..5 a tensor element, 6 the label
   std::vector<char> isB(n, 0);
+  bool hasLabel = false;
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
     if (Contains(tag, "_label")) {
       column[k] = 6;
+      hasLabel = true;
       continue;
     }
     for (int e = 0; e < 6; e++) {
@@ -205,6 +298,11 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
       }
     }
   }
+  if (!hasLabel) {
+    NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " names no site (it has no label column).");
+    return;
+  }
+  if (NoteUnclosedQuote(loop, state)) return;
   phase.anisoPresent_ = 1;
   phase.anisoKind_ = 0;
   // B_ij = 8 pi^2 U_ij: values given as B are kept as U.
@@ -218,19 +316,28 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (!IsEmptyWord(t)) any = true;
-      if (!t || column[k] < 0) continue;
+    }
+    if (!any) break;
+    for (size_t k = 0; k < n; k++) {
+      const CifToken *t = rows.at(r, k);
+      if (column[k] < 0) continue;
+      if (!t) {
+        NoteMissingValue(state, loop, r, k);
+        return;
+      }
       if (column[k] == 6) {
-        site = state.labels.Find(t->text());
+        site = state.labels.Take(t->text());
       } else {
         float v, su;
-        if (TakeCifNumber(*t, v, su, state, "anisotropic displacement parameter", std::string_view(), false))
+        if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view()))
           u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
       }
     }
-    if (!any) break;
+    if (!state.problem.empty()) return;
     if (site < 0) continue;
     std::memcpy(phase.sites_[static_cast<unsigned long>(site)]->aniso_, u, sizeof u);
   }
+  NoteUneven(state, loop);
 }
 
 void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene) {
@@ -252,30 +359,36 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
              Contains(tag, "_atom_site_moment_crystalaxis_z"))
       column[k] = 2;
   }
+  if (NoteUnclosedQuote(loop, state)) return;
   const CifRows rows(loop);
   for (size_t r = 0; r < rows.size(); r++) {
     bool any = false;
     for (size_t k = 0; k < n; k++)
       if (!IsEmptyWord(rows.at(r, k))) any = true;
     if (!any) break;
-    AtomArrow *arrow = new AtomArrow;
+    std::unique_ptr<AtomArrow> arrow(new AtomArrow);
     long site = -1;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
-      if (!t || column[k] < 0) continue;
+      if (column[k] < 0) continue;
+      if (!t) {
+        NoteMissingValue(state, loop, r, k);
+        return;
+      }
       if (column[k] == 3) {
-        site = state.labels.Find(t->text());
+        site = state.labels.Take(t->text());
       } else {
         float v, su;
-        if (TakeCifNumber(*t, v, su, state, "magnetic moment component", std::string_view(), false))
-          arrow->comp_[column[k]] = v;
+        if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view())) arrow->comp_[column[k]] = v;
       }
     }
+    if (!state.problem.empty()) return;
     // Components along the axes in Bohr magnetons become fractional.
     for (int i = 0; i < 3; i++)
       if (cell.cellParam_[i] != 0.0f) arrow->comp_[i] /= cell.cellParam_[i];
     if (site >= 0) arrow->siteIds_.push_back(static_cast<int>(site) + 1);
-    phase.arrows_.add(arrow);
+    phase.arrows_.add(arrow.release());
   }
+  NoteUneven(state, loop);
   scene.style_.vectorScale_ = static_cast<float>(phase.CalcArrowScale());
 }

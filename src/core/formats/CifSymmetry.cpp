@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/formats/CifBlock.h"
 #include "core/formats/SpgSymbol.h"
@@ -17,12 +19,21 @@ namespace {
 
 bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
 
-bool ReadInt(std::string_view text, int &out) {
+// An integer value; false for "?" and "." (no value). Any other text that is
+// not a whole integer is noted as the block's problem.
+bool ReadInt(const CifItem &item, int &out, CifPhaseState &state) {
+  if (IsCifNull(item.value)) return false;
+  std::string_view text = item.value.text();
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   int v;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc()) return false;
+  if (item.value.unclosed || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
+    NoteCifProblem(state, "the value of " + CifShown(item.tag) + " is \"" + CifShown(item.value.text()) +
+                              "\", not a whole number.");
+    return false;
+  }
   out = v;
   return true;
 }
@@ -50,6 +61,15 @@ bool ReadSymbol(const CifItem &item, char *field, std::size_t fieldSize, char *s
   std::snprintf(buf, sizeof buf, "%s", text.c_str());
   get_space_group_for_CIF(buf, field, fieldSize);
   return true;
+}
+
+// The phase's symbol from a name tag; "?" and "." give none. A symbol
+// without a lattice letter is noted as one that names no group.
+void TakeSymbol(const CifItem &item, UnitCell &cell, CifPhaseState &state) {
+  if (IsCifNull(item.value)) return;
+  state.symbolTag = item.tag;
+  state.symbolText = CifValueText(item);
+  state.symbolUnread = !ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
 }
 
 // A change of cell given as "a,b,c;0,0,0", inverted; an unreadable or
@@ -129,13 +149,117 @@ CifLoop JoinOperatorWords(const CifLoop &loop) {
   return out;
 }
 
-void ParseOperator(std::string_view text, int rows, Matrix4D &m) {
-  // Blanks inside an expression ("1/2 - x, y, z") are no separators when
-  // commas separate the rows.
+// A number of an operator: digits with at most one point, an optional
+// exponent; the end of it, p itself for none.
+const char *SkipNumber(const char *p, const char *e) {
+  const char *s = p;
+  int digits = 0;
+  bool dot = false;
+  for (; p < e && (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && !dot)); p++) {
+    if (*p == '.')
+      dot = true;
+    else
+      digits++;
+  }
+  if (!digits) return s;
+  if (p < e && (*p == 'e' || *p == 'E')) {
+    const char *q = p + 1;
+    if (q < e && (*q == '+' || *q == '-')) q++;
+    const char *d = q;
+    while (q < e && std::isdigit(static_cast<unsigned char>(*q))) q++;
+    if (q > d) p = q;
+  }
+  return p;
+}
+
+// A number, or a fraction of two ("1/2", "0.5", "2/3").
+const char *SkipCoefficient(const char *p, const char *e) {
+  const char *q = SkipNumber(p, e);
+  if (q == p) return p;
+  if (q < e && *q == '/') {
+    const char *r = SkipNumber(q + 1, e);
+    if (r == q + 1) return p;
+    q = r;
+  }
+  return q;
+}
+
+// One row of an operator: terms such as "-x", "+y", "1/2", "2x", "0.5*z",
+// each after a sign but the first.
+bool IsOperatorRow(const char *p, const char *e) {
+  if (p == e) return false;
+  bool first = true;
+  while (p < e) {
+    if (*p == '+' || *p == '-')
+      p++;
+    else if (!first)
+      return false;
+    first = false;
+    const char *q = SkipCoefficient(p, e);
+    const bool coefficient = q > p;
+    p = q;
+    if (coefficient && p < e && *p == '*') p++;
+    if (p < e && (*p == 'x' || *p == 'y' || *p == 'z')) {
+      p++;
+      // "x/2" and "x*2" as some files write a coefficient.
+      if (p < e && (*p == '/' || *p == '*')) {
+        q = SkipCoefficient(p + 1, e);
+        if (q == p + 1) return false;
+        p = q;
+      }
+    } else if (!coefficient) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The text of an operator as the parser below reads it: lower case, and
+// blanks inside an expression ("1/2 - x, y, z") are no separators when
+// commas separate the rows.
+std::string OperatorText(std::string_view text) {
   std::string s;
   const bool commas = text.find(',') != std::string_view::npos;
   for (char c : text)
-    if (!commas || (c != ' ' && c != '\t')) s += c;
+    if (!commas || (c != ' ' && c != '\t')) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// True when the text is a whole operator: `rows` expressions (the three
+// coordinates, and with 4 the time-reversal sign +1 or -1) separated by
+// commas, or by blanks when there is no comma, and nothing else.
+bool IsOperator(const std::string &s, int rows) {
+  const bool commas = s.find(',') != std::string::npos;
+  std::vector<std::pair<const char *, const char *>> parts;
+  const char *p = s.c_str(), *e = p + s.size();
+  if (commas) {
+    for (const char *b = p;; ) {
+      const char *c = b;
+      while (c < e && *c != ',') c++;
+      parts.emplace_back(b, c);
+      if (c == e) break;
+      b = c + 1;
+    }
+  } else {
+    while (p < e) {
+      while (p < e && (*p == ' ' || *p == '\t')) p++;
+      if (p == e) break;
+      const char *b = p;
+      while (p < e && *p != ' ' && *p != '\t') p++;
+      parts.emplace_back(b, p);
+    }
+  }
+  if (static_cast<int>(parts.size()) != rows) return false;
+  for (int r = 0; r < rows && r < 3; r++)
+    if (!IsOperatorRow(parts[static_cast<size_t>(r)].first, parts[static_cast<size_t>(r)].second)) return false;
+  if (rows == 4) {
+    std::string sign(parts[3].first, parts[3].second);
+    if (sign != "1" && sign != "+1" && sign != "-1") return false;
+  }
+  return true;
+}
+
+void ParseOperator(const std::string &s, int rows, Matrix4D &m) {
   SymOpText::SetFromString(m, s.c_str(), SymOpText::kXYZQ, rows);
   ReduceTranslation(m);
   m(3, 3) = Sign(m(3, 3));
@@ -143,12 +267,30 @@ void ParseOperator(std::string_view text, int rows, Matrix4D &m) {
 
 }  // namespace
 
+bool IsCifSymmetryTag(const std::string &tag) {
+  static const char *const kTags[] = {"_symmetry_int_tables_number",
+                                      "space_group_name_hall",
+                                      "_parent_space_group_name_h-m",
+                                      "_symmetry_space_group_name_h-m",
+                                      "_space_group_name_h-m_alt",
+                                      "_parent_space_group_it_number",
+                                      "_space_group_it_number",
+                                      "_space_group_magn_transform_bns_pp_abc",
+                                      "_magnetic_space_group_transform_to_standard_pp_abc",
+                                      "_parent_space_group_child_transform_pp_abc",
+                                      "_magnetic_space_group_transform_from_parent_pp_abc",
+                                      "_atom_sites_fract_transf"};
+  for (const char *t : kTags)
+    if (Contains(tag, t)) return true;
+  return false;
+}
+
 bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &state) {
   const std::string &tag = item.tag;
   UnitCell &cell = phase.cell_;
   const bool hasValue = item.value.kind == CifToken::Value;
   if (Contains(tag, "_symmetry_int_tables_number")) {
-    if (hasValue) ReadInt(item.value.text(), state.number);
+    if (hasValue && ReadInt(item, state.number, state)) state.numberTag = tag;
     return true;
   }
   if (Contains(tag, "space_group_name_hall")) {
@@ -162,22 +304,21 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
     return true;
   }
   if (Contains(tag, "_symmetry_space_group_name_h-m")) {
-    if (hasValue) ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
+    if (hasValue) TakeSymbol(item, cell, state);
     return true;
   }
   if (Contains(tag, "_space_group_name_h-m_alt")) {
     // The first symbol of a block wins over later alternatives.
-    if (hasValue && std::strcmp(cell.spgName_, "P 1") == 0)
-      ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
+    if (hasValue && std::strcmp(cell.spgName_, "P 1") == 0) TakeSymbol(item, cell, state);
     return true;
   }
   if (Contains(tag, "_parent_space_group_it_number")) {
-    if (hasValue) ReadInt(item.value.text(), cell.parentSpgNumber_);
+    if (hasValue) ReadInt(item, cell.parentSpgNumber_, state);
     return true;
   }
   // The number under its current name (the older one is above).
   if (Contains(tag, "_space_group_it_number")) {
-    if (hasValue) ReadInt(item.value.text(), state.number);
+    if (hasValue && ReadInt(item, state.number, state)) state.numberTag = tag;
     return true;
   }
   if (Contains(tag, "_space_group_magn_transform_bns_pp_abc") ||
@@ -239,13 +380,27 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
     Matrix4D m;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
-      if (!t) continue;
-      if (roles[k] == kOperator) {
-        ParseOperator(t->text(), exprs, m);
-      } else if (roles[k] == kTimeReversal) {
-        double v;
-        if (ParseCifNumber(t->text(), v) && v != 0.0) m(3, 3) = Sign(v);
+      if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
+      // An operator that is missing or cannot be read would be dropped or
+      // read as another one: the list is then not the group's.
+      const std::string text = t ? OperatorText(t->text()) : std::string();
+      double v = 0.0;
+      const bool ok = t && !t->unclosed &&
+                      (roles[k] == kOperator ? IsOperator(text, exprs)
+                                             : ParseCifNumber(t->text(), v) && (v == 1.0 || v == -1.0));
+      if (!ok) {
+        NoteCifProblem(state, std::string(centring ? "centring " : "symmetry operator ") + std::to_string(r + 1) +
+                                  " of the loop of " + CifShown(loop.tags[k]) + " is " +
+                                  (t ? "\"" + CifShown(t->text()) + "\"" : std::string("missing")) +
+                                  (t && t->unclosed ? ", a quoted value whose closing quote is missing."
+                                                    : roles[k] == kOperator ? ", not an operator."
+                                                                            : ", not +1 or -1."));
+        return true;
       }
+      if (roles[k] == kOperator)
+        ParseOperator(text, exprs, m);
+      else
+        m(3, 3) = Sign(v);
     }
     if (centring) {
       if (state.centrings.size() < kMaxCifOperators) state.centrings.push_back(m);
@@ -287,6 +442,10 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
     state.coordTransform.Initialize();
   }
 
+  // A number that names no group is wrong whatever else the block gives.
+  if (!state.numberTag.empty() && (state.number < 1 || state.number > 230))
+    NoteCifProblem(state, "the value of " + CifShown(state.numberTag) + " is " + std::to_string(state.number) +
+                              ", not a space-group number (1 to 230).");
   bool settled;
   // A Hall symbol states the operators exactly (origin, axes and cell
   // choice), where a symbol or a number leaves the setting to be guessed:
@@ -314,8 +473,20 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
       if (r < 1) std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", read.c_str());
       settled = r >= 1;
     } else {
+      settled = false;
+    }
+    // A symbol that names no group of the tables leaves the number to
+    // decide ("H 3" of macromolecular files, group 146); without a number
+    // nothing gives the symmetry to build with.
+    const bool symbolRead = std::strcmp(cell.spgName_, "P 1") != 0 || state.symbolUnread;
+    if (!settled && (!symbolRead || !state.numberTag.empty())) {
       settled = UnitCell::tableSetting(state.number, cell.setting_) != nullptr;
       if (settled) cell.setSpgNumber(state.number, cell.setting_);
+    } else if (!settled) {
+      NoteCifProblem(state, "the space-group symbol \"" + CifShown(state.symbolText) + "\" of " +
+                                CifShown(state.symbolTag) +
+                                " names no group of the tables, and the block gives no space-group number or "
+                                "symmetry operators.");
     }
   } else {
     ObjVector<MatrixD> ops = cell.ops_;

@@ -58,6 +58,22 @@ bool HasOperators(const ObjVector<MatrixD> &ops) {
   return false;
 }
 
+// True when coordinate k of a point of the special position that the
+// operators `which` fix is the same for every point of it (a coordinate the
+// site symmetry fixes, as x = 1/3 on a three-fold axis); false for a free
+// coordinate and for one tied to another (y = 2x). The mean of the
+// operators' rotations projects onto the position: its row k is zero for a
+// fixed coordinate.
+bool IsFixedCoordinate(const ObjVector<MatrixD> &ops, const std::vector<int> &which, int k) {
+  if (which.size() < 2) return false;
+  for (int j = 0; j < 3; j++) {
+    double sum = 0.0;
+    for (int o : which) sum += (*ops[static_cast<unsigned long>(o)])(k, j);
+    if (std::fabs(sum) > 1e-9) return false;
+  }
+  return true;
+}
+
 // Writes p into the site when it differs (a site already exact is not
 // touched).
 void MoveSite(XSite &site, const double *p) {
@@ -130,6 +146,22 @@ void UnitCell::checkSpecialPosition(ObjVector<XSite> &sites, bool includeQuarter
         // off 1/3): the exact position is that of the snapped point.
         const SiteSymmetry after = FindSiteSymmetry(ops_, p);
         if (!raiseSymmetry && after.siteOps.size() != before.siteOps.size()) continue;
+        // A snap that puts the site on no special position moves a site of
+        // a general position: its coordinates near twelfths are refined
+        // values like any other (z = -0.08310(3) is not -1/12).
+        if (after.siteOps.size() < 2) continue;
+        // The snap makes exact what the site symmetry fixes (x = 0.3336 on
+        // a three-fold axis at 1/3). A coordinate the position leaves free
+        // is a refined value: it is cleaned only within the tolerance of a
+        // special position (0.1667 written for 1/6), never moved further.
+        bool freeFar = false;
+        for (int j = 0; j < count && !freeFar; j++) {
+          if (!(mask & (1 << j))) continue;
+          const int k = snappable[j];
+          freeFar = !IsFixedCoordinate(ops_, after.siteOps, k) &&
+                    !(std::fabs(q[k] - x[k]) < kSpecialPositionTol);
+        }
+        if (freeFar) continue;
         for (int k = 0; k < 3; k++) chosen[k] = after.exact[k];
         done = true;
       }

@@ -743,8 +743,12 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
     }
   }
 
-  // 6-7. No scan follows: the grid's memory goes back before the polyhedra
-  // take theirs.
+  // 6-7. No scan follows: the grid's memory, and the atoms that the
+  // threads collected for the scans, go back before the polyhedra take
+  // theirs.
+  std::vector<Found>().swap(parts);
+  std::vector<PendingScan>().swap(block);
+  std::vector<std::array<unsigned long, 3>>().swap(deferred);
   g.Release();
   names.Mark(sites);
   RemoveUnusedBondSpecs(specs, bonds);

@@ -18,6 +18,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeBuild.h"
 #include "core/util/IO.h"
+#include "core/util/Parallel.h"
 #include "core/volume/Isosurf.h"
 
 namespace {
@@ -116,21 +117,21 @@ void Scene::Build(GLContext *context, int mode) {
   // The two volumetric builders write disjoint data (the isosurface store;
   // the phases' plane and section lists) and call no output hook. They run
   // side by side on two threads where there is a grid to work on; without
-  // one both are quick, and starting the thread team would cost more (its
-  // idle threads also keep spinning for a while after the region).
+  // one both are quick, and starting a thread would cost more.
   Scene *scene = this;
   bool anyGrid = false;
   for (unsigned long i = 0; i < phases_.size(); i++) {
     const VolData *vd = phases_[i]->volData_.get();
     anyGrid = anyGrid || (vd && vd->HasData());
   }
-#pragma omp parallel for schedule(static) num_threads(2) if (anyGrid)
-  for (int item = 0; item < 2; item++) {
-    if (item == 0)
-      create_isosurface(*scene);
-    else
-      Create_Slices(*scene, -1, -1);
-  }
+  ParallelChunks(2, 1, anyGrid ? UsableThreads(2) : 1, [scene](size_t begin, size_t end, int) {
+    for (size_t item = begin; item < end; item++) {
+      if (item == 0)
+        create_isosurface(*scene);
+      else
+        Create_Slices(*scene, -1, -1);
+    }
+  });
 
   CalcShape(*this, boxes);
 

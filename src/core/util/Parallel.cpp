@@ -4,25 +4,35 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 int UsableThreads(int limit) { return std::max(1, std::min(omp_get_max_threads(), limit)); }
 
-void ParallelChunks(size_t count, size_t chunk, int threads,
-                    const std::function<void(size_t, size_t, int)> &body) {
-  if (count == 0) return;
-  chunk = std::max<size_t>(chunk, 1);
-  const size_t chunks = (count + chunk - 1) / chunk;
-  const int n = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), chunks));
+namespace {
+
+// One call's work, shared by the caller and its helpers. A helper holds it
+// as long as it lives, but reads the body only while it is signed in: a
+// helper that the system starts only after the caller has done every chunk
+// finds the call closed and ends without touching the caller's data.
+struct Call {
+  const std::function<void(size_t, size_t, int)> *body = nullptr;
+  size_t count = 0, chunk = 1, chunks = 0;
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
+  std::mutex lock;
+  std::condition_variable idle;
+  bool closed = false;  // no helper signs in any more
+  int working = 0;      // helpers signed in
+  int nextWorker = 1;
   std::exception_ptr error;
-  std::mutex errorLock;
-  auto work = [&](int worker) {
+
+  // Takes chunks until none is left or a body has thrown.
+  void Work(int worker) {
     try {
       while (!failed.load(std::memory_order_relaxed)) {
         // Chunk numbers, not indices, so that the counter cannot wrap
@@ -30,26 +40,56 @@ void ParallelChunks(size_t count, size_t chunk, int threads,
         const size_t k = next.fetch_add(1, std::memory_order_relaxed);
         if (k >= chunks) return;
         const size_t begin = k * chunk;
-        body(begin, std::min(count, begin + chunk), worker);
+        (*body)(begin, std::min(count, begin + chunk), worker);
       }
     } catch (...) {
       // The first failure is handed to the caller once every thread is
       // done; the chunks not yet begun are left.
-      std::lock_guard<std::mutex> hold(errorLock);
+      std::lock_guard<std::mutex> hold(lock);
       if (!error) error = std::current_exception();
       failed = true;
     }
-  };
-  std::vector<std::thread> helpers;
-  helpers.reserve(static_cast<size_t>(n > 1 ? n - 1 : 0));
+  }
+};
+
+void Help(const std::shared_ptr<Call> &call) {
+  int worker;
+  {
+    std::lock_guard<std::mutex> hold(call->lock);
+    if (call->closed) return;
+    worker = call->nextWorker++;
+    call->working++;
+  }
+  call->Work(worker);
+  std::lock_guard<std::mutex> hold(call->lock);
+  if (--call->working == 0 && call->closed) call->idle.notify_all();
+}
+
+}  // namespace
+
+void ParallelChunks(size_t count, size_t chunk, int threads,
+                    const std::function<void(size_t, size_t, int)> &body) {
+  if (count == 0) return;
+  auto call = std::make_shared<Call>();
+  call->body = &body;
+  call->count = count;
+  call->chunk = std::max<size_t>(chunk, 1);
+  call->chunks = (count + call->chunk - 1) / call->chunk;
+  const int n =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), call->chunks));
+  // The helpers are not joined: the caller waits only for those that have
+  // signed in, so that a machine busy with other work, which may start a
+  // new thread late, delays the call by no more than the chunks begun.
   for (int w = 1; w < n; w++) {
     try {
-      helpers.emplace_back(work, w);
+      std::thread(Help, call).detach();
     } catch (const std::system_error &) {
       break;  // no more threads to be had: those running share the work
     }
   }
-  work(0);
-  for (std::thread &t : helpers) t.join();
-  if (error) std::rethrow_exception(error);
+  call->Work(0);
+  std::unique_lock<std::mutex> hold(call->lock);
+  call->closed = true;
+  call->idle.wait(hold, [&] { return call->working == 0; });
+  if (call->error) std::rethrow_exception(call->error);
 }

@@ -10,6 +10,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/model/VolData.h"
+#include "core/util/Parallel.h"
 #include "core/volume/Isosurf.h"
 
 void GridRange(const float *range, const int *n, int *lo, int *hi) {
@@ -207,28 +208,50 @@ struct EdgeSlot {
   long offset;
 };
 
-// The surface of the layers kBegin .. kEnd - 1 (indices into the range) of
-// one grid walk, in a store of its own. When kBegin > 0 the layer before it
-// is walked first for the vertices that its cubes share with the slab
-// before: those become the first `ghosts` rows of `part`, each named by its
-// slot (3 * point + axis) in ghostSlot, and are replaced by that slab's rows
-// when the slabs are joined. lastSlots keeps the slots of the last layer for
-// the slab after.
-struct Slab {
+// What one thread keeps from slab to slab: its two layers of cube corners
+// and vertex slots, the scratch store of vertices outside the planes, and
+// one store that takes the surfaces of all the slabs it walks, one after
+// the other. Nothing is allocated per slab, and the buffers grow once to
+// the size the thread needs.
+struct Walker {
   Isosurf part;
-  int ghosts = 0;
-  std::vector<int> ghostSlot;
-  std::vector<int> lastSlots;
+  IsoScratch scratch;
+  std::vector<unsigned char> inside[2];
+  std::vector<int> slots[2];
+  // Rows of part: the vertices along a and b of each slab's last layer that
+  // lie inside the planes, in walking order (row, then point, a before b).
+  std::vector<int> lastRows;
 };
 
-void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
+// The surface of the layers kBegin .. kEnd - 1 (indices into the range):
+// rows v0 .. v1 and triangles t0 .. t1 of its walker's store. When kBegin >
+// 0 the layer before it is walked first for the vertices that its cubes
+// share with the slab before: those become the first `ghosts` rows. They
+// are the vertices along a and b of that slab's last layer inside the
+// planes, made in the same order, so ghost g is row lastRows[l0 + g] of the
+// slab before; the join puts that slab's row in its place.
+struct Slab {
+  int walker = -1;
+  size_t v0 = 0, v1 = 0, t0 = 0, t1 = 0;
+  int ghosts = 0;
+  size_t l0 = 0, l1 = 0;  // its own last layer in its walker's lastRows
+};
+
+void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &slab) {
   const int Na = g.count[0], Nb = g.count[1];
   const size_t layer = static_cast<size_t>(Na) * Nb;
-  Isosurf &store = slab.part;
-  std::vector<unsigned char> inside[2] = {std::vector<unsigned char>(layer),
-                                          std::vector<unsigned char>(layer)};
-  std::vector<int> slots[2] = {std::vector<int>(3 * layer), std::vector<int>(3 * layer)};
-  IsoScratch scratch;
+  Isosurf &store = walker.part;
+  std::vector<unsigned char> *inside = walker.inside;
+  std::vector<int> *slots = walker.slots;
+  for (int l = 0; l < 2; l++) {
+    inside[l].resize(layer);
+    slots[l].resize(3 * layer);
+  }
+  IsoScratch &scratch = walker.scratch;
+  scratch.vertices.clear();
+  scratch.values.clear();
+  slab.v0 = store.vertices_.rows();
+  slab.t0 = store.triangles_.rows();
   const long dA = 3, dB = 3L * Na;
   const EdgeSlot edgeSlot[12] = {{0, -dB + 0},      {0, 1},       {0, 0},  {0, -dA + 1},
                                  {1, -dB + 0},      {1, 1},       {1, 0},  {1, -dA + 1},
@@ -295,14 +318,13 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
           const bool edge = axis == 0 ? ii > 0 && c[at - 1] != c[at] : jj > 0 && c[at - Na] != c[at];
           if (!edge) continue;
           const long idx1 = axis == 0 ? g.pw[0][ii] + g.w[1][jj] + zc : g.w[0][ii] + g.pw[1][jj] + zc;
-          const int slot = makeVertex(axis, ii, jj, kk, idx, idx1);
-          s[3 * at + axis] = slot;
-          if (slot >= 0) slab.ghostSlot.push_back(static_cast<int>(3 * at + axis));
+          s[3 * at + axis] = makeVertex(axis, ii, jj, kk, idx, idx1);
         }
       }
-    slab.ghosts = static_cast<int>(store.vertices_.rows());
+    slab.ghosts = static_cast<int>(store.vertices_.rows() - slab.v0);
   }
 
+  slab.l0 = slab.l1 = walker.lastRows.size();
   for (int kk = kBegin; kk < kEnd; kk++) {
     inside[0].swap(inside[1]);
     slots[0].swap(slots[1]);
@@ -311,6 +333,8 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
     int *s1 = slots[1].data();
     const int *s0 = slots[0].data();
     const long zc = g.w[2][kk], zp = g.pw[2][kk];
+    // The slab after needs the rows of this slab's last layer.
+    std::vector<int> *lastRows = kk == kEnd - 1 ? &walker.lastRows : nullptr;
     fillInside(kk, in1);
     for (int jj = 0; jj < Nb; jj++) {
       const size_t rowBase = static_cast<size_t>(jj) * Na;
@@ -346,10 +370,14 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
         }
         int *slot = s1 + 3 * (rowBase + ii);
         const long idx = g.w[0][ii] + yc + zc;
-        if (ii > 0 && c[ii - 1] != here)
+        if (ii > 0 && c[ii - 1] != here) {
           slot[0] = makeVertex(0, ii, jj, kk, idx, g.pw[0][ii] + yc + zc);
-        if (jj > 0 && cb[ii] != here)
+          if (lastRows && slot[0] >= 0) lastRows->push_back(slot[0]);
+        }
+        if (jj > 0 && cb[ii] != here) {
           slot[1] = makeVertex(1, ii, jj, kk, idx, g.w[0][ii] + yp + zc);
+          if (lastRows && slot[1] >= 0) lastRows->push_back(slot[1]);
+        }
         if (kk > 0 && p[ii] != here)
           slot[2] = makeVertex(2, ii, jj, kk, idx, g.w[0][ii] + yc + zp);
         if (!fullCube) continue;
@@ -375,12 +403,23 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Slab &slab) {
       }
     }
   }
-  slab.lastSlots.swap(slots[1]);
+  slab.l1 = walker.lastRows.size();
+  slab.v1 = store.vertices_.rows();
+  slab.t1 = store.triangles_.rows();
 }
 
 // Layers per slab: fixed, so that the result does not depend on the number
 // of threads.
 const int kSlabLayers = 8;
+
+// Grid points a thread is given at the least. Below about this much work
+// (a few milliseconds) starting and joining a thread costs more than it
+// saves, the more so on a machine whose other work delays the thread.
+const double kPointsPerThread = 1 << 18;
+
+// At most this many threads: the walk reads the grid and writes the store
+// at memory speed, which a few threads already reach.
+const int kMostThreads = 8;
 
 }  // namespace
 
@@ -427,63 +466,80 @@ void polygonize_isosurface(Crystal &phase, Isosurf &store, const float *data, co
   for (int r = 0; r < 3; r++)
     for (int c = 0; c < 4; c++) g.A[r][c] = toDrawing(r, c);
 
-  // The layers are walked in slabs side by side; the slabs' stores are then
-  // joined in layer order, so the store holds the same rows in the same
+  // The layers are walked in slabs side by side; the slabs' surfaces are
+  // then joined in layer order, so the store holds the same rows in the same
   // order as one walk over all layers would give.
   const int Nc = g.count[2];
   const int nSlabs = (Nc + kSlabLayers - 1) / kSlabLayers;
+  const double points = static_cast<double>(g.count[0]) * g.count[1] * Nc;
+  const int team = std::max(
+      1, std::min({UsableThreads(kMostThreads), nSlabs, static_cast<int>(points / kPointsPerThread)}));
   std::vector<Slab> slabs(nSlabs);
-  const bool parallel = nSlabs > 1 && static_cast<double>(g.count[0]) * g.count[1] * Nc > 1e5;
-#pragma omp parallel for schedule(dynamic, 1) if (parallel)
-  for (int s = 0; s < nSlabs; s++)
-    WalkSlab(g, s * kSlabLayers, std::min(Nc, (s + 1) * kSlabLayers), slabs[s]);
+  std::vector<Walker> walkers(static_cast<size_t>(team));
+  ParallelChunks(static_cast<size_t>(nSlabs), 1, team, [&](size_t begin, size_t end, int worker) {
+    for (size_t s = begin; s < end; s++) {
+      const int k0 = static_cast<int>(s) * kSlabLayers;
+      slabs[s].walker = worker;
+      WalkSlab(g, k0, std::min(Nc, k0 + kSlabLayers), walkers[static_cast<size_t>(worker)],
+               slabs[s]);
+    }
+  });
 
-  std::vector<long> vOff(nSlabs), tOff(nSlabs);
-  long nv = static_cast<long>(store.vertices_.rows()), nt = static_cast<long>(store.triangles_.rows());
+  std::vector<size_t> vOff(nSlabs), tOff(nSlabs);
+  size_t nv = store.vertices_.rows(), nt = store.triangles_.rows();
   for (int s = 0; s < nSlabs; s++) {
     vOff[s] = nv;
     tOff[s] = nt;
-    nv += static_cast<long>(slabs[s].part.vertices_.rows()) - slabs[s].ghosts;
-    nt += static_cast<long>(slabs[s].part.triangles_.rows());
+    nv += slabs[s].v1 - slabs[s].v0 - slabs[s].ghosts;
+    nt += slabs[s].t1 - slabs[s].t0;
   }
-  store.vertices_.data_.resize(3 * static_cast<size_t>(nv));
-  store.normals_.data_.resize(3 * static_cast<size_t>(nv));
-  store.values_.resize(static_cast<size_t>(nv));
-  store.triangles_.data_.resize(3 * static_cast<size_t>(nt));
-  // The store row of a slab's row.
-  auto globalRow = [&](int s, int row) -> int {
+  store.vertices_.data_.resize(3 * nv);
+  store.normals_.data_.resize(3 * nv);
+  store.values_.resize(nv);
+  store.triangles_.data_.resize(3 * nt);
+  // The store row of a row of slab s's walker.
+  auto globalRow = [&](size_t s, int row) -> int {
     const Slab &slab = slabs[s];
-    if (row >= slab.ghosts) return static_cast<int>(vOff[s] + row - slab.ghosts);
+    const size_t local = static_cast<size_t>(row) - slab.v0;
+    if (local >= static_cast<size_t>(slab.ghosts))
+      return static_cast<int>(vOff[s] + local - slab.ghosts);
     const Slab &before = slabs[s - 1];
-    const int prev = before.lastSlots[slab.ghostSlot[row]];
-    return static_cast<int>(vOff[s - 1] + prev - before.ghosts);
+    const size_t prev =
+        static_cast<size_t>(walkers[static_cast<size_t>(before.walker)].lastRows[before.l0 + local]);
+    return static_cast<int>(vOff[s - 1] + prev - before.v0 - before.ghosts);
   };
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int s = 0; s < nSlabs; s++) {
-    const Isosurf &part = slabs[s].part;
-    const int G = slabs[s].ghosts;
-    const size_t rows = part.vertices_.rows() - G;
-    std::copy(part.vertices_.data_.begin() + 3 * G, part.vertices_.data_.end(),
-              store.vertices_.data_.begin() + 3 * vOff[s]);
-    std::copy(part.normals_.data_.begin() + 3 * G, part.normals_.data_.end(),
-              store.normals_.data_.begin() + 3 * vOff[s]);
-    std::copy(part.values_.begin() + G, part.values_.begin() + G + rows,
-              store.values_.begin() + vOff[s]);
-    const std::vector<int> &t = part.triangles_.data_;
-    int *out = store.triangles_.data_.data() + 3 * tOff[s];
-    for (size_t k = 0; k < t.size(); k++) out[k] = globalRow(s, t[k]);
-  }
-  // The normals that a slab's faces gave the shared vertices of the slab
-  // before; each slab only reaches into the one before it.
-#pragma omp parallel for schedule(static) if (parallel)
-  for (int s = 1; s < nSlabs; s++) {
-    const Isosurf &part = slabs[s].part;
-    for (int r = 0; r < slabs[s].ghosts; r++) {
-      float *n = store.normals_.data() + 3 * static_cast<size_t>(globalRow(s, r));
-      const float *add = part.normals_.row(r);
-      n[0] += add[0];
-      n[1] += add[1];
-      n[2] += add[2];
+  // Copying is memory traffic alone: the same threads share it, by slabs.
+  ParallelChunks(static_cast<size_t>(nSlabs), 1, team, [&](size_t begin, size_t end, int) {
+    for (size_t s = begin; s < end; s++) {
+      const Slab &slab = slabs[s];
+      const Isosurf &part = walkers[static_cast<size_t>(slab.walker)].part;
+      const size_t first = slab.v0 + slab.ghosts;
+      std::copy(part.vertices_.data_.begin() + 3 * first, part.vertices_.data_.begin() + 3 * slab.v1,
+                store.vertices_.data_.begin() + 3 * vOff[s]);
+      std::copy(part.normals_.data_.begin() + 3 * first, part.normals_.data_.begin() + 3 * slab.v1,
+                store.normals_.data_.begin() + 3 * vOff[s]);
+      std::copy(part.values_.begin() + first, part.values_.begin() + slab.v1,
+                store.values_.begin() + vOff[s]);
+      const int *t = part.triangles_.data_.data();
+      int *out = store.triangles_.data_.data() + 3 * tOff[s];
+      for (size_t k = 3 * slab.t0; k < 3 * slab.t1; k++) *out++ = globalRow(s, t[k]);
     }
-  }
+  });
+  // The normals that a slab's faces gave the shared vertices of the slab
+  // before; each slab only reaches into the one before it, so the slabs
+  // add theirs side by side once every copy is done.
+  ParallelChunks(static_cast<size_t>(nSlabs), 1, team, [&](size_t begin, size_t end, int) {
+    for (size_t s = std::max<size_t>(begin, 1); s < end; s++) {
+      const Slab &slab = slabs[s];
+      const Isosurf &part = walkers[static_cast<size_t>(slab.walker)].part;
+      for (int r = 0; r < slab.ghosts; r++) {
+        const int row = static_cast<int>(slab.v0) + r;
+        float *n = store.normals_.data() + 3 * static_cast<size_t>(globalRow(s, row));
+        const float *add = part.normals_.row(static_cast<unsigned long>(row));
+        n[0] += add[0];
+        n[1] += add[1];
+        n[2] += add[2];
+      }
+    }
+  });
 }

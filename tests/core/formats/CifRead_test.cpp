@@ -169,7 +169,7 @@ TEST_F(CifTest, CellValuesWithUncertaintiesFractionsAndDottedTags) {
 
 TEST_F(CifTest, FilesWithoutACellGiveNoPhase) {
   for (const char *text : {"", "data_x\n_journal_year 2001\n", "just some words\n",
-                           "data_a\n_cell_length_a 3\ndata_b\n_cell_length_b 4\n"}) {
+                           "data_a\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\ndata_b\n_journal_year 2001\n"}) {
     Read r(text);
     if (std::strstr(text, "data_a")) {
       // The last block has no cell: its phase goes, the first stays.
@@ -195,7 +195,7 @@ TEST_F(CifTest, TitlesFromTheFirstUsableNameTag) {
       {"_journal_year 2000\n", "blk"},  // no name tag: the block name
   };
   for (const Case &c : cases) {
-    Read r(std::string("data_blk\n_cell_length_a 3\n") + c.lines);
+    Read r(std::string("data_blk\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n") + c.lines);
     ASSERT_EQ(r.result, 0) << c.lines;
     EXPECT_EQ(r.phase().title_, c.title) << c.lines;
   }
@@ -203,7 +203,7 @@ TEST_F(CifTest, TitlesFromTheFirstUsableNameTag) {
 
 TEST_F(CifTest, TextFieldsHoldingTagsAndLoopsAreSkipped) {
   Read r(
-      "data_x\n_cell_length_a 3\n_publ_section_abstract\n;\n_cell_length_a 9\nloop_\n"
+      "data_x\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n_publ_section_abstract\n;\n_cell_length_a 9\nloop_\n"
       "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0 0 0\n;\n"
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
       "# a comment line\n\nFe1 0.5 0.5 0.5\n   # another\nFe2 0.25 0 0\n");
@@ -215,7 +215,7 @@ TEST_F(CifTest, TextFieldsHoldingTagsAndLoopsAreSkipped) {
 }
 
 TEST_F(CifTest, Cif2TripleQuotedStringsAndCrLfLines) {
-  Read r("data_x\r\n_cell_length_a 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
+  Read r("data_x\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
          "_chemical_name_common \"\"\"Multi\r\nline\"\"\"\r\n");
   ASSERT_EQ(r.result, 0);
   EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 3.0f);
@@ -242,9 +242,9 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
     const char *problem;
   } cases[] = {
       {"data_d\n_cell_length_a 1e39\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
-       "cell length a"},
+       "_cell_length_a"},
       {"data_d\n_cell_length_a nan\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
-       "cell length a"},
+       "_cell_length_a"},
       {"data_d\n_cell_length_a -4\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
        "positive length"},
       {cell + "_cell_angle_alpha 200\n" + sites + "Fe1 0 0 0\n", "between 0 and 180"},
@@ -252,15 +252,15 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
        "make no cell"},
       {cell + "_cell_angle_beta 90(2147483647)\n" + sites + "Fe1 0 0 0\n", "uncertainty"},
       {cell + "_space_group_IT_number 2147483647\n" + sites + "Fe1 0 0 0\n", "1 to 230"},
-      {cell + sites + "Fe1 0 nan 0\n", "coordinate y of site Fe1"},
-      {cell + sites + "Fe1 0 0 1e308\n", "coordinate z of site Fe1"},
-      {cell + sites + "Fe1 0 0 abc\n", "coordinate z of site Fe1"},
+      {cell + sites + "Fe1 0 nan 0\n", "_atom_site_fract_y for site Fe1"},
+      {cell + sites + "Fe1 0 0 1e308\n", "_atom_site_fract_z for site Fe1"},
+      {cell + sites + "Fe1 0 0 abc\n", "_atom_site_fract_z for site Fe1"},
       {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5\n", "cut short"},
-      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5 0.5(1\n", "not a finite number"},
+      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5 0.5(1\n", "not a number"},
       {cell + sites + "Fe1 0 0 0\n_cell_angle_gamma", "before its value"},
       {cell + sites + "Fe1 0 0 0\n_publ_section_abstract\n;\nCut in the", "text field"},
       {cell + sites + "Fe1 0 0 0\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 inf\n",
-       "anisotropic"},
+       "_atom_site_aniso_u_11"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -326,4 +326,139 @@ TEST_F(CifTest, MissingCellAnglesFollowTheLatticeOfTheGroup) {
          "_cell_angle_beta 90\n_cell_angle_gamma 120\n_symmetry_space_group_name_H-M 'P 63/m m c'\n" + sites);
   ASSERT_EQ(r.result, 0);
   EXPECT_EQ(capture.out().find("cell angles"), std::string::npos);
+}
+
+// A value that a structure needs and that the file leaves out or gives as
+// no number refuses its block, with the block and the tag; only the CIF
+// null values "?" and "." mean "not known" (an angle then follows the
+// lattice). Each of these once read as a default or as the start of the
+// word: c = 1 A, z = 0, 24 for "24,525", P 1 for a symbol of no group, an
+// operator dropped or garbled, columns shifted by an open quote, a site
+// named after a text field, the last of two values.
+TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
+  const std::string head = "data_blk\n_cell_length_a 4\n_cell_length_b 5\n";
+  const std::string cell = head + "_cell_length_c 6\n";
+  const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  const std::string occ =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\n";
+  const struct {
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {head + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_c"},
+      {head + "_cell_length_c ?\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_c"},
+      {"data_blk\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_a, _cell_length_b and _cell_length_c"},
+      {cell + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\nFe1 0.1 0.2\n",
+       "_atom_site_fract_z"},
+      {cell + sites + "Fe1 24,525 0.2 0.3\n", "\"24,525\""},
+      {cell + sites + "Fe1 0.1 0.92r883 0.3\n", "\"0.92r883\""},
+      {cell + sites + "Fe1 0.1 0.2 0.25.5\n", "\"0.25.5\""},
+      {cell + sites + "Fe1 0.1 0.2 1/0\n", "_atom_site_fract_z"},
+      {cell + sites + std::string("Fe1 0.1") + '\0' + " 0.2 0.3\n", "_atom_site_fract_x"},
+      {cell + sites + std::string("Fe") + '\0' + " 0.1 0.2 0.3\n", "_atom_site_label"},
+      {cell + occ + "Fe1 0.1 0.2 0.3 5\n", "_atom_site_occupancy"},
+      {cell + occ + "Fe1 0.1 0.2 0.3 -0.2\n", "_atom_site_occupancy"},
+      {cell + occ + "Fe1 0.1 0.2 0.3 1.2\n", "_atom_site_occupancy"},
+      {cell + occ + "Fe1 0.1 0.2 0.3 full\n", "_atom_site_occupancy"},
+      {cell + "_symmetry_space_group_name_H-M 'P 7 7 7'\n" + sites + "Fe1 0.1 0.2 0.3\n", "\"P 7 7 7\""},
+      {cell + "_symmetry_space_group_name_H-M 'Q 9'\n" + sites + "Fe1 0.1 0.2 0.3\n", "\"Q 9\""},
+      {cell + "_space_group_IT_number 62x\n" + sites + "Fe1 0.1 0.2 0.3\n", "_space_group_it_number"},
+      {cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'x+1/2< y+1/2, z'\n" + sites + "Fe1 0.1 0.2 0.3\n",
+       "operator 2 of the loop"},
+      {cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y'\n" + sites + "Fe1 0.1 0.2 0.3\n",
+       "operator 2 of the loop"},
+      {cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y,-z,w'\n" + sites + "Fe1 0.1 0.2 0.3\n",
+       "operator 2 of the loop"},
+      {cell + "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+              "_atom_site_fract_z\nFe1 'Fe 0.1 0.2 0.3\nO1 O 0.5 0.5 0.5\n_journal_year 2000\n",
+       "closing quote"},
+      {cell + sites + ";\nFe1 0.1 0.2 0.3\n;\n_journal_year 2000\n", "_atom_site_label"},
+      {cell + sites + "Fe1 0.1 0.2 0.3\n123 0.5 0.5 0.5\nO1 0.2 0.2 0.2\n", "names no element"},
+      {cell + "_cell_length_a 4.5\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_a is given twice"},
+      {cell + "_symmetry_space_group_name_H-M 'P m m m'\n_symmetry_space_group_name_H-M 'P 1'\n" + sites +
+           "Fe1 0.1 0.2 0.3\n",
+       "given twice"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    IO::ClearReadProblem();
+    Read r(c.text);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_TRUE(r.scene->phases_.empty());
+    const std::string &problem = IO::ReadProblem();
+    EXPECT_NE(problem.find("Data block blk"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+  IO::ClearReadProblem();
+}
+
+// What the CIF rules and refinements give is read as it stands: numbers
+// with uncertainties and exponents, fractions, "?" and "." as not known,
+// occupancies a little above 1, a tag given twice with one value,
+// operators written with blanks or as "1/2+X".
+TEST_F(CifTest, LegalValuesAreReadAsTheyStand) {
+  IO::ClearReadProblem();
+  Read r("data_ok\n_cell_length_a 4.123(5)\n_cell_length_b 5E0\n_cell_length_c 6.\n_cell_length_c 6.\n"
+         "_cell_angle_beta ?\n_symmetry_space_group_name_H-M ?\n"
+         "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'1/2+X,1/2-Y,-Z'\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+         "Fe1 1.234e-1(5) -.5 1/3 1.04(2) ?\nO1 0.5 0.5 . 1.1 0.01\n");
+  ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 4.123f);
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellEsd_[0], 0.005f);
+  EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[2], 6.0f);
+  EXPECT_EQ(r.phase().cell_.ops_.size(), 2u);
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_FLOAT_EQ(r.site(0).xyz_[0], 0.1234f);
+  EXPECT_FLOAT_EQ(r.site(0).xyzEsd_[0], 0.0005f);
+  EXPECT_FLOAT_EQ(r.site(0).xyz_[2], 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(r.site(0).occupancy_, 1.04f);
+  EXPECT_FLOAT_EQ(r.site(1).occupancy_, 1.1f);
+  IO::ClearReadProblem();
+}
+
+// One block that cannot be read does not lose the others (a database
+// export of several structures, one with group number 231): the others are
+// read, and a message names the block that was left out and why.
+TEST_F(CifTest, ABadBlockIsLeftOutAndTheOthersAreRead) {
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+  auto block = [&](const std::string &name, const std::string &extra) {
+    return "data_" + name + "\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n" + extra + sites;
+  };
+  {
+    OutputCapture capture;
+    IO::ClearReadProblem();
+    Read r(block("bad", "_space_group_IT_number 231\n") + block("one", "") + block("two", "_space_group_IT_number 2\n"));
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.scene->phases_.size(), 2u);
+    EXPECT_EQ(r.phase(0).title_, "one");
+    EXPECT_EQ(r.phase(1).title_, "two");
+    // The first block read is shown, as the first block is otherwise.
+    EXPECT_TRUE(r.phase(0).displayMask_ & Crystal::SHOW_PHASE);
+    EXPECT_NE(capture.err().find("Data block bad was not read"), std::string::npos) << capture.err();
+    EXPECT_NE(capture.err().find("231"), std::string::npos) << capture.err();
+    EXPECT_NE(capture.err().find("2 of its 3"), std::string::npos) << capture.err();
+  }
+  {
+    // Every block bad: the read fails and says so for each.
+    IO::ClearReadProblem();
+    Read r(block("b1", "_space_group_IT_number 0\n") + block("b2", "_cell_length_a 3\n"));
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find("Data block b1"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("Data block b2"), std::string::npos) << IO::ReadProblem();
+  }
+  {
+    // A block that gives no structure hands nothing on to the next one.
+    IO::ClearReadProblem();
+    Read r("data_global\n_symmetry_space_group_name_H-M 'P m m m'\n_chemical_name_common 'Not me'\n" +
+           block("s", ""));
+    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+    ASSERT_EQ(r.scene->phases_.size(), 1u);
+    EXPECT_EQ(r.phase().title_, "s");
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 1);
+  }
+  IO::ClearReadProblem();
 }

@@ -8,6 +8,7 @@
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/XSite.h"
+#include "support/OutputCapture.h"
 
 using ciftest::CifTest;
 using ciftest::Read;
@@ -190,11 +191,17 @@ TEST_F(CifTest, AnisotropicBValuesAreKeptAsU) {
   EXPECT_EQ(r.phase().anisoKind_, 0);
 }
 
-TEST_F(CifTest, RowsWithoutAnElementEndTheSiteLoop) {
+// A row that names no element is no site, and the rows after it are not
+// to be dropped without a word: the block is refused. (It once ended the
+// list silently.)
+TEST_F(CifTest, RowsWithoutAnElementRefuseTheBlock) {
+  IO::ClearReadProblem();
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "Fe1 0 0 0\n123 0.5 0.5 0.5\nO1 0.2 0.2 0.2\n");
-  ASSERT_EQ(r.phase().sites_.size(), 1u);
+  EXPECT_EQ(r.result, -1);
+  EXPECT_NE(IO::ReadProblem().find("row 2"), std::string::npos) << IO::ReadProblem();
+  IO::ClearReadProblem();
   // A loop without coordinates lists no sites; the next one does.
   Read noX(std::string(kCell) + "loop_\n_atom_site_label\n_atom_site_type_symbol\nFe1 Fe\n"
            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -221,4 +228,49 @@ TEST_F(CifTest, MomentsBecomeFractionalVectorsOnTheirSites) {
   // A label of no site: the vector stays, attached to nothing.
   EXPECT_TRUE(r.phase().arrows_[1]->siteIds_.empty());
   EXPECT_GT(r.scene->style_.vectorScale_, 0.0f);
+}
+
+// Sites that share a label take the rows of the displacement and moment
+// loops of that label in order: the k-th row of the label goes to its k-th
+// site (both rows once went to the first site, the second site kept
+// zeros). Where rows and sites of a label differ in number, a note says so.
+TEST_F(CifTest, RowsOfASharedLabelGoToItsSitesInOrder) {
+  const std::string sites = std::string(kCell) +
+                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\nO1 0 0 0\nFe1 0.5 0.5 0.5\nO1 0.25 0.25 0.25\nO1 0.1 0.2 0.3\n";
+  const std::string aniso = "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n";
+  {
+    OutputCapture capture;
+    Read r(sites + aniso + "O1 0.01 0.02\nFe1 0.05 0.06\nO1 0.03 0.04\nO1 0.07 0.08\n");
+    ASSERT_EQ(r.result, 0);
+    EXPECT_FLOAT_EQ(r.site(0).aniso_[0], 0.01f);
+    EXPECT_FLOAT_EQ(r.site(1).aniso_[1], 0.06f);
+    EXPECT_FLOAT_EQ(r.site(2).aniso_[0], 0.03f);
+    EXPECT_FLOAT_EQ(r.site(2).aniso_[1], 0.04f);
+    EXPECT_FLOAT_EQ(r.site(3).aniso_[0], 0.07f);
+    EXPECT_EQ(capture.out().find("do not match"), std::string::npos) << capture.out();
+  }
+  {
+    // Fewer rows than sites of the label, and more rows than the one site
+    // of another: said, and the rows that have a site are used.
+    OutputCapture capture;
+    Read r(sites + aniso + "O1 0.01 0.02\nFe1 0.05 0.06\nFe1 0.5 0.6\n");
+    ASSERT_EQ(r.result, 0);
+    EXPECT_FLOAT_EQ(r.site(0).aniso_[0], 0.01f);
+    EXPECT_FLOAT_EQ(r.site(1).aniso_[0], 0.05f);
+    EXPECT_FLOAT_EQ(r.site(2).aniso_[0], 0.0f);
+    EXPECT_NE(capture.out().find("O1 (3 sites, 1 row)"), std::string::npos) << capture.out();
+    EXPECT_NE(capture.out().find("Fe1 (1 site, 2 rows)"), std::string::npos) << capture.out();
+  }
+  {
+    // Moments the same way.
+    Read r(sites + "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+                   "_atom_site_moment.crystalaxis_y\n_atom_site_moment.crystalaxis_z\n"
+                   "O1 4 0 0\nO1 0 5 0\n");
+    ASSERT_EQ(r.result, 0);
+    ASSERT_EQ(r.phase().arrows_.size(), 2u);
+    ASSERT_EQ(r.phase().arrows_[1]->siteIds_.size(), 1u);
+    EXPECT_EQ(r.phase().arrows_[0]->siteIds_[0], 1);
+    EXPECT_EQ(r.phase().arrows_[1]->siteIds_[0], 3);
+  }
 }

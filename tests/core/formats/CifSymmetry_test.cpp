@@ -125,9 +125,10 @@ TEST_F(CifTest, SpaceGroupFromSymbolNumberOrOperators) {
       {std::string(kCell) + "_symmetry_space_group_name_H-M\n 'C 1 2/c 1'\n" + kSite, 15, "C 1 2/c 1"},
       {std::string(kCubic) + "_symmetry_Int_Tables_number 225\n", 225, "F m -3 m"},
       {std::string(kCubic) + "_space_group.IT_number 221\n", 221, "P m -3 m"},
-      // The first symbol of a block wins over later alternatives.
-      {"data_x\n_cell_length_a 3\n_cell_length_c 5\n_cell_angle_gamma 120\n"
-       "_space_group_name_H-M_alt 'P 63/m m c'\n_space_group_name_H-M_alt 'P 1'\n",
+      // The first symbol of a block wins over later alternatives (the
+      // same tag twice with two values refuses the block).
+      {"data_x\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 5\n_cell_angle_gamma 120\n"
+       "_symmetry_space_group_name_H-M 'P 63/m m c'\n_space_group_name_H-M_alt 'P 1'\n" + std::string(kSite),
        194, "P 63/m m c"},
   };
   for (const Case &c : cases) {

@@ -67,7 +67,7 @@ TEST_F(CifTest, WrittenLayout) {
          "_cell_length_c 5.6402\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\nNa1 0 0 0 1 0.01\nCl1 0.5 0.5 0.5 0.5 0\n"
-         "data_second\n_cell_length_a 3\n");
+         "data_second\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n");
   ASSERT_EQ(r.result, 0);
   ASSERT_EQ(r.scene->phases_.size(), 2u);
   const std::string text = Write(*r.scene);
@@ -246,13 +246,17 @@ TEST_F(CifTest, WideValuesStaySeparateFields) {
          "loop_\n_atom_site_label\n_atom_site_occupancy\n_atom_site_fract_x\n"
          "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
          "_atom_site_type_symbol\n"
-         "Fe1 61.0 2147.0 -1234.5 0.5 0.01 Fe\n"
-         "O1 12.5 -12.123456(12) -99.123456(3) 1000.25(10) 0.02 O\n"
+         "Fe1 1.0 2147.0 -1234.5 0.5 0.01 Fe\n"
+         "O1 0.75 -12.123456(12) -99.123456(3) 1000.25(10) 0.02 O\n"
          "O2 0.5 0.1 0.2 0.3 0.02 O\n");
   ASSERT_EQ(a.result, 0);
   ASSERT_EQ(a.phase().sites_.size(), 3u);
   OutputCapture quiet;
-  const std::string text = Write(*a.scene);
+  // Occupancies no file gives (the reader refuses them) but a model may
+  // hold: written as separate fields all the same.
+  a.site(0).occupancy_ = 61.0f;
+  a.site(1).occupancy_ = 12.5f;
+  std::string text = Write(*a.scene);
   // Every site row holds its eight fields.
   std::istringstream lines(text);
   int rows = 0;
@@ -265,6 +269,9 @@ TEST_F(CifTest, WideValuesStaySeparateFields) {
     rows++;
   }
   EXPECT_EQ(rows, 3);
+  a.site(0).occupancy_ = 1.0f;
+  a.site(1).occupancy_ = 0.75f;
+  text = Write(*a.scene);
   Read b(text);
   ASSERT_EQ(b.result, 0);
   ASSERT_EQ(b.phase().sites_.size(), 3u);

@@ -259,7 +259,7 @@ TEST_F(CifTest, ShelxWriterRecords) {
 }
 
 TEST_F(CifTest, ShelxWriterFailures) {
-  ciftest::Read cif("data_x\n_cell_length_a 4\n");
+  ciftest::Read cif("data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n");
   ASSERT_EQ(cif.result, 0);
   EXPECT_EQ(exportSHELXfile("/nonexistent/folder/x.ins", *cif.scene, 0), -1);
   TempDir dir;

@@ -404,3 +404,44 @@ TEST_F(WithTables, TiedCoordinatesAreSnappedTogetherOrNotAtAll) {
     for (int k = 0; k < 3; k++) EXPECT_EQ(sites[0]->xyz_[k], c.out[k]) << c.in[0] << " " << k;
   }
 }
+
+// The twelfths snap cleans what the site symmetry fixes; it never moves a
+// refined coordinate further than a special position's tolerance. A site
+// of a real R -3 m file (hexagonal axes) at z = -0.08310(3) on a general
+// position was moved to -1/12, 2.3e-4 away, eight times its uncertainty;
+// the same z of a site on a mirror (x, -x, z), on the three-fold axis
+// (0, 0, z) or on (x, 2x, z) is free there as well and stays. A fixed
+// coordinate near its value (0.3336 for 1/3 on the three-fold axis of a
+// site on a mirror), a free one within the tolerance (0.1667 for 1/6) and
+// a general position's coordinates far from twelfths behave as before.
+TEST_F(WithTables, ASnapNeverMovesARefinedCoordinateBeyondTheTolerance) {
+  UnitCell r3m = TableCell(166, 1);
+  UnitCell p63mmc = TableCell(194, 1);
+  const float third = static_cast<float>(1.0 / 3), twoThirds = static_cast<float>(2.0 / 3);
+  const struct {
+    UnitCell *cell;
+    float in[3];
+    float out[3];
+  } cases[] = {
+      {&r3m, {0.1234f, 0.3456f, -0.08310f}, {0.1234f, 0.3456f, -0.08310f}},
+      {&r3m, {0.1f, -0.1f, -0.08310f}, {0.1f, -0.1f, -0.08310f}},
+      {&r3m, {0.0f, 0.0f, -0.08310f}, {0.0f, 0.0f, -0.08310f}},
+      {&r3m, {0.1f, 0.2f, 0.41690f}, {0.1f, 0.2f, 0.41690f}},
+      // Free coordinates on a general position near twelfths, within the
+      // tolerance: a general position is never moved.
+      {&r3m, {0.16670f, 0.41660f, 0.08330f}, {0.16670f, 0.41660f, 0.08330f}},
+      // Fixed coordinates are made exact; a free one within the tolerance
+      // of a twelfth is cleaned.
+      {&p63mmc, {0.3336f, 0.6664f, 0.25f}, {third, twoThirds, 0.25f}},
+      {&p63mmc, {0.1667f, 0.3334f, 0.25f}, {static_cast<float>(1.0 / 6), third, 0.25f}},
+      {&p63mmc, {0.1668f, 0.3336f, 0.25f}, {0.1668f, 0.3336f, 0.25f}},
+      {&p63mmc, {third, twoThirds, 0.0831f}, {third, twoThirds, 0.0831f}},
+  };
+  for (const auto &c : cases) {
+    ObjVector<XSite> sites;
+    sites.add(Site(c.in[0], c.in[1], c.in[2]));
+    c.cell->checkSpecialPosition(sites, false);
+    for (int k = 0; k < 3; k++)
+      EXPECT_EQ(sites[0]->xyz_[k], c.out[k]) << c.in[0] << " " << c.in[1] << " " << c.in[2] << " coordinate " << k;
+  }
+}

@@ -211,30 +211,37 @@ TEST_F(SceneBuildTest, UncertaintiesTiedToLattice) {
   }
 }
 
+// From group 142 on the build snaps coordinates near twelfths first, so a
+// site 1.7e-4 off the three-fold axis (1/3, 2/3, z) of R -3 c, beyond the
+// special position's tolerance, is put on it; below 142 only sites within
+// the tolerance move. A site on a general position moves in neither (in
+// I 41/a c d it was once snapped to (1/3, 2/3, z)).
 TEST_F(SceneBuildTest, SpecialPositionsFromGroup142On) {
   const struct {
     int group;
     float cell[6];
+    float x, y;
     bool snapped;
-  } cases[] = {{141, {5, 5, 9, 90, 90, 90}, false},
-               {142, {5, 5, 9, 90, 90, 90}, true},
-               {167, {5, 5, 13, 90, 90, 120}, true}};
+  } cases[] = {{141, {5, 5, 9, 90, 90, 90}, 0.3333f, 0.6667f, false},
+               {142, {5, 5, 9, 90, 90, 90}, 0.3333f, 0.6667f, false},
+               {167, {5, 5, 13, 90, 90, 120}, 0.3335f, 0.6665f, true}};
   for (const auto &c : cases) {
     Scene scene(0);
     Crystal *phase = new Crystal(3);
     scene.phases_.add(phase);
     for (int k = 0; k < 6; k++) phase->cell_.cellParam_[k] = c.cell[k];
     ASSERT_EQ(phase->cell_.setSpgNumber(c.group, 1), c.group);
-    phase->sites_.add(MakeSite("X1", "Ca", 0.3333f, 0.6667f, 0.1f));
+    phase->sites_.add(MakeSite("X1", "Ca", c.x, c.y, 0.1f));
     Run(scene, 1);
     const float *x = phase->sites_[0]->xyz_;
     if (c.snapped) {
       EXPECT_EQ(x[0], static_cast<float>(1.0 / 3.0)) << c.group;
       EXPECT_EQ(x[1], static_cast<float>(2.0 / 3.0)) << c.group;
     } else {
-      EXPECT_EQ(x[0], 0.3333f) << c.group;
-      EXPECT_EQ(x[1], 0.6667f) << c.group;
+      EXPECT_EQ(x[0], c.x) << c.group;
+      EXPECT_EQ(x[1], c.y) << c.group;
     }
+    EXPECT_EQ(x[2], 0.1f) << c.group;
   }
 }
 

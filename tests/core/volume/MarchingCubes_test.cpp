@@ -2,8 +2,10 @@
 // with scikit-image on analytic fields, closed surfaces on periodic data,
 // drawing ranges of several cells and clipping at boundary planes.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -322,6 +324,50 @@ TEST(MarchingCubes, ObliquePlaneClipsToItsInnerSide) {
                         plane->normal_[2] * p[2] - plane->dist_;
       EXPECT_LE(g1, 1e-4);
     }
+}
+
+// FNV-1a over the bytes of a table.
+template <class T>
+std::uint64_t Fnv(const std::vector<T> &v, std::uint64_t h = 1469598103934665603ULL) {
+  const unsigned char *b = reinterpret_cast<const unsigned char *>(v.data());
+  for (size_t k = 0; k < v.size() * sizeof(T); k++) h = (h ^ b[k]) * 1099511628211ULL;
+  return h;
+}
+
+// A range of eight cells of a 48^3 gyroid (about 900 000 grid points, many
+// slabs and enough work for several threads) cut by an oblique plane: the
+// store is the same, byte for byte, on one thread and on four, and the same
+// as the one walk over all layers gave before the walk was shared out (its
+// digest, taken then, is written below).
+TEST(MarchingCubes, StoreIsTheSameOnAnyNumberOfThreads) {
+  GridPhase g(Gyroid, 48, 48, 48, 6.0, 6.0, 6.0);
+  g.Range(0.0f, 2.0f);
+  Slice *plane = new Slice;
+  plane->hkl_[0] = 1;
+  plane->hkl_[1] = 2;
+  plane->hkl_[2] = 3;
+  plane->w_ = 5.1;
+  const double len = std::sqrt(14.0) / 6.0;
+  plane->normal_[0] = (1.0 / 6.0) / len;
+  plane->normal_[1] = (2.0 / 6.0) / len;
+  plane->normal_[2] = (3.0 / 6.0) / len;
+  plane->dist_ = 5.1 / len;
+  g.phase.cutPlanesExpanded_.add(plane);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  Isosurf one = g.Surface(0.2f);
+  omp_set_num_threads(4);
+  Isosurf four = g.Surface(0.2f);
+  omp_set_num_threads(before);
+  ASSERT_GT(one.triangles_.rows(), 50000u);
+  EXPECT_EQ(one.vertices_.data_, four.vertices_.data_);
+  EXPECT_EQ(one.normals_.data_, four.normals_.data_);
+  EXPECT_EQ(one.values_, four.values_);
+  EXPECT_EQ(one.triangles_.data_, four.triangles_.data_);
+  const std::uint64_t digest =
+      Fnv(one.triangles_.data_, Fnv(one.values_, Fnv(one.normals_.data_, Fnv(one.vertices_.data_))));
+  EXPECT_EQ(digest, 0xcd5b723bd5a49c3fULL);
+  EXPECT_EQ(one.triangles_.rows(), 65233u);
 }
 
 TEST(MarchingCubes, LineRangesFollowThePlanes) {
