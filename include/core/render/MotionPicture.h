@@ -31,6 +31,10 @@ class MotionPicture {
                 const unsigned char *rgbA, const unsigned char *rgbB);
 
   bool Empty() const { return ballCount_ == 0 && stickCount_ == 0; }
+  // The radius of the largest ball, and of the thickest cylinder stick, in
+  // model units; 0 when there is none.
+  float LargestBallRadius() const;
+  float LargestStickRadius() const;
   unsigned long BallCount() const { return ballCount_; }
   unsigned long StickCount() const { return stickCount_; }
 

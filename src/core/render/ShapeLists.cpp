@@ -244,25 +244,21 @@ bool IsLargeScene(const Scene &scene) {
   return !SameShapeDetail(QuickShapeDetail(scene), StyleShapeDetail(scene.style_));
 }
 
-void Create_Display_List_for_Atoms(Scene &scene) {
-  Create_Display_List_for_Atoms(scene, StyleShapeDetail(scene.style_));
+namespace {
+
+// How many sides a polygon inscribed in a circle of `radius` pixels needs so
+// that its edges stay within `error` pixels of the circle.
+int SidesFor(double radius, double error) {
+  if (!(radius > error)) return 3;
+  const double step = std::acos(1.0 - error / radius);  // half the angle per side
+  const double sides = M_PI / step;
+  return sides < 1e6 ? static_cast<int>(std::ceil(sides)) : 1000000;
 }
 
-void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
-  const int slices = detail.sphereSlices, stacks = detail.sphereStacks;
-
-  // The transpose of the view rotation is its inverse.
-  double inverse[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) inverse[r + 4 * c] = scene.view_(c, r);
-  glNewList(LIST_FACE_VIEWER, GL_COMPILE);
-  glMultMatrixd(inverse);
-  glEndList();
-
-  // The hemisphere z >= 0 in the frame turned to the viewer: only the half
-  // of a sphere that can be seen is drawn.
-  // (The view rotation is multiplied in directly rather than by calling
-  // LIST_FACE_VIEWER, one nested call less per atom.)
+// The unit hemisphere z >= 0 turned to the viewer (the inverse view
+// rotation first), `stacks` latitude rows of the whole sphere and `slices`
+// around.
+void CompileHemisphere(const double *inverse, int slices, int stacks) {
   Mesh hemisphere;
   const int half = stacks / 2;
   SphereGrid(
@@ -273,6 +269,85 @@ void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
   glMultMatrixd(inverse);
   hemisphere.Draw();
   glEndList();
+}
+
+void InverseView(const Scene &scene, double *inverse) {
+  // The transpose of the view rotation is its inverse.
+  for (int k = 0; k < 16; k++) inverse[k] = k == 15 ? 1.0 : 0.0;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) inverse[r + 4 * c] = scene.view_(c, r);
+}
+
+void CompileCylinder(const ShapeDetail &detail) {
+  glNewList(LIST_CYLINDER, GL_COMPILE);
+  if (detail.cylinderSlices > 0)
+    Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks).Draw();
+  glEndList();
+}
+
+}  // namespace
+
+ShapeDetail ScreenShapeDetail(const Scene &scene, const GLContext &ctx, const ShapeDetail &detail) {
+  ShapeDetail d = detail;
+  GLfloat P[16];
+  GLint viewport[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, P);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  // Pixels per model unit across the screen: the scene's scale as the
+  // picture's frame sets it, through the projection into the viewport. In
+  // perspective this is taken at eye distance 1, the near plane, so that it
+  // bounds the size of every ball that can be seen.
+  const double zoom = static_cast<double>(scene.zoom_) * scene.scale_ * ctx.fitFactor_;
+  const double perUnit = std::fabs(zoom * P[0]) * viewport[2] / 2.0;
+  if (!(perUnit > 0.0) || !std::isfinite(perUnit)) return d;
+  // A fifth of a pixel keeps outlines and shading as the full mesh draws
+  // them; the smallest division stays a recognisable ball and bond.
+  const double kError = 0.2;
+  const double ball = ctx.motion_.LargestBallRadius() * perUnit;
+  if (ball > 0.0) {
+    const int slices = std::max(8, SidesFor(ball, kError));
+    const int stacks = std::max(6, (slices + 1) / 2 + ((slices + 1) / 2) % 2);
+    d.sphereSlices = std::min(d.sphereSlices, slices);
+    d.sphereStacks = std::min(d.sphereStacks, stacks);
+  }
+  const double stick = ctx.motion_.LargestStickRadius() * perUnit;
+  if (stick > 0.0 && d.cylinderSlices > 0)
+    d.cylinderSlices = std::min(d.cylinderSlices, std::max(6, SidesFor(stick, kError)));
+  return d;
+}
+
+void FitRoundShapesToScreen(Scene &scene, const GLContext &ctx, const ShapeDetail &detail) {
+  const ShapeDetail fit = ScreenShapeDetail(scene, ctx, detail);
+  if (fit.sphereSlices != detail.sphereSlices || fit.sphereStacks != detail.sphereStacks) {
+    double inverse[16];
+    InverseView(scene, inverse);
+    CompileHemisphere(inverse, fit.sphereSlices, fit.sphereStacks);
+  }
+  // The cylinder list is not view-dependent, but is made here for every
+  // picture all the same (one small mesh), so that it always holds the
+  // detail of the picture being drawn.
+  CompileCylinder(fit);
+}
+
+void Create_Display_List_for_Atoms(Scene &scene) {
+  Create_Display_List_for_Atoms(scene, StyleShapeDetail(scene.style_));
+}
+
+void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
+  const int slices = detail.sphereSlices, stacks = detail.sphereStacks;
+
+  double inverse[16];
+  InverseView(scene, inverse);
+  glNewList(LIST_FACE_VIEWER, GL_COMPILE);
+  glMultMatrixd(inverse);
+  glEndList();
+
+  // The hemisphere z >= 0 in the frame turned to the viewer: only the half
+  // of a sphere that can be seen is drawn.
+  // (The view rotation is multiplied in directly rather than by calling
+  // LIST_FACE_VIEWER, one nested call less per atom.)
+  CompileHemisphere(inverse, slices, stacks);
+  const int half = stacks / 2;
 
   // One sector of the hemisphere ending at 12 o'clock, then a turn by one
   // sector: n calls draw n sectors clockwise as the viewer sees them.
@@ -384,8 +459,5 @@ void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &deta
   glEnable(GL_LIGHTING);
   glEndList();
 
-  glNewList(LIST_CYLINDER, GL_COMPILE);
-  if (detail.cylinderSlices > 0)
-    Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks).Draw();
-  glEndList();
+  CompileCylinder(detail);
 }
