@@ -17,6 +17,8 @@ with a CIF already at out.cif. A case passes when the program exits with
 status 1 (no crash, no hang), out.cif is left exactly as it was, and the
 error output names the damaged file. Every source file itself must read
 (exit 0): a damage check means nothing on a file that is refused anyway.
+A grid without a structure has no sites to write as CIF (the program
+refuses that); its files are written as a text grid, out.3ed, instead.
 
     damaged_files.py PROGRAM [--data TESTS_DATA] [--keep FOLDER] [--jobs N]
     damaged_files.py --corpus fuzz/corpus
@@ -59,14 +61,16 @@ class Source:
     of the last counted record (negative from the end). For binary files,
     count_at: the byte offset of a little-endian 32-bit count; record: the
     bytes of one stored value at the end. make: the program writes the
-    source from this file under tests/data (or data/examples) first.
+    source from this file under tests/data (or data/examples) first. out:
+    the output the program writes (a grid without atoms has no structure to
+    write as CIF).
     """
 
     def __init__(self, fmt, rel, name, fuzzer, count=None, last=None, count_at=None,
-                 record=None, make=None):
+                 record=None, make=None, out="out.cif"):
         self.fmt, self.rel, self.name, self.fuzzer = fmt, rel, name, fuzzer
         self.count, self.last, self.count_at, self.record = count, last, count_at, record
-        self.make = make
+        self.make, self.out = make, out
 
 
 S = Source
@@ -129,15 +133,17 @@ SOURCES = [
     S("LOCPOT", "volume/grids/CHGCAR", "LOCPOT", "grid_readers", count=(11, 2), last=-1),
     S("XSF grid", "volume/grids/grid.xsf", "bad.xsf", "xsf", count=(11, 0), last=-3),
     S("X-PLOR", "volume/grids/map.xplor", "bad.xplor", "grid_readers", count=(4, 2),
-      last=-3),
+      last=-3, out="out.3ed"),
     # Grids the program writes itself, read back through their own readers.
-    S("grd text", "grid.grd", "bad.grd", "textgrid", last=-1, make="volume/grids/field.cube"),
-    S("3ed text", "grid.3ed", "bad.3ed", "textgrid", last=-1, make="volume/grids/field.cube"),
+    S("grd text", "grid.grd", "bad.grd", "textgrid", last=-1, make="volume/grids/field.cube",
+      out="out.3ed"),
+    S("3ed text", "grid.3ed", "bad.3ed", "textgrid", last=-1, make="volume/grids/field.cube",
+      out="out.3ed"),
     S("ggrid", "grid.ggrid", "bad.ggrid", "gridfile", count_at=112, record=4,
-      make="volume/grids/field.cube"),
+      make="volume/grids/field.cube", out="out.3ed"),
     S("pgrid", "grid.pgrid", "bad.pgrid", "gridfile", count_at=112, record=4,
-      make="volume/grids/field.cube"),
-    S("m3d", "grid.m3d", "bad.m3d", "m3d", make="volume/grids/field.cube"),
+      make="volume/grids/field.cube", out="out.3ed"),
+    S("m3d", "grid.m3d", "bad.m3d", "m3d", make="volume/grids/field.cube", out="out.3ed"),
     # The native file, of a structure and of a structure with a grid.
     S("native", "nacl.norix", "bad.norix", "norix", make="examples/NaCl.cif"),
     S("native", "cube.norix", "bad.norix", "norix", make="volume/grids/field.cube"),
@@ -151,7 +157,8 @@ for _path in sorted(glob.glob(os.path.join(DATA, "formats", "cif", "*.*cif"))):
     if _base not in ("INTENTIONALLY_BAD_CIF.cif", "cu3182sup1.cif", "PDB_4INS_head.cif"):
         SOURCES.append(S("CIF", "formats/cif/" + _base, "bad." + _base.rsplit(".", 1)[1], "cif"))
 # A point list with its symmetry (P -1 on a 4 x 4 x 4 grid).
-SOURCES.append(S("den", "volume/den/inversion.den", "bad.den", "den", count=(2, 0), last=6))
+SOURCES.append(S("den", "volume/den/inversion.den", "bad.den", "den", count=(2, 0), last=6,
+                 out="out.3ed"))
 
 # Damaged files that are still read, by (source, damage). "legal": the
 # damage leaves a file that the format's own rules read as it stands (a CIF
@@ -163,14 +170,12 @@ SOURCES.append(S("den", "volume/den/inversion.den", "bad.den", "den", count=(2, 
 KNOWN = {
     ("formats/pdb/openbabel_ethanol.pdb", "integers 2147483647"):
         ("legal", "only serial numbers change; the atoms read the same"),
+    ("formats/pdb/gemmi_mono.pdb", "cut to 50 %"):
+        ("legal", "cut at the end of an atom record; the end of the file ends the atoms"),
+    ("formats/pdb/gemmi_rhomb.pdb", "cut to 50 %"):
+        ("legal", "cut at the end of an atom record; the end of the file ends the atoms"),
     ("formats/cif/gen_cctbx_p4nbm_1.cif", "cut to 50 %"): ("legal", "cut at the end of a loop row"),
     ("formats/cif/gen_cctbx_pa3.cif", "cut to 50 %"): ("legal", "cut at the end of a loop row"),
-    ("formats/sim/pymatgen_feff.inp", "cut to 50 %"):
-        ("legal", "the atom list ends at the first line that does not read"),
-    ("formats/sim/pymatgen_feff.inp", "decimals 1e308"):
-        ("legal", "the atom list ends at the first line that does not read"),
-    ("formats/sim/pymatgen_feff.inp", "decimals nan"):
-        ("legal", "the atom list ends at the first line that does not read"),
     ("formats/sim/ase.cube", "count 0"):
         ("legal", "no atoms; their lines read as values of a grid of free line layout"),
     ("volume/grids/field.cube", "count negative"):
@@ -362,12 +367,12 @@ def make_sources(program, data, made):
     return failed
 
 
-def run_case(program, folder, fmt, damage, name, bad):
+def run_case(program, folder, fmt, damage, name, bad, out_name="out.cif"):
     os.makedirs(folder)
     path = os.path.join(folder, name)
     with open(path, "wb") as f:
         f.write(bad)
-    out = os.path.join(folder, "out.cif")
+    out = os.path.join(folder, out_name)
     with open(out, "wb") as f:
         f.write(OLD_OUTPUT)
     status, err, stderr = run(program, folder, path, out)
@@ -426,8 +431,10 @@ def main():
             todo.append(("%s %s" % (src.fmt, os.path.basename(src.rel)), "undamaged", src.name,
                          source_bytes(src, args.data, made), src.rel))
     todo += list(cases(args.data, made))
+    outputs = {src.rel: src.out for src in SOURCES}
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        futures = [pool.submit(run_case, args.program, os.path.join(root, "%04d" % i), *c[:4])
+        futures = [pool.submit(run_case, args.program, os.path.join(root, "%04d" % i), *c[:4],
+                               outputs[c[4]])
                    for i, c in enumerate(todo)]
         results = [f.result() for f in futures]
     if not args.keep:

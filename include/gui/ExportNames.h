@@ -2,6 +2,8 @@
 // dialogs, and how they complete the name the user chose.
 #pragma once
 
+#include <vector>
+
 #include <wx/string.h>
 
 class Scene;
@@ -18,3 +20,14 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder);
 // `path` with "." + `ext` appended unless the text after its last "." (the
 // whole path when it has none) already equals `ext`, letter case aside.
 wxString WithExportExtension(const wxString &path, const wxString &ext);
+
+// The file type to write for the name the user typed while file type
+// `chosen` was selected in the save dialog: the type of `extensions` (one a
+// type, in the dialog's order) that the typed file name ends in after its
+// last "." (letter case aside), else `chosen`. `path` then ends in that
+// type's extension (WithExportExtension). So "x.png" typed with the BMP
+// filter is written as PNG under that name, and "x" gets ".bmp".
+int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int chosen);
+
+// The text of the message that tells that the picture `path` was written.
+wxString SavedPictureMessage(const wxString &path);

@@ -19,6 +19,9 @@ extern const char *const kWildcard;
 enum { kTypeCount = 10, kTypeJp2 = 3 };
 // The extension of a file-type index ("bmp" .. "tif"), or "" outside 0 to 9.
 const char *Extension(int typeIndex);
+// The file type to write for the typed `path` with type `chosen` selected,
+// and `path` completed with its extension (TypedExportType).
+int TypedType(wxString &path, int chosen);
 // The largest width and height that a file type can store.
 int MaxSide(int typeIndex);
 

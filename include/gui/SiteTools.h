@@ -18,7 +18,9 @@ std::string TorveBaseName(const Scene *scene);
 
 // Writes prefdir "tmp/<base>.pme" for the chosen phase, runs progvar "torve"
 // with the input and output paths as its two arguments (no shell), waits,
-// and prints "tmp/<base>.torve". False when nothing was run.
+// and prints "tmp/<base>.torve". When that program is missing or cannot be
+// run, a message says so and where it belongs, before any question is
+// asked. False when nothing was run.
 bool RunSitePotentials(NorixFrame &frame);
 
 // Command ids 165 to 172 (model densities: kind = id - 165) and 173 (the

@@ -39,6 +39,14 @@ void ChooseGLAttributes(int *list, const std::function<bool(const int *)> &suppo
 // Ends the list at its multisampling request (the display gave no sample
 // buffers), so the list kept in the settings asks for none.
 void DropSampleBuffers(int *list);
+// The list a new OpenGL view is made with: a copy of `stored` (at most
+// kGLAttribCount entries; null reads as the empty list) adapted as
+// ChooseGLAttributes adapts the program's list at start-up. `stored` itself,
+// which the settings keep for the next start, does not change: a request
+// the display cannot meet (multisampling asked for in the preferences) must
+// not leave a new window without a view.
+std::vector<int> ViewGLAttributes(const int *stored,
+                                  const std::function<bool(const int *)> &supported);
 
 // True when "1.9" scans as a number of at least 1.5 under the current
 // numeric locale; otherwise switches the numeric category alone to

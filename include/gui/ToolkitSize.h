@@ -13,3 +13,23 @@ wxSize ToolkitMinSize(wxWindow *window);
 // Sets the minimum size of `window` to the larger of its own (or its best
 // size where it has none) and ToolkitMinSize.
 void KeepToolkitMinSize(wxWindow *window);
+
+class wxListCtrl;
+class wxDataViewCtrl;
+
+// Widens each column of a report list to show its widest cell text whole
+// (measured with the list's font); columns never narrow.
+void FitListColumnsToTexts(wxListCtrl *list);
+// The same for the text columns of a data view: the longest texts of each
+// column among the first `rows` rows decide.
+void FitDataViewColumnsToTexts(wxDataViewCtrl *view, unsigned rows = 5000);
+
+// Draws the tool buttons of a horizontal tool bar with the least padding the
+// theme allows, so that a long tool bar keeps its fields on screen in a
+// window of 1024 pixels.
+void CompactToolBar(wxWindow *toolBar);
+
+// A table whose columns are wider together than the table shows its scroll
+// bars all the time, not only while the pointer moves over it: columns
+// beyond the right edge are seen to be there.
+void KeepScrollBarsShown(wxWindow *scrolled);

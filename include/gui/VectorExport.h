@@ -41,8 +41,17 @@ enum { kVectorFileNotWritable = -1, kVectorViewNotDrawable = -2 };
 // buffer and file rules of ExportVectorImage below. The caller has made the
 // context current and set up its projection; `draw` clears and draws one
 // plain picture and may be called more than once.
+// `progress` (may be empty) is told what the export is doing before each
+// drawing of the picture and before the sorting and writing, which take the
+// longest on large pictures.
+using VectorProgress = std::function<void(const wxString &)>;
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
-                       const FeedbackBufferSizes &sizes = FeedbackBufferSizes());
+                       const FeedbackBufferSizes &sizes = FeedbackBufferSizes(),
+                       const VectorProgress &progress = VectorProgress());
+
+// A progress report that shows its texts in the status bar of the frame
+// that holds `window` (nothing when there is none), painted at once.
+VectorProgress StatusBarProgress(wxWindow *window);
 
 // Writes `scene` as shown in `view` to `path` in the format of file-type
 // `typeIndex`. The picture is written to a temporary file beside `path`
@@ -52,12 +61,21 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
 // reported through Error. During the capture the view's vector-output flag
 // is set and bonds are drawn with 20 stacks; both are restored after it and
 // the view's lists compiled again.
+// The work is reported through `progress`, by default in the status bar of
+// the view's frame.
 int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,
-                      const FeedbackBufferSizes &sizes = FeedbackBufferSizes());
+                      const FeedbackBufferSizes &sizes = FeedbackBufferSizes(),
+                      const VectorProgress &progress = VectorProgress());
+
+// The vector file type to write for the typed `path` with type `chosen`
+// selected among the first `count` types of the list, and `path` completed
+// with its extension (TypedExportType).
+int TypedVectorType(wxString &path, int chosen, int count);
 
 // What the export command does once a path and a type have been chosen:
-// remembers the type in the settings, adds the type's extension to `chosen`
-// unless it ends with it already (letter case aside), exports the view's
-// current scene and, on success, says so in a message box over `parent`.
+// the type whose extension the typed name ends in is written (else the
+// chosen one, with its extension added) and remembered in the settings; the
+// view's current scene is exported and, on success, a message box over
+// `parent` names the file.
 int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
                             int typeIndex);

@@ -60,6 +60,9 @@ class nx2DCanvas : public wxGLCanvas, public GLContext {
   void ZoomBy(double factor);
   void RotateView(int axis, double angle);
   void TranslateView(double dx, double dy);
+  // Zoom and offsets that show the whole map: its larger extent across the
+  // screen spans the share of the room right of the colour bar that the 3D
+  // view's Fit gives the model (the room's shorter side), in the middle.
   void Fit();
 
   void OnSize(wxSizeEvent &event);
@@ -99,6 +102,9 @@ class nx2DCanvas : public wxGLCanvas, public GLContext {
   // accumulation buffer with anti-aliasing.
   void DrawFinished();
 
+  // Fit's zoom and offsets into `p` for the map as turned now; false when
+  // there is no map or no view size to fit.
+  bool FitMap(SliceProp &p) const;
   nx2DPanel *panel_ = nullptr;
   ObjContainer<Scene> scene_;
   Slice *slice_ = nullptr;

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/glcanvas.h>
 #include <wx/timer.h>
@@ -29,6 +30,11 @@ class Scene;
 struct FrameParts;
 class nxNotebook;
 class wxKeyboardState;
+
+// The attribute list every OpenGL view of the program is made with: the
+// program's list (GLContext::gl_attrib, which the preferences edit for the
+// next start) as this display supports it, checked as at start-up.
+std::vector<int> DisplayGLAttributes();
 
 class nxGLCanvas : public wxGLCanvas, public GLContext {
  public:
@@ -88,6 +94,9 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   // the view is recompiled and redrawn. The side panel's button is not
   // touched here (SidePanel::SelectTool does both).
   void SelectTool(int mode);
+  // Fit to Screen (and the F key): zoom and pan that fit the model as drawn
+  // (FitViewToModel); a scene that draws nothing gets zoom 1 and no pan.
+  void FitToView();
   // Picks with the rubber band: the objects in the band (a band of no size
   // is the pixel under the press point), with pick modifier code `code`
   // (1 Shift, 2 Ctrl, 4 Alt, 8 double click). When the pick changed
@@ -162,8 +171,11 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   void OnMagnify(wxMouseEvent &event);
   void OnMouseSkip(wxMouseEvent &event);
   void OnKeyDown(wxKeyEvent &event);
+  void OnChar(wxKeyEvent &event);
 
  private:
+  // The four arrow keys, on the main block or the keypad.
+  static bool IsArrowKey(int code);
   // Viewport size and the two ratios from the client size.
   void UpdateViewportFields();
   // Loads the projection for the current aspect (frustum with perspective,

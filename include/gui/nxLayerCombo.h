@@ -54,6 +54,8 @@ class nxLayerCombo : public wxPanel {
   int index_ = -1;
 
  private:
+  // Gives the combo box the width of its longest title (at least 200 px).
+  void FitComboToTitles();
   void OnCombo(wxCommandEvent &event);
   void OnSpin(wxSpinEvent &event);
   void OnText(wxCommandEvent &event);

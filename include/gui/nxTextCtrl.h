@@ -42,7 +42,8 @@ class nxTextCtrl : public wxTextCtrl {
 
   // Stores x into the variable (an int truncates toward zero, within the int
   // range) and shows x itself in the field's format. Sends the toolkit's
-  // text event, not a ValueChangedEvent.
+  // text event, not a ValueChangedEvent. A text wider than the field makes
+  // the field wider (and its window lay out again), never narrower.
   void SetNumber(double x);
   // Reads the text (see EvaluateNumberText), stores and shows the result and
   // returns it. A plain number typed into a field that showed nothing makes
@@ -57,6 +58,8 @@ class nxTextCtrl : public wxTextCtrl {
 
  private:
   double boundValue() const;
+  // Widens the field to show `text` whole (inside the entry's own frame).
+  void ShowWhole(const wxString &text);
 
   int kind;    // 0 int, 1 float, 2 double
   int digits;  // see the constructors

@@ -38,6 +38,11 @@ void Block(const MatrixD &m, double *out) {
 // Shown and stored: a component this close to zero is a rounding left-over.
 double Clean(double v) { return std::fabs(v) <= 1.1920928955078125e-7 ? 0.0 : v; }
 
+void CleanForms(ArrowForms &f) {
+  for (double *form : {f.L, f.A, f.R, f.C})
+    for (int k = 0; k < 3; k++) form[k] = Clean(form[k]);
+}
+
 }  // namespace
 
 void UpdateArrowForms(int id, const double *G, const double *H, const float *abc,
@@ -96,6 +101,9 @@ DlgAddArrow::DlgAddArrow(wxWindow *parent, Crystal *phase, Document *doc, AtomAr
   }
   for (int k = 0; k < 3; k++) forms_.L[k] = vector->comp_[k];
   UpdateArrowForms(1, G_, H_, abc_, forms_);
+  // The forms are shown as they are after every edit: rounding left-overs
+  // of the cell's matrices are zeros from the start too.
+  CleanForms(forms_);
 
   wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
   wxBoxSizer *top = new wxBoxSizer(wxHORIZONTAL);
@@ -168,8 +176,7 @@ nxTextCtrl *DlgAddArrow::GetField(int id) const {
 
 void DlgAddArrow::ValueChanged(int id) {
   UpdateArrowForms(id, G_, H_, abc_, forms_);
-  for (double *form : {forms_.L, forms_.A, forms_.R, forms_.C})
-    for (int k = 0; k < 3; k++) form[k] = Clean(form[k]);
+  CleanForms(forms_);
   const int order[12] = {1, 2, 3, 4, 5, 6, 10, 11, 12, 7, 8, 9};
   for (int fid : order) {
     nxTextCtrl *f = fields_[fid - 1];

@@ -253,8 +253,9 @@ void DlgAtomsPage::ApplyChange(int id) {
       if (selected_ >= 0 && static_cast<unsigned long>(selected_) < sc.atomTypes_.size() &&
           sc.atomTypes_[selected_]->radius_ != typeRadius_) {
         sc.UpdateElementRadius(selected_, typeRadius_, -1);
-        atoms = true;
-        bonds = s.bondStyle_ == 1;
+        // Bonds in the atoms' colours (by their own style or the model's)
+        // meet halfway between the balls.
+        atoms = bonds = true;
       }
       break;
     case ID_TYPE_COLOUR: case ID_TYPE_COLOUR_BUTTON:
@@ -262,8 +263,7 @@ void DlgAtomsPage::ApplyChange(int id) {
         const unsigned char *c = sc.atomTypes_[selected_]->colour_;
         if (c[0] != typeColour_[0] || c[1] != typeColour_[1] || c[2] != typeColour_[2]) {
           sc.UpdateElementColor(selected_, typeColour_, -1);
-          atoms = true;
-          bonds = s.bondStyle_ == 1;
+          atoms = bonds = true;
         }
       }
       break;
@@ -286,7 +286,7 @@ void DlgAtomsPage::ApplyChange(int id) {
   }
   if (preview_ && view_) {
     if (atoms) CreateAtomList(sc, *view_);
-    if (bonds) CreateBondList(sc, LineFactor());
+    if (bonds) CreateBondList(sc, *view_);
     if (labels) CreateLabelList(sc, *view_);
     Redraw();
   }

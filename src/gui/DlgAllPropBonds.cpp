@@ -109,7 +109,7 @@ void DlgBondsPage::ApplyChange(int id) {
       if (s.cylinderStacks_ == stacks_ && s.cylinderSlices_ == slices_) return;
       s.cylinderStacks_ = stacks_;
       s.cylinderSlices_ = slices_;
-      if (preview_) Create_Display_List_for_Object(sc, 1);
+      if (preview_) Create_Display_List_for_Object(sc, LineFactor());
       repaint = true;
       break;
     case ID_STYLE:
@@ -139,7 +139,7 @@ void DlgBondsPage::ApplyChange(int id) {
       return;
   }
   if (atoms && view_) CreateAtomList(sc, *view_);
-  if (bonds && view_) CreateBondList(sc, LineFactor());
+  if (bonds && view_) CreateBondList(sc, *view_);
   if (repaint) Redraw();
 }
 

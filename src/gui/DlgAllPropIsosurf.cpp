@@ -18,6 +18,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
+#include "gui/ToolkitSize.h"
 
 namespace {
 
@@ -338,11 +339,15 @@ void DlgIsosurfPage::SetScenes(Scene *edited, Scene *shown) {
   shown_ = shown;
   preview_ = edited == shown ? 1 : 0;
   editor_->SetData(&scene_->style_.isoLevels_, scene_.get());
+  // Every level shows whole in its column.
+  FitDataViewColumnsToTexts(editor_->GetCtrl());
 }
 
 void DlgIsosurfPage::SetScene(int preview, Scene *scene) {
   PropPage::SetScene(preview, scene);
   editor_->SetData(&scene_->style_.isoLevels_, scene_.get());
+  // Every level shows whole in its column.
+  FitDataViewColumnsToTexts(editor_->GetCtrl());
 }
 
 void DlgIsosurfPage::ApplyChange(int id) {

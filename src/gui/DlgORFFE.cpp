@@ -213,6 +213,8 @@ void DlgORFFE::FillLists() {
       angleTable_->SetItem(row, 1 + k, wxString::FromUTF8(Label(r.atoms_[k])));
     angleTable_->SetItem(row, 4, wxString::Format("%8.4f", r.value_));
   }
+  FitListColumnsToTexts(distanceTable_);
+  FitListColumnsToTexts(angleTable_);
 }
 
 void DlgORFFE::SortBy(int table, int column) {

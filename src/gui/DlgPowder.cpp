@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
@@ -37,6 +38,7 @@
 #include "gui/PowderExport.h"
 #include "gui/WindowLayout.h"
 #include "gui/nxFileDropTarget.h"
+#include "gui/nxGLCanvas.h"
 #include "gui/Events.h"
 #include "gui/nxDataViewSFEditor.h"
 #include "gui/nxSpinCtrl.h"
@@ -554,7 +556,8 @@ DlgPowder::DlgPowder(Document *document, const wxString &title, const wxPoint &p
   notebook_->AddPage(reflectionPanel_, "Reflections", false);
   wxPanel *plot = new wxPanel(notebook_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                               wxTAB_TRAVERSAL | wxBORDER_NONE, "panel");
-  canvas_ = new CairoCanvas(plot, this, document, GLContext::gl_attrib, wxID_ANY,
+  const std::vector<int> attributes = DisplayGLAttributes();
+  canvas_ = new CairoCanvas(plot, this, document, attributes.data(), wxID_ANY,
                             wxDefaultPosition, wxDefaultSize,
                             wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE, wxEmptyString);
   wxScrollBar *vertical = new wxScrollBar(plot, ID_VSCROLL, wxDefaultPosition, wxDefaultSize,

@@ -94,9 +94,10 @@ DlgGeneralPage2::DlgGeneralPage2(wxWindow *parent, nxGLCanvas *view, wxWindowID 
                    wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
   intensities->Add(diffuseSpin_, 0);
   lightBox->Add(intensities, 0, wxALL, 5);
+  const std::vector<int> attributes = DisplayGLAttributes();
   lightCanvas_ = new GLCanvasLight(this, &working_->style_.lights_[0], ID_LIGHT_CANVAS,
                                    wxDefaultPosition, wxSize(100, 100), 0, wxEmptyString,
-                                   GLContext::gl_attrib);
+                                   attributes.data());
   wxBoxSizer *left = new wxBoxSizer(wxVERTICAL);
   left->Add(lightBox, 0, wxALIGN_CENTER | wxALL, 5);
   left->Add(lightCanvas_, 0, wxALIGN_CENTER | wxALL, 10);

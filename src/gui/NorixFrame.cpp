@@ -23,6 +23,7 @@
 #include "gui/nxTextCtrl.h"
 #include "gui/StartupTrace.h"
 #include "gui/stdwrap.h"
+#include "gui/ToolkitSize.h"
 
 // Entries are searched in this order: the first one that matches an event's
 // type and identifier handles it (the help items 187 to 190 therefore go to
@@ -170,9 +171,10 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   // Document tabs above the 3D view; the tabs' pages stay empty.
   nxNotebook *tabs = new nxNotebook(centrePane_, &parts_, ID_NOTEBOOK, wxDefaultPosition,
                                     wxDefaultSize, 0);
+  const std::vector<int> attributes = DisplayGLAttributes();
   nxGLCanvas *canvas =
       new nxGLCanvas(centrePane_, &parts_, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                     wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, "GLCanvas", GLContext::gl_attrib);
+                     wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, "GLCanvas", attributes.data());
   wxBoxSizer *column = new wxBoxSizer(wxVERTICAL);
   column->Add(tabs, 0, wxEXPAND | wxALL, 0);
   column->Add(canvas, 1, wxEXPAND | wxLEFT, 0);
@@ -505,6 +507,9 @@ void NorixFrame::BuildToolBar() {
   tool(wxID_ZOOM_OUT, "zoom_out.png", "Zoom out", "Zoom out");
   tool(ID_FIT, "btn_fit.png", "Fit", "Fit to the screen");
   step(" Step (%): ", &canvas->magnificationStep_, -1);
+  // Twenty tools and three fields: with the theme's padding the last field
+  // would lie past the edge of a window 1024 pixels wide.
+  CompactToolBar(bar);
   bar->Realize();
 }
 

@@ -19,6 +19,7 @@
 #include "gui/DlgPowder.h"
 #include "gui/DlgPrefs.h"
 #include "gui/NorixFrame.h"
+#include "gui/SaveQuestion.h"
 #include "gui/nx2DWindow.h"
 #include "gui/nxGLCanvas.h"
 #include "gui/stdwrap.h"
@@ -82,11 +83,7 @@ void NorixFrame::OnZoom(wxCommandEvent &event) {
 
 void NorixFrame::OnFitToScreen(wxCommandEvent &) {
   if (!HasValidDocument()) return;
-  nxGLCanvas *canvas = GetCanvas();
-  Scene *scene = canvas->GetCurrentScene();
-  scene->zoom_ = 1;
-  scene->translation_[0] = scene->translation_[1] = 0;
-  canvas->Refresh(false);
+  GetCanvas()->FitToView();
 }
 
 void NorixFrame::OnClearTextArea(wxCommandEvent &) { output_->Clear(); }
@@ -113,7 +110,7 @@ void NorixFrame::OnShowObject(wxCommandEvent &event) {
   else scene->style_.flags_ &= ~bit;
   wxMenuBar *bar = GetMenuBar();
   bar->Check(menuId, on);
-  wxCheckBox *box = wxDynamicCast(sidePanelWindow_->FindWindow(static_cast<long>(boxId)), wxCheckBox);
+  wxCheckBox *box = dynamic_cast<wxCheckBox *>(sidePanelWindow_->FindWindow(static_cast<long>(boxId)));
   if (box) box->SetValue(on);
   if (menuId == ID_SHOW_ISOSURFACES) {
     const bool colouring = on && (scene->dataFlags_ & 0x4);
@@ -184,11 +181,7 @@ void NorixFrame::OnRedo(wxCommandEvent &) {
 void NorixFrame::OnSave(wxCommandEvent &) {
   if (!HasValidDocument()) return;
   Scene *scene = GetCanvas()->GetCurrentScene();
-  if (comment_->IsModified()) {
-    scene->comment_ = std::string(comment_->GetValue().utf8_str());
-    scene->modified_ = 1;
-    comment_->DiscardEdits();
-  }
+  CommitCommentPage(comment_, scene);
   const std::string &path = scene->filePath_;
   const size_t dot = path.find_last_of('.');
   const bool native = dot != std::string::npos && path.substr(dot + 1) == "norix";
@@ -197,7 +190,10 @@ void NorixFrame::OnSave(wxCommandEvent &) {
 
 void NorixFrame::OnSaveAs(wxCommandEvent &) {
   if (!HasValidDocument()) return;
-  SaveScene(GetCanvas()->GetCurrentScene(), true);
+  // The text being edited on the Comment page is part of what is saved.
+  Scene *scene = GetCanvas()->GetCurrentScene();
+  CommitCommentPage(comment_, scene);
+  SaveScene(scene, true);
 }
 
 void NorixFrame::OnSaveOutputText(wxCommandEvent &) {

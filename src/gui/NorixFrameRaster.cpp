@@ -35,11 +35,14 @@ bool AskRasterPath(wxWindow *parent, const Scene *scene, wxString &path, int &ty
   return true;
 }
 
-// Remembers the chosen file type; false (nothing to do) when there is no
+// The file type to write: the one whose extension the typed name ends in,
+// else the chosen one; `path` is completed with its extension. The type is
+// remembered for the next export. False (nothing to do) when there is no
 // picture to export or no path was chosen.
-bool TakeChoice(nxGLCanvas &view, const wxString &chosen, int &typeIndex) {
-  if (!view.HasScene() || chosen.empty()) return false;
+bool TakeChoice(nxGLCanvas &view, wxString &path, int &typeIndex) {
+  if (!view.HasScene() || path.empty()) return false;
   if (typeIndex < 0 || typeIndex >= rasterexport::kTypeCount) typeIndex = 0;
+  typeIndex = rasterexport::TypedType(path, typeIndex);
   defParam.rasterType_ = typeIndex;
   return true;
 }
@@ -82,9 +85,9 @@ unsigned char *AllocatePicture(int width, int height) {
 
 bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
                              int typeIndex) {
-  if (!TakeChoice(view, chosen, typeIndex)) return false;
+  wxString path = chosen;
+  if (!TakeChoice(view, path, typeIndex)) return false;
   Scene *scene = view.GetCurrentScene();
-  wxString path = WithExportExtension(chosen, rasterexport::Extension(typeIndex));
   const int scale = rasterexport::AskScale(parent);
 
   int width = 0, height = 0;
@@ -100,14 +103,16 @@ bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString 
     Error(kNotWritable, (const char *)path.utf8_str());
     return false;
   }
-  wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
-               "Export Graphics", wxOK | wxICON_INFORMATION, parent);
+  wxMessageBox(SavedPictureMessage(path), "Export Graphics", wxOK | wxICON_INFORMATION, parent);
   return true;
 }
 
 bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
                              int typeIndex) {
-  if (!TakeChoice(view, chosen, typeIndex)) return false;
+  // The numbers go between the base and the extension, so the typed name
+  // only tells the type.
+  wxString typed = chosen;
+  if (!TakeChoice(view, typed, typeIndex)) return false;
   Scene *scene = view.GetCurrentScene();
   const wxString ext = rasterexport::Extension(typeIndex);
   const wxString base = rasterexport::SeriesBase(chosen, ext);
@@ -118,11 +123,14 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
   unsigned char *picture = AllocatePicture(width, height);
   if (!picture) return false;
   bool ok = true;
+  wxString first, last;
   {
     wxImage image(width, height, picture, true);  // the buffer stays ours
     for (int i = 1; i <= 60 && ok; ++i) {
       scene->view_.RotateY(0.10471975511965977);
       wxString name = wxString::Format("%s%03d%s%s", base, i, ".", ext);
+      if (i == 1) first = name;
+      last = name;
       if (!Render3DOffscreen(&view, scene, picture, scale)) {
         ok = false;
       } else if (!SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
@@ -133,9 +141,9 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
   }
   std::free(picture);
   if (ok)
-    wxMessageBox(
-        "A series of graphic files have successfully been saved.\n\nClick OK to continue.",
-        "Export Graphics", wxOK | wxICON_INFORMATION, parent);
+    wxMessageBox("A series of graphic files have successfully been saved:\n" + first + "\nto\n" +
+                     last + "\n\nClick OK to continue.",
+                 "Export Graphics", wxOK | wxICON_INFORMATION, parent);
   return ok;
 }
 

@@ -428,8 +428,8 @@ void NorixFrame::SyncStyleControls() {
       if (r.value < 0 || r.first + r.value > r.last) continue;
       bar->Check(r.first + r.value, true);
       wxWindow *control = sidePanelWindow_->FindWindow(static_cast<long>(r.control));
-      if (wxRadioBox *box = wxDynamicCast(control, wxRadioBox)) box->SetSelection(r.value);
-      else if (wxChoice *choice = wxDynamicCast(control, wxChoice)) choice->SetSelection(r.value);
+      if (wxRadioBox *box = dynamic_cast<wxRadioBox *>(control)) box->SetSelection(r.value);
+      else if (wxChoice *choice = dynamic_cast<wxChoice *>(control)) choice->SetSelection(r.value);
     }
     // The side panel's checks follow what the scene holds as well as what
     // it shows.

@@ -26,6 +26,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
+#include "gui/ExportNames.h"
 #include "gui/FontAtlas.h"
 #include "gui/nxGLCanvas.h"
 
@@ -59,6 +60,11 @@ int WriterMode(int typeIndex) {
 
 const char *Extension(int typeIndex) {
   return typeIndex >= 0 && typeIndex < kTypeCount ? kExtensions[typeIndex] : "";
+}
+
+int TypedType(wxString &path, int chosen) {
+  return TypedExportType(path, std::vector<wxString>(kExtensions, kExtensions + kTypeCount),
+                         chosen);
 }
 
 int MaxSide(int typeIndex) {

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
+#include <wx/msgdlg.h>
 #include <wx/process.h>
 #include <wx/utils.h>
 
@@ -45,6 +48,17 @@ void DetachGrid(Crystal &phase, bool keepValues) {
   phase.volData_ = own;
 }
 
+// The program is not where the command looks for it (or cannot be started):
+// without this the command would ask its questions and then end without a
+// word. The message says where the program belongs.
+void TorveNotFound(const std::string &program) {
+  wxMessageBox(FromNarrow("TORVE was not found.\n\nInstall the program, or a link to it, as\n" +
+                          program +
+                          "\n(the file \"torve\" in the program folder), and make it "
+                          "executable.\n"),
+               "Site potentials cannot be calculated", wxOK | wxICON_ERROR, nullptr);
+}
+
 }  // namespace
 
 std::string TorveBaseName(const Scene *scene) {
@@ -58,6 +72,13 @@ std::string TorveBaseName(const Scene *scene) {
 bool RunSitePotentials(NorixFrame &frame) {
   if (!frame.HasValidDocument()) return false;
   Scene *scene = frame.GetCanvas()->GetCurrentScene();
+  // Looked for first, so that the user is not asked anything for a run
+  // that cannot happen.
+  const std::string programPath = progvar + "torve";
+  if (::access(programPath.c_str(), X_OK) != 0) {
+    TorveNotFound(programPath);
+    return false;
+  }
   const int phase = ChoosePhase(frame, *scene, kNeedsStructure);
   if (phase < 0) return false;
   const std::string base = prefdir + "tmp/" + TorveBaseName(scene);
@@ -66,15 +87,20 @@ bool RunSitePotentials(NorixFrame &frame) {
   // An output left by an earlier run must not pass for this run's.
   std::remove(output.c_str());
 
-  const wxString program = FromNarrow(progvar + "torve");
+  const wxString program = FromNarrow(programPath);
   const wxString in = FromNarrow(input), out = FromNarrow(output);
   const wchar_t *argv[] = {program.wc_str(), in.wc_str(), out.wc_str(), nullptr};
   // The program's own output is taken and dropped.
   wxProcess process;
   process.Redirect();
+  long status;
   {
-    wxLogNull quiet;  // a program that cannot start is told by its missing output
-    wxExecute(const_cast<wchar_t **>(argv), wxEXEC_SYNC | wxEXEC_NODISABLE, &process);
+    wxLogNull quiet;  // the toolkit's own report is replaced by ours below
+    status = wxExecute(const_cast<wchar_t **>(argv), wxEXEC_SYNC | wxEXEC_NODISABLE, &process);
+  }
+  if (status == -1) {
+    TorveNotFound(programPath);
+    return false;
   }
   FILE *file = std::fopen(output.c_str(), "r");
   if (!file) return true;

@@ -83,6 +83,14 @@ void DropSampleBuffers(int *list) {
   if (k >= 0 && list[k] == kGLSampleBuffers) list[k] = 0;
 }
 
+std::vector<int> ViewGLAttributes(const int *stored,
+                                  const std::function<bool(const int *)> &supported) {
+  std::vector<int> list(kGLAttribCount, 0);
+  for (int k = 0; stored && k < kGLAttribCount - 1 && stored[k] != 0; k++) list[k] = stored[k];
+  ChooseGLAttributes(list.data(), supported);
+  return list;
+}
+
 const char *const kLocaleCaption = "Failed to switch locale to en_US.UTF-8";
 const char *const kLocaleMessage =
     "NORIX could not be started because locale could not be switched to en_US.UTF-8.\n\n"

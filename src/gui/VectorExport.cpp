@@ -5,13 +5,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 
 #include "core/document/DefaultParam.h"
 #include "core/render/DisplayLists.h"
@@ -109,8 +112,22 @@ class CaptureState {
 
 }  // namespace
 
+VectorProgress StatusBarProgress(wxWindow *window) {
+  wxFrame *frame = window ? dynamic_cast<wxFrame *>(wxGetTopLevelParent(window)) : nullptr;
+  return [frame](const wxString &text) {
+    wxStatusBar *bar = frame ? frame->GetStatusBar() : nullptr;
+    if (!bar) return;
+    bar->SetStatusText(text);
+    // The export holds the event loop: the bar is painted now or not at all.
+    bar->Update();
+  };
+}
+
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
-                       const FeedbackBufferSizes &sizes) {
+                       const FeedbackBufferSizes &sizes, const VectorProgress &progress) {
+  auto report = [&](const wxString &text) {
+    if (progress) progress(text);
+  };
   if (typeIndex < 0 || typeIndex >= kVectorImageTypeCount) typeIndex = 0;
   const VectorImageType &type = kVectorImageTypes[typeIndex];
   const std::string narrow(path.fn_str());
@@ -136,13 +153,23 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       state = GL2PS_ERROR;
       break;
     }
+    report(wxString::Format("Vector image: drawing the picture (%d MB of primitives at most)...",
+                            static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
     const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
                                        GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1, 1,
                                        1, size, out.file(), narrow.c_str());
+    if (begun == GL2PS_SUCCESS) {
+      // Translucent faces keep their opacity in the formats that have one
+      // (PDF, SVG); the others (NO_BLENDING) fill them with their colour.
+      gl2psEnable(GL2PS_BLEND);
+      gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
     draw();
+    if (begun == GL2PS_SUCCESS) report("Vector image: sorting and writing the primitives...");
     state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
     if (state != GL2PS_OVERFLOW) break;
   }
+  report(wxEmptyString);
 
   if (tooLarge) {
     Error("The picture holds too many lines and polygons for a vector image:\n"
@@ -161,7 +188,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
 }
 
 int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,
-                      const FeedbackBufferSizes &sizes) {
+                      const FeedbackBufferSizes &sizes, const VectorProgress &progress) {
   const std::string narrow(path.fn_str());
   if (!view.MakeContextCurrent()) {
     Error("The 3D view cannot be drawn now: %s was not written.", narrow.c_str());
@@ -170,23 +197,32 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
   int state;
   {
     CaptureState capture(view, scene);
-    state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes);
+    state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes,
+                               progress ? progress : StatusBarProgress(&view));
   }
   view.Refresh(false);
   return state;
+}
+
+int TypedVectorType(wxString &path, int chosen, int count) {
+  if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
+  if (chosen < 0 || chosen >= count) chosen = 0;
+  std::vector<wxString> extensions;
+  for (int i = 0; i < count; ++i) extensions.push_back(kVectorImageTypes[i].extension);
+  return TypedExportType(path, extensions, chosen);
 }
 
 int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
                             int typeIndex) {
   Scene *scene = view.GetCurrentScene();
   if (!scene || chosen.empty()) return GL2PS_UNINITIALIZED;
-  if (typeIndex < 0 || typeIndex >= kVectorImageTypeCount) typeIndex = 0;
+  wxString path = chosen;
+  typeIndex = TypedVectorType(path, typeIndex, kVectorImageTypeCount);
   defParam.vectorType_ = typeIndex;
-  const wxString path = WithExportExtension(chosen, kVectorImageTypes[typeIndex].extension);
   const int state = ExportVectorImage(view, *scene, path, typeIndex);
   if (state == GL2PS_SUCCESS)
-    wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
-                 "Export Vector Graphics", wxOK | wxICON_INFORMATION, parent);
+    wxMessageBox(SavedPictureMessage(path), "Export Vector Graphics",
+                 wxOK | wxICON_INFORMATION, parent);
   return state;
 }
 

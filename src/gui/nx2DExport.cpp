@@ -108,7 +108,8 @@ bool nx2DWindow::ExportRasterTo(const wxString &chosen, int typeIndex, int scale
     Error(kNotWritable, static_cast<const char *>(chosen.utf8_str()));
     return false;
   }
-  wxString path = WithExportExtension(chosen, rasterexport::Extension(typeIndex));
+  wxString path = chosen;
+  typeIndex = rasterexport::TypedType(path, typeIndex);
   if (!canvas_->MakeCurrent()) {
     Error("The 2D view cannot be drawn for the image.\n");
     return false;
@@ -159,12 +160,12 @@ void nx2DWindow::OnExportRaster(wxCommandEvent &) {
   const int remembered = defParam.rasterType_;
   dialog.SetFilterIndex(remembered >= 0 && remembered < rasterexport::kTypeCount ? remembered : 0);
   if (dialog.ShowModal() != wxID_OK) return;
-  const int typeIndex = dialog.GetFilterIndex();
+  wxString path = dialog.GetPath();
+  const int typeIndex = rasterexport::TypedType(path, dialog.GetFilterIndex());
   defParam.rasterType_ = typeIndex;
   const int scale = rasterexport::AskScale(this);
-  if (ExportRasterTo(dialog.GetPath(), typeIndex, scale))
-    wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
-                 "Export Graphics", wxOK | wxICON_INFORMATION, this);
+  if (ExportRasterTo(path, typeIndex, scale))
+    wxMessageBox(SavedPictureMessage(path), "Export Graphics", wxOK | wxICON_INFORMATION, this);
 }
 
 namespace {
@@ -180,7 +181,8 @@ const char kVector2DWildcard[] =
 int nx2DWindow::ExportVectorTo(const wxString &chosen, int typeIndex) {
   if (!canvas_->GetProp() || chosen.empty()) return GL2PS_UNINITIALIZED;
   if (typeIndex < 0 || typeIndex >= kVector2DTypeCount) typeIndex = 0;
-  const wxString path = WithExportExtension(chosen, kVectorImageTypes[typeIndex].extension);
+  wxString path = chosen;
+  typeIndex = TypedVectorType(path, typeIndex, kVector2DTypeCount);
   if (!canvas_->MakeCurrent()) {
     Error("The 2D view cannot be drawn for the image.\n");
     return kVectorViewNotDrawable;
@@ -194,7 +196,7 @@ int nx2DWindow::ExportVectorTo(const wxString &chosen, int typeIndex) {
     glTranslatef(0.0f, 0.0f, -5.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     canvas_->Draw2DMap();
-  });
+  }, FeedbackBufferSizes(), StatusBarProgress(this));
   canvas_->vectorOutput_ = 0;
   canvas_->Refresh(false);
   return state;
@@ -210,9 +212,10 @@ void nx2DWindow::OnExportVector(wxCommandEvent &) {
   const int remembered = defParam.vectorType_;
   dialog.SetFilterIndex(remembered >= 0 && remembered < kVector2DTypeCount ? remembered : 0);
   if (dialog.ShowModal() != wxID_OK) return;
-  const int typeIndex = dialog.GetFilterIndex();
+  wxString path = dialog.GetPath();
+  const int typeIndex = TypedVectorType(path, dialog.GetFilterIndex(), kVector2DTypeCount);
   defParam.vectorType_ = typeIndex;
-  if (ExportVectorTo(dialog.GetPath(), typeIndex) == GL2PS_SUCCESS)
-    wxMessageBox("A graphics file has successfully been saved.\n\nClick OK to continue.",
-                 "Export Vector Graphics", wxOK | wxICON_INFORMATION, this);
+  if (ExportVectorTo(path, typeIndex) == GL2PS_SUCCESS)
+    wxMessageBox(SavedPictureMessage(path), "Export Vector Graphics",
+                 wxOK | wxICON_INFORMATION, this);
 }

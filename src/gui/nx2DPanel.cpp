@@ -347,7 +347,7 @@ void nx2DPanel::OnCheckBox(wxCommandEvent &event) {
       if (s) {
         s->props_->mode_ = modeFlags_;
         if (on) {
-          if (wxFrame *frame = wxDynamicCast(GetParent(), wxFrame)) frame->SetStatusText("");
+          if (wxFrame *frame = dynamic_cast<wxFrame *>(GetParent())) frame->SetStatusText("");
         } else {
           s->props_->view_.Initialize();
         }
@@ -631,6 +631,8 @@ void nx2DPanel::CreateNewSlice() {
   canvas_->SetSlice(s);
   canvas_->SetupView();
   UpdateSlice();
+  // A new map is shown whole.
+  canvas_->Fit();
 }
 
 void nx2DPanel::LoadFromSlice() {

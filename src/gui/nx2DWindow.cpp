@@ -3,6 +3,7 @@
 #include "gui/nx2DWindow.h"
 
 #include <cmath>
+#include <vector>
 
 #include <wx/bitmap.h>
 #include <wx/display.h>
@@ -25,7 +26,9 @@
 #include "gui/WindowLayout.h"
 #include "gui/nx2DCanvas.h"
 #include "gui/nx2DPanel.h"
+#include "gui/nxGLCanvas.h"
 #include "gui/nxTextCtrl.h"
+#include "gui/ToolkitSize.h"
 
 wxBEGIN_EVENT_TABLE(nx2DWindow, wxFrame)
   EVT_MENU(nx2DWindow::ID_EXPORT_DATA, nx2DWindow::OnExportData)
@@ -68,8 +71,9 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   Scene *scene = document_->GetCurrent();
   panel_ = new nx2DPanel(this, wxID_ANY, document_, scene, wxDefaultPosition, wxDefaultSize,
                          wxTAB_TRAVERSAL | wxBORDER_STATIC, "2D_Control");
+  const std::vector<int> attributes = DisplayGLAttributes();
   canvas_ = new nx2DCanvas(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS,
-                           "2DCanvas", GLContext::gl_attrib);
+                           "2DCanvas", attributes.data());
   panel_->SetCanvas(canvas_);
   canvas_->SetScene(scene);
   canvas_->SetPanel(panel_);
@@ -134,6 +138,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   tools->AddSeparator();
   addTools(kZoom, 3);
   addStep(" Step (%): ", &canvas_->zoomStep_, -1);
+  CompactToolBar(tools);
   tools->Realize();
 
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE);

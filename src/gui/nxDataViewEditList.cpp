@@ -3,6 +3,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "gui/ToolkitSize.h"
+
 namespace {
 
 // Sets a flag for the life of a scope.
@@ -53,6 +55,7 @@ void nxDataViewEditList::CreateListControls(wxWindowID id, wxSizer *outer) {
   ctrl_ = new wxDataViewCtrl(this, id, wxDefaultPosition, wxDefaultSize,
                              wxDV_SINGLE | wxDV_VERT_RULES | wxDV_ROW_LINES, wxDefaultValidator,
                              "dataviewCtrl");
+  KeepScrollBarsShown(ctrl_);
   listSizer_->Add(ctrl_, 1, wxEXPAND | wxALL, 5);
 
   ctrl_->Bind(wxEVT_CHAR, &nxDataViewEditList::OnChar, this);

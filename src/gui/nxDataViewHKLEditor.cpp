@@ -258,7 +258,7 @@ void nxDataViewHKLEditor::OnColour(wxCommandEvent &event) {
   event.Skip();
   if (event.GetId() == ID_BEST_PLANE) return;  // the dialog's
   // Only what comes from the colour row.
-  wxWindow *from = wxDynamicCast(event.GetEventObject(), wxWindow);
+  wxWindow *from = dynamic_cast<wxWindow *>(event.GetEventObject());
   const bool fromRow =
       from && colourRow_.IsBound() &&
       (from == colourRow_.red || from == colourRow_.green || from == colourRow_.blue ||

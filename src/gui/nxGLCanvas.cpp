@@ -16,6 +16,7 @@
 #include "gui/DlgOrient.h"
 #include "gui/FontAtlas.h"
 #include "gui/MainFrame.h"
+#include "gui/Startup.h"
 #include "gui/StartupTrace.h"
 #include "gui/nxNotebook.h"
 
@@ -47,6 +48,7 @@ wxBEGIN_EVENT_TABLE(nxGLCanvas, wxGLCanvas)
   EVT_PAINT(nxGLCanvas::OnPaint)
   EVT_ERASE_BACKGROUND(nxGLCanvas::OnEraseBackground)
   EVT_KEY_DOWN(nxGLCanvas::OnKeyDown)
+  EVT_CHAR(nxGLCanvas::OnChar)
   EVT_IDLE(nxGLCanvas::OnIdle)
   EVT_MOUSEWHEEL(nxGLCanvas::OnWheel)
   EVT_MOTION(nxGLCanvas::OnMotion)
@@ -57,6 +59,11 @@ wxBEGIN_EVENT_TABLE(nxGLCanvas, wxGLCanvas)
   EVT_RIGHT_DOWN(nxGLCanvas::OnMouseSkip)
   EVT_RIGHT_UP(nxGLCanvas::OnMouseSkip)
 wxEND_EVENT_TABLE()
+
+std::vector<int> DisplayGLAttributes() {
+  return ViewGLAttributes(GLContext::gl_attrib,
+                          [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
+}
 
 nxGLCanvas::nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const wxPoint &pos,
                        const wxSize &size, long style, const wxString &name, const int *attribs)

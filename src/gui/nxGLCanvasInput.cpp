@@ -15,6 +15,7 @@
 #include "core/document/DialogBase.h"
 #include "core/document/Document.h"
 #include "core/render/DisplayLists.h"
+#include "core/render/FitView.h"
 #include "core/render/Picking.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -81,6 +82,19 @@ void nxGLCanvas::ScaleView(float f) {
   scene->translation_[0] *= f;
   scene->translation_[1] *= f;
   NoteViewMotion();
+  Refresh(false);
+}
+
+void nxGLCanvas::FitToView() {
+  Scene *scene = GetCurrentScene();
+  if (!scene) return;
+  // The lists record what they draw when they are compiled: a view that
+  // has not drawn its scene yet compiles them first.
+  if (MakeContextCurrent() && motion_.Empty()) SetDisplayList(*scene, *this);
+  if (!FitViewToModel(*scene, *this)) {
+    scene->zoom_ = 1.0f;
+    scene->translation_[0] = scene->translation_[1] = 0.0f;
+  }
   Refresh(false);
 }
 
@@ -395,6 +409,34 @@ bool nxGLCanvas::ArrowKey(int code, const wxKeyEvent &event, Scene &scene) {
   return true;
 }
 
+bool nxGLCanvas::IsArrowKey(int code) {
+  switch (code) {
+    case WXK_UP: case WXK_NUMPAD_UP:
+    case WXK_DOWN: case WXK_NUMPAD_DOWN:
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT:
+    case WXK_LEFT: case WXK_NUMPAD_LEFT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void nxGLCanvas::OnChar(wxKeyEvent &event) {
+  // The key-down codes do not depend on Shift: where "+" is a shifted key
+  // (Shift+= on a US keyboard) only the character tells it, and that comes
+  // here once the key-down handler passed the key on.
+  const wxChar c = event.GetUnicodeKey();
+  if (!GetCurrentScene() || event.ControlDown() || event.AltDown() || (c != '+' && c != '-')) {
+    event.Skip();
+    return;
+  }
+  const float f = (100.0f + magnificationStep_) / 100.0f;
+  if (c == '+')
+    ScaleView(f);
+  else if (f != 0.0f)
+    ScaleView(1.0f / f);
+}
+
 void nxGLCanvas::OnKeyDown(wxKeyEvent &event) {
   Scene *scene = GetCurrentScene();
   if (!scene) {
@@ -403,6 +445,13 @@ void nxGLCanvas::OnKeyDown(wxKeyEvent &event) {
   }
   int code = event.GetKeyCode();
   if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
+  // With Ctrl or Alt held only the arrows and Ctrl+Tab belong to the view;
+  // every other key goes on to the menu accelerators (Ctrl+S saves,
+  // Ctrl+Shift+A opens the appearance dialog, Ctrl++ zooms).
+  if ((event.ControlDown() || event.AltDown()) && !IsArrowKey(code) && code != WXK_TAB) {
+    event.Skip();
+    return;
+  }
   SidePanelLink *panel = parts_ ? parts_->sidePanel : nullptr;
   // The rotate tool about a free or a fixed axis.
   auto rotateAbout = [&](int choice) {
@@ -430,8 +479,7 @@ void nxGLCanvas::OnKeyDown(wxKeyEvent &event) {
     case 'D': tool(TOOL_DISTANCE); break;
     case 'A': tool(TOOL_ANGLE); break;
     case 'F':
-      scene->zoom_ = 1.0f;
-      scene->translation_[0] = scene->translation_[1] = 0.0f;
+      FitToView();
       break;
     case '+':
     case WXK_ADD:

@@ -1,5 +1,7 @@
 #include "gui/nxLayerCombo.h"
 
+#include <algorithm>
+
 #include <wx/combobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -42,6 +44,7 @@ nxLayerCombo::nxLayerCombo(wxWindow *parent, wxWindowID id, const ObjVector<Crys
   combo_ = new wxComboBox(this, wxID_ANY, count > 0 ? titles[0] : wxString(), wxDefaultPosition,
                           wxSize(200, -1), titles, comboStyle, wxDefaultValidator, "comboBox");
   row->Add(combo_, 1, wxEXPAND | wxTOP | wxBOTTOM, 3);
+  FitComboToTitles();
   SetSizer(row);
   if (count > 0) {
     combo_->SetSelection(0);
@@ -73,9 +76,28 @@ int nxLayerCombo::SetLayerList(const ObjVector<Crystal> &phases, int i) {
   }
   index_ = (i >= 0 && i < count) ? i : 0;
   combo_->SetSelection(index_);
+  FitComboToTitles();
   spin_->SetRange(1, count);
   spin_->SetValue(index_ + 1);
   return index_;
+}
+
+void nxLayerCombo::FitComboToTitles() {
+  int widest = 0;
+  for (unsigned k = 0; k < combo_->GetCount(); k++)
+    widest = std::max(widest, combo_->GetTextExtent(combo_->GetString(k)).GetWidth());
+  const int need = combo_->GetSizeFromTextSize(widest).GetWidth();
+  if (need <= combo_->GetMinSize().GetWidth()) return;
+  combo_->SetMinSize(wxSize(need, -1));
+  InvalidateBestSize();
+  // A longer title in a window already on show: its layout makes room.
+  if (GetSizer()) {
+    Layout();
+    if (wxWindow *parent = GetParent()) {
+      parent->InvalidateBestSize();
+      parent->Layout();
+    }
+  }
 }
 
 void nxLayerCombo::GetLayerName(int i, std::string &out) const {

@@ -533,10 +533,11 @@ bool nxObjTreeModel::SetValue(const wxVariant &value, const wxDataViewItem &item
       case ATOMS:
         if (col == 3 || col == 4) CreateLabelList(scene, *canvas);
         if (col != 3) CreateAtomList(scene, *canvas);
-        if (col == 2) CreateBondList(scene, w);  // bicolor bonds take the atom colours
+        // Bonds in the atoms' colours end where the balls do.
+        if (col == 1 || col == 2) CreateBondList(scene, *canvas);
         break;
       case BONDS:
-        CreateBondList(scene, w);
+        CreateBondList(scene, *canvas);
         break;
       case POLYHEDRA:
         CreatePolyList(scene, w);

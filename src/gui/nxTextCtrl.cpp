@@ -1,8 +1,12 @@
 #include "gui/nxTextCtrl.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+
+#include <wx/dialog.h>
+#include <wx/sizer.h>
 
 #include "gui/Events.h"
 
@@ -94,6 +98,59 @@ void nxTextCtrl::SetNumber(double x) {
   else if (digits >= 0)
     text.Printf("%.*f", digits, x);
   SetValue(text);
+  ShowWhole(text);
+}
+
+namespace {
+
+// Makes `field` at least `need` pixels wide; true when it is that wide now.
+bool Widen(wxTextCtrl *field, int need) {
+  const wxSize min = field->GetMinSize();
+  // The field never shrinks again: a column of fields keeps its width while
+  // the values change, and a text is never cut at the field's edge.
+  if (min.GetWidth() < need) field->SetMinSize(wxSize(need, min.GetHeight()));
+  if (field->GetSize().GetWidth() >= need) return true;
+  if (!field->GetContainingSizer()) {
+    field->SetSize(wxSize(need, -1));
+    return true;
+  }
+  // Laid out already: the windows around it make room, the dialog growing
+  // where it has to.
+  wxWindow *top = wxGetTopLevelParent(field);
+  if (!top || !top->IsShown()) return false;
+  for (wxWindow *w = field; w; w = w->GetParent()) {
+    w->InvalidateBestSize();
+    if (w == top) break;
+  }
+  if (wxDialog *dialog = dynamic_cast<wxDialog *>(top)) {
+    const wxSize fit = dialog->GetSizer() ? dialog->GetSizer()->ComputeFittingWindowSize(dialog)
+                                          : dialog->GetBestSize();
+    const wxSize now = dialog->GetSize();
+    if (fit.GetWidth() > now.GetWidth() || fit.GetHeight() > now.GetHeight())
+      dialog->SetSize(wxSize(std::max(fit.GetWidth(), now.GetWidth()),
+                             std::max(fit.GetHeight(), now.GetHeight())));
+  }
+  for (wxWindow *w = field->GetParent(); w; w = w->GetParent()) {
+    w->Layout();
+    if (w == top) break;
+  }
+  return field->GetSize().GetWidth() >= need;
+}
+
+}  // namespace
+
+void nxTextCtrl::ShowWhole(const wxString &text) {
+  if (text.empty()) return;
+  const int need = GetSizeFromTextSize(GetTextExtent(text)).GetWidth();
+  if (GetMinSize().GetWidth() < need || GetSize().GetWidth() < need) Widen(this, need);
+  // A field not yet on screen measures with the font it will have only once
+  // it is shown, and the window that holds it may still set its size while
+  // it is being built: the text is measured again when that is done.
+  if (!IsShownOnScreen() || GetSize().GetWidth() < need)
+    CallAfter([this] {
+      const wxString now = GetValue();
+      if (!now.empty()) Widen(this, GetSizeFromTextSize(GetTextExtent(now)).GetWidth());
+    });
 }
 
 double nxTextCtrl::ParseNumber() {

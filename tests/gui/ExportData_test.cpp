@@ -29,6 +29,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/stdwrap.h"
+#include "support/OutputCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -166,6 +167,21 @@ TEST_F(ExportData, CifIsWrittenAnnouncedAndRemembered) {
   wxTEST_DIALOG(Menu(), SeeFilter());
   EXPECT_EQ(SeeFilter::filter, kExportVasp - 6);
   EXPECT_EQ(defParam.exportDataType_, kExportVasp);
+}
+
+// A cube file keeps its atoms in a second phase: a structure export of the
+// first phase, which holds only the grid, fails with a message that says so,
+// writes no file and announces nothing.
+TEST_F(ExportData, PhaseWithoutSitesIsNotWrittenAsAStructure) {
+  ASSERT_NE(Open(NORIX_TEST_DATA_DIR "formats/sim/ase.cube"), nullptr);
+  const wxString before = LastMessage();
+  const std::string chosen = (dir / "grid").string();
+  OutputCapture capture;
+  EXPECT_FALSE(ExportChosenData(*frame, chosen, kExportCif));
+  EXPECT_FALSE(fs::exists(chosen + ".cif"));
+  EXPECT_NE(OutputCapture::err().find("holds no sites"), std::string::npos)
+      << OutputCapture::err();
+  EXPECT_EQ(LastMessage(), before);
 }
 
 // The hidden-atoms question: No leaves hidden atoms out (option 1).

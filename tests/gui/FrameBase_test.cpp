@@ -94,7 +94,7 @@ TEST_F(FrameBase, ButtonRowReadsApplyCancelOK) {
   ASSERT_EQ(5u, row->GetItemCount());  // three buttons and two spacers
   std::vector<wxButton *> buttons;
   for (size_t i = 0; i < row->GetItemCount(); i += 2) {
-    wxButton *b = wxDynamicCast(row->GetItem(i)->GetWindow(), wxButton);
+    wxButton *b = dynamic_cast<wxButton *>(row->GetItem(i)->GetWindow());
     ASSERT_NE(nullptr, b);
     buttons.push_back(b);
   }

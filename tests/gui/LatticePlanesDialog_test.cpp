@@ -15,6 +15,7 @@
 #include "ToolDialogTest.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
 #include "core/scene/Scene.h"
 #include "gui/DlgLattice.h"
 #include "gui/HKLPlaneTable.h"
@@ -22,6 +23,7 @@
 #include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
 #include "support/OutputCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -167,6 +169,68 @@ TEST_F(LatticePlanesDialog, CancelGivesTheRecordedPlanesBack) {
     EXPECT_TRUE(scene()->phases_[0]->planes_.empty()) << preview;
     EXPECT_EQ(doc()->MaxUndoLevel(), before) << preview;
   }
+}
+
+// Planes typed in the dialog, one as a multiple of the spacing d and one in
+// angstrom, come back where they were typed after the document is saved and
+// opened again: the dialog's two distance fields and the table's distance
+// column show what was typed, and the planes are drawn where they were.
+TEST_F(LatticePlanesDialog, TypedPlanesComeBackAfterSaveAndOpen) {
+  TempDir dir;
+  ASSERT_TRUE(Open(kRockSalt));
+  DlgLattice *dialog = OpenPlanes();
+  ASSERT_NE(dialog, nullptr);
+  nxDataViewHKLEditor *editor = dialog->GetPage()->GetEditor();
+  const double d = scene()->phases_[0]->GetCellParam()[0] / std::sqrt(3.0);
+  NewPlane(editor);
+  for (int k = 0; k < 3; k++) Type(editor->GetIndexField(k), "1");
+  Type(editor->GetMultipleField(), "1");
+  NewPlane(editor);
+  for (int k = 0; k < 3; k++) Type(editor->GetIndexField(k), "1");
+  Type(editor->GetDistanceField(), "3");
+  Click(dialog, wxID_OK);
+  Pump(20);
+  const Crystal &saved = *scene()->phases_[0];
+  ASSERT_EQ(saved.planes_.size(), 2u);
+  EXPECT_NEAR(saved.planes_[0]->dist_, d, 1e-4);
+  EXPECT_NEAR(saved.planes_[1]->dist_, 3.0, 1e-6);
+  std::vector<double> drawn;
+  for (unsigned long i = 0; i < saved.planesExpanded_.size(); i++)
+    drawn.push_back(saved.planesExpanded_[i]->w_);
+  ASSERT_EQ(drawn.size(), 2u);
+
+  const std::string path = dir / "planes.norix";
+  ASSERT_EQ(save_data(path, *scene()), 1);
+  ASSERT_TRUE(Open(path));
+  ASSERT_EQ(scene()->filePath_, path);
+  const Crystal &back = *scene()->phases_[0];
+  ASSERT_EQ(back.planes_.size(), 2u);
+  ASSERT_EQ(back.planesExpanded_.size(), drawn.size());
+  for (unsigned long i = 0; i < drawn.size(); i++)
+    EXPECT_NEAR(back.planesExpanded_[i]->w_, drawn[i], 1e-6) << i;
+
+  dialog = OpenPlanes();
+  ASSERT_NE(dialog, nullptr);
+  editor = dialog->GetPage()->GetEditor();
+  const struct {
+    double distance, multiple;
+  } expected[] = {{d, 1.0}, {3.0, 3.0 / d}};
+  for (unsigned i = 0; i < 2; i++) {
+    editor->GetCtrl()->Select(editor->GetModel()->GetItem(i));
+    editor->RefreshDetails(nxDataViewEditList::REFRESH_SELECTION);
+    double shown = 0.0;
+    ASSERT_TRUE(editor->GetDistanceField()->GetValue().ToDouble(&shown)) << i;
+    EXPECT_NEAR(shown, expected[i].distance, 1e-3) << i;
+    ASSERT_TRUE(editor->GetMultipleField()->GetValue().ToDouble(&shown)) << i;
+    EXPECT_NEAR(shown, expected[i].multiple, 1e-3) << i;
+    wxVariant cell;
+    editor->GetModel()->GetValueByRow(cell, i, nxDataViewHKLEditor::COL_DISTANCE);
+    ASSERT_TRUE(cell.GetString().ToDouble(&shown)) << i;
+    EXPECT_NEAR(shown, expected[i].distance, 1e-3) << i;
+  }
+  SaveScreenshot(dialog, "LatticePlanes_reopened");
+  Click(dialog, wxID_CANCEL);
+  Pump(20);
 }
 
 // The reduction of a fitted plane to indices, on a phase whose fractional

@@ -189,7 +189,7 @@ TEST_F(MainWindow, FreshWindowHasOneEmptyTabAndThreeOutputPages) {
   EXPECT_EQ(canvas->GetDocument(), nullptr);
   EXPECT_EQ(tabs->GetId(), NorixFrame::ID_NOTEBOOK);
 
-  wxNotebook *pages = wxDynamicCast(frame->FindWindow(NorixFrame::ID_OUTPUT_NOTEBOOK), wxNotebook);
+  wxNotebook *pages = dynamic_cast<wxNotebook *>(frame->FindWindow(NorixFrame::ID_OUTPUT_NOTEBOOK));
   ASSERT_NE(pages, nullptr);
   ASSERT_EQ(pages->GetPageCount(), 3u);
   EXPECT_EQ(pages->GetPageText(0), "Output");
@@ -413,7 +413,7 @@ TEST_F(MainWindow, ToolBarHoldsTheToolsAndStepFieldsInOrder) {
   // The step fields show the view's steps: degrees with one decimal, the
   // others in the shortest form.
   canvas->rotationStep_ = 15;
-  wxTextCtrl *rotation = wxDynamicCast(bar->GetToolByPos(14)->GetControl(), wxTextCtrl);
+  wxTextCtrl *rotation = dynamic_cast<wxTextCtrl *>(bar->GetToolByPos(14)->GetControl());
   ASSERT_NE(rotation, nullptr);
   // A field typed into writes straight into the view's step.
   rotation->SetValue("22.5");
@@ -794,7 +794,7 @@ TEST_F(MainWindow, NewWindowOpensShiftedWithTheSameSizeAndBecomesCurrent) {
   Command(NorixFrame::ID_NEW_WINDOW);
   Pump(80);
   ASSERT_EQ(wxTopLevelWindows.size(), before + 1);
-  NorixFrame *other = wxDynamicCast(wxTopLevelWindows.GetLast()->GetData(), NorixFrame);
+  NorixFrame *other = dynamic_cast<NorixFrame *>(wxTopLevelWindows.GetLast()->GetData());
   ASSERT_NE(other, nullptr);
   EXPECT_TRUE(other->IsShown());
   EXPECT_EQ(other->GetTitle(), "NORIX");

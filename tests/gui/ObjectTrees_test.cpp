@@ -19,6 +19,10 @@
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/Repaint.h"
+#include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/NorixFrame.h"
 #include "gui/SidePanel.h"
@@ -27,6 +31,7 @@
 #include "gui/nxLayerTreeModel.h"
 #include "gui/nxNotebook.h"
 #include "gui/nxObjTreeModel.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -163,6 +168,30 @@ class ObjectTrees : public MainFrameTest {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     return rgb;
+  }
+
+  // The picture of the idle pass: drawn in steps from the pieces of the
+  // atom and bond lists.
+  std::vector<unsigned char> SteppedPicture() {
+    std::vector<unsigned char> rgb;
+    Scene *scene = CurrentScene();
+    if (!scene || !canvas->MakeContextCurrent()) return rgb;
+    scene->Sort_polygon();
+    CreatePolyList(*scene, canvas->LineWidthFactor());
+    SteppedRepaint steps(*scene, *canvas, false);
+    while (!steps.Step(1.0)) {
+    }
+    glFinish();
+    rgb.resize(static_cast<size_t>(canvas->width_) * canvas->height_ * 3);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+  }
+  // The same after every list is compiled anew, as for a scene just shown.
+  std::vector<unsigned char> SteppedPictureFromScratch() {
+    if (canvas->MakeContextCurrent()) SetDisplayList(*CurrentScene(), *canvas);
+    return SteppedPicture();
   }
 
   SidePanel *panel = nullptr;
@@ -389,6 +418,42 @@ TEST_F(ObjectTrees, GroupAndSiteFlagsAndColours) {
             (std::vector<int>{0x10, 0x20, 0x30, 0x40}));
 }
 
+// A site hidden in the objects tree, saved and opened again, is hidden in
+// the tree as in the view; the other sites stay ticked and shown.
+TEST_F(ObjectTrees, HiddenSitesComeBackHiddenInTheTree) {
+  TempDir dir;
+  Open(kRockSalt);
+  Scene *scene = CurrentScene();
+  DataViewObjects *site = objects->root.children[0]->children[0];
+  const unsigned s = static_cast<unsigned>(site->Index());
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(false), wxDataViewItem(site), 5));
+  const std::string path = dir / "hidden.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+
+  Open(path);
+  Scene *back = CurrentScene();
+  ASSERT_NE(back, scene);
+  const Crystal &phase = *back->phases_[0];
+  unsigned long hidden = 0, shown = 0;
+  for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
+    const bool own = static_cast<unsigned>(phase.atoms_[i]->site_) == s;
+    const bool visible = phase.atoms_[i]->flags_ & XAtom::SHOWN;
+    EXPECT_EQ(visible, !own) << i;
+    (own ? hidden : shown)++;
+  }
+  EXPECT_GT(hidden, 0u);
+  EXPECT_GT(shown, 0u);
+  bool found = false;
+  for (DataViewObjects *g : Rows(objects->root))
+    for (DataViewObjects *row : Rows(*g)) {
+      const bool own = static_cast<unsigned>(row->Index()) == s;
+      found = found || own;
+      EXPECT_EQ(Value(objects, row, 5).GetBool(), !own) << row->Index();
+    }
+  EXPECT_TRUE(found);
+  SaveScreenshot(frame, "ObjectTrees_hidden_site_reopened");
+}
+
 TEST_F(ObjectTrees, BondWidthOrRadiusFollowsTheStyle) {
   Document *doc = OpenRockSaltWithBonds();
   Crystal &phase = *CurrentScene()->phases_[0];
@@ -413,6 +478,31 @@ TEST_F(ObjectTrees, BondWidthOrRadiusFollowsTheStyle) {
   EXPECT_EQ(Value(objects, row, 2).GetString(), "2.5 px");
   EXPECT_FALSE(objects->ChangeValue(wxVariant(9L), wxDataViewItem(row), 1));  // no such style
   EXPECT_EQ(doc->GetHistorySize(), history + 4);
+}
+
+// Bond rows and the colours and radii of atom types change the picture
+// drawn in steps as they would a scene shown afresh.
+TEST_F(ObjectTrees, BondAndAtomEditsReachThePictureDrawnInSteps) {
+  OpenRockSaltWithBonds();
+  objects->BuildItems(4, 0);
+  DataViewObjects *bond = objects->root.children[0];
+  const std::vector<unsigned char> before = SteppedPicture();
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(0L), wxDataViewItem(bond), 1));
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(wxString::FromUTF8("0.8 \xC3\x85")),
+                                   wxDataViewItem(bond), 2));
+  const std::vector<unsigned char> thick = SteppedPicture();
+  EXPECT_NE(thick, before);
+  EXPECT_EQ(thick, SteppedPictureFromScratch()) << "unicolor cylinder of radius 0.8";
+
+  // Bicolor bonds take the colours of their atoms' types, and end where
+  // the balls do.
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(1L), wxDataViewItem(bond), 1));
+  objects->BuildItems(2, 0);
+  DataViewObjects *group = objects->root.children[0];
+  ASSERT_TRUE(objects->ChangeValue(wxVariant(0xFFC800C8L), wxDataViewItem(group), 2));
+  EXPECT_EQ(SteppedPicture(), SteppedPictureFromScratch()) << "type colour";
+  ASSERT_TRUE(objects->ChangeValue(wxVariant("0.3"), wxDataViewItem(group), 1));
+  EXPECT_EQ(SteppedPicture(), SteppedPictureFromScratch()) << "type radius";
 }
 
 // Picks a style in the bond-style dialog.

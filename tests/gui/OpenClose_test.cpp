@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 
@@ -26,6 +27,7 @@
 #include "gui/nxGLCanvas.h"
 #include "gui/nxNotebook.h"
 #include "gui/stdwrap.h"
+#include "support/FileText.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
@@ -210,6 +212,32 @@ TEST_F(OpenClose, CommentEditsStayWithThePreviousDocument) {
   EXPECT_EQ(first->modified_, 1);
   EXPECT_FALSE(comment->IsModified());
   EXPECT_EQ(comment->GetValue(), wxString(shown()->comment_));
+}
+
+// Save As saves the text being typed on the Comment page, as Save does, and
+// closing the saved document then asks nothing.
+TEST_F(OpenClose, SaveAsSavesTheCommentBeingTyped) {
+  ASSERT_TRUE(frame->OpenFile(a, 0));
+  wxTextCtrl *comment = frame->GetCommentText();
+  comment->ChangeValue("grown from the melt");
+  comment->MarkDirty();
+  const std::string saved = dir / "noted.norix";
+  const auto savedAnswer = NorixFrame::SaveAsAnswer();
+  NorixFrame::SaveAsAnswer() = [&](wxFileDialog &dialog) {
+    LetFileChooserSettle(dialog);
+    return wxString::FromUTF8(saved);
+  };
+  wxCommandEvent saveAs(wxEVT_MENU, wxID_SAVEAS);
+  frame->ProcessWindowEvent(saveAs);
+  NorixFrame::SaveAsAnswer() = savedAnswer;
+  EXPECT_NE(ReadText(saved).find("<!-- COMMENT --\ngrown from the melt\n-- END COMMENT -->\n"),
+            std::string::npos)
+      << ReadText(saved);
+  EXPECT_EQ(shown()->modified_, 0);
+  EXPECT_FALSE(comment->IsModified());
+  Close();
+  EXPECT_TRUE(questions.empty());
+  EXPECT_EQ(documents(), 0u);
 }
 
 TEST_F(OpenClose, ClosingTabsDownToTheEmptyOne) {

@@ -30,6 +30,7 @@
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
 #include "core/commands/ExportData.h"
 #include "core/formats/CifRead.h"
 #include "core/scene/Scene.h"
@@ -554,6 +555,42 @@ TEST_F(PowderWindow, TwoPhasesAndTwoWavelengthsShareOneListAndFourTickRows) {
 // back to 1 drops them from the page and the experiment. A typed
 // wavelength reaches the experiment when the field is left, but the list
 // changes only with "Calculate".
+// The wavelengths typed in the window are kept with the document: saved and
+// opened again, the window shows them, not the default source.
+TEST_F(PowderWindow, TypedWavelengthsComeBackWithTheSavedDocument) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nxTextCtrl *field = window->GetParametersPanel()->GetField(PanelParameters::ID_WAVELENGTH, 0);
+  ASSERT_NE(field, nullptr);
+  field->ChangeValue("0.709317");
+  wxFocusEvent leave(wxEVT_KILL_FOCUS, field->GetId());
+  leave.SetEventObject(field);
+  field->ProcessWindowEvent(leave);
+  const std::vector<double> typed = doc->GetCurrent()->dataSets_[0]->expCond_->wavelengths_;
+  ASSERT_EQ(typed[0], 0.709317);
+  Close(window);
+
+  char folder[] = "/tmp/norix-powder-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string path = std::string(folder) + "/powder.norix";
+  ASSERT_EQ(save_data(path, *doc->GetCurrent()), 1);
+  ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(path), 0));
+  Document *back = canvas->GetDocument();
+  ASSERT_NE(back, doc);
+  window = Open(back);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(back->GetCurrent()->dataSets_[0]->expCond_->wavelengths_, typed);
+  PanelParameters *page = window->GetParametersPanel();
+  EXPECT_EQ(page->Wavelengths(), typed);
+  EXPECT_EQ(page->GetField(PanelParameters::ID_WAVELENGTH, 0)->GetValue(), "0.709317");
+  window->GetNotebook()->SetSelection(0);
+  Pump(50);
+  SaveScreenshot(window, "powder-wavelengths-reopened");
+  Close(window);
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(PowderWindow, TheWavelengthRowsFollowTheCountAndTypedValuesWaitForCalculate) {
   Document *doc = ShowRockSalt(0);
   DlgPowder *window = Open(doc);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include <GL/gl.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -471,6 +472,56 @@ TEST_F(Preferences, AntialiasingRequestIsEditedWithOneMessageEachWay) {
     wxTEST_DIALOG(Click(d, wxID_OK), ExpectMessage(kAntialiasOn, wxICON_INFORMATION));
   });
   EXPECT_EQ(attribs_, List({1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0}));
+}
+
+// Anti-aliasing asked for on a display that cannot give it together with
+// the rest of the list: the next new window still gets a working view, made
+// with what the display supports, and the request stays for the next start.
+TEST_F(Preferences, NewWindowAfterAntialiasingTheDisplayLacksHasAWorkingView) {
+  KnownSettings();
+  attribs_ = List({1, 4, kGLDepthSize, 1, kGLMinAccumRed, 1, 14, 1, 15, 1, 0});
+  RunPreferences([&](DlgPrefs *d) {
+    Toggle(d->antialiasing, true);
+    wxTEST_DIALOG(Click(d, wxID_OK), ExpectMessage(kAntialiasOn, wxICON_INFORMATION));
+  });
+  ASSERT_TRUE(HasMultisampling(attribs_.data()));
+  if (wxGLCanvas::IsDisplaySupported(attribs_.data()))
+    GTEST_SKIP() << "this display gives multisampling with an accumulation buffer";
+  const AttribList asked = attribs_;
+  // What a view is made with: a list the display supports.
+  const std::vector<int> made = DisplayGLAttributes();
+  EXPECT_TRUE(wxGLCanvas::IsDisplaySupported(made.data()));
+  EXPECT_EQ(FindGLAttribute(made.data(), kGLSampleBuffers), FindGLAttribute(made.data(), 0));
+
+  wxCommandEvent e(wxEVT_MENU, NorixFrame::ID_NEW_WINDOW);
+  frame->ProcessWindowEvent(e);
+  NorixFrame *opened = nullptr;
+  PumpUntil([&] {
+    for (wxWindow *w : wxTopLevelWindows)
+      if (NorixFrame *f = dynamic_cast<NorixFrame *>(w))
+        if (f != frame && f->IsShownOnScreen()) opened = f;
+    return opened != nullptr;
+  });
+  ASSERT_NE(opened, nullptr);
+  Pump(200);
+  nxGLCanvas *view = opened->GetCanvas();
+  // The view draws: its empty picture carries the program's name.
+  ASSERT_TRUE(view->MakeContextCurrent());
+  view->Render(false);
+  glFinish();
+  std::vector<unsigned char> rgb(static_cast<size_t>(view->width_) * view->height_ * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, view->width_, view->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  ASSERT_GT(rgb.size(), 3u);
+  long inked = 0;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) inked++;
+  EXPECT_GT(inked, 100);
+  SaveScreenshot(opened, "NewWindow_after_antialiasing");
+  EXPECT_EQ(attribs_, asked);
+  opened->Destroy();
+  PumpUntil([opened] { return !wxTopLevelWindows.Find(opened); });
 }
 
 TEST_F(Preferences, CurrentTabChoiceReplacesTheTabAtTheNextOpen) {

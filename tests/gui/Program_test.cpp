@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "core/document/Document.h"
@@ -201,6 +202,46 @@ TEST(Program, BatchFailsForAMissingInput) {
   EXPECT_NE(r.err.find("missing.cif"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(out));
   EXPECT_EQ(ReadText(pref + "NORIX.ini").find(kMarker), std::string::npos);
+}
+
+// A batch run with a failed command writes nothing: an existing output
+// keeps its content, no file is added beside it, and the status says the
+// run failed; a native file is never written for an empty scene.
+TEST(Program, FailedBatchRunsLeaveTheOutputAsItWas) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string good = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  const std::string bad = dir.Write("bad.cif", "data_x\nnot a structure\n");
+  const std::string missing = dir / "missing.cif";
+  const struct {
+    std::vector<std::string> words;
+    std::string output;
+  } cases[] = {
+      {{"-i", bad, "-o", "out.norix"}, "out.norix"},
+      {{"-i", missing, "-o", "out.norix"}, "out.norix"},
+      {{"-o", "out.norix"}, "out.norix"},
+      {{"-i", good, "-i", bad, "-o", "out.cif"}, "out.cif"},
+  };
+  for (const auto &c : cases) {
+    std::string line;
+    for (const std::string &w : c.words) line += " " + w;
+    SCOPED_TRACE(line);
+    const std::string out = dir / c.output;
+    dir.Write(c.output, "old content");
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()),
+                                     std::filesystem::directory_iterator());
+    std::vector<std::string> argv{kProgram, "-nogui"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    const ChildResult r = RunChild(argv, env, dir.path(), 60000);
+    ASSERT_TRUE(r.exited);
+    EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(ReadText(out), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              files);
+  }
 }
 
 // "-h", "-help" and "--help" print the batch commands one a line and end

@@ -25,7 +25,10 @@
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/model/Element.h"
 #include "core/model/ElementData.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/Repaint.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeBuild.h"
 #include "core/util/IO.h"
@@ -38,6 +41,7 @@
 #include "gui/nxNotebook.h"
 #include "gui/nxSpinCtrl.h"
 #include "gui/nxTextCtrl.h"
+#include "ViewPicture.h"
 #include "support/OutputCapture.h"
 
 namespace {
@@ -134,6 +138,48 @@ Picture Draw(nxGLCanvas *canvas) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
   return p;
+}
+
+void ReadBack(nxGLCanvas *canvas, Picture &p) {
+  glFinish();
+  p.width = canvas->width_;
+  p.height = canvas->height_;
+  p.rgb.resize(static_cast<size_t>(p.width) * p.height * 3);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, p.width, p.height, GL_RGB, GL_UNSIGNED_BYTE, p.rgb.data());
+}
+
+// The full-quality picture as the view draws it when it is idle: in steps,
+// from the pieces of the atom and bond lists.
+Picture DrawInSteps(nxGLCanvas *canvas) {
+  Picture p;
+  Scene *scene = canvas->GetCurrentScene();
+  if (!scene || !canvas->MakeContextCurrent()) return p;
+  scene->Sort_polygon();
+  CreatePolyList(*scene, canvas->LineWidthFactor());
+  SteppedRepaint steps(*scene, *canvas, false);
+  while (!steps.Step(1.0)) {
+  }
+  ReadBack(canvas, p);
+  return p;
+}
+
+// The light picture that a large scene shows while it moves, drawn from
+// what the atom and bond lists recorded when they were compiled.
+Picture DrawLight(nxGLCanvas *canvas) {
+  Picture p;
+  Scene *scene = canvas->GetCurrentScene();
+  if (!scene || !canvas->MakeContextCurrent()) return p;
+  RepaintQuick(*scene, *canvas, ShapeDetail{6, 3, 3, 1});
+  ReadBack(canvas, p);
+  RestoreShapeDetail(*scene, *canvas);
+  return p;
+}
+
+// The view's three pictures: the paint's, the idle pass's and the moving one.
+std::vector<Picture> EveryPicture(nxGLCanvas *canvas) {
+  return {Draw(canvas), DrawInSteps(canvas), DrawLight(canvas)};
 }
 
 unsigned long Triangles(const Scene &scene) { return scene.isosurface_->triangles_.rows(); }
@@ -532,6 +578,85 @@ TEST_F(Properties, BondsPageGivesItsValuesToEverySpecification) {
   Spin(b->stacksSpin_, 1);
   EXPECT_EQ(current()->style_.cylinderStacks_, 1);
   Close(d, wxID_OK);
+}
+
+// A bond style chosen on the page shows in every picture of the view as it
+// does in a fresh document of the same file whose lists are compiled with
+// that style.
+TEST_F(Properties, BondStyleEditsShowAsInAFreshDocumentWithThem) {
+  Open(kRockSalt);
+  nxGLCanvas *canvas = frame->GetCanvas();
+  const std::vector<Picture> before = EveryPicture(canvas);
+  DlgAllProp *d = OpenDialog(DlgAllProp::PAGE_BONDS);
+  Choose(d->bonds_->styleBox_, 0);
+  Type(d->bonds_->radiusField_, "0.8");
+  const std::vector<Picture> previewed = EveryPicture(canvas);
+  Close(d, wxID_OK);
+  Pump(30);
+  const std::vector<Picture> edited = EveryPicture(canvas);
+  SaveViewPicture(canvas, edited[1].rgb, "Properties_bonds_unicolor_after_edit");
+
+  // The same file again, given the style before its lists are compiled
+  // afresh.
+  Open(kRockSalt);
+  current()->UpdateBondsStyle(0);
+  current()->UpdateBondsRadius(0.8f);
+  ASSERT_TRUE(canvas->MakeContextCurrent());
+  SetDisplayList(*current(), *canvas);
+  ASSERT_FALSE(current()->phases_[0]->bondSpecs_.empty());
+  ASSERT_EQ(current()->phases_[0]->bondSpecs_[0]->style_, 0u);
+  ASSERT_FLOAT_EQ(current()->phases_[0]->bondSpecs_[0]->radius_, 0.8f);
+  const std::vector<Picture> fresh = EveryPicture(canvas);
+  SaveViewPicture(canvas, fresh[1].rgb, "Properties_bonds_unicolor_fresh");
+  const char *names[3] = {"painted", "idle pass", "moving"};
+  for (int k = 0; k < 3; k++) {
+    ASSERT_FALSE(fresh[k].rgb.empty());
+    EXPECT_GT(fresh[k].DifferentPixels(before[k]), 1000) << names[k];
+    EXPECT_EQ(previewed[k].DifferentPixels(fresh[k]), 0) << names[k];
+    EXPECT_EQ(edited[k].DifferentPixels(fresh[k]), 0) << names[k];
+  }
+}
+
+// A new element colour turns the bond halves at its atoms too, in every
+// picture, as a document whose element table has that colour shows them.
+TEST_F(Properties, ElementColourReachesTheBondHalvesInEveryPicture) {
+  Open(kRockSalt);
+  nxGLCanvas *canvas = frame->GetCanvas();
+  ASSERT_EQ(current()->style_.bondStyle_, 1);  // bicolor: the halves take the atoms' colours
+  long cl = -1;
+  for (unsigned long t = 0; t < current()->atomTypes_.size(); t++)
+    if (std::string(current()->atomTypes_[t]->symbol_) == "Cl") cl = static_cast<long>(t);
+  ASSERT_GE(cl, 0);
+  const std::vector<Picture> before = EveryPicture(canvas);
+  DlgAllProp *d = OpenDialog(DlgAllProp::PAGE_ATOMS);
+  DlgAtomsPage *a = d->atoms_;
+  Choose(a->atomTypeChoice_, static_cast<int>(cl));
+  Spin(a->typeColourRow_.red, 200);
+  Spin(a->typeColourRow_.green, 0);
+  Spin(a->typeColourRow_.blue, 200);
+  Close(d, wxID_OK);
+  Pump(30);
+  const std::vector<Picture> edited = EveryPicture(canvas);
+  SaveViewPicture(canvas, edited[1].rgb, "Properties_atoms_colour_after_edit");
+
+  // The same colour from the element table.
+  ElementData *row = nullptr;
+  for (unsigned long i = 0; i < Element::dPar.size(); i++)
+    if (std::string(Element::dPar[i]->symbol_) == "Cl") row = Element::dPar[i];
+  ASSERT_NE(row, nullptr);
+  unsigned char kept[3];
+  std::memcpy(kept, row->colour_, 3);
+  const unsigned char violet[3] = {200, 0, 200};
+  std::memcpy(row->colour_, violet, 3);
+  Open(kRockSalt);
+  std::memcpy(row->colour_, kept, 3);
+  const std::vector<Picture> fresh = EveryPicture(canvas);
+  const char *names[3] = {"painted", "idle pass", "moving"};
+  for (int k = 0; k < 3; k++) {
+    ASSERT_FALSE(fresh[k].rgb.empty());
+    EXPECT_GT(fresh[k].DifferentPixels(before[k]), 1000) << names[k];
+    EXPECT_EQ(edited[k].DifferentPixels(fresh[k]), 0) << names[k];
+  }
 }
 
 TEST_F(Properties, PolyhedralModelDrawsPolyhedraAndTheStripChangesTheirStyle) {

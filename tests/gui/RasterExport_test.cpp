@@ -4,6 +4,7 @@
 // command runs, JPEG 2000 through its temporary BMP, and the image series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +75,7 @@ class ExpectScale : public wxExpectModalBase<wxDialog, ExpectScale> {
  protected:
   int OnInvoked(wxDialog *dlg) const override {
     EXPECT_EQ(dlg->GetTitle(), "Export image");
-    wxSpinCtrl *spin = wxDynamicCast(dlg->FindWindow("wxSpinCtrl"), wxSpinCtrl);
+    wxSpinCtrl *spin = dynamic_cast<wxSpinCtrl *>(dlg->FindWindow("wxSpinCtrl"));
     EXPECT_NE(spin, nullptr);
     if (spin) {
       EXPECT_EQ(spin->GetValue(), 1);
@@ -255,6 +256,58 @@ TEST_F(RasterExport, OwnFormatsHoldThePixelsOfThePng) {
   EXPECT_TRUE(tif.px == ref.px);
 }
 
+// Takes the text of the success message.
+class SavedMessage : public wxExpectModalBase<wxMessageDialog, SavedMessage> {
+ protected:
+  int OnInvoked(wxMessageDialog *box) const override {
+    text = std::string(box->GetMessage().utf8_str());
+    return wxID_OK;
+  }
+
+ public:
+  static std::string text;
+};
+std::string SavedMessage::text;
+
+// A name typed with an extension of the list is written in that type under
+// that name, whichever filter was selected; a name without one gets the
+// selected type's extension. The message names the file written, and the
+// type written is the one preselected next time.
+TEST_F(RasterExport, TheTypedExtensionDecidesTheTypeWritten) {
+  TempDir dir;
+  const struct {
+    const char *typed;
+    int filter;
+    const char *written;
+    int type;
+    const char *magic;
+  } cases[] = {
+      {"x.png", 0, "x.png", 4, "\x89PNG"},
+      {"y.BMP", 4, "y.BMP", 0, "BM"},
+      {"z.jpg", 9, "z.jpg", 2, "\xFF\xD8"},
+      {"w.jpeg", 4, "w.jpeg.png", 4, "\x89PNG"},
+      {"plain", 0, "plain.bmp", 0, "BM"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    bool written = false;
+    SavedMessage::text.clear();
+    wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, dir / c.typed, c.filter),
+                  ExpectScale(1), SavedMessage());
+    EXPECT_TRUE(written);
+    const std::string path = dir / c.written;
+    EXPECT_EQ(ReadText(path).rfind(c.magic, 0), 0u) << path;
+    EXPECT_EQ(defParam.rasterType_, c.type);
+    EXPECT_NE(SavedMessage::text.find(path), std::string::npos) << SavedMessage::text;
+  }
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plain.bmp", "w.jpeg.png", "x.png", "y.BMP",
+                                             "z.jpg"}));
+}
+
 TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
   TempDir dir;
   Export(dir / "pic.jp2", 3, 1);
@@ -378,7 +431,8 @@ TEST_F(RasterExport, SeriesWritesSixtyImagesAndTurnsTheViewOnce) {
   double before[16];
   for (int k = 0; k < 16; ++k) before[k] = scene->view_.m[k];
   bool written = false;
-  wxTEST_DIALOG(written = ExportChosenImageSeries(frame, *canvas, dir / "anim.png", 4),
+  // Typed with the BMP filter selected: the name says PNG.
+  wxTEST_DIALOG(written = ExportChosenImageSeries(frame, *canvas, dir / "anim.png", 0),
                 ExpectScale(1), wxExpectModal<wxMessageDialog>(wxID_OK));
   EXPECT_TRUE(written);
   EXPECT_EQ(defParam.rasterType_, 4);

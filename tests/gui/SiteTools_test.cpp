@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
@@ -127,10 +129,47 @@ TEST_F(SiteTools, AFailedRunPrintsNoOldOutput) {
   Answers answers("1.0");
   EXPECT_TRUE(RunSitePotentials(*frame));
   EXPECT_EQ(Output().find("earlier run"), std::string::npos);
-  // A program that is not there at all: the same.
-  fs::remove(dir / "program" / "torve");
-  EXPECT_TRUE(RunSitePotentials(*frame));
-  EXPECT_EQ(Output().find("earlier run"), std::string::npos);
+}
+
+// Expects the message box that tells that the program is missing.
+class NotFoundBox : public wxExpectModalBase<wxMessageDialog, NotFoundBox> {
+ protected:
+  int OnInvoked(wxMessageDialog *box) const override {
+    message = std::string(box->GetMessage().utf8_str());
+    return wxID_OK;
+  }
+
+ public:
+  static std::string message;
+};
+std::string NotFoundBox::message;
+
+// No program, or a file of that name that cannot be run: the user is told
+// so and where the program belongs, before any question, and nothing is
+// written or printed.
+TEST_F(SiteTools, AMissingProgramIsReportedBeforeAnyQuestion) {
+  const std::string stale = prefdir + "tmp/NaCl.torve";
+  std::ofstream(stale) << "results of an earlier run\n";
+  StandIn("exit 0\n");
+  const fs::path program = dir / "program" / "torve";
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "not executable" : "missing");
+    fs::remove(program);
+    if (present) std::ofstream(program) << "not a program\n";
+    fs::remove(prefdir + "tmp/NaCl.pme");
+    Answers answers("1.0");
+    NotFoundBox::message.clear();
+    bool ran = true;
+    wxTEST_DIALOG(ran = RunSitePotentials(*frame), NotFoundBox());
+    EXPECT_FALSE(ran);
+    EXPECT_NE(NotFoundBox::message.find("TORVE was not found"), std::string::npos)
+        << NotFoundBox::message;
+    EXPECT_NE(NotFoundBox::message.find(program.string()), std::string::npos)
+        << NotFoundBox::message;
+    EXPECT_EQ(Answers::asked, 0);
+    EXPECT_FALSE(fs::exists(prefdir + "tmp/NaCl.pme"));
+    EXPECT_EQ(Output().find("earlier run"), std::string::npos);
+  }
 }
 
 TEST_F(SiteTools, ModelDensitiesAreUndoSteps) {

@@ -10,6 +10,8 @@
 // levels at 0.05 and 0.55 the colour-ramp coordinate is t = 2 x there.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -279,18 +281,18 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   Key(canvas, WXK_LEFT);  // flat view: nothing
   EXPECT_EQ(p->view_.Compare(before.m), 0);
   Command(window, nx2DWindow::ID_FIT);
-  EXPECT_EQ(p->displayValues4_[0], 1.0f);
-  EXPECT_EQ(p->displayValues4_[1], 0.0f);
+  const float fitted = p->displayValues4_[0];
+  EXPECT_GT(fitted, 0.0f);
   EXPECT_EQ(p->view_.Compare(before.m), 0);
 
   wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
   wheel.m_wheelRotation = 120;
   wheel.m_wheelDelta = 120;
   canvas->ProcessWindowEvent(wheel);
-  EXPECT_NEAR(p->displayValues4_[0], 1.05, 1e-6);
+  EXPECT_NEAR(p->displayValues4_[0], 1.05 * fitted, 1e-6);
   wheel.m_wheelRotation = -120;
   canvas->ProcessWindowEvent(wheel);
-  EXPECT_NEAR(p->displayValues4_[0], 1.0, 1e-6);
+  EXPECT_NEAR(p->displayValues4_[0], fitted, 1e-6);
 
   Key(canvas, 'm');
   EXPECT_EQ(canvas->mouseTool_, 2);
@@ -302,7 +304,7 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   drag.m_x = 200, drag.m_y = 200;
   drag.m_leftDown = true;
   canvas->ProcessWindowEvent(drag);
-  EXPECT_NEAR(p->displayValues4_[0], 1.5, 1e-6);
+  EXPECT_NEAR(p->displayValues4_[0], 1.5 * fitted, 1e-5);
   wxMouseEvent up(wxEVT_LEFT_UP);
   canvas->ProcessWindowEvent(up);
   Key(canvas, 'R');
@@ -320,7 +322,7 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   EXPECT_NEAR(slice->dist_, 0.6 * c, 1e-9);
   EXPECT_EQ(window->GetPanel()->InfoText(1),
             wxString::Format("Distance from origin: %.5f", 0.6 * c));
-  EXPECT_NEAR(p->displayValues4_[0], 1.5, 1e-6);
+  EXPECT_NEAR(p->displayValues4_[0], 1.5 * fitted, 1e-5);
 
   // A window of a document without slices: commands and keys do nothing.
   Close(window);
@@ -334,6 +336,53 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   wxMenuEvent open(wxEVT_MENU_OPEN, 0, window->GetMenuBar()->GetMenu(0));
   window->ProcessWindowEvent(open);
   EXPECT_FALSE(window->GetMenuBar()->IsEnabled(nx2DWindow::ID_EXPORT_DATA));
+  Close(window);
+}
+
+// The extent of what differs from the white background right of the colour
+// bar (and its ticks): x0, x1, y0, y1 in pixels, top row first.
+std::array<int, 4> MapBox(const std::vector<unsigned char> &rgb, int W, int H) {
+  std::array<int, 4> box{W, -1, H, -1};
+  for (int y = 0; y < H; y++)
+    for (int x = 50; x < W; x++) {
+      const unsigned char *q = rgb.data() + ((size_t)y * W + x) * 3;
+      if (q[0] > 240 && q[1] > 240 && q[2] > 240) continue;
+      box[0] = std::min(box[0], x), box[1] = std::max(box[1], x);
+      box[2] = std::min(box[2], y), box[3] = std::max(box[3], y);
+    }
+  return box;
+}
+
+// At the window's default size Fit shows the whole map: its larger side
+// spans nine tenths of the shorter side of the room right of the colour
+// bar, in the middle of that room, flat or turned.
+TEST_F(SliceWindow, FitShowsTheWholeMapInTheRoomBesideTheColourBar) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  SliceProp *p = canvas->GetProp();
+  ASSERT_NE(p, nullptr);
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  ASSERT_GT(W, 200);
+  ASSERT_GT(H, 200);
+  const double shorter = std::min(W - 40, H);
+  for (double turn : {0.0, 0.5}) {
+    p->view_.RotateZ(turn);
+    Command(window, nx2DWindow::ID_FIT);
+    const std::vector<unsigned char> rgb = Picture(canvas);
+    const std::array<int, 4> box = MapBox(rgb, W, H);
+    ASSERT_GE(box[1], box[0]) << "turn " << turn;
+    const int wide = box[1] - box[0] + 1, high = box[3] - box[2] + 1;
+    EXPECT_NEAR(std::max(wide, high), 0.9 * shorter, 3.0) << "turn " << turn;
+    EXPECT_NEAR(0.5 * (box[0] + box[1]), 20.0 + W / 2.0, 2.0) << "turn " << turn;
+    EXPECT_NEAR(0.5 * (box[2] + box[3]), H / 2.0, 2.0) << "turn " << turn;
+    EXPECT_GT(box[2], 0);
+    EXPECT_LT(box[3], H - 1);
+    SaveScreenshot(window, turn == 0.0 ? "slice-fit" : "slice-fit-turned");
+  }
   Close(window);
 }
 

@@ -123,13 +123,13 @@ TEST_F(SmallControls, SelectionIsAChoiceWithLabelOrARadioBox) {
   panel->Layout();
 
   ASSERT_EQ(2u, choice->GetItemCount());
-  wxStaticText *label = wxDynamicCast(choice->GetItem(size_t(0))->GetWindow(), wxStaticText);
+  wxStaticText *label = dynamic_cast<wxStaticText *>(choice->GetItem(size_t(0))->GetWindow());
   ASSERT_NE(nullptr, label);
   EXPECT_EQ("Style: ", label->GetLabel());
-  EXPECT_NE(nullptr, wxDynamicCast(choice->control, wxChoice));
+  EXPECT_NE(nullptr, dynamic_cast<wxChoice *>(choice->control));
   EXPECT_EQ(0, choice->GetSelection());
 
-  wxRadioBox *box = wxDynamicCast(radio->control, wxRadioBox);
+  wxRadioBox *box = dynamic_cast<wxRadioBox *>(radio->control);
   ASSERT_NE(nullptr, box);
   EXPECT_EQ("Style", box->GetLabel());
   EXPECT_EQ(1u, radio->GetItemCount());

@@ -145,4 +145,38 @@ TEST_F(VectorEditor, FormsFollowTheTypedOneAndOkWritesTheVector) {
   EXPECT_EQ(Doc()->dialogLayouts_[DlgAddArrow::kLayoutKind][1], where.y);
 }
 
+// In a hexagonal cell the conversions leave rounding noise (about 1e-16)
+// where a component is 0; the editor shows 0 there from the start, not a
+// long exponent form cut at the field's edge, and every field shows its
+// whole text.
+TEST_F(VectorEditor, RoundingLeftOversShowAsZeroFromTheStart) {
+  Open(NORIX_SOURCE_DIR "/tests/data/gui/no42.cif", "no42.cif");
+  Crystal *phase = Current()->phases_[0];
+  ASSERT_NEAR(phase->cell_.cellParam_[5], 120.0, 1e-4);
+  const float vectors[3][3] = {{0, 0, 1}, {1, 0, 0}, {1, 1, 0}};
+  for (const float *u : vectors) {
+    AtomArrow vector;
+    for (int k = 0; k < 3; k++) vector.comp_[k] = u[k];
+    DlgAddArrow *editor = new DlgAddArrow(frame, phase, Doc(), &vector, wxPoint(120, 90),
+                                          wxID_ANY, "Edit a Vector");
+    editor->Show();
+    Pump(20);
+    for (int id = 1; id <= 13; id++) {
+      nxTextCtrl *field = editor->GetField(id);
+      const wxString text = field->GetValue();
+      EXPECT_EQ(text.Find("e-"), wxNOT_FOUND) << "field " << id << ": " << text;
+      EXPECT_LE(field->GetSizeFromTextSize(field->GetTextExtent(text)).GetWidth(),
+                field->GetSize().GetWidth())
+          << "field " << id << ": " << text;
+    }
+    for (const double *form : {editor->Forms().L, editor->Forms().A, editor->Forms().R,
+                               editor->Forms().C})
+      for (int k = 0; k < 3; k++)
+        EXPECT_TRUE(form[k] == 0.0 || std::fabs(form[k]) > 1e-6) << form[k];
+    if (u[0] == 0) SaveScreenshot(editor, "vector_editor_hexagonal");
+    editor->Destroy();
+    Pump(10);
+  }
+}
+
 }  // namespace

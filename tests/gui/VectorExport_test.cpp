@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <gl2ps.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sstream.h>
+#include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/xml/xml.h>
 
@@ -27,6 +29,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
+#include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "gui/ExportNames.h"
 #include "gui/NorixFrame.h"
@@ -305,6 +308,89 @@ TEST_F(VectorExport, FailuresLeaveNoFileBehind) {
                                " for writing\nPermission denied.");
 }
 
+// A garnet in the polyhedral model: the view fills the octahedra and
+// tetrahedra with translucent faces. The vector files fill them too, with
+// the faces' opacity where the format has one (SVG, PDF); the axis letters
+// and labels keep the colour the view gives its text, not the colour of
+// whatever was drawn before them. The work is reported as it goes on.
+TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
+  ASSERT_TRUE(frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0));
+  Pump(50);
+  Scene *scene = canvas->GetCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  Crystal &phase = *scene->phases_[0];
+  for (unsigned long s = 0; s < phase.sites_.size(); s++)
+    phase.sites_[s]->flags_ |= XSite::LABEL_SHOWN;
+  scene->style_.modelKind_ = 2;
+  scene->style_.flags_ |= XStyle::LightingOff;  // faces in their own colour
+  scene->view_.RotateX(0.3);
+  scene->view_.RotateY(0.2);
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->SetupView();
+  canvas->Refresh();
+  canvas->Update();
+  Pump(100);
+  ASSERT_FALSE(scene->polyhedra_.empty());
+  SaveScreenshot(frame, "VectorExport_garnet_polyhedra_view");
+  // The colours of the translucent faces the view fills.
+  std::vector<std::string> faces;
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    const unsigned char *c = phase.sites_[s]->polyColour_;
+    if (c[3] == 0 || c[3] == 255) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c[0], c[1], c[2]);
+    faces.push_back(hex);
+  }
+  ASSERT_FALSE(faces.empty()) << "no translucent polyhedra in the default style";
+  const unsigned char *ink = canvas->font_.colour_;
+  char inkHex[8];
+  std::snprintf(inkHex, sizeof inkHex, "#%02x%02x%02x", ink[0], ink[1], ink[2]);
+
+  std::vector<wxString> progress;
+  const fs::path svg = dir / "garnet.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3, FeedbackBufferSizes(),
+                              [&](const wxString &text) { progress.push_back(text); }),
+            GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  // Filled faces in a polyhedron colour, with an opacity below 1.
+  static const std::regex filled(R"re(<polygon fill="(#[0-9a-f]{6})" fill-opacity="([0-9.]+)")re");
+  size_t translucent = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), filled), end; it != end; ++it)
+    if (std::find(faces.begin(), faces.end(), (*it)[1].str()) != faces.end() &&
+        std::stod((*it)[2].str()) < 1.0)
+      translucent++;
+  EXPECT_GT(translucent, 20u);
+  // Every text in the colour of the view's text.
+  static const std::regex texts(R"re(<text fill="(#[0-9a-f]{6})")re");
+  size_t written = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), texts), end; it != end; ++it, ++written)
+    EXPECT_EQ((*it)[1].str(), inkHex);
+  EXPECT_GE(written, 3u + phase.sites_.size());
+  // What the export did, in order, and the status line cleared after it.
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_NE(progress.front().Find("drawing"), wxNOT_FOUND) << progress.front();
+  EXPECT_NE(progress[progress.size() - 2].Find("sorting"), wxNOT_FOUND);
+  EXPECT_TRUE(progress.back().empty());
+
+  // PDF keeps the opacity in its graphics states.
+  const fs::path pdf = dir / "garnet.pdf";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(pdf.string()), 1), GL2PS_SUCCESS);
+  Keep(pdf);
+  EXPECT_NE(ReadAll(pdf).find("/ca "), std::string::npos);
+}
+
+// The default progress report writes into the status line of the view's
+// frame.
+TEST_F(VectorExport, ProgressGoesToTheStatusLine) {
+  ASSERT_NE(frame->GetStatusBar(), nullptr);
+  StatusBarProgress(canvas)("Vector image: drawing");
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Vector image: drawing");
+  StatusBarProgress(canvas)(wxEmptyString);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "");
+}
+
 // Ellipsoids are drawn from display lists that Mesa's feedback mode must
 // not trip over; the picture with them exports like any other.
 TEST_F(VectorExport, EllipsoidsExportWithoutCrashing) {
@@ -367,6 +453,53 @@ TEST_F(VectorExport, MenuCommandWritesTheChosenTypeAndRemembersIt) {
   EXPECT_EQ(defParam.vectorType_, 3);
 }
 
+// Takes the text of the success message.
+class SavedMessage : public wxExpectModalBase<wxMessageDialog, SavedMessage> {
+ protected:
+  int OnInvoked(wxMessageDialog *box) const override {
+    text = std::string(box->GetMessage().utf8_str());
+    return wxID_OK;
+  }
+
+ public:
+  static std::string text;
+};
+std::string SavedMessage::text;
+
+// A name typed with an extension of the list is written in that type under
+// that name whichever filter was selected, and the message names the file.
+TEST_F(VectorExport, TheTypedExtensionDecidesTheTypeWritten) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  const struct {
+    const char *typed;
+    int filter;
+    const char *written;
+    int type;
+    const char *magic;
+  } cases[] = {
+      {"g.pdf", 3, "g.pdf", 1, "%PDF"},
+      {"h.svg", 0, "h.svg", 3, "<?xml"},
+      {"k.EPS", 1, "k.EPS", 0, "%!PS-Adobe-3.0 EPSF"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    int state = -1;
+    SavedMessage::text.clear();
+    wxTEST_DIALOG(state = ExportChosenVectorImage(frame, *canvas,
+                                                  wxString((dir / c.typed).string()), c.filter),
+                  SavedMessage());
+    EXPECT_EQ(state, GL2PS_SUCCESS);
+    EXPECT_EQ(ReadAll(dir / c.written).rfind(c.magic, 0), 0u);
+    EXPECT_EQ(defParam.vectorType_, c.type);
+    EXPECT_NE(SavedMessage::text.find((dir / c.written).string()), std::string::npos)
+        << SavedMessage::text;
+  }
+  std::vector<std::string> files = Others(dir, "");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"g.pdf", "h.svg", "k.EPS"}));
+}
+
 // The name proposed before an export's file dialog, and the extension of
 // the chosen type added to the typed name.
 TEST(ExportNames, DefaultNameAndFolderFromTheScene) {
@@ -400,6 +533,35 @@ TEST(ExportNames, DefaultNameAndFolderFromTheScene) {
   ExportDefaultName(nullptr, name, folder);
   EXPECT_EQ(name, "");
   EXPECT_EQ(folder, "");
+}
+
+// The typed name's extension picks the type among the list's; a folder's
+// "." does not count.
+TEST(ExportNames, TheTypedExtensionPicksTheType) {
+  const std::vector<wxString> list = {"bmp", "png", "tif"};
+  const struct {
+    const char *typed;
+    int chosen, type;
+    const char *path;
+  } cases[] = {
+      {"x.png", 0, 1, "x.png"},     {"x.PNG", 2, 1, "x.PNG"},   {"x", 2, 2, "x.tif"},
+      {"x.jpeg", 0, 0, "x.jpeg.bmp"}, {"/a.png/x", 0, 0, "/a.png/x.bmp"},
+      {"x.bmp", 1, 0, "x.bmp"},     {".png", 0, 0, ".png.bmp"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    wxString path = c.typed;
+    EXPECT_EQ(TypedExportType(path, list, c.chosen), c.type);
+    EXPECT_EQ(path, c.path);
+  }
+  // The 2D window offers the first three vector types only: an ".svg" name
+  // there is not one of them.
+  wxString path = "map.svg";
+  EXPECT_EQ(TypedVectorType(path, 1, 3), 1);
+  EXPECT_EQ(path, "map.svg.pdf");
+  path = "map.svg";
+  EXPECT_EQ(TypedVectorType(path, 1, 4), 3);
+  EXPECT_EQ(path, "map.svg");
 }
 
 TEST(ExportNames, TypeExtensionIsAddedUnlessAlreadyThere) {

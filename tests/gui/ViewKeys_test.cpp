@@ -8,9 +8,14 @@
 #include <memory>
 #include <string>
 
+#include <set>
+#include <vector>
+
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/radiobox.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
@@ -175,9 +180,15 @@ TEST_F(ViewKeys, ZoomFitStyleAndHidingKeys) {
   EXPECT_NEAR(scene->translation_[1], -0.5f, 1e-6);
   const Matrix4D turned = scene->view_;
   Key('f');
-  EXPECT_EQ(scene->zoom_, 1.0f);
-  EXPECT_EQ(scene->translation_[0], 0.0f);
-  EXPECT_EQ(scene->translation_[1], 0.0f);
+  // Fitted whatever zoom and pan came before.
+  const float fitted[3] = {scene->zoom_, scene->translation_[0], scene->translation_[1]};
+  EXPECT_GT(fitted[0], 0.0f);
+  scene->zoom_ = 3.0f;
+  scene->translation_[0] = 0.5f;
+  Key('F');
+  EXPECT_FLOAT_EQ(scene->zoom_, fitted[0]);
+  EXPECT_FLOAT_EQ(scene->translation_[0], fitted[1]);
+  EXPECT_FLOAT_EQ(scene->translation_[1], fitted[2]);
   ExpectView(turned, "fit keeps the rotation ");
 
   // Space steps through the five models and back to the first; the side
@@ -203,6 +214,131 @@ TEST_F(ViewKeys, ZoomFitStyleAndHidingKeys) {
   Key(WXK_ESCAPE);
   EXPECT_EQ(doc->MaxUndoLevel(), start + 2);
   EXPECT_TRUE(Current()->phases_[0]->atoms_[0]->flags_ & XAtom::SHOWN);
+}
+
+// Keys held with Ctrl or Alt belong to the menus, but for the arrows and
+// Ctrl+Tab: the view's own letters, "+", "-", F and space pass them on.
+TEST_F(ViewKeys, CtrlAndAltLeaveEveryKeyButArrowsAndTabToTheMenus) {
+  ShowRockSalt(1);
+  Scene *scene = Current();
+  canvas->SelectTool(2);
+  const float zoom = scene->zoom_;
+  const int style = scene->style_.modelKind_;
+  const struct {
+    int key;
+    bool shift, ctrl, alt;
+  } cases[] = {{'S', false, true, false}, {'s', true, true, false}, {'A', true, true, false},
+               {'a', false, false, true}, {'R', false, true, false}, {'D', false, true, true},
+               {'+', false, true, false}, {'-', false, true, false}, {WXK_NUMPAD_ADD, false, true, false},
+               {'F', false, true, false}, {'F', false, false, true}, {WXK_SPACE, false, true, false}};
+  for (const auto &c : cases) {
+    EXPECT_TRUE(Key(c.key, c.shift, c.ctrl, c.alt)) << c.key << " ctrl " << c.ctrl;
+    EXPECT_EQ(canvas->toolMode_, 2) << c.key;
+    EXPECT_EQ(scene->zoom_, zoom) << c.key;
+    EXPECT_EQ(scene->style_.modelKind_, style) << c.key;
+  }
+  // The arrows keep their Ctrl and Alt meanings.
+  EXPECT_FALSE(Key(WXK_UP, false, true, false));
+  EXPECT_FALSE(Key(WXK_LEFT, false, false, true));
+}
+
+namespace {
+
+// Gives the window the keyboard and the view its focus, with the pointer
+// over the view, so that the X server's keys reach it as a user's do.
+void FocusView(NorixFrame *frame, nxGLCanvas *canvas) {
+  frame->Raise();
+  wxUIActionSimulator sim;
+  const wxRect r = canvas->GetScreenRect();
+  sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  canvas->SetFocus();
+  Pump(150);
+}
+
+// The simulator's modifiers for an accelerator's flags.
+int Modifiers(int flags) {
+  int m = 0;
+  if (flags & wxACCEL_CTRL) m |= wxMOD_CONTROL;
+  if (flags & wxACCEL_SHIFT) m |= wxMOD_SHIFT;
+  if (flags & wxACCEL_ALT) m |= wxMOD_ALT;
+  return m;
+}
+
+struct Accelerator {
+  int id, flags, key;
+  wxString label;
+};
+
+void CollectAccelerators(wxMenu *menu, std::vector<Accelerator> &out) {
+  for (wxMenuItem *item : menu->GetMenuItems()) {
+    if (item->IsSubMenu()) {
+      CollectAccelerators(item->GetSubMenu(), out);
+      continue;
+    }
+    wxAcceleratorEntry *accel = item->GetAccel();
+    if (!accel) continue;
+    if (item->IsEnabled())
+      out.push_back(Accelerator{item->GetId(), accel->GetFlags(), accel->GetKeyCode(),
+                                item->GetItemLabelText()});
+    delete accel;
+  }
+}
+
+}  // namespace
+
+// Every menu accelerator reaches its menu command through the X server
+// while the 3D view has the focus; the view neither eats it nor acts on it.
+TEST_F(ViewKeys, EveryMenuAcceleratorWorksWithTheFocusInTheView) {
+  ShowRockSalt(1);
+  canvas->SelectTool(2);
+  std::vector<Accelerator> accelerators;
+  wxMenuBar *bar = frame->GetMenuBar();
+  for (size_t m = 0; m < bar->GetMenuCount(); m++) CollectAccelerators(bar->GetMenu(m), accelerators);
+  ASSERT_GE(accelerators.size(), 10u);
+  // The commands are heard before the window's own handlers and go no
+  // further: the test only wants to know that they arrive.
+  std::vector<int> heard;
+  auto hear = [&](wxCommandEvent &e) { heard.push_back(e.GetId()); };
+  for (const Accelerator &a : accelerators) frame->Bind(wxEVT_MENU, hear, a.id);
+  FocusView(frame, canvas);
+  ASSERT_TRUE(canvas->HasFocus());
+  std::set<int> required = {NorixFrame::ID_APPEARANCE, wxID_SAVE, wxID_SAVEAS};
+  wxUIActionSimulator sim;
+  const float zoom = Current()->zoom_;
+  for (const Accelerator &a : accelerators) {
+    heard.clear();
+    int key = a.key, mods = Modifiers(a.flags);
+    // "+" is Shift+= on the US keyboard of the test display.
+    if (key == '+') key = '=', mods |= wxMOD_SHIFT;
+    if (key >= 'A' && key <= 'Z') key += 'a' - 'A';
+    sim.Char(key, mods);
+    PumpUntil([&] { return !heard.empty(); }, 1000);
+    EXPECT_EQ(heard, std::vector<int>{a.id}) << a.label;
+    required.erase(a.id);
+    EXPECT_EQ(canvas->toolMode_, 2) << a.label;
+    EXPECT_EQ(Current()->zoom_, zoom) << a.label;
+    EXPECT_TRUE(canvas->HasFocus()) << a.label;
+  }
+  EXPECT_TRUE(required.empty()) << "the appearance, save and save-as items carry accelerators";
+  for (const Accelerator &a : accelerators) frame->Unbind(wxEVT_MENU, hear, a.id);
+}
+
+// The main keyboard's "+" (Shift+= here) zooms in as the keypad's does.
+TEST_F(ViewKeys, ShiftedPlusOfTheMainKeyboardZoomsIn) {
+  ShowRockSalt(1);
+  canvas->magnificationStep_ = 10.0f;
+  FocusView(frame, canvas);
+  Scene *scene = Current();
+  const float zoom = scene->zoom_;
+  wxUIActionSimulator sim;
+  sim.Char('=', wxMOD_SHIFT);
+  EXPECT_TRUE(PumpUntil([&] { return scene->zoom_ != zoom; }, 1000));
+  EXPECT_FLOAT_EQ(scene->zoom_, zoom * 1.1f);
+  sim.Char(WXK_NUMPAD_ADD);
+  EXPECT_TRUE(PumpUntil([&] { return scene->zoom_ != zoom * 1.1f; }, 1000));
+  EXPECT_NEAR(scene->zoom_, zoom * 1.21f, 1e-5);
+  sim.Char('-');
+  EXPECT_TRUE(PumpUntil([&] { return std::fabs(scene->zoom_ - zoom * 1.1f) < 1e-5; }, 1000));
 }
 
 TEST_F(ViewKeys, PolyhedralStyleWithoutBondsIsExplained) {

@@ -19,6 +19,7 @@
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
 #include "core/formats/CifRead.h"
+#include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/NorixFrame.h"
 #include "gui/NORIX.h"
@@ -106,6 +107,60 @@ TEST_F(ViewTest, BuiltSceneIsDrawnOnItsBackground) {
   canvas->Update();
   Pump(200);
   SaveScreenshot(frame, "View_main_window_rock_salt");
+}
+
+// Fit to Screen makes the model as drawn (balls at their radii, cell
+// edges) span nine tenths of the view's shorter side across its larger
+// extent, in the middle of the view: seen down an axis or turned, in
+// parallel or perspective projection, in a wide or a tall window.
+TEST_F(ViewTest, FitToScreenFillsTheShorterSideWithTheDrawnModel) {
+  ShowRockSalt();
+  Scene *scene = canvas->GetCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  scene->style_.compassMode_ = 0;  // no axes inset in a corner
+  const unsigned char *bg = scene->style_.background_;
+  const struct {
+    bool turned, perspective, tall;
+  } cases[] = {{false, false, false}, {true, false, false}, {true, true, false},
+               {false, false, true}};
+  for (const auto &c : cases) {
+    if (c.tall) {
+      frame->SetSize(wxSize(560, 900));
+      Pump(200);
+    }
+    if (c.turned) {
+      scene->view_.RotateX(0.4);
+      scene->view_.RotateY(0.7);
+    }
+    if (c.perspective) {
+      scene->style_.flags_ |= XStyle::Perspective;
+      canvas->SetupView();
+    }
+    scene->zoom_ = 0.3f;
+    scene->translation_[0] = 0.4f;
+    Command(NorixFrame::ID_FIT);
+    const Picture p = Draw(canvas, true);
+    ASSERT_GT(p.width, 100);
+    int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1;
+    for (int y = 0; y < p.height; y++)
+      for (int x = 0; x < p.width; x++) {
+        const unsigned char *q = p.at(x, y);
+        if (std::abs(q[0] - bg[0]) <= 8 && std::abs(q[1] - bg[1]) <= 8 &&
+            std::abs(q[2] - bg[2]) <= 8)
+          continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+    const std::string name = std::string("View_fit") + (c.turned ? "_turned" : "") +
+                             (c.perspective ? "_perspective" : "") + (c.tall ? "_tall" : "");
+    p.Save(name);
+    ASSERT_GE(x1, x0) << name;
+    const double shorter = std::min(p.width, p.height);
+    const int wide = x1 - x0 + 1, high = y1 - y0 + 1;
+    EXPECT_NEAR(std::max(wide, high), 0.9 * shorter, 0.015 * shorter) << name;
+    EXPECT_NEAR(0.5 * (x0 + x1), (p.width - 1) / 2.0, 3.0) << name;
+    EXPECT_NEAR(0.5 * (y0 + y1), (p.height - 1) / 2.0, 3.0) << name;
+  }
+  scene->style_.flags_ &= ~XStyle::Perspective;
 }
 
 TEST_F(ViewTest, EmptyViewShowsTheTitleOnTheDefaultBackground) {

@@ -31,7 +31,9 @@ typedef int (*CommandHandler)(char **argv, int argc, Scene *&scene);
 // nothing else happens and the result is 1: the caller goes on starting up
 // and opens the command-line words itself. With "-nogui" the scene read is
 // built (without drawing), every other command runs in command-line order,
-// a failing one not stopping the later ones, and the result is
+// a failing one not stopping the later ones, except that nothing is written
+// once a command (a read included) has failed: the save and "-calcf"
+// commands after it are not run and count as failed. The result is
 //    0  when every command succeeded,
 //   -1  when at least one failed (a file that could not be read, an output
 //       type that is not known, a write that failed, ...).

@@ -18,7 +18,8 @@ class Scene;
 // Writes the scene to `path`, replacing an existing file only once the new
 // one is complete. 1 when the file was written; 0 (after a message through
 // IO::PrintError, the old file as it was) when it cannot be created or not
-// everything reached it.
+// everything reached it. A scene without a phase is not written (0, with a
+// message): no reader would take such a file back.
 int save_data(const std::string &path, Scene &scene);
 
 // Replaces the scene's phases by those of the file and sets its comment,

@@ -16,3 +16,10 @@ void set_element_from_label(XSite &site, const char *label, bool withCharge);
 
 // True for "H" .. "Og" and "D" (deuterium), written as "Xx".
 bool IsElementSymbol(const char *symbol);
+
+// The element that a species word of a simulation code names: an element
+// symbol in any case ("Fe", "FE", "fe"), followed by nothing or by a part
+// that begins with no letter ("Fe1", "Fe_pv", "O2-", "Fe:up"). False, with
+// `symbol` untouched, when its letters name no element ("Qq", "X", "nan",
+// "inf"): such an atom's element cannot be known.
+bool ElementOfSpecies(const char *word, char symbol[3]);

@@ -60,8 +60,9 @@ std::string ReplaceExtension(const std::string &path, const char *ext);
 // 0 when the file exists and opens, -4 when it does not exist, -3 when it
 // exists but cannot be read.
 int OpenError(const std::string &path);
-// The file open for reading in binary mode; when it cannot be opened the
-// handle is empty and `error` is -4 (no such file) or -3 (not readable).
+// The file open for reading in binary mode, past a UTF-8 byte-order mark
+// at its start; when it cannot be opened the handle is empty and `error` is
+// -4 (no such file) or -3 (not readable).
 FileHandle OpenForReading(const std::string &path, int &error);
 
 // Writers of one cell of a built scene: the lower bound of the cell

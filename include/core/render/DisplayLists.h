@@ -100,9 +100,11 @@ void RestoreShapeDetail(Scene &scene, GLContext &ctx);
 // One list each over all phases.
 void CreateCellList(Scene &scene, int w);
 void CreateAtomList(Scene &scene, GLContext &ctx);
-// Given a context, the bond list is compiled in pieces and records its
-// bonds into the context's light picture.
-void CreateBondList(Scene &scene, int w, GLContext *ctx = nullptr);
+// The atom and bond lists are compiled in pieces (which the picture drawn
+// in steps calls one by one) and record their objects into the context's
+// light picture: whatever changes how atoms or bonds look compiles them
+// through these two, so that every picture of the view follows.
+void CreateBondList(Scene &scene, GLContext &ctx);
 void CreatePolyList(Scene &scene, int w);
 void CreateHKLList(Scene &scene, int w);
 void CreateLabelList(Scene &scene, GLContext &ctx);
@@ -111,6 +113,10 @@ void CreateLabelList(Scene &scene, GLContext &ctx);
 // return the phase's object count whether anything was drawn or not, so
 // that the next phase's names follow on.
 void CreateCellList(Crystal &phase, XStyle &style, int w);
+// The cells whose edges the cell list draws for the phase, from lo to hi
+// along each axis in fractional units (before the phase's layer placement);
+// false when it draws none.
+bool CellEdgeBox(const Crystal &phase, const XStyle &style, int lo[3], int hi[3]);
 // `atomBase` numbers the phase's first atom over all phases, for the light
 // picture of `ctx`.
 unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,

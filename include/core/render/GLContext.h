@@ -101,7 +101,8 @@ class GLContext {
   // Atoms and bonds per piece: some tens of milliseconds of drawing at full
   // detail under a software renderer.
   int atomsPerPiece_, bondsPerPiece_;
-  // Counts the compilations of every object list (SetDisplayList), so that
-  // a picture drawn in steps can tell that its lists changed under it.
+  // Counts the compilations of the object lists (SetDisplayList, and the
+  // atom or bond list alone), so that a picture drawn in steps can tell
+  // that its lists changed under it.
   unsigned long listGeneration_;
 };

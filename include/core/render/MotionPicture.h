@@ -9,6 +9,7 @@
 // compiled, so it shows exactly what they draw.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 class GLContext;
@@ -29,6 +30,10 @@ class MotionPicture {
   // is a cylinder radius in model units, < 0 a line width in pixels.
   void AddStick(unsigned long a, const float *pa, unsigned long b, const float *pb, float radius,
                 const unsigned char *rgbA, const unsigned char *rgbB);
+
+  // Calls `visit` with the centre and radius of every ball and with both
+  // ends of every stick (with the cylinder's radius, or 0 for a line).
+  void VisitShapes(const std::function<void(const float *p, float r)> &visit) const;
 
   bool Empty() const { return ballCount_ == 0 && stickCount_ == 0; }
   // The radius of the largest ball, and of the thickest cylinder stick, in

@@ -1,7 +1,8 @@
 // Line readers and small text utilities shared by every reader of the core.
 //
 // A line ends at LF, at CR or at CR LF (one ending); the ending is consumed
-// and not stored. End of file ends the last line.
+// and not stored. End of file ends the last line. A UTF-8 byte-order mark
+// at the very start of a file is no part of its first line.
 #pragma once
 
 #include <cstdio>
@@ -17,6 +18,16 @@ unsigned long fgets(std::string &line, FILE *file);
 // True when a further get_line would read anything: not at end of file.
 bool more_lines(FILE *file);
 void skipLines(FILE *file, int n);
+// Passes over a UTF-8 byte-order mark when the stream stands at the start
+// of the file and one is there; true when it did. For readers that do not
+// begin with a line reader (which passes over the mark by itself).
+bool SkipByteOrderMark(FILE *file);
+// For messages: the number (from 1) of the line that ends at byte `offset`
+// of the file, or that holds it; LastLineNumber: of the line a line reader
+// has just read. The file is read again from its start up to there and the
+// position kept; 0 when the stream cannot be repositioned.
+long LineNumberAt(FILE *file, long long offset);
+long LastLineNumber(FILE *file);
 
 void Up2Lo(char *s);
 void Up2Lo(char *s, const char *stops);

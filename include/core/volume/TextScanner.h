@@ -3,7 +3,8 @@
 // "%g" do (leading white space skipped, a number ends where its text ends,
 // so "-1.0E+00-2.0E+00" is two numbers), and whole lines with LF, CR or CR LF
 // endings. Grids of tens of millions of values are read at disk speed
-// instead of one library conversion per value.
+// instead of one library conversion per value. A UTF-8 byte-order mark at
+// the start of the file is passed over.
 #pragma once
 
 #include <cstdio>
@@ -37,6 +38,13 @@ class TextScanner {
   // Bytes left between the read position and the end of the file (an upper
   // bound of what can still be read; -1 when the size is unknown).
   long long Remaining() const;
+  // The byte of the file the scanner stands at.
+  long long Offset() const;
+  // For messages: the number (from 1) of the line that ends at `offset` (or
+  // holds it); LastLineNumber: of the line Line or SkipLine has just read.
+  // The file is read again up to there (0 when it cannot be).
+  long LineNumberAt(long long offset) const;
+  long LastLineNumber() const;
   bool AtEnd();
 
  private:

@@ -21,6 +21,7 @@ struct VaspHeader {
   long long atomCount = 0;         // their sum
   bool selective = false;
   bool cartesian = false;
+  long long latticeOffset = 0;     // the byte of the file where the lattice lines begin
 };
 
 enum {
@@ -33,8 +34,9 @@ enum {
 // Reads the head from the scanner's position up to and including the mode
 // line. The title line is kept whole; the scale line needs one number at
 // least (a third number makes three); every lattice line needs three. The
-// counts must be whole numbers of at least 0, together at most what the
-// rest of the text can hold (two characters an atom line at the very least).
+// names and the counts may each run over several lines. The counts must be
+// whole numbers of at least 1, together at most what the rest of the text
+// can hold (six characters an atom line at the very least).
 int ReadVaspHeader(TextScanner &s, VaspHeader &h);
 
 // The factor of each Cartesian axis (x, y, z of every vector and of
@@ -42,3 +44,8 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h);
 // number for all, a negative one being the cell volume instead. False when
 // the lattice spans no volume or a factor is not finite or not positive.
 bool VaspAxisScales(const VaspHeader &h, double f[3]);
+
+// True when every scaled lattice vector (the columns) has a length a cell
+// edge can have; otherwise the first one that has not is noted, with its
+// line, as the read's problem.
+bool VaspLatticeUsable(const TextScanner &s, const VaspHeader &h, const double scaled[3][3]);

@@ -108,9 +108,23 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
     return -1;
   }
   IO::Printf("Output file: %s\n", path.c_str());
-  bool ok;
-  if (id == EXPORT_NATIVE) ok = save_native(path, *scene);
-  else ok = export_data(id, option, path, *scene, phase);
+  if (id == EXPORT_NATIVE) return save_native(path, *scene) ? 0 : -1;
+  // Without a phase in the command word, a structure is written from the
+  // first phase that holds sites: a volumetric file keeps its atoms in a
+  // phase after the grid's.
+  Scene *view = nullptr;
+  const bool phaseGiven = std::strchr(argv[0], 'c') != nullptr;
+  if (!phaseGiven && ExportWritesSites(id) && !scene->phases_.empty() &&
+      scene->phases_[0]->sites_.empty()) {
+    const long first = FirstPhaseWithSites(*scene);
+    if (first > 0) {
+      IO::Printf("Phase 1 holds no sites: phase %ld (%s) is written.\n", first + 1,
+                 scene->phases_[first]->title_.c_str());
+      view = PhaseFirst(*scene, static_cast<int>(first));
+    }
+  }
+  const bool ok = export_data(id, option, path, view ? *view : *scene, phase);
+  if (view) Object::Release(view);
   return ok ? 0 : -1;
 }
 

@@ -56,6 +56,10 @@ const char *const kHelpLines[] = {
     "  -h, -help, --help      print this list\n",
 };
 
+// The commands that write files: the save and export command and the
+// structure-factor table.
+bool WritesFiles(CommandHandler h) { return h == NORIX_cmd_Save || h == NORIX_cmd_CalcF; }
+
 bool IsHelpWord(const char *w) {
   return std::strcmp(w, "-h") == 0 || std::strcmp(w, "-help") == 0 ||
          std::strcmp(w, "--help") == 0;
@@ -147,6 +151,15 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     scene->Build(nullptr, 1);
   }
   for (const Pending &p : pending) {
+    // Once a command has failed, nothing more is written: a file made from
+    // a scene that lacks what a failed read should have put in it, or after
+    // a failed step, would stand in for a result that does not exist.
+    if (!failed.empty() && WritesFiles(p.handler)) {
+      const std::string text = GroupText(p.words, p.count);
+      IO::PrintError("Not run, because an earlier command failed: %s", text.c_str());
+      failed += text;
+      continue;
+    }
     // A handler gets the slot, not the scene: it may replace the scene.
     if (p.handler(p.words, p.count, scene) != 0) failed += GroupText(p.words, p.count);
   }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "NativeReader.h"
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
 #include "core/model/Crystal.h"
@@ -627,13 +629,15 @@ void NativeReader::ReadVectorLooks() {
 void NativeReader::ReadLatticePlanes() {
   char line[kLineSize];
   while (NextLine(line)) {
-    int number = 0, c[4] = {255, 255, 255, 255};
+    int number = 0, c[4] = {255, 255, 255, 255}, symmetry = 0;
     double h[4] = {1, 0, 0, 1};
-    int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i", &number, &h[0], &h[1], &h[2],
-                        &h[3], &c[0], &c[1], &c[2], &c[3]);
+    int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i %i", &number, &h[0], &h[1], &h[2],
+                        &h[3], &c[0], &c[1], &c[2], &c[3], &symmetry);
     if (n < 1 || number == 0) break;
     const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
     AddPlane(h, colour);
+    // A tenth value 1 repeats the plane by the symmetry operations.
+    if (n == 10 && symmetry) Current().planes_.back()->flags_ = HKLPlane::EQUIVALENTS;
   }
 }
 
@@ -731,6 +735,34 @@ void NativeReader::ReadAtomTypes() {
   }
 }
 
+// "POWDW n", then n lines of a wavelength (angstrom) and its relative
+// intensity: the powder pattern's source. The document gets a powder data set
+// when it has none; a count outside 1 .. 256 or a line without two positive
+// finite numbers leaves the source as it was.
+void NativeReader::ReadPowderWavelengths(const char *keywordLine) {
+  int count = 0;
+  if (std::sscanf(keywordLine, "%*s %d", &count) != 1 || count < 1 || count > 256) return;
+  std::vector<double> wavelengths, intensities;
+  char line[kLineSize];
+  for (int i = 0; i < count; i++) {
+    double w = 0.0, r = 0.0;
+    if (!NextLine(line) || std::sscanf(line, "%lf %lf", &w, &r) != 2) return;
+    if (!std::isfinite(w) || !std::isfinite(r) || w <= 0.0 || r < 0.0) return;
+    wavelengths.push_back(w);
+    intensities.push_back(r);
+  }
+  if (scene_.dataSets_.empty()) {
+    DataSet *set = new DataSet;
+    set->CreateExpCond(0);
+    set->CreateObsData(0);
+    scene_.dataSets_.add(set);
+  }
+  DataSet &set = *scene_.dataSets_[0];
+  if (!set.expCond_.get()) set.CreateExpCond(0);
+  set.expCond_->wavelengths_ = wavelengths;
+  set.expCond_->intensities_ = intensities;
+}
+
 void NativeReader::ReadView() {
   MatrixD &v = scene_.view_;
   for (int r = 0; r < 4; r++)
@@ -805,6 +837,7 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "SPLAN")) ReadLatticePlanes();
     else if (current && Has(line, "ATOMT")) ReadAtomTypes();
     else if (Has(line, "SCENE")) ReadView();
+    else if (Has(line, "POWDW")) ReadPowderWavelengths(line);
     else if (Has(line, "DELOB")) skipLines(f_, 6);
     else if (Has(line, "PLN2D")) ReadSections();
     else if (current && Has(line, "STYLE")) scene_.style_.read_style(f_);

@@ -69,6 +69,7 @@ struct NativeReader {
   void ReadSections();
   void ReadAtomTypes();
   void ReadView();
+  void ReadPowderWavelengths(const char *keywordLine);
 
   // ---- blocks of older layouts
   void ReadOldBound();

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/Clone.h"
 #include "core/document/NativeFile.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -120,6 +122,75 @@ void ConvertOldAtomRows(Scene &scene) {
   }
 }
 
+// Clears `mask` in the flags of entry i of `list`, on a copy of the entry
+// when the bit is set (undo states share the entries).
+template <class T>
+void ClearListFlag(ObjVector<T> &list, unsigned long i, unsigned mask) {
+  if (!(list[i]->flags_ & mask)) return;
+  T *own = RenewChild(list, i);
+  own->flags_ = static_cast<decltype(own->flags_)>(own->flags_ & ~mask);
+}
+
+// The object lists show whole sites, bond specifications and atom types as
+// hidden or shown, and hiding one there hides its generated objects, which is
+// what the file keeps. So a site whose generated atoms are all hidden is
+// hidden, one whose polyhedra are all hidden has its polyhedra hidden, a
+// bond specification whose bonds are all hidden is hidden, and an atom type
+// whose sites are all hidden (in every phase) is hidden. Sites,
+// specifications and types without generated objects keep their state.
+void HiddenWholes(Scene &scene) {
+  const unsigned long types = scene.atomTypes_.size();
+  std::vector<int> typeSites(types, 0), typeShown(types, 0);
+  std::vector<int> typePolySites(types, 0), typePolyShown(types, 0);
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    Crystal &phase = *scene.phases_[p];
+    const unsigned long n = phase.sites_.size();
+    std::vector<int> atoms(n, 0), shown(n, 0), polys(n, 0), polysShown(n, 0);
+    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+      const XAtom &atom = *phase.atoms_[a];
+      if (atom.site_ < 0 || static_cast<unsigned long>(atom.site_) >= n) continue;
+      atoms[atom.site_]++;
+      if (atom.flags_ & XAtom::SHOWN) shown[atom.site_]++;
+    }
+    for (unsigned long k = 0; k < phase.polyhedra_.size(); k++) {
+      const Polyhedron &poly = *phase.polyhedra_[k];
+      if (poly.centre_ < 0 || static_cast<unsigned long>(poly.centre_) >= phase.atoms_.size())
+        continue;
+      const int site = phase.atoms_[poly.centre_]->site_;
+      if (site < 0 || static_cast<unsigned long>(site) >= n) continue;
+      polys[site]++;
+      if (poly.flags_ & Polyhedron::SHOWN) polysShown[site]++;
+    }
+    for (unsigned long i = 0; i < n; i++) {
+      if (atoms[i] > 0 && shown[i] == 0) ClearListFlag(phase.sites_, i, XSite::SHOWN);
+      if (polys[i] > 0 && polysShown[i] == 0) ClearListFlag(phase.sites_, i, XSite::POLY_SHOWN);
+      const int type = phase.sites_[i]->atomType_;
+      if (type < 0 || static_cast<unsigned long>(type) >= types) continue;
+      typeSites[type]++;
+      if (phase.sites_[i]->flags_ & XSite::SHOWN) typeShown[type]++;
+      if (polys[i] > 0) {
+        typePolySites[type]++;
+        if (phase.sites_[i]->flags_ & XSite::POLY_SHOWN) typePolyShown[type]++;
+      }
+    }
+    const unsigned long specs = phase.bondSpecs_.size();
+    std::vector<int> bonds(specs, 0), bondsShown(specs, 0);
+    for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
+      const Bond &bond = *phase.bonds_[b];
+      if (bond.spec_ < 0 || static_cast<unsigned long>(bond.spec_) >= specs) continue;
+      bonds[bond.spec_]++;
+      if (bond.flags_ & Bond::SHOWN) bondsShown[bond.spec_]++;
+    }
+    for (unsigned long i = 0; i < specs; i++)
+      if (bonds[i] > 0 && bondsShown[i] == 0) ClearListFlag(phase.bondSpecs_, i, BondSpec::ALWAYS);
+  }
+  for (unsigned long t = 0; t < types; t++) {
+    if (typeSites[t] > 0 && typeShown[t] == 0) ClearListFlag(scene.atomTypes_, t, XSite::SHOWN);
+    if (typePolySites[t] > 0 && typePolyShown[t] == 0)
+      ClearListFlag(scene.atomTypes_, t, XSite::POLY_SHOWN);
+  }
+}
+
 void Reapply(const std::string &path, Scene &scene) { get_spin_from_file(path, scene); }
 
 // The scene build re-applies the stored states through this hook.
@@ -151,6 +222,7 @@ void get_spin_from_file(const std::string &path, Scene &scene) {
   else
     ReadStateLists(f, scene);
   std::fclose(f);
+  HiddenWholes(scene);
   if (CheckVersion(text.c_str(), 3, 1, 9) < 0)
     ConvertOldAtomRows(scene);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
 #include "core/document/NativeFile.h"
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroup.h"
@@ -157,8 +159,10 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
   std::fprintf(f, "BOUND\n%8g %8g  %8g %8g  %8g %8g\n", r[0], r[1], r[2], r[3], r[4], r[5]);
   for (unsigned long i = 0; i < phase.cutPlanes_.size(); i++) {
     const Slice &s = *phase.cutPlanes_[i];
+    // The distance from the origin in angstrom, as the dialogs enter it and
+    // the reader takes it back.
     std::fprintf(f, "%3ld %7g %7g %7g %10.6f %2d\n", static_cast<long>(i + 1), s.hkl_[0],
-                 s.hkl_[1], s.hkl_[2], s.w_, (s.flags_ & HKLPlane::EQUIVALENTS) ? 1 : 0);
+                 s.hkl_[1], s.hkl_[2], s.dist_, (s.flags_ & HKLPlane::EQUIVALENTS) ? 1 : 0);
   }
   std::fprintf(f, "  0   0   0   0  0\n");
 
@@ -211,9 +215,14 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
   std::fprintf(f, "SPLAN\n");
   for (unsigned long i = 0; i < phase.planes_.size(); i++) {
     const Slice &s = *phase.planes_[i];
-    std::fprintf(f, "%3ld %12.6E %12.6E %12.6E %g %3i %3i %3i %3i\n", static_cast<long>(i + 1),
-                 s.hkl_[0], s.hkl_[1], s.hkl_[2], s.w_, s.colour_[0], s.colour_[1], s.colour_[2],
-                 s.colour_[3]);
+    // The distance in angstrom, with the digits a distance typed as a
+    // multiple of the spacing needs to come back as that multiple; after
+    // the colour, whether the plane is repeated by the symmetry operations
+    // (a value that readers of the nine values pass over).
+    std::fprintf(f, "%3ld %12.6E %12.6E %12.6E %.10g %3i %3i %3i %3i %i\n",
+                 static_cast<long>(i + 1), s.hkl_[0], s.hkl_[1], s.hkl_[2], s.dist_, s.colour_[0],
+                 s.colour_[1], s.colour_[2], s.colour_[3],
+                 (s.flags_ & HKLPlane::EQUIVALENTS) ? 1 : 0);
   }
   std::fprintf(f, "  0   0   0   0\n");
 
@@ -315,11 +324,29 @@ void WriteScene(FILE *f, const Scene &scene) {
   std::fprintf(f, "%7.3f\n", scene.viewSpare_);
   std::fprintf(f, "%7.3f\n", scene.zoom_);
   std::fprintf(f, "HBOND %i %i\n", scene.style_.hbondFirst_, scene.style_.hbondSecond_);
+
+  // The wavelengths of the powder pattern and their relative intensities,
+  // as the powder window sets them, when the document has a powder pattern.
+  const ExpCond *cond =
+      scene.dataSets_.empty() ? nullptr : scene.dataSets_[0]->expCond_.get();
+  if (cond && !cond->wavelengths_.empty()) {
+    std::fprintf(f, "POWDW %lu\n", static_cast<unsigned long>(cond->wavelengths_.size()));
+    for (size_t i = 0; i < cond->wavelengths_.size(); i++)
+      std::fprintf(f, "%.10g %.10g\n", cond->wavelengths_[i],
+                   i < cond->intensities_.size() ? cond->intensities_[i] : 0.0);
+  }
 }
 
 }  // namespace
 
 int save_data(const std::string &path, Scene &scene) {
+  // A document without a phase would be a file that no reader takes back:
+  // an existing file is worth more than that.
+  if (scene.phases_.empty()) {
+    IO::PrintError("The file could not be saved.\n%s\n\nThe document holds no phase.\n",
+                   path.c_str());
+    return 0;
+  }
   // Written beside the file and renamed over it once complete: a write cut
   // short (a full disk) leaves the saved file as it was.
   AtomicWrite out(path);

@@ -13,6 +13,7 @@
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/model/CellAngles.h"
+#include "core/model/CellEdges.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -182,8 +183,9 @@ bool ReadSomething(const Scene &scene) {
 // lengths that are positive and finite, angles between 0 and 180 degrees
 // that make a cell, and finite coordinates. A damaged file (numbers that
 // overflow, "nan") that a reader took as it stood is refused here, with
-// the first value that is wrong.
-bool ModelIsSound(const Scene &scene) {
+// the first value that is wrong. A file of another program must also give
+// cell edges that a structure can have; a native file keeps what was saved.
+bool ModelIsSound(const Scene &scene, bool foreign) {
   static const char *const kNames[6] = {"cell length a",    "cell length b",   "cell length c",
                                         "cell angle alpha", "cell angle beta", "cell angle gamma"};
   for (unsigned long i = 0; i < scene.phases_.size(); i++) {
@@ -198,6 +200,12 @@ bool ModelIsSound(const Scene &scene) {
                            k < 3 ? "a positive length" : "an angle between 0 and 180 degrees");
         return false;
       }
+    }
+    const int edge = molecule || !foreign ? -1 : UnusableCellEdge(p);
+    if (edge >= 0) {
+      IO::SetReadProblem("The %s is %g A, outside %s.", kNames[edge], static_cast<double>(p[edge]),
+                         kCellEdgeRange);
+      return false;
     }
     if (!molecule && !AnglesMakeACell(p + 3)) {
       IO::SetReadProblem("The cell angles %g, %g and %g make no cell.", static_cast<double>(p[3]),
@@ -367,7 +375,7 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
     IO::SetReadProblem("It holds no atom sites.");
     return -1;
   }
-  if (!ModelIsSound(scene)) return -1;
+  if (!ModelIsSound(scene, code != kFormatNative)) return -1;
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);

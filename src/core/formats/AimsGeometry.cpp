@@ -22,6 +22,50 @@ struct Atom {
   bool cartesian;
 };
 
+// The keywords of geometry.in besides lattice_vector, atom and atom_frac.
+// Their lines carry no atom of the structure and are passed over.
+const char *const kOtherKeywords[] = {"initial_moment",
+                                      "initial_charge",
+                                      "constrain_relaxation",
+                                      "velocity",
+                                      "hessian_block",
+                                      "hessian_block_lv",
+                                      "hessian_block_lv_atom",
+                                      "hessian_file",
+                                      "trust_radius",
+                                      "symmetry_n_params",
+                                      "symmetry_params",
+                                      "symmetry_lv",
+                                      "symmetry_frac",
+                                      "symmetry_frac_change_threshold",
+                                      "homogeneous_field",
+                                      "multipole",
+                                      "esp_constraint",
+                                      "verbatim_writeout",
+                                      "calculate_friction",
+                                      "RT_TDDFT_input_units",
+                                      "set_vacuum_level",
+                                      "empty",
+                                      "pseudocore",
+                                      "magnetic_response",
+                                      "magnetic_moment",
+                                      "nuclear_spin",
+                                      "isotope",
+                                      "spin",
+                                      "charge",
+                                      "external_pressure",
+                                      "relax_unit_cell",
+                                      "initial_spin",
+                                      "cell_constraint",
+                                      "constraint_region",
+                                      nullptr};
+
+bool OtherKeyword(const std::string &word) {
+  for (const char *const *k = kOtherKeywords; *k; k++)
+    if (word == *k) return true;
+  return false;
+}
+
 }  // namespace
 
 int readGEOMETRYINfile(const std::string &path, Scene &scene) {
@@ -47,7 +91,8 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
     // finite numbers (and the species of an atom).
     if (keyword == "lattice_vector") {
       if (got != 3) {
-        IO::SetReadProblem("Lattice vector %d does not have three finite numbers.", vectors + 1);
+        IO::SetReadProblem("Line %ld: lattice vector %d does not have three finite numbers.", s.LastLineNumber(),
+                           vectors + 1);
         return -1;
       }
       if (vectors < 3) {
@@ -57,18 +102,33 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
       continue;
     }
     const bool frac = keyword == "atom_frac";
-    if (!frac && keyword != "atom") continue;
+    if (!frac && keyword != "atom") {
+      // A line that gives numbers under a keyword the format does not know
+      // ("atm_frac 0 0 0 Si") is a damaged atom or lattice line: passing
+      // over it would lose what it gives.
+      if (got > 0 && !OtherKeyword(keyword)) {
+        IO::SetReadProblem("Line %ld: %s is no keyword of this file type.", s.LastLineNumber(), keyword.c_str());
+        return -1;
+      }
+      continue;
+    }
     // The species name follows the three numbers.
     std::string words[5];
     const int n = structtext::SplitWords(line.c_str(), words, 5);
     Atom a{{0, 0, 0}, std::string(), !frac};
     if (got != 3 || n < 5) {
-      IO::SetReadProblem("Atom %zu does not have three finite coordinates and a species.",
-                         atoms.size() + 1);
+      IO::SetReadProblem("Line %ld: atom %zu does not have three finite coordinates and a species.",
+                         s.LastLineNumber(), atoms.size() + 1);
       return -1;
     }
     for (int i = 0; i < got; i++) a.r[i] = v[i];
     a.species = words[4].substr(0, 10);
+    char symbol[3];
+    if (!ElementOfSpecies(a.species.c_str(), symbol)) {
+      IO::SetReadProblem("Line %ld: the species %s of atom %zu names no element.", s.LastLineNumber(),
+                         a.species.c_str(), atoms.size() + 1);
+      return -1;
+    }
     atoms.push_back(a);
   }
 

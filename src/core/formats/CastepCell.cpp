@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -135,8 +136,22 @@ void CellReader::Positions(bool absolute) {
     if (ContainsNoCase(line_, "%ENDBLOCK")) return;
     if (structtext::ScanWordNumbers(line_.c_str(), label, 64, v, 3) != 3) {
       char text[96];
-      std::snprintf(text, sizeof text, "Atom %lu of the positions block does not have three finite coordinates.",
-                    phase_.sites_.size() + 1);
+      std::snprintf(text, sizeof text,
+                    "Line %ld: atom %lu of the positions block does not have three finite coordinates.",
+                    s_.LastLineNumber(), phase_.sites_.size() + 1);
+      return Fail(text);
+    }
+    // The species is an element symbol, perhaps with a tag (Fe:up, Fe1), or
+    // an atomic number.
+    char symbol[3] = {0, 0, 0};
+    char *end;
+    const long z = std::strtol(label.c_str(), &end, 10);
+    const bool number = end != label.c_str() && *end == '\0' && z >= 1 && z <= 118;
+    if (number) std::snprintf(symbol, sizeof symbol, "%.2s", structtext::SymbolOfNumber((int)z));
+    if (!number && !ElementOfSpecies(label.c_str(), symbol)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "Line %ld: the species %.40s of atom %lu names no element.",
+                    s_.LastLineNumber(), label.c_str(), phase_.sites_.size() + 1);
       return Fail(text);
     }
     std::unique_ptr<XSite> site(new XSite);
@@ -151,6 +166,7 @@ void CellReader::Positions(bool absolute) {
     for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
     site->SetLabel(label.c_str());
     set_element_from_label(*site, label.c_str(), true);
+    site->SetSymbol(symbol);
     phase_.sites_.add(site.release());
     if (!Next()) return Fail(cut);
   }

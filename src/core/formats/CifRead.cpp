@@ -836,6 +836,7 @@ int readCIFfile(const std::string &path, Scene &scene) {
   if (::stat(path.c_str(), &st) != 0) return -4;
   FILE *file = std::fopen(path.c_str(), "rb");
   if (!file) return -3;
+  SkipByteOrderMark(file);
   // The whole text at once; a file that is still growing is read to its
   // end all the same.
   std::string text;

@@ -9,6 +9,7 @@
 #include "core/formats/DatabaseText.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
+#include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -100,6 +101,12 @@ int readCSSRfile(const std::string &path, Scene &scene) {
   dbtext::NextLine(f.get(), line, kLineSize);
   float p[6] = {0, 0, 0, 0, 0, 0};
   const bool cellRead = ThreeNumbers(line, 41, p);
+  const int edge = cellRead ? UnusableCellEdge(p) : -1;
+  if (edge >= 0) {
+    IO::SetReadProblem("Line 1: the cell length %c is %g A, outside %s.", "abc"[edge], static_cast<double>(p[edge]),
+                       kCellEdgeRange);
+    return -1;
+  }
   dbtext::NextLine(f.get(), line, kLineSize);
   if (!ThreeNumbers(line, 23, p + 3)) p[3] = p[4] = p[5] = 0.0f;
   for (int i = 0; i < 6; i++) {

@@ -27,7 +27,7 @@ int readCUBEfile(const std::string &path, Scene &scene) {
   // read whole (cut short, a count the values do not fill, a value that is
   // no number) makes the file damaged, not a molecule without its grid.
   if (read_density_data(scene.formatCode_, path, scene, 0, false) == -1) {
-    IO::SetReadProblem("Its grid of values is cut short or not readable.");
+    IO::SetReadProblem("Its grid of values is cut short or not readable.");  // unless the grid reader said why
     return -1;
   }
   int openError = 0;
@@ -59,13 +59,24 @@ int readCUBEfile(const std::string &path, Scene &scene) {
   phase.title_ = h.title;
   const unsigned long firstSite = phase.sites_.size();
   std::string line;
+  // The atom lines the count names: atomic number (1 to 118), charge, x, y
+  // and z.
   for (long long k = 0; k < count; k++) {
     double v[5];
-    if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5) break;
+    if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5) {
+      IO::SetReadProblem("Line %lld, atom %lld of %lld, does not give an atomic number, a charge and three finite "
+                         "coordinates.",
+                         7 + k, k + 1, count);
+      return -1;
+    }
+    const double z = v[0];
+    if (z != std::floor(z) || z < 1 || z > 118) {
+      IO::SetReadProblem("Line %lld: the atomic number %g names no element.", 7 + k, z);
+      return -1;
+    }
     std::unique_ptr<XSite> site(new XSite);
     for (int i = 0; i < 3; i++) site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * kBohrF;
-    const double z = v[0];
-    site->SetSymbol(structtext::SymbolOfNumber(std::fabs(z) < 1e6 ? (int)z : 0));
+    site->SetSymbol(structtext::SymbolOfNumber((int)z));
     phase.sites_.add(site.release());
   }
   structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);

@@ -29,14 +29,15 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     IO::SetReadProblem("It ends before its line of keys.");
     return -1;
   }
-  // levcfg, imcon and, when given, the number of atoms that follow.
-  double keys[3] = {0, 3, -1};
-  const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 3);
+  // levcfg and imcon. What follows them differs between versions (the
+  // number of atoms, or a time step and its length), so the atoms are
+  // counted by their records.
+  double keys[2] = {0, 3};
+  const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 2);
   if (nkeys < 1) {
     IO::SetReadProblem("Its second line does not begin with the numbers of its record keys.");
     return -1;
   }
-  const double count = nkeys >= 3 ? keys[2] : -1.0;
   // levcfg names the lines of a record (0 position, 1 also velocity, 2 also
   // force), imcon the boundary (0 to 7).
   if (keys[0] != std::floor(keys[0]) || keys[0] < 0 || keys[0] > 2 || keys[1] != std::floor(keys[1]) ||
@@ -90,18 +91,15 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     site->SetLabel(label.c_str());
     set_element_from_label(*site, label.c_str(), true);
     phase.sites_.add(site.release());
-    bool more = true;
-    for (int k = 0; k < level && more; k++) more = s.SkipLine();
-    if (!more) {
-      IO::SetReadProblem("The record of atom %lu ends with the file: the file is cut short.",
-                         phase.sites_.size());
-      return -1;
+    // The velocity and force lines its key asks for, three numbers each.
+    for (int k = 0; k < level; k++) {
+      double w[3];
+      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), w, 3) != 3) {
+        IO::SetReadProblem("The record of atom %lu is cut short: its %s line does not have three finite numbers.",
+                           phase.sites_.size(), k == 0 ? "velocity" : "force");
+        return -1;
+      }
     }
-  }
-  // The atoms the key line counts must all be there.
-  if (count >= 0 && count != static_cast<double>(phase.sites_.size())) {
-    IO::SetReadProblem("Its key line counts %.0f atoms, but it holds %lu.", count, phase.sites_.size());
-    return -1;
   }
   return 0;
 }

@@ -87,3 +87,15 @@ void set_element_from_label(XSite &site, const char *label, bool withCharge) {
     if (!IsElementSymbol(symbol)) symbol[1] = '\0';
   }
 }
+
+bool ElementOfSpecies(const char *word, char symbol[3]) {
+  if (!word) return false;
+  size_t n = 0;
+  while (IsLetter(word[n])) n++;
+  if (n < 1 || n > 2) return false;
+  char s[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))), '\0', '\0'};
+  if (n == 2) s[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+  if (!IsElementSymbol(s)) return false;
+  std::memcpy(symbol, s, 3);
+  return true;
+}

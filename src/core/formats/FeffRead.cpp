@@ -5,13 +5,16 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -38,6 +41,22 @@ bool AtomLine(const std::string &line, double *r, std::string &tag) {
   return true;
 }
 
+// A line whose first word is a card name (a letter, then letters, digits
+// or "_") ends the atom list; a line that begins otherwise, or with a word
+// that reads as a number ("nan", "inf"), is an atom.
+bool CardLine(const std::string &line) {
+  std::string words[1];
+  if (structtext::SplitWords(line.c_str(), words, 1) == 0) return false;
+  const std::string &w = words[0];
+  if (!std::isalpha(static_cast<unsigned char>(w[0]))) return false;
+  char *end;
+  std::strtod(w.c_str(), &end);
+  if (*end == '\0') return false;
+  for (char c : w)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
 }  // namespace
 
 int readFEFFfile(const std::string &path, Scene &scene) {
@@ -59,17 +78,28 @@ int readFEFFfile(const std::string &path, Scene &scene) {
       double r[3];
       std::string tag;
       if (AtomLine(line, r, tag)) {
+        // The tag names the element (Fe, Fe1, O_2).
+        char symbol[3];
+        if (!ElementOfSpecies(tag.c_str(), symbol)) {
+          IO::SetReadProblem("Line %ld: the atom's tag %s names no element.", s.LastLineNumber(), tag.c_str());
+          return -1;
+        }
         std::unique_ptr<XSite> site(new XSite);
         for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
         site->SetLabel(tag.c_str());
-        std::string symbol = tag.substr(0, 2);
-        if (symbol.size() == 2 && !std::isalpha(static_cast<unsigned char>(symbol[1]))) symbol.resize(1);
-        site->SetSymbol(symbol.c_str());
+        site->SetSymbol(symbol);
         phase.sites_.add(site.release());
         any = true;
         continue;
       }
-      inAtoms = false;  // a card or END ends the list
+      // A card or END ends the list; any other line in it is a damaged
+      // atom, and a list that went on silently without it would lose atoms.
+      if (!CardLine(line)) {
+        IO::SetReadProblem("Line %ld, in the ATOMS list, is no atom (x, y, z, potential index, tag):\n%.80s",
+                           s.LastLineNumber(), line.c_str());
+        return -1;
+      }
+      inAtoms = false;
     }
     if (strcasecmp(key.c_str(), "TITLE") == 0) {
       size_t p = line.find_first_not_of(" \t");

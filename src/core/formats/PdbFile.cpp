@@ -172,7 +172,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
   float cellParam[6] = {0, 0, 0, 0, 0, 0};
   const unsigned long firstSite = phase.sites_.size();
   long long atoms = 0;
-  bool closed = false;  // an END (or ENDMDL) record was read
+  std::string lastAtom;  // the last ATOM or HETATM record, when it is the file's last line
   // Whole lines: a CONECT record may list more partners than 80 columns
   // hold.
   std::string line;
@@ -185,6 +185,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
     get_line(line, f.get());
     if (line[0] == '#' || !HasLetterOrDigit(line.c_str())) continue;
     const std::string record = FirstWord(line, 6);
+    lastAtom.clear();
     if (record.find("CRYST") != std::string::npos) {
       double v[6];
       if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
@@ -242,6 +243,11 @@ int readPDBfile(const std::string &path, Scene &scene) {
       // number, or more than one (the columns of a damaged line are
       // shifted), makes the file unreadable.
       double r[3] = {0, 0, 0};
+      if (line.size() < 54) {
+        IO::SetReadProblem("Atom record %lld ends inside its coordinates (columns 31 to 54):\n%.80s", atoms + 1,
+                           line.c_str());
+        return -1;
+      }
       for (int k = 0; k < 3; k++)
         if (!WholeNumber(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k])) {
           IO::SetReadProblem("Atom record %lld has no finite x, y and z in columns 31 to 54:\n%.80s",
@@ -256,6 +262,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
       }
       phase.sites_.add(site.release());
       atoms++;
+      lastAtom = line;
     } else if (record.find("CONECT") != std::string::npos) {
       if (cell.latticeId_ >= 1) continue;
       const std::vector<long> serials = ConectSerials(line);
@@ -271,8 +278,6 @@ int readPDBfile(const std::string &path, Scene &scene) {
         rows.push_back(a);
         rows.push_back(index(serials[k]));
       }
-    } else if (record == "END" || record == "ENDMDL") {
-      closed = true;
     } else if (record.find("TER") != std::string::npos) {
       ter.push_back(static_cast<int>(atoms));
     } else if (record.find("TITLE") != std::string::npos) {
@@ -288,11 +293,18 @@ int readPDBfile(const std::string &path, Scene &scene) {
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;
-  // A coordinate file ends with its END record; atoms without it come from
-  // a file that was cut (between two lines as well as inside one).
-  if (nSites > 0 && !closed) {
-    IO::SetReadProblem("It ends without its END record: the file is cut short.");
-    return -1;
+  // The END record is left out by many writers: the end of the file ends
+  // the atoms. A last atom record cut inside one of its number fields
+  // (occupancy, columns 55 to 60; displacement, 61 to 66) comes from a file
+  // that was cut; one cut within its coordinates is refused above.
+  if (!lastAtom.empty()) {
+    const size_t n = lastAtom.size();
+    if ((n > 54 && n < 60) || (n > 60 && n < 66)) {
+      IO::SetReadProblem("Its last atom record ends inside column %zu, within a number: the file is cut "
+                         "short.\n%.80s",
+                         n, lastAtom.c_str());
+      return -1;
+    }
   }
   // Connections name atoms of the file only.
   for (size_t k = 0; k + 1 < rows.size(); k += 2) {

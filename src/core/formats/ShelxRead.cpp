@@ -14,6 +14,7 @@
 #include "base/SymOpText.h"
 #include "core/formats/CifRead.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
@@ -81,6 +82,37 @@ std::string ElementSymbol(const char *word) {
   return s;
 }
 
+// The instructions of instruction and result files (the first four
+// characters of their names). A record that begins with a letter and is
+// none of them is an atom.
+const char *const kInstructions[] = {
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "ATOM", "BASF", "BEDE", "BIND", "BLOC", "BOND", "BUMP",
+    "CELL", "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "EGEN",
+    "END",  "EQIV", "ESEL", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX",
+    "HKLF", "HOPE", "HTAB", "INIT", "ISOR", "L.S.", "LATT", "LAUE", "LIST", "LONE", "MERG", "MOLE", "MORE",
+    "MOVE", "MPLA", "NCSY", "NEUT", "NOTR", "OMIT", "PART", "PATT", "PHAN", "PLAN", "PRIG", "PSEE", "REM",
+    "RESI", "RIGU", "RTAB", "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT",
+    "SYMM", "TEMP", "TEXP", "TIME", "TITL", "TREF", "TWIN", "TWST", "UNIT", "VECT", "WGHT", "WIGL", "WPDB",
+    "XNPD", "ZERR", nullptr};
+
+// True when the record's first word names an instruction (in any case).
+bool IsInstruction(const char *card) {
+  char upper[5] = {0, 0, 0, 0, 0};
+  for (int k = 0; k < 4 && card[k]; k++) upper[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(card[k])));
+  for (const char *const *w = kInstructions; *w; w++)
+    if (std::strncmp(upper, *w, std::strlen(*w)) == 0) return true;
+  return false;
+}
+
+// True when the record goes on in the next line (its last word is "=").
+bool Continued(const char *line) {
+  const char *eq = std::strrchr(line, '=');
+  if (!eq) return false;
+  for (const char *p = eq + 1; *p; p++)
+    if (*p != ' ' && *p != '\t') return false;
+  return true;
+}
+
 struct ShelxState {
   ObjVector<MatrixD> ops;        // the identity first, then the SYMM cards
   char letter = 'P';             // lattice letter of LATT
@@ -142,8 +174,11 @@ void ReadFvarCard(const char *args, ShelxState &state) {
 
 // An atom record: label, element number, x, y, z, occupancy and one
 // isotropic or six anisotropic (U11 U22 U33 U23 U13 U12) values. Returns
-// true when it made a site.
+// true when it made a site; a record that does not read as an atom (an
+// element number that is no number or no SFAC entry, coordinates missing)
+// notes the problem.
 bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
+  const long recordEnd = std::ftell(file);  // the line is named only when it is wrong
   if (char *eq = std::strchr(line, '=')) {
     // The record goes on in the next line of the file.
     *eq = '\0';
@@ -159,7 +194,22 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
   const int n = std::sscanf(line, "%1023s %i %f %f %f %f %f %f %f %f %f %f", label, &element,
                             &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
                             &v[9]);
-  if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) return false;
+  if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) {
+    if (state.problem.empty()) {
+      const long lineNumber = LineNumberAt(file, recordEnd);
+      char text[200];
+      if (n < 2)
+        std::snprintf(text, sizeof text, "Line %ld: the atom %.20s has no element number.", lineNumber, label);
+      else if (element < 1 || static_cast<size_t>(element) > state.elements.size())
+        std::snprintf(text, sizeof text, "Line %ld: the element number %d of atom %.20s names no SFAC entry (%zu given).",
+                      lineNumber, element, label, state.elements.size());
+      else
+        std::snprintf(text, sizeof text, "Line %ld: the atom %.20s does not have three coordinates.", lineNumber,
+                      label);
+      state.problem = text;
+    }
+    return false;
+  }
   // Numbers too large for a float ("1e99") read as infinite, and "nan": an
   // atom record with such a number makes the file unreadable.
   for (int k = 0; k < n - 2; k++)
@@ -222,11 +272,22 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
   unsigned long sitesRead = 0;
   bool closed = false;  // an HKLF or END card was read
   char line[kLineSize];
+  bool continuation = false;  // the last instruction goes on in this line
   while (getLineSkipBlank(line, sizeof line, file, "#")) {
     normalizeCIFtag(line);
     if (char *bang = std::strchr(line, '!')) *bang = '\0';
     char card[5];
     if (std::sscanf(line, "%4s", card) != 1) continue;
+    // A continuation line of an instruction begins with a blank.
+    if (continuation && (line[0] == ' ' || line[0] == '\t')) {
+      continuation = Continued(line);
+      continue;
+    }
+    // Instructions are read in any case.
+    for (char &c : card) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool instruction = IsInstruction(card);
+    continuation = instruction && std::strncmp(card, "REM", 3) != 0 && std::strncmp(card, "TITL", 4) != 0 &&
+                   Continued(line);
     const char *args = Arguments(line, 5);
     if (std::strstr(card, "TITL")) {
       phase.title_ = args;
@@ -240,6 +301,13 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
       // The cell card gives the wavelength and six finite parameters.
       if (card[0] == 'C' && n < 7 && state.problem.empty())
         state.problem = "The CELL card does not give a wavelength and six finite cell parameters.";
+      const int edge = card[0] == 'C' && n == 7 ? UnusableCellEdge(v + 1) : -1;
+      if (edge >= 0 && state.problem.empty()) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Line %ld: the CELL card gives the cell length %c = %g A, outside %s.",
+                      LastLineNumber(file), "abc"[edge], static_cast<double>(v[1 + edge]), kCellEdgeRange);
+        state.problem = text;
+      }
     } else if (std::strstr(card, "LATT")) {
       long n;
       if (ReadInt(args, n)) {
@@ -261,8 +329,8 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
     } else if (std::strstr(card, "END")) {
       closed = true;
       break;
-    } else if (ReadAtomRecord(line, file, phase, state)) {
-      sitesRead++;
+    } else if (!instruction && std::isalpha(static_cast<unsigned char>(card[0]))) {
+      if (ReadAtomRecord(line, file, phase, state)) sitesRead++;
     }
   }
   std::fclose(file);

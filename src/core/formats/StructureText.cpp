@@ -17,6 +17,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextFile.h"
 
 namespace structtext {
 
@@ -177,6 +178,7 @@ FileHandle OpenForReading(const std::string &path, int &error) {
   FileHandle f(std::fopen(path.c_str(), "rb"));
   struct stat st;
   error = f ? 0 : ::stat(path.c_str(), &st) != 0 ? -4 : -3;
+  if (f) SkipByteOrderMark(f.get());
   return f;
 }
 

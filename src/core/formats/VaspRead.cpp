@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/FileFormat.h"
@@ -87,15 +88,34 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   for (int j = 0; j < 3; j++)
     for (int i = 0; i < 3; i++) scaled[i][j] = h.lattice[i][j] * axis[i];
 
+  if (!VaspLatticeUsable(s, h, scaled)) return kBlockShort;
   Crystal &phase = structtext::PhaseAt(scene_, k);
   phase.title_ = h.title;
   if (!structtext::SetLatticeColumns(phase.cell_, scaled)) return kBlockBad;
   if (st == kVaspHeaderPartial) return kBlockEnded;
 
   // Names: the block's own line, else what an earlier block named, else an
-  // OUTCAR beside the file or the user, else "XX".
+  // OUTCAR beside the file or the user, else "XX". A names line names every
+  // species, each by an element (Fe, Fe_pv, Fe/abc1): a list that falls
+  // short, or a name of no element, would leave atoms without their
+  // element.
   const size_t species = h.counts.size();
-  if (h.hasNames) names_ = h.names;
+  if (h.hasNames) {
+    if (h.names.size() < species) {
+      IO::SetReadProblem("Its names line names %zu species, but its counts line counts %zu.", h.names.size(),
+                         species);
+      return kBlockShort;
+    }
+    for (size_t sp = 0; sp < species; sp++) {
+      char symbol[3];
+      if (!ElementOfSpecies(h.names[sp].c_str(), symbol)) {
+        IO::SetReadProblem("Its names line gives %s, which names no element.", h.names[sp].c_str());
+        return kBlockShort;
+      }
+      h.names[sp] = symbol;
+    }
+    names_ = h.names;
+  }
   if (names_.empty()) {
     const int code = scene_.formatCode_;
     if (code == kFormatPoscars) {

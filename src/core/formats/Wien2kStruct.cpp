@@ -1,5 +1,6 @@
 #include "core/formats/Wien2kStruct.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,30 @@ bool Integer(const std::string &field, long &v) {
 // A position from the X=, Y= and Z= fields of an ATOM line or of the lines
 // of its equivalent positions.
 bool Position(const std::string &line, double *xyz) {
+  // Each number after its "X=", "Y=" or "Z=" (columns 13, 26 and 39 as
+  // written; a widened atom number moves them).
+  const char *keys[3] = {"X=", "Y=", "Z="};
+  bool keyed = true;
+  for (int k = 0; k < 3 && keyed; k++) {
+    const size_t at = line.find(keys[k]);
+    keyed = at != std::string::npos && Float(line.substr(at + 2), xyz[k]);
+  }
+  if (keyed) return true;
   return Float(Columns(line, 13, 25), xyz[0]) && Float(Columns(line, 26, 38), xyz[1]) &&
          Float(Columns(line, 39, 51), xyz[2]);
+}
+
+// The nuclear charge of a group's line: the number after "Z:" (in columns
+// 56 on as written, anywhere on the line where a widened field moved it).
+// Its whole part names the element (a charge between two, of a virtual
+// crystal, names the lower). False when there is none or it names no
+// element.
+bool NuclearCharge(const std::string &line, double &z) {
+  const size_t key = line.rfind("Z:");
+  const std::string field = key != std::string::npos ? line.substr(key + 2) : Columns(line, 56, 127);
+  if (!Float(field, z)) return false;
+  z = std::floor(z);
+  return z >= 1 && z <= 118;
 }
 
 double Wrap(double v) {
@@ -141,10 +164,14 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
       if (!s.Line(line, 128) || !Position(line, xyz)) return cut(g);
       add(xyz);
     }
-    long z = 0;
     if (!s.Line(line, 128)) return cut(g);
-    Integer(Columns(line, 56, 127), z);
-    const char *symbol = structtext::SymbolOfNumber(z < 0 || z > 1000 ? 0 : (int)z);
+    double z = 0.0;
+    if (!NuclearCharge(line, z)) {
+      IO::SetReadProblem("Line %ld: atom group %ld gives no nuclear charge Z of an element (1 to 118).",
+                         s.LastLineNumber(), g + 1);
+      return -1;
+    }
+    const char *symbol = structtext::SymbolOfNumber((int)z);
     for (unsigned long i = groupStart; i < phase.sites_.size(); i++) phase.sites_[i]->SetSymbol(symbol);
     for (int r = 0; r < 3; r++)
       if (!s.SkipLine()) return cut(g);

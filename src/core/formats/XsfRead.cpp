@@ -33,15 +33,23 @@ bool HasLetterOrDigit(const std::string &line) {
   return false;
 }
 
-// An element word: an atomic number or a label.
-void SetElement(XSite &site, const std::string &word) {
+// An element word: an atomic number (1 to 118) or an element symbol,
+// which may carry a tag ("Fe1", "Fe_2"). False when it names no element
+// (0, "X", "nan", "inf").
+bool SetElement(XSite &site, const std::string &word) {
   char *end;
   const long z = std::strtol(word.c_str(), &end, 10);
-  if (end != word.c_str() && (*end == '\0' || !std::isalpha(static_cast<unsigned char>(*end)))) {
-    site.SetSymbol(structtext::SymbolOfNumber(z < -1000000 || z > 1000000 ? 0 : (int)z));
-  } else {
-    set_element_from_label(site, word.c_str(), true);
+  if (end != word.c_str()) {
+    // A number with anything but blanks after it is no atomic number.
+    if (*end != '\0' || z < 1 || z > 118) return false;
+    site.SetSymbol(structtext::SymbolOfNumber((int)z));
+    return true;
   }
+  char symbol[3];
+  if (!ElementOfSpecies(word.c_str(), symbol)) return false;
+  set_element_from_label(site, word.c_str(), true);
+  site.SetSymbol(symbol);
+  return true;
 }
 
 class XsfReader {
@@ -55,8 +63,8 @@ class XsfReader {
   bool Line() { return s_->Line(line_, 256); }
   bool Vectors();
   int Coordinates();
-  bool Molecule();
-  void AddSite(const std::string &word, const double *r, const double *force, bool withForce);
+  int Molecule();
+  bool AddSite(const std::string &word, const double *r, const double *force, bool withForce);
   Crystal &Phase() { return *scene_.phases_[phase_]; }
   // Moves the structure to the next phase (made when missing).
   void NextPhase() {
@@ -122,15 +130,18 @@ bool XsfReader::Vectors() {
   return true;
 }
 
-void XsfReader::AddSite(const std::string &word, const double *r, const double *force, bool withForce) {
+bool XsfReader::AddSite(const std::string &word, const double *r, const double *force, bool withForce) {
+  std::unique_ptr<XSite> site(new XSite);
+  if (!SetElement(*site, word)) {
+    IO::SetReadProblem("Line %ld: the atom's species %s names no element.", s_->LastLineNumber(), word.c_str());
+    return false;
+  }
   Crystal &phase = Phase();
   if (!started_) {
     firstSite_ = phase.sites_.size();
     started_ = true;
   }
-  std::unique_ptr<XSite> site(new XSite);
   for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
-  SetElement(*site, word);
   phase.sites_.add(site.release());
   if (withForce && force[0] * force[0] + force[1] * force[1] + force[2] * force[2] > 0) {
     AtomArrow *arrow = new AtomArrow;
@@ -139,6 +150,7 @@ void XsfReader::AddSite(const std::string &word, const double *r, const double *
     phase.arrows_.add(arrow);
   }
   any_ = true;
+  return true;
 }
 
 // The count line and as many atom lines as it counts, each with a word and
@@ -181,25 +193,43 @@ int XsfReader::Coordinates() {
     double r[3], f[3];
     structtext::MulVec3(toFrac_, v, r);
     structtext::MulVec3(toFrac_, v + 3, f);
-    AddSite(word, r, f, got == 6);
+    if (!AddSite(word, r, f, got == 6)) return -1;
   }
   return 0;
 }
 
-// Reads the atoms of a molecule; true when a line that ends them is left
-// in line_ to be looked at next.
-bool XsfReader::Molecule() {
+// True for a line of a keyword of the format (PRIMVEC, BEGIN_BLOCK_DATAGRID_3D,
+// END_INFO): upper-case letters, digits and "_", from a letter on.
+bool KeywordLine(const std::string &line) {
+  const std::string k = Keyword(line);
+  if (k.empty() || k[0] < 'A' || k[0] > 'Z') return false;
+  for (char c : k)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+  return true;
+}
+
+// Reads the atoms of a molecule: 1 when a line that ends them (blank, a
+// comment or a keyword) is left in line_ to be looked at next, 0 at the end
+// of the file, -1 (the problem noted) at a line that is neither that nor
+// an atom.
+int XsfReader::Molecule() {
   if (Phase().contentFlags_ & Crystal::HAS_GRID) NextPhase();
   structtext::MarkMolecule(Phase());
   molecule_ = true;
   any_ = true;
   for (;;) {
-    if (!Line()) return false;
+    if (!Line()) return 0;
     std::string word;
     double v[6];
     const int got = structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 6);
-    if (got < 3) return true;
-    AddSite(word, v, v + 3, got == 6);
+    if (got < 3) {
+      if (!HasLetterOrDigit(line_) || line_.find_first_not_of(" \t") == line_.find('#') || KeywordLine(line_))
+        return 1;
+      IO::SetReadProblem("Line %ld, in the ATOMS block, is no atom (a species and three finite coordinates):\n%.80s",
+                         s_->LastLineNumber(), line_.c_str());
+      return -1;
+    }
+    if (!AddSite(word, v, v + 3, got == 6)) return -1;
   }
 }
 
@@ -217,7 +247,9 @@ int XsfReader::Run(TextScanner &s) {
     } else if ((k == "PRIMCOORD" && primVec_) || (k == "CONVCOORD" && convVec_ && !primCoord_)) {
       if (Coordinates() < 0) return -1;
     } else if (k == "ATOMS" && !primCoord_ && !convCoord_) {
-      if (Molecule()) continue;
+      const int left = Molecule();
+      if (left < 0) return -1;
+      if (left > 0) continue;
       break;
     }
     have = Line();

@@ -85,7 +85,7 @@ void SetDisplayList(Scene &scene, GLContext &ctx) {
   ctx.coarseShapes_ = ctx.bondsLeftOut_ = false;
   CreateCellList(scene, w);
   CreateAtomList(scene, ctx);
-  CreateBondList(scene, w, &ctx);
+  CreateBondList(scene, ctx);
   CreatePolyList(scene, w);
   CreateLabelList(scene, ctx);
   CreateHKLList(scene, w);
@@ -93,11 +93,10 @@ void SetDisplayList(Scene &scene, GLContext &ctx) {
 
 // ---------------------------------------------------------------- cell
 
-void CreateCellList(Crystal &phase, XStyle &style, int w) {
+bool CellEdgeBox(const Crystal &phase, const XStyle &style, int lo[3], int hi[3]) {
   if (!(phase.displayMask_ & Crystal::SHOW_PHASE) || style.cellMode_ < 1 ||
       phase.cell_.latticeId_ == -1)
-    return;
-  int lo[3], hi[3];
+    return false;
   for (int k = 0; k < 3; k++) {
     if (style.cellMode_ == 1) {
       lo[k] = 0, hi[k] = 1;
@@ -106,6 +105,12 @@ void CreateCellList(Crystal &phase, XStyle &style, int w) {
       hi[k] = static_cast<int>(std::ceil(phase.range_[2 * k + 1] - 1e-6f));
     }
   }
+  return true;
+}
+
+void CreateCellList(Crystal &phase, XStyle &style, int w) {
+  int lo[3], hi[3];
+  if (!CellEdgeBox(phase, style, lo, hi)) return;
   if (style.cellLineStyle_ > 0) {
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(w, style.cellLineStyle_ == 1 ? 0x0303 : 0x00FF);
@@ -162,8 +167,10 @@ namespace {
 const unsigned kAtomPieces = 0x100000, kBondPieces = 0x200000;
 
 // Opens the first piece of a list compiled in pieces, deleting the old ones.
+// A picture being drawn in steps from the old pieces starts again.
 void BeginPieces(GLContext &ctx, std::vector<unsigned> &pieces, unsigned first, int per) {
   if (!pieces.empty()) glDeleteLists(pieces.front(), static_cast<GLsizei>(pieces.size()));
+  ctx.listGeneration_++;
   pieces.assign(1, first);
   ctx.compilingPieces_ = &pieces;
   ctx.nextPiece_ = first + 1;
@@ -349,26 +356,20 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
   return count;
 }
 
-void CreateBondList(Scene &scene, int w, GLContext *ctx) {
+void CreateBondList(Scene &scene, GLContext &ctx) {
   XStyle &style = scene.style_;
-  if (ctx) {
-    ctx->motion_.ClearSticks();
-    BeginPieces(*ctx, ctx->bondPieces_, kBondPieces, ctx->bondsPerPiece_);
-  } else {
-    glNewList(LIST_BONDS, GL_COMPILE);
-  }
+  const int w = ctx.LineWidthFactor();
+  ctx.motion_.ClearSticks();
+  BeginPieces(ctx, ctx.bondPieces_, kBondPieces, ctx.bondsPerPiece_);
   SetMaterial(style.bondMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
   unsigned long base = static_cast<unsigned long>(scene.atomCount_), atomBase = 0;
   for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    base += CreateBondList(*scene.phases_[p], style, base, w, ctx, atomBase);
+    base += CreateBondList(*scene.phases_[p], style, base, w, &ctx, atomBase);
     atomBase += scene.phases_[p]->atoms_.size();
   }
   if (!Unlit(style)) glEnable(GL_LIGHTING);
-  if (ctx)
-    EndPieces(*ctx, LIST_BONDS);
-  else
-    glEndList();
+  EndPieces(ctx, LIST_BONDS);
 }
 
 // ---------------------------------------------------------------- polyhedra

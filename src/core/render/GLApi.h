@@ -21,6 +21,7 @@
 #pragma weak glColor3f
 #pragma weak glColor3ub
 #pragma weak glColor4f
+#pragma weak glColor4fv
 #pragma weak glColor4ub
 #pragma weak glColor4ubv
 #pragma weak glColorPointer

@@ -93,7 +93,17 @@ void GLContext::PrintText(float *position, float *offset, float size, int flags,
     PrintTextImpl(position, offset, size, flags, list, text, glyphOffset);
     return;
   }
+  // The vector file takes the text's colour from the raster colour, which
+  // glRasterPos latches from the current colour, lit when lighting is on:
+  // the text is given the font's colour, as on screen, unlit.
+  GLfloat current[4];
+  glGetFloatv(GL_CURRENT_COLOR, current);
+  const bool lit = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_LIGHTING);
+  glColor4ub(font_.colour_[0], font_.colour_[1], font_.colour_[2], font_.alpha_);
   glRasterPos3f(position[0] + offset[0], position[1] + offset[1], position[2] + offset[2]);
+  glColor4fv(current);
+  if (lit) glEnable(GL_LIGHTING);
   // Without the program's text function there is nowhere to send the text:
   // it is left out of the export rather than crashing it.
   if (!gl2pstext) return;

@@ -136,6 +136,13 @@ void MotionPicture::AddStick(unsigned long a, const float *pa, unsigned long b, 
   stickCount_++;
 }
 
+void MotionPicture::VisitShapes(const std::function<void(const float *, float)> &visit) const {
+  for (const Batch &b : balls_)
+    for (size_t k = 0; k + 2 < b.xyz.size(); k += 3) visit(&b.xyz[k], b.size);
+  for (const Batch &b : sticks_)
+    for (size_t k = 0; k + 2 < b.xyz.size(); k += 3) visit(&b.xyz[k], std::max(b.size, 0.0f));
+}
+
 bool MotionPicture::Draw(GLContext &ctx) const {
   GLfloat P[16], M[16], range[2] = {1.0f, 1.0f}, lineRange[2] = {1.0f, 1.0f};
   GLint viewport[4];

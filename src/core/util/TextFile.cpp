@@ -18,8 +18,32 @@ static inline bool NextLineChar(FILE *file, int &c) {
   return true;
 }
 
+// At the start of a file, passes over a UTF-8 byte-order mark (EF BB BF),
+// which some editors put before the first line; anything else is left to
+// be read. Called before each line is read; looks only at the first byte
+// of the file.
+static inline void SkipMarkAtStart(FILE *file) {
+  const int c = getc_unlocked(file);
+  if (c == EOF) return;
+  if (c != 0xEF || std::ftell(file) != 1) {
+    std::ungetc(c, file);
+    return;
+  }
+  const int d = getc_unlocked(file);
+  const int e = d == 0xBB ? getc_unlocked(file) : EOF;
+  if (d == 0xBB && e == 0xBF) return;
+  std::fseek(file, 0, SEEK_SET);
+}
+
+bool SkipByteOrderMark(FILE *file) {
+  if (!file || std::ftell(file) != 0) return false;
+  SkipMarkAtStart(file);
+  return std::ftell(file) == 3;
+}
+
 char *get_line(char *buf, int size, FILE *file) {
   if (size <= 0) return buf;
+  SkipMarkAtStart(file);
   int n = 0, c;
   while (NextLineChar(file, c)) {
     if (n < size - 1) buf[n++] = static_cast<char>(c);
@@ -30,6 +54,7 @@ char *get_line(char *buf, int size, FILE *file) {
 
 unsigned long get_line(std::string &line, FILE *file) {
   line.clear();
+  SkipMarkAtStart(file);
   int c;
   while (NextLineChar(file, c)) line += static_cast<char>(c);
   return line.size();
@@ -44,6 +69,28 @@ bool more_lines(FILE *file) {
   if (c == EOF) return false;
   std::ungetc(c, file);
   return true;
+}
+
+long LineNumberAt(FILE *file, long long offset) {
+  const long saved = std::ftell(file);
+  if (saved < 0 || offset < 0 || std::fseek(file, 0, SEEK_SET) != 0) return 0;
+  long ends = 0;
+  long long at = 0;
+  int c, last = EOF;
+  while (at < offset && (c = getc_unlocked(file)) != EOF) {
+    at++;
+    // CR LF is one line end.
+    if (c == '\n' ? last != '\r' : c == '\r') ends++;
+    last = c;
+  }
+  std::fseek(file, saved, SEEK_SET);
+  // The line that ends at the offset, or the one it lies in.
+  return last == '\n' || last == '\r' ? ends : ends + 1;
+}
+
+long LastLineNumber(FILE *file) {
+  const long at = std::ftell(file);
+  return at < 0 ? 0 : LineNumberAt(file, at);
 }
 
 void skipLines(FILE *file, int n) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/MatrixD.h"
+#include "core/model/CellEdges.h"
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
@@ -137,6 +138,14 @@ int readCUBEgrid(const std::string &path, std::string &title, std::vector<float>
     counts[k] = (int)std::labs(c);
     for (int i = 0; i < 3; i++) edge[i][k] = h.step[k][i] * scale;
   }
+  // The box the grid fills is the cell: its edges are lengths a cell can
+  // have (axis lines 4 to 6).
+  const int bad = UnusableLatticeVector(edge);
+  if (bad >= 0) {
+    IO::SetReadProblem("Line %d: the grid's edge %c is %g A long, outside %s.", 4 + bad, "abc"[bad],
+                       LatticeVectorLength(edge, bad), kCellEdgeRange);
+    return -1;
+  }
   int nn[3] = {counts[0], counts[1], counts[2]};
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
@@ -175,6 +184,7 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   double lat[3][3];  // columns: the three lattice vectors
   for (int k = 0; k < 3; k++)
     for (int i = 0; i < 3; i++) lat[i][k] = h.lattice[i][k] * axis[i];
+  if (!VaspLatticeUsable(s, h, lat)) return -1;
   for (long long a = 0; a < h.atomCount; a++)
     if (!s.SkipLine()) return -1;
   int nn[3];

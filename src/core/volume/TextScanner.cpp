@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "core/util/TextFile.h"
+
 namespace {
 const size_t kChunk = 1 << 20;
 // The longest number text that is parsed as one piece; longer runs of digits
@@ -29,6 +31,10 @@ TextScanner::TextScanner(FILE *fp) : fp_(fp) {
   if (fileSize_ >= 0 && fileSize_ - start_ < (long long)kChunk)
     chunk = std::max<size_t>(4096, (size_t)std::max<long long>(0, fileSize_ - start_));
   buf_.resize(chunk + kMaxNumber + 1);
+  // A UTF-8 byte-order mark before the first line is no part of the text.
+  if (start_ == 0 && Fill(3) && end_ >= 3 && (unsigned char)buf_[0] == 0xEF &&
+      (unsigned char)buf_[1] == 0xBB && (unsigned char)buf_[2] == 0xBF)
+    pos_ = 3;
 }
 
 bool TextScanner::Fill(size_t want) {
@@ -165,6 +171,14 @@ long long TextScanner::Remaining() const {
   const long long at = start_ + consumed_ + (long long)pos_;
   return fileSize_ > at ? fileSize_ - at : 0;
 }
+
+long long TextScanner::Offset() const { return start_ + consumed_ + (long long)pos_; }
+
+long TextScanner::LineNumberAt(long long offset) const {
+  return fp_ ? ::LineNumberAt(fp_, offset) : 0;
+}
+
+long TextScanner::LastLineNumber() const { return LineNumberAt(Offset()); }
 
 bool TextScanner::AtEnd() {
   return pos_ >= end_ && !Fill(1);

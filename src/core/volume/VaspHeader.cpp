@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/model/CellEdges.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -35,6 +37,21 @@ bool StartsWithInteger(const char *p) {
   return *p >= '0' && *p <= '9';
 }
 
+// True for a line of whole numbers (with blanks or commas between them)
+// and nothing else.
+bool OnlyWholeNumbers(const char *p) {
+  bool any = false;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == ',') p++;
+    if (!*p) return any;
+    if (*p == '+' || *p == '-') p++;
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') p++;
+    if (*p && *p != ' ' && *p != '\t' && *p != ',') return false;
+    any = true;
+  }
+}
+
 double Det3(const double m[3][3]) {
   return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
          m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -50,15 +67,18 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
   h.scaleCount = Numbers(line.c_str(), h.scale, 3);
   if (h.scaleCount == 0) return kVaspHeaderBad;
   if (h.scaleCount == 2) h.scaleCount = 1;  // not a form of the format: the first number counts
+  h.latticeOffset = s.Offset();
   for (int k = 0; k < 3; k++) {
     if (!s.Line(line, 120)) return kVaspHeaderNoLattice;
     double v[3];
     if (Numbers(line.c_str(), v, 3) != 3) return kVaspHeaderBad;
     for (int i = 0; i < 3; i++) h.lattice[i][k] = v[i];
   }
-  // Names (VASP 5 and later) when the line does not begin with a number.
+  // Names (VASP 5 and later) when the line does not begin with a number;
+  // writers that keep their lines short carry a long list on into further
+  // lines, up to the counts line, which begins with a number.
   if (!s.Line(line, 4096)) return kVaspHeaderPartial;
-  if (!StartsWithInteger(line.c_str())) {
+  while (!StartsWithInteger(line.c_str())) {
     h.hasNames = true;
     const char *p = line.c_str();
     while ((int)h.names.size() < VaspHeader::kMaxSpecies) {
@@ -69,10 +89,14 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
       h.names.emplace_back(b, (size_t)(p - b));
     }
     if (!s.Line(line, 4096)) return kVaspHeaderPartial;
+    // A blank line ends the head as a line that is not a count would.
+    if (*SkipBlanks(line.c_str()) == '\0') return kVaspHeaderBad;
   }
   // Counts: positive whole numbers (some writers separate them with commas);
   // a species of no atoms would leave its atom lines to the next species.
-  {
+  // A long list may go on in further lines of whole numbers only, up to the
+  // line of the coordinate mode, which begins with a letter.
+  for (;;) {
     const char *p = line.c_str();
     while ((int)h.counts.size() < VaspHeader::kMaxSpecies) {
       while (*p == ' ' || *p == '\t' || *p == ',') p++;
@@ -86,11 +110,12 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
       if (h.atomCount > (1LL << 40)) return kVaspHeaderBad;
     }
     if (h.counts.empty()) return kVaspHeaderBad;
+    if (!s.Line(line, 256)) return kVaspHeaderPartial;
+    if (!OnlyWholeNumbers(line.c_str()) || (int)h.counts.size() >= VaspHeader::kMaxSpecies) break;
   }
   // Every atom takes a line of three numbers: at least six characters.
   const long long left = s.Remaining();
   if (left >= 0 && h.atomCount > left / 6 + 1) return kVaspHeaderBad;
-  if (!s.Line(line, 256)) return kVaspHeaderPartial;
   const char *mode = SkipBlanks(line.c_str());
   if (*mode == 'S' || *mode == 's') {
     h.selective = true;
@@ -119,4 +144,13 @@ bool VaspAxisScales(const VaspHeader &h, double f[3]) {
     if (!std::isfinite(f[i]) || !(f[i] > 0)) return false;
   const double det = Det3(h.lattice) * f[0] * f[1] * f[2];
   return std::isfinite(det) && det != 0.0;
+}
+
+bool VaspLatticeUsable(const TextScanner &s, const VaspHeader &h, const double scaled[3][3]) {
+  const int k = UnusableLatticeVector(scaled);
+  if (k < 0) return true;
+  IO::SetReadProblem("Line %ld: lattice vector %c is %g A long (scaled), outside %s.",
+                     s.LineNumberAt(h.latticeOffset) + 1 + k, "abc"[k], LatticeVectorLength(scaled, k),
+                     kCellEdgeRange);
+  return false;
 }

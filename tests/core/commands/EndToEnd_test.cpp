@@ -37,7 +37,8 @@ bool ReadsCif() {
 }
 
 bool WritesNative(const std::string &path) {
-  SceneRef scene;
+  SceneRef scene(new Scene(1));
+  scene->AddRef();
   OutputCapture quiet;
   return save_native(path, *scene);
 }

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
@@ -18,6 +20,7 @@
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/PropertyUpdate.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
@@ -104,7 +107,7 @@ void FillScene(Scene &scene, const std::string &folder) {
   const float range[6] = {-0.5f, 1.5f, 0, 1, -0.25f, 1.25f};
   std::memcpy(p.range_, range, sizeof range);
   Slice *cut = new Slice;
-  cut->hkl_[0] = 1; cut->hkl_[1] = 1; cut->hkl_[2] = 1; cut->w_ = 0.75; cut->flags_ = 0;
+  cut->hkl_[0] = 1; cut->hkl_[1] = 1; cut->hkl_[2] = 1; cut->dist_ = 0.75; cut->flags_ = 0;
   p.cutPlanes_.add(cut);
   p.bondSpecs_.add(Spec("Na", "Cl", 0.5f, 3.1f, 0, 1, BondSpec::ALWAYS | BondSpec::SHOW_POLY, 1));
   p.bondSpecs_.add(Spec("Na1", "Cl1", 0.0f, 2.9f, 1, 2, BondSpec::ALWAYS | BondSpec::BY_LABEL, 3));
@@ -131,7 +134,7 @@ void FillScene(Scene &scene, const std::string &folder) {
   arrow->atomRows_.add(row);
   p.arrows_.add(arrow);
   Slice *plane = new Slice;
-  plane->hkl_[0] = 1; plane->hkl_[1] = -1; plane->hkl_[2] = 2; plane->w_ = 0.5;
+  plane->hkl_[0] = 1; plane->hkl_[1] = -1; plane->hkl_[2] = 2; plane->dist_ = 0.5;
   const unsigned char lc[4] = {11, 22, 33, 44};
   std::memcpy(plane->colour_, lc, 4);
   plane->flags_ = 0;
@@ -201,7 +204,7 @@ TEST_F(NativeBlocks, EveryBlockSurvivesWriteAndRead) {
   EXPECT_EQ(p.formColour_[3], 6);
   EXPECT_FLOAT_EQ(p.range_[4], -0.25f);
   ASSERT_EQ(p.cutPlanes_.size(), 1u);
-  EXPECT_DOUBLE_EQ(p.cutPlanes_[0]->w_, 0.75);
+  EXPECT_DOUBLE_EQ(p.cutPlanes_[0]->dist_, 0.75);
   ASSERT_EQ(p.bondSpecs_.size(), 2u);
   EXPECT_EQ(p.bondSpecs_[1]->flags_, BondSpec::ALWAYS | BondSpec::BY_LABEL);
   EXPECT_STREQ(p.bondSpecs_[1]->a1_, "Na1");
@@ -221,6 +224,7 @@ TEST_F(NativeBlocks, EveryBlockSurvivesWriteAndRead) {
   EXPECT_EQ(a.colour_[1], 100);
   ASSERT_EQ(p.planes_.size(), 1u);
   EXPECT_EQ(p.planes_[0]->colour_[3], 44);
+  EXPECT_DOUBLE_EQ(p.planes_[0]->dist_, 0.5);
   EXPECT_EQ(p.cell_.layerOrientFlags_, 0x5);
   EXPECT_NEAR(p.layerMatrix_(0, 1), scene->phases_[0]->layerMatrix_(0, 1), 1e-6);
   EXPECT_EQ(back->phases_[1]->cell_.latticeId_, -1);
@@ -348,6 +352,137 @@ TEST_F(NativeBlocks, SavedObjectStatesAreAppliedAfterTheBuild) {
   built->Build(nullptr, 2);
   EXPECT_TRUE(built->phases_[0]->atoms_[2]->flags_ & XAtom::LABEL_SHOWN);
   EXPECT_FALSE(built->phases_[0]->bonds_[3]->flags_ & Bond::SHOWN);
+}
+
+// A document with every kind of object and setting changed from its
+// default, saved and opened again as the program opens a file (read, then
+// built in mode 2), gives back what the user set: lattice and cutoff planes
+// at the distance typed in, sites, polyhedra, bond specifications and atom
+// types hidden in the object lists, labels, the comment and the powder
+// pattern's wavelengths, besides every block of the file.
+TEST_F(NativeBlocks, WhatTheUserSetComesBackOnReopening) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  Crystal &p = *scene->phases_[0];
+  // Lattice planes (1 1 1) typed as 1 x d and as 3 angstrom.
+  const double d111 = 5.64 / std::sqrt(3.0);
+  // The second is repeated by the symmetry operations.
+  for (double distance : {d111, 3.0}) {
+    Slice *plane = new Slice;
+    plane->hkl_[0] = plane->hkl_[1] = plane->hkl_[2] = 1;
+    plane->dist_ = distance;
+    plane->w_ = distance / d111;
+    plane->flags_ = distance == 3.0 ? HKLPlane::EQUIVALENTS : 0;
+    p.planes_.add(plane);
+  }
+  // The second bond specification makes the bonds of the same pair by
+  // label, without polyhedra of its own.
+  p.bondSpecs_[1]->searchMode_ = 0;
+  p.bondSpecs_[1]->boundaryMode_ = 1;
+  DataSet *powder = new DataSet;
+  powder->CreateExpCond(0);
+  powder->CreateObsData(0);
+  powder->expCond_->wavelengths_ = {0.709317, 0.713607};
+  powder->expCond_->intensities_ = {1.0, 0.5};
+  scene->dataSets_.add(powder);
+
+  scene->Build(nullptr, 1);
+  ASSERT_GT(p.atoms_.size(), 0u);
+  ASSERT_GT(p.bonds_.size(), 0u);
+  ASSERT_GT(p.polyhedra_.size(), 0u);
+  // Hidden in the object lists: site Cl1 with its atom type, the polyhedra
+  // of site Na1, the bonds of the second specification.
+  const unsigned long cl = 1, na = 0;
+  scene->UpdateElementFlag(static_cast<unsigned long>(p.sites_[cl]->atomType_), XSite::SHOWN, 0,
+                           -1);
+  UpdateSiteFlag(p, na, XSite::POLY_SHOWN, 0);
+  UpdateSBondFlag(p, 0, BondSpec::ALWAYS, 0);
+  p.atoms_[0]->flags_ |= XAtom::LABEL_SHOWN;
+  const std::string path = dir_ / "user.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+
+  Scene *back = Load(path);
+  ASSERT_TRUE(back) << result_;
+  back->Build(nullptr, 2);
+  Crystal &q = *back->phases_[0];
+  EXPECT_EQ(back->comment_, scene->comment_ + "\n");
+
+  ASSERT_EQ(q.planes_.size(), 3u);
+  EXPECT_NEAR(q.planes_[0]->dist_, 0.5, 1e-9);
+  EXPECT_NEAR(q.planes_[1]->dist_, d111, 1e-6);
+  EXPECT_NEAR(q.planes_[2]->dist_, 3.0, 1e-9);
+  EXPECT_EQ(q.planes_[1]->flags_, 0);
+  EXPECT_EQ(q.planes_[2]->flags_, HKLPlane::EQUIVALENTS);
+  ASSERT_EQ(q.cutPlanes_.size(), 1u);
+  EXPECT_NEAR(q.cutPlanes_[0]->dist_, 0.75, 1e-6);
+  // The drawn plane lies where it lay before.
+  ASSERT_EQ(q.planesExpanded_.size(), p.planesExpanded_.size());
+  for (unsigned long i = 0; i < q.planesExpanded_.size(); i++)
+    EXPECT_NEAR(q.planesExpanded_[i]->w_, p.planesExpanded_[i]->w_, 1e-6) << i;
+
+  // Objects hidden in the lists come back hidden there and in the view.
+  const unsigned long clType = static_cast<unsigned long>(q.sites_[cl]->atomType_);
+  EXPECT_FALSE(q.sites_[cl]->flags_ & XSite::SHOWN);
+  EXPECT_TRUE(q.sites_[na]->flags_ & XSite::SHOWN);
+  EXPECT_FALSE(back->atomTypes_[clType]->flags_ & XSite::SHOWN);
+  EXPECT_FALSE(q.sites_[na]->flags_ & XSite::POLY_SHOWN);
+  // The first specification makes every bond; the second, which makes
+  // none, keeps its state.
+  EXPECT_FALSE(q.bondSpecs_[0]->flags_ & BondSpec::ALWAYS);
+  EXPECT_TRUE(q.bondSpecs_[1]->flags_ & BondSpec::ALWAYS);
+  ASSERT_EQ(q.atoms_.size(), p.atoms_.size());
+  for (unsigned long i = 0; i < q.atoms_.size(); i++)
+    EXPECT_EQ(q.atoms_[i]->flags_ & (XAtom::SHOWN | XAtom::LABEL_SHOWN),
+              p.atoms_[i]->flags_ & (XAtom::SHOWN | XAtom::LABEL_SHOWN))
+        << i;
+  ASSERT_EQ(q.polyhedra_.size(), p.polyhedra_.size());
+  for (unsigned long i = 0; i < q.polyhedra_.size(); i++)
+    EXPECT_EQ(q.polyhedra_[i]->flags_ & Polyhedron::SHOWN,
+              p.polyhedra_[i]->flags_ & Polyhedron::SHOWN)
+        << i;
+  ASSERT_EQ(q.bonds_.size(), p.bonds_.size());
+  for (unsigned long i = 0; i < q.bonds_.size(); i++)
+    EXPECT_EQ(q.bonds_[i]->flags_ & Bond::SHOWN, p.bonds_[i]->flags_ & Bond::SHOWN) << i;
+
+  ASSERT_EQ(back->dataSets_.size(), 1u);
+  ASSERT_TRUE(back->dataSets_[0]->expCond_.get());
+  EXPECT_EQ(back->dataSets_[0]->expCond_->wavelengths_, powder->expCond_->wavelengths_);
+  EXPECT_EQ(back->dataSets_[0]->expCond_->intensities_, powder->expCond_->intensities_);
+
+  // Written again, the reopened document gives the same file, but for the
+  // layer matrix, which the build derives from the atoms shown (and the
+  // original was built before its sites were hidden).
+  const std::string again = dir_ / "again.norix";
+  ASSERT_EQ(save_data(again, *back), 1);
+  const std::vector<std::string> before = ReadLines(path), after = ReadLines(again);
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); i++) {
+    if (i > 0 && before[i - 1] == "LMATRIX") {
+      i += 4;
+      continue;
+    }
+    EXPECT_EQ(before[i], after[i]) << "line " << i + 1;
+  }
+}
+
+// The powder source block reads only what it can use: a count outside
+// 1 .. 256 or a value that is no positive number leaves the document
+// without a source of its own.
+TEST_F(NativeBlocks, PowderSourceBlockRefusesWhatItCannotUse) {
+  const std::string head =
+      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nx\n\nCELLP\n4 4 4 90 90 90\n"
+      "0 0 0 0 0 0\nSTRUC\n  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
+  for (const char *block : {"POWDW 0\n", "POWDW 300\n1 1\n", "POWDW 2\n1.5 1\n", "POWDW 1\n-1 1\n",
+                            "POWDW 1\nnan 1\n", "POWDW 1\n1.5\n"}) {
+    Scene *scene = LoadText("p.norix", head + block);
+    ASSERT_TRUE(scene) << block;
+    EXPECT_TRUE(scene->dataSets_.empty()) << block;
+  }
+  Scene *scene = LoadText("p.norix", head + "POWDW 1\n0.5594075 1\n");
+  ASSERT_TRUE(scene);
+  ASSERT_EQ(scene->dataSets_.size(), 1u);
+  EXPECT_EQ(scene->dataSets_[0]->expCond_->wavelengths_, std::vector<double>{0.5594075});
 }
 
 TEST_F(NativeBlocks, FileWithoutVersionLineHasOnePhase) {

@@ -294,9 +294,10 @@ TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
 
 // A damaged file is refused with what is wrong: an atom line without its
 // coordinates (cut inside the line, or with its columns shifted by numbers
-// too wide for them), and atoms without the closing END record (cut between
-// lines). They once read with the missing coordinates as 0 or with the
-// atoms that were left.
+// too wide for them), and a file that ends inside the number fields of its
+// last atom record. They once read with the missing coordinates as 0 or
+// with the atoms that were left. (The END record itself is optional: many
+// writers leave it out.)
 TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
   const std::string cryst = "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n";
   const std::string atom = AtomLine("ATOM", 1, "C", "ALA", 1, 2, 3);
@@ -304,7 +305,7 @@ TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
     std::string text;
     const char *problem;
   } cases[] = {
-      {cryst + atom, "END"},
+      {cryst + atom.substr(0, 57), "ends inside column 57"},
       {cryst + atom.substr(0, 42) + "\nEND\n", "columns 31 to 54"},
       {cryst + "ATOM 2147483647  C   ALA A 2147483647       1.000   2.000   3.000\nEND\n",
        "columns 31 to 54"},

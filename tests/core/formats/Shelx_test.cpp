@@ -114,8 +114,7 @@ TEST_F(CifTest, ShelxFreeVariablesPartsAndRidingAtoms) {
   EXPECT_EQ(p.cell_.spgNumber_, 2);
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[3], 80.0f);
   EXPECT_FLOAT_EQ(p.cell_.cellEsd_[2], 0.002f);
-  // PART and AFIX cards, an element number beyond SFAC, element 0 and the
-  // record after END make no site.
+  // PART and AFIX cards and the record after END make no site.
   ASSERT_EQ(p.sites_.size(), 5u);
   const char *labels[5] = {"O1", "C1", "H1A", "C1'", "Q1"};
   const char *symbols[5] = {"O", "C", "H", "C", "C"};

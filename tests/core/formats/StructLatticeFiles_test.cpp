@@ -198,9 +198,11 @@ TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
 
 // The atoms end at a blank name line or with the file. A record without
 // its position, with a position that is no three finite numbers, without
-// the velocity or force lines its key asks for, or fewer atoms than the key
-// line counts: the file was cut or damaged and is refused (such files once
-// read with the atoms before the damage).
+// the velocity or force lines its key asks for or with one of them cut: the
+// file was cut or damaged and is refused (such files once read with the
+// atoms before the damage). The numbers after levcfg and imcon differ
+// between versions (an atom count, or a time step): the records count the
+// atoms.
 TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
   const std::string head = "t\n 0 3\n 10 0 0\n 0 10 0\n 0 0 10\n";
   struct {
@@ -214,7 +216,9 @@ TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
       {head + "O 1\n 0 nan 0\n", -1, 0},
       {head + "O 1\n 0 1e308 0\n", -1, 0},
       {"t\n 1 3\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", -1, 0},
-      {"t\n 0 3 2\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", -1, 0},
+      {"t\n 1 3\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n 1 2\n", -1, 0},
+      {"t\n 0 3 2\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", 0, 1},
+      {"t\n 0 3 917 0.5E-03\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", 0, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

@@ -76,14 +76,14 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     EXPECT_STREQ(h.site(2).label_, "O2");
   }
   {
-    // A names line with fewer names than species: the rest are XX, and
-    // the OUTCAR beside the file is not asked.
+    // A names line with fewer names than species leaves atoms without an
+    // element: the file is refused (the OUTCAR beside it is not asked).
     SceneHolder h(36);
+    IO::ClearReadProblem();
     const std::string named = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", named), *h.scene), 0);
-    EXPECT_STREQ(h.site(0).symbol_, "Si");
-    EXPECT_STREQ(h.site(1).symbol_, "XX");
-    EXPECT_STREQ(h.site(2).label_, "XX2");
+    EXPECT_EQ(readVASPfile(dir_.Write("POSCAR", named), *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("names 1 species"), std::string::npos) << IO::ReadProblem();
+    IO::ClearReadProblem();
   }
 }
 

@@ -83,7 +83,9 @@ TEST(CifPositions, SitesAfterTheBuildAgreeWithCctbx) {
     const std::string what = file + " " + label;
     // A site on the position of an earlier one (a split site) counts no
     // copies of its own.
-    if (s.multiplicity_ != 0) EXPECT_EQ(s.multiplicity_, multiplicity) << what;
+    if (s.multiplicity_ != 0) {
+      EXPECT_EQ(s.multiplicity_, multiplicity) << what;
+    }
     for (int k = 0; k < 3; k++) {
       EXPECT_LT(CellDistance(s.xyz_[k] - exact[k]), 2e-6) << what << " coordinate " << k << ": " << s.xyz_[k]
                                                          << ", cctbx " << exact[k];

@@ -43,6 +43,66 @@ TEST(LineReader, AcceptsLfCrAndCrLfEndings) {
   for (const auto &c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
 }
 
+// A UTF-8 byte-order mark is no part of the first line; the same bytes
+// anywhere else, or a mark that is not whole, stay.
+TEST(LineReader, ByteOrderMarkAtTheStartIsPassedOver) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"\xEF\xBB\xBF" "a\r\nb", {"a", "b"}},
+      {"\xEF\xBB\xBF" "\rb", {"", "b"}},
+      {"\xEF\xBB\xBF", {""}},
+      {"a\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+      {"\xEF\xBB" "a", {"\xEF\xBB" "a"}},
+      {"\xEF" "a", {"\xEF" "a"}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(AllLines(c.bytes), c.lines) << c.bytes;
+  FILE *f = FromBytes("\xEF\xBB\xBF" "abc\n");
+  char buf[8];
+  EXPECT_STREQ(get_line(buf, 8, f), "abc");
+  std::fclose(f);
+  // For readers that do not start with a line reader.
+  f = FromBytes("\xEF\xBB\xBF" "12 x");
+  EXPECT_TRUE(SkipByteOrderMark(f));
+  int n = 0;
+  EXPECT_EQ(std::fscanf(f, "%d", &n), 1);
+  EXPECT_EQ(n, 12);
+  EXPECT_FALSE(SkipByteOrderMark(f));  // not at the start
+  std::fclose(f);
+  f = FromBytes("\xEF\xBB" "x");
+  EXPECT_FALSE(SkipByteOrderMark(f));
+  EXPECT_EQ(std::ftell(f), 0);
+  std::fclose(f);
+}
+
+// The number of the line a reader has just read, for its messages, with
+// every kind of line end; the read position stays.
+TEST(LineReader, LineNumbersOfWhatWasRead) {
+  for (const char *end : {"\n", "\r\n", "\r"}) {
+    std::string bytes;
+    for (const char *l : {"one", "", "three", "four"}) bytes += std::string(l) + end;
+    FILE *f = FromBytes(bytes);
+    std::string line;
+    for (long k = 1; k <= 4; k++) {
+      get_line(line, f);
+      const long at = std::ftell(f);
+      EXPECT_EQ(LastLineNumber(f), k) << k;
+      EXPECT_EQ(std::ftell(f), at);
+    }
+    EXPECT_EQ(LineNumberAt(f, 0), 1);  // the first line holds the first byte
+    EXPECT_EQ(LineNumberAt(f, 2), 1);
+    EXPECT_EQ(LineNumberAt(f, 3 + (long)std::strlen(end)), 1);  // where line 1 ends
+    std::fclose(f);
+  }
+  FILE *f = FromBytes("a\nlast");
+  std::string line;
+  get_line(line, f);
+  get_line(line, f);
+  EXPECT_EQ(LastLineNumber(f), 2);  // a last line without its end
+  std::fclose(f);
+}
+
 TEST(LineReader, FixedBufferDropsTheRestOfALongLine) {
   FILE *f = FromBytes("abcdef\r\nxy\n");
   char buf[4];

@@ -55,3 +55,56 @@ TEST(TextScanner, CutNumbersAndValuesOutOfRangeAreNoNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+FILE *FileOf(const std::string &text) {
+  FILE *f = std::tmpfile();
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::rewind(f);
+  return f;
+}
+
+// A UTF-8 byte-order mark before the first line is passed over, by lines
+// and by numbers alike; the same bytes later in the text stay.
+TEST(TextScanner, ByteOrderMarkAtTheStartIsPassedOver) {
+  FILE *f = FileOf("\xEF\xBB\xBF" "2\r\nline\r\n\xEF\xBB\xBF");
+  TextScanner s(f);
+  long n = 0;
+  ASSERT_TRUE(s.Integer(n));
+  EXPECT_EQ(n, 2);
+  std::string line;
+  s.SkipLine();
+  ASSERT_TRUE(s.Line(line));
+  EXPECT_EQ(line, "line");
+  EXPECT_EQ(s.LastLineNumber(), 2);
+  ASSERT_TRUE(s.Line(line));
+  EXPECT_EQ(line, "\xEF\xBB\xBF");
+  EXPECT_EQ(s.LastLineNumber(), 3);
+  std::fclose(f);
+  f = FileOf("\xEF\xBB" "x\n");
+  TextScanner t(f);
+  ASSERT_TRUE(t.Line(line));
+  EXPECT_EQ(line, "\xEF\xBB" "x");
+  std::fclose(f);
+}
+
+// Line numbers for messages, counted the same for every kind of line end,
+// and from wherever the scanner started.
+TEST(TextScanner, LineNumbersOfWhatWasRead) {
+  for (const char *end : {"\n", "\r\n", "\r"}) {
+    std::string text;
+    for (const char *l : {"a", "", "1 2 3", "d"}) text += std::string(l) + end;
+    FILE *f = FileOf(text);
+    TextScanner s(f);
+    std::string line;
+    for (long k = 1; k <= 4; k++) {
+      ASSERT_TRUE(s.Line(line));
+      EXPECT_EQ(s.LastLineNumber(), k) << k;
+    }
+    EXPECT_EQ(s.LineNumberAt(0), 1);
+    std::fclose(f);
+  }
+}
+
+}  // namespace

@@ -25,7 +25,7 @@ void QuietLog::DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRec
   wxUIntPtr ptr = 0;
   wxFrame *frame = info.GetNumValue(wxLOG_KEY_FRAME, &ptr)
                        ? static_cast<wxFrame *>(wxUIntToPtr(ptr))
-                       : wxDynamicCast(wxTheApp->GetTopWindow(), wxFrame);
+                       : dynamic_cast<wxFrame *>(wxTheApp->GetTopWindow());
   if (frame && frame->GetStatusBar()) frame->SetStatusText(msg);
 }
 
