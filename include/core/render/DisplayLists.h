@@ -73,6 +73,21 @@ ShapeDetail StyleShapeDetail(const XStyle &style);
 // without bonds when even that is too slow. Small scenes keep the
 // style's detail, so they look the same moving or not.
 ShapeDetail QuickShapeDetail(const Scene &scene);
+// The detail that balls (hemispheres) and bond cylinders need at the
+// current projection, viewport and zoom, for the largest ball and stick the
+// lists hold (the context's light picture), and never finer than `detail`:
+// inside a ball, vertices under a pixel apart on the screen (its outline
+// keeps the slices of `detail`); a bond's outline within a fiftieth of a
+// pixel of the round. Where the lists recorded no ball or stick, and in a
+// picture for vector output, `detail` itself.
+ShapeDetail ScreenShapeDetail(const Scene &scene, const GLContext &ctx, const ShapeDetail &detail);
+// Compiles the ball and bond cylinder lists at ScreenShapeDetail for
+// `detail`, the outline of the balls at the slices of `detail`; every
+// other shape list keeps its detail (occupancy sectors, ellipsoids, rings,
+// arrows). Each picture calls it once its view-dependent
+// lists are made, so a scene whose atoms cover a few pixels is drawn with as
+// many triangles as they need.
+void FitRoundShapesToScreen(Scene &scene, const GLContext &ctx, const ShapeDetail &detail);
 // True when QuickShapeDetail is coarser than the style's own detail: a
 // scene too large to move at its own detail, which moves (and is first
 // shown) as the light picture of its atoms and bonds.
