@@ -49,7 +49,7 @@ enum DisplayList : unsigned {
 const unsigned kNoObjectName = 0xFFFFFFFFu;
 
 // Compiles every list for `ctx`: first the polyhedral-model marks on atoms
-// (0x40, hidden) and bonds (0x80), then the shape lists, cell, atoms, bonds,
+// and bonds (HIDDEN_BY_POLY), then the shape lists, cell, atoms, bonds,
 // polyhedra, labels and lattice planes.
 void SetDisplayList(Scene &scene, GLContext &ctx);
 

@@ -12,9 +12,6 @@
 
 namespace {
 
-// Atom flag bits the drawing rules look at.
-const unsigned kAtomHasBond = 0x4, kAtomHiddenByPoly = 0x40, kAtomBondsHidden = 0x80;
-
 struct Style {
   int model;  // 0 ball-and-stick, 1 space-filling, 2 polyhedral, 3 wireframe, 4 stick
   bool modelShown, surfacesShown, shapeShown;
@@ -30,8 +27,8 @@ bool PhaseShown(const Crystal &phase) { return (phase.displayMask_ & Crystal::SH
 
 bool AtomDrawn(const XAtom &atom, int model) {
   if (!(atom.flags_ & XAtom::SHOWN)) return false;
-  if ((atom.flags_ & kAtomHiddenByPoly) && model == 2) return false;
-  if ((atom.flags_ & kAtomHasBond) && model > 2) return false;
+  if ((atom.flags_ & XAtom::HIDDEN_BY_POLY) && model == 2) return false;
+  if ((atom.flags_ & XAtom::HAS_BOND) && model > 2) return false;
   return true;
 }
 
@@ -44,7 +41,11 @@ const XAtom *BondDrawn(const Crystal &phase, const Bond &bond, int model) {
   const XAtom &a = *phase.atoms_[bond.atom1_];
   if (a.site_ < 0 || static_cast<unsigned long>(a.site_) >= phase.sites_.size()) return nullptr;
   if (phase.sites_[a.site_]->occupancy_ == 0.0f) return nullptr;
-  if (model == 2 && (a.flags_ & kAtomBondsHidden)) return nullptr;
+  // As in the picture: the polyhedral model leaves out a bond of a rule
+  // that shows polyhedra when the polyhedron style draws the polyhedron
+  // instead.
+  if (model == 2 && (bond.flags_ & Bond::HIDDEN_BY_POLY) && (bond.flags_ & Bond::SPANS_POLY))
+    return nullptr;
   return &a;
 }
 

@@ -17,9 +17,6 @@ namespace {
 const size_t kLineSize = 90;  // longer lines are cut
 const size_t kWordSize = 20;  // the element word keeps 19 characters
 
-// Atom flag set by the bond search on an atom that has a bond.
-const unsigned kAtomHasBond = 0x4;
-
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {
@@ -71,7 +68,7 @@ int exportXYZfile(const std::string &path, Scene &scene, int option) {
     const XSite *site = phase.sites_[(unsigned long)atom.site_];
     if (option == 0) return site;
     if (!(atom.flags_ & XAtom::SHOWN) || site->occupancy_ == 0.0f) return nullptr;
-    if (hideUnbonded && (site->flags_ & XSite::BOND_RESULT_1) && !(atom.flags_ & kAtomHasBond))
+    if (hideUnbonded && (site->flags_ & XSite::BOND_RESULT_1) && !(atom.flags_ & XAtom::HAS_BOND))
       return nullptr;
     return site;
   };
