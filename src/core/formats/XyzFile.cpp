@@ -17,9 +17,6 @@ namespace {
 const size_t kLineSize = 90;  // longer lines are cut
 const size_t kWordSize = 20;  // the element word keeps 19 characters
 
-// Atom flag set by the bond search on an atom that has a bond.
-const unsigned kAtomHasBond = 0x4;
-
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {

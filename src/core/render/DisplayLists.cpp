@@ -15,15 +15,6 @@
 
 namespace {
 
-// Atom flags of the build.
-const unsigned kShown = 0x1, kHasBond = 0x4, kLabelShown = 0x100,
-               kDetZero = 0x2000, kDetNegative = 0x4000;
-const unsigned kSiteHasBond = 0x4;
-// Bond flag bit beyond Bond's own: selected.
-const unsigned char kBondSelected = 0x02;
-const unsigned char kPolySelected = 0x02;
-const int kFaceLabel = 0x100;
-
 void SetMaterial(const XStyle::Material &m) {
   const float specular[4] = {m.specular_[0] / 255.0f, m.specular_[1] / 255.0f,
                              m.specular_[2] / 255.0f, m.specular_[3] / 255.0f};
@@ -214,7 +205,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       width = style.bondLineWidth_;
       colour = style.bondColour_;
     }
-    if (bond.flags_ & kBondSelected) glDisable(GL_LIGHTING);
+    if (bond.flags_ & Bond::SELECTED) glDisable(GL_LIGHTING);
     glLoadName(static_cast<GLuint>(base + i + 1));
     // The bond as the light picture of a moving view shows it.
     auto record = [&](float size, const unsigned char *c1, const unsigned char *c2) {
@@ -308,7 +299,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     }
     // Lighting comes back for the next bond unless the style draws unlit
     // (only where this bond switched it off).
-    if (!Unlit(style) && ((bond.flags_ & kBondSelected) || kind >= 2)) glEnable(GL_LIGHTING);
+    if (!Unlit(style) && ((bond.flags_ & Bond::SELECTED) || kind >= 2)) glEnable(GL_LIGHTING);
     if (ctx) NextListPiece(*ctx);
   }
   return count;
@@ -357,7 +348,7 @@ void CreatePolyList(Scene &scene, int w) {
       if (!centre || centre->site_ < 0 ||
           static_cast<unsigned long>(centre->site_) >= phase.sites_.size())
         continue;
-      const bool selected = (poly.flags_ & kPolySelected) != 0;
+      const bool selected = (poly.flags_ & Polyhedron::SELECTED) != 0;
       const bool lit = !selected && !unlit;
       if (lit) {
         glEnable(GL_LIGHTING);
@@ -461,19 +452,19 @@ void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
     const long nSites = static_cast<long>(phase.sites_.size());
     for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
       XAtom &atom = *phase.atoms_[i];
-      if (!(atom.flags_ & kShown) || atom.site_ < 0 || atom.site_ >= nSites) continue;
+      if (!(atom.flags_ & XAtom::SHOWN) || atom.site_ < 0 || atom.site_ >= nSites) continue;
       XSite &site = *phase.sites_[atom.site_];
       if (site.occupancy_ == 0.0f) continue;
-      if ((style.flags_ & XStyle::HideNonBonding) && (site.flags_ & kSiteHasBond) &&
-          !(atom.flags_ & kHasBond))
+      if ((style.flags_ & XStyle::HideNonBonding) && (site.flags_ & XSite::BOND_RESULT_1) &&
+          !(atom.flags_ & XAtom::HAS_BOND))
         continue;
       const float r = site.radius_ * K;
       if (style.flags_ & XStyle::MarkEnantiomorphs) {
         float offset[3] = {0.0f, -0.2f * r, 1.1f * r};
         bool mark = true;
-        if (atom.flags_ & kDetZero)
+        if (atom.flags_ & XAtom::DET_ZERO)
           offset[0] = -0.4f * r;
-        else if (!(atom.flags_ & kDetNegative))
+        else if (!(atom.flags_ & XAtom::DET_NEGATIVE))
           mark = false;
         if (mark) {
           // About r * contentScale_ model units across.
@@ -481,7 +472,7 @@ void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
           ctx.PrintText(atom.p_, offset, size, GLContext::TEXT_CENTRE, 0, "/", 240);
         }
       }
-      if (atom.flags_ & kLabelShown) {
+      if (atom.flags_ & XAtom::LABEL_SHOWN) {
         float offset[3] = {0.0f, 0.0f, style.labelOffsetZ_ + r};
         const char *text = (style.flags_ & XStyle::LabelSiteNames) ? site.label_ : site.symbol_;
         ctx.PrintText(atom.p_, offset, style.labelSize_, GLContext::TEXT_CENTRE, LIST_ZOOM_INVERSE,
@@ -493,7 +484,7 @@ void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
     for (unsigned long i = 0; i < phase.faces_.size(); i++) {
       const Face &face = *phase.faces_[i];
       const unsigned long n = face.vertices_.rows();
-      if (!(face.flags_ & kFaceLabel) || n == 0) continue;
+      if (!(face.flags_ & Face::LABEL_SHOWN) || n == 0) continue;
       float anchor[3] = {0.0f, 0.0f, 0.0f};
       for (unsigned long v = 0; v < n; v++)
         for (int k = 0; k < 3; k++) anchor[k] += face.vertices_.row(v)[k];

@@ -3,12 +3,6 @@
 #include "core/model/Crystal.h"
 #include "core/scene/XStyle.h"
 
-namespace {
-
-// The site flag the polyhedron search gives a site whose atoms are centres.
-const unsigned kSitePolyCentre = 0x10;
-
-}  // namespace
 
 PolyhedralHiding PolyhedralModelHiding(const Crystal &phase, const XStyle &style) {
   PolyhedralHiding hiding;
@@ -29,7 +23,7 @@ PolyhedralHiding PolyhedralModelHiding(const Crystal &phase, const XStyle &style
     if (b.atom1_ < 0 || b.atom1_ >= nAtoms || b.atom2_ < 0 || b.atom2_ >= nAtoms) continue;
     const XAtom &first = *phase.atoms_[b.atom1_];
     if (first.site_ < 0 || static_cast<unsigned long>(first.site_) >= phase.sites_.size() ||
-        !(phase.sites_[first.site_]->flags_ & kSitePolyCentre))
+        !(phase.sites_[first.site_]->flags_ & XSite::FORMS_POLY))
       continue;
     if (centre) hiding.atoms[b.atom1_] = 1;
     if (ligand) hiding.atoms[b.atom2_] = 1;
