@@ -73,7 +73,7 @@ int exportXYZfile(const std::string &path, Scene &scene, int option) {
     if (!(atom.flags_ & XAtom::SHOWN) || site->occupancy_ == 0.0f) return nullptr;
     // Bond results are kept on the site that makes the atoms.
     if (hideUnbonded && (phase.sites_[(unsigned long)atom.site_]->flags_ & XSite::BOND_RESULT_1) &&
-        !(atom.flags_ & kAtomHasBond))
+        !(atom.flags_ & XAtom::HAS_BOND))
       return nullptr;
     return site;
   };
