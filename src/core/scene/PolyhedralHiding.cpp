@@ -3,7 +3,6 @@
 #include "core/model/Crystal.h"
 #include "core/scene/XStyle.h"
 
-
 PolyhedralHiding PolyhedralModelHiding(const Crystal &phase, const XStyle &style) {
   PolyhedralHiding hiding;
   const long nAtoms = static_cast<long>(phase.atoms_.size());
