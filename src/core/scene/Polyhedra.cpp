@@ -266,9 +266,7 @@ class HullBuilder {
             if (E(k, i) || E(k, j) || (E(i, k) && E(i, k) == E(j, k))) continue;
             if (TryFace(i, j, k, faceCount + 1)) {
               faceCount++;
-              // The face gets a list of its own size; verts_ keeps its room.
-              std::vector<int> vertices(verts_.begin(), verts_.end());
-              faces_.push_back(new Polyface(vertices, normal_));
+              faces_.push_back(new Polyface(verts_.data(), verts_.size(), normal_));
               faceSlots_.insert(faceSlots_.end(), slots_.begin(), slots_.end());
               faceStart_.push_back(faceSlots_.size());
             }
@@ -731,7 +729,7 @@ namespace {
 void SortFaceVertices(Polyface &face, const int *table, int F, int faceCount,
                       SortScratch &scratch) {
   std::vector<FaceVertex> &fv = scratch.vertex;
-  std::vector<int> &v = face.vertices_;
+  FaceVertices &v = face.vertices_;
   // The face's list follows the sort's on every way out.
   auto store = [&]() {
     v.resize(fv.size());

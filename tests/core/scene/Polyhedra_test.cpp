@@ -159,7 +159,7 @@ double EnclosedVolume(const Polyhedron &poly, const ObjVector<XAtom> &atoms) {
   for (double &x : r) x /= n;
   double vol = 0;
   for (unsigned long f = 0; f < poly.faces_.size(); f++) {
-    const std::vector<int> &v = poly.faces_[f]->vertices_;
+    const FaceVertices &v = poly.faces_[f]->vertices_;
     for (size_t k = 1; k + 1 < v.size(); k++) {
       double a[3], b[3], c[3];
       for (int t = 0; t < 3; t++) {
@@ -439,7 +439,7 @@ TEST(SortVertices2, OrdersCounterClockwiseAboutTheNormal) {
     Polyface face(v, n);
     SortVertices2(face, atoms, table.data(), 6, 1);
     std::vector<int> ccw = {0, 1, 2, 3, 4}, cw = {4, 3, 2, 1, 0};
-    EXPECT_TRUE(SameCycle(face.vertices_, nz > 0 ? ccw : cw));
+    EXPECT_TRUE(SameCycle(face.vertices_.ToVector(), nz > 0 ? ccw : cw));
   }
 }
 
@@ -468,7 +468,7 @@ TEST(SortVertices2, DropsVerticesWithoutASecondFaceOnlyWhenThereAreSeveralFaces)
   std::vector<int> v = {4, 0, 1, 2, 3};
   Polyface several(v, n);
   SortVertices2(several, atoms, table.data(), F, 2);
-  EXPECT_TRUE(SameCycle(several.vertices_, {0, 1, 2, 3}));
+  EXPECT_TRUE(SameCycle(several.vertices_.ToVector(), {0, 1, 2, 3}));
   v = {4, 0, 1, 2, 3};
   Polyface single(v, n);
   SortVertices2(single, atoms, table.data(), F, 1);
@@ -491,7 +491,7 @@ TEST(SortVertices2, AVertexAtTheCentroidLeavesTheOrderAlone) {
   const double n[3] = {0, 0, 1};
   Polyface face(v, n);
   SortVertices2(face, atoms, table.data(), 4, 1);
-  EXPECT_EQ(face.vertices_, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(face.vertices_.ToVector(), (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
