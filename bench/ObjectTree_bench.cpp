@@ -21,8 +21,8 @@
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/MainFrame.h"
-#include "gui/nxObjTreeModel.h"
+#include "gui/view/MainFrame.h"
+#include "gui/tables/nxObjTreeModel.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/NorixFrame.h"
-#include "gui/nxGLCanvas.h"
-#include "gui/nxNotebook.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/view/nxNotebook.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/NorixFrame.h"
-#include "gui/VectorExport.h"
-#include "gui/nxGLCanvas.h"
-#include "gui/nxNotebook.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/export/VectorExport.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/view/nxNotebook.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/InstanceService.h"
+#include "gui/app/InstanceService.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // A copy of exactly `size` bytes, so that a read past the end is caught.

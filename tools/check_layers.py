@@ -10,9 +10,11 @@ the folders before it in that line, never of a folder after it, so the
 folder-level include graph has no cycle. Two more rules follow from it:
 
 - every folder under src/ and include/ (src/core/x and include/core/x count
-  as the folder core/x) must be named in the line, so a new folder takes its
+  as the folder core/x, src/gui/x and include/gui/x as gui/x) must be named
+  in the line, so a new folder takes its
   place in the order on purpose; a named folder that does not exist yet has
-  nothing to check;
+  nothing to check; a source file directly in src/core, src/gui or their
+  include folders lies in no layer and is a fault;
 - the general layers, up to and including core/math, are complete in their
   own folders so that they build and test alone: a source file may not
   define `C::f` for a class C declared in a header of one of those layers
@@ -64,14 +66,20 @@ def read_layers(root):
     return names
 
 
+# Folders whose sub-folders are the layers: the library's subsystems and the
+# graphical program's rooms by window and role.
+SPLIT_FOLDERS = ("core", "gui")
+
+
 def folder_of(rel):
     """The layer folder of a path relative to src/ or include/ ('core/model',
-    'base', 'gui'), or None for a file directly under src/, include/ or core/."""
+    'base', 'gui/view'), or None for a file directly under src/, include/,
+    core/ or gui/."""
     parts = rel.split("/")
     if len(parts) < 2:
         return None
-    if parts[0] == "core":
-        return "core/" + parts[1] if len(parts) >= 3 else None
+    if parts[0] in SPLIT_FOLDERS:
+        return parts[0] + "/" + parts[1] if len(parts) >= 3 else None
     return parts[0]
 
 
@@ -126,6 +134,8 @@ def main():
         top = os.path.relpath(path, root).split(os.sep)[0]
         folder = folder_of(rel)
         if folder is None:
+            if rel.split("/")[0] in SPLIT_FOLDERS and rel.count("/") == 1:
+                faults.append("%s/%s lies in no layer folder of %s/" % (top, rel, rel.split("/")[0]))
             continue
         if folder not in rank:
             unknown.add(folder)

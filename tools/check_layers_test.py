@@ -7,7 +7,8 @@ import tempfile
 import unittest
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
-README = "# x\n\n## Layout\n\nLayers, lowest first: `core/util`, `base`, `core/math`,\n`core/model`, `gui`.\n\nMore text.\n"
+README = ("# x\n\n## Layout\n\nLayers, lowest first: `core/util`, `base`, `core/math`,\n"
+          "`core/model`, `gui/view`, `gui/style`, `gui/app`.\n\nMore text.\n")
 
 
 def run(files, readme=README):
@@ -29,7 +30,8 @@ class CheckLayers(unittest.TestCase):
             "include/base/A.h": '#include "core/util/IO.h"\nclass A {};\n',
             "include/core/model/M.h": '#include "base/A.h"\n#include <vector>\n',
             "src/core/model/M.cpp": '#include "M.h"\n#include "core/model/M.h"\n',
-            "src/gui/main.cpp": '#include "core/model/M.h"\n',
+            "src/gui/app/main.cpp": '#include "core/model/M.h"\n#include "gui/view/V.h"\n',
+            "include/gui/view/V.h": '#include "core/model/M.h"\n',
         })
         self.assertEqual(code, 0, out)
 
@@ -37,11 +39,15 @@ class CheckLayers(unittest.TestCase):
         cases = [
             ("include/base/A.h", '#include "core/model/M.h"\n'),
             ("src/core/util/IO.cpp", '  #  include <base/A.h>\n'),
-            ("src/core/math/V.cpp", '#include "../../gui/W.h"\n'),
+            ("src/core/math/V.cpp", '#include "../../gui/view/W.h"\n'),
+            ("src/gui/view/V.cpp", '#include "gui/style/S.h"\n'),
+            ("include/gui/style/S.h", '#include "../app/A.h"\n'),
         ]
         for path, text in cases:
             with self.subTest(path=path):
-                code, out = run({path: text, "src/gui/W.h": "", "include/core/model/M.h": "",
+                code, out = run({path: text, "src/gui/view/W.h": "", "include/core/model/M.h": "",
+                                 "include/gui/style/S.h": "" if path != "include/gui/style/S.h" else text,
+                                 "include/gui/app/A.h": "",
                                  "include/base/A.h": "" if path != "include/base/A.h" else text})
                 self.assertEqual(code, 1, out)
                 self.assertIn("a higher layer", out)
@@ -50,6 +56,24 @@ class CheckLayers(unittest.TestCase):
         code, out = run({"src/core/extra/E.cpp": "int e;\n"})
         self.assertEqual(code, 1, out)
         self.assertIn("core/extra is not in the layer sentence", out)
+
+    def test_gui_rooms_are_layers_and_every_file_lies_in_one(self):
+        # A room includes rooms below it, never one above; a new room takes
+        # its place in the sentence; a file left flat in gui/ is refused.
+        self.assertEqual(run({"src/gui/style/D.cpp": '#include "gui/view/V.h"\n',
+                              "include/gui/view/V.h": ""})[0], 0)
+        code, out = run({"src/gui/view/V.cpp": '#include "gui/style/D.h"\n',
+                         "include/gui/style/D.h": ""})
+        self.assertEqual(code, 1, out)
+        self.assertIn("gui/view includes gui/style/D.h from gui/style, a higher layer", out)
+        code, out = run({"src/gui/extra/E.cpp": "int e;\n"})
+        self.assertEqual(code, 1, out)
+        self.assertIn("gui/extra is not in the layer sentence", out)
+        for path in ("src/gui/Flat.cpp", "include/gui/Flat.h"):
+            with self.subTest(path=path):
+                code, out = run({path: "int f;\n"})
+                self.assertEqual(code, 1, out)
+                self.assertIn("lies in no layer folder of gui/", out)
 
     def test_member_of_a_general_class_defined_above_fails(self):
         files = {
@@ -63,12 +87,12 @@ class CheckLayers(unittest.TestCase):
         # Members of the other model classes may live with the higher layer's code.
         files["src/core/model/X.cpp"] = ""
         files["include/core/model/Site.h"] = "class XSite {\n};\n"
-        files["src/gui/Y.cpp"] = "void XSite::Update() {\n}\n"
+        files["src/gui/app/Y.cpp"] = "void XSite::Update() {\n}\n"
         self.assertEqual(run(files)[0], 0)
 
     def test_new_member_of_the_phase_outside_the_model_fails(self):
-        readme = README.replace("`core/model`, `gui`",
-                                "`core/model`, `core/diffraction`, `core/scene`, `gui`")
+        readme = README.replace("`core/model`, `gui/view`",
+                                "`core/model`, `core/diffraction`, `core/scene`, `gui/view`")
         files = {
             "include/core/model/Crystal.h": "class Crystal {\n};\n",
             "src/core/model/Crystal.cpp": "void Crystal::Clear() {\n}\n",
@@ -90,7 +114,7 @@ class CheckLayers(unittest.TestCase):
                                 readme)
                 self.assertEqual(code, 1, out)
                 self.assertIn("defines Crystal::%s in core/scene" % member, out)
-        for path in ("src/core/scene/New.cpp", "src/gui/New.cpp", "src/core/diffraction/New.cpp"):
+        for path in ("src/core/scene/New.cpp", "src/gui/app/New.cpp", "src/core/diffraction/New.cpp"):
             with self.subTest(path=path):
                 code, out = run(dict(files, **{path: "int Crystal::Count() const {\n}\n"}), readme)
                 self.assertEqual(code, 1, out)

@@ -1,4 +1,4 @@
-// Compares two glyph atlases (see include/gui/FontAtlas.h for the layout) by
+// Compares two glyph atlases (see include/gui/view/FontAtlas.h for the layout) by
 // what the 3D view's text drawer takes from them: the advance width of every
 // glyph, and per glyph cell the box of its ink and the ink's total coverage.
 // Another FreeType or font release moves edges by antialiasing steps; the
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/FontAtlas.h"
+#include "gui/view/FontAtlas.h"
 
 namespace {
 

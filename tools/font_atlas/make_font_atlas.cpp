@@ -1,5 +1,5 @@
 // Generator of the 3D view's glyph atlas "img/fonts.raw" (see
-// include/gui/FontAtlas.h for the layout).
+// include/gui/view/FontAtlas.h for the layout).
 //
 //   make_font_atlas OUT.raw [PREVIEW.png] [PICTURE.png]
 //
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gui/FontAtlas.h"
+#include "gui/view/FontAtlas.h"
 
 // fontconfig and cairo keep their font caches until the process ends; the
 // leak checker of the sanitizer build passes over them (and only them).

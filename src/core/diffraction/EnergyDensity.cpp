@@ -8,12 +8,12 @@
 
 #include "core/model/Crystal.h"
 #include "core/util/AtomicWrite.h"
+#include "core/util/Units.h"
 #include "core/volume/GridLaplacian.h"
 
 namespace {
 
 constexpr double kThomasFermi = 2.871234000188191;  // (3/10) (3 pi^2)^(2/3)
-constexpr double kBohr = 0.5291772086;              // angstrom
 
 inline int Wrap(int i, int n) { return ((i % n) + n) % n; }
 
@@ -53,7 +53,7 @@ int _calc_electronic_energy(Crystal &phase, std::string *names, bool *selected, 
   if (any && usable) {
     const double k1 = (mode == 0 || mode == 1) ? 1.0 / 72.0 : 0.0;
     const double k2 = mode == 0 ? 1.0 / 12.0 : mode == 1 ? 1.0 / 24.0 : 0.0;
-    const double q = kBohr / u;
+    const double q = units::kBohr / u;
     const double f = q * (q * q) * (q * q);
     const std::vector<float> &rho = vol->data_;
     auto at = [&](int i, int j, int k) {

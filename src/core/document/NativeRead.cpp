@@ -878,7 +878,7 @@ int readNativeFile(const std::string &path, Scene &scene) {
     std::rewind(f);
   }
   if (reader.Version(3, 3, 0) > 0)
-    IO::PrintDialog(2052, "Warning!",
+    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning!",
                     "This file was created by newer version of NORIX.\n\nIt contains some "
                     "incompatible entries that are not supported by NORIX 3.4.8.\nPlease update to "
                     "the latest version.\n\n");

@@ -13,13 +13,13 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
 // The Bohr radius in angstrom, in single precision as these files are
 // converted with.
-const float kBohr = 0.529177f;
 const size_t kLineSize = 256;  // longer lines are cut
 
 // Where a keyword, written in lower or in upper case, starts in the line.
@@ -127,7 +127,7 @@ int readASSEfile(const std::string &path, Scene &scene) {
     for (int k = 0; atom.cartesian && k < 3; k++) atom.x[k] /= cell.cellParam_[k];
     atoms.push_back(atom);
   }
-  for (int k = 0; k < 3; k++) cell.cellParam_[k] *= kBohr;
+  for (int k = 0; k < 3; k++) cell.cellParam_[k] *= units::kBohrShortSingle;
 
   const unsigned long first = phase.sites_.size();
   for (const AtomLine &atom : atoms) {

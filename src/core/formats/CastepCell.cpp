@@ -17,11 +17,10 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-const double kBohr = 0.5291772086;  // angstrom
 
 bool ContainsNoCase(const std::string &text, const char *what) {
   const size_t n = std::strlen(what);
@@ -52,7 +51,7 @@ class CellReader {
   bool UnitsLine(double &unit) {
     double v[3];
     if (structtext::ScanNumbers(line_.c_str(), v, 1) == 1) return false;
-    if (ContainsNoCase(line_, "bohr")) unit = kBohr;
+    if (ContainsNoCase(line_, "bohr")) unit = units::kBohr;
     else if (ContainsNoCase(line_, "nm")) unit = 10.0;
     else if (ContainsNoCase(line_, "ang")) unit = 1.0;
     return true;

@@ -12,12 +12,11 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-const float kBohrF = 0.5291772f;  // angstrom
 
 }  // namespace
 
@@ -75,7 +74,8 @@ int readCUBEfile(const std::string &path, Scene &scene) {
       return -1;
     }
     std::unique_ptr<XSite> site(new XSite);
-    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * kBohrF;
+    for (int i = 0; i < 3; i++)
+      site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * units::kBohrSingle;
     site->SetSymbol(structtext::SymbolOfNumber((int)z));
     phase.sites_.add(site.release());
   }

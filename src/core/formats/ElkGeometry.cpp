@@ -10,11 +10,10 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
-
-const double kBohr = 0.5291772086;  // angstrom
 
 // The species of a spfname line: up to two characters after the opening
 // quote, stopping at a digit or one of + , - . / : ('Fe.in' gives Fe).
@@ -46,7 +45,7 @@ int readGEOMETRYOUTfile(const std::string &path, Scene &scene) {
       for (int j = 0; j < 3 && ok; j++) {
         double v[3];
         ok = s.Line(line, 80) && structtext::ScanNumbers(line.c_str(), v, 3) == 3;
-        for (int i = 0; ok && i < 3; i++) m[i][j] = v[i] * kBohr;
+        for (int i = 0; ok && i < 3; i++) m[i][j] = v[i] * units::kBohr;
       }
       if (ok && structtext::SetLatticeColumns(phase.cell_, m)) lattice = true;
       if (!ok) break;

@@ -12,12 +12,11 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
-// The Bohr radius in angstrom, as these files are converted with.
-const double kBohr = 0.5291772086;
 const size_t kLineSize = 80;  // longer lines are cut
 
 // The scene code of a molecule read from an f01 file without its box.
@@ -40,8 +39,8 @@ int ReadBox(const std::string &path, Box &box) {
   for (double &x : v)
     if (!s.Number(x) || !std::isfinite(x)) return -1;
   for (int k = 0; k < 3; k++) {
-    box.edge[k] = v[k] * kBohr;
-    box.centre[k] = v[3 + k] * kBohr;
+    box.edge[k] = v[k] * units::kBohr;
+    box.centre[k] = v[3 + k] * units::kBohr;
     // A box without extent would give no fractional coordinates.
     if (!(box.edge[k] > 0.0) || !std::isfinite(box.edge[k])) return -1;
   }
@@ -116,7 +115,7 @@ int readSCATfile(const std::string &path, Scene &scene) {
     XSite &site = *phase.sites_[i];
     for (int k = 0; k < 3; k++) {
       double v = site.xyz_[k];
-      if (flag == 1) v *= kBohr;
+      if (flag == 1) v *= units::kBohr;
       if (!molecule) v = (v - box.centre[k]) / box.edge[k] + 0.5;
       site.xyz_[k] = static_cast<float>(v);
     }

@@ -12,12 +12,12 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
 // The Bohr radius as these files have always been converted with.
-const float kBohrStruct = 0.529177f;
 
 // Columns first..last (counted from 1) of a line; empty past its end.
 std::string Columns(const std::string &line, size_t first, size_t last) {
@@ -122,7 +122,7 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
   for (int i = 0; i < 3; i++) {
     double v;
     if (!Float(Columns(line, 10 * i + 1, 10 * i + 10), v) || !(v > 0) || v > 1e6) return -1;
-    p[i] = (float)v * kBohrStruct;
+    p[i] = (float)v * units::kBohrShortSingle;
   }
   if (line.size() > 30)
     for (int i = 3; i < 6; i++) {

@@ -17,6 +17,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/XStyle.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/DenFile.h"
 #include "core/volume/DorfaFile.h"
 #include "core/volume/GridFile.h"
@@ -34,7 +35,7 @@ const char kLatticeQuestion[] =
     "import.\n\n";
 // Answers of the output hook's question.
 const int kYes = 2, kNo = 8, kCancel = 16;
-const int kYesNoCancel = 0x1A;
+const int kYesNoCancel = IO::DLG_YES | IO::DLG_NO | IO::DLG_CANCEL;
 
 enum class Op { Add, Multiply, Divide };
 
@@ -131,19 +132,13 @@ int FileValueUnit(int code, bool volumeFlag) {
   }
 }
 
-// The factors the volumetric page offers to convert between the two units
-// (the cube of the Bohr radius and its reciprocal, in single precision).
-const float kToPerCubicBohr = 0.148184717f;
-const float kToPerCubicAngstrom = 6.74833441f;
-
 // The unit of a grid that a request fills anew: the file's, unless the
 // request's factor is one of the unit conversions.
 int RequestValueUnit(int fileUnit, const Request &r) {
   if (r.exponent != 1.0f) return fileUnit;
-  if (std::fabs(r.factor - kToPerCubicBohr) < 1e-6f * kToPerCubicBohr)
-    return VolData::kPerCubicBohr;
-  if (std::fabs(r.factor - kToPerCubicAngstrom) < 1e-6f * kToPerCubicAngstrom)
-    return VolData::kPerCubicAngstrom;
+  const float toBohr = units::kPerAngstrom3ToPerBohr3, toAngstrom = units::kPerBohr3ToPerAngstrom3;
+  if (std::fabs(r.factor - toBohr) < 1e-6f * toBohr) return VolData::kPerCubicBohr;
+  if (std::fabs(r.factor - toAngstrom) < 1e-6f * toAngstrom) return VolData::kPerCubicAngstrom;
   return fileUnit;
 }
 

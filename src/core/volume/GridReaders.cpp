@@ -12,14 +12,12 @@
 #include "core/model/CellEdges.h"
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
+#include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 #include "core/volume/VaspHeader.h"
 
 namespace {
 
-const double kBohr = 0.5291772086;              // angstrom
-const double kBohr3 = 0.14818471670150757;      // cubic angstrom
-const float kBohrF = 0.5291772f;                // the DVXa files' own value
 const float kRadToDeg = 57.29578f;
 
 FileHandle Open(const std::string &path) { return FileHandle(std::fopen(path.c_str(), "rb")); }
@@ -134,7 +132,7 @@ int readCUBEgrid(const std::string &path, std::string &title, std::vector<float>
   int counts[3];
   for (int k = 0; k < 3; k++) {
     const long c = h.counts[k];
-    const double scale = c > 0 ? c * kBohr : (double)-c;
+    const double scale = c > 0 ? c * units::kBohr : (double)-c;
     counts[k] = (int)std::labs(c);
     for (int i = 0; i < 3; i++) edge[i][k] = h.step[k][i] * scale;
   }
@@ -195,7 +193,7 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   if (volumeFlag) {
     const double V = CellVolume(lat);
     if (V > 0) {
-      const double div = V / kBohr3;
+      const double div = V / units::kBohr3;
       for (float &v : grid) v = (float)(v / div);
     }
   }
@@ -353,7 +351,7 @@ int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<floa
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   if (!ReadGeneralZFastest(s, nn, grid)) return -1;
   title = "WIEN2K file";
-  for (int i = 0; i < 3; i++) cell.cellParam_[i] = (float)(p[i] * kBohr);
+  for (int i = 0; i < 3; i++) cell.cellParam_[i] = (float)(p[i] * units::kBohr);
   for (int i = 3; i < 6; i++) cell.cellParam_[i] = mode == 1 ? 90.0f : p[i];
   values.swap(grid);
   for (int k = 0; k < 3; k++) n[k] = nn[k];
@@ -535,7 +533,7 @@ int readDVXAgrid(const std::string &path, std::string &title, std::vector<float>
     if (!s.Number(v)) return -1;
   title = "DVXa file";
   for (int i = 0; i < 3; i++) {
-    cell.cellParam_[i] = abc[i] * kBohrF;
+    cell.cellParam_[i] = abc[i] * units::kBohrSingle;
     cell.cellParam_[i + 3] = 90.0f;
   }
   values.swap(grid);

@@ -292,6 +292,24 @@ TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
   EXPECT_EQ(Read("CRYST1   10.000   10.000   10.000   0.00   0.00   0.00 P 1\n", flat), -1);
 }
 
+// Coordinates of eight characters leave no blank between the three fields
+// ("-123.456-100.125-999.999"): each is read from its own eight columns,
+// never by splitting the line at blanks.
+TEST_F(PdbTest, CoordinatesThatFillAllEightColumnsReadRight) {
+  const double rows[][3] = {{-123.456, -100.125, -999.999}, {1234.567, 9999.999, -10.5},
+                            {-99.5, 0.25, -999.999}};
+  std::string text;
+  for (int i = 0; i < 3; i++)
+    text += AtomLine("ATOM", i + 1, "C", "ALA", rows[i][0], rows[i][1], rows[i][2]);
+  ASSERT_NE(text.find("-123.456-100.125-999.999"), std::string::npos) << text;
+  SceneHolder h(16);
+  ASSERT_EQ(Read(text, h), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 3u);
+  for (int i = 0; i < 3; i++)
+    for (int k = 0; k < 3; k++)
+      EXPECT_FLOAT_EQ(h.site(i).xyz_[k], (float)rows[i][k]) << "atom " << i << " coordinate " << k;
+}
+
 // A damaged file is refused with what is wrong: an atom line without its
 // coordinates (cut inside the line, or with its columns shifted by numbers
 // too wide for them), and a file that ends inside the number fields of its

@@ -175,6 +175,38 @@ TEST(BondSearch, HydrogenPairsNeedAnExplicitRule) {
   EXPECT_NEAR(phase->bonds_[0]->length_, 0.8, 1e-5);
 }
 
+// A rule's lengths are a closed range: two atoms exactly 2 angstrom apart
+// (0.25 and 0.5 of an 8 angstrom edge, exact in float) are bonded by a rule
+// that ends or starts at 2, and by no rule that stops just short of it.
+TEST(BondSearch, BondExactlyAtTheRulesMaximumOrMinimumLengthIsMade) {
+  const struct {
+    float minLength, maxLength;
+    bool bonded;
+  } cases[] = {
+      {0.0f, 2.0f, true}, {2.0f, 3.0f, true}, {2.0f, 2.0f, true},
+      {0.0f, 1.999f, false}, {2.001f, 3.0f, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << "lengths " << c.minLength << " to " << c.maxLength);
+    auto phase = P1Phase(8.0f);
+    phase->sites_.add(MakeSite("Si1", "Si", 0.25f, 0.5f, 0.5f));
+    phase->sites_.add(MakeSite("O1", "O", 0.5f, 0.5f, 0.5f));
+    for (unsigned long s = 0; s < phase->sites_.size(); s++)
+      phase->sites_[s]->flags_ |= XSite::SHOWN;
+    BondSpec *spec = Spec("Si", "O", c.maxLength, 0, 0);
+    spec->minLength_ = c.minLength;
+    phase->bondSpecs_.add(spec);
+    Build(*phase);
+    if (!c.bonded) {
+      EXPECT_TRUE(phase->bonds_.empty());
+      continue;
+    }
+    ASSERT_EQ(phase->bonds_.size(), 1u);
+    EXPECT_EQ(phase->bonds_[0]->length_, 2.0);
+    EXPECT_TRUE(phase->bonds_[0]->flags_ & Bond::SHOWN);
+  }
+}
+
 TEST(BondSearch, ProposedRulesAreCheckedAgainstTheStructure) {
   // An apatite-like fragment: P with O at 1.55 A, Ca with O at 2.4 A and
   // P at 3.2 A. With P-O found, Ca-P may not be longer than Ca-O; the

@@ -10,10 +10,10 @@
 #include "core/formats/CifRead.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "gui/NorixFrame.h"
-#include "gui/nxGLCanvas.h"
-#include "gui/nxNotebook.h"
-#include "gui/stdwrap.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/view/nxNotebook.h"
+#include "gui/common/stdwrap.h"
 
 namespace fs = std::filesystem;
 

@@ -10,11 +10,11 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/DialogBase.h"
 #include "core/document/Document.h"
-#include "gui/DialogFactory.h"
-#include "gui/NorixFrame.h"
-#include "gui/nxGLCanvas.h"
-#include "gui/nxNotebook.h"
-#include "gui/nxTextCtrl.h"
+#include "gui/commands/DialogFactory.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/view/nxNotebook.h"
+#include "gui/controls/nxTextCtrl.h"
 #include "support/OutputCapture.h"
 
 std::vector<std::string> &ToolDialogTest::Messages() {

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/util/IO.h"
-#include "gui/SaveQuestion.h"
+#include "gui/mainwindow/SaveQuestion.h"
 #include "support/OutputCapture.h"
 
 class Document;

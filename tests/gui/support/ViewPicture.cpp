@@ -5,7 +5,7 @@
 #include <GL/gl.h>
 #include <wx/image.h>
 
-#include "gui/nxGLCanvas.h"
+#include "gui/view/nxGLCanvas.h"
 
 std::vector<unsigned char> ReadViewPicture(nxGLCanvas *canvas) {
   std::vector<unsigned char> rgb;

@@ -1,0 +1,49 @@
+#include "gui/common/ExportNames.h"
+
+#include <wx/filename.h>
+
+#include "core/scene/Scene.h"
+
+void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
+  name.clear();
+  folder.clear();
+  if (!scene) return;
+  const wxString fileName(scene->fileName_.c_str(), wxConvFile);
+  if (fileName.find_first_of("%/?\"<>|\\\t\n") == wxString::npos) {
+    name = fileName;
+    const size_t dot = name.rfind('.');
+    if (dot != wxString::npos && dot > 0) name.erase(dot);
+  }
+  const wxString path(scene->filePath_.c_str(), wxConvFile);
+  if (!path.empty()) {
+    wxString volume, dir;
+    wxFileName::SplitPath(path, &volume, &dir, nullptr, nullptr);
+    folder = volume.empty() ? dir : volume + wxFileName::GetVolumeSeparator() + dir;
+  }
+}
+
+wxString WithExportExtension(const wxString &path, const wxString &ext) {
+  const size_t dot = path.rfind('.');
+  const wxString tail = dot == wxString::npos ? path : path.substr(dot + 1);
+  if (tail.CmpNoCase(ext) == 0) return path;
+  return path + "." + ext;
+}
+
+int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int chosen) {
+  // Only the file name counts: a "." in a folder name is not an extension.
+  const wxString typed = wxFileName(path).GetExt();
+  int type = chosen;
+  if (!typed.empty())
+    for (size_t i = 0; i < extensions.size(); ++i)
+      if (!extensions[i].empty() && typed.CmpNoCase(extensions[i]) == 0) {
+        type = static_cast<int>(i);
+        break;
+      }
+  if (type >= 0 && static_cast<size_t>(type) < extensions.size())
+    path = WithExportExtension(path, extensions[type]);
+  return type;
+}
+
+wxString SavedPictureMessage(const wxString &path) {
+  return "A graphics file has successfully been saved:\n" + path + "\n\nClick OK to continue.";
+}

@@ -1,0 +1,116 @@
+#include "gui/common/stdwrap.h"
+
+#include <cstdio>
+
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include "core/util/IO.h"
+#include "gui/common/FormatString.h"
+#include "gui/common/ScanfDialog.h"
+
+wxWeakRef<wxTextCtrl> CurrentTextArea;
+wxWeakRef<nxFrame> CurrentFrame;
+long OutputAreaLimit = 1000000;
+
+namespace {
+
+// The log records name this module rather than the build's path to it.
+const char *const kModule = "src/gui/stdwrap";
+
+wxString &messageBuffer() {
+  static wxString buffer;
+  return buffer;
+}
+
+}  // namespace
+
+const wxString &LastMessage() { return messageBuffer(); }
+
+int GuiPrintf(const char *format, ...) {
+  wxString &text = messageBuffer();
+  va_list args;
+  va_start(args, format);
+  FormatStringV(text, format, args);
+  va_end(args);
+  if (wxTextCtrl *area = CurrentTextArea) {
+    // A text that would take the page past its limit goes to the page's
+    // owner as a "maximum length reached" event; the main window then
+    // shortens the page and appends the text itself. The toolkit's own
+    // limit does not apply to multi-line pages, so this is the only guard.
+    if (area->GetLastPosition() + static_cast<long>(text.length()) > OutputAreaLimit) {
+      wxCommandEvent full(wxEVT_TEXT_MAXLEN, area->GetId());
+      full.SetEventObject(area);
+      if (area->GetEventHandler()->ProcessEvent(full)) return static_cast<int>(text.length());
+    }
+    area->AppendText(text);
+  } else {
+    wxCharBuffer narrow = text.mb_str(wxConvLibc);
+    std::puts(narrow.data() ? narrow.data() : "");
+  }
+  return static_cast<int>(text.length());
+}
+
+int StatusTxt(const char *format, ...) {
+  wxString &text = messageBuffer();
+  va_list args;
+  va_start(args, format);
+  FormatStringV(text, format, args);
+  va_end(args);
+  if (wxLog::IsLevelEnabled(wxLOG_Status, wxLOG_COMPONENT)) {
+    wxLogger logger(wxLOG_Status, kModule, __LINE__, "StatusTxt", wxLOG_COMPONENT);
+    wxFrame *frame = CurrentFrame.get();
+    if (frame)
+      logger.MaybeStore(wxLOG_KEY_FRAME).Log(frame, "%s", text);
+    else
+      logger.Log("%s", text);
+  }
+  return static_cast<int>(text.length());
+}
+
+int Error(const char *format, ...) {
+  wxString &text = messageBuffer();
+  va_list args;
+  va_start(args, format);
+  FormatStringV(text, format, args);
+  va_end(args);
+  if (wxLog::IsLevelEnabled(wxLOG_Error, wxLOG_COMPONENT))
+    wxLogger(wxLOG_Error, kModule, __LINE__, "Error", wxLOG_COMPONENT).Log("%s", text);
+  return static_cast<int>(text.length());
+}
+
+int GuiPrintDialog(int style, const char *title, const char *format, ...) {
+  wxString caption(title ? title : "");
+  wxString message;
+  va_list args;
+  va_start(args, format);
+  FormatStringV(message, format, args);
+  va_end(args);
+  return wxMessageBox(message, caption, style, nullptr);
+}
+
+int GuiScanf(const char *prompt, const char *format, ...) {
+  wxString &text = messageBuffer();
+  text = wxString(prompt ? prompt : "", wxConvLibc);
+  va_list args;
+  va_start(args, format);
+  int result = 0;
+  {
+    ScanfDialog dialog(CurrentFrame.get(), text, format, args);
+    if (dialog.ShowModal() == wxID_OK) result = dialog.count;
+  }
+  va_end(args);
+  return result;
+}
+
+void GuiFlush() {}
+
+void InstallIoHooks() {
+  IO::Flush = GuiFlush;
+  IO::Printf = GuiPrintf;
+  CurrentTextArea = nullptr;
+  IO::PrintStatus = StatusTxt;
+  IO::PrintError = Error;
+  IO::PrintDialog = GuiPrintDialog;
+  IO::scanf = GuiScanf;
+}

@@ -1,0 +1,210 @@
+#include "gui/export/ExportDataCommand.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+
+#include "base/Vector.h"
+#include "core/commands/ExportData.h"
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "gui/common/ExportNames.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/common/PathText.h"
+#include "gui/mainwindow/RecentFilesMenu.h"
+#include "gui/tools/StructureTidy.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/common/stdwrap.h"
+
+const ExportDataType kExportDataTypes[kExportDataTypeCount] = {
+    {"General-grid volumetric data (text) (*.3ed)", "*.3ed", "3ed"},
+    {"Periodic-grid volumetric data (text) (*.grd)", "*.grd", "grd"},
+    {"Compressed binary format (*.m3d)", "*.m3d", "m3d"},
+    {"DORFA binary format (*.dor)", "*.dor", "dor"},
+    {"General-grid volumetric data (binary) (*.ggrid)", "*.ggrid", "ggrid"},
+    {"Periodic-grid volumetric data (binary) (*.pgrid)", "*.pgrid", "pgrid"},
+    {"CIF file (*.cif)", "*.cif", "cif"},
+    {"PDB file (*.pdb)", "*.pdb", "pdb"},
+    {"SHELX (*.ins)", "*.ins", "ins"},
+    {"KELMOR (*.ins)", "*.ins", "ins"},
+    {"XYZ file (*.xyz)", "*.xyz", "xyz"},
+    {"Chem3D file (*.cc1)", "*.cc1", "cc1"},
+    {"STL file (*.stl)", "*.stl", "stl"},
+    {"VRML file (*.wrl)", "*.wrl", "wrl"},
+    {"DL_POLY CONFIG file", "CONFIG;*.CONFIG", "config"},
+    {"TORVE input file (*.pme)", "*.pme", "pme"},
+    {"STRUCTURE TIDY input file (*.stin)", "*.stin", "stin"},
+    {"P1 Structure (*.p1)", "*.p1", "p1"},
+    {"VASP (POSCAR;*.vasp)", "POSCAR;*.vasp", "vasp"},
+    {"Fractional Coordinate (*.xtl)", "*.xtl", "xtl"},
+};
+
+namespace {
+
+// Content bits of a scene.
+const unsigned kHasSites = 1;
+const unsigned kHasVolumetricData = 2;
+// The identifier the Niggli-reduced cell is asked for with.
+const int kExportCommandId = 103;
+
+wxString GroupWildcard(int first, int end) {
+  wxString w;
+  for (int i = first; i < end; i++) {
+    if (i > first) w += "|";
+    w += wxString(kExportDataTypes[i].label) + "|" + kExportDataTypes[i].patterns;
+  }
+  return w;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The structure of the window's current scene, reduced to its Niggli cell
+// by the outside program; empty when its result cannot be read.
+ObjContainer<Scene> NiggliReducedScene(NorixFrame &frame, Scene &current) {
+  RunStructureTidy(frame, kExportCommandId);
+  ObjContainer<Scene> reduced(new Scene(1));
+  reduced->filePath_ = prefdir + "tmp/data.sto";
+  if (ReadFile(*reduced) != 0 || reduced->phases_.empty()) return ObjContainer<Scene>();
+  Crystal &first = *reduced->phases_[0];
+  if (!current.phases_.empty()) first.title_ = current.phases_[0]->title_;
+  reduced->update_atom_type(false);
+  first.cell_.UpdateMatrices();
+  first.cell_.createSymmetryOP();
+  reduced->CheckElementNo();
+  reduced->Build(nullptr, 1);
+  return reduced;
+}
+
+}  // namespace
+
+ExportDataOffer OfferedExportTypes(unsigned dataFlags) {
+  ExportDataOffer offer;
+  if (dataFlags & kHasVolumetricData) {
+    offer.wildcard = GroupWildcard(0, kVolumetricExportTypes);
+    if (dataFlags & kHasSites) offer.wildcard += "|";
+    offer.base = 0;
+    offer.count = kVolumetricExportTypes;
+  }
+  if (dataFlags & kHasSites) {
+    offer.wildcard += GroupWildcard(kVolumetricExportTypes, kExportDataTypeCount);
+    offer.count += kExportDataTypeCount - kVolumetricExportTypes;
+  }
+  return offer;
+}
+
+std::string WithExportDataExtension(const std::string &path, int index) {
+  if (index < 0 || index >= kExportDataTypeCount) return path;
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
+  const char *wanted = kExportDataTypes[index].extension;
+  if (Lower(ext) == wanted) return path;
+  return path + "." + wanted;
+}
+
+ExportOptionDialog::ExportOptionDialog(wxWindow *parent, Form form)
+    : wxDialog(parent, wxID_ANY, "Option", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE, "dialog") {
+  wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
+  if (form == M3D_NORMALISATION) {
+    const wxString rows[] = {"Direct conversion to 32 bit integer",
+                             "Rescale in a range of 31 bit integer",
+                             "Rescale in a range of 28 bit integer",
+                             "Rescale in a range of 24 bit integer",
+                             "Rescale in a range of 20 bit integer"};
+    choices_ = new wxRadioBox(this, wxID_ANY, "Normalization of data", wxDefaultPosition,
+                              wxDefaultSize, 5, rows, 1, wxRA_SPECIFY_COLS);
+    box->Add(choices_, 0, wxEXPAND | wxALL, 10);
+    box->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxALIGN_CENTER | wxBOTTOM, 10);
+  } else {
+    const wxString rows[] = {"&Fractional coordinates", "&Cartesian coordinates"};
+    choices_ = new wxRadioBox(this, wxID_ANY, "&Write atomic coordinates as:", wxDefaultPosition,
+                              wxDefaultSize, 2, rows, 1, wxRA_SPECIFY_COLS);
+    box->Add(choices_, 0, wxEXPAND | wxALL, 10);
+    niggli_ = new wxCheckBox(this, wxID_ANY, "&Convert to the Niggli reduced cell");
+    box->Add(niggli_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    box->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxBOTTOM, 10);
+  }
+  choices_->SetSelection(0);
+  SetSizer(box);
+  box->Fit(this);
+}
+
+int ExportOptionDialog::GetOption() const { return choices_->GetSelection(); }
+
+bool ExportOptionDialog::WantsNiggliCell() const { return niggli_ && niggli_->GetValue(); }
+
+bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int index) {
+  if (!frame.HasValidDocument() || index < 0 || index >= kExportDataTypeCount) return false;
+  nxGLCanvas *canvas = frame.GetCanvas();
+  Scene *current = canvas->GetCurrentScene();
+  ObjContainer<Scene> working(current);
+  defParam.exportDataType_ = index;
+
+  // A molecule written as CIF, KELMOR or VASP input gets a cubic box on a
+  // copy inside export_data.
+  int option = 0;
+  if (index == kExportM3d) {
+    ExportOptionDialog ask(&frame, ExportOptionDialog::M3D_NORMALISATION);
+    ask.ShowModal();
+    option = ask.GetOption();
+  } else if (index == kExportP1 || index == kExportVasp) {
+    ExportOptionDialog ask(&frame, ExportOptionDialog::COORDINATES);
+    ask.ShowModal();
+    option = ask.GetOption();
+    if (ask.WantsNiggliCell()) {
+      // When the reduced structure cannot be read the current scene is
+      // written as it is.
+      ObjContainer<Scene> reduced = NiggliReducedScene(frame, *current);
+      working = reduced.get() ? reduced.get() : current;
+    }
+  } else if (index == kExportXyz || index == kExportConfig) {
+    if (wxMessageBox("\nDo you want to save hidden atoms too?\n", "Option",
+                     wxYES_NO | wxICON_INFORMATION, &frame) == wxNO)
+      option = 1;
+  }
+
+  const std::string path = WithExportDataExtension(chosen, index);
+  if (!export_data(index + 1, option, path, *working, 0)) return false;
+  StatusTxt("The file was successfully saved to: %s", path.c_str());
+  AddRecentFile(path);
+  return true;
+}
+
+void NorixFrame::OnExportData(wxCommandEvent &) {
+  if (!HasValidDocument()) return;
+  Scene *scene = GetCanvas()->GetCurrentScene();
+  ObjContainer<Scene> hold(scene);
+  scene->ResetDataFlag();
+  const ExportDataOffer offer = OfferedExportTypes(scene->dataFlags_);
+
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  wxFileDialog dialog(this, "Export Data", folder, name, offer.wildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  const int remembered = defParam.exportDataType_ - offer.base;
+  if (remembered >= 0 && remembered < offer.count) dialog.SetFilterIndex(remembered);
+  if (dialog.ShowModal() != wxID_OK) return;
+  std::string path;
+  if (!ToNarrow(dialog.GetPath(), path) || path.empty()) {
+    IO::PrintError("The file name cannot be written in the character set in use.\n");
+    return;
+  }
+  ExportChosenData(*this, path, offer.base + dialog.GetFilterIndex());
+}

@@ -1,0 +1,275 @@
+#include "gui/export/RasterExport.h"
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filefn.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+
+#include "core/document/DefaultParam.h"
+#include "core/render/BitmapFile.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/Repaint.h"
+#include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
+#include "core/util/IO.h"
+#include "gui/common/ExportNames.h"
+#include "gui/view/FontAtlas.h"
+#include "gui/view/nxGLCanvas.h"
+
+namespace rasterexport {
+
+const char *const kWildcard =
+    "BMP file (*.bmp)|*.bmp|EPS file (*.eps)|*.eps|JPEG file (*.jpg)|*.jpg|"
+    "JPEG 2000 file (*.jp2)|*.jp2|PNG file (*.png)|*.png|PPM file (*.ppm)|*.ppm|"
+    "RAW file (*.raw)|*.raw|RGB file (*.rgb)|*.rgb|TGA file (*.tga)|*.tga|"
+    "TIFF file (*.tif)|*.tif";
+
+namespace {
+
+const char *const kExtensions[kTypeCount] = {"bmp", "eps", "jpg", "jp2", "png",
+                                             "ppm", "raw", "rgb", "tga", "tif"};
+
+// The WriteBitmapFile mode of a file type, 0 for those the toolkit writes.
+int WriterMode(int typeIndex) {
+  switch (typeIndex) {
+    case 1: return BITMAP_EPS;
+    case 5: return BITMAP_PPM;
+    case 6: return BITMAP_RAW;
+    case 7: return BITMAP_SGI;
+    case 8: return BITMAP_TGA;
+    case 9: return BITMAP_TIFF;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+const char *Extension(int typeIndex) {
+  return typeIndex >= 0 && typeIndex < kTypeCount ? kExtensions[typeIndex] : "";
+}
+
+int TypedType(wxString &path, int chosen) {
+  return TypedExportType(path, std::vector<wxString>(kExtensions, kExtensions + kTypeCount),
+                         chosen);
+}
+
+int MaxSide(int typeIndex) {
+  switch (typeIndex) {
+    case 2: return 65500;  // the JPEG library's limit
+    case 7:
+    case 8: return kBitmapMaxSide;
+    default: return INT_MAX;
+  }
+}
+
+wxString SeriesBase(const wxString &path, const wxString &ext) {
+  if (path.AfterLast('.').CmpNoCase(ext) == 0 && path.Find('.') != wxNOT_FOUND)
+    return path.Left(path.length() - ext.length() - 1);
+  return path;
+}
+
+int AskScale(wxWindow *parent) {
+  wxDialog dlg(parent, wxID_ANY, "Export image", wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE, "dialog");
+  wxBoxSizer *top = new wxBoxSizer(wxVERTICAL);
+  wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(&dlg, wxID_ANY, "Scale  x"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  wxSpinCtrl *spin = new wxSpinCtrl(&dlg, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize,
+                                    wxSP_ARROW_KEYS, 1, 100, 1, "wxSpinCtrl");
+  row->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+  top->Add(row, 0, wxALL, 5);
+  top->Add(new wxButton(&dlg, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxALL, 5);
+  dlg.SetSizerAndFit(top);
+  dlg.Centre(wxBOTH);
+  dlg.ShowModal();
+  return std::clamp(spin->GetValue(), 1, 100);
+}
+
+bool ViewportSize(nxGLCanvas *view, int &width, int &height) {
+  if (!view || !view->MakeContextCurrent()) return false;
+  GLint viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  width = viewport[2];
+  height = viewport[3];
+  return width > 0 && height > 0;
+}
+
+int RaisedCount(int count, int factor, int scale) {
+  const long long v = (long long)count * std::max(factor, 1) * std::max(scale, 1);
+  return v >= 256 ? 256 : (int)v;
+}
+
+uint64_t PictureBytes(int viewWidth, int viewHeight, int scale) {
+  if (viewWidth <= 0 || viewHeight <= 0 || scale <= 0) return 0;
+  const uint64_t w = (uint64_t)viewWidth * (uint64_t)scale;
+  const uint64_t h = (uint64_t)viewHeight * (uint64_t)scale;
+  if (w > INT_MAX || h > INT_MAX) return 0;
+  const uint64_t bytes = 3 * w * h;
+  // The toolkit's image counts its bytes in an int.
+  if (bytes > (uint64_t)INT_MAX) return 0;
+  // Allocations the system grants lazily may fail only once the pages are
+  // touched; keep well inside the physical memory.
+  const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0 && bytes > (uint64_t)pages * (uint64_t)pageSize / 2) return 0;
+  return bytes;
+}
+
+}  // namespace rasterexport
+
+namespace {
+
+// The label colour and glyph atlas of the view for its current scene, as
+// the view's own set-up makes them; the export draws labels at the
+// enlarged size in between.
+void ReloadLabelFont(nxGLCanvas *view, Scene *scene) {
+  nxGLCanvas::LabelColourFor(scene->style_.background_, view->labelColour_);
+  view->labelAlpha_ = 255;
+  view->font_.SetColor(view->labelColour_, 255);
+  std::string atlas = progvar + "img/fonts.raw";
+  view->LoadGLFont(atlas, fontatlas::kEdge, fontatlas::kEdge);
+}
+
+void LoadViewProjection(const Scene *scene, double aspect) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (scene->style_.flags_ & XStyle::Perspective)
+    glFrustum(-0.2, 0.2, -0.2 / aspect, 0.2 / aspect, 1.0, 10.0);
+  else
+    glOrtho(-1.0, 1.0, -1.0 / aspect, 1.0 / aspect, 1.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+}  // namespace
+
+bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, int scale) {
+  int vw = 0, vh = 0;
+  if (!scene || !picture || scale < 1 || !rasterexport::ViewportSize(view, vw, vh)) {
+    IO::PrintError("The 3D view cannot be drawn for the image.\n");
+    return false;
+  }
+  std::vector<unsigned char> tile;
+  try {
+    tile.resize((size_t)vw * (size_t)vh * 3);
+  } catch (const std::bad_alloc &) {
+    IO::PrintError("Failed to allocate memory for image\n");
+    return false;
+  }
+
+  XStyle &style = scene->style_;
+  const int stacks = style.sphereStacks_, slices = style.sphereSlices_,
+            cylinder = style.cylinderSlices_;
+  const int factor = defParam.stacksFactor_;
+  style.sphereStacks_ = rasterexport::RaisedCount(stacks, factor, scale);
+  style.sphereSlices_ = rasterexport::RaisedCount(slices, factor, scale);
+  style.cylinderSlices_ = rasterexport::RaisedCount(cylinder, factor, scale);
+  view->exportScale_ = scale;
+  if (scale > 1) ReloadLabelFont(view, scene);
+  const bool smoothWasOff = !glIsEnabled(GL_LINE_SMOOTH);
+  if (smoothWasOff) {
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  }
+  scene->Sort_polygon();
+  SetDisplayList(*scene, *view);
+
+  const double a = view->aspect_;
+  const bool perspective = (style.flags_ & XStyle::Perspective) != 0;
+  const bool antialias = (view->smoothing_ & 1) != 0;
+  const size_t rowBytes = (size_t)vw * 3, pictureRow = rowBytes * (size_t)scale;
+  for (int h = 0; h < scale; ++h) {
+    for (int m = 0; m < scale; ++m) {
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      if (perspective)
+        glFrustum(-0.2 + 0.4 * m / scale, -0.2 + 0.4 * (m + 1) / scale,
+                  (-0.2 + 0.4 * h / scale) / a, (-0.2 + 0.4 * (h + 1) / scale) / a, 1.0, 10.0);
+      else
+        glOrtho(-1.0 + 2.0 * m / scale, -1.0 + 2.0 * (m + 1) / scale,
+                (-1.0 + 2.0 * h / scale) / a, (-1.0 + 2.0 * (h + 1) / scale) / a, 1.0, 20.0);
+      glMatrixMode(GL_MODELVIEW);
+      Repaint(*scene, *view, antialias);
+      glFinish();
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, vw, vh, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
+      // OpenGL rows run from the bottom; the picture's from the top.
+      for (int i = 0; i < vh; ++i) {
+        const size_t row = (size_t)scale * vh - 1 - (size_t)h * vh - i;
+        std::memcpy(picture + row * pictureRow + (size_t)m * rowBytes, tile.data() + i * rowBytes,
+                    rowBytes);
+      }
+    }
+  }
+  std::vector<unsigned char>().swap(tile);
+  LoadViewProjection(scene, a);
+
+  view->exportScale_ = 1;
+  style.sphereStacks_ = stacks;
+  style.sphereSlices_ = slices;
+  style.cylinderSlices_ = cylinder;
+  if (smoothWasOff) glDisable(GL_LINE_SMOOTH);
+  SetDisplayList(*scene, *view);
+  if (scale > 1) ReloadLabelFont(view, scene);
+  return true;
+}
+
+namespace {
+
+void EnsureImageHandlers() {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
+}
+
+// Saves through the toolkit into a temporary file that replaces `path`
+// only once it is complete.
+bool SaveWithToolkit(wxImage *image, const std::string &path, wxBitmapType type) {
+  AtomicWrite out(path);
+  if (!out.file() || !image || !image->IsOk()) return false;
+  wxLogNull quiet;  // failures are reported by the caller
+  if (!image->SaveFile(wxString(out.temp_path().c_str(), wxConvFile), type)) return false;
+  return out.Commit();
+}
+
+}  // namespace
+
+bool SaveRasterImage(int width, int height, unsigned char *rgb, wxImage *image, int typeIndex,
+                     wxString &path) {
+  if (typeIndex < 0 || typeIndex >= rasterexport::kTypeCount) return false;
+  EnsureImageHandlers();
+  auto narrow = [](const wxString &s) {
+    const wxScopedCharBuffer buf = s.fn_str();
+    return std::string(buf.data() ? buf.data() : "");
+  };
+  if (const int mode = rasterexport::WriterMode(typeIndex))
+    return WriteBitmapFile(narrow(path).c_str(), rgb, width, height, mode) == 1;
+  switch (typeIndex) {
+    case 0: return SaveWithToolkit(image, narrow(path), wxBITMAP_TYPE_BMP);
+    case 2: return SaveWithToolkit(image, narrow(path), wxBITMAP_TYPE_JPEG);
+    case 4: return SaveWithToolkit(image, narrow(path), wxBITMAP_TYPE_PNG);
+    default: break;
+  }
+  // JPEG 2000: a BMP beside the wanted file, converted, then removed.
+  path += "~";
+  const std::string bmp = narrow(path);
+  bool ok = false;
+  if (!bmp.empty() && image && image->IsOk()) {
+    wxLogNull quiet;
+    ok = image->SaveFile(path, wxBITMAP_TYPE_BMP) && ConvertBmpToJp2(bmp.c_str()) == 0;
+  }
+  if (!bmp.empty()) std::remove(bmp.c_str());
+  return ok;
+}

@@ -1,0 +1,16 @@
+// The entry of the graphical program.
+//
+// Denormal numbers are treated as zero for the whole run. With "-nogui" on
+// the command line the commands run in batch mode with the library alone:
+// the toolkit is never loaded, so that scripts and servers run them without
+// a display and without the toolkit's start-up. Otherwise the window
+// program, a module beside this program, is loaded and run.
+#include "gui/start/Startup.h"
+#include "gui/start/StartupTrace.h"
+
+int main(int argc, char **argv) {
+  StartupMark("main");
+  SetDenormalsToZero();
+  if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
+  return RunWindowProgram(argc, argv);
+}

@@ -1,0 +1,286 @@
+// The File menu's Export Data: the offered file types, the names, the
+// option questions and the export through the core's dispatcher.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/testing.h>
+
+#include "GuiTest.h"
+#include "MainFrameTest.h"
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/util/IO.h"
+#include "core/model/Crystal.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "gui/export/ExportDataCommand.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/mainwindow/RecentFilesMenu.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/view/nxNotebook.h"
+#include "gui/common/stdwrap.h"
+#include "support/OutputCapture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ExportDataTypes, OfferedByContent) {
+  struct Case {
+    unsigned flags;
+    int base, count;
+    const char *first;
+  } cases[] = {{3, 0, 20, "General-grid volumetric data (text) (*.3ed)"},
+               {1, 6, 14, "CIF file (*.cif)"},
+               {2, 0, 6, "General-grid volumetric data (text) (*.3ed)"},
+               {0, 6, 0, ""}};
+  for (const Case &c : cases) {
+    const ExportDataOffer o = OfferedExportTypes(c.flags);
+    EXPECT_EQ(o.base, c.base) << c.flags;
+    EXPECT_EQ(o.count, c.count) << c.flags;
+    // Label and patterns of each entry: two parts per entry.
+    const wxArrayString parts = wxSplit(o.wildcard, '|', 0);
+    EXPECT_EQ(static_cast<int>(parts.size()), c.count ? 2 * c.count : 0) << c.flags;
+    if (c.count) {
+      EXPECT_EQ(std::string(parts[0].utf8_str()), c.first);
+      // Filter i stands for type base + i: the last entry is the last type.
+      EXPECT_EQ(std::string(parts.back().utf8_str()),
+                kExportDataTypes[c.base + c.count - 1].patterns);
+    }
+  }
+}
+
+TEST(ExportDataTypes, NamesGetTheTypesExtension) {
+  struct Case {
+    const char *chosen;
+    int index;
+    const char *written;
+  } cases[] = {{"/d/model", kExportXyz, "/d/model.xyz"},
+               {"/d/CONFIG", kExportConfig, "/d/CONFIG"},
+               {"/d/MYCONF", kExportConfig, "/d/MYCONF.config"},
+               {"/d/x.CIF", kExportCif, "/d/x.CIF"},
+               {"/d/v1.0/x", kExportCif, "/d/v1.0/x.cif"},
+               {"/d/a.b.ins", kExportKelmor, "/d/a.b.ins"},
+               {"/d/POSCAR", kExportVasp, "/d/POSCAR.vasp"},
+               {"/d/out.p1", kExportP1, "/d/out.p1"}};
+  for (const Case &c : cases) EXPECT_EQ(WithExportDataExtension(c.chosen, c.index), c.written);
+}
+
+// Answers an option dialog with row `row` (and the Niggli box as given).
+class AnswerOption : public wxExpectModalBase<ExportOptionDialog, AnswerOption> {
+ public:
+  explicit AnswerOption(int row, bool niggli = false) : row_(row), niggli_(niggli) {}
+
+ protected:
+  int OnInvoked(ExportOptionDialog *dialog) const override {
+    dialog->GetChoices()->SetSelection(row_);
+    if (niggli_) dialog->GetNiggliCheck()->SetValue(true);
+    return wxID_OK;
+  }
+
+ private:
+  int row_;
+  bool niggli_;
+};
+
+// Records the filter the file dialog starts with and cancels it.
+class SeeFilter : public wxExpectModalBase<wxFileDialog, SeeFilter> {
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    filter = dialog->GetFilterIndex();
+    wildcard = std::string(dialog->GetWildcard().utf8_str());
+    return wxID_CANCEL;
+  }
+
+ public:
+  static int filter;
+  static std::string wildcard;
+};
+int SeeFilter::filter = -1;
+std::string SeeFilter::wildcard;
+
+class ExportData : public MainFrameTest {
+ protected:
+  ExportData() : MainFrameTest(wxSize(700, 560), wxPoint(30, 30)) {}
+  void SetUp() override {
+    MainFrameTest::SetUp();
+    savedType_ = defParam.exportDataType_;
+  }
+  void TearDown() override {
+    MainFrameTest::TearDown();
+    defParam.exportDataType_ = savedType_;
+  }
+
+  Scene *Open(const std::string &path) {
+    if (!frame->OpenFile(wxString::FromUTF8(path), 0)) return nullptr;
+    Pump(50);
+    return canvas->GetCurrentScene();
+  }
+
+  void Menu() {
+    wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_DATA);
+    event.SetEventObject(frame);
+    frame->ProcessWindowEvent(event);
+  }
+
+ private:
+  int savedType_ = 0;
+};
+
+// A CIF written under a bare name gets ".cif", the status line names the
+// file, it enters the recent files, and the type is remembered: the next
+// dialog starts on it, also for a scene that offers fewer types.
+TEST_F(ExportData, CifIsWrittenAnnouncedAndRemembered) {
+  ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
+  const std::string chosen = (dir / "salt").string();
+  EXPECT_TRUE(ExportChosenData(*frame, chosen, kExportCif));
+  const std::string written = chosen + ".cif";
+  ASSERT_TRUE(fs::exists(written));
+  EXPECT_NE(ReadAll(written).find("_cell_length_a"), std::string::npos);
+  EXPECT_EQ(std::string(LastMessage().utf8_str()),
+            "The file was successfully saved to: " + written);
+  EXPECT_EQ(defParam.exportDataType_, kExportCif);
+
+  // Sites only: the structure group starts the list, so the CIF is filter 0.
+  wxTEST_DIALOG(Menu(), SeeFilter());
+  EXPECT_EQ(SeeFilter::filter, 0);
+  EXPECT_EQ(SeeFilter::wildcard.rfind("CIF file (*.cif)|*.cif|", 0), 0u) << SeeFilter::wildcard;
+  // Cancelling keeps the remembered type.
+  defParam.exportDataType_ = kExportVasp;
+  wxTEST_DIALOG(Menu(), SeeFilter());
+  EXPECT_EQ(SeeFilter::filter, kExportVasp - 6);
+  EXPECT_EQ(defParam.exportDataType_, kExportVasp);
+}
+
+// A cube file keeps its atoms in a second phase: a structure export of the
+// first phase, which holds only the grid, fails with a message that says so,
+// writes no file and announces nothing.
+TEST_F(ExportData, PhaseWithoutSitesIsNotWrittenAsAStructure) {
+  ASSERT_NE(Open(NORIX_TEST_DATA_DIR "formats/sim/ase.cube"), nullptr);
+  const wxString before = LastMessage();
+  const std::string chosen = (dir / "grid").string();
+  OutputCapture capture;
+  EXPECT_FALSE(ExportChosenData(*frame, chosen, kExportCif));
+  EXPECT_FALSE(fs::exists(chosen + ".cif"));
+  EXPECT_NE(OutputCapture::err().find("holds no sites"), std::string::npos)
+      << OutputCapture::err();
+  EXPECT_EQ(LastMessage(), before);
+}
+
+// The hidden-atoms question: No leaves hidden atoms out (option 1).
+TEST_F(ExportData, HiddenAtomsQuestionForXyz) {
+  Scene *scene = Open(NORIX_DATA_DIR "examples/NaCl.cif");
+  ASSERT_NE(scene, nullptr);
+  Crystal &phase = *scene->phases_[0];
+  ASSERT_GT(phase.atoms_.size(), 2u);
+  phase.atoms_[0]->flags_ &= ~XAtom::SHOWN;
+  const fs::path all = dir / "all", shown = dir / "shown";
+  wxTEST_DIALOG(ExportChosenData(*frame, all.string(), kExportXyz),
+                wxExpectModal<wxMessageDialog>(wxYES));
+  wxTEST_DIALOG(ExportChosenData(*frame, shown.string(), kExportXyz),
+                wxExpectModal<wxMessageDialog>(wxNO));
+  auto firstLine = [](const std::string &text) { return std::stoi(text.substr(0, text.find('\n'))); };
+  EXPECT_EQ(firstLine(ReadAll(all.string() + ".xyz")),
+            firstLine(ReadAll(shown.string() + ".xyz")) + 1);
+}
+
+// SHELX and KELMOR share ".ins" but not their writers.
+TEST_F(ExportData, ShelxAndKelmorAreDifferentWriters) {
+  ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
+  EXPECT_TRUE(ExportChosenData(*frame, (dir / "s").string(), kExportKelmor - 1));
+  EXPECT_TRUE(ExportChosenData(*frame, (dir / "k").string(), kExportKelmor));
+  const std::string shelx = ReadAll(dir / "s.ins"), kelmor = ReadAll(dir / "k.ins");
+  EXPECT_NE(shelx.find("CELL"), std::string::npos) << shelx;
+  EXPECT_NE(shelx, kelmor);
+}
+
+// A molecule written as VASP gets a cubic cell on a copy: the document's
+// sites keep their Cartesian coordinates.
+TEST_F(ExportData, MoleculeGetsACellOnACopyOnly) {
+  Scene *scene = Open(NORIX_SOURCE_DIR "/tests/data/formats/molecule/ethanol_ase.xyz");
+  ASSERT_NE(scene, nullptr);
+  Crystal &phase = *scene->phases_[0];
+  ASSERT_LT(phase.cell_.latticeId_, 0);
+  const float x0 = phase.sites_[0]->xyz_[0];
+  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "mol").string(), kExportVasp), AnswerOption(0));
+  const std::string poscar = ReadAll(dir / "mol.vasp");
+  EXPECT_FALSE(poscar.empty());
+  EXPECT_EQ(phase.sites_[0]->xyz_[0], x0);
+  EXPECT_LT(phase.cell_.latticeId_, 0);
+  // The coordinates written are fractional: all within [0, 1].
+  std::istringstream in(poscar);
+  std::string line;
+  int lineNo = 0, coordinates = 0;
+  bool direct = false;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.find("Direct") != std::string::npos) {
+      direct = true;
+      continue;
+    }
+    if (!direct) continue;
+    std::istringstream v(line);
+    double x, y, z;
+    if (!(v >> x >> y >> z)) break;
+    coordinates++;
+    for (double c : {x, y, z}) {
+      EXPECT_GE(c, -1e-6) << line;
+      EXPECT_LE(c, 1 + 1e-6) << line;
+    }
+  }
+  EXPECT_TRUE(direct) << poscar;
+  EXPECT_EQ(coordinates, static_cast<int>(phase.sites_.size())) << poscar;
+}
+
+// The m3d normalisation chosen reaches the writer: 32-bit conversion and a
+// 24-bit rescale give different files.
+TEST_F(ExportData, M3dNormalisationIsPassedOn) {
+  Scene *scene = Open(NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube");
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(OfferedExportTypes(scene->dataFlags_).count, 20);
+  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "direct").string(), kExportM3d),
+                AnswerOption(0));
+  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "rescaled").string(), kExportM3d),
+                AnswerOption(3));
+  const std::string a = ReadAll(dir / "direct.m3d"), b = ReadAll(dir / "rescaled.m3d");
+  EXPECT_FALSE(a.empty());
+  EXPECT_FALSE(b.empty());
+  EXPECT_NE(a, b);
+}
+
+// Asked for the Niggli-reduced cell when the outside program gives nothing,
+// the P1 file holds the structure as it is, after the failure message.
+TEST_F(ExportData, P1WithoutAReducedCellWritesTheStructureAsItIs) {
+  ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
+  const std::string saved = progvar;
+  progvar = dir.string() + "/";  // no script there
+  fs::remove(prefdir + "tmp/data.sto");
+  bool ok = false;
+  wxTEST_DIALOG(ok = ExportChosenData(*frame, (dir / "cell").string(), kExportP1),
+                AnswerOption(1, true),
+                wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Niggli failure"));
+  progvar = saved;
+  EXPECT_TRUE(ok);
+  const std::string p1 = ReadAll(dir / "cell.p1");
+  EXPECT_NE(p1.find("Cartesian"), std::string::npos) << p1;
+  EXPECT_NE(p1.find("5.64"), std::string::npos) << p1;
+}
+
+}  // namespace

@@ -1,0 +1,580 @@
+// Vector image export of the 3D view: rock salt written as EPS, PDF,
+// PostScript and SVG through gl2ps, the growing feedback buffer, failures
+// that must leave no file behind, and the menu command with its dialogs.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <gl2ps.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sstream.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/xml/xml.h>
+
+#include "GuiTest.h"
+#include "MainFrameTest.h"
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/model/Crystal.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "gui/common/ExportNames.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/export/VectorExport.h"
+#include "gui/view/nxGLCanvas.h"
+#include "gui/view/nxNotebook.h"
+#include "gui/common/stdwrap.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The texts handed to the vector-text hook, which passes them on to gl2ps
+// as the program's own hook does.
+std::vector<std::string> gTexts;
+int RecordAndPassText(const char *text, const char *font, short size, int align, float angle) {
+  gTexts.push_back(text);
+  return gl2psTextOpt(text, font, size, align, angle);
+}
+
+std::string ReadAll(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t Count(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
+}
+
+// Whether the file holds the colour `rgb` (bytes): as "#rrggbb" in SVG, as
+// three numbers from 0 to 1 before a colour operator in PostScript and PDF
+// drawing, or as the three bytes of a vertex in the binary triangle meshes
+// of PDF shadings.
+bool HoldsColour(const std::string &text, const unsigned char *rgb, bool binaryMeshes) {
+  if (binaryMeshes && Count(text, std::string(reinterpret_cast<const char *>(rgb), 3)) >= 3)
+    return true;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+  if (text.find(hex) != std::string::npos) return true;
+  static const std::regex triple(
+      R"((?:^|\s)([01]?\.?\d*(?:e-?\d+)?)\s+([01]?\.?\d*(?:e-?\d+)?)\s+([01]?\.?\d*(?:e-?\d+)?)\s+(?:C|rg|RG|SP|ST|setrgbcolor)\b)");
+  for (std::sregex_iterator it(text.begin(), text.end(), triple), end; it != end; ++it) {
+    bool same = true;
+    for (int k = 0; k < 3; k++) {
+      const std::string v = (*it)[k + 1].str();
+      if (v.empty() || v == ".") { same = false; break; }
+      same = same && std::fabs(std::stod(v) - rgb[k] / 255.0) < 0.01;
+    }
+    if (same) return true;
+  }
+  return false;
+}
+
+// Files in `dir` other than `keep`.
+std::vector<std::string> Others(const fs::path &dir, const std::string &keep) {
+  std::vector<std::string> out;
+  for (const auto &e : fs::directory_iterator(dir))
+    if (e.path().filename() != keep) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// Keeps error reports from the toolkit's message boxes (the text stays in
+// LastMessage).
+class QuietLog : public wxLog {
+ protected:
+  void DoLogRecord(wxLogLevel, const wxString &, const wxLogRecordInfo &) override {}
+};
+
+class VectorExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool started = false;
+    if (!started) {
+      StartLibraryOnce();
+      if (HasFatalFailure()) return;
+      InstallIoHooks();
+      started = true;
+    }
+    savedLog_ = wxLog::SetActiveTarget(&quiet_);
+    savedType_ = defParam.vectorType_;
+    savedHook_ = GLContext::gl2pstext;
+    GLContext::gl2pstext = &RecordAndPassText;
+    gTexts.clear();
+    frame = new NorixFrame(nullptr, "NORIX", wxPoint(30, 30), wxSize(700, 560),
+                           wxDEFAULT_FRAME_STYLE);
+    frame->Show(true);
+    Pump(80);
+    frame->MakeCurrent();
+    canvas = frame->GetCanvas();
+    dir = fs::temp_directory_path() /
+          ("norix-vector-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    if (frame) {
+      canvas->SetDocument(nullptr);
+      frame->GetNotebook()->documents_.clear();
+      frame->Destroy();
+    }
+    Pump(20);
+    defParam.vectorType_ = savedType_;
+    GLContext::gl2pstext = savedHook_;
+    fs::remove_all(dir);
+    wxLog::SetActiveTarget(savedLog_);
+  }
+
+  // Rock salt from the bundled example on display; with `labels` every site
+  // is labelled, with `flat` lighting is off so that every face has the
+  // atom's own colour.
+  Scene *OpenRockSalt(bool labels, bool flat, unsigned extraFlags = 0) {
+    if (!frame->OpenFile(NORIX_DATA_DIR "examples/NaCl.cif", 0)) return nullptr;
+    Pump(50);
+    Scene *scene = canvas->GetCurrentScene();
+    if (!scene) return nullptr;
+    Crystal &phase = *scene->phases_[0];
+    for (unsigned long s = 0; s < phase.sites_.size(); s++)
+      if (labels) phase.sites_[s]->flags_ |= XSite::LABEL_SHOWN;
+    if (flat) scene->style_.flags_ |= XStyle::LightingOff;
+    scene->style_.flags_ |= extraFlags;
+    canvas->MakeContextCurrent();
+    scene->Build(canvas, 2);
+    canvas->SetupView();
+    canvas->Refresh();
+    canvas->Update();
+    Pump(100);
+    return scene;
+  }
+
+  // Copies an exported file to the artefacts.
+  void Keep(const fs::path &file) {
+    std::error_code ec;
+    fs::copy_file(file, fs::path(NORIX_ARTEFACT_DIR) / ("vector_" + file.filename().string()),
+                  fs::copy_options::overwrite_existing, ec);
+  }
+
+  NorixFrame *frame = nullptr;
+  nxGLCanvas *canvas = nullptr;
+  fs::path dir;
+
+ private:
+  QuietLog quiet_;
+  wxLog *savedLog_ = nullptr;
+  int savedType_ = 0;
+  GLContext::TextHook savedHook_ = nullptr;
+};
+
+// Fails the test when a file dialog is shown.
+class NoFileDialog : public wxExpectModalBase<wxFileDialog, NoFileDialog> {
+ protected:
+  int OnInvoked(wxFileDialog *) const override {
+    ADD_FAILURE() << "a file dialog was shown";
+    return wxID_CANCEL;
+  }
+};
+
+}  // namespace
+
+// Every format is written complete and well formed, with the atoms'
+// colours, the labels as text objects and the drawing state restored.
+TEST_F(VectorExport, RockSaltInEveryFormat) {
+  Scene *scene = OpenRockSalt(true, true);
+  ASSERT_NE(scene, nullptr);
+  const int stacks = scene->style_.cylinderStacks_;
+  const Crystal &phase = *scene->phases_[0];
+  ASSERT_GE(phase.sites_.size(), 2u);
+
+  for (int type = 0; type < kVectorImageTypeCount; type++) {
+    const std::string ext = kVectorImageTypes[type].extension;
+    SCOPED_TRACE(ext);
+    gTexts.clear();
+    const fs::path file = dir / ("NaCl." + ext);
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), type), GL2PS_SUCCESS)
+        << LastMessage();
+    ASSERT_TRUE(fs::exists(file));
+    Keep(file);
+    // No temporary file is left beside the picture.
+    for (const std::string &other : Others(dir, file.filename().string()))
+      EXPECT_NE(other.rfind(file.filename().string(), 0), 0u) << other;
+    const std::string text = ReadAll(file);
+
+    if (ext == "eps") {
+      EXPECT_EQ(text.rfind("%!PS-Adobe-3.0 EPSF", 0), 0u);
+      EXPECT_NE(text.find("%%BoundingBox:"), std::string::npos);
+    } else if (ext == "ps") {
+      EXPECT_EQ(text.rfind("%!PS-Adobe-3.0", 0), 0u);
+      EXPECT_EQ(text.find("EPSF"), std::string::npos);
+      EXPECT_NE(text.find("showpage"), std::string::npos);
+    } else if (ext == "pdf") {
+      EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+      const size_t eof = text.rfind("%%EOF");
+      ASSERT_NE(eof, std::string::npos);
+      EXPECT_EQ(text.find_first_not_of("\r\n", eof + 5), std::string::npos);
+    } else {
+      wxStringInputStream in(wxString::FromUTF8(text.c_str()));
+      wxXmlDocument xml;
+      ASSERT_TRUE(xml.Load(in));
+      ASSERT_NE(xml.GetRoot(), nullptr);
+      EXPECT_EQ(xml.GetRoot()->GetName(), "svg");
+      EXPECT_GT(Count(text, "<polygon") + Count(text, "<path"), 10u);
+    }
+    for (unsigned long s = 0; s < 2; s++)
+      EXPECT_TRUE(HoldsColour(text, phase.sites_[s]->colour_, ext == "pdf"))
+          << "site " << s << " colour " << int(phase.sites_[s]->colour_[0]) << ","
+          << int(phase.sites_[s]->colour_[1]) << "," << int(phase.sites_[s]->colour_[2]);
+    // The labels reached the text hook and stand in the file as text.
+    ASSERT_FALSE(gTexts.empty());
+    EXPECT_NE(std::find(gTexts.begin(), gTexts.end(), "Na"), gTexts.end());
+    EXPECT_NE(text.find("Na"), std::string::npos);
+    EXPECT_NE(text.find("Cl"), std::string::npos);
+
+    EXPECT_EQ(canvas->vectorOutput_, 0);
+    EXPECT_EQ(scene->style_.cylinderStacks_, stacks);
+  }
+}
+
+// A drawing that overflows the feedback buffer is captured again with a
+// buffer four times as large, and the file holds one complete page.
+TEST_F(VectorExport, OverflowRetriesWithALargerBufferAndWritesOnePage) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  FeedbackBufferSizes sizes;
+  sizes.initial = 64;  // the first capture (256 floats) holds a few triangles only
+  const fs::path file = dir / "dense.pdf";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 1, sizes), GL2PS_SUCCESS);
+  const std::string text = ReadAll(file);
+  EXPECT_EQ(Count(text, "%PDF"), 1u);
+  EXPECT_EQ(Count(text, "%%EOF"), 1u);
+  EXPECT_EQ(text.rfind("%PDF", 0), 0u);
+  // The labels were drawn once per capture; the page holds each only once.
+  size_t labels = 0;
+  for (const std::string &t : gTexts) labels += t == gTexts.front();
+  EXPECT_GT(labels, Count(text, "(" + gTexts.front() + ")"));
+  EXPECT_GT(Count(text, "(" + gTexts.front() + ")"), 0u);
+}
+
+// Failures write nothing under the chosen name: a picture that overflows
+// even the largest buffer, and a folder that cannot be written. An earlier
+// file of that name stays as it was and no temporary file remains.
+TEST_F(VectorExport, FailuresLeaveNoFileBehind) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const int stacks = scene->style_.cylinderStacks_;
+
+  const fs::path file = dir / "picture.eps";
+  { std::ofstream(file) << "earlier picture"; }
+  FeedbackBufferSizes small;
+  small.initial = 16;
+  small.largest = 1024;  // 64, 256 and 1024 floats: far too small
+  EXPECT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 0, small),
+            GL2PS_OVERFLOW);
+  EXPECT_NE(LastMessage().Find("too many"), wxNOT_FOUND) << LastMessage();
+  EXPECT_NE(LastMessage().Find("picture.eps"), wxNOT_FOUND) << LastMessage();
+  EXPECT_EQ(ReadAll(file), "earlier picture");
+  EXPECT_TRUE(Others(dir, "picture.eps").empty());
+  EXPECT_EQ(canvas->vectorOutput_, 0);
+  EXPECT_EQ(scene->style_.cylinderStacks_, stacks);
+
+  // The size is a 32-bit count: growing stops before it could overflow.
+  FeedbackBufferSizes huge;
+  huge.initial = 1 << 29;
+  huge.largest = 0x7fffffff;
+  EXPECT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 0, huge),
+            GL2PS_OVERFLOW);
+  EXPECT_EQ(ReadAll(file), "earlier picture");
+
+  const fs::path missing = dir / "no such folder" / "picture.svg";
+  EXPECT_EQ(ExportVectorImage(*canvas, *scene, wxString(missing.string()), 3),
+            kVectorFileNotWritable);
+  EXPECT_EQ(LastMessage(), "Unable to open file " + missing.string() +
+                               " for writing\nPermission denied.");
+}
+
+// A garnet in the polyhedral model: the view fills the octahedra and
+// tetrahedra with translucent faces. The vector files fill them too, with
+// the faces' opacity where the format has one (SVG, PDF); the axis letters
+// and labels keep the colour the view gives its text, not the colour of
+// whatever was drawn before them. The work is reported as it goes on.
+TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
+  ASSERT_TRUE(frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0));
+  Pump(50);
+  Scene *scene = canvas->GetCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  Crystal &phase = *scene->phases_[0];
+  for (unsigned long s = 0; s < phase.sites_.size(); s++)
+    phase.sites_[s]->flags_ |= XSite::LABEL_SHOWN;
+  scene->style_.modelKind_ = 2;
+  scene->style_.flags_ |= XStyle::LightingOff;  // faces in their own colour
+  scene->view_.RotateX(0.3);
+  scene->view_.RotateY(0.2);
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->SetupView();
+  canvas->Refresh();
+  canvas->Update();
+  Pump(100);
+  ASSERT_FALSE(scene->polyhedra_.empty());
+  SaveScreenshot(frame, "VectorExport_garnet_polyhedra_view");
+  // The colours of the translucent faces the view fills.
+  std::vector<std::string> faces;
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    const unsigned char *c = phase.sites_[s]->polyColour_;
+    if (c[3] == 0 || c[3] == 255) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c[0], c[1], c[2]);
+    faces.push_back(hex);
+  }
+  ASSERT_FALSE(faces.empty()) << "no translucent polyhedra in the default style";
+  const unsigned char *ink = canvas->font_.colour_;
+  char inkHex[8];
+  std::snprintf(inkHex, sizeof inkHex, "#%02x%02x%02x", ink[0], ink[1], ink[2]);
+
+  std::vector<wxString> progress;
+  const fs::path svg = dir / "garnet.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3, FeedbackBufferSizes(),
+                              [&](const wxString &text) { progress.push_back(text); }),
+            GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  // Filled faces in a polyhedron colour, with an opacity below 1.
+  static const std::regex filled(R"re(<polygon fill="(#[0-9a-f]{6})" fill-opacity="([0-9.]+)")re");
+  size_t translucent = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), filled), end; it != end; ++it)
+    if (std::find(faces.begin(), faces.end(), (*it)[1].str()) != faces.end() &&
+        std::stod((*it)[2].str()) < 1.0)
+      translucent++;
+  EXPECT_GT(translucent, 20u);
+  // Every text in the colour of the view's text.
+  static const std::regex texts(R"re(<text fill="(#[0-9a-f]{6})")re");
+  size_t written = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), texts), end; it != end; ++it, ++written)
+    EXPECT_EQ((*it)[1].str(), inkHex);
+  EXPECT_GE(written, 3u + phase.sites_.size());
+  // What the export did, in order, and the status line cleared after it.
+  ASSERT_GE(progress.size(), 3u);
+  EXPECT_NE(progress.front().Find("drawing"), wxNOT_FOUND) << progress.front();
+  EXPECT_NE(progress[progress.size() - 2].Find("sorting"), wxNOT_FOUND);
+  EXPECT_TRUE(progress.back().empty());
+
+  // PDF keeps the opacity in its graphics states.
+  const fs::path pdf = dir / "garnet.pdf";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(pdf.string()), 1), GL2PS_SUCCESS);
+  Keep(pdf);
+  EXPECT_NE(ReadAll(pdf).find("/ca "), std::string::npos);
+}
+
+// The default progress report writes into the status line of the view's
+// frame.
+TEST_F(VectorExport, ProgressGoesToTheStatusLine) {
+  ASSERT_NE(frame->GetStatusBar(), nullptr);
+  StatusBarProgress(canvas)("Vector image: drawing");
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "Vector image: drawing");
+  StatusBarProgress(canvas)(wxEmptyString);
+  EXPECT_EQ(frame->GetStatusBar()->GetStatusText(), "");
+}
+
+// Ellipsoids are drawn from display lists that Mesa's feedback mode must
+// not trip over; the picture with them exports like any other.
+TEST_F(VectorExport, EllipsoidsExportWithoutCrashing) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  Crystal &phase = *scene->phases_[0];
+  phase.anisoPresent_ = 1;
+  phase.anisoKind_ = 0;
+  const float u[6] = {0.01f, 0.03f, 0.015f, 0.002f, 0.0f, 0.004f};
+  for (unsigned long s = 0; s < phase.sites_.size(); s++)
+    std::copy(u, u + 6, phase.sites_[s]->aniso_);
+  scene->style_.flags_ |= XStyle::ShowEllipsoids;
+  scene->style_.principalEllipses_ = 1;
+  scene->view_.RotateX(0.5);
+  scene->view_.RotateY(0.4);
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->SetupView();
+  for (int type : {0, 3}) {
+    const fs::path file = dir / (std::string("ellipsoids.") + kVectorImageTypes[type].extension);
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), type), GL2PS_SUCCESS);
+    Keep(file);
+    EXPECT_GT(fs::file_size(file), 1000u);
+  }
+  // The view draws as before afterwards.
+  canvas->Refresh();
+  canvas->Update();
+  Pump(100);
+  SaveScreenshot(frame, "VectorExport_ellipsoids_view");
+}
+
+// The menu command does nothing without a document, not even show its
+// dialog; a cancelled dialog writes nothing and keeps the remembered type.
+// Once a path is chosen the type's extension is added to a bare name, the
+// choice is remembered and success is announced.
+TEST_F(VectorExport, MenuCommandWritesTheChosenTypeAndRemembersIt) {
+  wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_VECTOR);
+  event.SetEventObject(frame);
+  wxTEST_DIALOG(frame->ProcessWindowEvent(event), NoFileDialog().Optional());
+
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  defParam.vectorType_ = 3;
+  wxTEST_DIALOG(frame->ProcessWindowEvent(event),
+                wxExpectModal<wxFileDialog>(wxString((dir / "other").string()), wxID_CANCEL));
+  EXPECT_EQ(defParam.vectorType_, 3);
+  EXPECT_TRUE(Others(dir, "").empty());
+
+  int state = -1;
+  wxTEST_DIALOG(state = ExportChosenVectorImage(frame, *canvas, wxString((dir / "view").string()), 1),
+                wxExpectModal<wxMessageDialog>(wxID_OK).Describe("success message"));
+  EXPECT_EQ(state, GL2PS_SUCCESS);
+  EXPECT_EQ(defParam.vectorType_, 1);
+  EXPECT_EQ(Others(dir, ""), std::vector<std::string>{"view.pdf"});
+  EXPECT_EQ(ReadAll(dir / "view.pdf").rfind("%PDF", 0), 0u);
+  // A name that ends with the type's extension in other letters stays.
+  wxTEST_DIALOG(state = ExportChosenVectorImage(frame, *canvas, wxString((dir / "v.SVG").string()), 3),
+                wxExpectModal<wxMessageDialog>(wxID_OK));
+  EXPECT_TRUE(fs::exists(dir / "v.SVG"));
+  EXPECT_EQ(defParam.vectorType_, 3);
+}
+
+// Takes the text of the success message.
+class SavedMessage : public wxExpectModalBase<wxMessageDialog, SavedMessage> {
+ protected:
+  int OnInvoked(wxMessageDialog *box) const override {
+    text = std::string(box->GetMessage().utf8_str());
+    return wxID_OK;
+  }
+
+ public:
+  static std::string text;
+};
+std::string SavedMessage::text;
+
+// A name typed with an extension of the list is written in that type under
+// that name whichever filter was selected, and the message names the file.
+TEST_F(VectorExport, TheTypedExtensionDecidesTheTypeWritten) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  const struct {
+    const char *typed;
+    int filter;
+    const char *written;
+    int type;
+    const char *magic;
+  } cases[] = {
+      {"g.pdf", 3, "g.pdf", 1, "%PDF"},
+      {"h.svg", 0, "h.svg", 3, "<?xml"},
+      {"k.EPS", 1, "k.EPS", 0, "%!PS-Adobe-3.0 EPSF"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    int state = -1;
+    SavedMessage::text.clear();
+    wxTEST_DIALOG(state = ExportChosenVectorImage(frame, *canvas,
+                                                  wxString((dir / c.typed).string()), c.filter),
+                  SavedMessage());
+    EXPECT_EQ(state, GL2PS_SUCCESS);
+    EXPECT_EQ(ReadAll(dir / c.written).rfind(c.magic, 0), 0u);
+    EXPECT_EQ(defParam.vectorType_, c.type);
+    EXPECT_NE(SavedMessage::text.find((dir / c.written).string()), std::string::npos)
+        << SavedMessage::text;
+  }
+  std::vector<std::string> files = Others(dir, "");
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"g.pdf", "h.svg", "k.EPS"}));
+}
+
+// The name proposed before an export's file dialog, and the extension of
+// the chosen type added to the typed name.
+TEST(ExportNames, DefaultNameAndFolderFromTheScene) {
+  const struct {
+    const char *fileName, *filePath, *name, *folder;
+  } cases[] = {
+      {"NaCl.cif", "/data/salts/NaCl.cif", "NaCl", "/data/salts"},
+      {"a.b.norix", "/x/a.b.norix", "a.b", "/x"},
+      {"noextension", "", "noextension", ""},
+      {".hidden", "/h/.hidden", ".hidden", "/h"},
+      {"50%.cif", "/p/50%.cif", "", "/p"},
+      {"a|b.cif", "", "", ""},
+      {"what?.cif", "", "", ""},
+      {"tab\there.cif", "", "", ""},
+      {"q\"uote.cif", "", "", ""},
+      {"<x>.cif", "", "", ""},
+      {"back\\slash.cif", "", "", ""},
+      {"", "", "", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.fileName);
+    Scene scene(0);
+    scene.fileName_ = c.fileName;
+    scene.filePath_ = c.filePath;
+    wxString name = "stale", folder = "stale";
+    ExportDefaultName(&scene, name, folder);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(folder, c.folder);
+  }
+  wxString name = "stale", folder = "stale";
+  ExportDefaultName(nullptr, name, folder);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(folder, "");
+}
+
+// The typed name's extension picks the type among the list's; a folder's
+// "." does not count.
+TEST(ExportNames, TheTypedExtensionPicksTheType) {
+  const std::vector<wxString> list = {"bmp", "png", "tif"};
+  const struct {
+    const char *typed;
+    int chosen, type;
+    const char *path;
+  } cases[] = {
+      {"x.png", 0, 1, "x.png"},     {"x.PNG", 2, 1, "x.PNG"},   {"x", 2, 2, "x.tif"},
+      {"x.jpeg", 0, 0, "x.jpeg.bmp"}, {"/a.png/x", 0, 0, "/a.png/x.bmp"},
+      {"x.bmp", 1, 0, "x.bmp"},     {".png", 0, 0, ".png.bmp"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    wxString path = c.typed;
+    EXPECT_EQ(TypedExportType(path, list, c.chosen), c.type);
+    EXPECT_EQ(path, c.path);
+  }
+  // The 2D window offers the first three vector types only: an ".svg" name
+  // there is not one of them.
+  wxString path = "map.svg";
+  EXPECT_EQ(TypedVectorType(path, 1, 3), 1);
+  EXPECT_EQ(path, "map.svg.pdf");
+  path = "map.svg";
+  EXPECT_EQ(TypedVectorType(path, 1, 4), 3);
+  EXPECT_EQ(path, "map.svg");
+}
+
+TEST(ExportNames, TypeExtensionIsAddedUnlessAlreadyThere) {
+  const struct {
+    const char *typed, *ext, *path;
+  } cases[] = {
+      {"picture.PNG", "png", "picture.PNG"},
+      {"picture.jpeg", "jpg", "picture.jpeg.jpg"},
+      {"image", "tif", "image.tif"},
+      {"image.TIF", "tif", "image.TIF"},
+      {"/some.dir/view", "pdf", "/some.dir/view.pdf"},
+      {"view.", "svg", "view..svg"},
+      {"eps", "eps", "eps"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(WithExportExtension(c.typed, c.ext), c.path) << c.typed;
+}

@@ -1,0 +1,166 @@
+// Every number a window shows is shown whole: each tool dialog opened at
+// its default size over a garnet with a model density (so that the pages
+// for volumetric data have their levels and percentages), each page of its
+// notebooks in turn, and the main window's tool bar at 1024 pixels. The
+// widths are the toolkit's own text extents (TextFits).
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <wx/bookctrl.h>
+#include <wx/choice.h>
+#include <wx/toolbar.h>
+
+#include "CrystalToolTest.h"
+#include "GuiTest.h"
+#include "TextFits.h"
+#include "core/document/DialogBase.h"
+#include "core/document/Document.h"
+#include "core/model/Crystal.h"
+#include "core/model/VolData.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "gui/tools/DlgStrucFac.h"
+#include "gui/mainwindow/NorixFrame.h"
+#include "gui/tools/SiteTools.h"
+#include "gui/controls/nxTextCtrl.h"
+
+namespace {
+
+// Answers every IO::scanf with a coarse resolution while it lives.
+class CoarseResolution {
+ public:
+  CoarseResolution() : old_(IO::scanf) { IO::scanf = &Answer; }
+  ~CoarseResolution() { IO::scanf = old_; }
+
+ private:
+  static int Answer(const char *, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsscanf("0.4", format, args);
+    va_end(args);
+    return n;
+  }
+  IO::ScanFunc old_;
+};
+
+void Books(wxWindow *w, std::vector<wxBookCtrlBase *> &out) {
+  if (auto *book = dynamic_cast<wxBookCtrlBase *>(w)) out.push_back(book);
+  for (wxWindow *c : w->GetChildren())
+    if (!c->IsTopLevel()) Books(c, out);
+}
+
+class DialogTexts : public CrystalToolTest {
+ protected:
+  void SetUp() override {
+    CrystalToolTest::SetUp();
+    if (HasFatalFailure()) return;
+    Open(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", "grossular.cif");
+    if (HasFatalFailure()) return;
+    CoarseResolution answer;
+    ASSERT_TRUE(RunModelDensity(*frame, NorixFrame::ID_MODEL_DENSITY_FIRST));
+    Pump(50);
+  }
+
+  // The shown top-level windows besides the main window.
+  std::vector<wxWindow *> Tools() {
+    std::vector<wxWindow *> out;
+    for (wxWindow *w : wxTopLevelWindows)
+      if (w != frame && w->IsShown()) out.push_back(w);
+    return out;
+  }
+
+  // No text of `window` is cut, on every page of each of its notebooks.
+  void ExpectWhole(wxWindow *window, const std::string &name) {
+    SCOPED_TRACE(name);
+    Pump(30);
+    std::vector<wxBookCtrlBase *> books;
+    Books(window, books);
+    auto check = [&](const std::string &shot) {
+      Pump(30);
+      for (const std::string &cut : CutTexts(window)) ADD_FAILURE() << shot << ": " << cut;
+      SaveScreenshot(window, "texts_" + shot);
+    };
+    check(name);
+    for (wxBookCtrlBase *book : books) {
+      const int shown = book->GetSelection();
+      for (size_t p = 0; p < book->GetPageCount(); p++) {
+        if (static_cast<int>(p) == shown) continue;
+        book->SetSelection(p);
+        check(name + "_" + std::string(book->GetPageText(p).utf8_str()));
+      }
+      if (shown >= 0) book->SetSelection(static_cast<size_t>(shown));
+    }
+  }
+
+  void CloseTools() {
+    for (int kind = 0; kind < Document::kDialogKinds; kind++)
+      if (DialogBase *open = Doc()->dialogs_[kind]) open->SaveLayoutAndDestroy(kind, wxID_CANCEL);
+    for (wxWindow *w : Tools()) w->Destroy();
+    Pump(30);
+  }
+};
+
+TEST_F(DialogTexts, EveryToolDialogShowsItsNumbersWhole) {
+  const struct {
+    int command;
+    const char *name;
+  } commands[] = {
+      {NorixFrame::ID_EDIT_STRUCTURE, "edit_data"},
+      {NorixFrame::ID_BONDS, "bonds"},
+      {NorixFrame::ID_VECTORS, "vectors"},
+      {NorixFrame::ID_LATTICE_PLANES, "lattice_planes"},
+      {NorixFrame::ID_APPEARANCE, "appearance"},
+      {NorixFrame::ID_PROPERTIES_GENERAL, "properties"},
+      {NorixFrame::ID_BOUNDARY, "boundary"},
+      {NorixFrame::ID_ORIENTATION, "orientation"},
+      {NorixFrame::ID_GEOMETRY, "geometry"},
+      {NorixFrame::ID_STRUCTURE_FACTORS, "structure_factors"},
+      {NorixFrame::ID_FOURIER, "fourier"},
+  };
+  for (const auto &c : commands) {
+    Command(c.command);
+    Pump(50);
+    const std::vector<wxWindow *> tools = Tools();
+    EXPECT_FALSE(tools.empty()) << c.name;
+    for (wxWindow *w : tools) ExpectWhole(w, c.name);
+    CloseTools();
+  }
+}
+
+// The wavelength of a preset, and the table of a computed list at the
+// dialog's default size: every column in reach and every number whole.
+TEST_F(DialogTexts, StructureFactorsShowTheWavelengthAndEveryColumn) {
+  Command(NorixFrame::ID_STRUCTURE_FACTORS);
+  DlgStrucFac *dialog = dynamic_cast<DlgStrucFac *>(Doc()->dialogs_[DlgStrucFac::kKind]);
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetPreset()->SetSelection(4);  // Mo K-alpha1
+  wxCommandEvent event(wxEVT_CHOICE, DlgStrucFac::ID_PRESET);
+  event.SetInt(4);
+  event.SetEventObject(dialog->GetPreset());
+  dialog->GetPreset()->ProcessWindowEvent(event);
+  EXPECT_EQ(dialog->GetWavelengthField()->GetValue(), "0.709317");
+  dialog->Calculate();
+  Pump(50);
+  ASSERT_FALSE(dialog->GetList().empty());
+  ExpectWhole(dialog, "structure_factors_mo");
+}
+
+// The main window's tool bar keeps its step fields on screen at 1024
+// pixels, the narrowest width the window is made for.
+TEST_F(DialogTexts, ToolBarFieldsStayReachableAt1024Pixels) {
+  frame->SetSize(wxSize(1024, 700));
+  Pump(80);
+  wxToolBar *bar = frame->GetToolBar();
+  ASSERT_NE(bar, nullptr);
+  int fields = 0;
+  for (wxWindow *c : bar->GetChildren()) fields += dynamic_cast<wxTextCtrl *>(c) != nullptr;
+  EXPECT_EQ(fields, 3);
+  for (const std::string &cut : CutTexts(bar)) ADD_FAILURE() << cut;
+  SaveScreenshot(frame, "texts_main_window_1024");
+}
+
+}  // namespace
