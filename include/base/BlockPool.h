@@ -107,6 +107,8 @@ class KindPool {
       if (++c.count > 2 * kBatch) Spill(c, c.count - kBatch);
       return;
     }
+#else
+    (void)size;
 #endif
     ::operator delete(p);
   }

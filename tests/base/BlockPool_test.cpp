@@ -70,7 +70,9 @@ struct Larger : public Pooled {
 };
 
 TEST(KindPool, ObjectsLiveSideBySideAndLeaveTheirSlotsForTheNext) {
+#ifndef __SANITIZE_ADDRESS__
   const size_t before = KindPool<Pooled>::Shared().BlockCount();
+#endif
   std::vector<Pooled *> made;
   for (int i = 0; i < 5000; i++) made.push_back(new Pooled(i));
   for (int i = 0; i < 5000; i++) EXPECT_EQ(made[static_cast<size_t>(i)]->value, i);

@@ -18,7 +18,9 @@ TEST(FaceVertices, KeepsItsEntriesInlineAndOnTheHeap) {
     EXPECT_EQ(copy, f) << n;
     EXPECT_NE(copy.data(), f.data());
     FaceVertices other(v.data(), n > 0 ? n - 1 : 0);
-    if (n > 0) EXPECT_NE(other, f) << n;
+    if (n > 0) {
+      EXPECT_NE(other, f) << n;
+    }
     other = f;
     EXPECT_EQ(other.ToVector(), v) << n;
     // Shrinking to every shorter length keeps the leading entries.

@@ -206,10 +206,9 @@ TEST(MakePolyhedra, FacesMatchTheConvexHullOfScipy) {
     EXPECT_EQ(poly.flags_, 1);
     EXPECT_TRUE(b.phase_.sites_[0]->flags_ & XSite::FORMS_POLY);
     EXPECT_FALSE(b.phase_.sites_[1]->flags_ & XSite::FORMS_POLY);
-    // Vertex numbers stay in the atoms' first arrowIds_ entry.
-    EXPECT_EQ(atoms[centre]->arrowIds_[0], 0);
-    for (int v = 1; v <= c; v++) EXPECT_EQ(atoms[c - v]->arrowIds_[0], v);
-    EXPECT_EQ(atoms[centre + 1]->arrowIds_[0], 4000 + centre + 1);
+    // The atoms keep their search bins: no vertex number is left in them.
+    for (unsigned long a = 0; a < atoms.size(); a++)
+      EXPECT_EQ(atoms[a]->arrowIds_, std::vector<int>{4000 + static_cast<int>(a)}) << a;
 
     ASSERT_EQ(poly.faces_.size(), hc.faces.size());
     std::vector<bool> used(hc.faces.size(), false);
@@ -404,7 +403,7 @@ TEST(MakePolyhedra, BadBondedListsAndSitesAreNoCentres) {
   EXPECT_TRUE(b.phase_.polyhedra_.empty());
 }
 
-TEST(MakePolyhedra, LigandsWithoutSearchBinGetAVertexNumber) {
+TEST(MakePolyhedra, AtomsWithoutSearchBinGetNoEntry) {
   PhaseBuilder b;
   int m = b.AddSite("Si1", "Si"), o = b.AddSite("O1", "O");
   int centre = b.AddAtom(m, 0, 0, 0);
@@ -415,7 +414,7 @@ TEST(MakePolyhedra, LigandsWithoutSearchBinGetAVertexNumber) {
   ASSERT_EQ(b.phase_.polyhedra_.size(), 1u);
   EXPECT_EQ(b.phase_.polyhedra_[0]->faces_.size(), 4u);
   for (unsigned long a = 0; a < b.phase_.atoms_.size(); a++)
-    EXPECT_EQ(b.phase_.atoms_[a]->arrowIds_, std::vector<int>{static_cast<int>(a)});
+    EXPECT_TRUE(b.phase_.atoms_[a]->arrowIds_.empty()) << a;
 }
 
 TEST(SortVertices2, OrdersCounterClockwiseAboutTheNormal) {
