@@ -22,8 +22,10 @@ bool LoadTables() {
   return _SpaceGroup::LoadSpaceGroupStd();
 }
 
-// The same layout as tools/cif_speed.py writes.
-std::string MakeCif(int sites) {
+// The same layout as tools/cif_speed.py writes; with sharedLabels every
+// site is labelled by its element alone, as some writers do, and the
+// displacement rows go to the sites of a label in order.
+std::string MakeCif(int sites, bool sharedLabels = false) {
   std::string s =
       "data_large\n_cell_length_a 40.123(4)\n_cell_length_b 50.234(5)\n_cell_length_c 60.345(6)\n"
       "_cell_angle_alpha 90\n_cell_angle_beta 101.25(3)\n_cell_angle_gamma 90\n"
@@ -40,7 +42,7 @@ std::string MakeCif(int sites) {
   };
   for (int i = 0; i < sites; i++) {
     std::snprintf(row, sizeof row, "%s%d %s 0.%05u(%u) 0.%05u(%u) 0.%05u(%u) 0.0%04u(%u) Uani 1\n",
-                  elements[i % 4], i + 1, elements[i % 4], next(), next() % 9 + 1, next(),
+                  elements[i % 4], sharedLabels ? 0 : i + 1, elements[i % 4], next(), next() % 9 + 1, next(),
                   next() % 9 + 1, next(), next() % 9 + 1, next() % 10000, next() % 9 + 1);
     s += row;
   }
@@ -48,7 +50,7 @@ std::string MakeCif(int sites) {
        "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n";
   for (int i = 0; i < sites; i++) {
     std::snprintf(row, sizeof row, "%s%d 0.0%04u(3) 0.0%04u(3) 0.0%04u(3) 0.00%03u(2) -0.00%03u(2) 0.00%03u(2)\n",
-                  elements[i % 4], i + 1, next() % 10000, next() % 10000, next() % 10000,
+                  elements[i % 4], sharedLabels ? 0 : i + 1, next() % 10000, next() % 10000, next() % 10000,
                   next() % 1000, next() % 1000, next() % 1000);
     s += row;
   }
@@ -71,6 +73,25 @@ static void BM_ReadCif50000Sites(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 BENCHMARK(BM_ReadCif50000Sites)->Unit(benchmark::kMillisecond);
+
+// Four labels shared by all sites: the cost per site stays the same as the
+// file grows.
+static void BM_ReadCifSharedLabels(benchmark::State &state) {
+  if (!LoadTables()) state.SkipWithError("the space-group tables did not load");
+  const int sites = static_cast<int>(state.range(0));
+  const std::string text = MakeCif(sites, true);
+  for (auto _ : state) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    int r = readCIFbuffer(text.data(), text.size(), *scene);
+    benchmark::DoNotOptimize(r);
+    if (r != 0 || scene->phases_[0]->sites_.size() != static_cast<unsigned long>(sites))
+      state.SkipWithError("not read");
+    Object::Release(scene);
+  }
+  state.SetComplexityN(sites);
+}
+BENCHMARK(BM_ReadCifSharedLabels)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 static void BM_ReadCifFile(benchmark::State &state) {
   const char *path = std::getenv("NORIX_CIF_BENCH_FILE");

@@ -84,6 +84,7 @@ class CifLabelIndex {
   std::vector<long> nextSame_;   // per site: the next site of its label, -1 for none
   std::vector<uint32_t> sameCount_;  // per first site of a label: its sites
   std::vector<uint32_t> taken_;      // per first site of a label: rows taken
+  std::vector<long> cursor_;         // per first site of a label: the site the last row took
   std::vector<long> wanted_;         // first sites whose rows were asked for
   std::vector<std::string> unknown_; // labels of rows that matched no site
   size_t indexed_ = 0;           // labels_[0, indexed_) are in slots_

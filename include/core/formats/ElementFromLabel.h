@@ -23,3 +23,9 @@ bool IsElementSymbol(const char *symbol);
 // `symbol` untouched, when its letters name no element ("Qq", "X", "nan",
 // "inf"): such an atom's element cannot be known.
 bool ElementOfSpecies(const char *word, char symbol[3]);
+
+// The element of an atom's word in a coordinate block: an atomic number
+// (1 to 118) written whole, or a species word as above. `number` tells
+// which it was. False, with `symbol` untouched, when it names no element
+// (0, "26x", "X", "nan").
+bool ElementOfWord(const char *word, char symbol[3], bool *number = nullptr);

@@ -143,11 +143,7 @@ void CellReader::Positions(bool absolute) {
     // The species is an element symbol, perhaps with a tag (Fe:up, Fe1), or
     // an atomic number.
     char symbol[3] = {0, 0, 0};
-    char *end;
-    const long z = std::strtol(label.c_str(), &end, 10);
-    const bool number = end != label.c_str() && *end == '\0' && z >= 1 && z <= 118;
-    if (number) std::snprintf(symbol, sizeof symbol, "%.2s", structtext::SymbolOfNumber((int)z));
-    if (!number && !ElementOfSpecies(label.c_str(), symbol)) {
+    if (!ElementOfWord(label.c_str(), symbol)) {
       char text[160];
       std::snprintf(text, sizeof text, "Line %ld: the species %.40s of atom %lu names no element.",
                     s_.LastLineNumber(), label.c_str(), phase_.sites_.size() + 1);

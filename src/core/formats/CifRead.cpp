@@ -238,17 +238,20 @@ static bool IsNumberWord(const char *p, const char *e, bool allowSu = true) {
 
 bool ParseCifNumber(std::string_view text, float &value, float &su) {
   text = TrimLeft(text);
-  // The first word, at most 39 characters, as the value fields of the
-  // format are.
-  char word[40];
+  // The first word, copied so that it ends in a NUL; the common short one
+  // on the stack.
   size_t n = 0;
-  while (n < text.size() && n < 39 && !IsWhite(text[n])) {
-    word[n] = text[n];
-    n++;
+  while (n < text.size() && !IsWhite(text[n])) n++;
+  char shortWord[40];
+  std::string longWord;
+  char *word = shortWord;
+  if (n < sizeof shortWord) {
+    std::memcpy(shortWord, text.data(), n);
+    shortWord[n] = '\0';
+  } else {
+    longWord.assign(text.data(), n);
+    word = &longWord[0];
   }
-  // A longer word is no number of a value field.
-  if (n < text.size() && !IsWhite(text[n])) return false;
-  word[n] = '\0';
   double v, s;
   // The common plain decimal passes every test below: read it at once.
   const bool plain = ReadPlainDecimal(word, n, v, s);
@@ -330,6 +333,7 @@ void CifLabelIndex::IndexNew() {
   nextSame_.resize(labels_.size(), -1);
   sameCount_.resize(labels_.size(), 0);
   taken_.resize(labels_.size(), 0);
+  cursor_.resize(labels_.size(), -1);
   // The last site of each label so far (by its first site), to chain the
   // next one to it.
   std::vector<long> last(labels_.size(), -1);
@@ -388,9 +392,15 @@ long CifLabelIndex::Take(std::string_view label) {
     return -1;
   }
   const size_t f = static_cast<size_t>(first);
-  if (taken_[f] == 0) wanted_.push_back(first);
+  // The k-th row of a label goes to its k-th site: one step along the
+  // chain from the site the row before took.
   long site = first;
-  for (uint32_t k = taken_[f]++; k > 0 && site >= 0; k--) site = nextSame_[static_cast<size_t>(site)];
+  if (taken_[f] == 0)
+    wanted_.push_back(first);
+  else
+    site = cursor_[f] >= 0 ? nextSame_[static_cast<size_t>(cursor_[f])] : -1;
+  taken_[f]++;
+  cursor_[f] = site;
   if (site >= 0) next_ = static_cast<size_t>(site) + 1;
   return site;
 }

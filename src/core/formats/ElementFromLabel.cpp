@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/formats/StructureText.h"
 #include "core/model/XSite.h"
 
 namespace {
@@ -97,5 +99,20 @@ bool ElementOfSpecies(const char *word, char symbol[3]) {
   if (n == 2) s[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
   if (!IsElementSymbol(s)) return false;
   std::memcpy(symbol, s, 3);
+  return true;
+}
+
+bool ElementOfWord(const char *word, char symbol[3], bool *number) {
+  if (!word) return false;
+  char *end;
+  const long z = std::strtol(word, &end, 10);
+  if (number) *number = end != word;
+  if (end == word) return ElementOfSpecies(word, symbol);
+  // A number with anything after it is no atomic number.
+  if (*end != '\0' || z < 1 || z > 118) return false;
+  const char *s = structtext::SymbolOfNumber(static_cast<int>(z));
+  symbol[0] = s[0];
+  symbol[1] = s[0] ? s[1] : '\0';
+  symbol[2] = '\0';
   return true;
 }

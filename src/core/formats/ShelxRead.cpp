@@ -276,7 +276,7 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
   while (getLineSkipBlank(line, sizeof line, file, "#")) {
     normalizeCIFtag(line);
     if (char *bang = std::strchr(line, '!')) *bang = '\0';
-    char card[5];
+    char card[5] = {};
     if (std::sscanf(line, "%4s", card) != 1) continue;
     // A continuation line of an instruction begins with a blank.
     if (continuation && (line[0] == ' ' || line[0] == '\t')) {

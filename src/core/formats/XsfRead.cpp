@@ -37,17 +37,10 @@ bool HasLetterOrDigit(const std::string &line) {
 // which may carry a tag ("Fe1", "Fe_2"). False when it names no element
 // (0, "X", "nan", "inf").
 bool SetElement(XSite &site, const std::string &word) {
-  char *end;
-  const long z = std::strtol(word.c_str(), &end, 10);
-  if (end != word.c_str()) {
-    // A number with anything but blanks after it is no atomic number.
-    if (*end != '\0' || z < 1 || z > 118) return false;
-    site.SetSymbol(structtext::SymbolOfNumber((int)z));
-    return true;
-  }
   char symbol[3];
-  if (!ElementOfSpecies(word.c_str(), symbol)) return false;
-  set_element_from_label(site, word.c_str(), true);
+  bool number = false;
+  if (!ElementOfWord(word.c_str(), symbol, &number)) return false;
+  if (!number) set_element_from_label(site, word.c_str(), true);
   site.SetSymbol(symbol);
   return true;
 }

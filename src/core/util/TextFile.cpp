@@ -1,7 +1,9 @@
 #include "core/util/TextFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 // Reads one character of a line; returns false at the end of the line or of
 // the file, consuming a CR, LF or CR LF ending. A stream is read by one thread
@@ -146,8 +148,13 @@ unsigned long fread_LE(void *buf, unsigned long size, unsigned long count, FILE 
 int getValueAndEsd(const char *text, double &value, double &esd) {
   esd = 0.0;
   value = 0.0;
-  char word[40] = "";
-  if (std::sscanf(text, "%39s", word) != 1) return 0;
+  // The first word, whole: a long one is not cut into another number.
+  while (*text && std::isspace(static_cast<unsigned char>(*text))) text++;
+  const char *end = text;
+  while (*end && !std::isspace(static_cast<unsigned char>(*end))) end++;
+  if (end == text) return 0;
+  const std::string copy(text, end);
+  const char *word = copy.c_str();
   if (std::strchr(word, '/')) {
     double num = 0.0, den = 0.0;
     int n = std::sscanf(word, "%lf/%lf", &num, &den);

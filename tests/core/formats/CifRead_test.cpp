@@ -83,6 +83,9 @@ TEST(CifValues, NumbersWithUncertaintiesAndFractions) {
       {"25e-2(3)", 0.25f, 0.03f, true},
       {"2.5E-1(3)", 0.25f, 0.03f, true},
       {"10348e-3(2)", 10.348f, 0.002f, true},
+      // Long words are read whole, not cut into another number.
+      {"0.1234567890123456789012345678901234567890", 0.12345679f, 0.0f, true},
+      {"1.000000000000000000000000000000000000000000e-3", 0.001f, 0.0f, true},
   };
   for (const Case &c : cases) {
     float v = 9.0f, su = 9.0f;
