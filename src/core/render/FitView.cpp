@@ -16,32 +16,22 @@
 
 namespace {
 
-// A point of the picture turned to the viewer (view and centre applied),
-// with the radius of the ball around it.
-struct Turned {
-  double x, y, z, r;
-};
-
-// The extent on the screen, in units of half the view's width (pixels
-// times 2 / width), of the turned points under zoom and pan.
+// The extent on the screen of the points under zoom and pan.
 struct Extent {
   double x0, x1, y0, y1;
 };
 
-Extent Project(const std::vector<Turned> &points, const Scene &scene, const GLContext &ctx,
-               double zoom, double tx, double ty) {
-  const XStyle &style = scene.style_;
-  const double Z = zoom * scene.scale_ * ctx.fitFactor_;
-  const bool perspective = (style.flags_ & XStyle::Perspective) != 0;
-  double Zz = std::min(zoom, 4.0) * ctx.fitFactor_ * scene.scale_;
-  if (perspective) Zz *= style.perspectiveDepth_;
+Extent Project(const std::vector<FitPoint> &points, const FitFrame &frame, double zoom,
+               double tx, double ty) {
+  const double Z = zoom * frame.scale;
+  const double Zz = std::min(zoom, 4.0) * frame.depthScale;
   Extent e{1e300, -1e300, 1e300, -1e300};
-  for (const Turned &q : points) {
-    const double x = tx + Z * q.x, y = ty + Z * q.y, r = Z * q.r;
+  for (const FitPoint &q : points) {
+    const double x = frame.centre + tx + Z * q.x, y = ty + Z * q.y, r = Z * q.r;
     // The frustum spans +-0.2 at distance 1, so at the eye distance 5 of
-    // the scene's centre it matches the orthographic box of +-1.
+    // the picture's middle it matches the orthographic box of +-1.
     double f = 1.0;
-    if (perspective) {
+    if (frame.perspective) {
       const double depth = 5.0 - Zz * q.z;
       if (depth < 1.0) continue;  // in front of the near plane: not drawn
       f = 5.0 / depth;
@@ -56,14 +46,44 @@ Extent Project(const std::vector<Turned> &points, const Scene &scene, const GLCo
 
 }  // namespace
 
+bool FitPointsToRoom(const std::vector<FitPoint> &points, const FitFrame &frame, double &zoomOut,
+                     double &txOut, double &tyOut) {
+  if (points.empty()) return false;
+  double zoom = 1.0, tx = 0.0, ty = 0.0;
+  // Without perspective one step is exact; with it the sizes depend on the
+  // depths, which the zoom changes, so a few steps close in.
+  for (int step = 0; step < 8; step++) {
+    const Extent e = Project(points, frame, zoom, tx, ty);
+    const double span = std::max(e.x1 - e.x0, e.y1 - e.y0);
+    if (!(span > 0.0) || !std::isfinite(span)) {
+      if (step == 0) return false;
+      break;
+    }
+    const double f = kFitShare * frame.room / span;
+    // The pan moves the middle of the extent to its place; at the new zoom
+    // the picture's offsets grow by f.
+    const double across = e.x0 + e.x1 - 2.0 * frame.centre, down = e.y0 + e.y1;
+    tx = (tx - 0.5 * across) * f;
+    ty = (ty - 0.5 * down) * f;
+    zoom *= f;
+    if (std::fabs(f - 1.0) < 1e-4 && std::fabs(across) < 1e-4 && std::fabs(down) < 1e-4) break;
+  }
+  if (!(zoom > 0.0) || !std::isfinite(zoom) || !std::isfinite(tx) || !std::isfinite(ty))
+    return false;
+  zoomOut = zoom;
+  txOut = tx;
+  tyOut = ty;
+  return true;
+}
+
 bool FitViewToModel(Scene &scene, const GLContext &ctx) {
   if (!(scene.scale_ > 0.0) || !(ctx.fitFactor_ > 0.0f)) return false;
   const double *V = scene.view_.m;
   const float *c = scene.centre_;
-  std::vector<Turned> points;
+  std::vector<FitPoint> points;
   auto add = [&](double px, double py, double pz, double r) {
     const double x = px + c[0], y = py + c[1], z = pz + c[2];
-    points.push_back(Turned{V[0] * x + V[4] * y + V[8] * z + V[12],
+    points.push_back(FitPoint{V[0] * x + V[4] * y + V[8] * z + V[12],
                             V[1] * x + V[5] * y + V[9] * z + V[13],
                             V[2] * x + V[6] * y + V[10] * z + V[14], r});
   };
@@ -100,32 +120,15 @@ bool FitViewToModel(Scene &scene, const GLContext &ctx) {
       }
     }
   }
-  if (points.empty()) return false;
-
+  FitFrame frame;
+  frame.scale = scene.scale_ * ctx.fitFactor_;
+  frame.perspective = (style.flags_ & XStyle::Perspective) != 0;
+  frame.depthScale = ctx.fitFactor_ * scene.scale_;
+  if (frame.perspective) frame.depthScale *= style.perspectiveDepth_;
   // The screen's shorter side in units of half its width.
-  const double shorter = 2.0 * ctx.fitFactor_;
-  double zoom = 1.0, tx = 0.0, ty = 0.0;
-  // Without perspective one step is exact; with it the sizes depend on the
-  // depths, which the zoom changes, so a few steps close in.
-  for (int step = 0; step < 8; step++) {
-    const Extent e = Project(points, scene, ctx, zoom, tx, ty);
-    const double span = std::max(e.x1 - e.x0, e.y1 - e.y0);
-    if (!(span > 0.0) || !std::isfinite(span)) {
-      if (step == 0) return false;
-      break;
-    }
-    const double f = kFitShare * shorter / span;
-    // The pan moves the middle of the extent to the middle of the view; at
-    // the new zoom the model's offsets grow by f.
-    tx = (tx - 0.5 * (e.x0 + e.x1)) * f;
-    ty = (ty - 0.5 * (e.y0 + e.y1)) * f;
-    zoom *= f;
-    if (std::fabs(f - 1.0) < 1e-4 && std::fabs(e.x0 + e.x1) < 1e-4 &&
-        std::fabs(e.y0 + e.y1) < 1e-4)
-      break;
-  }
-  if (!(zoom > 0.0) || !std::isfinite(zoom) || !std::isfinite(tx) || !std::isfinite(ty))
-    return false;
+  frame.room = 2.0 * ctx.fitFactor_;
+  double zoom, tx, ty;
+  if (!FitPointsToRoom(points, frame, zoom, tx, ty)) return false;
   scene.zoom_ = static_cast<float>(zoom);
   scene.translation_[0] = static_cast<float>(tx);
   scene.translation_[1] = static_cast<float>(ty);

@@ -264,51 +264,28 @@ bool nx2DCanvas::FitMap(SliceProp &p) const {
   const double depth = (panel_ ? panel_->SatMaxPercent() : 100.0f) / 100.0 *
                        (birds ? static_cast<double>(p.displayValue_) : 1.0);
   const double *V = p.view_.m;
-  std::vector<double> q;
-  q.reserve(3 * count);
+  std::vector<FitPoint> q;
+  q.reserve(count);
   for (unsigned long v = 0; v < count; v++) {
     const float *r = s.sectionVertices_.row(v);
     const double t = v < s.texCoords_.size() ? s.texCoords_[v] : 0.0;
     const double x = c * (r[0] + p.centreOffset_[0]), y = c * (r[1] + p.centreOffset_[1]),
                  z = depth * (t - 0.5);
-    q.insert(q.end(), {V[0] * x + V[4] * y + V[8] * z + V[12], V[1] * x + V[5] * y + V[9] * z + V[13],
-                       V[2] * x + V[6] * y + V[10] * z + V[14]});
+    q.push_back(FitPoint{V[0] * x + V[4] * y + V[8] * z + V[12],
+                         V[1] * x + V[5] * y + V[9] * z + V[13],
+                         V[2] * x + V[6] * y + V[10] * z + V[14], 0.0});
   }
   // Screen units are half the width; the map's room is the view right of
   // the colour bar, whose middle the drawing's shift of 40 / W reaches.
+  // The frustum of the bird's-eye view spans +-0.2 at distance 1, the
+  // orthographic box +-1 at every distance: alike at the distance 5.
   const double W = width_, shift = 40.0 / W;
-  const double room = std::min(2.0 - 2.0 * shift, 2.0 * height_ / W);
-  const bool perspective = Perspective();
-  double zoom = 1.0, tx = 0.0, ty = 0.0;
-  for (int step = 0; step < 8; step++) {
-    double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-    for (unsigned long v = 0; v < count; v++) {
-      const double *e = &q[3 * v];
-      // The frustum of the bird's-eye view spans +-0.2 at distance 1, the
-      // orthographic box +-1 at every distance: alike at the distance 5.
-      double f = 1.0;
-      if (perspective) {
-        const double d = 5.0 - std::min(zoom, 4.0) * e[2];
-        if (d < 1.0) continue;
-        f = 5.0 / d;
-      }
-      const double x = f * (shift + tx + zoom * e[0]), y = f * (ty + zoom * e[1]);
-      x0 = std::min(x0, x), x1 = std::max(x1, x);
-      y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
-    const double span = std::max(x1 - x0, y1 - y0);
-    if (!(span > 0.0) || !std::isfinite(span)) {
-      if (step == 0) return false;
-      break;
-    }
-    const double f = kFitShare * room / span;
-    tx = (tx + shift - 0.5 * (x0 + x1)) * f;
-    ty = (ty - 0.5 * (y0 + y1)) * f;
-    zoom *= f;
-    if (std::fabs(f - 1.0) < 1e-4) break;
-  }
-  if (!(zoom > 0.0) || !std::isfinite(zoom) || !std::isfinite(tx) || !std::isfinite(ty))
-    return false;
+  FitFrame frame;
+  frame.centre = shift;
+  frame.room = std::min(2.0 - 2.0 * shift, 2.0 * height_ / W);
+  frame.perspective = Perspective();
+  double zoom, tx, ty;
+  if (!FitPointsToRoom(q, frame, zoom, tx, ty)) return false;
   p.displayValues4_[0] = static_cast<float>(zoom);
   p.displayValues4_[1] = static_cast<float>(tx);
   p.displayValues4_[2] = static_cast<float>(ty);

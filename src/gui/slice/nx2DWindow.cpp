@@ -2,10 +2,14 @@
 // closing. The exports are in nx2DExport.cpp.
 #include "gui/slice/nx2DWindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/bookctrl.h>
 #include <wx/display.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -147,6 +151,39 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   if (size == wxDefaultSize) {
     Fit();
     SetSize(800, GetSize().y);
+    // Before the frame is on screen the toolkit underrates the heights of
+    // the tool bar and of the panel's notebook (its tabs and borders are
+    // measured only once it has its style), and the last rows of a page
+    // would be cut: once the frame is shown and laid out, it grows by what
+    // its contents and the tallest page lack (a few times at most: each
+    // growth is laid out anew).
+    auto tries = std::make_shared<int>(5);
+    Bind(wxEVT_IDLE, [this, tries](wxIdleEvent &event) {
+      event.Skip();
+      if (*tries <= 0 || !IsShownOnScreen() || !GetSizer()) return;
+      auto *book = dynamic_cast<wxBookCtrlBase *>(panel_->FindWindow("notebook"));
+      wxWindow *shown = book ? book->GetCurrentPage() : nullptr;
+      // The pages share one room: the one on show has been given it.
+      const int room = shown ? shown->GetClientSize().GetHeight() : 0;
+      if (room <= 0) return;
+      (*tries)--;
+      // Sizes measured before the frame was shown are measured again.
+      std::function<void(wxWindow *)> remeasure = [&](wxWindow *w) {
+        for (wxWindow *c : w->GetChildren()) remeasure(c);
+        w->InvalidateBestSize();
+      };
+      remeasure(panel_);
+      int lack = GetSizer()->GetMinSize().GetHeight() - GetClientSize().GetHeight();
+      for (size_t p = 0; p < book->GetPageCount(); p++) {
+        wxWindow *page = book->GetPage(p);
+        if (page && page->GetSizer())
+          lack = std::max(lack, page->GetSizer()->GetMinSize().GetHeight() - room);
+      }
+      if (lack > 0)
+        SetSize(GetSize().GetWidth(), GetSize().GetHeight() + lack);
+      else
+        *tries = 0;
+    });
   }
   wxIcon icon;
   wxBitmap logo;

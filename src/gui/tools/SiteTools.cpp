@@ -59,6 +59,12 @@ void TorveNotFound(const std::string &program) {
                "Site potentials cannot be calculated", wxOK | wxICON_ERROR, nullptr);
 }
 
+// The program ran but gave nothing to show.
+void TorveFailed(long status) {
+  wxMessageBox(wxString::Format("TORVE ended with status %ld and gave no results.", status),
+               "Site potentials were not calculated", wxOK | wxICON_ERROR, nullptr);
+}
+
 }  // namespace
 
 std::string TorveBaseName(const Scene *scene) {
@@ -102,8 +108,13 @@ bool RunSitePotentials(NorixFrame &frame) {
     TorveNotFound(programPath);
     return false;
   }
-  FILE *file = std::fopen(output.c_str(), "r");
-  if (!file) return true;
+  // A run that failed is said so: its half-written output is not shown as
+  // a result.
+  FILE *file = status == 0 ? std::fopen(output.c_str(), "r") : nullptr;
+  if (!file) {
+    TorveFailed(status);
+    return false;
+  }
   char line[120];
   while (more_lines(file)) {
     get_line(line, sizeof line, file);

@@ -34,6 +34,7 @@
 
 #include "ChildProcess.h"
 #include "GuiTest.h"
+#include "MessageBoxRecord.h"
 #include "core/document/Document.h"
 #include "gui/app/InstanceLink.h"
 #include "gui/app/InstanceService.h"
@@ -383,21 +384,6 @@ TEST(InstanceSocketPath, LeftOversAreRemovedOnlyWhenOursAndDead) {
 
 // ---------------------------------------------------------------- the busy answer
 
-// Keeps the text of the message box shown and closes it with OK.
-class RecordMessageBox : public wxExpectModalBase<wxMessageDialog, RecordMessageBox> {
- public:
-  explicit RecordMessageBox(wxString *shown) : shown_(shown) {}
-
- protected:
-  int OnInvoked(wxMessageDialog *box) const override {
-    *shown_ = box->GetTitle() + "|" + box->GetMessage();
-    return wxID_OK;
-  }
-
- private:
-  wxString *shown_;
-};
-
 // The running instance refuses the connection (a modal dialog is open
 // there): the later start says so in a box and ends without handing over.
 TEST(InstanceLinkClient, ARefusingInstanceGetsTheBusyMessage) {
@@ -456,15 +442,17 @@ TEST(InstanceLinkClient, ARefusingInstanceGetsTheBusyMessage) {
     close(fd);
   });
 
-  wxString shown;
+  ShownMessage shown;
   bool ended = false;
   std::unique_ptr<InstanceLink> link = MakeInstanceLink();
   wxTEST_DIALOG(ended = link->HandOverToRunningInstance({"/tmp/x.cif"}),
                 RecordMessageBox(&shown));
   EXPECT_TRUE(ended);
   EXPECT_FALSE(PathsWereHandedOver());
-  EXPECT_EQ(shown, "NORIX|Sorry, the existing instance may be too busy to respond.\n Please "
-                   "close any open dialogs and retry.");
+  EXPECT_EQ(shown.title, "NORIX");
+  EXPECT_EQ(shown.message,
+            "Sorry, the existing instance may be too busy to respond.\n Please "
+            "close any open dialogs and retry.");
   link.reset();
   // The later start leaves the holder's lock alone.
   EXPECT_TRUE(fs::exists(lock));

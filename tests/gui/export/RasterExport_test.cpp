@@ -21,6 +21,7 @@
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "MessageBoxRecord.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
@@ -256,19 +257,6 @@ TEST_F(RasterExport, OwnFormatsHoldThePixelsOfThePng) {
   EXPECT_TRUE(tif.px == ref.px);
 }
 
-// Takes the text of the success message.
-class SavedMessage : public wxExpectModalBase<wxMessageDialog, SavedMessage> {
- protected:
-  int OnInvoked(wxMessageDialog *box) const override {
-    text = std::string(box->GetMessage().utf8_str());
-    return wxID_OK;
-  }
-
- public:
-  static std::string text;
-};
-std::string SavedMessage::text;
-
 // A name typed with an extension of the list is written in that type under
 // that name, whichever filter was selected; a name without one gets the
 // selected type's extension. The message names the file written, and the
@@ -291,14 +279,14 @@ TEST_F(RasterExport, TheTypedExtensionDecidesTheTypeWritten) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     bool written = false;
-    SavedMessage::text.clear();
+    ShownMessage saved;
     wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, dir / c.typed, c.filter),
-                  ExpectScale(1), SavedMessage());
+                  ExpectScale(1), RecordMessageBox(&saved));
     EXPECT_TRUE(written);
     const std::string path = dir / c.written;
     EXPECT_EQ(ReadText(path).rfind(c.magic, 0), 0u) << path;
     EXPECT_EQ(defParam.rasterType_, c.type);
-    EXPECT_NE(SavedMessage::text.find(path), std::string::npos) << SavedMessage::text;
+    EXPECT_NE(saved.message.find(path), std::string::npos) << saved.message;
   }
   std::vector<std::string> names;
   for (const auto &e : std::filesystem::directory_iterator(dir.path()))

@@ -26,6 +26,7 @@
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "MessageBoxRecord.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
@@ -453,19 +454,6 @@ TEST_F(VectorExport, MenuCommandWritesTheChosenTypeAndRemembersIt) {
   EXPECT_EQ(defParam.vectorType_, 3);
 }
 
-// Takes the text of the success message.
-class SavedMessage : public wxExpectModalBase<wxMessageDialog, SavedMessage> {
- protected:
-  int OnInvoked(wxMessageDialog *box) const override {
-    text = std::string(box->GetMessage().utf8_str());
-    return wxID_OK;
-  }
-
- public:
-  static std::string text;
-};
-std::string SavedMessage::text;
-
 // A name typed with an extension of the list is written in that type under
 // that name whichever filter was selected, and the message names the file.
 TEST_F(VectorExport, TheTypedExtensionDecidesTheTypeWritten) {
@@ -485,15 +473,15 @@ TEST_F(VectorExport, TheTypedExtensionDecidesTheTypeWritten) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
     int state = -1;
-    SavedMessage::text.clear();
+    ShownMessage saved;
     wxTEST_DIALOG(state = ExportChosenVectorImage(frame, *canvas,
                                                   wxString((dir / c.typed).string()), c.filter),
-                  SavedMessage());
+                  RecordMessageBox(&saved));
     EXPECT_EQ(state, GL2PS_SUCCESS);
     EXPECT_EQ(ReadAll(dir / c.written).rfind(c.magic, 0), 0u);
     EXPECT_EQ(defParam.vectorType_, c.type);
-    EXPECT_NE(SavedMessage::text.find((dir / c.written).string()), std::string::npos)
-        << SavedMessage::text;
+    EXPECT_NE(saved.message.find((dir / c.written).string()), std::string::npos)
+        << saved.message;
   }
   std::vector<std::string> files = Others(dir, "");
   std::sort(files.begin(), files.end());

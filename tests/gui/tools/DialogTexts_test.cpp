@@ -1,8 +1,8 @@
 // Every number a window shows is shown whole: each tool dialog opened at
 // its default size over a garnet with a model density (so that the pages
 // for volumetric data have their levels and percentages), each page of its
-// notebooks in turn, and the main window's tool bar at 1024 pixels. The
-// widths are the toolkit's own text extents (TextFits).
+// notebooks in turn, the 2D window's panel, and the main window's tool bar
+// at 1024 pixels. The widths are the toolkit's own text extents (TextFits).
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -25,6 +25,9 @@
 #include "core/util/IO.h"
 #include "gui/tools/DlgStrucFac.h"
 #include "gui/mainwindow/NorixFrame.h"
+#include "gui/slice/nx2DCanvas.h"
+#include "gui/slice/nx2DPanel.h"
+#include "gui/slice/nx2DWindow.h"
 #include "gui/tools/SiteTools.h"
 #include "gui/controls/nxTextCtrl.h"
 
@@ -46,6 +49,31 @@ class CoarseResolution {
   }
   IO::ScanFunc old_;
 };
+
+// One line for each shown control under `w` that its parents cut: every
+// control must lie whole inside the visible part of each window it sits in,
+// up to the top-level window.
+std::string ClassOf(wxWindow *w) {
+  return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str());
+}
+
+void Clipped(wxWindow *w, std::vector<std::string> &out) {
+  for (wxWindow *c : w->GetChildren()) {
+    if (c->IsTopLevel() || !c->IsShown()) continue;
+    const wxRect at(c->GetScreenPosition(), c->GetSize());
+    for (wxWindow *p = c->GetParent(); p; p = p->GetParent()) {
+      const wxRect area(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize());
+      if (!area.Contains(at)) {
+        out.push_back(ClassOf(c) + " \"" + std::string(c->GetLabel().utf8_str()) + "\" id " +
+                      std::to_string(c->GetId()) + " is cut by " + ClassOf(p) + " \"" +
+                      std::string(p->GetName().utf8_str()) + "\"");
+        break;
+      }
+      if (p->IsTopLevel()) break;
+    }
+    Clipped(c, out);
+  }
+}
 
 void Books(wxWindow *w, std::vector<wxBookCtrlBase *> &out) {
   if (auto *book = dynamic_cast<wxBookCtrlBase *>(w)) out.push_back(book);
@@ -129,6 +157,27 @@ TEST_F(DialogTexts, EveryToolDialogShowsItsNumbersWhole) {
     for (wxWindow *w : tools) ExpectWhole(w, c.name);
     CloseTools();
   }
+}
+
+// The 2D window at its default size: every control of its panel whole and
+// in reach, on both pages of the panel's notebook.
+TEST_F(DialogTexts, The2DWindowShowsItsPanelWhole) {
+  Command(NorixFrame::ID_2D_DISPLAY);
+  auto *window = dynamic_cast<nx2DWindow *>(Doc()->dialogs_[nx2DWindow::kKind]);
+  ASSERT_NE(window, nullptr);
+  PumpUntil([window] { return window->GetCanvas()->IsShownOnScreen(); });
+  ExpectWhole(window, "2d_window");
+  std::vector<wxBookCtrlBase *> books;
+  Books(window, books);
+  ASSERT_EQ(books.size(), 1u);
+  for (size_t p = 0; p < books[0]->GetPageCount(); p++) {
+    books[0]->SetSelection(p);
+    Pump(30);
+    std::vector<std::string> cut;
+    Clipped(window->GetPanel(), cut);
+    for (const std::string &c : cut) ADD_FAILURE() << "page " << p << ": " << c;
+  }
+  CloseTools();
 }
 
 // The wavelength of a preset, and the table of a computed list at the

@@ -17,6 +17,7 @@
 
 #include "GuiTest.h"
 #include "CrystalToolTest.h"
+#include "MessageBoxRecord.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
@@ -96,7 +97,8 @@ class SiteTools : public CrystalToolTest {
     fs::create_directories(program);
     if (savedProgvar_.empty()) savedProgvar_ = progvar;
     for (const char *data : {"asfdc", "elements.ini"})
-      if (fs::exists(savedProgvar_ + data)) fs::copy_file(savedProgvar_ + data, program / data);
+      if (fs::exists(savedProgvar_ + data))
+        fs::copy_file(savedProgvar_ + data, program / data, fs::copy_options::overwrite_existing);
     const fs::path script = program / "torve";
     std::ofstream(script) << "#!/bin/sh\n" << body;
     ::chmod(script.c_str(), 0755);
@@ -122,27 +124,35 @@ TEST_F(SiteTools, TheProgramGetsBothPathsAndItsOutputIsPrinted) {
   EXPECT_EQ(out.find("chatter"), std::string::npos) << "the program's own output is dropped";
 }
 
+// A run that fails (a status other than 0, or no results written) is
+// reported once, with the status, and counts as not done; an output left
+// by an earlier run is not printed as this run's.
 TEST_F(SiteTools, AFailedRunPrintsNoOldOutput) {
   const std::string stale = prefdir + "tmp/NaCl.torve";
-  std::ofstream(stale) << "results of an earlier run\n";
-  StandIn("exit 3\n");
-  Answers answers("1.0");
-  EXPECT_TRUE(RunSitePotentials(*frame));
-  EXPECT_EQ(Output().find("earlier run"), std::string::npos);
-}
-
-// Expects the message box that tells that the program is missing.
-class NotFoundBox : public wxExpectModalBase<wxMessageDialog, NotFoundBox> {
- protected:
-  int OnInvoked(wxMessageDialog *box) const override {
-    message = std::string(box->GetMessage().utf8_str());
-    return wxID_OK;
+  const struct {
+    const char *body;
+    const char *says;
+  } cases[] = {
+      {"exit 3\n", "status 3"},
+      {"echo 'half a result' > \"$2\"\nexit 2\n", "status 2"},
+      {"exit 0\n", "status 0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.body);
+    std::ofstream(stale) << "results of an earlier run\n";
+    StandIn(c.body);
+    Answers answers("1.0");
+    ShownMessage box;
+    bool ran = true;
+    wxTEST_DIALOG(ran = RunSitePotentials(*frame), RecordMessageBox(&box));
+    EXPECT_FALSE(ran);
+    EXPECT_NE(box.message.find(c.says), std::string::npos) << box.message;
+    EXPECT_NE(box.message.find("no results"), std::string::npos) << box.message;
+    const std::string out = Output();
+    EXPECT_EQ(out.find("earlier run"), std::string::npos) << out;
+    EXPECT_EQ(out.find("half a result"), std::string::npos) << out;
   }
-
- public:
-  static std::string message;
-};
-std::string NotFoundBox::message;
+}
 
 // No program, or a file of that name that cannot be run: the user is told
 // so and where the program belongs, before any question, and nothing is
@@ -158,14 +168,12 @@ TEST_F(SiteTools, AMissingProgramIsReportedBeforeAnyQuestion) {
     if (present) std::ofstream(program) << "not a program\n";
     fs::remove(prefdir + "tmp/NaCl.pme");
     Answers answers("1.0");
-    NotFoundBox::message.clear();
+    ShownMessage box;
     bool ran = true;
-    wxTEST_DIALOG(ran = RunSitePotentials(*frame), NotFoundBox());
+    wxTEST_DIALOG(ran = RunSitePotentials(*frame), RecordMessageBox(&box));
     EXPECT_FALSE(ran);
-    EXPECT_NE(NotFoundBox::message.find("TORVE was not found"), std::string::npos)
-        << NotFoundBox::message;
-    EXPECT_NE(NotFoundBox::message.find(program.string()), std::string::npos)
-        << NotFoundBox::message;
+    EXPECT_NE(box.message.find("TORVE was not found"), std::string::npos) << box.message;
+    EXPECT_NE(box.message.find(program.string()), std::string::npos) << box.message;
     EXPECT_EQ(Answers::asked, 0);
     EXPECT_FALSE(fs::exists(prefdir + "tmp/NaCl.pme"));
     EXPECT_EQ(Output().find("earlier run"), std::string::npos);

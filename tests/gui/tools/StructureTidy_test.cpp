@@ -16,6 +16,7 @@
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "MessageBoxRecord.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
@@ -73,24 +74,6 @@ class NoDialog : public wxExpectModalBase<wxDialog, NoDialog> {
     return wxID_CANCEL;
   }
 };
-
-// Expects the message box with `caption`.
-class MessageBox : public wxExpectModalBase<wxMessageDialog, MessageBox> {
- public:
-  explicit MessageBox(const char *caption) : caption_(caption) {}
-
- protected:
-  int OnInvoked(wxMessageDialog *box) const override {
-    EXPECT_EQ(std::string(box->GetTitle().utf8_str()), caption_);
-    message = std::string(box->GetMessage().utf8_str());
-    return wxID_OK;
-  }
-
- public:
-  std::string caption_;
-  static std::string message;
-};
-std::string MessageBox::message;
 
 // Chooses phase `phase` in the phase question.
 class ChoosePhase : public wxExpectModalBase<DlgLayerSelect, ChoosePhase> {
@@ -278,9 +261,11 @@ TEST_F(StructureTidy, FailuresAreReportedAndAnOldOutputIsNeverRead) {
     fs::remove(dir / kStructureTidyScript);
     if (c.script) Script(c.output);
     if (c.stale) WriteAll(files.output, kRockSaltResult);
-    wxTEST_DIALOG(Run(c.id), MessageBox(c.caption));
-    EXPECT_NE(MessageBox::message.find(files.input + "\n" + files.kept), std::string::npos)
-        << MessageBox::message;
+    ShownMessage box;
+    wxTEST_DIALOG(Run(c.id), RecordMessageBox(&box));
+    EXPECT_EQ(box.title, c.caption);
+    EXPECT_NE(box.message.find(files.input + "\n" + files.kept), std::string::npos)
+        << box.message;
     EXPECT_FALSE(fs::exists(files.output));
     if (c.stale) {
       EXPECT_EQ(ReadAll(files.kept), kRockSaltResult);
@@ -315,12 +300,13 @@ TEST_F(StructureTidy, AMissingProgramIsReportedWithHowToPointToIt) {
     if (c.script)
       fs::copy_file(std::string(NORIX_DATA_DIR) + kStructureTidyScript, dir / kStructureTidyScript);
     WriteAll(files.output, kRockSaltResult);  // an earlier run's output
-    MessageBox::message.clear();
-    wxTEST_DIALOG(Run(c.id), MessageBox(c.caption));
-    EXPECT_NE(MessageBox::message.find("STRUCTURE TIDY was not found"), std::string::npos)
-        << MessageBox::message;
-    EXPECT_NE(MessageBox::message.find(c.says), std::string::npos) << MessageBox::message;
-    EXPECT_EQ(MessageBox::message.find("data.sto"), std::string::npos) << MessageBox::message;
+    ShownMessage box;
+    wxTEST_DIALOG(Run(c.id), RecordMessageBox(&box));
+    EXPECT_EQ(box.title, c.caption);
+    EXPECT_NE(box.message.find("STRUCTURE TIDY was not found"), std::string::npos)
+        << box.message;
+    EXPECT_NE(box.message.find(c.says), std::string::npos) << box.message;
+    EXPECT_EQ(box.message.find("data.sto"), std::string::npos) << box.message;
     EXPECT_EQ(scene->phases_[0]->cell_.spgNumber_, 225);
   }
   if (saved)
@@ -348,8 +334,9 @@ TEST_F(StructureTidy, ThePhaseIsAskedForAndVolumetricDataRefused) {
   fs::remove(dir / "args");
   fs::remove(files.input);
   scene->phases_[1]->volData_->data_.assign(8, 1.0f);
-  wxTEST_DIALOG(Run(NorixFrame::ID_STANDARDIZE), ChoosePhase(1),
-                MessageBox("This data cannot be standardized"));
+  ShownMessage box;
+  wxTEST_DIALOG(Run(NorixFrame::ID_STANDARDIZE), ChoosePhase(1), RecordMessageBox(&box));
+  EXPECT_EQ(box.title, "This data cannot be standardized");
   EXPECT_FALSE(fs::exists(dir / "args"));
   EXPECT_FALSE(fs::exists(files.input));
 }
