@@ -19,6 +19,7 @@
 #include <wx/init.h>
 
 #include "core/document/Document.h"
+#include "core/document/LibraryHooks.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/view/MainFrame.h"
@@ -93,6 +94,7 @@ int main(int argc, char **argv) {
   wxTheApp->CallOnInit();
   IO::Init(NORIX_BIN_DIR "/NORIX-gui");
   IO::Printf = &Quiet;
+  InstallLibraryHooks();
   if (!Document::InitializeLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

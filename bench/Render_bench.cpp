@@ -19,6 +19,7 @@
 #include "core/model/SpaceGroup.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
+#include "core/render/MotionPicture.h"
 #include "core/render/Repaint.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -195,6 +196,26 @@ void BM_FullQualityPass(benchmark::State &state) {
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
 }
 BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same pass with every ball and bond at the style's full mesh: without
+// the light picture the lists record, the shapes are not fitted to their
+// size on the screen.
+void BM_FullQualityPassFullMesh(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  const MotionPicture recorded = w.ctx->motion_;
+  w.ctx->motion_.Clear();
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, 1);
+    Repaint(*w.scene, *w.ctx, false);
+    glFinish();
+  }
+  w.ctx->motion_ = recorded;
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+}
+BENCHMARK(BM_FullQualityPassFullMesh)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // The idle full-quality pass as the 3D view draws it: in steps of 60 ms,
 // between which the program handles input. The longest step is how long

@@ -2,7 +2,8 @@
 // ball-and-stick model over 1 x 1 x 1 to 3 x 3 x 3 cells, written as SVG
 // through the main window's export. The cost per primitive written (points,
 // lines, polygons and texts of the file) should stay the same as the
-// picture grows: the complexity line fits time against the count.
+// picture grows: the complexity line fits time against the count. The size
+// of the file written is given in MB.
 //
 // Needs an X display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/VectorExport_bench
@@ -19,6 +20,7 @@
 #include <wx/init.h>
 
 #include "core/document/Document.h"
+#include "core/document/LibraryHooks.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -98,6 +100,8 @@ void BM_VectorExportGarnet(benchmark::State &state) {
   state.SetComplexityN(primitives);
   state.counters["atoms"] = static_cast<double>(scene->atomCount_);
   state.counters["primitives"] = static_cast<double>(primitives);
+  std::ifstream written(svg, std::ios::binary | std::ios::ate);
+  state.counters["MB"] = static_cast<double>(written.tellg()) / 1e6;
   std::remove(svg.c_str());
   canvas->SetDocument(nullptr);
   frame->GetNotebook()->documents_.clear();
@@ -127,6 +131,7 @@ int main(int argc, char **argv) {
   IO::Init(NORIX_BIN_DIR "/NORIX-gui");
   IO::Printf = &Quiet;
   IO::PrintStatus = &Quiet;
+  InstallLibraryHooks();
   if (!Document::InitializeLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -62,8 +62,10 @@ int check_format_out(const char *name, int variant);
 // writer reports success; a failed export leaves an existing file as it was.
 //
 // A molecule (a phase without a lattice, its sites in Cartesian
-// coordinates) is written as CIF, KELMOR or VASP input in a cubic P 1 box
-// around it (MoleculeInBox), on a copy: the scene keeps its coordinates.
+// coordinates) is written into a file that holds a cell (CIF, SHELX,
+// KELMOR, CONFIG, POSCAR and the other cell formats, ExportNeedsCell) in a
+// cubic P 1 box around it (MoleculeInBox), on a copy: the scene keeps its
+// coordinates.
 //
 // For id 0 and the picture ids nothing is written here: the call only checks
 // that `path` can be written (an existing file keeps its content) and
@@ -96,14 +98,17 @@ long FirstPhaseWithSites(const Scene &scene);
 // writers find its atoms. Null for an index that is not in the list.
 Scene *PhaseFirst(Scene &scene, int phase);
 
-// Whether export type `id` needs a cell, so that a molecule is written in a
-// box of its own: CIF, KELMOR and VASP input.
+// Whether export type `id` writes a cell, so that a molecule is written in
+// a box of its own.
 bool ExportNeedsCell(int id);
 
 // A copy of `scene` (held once; the caller releases it) whose phase `phase`,
 // a molecule, has its sites moved into a cubic P 1 cell around them, the
-// molecule filling 80 % of the edge; built without drawing. Null when that
-// phase is no molecule or not in the scene.
+// molecule filling at most 80 % of the edge and leaving the longest bond of
+// its rules (of the style's rules when it has none) free on every side, so
+// that read as a crystal no atom comes near an image; built without
+// drawing. A negative `phase` boxes every molecule phase. Null when no such
+// phase is a molecule, or `phase` is not in the scene.
 Scene *MoleculeInBox(Scene &scene, int phase);
 
 // Writes the native file of the scene as export_data writes the other types:

@@ -34,6 +34,9 @@ int readNativeFile(const std::string &path, Scene &scene);
 // vectors in files older than 3.1.9. The scene build calls it for a native
 // file built with mode 2.
 void get_spin_from_file(const std::string &path, Scene &scene);
+// Makes get_spin_from_file the second pass that Scene::Build runs for a
+// native file. Part of the library's start-up (InstallLibraryHooks).
+void InstallNativeStateHook();
 
 // Brings bond specifications read from files older than 2.10.0 to the
 // current meaning of their search mode, flags and style.

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -112,6 +113,10 @@ struct CifPhaseState {
   // Values of the single tags the reader uses, by tag: a tag given twice
   // with two values leaves no way to tell which one holds.
   std::map<std::string, std::string> taken;
+  // The tags of the block's site, displacement and moment loops: one given
+  // in two loops (sites, or displacement rows, split over two loops) leaves
+  // the block with two lists of the same values.
+  std::set<std::string> siteLoopTags;
   // The first value of the block that makes it unreadable (a coordinate
   // that is no number, ...); empty while there is none.
   std::string problem;

@@ -13,7 +13,9 @@ class XSite;
 
 // Creates (truncates) the file and writes the scene's first phase. Returns 0
 // after closing the file, -1 when it cannot be written or the scene has no
-// phase. Labels that several sites carry are made unique (UniqueCifLabels),
+// phase. Each site is tagged with the displacement parameters it has (Uani
+// with a row of the anisotropic loop, else Uiso or Biso as the phase keeps
+// them); an isotropic value the file did not give is written as "?". Labels that several sites carry are made unique (UniqueCifLabels),
 // with a message naming each renamed site, so that the displacement and
 // moment rows find their own site when the file is read. A magnetic group
 // of the tables is named by its BNS number and symbol under the magnetic
@@ -21,11 +23,15 @@ class XSite;
 int exportCIFfile(const std::string &path, Scene &scene);
 
 // The text of a lattice parameter with its uncertainty su in units of the
-// last decimal ("5.4309(12)", "5.431(3)"); without uncertainty "%8.5f", and
-// angles within 2^-23 of 90 or 120 as "90" and "120".
+// last decimal, one digit or two when the leading one is 1 ("5.4309(12)",
+// "14.7963(10)", "5.431(3)"; see UncertaintyPlaces); without uncertainty
+// five decimals or the digits the value was read with, and angles within
+// 2^-23 of 90 or 120 as "90" and "120".
 std::string FormatCifCellValue(double value, double su, bool angle);
-// A fractional coordinate with its uncertainty, 14 characters while the
-// uncertainty needs fewer than three digits ("  0.12345(13) ").
+// A fractional coordinate with its uncertainty by the same rule, 14
+// characters while the uncertainty needs fewer than three digits
+// ("  0.12345(13) "); without uncertainty six decimals or the digits the
+// value was read with.
 std::string FormatCifCoordinate(double value, double su);
 
 // The labels the sites are written with: a label that earlier sites carry

@@ -4,7 +4,10 @@
 // demand and the running site labels those files leave to the reader.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/Vector.h"
 #include "core/util/FileHandle.h"
@@ -73,6 +76,27 @@ void CellWindowLower(const Crystal &phase, double lower[3]);
 // The fractional coordinates in `phase` of a built atom (whose position is
 // Cartesian in the drawing frame).
 void AtomFractional(const Crystal &phase, const XAtom &atom, double f[3]);
+
+// Files without occupancies (POSCAR, CONFIG, XYZ) hold one species per
+// position. An atom of a site that shares its position with others (the
+// chain of XSite::nextShared_, of which only the first site makes atoms)
+// is written as the species with the largest occupancy summed over the
+// chain, the first of them where several are equal. Pick gives the site of
+// that species to write (its first site in the chain); Report says through
+// IO::Printf which shared positions were written so.
+class SharedPositions {
+ public:
+  const XSite &Pick(const Crystal &phase, long site);
+  void Report(const char *kind) const;
+
+ private:
+  struct Choice {
+    const Crystal *phase;
+    long site, written;
+  };
+  std::vector<Choice> choices_;
+  std::map<std::pair<const Crystal *, long>, size_t> chosen_;  // into choices_
+};
 
 // Prints through IO::Printf that the file holds more atoms than one phase
 // can hold.

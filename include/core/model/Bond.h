@@ -15,7 +15,12 @@ class Bond : public CloneableObj {
   static void *operator new(std::size_t size);
   static void operator delete(void *p, std::size_t size);
 
-  enum { SHOWN = 0x1, SELECTED = 0x2, SPANS_POLY = 0x10 };
+  enum {
+    SHOWN = 0x1,
+    SELECTED = 0x2,
+    SPANS_POLY = 0x10,      // its rule shows coordination polyhedra
+    HIDDEN_BY_POLY = 0x80,  // the polyhedral model draws a polyhedron instead
+  };
 
   // First, in the padding after the base's reference count: a bond takes
   // 56 bytes instead of 64, one allocation step less.
@@ -23,5 +28,5 @@ class Bond : public CloneableObj {
   long atom1_, atom2_;  // indices into the phase's atom list
   double length_;       // angstrom
   double angle_;        // degrees between the bond and +z of the scene frame
-  unsigned char flags_; // SHOWN, SELECTED; SPANS_POLY when its specification shows polyhedra
+  unsigned char flags_; // SHOWN, SELECTED, SPANS_POLY, HIDDEN_BY_POLY
 };

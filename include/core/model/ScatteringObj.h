@@ -85,6 +85,8 @@ class ScatteringObj : public VectorF, public Refinable {
     OWN_LOOK = 0x800,        // own radius and colours instead of its atom type's
     OWN_ATOMS = 0x1000,      // generates its own atoms
     ATOM_BITS = SHOWN | SELECTED | LABEL_SHOWN,
+    // What the bond search writes, cleared when a build begins.
+    BOND_BITS = BOND_RESULT_1 | FORMS_POLY | BOND_RESULT_2,
   };
   enum { SYMBOL_LEN = 5, LABEL_LEN = 10 };
 

@@ -46,9 +46,28 @@ class VolData : public Object {
   }
 
   // Index of grid point (x, y, z) in either grid.
-  unsigned long Index(int x, int y, int z) const {
-    return (unsigned long)x + ((unsigned long)n_[0] + 1) *
-                                  ((unsigned long)y + ((unsigned long)n_[1] + 1) * (unsigned long)z);
+  unsigned long Index(int x, int y, int z) const { return IndexIn(n_, x, y, z); }
+
+  // The layout of the class comment for a grid of n[0] x n[1] x n[2]
+  // intervals that no VolData holds (yet): the index of point (x, y, z),
+  // IndexIn; the steps between neighbouring points along a, b
+  // and c, StridesIn; and the point of an index, PointIn.
+  template <class Int>
+  static unsigned long IndexIn(const Int *n, unsigned long x, unsigned long y, unsigned long z) {
+    return x + ((unsigned long)n[0] + 1) * (y + ((unsigned long)n[1] + 1) * z);
+  }
+  template <class Int>
+  static void StridesIn(const Int *n, long stride[3]) {
+    stride[0] = 1;
+    stride[1] = static_cast<long>(n[0]) + 1;
+    stride[2] = (static_cast<long>(n[0]) + 1) * (static_cast<long>(n[1]) + 1);
+  }
+  template <class Int>
+  static void PointIn(const Int *n, long long index, long long p[3]) {
+    const long long row = (long long)n[0] + 1, layer = row * ((long long)n[1] + 1);
+    p[0] = index % row;
+    p[1] = (index / row) % ((long long)n[1] + 1);
+    p[2] = index / layer;
   }
 
   int n_[3];                    // grid intervals along a, b, c

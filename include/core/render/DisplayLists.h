@@ -48,10 +48,13 @@ enum DisplayList : unsigned {
 // The selection name of what is no object (cell, volumetric drawing).
 const unsigned kNoObjectName = 0xFFFFFFFFu;
 
-// Compiles every list for `ctx`: first the polyhedral-model marks on atoms
-// (0x40, hidden) and bonds (0x80), then the shape lists, cell, atoms, bonds,
-// polyhedra, labels and lattice planes.
+// Compiles every list for `ctx`: the shape lists, cell, atoms, bonds,
+// polyhedra, labels and lattice planes. It writes no flag of the model.
 void SetDisplayList(Scene &scene, GLContext &ctx);
+
+// Makes SetDisplayList the list compiler that Scene::Build calls when it is
+// given a context. Part of the library's start-up (InstallLibraryHooks).
+void InstallDisplayListCompiler();
 
 // How finely the round shape lists are divided: slices around and stacks
 // along spheres (the hemisphere, sectors, outlines) and bond cylinders.
@@ -70,6 +73,21 @@ ShapeDetail StyleShapeDetail(const XStyle &style);
 // without bonds when even that is too slow. Small scenes keep the
 // style's detail, so they look the same moving or not.
 ShapeDetail QuickShapeDetail(const Scene &scene);
+// The detail that balls (hemispheres) and bond cylinders need at the
+// current projection, viewport and zoom, for the largest ball and stick the
+// lists hold (the context's light picture), and never finer than `detail`:
+// inside a ball, vertices under a pixel apart on the screen (its outline
+// keeps the slices of `detail`); a bond's outline within a fiftieth of a
+// pixel of the round. Where the lists recorded no ball or stick, and in a
+// picture for vector output, `detail` itself.
+ShapeDetail ScreenShapeDetail(const Scene &scene, const GLContext &ctx, const ShapeDetail &detail);
+// Compiles the ball and bond cylinder lists at ScreenShapeDetail for
+// `detail`, the outline of the balls at the slices of `detail`; every
+// other shape list keeps its detail (occupancy sectors, ellipsoids, rings,
+// arrows). Each picture calls it once its view-dependent
+// lists are made, so a scene whose atoms cover a few pixels is drawn with as
+// many triangles as they need.
+void FitRoundShapesToScreen(Scene &scene, const GLContext &ctx, const ShapeDetail &detail);
 // True when QuickShapeDetail is coarser than the style's own detail: a
 // scene too large to move at its own detail, which moves (and is first
 // shown) as the light picture of its atoms and bonds.

@@ -36,6 +36,10 @@ class MotionPicture {
   void VisitShapes(const std::function<void(const float *p, float r)> &visit) const;
 
   bool Empty() const { return ballCount_ == 0 && stickCount_ == 0; }
+  // The radius of the largest ball, and of the thickest cylinder stick, in
+  // model units; 0 when there is none.
+  float LargestBallRadius() const;
+  float LargestStickRadius() const;
   unsigned long BallCount() const { return ballCount_; }
   unsigned long StickCount() const { return stickCount_; }
 

@@ -16,8 +16,8 @@
 
 // Replaces the content of `polyhedra` with the polyhedra around the atoms of
 // one phase, in decreasing centre index. An atom is a centre when neither
-// its site (a bond from a rule without polyhedra) nor the atom itself (the
-// second end of a bond) carries flag 0x20, its site's maxCoordination_ is at
+// its site (BOND_RESULT_2: a bond from a rule without polyhedra) nor the
+// atom itself (SECOND_END) carries the mark, its site's maxCoordination_ is at
 // least 3 (such sites get FORMS_POLY) and its bonded_ list holds exactly
 // maxCoordination_ atoms. The atoms are not changed: the vertex numbers of
 // a polyhedron live in its builder's own tables. `specs` is not read. From kPolyhedraThreadedCentres centres on, the faces are found on

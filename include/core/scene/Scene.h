@@ -91,13 +91,13 @@ class Scene : public CloneableObj {
   void Build(GLContext *context, int mode);
   // Compiles the display lists of a built scene for a drawing context; Build
   // calls it when it is given one. The drawing layer (core/render) installs
-  // its list compiler here when the library is loaded, so that this layer
-  // needs nothing of OpenGL.
+  // its list compiler here at start-up (InstallLibraryHooks), so that this
+  // layer needs nothing of OpenGL.
   static void (*compileDisplayLists_)(Scene &scene, GLContext &context);
   // Re-applies the object states that a native file keeps for the generated
   // atoms, faces, bonds and polyhedra (labels, hidden objects); Build calls
   // it with the scene's file for mode 2 when the file is native. The native
-  // file reader (core/document) installs it when the library is loaded.
+  // file reader (core/document) installs it at start-up (InstallLibraryHooks).
   static void (*reapplyStoredStates_)(const std::string &path, Scene &scene);
 
   // ---- depth sorting (DepthSort.cpp)

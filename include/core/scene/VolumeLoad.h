@@ -17,6 +17,19 @@
 class Crystal;
 class Scene;
 
+// The unit conversions the import of a grid offers, by name. A request
+// carries one as its factor (the number of its prefix word), and the loader
+// reads the factor back as the conversion it names, which sets the unit of
+// the grid's values.
+enum class GridUnitConversion { Unchanged, PerAngstrom3ToPerBohr3, PerBohr3ToPerAngstrom3 };
+
+// The factor a request writes for a conversion (1 for Unchanged).
+float GridUnitFactor(GridUnitConversion conversion);
+
+// The conversion a request's factor stands for: a named conversion's factor
+// to the seven digits a prefix word keeps, else Unchanged.
+GridUnitConversion GridUnitOfFactor(float factor);
+
 // Reads the volumetric file of format code `code` into the main grid of
 // phase `phase` of the scene. With `merge` a grid of other counts than the
 // held one is refused, and a cell that differs from the phase's is adopted

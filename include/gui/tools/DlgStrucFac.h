@@ -35,10 +35,6 @@ class DlgStrucFac : public nxDialog {
     ID_NO_DISPERSION = 1405,
     ID_CALCULATE = 1406,
   };
-  // The largest index box (2 hmax + 1)(2 kmax + 1)(2 lmax + 1) Calculate
-  // walks; a smaller d(min) is refused before anything is allocated.
-  static constexpr double kMaxIndexBox = 1.0e8;
-
   DlgStrucFac(FrameParts *view, Document *doc, wxWindowID id, const wxString &title,
               const wxPoint &pos, const wxSize &size, long style, const wxString &name);
   ~DlgStrucFac() override;

@@ -8,6 +8,7 @@
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ReflectionPowder.h"
+#include "core/diffraction/StructureFactorTable.h"
 #include "core/commands/Commands.h"
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
@@ -43,11 +44,6 @@ void ReadSettings(char **argv, int argc, CalcFSettings &s) {
     }
   }
 }
-
-// The largest index box this command builds: beyond it the list would take
-// more memory and time than a table is worth (a resolution far below any
-// measured one).
-const double kMaxIndexBox = 1.0e9;
 
 // Where phase `p` of `count` writes its table: the one path for a single
 // phase; with several phases every phase but the last gets its own name
@@ -90,44 +86,26 @@ int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
   conditions.intensities_.assign(1, 1.0);
 
   ObjVector<Element> &types = scene->atomTypes_;
-  Element::GetFormFactor(types);
   ArrVector<float> dispersion(3);
-  const float lambdaNm = (s.source == 0 && s.anomalous != 0) ? static_cast<float>(s.lambda * 0.1f)
-                                                             : 0.0f;
-  Element::GetXrayDispersionCoefficient(types, dispersion, lambdaNm, 0);
+  PrepareXrayScattering(types, dispersion, s.lambda, s.source == 0 && s.anomalous != 0);
 
   bool written = false;
   const unsigned long phases = scene->phases_.size();
   for (unsigned long p = 0; p < phases; p++) {
     Crystal &c = *scene->phases_[p];
-    const float *cell = c.cell_.cellParam_;
-    int hmax[3];
-    double box = 1.0;
-    for (int i = 0; i < 3; i++) {
-      const double h = std::ceil(cell[i] / s.resolution);
-      box *= 2.0 * h + 1.0;
-      hmax[i] = box <= kMaxIndexBox ? static_cast<int>(h) : 0;
-    }
-    if (!(box <= kMaxIndexBox)) {
+    ObjVector<StructureFactor> list;
+    ReflectionPowder prototype;
+    double scale = 1.0;
+    if (CalcStructureFactorTable(c, types, dispersion, s.source, false, s.resolution, prototype,
+                                 list, conditions, &scale) != SF_TABLE_OK) {
       IO::PrintError("Phase %lu: resolution=%g asks for too many reflections.\n", p + 1,
                      s.resolution);
       continue;
     }
-    ObjVector<StructureFactor> list;
-    ReflectionPowder prototype;
-    StructureFactor::CreateReflectionList(list, prototype, c.GetSymOp(), c.GetMatrixO2C(), hmax,
-                                          s.resolution, 0.0, false, 3);
-    c.CalcStructureFactors(list, types, dispersion, s.source);
+    if (list.empty()) continue;
     ObjVector<ReflectionPowder> table;
-    ObjVector<Reflection> reflections;
-    for (unsigned long i = 0; i < list.size(); i++) {
+    for (unsigned long i = 0; i < list.size(); i++)
       table.add(static_cast<ReflectionPowder *>(list[i]));
-      reflections.add(static_cast<Reflection *>(list[i]));
-    }
-    if (table.empty()) continue;
-    // Positions, corrections and intensities; K is the largest intensity.
-    const double largest = conditions.CalcIc(reflections, 1.0);
-    const double scale = largest > 0.0 ? 100.0 / largest : 1.0;
     const std::string path = PhaseTablePath(s.out, p, phases);
     if (ReflectionPowder::ExportData(path, table, scale, 0) == 0) {
       IO::Printf("Structure factors were saved to %s\n", path.c_str());

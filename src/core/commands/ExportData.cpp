@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -23,7 +24,9 @@
 #include "core/formats/VaspWrite.h"
 #include "core/formats/XtlFile.h"
 #include "core/formats/XyzFile.h"
+#include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
+#include "core/model/ModelDefaults.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -276,6 +279,29 @@ bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int op
   return true;
 }
 
+// Widens the cubic box of a molecule centred at (1/2, 1/2, 1/2) so that
+// `reach` (angstrom) is free between the molecule and each face: images of
+// the molecule stay twice that far away.
+void WidenBox(ObjVector<XSite> &sites, float *cell, float reach) {
+  const double edge = cell[0];
+  double extent = 0.0;
+  for (int k = 0; k < 3; k++) {
+    double lo = 0.5, hi = 0.5;
+    for (unsigned long i = 0; i < sites.size(); i++) {
+      lo = std::min(lo, static_cast<double>(sites[i]->xyz_[k]));
+      hi = std::max(hi, static_cast<double>(sites[i]->xyz_[k]));
+    }
+    extent = std::max(extent, (hi - lo) * edge);
+  }
+  const double wanted = extent + 2.0 * reach;
+  if (!(wanted > edge) || !std::isfinite(wanted)) return;
+  // The sites are the box's own copies.
+  for (unsigned long i = 0; i < sites.size(); i++)
+    for (int k = 0; k < 3; k++)
+      sites[i]->xyz_[k] = static_cast<float>(0.5 + (sites[i]->xyz_[k] - 0.5) * edge / wanted);
+  for (int k = 0; k < 3; k++) cell[k] = static_cast<float>(wanted);
+}
+
 }  // namespace
 
 bool ExportWritesSites(int id) {
@@ -316,19 +342,31 @@ Scene *PhaseFirst(Scene &scene, int phase) {
 }
 
 bool ExportNeedsCell(int id) {
-  return id == EXPORT_CIF || id == EXPORT_KELMOR || id == EXPORT_VASP;
+  // Every file that holds a cell; the molecule files, the site lists and
+  // the drawn model do not.
+  return id == EXPORT_CIF || id == EXPORT_SHELX || id == EXPORT_KELMOR || id == EXPORT_CONFIG ||
+         id == EXPORT_PME || id == EXPORT_STIN || id == EXPORT_VASP_ALL || id == EXPORT_VASP ||
+         id == EXPORT_XTL || id == EXPORT_COORD || id == EXPORT_COORD_CORE;
 }
 
-Scene *MoleculeInBox(Scene &scene, int phase) {
-  if (phase < 0 || static_cast<unsigned long>(phase) >= scene.phases_.size() ||
-      scene.phases_[phase]->cell_.latticeId_ >= 0)
-    return nullptr;
-  Scene *copy = scene.Clone(2);
-  copy->AddRef();
-  Crystal &molecule = *copy->phases_[phase];
-  // The sites are replaced by fractional copies; the cell parameters become
-  // the box's edge.
+namespace {
+
+// Moves the sites of a molecule phase (of a copy) into a cubic P 1 cell
+// around them. The sites are replaced by fractional copies; the cell
+// parameters become the box's edge. Read as a crystal, the molecule must not
+// meet its images: the box leaves the longest bond of its rules (those of
+// the style when it has none) on every side, so no atom is bonded to, or
+// nearer to, an image than its own neighbours.
+void PutInBox(Crystal &molecule) {
+  float reach = 0.0f;
+  for (unsigned long i = 0; i < molecule.bondSpecs_.size(); i++)
+    reach = std::max(reach, molecule.bondSpecs_[i]->maxLength_);
+  if (!(reach > 0.0f)) {
+    const ObjVector<BondSpec> &style = ModelDefaults::BondSpecs();
+    for (unsigned long i = 0; i < style.size(); i++) reach = std::max(reach, style[i]->maxLength_);
+  }
   ConvertXYZ_to_FractionalCoordinate(molecule.sites_, molecule.cell_.cellParam_);
+  WidenBox(molecule.sites_, molecule.cell_.cellParam_, reach);
   // The box is a cell of its own (P 1) for the writers, which take the
   // lattice vectors and the atoms generated in it.
   UnitCell &cell = molecule.cell_;
@@ -338,6 +376,22 @@ Scene *MoleculeInBox(Scene &scene, int phase) {
   cell.setSpgNumber(1, 1);
   cell.UpdateMatrices();
   cell.createSymmetryOP();
+}
+
+}  // namespace
+
+Scene *MoleculeInBox(Scene &scene, int phase) {
+  const unsigned long n = scene.phases_.size();
+  if (phase >= 0 && static_cast<unsigned long>(phase) >= n) return nullptr;
+  const unsigned long first = phase < 0 ? 0 : static_cast<unsigned long>(phase);
+  const unsigned long end = phase < 0 ? n : first + 1;
+  bool any = false;
+  for (unsigned long k = first; k < end; k++) any = any || scene.phases_[k]->cell_.latticeId_ < 0;
+  if (!any) return nullptr;
+  Scene *copy = scene.Clone(2);
+  copy->AddRef();
+  for (unsigned long k = first; k < end; k++)
+    if (copy->phases_[k]->cell_.latticeId_ < 0) PutInBox(*copy->phases_[k]);
   copy->ResetDataFlag();
   copy->Build(nullptr, 1);
   return copy;
@@ -426,7 +480,8 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
     return false;
   }
   if (ExportNeedsCell(id)) {
-    Scene *boxed = MoleculeInBox(scene, TakesPhase(id) ? phase : 0);
+    // The ".p1" file writes a block for every phase, each in its own cell.
+    Scene *boxed = MoleculeInBox(scene, id == EXPORT_VASP_ALL ? -1 : TakesPhase(id) ? phase : 0);
     if (boxed) {
       const bool ok = WriteReplacing(path, writer, *boxed, option, phase);
       Object::Release(boxed);

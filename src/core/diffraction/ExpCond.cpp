@@ -4,6 +4,7 @@
 
 #include "core/diffraction/ExpCondPowder.h"
 #include "core/diffraction/Reflection.h"
+#include "core/model/DispersionWavelength.h"
 #include "core/model/Element.h"
 #include "core/util/IO.h"
 
@@ -18,7 +19,7 @@ void ExpCond::CalcXrayDispersionCoefficient(ObjVector<Element> &elements) {
   const unsigned long E = elements.size(), W = wavelengths_.size();
   dispersion_.data_.assign(W * E * 3, 0.0f);
   for (unsigned long w = 0; w < W; w++) {
-    const float lambda = (float)(wavelengths_[w] * 0.1);
+    const float lambda = DispersionWavelengthNm(wavelengths_[w]);
     if (lambda == 0.0f) continue;  // the rows stay 0
     IO::Printf("X-ray dispersion coefficients for \xce\xbb = %f nm\n", lambda);
     IO::Printf("%4s   %-13s  %-13s  %-13s  %-13s\n", " ", "f'", "f''", "f_NT",

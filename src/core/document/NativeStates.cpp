@@ -193,13 +193,9 @@ void HiddenWholes(Scene &scene) {
 
 void Reapply(const std::string &path, Scene &scene) { get_spin_from_file(path, scene); }
 
-// The scene build re-applies the stored states through this hook.
-const bool kInstalled = [] {
-  Scene::reapplyStoredStates_ = &Reapply;
-  return true;
-}();
-
 }  // namespace
+
+void InstallNativeStateHook() { Scene::reapplyStoredStates_ = &Reapply; }
 
 void get_spin_from_file(const std::string &path, Scene &scene) {
   FILE *f = std::fopen(path.c_str(), "r");

@@ -810,27 +810,45 @@ void CifReader::HandleLoop(CifLoop &loop) {
     touched_ = true;
     return;
   }
-  if (IsCifAnisoLoop(loop) || IsCifMomentLoop(loop)) {
+  const bool aniso = IsCifAnisoLoop(loop), moment = IsCifMomentLoop(loop), sites = IsCifSiteLoop(loop);
+  // A tag may stand once in a block: a loop that gives tags of the site
+  // list, the displacement rows or the moments read before (a site list
+  // split over two loops) cannot be read as one list.
+  if (aniso || moment || sites) {
+    for (const std::string &tag : loop.tags)
+      if (state.siteLoopTags.count(tag)) {
+        touched_ = true;
+        cellFlag_ = true;
+        NoteCifProblem(state, "the tag " + CifShown(tag) + " is given twice, in two loops: the rows of one "
+                              "list stand in one loop.");
+        return;
+      }
+  }
+  if (aniso || moment) {
     touched_ = true;
+    state.siteLoopTags.insert(loop.tags.begin(), loop.tags.end());
     if (state.siteCount == 0) {
       // Before the site loop: kept until the end of the block, without the
       // room reserved for a large loop.
       loop.values.shrink_to_fit();
       deferred_.push_back(std::move(loop));
-    } else if (IsCifAnisoLoop(loop)) {
+    } else if (aniso) {
       ReadCifAnisoLoop(loop, phase, state);
     } else {
       ReadCifMomentLoop(loop, phase, state, scene_);
     }
     return;
   }
-  // One site loop per block: a second one adds nothing.
-  if (IsCifSiteLoop(loop) && state.siteCount == 0) {
+  // One site loop per block: a later loop of other site tags (the wave
+  // vectors of a modulated structure) adds nothing.
+  if (sites && state.siteCount == 0) {
     touched_ = true;
     ReadCifSiteLoop(loop, phase, state);
     // Sites, or a site loop that could not be read, make the block one of
-    // a structure: it is read or refused as one.
+    // a structure: it is read or refused as one. A loop without
+    // coordinates lists no sites, and the next site loop may give its tags.
     if (state.siteCount > 0 || !state.problem.empty()) cellFlag_ = true;
+    if (state.siteCount > 0) state.siteLoopTags.insert(loop.tags.begin(), loop.tags.end());
   }
 }
 

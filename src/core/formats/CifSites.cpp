@@ -8,6 +8,7 @@
 #include "core/formats/CifBlock.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -178,6 +179,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     std::unique_ptr<XSite> site(new XSite);
     std::string_view fullLabel;
     bool ownLabel = false;
+    bool isoGiven = false;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (roles[k] == kNone) continue;
@@ -236,6 +238,13 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         case kY:
         case kZ: {
           const int i = roles[k] - kX;
+          // "?" and "." give no position, and no value can stand for one.
+          if (IsCifNull(*t)) {
+            NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
+                                      " has no value for " + CifShown(loop.tags[k]) + " (\"" + CifShown(t->text()) +
+                                      "\"): the position of the site is not known.");
+            return;
+          }
           TakeCifNumber(*t, site->xyz_[i], site->xyzEsd_[i], state, loop.tags[k], fullLabel);
           break;
         }
@@ -248,7 +257,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         }
         case kIso: {
           float su;
-          TakeCifNumber(*t, site->isoDisp_, su, state, loop.tags[k], fullLabel);
+          isoGiven = TakeCifNumber(*t, site->isoDisp_, su, state, loop.tags[k], fullLabel);
           break;
         }
         default:
@@ -263,6 +272,9 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
                                 " names no element (label \"" + CifShown(fullLabel) + "\").");
       return;
     }
+    // Without a value ("?", "." or no column) the site keeps the stand-in
+    // of its defaults, marked as such.
+    if (!isoGiven) site->flags_ |= kSiteIsoNotGiven;
     if (ownLabel)
       state.labels.AddOwn(site->label_);
     else

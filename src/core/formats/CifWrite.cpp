@@ -1,15 +1,19 @@
 #include "core/formats/CifWrite.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "core/formats/KeptDigits.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "base/SymOpText.h"
@@ -19,14 +23,6 @@
 namespace {
 
 const double kFloatEps = 1.1920928955078125e-07;  // 2^-23
-
-// The uncertainty in units of the p-th decimal, rounded up. Uncertainties are
-// stored as floats: 0.0012 is 0.00120000006, which must still count as 12,
-// so a rounding error far below one unit is taken off before rounding up.
-int SuDigits(double su, int p) {
-  const double v = su * std::pow(10.0, p);
-  return static_cast<int>(std::ceil(v - 1e-4));
-}
 
 // A value for a CIF row: bare when it is one word that cannot be read as
 // anything else, quoted otherwise; "?" when empty.
@@ -110,92 +106,119 @@ std::string CellChangeText(const MatrixD &stored) {
 
 }  // namespace
 
+namespace {
+
+// The sites' labels in one open-addressing table of site numbers, at most
+// half full: a lookup costs one probe into one flat array, where a tree or
+// a node-based hash set costs an allocation per label and several cache
+// misses, which is what made a million sites take far more than ten times
+// a hundred thousand.
+class LabelTable {
+ public:
+  explicit LabelTable(const ObjVector<XSite> &sites) : sites_(sites) {
+    size_t size = 64;
+    while (size < 2 * sites.size()) size *= 2;
+    slots_.assign(size, Slot{0, 0});
+    mask_ = size - 1;
+  }
+  // The first site that carries `label`, entering site i as that site when
+  // there is none (i = kNone only looks).
+  static const unsigned long kNone = ~0ul;
+  unsigned long Find(std::string_view label, unsigned long i = kNone) {
+    const uint64_t h = Hash(label);
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t k = static_cast<size_t>(h) & mask_;; k = (k + 1) & mask_) {
+      Slot &slot = slots_[k];
+      if (slot.site == 0) {
+        if (i != kNone) slot = Slot{static_cast<unsigned long>(i) + 1, tag};
+        return i;
+      }
+      if (slot.tag == tag && label == sites_[slot.site - 1]->label_) return slot.site - 1;
+    }
+  }
+
+ private:
+  static uint64_t Hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  struct Slot {
+    unsigned long site;  // site number + 1, 0 for an empty slot
+    uint32_t tag;        // high bits of the hash, to pass over most others unread
+  };
+  const ObjVector<XSite> &sites_;
+  std::vector<Slot> slots_;
+  size_t mask_;
+};
+
+}  // namespace
+
 std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
                                          std::vector<unsigned long> *renamed) {
   // A label that earlier sites carry gets their number appended, as in the
   // SHELX file: of three sites O1 the first stays O1, the others become O11
   // and O12. A name made so that another site already carries moves on to
-  // the next number, so every site keeps its own rows in the loops.
-  std::set<std::string> taken;
-  for (unsigned long i = 0; i < sites.size(); i++) taken.insert(sites[i]->label_);
-  std::set<std::string> given;
-  std::map<std::string, int> earlier;
+  // the next number, so every site keeps its own rows in the loops. Every
+  // label is entered before any name is made, so a made name never takes a
+  // label that a later site carries.
+  const unsigned long n = sites.size();
+  LabelTable table(sites);
+  std::vector<unsigned long> first(n);  // the first site of each site's label
+  for (unsigned long i = 0; i < n; i++) first[i] = table.Find(sites[i]->label_, i);
+  std::vector<int> count(n, 0);  // sites met so far, kept at the first site
+  std::unordered_set<std::string> made;  // names given to renamed sites
   std::vector<std::string> labels;
-  labels.reserve(sites.size());
-  for (unsigned long i = 0; i < sites.size(); i++) {
-    const std::string label = sites[i]->label_;
-    int &count = earlier[label];
-    std::string name = label;
-    if (count > 0 || given.count(label)) {
-      int n = count > 0 ? count : 1;
-      do name = label + std::to_string(n++);
-      while (taken.count(name) || given.count(name));
+  labels.reserve(n);
+  for (unsigned long i = 0; i < n; i++) {
+    const std::string_view label = sites[i]->label_;
+    int &seen = count[first[i]];
+    if (seen == 0) {
+      labels.emplace_back(label);
+    } else {
+      int k = seen;
+      std::string name;
+      do name = std::string(label) + std::to_string(k++);
+      while (table.Find(name) != LabelTable::kNone || made.count(name));
+      made.insert(name);
+      labels.push_back(std::move(name));
       if (renamed) renamed->push_back(i);
     }
-    count++;
-    given.insert(name);
-    labels.push_back(name);
+    seen++;
   }
   return labels;
 }
 
 std::string FormatCifCellValue(double value, double su, bool angle) {
   char buf[64];
-  if (su == 0.0) {
+  if (!(su > 0.0) || !std::isfinite(su)) {
     if (angle && std::fabs(value - 90.0) < kFloatEps) return "90";
     if (angle && std::fabs(value - 120.0) < kFloatEps) return "120";
-    std::snprintf(buf, sizeof buf, "%8.5f", value);
-  } else if (su >= 1.0) {
-    // Whole units: the uncertainty in units of the value's last digit.
-    std::snprintf(buf, sizeof buf, "%.0f(%d)", value, SuDigits(su, 0));
-  } else {
-    char s[32];
-    std::snprintf(s, sizeof s, "%10.6f", su);
-    int n = 0;
-    const char *p = s;
-    while (*p == ' ' || *p == '0' || *p == '.') {
-      p++;
-      n++;
-    }
-    if (!*p) {
-      // Below what six decimals show: enough decimals for one digit.
-      int decimals = 7;
-      while (decimals < 12 && su * std::pow(10.0, decimals) < 1.0) decimals++;
-      std::snprintf(buf, sizeof buf, "%.*f(%d)", decimals, value, SuDigits(su, decimals));
-    } else {
-      std::string digits(1, p[0]);
-      if (p[1] && p[1] != '0') {
-        digits += p[1];
-        n++;
-      }
-      std::snprintf(buf, sizeof buf, "%.*f(%s)", n - 3, value, digits.c_str());
-    }
+    // Five decimals, or the digits the value was read with.
+    return KeptDecimals(static_cast<float>(value), 5);
   }
-  const char *b = buf;
-  while (*b == ' ') b++;
-  return b;
+  int p, d;
+  UncertaintyPlaces(su, 12, p, d);
+  if (d <= 0) return KeptDecimals(static_cast<float>(value), 5);
+  std::snprintf(buf, sizeof buf, "%.*f(%d)", p, value, d);
+  return buf;
 }
 
 std::string FormatCifCoordinate(double value, double su) {
   char buf[64];
-  if (su < 1e-7) {
-    std::snprintf(buf, sizeof buf, "%10.6f    ", value);
-    return buf;
-  }
-  int p;
-  if (su < 1.9e-5) p = 6;
-  else if (su < 1.9e-4) p = 5;
-  else if (su < 0.0019) p = 4;
-  else if (su < 0.019) p = 3;
-  else if (su < 0.19) p = 2;
-  else if (su < 1.9) p = 1;
-  else p = 0;
-  const int d = SuDigits(su, p);
+  int p = 0, d = 0;
+  if (su >= 1e-7 && std::isfinite(su)) UncertaintyPlaces(su, 9, p, d);
   if (d <= 0) {
-    std::snprintf(buf, sizeof buf, "%10.6f    ", value);
+    // Six decimals, or the digits the value was read with, in the same
+    // 14 characters while they fit.
+    const std::string text = KeptDecimals(static_cast<float>(value), 6);
+    std::snprintf(buf, sizeof buf, "%10s%*s", text.c_str(),
+                  text.size() >= 14 ? 0 : static_cast<int>(14 - std::max<size_t>(text.size(), 10)), "");
     return buf;
   }
-  int pad = 7 - p - d / 10;
+  // 14 characters in all while the uncertainty has fewer than three digits.
+  const int digits = d < 10 ? 1 : d < 100 ? 2 : 3;
+  int pad = 8 - p - digits;
   if (pad < 0) pad = 0;
   std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");
   return buf;
@@ -280,7 +303,17 @@ int exportCIFfile(const std::string &path, Scene &scene) {
   std::fprintf(f, "   _atom_site_fract_y\n   _atom_site_fract_z\n   _atom_site_adp_type\n");
   std::fprintf(f, phase.isoIsB_ ? "   _atom_site_B_iso_or_equiv\n" : "   _atom_site_U_iso_or_equiv\n");
   std::fprintf(f, "   _atom_site_type_symbol\n");
-  const bool aniso = phase.anisoPresent_ != 0;
+  // A site has anisotropic parameters when the phase has them and one of
+  // its six values is not 0 (the rule of the structure factors too); only
+  // such sites are tagged anisotropic and get a row in the anisotropic loop,
+  // which holds U whatever form the phase keeps.
+  std::vector<char> anisoSite(phase.sites_.size(), 0);
+  bool anyAniso = false;
+  if (phase.anisoPresent_ != 0)
+    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+      for (float a : phase.sites_[i]->aniso_) anisoSite[i] = anisoSite[i] || a != 0.0f;
+      anyAniso = anyAniso || anisoSite[i];
+    }
   std::vector<unsigned long> renamed;
   const std::vector<std::string> labels = UniqueCifLabels(phase.sites_, &renamed);
   char buf[64];
@@ -291,24 +324,24 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps)
       AppendField(row, " 1.0   ");
     else {
-      std::snprintf(buf, sizeof buf, " %6.4f", s.occupancy_);
+      std::snprintf(buf, sizeof buf, " %6s", KeptDecimals(s.occupancy_, 4).c_str());
       AppendField(row, buf);
     }
     for (int k = 0; k < 3; k++) AppendField(row, FormatCifCoordinate(s.xyz_[k], s.xyzEsd_[k]));
-    const char *kind = phase.isoIsB_ ? "Biso" : "Uiso";
-    if (aniso ? s.isoDisp_ != 0.0f : s.isoDisp_ > 0.0f) {
-      std::snprintf(buf, sizeof buf, " %s %9.6f", kind, s.isoDisp_);
-      AppendField(row, buf);
-    } else if (!aniso) {
-      AppendField(row, " Biso  ?");
+    AppendField(row, anisoSite[i] ? " Uani" : phase.isoIsB_ ? " Biso" : " Uiso");
+    // A value the file did not give, and the negative codes of riding
+    // atoms, are unknown to a CIF reader.
+    if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_)) {
+      AppendField(row, "  ?");
     } else {
-      AppendField(row, phase.anisoKind_ == 1 ? " Bani  ?" : " Uani  ?");
+      std::snprintf(buf, sizeof buf, " %9s", KeptDecimals(s.isoDisp_, 6).c_str());
+      AppendField(row, buf);
     }
     AppendField(row, " " + CifWord(s.symbol_));
     std::fprintf(f, "%s\n", row.c_str());
   }
 
-  if (aniso) {
+  if (anyAniso) {
     double c[6] = {1, 1, 1, 1, 1, 1};
     if (phase.anisoKind_ == 1) {
       cell.UpdateMatrices();
@@ -318,10 +351,12 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     std::fprintf(f, "   _atom_site_aniso_U_11\n   _atom_site_aniso_U_22\n   _atom_site_aniso_U_33\n");
     std::fprintf(f, "   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n");
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+      if (!anisoSite[i]) continue;
       const XSite &s = *phase.sites_[i];
       std::string row = "   " + CifWord(labels[i].c_str()) + "\t";
       for (int k = 0; k < 6; k++) {
-        std::snprintf(buf, sizeof buf, k ? " %8.5f" : "%8.5f", s.aniso_[k] / c[k]);
+        const std::string u = KeptDecimals(static_cast<float>(s.aniso_[k] / c[k]), 5);
+        std::snprintf(buf, sizeof buf, k ? " %8s" : "%8s", u.c_str());
         AppendField(row, buf);
       }
       std::fprintf(f, "%s\n", row.c_str());

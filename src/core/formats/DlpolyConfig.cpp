@@ -119,12 +119,14 @@ int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int pha
   double lower[3];
   structtext::CellWindowLower(P, lower);
   int number = 0;
+  // A position that sites share is written once, as one species.
+  structtext::SharedPositions shared;
   for (unsigned long p = 0; p < scene.phases_.size(); p++) {
     const Crystal &phase = *scene.phases_[p];
     for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
       const XAtom &atom = *phase.atoms_[a];
       if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
-      const XSite &site = *phase.sites_[(unsigned long)atom.site_];
+      const XSite &site = shared.Pick(phase, atom.site_);
       if (variant != 0 && (!(atom.flags_ & XAtom::SHOWN) || site.occupancy_ == 0.0f)) continue;
       double fr[3];
       structtext::AtomFractional(P, atom, fr);
@@ -142,6 +144,7 @@ int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int pha
       std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", r[0], r[1], r[2]);
     }
   }
+  shared.Report("CONFIG");
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

@@ -9,7 +9,10 @@
 
 #include "base/Vec3.h"
 #include "core/formats/AtomTypeList.h"
+#include "core/formats/KeptDigits.h"
+#include "core/formats/ShortLabels.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
@@ -60,26 +63,34 @@ std::string HklmSymbol(const UnitCell &cell) {
   return cell.spgName_;
 }
 
+// A number in a field of `width` characters with at least `decimals`
+// decimals, more where the value was read with more, and always a blank
+// before it: the reader splits its records at blanks.
+std::string Field(float v, int width, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " %*s", width - 1, KeptDecimals(v, decimals).c_str());
+  return buf;
+}
+
 struct SiteWriter {
   FILE *f;
   Crystal &copy;
-  const std::vector<std::string> &symbols;
-  std::vector<int> counters;
 
   void WriteSites() {
     const double isoFactor = copy.isoIsB_ ? 1.0 : kEightPiSquared;
     double c[6] = {1, 1, 1, 1, 1, 1};
     if (copy.anisoKind_ == 0) copy.cell_.get_U_Beta_trans_coefficients(c);
+    // Labels of at most four letters and digits, each its own; a label that
+    // earlier sites carry is numbered from 2 (Si, Si2, Si3).
+    ShortLabelRules rules;
+    rules.firstSuffix = 2;
+    std::vector<unsigned long> renamed;
+    const std::vector<std::string> labels = ShortSiteLabels(copy.sites_, rules, &renamed);
     for (unsigned long i = 0; i < copy.sites_.size(); i++) {
       const XSite &s = *copy.sites_[i];
-      // A label that is just an element symbol is numbered per element:
-      // Si, Si2, Si3.
-      std::string label = s.label_;
-      for (size_t t = 0; t < symbols.size(); t++)
-        if (label == symbols[t]) {
-          if (++counters[t] > 1) label += std::to_string(counters[t]);
-          break;
-        }
+      const std::string &label = labels[i];
+      // The occupancy with the digits it has (1/3 is not cut to 0.333).
+      const std::string occupancy = KeptDecimals(s.occupancy_, 3);
       double b[6];
       bool aniso = false;
       for (int k = 0; k < 6; k++) {
@@ -87,14 +98,20 @@ struct SiteWriter {
         aniso = aniso || s.aniso_[k] != 0.0f;
       }
       if (!copy.anisoPresent_ || !aniso) {
-        std::fprintf(f, "%s/%s  %5.3f %9.6f %9.6f %9.6f %6.3f  00000\n", label.c_str(), s.symbol_,
-                     s.occupancy_, s.xyz_[0], s.xyz_[1], s.xyz_[2], s.isoDisp_ * isoFactor);
+        // The record needs a B: one that is not known is written as 0, the
+        // value that stands for none when this file is read back, and not
+        // as the stand-in that is drawn (U = 1, B near 79).
+        const double b = (s.flags_ & kSiteIsoNotGiven) ? 0.0 : s.isoDisp_ * isoFactor;
+        std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %6.3f  00000\n", label.c_str(), s.symbol_,
+                     occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], b);
       } else {
-        std::fprintf(f, "%s/%s  %5.3f %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", label.c_str(),
-                     s.symbol_, s.occupancy_, s.xyz_[0], s.xyz_[1], s.xyz_[2], b[0], b[1], b[2]);
+        std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", label.c_str(),
+                     s.symbol_, occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], b[0], b[1],
+                     b[2]);
         std::fprintf(f, "%23.6f %9.6f %9.6f  0000000000\n", b[3], b[4], b[5]);
       }
     }
+    ReportRenamedLabels("KELMOR", copy.sites_, labels, renamed);
   }
 };
 
@@ -130,7 +147,7 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
   const std::string &title = phase.title_;
   std::vector<std::string> symbols;
   SiteAtomTypes(scene, *copy, symbols);
-  SiteWriter sites{f, *copy, symbols, std::vector<int>(symbols.size(), 0)};
+  SiteWriter sites{f, *copy};
   const bool viewer2 =
       Has(KelmorViewerSetting(), "Kavander") || Has(KelmorViewerSetting(), "KELMVIEW");
 
@@ -223,8 +240,11 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
       if (!cellWritten && (Has(word, "CELQ") || Has(word, "CELLQ"))) {
         cellWritten = true;
         const float *p = cell.cellParam_;
-        std::fprintf(f, "CELLQ%9.5f%9.5f%9.5f%9.3f%9.3f%9.3f%5.1f  0000000\n", p[0], p[1], p[2],
-                     p[3], p[4], p[5], lastNumber);
+        // Lengths to five decimals, angles to three, or with the digits
+        // they were read with.
+        std::fprintf(f, "CELLQ%s%s%s%s%s%s%5.1f  0000000\n", Field(p[0], 9, 5).c_str(),
+                     Field(p[1], 9, 5).c_str(), Field(p[2], 9, 5).c_str(), Field(p[3], 9, 3).c_str(),
+                     Field(p[4], 9, 3).c_str(), Field(p[5], 9, 3).c_str(), lastNumber);
         // The template's own sites are replaced; its comments and blank
         // lines stay.
         std::string closing;

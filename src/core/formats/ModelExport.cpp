@@ -6,14 +6,12 @@
 #include <vector>
 
 #include "core/model/Crystal.h"
+#include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/FileHandle.h"
 
 namespace {
-
-// Atom flag bits the drawing rules look at.
-const unsigned kAtomHasBond = 0x4, kAtomHiddenByPoly = 0x40, kAtomBondsHidden = 0x80;
 
 struct Style {
   int model;  // 0 ball-and-stick, 1 space-filling, 2 polyhedral, 3 wireframe, 4 stick
@@ -28,15 +26,17 @@ Style StyleOf(const Scene &scene) {
 
 bool PhaseShown(const Crystal &phase) { return (phase.displayMask_ & Crystal::SHOW_PHASE) != 0; }
 
-bool AtomDrawn(const XAtom &atom, int model) {
+// `hidden`: the polyhedral model covers the atom.
+bool AtomDrawn(const XAtom &atom, bool hidden, int model) {
   if (!(atom.flags_ & XAtom::SHOWN)) return false;
-  if ((atom.flags_ & kAtomHiddenByPoly) && model == 2) return false;
-  if ((atom.flags_ & kAtomHasBond) && model > 2) return false;
+  if (hidden && model == 2) return false;
+  if ((atom.flags_ & XAtom::HAS_BOND) && model > 2) return false;
   return true;
 }
 
-// The bond's first atom, or null when the bond is not drawn.
-const XAtom *BondDrawn(const Crystal &phase, const Bond &bond, int model) {
+// The bond's first atom, or null when the bond is not drawn. `hidden`: the
+// polyhedral model covers the bond.
+const XAtom *BondDrawn(const Crystal &phase, const Bond &bond, bool hidden, int model) {
   if (!(bond.flags_ & Bond::SHOWN)) return nullptr;
   const long atoms = static_cast<long>(phase.atoms_.size());
   if (bond.atom1_ < 0 || bond.atom1_ >= atoms || bond.atom2_ < 0 || bond.atom2_ >= atoms)
@@ -44,18 +44,23 @@ const XAtom *BondDrawn(const Crystal &phase, const Bond &bond, int model) {
   const XAtom &a = *phase.atoms_[bond.atom1_];
   if (a.site_ < 0 || static_cast<unsigned long>(a.site_) >= phase.sites_.size()) return nullptr;
   if (phase.sites_[a.site_]->occupancy_ == 0.0f) return nullptr;
-  if (model == 2 && (a.flags_ & kAtomBondsHidden)) return nullptr;
+  // As in the picture: the polyhedral model leaves out a bond of a rule
+  // that shows polyhedra when the polyhedron style draws the polyhedron
+  // instead.
+  if (model == 2 && hidden && (bond.flags_ & Bond::SPANS_POLY)) return nullptr;
   return &a;
 }
 
 // The drawn atoms of each site, in atom-list order (one pass over the
 // atoms, so the writers stay linear in the model's size).
-std::vector<std::vector<unsigned long>> AtomsBySite(const Crystal &phase, int model) {
+std::vector<std::vector<unsigned long>> AtomsBySite(const Crystal &phase, const XStyle &style) {
+  const int model = style.modelKind_;
+  const PolyhedralHiding hiding = PolyhedralModelHiding(phase, style);
   std::vector<std::vector<unsigned long>> out(phase.sites_.size());
   for (unsigned long k = 0; k < phase.atoms_.size(); k++) {
     const XAtom &a = *phase.atoms_[k];
     if (a.site_ < 0 || static_cast<unsigned long>(a.site_) >= out.size()) continue;
-    if (AtomDrawn(a, model)) out[a.site_].push_back(k);
+    if (AtomDrawn(a, hiding.atoms[k] != 0, model)) out[a.site_].push_back(k);
   }
   return out;
 }
@@ -137,7 +142,7 @@ void WriteAtoms(FILE *f, Scene &scene, Crystal &phase, int model) {
   const XStyle &style = scene.style_;
   const double scale = style.radiiType_ == 2 ? (model == 1 ? 1.0 : 0.25)
                                              : (model == 1 ? 1.3 : 0.4);
-  const auto bySite = AtomsBySite(phase, model);
+  const auto bySite = AtomsBySite(phase, scene.style_);
   for (unsigned long s = 0; s < phase.sites_.size(); s++) {
     const XSite &site = *phase.sites_[s];
     if (site.occupancy_ == 0.0f) continue;
@@ -168,9 +173,10 @@ void WriteAtoms(FILE *f, Scene &scene, Crystal &phase, int model) {
 
 void WriteBonds(FILE *f, Scene &scene, Crystal &phase, int model) {
   const XStyle &style = scene.style_;
+  const PolyhedralHiding hiding = PolyhedralModelHiding(phase, scene.style_);
   for (unsigned long i = 0; i < phase.bonds_.size(); i++) {
     const Bond &bond = *phase.bonds_[i];
-    const XAtom *a = BondDrawn(phase, bond, model);
+    const XAtom *a = BondDrawn(phase, bond, hiding.bonds[i] != 0, model);
     if (!a) continue;
     const XAtom &b = *phase.atoms_[bond.atom2_];
     double dx = b.xyz_[0] - a->xyz_[0], dz = b.xyz_[2] - a->xyz_[2];
@@ -366,7 +372,7 @@ class StlWriter {
 void StlSpheres(StlWriter &out, Scene &scene, Crystal &phase, int model) {
   const int n = scene.style_.sphereStacks_, m = scene.style_.sphereSlices_;
   if (n <= 0 || m < 1) return;
-  const auto bySite = AtomsBySite(phase, model);
+  const auto bySite = AtomsBySite(phase, scene.style_);
   for (unsigned long s = 0; s < phase.sites_.size(); s++) {
     const XSite &site = *phase.sites_[s];
     if (site.occupancy_ == 0.0f) continue;
@@ -388,11 +394,12 @@ void StlSpheres(StlWriter &out, Scene &scene, Crystal &phase, int model) {
 }
 
 void StlBonds(StlWriter &out, Scene &scene, Crystal &phase, int model) {
+  const PolyhedralHiding hiding = PolyhedralModelHiding(phase, scene.style_);
   const int sides = scene.style_.cylinderSlices_;
   if (sides < 1) return;
   for (unsigned long i = 0; i < phase.bonds_.size(); i++) {
     const Bond &bond = *phase.bonds_[i];
-    const XAtom *a = BondDrawn(phase, bond, model);
+    const XAtom *a = BondDrawn(phase, bond, hiding.bonds[i] != 0, model);
     if (!a) continue;
     const XAtom &b = *phase.atoms_[bond.atom2_];
     const float specRadius =

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -190,8 +192,10 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
   }
   char label[kLineSize];
   int element = 0;
-  float v[10];
-  const int n = std::sscanf(line, "%1023s %i %f %f %f %f %f %f %f %f %f %f", label, &element,
+  // Doubles: a fixed occupancy such as 11.020833 keeps its digits, which a
+  // float of that size would cut after the fifth decimal.
+  double v[10];
+  const int n = std::sscanf(line, "%1023s %i %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", label, &element,
                             &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
                             &v[9]);
   if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) {
@@ -210,10 +214,10 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
     }
     return false;
   }
-  // Numbers too large for a float ("1e99") read as infinite, and "nan": an
-  // atom record with such a number makes the file unreadable.
+  // Numbers beyond the range of a float ("1e99"), and "nan": an atom
+  // record with such a number makes the file unreadable.
   for (int k = 0; k < n - 2; k++)
-    if (!std::isfinite(v[k])) {
+    if (!std::isfinite(v[k]) || std::fabs(v[k]) > FLT_MAX) {
       if (state.problem.empty())
         state.problem = "The atom record " + std::string(label).substr(0, 20) + " holds a number that is not finite.";
       return false;
@@ -237,6 +241,10 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
     // on) is kept as it is.
     site->isoDisp_ = static_cast<float>(DecodeShelxValue(v[4], state.freeVars));
     for (float &a : site->aniso_) a = 0.0f;
+  } else {
+    // A record without U leaves it to the refinement's default: the file
+    // gives no value.
+    site->flags_ |= kSiteIsoNotGiven;
   }
   phase.sites_.add(site);
   return true;

@@ -3,15 +3,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/Vec3.h"
 #include "base/SymOpText.h"
 #include "core/formats/AtomTypeList.h"
+#include "core/formats/ShortLabels.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SiteSymmetry.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -142,6 +144,33 @@ ShelxSymmetry ShelxSymmetryOf(const ObjVector<MatrixD> &ops) {
   return out;
 }
 
+// Instruction names, which no atom may carry; the reader of these files
+// tells a card by the instruction among its first four characters.
+const char *const kInstructionNames[] = {
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP",
+    "CELL", "CGLS", "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP",
+    "EADP", "END",  "EQIV", "EXTI", "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR",
+    "GRID", "HFIX", "HKLF", "HTAB", "ISOR", "LATT", "LAUE", "LIST", "MERG", "MORE", "MOVE",
+    "MPLA", "NCSY", "NEUT", "OMIT", "PART", "PLAN", "PRIG", "REM",  "RESI", "RIGU", "RTAB",
+    "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM",
+    "TEMP", "TITL", "TWIN", "TWST", "UNIT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
+
+// The site occupation factor, the part after the leading 1 that fixes it:
+// multiplicity times occupancy over the operator count. Five decimals,
+// and more where a reader that multiplies back by the operator count over
+// the multiplicity (up to 192 for a site on the origin of F m -3 m) would
+// otherwise miss the occupancy by more than 1e-7.
+std::string SiteOccupationFactor(float occupancy, int multiplicity, double nOps) {
+  const double sof = multiplicity * static_cast<double>(occupancy) / nOps;
+  char buf[64];
+  for (int decimals = 5;; decimals++) {
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, sof);
+    const double back = std::strtod(buf, nullptr) * nOps / (multiplicity > 0 ? multiplicity : 1);
+    if (decimals >= 12 || std::fabs(back - occupancy) <= 1e-7) break;
+  }
+  return buf;
+}
+
 }  // namespace
 
 int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
@@ -210,21 +239,30 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
              f);
 
   const double nOps = cell.ops_.empty() ? 1.0 : static_cast<double>(cell.ops_.size());
-  std::unordered_map<std::string, int> seen;
+  // Atom names of at most four letters and digits, a letter first, none an
+  // instruction; a label that earlier sites carry gets their number
+  // appended (O1, O11, O12).
+  ShortLabelRules rules;
+  rules.firstSuffix = 1;
+  rules.refused = kInstructionNames;
+  rules.refusedCount = sizeof kInstructionNames / sizeof kInstructionNames[0];
+  rules.inLeadingWord = true;
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> labels = ShortSiteLabels(phase.sites_, rules, &renamed);
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    // A label that earlier sites carry gets their number appended.
-    std::string label = s.label_;
-    const int earlier = seen[label]++;
-    if (earlier > 0) label += std::to_string(earlier);
-    std::fprintf(f, "%-6s%d %11.6f %11.6f %11.6f    1%.5f", label.c_str(), types[i] + 1, s.xyz_[0],
-                 s.xyz_[1], s.xyz_[2], mult[i] * s.occupancy_ / nOps);
+    std::fprintf(f, "%-6s%d %11.6f %11.6f %11.6f    1%s", labels[i].c_str(), types[i] + 1, s.xyz_[0],
+                 s.xyz_[1], s.xyz_[2], SiteOccupationFactor(s.occupancy_, mult[i], nOps).c_str());
     bool aniso = phase.anisoPresent_ != 0;
     if (aniso) {
       aniso = false;
       for (float a : s.aniso_) aniso = aniso || a != 0.0f;
     }
-    if (!aniso) {
+    if (!aniso && (s.flags_ & kSiteIsoNotGiven)) {
+      // No value known: the record ends after the occupation factor, and a
+      // refinement starts from its own default (U = 0.05).
+      std::fprintf(f, "\n");
+    } else if (!aniso) {
       std::fprintf(f, " %10.5f\n", s.isoDisp_ * isoFactor);
     } else {
       const float *a = s.aniso_;
@@ -234,5 +272,6 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
     }
   }
   std::fprintf(f, "HKLF 4\n");
+  ReportRenamedLabels("SHELX", phase.sites_, labels, renamed);
   return out.Commit() ? 0 : -1;
 }

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
@@ -193,6 +196,74 @@ void CellWindowLower(const Crystal &phase, double lower[3]) {
     const double lo = phase.range_[2 * k], hi = phase.range_[2 * k + 1];
     lower[k] = (hi - lo >= 1.0 && (lo > 0.0 || hi < 1.0)) ? lo : 0.0;
   }
+}
+
+namespace {
+
+// The sites chained to `site` through nextShared_, `site` first; a link
+// outside the list, or one that comes back, ends the chain.
+std::vector<long> SharingChain(const Crystal &phase, long site) {
+  std::vector<long> chain;
+  const long n = static_cast<long>(phase.sites_.size());
+  for (long s = site; s >= 0 && s < n; s = phase.sites_[static_cast<unsigned long>(s)]->nextShared_) {
+    if (std::find(chain.begin(), chain.end(), s) != chain.end()) break;
+    chain.push_back(s);
+  }
+  return chain;
+}
+
+}  // namespace
+
+const XSite &SharedPositions::Pick(const Crystal &phase, long site) {
+  const XSite &first = *phase.sites_[static_cast<unsigned long>(site)];
+  const long n = static_cast<long>(phase.sites_.size());
+  if (first.nextShared_ < 0 || first.nextShared_ >= n) return first;
+  auto known = chosen_.find(std::make_pair(&phase, site));
+  if (known != chosen_.end()) return *phase.sites_[static_cast<unsigned long>(choices_[known->second].written)];
+  // The species of the chain with their summed occupancies, in chain order.
+  std::vector<long> lead;  // the first site of each species
+  std::vector<double> sum;
+  for (long s : SharingChain(phase, site)) {
+    const XSite &x = *phase.sites_[static_cast<unsigned long>(s)];
+    size_t k = 0;
+    while (k < lead.size() &&
+           std::strcmp(phase.sites_[static_cast<unsigned long>(lead[k])]->symbol_, x.symbol_))
+      k++;
+    if (k == lead.size()) {
+      lead.push_back(s);
+      sum.push_back(0.0);
+    }
+    sum[k] += x.occupancy_;
+  }
+  size_t best = 0;
+  for (size_t k = 1; k < lead.size(); k++)
+    if (sum[k] > sum[best]) best = k;
+  chosen_.emplace(std::make_pair(&phase, site), choices_.size());
+  choices_.push_back(Choice{&phase, site, lead[best]});
+  return *phase.sites_[static_cast<unsigned long>(lead[best])];
+}
+
+void SharedPositions::Report(const char *kind) const {
+  if (choices_.empty()) return;
+  std::string list;
+  const size_t kShown = 20;
+  for (size_t k = 0; k < choices_.size() && k < kShown; k++) {
+    const Choice &c = choices_[k];
+    const ObjVector<XSite> &sites = c.phase->sites_;
+    std::string names;
+    for (long s : SharingChain(*c.phase, c.site)) {
+      const XSite &x = *sites[static_cast<unsigned long>(s)];
+      char occ[32];
+      std::snprintf(occ, sizeof occ, " %g", x.occupancy_);
+      names += std::string(names.empty() ? "" : ", ") + x.label_ + " (" + x.symbol_ + occ + ")";
+    }
+    list += "  " + names + ": " + sites[static_cast<unsigned long>(c.written)]->symbol_ + "\n";
+  }
+  if (choices_.size() > kShown)
+    list += "  and " + std::to_string(choices_.size() - kShown) + " more\n";
+  IO::Printf("%s files hold one species per position: each position that sites share was "
+             "written once, as the species of largest occupancy (the first where equal):\n%s",
+             kind, list.c_str());
 }
 
 void AtomFractional(const Crystal &phase, const XAtom &atom, double f[3]) {

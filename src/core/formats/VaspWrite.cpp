@@ -19,21 +19,23 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
   structtext::CellWindowLower(P, lower);
   // The atoms in the cell, with their fractional coordinates in P, grouped
   // by atom type in the order met.
+  // A position that sites share is written once, as one species.
   struct Entry {
-    const Crystal *phase;
-    const XAtom *atom;
+    const XSite *site;
     double f[3];
   };
   const unsigned long types = scene.atomTypes_.size();
   std::vector<std::vector<Entry>> byType(types);
+  structtext::SharedPositions shared;
   for (unsigned long p = 0; p < scene.phases_.size(); p++) {
     const Crystal &phase = *scene.phases_[p];
     for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
       const XAtom &atom = *phase.atoms_[a];
       if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
-      const int type = phase.sites_[(unsigned long)atom.site_]->atomType_;
+      const XSite &site = shared.Pick(phase, atom.site_);
+      const int type = site.atomType_;
       if (type < 0 || (unsigned long)type >= types) continue;
-      Entry e{&phase, &atom, {0, 0, 0}};
+      Entry e{&site, {0, 0, 0}};
       structtext::AtomFractional(P, atom, e.f);
       bool inside = true;
       for (int k = 0; k < 3; k++) {
@@ -43,9 +45,13 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
       if (inside) byType[(unsigned long)type].push_back(e);
     }
   }
-  for (unsigned long t = 0; t < types; t++) std::fprintf(out, "%5s", scene.atomTypes_[t]->symbol_);
+  // Only the species the cell holds: a count of 0 names no atom, and
+  // readers take it for a broken file.
+  for (unsigned long t = 0; t < types; t++)
+    if (!byType[t].empty()) std::fprintf(out, "%5s", scene.atomTypes_[t]->symbol_);
   std::fprintf(out, "\n");
-  for (unsigned long t = 0; t < types; t++) std::fprintf(out, "%5d", (int)byType[t].size());
+  for (unsigned long t = 0; t < types; t++)
+    if (!byType[t].empty()) std::fprintf(out, "%5d", (int)byType[t].size());
   std::fprintf(out, "\n");
   const bool direct = variant == -1 || variant == 0;
   std::fprintf(out, direct ? "Direct\n" : "Cartesian\n");
@@ -56,7 +62,7 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
       if (!direct)
         for (int i = 0; i < 3; i++)
           x[i] = P.cell_.c2o_(i, 0) * e.f[0] + P.cell_.c2o_(i, 1) * e.f[1] + P.cell_.c2o_(i, 2) * e.f[2];
-      const XSite &site = *e.phase->sites_[(unsigned long)e.atom->site_];
+      const XSite &site = *e.site;
       if (variant == -1) {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.3s OC_%.5f\n", x[0], x[1], x[2],
                      scene.atomTypes_[t]->symbol_, site.occupancy_);
@@ -68,4 +74,5 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
         std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", x[0], x[1], x[2]);
       }
     }
+  shared.Report("POSCAR");
 }

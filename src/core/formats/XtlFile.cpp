@@ -118,6 +118,9 @@ int exportXTLfile(const std::string &path, Scene &scene) {
   std::fprintf(out, "SYMMETRY LABEL  P1\n");
   std::fprintf(out, "ATOMS\n");
   std::fprintf(out, "NAME         X           Y           Z\n");
+  // The file has no occupancies: a position that sites share is written
+  // once, as one species.
+  structtext::SharedPositions shared;
   for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
     const XAtom &atom = *phase.atoms_[a];
     if (!(atom.flags_ & XAtom::SHOWN)) continue;
@@ -126,10 +129,11 @@ int exportXTLfile(const std::string &path, Scene &scene) {
     // phase's fractional coordinates.
     double fr[3];
     structtext::AtomFractional(phase, atom, fr);
-    std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", phase.sites_[(unsigned long)atom.site_]->symbol_,
-                 fr[0], fr[1], fr[2]);
+    std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", shared.Pick(phase, atom.site_).symbol_, fr[0],
+                 fr[1], fr[2]);
   }
   std::fprintf(out, "EOF\n");
+  shared.Report("XTL");
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

@@ -17,9 +17,6 @@ namespace {
 const size_t kLineSize = 90;  // longer lines are cut
 const size_t kWordSize = 20;  // the element word keeps 19 characters
 
-// Atom flag set by the bond search on an atom that has a bond.
-const unsigned kAtomHasBond = 0x4;
-
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {
@@ -65,13 +62,18 @@ int exportXYZfile(const std::string &path, Scene &scene, int option) {
   if (!f) return -3;
   FILE *out = f.get();
   const bool hideUnbonded = (scene.style_.flags_ & XStyle::HideNonBonding) != 0;
-  // Whether an atom of the phase is written; null when it is not.
+  // A position that sites share is written once, as one species.
+  structtext::SharedPositions shared;
+  // The site an atom of the phase is written as; null when it is not
+  // written.
   auto siteOf = [&](const Crystal &phase, const XAtom &atom) -> const XSite * {
     if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) return nullptr;
-    const XSite *site = phase.sites_[(unsigned long)atom.site_];
+    const XSite *site = &shared.Pick(phase, atom.site_);
     if (option == 0) return site;
     if (!(atom.flags_ & XAtom::SHOWN) || site->occupancy_ == 0.0f) return nullptr;
-    if (hideUnbonded && (site->flags_ & XSite::BOND_RESULT_1) && !(atom.flags_ & kAtomHasBond))
+    // Bond results are kept on the site that makes the atoms.
+    if (hideUnbonded && (phase.sites_[(unsigned long)atom.site_]->flags_ & XSite::BOND_RESULT_1) &&
+        !(atom.flags_ & XAtom::HAS_BOND))
       return nullptr;
     return site;
   };
@@ -93,6 +95,7 @@ int exportXYZfile(const std::string &path, Scene &scene, int option) {
                    atom.xyz_[2]);
     }
   }
+  shared.Report("XYZ");
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

@@ -3,6 +3,7 @@
 
 #include "base/Vec3.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/Ueq.h"
 
 float get_Ueq_from_Uij(const MatrixD &c2o, const MatrixD &o2c, const float *u6,
@@ -51,11 +52,17 @@ void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
     for (unsigned long s = 0; s < c->sites_.size(); s++) {
       XSite *site = c->sites_[s];
       if (c->anisoPresent_ == 0) {
-        if (site->isoDisp_ == 0.0f) site->isoDisp_ = 1.0f;
+        // 0 stands for no value: 1.0 is drawn, and the site is marked.
+        if (site->isoDisp_ == 0.0f) {
+          site->isoDisp_ = 1.0f;
+          site->flags_ |= kSiteIsoNotGiven;
+        }
       } else if (c->anisoPresent_ == 1) {
         float u = c->cell_.get_Ueq_from_Uij(site->aniso_, coef,
                                    c->anisoKind_, c->isoIsB_);
         if (u > 0.0f && std::fabs(u - site->isoDisp_) >= 1e-6f) site->isoDisp_ = u;
+        // The equivalent value of the anisotropic ones is known.
+        if (u > 0.0f) site->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
       }
     }
   }

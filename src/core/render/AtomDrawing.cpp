@@ -13,15 +13,10 @@
 #include "core/model/Crystal.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
+#include "core/scene/PolyhedralHiding.h"
 #include "core/scene/XStyle.h"
 
 namespace {
-
-// Atom flags of the build.
-const unsigned kShown = 0x1, kSelected = 0x2, kHasBond = 0x4, kHiddenByPoly = 0x40,
-               kDetZero = 0x2000;
-// Site flag: the site has bonds in this build.
-const unsigned kSiteHasBond = 0x4;
 
 const double kTiny = 1.1920928955078125e-7;  // 2^-23
 const unsigned char kVacancy[3] = {255, 255, 255};
@@ -247,7 +242,8 @@ class AtomListDrawer {
         ellipsoids_(phase.anisoPresent_ == 1 && (style.flags_ & XStyle::ShowEllipsoids) != 0),
         unlit_((style.flags_ & XStyle::LightingOff) != 0),
         dots_((style.flags_ & XStyle::DotSurface) != 0),
-        probability_(EllipsoidProbabilityRadius(style.ellipsoidProbability_)) {}
+        probability_(EllipsoidProbabilityRadius(style.ellipsoidProbability_)),
+        hiding_(PolyhedralModelHiding(phase, style)) {}
 
   // The displacement ellipsoids of the atoms, or none.
   void PrepareEllipsoids() {
@@ -262,8 +258,8 @@ class AtomListDrawer {
     if (!IsDrawn(atom)) return;
     const XSite &site = *phase_.sites_[atom.site_];
     Atom a{i, atom, site, ellipsoids_ ? phase_.ellipsoids_[i] : nullptr,
-           site.radius_ * radiusScale_, (atom.flags_ & kSelected) != 0,
-           (atom.flags_ & kHasBond) != 0};
+           site.radius_ * radiusScale_, (atom.flags_ & XAtom::SELECTED) != 0,
+           (atom.flags_ & XAtom::HAS_BOND) != 0};
     SetColour(site.colour_);
     glPushMatrix();
     glTranslatef(atom.p_[0], atom.p_[1], atom.p_[2]);
@@ -294,9 +290,9 @@ class AtomListDrawer {
     const XSite &site = *phase_.sites_[atom.site_];
     float occupancy = 0.0f;
     for (long s : Chain(phase_, atom.site_)) occupancy += phase_.sites_[s]->occupancy_;
-    if (!(atom.flags_ & kShown) || occupancy == 0.0f) return false;
-    return !((style_.flags_ & XStyle::HideNonBonding) && (site.flags_ & kSiteHasBond) &&
-             !(atom.flags_ & kHasBond));
+    if (!(atom.flags_ & XAtom::SHOWN) || occupancy == 0.0f) return false;
+    return !((style_.flags_ & XStyle::HideNonBonding) && (site.flags_ & XSite::BOND_RESULT_1) &&
+             !(atom.flags_ & XAtom::HAS_BOND));
   }
 
   // The ball as the light picture of a moving view shows it.
@@ -314,7 +310,7 @@ class AtomListDrawer {
         PlainBall(a.radius, a.selected, unlit_);
         break;
       case 2:  // polyhedral
-        if (!(a.atom.flags_ & kHiddenByPoly))
+        if (!hiding_.atoms[a.index])
           DrawBallAndStick(a, false);
         else if (style_.polyhedronStyle_ == 5)
           DrawStickEnd(a);
@@ -394,7 +390,7 @@ class AtomListDrawer {
       glCallList(LIST_SELECTED_RINGS);
     else if (unlit_)
       glCallList(LIST_OUTLINE);
-    if (extras && (style_.flags_ & XStyle::MarkEnantiomorphs) && (a.atom.flags_ & kDetZero))
+    if (extras && (style_.flags_ & XStyle::MarkEnantiomorphs) && (a.atom.flags_ & XAtom::DET_ZERO))
       glCallList(LIST_ENANTIOMORPH_RING);
     glPopMatrix();
   }
@@ -431,7 +427,7 @@ class AtomListDrawer {
       if (style_.bondStyle_ != 1) SetColour(style_.bondColour_);
       Record(a, stickRadius_, StickColour(a));
       PlainBall(stickRadius_, a.selected, false);
-    } else if (!(a.site.flags_ & kSiteHasBond)) {
+    } else if (!(a.site.flags_ & XSite::BOND_RESULT_1)) {
       Record(a, a.radius, a.site.colour_);
       PlainBall(a.radius, a.selected, unlit_);
     }
@@ -473,6 +469,8 @@ class AtomListDrawer {
   const bool unlit_;
   const bool dots_;
   const float probability_;
+  // The atoms the polyhedral model covers.
+  const PolyhedralHiding hiding_;
 };
 
 }  // namespace

@@ -10,18 +10,10 @@
 #include "core/model/Crystal.h"
 #include "core/render/AtomDrawing.h"
 #include "core/render/GLContext.h"
+#include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
 
 namespace {
-
-// Atom flags of the build.
-const unsigned kShown = 0x1, kHasBond = 0x4, kHiddenByPoly = 0x40, kLabelShown = 0x100,
-               kDetZero = 0x2000, kDetNegative = 0x4000;
-const unsigned kSiteHasBond = 0x4, kSitePolyCentre = 0x10;
-// Bond flag bits beyond Bond's own: selected, hidden by the polyhedral model.
-const unsigned char kBondSelected = 0x02, kBondHiddenByPoly = 0x80;
-const unsigned char kPolySelected = 0x02;
-const int kFaceLabel = 0x100;
 
 void SetMaterial(const XStyle::Material &m) {
   const float specular[4] = {m.specular_[0] / 255.0f, m.specular_[1] / 255.0f,
@@ -32,55 +24,13 @@ void SetMaterial(const XStyle::Material &m) {
 
 bool Unlit(const XStyle &style) { return (style.flags_ & XStyle::LightingOff) != 0; }
 
-// Installs SetDisplayList as the compiler Scene::Build calls when it is
-// given a context.
-const bool kInstalled = [] {
-  Scene::compileDisplayLists_ = &SetDisplayList;
-  return true;
-}();
-
-// The polyhedral model's marks for each polyhedron style: on the central
-// atom, on the ligand, and bit 0x80 of the bond between them.
-void MarkPolyhedralModel(Scene &scene) {
-  const XStyle &style = scene.style_;
-  unsigned a = 0, b = 0;
-  unsigned char c = 0;
-  if (style.modelKind_ == 2) {
-    switch (style.polyhedronStyle_) {
-      case 2: c = 0x80; break;
-      case 3: b = 0x40, c = 0x80; break;
-      case 4: a = b = 0x40, c = 0x80; break;
-      case 5: a = b = 0x40; break;
-      default: break;
-    }
-  }
-  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    Crystal &phase = *scene.phases_[p];
-    const long nAtoms = static_cast<long>(phase.atoms_.size());
-    for (long i = 0; i < nAtoms; i++) phase.atoms_[i]->flags_ &= ~kHiddenByPoly;
-    if (style.modelKind_ != 2) continue;
-    for (unsigned long k = 0; k < phase.bonds_.size(); k++) {
-      Bond &bond = *phase.bonds_[k];
-      if (bond.atom1_ < 0 || bond.atom1_ >= nAtoms || bond.atom2_ < 0 || bond.atom2_ >= nAtoms)
-        continue;
-      XAtom &first = *phase.atoms_[bond.atom1_];
-      if (first.site_ < 0 || static_cast<unsigned long>(first.site_) >= phase.sites_.size() ||
-          !(phase.sites_[first.site_]->flags_ & kSitePolyCentre))
-        continue;
-      first.flags_ |= a;
-      phase.atoms_[bond.atom2_]->flags_ |= b;
-      bond.flags_ = static_cast<unsigned char>((bond.flags_ & ~kBondHiddenByPoly) | c);
-    }
-  }
-}
-
 }  // namespace
 
+void InstallDisplayListCompiler() { Scene::compileDisplayLists_ = &SetDisplayList; }
+
 void SetDisplayList(Scene &scene, GLContext &ctx) {
-  (void)kInstalled;
   const int w = ctx.LineWidthFactor();
   ctx.listGeneration_++;
-  MarkPolyhedralModel(scene);
   Create_Display_List_for_Object(scene, w);
   ctx.coarseShapes_ = ctx.bondsLeftOut_ = false;
   CreateCellList(scene, w);
@@ -226,12 +176,11 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     return count;
   const long nAtoms = static_cast<long>(phase.atoms_.size());
   const long nSites = static_cast<long>(phase.sites_.size());
+  const PolyhedralHiding hiding = PolyhedralModelHiding(phase, style);
   for (unsigned long i = 0; i < count; i++) {
     const Bond &bond = *phase.bonds_[i];
     if (!(bond.flags_ & Bond::SHOWN)) continue;
-    if (style.modelKind_ == 2 && (bond.flags_ & kBondHiddenByPoly) &&
-        (bond.flags_ & Bond::SPANS_POLY))
-      continue;
+    if (hiding.bonds[i] && (bond.flags_ & Bond::SPANS_POLY)) continue;
     if (bond.atom1_ < 0 || bond.atom1_ >= nAtoms || bond.atom2_ < 0 || bond.atom2_ >= nAtoms)
       continue;
     const XAtom &a1 = *phase.atoms_[bond.atom1_], &a2 = *phase.atoms_[bond.atom2_];
@@ -256,7 +205,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       width = style.bondLineWidth_;
       colour = style.bondColour_;
     }
-    if (bond.flags_ & kBondSelected) glDisable(GL_LIGHTING);
+    if (bond.flags_ & Bond::SELECTED) glDisable(GL_LIGHTING);
     glLoadName(static_cast<GLuint>(base + i + 1));
     // The bond as the light picture of a moving view shows it.
     auto record = [&](float size, const unsigned char *c1, const unsigned char *c2) {
@@ -350,7 +299,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     }
     // Lighting comes back for the next bond unless the style draws unlit
     // (only where this bond switched it off).
-    if (!Unlit(style) && ((bond.flags_ & kBondSelected) || kind >= 2)) glEnable(GL_LIGHTING);
+    if (!Unlit(style) && ((bond.flags_ & Bond::SELECTED) || kind >= 2)) glEnable(GL_LIGHTING);
     if (ctx) NextListPiece(*ctx);
   }
   return count;
@@ -399,7 +348,7 @@ void CreatePolyList(Scene &scene, int w) {
       if (!centre || centre->site_ < 0 ||
           static_cast<unsigned long>(centre->site_) >= phase.sites_.size())
         continue;
-      const bool selected = (poly.flags_ & kPolySelected) != 0;
+      const bool selected = (poly.flags_ & Polyhedron::SELECTED) != 0;
       const bool lit = !selected && !unlit;
       if (lit) {
         glEnable(GL_LIGHTING);
@@ -503,19 +452,19 @@ void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
     const long nSites = static_cast<long>(phase.sites_.size());
     for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
       XAtom &atom = *phase.atoms_[i];
-      if (!(atom.flags_ & kShown) || atom.site_ < 0 || atom.site_ >= nSites) continue;
+      if (!(atom.flags_ & XAtom::SHOWN) || atom.site_ < 0 || atom.site_ >= nSites) continue;
       XSite &site = *phase.sites_[atom.site_];
       if (site.occupancy_ == 0.0f) continue;
-      if ((style.flags_ & XStyle::HideNonBonding) && (site.flags_ & kSiteHasBond) &&
-          !(atom.flags_ & kHasBond))
+      if ((style.flags_ & XStyle::HideNonBonding) && (site.flags_ & XSite::BOND_RESULT_1) &&
+          !(atom.flags_ & XAtom::HAS_BOND))
         continue;
       const float r = site.radius_ * K;
       if (style.flags_ & XStyle::MarkEnantiomorphs) {
         float offset[3] = {0.0f, -0.2f * r, 1.1f * r};
         bool mark = true;
-        if (atom.flags_ & kDetZero)
+        if (atom.flags_ & XAtom::DET_ZERO)
           offset[0] = -0.4f * r;
-        else if (!(atom.flags_ & kDetNegative))
+        else if (!(atom.flags_ & XAtom::DET_NEGATIVE))
           mark = false;
         if (mark) {
           // About r * contentScale_ model units across.
@@ -523,7 +472,7 @@ void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
           ctx.PrintText(atom.p_, offset, size, GLContext::TEXT_CENTRE, 0, "/", 240);
         }
       }
-      if (atom.flags_ & kLabelShown) {
+      if (atom.flags_ & XAtom::LABEL_SHOWN) {
         float offset[3] = {0.0f, 0.0f, style.labelOffsetZ_ + r};
         const char *text = (style.flags_ & XStyle::LabelSiteNames) ? site.label_ : site.symbol_;
         ctx.PrintText(atom.p_, offset, style.labelSize_, GLContext::TEXT_CENTRE, LIST_ZOOM_INVERSE,
@@ -535,7 +484,7 @@ void CreateLabelList(Crystal &phase, GLContext &ctx, XStyle &style) {
     for (unsigned long i = 0; i < phase.faces_.size(); i++) {
       const Face &face = *phase.faces_[i];
       const unsigned long n = face.vertices_.rows();
-      if (!(face.flags_ & kFaceLabel) || n == 0) continue;
+      if (!(face.flags_ & Face::LABEL_SHOWN) || n == 0) continue;
       float anchor[3] = {0.0f, 0.0f, 0.0f};
       for (unsigned long v = 0; v < n; v++)
         for (int k = 0; k < 3; k++) anchor[k] += face.vertices_.row(v)[k];

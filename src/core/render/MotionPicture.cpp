@@ -82,6 +82,20 @@ void MotionPicture::ClearSticks() {
   stickCount_ = 0;
 }
 
+float MotionPicture::LargestBallRadius() const {
+  float r = 0.0f;
+  for (const Batch &b : balls_)
+    if (!b.xyz.empty()) r = std::max(r, b.size);
+  return r;
+}
+
+float MotionPicture::LargestStickRadius() const {
+  float r = 0.0f;
+  for (const Batch &b : sticks_)
+    if (!b.xyz.empty()) r = std::max(r, b.size);  // line widths are < 0
+  return r;
+}
+
 MotionPicture::Batch &MotionPicture::BatchFor(std::vector<Batch> &batches, float size) {
   const long key = SizeKey(size);
   // Few sizes in a scene: one per kind of atom or bond, as a rule.

@@ -53,7 +53,8 @@ void DrawAxes(Crystal &phase, GLContext &ctx, XStyle &style) { CreateAxisList(ph
 namespace {
 
 // The model-view start of every picture and the lists that depend on the
-// zoom and the view, the round ones at `detail`.
+// zoom and the view, the round ones at `detail`, balls and bond cylinders
+// no finer than their size on the screen needs.
 void BeginPicture(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -69,6 +70,7 @@ void BeginPicture(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   glPopMatrix();
 
   Create_Display_List_for_Atoms(scene, detail);
+  FitRoundShapesToScreen(scene, ctx, detail);
 }
 
 }  // namespace

@@ -244,6 +244,124 @@ bool IsLargeScene(const Scene &scene) {
   return !SameShapeDetail(QuickShapeDetail(scene), StyleShapeDetail(scene.style_));
 }
 
+namespace {
+
+// How many sides a polygon inscribed in a circle of `radius` pixels needs so
+// that its edges stay within `error` pixels of the circle.
+int SidesFor(double radius, double error) {
+  if (!(radius > error)) return 3;
+  const double step = std::acos(1.0 - error / radius);  // half the angle per side
+  const double sides = M_PI / step;
+  return sides < 1e6 ? static_cast<int>(std::ceil(sides)) : 1000000;
+}
+
+// The unit hemisphere z >= 0 turned to the viewer (the inverse view
+// rotation first), `stacks` latitude rows of the whole sphere and `slices`
+// around. Its rim, the outline of the ball on the screen, has `rimSlices`
+// sides: with fewer slices inside, the rim band joins the two rings by
+// angle, so that the outline stays where the full mesh draws it.
+void CompileHemisphere(const double *inverse, int slices, int stacks, int rimSlices) {
+  Mesh hemisphere;
+  const int half = stacks / 2, rows = stacks - half;
+  auto phi = [&](int i) { return (2.0 * (half + i) / stacks - 1.0) * M_PI / 2; };
+  if (rimSlices == slices || rows < 2) {
+    SphereGrid(hemisphere, rows, slices, phi, [&](int j) { return static_cast<double>(j) / slices * kTwoPi; });
+  } else {
+    // The rim ring and the first ring inside it, each closed by a repeat of
+    // its first vertex; triangles wound as the quads of SphereGrid.
+    const GLuint rim = static_cast<GLuint>(hemisphere.vertices.size() / 3);
+    for (int j = 0; j <= rimSlices; j++) SphereVertex(hemisphere, phi(0), kTwoPi * j / rimSlices);
+    const GLuint inner = static_cast<GLuint>(hemisphere.vertices.size() / 3);
+    for (int j = 0; j <= slices; j++) SphereVertex(hemisphere, phi(1), kTwoPi * j / slices);
+    int p = 0, q = 0;
+    while (p < rimSlices || q < slices) {
+      // Step along the ring whose next vertex comes first around.
+      const bool alongRim =
+          q == slices || (p < rimSlices && static_cast<long>(p + 1) * slices <= static_cast<long>(q + 1) * rimSlices);
+      if (alongRim) {
+        hemisphere.Triangle(rim + p, rim + p + 1, inner + q);
+        p++;
+      } else {
+        hemisphere.Triangle(rim + p, inner + q + 1, inner + q);
+        q++;
+      }
+    }
+    SphereGrid(
+        hemisphere, rows - 1, slices, [&](int i) { return phi(i + 1); },
+        [&](int j) { return static_cast<double>(j) / slices * kTwoPi; });
+  }
+  glNewList(LIST_HEMISPHERE, GL_COMPILE);
+  glMultMatrixd(inverse);
+  hemisphere.Draw();
+  glEndList();
+}
+
+void InverseView(const Scene &scene, double *inverse) {
+  // The transpose of the view rotation is its inverse.
+  for (int k = 0; k < 16; k++) inverse[k] = k == 15 ? 1.0 : 0.0;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) inverse[r + 4 * c] = scene.view_(c, r);
+}
+
+void CompileCylinder(const ShapeDetail &detail) {
+  glNewList(LIST_CYLINDER, GL_COMPILE);
+  if (detail.cylinderSlices > 0)
+    Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks).Draw();
+  glEndList();
+}
+
+}  // namespace
+
+ShapeDetail ScreenShapeDetail(const Scene &scene, const GLContext &ctx, const ShapeDetail &detail) {
+  ShapeDetail d = detail;
+  // A picture for vector output has no pixels to fit.
+  if (ctx.vectorOutput_ != 0) return d;
+  GLfloat P[16];
+  GLint viewport[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, P);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  // Pixels per model unit across the screen: the scene's scale as the
+  // picture's frame sets it, through the projection into the viewport. In
+  // perspective this is taken at eye distance 1, the near plane, so that it
+  // bounds the size of every ball that can be seen.
+  const double zoom = static_cast<double>(scene.zoom_) * scene.scale_ * ctx.fitFactor_;
+  const double perUnit = std::fabs(zoom * P[0]) * viewport[2] / 2.0;
+  if (!(perUnit > 0.0) || !std::isfinite(perUnit)) return d;
+  // A ball keeps the style's outline (the rim of the hemisphere); inside it
+  // its vertices lie at most 0.8 pixel apart on the screen, close enough
+  // that its shading and where it meets bonds and other balls stay as the
+  // full mesh draws them. The smallest keeps 8 slices and 4 stacks.
+  const double kSpacing = 0.8;
+  const double ball = ctx.motion_.LargestBallRadius() * perUnit;
+  if (ball > 0.0) {
+    const double slices = std::max(8.0, std::ceil(kTwoPi * ball / kSpacing));
+    const double rows = std::max(2.0, std::ceil(M_PI / 2.0 * ball / kSpacing));
+    d.sphereSlices = static_cast<int>(std::min<double>(d.sphereSlices, slices));
+    d.sphereStacks = static_cast<int>(std::min<double>(d.sphereStacks, 2.0 * rows));
+  }
+  // The outline of a bond moves with every side it loses: a bond a pixel
+  // wide keeps its sides until they lie within a fiftieth of a pixel of
+  // the round, and the thinnest keeps six.
+  const double kError = 0.02;
+  const double stick = ctx.motion_.LargestStickRadius() * perUnit;
+  if (stick > 0.0 && d.cylinderSlices > 0)
+    d.cylinderSlices = std::min(d.cylinderSlices, std::max(6, SidesFor(stick, kError)));
+  return d;
+}
+
+void FitRoundShapesToScreen(Scene &scene, const GLContext &ctx, const ShapeDetail &detail) {
+  const ShapeDetail fit = ScreenShapeDetail(scene, ctx, detail);
+  if (fit.sphereSlices != detail.sphereSlices || fit.sphereStacks != detail.sphereStacks) {
+    double inverse[16];
+    InverseView(scene, inverse);
+    CompileHemisphere(inverse, fit.sphereSlices, fit.sphereStacks, detail.sphereSlices);
+  }
+  // The cylinder list is not view-dependent, but is made here for every
+  // picture all the same (one small mesh), so that it always holds the
+  // detail of the picture being drawn.
+  CompileCylinder(fit);
+}
+
 void Create_Display_List_for_Atoms(Scene &scene) {
   Create_Display_List_for_Atoms(scene, StyleShapeDetail(scene.style_));
 }
@@ -251,10 +369,8 @@ void Create_Display_List_for_Atoms(Scene &scene) {
 void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
   const int slices = detail.sphereSlices, stacks = detail.sphereStacks;
 
-  // The transpose of the view rotation is its inverse.
-  double inverse[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-  for (int r = 0; r < 3; r++)
-    for (int c = 0; c < 3; c++) inverse[r + 4 * c] = scene.view_(c, r);
+  double inverse[16];
+  InverseView(scene, inverse);
   glNewList(LIST_FACE_VIEWER, GL_COMPILE);
   glMultMatrixd(inverse);
   glEndList();
@@ -263,16 +379,8 @@ void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
   // of a sphere that can be seen is drawn.
   // (The view rotation is multiplied in directly rather than by calling
   // LIST_FACE_VIEWER, one nested call less per atom.)
-  Mesh hemisphere;
+  CompileHemisphere(inverse, slices, stacks, slices);
   const int half = stacks / 2;
-  SphereGrid(
-      hemisphere, stacks - half, slices,
-      [&](int i) { return (2.0 * (half + i) / stacks - 1.0) * M_PI / 2; },
-      [&](int j) { return static_cast<double>(j) / slices * kTwoPi; });
-  glNewList(LIST_HEMISPHERE, GL_COMPILE);
-  glMultMatrixd(inverse);
-  hemisphere.Draw();
-  glEndList();
 
   // One sector of the hemisphere ending at 12 o'clock, then a turn by one
   // sector: n calls draw n sectors clockwise as the viewer sees them.
@@ -384,8 +492,5 @@ void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &deta
   glEnable(GL_LIGHTING);
   glEndList();
 
-  glNewList(LIST_CYLINDER, GL_COMPILE);
-  if (detail.cylinderSlices > 0)
-    Tube(1.0, 1.0, 1.0, detail.cylinderSlices, detail.cylinderStacks).Draw();
-  glEndList();
+  CompileCylinder(detail);
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-// Atom flag bits written here.
-constexpr unsigned short kInList = 0x800;
-constexpr unsigned short kDetZero = 0x2000;
-constexpr unsigned short kDetNegative = 0x4000;
-constexpr unsigned short kBondBits = 0x4 | 0x10 | 0x20;
-constexpr unsigned short kSiteAtomBits = 0x103;
-
 // The range is widened by this much (fractional) so that atoms on its faces
 // survive float rounding of the coordinates.
 constexpr float kRangeSlack = 2e-5f;
@@ -512,14 +505,14 @@ void MakeCellAtoms(ObjVector<XSite> &sites, const std::vector<MatrixDF> &ops,
     site->siteOps_.clear();
     site->nextShared_ = -1;
     site->maxCoordination_ = 0;
-    site->flags_ = static_cast<unsigned short>((site->flags_ | XSite::OWN_ATOMS) & ~kBondBits);
+    site->flags_ = static_cast<unsigned short>((site->flags_ | XSite::OWN_ATOMS) & ~XSite::BOND_BITS);
     const unsigned long first = rec.size();
     bool shared = false;
     for (unsigned long j = 0; j < ops.size() && !shared; j++) {
       LatticeIndex::CellAtom cand;
       cand.site = static_cast<int>(i);
       cand.op = static_cast<int>(j);
-      cand.flags = static_cast<unsigned short>(site->flags_ & kSiteAtomBits);
+      cand.flags = static_cast<unsigned short>(site->flags_ & XSite::ATOM_BITS);
       cand.count = static_cast<int>(det[j]);
       const float xyz[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
       float p[3];
@@ -567,8 +560,8 @@ void MakeCellAtoms(ObjVector<XSite> &sites, const std::vector<MatrixDF> &ops,
 // improper operator met there; negative: improper), then the counts restart.
 void MarkDeterminantSigns(CellAtoms &cellAtoms) {
   for (LatticeIndex::CellAtom &a : cellAtoms.rec) {
-    if (a.count == 0) a.flags |= kDetZero;
-    if (a.count < 0) a.flags |= kDetNegative;
+    if (a.count == 0) a.flags |= XAtom::DET_ZERO;
+    if (a.count < 0) a.flags |= XAtom::DET_NEGATIVE;
     a.count = 0;
   }
 }
@@ -694,7 +687,7 @@ void PlaceAtomsInRange(Crystal &phase, const std::vector<Translation> &trans, co
           XAtom *a = new XAtom(cell.site);
           a->op_ = cell.op;
           a->count_ = cell.count;
-          a->flags_ = static_cast<unsigned short>(cell.flags | kInList);
+          a->flags_ = static_cast<unsigned short>(cell.flags | XAtom::IN_LIST);
           for (int r = 0; r < 3; r++) {
             a->p_[r] = pos[r] + tr.offset[r];
             a->trans_[r] = cell.trans[r] + tr.t[r];

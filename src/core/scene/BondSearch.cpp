@@ -14,11 +14,6 @@
 
 namespace {
 
-constexpr unsigned short kHasBond = 0x4;
-constexpr unsigned short kFirstEnd = 0x10;
-constexpr unsigned short kSecondEnd = 0x20;
-constexpr unsigned short kInList = 0x800;
-
 // A bonded_ list never grows beyond this many partners.
 constexpr size_t kMaxPartners = 1073741823;
 
@@ -216,16 +211,16 @@ int MakeBond(ObjVector<Bond> &bonds, long indexA, long indexB, XAtom &a, XAtom &
   if (a.bonded_.size() >= kMaxPartners || b.bonded_.size() >= kMaxPartners) return 0;
   const bool poly = (specFlags & BondSpec::SHOW_POLY) != 0;
   if (match == kMatchInOrder) {
-    b.flags_ |= kSecondEnd;
+    b.flags_ |= XAtom::SECOND_END;
   } else if (match == kMatchReversed) {
-    a.flags_ |= kSecondEnd;
+    a.flags_ |= XAtom::SECOND_END;
   } else if (match == kMatchSameName && poly) {
-    if ((a.flags_ & kSecondEnd) || (b.flags_ & kFirstEnd)) {
-      b.flags_ |= kFirstEnd;
-      a.flags_ |= kSecondEnd;
+    if ((a.flags_ & XAtom::SECOND_END) || (b.flags_ & XAtom::FIRST_END)) {
+      b.flags_ |= XAtom::FIRST_END;
+      a.flags_ |= XAtom::SECOND_END;
     } else {
-      a.flags_ |= kFirstEnd;
-      b.flags_ |= kSecondEnd;
+      a.flags_ |= XAtom::FIRST_END;
+      b.flags_ |= XAtom::SECOND_END;
     }
   }
   if (match != kMatchAnyPair) {
@@ -239,8 +234,8 @@ int MakeBond(ObjVector<Bond> &bonds, long indexA, long indexB, XAtom &a, XAtom &
   bond->spec_ = specIndex;
   bond->length_ = length;
   bond->flags_ = Bond::SHOWN;
-  a.flags_ |= kHasBond;
-  b.flags_ |= kHasBond;
+  a.flags_ |= XAtom::HAS_BOND;
+  b.flags_ |= XAtom::HAS_BOND;
   if (poly)
     bond->flags_ |= Bond::SPANS_POLY;
   else
@@ -316,13 +311,13 @@ int TestPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XAtom &a, XAtom
     if (!kind) continue;
     if (bothHydrogen && spec.searchMode_ != 0) continue;
     if (!matched) counter++;
-    if (!(a.flags_ & kInList)) return -1;
+    if (!(a.flags_ & XAtom::IN_LIST)) return -1;
     if (!matched) {
       a.count_++;
-      if ((b.flags_ & kInList) || spec.boundaryMode_ > 0) b.count_++;
+      if ((b.flags_ & XAtom::IN_LIST) || spec.boundaryMode_ > 0) b.count_++;
     }
     bool make;
-    if (indexB < limit || (b.flags_ & kInList))
+    if (indexB < limit || (b.flags_ & XAtom::IN_LIST))
       make = true;
     else if (spec.boundaryMode_ == 0)
       make = false;
@@ -332,7 +327,7 @@ int TestPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XAtom &a, XAtom
       make = true;
     else if (spec.boundaryMode_ == 2)
       make = true;
-    else if (kind == kMatchSameName && (a.flags_ & kSecondEnd))
+    else if (kind == kMatchSameName && (a.flags_ & XAtom::SECOND_END))
       make = false;
     else
       make = indexA < limit;
@@ -661,7 +656,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         const int result = names.Test(specs, bonds, *s, *so, *a, *o, i, n, n, counter);
         if (result > 0) {
           g.Promote(L, n);
-          o->flags_ |= kInList;
+          o->flags_ |= XAtom::IN_LIST;
           atoms.add(o);
         } else if (result == 0) {
           deferred.push_back({i, q, n});
@@ -695,7 +690,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
       XSite *s = siteOf(*o);
       if (!s) continue;
       if (s->maxCoordination_ < o->count_) s->maxCoordination_ = o->count_;
-      if ((o->flags_ & kInList) || o->count_ < 1 || o->count_ != s->maxCoordination_) continue;
+      if ((o->flags_ & XAtom::IN_LIST) || o->count_ < 1 || o->count_ != s->maxCoordination_) continue;
       int counter = o->count_;
       long t;
       if (!g.OutsideBin(p, t)) continue;
@@ -707,7 +702,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
         if (q == p || q >= outside.size()) return true;
         XAtom *b = outside[q];
         XSite *sb = siteOf(*b);
-        if (!sb || (b->flags_ & kInList)) return true;
+        if (!sb || (b->flags_ & XAtom::IN_LIST)) return true;
         names.Test(specs, bonds, *s, *sb, *o, *b, p, atoms.size(), limit, counter);
         return true;
       });
@@ -720,9 +715,9 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
     for (unsigned long p : order) {
       XAtom *o = outside[p];
       XSite *s = siteOf(*o);
-      if (!s || (o->flags_ & kInList)) continue;
+      if (!s || (o->flags_ & XAtom::IN_LIST)) continue;
       if (o->count_ >= 1 && o->count_ == s->maxCoordination_) {
-        o->flags_ |= kInList;
+        o->flags_ |= XAtom::IN_LIST;
         atoms.add(o);
       }
     }
@@ -731,7 +726,7 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
       const unsigned long i = row[0], p = row[1], n = row[2];
       if (p >= outside.size() || i >= atoms.size()) continue;
       XAtom *o = outside[p];
-      if (!(o->flags_ & kInList)) continue;
+      if (!(o->flags_ & XAtom::IN_LIST)) continue;
       for (unsigned long j = n; j < atoms.size(); j++) {
         if (atoms[j] != o) continue;
         XSite *sa = siteOf(*atoms[i]), *sb = siteOf(*o);

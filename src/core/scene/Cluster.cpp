@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr unsigned short kInList = 0x800;
-constexpr unsigned short kSiteAtomBits = 0x103;
-constexpr unsigned short kBondBits = 0x4 | 0x10 | 0x20;
-
 // The range box is widened by this much (angstrom) for the search grid, so a
 // flat or linear molecule still has a non-zero extent along every axis.
 constexpr float kBoxSlack = 0.1f;
@@ -98,7 +94,7 @@ void BuildCluster(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &si
     site->multiplicity_ = 1;
     site->nextShared_ = -1;
     site->maxCoordination_ = 0;
-    site->flags_ = static_cast<unsigned short>(site->flags_ & ~kBondBits);
+    site->flags_ = static_cast<unsigned short>(site->flags_ & ~XSite::BOND_BITS);
     XAtom *a = new XAtom(static_cast<int>(i));
     for (int r = 0; r < 3; r++) {
       double v = site->xyz_[r];
@@ -111,7 +107,7 @@ void BuildCluster(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &si
     a->op_ = 0;
     a->count_ = 0;
     a->trans_[0] = a->trans_[1] = a->trans_[2] = 0;
-    a->flags_ = static_cast<unsigned short>((site->flags_ & kSiteAtomBits) | kInList);
+    a->flags_ = static_cast<unsigned short>((site->flags_ & XSite::ATOM_BITS) | XAtom::IN_LIST);
     atoms.add(a);
   }
 

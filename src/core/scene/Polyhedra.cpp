@@ -26,10 +26,6 @@
 
 namespace {
 
-// Atom flag of the second end of a bond that has a centre and a ligand: such
-// an atom is a ligand, never a centre.
-constexpr unsigned kAtomSecondEnd = 0x20;
-
 // Tolerances in angstrom (positions are Cartesian, drawing frame).
 // A triple whose cross product is shorter than this (twice the triangle area,
 // A^2) is taken as collinear: it defines no plane.
@@ -627,7 +623,7 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
     XAtom *atom = atoms[idx];
     if (atom->site_ < 0 || static_cast<unsigned long>(atom->site_) >= sites.size()) continue;
     XSite *s = sites[static_cast<unsigned long>(atom->site_)];
-    if ((s->flags_ & XSite::BOND_RESULT_2) || (atom->flags_ & kAtomSecondEnd) ||
+    if ((s->flags_ & XSite::BOND_RESULT_2) || (atom->flags_ & XAtom::SECOND_END) ||
         s->maxCoordination_ < 3)
       continue;
     s->flags_ |= XSite::FORMS_POLY;

@@ -136,10 +136,11 @@ int FileValueUnit(int code, bool volumeFlag) {
 // request's factor is one of the unit conversions.
 int RequestValueUnit(int fileUnit, const Request &r) {
   if (r.exponent != 1.0f) return fileUnit;
-  const float toBohr = units::kPerAngstrom3ToPerBohr3, toAngstrom = units::kPerBohr3ToPerAngstrom3;
-  if (std::fabs(r.factor - toBohr) < 1e-6f * toBohr) return VolData::kPerCubicBohr;
-  if (std::fabs(r.factor - toAngstrom) < 1e-6f * toAngstrom) return VolData::kPerCubicAngstrom;
-  return fileUnit;
+  switch (GridUnitOfFactor(r.factor)) {
+    case GridUnitConversion::PerAngstrom3ToPerBohr3: return VolData::kPerCubicBohr;
+    case GridUnitConversion::PerBohr3ToPerAngstrom3: return VolData::kPerCubicAngstrom;
+    default: return fileUnit;
+  }
 }
 
 // What one request read: the parsed request and the file's grid and cell.
@@ -236,6 +237,23 @@ void CopyPlacement(UnitCell &to, const UnitCell &from) {
 }
 
 }  // namespace
+
+float GridUnitFactor(GridUnitConversion conversion) {
+  switch (conversion) {
+    case GridUnitConversion::PerAngstrom3ToPerBohr3: return units::kPerAngstrom3ToPerBohr3;
+    case GridUnitConversion::PerBohr3ToPerAngstrom3: return units::kPerBohr3ToPerAngstrom3;
+    default: return 1.0f;
+  }
+}
+
+GridUnitConversion GridUnitOfFactor(float factor) {
+  for (GridUnitConversion c :
+       {GridUnitConversion::PerAngstrom3ToPerBohr3, GridUnitConversion::PerBohr3ToPerAngstrom3}) {
+    const float f = GridUnitFactor(c);
+    if (std::fabs(factor - f) < 1e-6f * f) return c;
+  }
+  return GridUnitConversion::Unchanged;
+}
 
 int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo,
                       bool merge) {

@@ -26,8 +26,7 @@ long long RoundHalfUp(double x) { return (long long)std::floor(x + 0.5); }
 
 // Index of (x, y, z) in the stored layout of n intervals.
 unsigned long Stored(const int *n, long long x, long long y, long long z) {
-  return (unsigned long)x +
-         ((unsigned long)n[0] + 1) * ((unsigned long)y + ((unsigned long)n[1] + 1) * (unsigned long)z);
+  return VolData::IndexIn(n, x, y, z);
 }
 
 // Image of p under operator `op` (twelve integers), reduced into the grid.
@@ -341,10 +340,9 @@ int readGridFile(const std::string &path, std::string &title, std::vector<float>
       if (index < 0 || (unsigned long)index >= size) return -1;
       float &at = grid[(size_t)index];
       if (!AddPoint(in, v, dataSet, at)) return -1;
-      const long long x = index % (m[0] + 1);
-      const long long y = (index / (m[0] + 1)) % (m[1] + 1);
-      const long long z = index / ((long long)(m[0] + 1) * (m[1] + 1));
-      sym.Expand(x, y, z, at, grid, false);
+      long long p[3];
+      VolData::PointIn(m, index, p);
+      sym.Expand(p[0], p[1], p[2], at, grid, false);
     }
   } else {
     for (long long z = 0; z < h.counts[2]; z++)

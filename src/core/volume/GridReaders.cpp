@@ -11,6 +11,7 @@
 #include "base/MatrixD.h"
 #include "core/model/CellEdges.h"
 #include "core/model/UnitCell.h"
+#include "core/model/VolData.h"
 #include "core/util/IO.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
@@ -54,9 +55,7 @@ double CellVolume(const double m[3][3]) {
                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]));
 }
 
-unsigned long At(const int *n, long x, long y, long z) {
-  return (unsigned long)x + ((unsigned long)n[0] + 1) * ((unsigned long)y + ((unsigned long)n[1] + 1) * (unsigned long)z);
-}
+unsigned long At(const int *n, long x, long y, long z) { return VolData::IndexIn(n, x, y, z); }
 
 // Reads a grid that lists n points per axis with x fastest into the stored
 // layout; false when the values end early.

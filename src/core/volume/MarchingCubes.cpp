@@ -448,8 +448,8 @@ void polygonize_isosurface(Crystal &phase, Isosurf &store, const float *data, co
   calc_boundary_line_ranges(*g.planes, g.lineMin[0], g.lineMax[0], g.lineMin[1], g.lineMax[1],
                             g.lineMin[2], g.lineMax[2], g.n, g.lo[0], hi[0], g.lo[1], hi[1],
                             g.lo[2], hi[2]);
-  const long stride[3] = {1, static_cast<long>(g.n[0]) + 1,
-                          (static_cast<long>(g.n[0]) + 1) * (static_cast<long>(g.n[1]) + 1)};
+  long stride[3];
+  VolData::StridesIn(g.n, stride);
   for (int m = 0; m < 3; m++) {
     g.w[m].resize(g.count[m]);
     g.pw[m].resize(g.count[m]);

@@ -47,11 +47,11 @@ int change_resolution(std::vector<float> &values, int *base, int from, int to,
 
   const long long f = from, r = to;
   auto oldAt = [&](long long x, long long y, long long z) {
-    return values[(size_t)(f * x + (oldN[0] + 1) * (f * y + (oldN[1] + 1) * f * z))];
+    return values[VolData::IndexIn(oldN, f * x, f * y, f * z)];
   };
   std::vector<float> out(newSize, 0.0f);
   auto at = [&](long long x, long long y, long long z) -> float & {
-    return out[(size_t)(x + (N[0] + 1) * (y + (N[1] + 1) * z))];
+    return out[VolData::IndexIn(N, x, y, z)];
   };
   const float step = 1.0f / (float)r;
 

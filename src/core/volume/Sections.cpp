@@ -4,6 +4,7 @@
 
 #include "base/MatrixD.h"
 #include "core/model/Slice.h"
+#include "core/model/VolData.h"
 #include "core/volume/MarchingCubes.h"
 
 namespace {
@@ -102,8 +103,8 @@ int create_section_polygons(Slice &plane, const float *data, const int *n, const
   const int q = p == 0 ? 1 : 0, r = p == 2 ? 1 : 2;
   const int nq = hi[q] - lo[q] + 1, nr = hi[r] - lo[r] + 1;
   if (nq <= 0 || nr <= 0) return 0;
-  const long stride[3] = {1, static_cast<long>(n[0]) + 1,
-                          (static_cast<long>(n[0]) + 1) * (static_cast<long>(n[1]) + 1)};
+  long stride[3];
+  VolData::StridesIn(n, stride);
   double A[3][4];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 4; j++) A[i][j] = toDrawing(i, j);

@@ -125,7 +125,9 @@ float Calc_Physical_Value_at(const float *fractional, const float *data, const i
     i1[m] = i0[m] < n[m] ? i0[m] + 1 : 1;
     f[m] = fr;
   }
-  const long sy = n[0] + 1, sz = static_cast<long>(n[0] + 1) * (n[1] + 1);
+  long stride[3];
+  VolData::StridesIn(n, stride);
+  const long sy = stride[1], sz = stride[2];
   auto v = [&](int a, int b, int c) -> double {
     return data[(a ? i1[0] : i0[0]) + sy * (b ? i1[1] : i0[1]) + sz * (c ? i1[2] : i0[2])];
   };

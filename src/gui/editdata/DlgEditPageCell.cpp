@@ -18,6 +18,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "core/model/CellAngles.h"
 #include "core/model/SpaceGroup.h"
 #include "gui/editdata/DlgEdit.h"
 #include "gui/tools/DlgSymmetryOP.h"
@@ -121,9 +122,7 @@ bool UsableLattice(const float *p, const float *su) {
     if (!std::isfinite(p[k]) || !std::isfinite(su[k]) || su[k] < 0) return false;
   for (int k = 0; k < 3; k++)
     if (!(p[k] > 0) || !(p[k + 3] > 0) || !(p[k + 3] < 180)) return false;
-  const double d = M_PI / 180.0;
-  const double ca = std::cos(p[3] * d), cb = std::cos(p[4] * d), cg = std::cos(p[5] * d);
-  return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg > 1e-10;
+  return AnglesMakeACell(p + 3);
 }
 
 wxDataViewCtrl *NewList(wxWindow *parent) {

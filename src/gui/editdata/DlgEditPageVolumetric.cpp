@@ -30,7 +30,6 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
-#include "core/util/Units.h"
 #include "core/volume/Resample.h"
 #include "gui/editdata/DlgEdit.h"
 #include "gui/common/OpenWildcard.h"
@@ -401,8 +400,8 @@ int DlgEditPage::ChooseImportOperation(std::string &prefix, int count, const std
   const int op = operation->GetSelection();
   float factor = 1.0f;
   switch (unit->GetSelection()) {
-    case 1: factor = units::kPerAngstrom3ToPerBohr3; break;
-    case 2: factor = units::kPerBohr3ToPerAngstrom3; break;
+    case 1: factor = GridUnitFactor(GridUnitConversion::PerAngstrom3ToPerBohr3); break;
+    case 2: factor = GridUnitFactor(GridUnitConversion::PerBohr3ToPerAngstrom3); break;
     case 3:
       // What is typed but not yet committed counts too; text that is no
       // number keeps the last number the field held.

@@ -24,14 +24,18 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/common/stdwrap.h"
 
+// The primitives are sorted by depth and painted back to front, so what lies
+// behind an opaque face is painted over as on the screen. They are not
+// culled against each other: the culling tree that gl2ps builds costs more
+// per primitive the more there are (eight cells of garnet took half a minute), and
+// it takes translucent faces for opaque ones, dropping what the screen shows
+// through them.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
     {"eps", GL2PS_EPS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_OCCLUSION_CULL | GL2PS_NO_PS3_SHADING |
-         GL2PS_NO_BLENDING},
-    {"pdf", GL2PS_PDF,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_OCCLUSION_CULL | GL2PS_COMPRESS},
-    {"ps", GL2PS_PS, GL2PS_DRAW_BACKGROUND | GL2PS_OCCLUSION_CULL | GL2PS_NO_PS3_SHADING},
-    {"svg", GL2PS_SVG, GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_OCCLUSION_CULL},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING},
+    {"pdf", GL2PS_PDF, GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS},
+    {"ps", GL2PS_PS, GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING},
+    {"svg", GL2PS_SVG, GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT},
 };
 
 const char kVectorImageWildcard[] =

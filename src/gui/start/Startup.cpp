@@ -11,6 +11,7 @@
 
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
+#include "core/document/LibraryHooks.h"
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
 #include "core/util/MemoryReuse.h"
@@ -117,6 +118,7 @@ bool EnsureDecimalPoint() {
 
 CoreStart StartCore(int argc, char **argv) {
   IO::Init(argc > 0 ? argv[0] : "");
+  InstallLibraryHooks();
   if (!Document::InitializeLibrary()) return CoreStart::Failed;
   // 1: no batch run, the program goes on; otherwise the run is over.
   if (parse_cmd_line(argv, argc) != 1) {
@@ -156,6 +158,7 @@ int RunBatch(int argc, char **argv) {
   }
   IO::Init(argc > 0 ? argv[0] : "");
   IO::PrintError = BatchError;
+  InstallLibraryHooks();
   if (!Document::InitializeLibrary()) {
     std::fprintf(stderr, "NORIX-gui: the library could not be started.\n");
     return 1;

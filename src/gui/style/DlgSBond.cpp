@@ -1,9 +1,8 @@
 #include "gui/style/DlgSBond.h"
 
-#include <algorithm>
-
 #include <wx/sizer.h>
 
+#include "core/document/ApplyBondSearch.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "gui/common/Events.h"
@@ -75,25 +74,7 @@ void DlgSBondPage::OnLayerChanged(wxCommandEvent &) {
 
 bool DlgSBondPage::Apply(nxGLCanvas *view) {
   if (view) view->MakeContextCurrent();
-  Scene *scene = document_->GetCurrent();
-  if (!scene) return false;
-  Scene &working = *working_;
-  const unsigned long n = std::min(scene->phases_.size(), working.phases_.size());
-  for (unsigned long i = 0; i < n; i++) {
-    Crystal &target = *scene->phases_[i];
-    Crystal &source = *working.phases_[i];
-    if (&target != &source) target.bondSpecs_ = source.bondSpecs_;
-    // The phase keeps its own sites, as they are now: other windows may have
-    // changed them since this dialog took its copy. They are renewed as
-    // copies, so the build never writes into sites the history shares.
-    ObjVector<XSite> sites;
-    for (unsigned long k = 0; k < target.sites_.size(); k++)
-      sites.add(target.sites_[k]->Clone(~0u));
-    target.sites_ = sites;
-  }
-  scene->Build(view, 1);
-  document_->PushHistory(2);
-  return true;
+  return ApplyBondSearch(*document_, *working_, view);
 }
 
 // ---------------------------------------------------------------- the dialog

@@ -18,6 +18,7 @@
 
 #include "core/document/DefaultParam.h"
 #include "core/document/ReadFile.h"
+#include "core/model/IsoNotGiven.h"
 #include "gui/controls/DlgPeriodicTable.h"
 #include "gui/common/Events.h"
 #include "gui/common/OpenWildcard.h"
@@ -296,6 +297,10 @@ int nxDataViewStrucEditor::SelectedSite() const {
 void nxDataViewStrucEditor::StoreEditSite(int row) {
   XSite *site = SiteAt(row);
   if (!site) return;
+  // An isotropic value typed over the stand-in of a file without one is
+  // a value of its own.
+  if (editSite_->isoDisp_ != site->isoDisp_)
+    editSite_->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
   AssignSite(*site, *editSite_);
   if (model_) model_->RowChanged(static_cast<unsigned>(row));
 }
@@ -450,6 +455,7 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
       float *target = column <= 5 ? &site.xyz_[column - 3]
                                   : (column == 6 ? &site.occupancy_ : &site.isoDisp_);
       *target = number;
+      if (column == 7) site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
       return true;
     }
     default: return false;

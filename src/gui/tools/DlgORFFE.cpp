@@ -75,7 +75,7 @@ void SelectAtom(Crystal &phase, unsigned long i) {
 
 void SelectBond(Crystal &phase, unsigned long b) {
   Bond *copy = static_cast<Bond *>(phase.bonds_[b]->Clone(0));
-  copy->flags_ |= 0x2;
+  copy->flags_ |= Bond::SELECTED;
   phase.bonds_.replace(b, copy);
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/diffraction/ExpCond.h"
 #include "core/diffraction/Reflection.h"
+#include "core/diffraction/StructureFactorTable.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
@@ -33,7 +34,7 @@ const double kPresets[6] = {0.0, 2.289726, 1.5405929, 1.392234, 0.70931715, 0.55
 double DlgStrucFac::PresetWavelength(int i) { return i >= 1 && i <= 5 ? kPresets[i] : 0.0; }
 
 void DlgStrucFac::IndexLimits(const float *abc, float dMin, int *hmax) {
-  for (int i = 0; i < 3; i++) hmax[i] = static_cast<int>(std::ceil(abc[i] / dMin));
+  StructureFactorIndexLimits(abc, dMin, hmax);
 }
 
 DlgStrucFac::DlgStrucFac(FrameParts *view, Document *doc, wxWindowID id, const wxString &title,
@@ -196,40 +197,33 @@ void DlgStrucFac::Calculate() {
   if (!phase || !scene) return;
   const int from = calcFrom_->GetSelection();
   const int source = source_->GetSelection();
-  if (!(dMin_ > 0.0f) || !std::isfinite(dMin_)) {
-    IO::PrintError("The minimum d-spacing should be larger than 0.\n");
-    return;
-  }
+  // The d-spacing and the index box are checked before the scattering
+  // factors are read, so a refused d(min) prints nothing else.
   int hmax[3];
-  IndexLimits(phase->cell_.cellParam_, dMin_, hmax);
-  double box = 1.0;
-  for (int h : hmax) box *= 2.0 * h + 1.0;
-  if (!(box <= kMaxIndexBox)) {
-    IO::PrintError("The minimum d-spacing %g is too small for this cell: it asks for more "
-                   "than %g indices.\n",
-                   static_cast<double>(dMin_), kMaxIndexBox);
-    return;
-  }
-  list_.clear();
-  StructureFactor::CreateReflectionList(list_, prototype_, phase->GetSymOp(),
-                                        phase->GetMatrixO2C(), hmax, dMin_, 0.0, false, 3);
+  int result = StructureFactorIndexBox(phase->cell_.cellParam_, dMin_, hmax);
   ObjVector<Element> &types = scene->atomTypes_;
   ArrVector<float> dispersion(3);
-  if (from == 0) {
-    Element::GetFormFactor(types);
-    const bool none = source == 1 || noDispersion_->GetValue();
-    const float lambdaNm = none ? 0.0f : static_cast<float>(0.1 * lambda_);
-    Element::GetXrayDispersionCoefficient(types, dispersion, lambdaNm, 0);
-    phase->CalcStructureFactors(list_, types, dispersion, source);
-  } else {
-    phase->CalcStructureFactorsVol(list_, types, dispersion, source);
+  double scale = 1.0;
+  if (result == SF_TABLE_OK) {
+    if (from == 0)
+      PrepareXrayScattering(types, dispersion, lambda_,
+                            source != 1 && !noDispersion_->GetValue());
+    result = CalcStructureFactorTable(*phase, types, dispersion, source, from != 0, dMin_,
+                                      prototype_, list_, table_->GetExpCond(), &scale);
   }
-  ObjVector<Reflection> reflections;
-  for (unsigned long i = 0; i < list_.size(); i++)
-    reflections.add(static_cast<Reflection *>(list_[i]));
-  const double largest = table_->GetExpCond().CalcIc(reflections, 1.0);
-  // A list whose intensities are all zero shows zeros rather than 100/0.
-  table_->intensityScale_ = largest > 0.0 ? 100.0 / largest : 1.0;
+  switch (result) {
+    case SF_TABLE_BAD_DMIN:
+      IO::PrintError("The minimum d-spacing should be larger than 0.\n");
+      return;
+    case SF_TABLE_TOO_MANY_INDICES:
+      IO::PrintError("The minimum d-spacing %g is too small for this cell: it asks for more "
+                     "than %g indices.\n",
+                     static_cast<double>(dMin_), kMaxStructureFactorIndexBox);
+      return;
+    default:
+      break;
+  }
+  table_->intensityScale_ = scale;
   RefreshTable();
 }
 

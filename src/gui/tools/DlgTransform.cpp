@@ -2,7 +2,6 @@
 // of basis, checked, and carried out on the structure on OK.
 #include "gui/tools/DlgTransform.h"
 
-#include <cmath>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -15,16 +14,13 @@
 
 #include "core/document/Document.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/ChangeOfBasis.h"
 #include "core/model/Crystal.h"
 #include "core/util/IO.h"
 #include "gui/tools/DlgSymmetryOP.h"
 #include "gui/controls/nxTextCtrl.h"
 
 namespace {
-
-// |det| below this is a singular change of cell; real changes scale the
-// volume by simple fractions or integers.
-const double kSingular = 1e-6;
 
 // Asks how to treat the lattice points that the new cell gains. There is no
 // cancel: the choice shown when the dialog closes is used. Returns the
@@ -135,19 +131,19 @@ void DlgTransform::ChangeSinceStart(MatrixD &D) const {
 bool DlgTransform::CheckMatrix() {
   Matrix4D D;
   ChangeSinceStart(D);
-  const double d = D.Determinant();
-  if (!std::isfinite(d) || std::fabs(d) < kSingular) {
+  const ChangeOfBasisCheck check = CheckChangeOfBasis(D);
+  if (check.singular) {
     IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning !",
                     "The determination of the matrix you have given is 0.\n\n"
                     "Change the rotational matrix part.");
     return false;
   }
-  if (d < 0 &&
+  if (check.leftHanded &&
       IO::PrintDialog(IO::DLG_YES | IO::DLG_NO | IO::DLG_ICON_INFORMATION, "Warning !",
                       "The matrix you have given changes the coordinate system from right- to "
                       "left-handed one.\n\nAre you sure you want to continue?") != IO::DLG_YES)
     return false;
-  if (std::fabs(std::fabs(d) - 1.0) >= kSingular)
+  if (check.changesVolume)
     return IO::PrintDialog(IO::DLG_YES | IO::DLG_NO | IO::DLG_ICON_INFORMATION, "Warning !",
                            "The matrix you have given changes the unit cell volume.\n\n"
                            "Are you sure you want to continue?") == IO::DLG_YES;

@@ -437,6 +437,56 @@ TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
   EXPECT_DOUBLE_EQ(conditions.wavelengths_[0], 0.709317);
 }
 
+// The table with anomalous dispersion (the default) against cctbx at Cu
+// K-alpha1, just above the iron K edge, and Mo K-alpha1: pyrite, with f' and
+// f'' from cctbx's Henke table on the reference side
+// (tools/make_powder_dispersion_fixture.py). |F| agrees to 0.5 % and 0.3
+// electrons, what the differences between the two dispersion tables (below
+// 0.04 for f' of Fe) add up to over the cell's four iron atoms. The
+// wavelength handed to the tables in another unit moves |F| much further.
+TEST_F(CommandTest, CalcFWithDispersionAgreesWithCctbxAtTwoWavelengths) {
+  std::map<double, std::map<std::vector<int>, double>> reference;  // wavelength -> hkl -> |F|
+  {
+    const std::vector<std::string> lines =
+        ReadLines(std::string(NORIX_TEST_DATA_DIR) + "diffraction/powder_dispersion_cctbx.txt");
+    double lambda = 0.0;
+    for (size_t i = 0; i < lines.size(); i++) {
+      int n = 0;
+      if (std::sscanf(lines[i].c_str(), "wavelength %lf", &lambda) == 1) continue;
+      if (std::sscanf(lines[i].c_str(), "xray %d", &n) != 1) continue;
+      for (int r = 0; r < n && i + 1 < lines.size(); r++) {
+        int h, k, l;
+        double re, im;
+        ASSERT_EQ(std::sscanf(lines[++i].c_str(), "%d %d %d %lf %lf", &h, &k, &l, &re, &im), 5);
+        reference[lambda][{h, k, l}] = std::hypot(re, im);
+      }
+    }
+  }
+  ASSERT_EQ(reference.size(), 2u);
+  for (const auto &block : reference) {
+    SCOPED_TRACE(block.first);
+    SceneRef scene(cmdtest::LoadCif(std::string(NORIX_TEST_DATA_DIR) + "diffraction/pyrite.cif"));
+    ASSERT_NE(scene.operator->(), nullptr);
+    char command[96];
+    std::snprintf(command, sizeof command, "-calcf out=py.txt resolution=1.0 lambda=%.7f", block.first);
+    OutputCapture out;
+    ASSERT_EQ(Run(command, scene.ptr()), 0);
+    const std::vector<std::string> lines = ReadLines(Path("py.txt"));
+    int compared = 0;
+    for (size_t i = 1; i < lines.size(); i++) {
+      int h, k, l;
+      double d, re, im, f;
+      ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d %d %d %lf %lf %lf %lf", &h, &k, &l, &d, &re, &im, &f), 7)
+          << lines[i];
+      const auto it = block.second.find({h, k, l});
+      if (it == block.second.end()) continue;
+      EXPECT_NEAR(f, it->second, 5e-3 * it->second + 0.3) << lines[i];
+      compared++;
+    }
+    EXPECT_GT(compared, 20);
+  }
+}
+
 // Every phase's table is kept: the last phase writes the name asked for, as
 // a single phase would, and each earlier one a name with its number.
 TEST_F(CommandTest, CalcFKeepsTheTableOfEveryPhase) {

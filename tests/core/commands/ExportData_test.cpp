@@ -12,6 +12,7 @@
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/document/Document.h"
+#include "core/model/BondRule.h"
 #include "core/model/ModelFixtures.h"
 
 using cmdtest::CommandTest;
@@ -334,4 +335,128 @@ TEST_F(CommandTest, MoleculeAsCifKeepsItsDistances) {
       EXPECT_LT(worst, 1e-4) << out;
     }
   }
+}
+
+// A molecule written into a periodic file is read back as a crystal: its
+// box leaves the longest bond of its rules free on every side, so no atom
+// comes nearer to an image of the molecule than to its own neighbours (a
+// water molecule once got a 1.9 A box, each H 0.54 A from the next O).
+TEST_F(CommandTest, MoleculeInAPeriodicFileKeepsAwayFromItsImages) {
+  const std::string water =
+      dir_.Write("water.xyz", "3\nwater\nO 0.000 0.000 0.1173\nH 0.000 0.7572 -0.4692\nH 0.000 -0.7572 -0.4692\n");
+  // The style's O-H rule reaches 1.2 A, as the shipped one does.
+  defParam.bondSpecs_.clear();
+  BondSpec *rule = new BondSpec;
+  BondSpec::SetName(rule->a1_, "O");
+  BondSpec::SetName(rule->a2_, "H");
+  rule->maxLength_ = 1.2f;
+  defParam.bondSpecs_.add(rule);
+  defParam.startupBondSearch_ = 1;
+  SceneRef mol(new Scene(1));
+  mol->AddRef();
+  mol->filePath_ = water;
+  {
+    OutputCapture quiet;
+    ASSERT_EQ(ReadFile(*mol), 0);
+    mol->Build(nullptr, 1);
+  }
+  const Crystal &m = *mol->phases_[0];
+  ASSERT_FALSE(m.bondSpecs_.empty());
+  float reach = 0;
+  for (unsigned long i = 0; i < m.bondSpecs_.size(); i++) reach = std::max(reach, m.bondSpecs_[i]->maxLength_);
+  float extent = 0;
+  for (int k = 0; k < 3; k++) {
+    float lo = 1e9f, hi = -1e9f;
+    for (unsigned long i = 0; i < m.sites_.size(); i++) {
+      lo = std::min(lo, m.sites_[i]->xyz_[k]);
+      hi = std::max(hi, m.sites_[i]->xyz_[k]);
+    }
+    extent = std::max(extent, hi - lo);
+  }
+  std::string failures;
+  {
+    OutputCapture out;
+    ASSERT_EQ(RunCommandLine({"-nogui", "-i", water, "-o", "water.cif"}, &failures), 0) << failures;
+    ASSERT_TRUE(export_data(EXPORT_CIF, 0, Path("direct.cif"), *mol, 0));
+  }
+  for (const char *out : {"water.cif", "direct.cif"}) {
+    SCOPED_TRACE(out);
+    SceneRef back(cmdtest::LoadCif(Path(out)));
+    ASSERT_NE(back.operator->(), nullptr);
+    const Crystal &b = *back->phases_[0];
+    const float edge = b.cell_.cellParam_[0];
+    EXPECT_GE(edge, extent + 2 * reach - 1e-4);
+    // Nearest neighbour inside the molecule against the nearest image.
+    const unsigned long n = b.sites_.size();
+    ASSERT_EQ(n, 3u);
+    for (unsigned long i = 0; i < n; i++) {
+      double own = 1e9, image = 1e9;
+      for (unsigned long j = 0; j < n; j++)
+        for (int t = 0; t < 27; t++) {
+          const int shift[3] = {t % 3 - 1, t / 3 % 3 - 1, t / 9 - 1};
+          if (i == j && shift[0] == 0 && shift[1] == 0 && shift[2] == 0) continue;
+          double d2 = 0;
+          for (int k = 0; k < 3; k++) {
+            const double v = (b.sites_[j]->xyz_[k] + shift[k] - b.sites_[i]->xyz_[k]) * edge;
+            d2 += v * v;
+          }
+          const bool sameCell = shift[0] == 0 && shift[1] == 0 && shift[2] == 0;
+          (sameCell ? own : image) = std::min(sameCell ? own : image, std::sqrt(d2));
+        }
+      EXPECT_GT(image, own) << i;
+    }
+  }
+}
+
+// The ".p1" file writes a block for every phase, each with its own lattice
+// vectors: a molecule in a later phase gets a box that holds it with the
+// longest bond of its rules free on every side, as the first phase does
+// (it once kept the unit lattice vectors of a phase without a cell, 1 A
+// long).
+TEST_F(CommandTest, P1FileBoxesAMoleculeInAnyPhase) {
+  const std::string water =
+      dir_.Write("water.xyz", "3\nwater\nO 0.000 0.000 0.1173\nH 0.000 0.7572 -0.4692\nH 0.000 -0.7572 -0.4692\n");
+  defParam.bondSpecs_.clear();
+  BondSpec *rule = new BondSpec;
+  BondSpec::SetName(rule->a1_, "O");
+  BondSpec::SetName(rule->a2_, "H");
+  rule->maxLength_ = 1.2f;
+  defParam.bondSpecs_.add(rule);
+  defParam.startupBondSearch_ = 1;
+  SceneRef both(cmdtest::LoadCif(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif"));
+  ASSERT_NE(both.operator->(), nullptr);
+  SceneRef mol(new Scene(1));
+  mol->AddRef();
+  mol->filePath_ = water;
+  {
+    OutputCapture quiet;
+    ASSERT_EQ(ReadFile(*mol), 0);
+  }
+  ASSERT_LT(mol->phases_[0]->cell_.latticeId_, 0);
+  both->phases_.add(mol->phases_[0]);
+  cmdtest::Prepare(*both);
+  const Crystal &m = *both->phases_[1];
+  float reach = 0;
+  for (unsigned long i = 0; i < m.bondSpecs_.size(); i++) reach = std::max(reach, m.bondSpecs_[i]->maxLength_);
+  ASSERT_GT(reach, 0.0f);
+  {
+    OutputCapture out;
+    ASSERT_TRUE(export_data(EXPORT_VASP_ALL, 0, Path("two.p1"), *both, 0));
+  }
+  // The molecule's sites in the scene stay Cartesian.
+  EXPECT_LT(m.cell_.latticeId_, 0);
+  EXPECT_FLOAT_EQ(m.sites_[0]->xyz_[2], 0.1173f);
+  // Each block: the title, the scale "1.0", three lattice vectors.
+  const std::vector<std::string> lines = ReadLines(Path("two.p1"));
+  std::vector<double> edges;
+  for (size_t i = 1; i + 3 < lines.size(); i++) {
+    if (lines[i] != "1.0") continue;
+    double v[3];
+    ASSERT_EQ(std::sscanf(lines[i + 1].c_str(), "%lf %lf %lf", &v[0], &v[1], &v[2]), 3) << lines[i + 1];
+    edges.push_back(v[0]);
+  }
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_NEAR(edges[0], both->phases_[0]->cell_.cellParam_[0], 1e-4);
+  // The water molecule spans 1.51 A.
+  EXPECT_GE(edges[1], 1.5144 + 2 * reach - 1e-3);
 }

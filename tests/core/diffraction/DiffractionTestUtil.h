@@ -122,6 +122,7 @@ struct RefStructure {
   std::vector<El> elements;
   std::vector<Site> sites;
   double dmin = 0, f000 = 0;
+  double wavelength = 0;  // angstrom, for a block that gives one
   std::map<Hkl, std::array<double, 2>> xray, neutron;
 
   int ElementIndex(const std::string &symbol) const {
@@ -131,8 +132,8 @@ struct RefStructure {
   }
 };
 
-inline std::vector<RefStructure> ReadStructures() {
-  std::ifstream in(Path("structure_factors_cctbx.txt"));
+inline std::vector<RefStructure> ReadStructures(const std::string &file = "structure_factors_cctbx.txt") {
+  std::ifstream in(Path(file.c_str()));
   std::vector<RefStructure> out;
   std::string line, key;
   auto readF = [&](int n, std::map<Hkl, std::array<double, 2>> &m) {
@@ -152,6 +153,8 @@ inline std::vector<RefStructure> ReadStructures() {
     if (key == "structure") {
       out.emplace_back();
       s >> out.back().name;
+    } else if (key == "wavelength") {
+      s >> out.back().wavelength;
     } else if (key == "cell") {
       for (double &v : out.back().cell) s >> v;
     } else if (key == "ops") {

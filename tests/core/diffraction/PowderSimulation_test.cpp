@@ -34,6 +34,10 @@ struct Powder {
   explicit Powder(const std::string &name) {
     for (const RefStructure &r : ReadStructures())
       if (r.name == name) ref = r;
+    Make();
+  }
+  explicit Powder(const RefStructure &r) : ref(r) { Make(); }
+  void Make() {
     Model m;
     BuildModel(ref, m);
     phases.add(m.phase.release());
@@ -206,6 +210,50 @@ TEST(PowderSimulation, RelativeIntensitiesAgreeWithPymatgen) {
     }
     EXPECT_LT(worst, std::string(name) == "Si" ? 0.02 : 0.05);
   }
+}
+
+// Anomalous dispersion in a powder pattern (tools/make_powder_dispersion_fixture.py):
+// pyrite at Cu K-alpha1, just above the iron K edge, and at Mo K-alpha1.
+// The f' and f'' the pattern takes from the shipped tables for the
+// wavelength in angstrom agree with cctbx's Henke table to 0.06, and so
+// every |F| agrees with cctbx's to 0.5 % and 0.3 electrons (what the tables'
+// differences, below 0.04 for f' of Fe, add up to over the cell's four
+// iron atoms; the form factors are the same fit on both sides). The
+// wavelength handed to the tables in another unit fails both checks.
+TEST(PowderSimulation, AnomalousDispersionAgreesWithCctbxAtTwoWavelengths) {
+  const std::string savedFolder = progvar;
+  progvar = NORIX_DATA_DIR;
+  const std::vector<RefStructure> blocks = ReadStructures("powder_dispersion_cctbx.txt");
+  ASSERT_EQ(blocks.size(), 2u);
+  for (const RefStructure &ref : blocks) {
+    SCOPED_TRACE(ref.name);
+    Powder p(ref);
+    p.cond().wavelengths_ = {ref.wavelength};
+    p.cond().intensities_ = {1.0};
+    {
+      Quiet q;
+      p.set->PrepareCalc(p.phases, p.elements);
+      p.set->Simulate(p.phases, p.elements);
+    }
+    const ArrVector<float> &table = p.cond().dispersion_;
+    ASSERT_EQ(table.rows(), ref.elements.size());
+    for (unsigned long e = 0; e < ref.elements.size(); e++) {
+      EXPECT_NEAR(table.row(e)[0], ref.elements[e].fp, 0.06) << ref.elements[e].symbol << " f'";
+      EXPECT_NEAR(table.row(e)[1], ref.elements[e].fdp, 0.06) << ref.elements[e].symbol << " f''";
+    }
+    int compared = 0;
+    for (unsigned long i = 0; i < p.refl().size(); i++) {
+      const Reflection &r = *p.refl()[i];
+      const int *row = r.equiv_.row(0);
+      const auto it = ref.xray.find(Hkl{row[0], row[1], row[2]});
+      if (it == ref.xray.end()) continue;
+      const double F = std::hypot(it->second[0], it->second[1]);
+      EXPECT_NEAR(std::sqrt(r.F2_), F, 0.005 * F + 0.3) << row[0] << " " << row[1] << " " << row[2];
+      compared++;
+    }
+    EXPECT_GT(compared, 20);
+  }
+  progvar = savedFolder;
 }
 
 // A pure simulation is scaled to 100 with its maximum at the strongest

@@ -9,6 +9,7 @@
 
 #include "core/formats/CifBlock.h"
 #include "core/formats/CifTestUtil.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/util/TextFile.h"
 #include "support/OutputCapture.h"
 
@@ -280,12 +281,15 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
   EXPECT_EQ(esd.result, 0) << IO::ReadProblem();
   EXPECT_FLOAT_EQ(esd.phase().cell_.cellParam_[0], 82.5f);
   EXPECT_FLOAT_EQ(esd.phase().cell_.cellParam_[5], 120.0f);
-  // Absent values ("?", ".") keep their defaults and are no damage.
+  // Absent values ("?", ".") that may be unknown keep their defaults and
+  // are no damage (a coordinate may not: see the test of needed values).
   IO::ClearReadProblem();
-  Read absent(cell + "_cell_angle_beta ?\n" + sites + "Fe1 0.5 ? .\n");
-  EXPECT_EQ(absent.result, 0);
+  Read absent(cell + "_cell_angle_beta ?\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+              "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\nFe1 0.5 0.25 0 ? .\n");
+  ASSERT_EQ(absent.result, 0) << IO::ReadProblem();
   EXPECT_TRUE(IO::ReadProblem().empty()) << IO::ReadProblem();
-  EXPECT_FLOAT_EQ(absent.site(0).xyz_[1], 0.0f);
+  EXPECT_FLOAT_EQ(absent.site(0).occupancy_, 1.0f);
+  EXPECT_TRUE(absent.site(0).flags_ & kSiteIsoNotGiven);
   IO::ClearReadProblem();
 }
 
@@ -358,6 +362,21 @@ TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
       {cell + sites + "Fe1 0.1 0.92r883 0.3\n", "\"0.92r883\""},
       {cell + sites + "Fe1 0.1 0.2 0.25.5\n", "\"0.25.5\""},
       {cell + sites + "Fe1 0.1 0.2 1/0\n", "_atom_site_fract_z"},
+      // "?" and "." give no position: the site is not put at 0.
+      {cell + sites + "Fe1 0.1 ? 0.3\n", "_atom_site_fract_y (\"?\")"},
+      {cell + sites + "Fe1 0.1 0.2 0.3\nO1 . 0.2 0.3\n", "row 2 of the loop of _atom_site_label has no value for "
+                                                       "_atom_site_fract_x"},
+      // Sites, columns or displacement rows split over two loops give a tag
+      // twice; the second loop was once passed over without a word.
+      {cell + sites + "Fe1 0.1 0.2 0.3\n" + sites + "O1 0.5 0.5 0.5\n", "_atom_site_label is given twice"},
+      {cell + sites + "Fe1 0.1 0.2 0.3\nloop_\n_atom_site_label\n_atom_site_occupancy\nFe1 0.5\n",
+       "_atom_site_label is given twice"},
+      {cell + sites + "Fe1 0.1 0.2 0.3\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 0.01\n"
+              "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_22\nFe1 0.02\n",
+       "_atom_site_aniso_label is given twice"},
+      {cell + "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 0.01\n" + sites + "Fe1 0.1 0.2 0.3\n" +
+           "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_22\nFe1 0.02\n",
+       "_atom_site_aniso_label is given twice"},
       {cell + sites + std::string("Fe1 0.1") + '\0' + " 0.2 0.3\n", "_atom_site_fract_x"},
       {cell + sites + std::string("Fe") + '\0' + " 0.1 0.2 0.3\n", "_atom_site_label"},
       {cell + occ + "Fe1 0.1 0.2 0.3 5\n", "_atom_site_occupancy"},
@@ -397,9 +416,11 @@ TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
 }
 
 // What the CIF rules and refinements give is read as it stands: numbers
-// with uncertainties and exponents, fractions, "?" and "." as not known,
-// occupancies a little above 1, a tag given twice with one value,
-// operators written with blanks or as "1/2+X".
+// with uncertainties and exponents, fractions, "?" and "." as not known
+// where a value may be unknown, occupancies a little above 1, a tag given
+// twice with one value, operators written with blanks or as "1/2+X", a
+// later loop of other site tags (the wave vectors of a modulated
+// structure).
 TEST_F(CifTest, LegalValuesAreReadAsTheyStand) {
   IO::ClearReadProblem();
   Read r("data_ok\n_cell_length_a 4.123(5)\n_cell_length_b 5E0\n_cell_length_c 6.\n_cell_length_c 6.\n"
@@ -407,7 +428,8 @@ TEST_F(CifTest, LegalValuesAreReadAsTheyStand) {
          "loop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'1/2+X,1/2-Y,-Z'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
-         "Fe1 1.234e-1(5) -.5 1/3 1.04(2) ?\nO1 0.5 0.5 . 1.1 0.01\n");
+         "Fe1 1.234e-1(5) -.5 1/3 1.04(2) ?\nO1 0.5 0.5 0.5 1.1 .\n"
+         "loop_\n_atom_site_Fourier_wave_vector_seq_id\n_atom_site_Fourier_wave_vector_x\n1 0.5\n");
   ASSERT_EQ(r.result, 0) << IO::ReadProblem();
   EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 4.123f);
   EXPECT_FLOAT_EQ(r.phase().cell_.cellEsd_[0], 0.005f);

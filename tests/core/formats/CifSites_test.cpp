@@ -126,15 +126,22 @@ TEST_F(CifTest, SiteLoopsInAnyPlaceOncePerBlock) {
       "Fe1 0.01 0.02 0.03(1) 0.004 -0.005 0.006\nXx9 1 1 1 1 1 1\n";
   const std::string other = "loop_\n_publ_author_name\n'A. Author'\n'B. Author'\n";
   // After other loops, with the displacement loop before the site loop.
-  Read r(std::string(kCell) + other + aniso + sites +
-         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-         "O9 0 0 0\n");
+  Read r(std::string(kCell) + other + aniso + sites);
   ASSERT_EQ(r.result, 0);
-  ASSERT_EQ(r.phase().sites_.size(), 1u);  // the second site loop adds nothing
+  ASSERT_EQ(r.phase().sites_.size(), 1u);
   EXPECT_EQ(r.phase().anisoPresent_, 1);
   EXPECT_EQ(r.phase().anisoKind_, 0);
   const float expect[6] = {0.01f, 0.02f, 0.03f, 0.004f, -0.005f, 0.006f};
   for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(r.site(0).aniso_[k], expect[k]) << k;
+  // A second site loop gives the tags of the first again: the block is
+  // refused (its sites were once passed over without a word).
+  IO::ClearReadProblem();
+  Read twice(std::string(kCell) + sites +
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "O9 0 0 0\n");
+  EXPECT_EQ(twice.result, -1);
+  EXPECT_NE(IO::ReadProblem().find("_atom_site_label is given twice"), std::string::npos) << IO::ReadProblem();
+  IO::ClearReadProblem();
 }
 
 // Loops are told by the tags they hold, not by their first one: database

@@ -10,6 +10,8 @@
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/CifWrite.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "support/FileText.h"
@@ -38,8 +40,8 @@ TEST(CifWrite, CellValues) {
       {5.4309, 0.0012, false, "5.4309(12)"}, {5.4309, 0.003, false, "5.431(3)"},
       {5.4309, 0.25, false, "5.43(25)"},     {90.0, 0.0, true, "90"},
       {120.0, 0.0, true, "120"},             {3.5, 0.0, false, "3.50000"},
-      {97.25, 0.0, true, "97.25000"},        {123.4, 1.5, false, "123(2)"},
-      {5.0, 2e-7, false, "5.0000000(2)"},
+      {97.25, 0.0, true, "97.25000"},        {123.4, 1.5, false, "123.4(15)"},
+      {5.0, 2e-7, false, "5.0000000(2)"},    {1234.0, 25.0, false, "1234(25)"},
   };
   for (const Case &c : cases) EXPECT_EQ(FormatCifCellValue(c.value, c.su, c.angle), c.text) << c.value;
 }
@@ -54,12 +56,100 @@ TEST(CifWrite, CoordinateUncertaintiesAreNotRaisedByFloatNoise) {
       {0.12345f, 0.000125f, "  0.12345(13) "}, {0.5f, 0.0012f, "  0.5000(12)  "},
       {0.5f, 0.0003f, "  0.5000(3)   "},     {0.5f, 0.0006f, "  0.5000(6)   "},
       {0.25f, 0.15f, "  0.25(15)    "},      {0.25f, 0.0f, "  0.250000    "},
-      {-0.125f, 0.00001f, " -0.125000(10)"},  {0.5f, 2.5f, "   0(3)       "},
+      {-0.125f, 0.00001f, " -0.125000(10)"},  {0.5f, 2.5f, "  0.5(25)     "},
   };
   for (const Case &c : cases) {
     const std::string text = FormatCifCoordinate(c.value, c.su);
     EXPECT_EQ(text, c.text) << c.su;
   }
+}
+
+// An uncertainty whose leading digit is 1 keeps two digits (10 to 19), so
+// the value keeps the decimal they stand for; one written with two digits
+// elsewhere (35) keeps them too, and a computed one gets one digit.
+TEST(CifWrite, UncertaintiesKeepTheDecimalsOfTheirValue) {
+  struct Case {
+    float value, su;
+    const char *cell, *coordinate;
+  } cases[] = {
+      {14.7963f, 0.0010f, "14.7963(10)", " 14.7963(10)  "},
+      {0.2274f, 0.0019f, "0.2274(19)", "  0.2274(19)  "},
+      {0.2274f, 0.0015f, "0.2274(15)", "  0.2274(15)  "},
+      {5.4309f, 0.0035f, "5.4309(35)", "  5.4309(35)  "},
+      {5.431f, 0.004f, "5.431(4)", "  5.431(4)    "},
+      {0.12345f, 0.00293847f, "0.123(3)", "  0.123(3)    "},
+      {0.12345f, 0.00012f, "0.12345(12)", "  0.12345(12) "},
+      {0.5f, 0.00009f, "0.50000(9)", "  0.50000(9)  "},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(FormatCifCellValue(c.value, c.su, false), c.cell) << c.su;
+    EXPECT_EQ(FormatCifCoordinate(c.value, c.su), c.coordinate) << c.su;
+  }
+}
+
+// A value without uncertainty is written with the digits it was read with
+// (at least six decimals for coordinates, five for cell values), so that it
+// reads back as the same number.
+TEST(CifWrite, ValuesWithoutUncertaintyKeepTheirDigits) {
+  EXPECT_EQ(FormatCifCoordinate(0.25f, 0.0), "  0.250000    ");
+  EXPECT_EQ(FormatCifCoordinate(0.12345678f, 0.0), "0.12345678    ");
+  EXPECT_EQ(FormatCifCoordinate(1.0f / 3.0f, 0.0), "0.33333334    ");
+  EXPECT_EQ(FormatCifCellValue(14.796312f, 0.0, false), "14.796312");
+  EXPECT_EQ(FormatCifCellValue(104.4352f, 0.0, true), "104.43520");
+  EXPECT_EQ(FormatCifCellValue(5.43f, 0.0, false), "5.43000");
+}
+
+// Each site is tagged with the displacement parameters it has: a row of
+// the anisotropic loop only for sites with anisotropic values, Uiso (or
+// Biso in a B phase) for the others, and "?" where the file gave no
+// isotropic value ("?", ".", 0, or no column), never the stand-in 1.0.
+TEST_F(CifTest, DisplacementTypesFollowEachSite) {
+  Read a("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_U_iso_or_equiv\n"
+         "Fe1 0.1 0.2 0.3 0.0123\nO1 0.4 0.1 0.2 0.0211\nO2 0.2 0.3 0.4 ?\nO3 0.3 0.2 0.1 0.0\n"
+         "O4 0.6 0.7 0.8 .\n"
+         "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+         "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+         "_atom_site_aniso_U_23\nFe1 0.011 0.012 0.013 0.001 0.002 0.003\n");
+  ASSERT_EQ(a.result, 0);
+  // As the batch road writes it: after a build, which puts stand-ins in.
+  check_iso_uniso_parameters(a.scene->phases_);
+  const std::string text = Write(*a.scene);
+  auto row = [&](const char *label) {
+    const size_t p = text.find(std::string("\n   ") + label + " ");
+    return p == std::string::npos ? std::string() : text.substr(p + 1, text.find('\n', p + 1) - p - 1);
+  };
+  EXPECT_NE(row("Fe1").find(" Uani "), std::string::npos) << text;
+  EXPECT_NE(row("O1").find(" Uiso  0.021100 "), std::string::npos) << text;
+  for (const char *label : {"O2", "O3", "O4"}) EXPECT_NE(row(label).find(" Uiso  ? "), std::string::npos) << label << "\n" << text;
+  // One anisotropic row, Fe1's.
+  const size_t loop = text.find("_atom_site_aniso_U_23\n");
+  ASSERT_NE(loop, std::string::npos);
+  const std::string anisoRows = text.substr(loop, text.find("\n\n", loop) - loop);
+  EXPECT_NE(anisoRows.find("Fe1"), std::string::npos);
+  EXPECT_EQ(anisoRows.find("O1"), std::string::npos) << anisoRows;
+
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  ASSERT_EQ(b.phase().sites_.size(), 5u);
+  for (int k = 0; k < 6; k++) EXPECT_NEAR(b.site(0).aniso_[k], a.site(0).aniso_[k], 1e-7);
+  EXPECT_NEAR(b.site(1).isoDisp_, 0.0211f, 1e-7);
+  for (unsigned long i = 1; i < 5; i++)
+    for (int k = 0; k < 6; k++) EXPECT_EQ(b.site(i).aniso_[k], 0.0f);
+  for (unsigned long i = 2; i < 5; i++) EXPECT_TRUE(b.site(i).flags_ & kSiteIsoNotGiven) << i;
+  EXPECT_FALSE(b.site(1).flags_ & kSiteIsoNotGiven);
+
+  // An isotropic phase in B, one value missing.
+  Read c("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_B_iso_or_equiv\nNa1 0 0 0 0.75\nCl1 0.5 0.5 0.5 ?\n");
+  ASSERT_EQ(c.result, 0);
+  check_iso_uniso_parameters(c.scene->phases_);
+  const std::string ctext = Write(*c.scene);
+  EXPECT_NE(ctext.find(" Biso  0.750000 Na\n"), std::string::npos) << ctext;
+  EXPECT_NE(ctext.find(" Biso  ? Cl\n"), std::string::npos) << ctext;
+  EXPECT_EQ(ctext.find("_atom_site_aniso_"), std::string::npos) << ctext;
 }
 
 TEST_F(CifTest, WrittenLayout) {
@@ -81,7 +171,8 @@ TEST_F(CifTest, WrittenLayout) {
             std::string::npos)
       << text;
   EXPECT_NE(text.find("   Cl1        0.5000  0.500000"), std::string::npos);
-  EXPECT_NE(text.find(" Biso  ? Cl\n"), std::string::npos);
+  // No value: unknown, tagged with the phase's own kind.
+  EXPECT_NE(text.find(" Uiso  ? Cl\n"), std::string::npos) << text;
   // The operators of the named group, all 192 of them; only the first phase.
   EXPECT_NE(text.find("   'x, y, z'\n"), std::string::npos);
   EXPECT_EQ(text.find("data_second"), std::string::npos);

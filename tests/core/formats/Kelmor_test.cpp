@@ -13,6 +13,7 @@
 #include "core/formats/KelmorRead.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxRead.h"
+#include "core/model/IsoNotGiven.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
@@ -242,7 +243,8 @@ TEST_F(CifTest, KelmorWriterStandardSettingAndTemplateEdges) {
              0);
   ASSERT_EQ(d.result, 0);
   EXPECT_TRUE(HasLine(d.text, "VNS1 = 'A-227-2': (Vol.No. of Int.Tables: A or I)-(Space group No)-(Setting No)."));
-  EXPECT_TRUE(HasLine(d.text, "Si1/Si  1.000 -0.125000 -0.125000 -0.125000  1.000  00000")) << d.text;
+  // The file gave no displacement value: B is written as none.
+  EXPECT_TRUE(HasLine(d.text, "Si1/Si  1.000 -0.125000 -0.125000 -0.125000  0.000  00000")) << d.text;
 
   // A template with a second phase, and a last line without a line end.
   TempDir dir;
@@ -301,4 +303,60 @@ TEST_F(CifTest, KelmorFilesReadBackUnchanged) {
       }
     }
   }
+}
+
+// Labels are written as the reader takes them (letters and digits, at most
+// four, each its own: "Nb,Zr" would split at its comma), the changed ones
+// named; occupancies and cell angles keep the digits they were read with.
+TEST_F(CifTest, KelmorWriterKeepsLabelsOccupanciesAndAnglesReadable) {
+  const std::string cif =
+      "data_m\n_chemical_name_common 'Mixed'\n_cell_length_a 7.1234\n_cell_length_b 5.98\n"
+      "_cell_length_c 9.2718\n_cell_angle_beta 104.4352\n"
+      "_symmetry_space_group_name_H-M 'P 1 21/c 1'\nloop_\n_atom_site_label\n"
+      "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+      "'Nb,Zr' Nb 0.1 0.2 0.3 0.3333333 0.01\nO1_a O 0.2 0.3 0.4 0.8765432 0.01\n"
+      "Oxygen12 O 0.3 0.1 0.2 1 0.01\nSi1 Si 0.4 0.1 0.3 0.5 0.01\n";
+  OutputCapture capture;
+  Exported e(cif, 0);
+  const std::string said = OutputCapture::out();
+  ASSERT_EQ(e.result, 0) << e.errors;
+  EXPECT_NE(said.find("site 1: Nb,Zr -> NbZr"), std::string::npos) << said;
+  EXPECT_NE(said.find("site 2: O1_a -> O1a"), std::string::npos) << said;
+  EXPECT_NE(said.find("site 3: Oxygen12 -> Oxyg"), std::string::npos) << said;
+  EXPECT_EQ(said.find("site 4:"), std::string::npos) << said;
+  Kelmor back(e.dir / "out.ins");
+  ASSERT_EQ(back.result, 0) << back.printed << e.text;
+  const Crystal &a = e.read.phase(), &b = back.phase();
+  ASSERT_EQ(b.sites_.size(), 4u);
+  const char *const labels[4] = {"NbZr", "O1a", "Oxyg", "Si1"};
+  for (unsigned long i = 0; i < 4; i++) {
+    EXPECT_STREQ(b.sites_[i]->label_, labels[i]);
+    EXPECT_STREQ(b.sites_[i]->symbol_, a.sites_[i]->symbol_);
+    EXPECT_NEAR(b.sites_[i]->occupancy_, a.sites_[i]->occupancy_, 1e-6) << i;
+  }
+  for (int k = 0; k < 6; k++) EXPECT_EQ(b.cell_.cellParam_[k], a.cell_.cellParam_[k]) << k;
+}
+
+// A site whose file gave no isotropic value is written with B = 0, which
+// reads back as no value, and not with the drawn stand-in (U = 1, B near
+// 79); a known value is written as it is.
+TEST_F(CifTest, KelmorWriterWritesAnUnknownIsotropicValueAsNone) {
+  const std::string cif =
+      "data_u\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "Fe1 Fe 0.1 0.2 0.3 ?\nO1 O 0.4 0.5 0.6 0.02\n";
+  Exported e(cif, 0);
+  ASSERT_EQ(e.result, 0) << e.errors;
+  ASSERT_TRUE(e.read.site(0).flags_ & kSiteIsoNotGiven);
+  EXPECT_TRUE(HasLine(e.text, "Fe1/Fe  1.000  0.100000  0.200000  0.300000  0.000  00000")) << e.text;
+  Kelmor back(e.dir / "out.ins");
+  ASSERT_EQ(back.result, 0) << back.printed;
+  EXPECT_EQ(back.site(0).isoDisp_, 0.0f);
+  EXPECT_NEAR(back.site(1).isoDisp_, 0.02 * 8 * M_PI * M_PI, 1e-3);
+  // The build takes 0 for no value, as it does for the CIF.
+  check_iso_uniso_parameters(back.scene->phases_);
+  EXPECT_TRUE(back.site(0).flags_ & kSiteIsoNotGiven);
+  EXPECT_FALSE(back.site(1).flags_ & kSiteIsoNotGiven);
 }

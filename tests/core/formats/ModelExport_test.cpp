@@ -117,6 +117,31 @@ TEST_F(ModelExport, VrmlSharesOneSphereAndOneShapePerSite) {
   EXPECT_GT(down, 0);
 }
 
+// The polyhedral model's picture leaves out a bond that its polyhedron
+// style hides when the bond's rule shows polyhedra; the export leaves out
+// the same bonds and keeps a hidden bond of a rule without polyhedra.
+TEST_F(ModelExport, PolyhedralModelLeavesOutTheBondsThePictureHides) {
+  scene().style_.modelKind_ = 2;
+  scene().style_.polyhedronStyle_ = 2;  // the polyhedron instead of its bonds
+  for (unsigned long s = 0; s < phase().sites_.size(); s++) phase().sites_[s]->flags_ |= XSite::FORMS_POLY;
+  unsigned long shown = 0, hidden = 0;
+  for (unsigned long k = 0; k < phase().bonds_.size(); k++) {
+    Bond &bond = *phase().bonds_[k];
+    if (!(bond.flags_ & Bond::SHOWN)) continue;
+    shown++;
+    if (k % 2 == 0) {
+      bond.flags_ |= Bond::SPANS_POLY;
+      hidden++;
+    } else {
+      bond.flags_ &= static_cast<unsigned char>(~Bond::SPANS_POLY);
+    }
+  }
+  ASSERT_GT(hidden, 0u);
+  ASSERT_LT(hidden, shown);
+  exportVRMLfile(dir_ / "m.wrl", scene());
+  EXPECT_EQ(Count(ReadText(dir_ / "m.wrl"), "geometry Cylinder {height"), shown - hidden);
+}
+
 TEST_F(ModelExport, SpaceFillingVrmlHasNoBondsAndLargerAtoms) {
   for (int radii : {0, 2}) {
     scene().style_.modelKind_ = 1;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -13,10 +16,12 @@
 #include "core/formats/ShelxRead.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "support/Fixture.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
+#include "support/OutputCapture.h"
 
 using ciftest::CifTest;
 
@@ -290,14 +295,102 @@ TEST_F(CifTest, ShelxFilesReadBackUnchanged) {
     ASSERT_EQ(a.sites_.size(), b.sites_.size());
     for (unsigned long i = 0; i < a.sites_.size(); i++) {
       const XSite &s = *a.sites_[i], &t = *b.sites_[i];
-      EXPECT_STREQ(s.label_, t.label_);
+      // Labels the format allows stay; C1' loses its prime.
+      bool allowed = std::strlen(s.label_) <= 4;
+      for (const char *c = s.label_; *c; c++) allowed = allowed && std::isalnum(static_cast<unsigned char>(*c));
+      if (allowed) {
+        EXPECT_STREQ(s.label_, t.label_);
+      }
+      EXPECT_LE(std::strlen(t.label_), 4u);
       EXPECT_STREQ(s.symbol_, t.symbol_);
       for (int k = 0; k < 3; k++) EXPECT_NEAR(s.xyz_[k], t.xyz_[k], 1e-6);
-      EXPECT_NEAR(s.occupancy_, t.occupancy_, 1e-4);
+      EXPECT_NEAR(s.occupancy_, t.occupancy_, 1e-6);
       EXPECT_NEAR(s.isoDisp_, t.isoDisp_, 1e-5);
       for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], t.aniso_[k], 1e-5);
     }
   }
+}
+
+// Atom names are at most four letters and digits, a letter first, each its
+// own whatever the case, and no instruction name; the labels that had to
+// change are named in a message, and the file reads back with every site.
+TEST_F(CifTest, ShelxWriterWritesLabelsTheFormatAllows) {
+  ciftest::Read cif(
+      "data_x\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n"
+      "'Nb,Zr' Nb 0.1 0.1 0.1\nO1_a O 0.2 0.1 0.1\nFe(1) Fe 0.3 0.1 0.1\nOxygen12 O 0.4 0.1 0.1\n"
+      "CELL C 0.5 0.1 0.1\nO1 O 0.6 0.1 0.1\nO1 O 0.7 0.1 0.1\no1 O 0.8 0.1 0.1\n"
+      "1A H 0.9 0.1 0.1\nRem2 O 0.1 0.2 0.1\nFe1 Fe 0.2 0.2 0.1\nSi Si 0.3 0.2 0.1\n");
+  ASSERT_EQ(cif.result, 0);
+  cif.scene->update_atom_type(false);
+  OutputCapture out;
+  const std::string text = Export(*cif.scene);
+  const std::string said = OutputCapture::out();
+  Crystal &p = cif.phase();
+  const unsigned long n = p.sites_.size();
+  ASSERT_EQ(n, 12u);
+  // The atom records: the lines after the fixed instructions.
+  std::istringstream in(text.substr(text.find("WGHT    0.1\n") + 12));
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(in, line) && line != "HKLF 4") names.push_back(line.substr(0, line.find(' ')));
+  ASSERT_EQ(names.size(), n) << text;
+  std::set<std::string> seen;
+  for (const std::string &name : names) {
+    EXPECT_LE(name.size(), 4u) << name;
+    EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(name[0]))) << name;
+    for (char c : name) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
+    std::string upper;
+    for (char c : name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_TRUE(seen.insert(upper).second) << name;
+    EXPECT_NE(upper, "CELL");
+    EXPECT_EQ(upper.find("REM"), std::string::npos) << name;
+  }
+  // Labels that obey the rules stay; the second O1 is numbered as before.
+  EXPECT_EQ(names[5], "O1");
+  EXPECT_EQ(names[6], "O11");
+  EXPECT_EQ(names[0], "NbZr");
+  EXPECT_EQ(names[2], "Fe2") << "a made name must not take Fe1, which a later site carries";
+  EXPECT_EQ(names[10], "Fe1");
+  EXPECT_EQ(names[11], "Si");
+  for (unsigned long i : {0ul, 1ul, 2ul, 3ul, 4ul, 6ul, 7ul, 8ul, 9ul})
+    EXPECT_NE(said.find("site " + std::to_string(i + 1) + ": " + p.sites_[i]->label_ + " -> " + names[i]),
+              std::string::npos)
+        << i << "\n" << said;
+  EXPECT_EQ(said.find("site 6:"), std::string::npos) << said;
+
+  ShelxText back(text);
+  ASSERT_EQ(back.result, 0);
+  ASSERT_EQ(back.phase().sites_.size(), n);
+  for (unsigned long i = 0; i < n; i++) {
+    EXPECT_EQ(back.site(i).label_, names[i]);
+    EXPECT_STREQ(back.site(i).symbol_, p.sites_[i]->symbol_);
+  }
+}
+
+// The site occupation factor carries enough digits that the occupancy reads
+// back within 1e-6 where the reader multiplies it by the operator count over
+// the multiplicity: 192 / 4 for the origin of F m -3 m.
+TEST_F(CifTest, ShelxWriterOccupanciesReadBackOnSpecialPositions) {
+  ciftest::Read cif(
+      "data_x\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+      "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n"
+      "Na1 Na 0 0 0 1\nCl1 Cl 0.5 0.5 0.5 0.3333333\nO1 O 0.1234567 0.25 0.25 0.8765432\n"
+      "O2 O 0.1 0.2 0.3 1\n");
+  ASSERT_EQ(cif.result, 0);
+  cif.scene->update_atom_type(false);
+  const std::string text = Export(*cif.scene);
+  ShelxText back(text);
+  ASSERT_EQ(back.result, 0);
+  ASSERT_EQ(back.phase().sites_.size(), 4u);
+  for (unsigned long i = 0; i < 4; i++)
+    EXPECT_NEAR(back.site(i).occupancy_, cif.site(i).occupancy_, 1e-6) << i << "\n" << text;
+  // A factor that five decimals give exactly keeps its five decimals (the
+  // record ends there: the file gave no displacement value).
+  EXPECT_NE(text.find("    10.50000\n"), std::string::npos) << text;
 }
 
 TEST_F(CifTest, ShelxWriterCustomSymmetry) {
@@ -386,4 +479,30 @@ TEST_F(CifTest, ShelxEveryTableSettingReadsBackWithItsOperators) {
     }
   }
   EXPECT_EQ(settings, 739);
+}
+
+// A site whose file gave no isotropic value ends its record after the
+// occupation factor, so a refinement starts from its own default, and reads
+// back as no value; it is not written as the drawn stand-in U = 1.
+TEST_F(CifTest, ShelxWriterLeavesOutAnUnknownIsotropicValue) {
+  ciftest::Read cif(
+      "data_u\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+      "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "Fe1 Fe 0.1 0.2 0.3 ?\nO1 O 0.4 0.5 0.6 0.02\n");
+  ASSERT_EQ(cif.result, 0);
+  ASSERT_TRUE(cif.site(0).flags_ & kSiteIsoNotGiven);
+  cif.scene->update_atom_type(false);
+  const std::string text = Export(*cif.scene);
+  EXPECT_NE(text.find("\nFe1   1    0.100000    0.200000    0.300000    11.00000\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\nO1    2    0.400000    0.500000    0.600000    11.00000    0.02000\n"),
+            std::string::npos)
+      << text;
+  ShelxText back(text);
+  ASSERT_EQ(back.result, 0);
+  ASSERT_EQ(back.phase().sites_.size(), 2u);
+  EXPECT_TRUE(back.site(0).flags_ & kSiteIsoNotGiven);
+  EXPECT_FALSE(back.site(1).flags_ & kSiteIsoNotGiven);
+  EXPECT_NEAR(back.site(1).isoDisp_, 0.02, 1e-7);
 }

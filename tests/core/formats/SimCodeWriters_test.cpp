@@ -12,6 +12,7 @@
 #include "core/formats/SimTestUtil.h"
 #include "core/formats/VaspRead.h"
 #include "core/formats/VaspWrite.h"
+#include "core/formats/XyzFile.h"
 #include "core/model/ModelFixtures.h"
 
 namespace {
@@ -113,6 +114,78 @@ TEST_F(SimWriters, ExportTypesReachTheWriters) {
   EXPECT_EQ(v.phase().sites_.size(), 3u);
   ASSERT_EQ(readCONFIGfile(config, *c.scene), 0);
   EXPECT_EQ(c.phase().sites_.size(), 3u);
+}
+
+// Files without occupancies hold one species per position: a position that
+// sites share (Ge and Sb half and half, Ge 0.3 with Sb 0.7) is written once,
+// as the species of largest occupancy (the first where equal), and no
+// species is listed with a count of 0. A message says which positions.
+TEST_F(SimWriters, SharedPositionsAreWrittenOnceAsTheirMajoritySpecies) {
+  SceneHolder built(0);
+  Scene &scene = *built.scene;
+  Crystal *phase = new Crystal(3);
+  phase->title_ = "GST";
+  const float p[6] = {6.0f, 6.0f, 6.0f, 90.0f, 90.0f, 90.0f};
+  for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+  const struct {
+    const char *label, *symbol;
+    float x, y, z, occupancy;
+  } sites[] = {{"Ge1", "Ge", 0, 0, 0, 0.5f},       {"Sb1", "Sb", 0, 0, 0, 0.5f},
+               {"Ge2", "Ge", 0.5f, 0.5f, 0, 0.3f}, {"Sb2", "Sb", 0.5f, 0.5f, 0, 0.7f},
+               {"Te1", "Te", 0.25f, 0.25f, 0.5f, 1.0f}};
+  for (const auto &s : sites) {
+    XSite *site = MakeSite(s.label, s.symbol, s.x, s.y, s.z);
+    site->occupancy_ = s.occupancy;
+    phase->sites_.add(site);
+  }
+  scene.phases_.clear();
+  scene.phases_.add(phase);
+  scene.update_atom_type(false);
+  scene.Build(nullptr, 0);
+
+  const std::string poscar = dir_ / "POSCAR", config = dir_ / "CONFIG", xyz = dir_ / "out.xyz";
+  FILE *f = std::fopen(poscar.c_str(), "w");
+  capture_.out().clear();
+  exportVASPfile(f, scene, 0, 0, false);
+  std::fclose(f);
+  const std::string said = capture_.out();
+  const std::string text = ReadAll(poscar);
+  EXPECT_NE(text.find("   Ge   Sb   Te\n    1    1    1\nDirect\n"), std::string::npos) << text;
+  EXPECT_NE(said.find("Ge1 (Ge 0.5), Sb1 (Sb 0.5): Ge"), std::string::npos) << said;
+  EXPECT_NE(said.find("Ge2 (Ge 0.3), Sb2 (Sb 0.7): Sb"), std::string::npos) << said;
+  SceneHolder v(36);
+  ASSERT_EQ(readVASPfile(poscar, *v.scene), 0);
+  ASSERT_EQ(v.phase().sites_.size(), 3u);
+  EXPECT_STREQ(v.site(0).symbol_, "Ge");
+  EXPECT_NEAR(v.site(0).xyz_[0], 0.0, 1e-6);
+  EXPECT_STREQ(v.site(1).symbol_, "Sb");
+  EXPECT_NEAR(v.site(1).xyz_[0], 0.5, 1e-6);
+
+  // Only Ge and Sb sharing one position: the species not written is not
+  // listed either.
+  phase->sites_.remove(3);
+  phase->sites_.remove(2);
+  scene.update_atom_type(false);
+  scene.Build(nullptr, 0);
+  f = std::fopen(poscar.c_str(), "w");
+  exportVASPfile(f, scene, 0, 0, false);
+  std::fclose(f);
+  EXPECT_NE(ReadAll(poscar).find("   Ge   Te\n    1    1\nDirect\n"), std::string::npos) << ReadAll(poscar);
+
+  ASSERT_EQ(exportCONFIGfile(config, scene, 0, 0), 0);
+  SceneHolder c(30);
+  ASSERT_EQ(readCONFIGfile(config, *c.scene), 0);
+  ASSERT_EQ(c.phase().sites_.size(), 2u);
+  EXPECT_STREQ(c.site(0).symbol_, "Ge");
+  EXPECT_STREQ(c.site(1).symbol_, "Te");
+
+  capture_.out().clear();
+  ASSERT_EQ(exportXYZfile(xyz, scene, 0), 0);
+  // The drawn atoms: Ge on the eight corners, Te.
+  EXPECT_EQ(ReadAll(xyz).substr(0, 6), "9\nGST\n") << ReadAll(xyz);
+  EXPECT_EQ(ReadAll(xyz).find("Sb"), std::string::npos) << ReadAll(xyz);
+  EXPECT_NE(capture_.out().find("XYZ files hold one species per position"), std::string::npos)
+      << capture_.out();
 }
 
 }  // namespace

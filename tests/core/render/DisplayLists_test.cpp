@@ -3,16 +3,21 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "FeedbackUtil.h"
 #include "OffscreenView.h"
 #include "OffscreenViewTest.h"
 #include "RenderTestUtil.h"
+#include "core/formats/ModelExport.h"
 #include "core/render/AtomDrawing.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/Picking.h"
 #include "core/render/Repaint.h"
+#include "core/scene/PolyhedralHiding.h"
+#include "support/FileText.h"
 #include "support/OutputCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -57,22 +62,26 @@ TEST_F(DisplayLists, SelectionNamesFollowOnOverPhases) {
   EXPECT_EQ(NamesOfList(LIST_CELL), std::set<GLuint>{kNoObjectName});
 }
 
-TEST_F(DisplayLists, PolyhedralModelMarks) {
+// What the polyhedral model hides follows the polyhedron style; drawing the
+// lists leaves every atom and bond flag as the build made it.
+TEST_F(DisplayLists, PolyhedralModelHidingWritesNoFlags) {
   Scene scene(0);
   PlainStyle(scene.style_);
   scene.phases_.add(RockSalt(kOneCell));
   Build(scene);
   const Crystal &phase = *scene.phases_[0];
-  auto hiddenAtoms = [&] {
+  auto flags = [&] {
+    std::vector<unsigned> f;
+    for (unsigned long i = 0; i < phase.atoms_.size(); i++) f.push_back(phase.atoms_[i]->flags_);
+    for (unsigned long i = 0; i < phase.bonds_.size(); i++) f.push_back(phase.bonds_[i]->flags_);
+    return f;
+  };
+  auto count = [](const std::vector<unsigned char> &v) {
     unsigned long n = 0;
-    for (unsigned long i = 0; i < phase.atoms_.size(); i++) n += (phase.atoms_[i]->flags_ & 0x40) != 0;
+    for (unsigned char c : v) n += c != 0;
     return n;
   };
-  auto hiddenBonds = [&] {
-    unsigned long n = 0;
-    for (unsigned long i = 0; i < phase.bonds_.size(); i++) n += (phase.bonds_[i]->flags_ & 0x80) != 0;
-    return n;
-  };
+  const std::vector<unsigned> built = flags();
   const struct {
     int style;
     bool centres, ligands, bonds;
@@ -82,6 +91,8 @@ TEST_F(DisplayLists, PolyhedralModelMarks) {
     scene.style_.modelKind_ = 2;
     scene.style_.polyhedronStyle_ = c.style;
     SetDisplayList(scene, *view_);
+    EXPECT_EQ(flags(), built) << "style " << c.style;
+    const PolyhedralHiding hiding = PolyhedralModelHiding(phase, scene.style_);
     unsigned long expectAtoms = 0;
     for (unsigned long i = 0; i < phase.atoms_.size(); i++) {
       bool centre = false, ligand = false;
@@ -91,13 +102,55 @@ TEST_F(DisplayLists, PolyhedralModelMarks) {
       }
       expectAtoms += (c.centres && centre) || (c.ligands && ligand);
     }
-    EXPECT_EQ(hiddenAtoms(), expectAtoms) << "style " << c.style;
-    EXPECT_EQ(hiddenBonds(), c.bonds ? phase.bonds_.size() : 0u) << "style " << c.style;
+    EXPECT_EQ(count(hiding.atoms), expectAtoms) << "style " << c.style;
+    EXPECT_EQ(count(hiding.bonds), c.bonds ? phase.bonds_.size() : 0u) << "style " << c.style;
   }
-  // Leaving the polyhedral model clears the atom marks.
+  // Outside the polyhedral model nothing is hidden.
   scene.style_.modelKind_ = 0;
   SetDisplayList(scene, *view_);
-  EXPECT_EQ(hiddenAtoms(), 0u);
+  EXPECT_EQ(flags(), built);
+  const PolyhedralHiding none = PolyhedralModelHiding(phase, scene.style_);
+  EXPECT_EQ(count(none.atoms) + count(none.bonds), 0u);
+}
+
+// The model exports work out what the polyhedral model hides themselves: a
+// scene exported before any picture was drawn gives the same files as after
+// drawing, and the covered atoms are left out of both.
+TEST_F(DisplayLists, ModelExportDoesNotDependOnDrawingFirst) {
+  TempDir dir;
+  for (int style : {3, 4, 5}) {
+    SCOPED_TRACE(style);
+    Scene scene(0);
+    PlainStyle(scene.style_);
+    scene.style_.modelKind_ = 2;
+    scene.style_.polyhedronStyle_ = style;
+    scene.phases_.add(RockSalt(kOneCell));
+    {
+      OutputCapture quiet;
+      scene.Build(nullptr, 1);
+    }
+    const Crystal &phase = *scene.phases_[0];
+    const PolyhedralHiding hiding = PolyhedralModelHiding(phase, scene.style_);
+    unsigned long shown = 0;
+    for (unsigned long i = 0; i < phase.atoms_.size(); i++)
+      shown += (phase.atoms_[i]->flags_ & XAtom::SHOWN) && !hiding.atoms[i];
+    ASSERT_LT(shown, phase.atoms_.size());
+
+    ASSERT_TRUE(exportVRMLfile(dir / "before.wrl", scene));
+    ASSERT_TRUE(exportSTLfile(dir / "before.stl", scene));
+    SetDisplayList(scene, *view_);  // the picture's lists are drawn
+    ASSERT_TRUE(exportVRMLfile(dir / "after.wrl", scene));
+    ASSERT_TRUE(exportSTLfile(dir / "after.stl", scene));
+    const std::string before = ReadText(dir / "before.wrl");
+    EXPECT_EQ(before, ReadText(dir / "after.wrl"));
+    EXPECT_EQ(ReadText(dir / "before.stl"), ReadText(dir / "after.stl"));
+    // One "Transform" with a "scale" line per exported atom.
+    unsigned long atoms = 0;
+    for (size_t at = before.find("\tscale "); at != std::string::npos;
+         at = before.find("\tscale ", at + 1))
+      atoms++;
+    EXPECT_EQ(atoms, shown);
+  }
 }
 
 TEST_F(DisplayLists, CellEdges) {

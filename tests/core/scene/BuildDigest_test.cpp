@@ -27,6 +27,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "support/OutputCapture.h"
@@ -57,7 +58,8 @@ uint64_t PhaseDigest(const Crystal &phase) {
     const XSite &s = *phase.sites_[i];
     d.Add(s.multiplicity_);
     d.Add(s.nextShared_);
-    d.Add(s.flags_);
+    // Whether the file gave an isotropic value is no result of the build.
+    d.Add(static_cast<unsigned short>(s.flags_ & ~kSiteIsoNotGiven));
     d.Add(s.wyckoff_);
     d.Add(static_cast<int64_t>(s.siteOps_.size()));
     for (int op : s.siteOps_) d.Add(op);

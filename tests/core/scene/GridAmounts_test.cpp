@@ -176,3 +176,40 @@ TEST(GridAmounts, GridsTakeTheUnitOfTheirSource) {
   EXPECT_EQ(phase.volData_->valueUnit_, VolData::kPerCubicAngstrom);
   EXPECT_EQ(GridAmountFactor(phase), 1.0);
 }
+
+namespace {
+
+// The import writes a named unit conversion into a request as its factor,
+// with the seven digits of the prefix word; the loader reads the same name
+// back, and any other factor (or the conversion subtracted) names none.
+TEST(GridUnitConversions, TheNameWrittenIsTheNameRead) {
+  using G = GridUnitConversion;
+  const struct {
+    G written;
+    const char *format;
+    double sign;
+    G read;
+  } cases[] = {
+      {G::PerAngstrom3ToPerBohr3, "%+-E", 1, G::PerAngstrom3ToPerBohr3},
+      {G::PerBohr3ToPerAngstrom3, "%+-E", 1, G::PerBohr3ToPerAngstrom3},
+      {G::PerAngstrom3ToPerBohr3, "%+.9g", 1, G::PerAngstrom3ToPerBohr3},
+      {G::Unchanged, "%+-E", 1, G::Unchanged},
+      {G::PerAngstrom3ToPerBohr3, "%+-E", -1, G::Unchanged},
+      {G::PerBohr3ToPerAngstrom3, "%+.3f", 1, G::Unchanged},
+  };
+  for (const auto &c : cases) {
+    char text[32];
+    std::snprintf(text, sizeof text, c.format, c.sign * GridUnitFactor(c.written));
+    SCOPED_TRACE(text);
+    float factor = 0.0f;
+    ASSERT_EQ(std::sscanf(text, "%f", &factor), 1);
+    EXPECT_EQ(GridUnitOfFactor(factor), c.read);
+  }
+  EXPECT_EQ(GridUnitFactor(GridUnitConversion::Unchanged), 1.0f);
+  // The two conversions undo each other.
+  EXPECT_NEAR(GridUnitFactor(GridUnitConversion::PerAngstrom3ToPerBohr3) *
+                  GridUnitFactor(GridUnitConversion::PerBohr3ToPerAngstrom3),
+              1.0, 1e-6);
+}
+
+}  // namespace

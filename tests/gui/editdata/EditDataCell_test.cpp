@@ -27,6 +27,7 @@
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/model/CellAngles.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -434,6 +435,33 @@ TEST_F(UnitCellPage, ImpossibleLatticeEntriesAreRefused) {
   // A good value still goes through.
   Type(page->GetCellField(3), "95");
   EXPECT_EQ(phase.cell_.cellParam_[3], 95.0f);
+}
+
+// The page checks a typed lattice with the same test as the readers: three
+// very small angles that still span a volume (readers take them) go
+// through, smaller ones that span none are refused.
+TEST_F(UnitCellPage, TypedAnglesMeetTheReadersCellCheck) {
+  DlgEditPage *page = Open(kGuiData + "AFLOW_mC24.cif");
+  ASSERT_NE(page, nullptr);
+  Crystal &phase = Working(page);
+  Choose(page->GetSystemList(), 2);  // triclinic: every field is free
+  const struct {
+    const char *angle;
+    bool taken;
+  } cases[] = {{"0.1", true}, {"0.05", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.angle);
+    const float angle = std::stof(c.angle);
+    const float angles[3] = {angle, angle, angle};
+    ASSERT_EQ(AnglesMakeACell(angles), c.taken);
+    const float before = phase.cell_.cellParam_[3];
+    for (int k = 3; k < 6; k++) {
+      page->GetCellField(k)->ChangeValue(c.angle);
+      page->GetCellField(k)->ParseNumber();
+    }
+    Type(page->GetCellField(0), "6");
+    EXPECT_EQ(phase.cell_.cellParam_[3], c.taken ? angle : before);
+  }
 }
 
 // A change of setting with "keep 3D geometry" re-expresses the structure:

@@ -11,6 +11,7 @@
 
 #include "GtkCriticalCheck.h"
 #include "GuiTest.h"
+#include "core/document/LibraryHooks.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -109,6 +110,7 @@ void GuiTest::TearDown() {
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  InstallLibraryHooks();
   // Listing the tests needs no display.
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
   wxApp::SetInstance(new TestApp);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -17,8 +18,10 @@
 
 #include "GuiTest.h"
 #include "CrystalToolTest.h"
+#include "core/commands/Commands.h"
 #include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ReflectionPowder.h"
+#include "core/diffraction/StructureFactorTable.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
@@ -435,6 +438,85 @@ TEST_F(StructureFactors, ExportWritesTheTableScaledLikeTheColumn) {
   }
   EXPECT_EQ(rows, static_cast<int>(dialog->GetList().size()));
   EXPECT_TRUE(hundred) << "the strongest reflection has I = 100";
+}
+
+// The dialog and the batch command build their tables with the same library
+// function: for the same phase, wavelength, d-spacing and dispersion choice
+// they write the same file.
+TEST_F(StructureFactors, DialogAndBatchCommandWriteTheSameTable) {
+  auto choose = [](wxChoice *c, int i) {
+    c->SetSelection(i);
+    wxCommandEvent event(wxEVT_CHOICE, c->GetId());
+    event.SetInt(i);
+    event.SetEventObject(c);
+    c->ProcessWindowEvent(event);
+  };
+  const struct {
+    int preset;
+    bool noDispersion;
+    const char *lambda;
+    const char *anomalous;
+  } cases[] = {
+      {4, false, "lambda=0.70931715", "anomalous=1"},
+      {2, false, "lambda=1.5405929", "anomalous=1"},
+      {1, true, "lambda=2.289726", "anomalous=0"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.lambda);
+    choose(dialog->GetPreset(), c.preset);
+    dialog->GetNoDispersion()->SetValue(c.noDispersion);
+    dialog->GetDMinField()->ChangeValue("1.25");
+    dialog->GetDMinField()->ParseNumber();
+    dialog->Calculate();
+    ASSERT_FALSE(dialog->GetList().empty());
+    const std::string fromDialog = (dir / "dialog.txt").string();
+    dialog->ExportTo(wxString::FromUTF8(fromDialog));
+
+    const std::string fromBatch = (dir / "batch.txt").string();
+    std::string out = "out=" + fromBatch;
+    char name[] = "-calcf", resolution[] = "resolution=1.25";
+    std::string lambda = c.lambda, anomalous = c.anomalous;
+    char *argv[] = {name, &lambda[0], resolution, &anomalous[0], &out[0]};
+    Scene *scene = Current();
+    ASSERT_EQ(NORIX_cmd_CalcF(argv, 5, scene), 0);
+
+    auto slurp = [](const std::string &path) {
+      std::ifstream in(path, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string a = slurp(fromDialog), b = slurp(fromBatch);
+    EXPECT_GT(a.size(), 100u);
+    EXPECT_EQ(a, b);
+  }
+}
+
+// A d(min) whose index box is too large for the cell is refused alike by the
+// dialog (the list kept) and by the batch command (nothing written).
+TEST_F(StructureFactors, DialogAndBatchCommandRefuseTheSameIndexBox) {
+  dialog->GetDMinField()->ChangeValue("1");
+  dialog->GetDMinField()->ParseNumber();
+  dialog->Calculate();
+  const unsigned long kept = dialog->GetList().size();
+  ASSERT_GT(kept, 0u);
+  // Rock salt's edge 5.64 A: 2 ceil(a / d) + 1 indices a side; 0.006 A asks
+  // for 1881^3 > 1e9 of them, 0.0188 A for 601^3, below 1e9.
+  const float *abc = Current()->phases_[0]->cell_.cellParam_;
+  int hmax[3];
+  EXPECT_EQ(StructureFactorIndexBox(abc, 0.006, hmax), SF_TABLE_TOO_MANY_INDICES);
+  EXPECT_EQ(StructureFactorIndexBox(abc, 0.0188, hmax), SF_TABLE_OK);
+  EXPECT_EQ(hmax[0], static_cast<int>(std::ceil(abc[0] / 0.0188)));
+  dialog->GetDMinField()->ChangeValue("0.006");
+  dialog->GetDMinField()->ParseNumber();
+  dialog->Calculate();
+  EXPECT_EQ(dialog->GetList().size(), kept);
+
+  const std::string path = (dir / "refused.txt").string();
+  std::string out = "out=" + path;
+  char name[] = "-calcf", resolution[] = "resolution=0.006";
+  char *argv[] = {name, resolution, &out[0]};
+  Scene *scene = Current();
+  EXPECT_EQ(NORIX_cmd_CalcF(argv, 3, scene), -1);
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+// Real files through every structure writer of the batch road, each written
+// file read back by this program: what is written reads back as it was.
+//
+// The CIF writer is compared site by site (coordinates to their uncertainty,
+// occupancies, displacement parameters and their kinds); SHELX and KELMOR
+// files site by site and by cell content; the files of atoms without
+// occupancies (POSCAR, CONFIG, XTL) by the atoms of one cell, one species
+// per position; the molecule files (XYZ, Chem3D, PDB) by the drawn atoms.
+// tools/cif_writer_vs_gemmi.py compares the written CIFs with gemmi.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/commands/CommandTestUtil.h"
+#include "core/commands/ExportData.h"
+#include "core/document/Document.h"
+#include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
+#include "core/model/XAtom.h"
+#include "core/model/XSite.h"
+
+using cmdtest::CommandTest;
+using cmdtest::SceneRef;
+
+namespace {
+
+const char *const kFixtures[] = {
+    "formats/cif/CCDC_1446529_Pm-3m.cif",  // shared positions, partly anisotropic
+    "formats/cif/thpp.cif",                // anisotropic with riding hydrogens
+    "formats/cif/cu3182sup1.cif",          // two blocks, anisotropic
+    "formats/cif/COD_7228524.cif",
+    "formats/cif/needs_to_be_wrapped.cif",  // partial occupancies
+    "formats/cif/zeolite_gismondine.cif",   // a shared position
+    "formats/cif/AFLOW_mC24.cif",
+    "formats/cif/ITG_monoclinic.cif",
+    "formats/cif/no42.cif",
+    "formats/cif/gen_gemmi_fm3m.cif",
+    "formats/cif/gen_cctbx_fd3m_2.cif",
+    "formats/molecule/ethanol_ase.xyz",
+};
+
+// One position of the cell content: species and fractional coordinates in
+// [0, 1).
+struct Position {
+  std::string symbol;
+  double f[3];
+};
+
+double Wrap(double x) {
+  double w = x - std::floor(x);
+  if (w > 1.0 - 1e-6) w = 0.0;
+  return w;
+}
+
+double CellDistance(const double *a, const double *b) {
+  double worst = 0;
+  for (int k = 0; k < 3; k++) {
+    double d = std::fabs(a[k] - b[k]);
+    d = std::min(d, 1.0 - d);
+    worst = std::max(worst, d);
+  }
+  return worst;
+}
+
+// The species of a position that sites share: the one of largest summed
+// occupancy, the first where equal.
+std::string MajoritySpecies(const Crystal &c, unsigned long site) {
+  std::vector<std::pair<std::string, double>> sum;
+  std::vector<long> seen;
+  for (long s = static_cast<long>(site); s >= 0 && s < static_cast<long>(c.sites_.size());
+       s = c.sites_[static_cast<unsigned long>(s)]->nextShared_) {
+    if (std::find(seen.begin(), seen.end(), s) != seen.end()) break;
+    seen.push_back(s);
+    const XSite &x = *c.sites_[static_cast<unsigned long>(s)];
+    auto it = std::find_if(sum.begin(), sum.end(), [&](const auto &e) { return e.first == x.symbol_; });
+    if (it == sum.end()) sum.emplace_back(x.symbol_, x.occupancy_);
+    else it->second += x.occupancy_;
+  }
+  size_t best = 0;
+  for (size_t k = 1; k < sum.size(); k++)
+    if (sum[k].second > sum[best].second) best = k;
+  return sum[best].first;
+}
+
+// The positions of one cell, from the sites and the operators of a built
+// phase: every distinct image of each site that makes atoms. An image that
+// falls on a position met before (disordered sites that are mirror images
+// of each other) is that position.
+std::vector<Position> CellContent(const Crystal &c) {
+  std::vector<Position> out;
+  for (unsigned long i = 0; i < c.sites_.size(); i++) {
+    const XSite &s = *c.sites_[i];
+    if (!(s.flags_ & XSite::OWN_ATOMS)) continue;
+    const std::string symbol = MajoritySpecies(c, i);
+    std::vector<Position> &mine = out;
+    for (unsigned long o = 0; o < c.cell_.ops_.size(); o++) {
+      const MatrixD &m = *c.cell_.ops_[o];
+      const int last = m.Dim(1) - 1;
+      Position p{symbol, {0, 0, 0}};
+      for (int r = 0; r < 3; r++) {
+        double v = m(r, last);
+        for (int k = 0; k < 3; k++) v += m(r, k) * s.xyz_[k];
+        p.f[r] = Wrap(v);
+      }
+      bool known = false;
+      for (const Position &q : mine) known = known || CellDistance(q.f, p.f) < 1e-4;
+      if (!known) mine.push_back(p);
+    }
+  }
+  return out;
+}
+
+std::map<std::string, int> CountBySpecies(const std::vector<Position> &cell) {
+  std::map<std::string, int> n;
+  for (const Position &p : cell) n[p.symbol]++;
+  return n;
+}
+
+// Every written position is one of the cell's, with its species, and the
+// counts agree.
+void ExpectSameCellContent(const std::vector<Position> &want, const std::vector<Position> &got,
+                           double tol) {
+  EXPECT_EQ(CountBySpecies(got), CountBySpecies(want));
+  for (const Position &p : got) {
+    bool found = false;
+    for (const Position &q : want) found = found || (q.symbol == p.symbol && CellDistance(q.f, p.f) < tol);
+    EXPECT_TRUE(found) << p.symbol << " " << p.f[0] << " " << p.f[1] << " " << p.f[2];
+  }
+}
+
+std::vector<Position> SitesAsPositions(const Crystal &c) {
+  std::vector<Position> out;
+  for (unsigned long i = 0; i < c.sites_.size(); i++) {
+    const XSite &s = *c.sites_[i];
+    out.push_back(Position{s.symbol_, {Wrap(s.xyz_[0]), Wrap(s.xyz_[1]), Wrap(s.xyz_[2])}});
+  }
+  return out;
+}
+
+// The isotropic value as U, and whether it is known.
+bool KnownU(const Crystal &c, const XSite &s, double &u) {
+  u = c.isoIsB_ ? s.isoDisp_ / (8 * M_PI * M_PI) : s.isoDisp_;
+  return !(s.flags_ & kSiteIsoNotGiven) && s.isoDisp_ > 0.0f;
+}
+
+bool HasAniso(const Crystal &c, const XSite &s) {
+  bool any = false;
+  for (float a : s.aniso_) any = any || a != 0.0f;
+  return c.anisoPresent_ && any;
+}
+
+// The distances between the sites of a phase, sorted; coordinates times
+// `scale` (the edge of a cubic box, or 1 for Cartesian ones).
+std::vector<double> MoleculeDistances(const Crystal &c, double scale) {
+  std::vector<double> out;
+  for (unsigned long i = 0; i < c.sites_.size(); i++)
+    for (unsigned long j = i + 1; j < c.sites_.size(); j++) {
+      double d2 = 0;
+      for (int k = 0; k < 3; k++) {
+        const double v = (c.sites_[i]->xyz_[k] - c.sites_[j]->xyz_[k]) * scale;
+        d2 += v * v;
+      }
+      out.push_back(std::sqrt(d2));
+    }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class WritersRoundTrip : public CommandTest {
+ protected:
+  // Reads a file as the file-open road does, and builds it as the batch
+  // road does; null when it cannot be read.
+  Scene *Load(const std::string &path) {
+    Scene *s = new Scene(1);
+    s->AddRef();
+    s->filePath_ = path;
+    OutputCapture quiet;
+    if (ReadFile(*s) != 0) {
+      Object::Release(s);
+      return nullptr;
+    }
+    cmdtest::Prepare(*s);
+    return s;
+  }
+  // The batch road: read `source`, write `out` with the save word `word`.
+  void Write(const std::string &source, const std::string &word, const std::string &out) {
+    std::string failures;
+    OutputCapture quiet;
+    ASSERT_EQ(RunCommandLine({"-nogui", "-i", source, word, out}, &failures), 0) << failures;
+  }
+};
+
+TEST_F(WritersRoundTrip, EveryStructureWriterReadsBack) {
+  for (const char *name : kFixtures) {
+    SCOPED_TRACE(name);
+    const std::string source = std::string(NORIX_TEST_DATA_DIR) + name;
+    SceneRef original(Load(source));
+    ASSERT_NE(original.operator->(), nullptr);
+    const Crystal &a = *original->phases_[0];
+    const bool molecule = a.cell_.latticeId_ < 0;
+
+    // CIF: site by site.
+    Write(source, "-o", Path("out.cif"));
+    {
+      SceneRef back(Load(Path("out.cif")));
+      ASSERT_NE(back.operator->(), nullptr);
+      const Crystal &b = *back->phases_[0];
+      ASSERT_EQ(b.sites_.size(), a.sites_.size());
+      if (!molecule) {
+        EXPECT_EQ(b.cell_.spgNumber_, a.cell_.spgNumber_);
+        EXPECT_EQ(b.cell_.setting_, a.cell_.setting_);
+        for (int k = 0; k < 6; k++) {
+          EXPECT_NEAR(b.cell_.cellParam_[k], a.cell_.cellParam_[k], a.cell_.cellEsd_[k] * 0.5 + 2e-6) << k;
+          EXPECT_NEAR(b.cell_.cellEsd_[k], a.cell_.cellEsd_[k], 1e-7 + 0.2 * a.cell_.cellEsd_[k]) << k;
+        }
+      }
+      for (unsigned long i = 0; i < a.sites_.size() && !molecule; i++) {
+        const XSite &s = *a.sites_[i], &t = *b.sites_[i];
+        SCOPED_TRACE(s.label_);
+        EXPECT_STREQ(t.symbol_, s.symbol_);
+        EXPECT_NEAR(t.occupancy_, s.occupancy_, 1e-6);
+        // A coordinate keeps the decimals its uncertainty gives it.
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(t.xyz_[k], s.xyz_[k], s.xyzEsd_[k] * 0.5 + 1e-7) << k;
+        double us, ut;
+        const bool ks = KnownU(a, s, us), kt = KnownU(b, t, ut);
+        EXPECT_EQ(kt, ks);
+        if (ks && kt) {
+          EXPECT_NEAR(ut, us, 1e-6 * std::max(1.0, us));
+        }
+        EXPECT_EQ(HasAniso(b, t), HasAniso(a, s));
+        if (HasAniso(a, s)) {
+          for (int k = 0; k < 6; k++) EXPECT_NEAR(t.aniso_[k], s.aniso_[k], 1e-7) << k;
+        }
+      }
+    }
+    if (molecule) {
+      // In a box: the same interatomic distances, and the CIF, KELMOR and
+      // POSCAR files are crystals.
+      for (const char *out : {"out.xyz", "out.cc1", "out.pdb"}) {
+        SCOPED_TRACE(out);
+        Write(source, "-o", Path(out));
+        SceneRef back(Load(Path(out)));
+        ASSERT_NE(back.operator->(), nullptr);
+        const Crystal &b = *back->phases_[0];
+        ASSERT_EQ(b.sites_.size(), a.atoms_.size());
+        for (unsigned long i = 0; i < b.sites_.size(); i++) {
+          EXPECT_STREQ(b.sites_[i]->symbol_, a.sites_[static_cast<unsigned long>(a.atoms_[i]->site_)]->symbol_);
+          for (int k = 0; k < 3; k++) EXPECT_NEAR(b.sites_[i]->xyz_[k], a.atoms_[i]->p_[k], 1e-3);
+        }
+      }
+      // Every file with a cell holds the molecule in a cubic box: the same
+      // atoms at the same distances.
+      const std::vector<double> want = MoleculeDistances(a, 1.0);
+      for (const char *out : {"out.cif", "out.ins", "kelmor.ins", "out.vasp", "CONFIG.config", "out.xtl"}) {
+        SCOPED_TRACE(out);
+        Write(source, std::string(out) == "kelmor.ins" ? "-o1" : "-o", Path(out));
+        SceneRef back(Load(Path(out)));
+        ASSERT_NE(back.operator->(), nullptr);
+        const Crystal &b = *back->phases_[0];
+        EXPECT_GE(b.cell_.latticeId_, 0);
+        const std::vector<double> got = MoleculeDistances(b, b.cell_.cellParam_[0]);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t k = 0; k < got.size(); k++) EXPECT_NEAR(got[k], want[k], 2e-5) << k;
+      }
+      continue;
+    }
+
+    // SHELX: site by site, labels as the format allows them.
+    const std::vector<Position> cell = CellContent(a);
+    Write(source, "-o", Path("out.ins"));
+    {
+      SceneRef back(Load(Path("out.ins")));
+      ASSERT_NE(back.operator->(), nullptr);
+      const Crystal &b = *back->phases_[0];
+      EXPECT_EQ(b.cell_.spgNumber_, a.cell_.spgNumber_);
+      for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], a.cell_.cellParam_[k], 1e-5);
+      ASSERT_EQ(b.sites_.size(), a.sites_.size());
+      for (unsigned long i = 0; i < a.sites_.size(); i++) {
+        const XSite &s = *a.sites_[i], &t = *b.sites_[i];
+        SCOPED_TRACE(s.label_);
+        EXPECT_STREQ(t.symbol_, s.symbol_);
+        EXPECT_LE(std::string(t.label_).size(), 4u);
+        EXPECT_NEAR(t.occupancy_, s.occupancy_, 1e-6);
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(Wrap(t.xyz_[k]), Wrap(s.xyz_[k]), 1e-6) << k;
+        if (HasAniso(a, s)) {
+          for (int k = 0; k < 6; k++) EXPECT_NEAR(t.aniso_[k], s.aniso_[k], 1e-5) << k;
+        }
+      }
+    }
+
+    // KELMOR (the standard setting of the group): the same cell content.
+    Write(source, "-o1", Path("kelmor.ins"));
+    {
+      SceneRef back(Load(Path("kelmor.ins")));
+      ASSERT_NE(back.operator->(), nullptr);
+      const Crystal &b = *back->phases_[0];
+      EXPECT_EQ(b.cell_.spgNumber_, a.cell_.spgNumber_);
+      EXPECT_EQ(CountBySpecies(CellContent(b)), CountBySpecies(cell));
+      ASSERT_EQ(b.sites_.size(), a.sites_.size());
+      for (unsigned long i = 0; i < a.sites_.size(); i++) {
+        EXPECT_LE(std::string(b.sites_[i]->label_).size(), 4u);
+        EXPECT_NEAR(b.sites_[i]->occupancy_, a.sites_[i]->occupancy_, 1e-6) << i;
+      }
+    }
+
+    // The atoms of one cell, one species per position.
+    for (const char *out : {"out.vasp", "CONFIG.config"}) {
+      SCOPED_TRACE(out);
+      Write(source, "-o", Path(out));
+      SceneRef back(Load(Path(out)));
+      ASSERT_NE(back.operator->(), nullptr);
+      ExpectSameCellContent(cell, SitesAsPositions(*back->phases_[0]), 2e-6);
+    }
+    // XTL: the drawn atoms, images on the cell faces too.
+    Write(source, "-o", Path("out.xtl"));
+    {
+      SceneRef back(Load(Path("out.xtl")));
+      ASSERT_NE(back.operator->(), nullptr);
+      const std::vector<Position> got = SitesAsPositions(*back->phases_[0]);
+      for (const Position &p : got) {
+        bool found = false;
+        for (const Position &q : cell) found = found || (q.symbol == p.symbol && CellDistance(q.f, p.f) < 2e-6);
+        EXPECT_TRUE(found) << p.symbol << " " << p.f[0] << " " << p.f[1] << " " << p.f[2];
+      }
+    }
+  }
+}
+
+}  // namespace
