@@ -5,7 +5,9 @@
 // of 48 to 112) and a call into a heap shared by every thread. A pool takes
 // memory from the system in blocks of many objects, hands out slots of
 // exactly the object's size and keeps the freed ones for the next object of
-// its kind; its blocks are never given back.
+// its kind. Once no object of the kind is left (every slot handed out has
+// come back), the pool gives all its blocks back, so that a large structure
+// that is closed leaves no memory behind.
 //
 // - BlockPool: the slots of one size, shared by all threads under a lock
 //   and handed out and taken back in batches.
@@ -13,11 +15,15 @@
 //   that most allocations take no lock. A class that uses it declares its
 //   own operator new and delete and defines them in one source file with
 //   KindPool<T>::Allocate and KindPool<T>::Free (there, and only there, the
-//   pool and its per-thread caches exist).
+//   pool and its per-thread caches exist). The blocks go back when the
+//   thread that frees the last object holds every slot still out; free
+//   slots kept by another thread hold them until that thread ends or frees
+//   an object of the kind itself.
 // Under AddressSanitizer KindPool hands every object to the C++ heap
 // instead, so that the sanitizer still sees each one.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 #include <new>
@@ -42,12 +48,17 @@ class BlockPool {
   // Up to `wanted` (at least one) free slots as a list, their number in
   // `taken`. Throws std::bad_alloc when no block can be had.
   Slot *Take(std::size_t wanted, std::size_t &taken);
-  // Takes back `count` slots linked from head to tail.
+  // Takes back `count` slots linked from head to tail. When that leaves no
+  // slot handed out, every block goes back to the C++ heap.
   void GiveBack(Slot *head, Slot *tail, std::size_t count);
 
   std::size_t SlotSize() const { return size_; }
   std::size_t SlotsPerBlock() const { return perBlock_; }
   std::size_t BlockCount();
+  // Slots handed out and not yet given back (objects and the slots that
+  // threads keep), read without the lock: exact only while no other thread
+  // takes or gives back.
+  std::size_t Outstanding() const { return out_.load(std::memory_order_relaxed); }
 
  private:
   const std::size_t size_, perBlock_;
@@ -56,6 +67,8 @@ class BlockPool {
   // The part of the newest block that was never handed out.
   char *fresh_ = nullptr, *freshEnd_ = nullptr;
   std::vector<void *> blocks_;
+  // Written under the lock only.
+  std::atomic<std::size_t> out_{0};
 };
 
 // The free slots one thread keeps of one kind. Trivial, so that reaching it
@@ -105,6 +118,9 @@ class KindPool {
       s->next = c.head;
       c.head = s;
       if (++c.count > 2 * kBatch) Spill(c, c.count - kBatch);
+      // Every slot still handed out is in this thread's hands: no object of
+      // the kind is left, and giving the slots back frees the blocks.
+      if (c.count == Shared().Outstanding()) Spill(c, c.count);
       return;
     }
 #else

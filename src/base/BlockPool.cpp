@@ -55,14 +55,25 @@ BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
     tail = s;
     taken++;
   }
+  out_.store(out_.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
   return head;
 }
 
 void BlockPool::GiveBack(Slot *head, Slot *tail, std::size_t count) {
   if (!head || count == 0) return;
   std::lock_guard<std::mutex> hold(lock_);
-  tail->next = free_;
-  free_ = head;
+  const std::size_t out = out_.load(std::memory_order_relaxed) - count;
+  out_.store(out, std::memory_order_relaxed);
+  if (out != 0) {
+    tail->next = free_;
+    free_ = head;
+    return;
+  }
+  // Nothing lives in the blocks any more.
+  for (void *b : blocks_) ::operator delete(b);
+  std::vector<void *>().swap(blocks_);
+  free_ = nullptr;
+  fresh_ = freshEnd_ = nullptr;
 }
 
 std::size_t BlockPool::BlockCount() {

@@ -13,8 +13,8 @@
 namespace {
 
 // Slots handed out together are distinct, aligned, of the rounded size, and
-// come from as few blocks as their number needs; slots given back are
-// handed out again before any new block is taken.
+// come from as few blocks as their number needs; slots given back while
+// others are still out are handed out again before any new block is taken.
 TEST(BlockPool, HandsOutDistinctSlotsAndReusesThoseGivenBack) {
   BlockPool pool(44, 1024);
   EXPECT_EQ(pool.SlotSize(), 48u);
@@ -32,17 +32,57 @@ TEST(BlockPool, HandsOutDistinctSlotsAndReusesThoseGivenBack) {
   const size_t perBlock = pool.SlotsPerBlock();
   EXPECT_EQ(pool.BlockCount(), (slots.size() + perBlock - 1) / perBlock);
 
-  // Give every slot back as one list, then take them all again.
+  EXPECT_EQ(pool.Outstanding(), slots.size());
+
+  // Give every slot but the last back as one list, then take them all again.
+  BlockPool::Slot *kept = slots.back();
+  slots.pop_back();
+  distinct.erase(kept);
   for (size_t k = 0; k + 1 < slots.size(); k++) slots[k]->next = slots[k + 1];
   const size_t blocks = pool.BlockCount();
   pool.GiveBack(slots.front(), slots.back(), slots.size());
+  EXPECT_EQ(pool.Outstanding(), 1u);
+  EXPECT_EQ(pool.BlockCount(), blocks);
   std::set<BlockPool::Slot *> again;
   while (again.size() < distinct.size()) {
     size_t taken = 0;
-    for (BlockPool::Slot *s = pool.Take(5, taken); s; s = s->next) again.insert(s);
+    const size_t wanted = std::min<size_t>(5, distinct.size() - again.size());
+    for (BlockPool::Slot *s = pool.Take(wanted, taken); s; s = s->next) again.insert(s);
   }
   EXPECT_EQ(again, distinct);
   EXPECT_EQ(pool.BlockCount(), blocks);
+}
+
+// The pool keeps its blocks while any slot is out and gives every one back
+// with the last slot; it takes new blocks when asked again.
+TEST(BlockPool, GivesItsBlocksBackWithTheLastSlot) {
+  BlockPool pool(40, 1024);
+  std::vector<BlockPool::Slot *> slots;
+  while (slots.size() < 3 * pool.SlotsPerBlock()) {
+    size_t taken = 0;
+    for (BlockPool::Slot *s = pool.Take(16, taken); s; s = s->next) slots.push_back(s);
+  }
+  EXPECT_EQ(pool.BlockCount(), 3u);
+  // One at a time, in an order that is not the one they were taken in.
+  std::reverse(slots.begin(), slots.end());
+  for (size_t k = 0; k + 1 < slots.size(); k++) {
+    pool.GiveBack(slots[k], slots[k], 1);
+    ASSERT_EQ(pool.BlockCount(), 3u) << k;
+  }
+  EXPECT_EQ(pool.Outstanding(), 1u);
+  pool.GiveBack(slots.back(), slots.back(), 1);
+  EXPECT_EQ(pool.Outstanding(), 0u);
+  EXPECT_EQ(pool.BlockCount(), 0u);
+
+  size_t taken = 0;
+  BlockPool::Slot *s = pool.Take(4, taken);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(taken, 4u);
+  EXPECT_EQ(pool.BlockCount(), 1u);
+  BlockPool::Slot *tail = s;
+  while (tail->next) tail = tail->next;
+  pool.GiveBack(s, tail, taken);
+  EXPECT_EQ(pool.BlockCount(), 0u);
 }
 
 TEST(BlockPool, ObjectsLargerThanABlockGetABlockEach) {
@@ -73,6 +113,8 @@ TEST(KindPool, ObjectsLiveSideBySideAndLeaveTheirSlotsForTheNext) {
 #ifndef __SANITIZE_ADDRESS__
   const size_t before = KindPool<Pooled>::Shared().BlockCount();
 #endif
+  // One object outlives the rounds, so that the pool keeps its blocks.
+  Pooled *keeper = new Pooled(-2);
   std::vector<Pooled *> made;
   for (int i = 0; i < 5000; i++) made.push_back(new Pooled(i));
   for (int i = 0; i < 5000; i++) EXPECT_EQ(made[static_cast<size_t>(i)]->value, i);
@@ -89,6 +131,45 @@ TEST(KindPool, ObjectsLiveSideBySideAndLeaveTheirSlotsForTheNext) {
   EXPECT_EQ(KindPool<Pooled>::Shared().BlockCount(), blocks);
 #endif
   for (Pooled *p : made) Object::Release(p);
+  EXPECT_EQ(keeper->value, -2);
+  Object::Release(keeper);
+}
+
+// Objects made on several threads and freed on the main one, and the other
+// way round: once the last object is gone and the threads have ended, the
+// pool holds no block, whichever thread freed it.
+TEST(KindPool, GivesItsBlocksBackWhenTheLastObjectIsFreed) {
+  constexpr int kThreads = 3, kEach = 4000;
+  std::vector<std::vector<Pooled *>> made(kThreads);
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; t++)
+    makers.emplace_back([&made, t]() {
+      for (int i = 0; i < kEach; i++) made[static_cast<size_t>(t)].push_back(new Pooled(i));
+    });
+  for (std::thread &m : makers) m.join();
+#ifndef __SANITIZE_ADDRESS__
+  EXPECT_GE(KindPool<Pooled>::Shared().BlockCount(), 2u);
+#endif
+  for (std::vector<Pooled *> &list : made)
+    for (Pooled *p : list) Object::Release(p);
+  EXPECT_EQ(KindPool<Pooled>::Shared().BlockCount(), 0u);
+  EXPECT_EQ(KindPool<Pooled>::Shared().Outstanding(), 0u);
+
+  // Made here, freed by threads that then end.
+  std::vector<Pooled *> mine;
+  for (int i = 0; i < kThreads * kEach; i++) mine.push_back(new Pooled(i));
+  std::vector<std::thread> freers;
+  for (int t = 0; t < kThreads; t++)
+    freers.emplace_back([&mine, t]() {
+      for (size_t k = static_cast<size_t>(t); k < mine.size(); k += kThreads)
+        Object::Release(mine[k]);
+    });
+  for (std::thread &f : freers) f.join();
+  // The slots this thread keeps for its next objects hold the blocks until
+  // it frees one more object.
+  Object::Release(new Pooled(0));
+  EXPECT_EQ(KindPool<Pooled>::Shared().BlockCount(), 0u);
+  EXPECT_EQ(KindPool<Pooled>::Shared().Outstanding(), 0u);
 }
 
 TEST(KindPool, ALargerDerivedClassIsNotTakenIntoThePool) {
@@ -131,6 +212,8 @@ TEST(KindPool, ThreadsGiveTheirSlotsBackWhenTheyEnd) {
       });
     for (std::thread &f : freers) f.join();
   };
+  // One object outlives the rounds, so that the pool keeps its blocks.
+  Pooled *keeper = new Pooled(-2);
   round();
 #ifndef __SANITIZE_ADDRESS__
   const size_t blocks = KindPool<Pooled>::Shared().BlockCount();
@@ -139,6 +222,8 @@ TEST(KindPool, ThreadsGiveTheirSlotsBackWhenTheyEnd) {
 #else
   for (int r = 0; r < 5; r++) round();
 #endif
+  Object::Release(keeper);
+  EXPECT_EQ(KindPool<Pooled>::Shared().BlockCount(), 0u);
 }
 
 }  // namespace

@@ -20,8 +20,9 @@
 // atom itself (SECOND_END) carries the mark, its site's maxCoordination_ is at
 // least 3 (such sites get FORMS_POLY) and its bonded_ list holds exactly
 // maxCoordination_ atoms. The atoms are not changed: the vertex numbers of
-// a polyhedron live in its builder's own tables. `specs` is not read. From kPolyhedraThreadedCentres centres on, the faces are found on
-// several threads (see MakePolyhedraOnThreads).
+// a polyhedron live in its builder's own tables. `specs` is not read. From
+// kPolyhedraThreadedCentres centres on, the faces are found on several
+// threads (see MakePolyhedraOnThreads).
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                    ObjVector<BondSpec> &specs, ObjVector<Polyhedron> &polyhedra);
 
@@ -32,7 +33,8 @@ constexpr unsigned long kPolyhedraThreadedCentres = 2048;
 
 // MakePolyhedra with the faces found on `threads` threads, the calling one
 // among them (0: as many as MakePolyhedra chooses). Whatever the number, the
-// list, every face and the site flags are those of one thread. The threads have ended when it returns.
+// list, every face and the site flags are those of one thread. The threads
+// have ended when it returns.
 void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
                             ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs,
                             ObjVector<Polyhedron> &polyhedra, int threads);
