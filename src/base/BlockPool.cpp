@@ -37,8 +37,10 @@ BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
   }
   if (taken == 0 && fresh_ == freshEnd_) {
     // The list may grow before the block is reserved: nothing is lost when
-    // either allocation fails.
-    blocks_.reserve(blocks_.size() + 1);
+    // either allocation fails. It grows by doubling, so that a pool of many
+    // blocks does not copy its list once per block.
+    if (blocks_.size() == blocks_.capacity())
+      blocks_.reserve(std::max<std::size_t>(16, 2 * blocks_.size()));
     char *block = static_cast<char *>(::operator new(perBlock_ * size_));
     blocks_.push_back(block);
     fresh_ = block;
