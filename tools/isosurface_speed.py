@@ -16,7 +16,7 @@ against one.
 
 The machine load is printed too: timings on a shared machine vary.
 
-usage: tools/isosurface_speed.py [build-dir] [--runs N] [--sizes 16,64]
+usage: tools/isosurface_speed.py [build-dir] [--runs N (9)] [--sizes 16,64]
                                  [--cores 7,6-7] [--no-skimage] [--no-threads]
 """
 import argparse
@@ -105,7 +105,11 @@ def skimage_comparison(build):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build", nargs="?", default="build")
-    parser.add_argument("--runs", type=int, default=5)
+    # Small grids take a fraction of a millisecond, and on this kind of
+    # machine one process in a few runs half as fast again as the next for
+    # reasons of its own (placement, caches), whatever its thread count:
+    # nine pairs keep such a process from setting the median.
+    parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--sizes", default=",".join(str(s) for s in SIZES))
     parser.add_argument("--cores", default=" ".join(tr.core_sets()),
                         help="core sets (taskset lists) separated by spaces")

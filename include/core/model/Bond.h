@@ -1,6 +1,8 @@
 // One bond found by the bond search.
 #pragma once
 
+#include <cstddef>
+
 #include "base/Object.h"
 
 class Bond : public CloneableObj {
@@ -9,6 +11,9 @@ class Bond : public CloneableObj {
   Bond(const Bond &src) = default;
   ~Bond() override {}
   CloneableObj *Clone(unsigned flags) override;
+  // Bonds are many: they come from blocks of a pool (base/BlockPool.h).
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
 
   enum {
     SHOWN = 0x1,

@@ -1,6 +1,8 @@
 // A coordination polyhedron around one atom.
 #pragma once
 
+#include <cstddef>
+
 #include "base/Vector.h"
 #include "core/model/Polyface.h"
 
@@ -15,6 +17,9 @@ class Polyhedron : public CloneableObj {
   ~Polyhedron() override {}
   // A copy shares the faces.
   CloneableObj *Clone(unsigned flags) override;
+  // Polyhedra are many: they come from blocks of a pool (base/BlockPool.h).
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
 
   // The central atom: atom centre_ of phase phase_, or null when either
   // index is outside its list (a polyhedron of an older build).

@@ -1,6 +1,7 @@
 // One atom generated from a site inside the drawing range.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "core/math/VectorF.h"
@@ -14,6 +15,9 @@ class XAtom : public Vector3F {
   XAtom &operator=(const XAtom &) = delete;
   ~XAtom() override {}
   XAtom *Clone(unsigned flags) override;
+  // Atoms are many: they come from blocks of a pool (base/BlockPool.h).
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
 
   // Atom flags. SHOWN, SELECTED and LABEL_SHOWN come from the site
   // (XSite::ATOM_BITS); the build writes the others.

@@ -1,6 +1,8 @@
 // One site of the asymmetric unit.
 #pragma once
 
+#include <cstddef>
+
 #include "core/model/ScatteringObj.h"
 
 class MatrixD;
@@ -12,6 +14,9 @@ class XSite : public ScatteringObj {
   ~XSite() override {}
   // A new copy; the flags have no effect on a site.
   XSite *Clone(unsigned flags) override;
+  // Sites are many: they come from blocks of a pool (base/BlockPool.h).
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
 
   void CalcPatrialStructureFactorE(StructureFactor &sf, const ObjVector<Element> &elements,
                                    const ArrVector<float> &dispersion, int nOps,

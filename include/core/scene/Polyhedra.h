@@ -19,12 +19,10 @@
 // its site (BOND_RESULT_2: a bond from a rule without polyhedra) nor the
 // atom itself (SECOND_END) carries the mark, its site's maxCoordination_ is at
 // least 3 (such sites get FORMS_POLY) and its bonded_ list holds exactly
-// maxCoordination_ atoms. It writes each centre's and ligand's vertex number
-// into the first entry of its arrowIds_ (the bond search's bin is no longer
-// needed; the build refills the list afterwards): an atom of several
-// polyhedra is left with its number in the last one built. `specs` is not
-// read. From kPolyhedraThreadedCentres centres on, the faces are found on
-// several threads (see MakePolyhedraOnThreads).
+// maxCoordination_ atoms. The atoms are not changed: the vertex numbers of
+// a polyhedron live in its builder's own tables. `specs` is not read. From
+// kPolyhedraThreadedCentres centres on, the faces are found on several
+// threads (see MakePolyhedraOnThreads).
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                    ObjVector<BondSpec> &specs, ObjVector<Polyhedron> &polyhedra);
 
@@ -35,8 +33,8 @@ constexpr unsigned long kPolyhedraThreadedCentres = 2048;
 
 // MakePolyhedra with the faces found on `threads` threads, the calling one
 // among them (0: as many as MakePolyhedra chooses). Whatever the number, the
-// list, every face, the site flags and the atoms' vertex numbers are those
-// of one thread. The threads have ended when it returns.
+// list, every face and the site flags are those of one thread. The threads
+// have ended when it returns.
 void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
                             ObjVector<XAtom> &atoms, ObjVector<BondSpec> &specs,
                             ObjVector<Polyhedron> &polyhedra, int threads);
@@ -46,7 +44,7 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
 // (a, b) at a * F + b): for vertex numbers a < b, entry (a, b) holds the
 // 1-based number of the first face through both vertices and entry (b, a)
 // that of the second. A vertex number is the first entry of the atom's
-// arrowIds_. With more than one face, vertices that share no edge with
+// arrowIds_, as the caller sets it. With more than one face, vertices that share no edge with
 // another face (points inside a merged face) are dropped; the rest are put
 // counter-clockwise as seen from the side the face normal points to.
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,

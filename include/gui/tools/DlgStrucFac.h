@@ -71,11 +71,13 @@ class DlgStrucFac : public nxDialog {
  private:
   Crystal *ChosenPhase(int *index = nullptr) const;
   void SourceChanged();
+  void DispersionBoxChanged();
   void PresetChanged();
   // True when the field holds a typed value (not the one it showed).
   bool WavelengthCommitted();
   void RefreshTable();
 
+  void OnCalculateFrom(wxCommandEvent &) { DispersionBoxChanged(); }
   void OnSource(wxCommandEvent &) { SourceChanged(); }
   void OnPreset(wxCommandEvent &) { PresetChanged(); }
   void OnClose(wxCommandEvent &) { SaveLayoutAndDestroy(kKind, wxID_CANCEL); }

@@ -1,9 +1,18 @@
 #include "core/model/Polyhedron.h"
 
+#include "base/BlockPool.h"
+
 #include "core/model/Crystal.h"
 
 Polyhedron::Polyhedron(int phase, int centre, int index)
     : phase_(phase), centre_(centre), index_(index), depth_(0.0f), flags_(SHOWN) {}
+
+void *Polyhedron::operator new(std::size_t size) {
+  return KindPool<Polyhedron>::Allocate(size);
+}
+void Polyhedron::operator delete(void *p, std::size_t size) {
+  KindPool<Polyhedron>::Free(p, size);
+}
 
 CloneableObj *Polyhedron::Clone(unsigned) { return new Polyhedron(*this); }
 

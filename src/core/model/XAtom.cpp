@@ -1,5 +1,10 @@
 #include "core/model/XAtom.h"
 
+#include "base/BlockPool.h"
+
+void *XAtom::operator new(std::size_t size) { return KindPool<XAtom>::Allocate(size); }
+void XAtom::operator delete(void *p, std::size_t size) { KindPool<XAtom>::Free(p, size); }
+
 XAtom::XAtom(int site) : site_(site), count_(0), op_(0), trans_{0, 0, 0}, flags_(0) {}
 
 XAtom::XAtom(const XAtom &src)

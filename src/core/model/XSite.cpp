@@ -3,8 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "base/BlockPool.h"
+
 const char *const XSite::paramName[XSite::PARAM_COUNT] = {
     "x", "y", "z", "B", "beta11", "beta22", "beta33", "beta12", "beta13", "beta23"};
+
+void *XSite::operator new(std::size_t size) { return KindPool<XSite>::Allocate(size); }
+void XSite::operator delete(void *p, std::size_t size) { KindPool<XSite>::Free(p, size); }
 
 XSite::XSite()
     : xyz_{0, 0, 0},

@@ -745,6 +745,10 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   std::vector<PendingScan>().swap(block);
   std::vector<std::array<unsigned long, 3>>().swap(deferred);
   g.Release();
+  // Both lists are complete: the room beyond their ends (the bond list's
+  // estimate, doubled when the atoms had more bonds) goes back too.
+  bonds.v.shrink_to_fit();
+  atoms.v.shrink_to_fit();
   names.Mark(sites);
   RemoveUnusedBondSpecs(specs, bonds);
   MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);

@@ -39,7 +39,7 @@ bool FacesOf(Polyhedron &poly, size_t faces, size_t n) {
 float _calc_Poly_Vol(Polyhedron &poly, ObjVector<XAtom> &atoms, const float *c) {
   double sum = 0;
   for (size_t f = 0; f < poly.faces_.size(); f++) {
-    const std::vector<int> &v = poly.faces_[f]->vertices_;
+    const FaceVertices &v = poly.faces_[f]->vertices_;
     if (v.size() < 3 || !ValidAtom(atoms, v[0])) continue;
     for (size_t j = 1; j + 1 < v.size(); j++) {
       if (!ValidAtom(atoms, v[j]) || !ValidAtom(atoms, v[j + 1])) continue;
@@ -105,7 +105,7 @@ float _calc_Poly_var(float, int cn, Polyhedron &poly, ObjVector<XAtom> &atoms, c
   float sum = 0;
   int vertexSum = 0;
   for (size_t f = 0; f < poly.faces_.size(); f++) {
-    const std::vector<int> &v = poly.faces_[f]->vertices_;
+    const FaceVertices &v = poly.faces_[f]->vertices_;
     vertexSum += (int)v.size();
     for (size_t j = 0; j < v.size(); j++) {
       int i0 = v[j], i1 = v[(j + 1) % v.size()];

@@ -184,8 +184,8 @@ Verdict Below(double low, double high, double threshold) {
   return Verdict::kOpen;
 }
 
-// The vertex number an atom carries during MakePolyhedra (first entry of its
-// arrowIds_), or -1 when the atom index or the number is unusable.
+// The vertex number the caller of SortVertices2 gave an atom (first entry of
+// its arrowIds_), or -1 when the atom index or the number is unusable.
 int VertexNumber(ObjVector<XAtom> &atoms, int atom, int F) {
   if (atom < 0 || static_cast<unsigned long>(atom) >= atoms.size()) return -1;
   const std::vector<int> &ids = atoms[static_cast<unsigned long>(atom)]->arrowIds_;
@@ -226,7 +226,7 @@ class HullBuilder {
       P_.push_back(atoms_[static_cast<unsigned long>(a)]->p_);
     }
     // The vertex number of each vertex's atom: an atom listed twice has the
-    // later of its two numbers (as WriteVertexNumbers leaves it).
+    // later of its two numbers.
     number_.resize(static_cast<size_t>(F_));
     for (int v = F_ - 1; v >= 0; v--) {
       int later = v;
@@ -262,9 +262,7 @@ class HullBuilder {
             if (E(k, i) || E(k, j) || (E(i, k) && E(i, k) == E(j, k))) continue;
             if (TryFace(i, j, k, faceCount + 1)) {
               faceCount++;
-              // The face gets a list of its own size; verts_ keeps its room.
-              std::vector<int> vertices(verts_.begin(), verts_.end());
-              faces_.push_back(new Polyface(vertices, normal_));
+              faces_.push_back(new Polyface(verts_.data(), verts_.size(), normal_));
               faceSlots_.insert(faceSlots_.end(), slots_.begin(), slots_.end());
               faceStart_.push_back(faceSlots_.size());
             }
@@ -563,8 +561,8 @@ constexpr int kMostThreads = 8;
 
 // The polyhedra of centres [first, last) into made[first, last), each held
 // once (by made) and numbered with its place in the list. Reads the atoms
-// (never their arrowIds_) and writes nothing but the new objects, which no
-// other thread touches before the join.
+// and writes nothing but the new objects, which no other thread touches
+// before the join.
 void BuildBlock(HullBuilder &builder, ObjVector<XAtom> &atoms, unsigned long phaseIndex,
                 const std::vector<Centre> &centres, size_t first, size_t last,
                 std::vector<Polyhedron *> &made) {
@@ -588,31 +586,6 @@ void BuildBlock(HullBuilder &builder, ObjVector<XAtom> &atoms, unsigned long pha
     made[k] = poly;
     poly->flags_ = centres[k].shown ? 1 : 0;
     builder.Build(idx, *poly);
-  }
-}
-
-// Vertex numbers of the centres into the first arrowIds_ entry of their
-// atoms (the search bin of the bond search, no longer needed), centre by
-// centre in list order: 0 for the centre, v for the atom at position v - 1
-// of its list. An atom without an entry gets one; an atom listed twice keeps
-// the later number, an atom of several polyhedra its number in the last.
-void WriteVertexNumbers(ObjVector<XAtom> &atoms, const std::vector<Centre> &centres) {
-  auto write = [&](unsigned long a, int v) {
-    std::vector<int> &ids = atoms[a]->arrowIds_;
-    if (ids.empty())
-      ids.push_back(v);
-    else
-      ids[0] = v;
-  };
-  for (size_t k = 0; k < centres.size(); k++) {
-    if (k + 4 < centres.size())
-      for (int l : atoms[centres[k + 4].atom]->bonded_)
-        __builtin_prefetch(&atoms[static_cast<unsigned long>(l)]->arrowIds_);
-    const unsigned long centre = centres[k].atom;
-    write(centre, 0);
-    const std::vector<int> &ligands = atoms[centre]->bonded_;
-    for (size_t v = 0; v < ligands.size(); v++)
-      write(static_cast<unsigned long>(ligands[v]), static_cast<int>(v) + 1);
   }
 }
 
@@ -663,8 +636,7 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
 
   // 2. The faces of each centre depend on its own atoms only: blocks of
   // centres go to the threads as they come free, each thread with its own
-  // working data. The calling thread first writes the atoms' vertex numbers
-  // (which no face search reads) while the others start on the faces.
+  // working data.
   const size_t blocks = (centres.size() + kCentresPerBlock - 1) / kCentresPerBlock;
   const int team = static_cast<int>(std::min(
       static_cast<size_t>(threads > 0 ? threads : ThreadsFor(centres.size())), blocks));
@@ -674,7 +646,6 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
   std::atomic<bool> failed{false};
   std::exception_ptr error;
   std::mutex errorLock;
-  bool numbered = false;  // by the calling thread only
   auto fail = [&]() {
     std::lock_guard<std::mutex> hold(errorLock);
     if (!error) error = std::current_exception();
@@ -684,10 +655,6 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
                  [&](size_t begin, size_t end, int worker) {
                    if (failed.load(std::memory_order_relaxed)) return;
                    try {
-                     if (worker == 0 && !numbered) {
-                       numbered = true;
-                       WriteVertexNumbers(atoms, centres);
-                     }
                      BuildBlock(*builders[static_cast<size_t>(worker)], atoms, phaseIndex,
                                 centres, begin, end, made);
                    } catch (...) {
@@ -699,7 +666,6 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
   // 3. The list in centre order.
   if (!error) {
     try {
-      if (!numbered) WriteVertexNumbers(atoms, centres);
       polyhedra.v.assign(made.begin(), made.end());
       return;
     } catch (...) {
@@ -727,7 +693,7 @@ namespace {
 void SortFaceVertices(Polyface &face, const int *table, int F, int faceCount,
                       SortScratch &scratch) {
   std::vector<FaceVertex> &fv = scratch.vertex;
-  std::vector<int> &v = face.vertices_;
+  FaceVertices &v = face.vertices_;
   // The face's list follows the sort's on every way out.
   auto store = [&]() {
     v.resize(fv.size());

@@ -65,6 +65,13 @@ bool ReserveHeapInLargePages(std::size_t bytes) {
     !defined(__SANITIZE_ADDRESS__)
   constexpr std::size_t kHuge = std::size_t{2} << 20;
   if (bytes == 0 || bytes > (std::size_t{1} << 30)) return false;
+  // Threads started from now on allocate from this heap too: with heaps of
+  // their own they would neither use the room reserved here nor reuse what
+  // an earlier step freed in it (the objects the threads make come from
+  // pools in blocks, so they seldom call the allocator at all).
+#ifdef M_ARENA_MAX
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // Freed room up to twice the reservation stays: the reservation itself is
   // never given back before the end.
   if (2 * bytes > kTrimThreshold) mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));

@@ -108,6 +108,7 @@ DlgStrucFac::DlgStrucFac(FrameParts *view, Document *doc, wxWindowID id, const w
   const wxSize fitted = GetSize();
   SetSize(std::max(fitted.x, size.x), std::max(fitted.y, size.y));
 
+  Bind(wxEVT_CHOICE, &DlgStrucFac::OnCalculateFrom, this, ID_CALCULATE_FROM);
   Bind(wxEVT_CHOICE, &DlgStrucFac::OnSource, this, ID_SOURCE);
   Bind(wxEVT_CHOICE, &DlgStrucFac::OnPreset, this, ID_PRESET);
   Bind(wxEVT_BUTTON, &DlgStrucFac::OnClose, this, wxID_CANCEL);
@@ -156,8 +157,14 @@ void DlgStrucFac::OnPhase(wxCommandEvent &) {
 void DlgStrucFac::SourceChanged() {
   const int sel = source_->GetSelection();
   preset_->Enable(sel != 1);
-  noDispersion_->Enable(sel != 1);
+  DispersionBoxChanged();
   table_->GetExpCond().SetSourceType(sel);
+}
+
+// Dispersion is a correction of the X-ray form factors of a model: the box
+// means nothing for neutrons or for factors computed from a grid.
+void DlgStrucFac::DispersionBoxChanged() {
+  noDispersion_->Enable(source_->GetSelection() != 1 && calcFrom_->GetSelection() != 1);
 }
 
 void DlgStrucFac::RefreshTable() { table_->SetData(&list_, nullptr); }

@@ -316,7 +316,8 @@ TEST(MakePolyhedra, DecidesAsThePlainSearchOnTheEdgesOfItsTests) {
     ASSERT_EQ(poly.faces_.size(), plain.size()) << "trial " << trial;
     for (size_t f = 0; f < plain.size(); f++) {
       const Polyface &face = *poly.faces_[f];
-      ASSERT_EQ(face.vertices_, plain[f].vertices) << "trial " << trial << " face " << f;
+      ASSERT_EQ(face.vertices_.ToVector(), plain[f].vertices)
+          << "trial " << trial << " face " << f;
       ASSERT_EQ(std::memcmp(face.normal_, plain[f].normal, sizeof face.normal_), 0)
           << "trial " << trial << " face " << f;
     }

@@ -2,7 +2,7 @@
 // the number of threads, the result must be that of one: the same list in
 // the same order (decreasing centre index, index_ its place), the same faces
 // with the same vertex order and normal bits, the same site flags and the
-// same vertex numbers left in the atoms' arrowIds_.
+// atoms' arrowIds_ as they were.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -105,7 +105,7 @@ Built BuildOn(Crystal &phase, const SideState &before, int threads) {
     return ::testing::AssertionFailure() << "site flags differ";
   for (size_t i = 0; i < want.after.arrowIds.size(); i++)
     if (want.after.arrowIds[i] != got.after.arrowIds[i])
-      return ::testing::AssertionFailure() << "atom " << i << " keeps another vertex number";
+      return ::testing::AssertionFailure() << "atom " << i << " keeps other arrowIds_";
   return ::testing::AssertionSuccess();
 }
 

@@ -159,7 +159,7 @@ double EnclosedVolume(const Polyhedron &poly, const ObjVector<XAtom> &atoms) {
   for (double &x : r) x /= n;
   double vol = 0;
   for (unsigned long f = 0; f < poly.faces_.size(); f++) {
-    const std::vector<int> &v = poly.faces_[f]->vertices_;
+    const FaceVertices &v = poly.faces_[f]->vertices_;
     for (size_t k = 1; k + 1 < v.size(); k++) {
       double a[3], b[3], c[3];
       for (int t = 0; t < 3; t++) {
@@ -206,10 +206,9 @@ TEST(MakePolyhedra, FacesMatchTheConvexHullOfScipy) {
     EXPECT_EQ(poly.flags_, 1);
     EXPECT_TRUE(b.phase_.sites_[0]->flags_ & XSite::FORMS_POLY);
     EXPECT_FALSE(b.phase_.sites_[1]->flags_ & XSite::FORMS_POLY);
-    // Vertex numbers stay in the atoms' first arrowIds_ entry.
-    EXPECT_EQ(atoms[centre]->arrowIds_[0], 0);
-    for (int v = 1; v <= c; v++) EXPECT_EQ(atoms[c - v]->arrowIds_[0], v);
-    EXPECT_EQ(atoms[centre + 1]->arrowIds_[0], 4000 + centre + 1);
+    // The atoms keep their search bins: no vertex number is left in them.
+    for (unsigned long a = 0; a < atoms.size(); a++)
+      EXPECT_EQ(atoms[a]->arrowIds_, std::vector<int>{4000 + static_cast<int>(a)}) << a;
 
     ASSERT_EQ(poly.faces_.size(), hc.faces.size());
     std::vector<bool> used(hc.faces.size(), false);
@@ -404,7 +403,7 @@ TEST(MakePolyhedra, BadBondedListsAndSitesAreNoCentres) {
   EXPECT_TRUE(b.phase_.polyhedra_.empty());
 }
 
-TEST(MakePolyhedra, LigandsWithoutSearchBinGetAVertexNumber) {
+TEST(MakePolyhedra, AtomsWithoutSearchBinGetNoEntry) {
   PhaseBuilder b;
   int m = b.AddSite("Si1", "Si"), o = b.AddSite("O1", "O");
   int centre = b.AddAtom(m, 0, 0, 0);
@@ -415,7 +414,7 @@ TEST(MakePolyhedra, LigandsWithoutSearchBinGetAVertexNumber) {
   ASSERT_EQ(b.phase_.polyhedra_.size(), 1u);
   EXPECT_EQ(b.phase_.polyhedra_[0]->faces_.size(), 4u);
   for (unsigned long a = 0; a < b.phase_.atoms_.size(); a++)
-    EXPECT_EQ(b.phase_.atoms_[a]->arrowIds_, std::vector<int>{static_cast<int>(a)});
+    EXPECT_TRUE(b.phase_.atoms_[a]->arrowIds_.empty()) << a;
 }
 
 TEST(SortVertices2, OrdersCounterClockwiseAboutTheNormal) {
@@ -439,7 +438,7 @@ TEST(SortVertices2, OrdersCounterClockwiseAboutTheNormal) {
     Polyface face(v, n);
     SortVertices2(face, atoms, table.data(), 6, 1);
     std::vector<int> ccw = {0, 1, 2, 3, 4}, cw = {4, 3, 2, 1, 0};
-    EXPECT_TRUE(SameCycle(face.vertices_, nz > 0 ? ccw : cw));
+    EXPECT_TRUE(SameCycle(face.vertices_.ToVector(), nz > 0 ? ccw : cw));
   }
 }
 
@@ -468,7 +467,7 @@ TEST(SortVertices2, DropsVerticesWithoutASecondFaceOnlyWhenThereAreSeveralFaces)
   std::vector<int> v = {4, 0, 1, 2, 3};
   Polyface several(v, n);
   SortVertices2(several, atoms, table.data(), F, 2);
-  EXPECT_TRUE(SameCycle(several.vertices_, {0, 1, 2, 3}));
+  EXPECT_TRUE(SameCycle(several.vertices_.ToVector(), {0, 1, 2, 3}));
   v = {4, 0, 1, 2, 3};
   Polyface single(v, n);
   SortVertices2(single, atoms, table.data(), F, 1);
@@ -491,7 +490,7 @@ TEST(SortVertices2, AVertexAtTheCentroidLeavesTheOrderAlone) {
   const double n[3] = {0, 0, 1};
   Polyface face(v, n);
   SortVertices2(face, atoms, table.data(), 4, 1);
-  EXPECT_EQ(face.vertices_, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(face.vertices_.ToVector(), (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace

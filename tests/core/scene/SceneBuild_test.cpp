@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -9,8 +10,10 @@
 
 #include "BuildTestUtil.h"
 #include "SceneTestUtil.h"
+#include "base/BlockPool.h"
 #include "core/model/Crystal.h"
 #include "core/model/ModelFixtures.h"
+#include "core/scene/Polyhedra.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/volume/Isosurf.h"
@@ -175,6 +178,40 @@ TEST_F(SceneBuildTest, RebuildGivesSameAtomsInSameOrder) {
   EXPECT_EQ(scene.polyhedra_.size(), scene.polyhedronCount_);  // not appended twice
   for (int k = 0; k < 3; k++) EXPECT_EQ(centre[k], scene.centre_[k]);
   EXPECT_EQ(scale, scene.scale_);
+}
+
+// A scene of thousands of atoms, bonds and polyhedra (their faces found on
+// several threads where the machine has them), then released as a closed
+// document is: the pools of every kind give all their blocks back.
+TEST_F(SceneBuildTest, ReleasingALargeSceneLeavesNoBlockInThePools) {
+  auto blocks = []() {
+    return std::vector<size_t>{
+        KindPool<XSite>::Shared().BlockCount(), KindPool<XAtom>::Shared().BlockCount(),
+        KindPool<Bond>::Shared().BlockCount(), KindPool<Polyhedron>::Shared().BlockCount(),
+        KindPool<Polyface>::Shared().BlockCount()};
+  };
+  const std::vector<size_t> none(5, 0);
+  // Nothing of these kinds lives before the test.
+  ASSERT_EQ(blocks(), none);
+
+  Scene *scene = new Scene(0);
+  scene->AddRef();
+  Crystal *phase = RefPhase(CaseNamed("nacl"));
+  const float range[6] = {0, 9, 0, 9, 0, 9};
+  std::copy(range, range + 6, phase->range_);
+  scene->phases_.add(phase);
+  Run(*scene, 1);
+  ASSERT_GT(phase->atoms_.size(), 6000u);
+  ASSERT_GE(phase->polyhedra_.size(), kPolyhedraThreadedCentres);
+#ifndef __SANITIZE_ADDRESS__
+  // Every kind fills blocks of its own (sites: one block for the two).
+  const std::vector<size_t> built = blocks();
+  EXPECT_EQ(built[0], 1u);
+  for (size_t k = 1; k < built.size(); k++) EXPECT_GE(built[k], 2u) << k;
+#endif
+  // The last holder lets go: the scene and everything it built go.
+  Object::Release(scene);
+  EXPECT_EQ(blocks(), none);
 }
 
 TEST_F(SceneBuildTest, UncertaintiesTiedToLattice) {

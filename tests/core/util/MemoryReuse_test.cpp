@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,7 +42,50 @@ struct HeapArea {
   return areas;
 }
 
+// Whether p lies in one of the heap's mappings (the break area).
+[[maybe_unused]] bool InHeap(const void *p) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  const unsigned long a = reinterpret_cast<unsigned long>(p);
+  while (std::getline(maps, line)) {
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) != 2) continue;
+    if (line.find("[heap]") != std::string::npos && from <= a && a < to) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+// In a child process (the setting holds for the whole process): a thread
+// started after the reservation takes its blocks from the heap that holds
+// the reserved room, not from a heap of its own.
+TEST(MemoryReuse, LaterThreadsAllocateFromTheReservedHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no heap of its own";
+#else
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ReserveHeapInLargePages(std::size_t{16} << 20);
+    void *blocks[3] = {nullptr, nullptr, nullptr};
+    std::thread worker([&blocks]() {
+      for (void *&b : blocks) b = std::malloc(1000);
+    });
+    worker.join();
+    for (void *b : blocks) {
+      if (!b) _exit(2);
+      if (!InHeap(b)) _exit(3);
+    }
+    for (void *b : blocks) std::free(b);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no block, 3: a block outside the heap";
+#endif
+}
 
 // In a child process (the settings change the whole process): the heap
 // takes one step of the reservation, and that room is advised for huge

@@ -300,6 +300,42 @@ TEST_F(StructureFactors, CalculateFromFollowsTheChosenPhase) {
   EXPECT_TRUE(dialog->GetNoDispersion()->IsEnabled());
 }
 
+// With sites and a grid the user chooses what to compute from: the
+// dispersion box is open only for X-rays from the model.
+TEST_F(StructureFactors, DispersionBoxFollowsCalculateFromAndSource) {
+  VolData *grid = new VolData;
+  for (int k = 0; k < 3; k++) grid->n_[k] = 4;
+  grid->data_.assign(grid->ExpectedSize(), 1.0f);
+  Current()->phases_[0]->volData_ = grid;
+  wxCommandEvent changed(LayerChangedEvent, DlgStrucFac::ID_PHASE);
+  changed.SetEventObject(dialog->GetPhaseChooser());
+  dialog->GetPhaseChooser()->ProcessWindowEvent(changed);
+  ASSERT_TRUE(dialog->GetCalculateFrom()->IsEnabled());
+
+  auto choose = [](wxChoice *c, int i) {
+    c->SetSelection(i);
+    wxCommandEvent event(wxEVT_CHOICE, c->GetId());
+    event.SetInt(i);
+    event.SetEventObject(c);
+    c->ProcessWindowEvent(event);
+  };
+  const struct {
+    wxChoice *control;
+    int item;
+    bool open;
+  } steps[] = {
+      {dialog->GetCalculateFrom(), 1, false}, {dialog->GetSource(), 1, false},
+      {dialog->GetSource(), 0, false},        {dialog->GetCalculateFrom(), 0, true},
+      {dialog->GetSource(), 1, false},        {dialog->GetSource(), 0, true},
+  };
+  for (const auto &step : steps) {
+    choose(step.control, step.item);
+    EXPECT_EQ(dialog->GetNoDispersion()->IsEnabled(), step.open)
+        << "from " << dialog->GetCalculateFrom()->GetSelection() << ", source "
+        << dialog->GetSource()->GetSelection();
+  }
+}
+
 // The field shows six digits; leaving it untouched must not round the
 // wavelength to them.
 TEST_F(StructureFactors, LeavingTheWavelengthFieldKeepsTheFullValue) {
