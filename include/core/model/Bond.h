@@ -25,7 +25,9 @@ class Bond : public CloneableObj {
   // First, in the padding after the base's reference count: a bond takes
   // 56 bytes instead of 64, one allocation step less.
   int spec_;            // index of the bond rule (BondSpec) that made it; -1 explicit
-  long atom1_, atom2_;  // indices into the phase's atom list
+  // Indices into the phase's atom list, of the type of the atoms' bonded_
+  // lists: a bond takes 48 bytes rather than 56.
+  int atom1_, atom2_;
   double length_;       // angstrom
   double angle_;        // degrees between the bond and +z of the scene frame
   unsigned char flags_; // SHOWN, SELECTED, SPANS_POLY, HIDDEN_BY_POLY

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "base/Object.h"
@@ -9,7 +10,9 @@
 // The vertex atoms of a face (indices into the phase's atoms), in drawing
 // order. Up to kInline of them live inside the face itself, so that a
 // triangle or a quadrilateral (nearly every face) costs one allocation, the
-// face's own; a longer list gets an array of its own.
+// face's own; a longer list gets an array of its own, whose address takes
+// the place of the vertices. Aligned as an int (20 bytes), so that a face
+// takes 48 bytes.
 class FaceVertices {
  public:
   enum { kInline = 4 };
@@ -30,8 +33,8 @@ class FaceVertices {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  int *data() { return OnHeap() ? heap_ : inline_; }
-  const int *data() const { return OnHeap() ? heap_ : inline_; }
+  int *data() { return OnHeap() ? Heap() : inline_; }
+  const int *data() const { return OnHeap() ? Heap() : inline_; }
   int &operator[](size_t i) { return data()[i]; }
   int operator[](size_t i) const { return data()[i]; }
   int *begin() { return data(); }
@@ -45,16 +48,21 @@ class FaceVertices {
 
  private:
   bool OnHeap() const { return size_ > kInline; }
+  int *Heap() const {
+    int *array;
+    std::memcpy(&array, inline_, sizeof array);
+    return array;
+  }
+  void SetHeap(int *array) { std::memcpy(inline_, &array, sizeof array); }
   void Drop() {
-    if (OnHeap()) delete[] heap_;
+    if (OnHeap()) delete[] Heap();
     size_ = 0;
   }
 
+  static_assert(sizeof(int *) <= kInline * sizeof(int),
+                "the address of an array fits the room of the vertices");
   unsigned size_;
-  union {
-    int inline_[kInline];
-    int *heap_;
-  };
+  int inline_[kInline];  // the vertices, or the address of their array
 };
 
 class Polyface : public Object {

@@ -33,8 +33,10 @@ class Polyhedron : public CloneableObj {
 
   enum { SHOWN = 0x1, SELECTED = 0x2 };
 
-  ObjVector<Polyface> faces_;
+  // phase_ first: it fills the room after the object's reference count,
+  // so that a polyhedron takes 56 bytes rather than 64.
   int phase_;    // index of the phase in the scene
+  ObjVector<Polyface> faces_;
   int centre_;   // index of the central atom in the phase's atom list
   int index_;    // position in the phase's polyhedron list
   float depth_;  // depth key of the back-to-front sort

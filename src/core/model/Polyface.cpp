@@ -14,7 +14,7 @@ void FaceVertices::assign(const int *v, size_t n) {
     int *array = new int[n];
     std::copy(v, v + n, array);
     Drop();
-    heap_ = array;
+    SetHeap(array);
   }
   size_ = static_cast<unsigned>(n);
 }

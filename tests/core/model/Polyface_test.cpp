@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "core/model/Bond.h"
 #include "core/model/Polyface.h"
+#include "core/model/Polyhedron.h"
 
 namespace {
 
@@ -62,6 +64,17 @@ TEST(Polyface, TakesOverTheCallersList) {
   const int tri[3] = {2, 7, 1};
   Polyface small(tri, 3, normal);
   EXPECT_EQ(small.vertices_.ToVector(), (std::vector<int>{2, 7, 1}));
+}
+
+// A large structure holds hundreds of thousands of faces, bonds and
+// polyhedra: on a 64-bit system each takes no more than its members need,
+// the first of them in the room after the reference count.
+TEST(Polyface, FacesBondsAndPolyhedraStayCompact) {
+  if (sizeof(void *) != 8 || sizeof(int) != 4) GTEST_SKIP() << "sizes are for 64-bit systems";
+  EXPECT_EQ(sizeof(FaceVertices), 20u);
+  EXPECT_LE(sizeof(Polyface), 48u);
+  EXPECT_LE(sizeof(Bond), 48u);
+  EXPECT_LE(sizeof(Polyhedron), 56u);
 }
 
 }  // namespace

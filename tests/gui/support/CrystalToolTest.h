@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/window.h>
+
 #include "MainFrameTest.h"
 #include "core/util/IO.h"
 
@@ -40,4 +42,16 @@ class RecordedStatus {
 class CrystalToolTest : public MainFrameTest {
  protected:
   CrystalToolTest() : MainFrameTest(wxSize(760, 600), wxPoint(30, 30)) {}
+};
+
+// The main window over a garnet with a model density, so that every tool
+// window has a structure and a grid to show, and the tool windows opened
+// from it.
+class GarnetWithDensityTest : public CrystalToolTest {
+ protected:
+  void SetUp() override;
+  // The shown top-level windows besides the main window.
+  std::vector<wxWindow *> Tools() const;
+  // Closes every tool window the document holds, and any other shown one.
+  void CloseTools();
 };

@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,30 +20,9 @@
 
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
-#include "core/document/DialogBase.h"
-#include "core/document/Document.h"
-#include "core/util/IO.h"
 #include "gui/mainwindow/NorixFrame.h"
-#include "gui/tools/SiteTools.h"
 
 namespace {
-
-// Answers every IO::scanf with a coarse resolution while it lives.
-class CoarseResolution {
- public:
-  CoarseResolution() : old_(IO::scanf) { IO::scanf = &Answer; }
-  ~CoarseResolution() { IO::scanf = old_; }
-
- private:
-  static int Answer(const char *, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsscanf("0.4", format, args);
-    va_end(args);
-    return n;
-  }
-  IO::ScanFunc old_;
-};
 
 // The toolkit keeps the event tables of a class behind a protected member;
 // this reads them through the base class, as a derived class may.
@@ -201,32 +178,7 @@ class DriveModal : public wxExpectModalBase<wxDialog, DriveModal> {
   int *driven_;
 };
 
-class DialogHandlers : public CrystalToolTest {
- protected:
-  void SetUp() override {
-    CrystalToolTest::SetUp();
-    if (HasFatalFailure()) return;
-    Open(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", "grossular.cif");
-    if (HasFatalFailure()) return;
-    CoarseResolution answer;
-    ASSERT_TRUE(RunModelDensity(*frame, NorixFrame::ID_MODEL_DENSITY_FIRST));
-    Pump(50);
-  }
-
-  std::vector<wxWindow *> Tools() {
-    std::vector<wxWindow *> out;
-    for (wxWindow *w : wxTopLevelWindows)
-      if (w != frame && w->IsShown()) out.push_back(w);
-    return out;
-  }
-
-  void CloseTools() {
-    for (int kind = 0; kind < Document::kDialogKinds; kind++)
-      if (DialogBase *open = Doc()->dialogs_[kind]) open->SaveLayoutAndDestroy(kind, wxID_CANCEL);
-    for (wxWindow *w : Tools()) w->Destroy();
-    Pump(30);
-  }
-};
+class DialogHandlers : public GarnetWithDensityTest {};
 
 TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
   const struct {

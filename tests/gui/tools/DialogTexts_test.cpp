@@ -5,8 +5,6 @@
 // at 1024 pixels. The widths are the toolkit's own text extents (TextFits).
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +15,6 @@
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "TextFits.h"
-#include "core/document/DialogBase.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/model/VolData.h"
@@ -28,27 +25,9 @@
 #include "gui/slice/nx2DCanvas.h"
 #include "gui/slice/nx2DPanel.h"
 #include "gui/slice/nx2DWindow.h"
-#include "gui/tools/SiteTools.h"
 #include "gui/controls/nxTextCtrl.h"
 
 namespace {
-
-// Answers every IO::scanf with a coarse resolution while it lives.
-class CoarseResolution {
- public:
-  CoarseResolution() : old_(IO::scanf) { IO::scanf = &Answer; }
-  ~CoarseResolution() { IO::scanf = old_; }
-
- private:
-  static int Answer(const char *, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsscanf("0.4", format, args);
-    va_end(args);
-    return n;
-  }
-  IO::ScanFunc old_;
-};
 
 // One line for each shown control under `w` that its parents cut: every
 // control must lie whole inside the visible part of each window it sits in,
@@ -81,26 +60,8 @@ void Books(wxWindow *w, std::vector<wxBookCtrlBase *> &out) {
     if (!c->IsTopLevel()) Books(c, out);
 }
 
-class DialogTexts : public CrystalToolTest {
+class DialogTexts : public GarnetWithDensityTest {
  protected:
-  void SetUp() override {
-    CrystalToolTest::SetUp();
-    if (HasFatalFailure()) return;
-    Open(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", "grossular.cif");
-    if (HasFatalFailure()) return;
-    CoarseResolution answer;
-    ASSERT_TRUE(RunModelDensity(*frame, NorixFrame::ID_MODEL_DENSITY_FIRST));
-    Pump(50);
-  }
-
-  // The shown top-level windows besides the main window.
-  std::vector<wxWindow *> Tools() {
-    std::vector<wxWindow *> out;
-    for (wxWindow *w : wxTopLevelWindows)
-      if (w != frame && w->IsShown()) out.push_back(w);
-    return out;
-  }
-
   // No text of `window` is cut, on every page of each of its notebooks.
   void ExpectWhole(wxWindow *window, const std::string &name) {
     SCOPED_TRACE(name);
@@ -122,13 +83,6 @@ class DialogTexts : public CrystalToolTest {
       }
       if (shown >= 0) book->SetSelection(static_cast<size_t>(shown));
     }
-  }
-
-  void CloseTools() {
-    for (int kind = 0; kind < Document::kDialogKinds; kind++)
-      if (DialogBase *open = Doc()->dialogs_[kind]) open->SaveLayoutAndDestroy(kind, wxID_CANCEL);
-    for (wxWindow *w : Tools()) w->Destroy();
-    Pump(30);
   }
 };
 

@@ -231,6 +231,14 @@ class StructureFactors : public CrystalToolTest {
     t->GetModel()->GetValueByRow(v, row, column);
     return std::string(v.GetString().utf8_str());
   }
+  // Chooses item i of a choice as the user does.
+  static void Choose(wxChoice *c, int i) {
+    c->SetSelection(i);
+    wxCommandEvent event(wxEVT_CHOICE, c->GetId());
+    event.SetInt(i);
+    event.SetEventObject(c);
+    c->ProcessWindowEvent(event);
+  }
   DlgStrucFac *dialog = nullptr;
 };
 
@@ -252,26 +260,19 @@ TEST_F(StructureFactors, OpensWithItsDefaultsAndFollowsTheChoices) {
   Command(NorixFrame::ID_STRUCTURE_FACTORS);
   EXPECT_EQ(Doc()->dialogs_[DlgStrucFac::kKind], dialog);
 
-  auto choose = [](wxChoice *c, int i) {
-    c->SetSelection(i);
-    wxCommandEvent event(wxEVT_CHOICE, c->GetId());
-    event.SetInt(i);
-    event.SetEventObject(c);
-    c->ProcessWindowEvent(event);
-  };
-  choose(dialog->GetPreset(), 4);
+  Choose(dialog->GetPreset(), 4);
   EXPECT_DOUBLE_EQ(dialog->GetWavelength(), 0.70931715);
   EXPECT_EQ(dialog->GetWavelengthField()->GetValue(), "0.709317");
   EXPECT_FALSE(dialog->GetWavelengthField()->IsEnabled());
   EXPECT_DOUBLE_EQ(dialog->GetTable()->GetExpCond().wavelengths_[0], 0.70931715);
-  choose(dialog->GetPreset(), 0);
+  Choose(dialog->GetPreset(), 0);
   EXPECT_TRUE(dialog->GetWavelengthField()->IsEnabled());
   EXPECT_DOUBLE_EQ(dialog->GetWavelength(), 0.70931715);
 
-  choose(dialog->GetSource(), 1);
+  Choose(dialog->GetSource(), 1);
   EXPECT_FALSE(dialog->GetPreset()->IsEnabled());
   EXPECT_FALSE(dialog->GetNoDispersion()->IsEnabled());
-  choose(dialog->GetSource(), 0);
+  Choose(dialog->GetSource(), 0);
   EXPECT_TRUE(dialog->GetPreset()->IsEnabled());
   EXPECT_TRUE(dialog->GetNoDispersion()->IsEnabled());
 }
@@ -312,13 +313,6 @@ TEST_F(StructureFactors, DispersionBoxFollowsCalculateFromAndSource) {
   dialog->GetPhaseChooser()->ProcessWindowEvent(changed);
   ASSERT_TRUE(dialog->GetCalculateFrom()->IsEnabled());
 
-  auto choose = [](wxChoice *c, int i) {
-    c->SetSelection(i);
-    wxCommandEvent event(wxEVT_CHOICE, c->GetId());
-    event.SetInt(i);
-    event.SetEventObject(c);
-    c->ProcessWindowEvent(event);
-  };
   const struct {
     wxChoice *control;
     int item;
@@ -329,7 +323,7 @@ TEST_F(StructureFactors, DispersionBoxFollowsCalculateFromAndSource) {
       {dialog->GetSource(), 1, false},        {dialog->GetSource(), 0, true},
   };
   for (const auto &step : steps) {
-    choose(step.control, step.item);
+    Choose(step.control, step.item);
     EXPECT_EQ(dialog->GetNoDispersion()->IsEnabled(), step.open)
         << "from " << dialog->GetCalculateFrom()->GetSelection() << ", source "
         << dialog->GetSource()->GetSelection();
@@ -480,13 +474,6 @@ TEST_F(StructureFactors, ExportWritesTheTableScaledLikeTheColumn) {
 // function: for the same phase, wavelength, d-spacing and dispersion choice
 // they write the same file.
 TEST_F(StructureFactors, DialogAndBatchCommandWriteTheSameTable) {
-  auto choose = [](wxChoice *c, int i) {
-    c->SetSelection(i);
-    wxCommandEvent event(wxEVT_CHOICE, c->GetId());
-    event.SetInt(i);
-    event.SetEventObject(c);
-    c->ProcessWindowEvent(event);
-  };
   const struct {
     int preset;
     bool noDispersion;
@@ -499,7 +486,7 @@ TEST_F(StructureFactors, DialogAndBatchCommandWriteTheSameTable) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.lambda);
-    choose(dialog->GetPreset(), c.preset);
+    Choose(dialog->GetPreset(), c.preset);
     dialog->GetNoDispersion()->SetValue(c.noDispersion);
     dialog->GetDMinField()->ChangeValue("1.25");
     dialog->GetDMinField()->ParseNumber();
