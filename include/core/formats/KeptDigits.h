@@ -9,6 +9,12 @@
 // read as 0.12345678 is not cut to 0.123457.
 std::string KeptDecimals(float v, int minDecimals);
 
+// The same text written to out, which holds kKeptDecimalsSize characters
+// (no terminating nul); returns the end of the text. The writers of large
+// files use it to make no string per number.
+constexpr int kKeptDecimalsSize = 128;
+char *KeptDecimalsTo(char *out, float v, int minDecimals);
+
 // The decimals p and the digits d of an uncertainty su > 0 written as
 // value(d) with p decimals: one digit, or two when the leading one is 1
 // (10 to 19), as crystallographic tables give them; an uncertainty that is

@@ -1,8 +1,11 @@
 #include "core/formats/CifRead.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -860,23 +863,36 @@ int readCIFbuffer(const char *data, size_t size, Scene &scene) {
 }
 
 int readCIFfile(const std::string &path, Scene &scene) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -4;
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) return -3;
-  SkipByteOrderMark(file);
-  // The whole text at once; a file that is still growing is read to its
-  // end all the same.
+  // The whole text at once, through the file descriptor: a small file costs
+  // few system calls, which are most of what opening it costs. A file that
+  // is still growing is read to its end all the same.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) != 0 ? -4 : -3;
+  }
   std::string text;
   struct stat fs;
-  if (::fstat(fileno(file), &fs) == 0 && S_ISREG(fs.st_mode) && fs.st_size > 0)
-    text.resize(static_cast<size_t>(fs.st_size));
-  size_t got = text.empty() ? 0 : std::fread(&text[0], 1, text.size(), file);
-  text.resize(got);
+  const bool regular = ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode);
+  if (regular && fs.st_size > 0) text.resize(static_cast<size_t>(fs.st_size));
+  size_t got = 0;
   char chunk[1 << 16];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-  std::fclose(file);
+  for (;;) {
+    char *to = got < text.size() ? &text[got] : chunk;
+    const size_t room = got < text.size() ? text.size() - got : sizeof chunk;
+    const ssize_t n = ::read(fd, to, room);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (to == chunk) text.append(chunk, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
+  // A byte order mark that some editors put before the first line, skipped
+  // where the file can be read from its start again (not in a pipe).
+  const bool seekable = regular || ::lseek(fd, 0, SEEK_CUR) >= 0;
+  ::close(fd);
+  size_t start = 0;
+  if (seekable && text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
   CifReader reader(scene, path);
-  return reader.Run(text.data(), text.size());
+  return reader.Run(text.data() + start, text.size() - start);
 }

@@ -1,4 +1,5 @@
 // Space group, operators and setting transformations of the CIF reader.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -230,13 +231,18 @@ std::string OperatorText(std::string_view text) {
 // commas, or by blanks when there is no comma, and nothing else.
 bool IsOperator(const std::string &s, int rows) {
   const bool commas = s.find(',') != std::string::npos;
-  std::vector<std::pair<const char *, const char *>> parts;
+  std::pair<const char *, const char *> parts[4];
+  int count = 0;
   const char *p = s.c_str(), *e = p + s.size();
+  auto add = [&parts, &count](const char *b, const char *c) {
+    if (count < 4) parts[count] = {b, c};
+    count++;
+  };
   if (commas) {
     for (const char *b = p;; ) {
       const char *c = b;
       while (c < e && *c != ',') c++;
-      parts.emplace_back(b, c);
+      add(b, c);
       if (c == e) break;
       b = c + 1;
     }
@@ -246,12 +252,12 @@ bool IsOperator(const std::string &s, int rows) {
       if (p == e) break;
       const char *b = p;
       while (p < e && *p != ' ' && *p != '\t') p++;
-      parts.emplace_back(b, p);
+      add(b, p);
     }
   }
-  if (static_cast<int>(parts.size()) != rows) return false;
+  if (count != rows) return false;
   for (int r = 0; r < rows && r < 3; r++)
-    if (!IsOperatorRow(parts[static_cast<size_t>(r)].first, parts[static_cast<size_t>(r)].second)) return false;
+    if (!IsOperatorRow(parts[r].first, parts[r].second)) return false;
   if (rows == 4) {
     std::string sign(parts[3].first, parts[3].second);
     if (sign != "1" && sign != "+1" && sign != "-1") return false;
@@ -259,8 +265,63 @@ bool IsOperator(const std::string &s, int rows) {
   return true;
 }
 
+// Digits, or digits with a point between digits, from p to e.
+bool PlainNumber(const char *p, const char *e) {
+  const char *digits = p;
+  while (p < e && *p >= '0' && *p <= '9') p++;
+  if (p == digits) return false;
+  if (p == e) return true;
+  if (*p++ != '.' || p == e) return false;
+  while (p < e && *p >= '0' && *p <= '9') p++;
+  return p == e;
+}
+
+// The usual operators, three rows of terms such as "-x", "+y", "1/2" and
+// "0.25" separated by commas, read straight into m with the very numbers
+// SymOpText::SetFromString gives them (a variable term sets its element to
+// +1 or -1; a constant n/d is n / d, taken to k/12 within 1e-4). False for
+// any other form, which the general reader takes.
+bool ReadPlainOperator(const std::string &s, Matrix4D &m) {
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) m(i, j) = 0.0;
+  m(3, 3) = 1.0;
+  const char *p = s.c_str(), *e = p + s.size();
+  for (int row = 0; row < 3; row++) {
+    const char *end = p;
+    while (end < e && *end != ',') end++;
+    if ((row < 2) != (end < e)) return false;
+    while (p < end) {
+      const bool negative = *p == '-';
+      if (*p == '+' || *p == '-') p++;
+      const char *q = p;
+      while (q < end && *q != '+' && *q != '-') q++;
+      if (q - p == 1 && *p >= 'x' && *p <= 'z') {
+        m(row, *p - 'x') = negative ? -1.0 : 1.0;
+      } else {
+        const char *slash = std::find(p, q, '/');
+        if (!PlainNumber(p, slash) || (slash < q && !PlainNumber(slash + 1, q))) return false;
+        double num, den = 1.0;
+        if (std::from_chars(p, slash, num).ec != std::errc()) return false;
+        if (slash < q && std::from_chars(slash + 1, q, den).ec != std::errc()) return false;
+        if (!(den != 0.0)) return false;
+        double v = (negative ? -num : num) / den;
+        if (!std::isfinite(v)) return false;
+        for (int k = 1; k <= 11; k++)
+          if (std::fabs(k / 12.0 - v) < 1e-4) {
+            v = k / 12.0;
+            break;
+          }
+        m(row, 3) = v;
+      }
+      p = q;
+    }
+    p = end + 1;
+  }
+  return true;
+}
+
 void ParseOperator(const std::string &s, int rows, Matrix4D &m) {
-  SymOpText::SetFromString(m, s.c_str(), SymOpText::kXYZQ, rows);
+  if (rows != 3 || !ReadPlainOperator(s, m)) SymOpText::SetFromString(m, s.c_str(), SymOpText::kXYZQ, rows);
   ReduceTranslation(m);
   m(3, 3) = Sign(m(3, 3));
 }

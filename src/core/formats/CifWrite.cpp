@@ -1,6 +1,7 @@
 #include "core/formats/CifWrite.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,36 +25,154 @@ namespace {
 
 const double kFloatEps = 1.1920928955078125e-07;  // 2^-23
 
-// A value for a CIF row: bare when it is one word that cannot be read as
-// anything else, quoted otherwise; "?" when empty.
-std::string CifWord(const char *text) {
-  std::string s(text ? text : "");
-  if (s.empty()) return "?";
-  bool bare = s.find_first_of(" \t\r\n'\"") == std::string::npos &&
-              std::strchr("_#$;[]", s[0]) == nullptr;
-  if (bare) {
-    std::string lower;
-    for (char c : s) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.compare(0, 5, "data_") == 0 || lower.compare(0, 5, "save_") == 0 ||
-        lower == "loop_" || lower == "stop_" || lower == "global_" || s == "?" || s == ".")
+// s begins with `word` in any case of its letters (ASCII).
+bool StartsWithAnyCase(std::string_view s, std::string_view word) {
+  if (s.size() < word.size()) return false;
+  for (size_t k = 0; k < word.size(); k++)
+    if (std::tolower(static_cast<unsigned char>(s[k])) != word[k]) return false;
+  return true;
+}
+
+// A value for a CIF row, appended to out: bare when it is one word that
+// cannot be read as anything else, quoted otherwise; "?" when empty.
+void AppendCifWord(std::string &out, std::string_view s) {
+  if (s.empty()) {
+    out += '?';
+    return;
+  }
+  bool bare = std::strchr("_#$;[]", s[0]) == nullptr;
+  for (size_t k = 0; k < s.size() && bare; k++)
+    bare = s[k] != ' ' && s[k] != '\t' && s[k] != '\r' && s[k] != '\n' && s[k] != '\'' && s[k] != '"';
+  // Words that open a block, a frame or a loop begin with one of these.
+  if (bare && std::strchr("dDsSlLgG?.", s[0])) {
+    auto is = [s](std::string_view word) {
+      return s.size() == word.size() && StartsWithAnyCase(s, word);
+    };
+    if (StartsWithAnyCase(s, "data_") || StartsWithAnyCase(s, "save_") || is("loop_") ||
+        is("stop_") || is("global_") || s == "?" || s == ".")
       bare = false;
   }
-  if (bare) return s;
+  if (bare) {
+    out += s;
+    return;
+  }
   // A quote that is followed by a blank would end a quoted value: such text
   // takes the other quote.
-  const char q = s.find("' ") == std::string::npos ? '\'' : '"';
-  return q + s + q;
+  const char q = s.find("' ") == std::string_view::npos ? '\'' : '"';
+  out += q;
+  out += s;
+  out += q;
+}
+
+std::string CifWord(const char *text) {
+  std::string word;
+  AppendCifWord(word, text ? text : "");
+  return word;
 }
 
 // Appends one field of a row. Fields are written in fixed widths that keep
 // the columns aligned; a value too wide for its width (an occupancy of 10 or
 // more, a coordinate of 1000 or more) would run into its neighbour, so it is
 // set off by a blank.
-void AppendField(std::string &row, const std::string &field) {
+void AppendField(std::string &row, std::string_view field) {
   if (!row.empty() && !field.empty() && row.back() != ' ' && row.back() != '\t' &&
       field.front() != ' ')
     row += ' ';
   row += field;
+}
+
+// One field of a row made in place, as snprintf would make it into the
+// writer's buffers of 64 characters (a longer field is cut to 63): the
+// rows of a large file make no string per number.
+class Field {
+ public:
+  // n blanks.
+  Field &Blanks(int n) {
+    while (n-- > 0 && size_ < kCapacity) buf_[size_++] = ' ';
+    return *this;
+  }
+  Field &Text(std::string_view text) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(kCapacity - size_));
+    std::memcpy(buf_ + size_, text.data(), n);
+    size_ += static_cast<int>(n);
+    return *this;
+  }
+  // The text set to the right of `width` characters ("%*s").
+  Field &Right(std::string_view text, int width) {
+    return Blanks(width - static_cast<int>(text.size())).Text(text);
+  }
+  std::string_view View() const { return std::string_view(buf_, static_cast<size_t>(std::min(size_, 63))); }
+
+ private:
+  static const int kCapacity = 512;
+  char buf_[kCapacity];
+  int size_ = 0;
+};
+
+// The text of KeptDecimals(v, minDecimals), kept in place.
+class Kept {
+ public:
+  Kept(float v, int minDecimals) : end_(KeptDecimalsTo(buf_, v, minDecimals)) {}
+  std::string_view View() const { return std::string_view(buf_, static_cast<size_t>(end_ - buf_)); }
+
+ private:
+  char buf_[kKeptDecimalsSize];
+  const char *end_;
+};
+
+// The rows of a loop, gathered and written to the file in large pieces.
+class Rows {
+ public:
+  explicit Rows(FILE *f) : f_(f) {}
+  ~Rows() { Flush(); }
+  void Add(const std::string &row) {
+    text_ += row;
+    text_ += '\n';
+    if (text_.size() >= (1u << 16)) Flush();
+  }
+  void Flush() {
+    if (!text_.empty()) std::fwrite(text_.data(), 1, text_.size(), f_);
+    text_.clear();
+  }
+
+ private:
+  FILE *f_;
+  std::string text_;
+};
+
+// The field of FormatCifCoordinate.
+void CoordinateField(double value, double su, Field &field) {
+  int p = 0, d = 0;
+  if (su >= 1e-7 && std::isfinite(su)) UncertaintyPlaces(su, 9, p, d);
+  if (d <= 0) {
+    // Six decimals, or the digits the value was read with, in the same
+    // 14 characters while they fit.
+    const Kept kept(static_cast<float>(value), 6);
+    const int size = static_cast<int>(kept.View().size());
+    field.Right(kept.View(), 10).Blanks(14 - std::max(size, 10));
+    return;
+  }
+  // 14 characters in all while the uncertainty has fewer than three digits.
+  const int digits = d < 10 ? 1 : d < 100 ? 2 : 3;
+  const int pad = std::max(8 - p - digits, 0);
+  // The decimals of "%.*f", which to_chars gives exactly (a double has at
+  // most 309 digits before the point).
+  char text[340];
+  std::to_chars_result r{text, std::errc()};
+  if (std::isfinite(value)) r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, p);
+  if (!std::isfinite(value) || r.ec != std::errc()) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");
+    field.Text(buf);
+    return;
+  }
+  char number[16];
+  const char *end = std::to_chars(number, number + sizeof number, d).ptr;
+  field.Right(std::string_view(text, static_cast<size_t>(r.ptr - text)), p + 4)
+      .Text("(")
+      .Text(std::string_view(number, static_cast<size_t>(end - number)))
+      .Text(")")
+      .Blanks(pad);
 }
 
 // A number as a CIF fraction ("1/4", "-2/3") when it is one with a small
@@ -109,10 +228,10 @@ std::string CellChangeText(const MatrixD &stored) {
 namespace {
 
 // The sites' labels in one open-addressing table of site numbers, at most
-// half full: a lookup costs one probe into one flat array, where a tree or
-// a node-based hash set costs an allocation per label and several cache
-// misses, which is what made a million sites take far more than ten times
-// a hundred thousand.
+// half full: a lookup costs one probe into one flat array of 8-byte slots,
+// where a tree or a node-based hash set costs an allocation per label and
+// several cache misses, which is what made a million sites take far more
+// than ten times a hundred thousand. The labels are hashed where they are.
 class LabelTable {
  public:
   explicit LabelTable(const ObjVector<XSite> &sites) : sites_(sites) {
@@ -121,71 +240,121 @@ class LabelTable {
     slots_.assign(size, Slot{0, 0});
     mask_ = size - 1;
   }
-  // The first site that carries `label`, entering site i as that site when
-  // there is none (i = kNone only looks).
-  static const unsigned long kNone = ~0ul;
-  unsigned long Find(std::string_view label, unsigned long i = kNone) {
-    const uint64_t h = Hash(label);
-    const uint32_t tag = static_cast<uint32_t>(h >> 32);
-    for (size_t k = static_cast<size_t>(h) & mask_;; k = (k + 1) & mask_) {
-      Slot &slot = slots_[k];
-      if (slot.site == 0) {
-        if (i != kNone) slot = Slot{static_cast<unsigned long>(i) + 1, tag};
-        return i;
-      }
-      if (slot.tag == tag && label == sites_[slot.site - 1]->label_) return slot.site - 1;
-    }
-  }
-
- private:
   static uint64_t Hash(std::string_view s) {
     uint64_t h = 1469598103934665603ull;  // FNV-1a
     for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
     return h ^ (h >> 29);
   }
+  void Prefetch(uint64_t h) const { __builtin_prefetch(&slots_[static_cast<size_t>(h) & mask_]); }
+  // The first site that carries `label` (of hash h), entering site i as that
+  // site when there is none (i = kNone only looks).
+  static const unsigned long kNone = ~0ul;
+  unsigned long Find(std::string_view label, uint64_t h, unsigned long i = kNone) {
+    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    for (size_t k = static_cast<size_t>(h) & mask_;; k = (k + 1) & mask_) {
+      Slot &slot = slots_[k];
+      if (slot.site == 0) {
+        if (i != kNone) slot = Slot{static_cast<uint32_t>(i + 1), tag};
+        return i;
+      }
+      if (slot.tag == tag && label == sites_[slot.site - 1]->label_) return slot.site - 1;
+    }
+  }
+  unsigned long Find(std::string_view label) { return Find(label, Hash(label)); }
+
+ private:
+  // Site numbers fit 32 bits: four billion sites would not fit in memory.
   struct Slot {
-    unsigned long site;  // site number + 1, 0 for an empty slot
-    uint32_t tag;        // high bits of the hash, to pass over most others unread
+    uint32_t site;  // site number + 1, 0 for an empty slot
+    uint32_t tag;   // high bits of the hash, to pass over most others unread
   };
   const ObjVector<XSite> &sites_;
   std::vector<Slot> slots_;
   size_t mask_;
 };
 
+// The labels the sites are written with (UniqueCifLabels), made while the
+// rows are written, site after site, so that each site is read from memory
+// once: a million sites fit no cache. A label that earlier sites carry gets
+// their number appended, as in the SHELX file: of three sites O1 the first
+// stays O1, the others become O11 and O12. A name made so that another site
+// already carries moves on to the next number, so every site keeps its own
+// rows in the loops. Every label is entered before any name is made, so a
+// made name never takes a label that a later site carries: while the
+// labels are all different (the usual file) each site's is entered as it
+// comes, and the first label met twice enters those of all later sites.
+class LabelMaker {
+ public:
+  explicit LabelMaker(const ObjVector<XSite> &sites) : sites_(sites), table_(sites) {
+    for (unsigned long i = 0; i < sites.size() && i < kAhead; i++) {
+      next_[i] = LabelTable::Hash(sites[i]->label_);
+      table_.Prefetch(next_[i]);
+    }
+  }
+  // The label of site i, for i = 0, 1, 2, ... in turn; the text stays
+  // valid until the next call.
+  std::string_view Next(unsigned long i) {
+    const std::string_view label = sites_[i]->label_;
+    if (count_.empty()) {
+      // The slot of a label a few sites ahead is fetched while this one is
+      // entered.
+      const uint64_t h = next_[i % kAhead];
+      if (i + kAhead < sites_.size()) {
+        next_[i % kAhead] = LabelTable::Hash(sites_[i + kAhead]->label_);
+        table_.Prefetch(next_[i % kAhead]);
+      }
+      if (table_.Find(label, h, i) == i) return label;
+      for (unsigned long j = i + 1; j < sites_.size(); j++) {
+        const std::string_view later = sites_[j]->label_;
+        table_.Find(later, LabelTable::Hash(later), j);
+      }
+      // Sites met so far, kept at the first site of each label: every
+      // earlier site was the first of its own.
+      count_.assign(sites_.size(), 0);
+      std::fill_n(count_.begin(), i, 1);
+    }
+    int &seen = count_[table_.Find(label)];
+    seen++;
+    if (seen == 1) return label;
+    int k = seen - 1;
+    std::string name;
+    do name = std::string(label) + std::to_string(k++);
+    while (table_.Find(name) != LabelTable::kNone || made_.count(name));
+    made_.insert(name);
+    renamed_.emplace_back(i, std::move(name));
+    return renamed_.back().second;
+  }
+  // The label site i was given by Next.
+  std::string_view Label(unsigned long i) const {
+    auto it = std::lower_bound(renamed_.begin(), renamed_.end(), i,
+                               [](const std::pair<unsigned long, std::string> &r,
+                                  unsigned long k) { return r.first < k; });
+    return it != renamed_.end() && it->first == i ? std::string_view(it->second)
+                                                  : std::string_view(sites_[i]->label_);
+  }
+  // The renamed sites and their new names, in the order of the sites.
+  const std::vector<std::pair<unsigned long, std::string>> &Renamed() const { return renamed_; }
+
+ private:
+  static const unsigned long kAhead = 8;
+  const ObjVector<XSite> &sites_;
+  LabelTable table_;
+  uint64_t next_[kAhead];
+  std::vector<int> count_;  // empty while every label met is different
+  std::unordered_set<std::string> made_;  // names given to renamed sites
+  std::vector<std::pair<unsigned long, std::string>> renamed_;
+};
+
 }  // namespace
 
 std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
                                          std::vector<unsigned long> *renamed) {
-  // A label that earlier sites carry gets their number appended, as in the
-  // SHELX file: of three sites O1 the first stays O1, the others become O11
-  // and O12. A name made so that another site already carries moves on to
-  // the next number, so every site keeps its own rows in the loops. Every
-  // label is entered before any name is made, so a made name never takes a
-  // label that a later site carries.
-  const unsigned long n = sites.size();
-  LabelTable table(sites);
-  std::vector<unsigned long> first(n);  // the first site of each site's label
-  for (unsigned long i = 0; i < n; i++) first[i] = table.Find(sites[i]->label_, i);
-  std::vector<int> count(n, 0);  // sites met so far, kept at the first site
-  std::unordered_set<std::string> made;  // names given to renamed sites
+  LabelMaker maker(sites);
   std::vector<std::string> labels;
-  labels.reserve(n);
-  for (unsigned long i = 0; i < n; i++) {
-    const std::string_view label = sites[i]->label_;
-    int &seen = count[first[i]];
-    if (seen == 0) {
-      labels.emplace_back(label);
-    } else {
-      int k = seen;
-      std::string name;
-      do name = std::string(label) + std::to_string(k++);
-      while (table.Find(name) != LabelTable::kNone || made.count(name));
-      made.insert(name);
-      labels.push_back(std::move(name));
-      if (renamed) renamed->push_back(i);
-    }
-    seen++;
-  }
+  labels.reserve(sites.size());
+  for (unsigned long i = 0; i < sites.size(); i++) labels.emplace_back(maker.Next(i));
+  if (renamed)
+    for (const auto &r : maker.Renamed()) renamed->push_back(r.first);
   return labels;
 }
 
@@ -205,23 +374,9 @@ std::string FormatCifCellValue(double value, double su, bool angle) {
 }
 
 std::string FormatCifCoordinate(double value, double su) {
-  char buf[64];
-  int p = 0, d = 0;
-  if (su >= 1e-7 && std::isfinite(su)) UncertaintyPlaces(su, 9, p, d);
-  if (d <= 0) {
-    // Six decimals, or the digits the value was read with, in the same
-    // 14 characters while they fit.
-    const std::string text = KeptDecimals(static_cast<float>(value), 6);
-    std::snprintf(buf, sizeof buf, "%10s%*s", text.c_str(),
-                  text.size() >= 14 ? 0 : static_cast<int>(14 - std::max<size_t>(text.size(), 10)), "");
-    return buf;
-  }
-  // 14 characters in all while the uncertainty has fewer than three digits.
-  const int digits = d < 10 ? 1 : d < 100 ? 2 : 3;
-  int pad = 8 - p - digits;
-  if (pad < 0) pad = 0;
-  std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");
-  return buf;
+  Field field;
+  CoordinateField(value, su, field);
+  return std::string(field.View());
 }
 
 int exportCIFfile(const std::string &path, Scene &scene) {
@@ -314,32 +469,42 @@ int exportCIFfile(const std::string &path, Scene &scene) {
       for (float a : phase.sites_[i]->aniso_) anisoSite[i] = anisoSite[i] || a != 0.0f;
       anyAniso = anyAniso || anisoSite[i];
     }
-  std::vector<unsigned long> renamed;
-  const std::vector<std::string> labels = UniqueCifLabels(phase.sites_, &renamed);
-  char buf[64];
-  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+  LabelMaker labels(phase.sites_);
+  Rows rows(f);
+  std::string row;
+  const unsigned long n = phase.sites_.size(), ahead = 16;
+  for (unsigned long i = 0; i < n; i++) {
+    if (i + ahead < n) {
+      // The next sites are fetched while this one is written.
+      const XSite *next = phase.sites_[i + ahead];
+      __builtin_prefetch(next->label_);
+      __builtin_prefetch(next->xyz_);
+    }
     const XSite &s = *phase.sites_[i];
-    std::string row = "   " + CifWord(labels[i].c_str());
+    row.assign(3, ' ');
+    AppendCifWord(row, labels.Next(i));
     if (row.size() < 13) row.resize(13, ' ');
     if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps)
       AppendField(row, " 1.0   ");
-    else {
-      std::snprintf(buf, sizeof buf, " %6s", KeptDecimals(s.occupancy_, 4).c_str());
-      AppendField(row, buf);
+    else
+      AppendField(row, Field().Blanks(1).Right(Kept(s.occupancy_, 4).View(), 6).View());
+    for (int k = 0; k < 3; k++) {
+      Field coordinate;
+      CoordinateField(s.xyz_[k], s.xyzEsd_[k], coordinate);
+      AppendField(row, coordinate.View());
     }
-    for (int k = 0; k < 3; k++) AppendField(row, FormatCifCoordinate(s.xyz_[k], s.xyzEsd_[k]));
     AppendField(row, anisoSite[i] ? " Uani" : phase.isoIsB_ ? " Biso" : " Uiso");
     // A value the file did not give, and the negative codes of riding
     // atoms, are unknown to a CIF reader.
-    if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_)) {
+    if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_))
       AppendField(row, "  ?");
-    } else {
-      std::snprintf(buf, sizeof buf, " %9s", KeptDecimals(s.isoDisp_, 6).c_str());
-      AppendField(row, buf);
-    }
-    AppendField(row, " " + CifWord(s.symbol_));
-    std::fprintf(f, "%s\n", row.c_str());
+    else
+      AppendField(row, Field().Blanks(1).Right(Kept(s.isoDisp_, 6).View(), 9).View());
+    row += ' ';
+    AppendCifWord(row, s.symbol_);
+    rows.Add(row);
   }
+  rows.Flush();
 
   if (anyAniso) {
     double c[6] = {1, 1, 1, 1, 1, 1};
@@ -353,14 +518,16 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {
       if (!anisoSite[i]) continue;
       const XSite &s = *phase.sites_[i];
-      std::string row = "   " + CifWord(labels[i].c_str()) + "\t";
+      row.assign(3, ' ');
+      AppendCifWord(row, labels.Label(i));
+      row += '\t';
       for (int k = 0; k < 6; k++) {
-        const std::string u = KeptDecimals(static_cast<float>(s.aniso_[k] / c[k]), 5);
-        std::snprintf(buf, sizeof buf, k ? " %8s" : "%8s", u.c_str());
-        AppendField(row, buf);
+        const Kept u(static_cast<float>(s.aniso_[k] / c[k]), 5);
+        AppendField(row, Field().Blanks(k ? 1 : 0).Right(u.View(), 8).View());
       }
-      std::fprintf(f, "%s\n", row.c_str());
+      rows.Add(row);
     }
+    rows.Flush();
   }
 
   // Vectors on sites (magnetic moments) along the axes, in the units they
@@ -379,16 +546,18 @@ int exportCIFfile(const std::string &path, Scene &scene) {
       if (a.siteIds_.empty()) continue;
       const int id = a.siteIds_[0];
       if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
-      std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", CifWord(labels[id - 1].c_str()).c_str(),
+      std::string word;
+      AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
+      std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
                    a.comp_[0] * cell.cellParam_[0], a.comp_[1] * cell.cellParam_[1],
                    a.comp_[2] * cell.cellParam_[2]);
     }
   }
-  if (!renamed.empty()) {
+  if (!labels.Renamed().empty()) {
     std::string list;
-    for (unsigned long i : renamed)
-      list += "  site " + std::to_string(i + 1) + ": " + phase.sites_[i]->label_ + " -> " +
-              labels[i] + "\n";
+    for (const auto &r : labels.Renamed())
+      list += "  site " + std::to_string(r.first + 1) + ": " + phase.sites_[r.first]->label_ +
+              " -> " + r.second + "\n";
     IO::Printf("Labels that several sites carry were made unique in the CIF file:\n%s",
                list.c_str());
   }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -18,23 +19,31 @@ bool Whole(double v) { return std::fabs(v - std::round(v)) < 1e-4; }
 }  // namespace
 
 std::string KeptDecimals(float v, int minDecimals) {
-  char buf[128];
+  char buf[kKeptDecimalsSize];
+  return std::string(buf, KeptDecimalsTo(buf, v, minDecimals));
+}
+
+char *KeptDecimalsTo(char *out, float v, int minDecimals) {
+  char *const last = out + kKeptDecimalsSize;
+  auto copy = [out, last](const std::string &text) {
+    return std::copy_n(text.data(), std::min<size_t>(text.size(), last - out - 1), out);
+  };
   if (!std::isfinite(v)) {
-    std::snprintf(buf, sizeof buf, "%.*f", minDecimals, static_cast<double>(v));
-    return buf;
+    const int n = std::snprintf(out, kKeptDecimalsSize, "%.*f", minDecimals, static_cast<double>(v));
+    return out + std::clamp(n, 0, kKeptDecimalsSize - 1);
   }
   // The shortest decimal text that reads back as v; when it has no more
   // decimals than asked for, v rounded to that many is the same value with
   // the decimals filled (and the very text "%.*f" gives).
-  std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (r.ec != std::errc()) return std::to_string(v);
-  const char *dot = std::find(buf, r.ptr, '.');
+  std::to_chars_result r = std::to_chars(out, last, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return copy(std::to_string(v));
+  const char *dot = std::find(out, r.ptr, '.');
   const long decimals = dot == r.ptr ? 0 : r.ptr - dot - 1;
   if (decimals <= minDecimals) {
-    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, minDecimals);
-    if (r.ec != std::errc()) return std::to_string(v);
+    r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
+    if (r.ec != std::errc()) return copy(std::to_string(v));
   }
-  return std::string(buf, r.ptr);
+  return r.ptr;
 }
 
 void UncertaintyPlaces(double su, int maxDecimals, int &p, int &d) {

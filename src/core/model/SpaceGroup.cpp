@@ -142,10 +142,15 @@ bool SpaceGroupTable::FindOrdinaryByKeys(const std::vector<std::uint64_t> &keys,
 bool OperatorKey(const MatrixD &op, std::uint64_t &key) {
   if (op.Dim(0) != 4 || op.Dim(1) != 4) return false;
   const double half = 0.5 * kEqualTolerance;
+  // A whole number near x (|x| < 64): the nearest one whenever x lies
+  // within `half` of it, which is all the tests below ask (how a value
+  // halfway between two is rounded never matters). Truncation spares the
+  // call of lround on the identification of every operator list.
+  auto nearest = [](double x) { return static_cast<long>(x < 0.0 ? x - 0.5 : x + 0.5); };
   // The nearest whole number to x when x lies within `half` of it.
-  auto whole = [half](double x, long &n) {
+  auto whole = [half, nearest](double x, long &n) {
     if (!(std::fabs(x) < 64.0)) return false;  // also refuses NaN
-    n = std::lround(x);
+    n = nearest(x);
     return std::fabs(x - static_cast<double>(n)) < half;
   };
   std::uint64_t k = 0;
@@ -161,7 +166,7 @@ bool OperatorKey(const MatrixD &op, std::uint64_t &key) {
     // A translation within `half` of k/24 lies within 24 * half of k in 24ths.
     const double t = op(i, 3);
     if (!(t > -1.0 && t < 1.0)) return false;
-    const long m = std::lround(24.0 * t);
+    const long m = nearest(24.0 * t);
     if (m < 0 || m > 23 || !(std::fabs(t - m / 24.0) < half)) return false;
     k = (k << 5) | static_cast<std::uint64_t>(m);
   }

@@ -264,31 +264,39 @@ namespace {
 
 // MatrixD::RemoveDuplicates for operators (each element equal to one before
 // it goes, the first of each group stays, the order is kept), through their
-// keys when every operator has one: equal keys are equal operators.
-void RemoveDuplicateOperators(ObjVector<MatrixD> &list) {
+// keys when every operator has one: equal keys are equal operators. Returns
+// true when every operator has a key, with the keys of those that stay
+// sorted in `keys` (those of OperatorKeys), false with `keys` empty when
+// some have none.
+bool RemoveDuplicateOperators(ObjVector<MatrixD> &list, std::vector<std::uint64_t> &keys) {
+  keys.clear();
   std::vector<std::pair<std::uint64_t, unsigned long>> keyed;
   keyed.reserve(list.size());
   for (unsigned long i = 0; i < list.size(); i++) {
     std::uint64_t k;
     if (!OperatorKey(*list[i], k)) {
       MatrixD::RemoveDuplicates(list);
-      return;
+      return false;
     }
     keyed.emplace_back(k, i);
   }
   std::sort(keyed.begin(), keyed.end());
   std::vector<char> drop(list.size(), 0);
   bool any = false;
-  for (size_t j = 1; j < keyed.size(); j++)
-    if (keyed[j].first == keyed[j - 1].first) {
+  keys.reserve(keyed.size());
+  for (size_t j = 0; j < keyed.size(); j++)
+    if (j > 0 && keyed[j].first == keyed[j - 1].first) {
       drop[keyed[j].second] = 1;
       any = true;
+    } else {
+      keys.push_back(keyed[j].first);
     }
-  if (!any) return;
+  if (!any) return true;
   std::vector<Object *> kept, dropped;
   for (unsigned long i = 0; i < list.size(); i++) (drop[i] ? dropped : kept).push_back(list[i]);
   list.v.swap(kept);
   for (Object *m : dropped) Object::Release(m);
+  return true;
 }
 
 }  // namespace
@@ -298,20 +306,46 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   MatrixDD F(fromStd_, 'N'), Finv;
   const bool basisOk = Invert(F, Finv);
 
-  RemoveDuplicateOperators(ops);
+  std::vector<std::uint64_t> opKeys;
+  const bool opsKeyed = RemoveDuplicateOperators(ops, opKeys);
+  // In the table's own basis (the usual case) W_std is W itself, as the
+  // product with exact unit matrices gives it, and the cells are one: no
+  // lattice translation of one is missing from the other.
+  bool sameBasis = basisOk && F.Dim(0) == 4 && F.Dim(1) == 4;
+  for (int j = 0; j < 4 && sameBasis; j++)
+    for (int i = 0; i < 4 && sameBasis; i++) sameBasis = F(i, j) == (i == j ? 1.0 : 0.0);
   ObjVector<MatrixD> C1, C2;
-  if (basisOk) SearchCentering(F, C1, C2);
+  if (basisOk && !sameBasis) SearchCentering(F, C1, C2);
+
+  // A setting matches when it has as many operators as L below and each
+  // element of L is one of them. Magnetic cells are matched against the
+  // magnetic groups only, the others against the ordinary settings only.
+  const bool magnetic = isMagnetic();
+  auto noSetting = [this, &ops, magnetic]() {
+    // No setting: the operators stand for themselves.
+    std::snprintf(spgName_, sizeof spgName_, "%s", "Custom");
+    if (magnetic && spgNumber_ >= 1 && spgNumber_ <= 230 &&
+        setting_ <= nSpgSetting[spgNumber_ - 1])
+      setting_ = nSpgSetting[spgNumber_ - 1] + 1;
+    if (&ops != &ops_) ops_ = ops;
+    return 0;
+  };
+  // Operators with keys in the table's own basis are L as they stand (the
+  // keys are those of the reduced translations), and a setting matches
+  // when its sorted keys are theirs: one look-up, before any copy is made.
+  if (sameBasis && opsKeyed && !magnetic && spaceGroup.AllOrdinaryKeyed()) {
+    int number;
+    unsigned long setting;
+    if (spaceGroup.FindOrdinaryByKeys(opKeys, number, setting))
+      return Matched(number, setting, *spaceGroup.OrdinaryList(number - 1)[setting], C1, C2);
+    return noSetting();
+  }
 
   // The operators in the table setting's basis (W_std = F W F^-1), with the
   // copies for each lattice translation of the phase's cell that the
   // setting's cell lacks.
   ObjVector<MatrixD> L;
   bool shapesOk = basisOk;
-  // In the table's own basis (the usual case) W_std is W itself, as the
-  // product with exact unit matrices gives it.
-  bool sameBasis = basisOk && F.Dim(0) == 4 && F.Dim(1) == 4;
-  for (int j = 0; j < 4 && sameBasis; j++)
-    for (int i = 0; i < 4 && sameBasis; i++) sameBasis = F(i, j) == (i == j ? 1.0 : 0.0);
   for (unsigned long i = 0; i < ops.size() && shapesOk; i++) {
     MatrixD &w = *ops[i];
     if (w.Dim(0) != F.Dim(0) || w.Dim(1) != F.Dim(1)) {
@@ -327,6 +361,11 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     ReduceTranslation(*s);
     L.add(s);
   }
+  // Where every operator has a key (the usual case: integer rotations and
+  // translations in twelfths or eighths), a setting matches when its sorted
+  // keys are those of L; the others are compared operator by operator.
+  std::vector<std::uint64_t> keys;
+  bool keyed = false;
   if (shapesOk) {
     const unsigned long m = L.size();
     for (unsigned long e = 0; e < C2.size(); e++)
@@ -336,18 +375,8 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
         ReduceTranslation(*s);
         L.add(s);
       }
-    RemoveDuplicateOperators(L);
+    keyed = RemoveDuplicateOperators(L, keys) && !magnetic;
   }
-
-  // A setting matches when it has as many operators as L and each element of
-  // L is one of them. Magnetic cells are matched against the magnetic groups
-  // only, the others against the ordinary settings only.
-  const bool magnetic = isMagnetic();
-  // Where every operator has a key (the usual case: integer rotations and
-  // translations in twelfths or eighths), a setting matches when its sorted
-  // keys are those of L; the others are compared operator by operator.
-  std::vector<std::uint64_t> keys;
-  const bool keyed = shapesOk && !magnetic && OperatorKeys(L, keys);
   if (keyed && spaceGroup.AllOrdinaryKeyed()) {
     int number;
     unsigned long setting;
@@ -389,11 +418,5 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     }
   }
 
-  // No setting: the operators stand for themselves.
-  std::snprintf(spgName_, sizeof spgName_, "%s", "Custom");
-  if (magnetic && spgNumber_ >= 1 && spgNumber_ <= 230 &&
-      setting_ <= nSpgSetting[spgNumber_ - 1])
-    setting_ = nSpgSetting[spgNumber_ - 1] + 1;
-  if (&ops != &ops_) ops_ = ops;
-  return 0;
+  return noSetting();
 }

@@ -233,6 +233,35 @@ TEST_F(CifTest, FileRoadCodes) {
   Object::Release(scene);
 }
 
+// A file is read whole, however many reads that takes, with the byte order
+// mark some editors put before the first line skipped: the block name then
+// titles the phase. A mark that is cut short is text like any other, and
+// the word it joins is no block name.
+TEST_F(CifTest, FilesAreReadWholeWithoutTheirByteOrderMark) {
+  std::string rows;
+  for (int i = 0; i < 6000; i++) rows += "Fe" + std::to_string(i + 1) + " 0.125 0.25 0.5\n";
+  const std::string text = "data_x\n_cell_length_a 3\n_cell_length_b 4\n_cell_length_c 5\n"
+                           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                           "_atom_site_fract_z\n" + rows;
+  const struct {
+    const char *head, *title;
+  } cases[] = {{"", "x"}, {"\xEF\xBB\xBF", "x"}, {"\xEF\xBB", "CIF file"}};
+  for (const auto &c : cases) {
+    ciftest::TempFile tmp;
+    std::ofstream(tmp.path, std::ios::binary) << c.head << text;
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    OutputCapture out;
+    EXPECT_EQ(readCIFfile(tmp.path, *scene), 0) << c.title;
+    ASSERT_EQ(scene->phases_.size(), 1u);
+    EXPECT_EQ(scene->phases_[0]->title_, c.title);
+    ASSERT_EQ(scene->phases_[0]->sites_.size(), 6000u);
+    EXPECT_STREQ(scene->phases_[0]->sites_[5999]->label_, "Fe6000");
+    EXPECT_FLOAT_EQ(scene->phases_[0]->cell_.cellParam_[2], 5.0f);
+    Object::Release(scene);
+  }
+}
+
 // A value that is there but is no number of its range, a loop or text cut
 // by the end of the file, angles that make no cell and a group number that
 // names no group make the file unreadable, with what is wrong. Such files

@@ -2,10 +2,14 @@
 // magnetic operators and centrings, coordinate transformations.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "base/SymOpText.h"
 #include "core/formats/CifTestUtil.h"
+#include "core/math/Matrix4D.h"
 #include "core/formats/SpgSymbol.h"
 #include "core/model/SpaceGroup.h"
 
@@ -243,6 +247,43 @@ TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
   EXPECT_DOUBLE_EQ((*r.phase().cell_.ops_[3])(2, 3), 0.5);
   Read quarter(std::string(kCell) + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z-1/4\n" + kSite);
   EXPECT_DOUBLE_EQ((*quarter.phase().cell_.ops_[0])(2, 3), 0.75);
+}
+
+// The usual operators (signs, x, y, z, fractions and decimals) are read
+// by a short road of their own, the others by the general operator reader:
+// each must be the very matrix the general reader gives. The list fits no
+// setting, so the phase keeps it as it was read.
+TEST_F(CifTest, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
+  const char *const texts[] = {
+      "x,y,z",           "x+1/2,y,z",         "-x+1/4,+y,z",      "1/2-x,1/2+y,-z",
+      "-y,x-y,z+1/3",    "X-Y,-Y,-Z+2/3",     "y, x, -z+1/6",     "x, -y, z + 0.25",
+      "0.5+x,0.5-y,z",   "x+0.3333,y,-z",     "-x+0.33338,-y,z",  "x+0.3,y+0.7,z+0.9",
+      "x-1/2,-y+3/2,z+1/4", "x+5/4,-y,-z",      "2*x,y,z",          "x/2,y,z",
+      "1/2x,y,-z",       "0.5*z,x,y",         "x+1e-1,y,z",       "x+x,-y,z+1/2",
+      "x-x,y,z",         "1/2+1/3+x,-y,-z",   "x+1/0,y,-z+1/12",  "-0+x,y,z+1/8",
+      ".5+x,-y,z+1/3",   "x,y+5.,z+2/3",      "+x+1/2, -y, +z",   "-x,-y,-z+0.0833",
+      "z,x,y+11/12",     "-z+7/8,-x+3/8,y",   "x+2/3,x-y+1/3,z",  "x+123456789/2,y,-z+5/6"};
+  std::string text = std::string(kCell) + "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  std::vector<Matrix4D> expected;
+  for (const char *t : texts) {
+    text += "'" + std::string(t) + "'\n";
+    std::string s;
+    for (const char *c = t; *c; c++)
+      if (*c != ' ') s += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    Matrix4D m;
+    SymOpText::SetFromString(m, s.c_str(), SymOpText::kXYZQ, 3);
+    ReduceTranslation(m);
+    expected.push_back(m);
+  }
+  Read r(text + kSite);
+  ASSERT_EQ(r.result, 0);
+  const UnitCell &cell = r.phase().cell_;
+  EXPECT_STREQ(cell.spgName_, "Custom");
+  ASSERT_EQ(cell.ops_.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); k++)
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++)
+        EXPECT_EQ((*cell.ops_[k])(i, j), expected[k](i, j)) << texts[k] << " at " << i << ", " << j;
 }
 
 TEST_F(CifTest, OperatorsThatFitNoSettingKeepTheirListWhenThereAreSites) {

@@ -1,14 +1,22 @@
 // The CIF writer: number formats, layout, and files read back whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/CifWrite.h"
+#include "core/formats/KeptDigits.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
@@ -85,6 +93,90 @@ TEST(CifWrite, UncertaintiesKeepTheDecimalsOfTheirValue) {
     EXPECT_EQ(FormatCifCellValue(c.value, c.su, false), c.cell) << c.su;
     EXPECT_EQ(FormatCifCoordinate(c.value, c.su), c.coordinate) << c.su;
   }
+}
+
+namespace {
+
+// A coordinate's text made with snprintf into a buffer of 64 characters,
+// as the writer made it before it formatted numbers in place.
+std::string PrintfCoordinate(double value, double su) {
+  char buf[64];
+  int p = 0, d = 0;
+  if (su >= 1e-7 && std::isfinite(su)) UncertaintyPlaces(su, 9, p, d);
+  if (d <= 0) {
+    const std::string text = KeptDecimals(static_cast<float>(value), 6);
+    std::snprintf(buf, sizeof buf, "%10s%*s", text.c_str(),
+                  text.size() >= 14 ? 0 : static_cast<int>(14 - std::max<size_t>(text.size(), 10)), "");
+    return buf;
+  }
+  const int digits = d < 10 ? 1 : d < 100 ? 2 : 3;
+  int pad = 8 - p - digits;
+  if (pad < 0) pad = 0;
+  std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");
+  return buf;
+}
+
+double FromBits(std::uint64_t bits) {
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+}  // namespace
+
+// The coordinate text is made in place, without snprintf, and must be the
+// very text snprintf gives for every value and uncertainty: rounding ties
+// at each number of decimals, negative zero and values that round to it,
+// the widest floats and doubles (cut to the 63 characters of the buffer),
+// subnormals, infinities and NaN, and many random ones.
+TEST(CifWrite, CoordinatesAreTheTextsOfPrintf) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 0.125, -0.125, 0.0625, 0.1875, 2.5, 0.25,
+                                1.0 / 3.0, 2.0 / 3.0, 1e-7, -1e-7, -4e-10, 0.9999999, 0.99999995,
+                                -0.99999995, 999.99999995, 1000.0, 12345.678, 1e7, 1e15, 1e30,
+                                -1e30, 3.4028234663852886e38, -3.4028234663852886e38, 1e300,
+                                -1.7976931348623157e308, 1.4e-45, 5e-324, -5e-324, inf, -inf, nan,
+                                -nan, 0.12345678f, 1.0f / 3.0f, 0.1f, 0.7f};
+  // Ties: an odd number of halves of the last decimal at p decimals, as near
+  // as a double comes to it, and exact ones (k + 1/2 with few decimals).
+  for (int p = 0; p <= 9; p++)
+    for (double t : {0.5, 1.5, 2.5, 1234.5, 0.0625, 0.3125})
+      for (double sign : {1.0, -1.0}) values.push_back(sign * t * std::pow(10.0, -p));
+  std::vector<double> sus = {0.0,    -1.0,  1e-8,   1e-7,   2e-7,    1.5e-6,   0.00001, 0.000125,
+                             0.0012, 0.003, 0.0035, 0.0099, 0.015,   0.25,     1.0,     2.5,
+                             25.0,   99.0,  150.0,  1e5,    1.23e9,  inf,      nan,     0.0012f,
+                             0.00009f, 0.00293847f};
+  const size_t edgeValues = values.size(), edgeSus = sus.size();
+  std::mt19937_64 random(20261218);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0), decade(-9.0, 4.0);
+  for (int k = 0; k < 4000; k++) {
+    values.push_back(static_cast<float>(unit(random)));  // a coordinate
+    values.push_back(static_cast<float>(unit(random) * std::pow(10.0, decade(random))));
+    values.push_back(unit(random) * std::pow(10.0, 3 * decade(random)));  // any double
+    const double bits = FromBits(random());
+    if (std::isfinite(bits)) values.push_back(bits);
+    sus.push_back(std::pow(10.0, decade(random)));
+    sus.push_back(static_cast<float>(std::uniform_int_distribution<int>(1, 99)(random) *
+                                     std::pow(10.0, -std::uniform_int_distribution<int>(0, 9)(random))));
+  }
+  // Every edge value with every edge uncertainty, and each random value
+  // with a few uncertainties drawn from all.
+  long checked = 0, failed = 0;
+  auto check = [&checked, &failed](double value, double su) {
+    const std::string expected = PrintfCoordinate(value, su);
+    const std::string text = FormatCifCoordinate(value, su);
+    checked++;
+    if (text != expected && ++failed <= 10)
+      ADD_FAILURE() << "value " << value << " su " << su << ": \"" << text << "\" against \""
+                    << expected << "\"";
+  };
+  for (size_t i = 0; i < edgeValues; i++)
+    for (size_t j = 0; j < edgeSus; j++) check(values[i], sus[j]);
+  std::uniform_int_distribution<size_t> anySu(0, sus.size() - 1);
+  for (size_t i = edgeValues; i < values.size(); i++)
+    for (int k = 0; k < 6; k++) check(values[i], sus[anySu(random)]);
+  EXPECT_EQ(failed, 0) << "of " << checked;
 }
 
 // A value without uncertainty is written with the digits it was read with
@@ -285,6 +377,8 @@ TEST(CifWrite, LabelsAreMadeUnique) {
       {{"O1", "O1", "O1"}, {"O1", "O11", "O12"}},
       {{"O", "O", "O1"}, {"O", "O2", "O1"}},
       {{"Fe1", "O1"}, {"Fe1", "O1"}},
+      // Met twice only after other sites; the name made is a later label.
+      {{"O1", "O2", "Fe1", "O1", "O11"}, {"O1", "O2", "Fe1", "O12", "O11"}},
   };
   for (const Case &c : cases) {
     ObjVector<XSite> sites;
@@ -299,6 +393,65 @@ TEST(CifWrite, LabelsAreMadeUnique) {
     unsigned long changed = 0;
     for (size_t i = 0; i < c.in.size(); i++) changed += out[i] != c.in[i];
     EXPECT_EQ(renamed.size(), changed);
+  }
+}
+
+namespace {
+
+// UniqueCifLabels made the plain way: a set of every label, and each name
+// tried against it and against the names made so far.
+std::vector<std::string> UniqueLabelsOfASet(const std::vector<std::string> &in) {
+  const std::set<std::string> all(in.begin(), in.end());
+  std::set<std::string> made;
+  std::vector<std::string> out;
+  for (size_t i = 0; i < in.size(); i++) {
+    int count = 0;
+    for (size_t k = 0; k < i; k++) count += in[k] == in[i];
+    if (count == 0) {
+      out.push_back(in[i]);
+      continue;
+    }
+    std::string name;
+    int k = count;
+    do name = in[i] + std::to_string(k++);
+    while (all.count(name) || made.count(name));
+    made.insert(name);
+    out.push_back(name);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Many sites: labels all different (the usual file, which must come back
+// as it is) and labels drawn from a few, so that most are shared and made
+// names run into labels of later sites and into each other.
+TEST(CifWrite, LabelsOfManySitesAreMadeUnique) {
+  std::mt19937 random(7);
+  for (int kind = 0; kind < 3; kind++) {
+    std::vector<std::string> in;
+    for (int i = 0; i < 3000; i++) {
+      if (kind == 0)
+        in.push_back("C" + std::to_string(i + 1));
+      else if (kind == 1)
+        in.push_back(std::string(1, "CNO"[random() % 3]) + std::to_string(random() % 40));
+      else
+        in.push_back(random() % 2 ? "O1" : "O1" + std::to_string(random() % 30));
+    }
+    ObjVector<XSite> sites;
+    for (const std::string &label : in) {
+      XSite *s = new XSite;
+      std::snprintf(s->label_, sizeof s->label_, "%s", label.c_str());
+      sites.add(s);
+    }
+    std::vector<unsigned long> renamed;
+    const std::vector<std::string> out = UniqueCifLabels(sites, &renamed);
+    EXPECT_EQ(out, UniqueLabelsOfASet(in)) << kind;
+    EXPECT_EQ(std::set<std::string>(out.begin(), out.end()).size(), in.size()) << kind;
+    std::vector<unsigned long> changed;
+    for (unsigned long i = 0; i < in.size(); i++)
+      if (out[i] != in[i]) changed.push_back(i);
+    EXPECT_EQ(renamed, changed) << kind;
   }
 }
 
