@@ -197,6 +197,24 @@ void BM_FullQualityPass(benchmark::State &state) {
 }
 BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same pass with every ball and bond drawn through a display-list call
+// of its own (the plain ones not from the arrays of the shape batch).
+void BM_FullQualityPassOneByOne(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  w.ctx->batchShapes_ = false;
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, 1);
+    Repaint(*w.scene, *w.ctx, false);
+    glFinish();
+  }
+  w.ctx->batchShapes_ = true;
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+}
+BENCHMARK(BM_FullQualityPassOneByOne)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The same pass with every ball and bond at the style's full mesh: without
 // the light picture the lists record, the shapes are not fitted to their
 // size on the screen.

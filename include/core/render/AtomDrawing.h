@@ -6,13 +6,17 @@ class AtomArrow;
 class Crystal;
 class GLContext;
 class MatrixD;
+class ShapeBatch;
 class XStyle;
 
 // Draws the phase's atoms by the style's model kind, atom i named base + i +
-// 1. Returns the number of atoms of the phase, also when nothing is drawn.
-// The context and the float are not used.
+// 1, and records their balls into the context's light picture. Returns the
+// number of atoms of the phase, also when nothing is drawn. The float is
+// not used. With `batch`, a lit and unselected ball with nothing else drawn
+// on it (no rings, sectors, ellipsoid, dots or vectors) goes into the batch
+// instead of the list.
 unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, float unused,
-                             unsigned long base);
+                             unsigned long base, ShapeBatch *batch = nullptr);
 
 // Rebuilds phase.ellipsoids_: one 4 x 4 matrix per atom, atoms of one site
 // and operator sharing one. M(3,3) = 0: no ellipsoid (drawn as a sphere);

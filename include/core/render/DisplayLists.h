@@ -20,6 +20,7 @@
 class Crystal;
 class GLContext;
 class Scene;
+class ShapeBatch;
 class XStyle;
 
 enum DisplayList : unsigned {
@@ -88,6 +89,10 @@ ShapeDetail ScreenShapeDetail(const Scene &scene, const GLContext &ctx, const Sh
 // lists are made, so a scene whose atoms cover a few pixels is drawn with as
 // many triangles as they need.
 void FitRoundShapesToScreen(Scene &scene, const GLContext &ctx, const ShapeDetail &detail);
+// Gives the context's shape batch the ball and bond cylinder that
+// FitRoundShapesToScreen compiles, the ball turned to the viewer as the
+// ball list turns it. Each picture calls it with the same detail.
+void FitShapeBatch(const Scene &scene, GLContext &ctx, const ShapeDetail &detail);
 // True when QuickShapeDetail is coarser than the style's own detail: a
 // scene too large to move at its own detail, which moves (and is first
 // shown) as the light picture of its atoms and bonds.
@@ -124,9 +129,11 @@ void CreateCellList(Crystal &phase, XStyle &style, int w);
 // false when it draws none.
 bool CellEdgeBox(const Crystal &phase, const XStyle &style, int lo[3], int hi[3]);
 // `atomBase` numbers the phase's first atom over all phases, for the light
-// picture of `ctx`.
+// picture of `ctx`. With `batch`, a lit and unselected cylinder bond goes
+// into the batch instead of the list.
 unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,
-                             GLContext *ctx = nullptr, unsigned long atomBase = 0);
+                             GLContext *ctx = nullptr, unsigned long atomBase = 0,
+                             ShapeBatch *batch = nullptr);
 // While a list is compiled in pieces (CreateAtomList and CreateBondList of
 // a scene), ends the open piece once it holds its share of objects and
 // opens the next; otherwise does nothing. Called after each object drawn.

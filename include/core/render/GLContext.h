@@ -13,6 +13,7 @@
 
 #include "core/render/GLFont.h"
 #include "core/render/MotionPicture.h"
+#include "core/render/ShapeBatch.h"
 
 class GLContext {
  public:
@@ -101,6 +102,15 @@ class GLContext {
   // Atoms and bonds per piece: some tens of milliseconds of drawing at full
   // detail under a software renderer.
   int atomsPerPiece_, bondsPerPiece_;
+  // The plain balls and bond cylinders that the atom and bond lists hand to
+  // the batch are drawn one by one in the last of their pieces, from
+  // atomBatchPiece_ and bondBatchPiece_ on (the piece count when there are
+  // none). A picture in pixels draws the pieces before those, and the batch
+  // in their place, while batchShapes_ is set (the default); selection,
+  // feedback and vector output always draw every piece.
+  ShapeBatch batch_;
+  size_t atomBatchPiece_, bondBatchPiece_;
+  bool batchShapes_;
   // Counts the compilations of the object lists (SetDisplayList, and the
   // atom or bond list alone), so that a picture drawn in steps can tell
   // that its lists changed under it.

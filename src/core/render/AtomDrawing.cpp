@@ -235,8 +235,9 @@ namespace {
 // atom.
 class AtomListDrawer {
  public:
-  AtomListDrawer(Crystal &phase, GLContext &ctx, XStyle &style, unsigned long base)
-      : phase_(phase), ctx_(ctx), style_(style), base_(base),
+  AtomListDrawer(Crystal &phase, GLContext &ctx, XStyle &style, unsigned long base,
+                 ShapeBatch *batch)
+      : phase_(phase), ctx_(ctx), style_(style), batch_(batch), base_(base),
         stickRadius_(0.4f * style.bondRadius_),
         radiusScale_(style.modelKind_ == 1 ? 1.0f : 0.4f),
         ellipsoids_(phase.anisoPresent_ == 1 && (style.flags_ & XStyle::ShowEllipsoids) != 0),
@@ -260,6 +261,7 @@ class AtomListDrawer {
     Atom a{i, atom, site, ellipsoids_ ? phase_.ellipsoids_[i] : nullptr,
            site.radius_ * radiusScale_, (atom.flags_ & XAtom::SELECTED) != 0,
            (atom.flags_ & XAtom::HAS_BOND) != 0};
+    if (batch_ && Batched(a)) return;
     SetColour(site.colour_);
     glPushMatrix();
     glTranslatef(atom.p_[0], atom.p_[1], atom.p_[2]);
@@ -293,6 +295,51 @@ class AtomListDrawer {
     if (!(atom.flags_ & XAtom::SHOWN) || occupancy == 0.0f) return false;
     return !((style_.flags_ & XStyle::HideNonBonding) && (site.flags_ & XSite::BOND_RESULT_1) &&
              !(atom.flags_ & XAtom::HAS_BOND));
+  }
+
+  // A lit, unselected atom drawn as a plain ball and nothing else goes to
+  // the batch, recorded into the light picture as DrawModel would; true
+  // when it went.
+  bool Batched(const Atom &a) {
+    if (a.selected || unlit_ || HasArrows(a)) return false;
+    switch (style_.modelKind_) {
+      case 0:
+        if (dots_ ||
+            ((style_.flags_ & XStyle::MarkEnantiomorphs) && (a.atom.flags_ & XAtom::DET_ZERO)))
+          return false;
+        return PlainSphere(a);
+      case 1:
+        return Batch(a, a.radius, a.site.colour_);
+      case 2:
+        if (!hiding_.atoms[a.index]) return PlainSphere(a);
+        return style_.polyhedronStyle_ == 5 && Batch(a, stickRadius_, StickColour(a));
+      case 4:
+        if (dots_) return false;
+        if (a.bonded) return Batch(a, stickRadius_, StickColour(a));
+        return !(a.site.flags_ & XSite::BOND_RESULT_1) && Batch(a, a.radius, a.site.colour_);
+      default:
+        return false;
+    }
+  }
+
+  // DrawSphere's ball when it is the hemisphere alone.
+  bool PlainSphere(const Atom &a) {
+    if ((a.ellipsoid && (*a.ellipsoid)(3, 3) != 0.0) || a.site.occupancy_ < 1.0f) return false;
+    return Batch(a, a.radius, a.site.colour_);
+  }
+
+  bool Batch(const Atom &a, float radius, const unsigned char *colour) {
+    Record(a, radius, colour);
+    batch_->AddBall(static_cast<unsigned>(base_ + a.index + 1), a.atom.p_, radius, colour);
+    return true;
+  }
+
+  // Whether any vector list of the atom or its sites names a vector.
+  bool HasArrows(const Atom &a) const {
+    if (!a.atom.arrowIds_.empty()) return true;
+    for (long s : Chain(phase_, a.atom.site_))
+      if (!phase_.sites_[s]->arrowIds_.empty()) return true;
+    return false;
   }
 
   // The ball as the light picture of a moving view shows it.
@@ -462,6 +509,7 @@ class AtomListDrawer {
   Crystal &phase_;
   GLContext &ctx_;
   XStyle &style_;
+  ShapeBatch *const batch_;  // where plain balls go, or null
   const unsigned long base_;
   const float stickRadius_;  // the small ball of the stick models
   const float radiusScale_;  // full radii when space filling
@@ -476,12 +524,12 @@ class AtomListDrawer {
 }  // namespace
 
 unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, float,
-                             unsigned long base) {
+                             unsigned long base, ShapeBatch *batch) {
   const unsigned long count = phase.atoms_.size();
   if (!(phase.displayMask_ & Crystal::SHOW_ATOMS) || !(style.flags_ & XStyle::ShowModel))
     return count;
   glLineWidth(2.0f);
-  AtomListDrawer drawer(phase, ctx, style, base);
+  AtomListDrawer drawer(phase, ctx, style, base, batch);
   drawer.PrepareEllipsoids();
   for (unsigned long i = 0; i < count; i++) drawer.DrawAtom(i);
   return count;

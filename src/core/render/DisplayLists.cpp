@@ -24,6 +24,28 @@ void SetMaterial(const XStyle::Material &m) {
 
 bool Unlit(const XStyle &style) { return (style.flags_ & XStyle::LightingOff) != 0; }
 
+// The frame of a bond cylinder as one matrix for glMultMatrixf: +z turned
+// onto the bond by `angle` degrees about (-dy, dx, 0), at `start`, scaled by
+// (radius, radius, length).
+void CylinderMatrix(const float *start, float dx, float dy, double angle, float radius,
+                    float length, GLfloat *m) {
+  const double ax = -dy, ay = dx, n = std::sqrt(ax * ax + ay * ay);
+  const double x = ax / n, y = ay / n;
+  const double t = angle * M_PI / 180.0, c = std::cos(t), sn = std::sin(t);
+  // Rotation about the unit axis (x, y, 0), columns.
+  const double R[3][3] = {{x * x * (1 - c) + c, x * y * (1 - c), -y * sn},
+                          {x * y * (1 - c), y * y * (1 - c) + c, x * sn},
+                          {y * sn, -x * sn, c}};
+  const double scale[3] = {radius, radius, length};
+  for (int col = 0; col < 3; col++) {
+    for (int row = 0; row < 3; row++)
+      m[4 * col + row] = static_cast<GLfloat>(R[col][row] * scale[col]);
+    m[4 * col + 3] = 0.0f;
+  }
+  for (int row = 0; row < 3; row++) m[12 + row] = start[row];
+  m[15] = 1.0f;
+}
+
 }  // namespace
 
 void InstallDisplayListCompiler() { Scene::compileDisplayLists_ = &SetDisplayList; }
@@ -139,6 +161,17 @@ void EndPieces(GLContext &ctx, unsigned list) {
   glEndList();
 }
 
+// Ends the open piece and opens the next, for the objects of the batch
+// drawn one by one; returns its place among the pieces.
+size_t BeginBatchPieces(GLContext &ctx) {
+  glEndList();
+  const unsigned next = ctx.nextPiece_++;
+  ctx.compilingPieces_->push_back(next);
+  ctx.pieceFill_ = 0;
+  glNewList(next, GL_COMPILE);
+  return ctx.compilingPieces_->size() - 1;
+}
+
 }  // namespace
 
 void NextListPiece(GLContext &ctx) {
@@ -155,20 +188,37 @@ void NextListPiece(GLContext &ctx) {
 void CreateAtomList(Scene &scene, GLContext &ctx) {
   XStyle &style = scene.style_;
   ctx.motion_.ClearBalls();
+  ctx.batch_.ClearBalls();
   BeginPieces(ctx, ctx.atomPieces_, kAtomPieces, ctx.atomsPerPiece_);
   SetMaterial(style.atomMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
+  // The batch draws lit: unlit balls (with their outlines) stay in the list.
+  ShapeBatch *batch = Unlit(style) ? nullptr : &ctx.batch_;
   const float f = static_cast<float>(ctx.fitFactor_ * scene.scale_);
   unsigned long base = 0;
   for (unsigned long p = 0; p < scene.phases_.size(); p++)
-    base += CreateAtomList(*scene.phases_[p], ctx, style, f, base);
+    base += CreateAtomList(*scene.phases_[p], ctx, style, f, base, batch);
+  ctx.atomBatchPiece_ = ctx.atomPieces_.size();
+  if (!ctx.batch_.Balls().empty()) {
+    ctx.atomBatchPiece_ = BeginBatchPieces(ctx);
+    for (const ShapeBatch::Ball &b : ctx.batch_.Balls()) {
+      glColor3ub(b.rgba[0], b.rgba[1], b.rgba[2]);
+      glLoadName(b.name);
+      glPushMatrix();
+      glTranslatef(b.p[0], b.p[1], b.p[2]);
+      glScalef(b.r, b.r, b.r);
+      glCallList(LIST_HEMISPHERE);
+      glPopMatrix();
+      NextListPiece(ctx);
+    }
+  }
   EndPieces(ctx, LIST_ATOMS);
 }
 
 // ---------------------------------------------------------------- bonds
 
 unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, int w,
-                             GLContext *ctx, unsigned long atomBase) {
+                             GLContext *ctx, unsigned long atomBase, ShapeBatch *batch) {
   MotionPicture *picture = ctx ? &ctx->motion_ : nullptr;
   const unsigned long count = phase.bonds_.size();
   if (!(phase.displayMask_ & Crystal::SHOW_BONDS) || !(style.flags_ & XStyle::ShowModel) ||
@@ -205,8 +255,6 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       width = style.bondLineWidth_;
       colour = style.bondColour_;
     }
-    if (bond.flags_ & Bond::SELECTED) glDisable(GL_LIGHTING);
-    glLoadName(static_cast<GLuint>(base + i + 1));
     // The bond as the light picture of a moving view shows it.
     auto record = [&](float size, const unsigned char *c1, const unsigned char *c2) {
       if (picture)
@@ -217,28 +265,36 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
     const float L = static_cast<float>(bond.length_);
     float dx = a2.p_[0] - a1.p_[0], dy = a2.p_[1] - a1.p_[1];
     if (std::fabs(dx) < 1e-5f && std::fabs(dy) < 1e-5f) dx = 1.0f, dy = 0.0f;
-    // The cylinder frame: +z turned onto the bond by the bond's angle about
-    // (-dy, dx, 0), at the first atom, scaled by (radius, radius, length).
-    // It goes into the list as one matrix, so that a bond costs one
-    // transform rather than three.
+    // The cylinder frame goes into the list as one matrix, so that a bond
+    // costs one transform rather than three.
     auto cylinder = [&](float length) {
-      const double ax = -dy, ay = dx, n = std::sqrt(ax * ax + ay * ay);
-      const double x = ax / n, y = ay / n;
-      const double t = bond.angle_ * M_PI / 180.0, c = std::cos(t), sn = std::sin(t);
-      // Rotation about the unit axis (x, y, 0), columns.
-      const double R[3][3] = {{x * x * (1 - c) + c, x * y * (1 - c), -y * sn},
-                              {x * y * (1 - c), y * y * (1 - c) + c, x * sn},
-                              {y * sn, -x * sn, c}};
-      const double scale[3] = {radius, radius, length};
       GLfloat m[16];
-      for (int col = 0; col < 3; col++) {
-        for (int row = 0; row < 3; row++) m[4 * col + row] = static_cast<GLfloat>(R[col][row] * scale[col]);
-        m[4 * col + 3] = 0.0f;
-      }
-      for (int row = 0; row < 3; row++) m[12 + row] = a1.p_[row];
-      m[15] = 1.0f;
+      CylinderMatrix(a1.p_, dx, dy, bond.angle_, radius, length, m);
       glMultMatrixf(m);
     };
+    // Where the colours of the two atoms meet on a two-coloured bond: the
+    // first part's length, and the second's as a multiple of it.
+    const bool sticks = style.modelKind_ == 3 || style.modelKind_ == 4;
+    const float r1 = s1.radius_ * 0.4f, r2 = s2.radius_ * 0.4f;
+    const float half = sticks ? L * 0.5f : r1 + (L - r1 - r2) * 0.5f;
+    const float secondHalf = sticks ? 1.0f : (L - half) / half;
+    const unsigned name = static_cast<unsigned>(base + i + 1);
+
+    if (batch && (kind == 0 || kind == 1) && !(bond.flags_ & Bond::SELECTED)) {
+      GLfloat m[16];
+      if (kind == 0) {
+        record(radius, colour, colour);
+        CylinderMatrix(a1.p_, dx, dy, bond.angle_, radius, L, m);
+        batch->AddBond(name, m, colour, 0.0f, nullptr);
+      } else {
+        record(radius, s1.colour_, s2.colour_);
+        CylinderMatrix(a1.p_, dx, dy, bond.angle_, radius, half, m);
+        batch->AddBond(name, m, s1.colour_, secondHalf, s2.colour_);
+      }
+      continue;
+    }
+    if (bond.flags_ & Bond::SELECTED) glDisable(GL_LIGHTING);
+    glLoadName(static_cast<GLuint>(name));
     switch (kind) {
       case 0:
         record(radius, colour, colour);
@@ -252,20 +308,18 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
         record(radius, s1.colour_, s2.colour_);
         glPushMatrix();
         glColor3ub(s1.colour_[0], s1.colour_[1], s1.colour_[2]);
-        if (style.modelKind_ == 3 || style.modelKind_ == 4) {
-          cylinder(L * 0.5f);
+        if (sticks) {
+          cylinder(half);
           glCallList(LIST_CYLINDER);
           glTranslatef(0.0f, 0.0f, 1.0f);
           glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
           glCallList(LIST_CYLINDER);
         } else {
           // The colours meet halfway along the part between the two balls.
-          const float r1 = s1.radius_ * 0.4f, r2 = s2.radius_ * 0.4f;
-          const float m = r1 + (L - r1 - r2) * 0.5f;
-          cylinder(m);
+          cylinder(half);
           glCallList(LIST_CYLINDER);
           // Up by one first-half length, then stretched to the second half.
-          const GLfloat next[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, (L - m) / m, 0, 0, 0, 1, 1};
+          const GLfloat next[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, secondHalf, 0, 0, 0, 1, 1};
           glColor3ub(s2.colour_[0], s2.colour_[1], s2.colour_[2]);
           glMultMatrixf(next);
           glCallList(LIST_CYLINDER);
@@ -309,13 +363,40 @@ void CreateBondList(Scene &scene, GLContext &ctx) {
   XStyle &style = scene.style_;
   const int w = ctx.LineWidthFactor();
   ctx.motion_.ClearSticks();
+  ctx.batch_.ClearBonds();
   BeginPieces(ctx, ctx.bondPieces_, kBondPieces, ctx.bondsPerPiece_);
   SetMaterial(style.bondMaterial_);
   if (Unlit(style)) glDisable(GL_LIGHTING);
+  // The batch draws lit: unlit bonds stay in the list.
+  ShapeBatch *batch = Unlit(style) ? nullptr : &ctx.batch_;
   unsigned long base = static_cast<unsigned long>(scene.atomCount_), atomBase = 0;
   for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    base += CreateBondList(*scene.phases_[p], style, base, w, &ctx, atomBase);
+    base += CreateBondList(*scene.phases_[p], style, base, w, &ctx, atomBase, batch);
     atomBase += scene.phases_[p]->atoms_.size();
+  }
+  ctx.bondBatchPiece_ = ctx.bondPieces_.size();
+  if (!ctx.batch_.Bonds().empty()) {
+    ctx.bondBatchPiece_ = BeginBatchPieces(ctx);
+    for (const ShapeBatch::Bond &b : ctx.batch_.Bonds()) {
+      glLoadName(b.name);
+      glPushMatrix();
+      glColor3ub(b.rgba[0], b.rgba[1], b.rgba[2]);
+      GLfloat m[16];
+      for (int col = 0; col < 4; col++) {
+        for (int row = 0; row < 3; row++) m[4 * col + row] = b.m[3 * col + row];
+        m[4 * col + 3] = col == 3 ? 1.0f : 0.0f;
+      }
+      glMultMatrixf(m);
+      glCallList(LIST_CYLINDER);
+      if (b.second > 0.0f) {
+        const GLfloat next[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, b.second, 0, 0, 0, 1, 1};
+        glColor3ub(b.rgba2[0], b.rgba2[1], b.rgba2[2]);
+        glMultMatrixf(next);
+        glCallList(LIST_CYLINDER);
+      }
+      glPopMatrix();
+      NextListPiece(ctx);
+    }
   }
   if (!Unlit(style)) glEnable(GL_LIGHTING);
   EndPieces(ctx, LIST_BONDS);

@@ -32,6 +32,9 @@ GLContext::GLContext()
       piecePer_(0),
       atomsPerPiece_(1000),
       bondsPerPiece_(2000),
+      atomBatchPiece_(0),
+      bondBatchPiece_(0),
+      batchShapes_(true),
       listGeneration_(0) {}
 
 GLContext::~GLContext() {}

@@ -71,6 +71,61 @@ void BeginPicture(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
 
   Create_Display_List_for_Atoms(scene, detail);
   FitRoundShapesToScreen(scene, ctx, detail);
+  FitShapeBatch(scene, ctx, detail);
+}
+
+// One part of the drawing of atoms and bonds: a piece of the atom or bond
+// list, or `count` of the batch's balls or bonds from `first` on.
+struct Part {
+  enum Kind { LIST, BALLS, BONDS } kind;
+  unsigned list;
+  size_t first, count;
+};
+
+// A picture in pixels draws the batch in place of the list pieces that
+// draw its objects one by one; selection and feedback (vector output
+// among them) draw the pieces, with a selection name for each object.
+bool DrawsBatch(const GLContext &ctx) {
+  if (!ctx.batchShapes_ || ctx.vectorOutput_ != 0) return false;
+  GLint mode = GL_RENDER;
+  glGetIntegerv(GL_RENDER_MODE, &mode);
+  return mode == GL_RENDER;
+}
+
+// The parts in drawing order: the atoms, then the bonds unless they are
+// left out. A part of the batch holds no more objects than a list piece, so
+// that a picture drawn in steps steps as finely.
+std::vector<Part> AtomAndBondParts(const GLContext &ctx) {
+  std::vector<Part> parts;
+  const bool batch = DrawsBatch(ctx);
+  auto add = [&](const std::vector<unsigned> &pieces, size_t batchPiece, Part::Kind kind,
+                 size_t count, int perPiece) {
+    const size_t listed = batch ? std::min(batchPiece, pieces.size()) : pieces.size();
+    for (size_t k = 0; k < listed; k++) parts.push_back({Part::LIST, pieces[k], 0, 0});
+    if (!batch) return;
+    const size_t per = static_cast<size_t>(std::max(perPiece, 1));
+    for (size_t first = 0; first < count; first += per)
+      parts.push_back({kind, 0, first, std::min(per, count - first)});
+  };
+  const ShapeBatch &b = ctx.batch_;
+  add(ctx.atomPieces_, ctx.atomBatchPiece_, Part::BALLS, b.Balls().size(), ctx.atomsPerPiece_);
+  if (!ctx.bondsLeftOut_)
+    add(ctx.bondPieces_, ctx.bondBatchPiece_, Part::BONDS, b.Bonds().size(), ctx.bondsPerPiece_);
+  return parts;
+}
+
+void DrawPart(GLContext &ctx, const Part &part) {
+  switch (part.kind) {
+    case Part::LIST:
+      glCallList(part.list);
+      break;
+    case Part::BALLS:
+      ctx.batch_.DrawBalls(part.first, part.count);
+      break;
+    case Part::BONDS:
+      ctx.batch_.DrawBonds(part.first, part.count);
+      break;
+  }
 }
 
 }  // namespace
@@ -222,8 +277,12 @@ void DoRepaint(Scene &scene, GLContext &ctx, int pass) {
   glCallList(LIST_CELL);
   glEnable(GL_CULL_FACE);
   if (!ctx.drawMotionPicture_ || !ctx.motion_.Draw(ctx)) {
-    glCallList(LIST_ATOMS);
-    if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
+    if (DrawsBatch(ctx)) {
+      for (const Part &part : AtomAndBondParts(ctx)) DrawPart(ctx, part);
+    } else {
+      glCallList(LIST_ATOMS);
+      if (!ctx.bondsLeftOut_) glCallList(LIST_BONDS);
+    }
   }
   FinishFrame(scene, ctx, pass);
 }
@@ -244,9 +303,9 @@ bool SteppedRepaint::Step(double seconds) {
     if (antialias_) glClear(GL_ACCUM_BUFFER_BIT);
     started_ = true;
   }
-  // The pieces of the atom and bond lists, in the order the lists call them.
-  std::vector<unsigned> pieces = ctx_.atomPieces_;
-  pieces.insert(pieces.end(), ctx_.bondPieces_.begin(), ctx_.bondPieces_.end());
+  // The pieces of the atom and bond lists in the order the lists call them,
+  // or the batch in place of those that draw its objects.
+  const std::vector<Part> pieces = AtomAndBondParts(ctx_);
   const int passes = antialias_ ? 5 : 1;
   const float N = static_cast<float>(ctx_.LineWidthFactor() * ctx_.width_);
   while (pass_ < passes) {
@@ -259,7 +318,7 @@ bool SteppedRepaint::Step(double seconds) {
     glEnable(GL_CULL_FACE);
     // At least one piece a step, so that every step gets on.
     while (piece_ < pieces.size()) {
-      glCallList(pieces[piece_++]);
+      DrawPart(ctx_, pieces[piece_++]);
       if (spent()) break;
     }
     if (piece_ < pieces.size()) {

@@ -260,7 +260,7 @@ int SidesFor(double radius, double error) {
 // around. Its rim, the outline of the ball on the screen, has `rimSlices`
 // sides: with fewer slices inside, the rim band joins the two rings by
 // angle, so that the outline stays where the full mesh draws it.
-void CompileHemisphere(const double *inverse, int slices, int stacks, int rimSlices) {
+Mesh HemisphereMesh(int slices, int stacks, int rimSlices) {
   Mesh hemisphere;
   const int half = stacks / 2, rows = stacks - half;
   auto phi = [&](int i) { return (2.0 * (half + i) / stacks - 1.0) * M_PI / 2; };
@@ -290,10 +290,23 @@ void CompileHemisphere(const double *inverse, int slices, int stacks, int rimSli
         hemisphere, rows - 1, slices, [&](int i) { return phi(i + 1); },
         [&](int j) { return static_cast<double>(j) / slices * kTwoPi; });
   }
+  return hemisphere;
+}
+
+void CompileHemisphere(const double *inverse, int slices, int stacks, int rimSlices) {
+  const Mesh hemisphere = HemisphereMesh(slices, stacks, rimSlices);
   glNewList(LIST_HEMISPHERE, GL_COMPILE);
   glMultMatrixd(inverse);
   hemisphere.Draw();
   glEndList();
+}
+
+ShapeMesh ToShapeMesh(const Mesh &m) {
+  ShapeMesh out;
+  out.vertices = m.vertices;
+  out.normals = m.normals;
+  out.triangles.assign(m.triangles.begin(), m.triangles.end());
+  return out;
 }
 
 void InverseView(const Scene &scene, double *inverse) {
@@ -360,6 +373,26 @@ void FitRoundShapesToScreen(Scene &scene, const GLContext &ctx, const ShapeDetai
   // picture all the same (one small mesh), so that it always holds the
   // detail of the picture being drawn.
   CompileCylinder(fit);
+}
+
+void FitShapeBatch(const Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
+  const ShapeDetail fit = ScreenShapeDetail(scene, ctx, detail);
+  double inverse[16];
+  InverseView(scene, inverse);
+  // The hemisphere of the ball list, turned as the list turns it.
+  ShapeMesh ball =
+      ToShapeMesh(HemisphereMesh(fit.sphereSlices, fit.sphereStacks, detail.sphereSlices));
+  for (std::vector<float> *table : {&ball.vertices, &ball.normals})
+    for (size_t k = 0; k + 2 < table->size(); k += 3) {
+      const double v[3] = {(*table)[k], (*table)[k + 1], (*table)[k + 2]};
+      for (int r = 0; r < 3; r++)
+        (*table)[k + r] =
+            static_cast<float>(inverse[r] * v[0] + inverse[4 + r] * v[1] + inverse[8 + r] * v[2]);
+    }
+  ShapeMesh cylinder;
+  if (fit.cylinderSlices > 0)
+    cylinder = ToShapeMesh(Tube(1.0, 1.0, 1.0, fit.cylinderSlices, fit.cylinderStacks));
+  ctx.batch_.SetMeshes(ball, cylinder);
 }
 
 void Create_Display_List_for_Atoms(Scene &scene) {

@@ -1,0 +1,82 @@
+// The plain balls and bond cylinders of a scene, drawn from arrays in a
+// picture of pixels.
+//
+// A ball or bond drawn through the display lists costs a call with its own
+// matrix and colour; under a software renderer those calls, not the
+// triangles, take most of the picture of a large scene whose atoms cover a
+// few pixels. The atom and bond lists therefore hand their plainest objects
+// (lit and unselected balls with nothing else drawn on them, lit and
+// unselected cylinder bonds) to this batch as they are compiled. A picture
+// in pixels draws them some thousands at a time: the unit mesh of the
+// picture moved, scaled and turned on the CPU, with its colour per vertex,
+// in one array call per chunk. The lists still draw every one of them
+// with its selection name, in pieces of their own after the other objects,
+// for selection and feedback (vector output).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// A unit shape: vertices, their normals and triangles indexing them.
+struct ShapeMesh {
+  std::vector<float> vertices, normals;
+  std::vector<unsigned> triangles;
+};
+
+class ShapeBatch {
+ public:
+  // A ball of radius r at p in colour rgb (alpha 255), selection name `name`.
+  struct Ball {
+    float p[3];
+    float r;
+    unsigned name;
+    unsigned char rgba[4];
+  };
+  // A bond: the unit cylinder (radius 1 about +z from z = 0 to 1) mapped by
+  // the affine m (the columns of x, y and z, then the origin), in rgba.
+  // With `second` > 0 a second cylinder in rgba2 follows from z = 1,
+  // stretched along z by `second`.
+  struct Bond {
+    float m[12];
+    float second;
+    unsigned name;
+    unsigned char rgba[4], rgba2[4];
+  };
+
+  void ClearBalls() { balls_.clear(); }
+  void ClearBonds() { bonds_.clear(); }
+  void AddBall(unsigned name, const float *p, float r, const unsigned char *rgb);
+  // m as glMultMatrixf takes it (4 x 4, column by column, last row 0 0 0 1).
+  void AddBond(unsigned name, const float *m, const unsigned char *rgb, float second,
+               const unsigned char *rgb2);
+  const std::vector<Ball> &Balls() const { return balls_; }
+  const std::vector<Bond> &Bonds() const { return bonds_; }
+
+  // The shapes of the pictures that follow: the ball's hemisphere as the
+  // ball list draws it (turned to the viewer) and the bond cylinder; an
+  // empty cylinder draws no bonds.
+  void SetMeshes(const ShapeMesh &ball, const ShapeMesh &cylinder);
+  // How many balls, or bonds, one array call draws.
+  size_t BallsPerCall() const { return ballsPerCall_; }
+  size_t BondsPerCall() const { return bondsPerCall_; }
+
+  // Draw balls, or bonds, first .. first + count - 1 (those that exist)
+  // with the current matrices, lights and material; the colour goes in
+  // through the colour material, as a glColor before each would. Current
+  // colour and client arrays are left as they were.
+  void DrawBalls(size_t first, size_t count);
+  void DrawBonds(size_t first, size_t count);
+
+ private:
+  std::vector<Ball> balls_;
+  std::vector<Bond> bonds_;
+  ShapeMesh ball_, cylinder_;
+  size_t ballsPerCall_ = 1, bondsPerCall_ = 1;
+  // What every chunk shares: the ball normals and the indices of as many
+  // copies of each mesh as one call draws.
+  std::vector<float> ballNormals_;
+  std::vector<unsigned> ballIndices_, bondIndices_;
+  // A chunk's vertices, normals and colours.
+  std::vector<float> xyz_, normals_;
+  std::vector<unsigned char> rgba_;
+};
