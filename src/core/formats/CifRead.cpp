@@ -882,7 +882,12 @@ int readCIFfile(const std::string &path, Scene &scene) {
     const size_t room = got < text.size() ? text.size() - got : sizeof chunk;
     const ssize_t n = ::read(fd, to, room);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) {
+      // Text cut short by a failed read would be taken for the whole file.
+      ::close(fd);
+      return -3;
+    }
+    if (n == 0) break;
     if (to == chunk) text.append(chunk, static_cast<size_t>(n));
     got += static_cast<size_t>(n);
   }

@@ -230,6 +230,11 @@ TEST_F(CifTest, FileRoadCodes) {
   Scene *scene = new Scene(1);
   scene->AddRef();
   EXPECT_EQ(readCIFfile("/nonexistent/dir/x.cif", *scene), -4);
+  // A folder opens but cannot be read: no text is taken for the file's.
+  OutputCapture out;
+  const size_t phases = scene->phases_.size();
+  EXPECT_EQ(readCIFfile(NORIX_SOURCE_DIR "/tests/data", *scene), -3);
+  EXPECT_EQ(scene->phases_.size(), phases);
   Object::Release(scene);
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/model/Crystal.h"
 #include "core/model/ModelFixtures.h"
@@ -89,6 +93,29 @@ inline Crystal *RockSalt(const float *range, int boundaryMode = 1) {
     std::memcpy(spec.colour_, grey, 4);
   }
   return phase;
+}
+
+// Pixels of which some channel differs by more than `threshold`.
+inline double FractionDifferent(const std::vector<unsigned char> &a,
+                                const std::vector<unsigned char> &b, int threshold) {
+  long n = 0, all = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4, all++)
+    for (int c = 0; c < 3; c++)
+      if (std::abs(a[i + c] - b[i + c]) > threshold) {
+        n++;
+        break;
+      }
+  return all ? static_cast<double>(n) / all : 0.0;
+}
+
+// The default style the program ships, ball-and-stick.
+inline void ShippedStyle(XStyle &style) {
+  FILE *f = std::fopen((std::string(NORIX_DATA_DIR) + "style.ini").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  style.read_style(f);
+  std::fclose(f);
+  style.flags_ |= XStyle::ShowModel;
+  style.modelKind_ = 0;
 }
 
 }  // namespace rendertest

@@ -22,29 +22,6 @@ namespace {
 
 using namespace rendertest;
 
-// Pixels of which some channel differs by more than `threshold`.
-double FractionDifferent(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b,
-                         int threshold) {
-  long n = 0, all = 0;
-  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4, all++)
-    for (int c = 0; c < 3; c++)
-      if (std::abs(a[i + c] - b[i + c]) > threshold) {
-        n++;
-        break;
-      }
-  return all ? static_cast<double>(n) / all : 0.0;
-}
-
-// The default style the program ships, ball-and-stick.
-void ShippedStyle(XStyle &style) {
-  FILE *f = std::fopen((std::string(NORIX_DATA_DIR) + "style.ini").c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  style.read_style(f);
-  std::fclose(f);
-  style.flags_ |= XStyle::ShowModel;
-  style.modelKind_ = 0;
-}
-
 class ShapeBatchTest : public OffscreenViewTest {
  protected:
   ShapeBatchTest() : OffscreenViewTest(400, 300) {}
