@@ -14,6 +14,9 @@ build_pkgs=(
   # The glyph atlas is rendered from Arial, which fontconfig maps to the
   # metrically equal Liberation Sans.
   fonts-liberation2
+  # Two window tests read what the program exported with Python: the
+  # powder table with numpy, the raster images with PIL.
+  python3-numpy python3-pil
 )
 # Only the generators and fixture scripts in tools/ need these; CI does not
 # run them, so they are installed when asked for (TOOLS=1).

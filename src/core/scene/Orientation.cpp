@@ -179,8 +179,27 @@ int Scene::CalcSliceFromSelections(double *plane) {
     std::fprintf(stderr, "%14.6E %14.6E %14.6E %14.6E // vt[%d]\n", VT(r, 0), VT(r, 1), VT(r, 2),
                  VT(r, 3), r);
 
-  // 6. The right singular vector of the smallest singular value.
-  for (int k = 0; k < 4; k++) plane[k] = VT(3, k);
+  // 6. The right singular vector of the smallest singular value. Its sign
+  // is whatever the decomposition's rounding gives, which changes with the
+  // processor's BLAS kernels; the plane is turned so that the same atoms give
+  // the same plane everywhere: the normal points from the origin towards the
+  // plane (d > 0), or, for a plane through the origin, along the normal the
+  // caller gave, or else its first non-zero component is positive.
+  double fit[4];
+  for (int k = 0; k < 4; k++) fit[k] = VT(3, k);
+  const double along = Dot3(fit, n);
+  double sign = 1.0;
+  if (std::fabs(fit[3]) > kTiny)
+    sign = fit[3] < 0.0 ? -1.0 : 1.0;
+  else if (std::fabs(along) > kTiny)
+    sign = along < 0.0 ? -1.0 : 1.0;
+  else
+    for (int k = 0; k < 3; k++)
+      if (std::fabs(fit[k]) > kTiny) {
+        sign = fit[k] < 0.0 ? -1.0 : 1.0;
+        break;
+      }
+  for (int k = 0; k < 4; k++) plane[k] = sign * fit[k];
 
   // 7.
   if (addedRow || nsv < 3 || sv[2] < kTiny) return 2;

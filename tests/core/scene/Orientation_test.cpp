@@ -413,3 +413,49 @@ TEST(CalcSliceFromSelections, TwoAtomsWithoutNormalAreNotUnique) {
   for (double v : plane) EXPECT_TRUE(std::isfinite(v));
   EXPECT_NEAR(plane[0] * 1 + plane[1] * 2 + plane[2] * 3 - plane[3], 0.0, 1e-9);
 }
+
+// The decomposition leaves the sign of the fitted plane to its rounding,
+// which differs between the BLAS kernels of different processors: the plane
+// comes back turned so that d > 0, or, through the origin, along the given
+// normal, whatever order the atoms are in.
+TEST(CalcSliceFromSelections, TheSignDoesNotDependOnTheDecomposition) {
+  const double a = 5.64;
+  const std::vector<std::array<double, 3>> offOrigin = {
+      {a, 0, 0}, {0, a, 0}, {0, 0, a}, {a / 2, a / 2, 0}};
+  const std::vector<std::array<double, 3>> throughOrigin = {
+      {0, 0, 0}, {a, -a, 0}, {0, a, -a}, {a / 2, 0, -a / 2}};
+  for (int order = 0; order < 24; order++) {
+    for (int set = 0; set < 2; set++) {
+      std::vector<std::array<double, 3>> pts = set == 0 ? offOrigin : throughOrigin;
+      // The order-th permutation of the four points.
+      std::vector<std::array<double, 3>> left = pts;
+      pts.clear();
+      for (int k = 4, o = order; k > 0; k--) {
+        const int f = (k == 4 ? 6 : k == 3 ? 2 : 1);
+        const int i = o / f;
+        o %= f;
+        pts.push_back(left[static_cast<unsigned long>(i)]);
+        left.erase(left.begin() + i);
+      }
+      Scene scene(0);
+      Crystal *phase = AddPhase(scene, a, a, a, 90, 90, 90);
+      for (const auto &p : pts)
+        phase->atoms_.add(Atom(static_cast<float>(p[0]), static_cast<float>(p[1]),
+                               static_cast<float>(p[2]), kPicked));
+      const double given[3] = {set == 0 ? 0.0 : -0.6, 0.0, set == 0 ? 1.0 : -0.8};
+      double plane[4] = {given[0], given[1], given[2], 0.5};
+      OutputCapture capture;
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(scene.CalcSliceFromSelections(plane), 4);
+      testing::internal::GetCapturedStderr();
+      // x + y + z = a, or = 0 with the normal turned to the given one.
+      const double norm = set == 0 ? std::sqrt(3.0 + a * a) : -std::sqrt(3.0);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(plane[k], 1.0 / norm, 1e-6) << order << ' ' << k;
+      EXPECT_NEAR(plane[3], set == 0 ? a / norm : 0.0, 1e-6) << order;
+      if (set == 0)
+        EXPECT_GT(plane[3], 0.0) << order;
+      else
+        EXPECT_GT(plane[0] * given[0] + plane[1] * given[1] + plane[2] * given[2], 0.0) << order;
+    }
+  }
+}
