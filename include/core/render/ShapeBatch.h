@@ -44,7 +44,10 @@ class ShapeBatch {
   };
 
   void ClearBalls() { balls_.clear(); }
-  void ClearBonds() { bonds_.clear(); }
+  void ClearBonds() {
+    bonds_.clear();
+    bondTrianglesDrawn_ = 0;
+  }
   void AddBall(unsigned name, const float *p, float r, const unsigned char *rgb);
   // m as glMultMatrixf takes it (4 x 4, column by column, last row 0 0 0 1).
   void AddBond(unsigned name, const float *m, const unsigned char *rgb, float second,
@@ -53,9 +56,12 @@ class ShapeBatch {
   const std::vector<Bond> &Bonds() const { return bonds_; }
 
   // The shapes of the pictures that follow: the ball's hemisphere as the
-  // ball list draws it (turned to the viewer) and the bond cylinder; an
-  // empty cylinder draws no bonds.
-  void SetMeshes(const ShapeMesh &ball, const ShapeMesh &cylinder);
+  // ball list draws it (turned to the viewer) and the bond cylinder, rings
+  // of `cylinderSlices` + 1 vertices from z = 0 up (the last of a ring at
+  // the place of its first); an empty cylinder draws no bonds. Vertices
+  // the ball's mesh repeats (a pole, the seam of a ring) are drawn once and
+  // its triangles without area are left out.
+  void SetMeshes(const ShapeMesh &ball, const ShapeMesh &cylinder, int cylinderSlices);
   // How many balls, or bonds, one array call draws.
   size_t BallsPerCall() const { return ballsPerCall_; }
   size_t BondsPerCall() const { return bondsPerCall_; }
@@ -63,19 +69,39 @@ class ShapeBatch {
   // Draw balls, or bonds, first .. first + count - 1 (those that exist)
   // with the current matrices, lights and material; the colour goes in
   // through the colour material, as a glColor before each would. Current
-  // colour and client arrays are left as they were.
+  // colour and client arrays are left as they were. Under a parallel
+  // projection with back faces culled a cylinder is drawn with only the
+  // sides that face the viewer, the same triangles the culling keeps of the
+  // whole cylinder.
   void DrawBalls(size_t first, size_t count);
   void DrawBonds(size_t first, size_t count);
+  // The triangles DrawBonds handed to the renderer since the bonds were
+  // last cleared, and the sides of the cylinder mesh.
+  size_t BondTrianglesDrawn() const { return bondTrianglesDrawn_; }
+  int CylinderSlices() const { return slices_; }
 
  private:
   std::vector<Ball> balls_;
   std::vector<Bond> bonds_;
+  // The sides of one cylinder drawn from ring vertex `first` on, `sides`
+  // of them, into the arrays from vertex `at` on.
+  void PutTube(const float *m, const unsigned char *rgba, int first, int sides, size_t at);
+  // The index pattern of bondsPerCall_ bonds of two cylinders of `sides`
+  // sides each.
+  void MakeBondIndices(int sides);
+
   ShapeMesh ball_, cylinder_;
+  int slices_ = 0, rings_ = 0;  // of the cylinder
   size_t ballsPerCall_ = 1, bondsPerCall_ = 1;
   // What every chunk shares: the ball normals and the indices of as many
-  // copies of each mesh as one call draws.
+  // copies of each mesh as one call draws (the bonds' for cylinders of
+  // bondSides_ sides).
   std::vector<float> ballNormals_;
   std::vector<unsigned> ballIndices_, bondIndices_;
+  int bondSides_ = 0;
+  size_t bondTrianglesDrawn_ = 0;
+  // The outward direction of each side of the unit cylinder (cos, sin).
+  std::vector<float> sideDirections_;
   // A chunk's vertices, normals and colours.
   std::vector<float> xyz_, normals_;
   std::vector<unsigned char> rgba_;

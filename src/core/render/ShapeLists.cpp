@@ -392,7 +392,7 @@ void FitShapeBatch(const Scene &scene, GLContext &ctx, const ShapeDetail &detail
   ShapeMesh cylinder;
   if (fit.cylinderSlices > 0)
     cylinder = ToShapeMesh(Tube(1.0, 1.0, 1.0, fit.cylinderSlices, fit.cylinderStacks));
-  ctx.batch_.SetMeshes(ball, cylinder);
+  ctx.batch_.SetMeshes(ball, cylinder, fit.cylinderSlices);
 }
 
 void Create_Display_List_for_Atoms(Scene &scene) {

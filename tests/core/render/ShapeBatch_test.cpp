@@ -92,9 +92,17 @@ TEST_F(ShapeBatchTest, BatchedPictureIsTheListsPicture) {
         EXPECT_GT(view_->batch_.Bonds().size(), 0u) << c.name;
       }
       std::vector<unsigned char> oneByOne, batched;
+      const size_t before = view_->batch_.BondTrianglesDrawn();
       PaintBoth(scene, false, oneByOne, batched);
       const std::string name = std::string("shape_batch_") + c.name + "_" +
                                std::to_string(static_cast<int>(cells));
+      // Under a parallel projection a cylinder is drawn with the sides that
+      // face the viewer only: half of them.
+      size_t tubes = 0;
+      for (const ShapeBatch::Bond &b : view_->batch_.Bonds()) tubes += b.second > 0.0f ? 2 : 1;
+      const size_t slices = static_cast<size_t>(view_->batch_.CylinderSlices());
+      const size_t sides = scene.style_.flags_ & XStyle::Perspective ? slices : (slices + 1) / 2;
+      EXPECT_EQ(view_->batch_.BondTrianglesDrawn() - before, tubes * 2 * sides) << name;
       view_->SavePng(name + ".png");
       EXPECT_LE(FractionDifferent(oneByOne, batched, 16), 0.0005) << name;
       EXPECT_LE(FractionDifferent(oneByOne, batched, 2), 0.005) << name;
