@@ -29,6 +29,8 @@
 #include <new>
 #include <vector>
 
+#include "core/util/ThreadSlots.h"
+
 class BlockPool {
  public:
   // A free slot, linked to the next free one.
@@ -144,6 +146,11 @@ class KindPool {
     return cache;
   }
 
+  static void GiveBackAll() {
+    PoolCache &c = Cache();
+    Spill(c, c.count);
+  }
+
   // Gives the thread's slots back when the thread ends.
   struct Flusher {
     ~Flusher() {
@@ -181,5 +188,6 @@ class KindPool {
     c.registered = true;
     static thread_local Flusher flusher;
     (void)flusher;
+    RegisterThreadSlots(&GiveBackAll);
   }
 };

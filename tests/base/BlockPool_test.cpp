@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -224,6 +226,37 @@ TEST(KindPool, ThreadsGiveTheirSlotsBackWhenTheyEnd) {
 #endif
   Object::Release(keeper);
   EXPECT_EQ(KindPool<Pooled>::Shared().BlockCount(), 0u);
+}
+
+// A thread that made objects keeps the spare slots of its last batch; it
+// gives them back when told, while it still lives, so that the objects,
+// freed by another thread, leave no block behind.
+TEST(KindPool, AThreadGivesItsSlotsBackWhenToldBeforeItEnds) {
+  std::vector<Pooled *> made;
+  std::mutex lock;
+  std::condition_variable changed;
+  int stage = 0;  // 1: made and given back, 2: may end
+  std::thread maker([&]() {
+    for (int i = 0; i < 5; i++) made.push_back(new Pooled(i));
+    GiveBackThreadSlots();
+    std::unique_lock<std::mutex> hold(lock);
+    stage = 1;
+    changed.notify_all();
+    changed.wait(hold, [&] { return stage == 2; });
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return stage == 1; });
+  }
+  for (Pooled *p : made) Object::Release(p);
+  EXPECT_EQ(KindPool<Pooled>::Shared().Outstanding(), 0u);
+  EXPECT_EQ(KindPool<Pooled>::Shared().BlockCount(), 0u);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    stage = 2;
+  }
+  changed.notify_all();
+  maker.join();
 }
 
 }  // namespace

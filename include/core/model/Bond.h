@@ -7,7 +7,7 @@
 
 class Bond : public CloneableObj {
  public:
-  Bond() : spec_(-1), atom1_(0), atom2_(0), length_(0.0), angle_(0.0), flags_(0) {}
+  Bond() : spec_(-1), flags_(0), atom1_(0), atom2_(0), length_(0.0), angle_(0.0) {}
   Bond(const Bond &src) = default;
   ~Bond() override {}
   CloneableObj *Clone(unsigned flags) override;
@@ -22,13 +22,16 @@ class Bond : public CloneableObj {
     HIDDEN_BY_POLY = 0x80,  // the polyhedral model draws a polyhedron instead
   };
 
-  // First, in the padding after the base's reference count: a bond takes
-  // 56 bytes instead of 64, one allocation step less.
-  int spec_;            // index of the bond rule (BondSpec) that made it; -1 explicit
+  // The most bond rules of a phase that a bond can name.
+  enum { kMaxRules = 32767 };
+
+  // First, in the padding after the base's reference count, the rule and
+  // the flags: a bond takes 40 bytes.
+  short spec_;          // index of the bond rule (BondSpec) that made it; -1 explicit
+  unsigned char flags_; // SHOWN, SELECTED, SPANS_POLY, HIDDEN_BY_POLY
   // Indices into the phase's atom list, of the type of the atoms' bonded_
-  // lists: a bond takes 48 bytes rather than 56.
+  // lists.
   int atom1_, atom2_;
   double length_;       // angstrom
   double angle_;        // degrees between the bond and +z of the scene frame
-  unsigned char flags_; // SHOWN, SELECTED, SPANS_POLY, HIDDEN_BY_POLY
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/IntList.h"
 #include "base/Vector.h"
 #include "core/math/VectorF.h"
 #include "core/model/Refinable.h"
@@ -100,8 +101,8 @@ class ScatteringObj : public VectorF, public Refinable {
   char symbol_[SYMBOL_LEN + 1];  // element or ion symbol
   char label_[LABEL_LEN + 1];    // site label
   unsigned short flags_;
-  std::vector<int> arrowIds_;  // 1-based numbers of the phase's vectors on this site
-  std::vector<int> siteOps_;   // operators that map the site onto itself
+  IntList arrowIds_;  // 1-based numbers of the phase's vectors on this site
+  IntList siteOps_;   // operators that map the site onto itself
   // Site-symmetry constraint coefficients of the six displacement values.
   AdpConstraint adpConstraint_;
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/IntList.h"
 #include "core/math/VectorF.h"
 
 // The three coordinates are fractional while the cell atoms are made and
@@ -44,5 +45,5 @@ class XAtom : public Vector3F {
   std::vector<int> bonded_;    // bonded atoms
   // During a build the atom's search bins; afterwards the 1-based numbers of
   // the vectors attached to this very atom.
-  std::vector<int> arrowIds_;
+  IntList arrowIds_;
 };

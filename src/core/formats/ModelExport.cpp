@@ -426,7 +426,7 @@ void StlBonds(StlWriter &out, Scene &scene, Crystal &phase, int model) {
     const double z[3] = {0, 0, 1};
     double axis[3];
     rotate(z, axis);
-    double prev[2][3], prevRing[2][3];
+    double prev[2][3] = {}, prevRing[2][3] = {};
     int count = 0;
     for (int side = 0; side <= sides; side++) {
       const double theta = 2.0 * M_PI * side / sides;

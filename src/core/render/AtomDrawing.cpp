@@ -496,7 +496,7 @@ class AtomListDrawer {
     for (long s : Chain(phase_, a.atom.site_)) DrawArrowList(phase_.sites_[s]->arrowIds_, own, a.radius);
   }
 
-  void DrawArrowList(const std::vector<int> &ids, const MatrixD *R, float radius) {
+  void DrawArrowList(const IntList &ids, const MatrixD *R, float radius) {
     if (!R) return;
     const long nArrows = static_cast<long>(phase_.arrows_.size());
     for (int e : ids) {

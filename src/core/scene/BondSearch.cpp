@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "base/Vec3.h"
+#include "core/util/IO.h"
 #include "core/scene/Polyhedra.h"
 #include "core/util/Parallel.h"
 
@@ -231,7 +232,7 @@ int MakeBond(ObjVector<Bond> &bonds, long indexA, long indexB, XAtom &a, XAtom &
   const bool reversed = match == kMatchReversed;
   bond->atom1_ = reversed ? indexB : indexA;
   bond->atom2_ = reversed ? indexA : indexB;
-  bond->spec_ = specIndex;
+  bond->spec_ = static_cast<short>(specIndex);
   bond->length_ = length;
   bond->flags_ = Bond::SHOWN;
   a.flags_ |= XAtom::HAS_BOND;
@@ -427,6 +428,14 @@ class SiteNames {
     marked_.clear();
   }
 
+  // The tables go back once no pair is tested any more.
+  void Release() {
+    std::vector<uint32_t>().swap(bits_);
+    std::vector<const BondSpec *>().swap(rules_);
+    std::vector<unsigned char>().swap(sameNames_);
+    std::vector<unsigned char>().swap(marked_);
+  }
+
  private:
   void Keep(ObjVector<BondSpec> &specs) {
     rules_.clear();
@@ -566,6 +575,13 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
                 ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs,
                 ObjVector<Bond> &bonds, ObjVector<Polyhedron> &polyhedra, int *grid,
                 int *binBounds, int *range, float w) {
+  // A bond names its rule in 16 bits: a phase of more rules is not searched.
+  if (specs.size() > static_cast<unsigned long>(Bond::kMaxRules)) {
+    IO::PrintError("The bonds were not searched: the phase has %lu bond rules, more than the "
+                   "%d a search can use.\n",
+                   specs.size(), static_cast<int>(Bond::kMaxRules));
+    return;
+  }
   // 1-3.
   const unsigned long limit = atoms.size();
   int rangeCopy[6];
@@ -750,6 +766,9 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
   bonds.v.shrink_to_fit();
   atoms.v.shrink_to_fit();
   names.Mark(sites);
+  // The pair tables of the sites go back before the polyhedra too.
+  names.Release();
+  std::vector<float>().swap(radius);
   RemoveUnusedBondSpecs(specs, bonds);
   MakePolyhedra(phaseIndex, sites, atoms, specs, polyhedra);
 }

@@ -188,7 +188,7 @@ Verdict Below(double low, double high, double threshold) {
 // its arrowIds_), or -1 when the atom index or the number is unusable.
 int VertexNumber(ObjVector<XAtom> &atoms, int atom, int F) {
   if (atom < 0 || static_cast<unsigned long>(atom) >= atoms.size()) return -1;
-  const std::vector<int> &ids = atoms[static_cast<unsigned long>(atom)]->arrowIds_;
+  const IntList &ids = atoms[static_cast<unsigned long>(atom)]->arrowIds_;
   if (ids.empty() || ids[0] < 0 || ids[0] >= F) return -1;
   return ids[0];
 }

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/util/ThreadSlots.h"
+
 int UsableThreads(int limit) { return std::max(1, std::min(omp_get_max_threads(), limit)); }
 
 namespace {
@@ -61,6 +63,10 @@ void Help(const std::shared_ptr<Call> &call) {
     call->working++;
   }
   call->Work(worker);
+  // The objects this helper made may be freed as soon as the call returns:
+  // the free slots it keeps go back first, or they would hold their blocks
+  // until the thread has ended.
+  GiveBackThreadSlots();
   std::lock_guard<std::mutex> hold(call->lock);
   if (--call->working == 0 && call->closed) call->idle.notify_all();
 }

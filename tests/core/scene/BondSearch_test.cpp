@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "BuildTestUtil.h"
+#include "support/OutputCapture.h"
 #include "core/math/Matrix4D.h"
 
 using namespace buildtest;
@@ -161,6 +162,29 @@ TEST(BondSearch, MoleculesCutByTheRangeAreCompleted) {
   }
 }
 
+// A bond names its rule in 16 bits: the bonds of a phase with more rules
+// than that are not searched, and the user is told, rather than bonds
+// naming the wrong rule.
+TEST(BondSearch, MoreRulesThanABondCanNameAreRefused) {
+  auto phase = P1Phase(10.0f);
+  phase->sites_.add(MakeSite("Na1", "Na", 0.5f, 0.5f, 0.5f));
+  phase->sites_.add(MakeSite("Cl1", "Cl", 0.75f, 0.5f, 0.5f));
+  for (int k = 0; k < Bond::kMaxRules; k++) phase->bondSpecs_.add(Spec("Na", "Cl", 3.0f, 0, 0));
+  {
+    OutputCapture out;
+    Build(*phase);
+    EXPECT_EQ(OutputCapture::err(), "");
+  }
+  ASSERT_EQ(phase->bonds_.size(), 1u);
+  phase->bondSpecs_.add(Spec("Na", "Cl", 3.0f, 0, 0));
+  OutputCapture out;
+  Build(*phase);
+  EXPECT_TRUE(phase->bonds_.empty());
+  EXPECT_NE(OutputCapture::err().find("The bonds were not searched: the phase has 32768 bond rules"),
+            std::string::npos)
+      << OutputCapture::err();
+}
+
 TEST(BondSearch, HydrogenPairsNeedAnExplicitRule) {
   auto phase = P1Phase(10.0f);
   phase->sites_.add(MakeSite("H1", "H", 0.5f, 0.5f, 0.5f));
@@ -252,7 +276,7 @@ TEST(BondSearch, RuleChecksShortenLongerBondsToTheAnionFormer) {
   ObjVector<XAtom> outside, cells;
   AtomBins bins(1);
   for (unsigned long i = 0; i < phase->atoms_.size(); i++) {
-    phase->atoms_[i]->arrowIds_.assign(1, 0);
+    phase->atoms_[i]->arrowIds_ = {0};
     bins[0].push_back(static_cast<long>(i));
   }
   MatrixDF c2xyz(phase->c2xyz_);
@@ -270,7 +294,7 @@ TEST(BondSearch, RuleChecksShortenLongerBondsToTheAnionFormer) {
   h->p_[1] = 20 * 0.5f + 1.0f;
   h->p_[2] = 10.0f;
   h->flags_ = kInList;
-  h->arrowIds_.assign(1, 0);
+  h->arrowIds_ = {0};
   bins[0].push_back(static_cast<long>(phase->atoms_.size()));
   phase->atoms_.add(h);
   radius.push_back(1.1f);

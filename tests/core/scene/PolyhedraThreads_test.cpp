@@ -40,7 +40,7 @@ struct SideState {
     for (unsigned long i = 0; i < phase.sites_.size(); i++)
       s.siteFlags.push_back(phase.sites_[i]->flags_);
     for (unsigned long i = 0; i < phase.atoms_.size(); i++)
-      s.arrowIds.push_back(phase.atoms_[i]->arrowIds_);
+      s.arrowIds.push_back(phase.atoms_[i]->arrowIds_.ToVector());
     return s;
   }
   void PutBack(Crystal &phase) const {
