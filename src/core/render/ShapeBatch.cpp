@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "GLApi.h"
+#include "base/Vec3.h"
 
 namespace {
 
@@ -70,14 +71,6 @@ ShapeMesh Welded(const ShapeMesh &mesh) {
   return out;
 }
 
-float Dot(const float *a, const float *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const float *a, const float *b, float *out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // Whether the sides of a cylinder that face away from the viewer are culled
 // under a parallel projection, so that only those facing the viewer need
 // drawing; then `toViewer` is the model direction that a side's outward
@@ -100,7 +93,7 @@ bool CullsBackSides(float *toViewer) {
   const float xy = P[0] * P[5] - P[4] * P[1];
   if (xy == 0.0f) return false;
   const float row0[3] = {M[0], M[4], M[8]}, row1[3] = {M[1], M[5], M[9]};
-  Cross(row0, row1, toViewer);
+  Cross3(row0, row1, toViewer);
   const float sign = (xy > 0.0f ? 1.0f : -1.0f) * (front == GL_CW ? -1.0f : 1.0f);
   for (int k = 0; k < 3; k++) toViewer[k] *= sign;
   return true;
@@ -159,7 +152,7 @@ void ShapeBatch::SetMeshes(const ShapeMesh &ballMesh, const ShapeMesh &cylinder,
   bondSides_ = 0;
   sideDirections_.clear();
   for (int j = 0; j < slices_; j++) {
-    const double t = 2.0 * M_PI * (j + 0.5) / slices_;
+    const double t = 2.0 * kPi * (j + 0.5) / slices_;
     sideDirections_.push_back(static_cast<float>(std::cos(t)));
     sideDirections_.push_back(static_cast<float>(std::sin(t)));
   }
@@ -259,7 +252,7 @@ void ShapeBatch::DrawBonds(size_t first, size_t count) {
   MakeBondIndices(sides);
   const size_t perTube = static_cast<size_t>(sides + 1) * static_cast<size_t>(rings_);
   const size_t nt = static_cast<size_t>(rings_ - 1) * static_cast<size_t>(sides) * 6;
-  const double step = 2.0 * M_PI / slices_;
+  const double step = 2.0 * kPi / slices_;
   BeginArrays();
   glVertexPointer(3, GL_FLOAT, 0, xyz_.data());
   glNormalPointer(GL_FLOAT, 0, normals_.data());
@@ -275,15 +268,15 @@ void ShapeBatch::DrawBonds(size_t first, size_t count) {
         // the viewer when its outward direction has a positive part along
         // it. The sides that do follow each other round from `start`.
         float bc[3], ca[3];
-        Cross(b.m + 3, b.m + 6, bc);
-        Cross(b.m + 6, b.m, ca);
-        const float ux = Dot(bc, toViewer), uy = Dot(ca, toViewer);
+        Cross3(b.m + 3, b.m + 6, bc);
+        Cross3(b.m + 6, b.m, ca);
+        const float ux = Dot3(bc, toViewer), uy = Dot3(ca, toViewer);
         auto faces = [&](int j) {
           j = ((j % slices_) + slices_) % slices_;
           return sideDirections_[2 * j] * ux + sideDirections_[2 * j + 1] * uy > 0.0f;
         };
         const double theta = std::atan2(static_cast<double>(uy), static_cast<double>(ux));
-        start = static_cast<int>(std::ceil((theta - M_PI / 2) / step - 0.5));
+        start = static_cast<int>(std::ceil((theta - kPi / 2) / step - 0.5));
         if (faces(start - 1)) start--;
         else if (!faces(start) && faces(start + 1)) start++;
         start = ((start % slices_) + slices_) % slices_;
