@@ -1,11 +1,16 @@
 #include "core/formats/CifWrite.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -237,7 +242,20 @@ class LabelTable {
   explicit LabelTable(const ObjVector<XSite> &sites) : sites_(sites) {
     size_t size = 64;
     while (size < 2 * sites.size()) size *= 2;
-    slots_.assign(size, Slot{0, 0});
+    // A large table is read at random: in huge pages most probes also find
+    // their address translation cached. Its slots start zero (empty).
+    const size_t bytes = size * sizeof(Slot), huge = size_t{2} << 20;
+    void *p = nullptr;
+    if (bytes >= huge) {
+      p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
+#ifdef MADV_HUGEPAGE
+      if (p) madvise(p, (bytes + huge - 1) / huge * huge, MADV_HUGEPAGE);
+#endif
+    }
+    if (!p) p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    std::memset(p, 0, bytes);
+    slots_.reset(static_cast<Slot *>(p));
     mask_ = size - 1;
   }
   static uint64_t Hash(std::string_view s) {
@@ -269,7 +287,10 @@ class LabelTable {
     uint32_t tag;   // high bits of the hash, to pass over most others unread
   };
   const ObjVector<XSite> &sites_;
-  std::vector<Slot> slots_;
+  struct Free {
+    void operator()(Slot *p) const { std::free(p); }
+  };
+  std::unique_ptr<Slot[], Free> slots_;
   size_t mask_;
 };
 
