@@ -90,7 +90,7 @@ class ShapeBatch {
   // sides each.
   void MakeBondIndices(int sides);
 
-  ShapeMesh ball_, cylinder_;
+  ShapeMesh ballGiven_, ball_, cylinder_;  // the ball as given, and welded
   int slices_ = 0, rings_ = 0;  // of the cylinder
   size_t ballsPerCall_ = 1, bondsPerCall_ = 1;
   // What every chunk shares: the ball normals and the indices of as many

@@ -124,12 +124,13 @@ void ShapeBatch::AddBond(unsigned name, const float *m, const unsigned char *rgb
 
 void ShapeBatch::SetMeshes(const ShapeMesh &ballMesh, const ShapeMesh &cylinder,
                            int cylinderSlices) {
-  const ShapeMesh ball = Welded(ballMesh);
-  if (ball.vertices == ball_.vertices && ball.normals == ball_.normals &&
-      ball.triangles == ball_.triangles && cylinder.vertices == cylinder_.vertices &&
+  if (ballMesh.vertices == ballGiven_.vertices && ballMesh.normals == ballGiven_.normals &&
+      ballMesh.triangles == ballGiven_.triangles && cylinder.vertices == cylinder_.vertices &&
       cylinder.normals == cylinder_.normals && slices_ == cylinderSlices &&
       !ballIndices_.empty())
     return;
+  ballGiven_ = ballMesh;
+  const ShapeMesh ball = Welded(ballMesh);
   ball_ = ball;
   cylinder_ = cylinder;
   slices_ = cylinderSlices > 0 ? cylinderSlices : 0;
