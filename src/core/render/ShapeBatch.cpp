@@ -130,8 +130,8 @@ void ShapeBatch::SetMeshes(const ShapeMesh &ballMesh, const ShapeMesh &cylinder,
       !ballIndices_.empty())
     return;
   ballGiven_ = ballMesh;
-  const ShapeMesh ball = Welded(ballMesh);
-  ball_ = ball;
+  ball_ = Welded(ballMesh);
+  const ShapeMesh &ball = ball_;
   cylinder_ = cylinder;
   slices_ = cylinderSlices > 0 ? cylinderSlices : 0;
   const size_t ring = static_cast<size_t>(slices_) + 1;
