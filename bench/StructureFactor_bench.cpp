@@ -6,7 +6,9 @@
 // structure); otherwise a built-in structure of the same size is used.
 // File: "cell a b c al be ga", "ops n" + n lines of xyz text, "elements n" +
 // lines "symbol Z a1..a5 b1..b5 c", "sites n" + lines "symbol x y z occ mult
-// u_iso", "dmin d".
+// u_iso", "dmin d". When NORIX_SF_BENCH_HKL_OUT names a file, the indices of
+// the reflection list are written there, one "h k l" line each, so that the
+// comparison script can time cctbx on the very same reflections.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -167,6 +169,13 @@ BenchModel &Model() {
     StructureFactor proto;
     StructureFactor::CreateReflectionList(m.list, proto, m.phase->GetSymOp(),
                                           m.phase->GetMatrixO2C(), hmax, m.dmin, 0.0, true, 3);
+    if (const char *out = std::getenv("NORIX_SF_BENCH_HKL_OUT")) {
+      std::ofstream f(out);
+      for (unsigned long i = 0; i < m.list.size(); i++) {
+        const int *h = m.list[i]->equiv_.row(0);
+        f << h[0] << ' ' << h[1] << ' ' << h[2] << '\n';
+      }
+    }
     ready = true;
   }
   return m;

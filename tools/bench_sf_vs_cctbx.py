@@ -1,22 +1,29 @@
 #!/usr/bin/python3
 """Times the structure-factor calculation against cctbx's direct summation
-on the same structure, in one run, and prints the ratios.
+on the same structure and the same reflections, in one run, and prints the
+ratio.
 
-Usage: tools/bench_sf_vs_cctbx.py [BUILD_DIR]   (default: build)
+Usage: tools/bench_sf_vs_cctbx.py [BUILD_DIR] [--pairs N (5)] [--cores 0,1]
 
 The structure: 200 sites of C, N and O at random general positions of
 P 21 21 21 (cell 22 x 25 x 29 A, U_iso 0.02), form factors wk1995, X-rays
-without dispersion, reflections to d = 0.8 A. cctbx computes
-structure_factors(algorithm="direct") on its set of the asymmetric unit
-(anomalous_flag=False); NORIX computes Crystal::CalcStructureFactors on its
-own list (first index not negative), through bench/StructureFactor_bench,
-on one thread and on all of them. Best of five runs each.
+without dispersion, reflections to d = 0.8 A. NORIX builds its own list
+(symmetry-independent reflections whose first index is not negative, so a
+reflection and its Friedel mate are both there) through
+bench/StructureFactor_bench, which also writes the indices of that list;
+cctbx then computes structure_factors(algorithm="direct") on a miller set
+of exactly those indices, so both sides sum the same reflections. The two
+are timed in alternating pairs on the same cores (taskset), NORIX on one
+thread, quiet and with every core of the set busy with other work, and the
+medians of the pairs are printed with their ratio.
 
 Written with python3-cctbx 2022.9 (Debian 12).
 """
+import argparse
 import json
 import os
 import random
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -26,6 +33,9 @@ from cctbx import crystal, miller, xray
 from cctbx.array_family import flex
 from cctbx.eltbx import xray_scattering, tiny_pse
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import thread_ratio as tr  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 CELL = (22.0, 25.0, 29.0, 90, 90, 90)
 SYMBOL = "P 21 21 21"
@@ -34,40 +44,8 @@ N_SITES = 200
 U_ISO = 0.02
 
 
-def main():
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build")
-    exe = os.path.join(build, "bench", "StructureFactor_bench")
-    if not os.path.exists(exe):
-        sys.exit("no " + exe + ": build the benchmarks first (make build)")
-
-    rng = random.Random(11)
-    elements = ["C", "N", "O"]
-    sites = [(elements[i % 3], rng.random(), rng.random(), rng.random()) for i in range(N_SITES)]
-    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=SYMBOL)
-    scatterers = flex.xray_scatterer()
-    for i, (el, x, y, z) in enumerate(sites):
-        sc = xray.scatterer(label="%s%d" % (el, i), site=(x, y, z), u=U_ISO)
-        sc.scattering_type = el
-        scatterers.append(sc)
-    xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
-    xs.scattering_type_registry(table="wk1995")
-    ms = miller.build_set(cs, anomalous_flag=False, d_min=D_MIN)
-
-    best = 1e30
-    for _ in range(5):
-        t0 = time.perf_counter()
-        xs.structure_factors(d_min=D_MIN, algorithm="direct").f_calc()
-        best = min(best, time.perf_counter() - t0)
-    # the same call on the prebuilt set, which is what NORIX times
-    best_set = 1e30
-    for _ in range(5):
-        t0 = time.perf_counter()
-        ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
-        best_set = min(best_set, time.perf_counter() - t0)
-    cctbx_s = min(best, best_set)
-
-    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
-        path = f.name
+def write_input(path, cs, elements, sites):
+    with open(path, "w") as f:
         f.write("cell {} {} {} {} {} {}\n".format(*CELL))
         ops = [op.as_xyz() for op in cs.space_group().all_ops()]
         f.write("ops {}\n".format(len(ops)))
@@ -84,32 +62,89 @@ def main():
         for el, x, y, z in sites:
             f.write("{} {!r} {!r} {!r} 1.0 4 {!r}\n".format(el, x, y, z, U_ISO))
         f.write("dmin {}\n".format(D_MIN))
+
+
+def norix_seconds(exe, env, cores):
+    """One benchmark process on one thread: seconds per calculation, reflections."""
+    out = subprocess.run(["taskset", "-c", cores, exe, "--benchmark_filter=BM_StructureFactors/1/",
+                          "--benchmark_format=json"],
+                         env=env, check=True, capture_output=True, text=True).stdout
+    run = [r for r in json.loads(out)["benchmarks"]
+           if r.get("run_type", "iteration") == "iteration"][0]
+    scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[run["time_unit"]]
+    return run["real_time"] * scale, int(run["reflections"])
+
+
+def cctbx_seconds(ms, xs, cores):
+    """One direct summation of cctbx on the given set, on the given cores."""
+    os.sched_setaffinity(0, tr.core_list(cores))
+    t0 = time.perf_counter()
+    ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    return time.perf_counter() - t0
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--pairs", type=int, default=5)
+    parser.add_argument("--cores", default="0,1")
+    args = parser.parse_args()
+    exe = os.path.join(args.build, "bench", "StructureFactor_bench")
+    if not os.path.exists(exe):
+        sys.exit("no " + exe + ": build the benchmarks first (make build)")
+
+    rng = random.Random(11)
+    elements = ["C", "N", "O"]
+    sites = [(elements[i % 3], rng.random(), rng.random(), rng.random()) for i in range(N_SITES)]
+    cs = crystal.symmetry(unit_cell=CELL, space_group_symbol=SYMBOL)
+    scatterers = flex.xray_scatterer()
+    for i, (el, x, y, z) in enumerate(sites):
+        sc = xray.scatterer(label="%s%d" % (el, i), site=(x, y, z), u=U_ISO)
+        sc.scattering_type = el
+        scatterers.append(sc)
+    xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
+    xs.scattering_type_registry(table="wk1995")
+
+    tmp = tempfile.mkdtemp()
+    inp, hkl = os.path.join(tmp, "model.txt"), os.path.join(tmp, "hkl.txt")
     try:
-        env = dict(os.environ, NORIX_SF_BENCH_INPUT=path, OPENBLAS_NUM_THREADS="1")
-        out = subprocess.run([exe, "--benchmark_filter=BM_StructureFactors",
-                              "--benchmark_repetitions=5", "--benchmark_format=json"],
-                             env=env, check=True, capture_output=True, text=True).stdout
+        write_input(inp, cs, elements, sites)
+        env = dict(tr.thread_env(None, True), NORIX_SF_BENCH_INPUT=inp)
+        subprocess.run([exe, "--benchmark_filter=BM_ReflectionList"],
+                       env=dict(env, NORIX_SF_BENCH_HKL_OUT=hkl), check=True, capture_output=True)
+        indices = flex.miller_index()
+        with open(hkl) as f:
+            for line in f:
+                h, k, l = (int(v) for v in line.split())
+                indices.append((h, k, l))
+        ms = miller.set(cs, indices, anomalous_flag=True)
+        print("structure: %d sites, %s, d_min %.2f A; cores %s" % (N_SITES, SYMBOL, D_MIN, args.cores))
+        print("the same %d reflections on both sides (cctbx's asymmetric unit without "
+              "Friedel mates would hold %d)" % (ms.size(),
+                                                miller.build_set(cs, False, d_min=D_MIN).size()))
+        saved = os.sched_getaffinity(0)
+        worst = 0.0
+        for loaded in (False, True):
+            ours, theirs = [], []
+            with tr.busy_load(args.cores, loaded):
+                for _ in range(args.pairs):
+                    t, n = norix_seconds(exe, env, args.cores)
+                    if n != ms.size():
+                        sys.exit("the benchmark summed %d reflections, its list held %d" % (n, ms.size()))
+                    ours.append(t)
+                    theirs.append(cctbx_seconds(ms, xs, args.cores))
+                    os.sched_setaffinity(0, saved)
+            a, b = statistics.median(ours), statistics.median(theirs)
+            worst = max(worst, a / b)
+            print("%-5s NORIX 1 thread %.3f s, cctbx %.3f s: %.2f x cctbx's time "
+                  "(medians of %d pairs, load avg %s)" % ("busy" if loaded else "quiet", a, b, a / b,
+                                                          args.pairs, tr.load_average()))
+        print("largest ratio: %.2f" % worst)
     finally:
-        os.unlink(path)
-    runs = json.loads(out)["benchmarks"]
-    times = {}
-    for r in runs:
-        if r.get("run_type") != "iteration":
-            continue
-        key = r["name"].split("/")[1]
-        ms_ = r["real_time"] / 1000.0 if r["time_unit"] == "ms" else r["real_time"] / 1e9
-        times[key] = min(times.get(key, 1e30), ms_)
-        threads = int(r.get("threads", 0)) if key == "0" else None
-        if threads:
-            times["nthreads"] = threads
-        times["refl"] = int(r.get("reflections", 0))
-    one, all_ = times["1"], times["0"]
-    print("structure: %d sites, %s, d_min %.2f A" % (N_SITES, SYMBOL, D_MIN))
-    print("cctbx direct summation: %d reflections, %.3f s" % (ms.size(), cctbx_s))
-    print("NORIX, 1 thread:        %d reflections, %.3f s  (%.2f x cctbx's time)"
-          % (times["refl"], one, one / cctbx_s))
-    print("NORIX, %d threads:       %d reflections, %.3f s  (%.2f x cctbx's time)"
-          % (times.get("nthreads", 0), times["refl"], all_, all_ / cctbx_s))
+        for p in (inp, hkl):
+            if os.path.exists(p):
+                os.unlink(p)
+        os.rmdir(tmp)
 
 
 if __name__ == "__main__":

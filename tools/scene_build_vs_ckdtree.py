@@ -100,6 +100,9 @@ CASES = {
 }
 
 
+UNIT_SECONDS = {"s": 1.0, "ms": 1e-3, "us": 1e-6, "ns": 1e-9}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     bench = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
@@ -116,10 +119,16 @@ def main():
                "peak MB", "scene MB", "peak/"))
     print("(ratio: build time / cKDTree time with the array output)")
     print(head)
+    others = []
     for b in results:
+        build = b["real_time"] * UNIT_SECONDS[b.get("time_unit", "ns")]
+        if "atoms" not in b:
+            # Benchmarks of one step of the build (the polyhedra of a large
+            # scene, ...) count no atoms or memory: listed after the table.
+            others.append((b["name"], build, b.get("polyhedra")))
+            continue
         name = b["name"].split("/")[1] if "/" in b["name"] else b["name"]
         key = name.replace("_octahedra", "")
-        build = b["real_time"] / 1000.0  # milliseconds
         line = "%-24s %9d %9d" % (name, b["atoms"], b["bonds"])
         if key in CASES:
             make, r = CASES[key]
@@ -134,6 +143,9 @@ def main():
             line += " %9s %10.3f %10s %10s %7s" % ("-", build, "-", "-", "-")
         line += " %8.1f %8.1f %6.2f" % (b["peak_MB"], b["scene_MB"], b["peak_ratio"])
         print(line)
+    for name, seconds, polyhedra in others:
+        print("%-40s %10.3f s%s" % (name, seconds,
+                                    "" if polyhedra is None else ", %d polyhedra" % polyhedra))
 
 
 if __name__ == "__main__":
