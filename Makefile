@@ -1,6 +1,9 @@
 # make run   installs the dependencies, builds, and starts NORIX on an example
 # make test  installs the dependencies, builds, and runs every test
+# make test-threads  builds the library and the tests of its threaded code
+#            with ThreadSanitizer (in build-tsan) and runs them
 BUILD_DIR ?= build
+TSAN_BUILD_DIR ?= build-tsan
 SANITIZE ?= OFF
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
@@ -8,7 +11,7 @@ EXAMPLE ?= data/examples/NaCl.cif
 
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test test-threads run bench clean
 
 all: build
 
@@ -34,6 +37,12 @@ else
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 endif
 
+test-threads: deps
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DNORIX_TSAN=ON -DNORIX_GUI=OFF -DNORIX_BENCH=OFF \
+	  -DNORIX_WERROR=$(WERROR)
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	cd $(TSAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
 run: build
 	$(BUILD_DIR)/bin/NORIX $(EXAMPLE)
 
@@ -41,4 +50,4 @@ bench: build
 	for b in $(BUILD_DIR)/bench/*_bench; do $$b; done
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -17,6 +17,9 @@ build_pkgs=(
   # Two window tests read what the program exported with Python: the
   # powder table with numpy, the raster images with PIL.
   python3-numpy python3-pil
+  # The thread-sanitizer build checks OpenMP regions through the LLVM
+  # OpenMP runtime and its race-checking tool.
+  libomp-14-dev
 )
 # Only the generators and fixture scripts in tools/ need these; CI does not
 # run them, so they are installed when asked for (TOOLS=1).

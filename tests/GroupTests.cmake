@@ -7,7 +7,7 @@
 # Run after the program is built:
 #   cmake -DEXE=<program> -DNAME=<prefix> -DRUNNER=<wrapper or empty>
 #         -DGROUP=<cases per group> -DCOST=<estimated seconds per case>
-#         -DOUT=<file for ctest> -DWORKDIR=<folder> -P GroupTests.cmake
+#         -DOUT=<file for ctest> -DWORKDIR=<folder> [-DENV=<A=1|B=2>] -P GroupTests.cmake
 cmake_minimum_required(VERSION 3.20)
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
@@ -32,6 +32,12 @@ foreach(line IN LISTS lines)
     list(APPEND cases_${key} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+
+# ENV: more NAME=VALUE entries of the tests' environment, separated by "|".
+set(extra_env "")
+if(ENV)
+  string(REPLACE "|" ";" extra_env ";${ENV}")
+endif()
 
 set(body "")
 foreach(suite IN LISTS suites)
@@ -77,7 +83,7 @@ foreach(suite IN LISTS suites)
     else()
       set(labels "${NAME}")
     endif()
-    string(APPEND body "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${cost} ENVIRONMENT OPENBLAS_NUM_THREADS=1 LABELS [==[${labels}]==])\n")
+    string(APPEND body "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${cost} ENVIRONMENT [==[OPENBLAS_NUM_THREADS=1${extra_env}]==] LABELS [==[${labels}]==])\n")
   endwhile()
 endforeach()
 

@@ -17,8 +17,9 @@ processes' own resource usage (wait4). Every figure is the median of the
 runs; both sides alternate within one run of this script, so a busy
 machine slows both alike. Then:
 
+  - the same road with its CIF output (-o out.cif), peak memory only;
   - the 1,000,000-site cell (n = 50) through the same road (NORIX only),
-    with its peak memory per drawn atom;
+    with its peak memory per drawn atom, without and with the CIF output;
   - octahedra inside a large build: bench/SceneBuild_bench's rocksalt_47
     and rocksalt_47_octahedra, the difference per octahedron;
   - the batch start-up on data/examples/NaCl.cif: processor time against
@@ -242,6 +243,10 @@ def main():
         rows.append(("    atoms drawn", drawn, ""))
         rows.append(("    NORIX peak per drawn atom (target <= 0.9)",
                      median(n_mem) * 1024.0 / max(drawn, 1), "kB"))
+        o_mem = [run([gui, "-nogui", "-i", big, "-o", os.path.join(tmp, "out.cif")], env)[3]
+                 for _ in range(args.runs)]
+        rows.append(("    the same with -o out.cif, peak per drawn atom (target <= 0.9)",
+                     median(o_mem) * 1024.0 / max(drawn, 1), "kB"))
 
         os.remove(big)
         million = os.path.join(tmp, "million.cif")
@@ -257,6 +262,13 @@ def main():
         rows.append(("    atoms drawn", drawn, ""))
         rows.append(("    NORIX peak per drawn atom (target <= 0.9)",
                      median(m_mem) * 1024.0 / max(drawn, 1), "kB"))
+        o_mem = []
+        for _ in range(args.million_runs):
+            o_mem.append(run([gui, "-nogui", "-i", million, "-o",
+                              os.path.join(tmp, "out.cif")], env)[3])
+            os.remove(os.path.join(tmp, "out.cif"))
+        rows.append(("    the same with -o out.cif, peak per drawn atom (target <= 0.9)",
+                     median(o_mem) * 1024.0 / max(drawn, 1), "kB"))
         os.remove(million)
 
         res = subprocess.run([bench, "--benchmark_filter=rocksalt_47",

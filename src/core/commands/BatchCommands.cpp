@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,11 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
       view = PhaseFirst(*scene, static_cast<int>(first));
     }
   }
+  // The scene build frees its working tables (bond pairs, candidate lists)
+  // on several threads; their pages stay with the allocator, where the
+  // writer's own tables could not reuse them. Given back first, the writer's
+  // memory does not add to what the scene holds at the peak.
+  malloc_trim(0);
   const bool ok = export_data(id, option, path, view ? *view : *scene, phase);
   if (view) Object::Release(view);
   return ok ? 0 : -1;

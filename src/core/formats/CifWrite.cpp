@@ -233,20 +233,26 @@ std::string CellChangeText(const MatrixD &stored) {
 namespace {
 
 // The sites' labels in one open-addressing table of site numbers, at most
-// half full: a lookup costs one probe into one flat array of 8-byte slots,
+// half full: a lookup costs one probe into one flat array of 4-byte slots,
 // where a tree or a node-based hash set costs an allocation per label and
 // several cache misses, which is what made a million sites take far more
 // than ten times a hundred thousand. The labels are hashed where they are.
+// Below 16 million sites a slot keeps 8 bits of the hash beside the site
+// number, so most slots of other labels are passed over unread.
 class LabelTable {
  public:
-  explicit LabelTable(const ObjVector<XSite> &sites) : sites_(sites) {
+  explicit LabelTable(const ObjVector<XSite> &sites)
+      : sites_(sites), tagged_(sites.size() < kSiteMask) {
     size_t size = 64;
     while (size < 2 * sites.size()) size *= 2;
     // A large table is read at random: in huge pages most probes also find
-    // their address translation cached. Its slots start zero (empty).
-    const size_t bytes = size * sizeof(Slot), huge = size_t{2} << 20;
+    // their address translation cached. A table of a few megabytes is
+    // covered by the translation cache in small pages too, and in a huge
+    // page would only cost its rounding up to whole 2 MB in memory. Its
+    // slots start zero (empty).
+    const size_t bytes = size * sizeof(uint32_t), huge = size_t{2} << 20;
     void *p = nullptr;
-    if (bytes >= huge) {
+    if (bytes >= 4 * huge) {
       p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
 #ifdef MADV_HUGEPAGE
       if (p) madvise(p, (bytes + huge - 1) / huge * huge, MADV_HUGEPAGE);
@@ -255,7 +261,7 @@ class LabelTable {
     if (!p) p = std::malloc(bytes);
     if (!p) throw std::bad_alloc();
     std::memset(p, 0, bytes);
-    slots_.reset(static_cast<Slot *>(p));
+    slots_.reset(static_cast<uint32_t *>(p));
     mask_ = size - 1;
   }
   static uint64_t Hash(std::string_view s) {
@@ -268,29 +274,33 @@ class LabelTable {
   // site when there is none (i = kNone only looks).
   static const unsigned long kNone = ~0ul;
   unsigned long Find(std::string_view label, uint64_t h, unsigned long i = kNone) {
-    const uint32_t tag = static_cast<uint32_t>(h >> 32);
+    const uint32_t tag = tagged_ ? static_cast<uint32_t>(h >> 56) << 24 : 0;
+    const uint32_t siteMask = tagged_ ? kSiteMask : ~0u;
     for (size_t k = static_cast<size_t>(h) & mask_;; k = (k + 1) & mask_) {
-      Slot &slot = slots_[k];
-      if (slot.site == 0) {
-        if (i != kNone) slot = Slot{static_cast<uint32_t>(i + 1), tag};
+      uint32_t &slot = slots_[k];
+      if (slot == 0) {
+        if (i != kNone) slot = tag | static_cast<uint32_t>(i + 1);
         return i;
       }
-      if (slot.tag == tag && label == sites_[slot.site - 1]->label_) return slot.site - 1;
+      if ((slot & ~siteMask) == tag) {
+        const unsigned long site = (slot & siteMask) - 1;
+        if (label == sites_[site]->label_) return site;
+      }
     }
   }
   unsigned long Find(std::string_view label) { return Find(label, Hash(label)); }
 
  private:
-  // Site numbers fit 32 bits: four billion sites would not fit in memory.
-  struct Slot {
-    uint32_t site;  // site number + 1, 0 for an empty slot
-    uint32_t tag;   // high bits of the hash, to pass over most others unread
-  };
+  // A slot: site number + 1 (0 for an empty slot), under the tag's 8 bits
+  // when the table is tagged. Site numbers fit 32 bits: four billion sites
+  // would not fit in memory.
+  static const uint32_t kSiteMask = (1u << 24) - 1;
   const ObjVector<XSite> &sites_;
+  const bool tagged_;
   struct Free {
-    void operator()(Slot *p) const { std::free(p); }
+    void operator()(uint32_t *p) const { std::free(p); }
   };
-  std::unique_ptr<Slot[], Free> slots_;
+  std::unique_ptr<uint32_t[], Free> slots_;
   size_t mask_;
 };
 
