@@ -3,10 +3,13 @@
 # compiler cache, every command pinned to two processors (taskset) with
 # JOBS=2. Prints the wall time, the processor time and the test phase of
 #   1. .ci/run      (the sanitized build and every test), and
-#   2. make test    (the ordinary build and every test).
+#   2. make test    (the ordinary build and every test), and
+#   3. threads      (make test-threads: the thread-sanitizer build and the
+#                   threaded code's tests, the last step of .ci/run).
 #
 #   tools/ci_time_two_cores.sh [REPO] [CPUS] [WHICH]
-#     defaults: this clone, processors 0,1, WHICH "ci make-test" (either or both)
+#     defaults: this clone, processors 0,1, WHICH "ci make-test" (any of
+#     ci, make-test, threads)
 #
 # The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end.
 # The machine should be otherwise quiet on the chosen processors.
@@ -44,6 +47,7 @@ for w in $which; do
   case "$w" in
     ci) run ci bash .ci/run ;;
     make-test) run make-test make test ;;
-    *) echo "unknown run: $w (ci or make-test)"; exit 2 ;;
+    threads) run threads make test-threads WERROR=ON ;;
+    *) echo "unknown run: $w (ci, make-test or threads)"; exit 2 ;;
   esac
 done
