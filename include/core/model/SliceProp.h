@@ -14,10 +14,25 @@ class SliceProp : public Object {
   SliceProp(const SliceProp &src) = default;
   ~SliceProp() override {}
 
-  // Bits of mode_.
-  enum { SPANNED = 0x4, PROJECTION = 0x8 };
-  // Bits of contourFlags_.
-  enum { LOG_LEVELS = 0x4, CONTOURS = 0x40 };
+  // Bits of mode_: the bird's-eye view of the 2D window, and how the plane
+  // is defined (neither SPANNED nor PROJECTION: in a bounding box).
+  enum { BIRDS_EYE = 0x1, SPANNED = 0x4, PROJECTION = 0x8 };
+  // Bits of contourFlags_, which mirror the 2D window's display flags:
+  // colour by absolute values; colours repeat beyond the saturation levels
+  // instead of being clamped; logarithmic contour levels; the colour scheme
+  // C-M-Y / Y-M-C, or grey (neither: B-G-R / R-G-B); fill the map; contour
+  // lines; grid edges.
+  enum {
+    ABSOLUTE_VALUES = 0x01,
+    REPEAT_COLOURS = 0x02,
+    LOG_LEVELS = 0x04,
+    SCHEME_CMY = 0x08,
+    SCHEME_GREY = 0x10,
+    SCHEME_BITS = SCHEME_CMY | SCHEME_GREY,
+    FILL = 0x20,
+    CONTOURS = 0x40,
+    GRID_EDGES = 0x80
+  };
 
   int phase_;                  // index of the phase in the scene's list
   signed char displayFlags_;   // kept for the 2D window

@@ -325,7 +325,11 @@ class UnitCell {
   float layerRefUp_[3];
   int layerTransRef_;
   int layerOrientRef_;
-  int layerOrientFlags_;
+  int layerOrientFlags_;  // ORIENT_OWN_PLANE_FIRST, ORIENT_REF_PLANE_FIRST
+  // Bits of layerOrientFlags_: this phase's orientation vectors, or the
+  // reference's, are given as (plane normal, direction) instead of
+  // (direction, plane normal). Bits 0x4 and 0x8 are kept in the file only.
+  enum { ORIENT_OWN_PLANE_FIRST = 0x1, ORIENT_REF_PLANE_FIRST = 0x2 };
   int flags_;           // 0x20: magnetic
  private:
   void CopyArrays(const UnitCell &src);

@@ -6,6 +6,7 @@
 
 #include "base/Object.h"
 #include "base/Vector.h"
+#include "core/util/Units.h"
 
 class Isosurf;
 class MatrixD;
@@ -83,9 +84,7 @@ class VolData : public Object {
   enum ValueUnit { kPerCubicAngstrom = 0, kPerCubicBohr = 1 };
   int valueUnit_ = kPerCubicAngstrom;
   // The factor that turns a sum of value x volume in cubic angstrom into the
-  // amount in the values' own unit: 1, or 1 / 0.14818471670150757 (one cubic
-  // bohr in cubic angstrom) for values per cubic bohr.
-  double AmountFactor() const {
-    return valueUnit_ == kPerCubicBohr ? 1.0 / 0.14818471670150757 : 1.0;
-  }
+  // amount in the values' own unit: 1, or 1 / (one cubic bohr in cubic
+  // angstrom) for values per cubic bohr.
+  double AmountFactor() const { return valueUnit_ == kPerCubicBohr ? 1.0 / units::kBohr3 : 1.0; }
 };

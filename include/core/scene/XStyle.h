@@ -140,7 +140,7 @@ class XStyle {
   float textureLevels_[2];   // "TEX3P" 2nd, 3rd
   signed char sectionMode_;  // "SECTP" 1st; negative mirrors the colour scale
   signed char textureMode_;  // "TEX3P" 1st
-  short sectionFlags_;       // "SECTS" 1st: bit 3 inverted ramp, bit 4 grey ramp
+  short sectionFlags_;       // "SECTS" 1st: the bits of SliceProp's contourFlags_ for colours
   short surfaceFlags_;       // "SURFS" 1st: 0 filled, 1 lines, 2 points
   ObjVector<IsoLevel> isoLevels_;  // "ISURF" lines, one per level
 

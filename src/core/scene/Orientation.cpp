@@ -38,7 +38,7 @@ void Scene::BuildOrientMatrix() {
       refAxis[k] = cell.layerRefAxis_[k];
       refUp[k] = cell.layerRefUp_[k];
     }
-    const int f = cell.layerOrientFlags_ & 0x1;
+    const int f = (cell.layerOrientFlags_ & UnitCell::ORIENT_OWN_PLANE_FIRST) ? 1 : 0;
     Matrix4D R;
     if (f == 0)
       R.SetOrientationMatrix(axis, up, cell.c2o_, cell.o2c_, 0);
@@ -55,7 +55,7 @@ void Scene::BuildOrientMatrix() {
     } else {
       Crystal &ref = *phases_[static_cast<unsigned long>(r)];
       Matrix4D T;
-      if ((cell.layerOrientFlags_ & 0x2) == 0)
+      if ((cell.layerOrientFlags_ & UnitCell::ORIENT_REF_PLANE_FIRST) == 0)
         T.SetOrientationMatrix(refAxis, refUp, ref.cell_.c2o_, ref.cell_.o2c_, 0);
       else
         T.SetOrientationMatrix(refAxis, refUp, ref.cell_.o2c_, ref.cell_.c2o_, 1);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/model/Slice.h"
+#include "core/model/SliceProp.h"
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeBuild.h"
@@ -135,7 +136,7 @@ void SetSliceColor(Scene &scene) {
   const XStyle &style = scene.style_;
   const float lo = style.sectionLevels_[1], hi = style.sectionLevels_[2];
   const float span = hi - lo;
-  const bool clamp = !(style.sectionFlags_ & 0x2);
+  const bool clamp = !(style.sectionFlags_ & SliceProp::REPEAT_COLOURS);
   auto colour = [&](Slice &s) {
     s.texCoords_.resize(s.sectionValues_.size(), 0.0f);
     for (size_t v = 0; v < s.sectionValues_.size(); v++) {

@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "base/Vec3.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/render/DisplayLists.h"
@@ -31,13 +32,6 @@ namespace {
 const char *const kManualUrl = "https://norix.org/manual/";
 const char *const kHomeUrl = "https://norix.org/";
 
-const double kPi = 3.141592653589793;
-
-void Normalise(double *v) {
-  const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (n > 0)
-    for (int i = 0; i < 3; i++) v[i] /= n;
-}
 
 // Column k of the 3 x 3 block of `a` (a lattice vector of the fractional-to-
 // Cartesian matrix) or row k (a reciprocal direction of its inverse).
@@ -82,8 +76,8 @@ void NorixFrame::OnViewAlong(wxCommandEvent &event) {
     Column(C, axis, v);
     Row(O, up, u);
   }
-  Normalise(v);
-  Normalise(u);
+  Normalise3(v);
+  Normalise3(u);
   r[0] = u[1] * v[2] - u[2] * v[1];
   r[1] = u[2] * v[0] - u[0] * v[2];
   r[2] = u[0] * v[1] - u[1] * v[0];

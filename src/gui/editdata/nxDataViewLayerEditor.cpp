@@ -40,7 +40,7 @@ namespace {
 // The phase-list bit of the working scene's change flags.
 const unsigned kPhaseListChanged = 4;
 // The kind bits of this layer's and of the reference's first direction.
-const int kKindBit[2] = {0x1, 0x2};
+const int kKindBit[2] = {UnitCell::ORIENT_OWN_PLANE_FIRST, UnitCell::ORIENT_REF_PLANE_FIRST};
 const char *const kGlobal = "Global coordinate system";
 
 // The six triples of the placement record, in the order of the page.

@@ -191,7 +191,7 @@ Dlg2DSliceProp::Dlg2DSliceProp(wxWindow *parent, wxWindowID id, Scene *scene, Sl
     top_->Add(CreateButtonRow(this), 0, wxALIGN_RIGHT | wxALL, 6);
 
   const unsigned char mode = modeFlagsPtr_ ? *modeFlagsPtr_ : 0;
-  ApplyModeLayout((mode & 0x08) ? 2 : (mode & 0x04) ? 1 : 0);
+  ApplyModeLayout((mode & SliceProp::PROJECTION) ? 2 : (mode & SliceProp::SPANNED) ? 1 : 0);
   Bind(ValueChangedEvent, &Dlg2DSliceProp::OnValueChanged, this);
   SetSizerAndFit(top_);
 }
@@ -232,9 +232,10 @@ void Dlg2DSliceProp::SetStyle(int s) {
   nxTextCtrl **fields = s != 0 ? vectorFields_ : rangeFields_;
   for (int k = 0; k < 6; k++) fields[k]->ParseNumber();
   if (modeFlagsPtr_) {
-    unsigned char m = static_cast<unsigned char>(*modeFlagsPtr_ & ~0x0C);
-    if (s == 1) m |= 0x04;
-    if (s == 2) m |= 0x08;
+    unsigned char m =
+        static_cast<unsigned char>(*modeFlagsPtr_ & ~(SliceProp::SPANNED | SliceProp::PROJECTION));
+    if (s == 1) m |= SliceProp::SPANNED;
+    if (s == 2) m |= SliceProp::PROJECTION;
     *modeFlagsPtr_ = m;
   }
   ApplyModeLayout(s);
@@ -328,7 +329,7 @@ void Dlg2DSliceProp::CurrentOrientation() {
   Apply3(phase.cell_.c2o_, n, hkl, true);
   Unit(hkl);
   for (int k = 0; k < 3; k++) hklFields_[k]->SetNumber(hkl[k]);
-  if (modeFlagsPtr_ && (*modeFlagsPtr_ & 0x0C)) {
+  if (modeFlagsPtr_ && (*modeFlagsPtr_ & (SliceProp::SPANNED | SliceProp::PROJECTION))) {
     double r0[3] = {R(0, 0), R(0, 1), R(0, 2)}, r1[3] = {R(1, 0), R(1, 1), R(1, 2)};
     double v1[3], v2[3];
     Apply3(phase.cell_.o2c_, r0, v1, false);

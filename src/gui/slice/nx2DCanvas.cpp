@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include "base/Vec3.h"
 #include "core/document/DefaultParam.h"
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
@@ -36,7 +37,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // A step read from the settings, or the 3D view's step when the settings
 // hold none: a step of 0 would make the tool-bar commands do nothing.

@@ -343,7 +343,8 @@ void nx2DPanel::OnCheckBox(wxCommandEvent &event) {
   Slice *s = CurrentSlice();
   switch (id) {
     case ID_BIRDS_EYE:
-      modeFlags_ = static_cast<unsigned char>(on ? modeFlags_ | 0x01 : modeFlags_ & ~0x01);
+      modeFlags_ = static_cast<unsigned char>(on ? modeFlags_ | SliceProp::BIRDS_EYE
+                                                  : modeFlags_ & ~SliceProp::BIRDS_EYE);
       if (s) {
         s->props_->mode_ = modeFlags_;
         if (on) {
@@ -357,20 +358,20 @@ void nx2DPanel::OnCheckBox(wxCommandEvent &event) {
       }
       event.Skip();  // the window enables its rotation tools
       return;
-    case ID_FILL: flag(0x20); break;
-    case ID_GRID: flag(0x80); break;
+    case ID_FILL: flag(SliceProp::FILL); break;
+    case ID_GRID: flag(SliceProp::GRID_EDGES); break;
     case ID_CONTOURS:
-      flag(0x40);
+      flag(SliceProp::CONTOURS);
       MirrorDisplayFlags();
       if (s && on && s->contourLines_.empty()) UpdateSlice();
       Refresh2D();
       return;
     case ID_ABSOLUTE:
-      flag(0x01);
+      flag(SliceProp::ABSOLUTE_VALUES);
       UpdateColorRange(1);
       break;
     case ID_RECURSIVE:
-      flag(0x02);
+      flag(SliceProp::REPEAT_COLOURS);
       UpdateColorRange(0);
       break;
     default:
@@ -392,8 +393,9 @@ void nx2DPanel::OnChoice(wxCommandEvent &event) {
   if (event.GetId() == ID_SCHEME) {
     const int sel = std::max(schemeChoice_->GetSelection(), 0);
     const int group = sel / 2;
-    displayFlags_ = static_cast<unsigned char>((displayFlags_ & ~0x18) |
-                                               (group == 1 ? 0x08 : group == 2 ? 0x10 : 0));
+    displayFlags_ = static_cast<unsigned char>(
+        (displayFlags_ & ~SliceProp::SCHEME_BITS) |
+        (group == 1 ? SliceProp::SCHEME_CMY : group == 2 ? SliceProp::SCHEME_GREY : 0));
     colorSign_ = (sel % 2) ? -1 : 1;
     if (canvas_) canvas_->SetTextureIndex(group);
     if (s) {
@@ -403,11 +405,12 @@ void nx2DPanel::OnChoice(wxCommandEvent &event) {
   } else if (event.GetId() == ID_CONTOUR_KIND) {
     const bool logarithmic = contourChoice_->GetSelection() == 1;
     displayFlags_ =
-        static_cast<unsigned char>(logarithmic ? displayFlags_ | 0x04 : displayFlags_ & ~0x04);
+        static_cast<unsigned char>(logarithmic ? displayFlags_ | SliceProp::LOG_LEVELS
+                                               : displayFlags_ & ~SliceProp::LOG_LEVELS);
     ShowContourGroup(logarithmic);
     if (s) {
       MirrorDisplayFlags();
-      if (displayFlags_ & 0x40) UpdateSlice();
+      if (displayFlags_ & SliceProp::CONTOURS) UpdateSlice();
       Refresh2D();
     }
   } else {
@@ -484,7 +487,7 @@ void nx2DPanel::CommitField(int id) {
         p->decades_[0] = logNMin_;
         p->decades_[1] = logNMax_;
         p->levelsPerDecade_ = logStep_;
-        if (paramsChanged_ && (displayFlags_ & 0x40)) UpdateSlice();
+        if (paramsChanged_ && (displayFlags_ & SliceProp::CONTOURS)) UpdateSlice();
         paramsChanged_ = false;
       }
       break;
@@ -493,7 +496,7 @@ void nx2DPanel::CommitField(int id) {
 
 void nx2DPanel::SetDistanceText(const Slice &slice) {
   const SliceProp &p = *slice.props_;
-  if (p.mode_ & 0x08)
+  if (p.mode_ & SliceProp::PROJECTION)
     distanceText_->SetLabel(wxString::Format("Projection range: %g, %g", slice.dist_, p.distance2_));
   else
     distanceText_->SetLabel(wxString::Format("Distance from origin: %.5f", slice.dist_));
@@ -506,7 +509,7 @@ void nx2DPanel::UpdateSlice() {
   SliceProp &p = *s->props_;
   if (p.phase_ >= 0 && static_cast<unsigned long>(p.phase_) < scene->phases_.size()) {
     Crystal &phase = *scene->phases_[p.phase_];
-    if (p.mode_ & 0x0C)
+    if (p.mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION))
       Gen_Periodic_Slice(phase, *s, s->w_, p.D2_);
     else
       Create_slice2d(phase, *s, p.contourFlags_, scene->dataRange_[0], scene->dataRange_[1], 0.0f,
@@ -525,7 +528,7 @@ void nx2DPanel::UpdateColorRange(int trigger) {
   const double dmin = scene ? scene->dataRange_[0] : 0.0;
   const double dmax = scene ? scene->dataRange_[1] : 0.0;
   const double M = std::max(std::fabs(dmax), std::fabs(dmin));
-  const bool absolute = (displayFlags_ & 0x01) != 0;
+  const bool absolute = (displayFlags_ & SliceProp::ABSOLUTE_VALUES) != 0;
   const double range = dmax - dmin;
   const bool negativeOnly = scene && scene->isoSignMode_ == 2;
   bool toValues = trigger == 0 || trigger == 1 || trigger == ID_SAT_MIN_PERCENT ||
@@ -576,7 +579,7 @@ void nx2DPanel::UpdateColorRange(int trigger) {
   SliceProp &p = *s->props_;
   p.displayValues2_[0] = satMax_;
   p.displayValues2_[1] = satMin_;
-  const bool repeat = (displayFlags_ & 0x02) != 0;
+  const bool repeat = (displayFlags_ & SliceProp::REPEAT_COLOURS) != 0;
   const unsigned long count = s->sectionVertices_.rows();
   s->texCoords_.assign(count, 0.0f);
   float lowest = 1e30f, highest = -1e30f;
@@ -645,15 +648,15 @@ void nx2DPanel::LoadFromSlice() {
   displayFlags_ = p.contourFlags_;
   modeFlags_ = p.mode_;
   colorSign_ = p.displayFlags_ < 0 ? -1 : 1;
-  CheckBox(ID_BIRDS_EYE)->SetValue(modeFlags_ & 0x01);
-  CheckBox(ID_FILL)->SetValue(displayFlags_ & 0x20);
-  CheckBox(ID_GRID)->SetValue(displayFlags_ & 0x80);
-  CheckBox(ID_ABSOLUTE)->SetValue(displayFlags_ & 0x01);
-  CheckBox(ID_RECURSIVE)->SetValue(displayFlags_ & 0x02);
-  CheckBox(ID_CONTOURS)->SetValue(displayFlags_ & 0x40);
+  CheckBox(ID_BIRDS_EYE)->SetValue(modeFlags_ & SliceProp::BIRDS_EYE);
+  CheckBox(ID_FILL)->SetValue(displayFlags_ & SliceProp::FILL);
+  CheckBox(ID_GRID)->SetValue(displayFlags_ & SliceProp::GRID_EDGES);
+  CheckBox(ID_ABSOLUTE)->SetValue(displayFlags_ & SliceProp::ABSOLUTE_VALUES);
+  CheckBox(ID_RECURSIVE)->SetValue(displayFlags_ & SliceProp::REPEAT_COLOURS);
+  CheckBox(ID_CONTOURS)->SetValue(displayFlags_ & SliceProp::CONTOURS);
   int group = 0;
-  if (displayFlags_ & 0x08) group = 1;
-  else if (displayFlags_ & 0x10) group = 2;
+  if (displayFlags_ & SliceProp::SCHEME_CMY) group = 1;
+  else if (displayFlags_ & SliceProp::SCHEME_GREY) group = 2;
   if (group > 0 && canvas_) canvas_->SetTextureIndex(group);
   schemeChoice_->SetSelection(2 * group + (colorSign_ < 0 ? 1 : 0));
   Set(ID_SAT_MIN, p.displayValues2_[1]);
@@ -666,7 +669,7 @@ void nx2DPanel::LoadFromSlice() {
   Set(ID_LOG_STEP, p.levelsPerDecade_);
   Set(ID_LOG_B, p.base_);
   Set(ID_LOG_A, p.factor_);
-  if (displayFlags_ & 0x04) {
+  if (displayFlags_ & SliceProp::LOG_LEVELS) {
     contourChoice_->SetSelection(1);
     ShowContourGroup(true);
   }

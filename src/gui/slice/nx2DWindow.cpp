@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/toolbar.h>
 
+#include "base/Vec3.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Slice.h"
@@ -52,7 +53,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 
 // The tool pictures of the desktop's appearance.
 wxBitmap ToolPicture(const char *file) {

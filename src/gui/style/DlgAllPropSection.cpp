@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "core/model/SliceProp.h"
 #include "core/scene/VolumeBuild.h"
 #include "gui/style/DlgAllPropSection.h"
 #include "gui/style/PropPageBoxes.h"
@@ -22,7 +23,7 @@ enum {
   ID_SCHEME = 11609, ID_ABSOLUTE, ID_RECURSIVE, ID_MAX_VALUE, ID_MIN_VALUE, ID_MIN_PERCENT,
   ID_MAX_PERCENT, ID_CUTOFF, ID_OPACITY
 };
-const short kFamilyBits = 0x18;
+const short kFamilyBits = SliceProp::SCHEME_BITS;
 
 }  // namespace
 
@@ -59,7 +60,7 @@ wxEND_EVENT_TABLE()
 float DlgSectionPage::PercentOf(float value) const {
   const float lo = scene_->dataRange_[0], hi = scene_->dataRange_[1];
   float p;
-  if (flags_ & 1) {
+  if (flags_ & SliceProp::ABSOLUTE_VALUES) {
     const float m = std::max(std::fabs(lo), std::fabs(hi));
     p = value / m * 100.0f;
   } else {
@@ -71,7 +72,7 @@ float DlgSectionPage::PercentOf(float value) const {
 float DlgSectionPage::ValueOf(float percent) const {
   const float lo = scene_->dataRange_[0], hi = scene_->dataRange_[1];
   float v;
-  if (flags_ & 1) v = std::max(std::fabs(lo), std::fabs(hi)) * percent / 100.0f;
+  if (flags_ & SliceProp::ABSOLUTE_VALUES) v = std::max(std::fabs(lo), std::fabs(hi)) * percent / 100.0f;
   else v = lo + (hi - lo) * percent / 100.0f;
   return std::isfinite(v) ? v : lo;
 }
@@ -101,12 +102,12 @@ DlgSectionPage::DlgSectionPage(wxWindow *parent, nxGLCanvas *view, Scene *scene,
   const wxString schemes[6] = {"B-G-R", "R-G-B", "C-M-Y", "Y-M-C", _("Gray scale"),
                                _("Inversed gray scale")};
   schemeChoice_ = new wxChoice(this, ID_SCHEME, wxDefaultPosition, wxDefaultSize, 6, schemes);
-  const int family = (flags_ & 0x10) ? 4 : (flags_ & 0x8) ? 2 : 0;
+  const int family = (flags_ & SliceProp::SCHEME_GREY) ? 4 : (flags_ & SliceProp::SCHEME_CMY) ? 2 : 0;
   schemeChoice_->SetSelection(family + (inversion_ == -1 ? 1 : 0));
   absoluteBox_ = new wxCheckBox(this, ID_ABSOLUTE, _("Absolute values"));
-  absoluteBox_->SetValue((flags_ & 1) != 0);
+  absoluteBox_->SetValue((flags_ & SliceProp::ABSOLUTE_VALUES) != 0);
   recursiveBox_ = new wxCheckBox(this, ID_RECURSIVE, _("Assign colors recursively"));
-  recursiveBox_->SetValue((flags_ & 2) != 0);
+  recursiveBox_->SetValue((flags_ & SliceProp::REPEAT_COLOURS) != 0);
   column->Add(schemeChoice_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   column->Add(absoluteBox_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   column->Add(recursiveBox_, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
@@ -159,7 +160,7 @@ void DlgSectionPage::SyncLevels(int id) {
     if (id == ID_ABSOLUTE) return;
   }
   if (id >= ID_MAX_VALUE && id <= ID_MAX_PERCENT) {
-    if ((flags_ & 1) && minValue_ < 0) SetField(minValueField_, &minValue_, 0.0f);
+    if ((flags_ & SliceProp::ABSOLUTE_VALUES) && minValue_ < 0) SetField(minValueField_, &minValue_, 0.0f);
     SetField(minPercentField_, &minPercent_, PercentOf(minValue_));
     SetField(maxPercentField_, &maxPercent_, PercentOf(maxValue_));
   }
@@ -220,21 +221,24 @@ void DlgSectionPage::ApplyChange(int id) {
 void DlgSectionPage::OnScheme(wxCommandEvent &) {
   const int item = schemeChoice_->GetSelection();
   if (item < 0) return;
-  flags_ = static_cast<short>((flags_ & ~kFamilyBits) | ((item / 2) * 8));
+  const int family = item / 2;  // B-G-R, C-M-Y or grey, each also inverted
+  flags_ = static_cast<short>((flags_ & ~kFamilyBits) |
+                              (family == 1 ? SliceProp::SCHEME_CMY
+                               : family == 2 ? SliceProp::SCHEME_GREY : 0));
   inversion_ = (item % 2) ? -1 : 1;
   ApplyChange(ID_SCHEME);
 }
 
 void DlgSectionPage::OnAbsolute(wxCommandEvent &) {
-  if (absoluteBox_->GetValue()) flags_ |= 1;
-  else flags_ &= ~1;
+  if (absoluteBox_->GetValue()) flags_ |= SliceProp::ABSOLUTE_VALUES;
+  else flags_ &= ~SliceProp::ABSOLUTE_VALUES;
   SyncLevels(ID_ABSOLUTE);
   ApplyChange(ID_ABSOLUTE);
 }
 
 void DlgSectionPage::OnRecursive(wxCommandEvent &) {
-  if (recursiveBox_->GetValue()) flags_ |= 2;
-  else flags_ &= ~2;
+  if (recursiveBox_->GetValue()) flags_ |= SliceProp::REPEAT_COLOURS;
+  else flags_ &= ~SliceProp::REPEAT_COLOURS;
   ApplyChange(ID_RECURSIVE);
 }
 
