@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/model/Crystal.h"
+#include "core/model/SiteSymmetry.h"
 #include "core/scene/LatticeIndex.h"
 #include "core/scene/BondSearch.h"
 
@@ -194,13 +195,15 @@ void WrapIntoCell(float *p, int *trans) {
   }
 }
 
-// Two positions in the cell within 1.01e-4 of each other on every axis.
+// Two positions in the cell within the special-position tolerance of each
+// other on every axis: the atoms the operators put there are one.
 bool SamePosition(const float *p, const float *q) {
+  const float tolerance = static_cast<float>(kSpecialPositionTol);
   for (int i = 0; i < 3; i++) {
     // Coordinates lie in [0, 1): compare across the cell faces as well.
     float d = std::fabs(p[i] - q[i]);
     if (d > 0.5f) d = 1.0f - d;
-    if (!(d < 1.01e-4f)) return false;
+    if (!(d < tolerance)) return false;
   }
   return true;
 }

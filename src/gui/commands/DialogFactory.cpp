@@ -16,6 +16,9 @@
 #include "gui/style/DlgSceneProp.h"
 #include "gui/tools/DlgStrucFac.h"
 #include "gui/tools/DlgSymmetryOP.h"
+#include "gui/tools/DlgTransform.h"
+#include "gui/slice/nx2DWindow.h"
+#include "gui/powder/DlgPowder.h"
 #include "gui/view/MainFrame.h"
 #include "gui/common/PathText.h"
 #include "gui/common/WindowLayout.h"
@@ -24,9 +27,15 @@
 namespace {
 
 // Kinds that share the document's record but are never made here: the
-// modal cell transformation (1), a retired kind (4), the 2D slice window
-// (12) and the powder pattern window (16) have openers of their own.
-bool MadeElsewhere(int kind) { return kind == 1 || kind == 4 || kind == 12 || kind > 14; }
+// modal cell transformation, a retired kind, the 2D slice window and the
+// powder pattern window have openers of their own, and no kind after the
+// structure factors' is a dialog of this factory.
+const int kRetiredKind = 4;
+bool MadeElsewhere(int kind) {
+  return kind == DlgTransform::kKind || kind == kRetiredKind || kind == nx2DWindow::kKind ||
+         kind > DlgStrucFac::kKind;
+}
+static_assert(DlgPowder::kKind > DlgStrucFac::kKind, "the powder window has its own opener");
 
 }  // namespace
 

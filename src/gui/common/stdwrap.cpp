@@ -79,6 +79,16 @@ int Error(const char *format, ...) {
   return static_cast<int>(text.length());
 }
 
+// The library's dialog styles and answers are the toolkit's message-box
+// bits, so they pass to wxMessageBox and back as they are.
+static_assert(IO::DLG_YES == wxYES && IO::DLG_OK == wxOK && IO::DLG_NO == wxNO &&
+                  IO::DLG_CANCEL == wxCANCEL,
+              "dialog buttons differ from the toolkit's");
+static_assert(IO::DLG_ICON_WARNING == wxICON_WARNING && IO::DLG_ICON_ERROR == wxICON_ERROR &&
+                  IO::DLG_ICON_QUESTION == wxICON_QUESTION &&
+                  IO::DLG_ICON_INFORMATION == wxICON_INFORMATION,
+              "dialog icons differ from the toolkit's");
+
 int GuiPrintDialog(int style, const char *title, const char *format, ...) {
   wxString caption(title ? title : "");
   wxString message;
