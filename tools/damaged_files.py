@@ -60,16 +60,18 @@ class Source:
     count: (line, word) of a count of what follows (0-based); last: the line
     of the last counted record (negative from the end). For binary files,
     count_at: the byte offset of a little-endian 32-bit count; record: the
-    bytes of one stored value at the end. make: the program writes the
+    bytes of one stored value at the end. row: a line inside a grid (not its
+    last row), whose last value is dropped. make: the program writes the
     source from this file under tests/data (or data/examples) first. out:
     the output the program writes (a grid without atoms has no structure to
     write as CIF).
     """
 
     def __init__(self, fmt, rel, name, fuzzer, count=None, last=None, count_at=None,
-                 record=None, make=None, out="out.cif"):
+                 record=None, make=None, out="out.cif", row=None):
         self.fmt, self.rel, self.name, self.fuzzer = fmt, rel, name, fuzzer
         self.count, self.last, self.count_at, self.record = count, last, count_at, record
+        self.row = row
         self.make, self.out = make, out
 
 
@@ -126,11 +128,17 @@ SOURCES = [
     S("cube", "formats/sim/ase.cube", "bad.cube", "cube", count=(2, 0), last=-1),
     S("cube", "volume/grids/field.cube", "bad.cube", "cube", count=(3, 0), last=-1),
     S("cube", "volume/integration/RbBrCl.cube", "bad.cube", "cube", count=(5, 0), last=-1),
-    S("CHGCAR", "formats/sim/CHGCAR", "CHGCAR", "vasp"),
-    S("CHGCAR", "volume/grids/CHGCAR", "CHGCAR", "grid_readers", count=(11, 0), last=-1),
+    S("CHGCAR", "formats/sim/CHGCAR", "CHGCAR", "vasp", row=16),
+    S("CHGCAR", "volume/grids/CHGCAR", "CHGCAR", "grid_readers", count=(11, 0), last=-1,
+      row=14),
     S("CHGCAR", "volume/integration/Li_CHGCAR", "CHGCAR", "grid_readers", count=(10, 0),
-      last=-1),
-    S("LOCPOT", "volume/grids/CHGCAR", "LOCPOT", "grid_readers", count=(11, 2), last=-1),
+      last=-1, row=13),
+    S("LOCPOT", "volume/grids/CHGCAR", "LOCPOT", "grid_readers", count=(11, 2), last=-1,
+      row=14),
+    # Two grids one after the other (spin-polarised): a row cut short in the
+    # first would draw values from the second.
+    S("ELFCAR", "volume/grids/spin_CHGCAR", "ELFCAR", "grid_readers", count=(11, 0), row=14),
+    S("CHGCAR", "volume/grids/spin_CHGCAR", "CHGCAR", "vasp", row=20),
     S("XSF grid", "volume/grids/grid.xsf", "bad.xsf", "xsf", count=(11, 0), last=-3),
     S("X-PLOR", "volume/grids/map.xplor", "bad.xplor", "grid_readers", count=(4, 2),
       last=-3, out="out.3ed"),
@@ -291,10 +299,18 @@ def counted_damages(src, text):
                         + text[src.count_at + 4:]))
     if src.record:
         out.append(("cut before last record", text[: len(text) - src.record]))
-    if src.count is None and src.last is None:
+    if src.count is None and src.last is None and src.row is None:
         return out
     lines = text.decode("latin-1").splitlines(keepends=True)
     join = lambda ls: "".join(ls).encode("latin-1")
+    if src.row is not None:
+        # A grid row one value short: the values after it would shift.
+        row = lines[src.row]
+        body = row.rstrip("\r\n")
+        cut = body.rstrip()
+        cut = cut[: len(cut) - len(cut.split()[-1])].rstrip()
+        out.append(("grid row cut short", join(lines[: src.row] + [cut + row[len(body):]]
+                                               + lines[src.row + 1:])))
     if src.count is not None:
         line, word = src.count
         value = int(re.findall(r"\S+", lines[line])[word])

@@ -40,8 +40,9 @@ struct GridSymmetry {
 
   // Stores w at every image of (x, y, z) in values (the stored layout of n);
   // with `repeated` also at the repeated planes of every image that lies on
-  // plane 0 of an axis.
-  void Expand(long long x, long long y, long long z, float w, std::vector<float> &values,
+  // plane 0 of an axis. False (with the grid partly written) when an
+  // image does not fit into whole numbers of 64 bits.
+  bool Expand(long long x, long long y, long long z, float w, std::vector<float> &values,
               bool repeated) const;
   // Whether `records` points can fill the grid: each sets at most one
   // point per pass, centring translation and operator. Small grids (up to

@@ -29,6 +29,9 @@ class TextScanner {
   // also refuses values that are not finite in single precision.
   bool Number(double &v);
   bool Number(float &v);
+  // Skips blanks and tabs; true when the current line ends there (a line
+  // end or the end of the file follows). Nothing else is consumed.
+  bool AtLineEnd();
   // A run of non-space characters after optional white space (scanf "%s"),
   // of which at most maxLen - 1 are kept. False at the end of the file.
   bool Word(std::string &out, size_t maxLen = 4096);

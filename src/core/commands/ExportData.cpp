@@ -27,6 +27,7 @@
 #include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
 #include "core/model/ModelDefaults.h"
+#include "core/model/VolData.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -378,6 +379,57 @@ void PutInBox(Crystal &molecule) {
   cell.createSymmetryOP();
 }
 
+// The phase whose grid gives a molecule phase its cell: the atoms of a
+// volumetric file (a cube file) are a molecule of their own, while the
+// grid's phase holds the cell that the grid spans, often a crystal's. The
+// first other phase that holds a grid and a cell of positive volume; -1
+// when there is none.
+long GridCellPhase(const Scene &scene, unsigned long molecule) {
+  for (unsigned long k = 0; k < scene.phases_.size(); k++) {
+    if (k == molecule) continue;
+    const Crystal &g = *scene.phases_[k];
+    if (g.cell_.latticeId_ < 0 || !g.volData_ || !g.volData_->HasData()) continue;
+    const float *c = g.cell_.cellParam_;
+    bool usable = true;
+    for (int i = 0; i < 6; i++) usable = usable && std::isfinite(c[i]) && c[i] > 0.0f;
+    for (int i = 3; i < 6; i++) usable = usable && c[i] < 180.0f;
+    if (usable && g.cell_.c2o_.Determinant() > 1e-6 * c[0] * c[1] * c[2]) return static_cast<long>(k);
+  }
+  return -1;
+}
+
+// Writes the sites of a molecule phase (of a copy) in the cell of the grid
+// of phase `grid`: each site goes where it is drawn over that grid, in the
+// grid's fractional coordinates (its first point at 0 0 0), and the phase
+// takes the grid's cell in P 1.
+void PutInGridCell(Scene &scene, unsigned long molecule, unsigned long grid) {
+  Crystal &m = *scene.phases_[molecule];
+  const Crystal &g = *scene.phases_[grid];
+  for (unsigned long i = 0; i < m.sites_.size(); i++) {
+    XSite &site = *m.sites_[i];
+    double r[3], drawn[3];
+    for (int k = 0; k < 3; k++) r[k] = site.xyz_[k];
+    for (int k = 0; k < 3; k++)
+      drawn[k] = m.c2xyz_(k, 0) * r[0] + m.c2xyz_(k, 1) * r[1] + m.c2xyz_(k, 2) * r[2] + m.c2xyz_(k, 3);
+    for (int k = 0; k < 3; k++)
+      site.xyz_[k] = static_cast<float>(g.xyz2c_(k, 0) * drawn[0] + g.xyz2c_(k, 1) * drawn[1] +
+                                        g.xyz2c_(k, 2) * drawn[2] + g.xyz2c_(k, 3));
+  }
+  UnitCell &cell = m.cell_;
+  for (int i = 0; i < 6; i++) cell.cellParam_[i] = g.cell_.cellParam_[i];
+  cell.spgNumber_ = 1;
+  cell.setting_ = 1;
+  cell.latticeId_ = 1;
+  cell.setSpgNumber(1, 1);
+  cell.UpdateMatrices();
+  cell.createSymmetryOP();
+  const float *c = cell.cellParam_;
+  IO::Printf("The atoms of \"%s\" have no cell of their own: they are written in the cell their grid spans, a = %.6g, "
+             "b = %.6g, c = %.6g, alpha = %.6g, beta = %.6g, gamma = %.6g, where they lie over the grid (its "
+             "first point at 0 0 0).\n",
+             m.title_.c_str(), c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
 }  // namespace
 
 Scene *MoleculeInBox(Scene &scene, int phase) {
@@ -390,8 +442,18 @@ Scene *MoleculeInBox(Scene &scene, int phase) {
   if (!any) return nullptr;
   Scene *copy = scene.Clone(2);
   copy->AddRef();
+  // Where every phase is drawn, before any of them changes.
+  copy->BuildOrientMatrix();
+  std::vector<long> grids(end, -1);
   for (unsigned long k = first; k < end; k++)
-    if (copy->phases_[k]->cell_.latticeId_ < 0) PutInBox(*copy->phases_[k]);
+    if (copy->phases_[k]->cell_.latticeId_ < 0) grids[k] = GridCellPhase(*copy, k);
+  for (unsigned long k = first; k < end; k++) {
+    if (copy->phases_[k]->cell_.latticeId_ >= 0) continue;
+    if (grids[k] >= 0)
+      PutInGridCell(*copy, k, static_cast<unsigned long>(grids[k]));
+    else
+      PutInBox(*copy->phases_[k]);
+  }
   copy->ResetDataFlag();
   copy->Build(nullptr, 1);
   return copy;

@@ -39,6 +39,28 @@ bool Finish(FileHandle &f) {
   return std::fclose(f.release()) == 0 && !failed;
 }
 
+// Asks the user for one number. An answer without a number keeps `value`
+// (as in a batch run without input); a number that is not finite (1e999,
+// nan) would be written as "inf" or "nan", which no program reads as a
+// length: it is refused and asked for again, up to three times. False when
+// no finite number came after a refusal.
+bool AskFinite(const char *prompt, const char *what, float &value) {
+  for (int ask = 0; ask < 3; ask++) {
+    float v = value;
+    if (IO::scanf(prompt, "%f", &v) < 1) {
+      if (ask == 0) return true;
+      break;
+    }
+    if (std::isfinite(v)) {
+      value = v;
+      return true;
+    }
+    IO::PrintError("The %s must be a finite number; %g is refused.\n", what, static_cast<double>(v));
+  }
+  IO::PrintError("No finite %s was given: the TORVE input is not written.\n", what);
+  return false;
+}
+
 }  // namespace
 
 std::string SiteListLabel(const std::string &upper, int i) {
@@ -113,13 +135,15 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
         static_cast<int>(sites.size()), static_cast<int>(kTorveMaxSites));
     return 0;
   }
+  // Kept when no number is given (a batch run without input). Both are
+  // asked for before anything is written.
+  float radius = 1.0f, range = 1.0f;
+  if (!AskFinite("Radius of ionic sphere (in \xC3\x85): \n", "radius of the ionic sphere", radius) ||
+      !AskFinite("Reciprocal-space range (in \xC3\x85^-1): \n", "reciprocal-space range", range))
+    return 0;
   FileHandle f = OpenForWriting(path);
   if (!f) return 0;
   std::fprintf(f.get(), "%-72.72s\n", phase.title_.c_str());
-  // Kept when no number is given (a batch run without input).
-  float radius = 1.0f, range = 1.0f;
-  IO::scanf("Radius of ionic sphere (in \xC3\x85): \n", "%f", &radius);
-  IO::scanf("Reciprocal-space range (in \xC3\x85^-1): \n", "%f", &range);
   std::fprintf(f.get(), "%6.2f%6.2f\n", radius, range);
 
   UnitCell &cell = phase.cell_;

@@ -1,5 +1,6 @@
 #include "core/formats/VaspRead.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -75,6 +76,9 @@ class VaspReader {
   Scene &scene_;
   std::vector<std::string> names_;  // carried from block to block
   bool asked_ = false;
+  // Species that no source named, so that they were named XX (the most of
+  // any block), and their atoms in all blocks.
+  long long unnamedSpecies_ = 0, unnamedAtoms_ = 0;
 };
 
 BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
@@ -133,8 +137,15 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   if (h.cartesian && !structtext::Invert3(h.lattice, toFrac)) return kBlockBad;
   std::string line;
   bool ended = false;
+  long long unnamed = 0;
   for (size_t sp = 0; sp < species && !ended; sp++) {
-    const std::string name = sp < names_.size() && !names_[sp].empty() ? names_[sp].substr(0, 2) : "XX";
+    const bool named = sp < names_.size() && !names_[sp].empty();
+    const std::string name = named ? names_[sp].substr(0, 2) : "XX";
+    if (!named) {
+      unnamed++;
+      unnamedAtoms_ += h.counts[sp];
+    }
+    unnamedSpecies_ = std::max(unnamedSpecies_, unnamed);
     for (long a = 0; a < h.counts[sp]; a++) {
       double v[3];
       // Every atom the counts name must follow, with three finite numbers.
@@ -186,8 +197,15 @@ int VaspReader::Run() {
   const int code = scene_.formatCode_;
   structtext::PhaseAt(scene_, 0);
   int gridRead = 0;
-  if (code == kFormatVasp || code == kFormatPoscars)
+  std::string gridProblem;  // why the grid was not read, for when the file must hold one
+  if (code == kFormatVasp || code == kFormatPoscars) {
+    const bool noted = !IO::ReadProblem().empty();
     gridRead = read_density_data(code, path_, scene_, 0, false);
+    if (gridRead == -1 && !noted) {
+      gridProblem = IO::ReadProblem();
+      IO::ClearReadProblem();
+    }
+  }
   int openError = 0;
   FileHandle f = structtext::OpenForReading(path_, openError);
   if (!f) return openError;
@@ -217,10 +235,23 @@ int VaspReader::Run() {
   // not): when its name or the point counts after the atoms say so and the
   // grid could not be read whole, the file is damaged.
   if (k > 0 && code == kFormatVasp && gridRead == -1 && (NamesAGrid(path_) || GridCountsFollow(s))) {
-    IO::SetReadProblem("Its grid of values is cut short or not readable.");
+    if (!gridProblem.empty())
+      IO::SetReadProblem("%s", gridProblem.c_str());
+    else
+      IO::SetReadProblem("Its grid of values is cut short or not readable.");
     return -1;
   }
-  return k == 0 ? -1 : 0;
+  if (k == 0) return -1;
+  // The older layout names no species in the file itself: what no OUTCAR
+  // (or the user, for a collection) named is XX, which the user has to be
+  // told, since no element follows from it.
+  if (unnamedAtoms_ > 0)
+    IO::Printf("%s: %lld species %s no names (the file has no line of element names%s): %lld atom%s named "
+               "XX.\n",
+               path_.c_str(), unnamedSpecies_, unnamedSpecies_ == 1 ? "has" : "have",
+               code == kFormatPoscars ? " and none were given" : ", and no OUTCAR beside it names them",
+               unnamedAtoms_, unnamedAtoms_ == 1 ? " was" : "s were");
+  return 0;
 }
 
 }  // namespace

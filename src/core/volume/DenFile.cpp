@@ -1,6 +1,7 @@
 #include "core/volume/DenFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "core/model/UnitCell.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
@@ -47,14 +49,18 @@ bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
 }
 
 // The numbers of one data line as "%i %i %i %E %E %E" converts them: the
-// count of conversions up to the first that fails.
+// count of conversions up to the first that fails; -1 for an index beyond
+// the range of whole numbers (which the conversion would cut to the
+// largest one).
 int ParseLine(const std::string &line, long long *ijk, float *u) {
   const char *at = line.c_str();
   int done = 0;
   for (int k = 0; k < 3; k++, done++) {
     char *end;
+    errno = 0;
     const long long v = std::strtoll(at, &end, 10);
     if (end == at) return done;
+    if (errno == ERANGE) return -1;
     ijk[k] = v;
     at = end;
   }
@@ -129,7 +135,15 @@ int Finish(const std::vector<Point> &points, const GridSymmetry &sym, const std:
   unsigned long size = 1;
   for (int k = 0; k < 3; k++) size *= (unsigned long)sym.n[k] + 1;
   std::vector<float> grid(size, 0.0f);
-  for (const Point &p : points) sym.Expand(p.p[0], p.p[1], p.p[2], p.w, grid, true);
+  for (size_t k = 0; k < points.size(); k++) {
+    const Point &p = points[k];
+    if (!sym.Expand(p.p[0], p.p[1], p.p[2], p.w, grid, true)) {
+      IO::SetReadProblem("Point %zu (%lld %lld %lld): its images under the symmetry operators lie beyond the "
+                         "range of whole numbers.",
+                         k + 1, p.p[0], p.p[1], p.p[2]);
+      return -1;
+    }
+  }
   title = text;
   for (int k = 0; k < 3; k++) n[k] = sym.n[k];
   values.swap(grid);
@@ -173,6 +187,8 @@ int readDENgrid(int tokens, const std::string &path, std::string &title,
     Point p;
     float u[3] = {0, 0, 0};
     const int done = ParseLine(line, p.p, u);
+    if (done == -1)
+      IO::SetReadProblem("Line %ld: a grid index lies beyond the range of whole numbers.", s.LastLineNumber());
     if (done < 4) return -1;
     p.w = done == 5 ? u[0] + u[1] : u[0];
     points.push_back(p);

@@ -1,6 +1,7 @@
 #include "core/volume/GridFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -54,7 +55,7 @@ bool ReadInts(BinaryIn &in, int32_t *v, int count) {
 
 }  // namespace
 
-void GridSymmetry::Expand(long long x, long long y, long long z, float w,
+bool GridSymmetry::Expand(long long x, long long y, long long z, float w,
                           std::vector<float> &values, bool repeated) const {
   const long long p[3] = {x, y, z};
   const size_t nops = ops.size() / 12, ncen = centrings.size() / 3;
@@ -64,9 +65,17 @@ void GridSymmetry::Expand(long long x, long long y, long long z, float w,
         const long long *op = &ops[12 * o];
         long long q[3];
         for (int i = 0; i < 3; i++) {
-          long long v = op[i] * p[0] + op[3 + i] * p[1] + op[6 + i] * p[2] + op[9 + i];
-          if (pass == 1) v = -v;
-          q[i] = Wrap(v + centrings[3 * c + i], n[i]);
+          // The image in whole numbers, refused where it leaves their range.
+          long long v = op[9 + i], t;
+          for (int j = 0; j < 3; j++)
+            if (__builtin_mul_overflow(op[3 * j + i], p[j], &t) || __builtin_add_overflow(v, t, &v))
+              return false;
+          if (pass == 1) {
+            if (v == LLONG_MIN) return false;
+            v = -v;
+          }
+          if (__builtin_add_overflow(v, centrings[3 * c + i], &v)) return false;
+          q[i] = Wrap(v, n[i]);
         }
         values[Stored(n, q[0], q[1], q[2])] = w;
         if (!repeated || (q[0] != 0 && q[1] != 0 && q[2] != 0)) continue;
@@ -85,6 +94,7 @@ void GridSymmetry::Expand(long long x, long long y, long long z, float w,
           if (ok) values[Stored(n, r[0], r[1], r[2])] = w;
         }
       }
+  return true;
 }
 
 bool GridSymmetry::Fillable(long long records) const {
@@ -342,7 +352,7 @@ int readGridFile(const std::string &path, std::string &title, std::vector<float>
       if (!AddPoint(in, v, dataSet, at)) return -1;
       long long p[3];
       VolData::PointIn(m, index, p);
-      sym.Expand(p[0], p[1], p[2], at, grid, false);
+      if (!sym.Expand(p[0], p[1], p[2], at, grid, false)) return -1;
     }
   } else {
     for (long long z = 0; z < h.counts[2]; z++)

@@ -57,18 +57,49 @@ double CellVolume(const double m[3][3]) {
 
 unsigned long At(const int *n, long x, long y, long z) { return VolData::IndexIn(n, x, y, z); }
 
-// Reads a grid that lists n points per axis with x fastest into the stored
-// layout; false when the values end early.
-bool ReadPeriodicXFastest(TextScanner &s, const int *n, std::vector<float> &values) {
+// Reads a VASP grid (n points per axis, x fastest) into the stored layout.
+// The values come in rows of one width (as many as the first row holds);
+// only the grid's last row may hold fewer, and the grid ends with a row. A
+// row cut short would otherwise pull the values of the next rows, and then
+// of what follows the grid (a second grid, as in a spin-polarised file),
+// into the wrong points: such a grid is refused, naming the line.
+bool ReadVaspRows(TextScanner &s, const int *n, std::vector<float> &values) {
+  const long long total = (long long)n[0] * n[1] * n[2];
+  long long done = 0, width = 0, inRow = 0;
   float v;
   for (long z = 0; z < n[2]; z++)
     for (long y = 0; y < n[1]; y++) {
       float *row = values.data() + At(n, 0, y, z);
       for (long x = 0; x < n[0]; x++) {
-        if (!s.Number(v)) return false;
+        if (!s.Number(v)) {
+          IO::SetReadProblem("Line %ld: the grid's values end after %lld of %lld.", s.LastLineNumber(), done,
+                             total);
+          return false;
+        }
         row[x] = v;
+        done++;
+        inRow++;
+        const bool ends = s.AtLineEnd();
+        if (!ends && width > 0 && inRow >= width) {
+          IO::SetReadProblem("Line %ld: a row of the grid holds more values than the %lld of its first row.",
+                             s.LastLineNumber(), width);
+          return false;
+        }
+        if (!ends) continue;
+        if (width == 0) width = inRow;
+        if (inRow != width && done < total) {
+          IO::SetReadProblem("Line %ld: a row of the grid holds %lld values where its first row holds %lld; "
+                             "only the last row may hold fewer.",
+                             s.LastLineNumber(), inRow, width);
+          return false;
+        }
+        inRow = 0;
       }
     }
+  if (inRow != 0) {
+    IO::SetReadProblem("Line %ld: the grid's last value does not end its row.", s.LastLineNumber());
+    return false;
+  }
   return true;
 }
 
@@ -188,7 +219,7 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   if (!s.Integer(nn[0]) || !s.Integer(nn[1]) || !s.Integer(nn[2])) return -1;
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
-  if (!ReadPeriodicXFastest(s, nn, grid)) return -1;
+  if (!ReadVaspRows(s, nn, grid)) return -1;
   if (volumeFlag) {
     const double V = CellVolume(lat);
     if (V > 0) {

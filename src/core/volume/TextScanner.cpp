@@ -75,6 +75,16 @@ bool TextScanner::Line(std::string &out, size_t maxLen) {
   }
 }
 
+bool TextScanner::AtLineEnd() {
+  for (;;) {
+    if (pos_ >= end_ && !Fill(1)) return true;
+    const char c = buf_[pos_];
+    if (c == '\n' || c == '\r') return true;
+    if (c != ' ' && c != '\t') return false;
+    pos_++;
+  }
+}
+
 bool TextScanner::Word(std::string &out, size_t maxLen) {
   out.clear();
   SkipSpace();

@@ -460,3 +460,85 @@ TEST_F(CommandTest, P1FileBoxesAMoleculeInAnyPhase) {
   // The water molecule spans 1.51 A.
   EXPECT_GE(edges[1], 1.5144 + 2 * reach - 1e-3);
 }
+
+// The atoms of a cube file are a molecule of their own; the grid's phase
+// holds the cell the grid spans, often a crystal's. Written into a periodic
+// file they take that cell (not a cubic box around them), where they lie
+// over the grid, and the output says which cell was used. A molecule
+// without a grid still gets its box.
+TEST_F(CommandTest, AtomsOfAGridFileAreWrittenInTheGridsCell) {
+  // Steps in Bohr along skewed axes, four points each, and an origin off
+  // zero; the atoms at fractions (0.25 0.5 0) and (0.75 0.25 0.5) of the
+  // cell the grid spans.
+  const double step[3][3] = {{1.0, 0.0, 0.0}, {0.3, 1.1, 0.0}, {0.1, -0.2, 1.2}};
+  const double origin[3] = {0.5, -0.5, 0.25};
+  const double frac[2][3] = {{0.25, 0.5, 0.0}, {0.75, 0.25, 0.5}};
+  std::string text = "periodic crystal\nsecond line\n    2";
+  char buf[160];
+  for (double o : origin) {
+    std::snprintf(buf, sizeof buf, " %12.6f", o);
+    text += buf;
+  }
+  text += "\n";
+  for (const auto &s : step) {
+    std::snprintf(buf, sizeof buf, "    4 %12.6f %12.6f %12.6f\n", s[0], s[1], s[2]);
+    text += buf;
+  }
+  const int z[2] = {11, 17};
+  for (int a = 0; a < 2; a++) {
+    double r[3];
+    for (int i = 0; i < 3; i++) {
+      r[i] = origin[i];
+      for (int k = 0; k < 3; k++) r[i] += 4 * step[k][i] * frac[a][k];
+    }
+    std::snprintf(buf, sizeof buf, "   %d  0.000000 %12.6f %12.6f %12.6f\n", z[a], r[0], r[1], r[2]);
+    text += buf;
+  }
+  for (int i = 0; i < 64; i++) text += i % 6 == 5 ? " 0.5\n" : " 0.5";
+  text += "\n";
+  const std::string cube = dir_.Write("crystal.cube", text);
+
+  // The cell the grid spans, in angstrom.
+  double edge[3][3], expected[6];
+  for (int k = 0; k < 3; k++)
+    for (int i = 0; i < 3; i++) edge[k][i] = 4 * step[k][i] * 0.5291772086;
+  auto dot = [&](int p, int q) { return edge[p][0] * edge[q][0] + edge[p][1] * edge[q][1] + edge[p][2] * edge[q][2]; };
+  for (int k = 0; k < 3; k++) expected[k] = std::sqrt(dot(k, k));
+  expected[3] = std::acos(dot(1, 2) / (expected[1] * expected[2])) * 180 / M_PI;
+  expected[4] = std::acos(dot(0, 2) / (expected[0] * expected[2])) * 180 / M_PI;
+  expected[5] = std::acos(dot(0, 1) / (expected[0] * expected[1])) * 180 / M_PI;
+
+  std::string failures;
+  OutputCapture out;
+  ASSERT_EQ(RunCommandLine({"-nogui", "-i", cube, "-o", "crystal.cif"}, &failures), 0) << failures;
+  EXPECT_NE(OutputCapture::out().find("written in the cell their grid spans"), std::string::npos)
+      << OutputCapture::out();
+  SceneRef back(cmdtest::LoadCif(Path("crystal.cif")));
+  ASSERT_NE(back.operator->(), nullptr);
+  const Crystal &b = *back->phases_[0];
+  for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], expected[k], k < 3 ? 1e-4 : 1e-3) << k;
+  ASSERT_EQ(b.sites_.size(), 2u);
+  EXPECT_STREQ(b.sites_[0]->symbol_, "Na");
+  EXPECT_STREQ(b.sites_[1]->symbol_, "Cl");
+  for (int a = 0; a < 2; a++)
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(b.sites_[a]->xyz_[k], frac[a][k], 1e-4) << a << " " << k;
+
+  // The same atoms without their grid (an XYZ file) get the cubic box.
+  std::string xyz = "2\nno grid\n";
+  for (int a = 0; a < 2; a++) {
+    double r[3];
+    for (int i = 0; i < 3; i++) {
+      r[i] = 0;
+      for (int k = 0; k < 3; k++) r[i] += edge[k][i] * frac[a][k];
+    }
+    std::snprintf(buf, sizeof buf, "%s %.6f %.6f %.6f\n", a ? "Cl" : "Na", r[0], r[1], r[2]);
+    xyz += buf;
+  }
+  OutputCapture::out().clear();
+  ASSERT_EQ(RunCommandLine({"-nogui", "-i", dir_.Write("mol.xyz", xyz), "-o", "mol.cif"}, &failures), 0)
+      << failures;
+  EXPECT_EQ(OutputCapture::out().find("their grid spans"), std::string::npos);
+  SceneRef box(cmdtest::LoadCif(Path("mol.cif")));
+  ASSERT_NE(box.operator->(), nullptr);
+  for (int k = 3; k < 6; k++) EXPECT_NEAR(box->phases_[0]->cell_.cellParam_[k], 90.0, 1e-4);
+}

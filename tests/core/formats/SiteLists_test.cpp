@@ -146,6 +146,50 @@ TEST(SiteLists, TorveInputSharedPositionsAndOperatorCodes) {
                                                        "0.5000", "0.5000"}));
 }
 
+TEST(SiteLists, TorveAsksAgainForANumberThatIsNotFinite) {
+  // Answers in turn; an answer that is not a finite number ("1e999" reads
+  // as an infinity, "nan" as not a number) is asked for again, and the
+  // file holds only finite numbers. No finite answer after a refusal, or
+  // three refusals, write nothing.
+  const struct {
+    std::vector<std::string> answers;
+    int result;
+    const char *line;  // the radius and range line when written
+    size_t asked;
+  } cases[] = {
+      {{"1.5", "2.25"}, 1, "  1.50  2.25", 2},
+      {{}, 1, "  1.00  1.00", 2},  // no input: the defaults
+      {{"1e999", "1.5", "nan", "2.25"}, 1, "  1.50  2.25", 4},
+      {{"inf", "-nan", "1.5", "2"}, 1, "  1.50  2.00", 4},
+      {{"1.5", "nan"}, 0, nullptr, 3},
+      {{"nan", "1e999", "nan"}, 0, nullptr, 3},
+      {{"2", "1e999", "inf", "-inf", "3"}, 0, nullptr, 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.answers));
+    SceneRef scene;
+    scene.phase().sites_.add(MakeSite("O1", "O", 0, 0, 0));
+    OutputCapture capture;
+    for (const std::string &a : c.answers) OutputCapture::answers().push_back(a);
+    TempDir dir;
+    const int result = exportPMEfile(dir / "in.pme", *scene.s, 0);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(OutputCapture::prompts().size(), c.asked);
+    if (c.line) {
+      const std::vector<std::string> lines = ReadLines(dir / "in.pme");
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines[1], c.line);
+    } else {
+      EXPECT_EQ(ReadText(dir / "in.pme"), "");
+      EXPECT_NE(OutputCapture::err().find("the TORVE input is not written"), std::string::npos)
+          << OutputCapture::err();
+    }
+    if (c.asked > 2) {
+      EXPECT_NE(OutputCapture::err().find("must be a finite number"), std::string::npos);
+    }
+  }
+}
+
 TEST(SiteLists, TorveRefusesMoreThan300Sites) {
   for (int count : {300, 301}) {
     SceneRef scene;

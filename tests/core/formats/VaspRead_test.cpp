@@ -58,22 +58,41 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
   const std::string v4 = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
   const std::string outcar = " POTCAR:    PAW_PBE Fe_pv 06Sep2000\n POTCAR:    PAW_PBE O 08Apr2002\n";
   {
-    // No names line and nothing beside the file: XX1, XX1, XX2.
+    // No names line and nothing beside the file: XX1, XX1, XX2. The
+    // species in the title are not taken for names (the title is free
+    // text), and the user is told that the atoms got no element.
     SceneHolder h(36);
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
+    OutputCapture::out().clear();
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "Mg O" + v4.substr(1)), *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 3u);
     EXPECT_STREQ(h.site(0).symbol_, "XX");
     EXPECT_STREQ(h.site(0).label_, "XX1");
     EXPECT_STREQ(h.site(2).label_, "XX2");
+    EXPECT_NE(OutputCapture::out().find("2 species have no names"), std::string::npos) << OutputCapture::out();
+    EXPECT_NE(OutputCapture::out().find("3 atoms were named XX"), std::string::npos) << OutputCapture::out();
+  }
+  {
+    // An OUTCAR that names only the first species: the second is XX, and
+    // said so.
+    dir_.Write("OUTCAR", outcar.substr(0, outcar.find('\n') + 1));
+    SceneHolder h(36);
+    OutputCapture::out().clear();
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
+    EXPECT_STREQ(h.site(0).symbol_, "Fe");
+    EXPECT_STREQ(h.site(1).symbol_, "XX");
+    EXPECT_NE(OutputCapture::out().find("1 species has no names"), std::string::npos) << OutputCapture::out();
+    EXPECT_NE(OutputCapture::out().find("2 atoms were named XX"), std::string::npos) << OutputCapture::out();
   }
   {
     dir_.Write("OUTCAR", outcar);
     SceneHolder h(36);
+    OutputCapture::out().clear();
     ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
     EXPECT_STREQ(h.site(0).symbol_, "Fe");
     EXPECT_STREQ(h.site(0).label_, "Fe1");
     EXPECT_STREQ(h.site(1).symbol_, "O");
     EXPECT_STREQ(h.site(2).label_, "O2");
+    EXPECT_EQ(OutputCapture::out().find("XX"), std::string::npos) << OutputCapture::out();
   }
   {
     // A names line with fewer names than species leaves atoms without an
@@ -155,6 +174,62 @@ TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
   }
 }
 
+TEST_F(VaspRead, EveryGridRowButTheLastHoldsTheSameNumberOfValues) {
+  // Two grids one after the other, as a spin-polarised file holds them: a
+  // row cut short in the first grid would take its missing values from the
+  // rows below and at last from the second grid's counts and values. Every
+  // VASP grid file is read by the same rule: the rows of a grid hold as
+  // many values as its first row, only the last row may hold fewer, and the
+  // grid's last value ends a row.
+  const std::string head =
+      "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 1\nDirect\n0 0 0\n";
+  auto grid = [](int perRow, int total) {
+    std::string g = "\n 3 3 3\n";
+    for (int i = 0; i < total; i++) {
+      char v[32];
+      std::snprintf(v, sizeof v, " %.5E", 0.5 + i / 100.0);
+      g += v;
+      if (i % perRow == perRow - 1 || i == total - 1) g += "\n";
+    }
+    return g;
+  };
+  const std::string good = grid(10, 27), second = grid(10, 27);
+  // The first grid with its second row cut short by one value, its last
+  // row cut short, and a value too many on its last row.
+  std::string midCut = good, lastCut = good, extra = good;
+  const size_t row2 = midCut.find('\n', midCut.find('\n', midCut.find('\n', 1) + 1) + 1);
+  midCut.erase(midCut.rfind(' ', row2 - 1), row2 - midCut.rfind(' ', row2 - 1));
+  lastCut.erase(lastCut.rfind(' ', lastCut.size() - 2), lastCut.size() - 1 - lastCut.rfind(' ', lastCut.size() - 2));
+  extra.insert(extra.size() - 1, " 1.00000E+00");
+  const struct {
+    std::string grid;
+    int result;
+  } cases[] = {
+      {good + second, 0},
+      {grid(5, 27) + second, 0},
+      {grid(1, 27), 0},
+      {grid(27, 27), 0},
+      {midCut + second, -1},
+      {lastCut + second, -1},
+      {extra + second, -1},
+      {midCut, -1},
+  };
+  for (const char *name : {"ELFCAR", "LOCPOT", "CHGCAR", "PARCHG", "AECCAR0", "CHG"}) {
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string(name) + "\n" + c.grid);
+      SceneHolder h(20);
+      IO::ClearReadProblem();
+      EXPECT_EQ(readVASPfile(dir_.Write(name, head + c.grid), *h.scene), c.result);
+      if (c.result == 0) {
+        EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+      } else {
+        EXPECT_NE(IO::ReadProblem().find("Line "), std::string::npos) << IO::ReadProblem();
+      }
+      IO::ClearReadProblem();
+    }
+  }
+}
+
 TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
   std::string text;
   for (int b = 0; b < 3; b++)
@@ -173,6 +248,16 @@ TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
     EXPECT_STREQ(h.site(1, p).label_, "O1");
     EXPECT_EQ((h.phase(p).displayMask_ & Crystal::SHOW_PHASE) != 0, p == 0);
   }
+  EXPECT_EQ(OutputCapture::out().find("XX"), std::string::npos) << OutputCapture::out();
+
+  // The question answered with nothing: every species of every block is
+  // XX, and one line says so for the whole file.
+  OutputCapture::out().clear();
+  SceneHolder none(37);
+  ASSERT_EQ(readVASPfile(dir_.Write("POSCARS", text), *none.scene), 0);
+  EXPECT_STREQ(none.site(1, 2).symbol_, "XX");
+  EXPECT_NE(OutputCapture::out().find("2 species have no names"), std::string::npos) << OutputCapture::out();
+  EXPECT_NE(OutputCapture::out().find("6 atoms were named XX"), std::string::npos) << OutputCapture::out();
 }
 
 TEST_F(VaspRead, TruncatedAndHostileFiles) {

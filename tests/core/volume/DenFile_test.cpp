@@ -137,6 +137,20 @@ TEST(DenFile, UnknownLayoutsAndHostileFilesAreRefused) {
       {"inversion flag 2", head + "4 4 4 90 90 90\n4 4 4 1 2 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n"},
       {"huge fraction", head + "4 4 4 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 1e30 0 0\n0 0 0\n"},
       {"two-point file cut", "t\n4\n1 1 1 2.0 0 0 0 1.0\n1 1 1\n"},
+      // Point indices whose images leave the range of 64-bit whole numbers
+      // (once undefined behaviour, and a grid written from wrapped values),
+      // or an index beyond that range itself.
+      {"index beyond whole numbers", "t\n1\n99999999999999999999 0 0 2.0\n" + std::string(kSymFrac)},
+      {"nine times the largest index",
+       "t\n1\n9223372036854775807 0 0 2.0\n4 5 6 90 90 90\n4 4 4 1 0 1\n9 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n"},
+      {"largest index and a translation",
+       "t\n1\n9223372036854775807 0 0 2.0 1.0\n4 5 6 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 1 0 0\n0 0 0\n"},
+      {"smallest index inverted",
+       "t\n1\n-9223372036854775808 0 0 2.0 1.0\n4 5 6 90 90 90\n4 4 4 1 1 1\n1 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n"},
+      {"largest index and a centring",
+       "t\n1\n9223372036854775807 0 0 2.0 1.0\n4 5 6 90 90 90\n4 4 4 1 0 1\n1 0 0 0 1 0 0 0 1 0 0 0\n2 0 0\n"},
+      {"two-point layout, nine times the largest index",
+       "t\n2\n9223372036854775807 0 0 2.0 0 0 0 1.0\n4 5 6 90 90 90\n4 4 4 1 0 1\n9 0 0 0 1 0 0 0 1 0 0 0\n0 0 0\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,414 @@
+// Real files of twenty formats that other programs wrote (the shared test
+// data, with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make of
+// each in its expected.tsv), read through the file-open road and compared
+// with those readers: the atoms of the cell and its formula, the cell, and
+// for grids their point counts and values. Where the readers disagree with
+// each other the file must agree with one of them. Every file of the folder
+// is read; the few that this program reads otherwise by design, or does not
+// read at all, are listed with the reason.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/document/ReadFile.h"
+#include "core/model/Crystal.h"
+#include "core/model/SpaceGroupTestUtil.h"
+#include "core/model/VolData.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "support/OutputCapture.h"
+#include "support/ShippedElements.h"
+
+namespace {
+
+// The shared folder of real files; NORIX_REAL_FILES names another.
+std::string RealFilesDir() {
+  const char *env = std::getenv("NORIX_REAL_FILES");
+  std::string dir = env && *env ? env : NORIX_REAL_FILES_DIR;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::vector<std::string> Split(const std::string &line, char sep) {
+  std::vector<std::string> out;
+  std::string cell;
+  std::istringstream in(line);
+  while (std::getline(in, cell, sep)) out.push_back(cell);
+  if (!line.empty() && line.back() == sep) out.emplace_back();
+  return out;
+}
+
+// One reader's view of one file (a row of expected.tsv); empty or "none"
+// where it says nothing.
+struct Expected {
+  std::string format, file, reader, natoms, formula, shape, notes;
+  std::string cell[6], data[3];  // min, max, mean
+  std::string structureAtoms;
+};
+
+std::vector<Expected> LoadExpected(const std::string &path) {
+  std::vector<Expected> rows;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    std::vector<std::string> c = Split(line, '\t');
+    c.resize(18);
+    Expected e;
+    e.format = c[0];
+    e.file = c[1];
+    e.reader = c[2];
+    e.natoms = c[3];
+    for (int k = 0; k < 6; k++) e.cell[k] = c[4 + k];
+    e.formula = c[10];
+    e.shape = c[12];
+    for (int k = 0; k < 3; k++) e.data[k] = c[13 + k];
+    e.structureAtoms = c[16];
+    e.notes = c[17];
+    rows.push_back(e);
+  }
+  return rows;
+}
+
+bool Given(const std::string &v) { return !v.empty() && v != "none"; }
+
+// "Fe4O16P4" as element counts.
+std::map<std::string, long> ParseFormula(const std::string &f) {
+  std::map<std::string, long> out;
+  size_t i = 0;
+  while (i < f.size()) {
+    if (!std::isupper(static_cast<unsigned char>(f[i]))) return {};
+    std::string el(1, f[i++]);
+    while (i < f.size() && std::islower(static_cast<unsigned char>(f[i]))) el += f[i++];
+    long n = 0;
+    bool digits = false;
+    while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) {
+      n = n * 10 + (f[i++] - '0');
+      digits = true;
+    }
+    out[el] += digits ? n : 1;
+  }
+  return out;
+}
+
+std::string FormulaText(const std::map<std::string, long> &f) {
+  std::string s;
+  for (const auto &e : f) s += e.first + std::to_string(e.second);
+  return s;
+}
+
+// What this program made of a file.
+struct Ours {
+  int status = -99;
+  std::string said;
+  bool crystal = false, hasAtoms = false, hasGrid = false;
+  long atoms = 0;  // in the cell (sites times their multiplicities), or of the molecule
+  std::map<std::string, long> formula;
+  long sites = 0;  // as the file lists them
+  std::map<std::string, long> siteFormula;
+  double cellVolume = 0;
+  double cell[6] = {0, 0, 0, 0, 0, 0};
+  bool hasCell = false;
+  int n[3] = {0, 0, 0};
+  double dataMin = 0, dataMax = 0, dataMean = 0, volume = 0;
+  double storedMean = 0;  // over every stored point, the repeated planes too
+};
+
+Ours ReadOne(const std::string &path) {
+  Ours o;
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  scene->filePath_ = path;
+  {
+    OutputCapture capture;
+    IO::ClearReadProblem();
+    o.status = ReadFile(*scene);
+    if (o.status != 0) PrintReadError(path, o.status);
+    o.said = OutputCapture::err();
+    IO::ClearReadProblem();
+  }
+  if (o.status == 0) {
+    // The phase of the atoms: the first that holds sites.
+    Crystal *atoms = nullptr, *grid = nullptr;
+    for (unsigned long k = 0; k < scene->phases_.size(); k++) {
+      Crystal &p = *scene->phases_[k];
+      if (!atoms && !p.sites_.empty()) atoms = &p;
+      if (!grid && p.volData_ && p.volData_->HasData()) grid = &p;
+    }
+    if (atoms) {
+      o.hasAtoms = true;
+      o.crystal = atoms->cell_.latticeId_ >= 0;
+      if (o.crystal) {
+        atoms->cell_.createSymmetryOP();
+        multSiteMultiplicity(atoms->sites_, atoms->cell_.ops_);
+      }
+      for (unsigned long i = 0; i < atoms->sites_.size(); i++) {
+        const XSite &s = *atoms->sites_[i];
+        const long m = o.crystal ? s.multiplicity_ : 1;
+        o.atoms += m;
+        o.formula[s.symbol_] += m;
+        o.sites++;
+        o.siteFormula[s.symbol_]++;
+      }
+    }
+    const Crystal *withCell = atoms && o.crystal ? atoms : grid;
+    if (withCell) {
+      o.hasCell = true;
+      for (int k = 0; k < 6; k++) o.cell[k] = withCell->cell_.cellParam_[k];
+      UnitCell cell = withCell->cell_;
+      cell.UpdateMatrices();
+      o.cellVolume = std::fabs(cell.c2o_.Determinant());
+    }
+    if (grid) {
+      o.hasGrid = true;
+      const VolData &v = *grid->volData_;
+      for (int k = 0; k < 3; k++) o.n[k] = v.n_[k];
+      double sum = 0, mn = 1e300, mx = -1e300;
+      for (int z = 0; z < v.n_[2]; z++)
+        for (int y = 0; y < v.n_[1]; y++)
+          for (int x = 0; x < v.n_[0]; x++) {
+            const double d = v.data_[v.Index(x, y, z)];
+            sum += d;
+            mn = std::min(mn, d);
+            mx = std::max(mx, d);
+          }
+      o.dataMin = mn;
+      o.dataMax = mx;
+      o.dataMean = sum / ((double)v.n_[0] * v.n_[1] * v.n_[2]);
+      double all = 0;
+      for (float d : v.data_) all += d;
+      o.storedMean = all / (double)v.data_.size();
+      UnitCell cell = grid->cell_;
+      cell.UpdateMatrices();
+      o.volume = std::fabs(cell.c2o_.Determinant());
+    }
+  }
+  Object::Release(scene);
+  return o;
+}
+
+bool Near(double ours, double theirs, double rel, double abs) {
+  return std::fabs(ours - theirs) <= abs + rel * std::fabs(theirs);
+}
+
+// Files this program reads otherwise than the other readers by design, or
+// does not read: the file and the quantity ("read", "atoms", "formula",
+// "cell", "grid", "values") with the reason. Only these may differ.
+const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
+    {{"ccp4/001_5i55_tiny.ccp4", "read"}, "CCP4 maps are no format this program reads"},
+    {{"ccp4/002_iota_yzx.ccp4", "read"}, "CCP4 maps are no format this program reads"},
+    {{"ccp4/003_1pfe_asu.msk", "read"}, "CCP4 masks are no format this program reads"},
+    {{"mol_sdf/001_k1.sdf", "read"}, "SD files are read by the molfile reader only under the .mol name"},
+    {{"mol_sdf/002_thiane1.sdf", "read"}, "SD files are read by the molfile reader only under the .mol name"},
+    {{"mol_sdf/004_progesterone.sdf", "read"}, "SD files are read by the molfile reader only under the .mol name"},
+    {{"mol_sdf/005_3o8g_uff.sdf", "read"}, "SD files are read by the molfile reader only under the .mol name"},
+    {{"mol_sdf/007_filterset.sdf", "read"}, "SD files are read by the molfile reader only under the .mol name"},
+    {{"gamess/001_dvb_sp.inp", "read"}, "a GAMESS input is read with the grid file .mmp beside it, which is missing"},
+    {{"gamess/003_MoOCl4-sp.inp", "read"}, "a GAMESS input is read with the grid file .mmp beside it, which is missing"},
+    {{"gamess/004_C_bigbasis.inp", "read"}, "a GAMESS input is read with the grid file .mmp beside it, which is missing"},
+    {{"gamess/005_water_mp2_firefly.inp", "read"},
+     "a GAMESS input is read with the grid file .mmp beside it, which is missing"},
+    {{"feff/002_reci_dos_feff.inp", "read"}, "no atoms: the readers find none either"},
+    {{"gamess/002_dvb_sp.out", "read"}, "GAMESS output is no format this program reads"},
+    {{"gamess/006_water_mp2_firefly.out", "read"}, "GAMESS output is no format this program reads"},
+    {{"gamess/007_dvb_gopt_a.out", "read"}, "GAMESS output is no format this program reads"},
+    // The name takes a CASTEP formatted density (den_fmt, with a header of
+    // eleven lines) for a point-list .den file, which it is not; CASTEP
+    // densities are read under the .charg_frm name.
+    {{"den_fmt/001_Si-quickstart.den_fmt", "read"}, "a CASTEP den_fmt file is read only as .charg_frm"},
+    {{"den_fmt/002_Si-bs-quickstart-3.den_fmt", "read"}, "a CASTEP den_fmt file is read only as .charg_frm"},
+    {{"den_fmt/003_castep_outputs_test.den_fmt", "read"}, "a CASTEP den_fmt file is read only as .charg_frm"},
+    // The old layout of this file holds the entry's name and sequence
+    // numbers in columns 73 to 80, over the element columns; the other
+    // readers disagree among themselves (Ca, C).
+    {{"pdb/008_pdb1gdr.pdb", "formula"}, "element columns holding the entry's sequence text"},
+    {{"castep_cell/007_castep_outputs_test.cell", "read"},
+     "its fractional positions block carries a unit line, which no reader of the reference set reads"},
+    // A VASP 4 file without an OUTCAR beside it names no species: the
+    // atoms are XX (and the reader says so); ase and pymatgen take names
+    // from the title line.
+    {{"poscar/001_Fe4P4O16_negscale_vasp4.POSCAR", "formula"}, "VASP 4 species without names are XX"},
+    // CASTEP formatted densities hold the grid points as lines of indices
+    // and values; their header's cell is not read, the grid keeps the unit
+    // cell.
+    {{"den_fmt/001_Si-quickstart.den_fmt", "cell"}, "the point list's header cell is not read"},
+    {{"den_fmt/002_Si-bs-quickstart-3.den_fmt", "cell"}, "the point list's header cell is not read"},
+    {{"den_fmt/003_castep_outputs_test.den_fmt", "cell"}, "the point list's header cell is not read"},
+};
+
+const char *Differs(const std::string &file, const char *what) {
+  auto it = kDiffers.find({file, what});
+  return it == kDiffers.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> FilesUnder(const std::string &dir) {
+  std::vector<std::string> out;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent *e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    const std::string path = dir + name;
+    if (stat(path.c_str(), &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      for (const std::string &f : FilesUnder(path + "/")) out.push_back(name + "/" + f);
+    } else {
+      out.push_back(name);
+    }
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class RealFormatFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sgtest::LoadShippedTables());
+    ASSERT_TRUE(LoadShippedElements());
+    savedBonds_ = defParam.startupBondSearch_;
+    defParam.startupBondSearch_ = 0;
+  }
+  void TearDown() override { defParam.startupBondSearch_ = savedBonds_; }
+  int savedBonds_ = 0;
+};
+
+TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
+  const std::string dir = RealFilesDir();
+  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
+  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES)";
+  std::map<std::string, std::vector<const Expected *>> byFile;
+  for (const Expected &e : rows) byFile[e.file].push_back(&e);
+
+  std::set<std::string> formats;
+  int compared = 0;
+  for (const std::string &file : FilesUnder(dir)) {
+    if (file.find('/') == std::string::npos) continue;  // the tables themselves
+    SCOPED_TRACE(file);
+    formats.insert(file.substr(0, file.find('/')));
+    const Ours o = ReadOne(dir + file);
+    if (o.status != 0) {
+      EXPECT_NE(Differs(file, "read"), nullptr) << "refused: " << o.said;
+      continue;
+    }
+    const auto found = byFile.find(file);
+    if (found == byFile.end()) continue;  // no reader of the set reads it
+    compared++;
+    const std::vector<const Expected *> &refs = found->second;
+
+    // The atoms (in the cell, or as listed for the macromolecular files,
+    // whose readers count the model's atoms), the formula and the cell.
+    // A reader may give the same crystal in a cell k times smaller (a
+    // centred cell's primitive one): then k times its atoms in k times its
+    // volume match too.
+    const bool listed = refs[0]->format == "pdb";
+    const long atoms = listed ? o.sites : o.atoms;
+    const std::map<std::string, long> &formula = listed ? o.siteFormula : o.formula;
+    bool anyCount = false, countMatch = false, anyFormula = false, formulaMatch = false;
+    bool anyCell = false, cellMatch = false;
+    std::string theirs, cells;
+    for (const Expected *e : refs) {
+      const std::string &count = Given(e->natoms) ? e->natoms : e->structureAtoms;
+      const long n = std::atol(count.c_str());
+      const std::map<std::string, long> f = ParseFormula(e->formula);
+      double cell[6] = {0, 0, 0, 0, 0, 0};
+      const bool withCell = Given(e->cell[0]);
+      for (int k = 0; k < 6 && withCell; k++) cell[k] = std::atof(e->cell[k].c_str());
+      // k: ours over theirs, 1 unless both cells are given and differ.
+      long fold = 1;
+      bool same = o.hasCell && withCell;
+      for (int k = 0; k < 6 && same; k++)
+        same = k < 3 ? Near(o.cell[k], cell[k], 2e-5, 2e-5) : Near(o.cell[k], cell[k], 0, 2e-3);
+      if (withCell && o.hasCell && !same && n > 0 && atoms % n == 0 && atoms / n > 1) {
+        UnitCell uc;
+        uc.Initialize(3);
+        for (int k = 0; k < 6; k++) uc.cellParam_[k] = static_cast<float>(cell[k]);
+        uc.UpdateMatrices();
+        const double v = std::fabs(uc.c2o_.Determinant());
+        fold = atoms / n;
+        same = Near(o.cellVolume, fold * v, 1e-4, 0);
+        if (!same) fold = 1;
+      }
+      if (Given(count) && n > 0) {
+        anyCount = true;
+        countMatch = countMatch || n * fold == atoms;
+        theirs += " " + e->reader + ":" + count;
+      }
+      if (!f.empty()) {
+        anyFormula = true;
+        std::map<std::string, long> scaled = f;
+        for (auto &el : scaled) el.second *= fold;
+        formulaMatch = formulaMatch || scaled == formula;
+        theirs += " " + e->reader + ":" + e->formula;
+      }
+      if (withCell) {
+        anyCell = true;
+        cellMatch = cellMatch || same;
+        cells += " " + e->reader + ":";
+        for (int k = 0; k < 6; k++) cells += " " + e->cell[k];
+      }
+    }
+    if (anyCount && !Differs(file, "atoms")) {
+      EXPECT_TRUE(countMatch) << "ours " << atoms << " atoms, theirs" << theirs;
+    }
+    if (anyFormula && !Differs(file, "formula")) {
+      EXPECT_TRUE(formulaMatch) << "ours " << FormulaText(formula) << ", theirs" << theirs;
+    }
+    if (anyCell && !Differs(file, "cell")) {
+      std::ostringstream ours;
+      for (double c : o.cell) ours << " " << c;
+      EXPECT_TRUE(cellMatch) << "ours" << ours.str() << ", theirs" << cells;
+    }
+
+    // The grid: its point counts, and its values up to one factor (the
+    // readers differ in dividing densities by the cell volume, in Bohr^3,
+    // in cubic angstrom or not at all).
+    for (const Expected *e : refs) {
+      if (!Given(e->shape) || e->shape.find('x') == std::string::npos || Differs(file, "grid")) continue;
+      SCOPED_TRACE(e->reader);
+      ASSERT_TRUE(o.hasGrid) << "no grid read";
+      int points[3] = {0, 0, 0};
+      ASSERT_EQ(std::sscanf(e->shape.c_str(), "%dx%dx%d", &points[0], &points[1], &points[2]), 3) << e->shape;
+      // A general grid (XSF) lists the repeated planes: one point more
+      // than it has intervals.
+      const int extra = e->format == "xsf_grid" ? 1 : 0;
+      for (int k = 0; k < 3; k++) EXPECT_EQ(o.n[k] + extra, points[k]) << "axis " << k;
+      if (!Given(e->data[0]) || Differs(file, "values")) continue;
+      const double tMin = std::atof(e->data[0].c_str()), tMax = std::atof(e->data[1].c_str()),
+                   tMean = std::atof(e->data[2].c_str());
+      // The factor between the values (ours over theirs) from the largest
+      // value; it must be one of the conversions and fit all three numbers.
+      const double f = o.dataMax / tMax;
+      const double bohr3 = 0.14818471670150757;
+      const double factors[] = {1.0, bohr3, bohr3 / o.volume, 1.0 / o.volume, o.volume};
+      bool known = false;
+      for (double c : factors) known = known || Near(f, c, 1e-4, 0);
+      EXPECT_TRUE(known) << "values scaled by " << f << " (ours " << o.dataMax << ", theirs " << tMax << ")";
+      // (a grid of the general form counts its repeated planes in the
+      // other reader's mean.)
+      const double mean = extra ? o.storedMean : o.dataMean;
+      EXPECT_TRUE(Near(o.dataMin, f * tMin, 1e-4, 1e-6 * std::fabs(f * tMax))) << o.dataMin << " vs " << f * tMin;
+      EXPECT_TRUE(Near(mean, f * tMean, 1e-4, 1e-6 * std::fabs(f * tMax))) << mean << " vs " << f * tMean;
+    }
+  }
+  EXPECT_EQ(formats.size(), 20u);
+  EXPECT_GE(compared, 60);
+}
+
+}  // namespace
