@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
@@ -116,12 +119,13 @@ bool IsControl(wxWindow *c) {
          dynamic_cast<wxChoice *>(c) || IsButton(c) || IsSpin(c) || ActsOnEnter(c);
 }
 
-// The controls a user can reach: a control the window keeps hidden (a
-// table's "Export..." where the table exports nothing) is none.
+// The controls of a window, on every page of its notebooks; a control the
+// window keeps hidden (a table's "Export..." where the table exports
+// nothing) is none a user can reach.
 void Controls(wxWindow *w, std::vector<wxWindow *> &out) {
   for (wxWindow *c : w->GetChildren()) {
-    if (c->IsTopLevel() || !c->IsShown()) continue;
-    if (IsControl(c)) out.push_back(c);
+    if (c->IsTopLevel()) continue;
+    if (IsControl(c) && c->IsShown()) out.push_back(c);
     // A spin control's entry is part of it.
     if (!IsSpin(c)) Controls(c, out);
   }
@@ -161,7 +165,10 @@ std::string Label(wxWindow *c) {
 }
 
 std::string Name(wxWindow *w) {
-  return Utf8(wxString(w->GetClassInfo()->GetClassName())) + " \"" + Label(w) + "\"";
+  return Utf8(wxString(w->GetClassInfo()->GetClassName())) + " \"" + Label(w) + "\" (id " +
+         std::to_string(w->GetId()) + ", in " +
+         Utf8(wxString(w->GetParent()->GetClassInfo()->GetClassName())) + " " +
+         Utf8(w->GetParent()->GetName()) + ")";
 }
 
 // Controls whose value the dialog reads only when it applies (OK, Apply or
@@ -195,7 +202,7 @@ const std::set<std::string> kReadOnApply = {
     "structure_factors|{Phase: }",
     "fourier|{Phase: }",
     // The threshold that the edit page's question reads at its OK.
-    "Threshold (Å)|{}",
+    "threshold (Å)|{}",
     // Settings of the computations that their buttons or OK start.
     "line_profile|{Point 1: }",
     "line_profile|{Point 2: }",
@@ -203,14 +210,19 @@ const std::set<std::string> kReadOnApply = {
     "peak_search|{Max. number of peaks (0 for all): }",
     "voronoi|{Max. number of peaks (0 for all): }",
     // The editor of a new vector, read at its OK.
-    "Create a New Vector|[Axial vector]",
-    "Create a New Vector|Penetrate atoms",
-    "Create a New Vector|Add atom radius to vector modulus",
+    "create a new vector|[Axial vector]",
+    "create a new vector|Penetrate atoms",
+    "create a new vector|Add atom radius to vector modulus",
     // The tool-bar step fields of the 2D window, read by the buttons that
     // turn, move and zoom the map.
     "2d|{ Step (deg.): }",
     "2d|{ Step (px): }",
     "2d|{ Step (%): }",
+    // The same steps of the main window's tool bar, read by the arrow keys
+    // and the buttons that turn, move and zoom the view.
+    "main|{ Step (°): }",
+    "main|{ Step (px): }",
+    "main|{ Step (%): }",
 };
 
 // The events by which a handler learns that the control was used; one of
@@ -225,7 +237,7 @@ std::vector<wxEventType> TypesOf(wxWindow *c) {
   // of it by the field's ValueChangedEvent or by the focus loss the field
   // passes to its parent.
   if (dynamic_cast<nxTextCtrl *>(c)) return {ValueChangedEvent, wxEVT_KILL_FOCUS};
-  if (dynamic_cast<nxTextCtrlT *>(c)) return {wxEVT_KILL_FOCUS, ValueChangedEvent};
+  if (dynamic_cast<nxTextCtrlT *>(c)) return {wxEVT_KILL_FOCUS, ValueChangedEvent, wxEVT_TEXT_ENTER};
   if (ActsOnEnter(c)) return {wxEVT_TEXT_ENTER};
   // The toolkit's combo box is a choice that sends its own event.
   if (dynamic_cast<wxComboBox *>(c)) return {wxEVT_COMBOBOX};
@@ -279,6 +291,16 @@ void Drive(wxWindow *c) {
     e.SetEventObject(c);
     h->ProcessEvent(e);
     return;
+  }
+  if (dynamic_cast<nxTextCtrlT *>(c) && (c->GetWindowStyleFlag() & wxTE_PROCESS_ENTER)) {
+    // Enter reaches the window as the toolkit's Enter event, then the focus
+    // moves on.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, c->GetId());
+    enter.SetEventObject(c);
+    enter.SetString(static_cast<wxTextCtrl *>(c)->GetValue());
+    wxWeakRef<wxWindow> alive(c);
+    h->ProcessEvent(enter);
+    if (!alive) return;
   }
   if (dynamic_cast<nxTextCtrl *>(c) || dynamic_cast<nxTextCtrlT *>(c)) {
     wxFocusEvent e(wxEVT_KILL_FOCUS, c->GetId());
@@ -371,7 +393,7 @@ class Walker : public wxModalDialogHook {
     }
   }
 
-  int driven = 0;
+  int checked = 0, driven = 0;
   std::vector<std::string> windows;  // every window and dialog walked
 
  protected:
@@ -398,8 +420,13 @@ class Walker : public wxModalDialogHook {
     current_ = window;
     std::vector<wxWindow *> controls;
     Controls(top, controls);
+    checked += static_cast<int>(controls.size());
     for (wxWindow *control : controls) {
-      const std::string key = window.substr(window.rfind('>') + 1) + "|" + Label(control);
+      // The window's part of the key in small letters: "Orientation", opened
+      // from the main window's tool bar, is "orientation" of the menu.
+      std::string name = window.substr(window.rfind('>') + 1);
+      for (char &ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string key = name + "|" + Label(control);
       // The toolkit's dialog base ends a dialog on its OK and Cancel.
       if (!AnyHandled(control) && !Closes(control))
         EXPECT_TRUE(kReadOnApply.count(key))
@@ -467,7 +494,7 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
       {NorixFrame::ID_2D_DISPLAY, "2d"},
   };
   RecordedMessages messages;
-  int windows = 0;
+  std::set<std::string> walked;
   for (const auto &c : commands) {
     SCOPED_TRACE(c.name);
     Walker walker(frame);
@@ -477,11 +504,17 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
     EXPECT_FALSE(tools.empty());
     for (wxWindow *top : tools) walker.Visit(top, c.name);
     EXPECT_GT(walker.driven, 0);
-    windows += static_cast<int>(walker.windows.size());
-    for (const std::string &w : walker.windows) std::printf("  %s: also walked %s\n", c.name, w.c_str());
+    std::printf("  %-18s %3d controls, %3d driven", c.name, walker.checked, walker.driven);
+    for (const std::string &w : walker.windows) std::printf("; also %s", w.c_str());
+    std::printf("\n");
+    walked.insert(walker.windows.begin(), walker.windows.end());
     CloseTools();
   }
-  EXPECT_GT(windows, 0);
+  // The dialogs that only a button of a tool window opens were reached:
+  // the new slice of the 2D window (whose best-plane button is one of its
+  // controls) and the editor of a new vector.
+  EXPECT_TRUE(walked.count("2d>Create New Slice") || walked.count("2d>Slice Properties"));
+  EXPECT_TRUE(walked.count("vectors>Create a New Vector"));
 }
 
 TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
@@ -504,11 +537,25 @@ TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
     SCOPED_TRACE(c.name);
     Walker walker(frame);
     wxTEST_DIALOG(Command(c.command), DriveModal(c.name, &walker));
+    std::printf("  %-18s %3d controls, %3d driven\n", c.name, walker.checked, walker.driven);
     driven += walker.driven;
     Pump(20);
     CloseTools();
   }
   EXPECT_GT(driven, 0);
+}
+
+// The main window itself: its side panel and tool-bar fields, and the
+// windows and dialogs that they open.
+TEST_F(DialogHandlers, EveryControlOfTheMainWindowReachesItsHandler) {
+  RecordedMessages messages;
+  Walker walker(frame);
+  walker.Visit(frame, "main");
+  std::printf("  %-18s %3d controls, %3d driven", "main", walker.checked, walker.driven);
+  for (const std::string &w : walker.windows) std::printf("; also %s", w.c_str());
+  std::printf("\n");
+  EXPECT_GT(walker.driven, 0);
+  CloseTools();
 }
 
 }  // namespace
