@@ -531,7 +531,18 @@ TEST_F(Preferences, NewWindowAfterAntialiasingUsesTheMultisampledForm) {
   for (size_t i = 0; i < rgb.size(); i += 3)
     if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) inked++;
   EXPECT_GT(inked, 100);
-  SaveScreenshot(opened, "NewWindow_after_antialiasing");
+  // A structure's full-quality picture with line smoothing on: the view has
+  // no accumulation buffer to smooth by jittered passes (its samples smooth
+  // the edges), and asks none of it.
+  ASSERT_TRUE(opened->OpenFile(wxString(kRockSalt), 0));
+  PumpUntil([&] { return view->GetCurrentScene() != nullptr; });
+  ASSERT_NE(view->GetCurrentScene(), nullptr);
+  view->smoothing_ |= 1;
+  ASSERT_TRUE(view->MakeContextCurrent());
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  view->Render(true);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(attribs_, asked);
   opened->Destroy();
   PumpUntil([opened] { return !wxTopLevelWindows.Find(opened); });
