@@ -428,9 +428,10 @@ class Walker : public wxModalDialogHook {
       for (char &ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
       const std::string key = name + "|" + Label(control);
       // The toolkit's dialog base ends a dialog on its OK and Cancel.
-      if (!AnyHandled(control) && !Closes(control))
+      if (!AnyHandled(control) && !Closes(control)) {
         EXPECT_TRUE(kReadOnApply.count(key))
             << window << ": " << Name(control) << " has no handler (" << key << ")";
+      }
     }
     for (size_t i = 0;; i++) {
       if (!Alive(top)) break;
