@@ -58,6 +58,7 @@ class nxTextCtrl : public wxTextCtrl {
 
  private:
   double boundValue() const;
+  void SendValueChanged();
   // Widens the field to show `text` whole (inside the entry's own frame).
   void ShowWhole(const wxString &text);
 
@@ -66,6 +67,9 @@ class nxTextCtrl : public wxTextCtrl {
   int *ivalue = nullptr;
   float *fvalue = nullptr;
   double *dvalue = nullptr;
+  // Set by Enter with the text it committed, until the next focus loss.
+  bool enterCommitted_ = false;
+  wxString committedText_;
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -17,6 +17,7 @@ class nxSpinCtrl;
 class nxTextCtrl;
 class wxCheckBox;
 class wxRadioBox;
+class wxStaticText;
 class wxTextCtrl;
 
 // Asks the OpenGL attribute list `list` for multisampling: when the list has
@@ -87,6 +88,8 @@ class DlgPrefs : public wxDialog {
   nxTextCtrl *animationInterval = nullptr;
   wxCheckBox *bondSearch = nullptr;
   wxCheckBox *antialiasing = nullptr;
+  // Why the request above has no effect on this display; null when it has.
+  wxStaticText *antialiasingNote = nullptr;
   nxSpinCtrl *stacksFactor = nullptr;
   nxTextCtrl *isoParameter = nullptr;
   nxSpinCtrl *history = nullptr;

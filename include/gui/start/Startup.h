@@ -32,13 +32,18 @@ enum {
 int FindGLAttribute(const int *list, int code, int limit = kGLAttribCount);
 
 // Adapts `list` in place to the first form `supported` accepts: as it is;
-// without multisampling; without the accumulation buffer; then with a depth
-// buffer of 32, 24, 16 and 1 bits; else the empty list, which lets the
-// toolkit choose. Each step drops the named request and everything after it.
+// when it asks for multisampling and an accumulation buffer, without the
+// accumulation requests alone; without multisampling; without the
+// accumulation buffer; then with a depth buffer of 32, 24, 16 and 1 bits;
+// else the empty list, which lets the toolkit choose. Each step after the
+// second drops the named request and everything after it.
 void ChooseGLAttributes(int *list, const std::function<bool(const int *)> &supported);
-// Ends the list at its multisampling request (the display gave no sample
-// buffers), so the list kept in the settings asks for none.
+// Ends the list at its multisampling request.
 void DropSampleBuffers(int *list);
+// The sample buffers (GL_SAMPLE_BUFFERS) of the first main window's 3D view,
+// -1 before it is known. The settings keep the user's request whatever the
+// display gave; the preferences tell when it gave none.
+extern int DisplaySampleBuffers;
 // The list a new OpenGL view is made with: a copy of `stored` (at most
 // kGLAttribCount entries; null reads as the empty list) adapted as
 // ChooseGLAttributes adapts the program's list at start-up. `stored` itself,
@@ -68,6 +73,13 @@ CoreStart StartCore(int argc, char **argv);
 
 // True when one of the words after the program path is exactly "-nogui".
 bool IsBatchCommandLine(int argc, char **argv);
+// True when one of the words after the program path is "-h", "-help" or
+// "--help".
+bool AsksForHelp(int argc, char **argv);
+// The usage, as a batch run with a help word prints it, through the
+// library's output hook; needs neither the toolkit nor a display. Returns
+// the exit status, 0.
+int PrintUsage();
 // The batch road, without the toolkit: the attribute list, the locale, the
 // library, the commands and the settings, with the library's errors written
 // to standard error. Returns the exit status: 0 when every command

@@ -187,6 +187,11 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   void DrawEmptyView();
   void DrawRubberBand();
   bool ValidDocument() const;
+  // Whether the idle pass smooths by jittered passes: the smoothing bit is
+  // set and the view has an accumulation buffer (a multisampled form of the
+  // display may come without one; its edges are smooth already).
+  bool JitterSmoothing();
+  int accumBits_ = -1;  // of the view's form; -1 until read
   // The window's document tabs.
   nxNotebook *Tabs() const;
   // Multiplies zoom and pan (not the depth) by f and redraws.

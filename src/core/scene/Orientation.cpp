@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "base/Vec3.h"
 #include "core/math/Matrix4D.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -169,15 +169,13 @@ int Scene::CalcSliceFromSelections(double *plane) {
                                  sd.iwork_.data());
   if (info != 0) return 2;  // no decomposition: plane left as it was
   const int nsv = std::min(rows, 4);
-  // The decomposition is a diagnostic for whoever runs the program from a
-  // terminal: it goes to the console's error stream, never to the output
-  // page of the window (where it would bury the user's reports) nor to
-  // standard output (which batch runs keep for their results).
-  for (int k = 0; k < nsv; k++) std::fprintf(stderr, "%14.6E ", sv[k]);
-  std::fprintf(stderr, " // s\n");
+  // The decomposition is part of the report of the fit: the singular values
+  // (how flat the atoms lie) and V^T, through the normal output hook.
+  for (int k = 0; k < nsv; k++) IO::Printf("%14.6E ", sv[k]);
+  IO::Printf(" // s\n");
   for (int r = 0; r < 4; r++)
-    std::fprintf(stderr, "%14.6E %14.6E %14.6E %14.6E // vt[%d]\n", VT(r, 0), VT(r, 1), VT(r, 2),
-                 VT(r, 3), r);
+    IO::Printf("%14.6E %14.6E %14.6E %14.6E // vt[%d]\n", VT(r, 0), VT(r, 1), VT(r, 2),
+               VT(r, 3), r);
 
   // 6. The right singular vector of the smallest singular value. Its sign
   // is whatever the decomposition's rounding gives, which changes with the

@@ -84,9 +84,10 @@ bool NORIX::OnInit() {
   LoadPolyStyleBitmaps();
 
   StartupMark("pictures");
-  ChooseGLAttributes(GuiGLAttribs,
-                     [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
-  StartupMark("OpenGL form chosen");
+  // The list stays as the settings gave it: each 3D view is made with the
+  // form of it that the display supports (DisplayGLAttributes), so a request
+  // the display meets only in part (multisampling without an accumulation
+  // buffer) is neither lost nor written back changed.
   InstallIoHooks();
 
   const int *r = defParam.mainWindowRect_;
@@ -101,7 +102,7 @@ bool NORIX::OnInit() {
   PrintOpenGLInfo();
   GLint sampleBuffers = 0;
   glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
-  if (sampleBuffers == 0) DropSampleBuffers(GuiGLAttribs);
+  DisplaySampleBuffers = sampleBuffers;
 
   for (size_t i = 0; i < absolute.size(); i++) {
     wxCommandEvent *event = new wxCommandEvent(OpenPathEvent);

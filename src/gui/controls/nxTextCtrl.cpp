@@ -7,6 +7,7 @@
 
 #include <wx/dialog.h>
 #include <wx/sizer.h>
+#include <wx/weakref.h>
 
 #include "gui/common/Events.h"
 
@@ -161,21 +162,37 @@ double nxTextCtrl::ParseNumber() {
   return v;
 }
 
-void nxTextCtrl::OnKillFocus(wxFocusEvent &event) {
-  ParseNumber();
-  // The parent sees its fields' focus losses as its own.
-  if (wxWindow *parent = GetParent()) parent->GetEventHandler()->ProcessEvent(event);
-  event.Skip();
+void nxTextCtrl::SendValueChanged() {
   wxCommandEvent changed(ValueChangedEvent, GetId());
   changed.SetEventObject(this);
   ProcessWindowEvent(changed);
 }
 
-// Enter commits by moving the focus on: the focus loss that follows sends
-// the ValueChangedEvent. The Enter itself does not reach the dialog.
+void nxTextCtrl::OnKillFocus(wxFocusEvent &event) {
+  ParseNumber();
+  // The parent sees its fields' focus losses as its own.
+  if (wxWindow *parent = GetParent()) parent->GetEventHandler()->ProcessEvent(event);
+  event.Skip();
+  // The text Enter committed has been told already.
+  const bool told = enterCommitted_ && GetValue() == committedText_;
+  enterCommitted_ = false;
+  if (!told) SendValueChanged();
+}
+
+// Enter commits at once and moves the focus on; the focus loss that follows
+// tells nothing new. The commit does not wait for the focus to move: in a
+// dialog the toolkit may leave the focus where it is until the next click.
+// The Enter itself does not reach the dialog.
 void nxTextCtrl::OnTextEnter(wxCommandEvent &event) {
   ParseNumber();
-  if (event.GetEventObject() == this && GetParent()) GetParent()->Navigate();
+  if (event.GetEventObject() != this) return;
+  // The dialog may rebuild its page, this field with it, on the news.
+  wxWeakRef<nxTextCtrl> self(this);
+  SendValueChanged();
+  if (!self) return;
+  enterCommitted_ = true;
+  committedText_ = GetValue();
+  if (GetParent()) GetParent()->Navigate();
 }
 
 wxBEGIN_EVENT_TABLE(nxTextCtrlT, wxTextCtrl)

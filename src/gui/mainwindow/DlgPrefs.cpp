@@ -45,6 +45,9 @@ const char *const kIsoTip =
 const char *const kAntialiasOn =
     "Anti aliasing will be enabled after restarting\n the program if it is supported by hardware.";
 const char *const kAntialiasOff = "Anti aliasing setting will be applied\nafter restarting the program.";
+const char *const kAntialiasUnavailable =
+    "This display offers no multisampled OpenGL form:\n"
+    "the 3D view is drawn without hardware anti aliasing.";
 
 std::string Narrow(const wxString &text) { return std::string(text.mb_str(wxConvLibc)); }
 wxString Wide(const std::string &text) { return wxString(text.c_str(), wxConvLibc); }
@@ -184,6 +187,12 @@ void DlgPrefs::BuildControls() {
   antialiasing = new wxCheckBox(box, ID_ANTIALIASING, "Enable hardware anti aliasing");
   antialiasing->SetValue(HasMultisampling(GLContext::gl_attrib));
   checks->Add(antialiasing, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  // Asked for, but the display gave the 3D view no sample buffers: say so
+  // next to the box, which keeps the request for another display.
+  if (antialiasing->GetValue() && DisplaySampleBuffers == 0) {
+    antialiasingNote = new wxStaticText(box, wxID_ANY, kAntialiasUnavailable);
+    checks->Add(antialiasingNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
+  }
   top->Add(checks, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
   // Detail of the raster export of stacks and slices.

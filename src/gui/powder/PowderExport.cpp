@@ -107,9 +107,15 @@ void DrawPowderGraph(DataSet &set, cairo_t *cr, CanvasRect &r, double yMaxAll) {
     }
     cairo_restore(cr);
   };
+  // A major tick is drawn, with its label, wherever it falls on the axis
+  // line, which runs on past xMax through the right margin: a pattern whose
+  // last point is 119.99 still shows its tick and label at 120, as the
+  // screen does.
+  const double plotWidth = w - Rm - L;
+  const double axisEnd = plotWidth > 0 ? xMax + Rm * (xMax - xMin) / plotWidth : xMax;
   for (int i = (int)std::ceil(xMin / s) - 1; i <= (int)std::ceil(xMax / s); i++) {
     const double v = i * s, v2 = (i + 0.5) * s;
-    if (v > xMin && v < xMax) xTick(v, 10, true);
+    if (v > xMin && v <= axisEnd) xTick(v, 10, true);
     if (v2 > xMin && v2 < xMax) xTick(v2, 6, false);
   }
   const double t = TickStep(yMax - yMin, -3, 7, 11);

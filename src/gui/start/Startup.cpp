@@ -47,10 +47,42 @@ int FindGLAttribute(const int *list, int code, int limit) {
   return -1;
 }
 
+int DisplaySampleBuffers = -1;
+
+namespace {
+
+// `list` without its accumulation-buffer requests (codes 13 to 16 with their
+// values), everything else in its order, into `out` (kGLAttribCount ints).
+void WithoutAccumulation(const int *list, int *out) {
+  int n = 0;
+  for (int k = 0; k < kGLAttribCount && list[k] != 0;) {
+    const int width = TakesNoValue(list[k]) ? 1 : 2;
+    const bool accumulation = list[k] >= kGLMinAccumRed && list[k] <= kGLMinAccumRed + 3;
+    for (int j = 0; j < width && k + j < kGLAttribCount; j++)
+      if (!accumulation) out[n++] = list[k + j];
+    k += width;
+  }
+  while (n < kGLAttribCount) out[n++] = 0;
+}
+
+}  // namespace
+
 void ChooseGLAttributes(int *list, const std::function<bool(const int *)> &supported) {
   if (supported(list)) return;
   int k = FindGLAttribute(list, kGLSampleBuffers);
   if (k >= 0 && list[k] == kGLSampleBuffers) {
+    // Hardware anti-aliasing is asked for: displays whose multisampled forms
+    // have no accumulation buffer (Mesa's among them) give it without that
+    // buffer rather than not at all.
+    const int a = FindGLAttribute(list, kGLMinAccumRed);
+    if (a >= 0 && list[a] == kGLMinAccumRed) {
+      int trial[kGLAttribCount];
+      WithoutAccumulation(list, trial);
+      if (supported(trial)) {
+        std::memcpy(list, trial, sizeof trial);
+        return;
+      }
+    }
     list[k] = 0;
     if (supported(list)) return;
   }
@@ -132,6 +164,21 @@ bool IsBatchCommandLine(int argc, char **argv) {
   for (int i = 1; i < argc; i++)
     if (argv[i] && std::strcmp(argv[i], "-nogui") == 0) return true;
   return false;
+}
+
+bool AsksForHelp(int argc, char **argv) {
+  for (int i = 1; i < argc; i++)
+    if (argv[i] && (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "-help") == 0 ||
+                    std::strcmp(argv[i], "--help") == 0))
+      return true;
+  return false;
+}
+
+int PrintUsage() {
+  print_cmd_help();
+  IO::Flush();
+  std::fflush(stdout);
+  return 0;
 }
 
 namespace {

@@ -4,7 +4,8 @@
 // the command line the commands run in batch mode with the library alone:
 // the toolkit is never loaded, so that scripts and servers run them without
 // a display and without the toolkit's start-up. Otherwise the window
-// program, a module beside this program, is loaded and run.
+// program, a module beside this program, is loaded and run; "-h", "-help"
+// and "--help" print the usage instead, as the batch road does.
 #include "gui/start/Startup.h"
 #include "gui/start/StartupTrace.h"
 
@@ -12,5 +13,8 @@ int main(int argc, char **argv) {
   StartupMark("main");
   SetDenormalsToZero();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
+  // Asked for its usage, the program prints it and ends, also where no
+  // display could show a window.
+  if (AsksForHelp(argc, argv)) return PrintUsage();
   return RunWindowProgram(argc, argv);
 }

@@ -98,9 +98,19 @@ void DlgOrient::UpdateMatrixText() {
   Scene *scene = document ? document->GetCurrent() : nullptr;
   if (!scene || !matrixText_) return;
   const Matrix4D &v = scene->view_;
-  matrixText_->SetValue(wxString::Format(
-      "%+10.6f %+10.6f %+10.6f\n%+10.6f %+10.6f %+10.6f\n%+10.6f %+10.6f %+10.6f", v(0, 0),
-      v(0, 1), v(0, 2), v(1, 0), v(1, 1), v(1, 2), v(2, 0), v(2, 1), v(2, 2)));
+  wxString text;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      // A rounding left-over of the rotation (-1e-17) is no negative
+      // number: every entry that shows as zero shows as +0.000000.
+      wxString entry = wxString::Format("%+10.6f", v(r, c));
+      if (entry.find_first_not_of(" -0.") == wxString::npos)
+        entry = wxString::Format("%+10.6f", 0.0);
+      text += entry;
+      if (c < 2) text += ' ';
+      else if (r < 2) text += '\n';
+    }
+  matrixText_->SetValue(text);
 }
 
 void DlgOrient::CalcOrientation() {

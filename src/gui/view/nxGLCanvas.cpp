@@ -282,7 +282,7 @@ void nxGLCanvas::Render(bool fullQuality) {
     scene->Sort_polygon();
     const int n = static_cast<int>(std::floor(exportScale_ * contentScale_ + 0.5));
     CreatePolyList(*scene, n);
-    ::Repaint(*scene, *this, (smoothing_ & 1) != 0);
+    ::Repaint(*scene, *this, JitterSmoothing());
     return;
   }
   const double previous = contentScale_;
@@ -307,6 +307,17 @@ void nxGLCanvas::Render(bool fullQuality) {
 
 void nxGLCanvas::RepaintScene(Scene *scene, bool antialias) {
   if (scene) ::Repaint(*scene, *this, antialias && (smoothing_ & 1) != 0);
+}
+
+bool nxGLCanvas::JitterSmoothing() {
+  if (!(smoothing_ & 1)) return false;
+  // Read with the view's context current, as its callers have it.
+  if (accumBits_ < 0) {
+    GLint bits = 0;
+    glGetIntegerv(GL_ACCUM_RED_BITS, &bits);
+    accumBits_ = bits;
+  }
+  return accumBits_ > 0;
 }
 
 bool nxGLCanvas::ViewChangedSinceLastPaint(const Scene *scene) {
@@ -366,7 +377,7 @@ void nxGLCanvas::OnIdle(wxIdleEvent &event) {
     // What Render(true) prepares, then the picture in steps.
     scene->Sort_polygon();
     CreatePolyList(*scene, LineWidthFactor());
-    fullPass_.reset(new SteppedRepaint(*scene, *this, (smoothing_ & 1) != 0));
+    fullPass_.reset(new SteppedRepaint(*scene, *this, JitterSmoothing()));
     fullPassScene_ = scene;
     fullPassLists_ = listGeneration_;
   }

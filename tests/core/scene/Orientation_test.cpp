@@ -346,8 +346,11 @@ TEST(CalcSliceFromSelections, MatchesNumpySvd) {
     double plane[4] = {c.normal[0], c.normal[1], c.normal[2], 0.25};
     OutputCapture capture;
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     int result = scene.CalcSliceFromSelections(plane);
-    const std::string text = testing::internal::GetCapturedStderr();
+    const std::string console = testing::internal::GetCapturedStdout() +
+                                testing::internal::GetCapturedStderr();
+    const std::string text = OutputCapture::out();
     EXPECT_EQ(result, c.result);
     double len = 0;
     for (int k = 0; k < 4; k++) len += plane[k] * plane[k];
@@ -366,10 +369,11 @@ TEST(CalcSliceFromSelections, MatchesNumpySvd) {
                         : 1.0;
       for (int k = 0; k < 4; k++) EXPECT_NEAR(plane[k], sign * c.plane[k], 1e-9) << k;
     }
-    // The singular values and V^T go to the console's error stream, none of
-    // it to the output hooks (the window's output page).
-    EXPECT_EQ(OutputCapture::out(), "");
+    // The singular values and V^T are reported through the normal output
+    // hook (standard output, or the window's output page), nothing through
+    // the error hook and nothing past the hooks to the console.
     EXPECT_EQ(OutputCapture::err(), "");
+    EXPECT_EQ(console, "");
     std::istringstream ss(text);
     for (double s : c.s) {
       double v;

@@ -163,8 +163,9 @@ TEST_F(NumericField, FocusLossIsAlsoSeenByTheParent) {
   EXPECT_EQ(1, parentSaw);
 }
 
-// Real typing and Enter, through the X server: Enter moves the focus to the
-// next control, and the dialog hears of the edit from the focus loss only.
+// Real typing and Enter, through the X server: Enter commits and moves the
+// focus to the next control; the dialog hears of the edit once, not again
+// from the focus loss that follows.
 TEST_F(NumericField, TypingAndEnterCommitThroughTheFocusMove) {
   float &value = f;
   value = 1.5f;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <wx/stattext.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -474,10 +475,12 @@ TEST_F(Preferences, AntialiasingRequestIsEditedWithOneMessageEachWay) {
   EXPECT_EQ(attribs_, List({1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0}));
 }
 
-// Anti-aliasing asked for on a display that cannot give it together with
-// the rest of the list: the next new window still gets a working view, made
-// with what the display supports, and the request stays for the next start.
-TEST_F(Preferences, NewWindowAfterAntialiasingTheDisplayLacksHasAWorkingView) {
+// Anti-aliasing asked for on a display whose multisampled forms have no
+// accumulation buffer (Xvfb with Mesa offers 4-sample forms only without
+// one): the next new window gets a working view with the display's
+// multisampled form, made without the accumulation buffer, and the request
+// stays as it was for the next start.
+TEST_F(Preferences, NewWindowAfterAntialiasingUsesTheMultisampledForm) {
   KnownSettings();
   attribs_ = List({1, 4, kGLDepthSize, 1, kGLMinAccumRed, 1, 14, 1, 15, 1, 0});
   RunPreferences([&](DlgPrefs *d) {
@@ -487,11 +490,16 @@ TEST_F(Preferences, NewWindowAfterAntialiasingTheDisplayLacksHasAWorkingView) {
   ASSERT_TRUE(HasMultisampling(attribs_.data()));
   if (wxGLCanvas::IsDisplaySupported(attribs_.data()))
     GTEST_SKIP() << "this display gives multisampling with an accumulation buffer";
+  const int multisampled[] = {1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0};
+  if (!wxGLCanvas::IsDisplaySupported(multisampled))
+    GTEST_SKIP() << "this display has no multisampled form";
   const AttribList asked = attribs_;
-  // What a view is made with: a list the display supports.
+  // What a view is made with: a list the display supports, with the
+  // multisampling request and without the accumulation buffer.
   const std::vector<int> made = DisplayGLAttributes();
   EXPECT_TRUE(wxGLCanvas::IsDisplaySupported(made.data()));
-  EXPECT_EQ(FindGLAttribute(made.data(), kGLSampleBuffers), FindGLAttribute(made.data(), 0));
+  EXPECT_EQ(std::vector<int>(made.begin(), made.begin() + 9),
+            std::vector<int>(std::begin(multisampled), std::end(multisampled)));
 
   wxCommandEvent e(wxEVT_MENU, NorixFrame::ID_NEW_WINDOW);
   frame->ProcessWindowEvent(e);
@@ -507,6 +515,11 @@ TEST_F(Preferences, NewWindowAfterAntialiasingTheDisplayLacksHasAWorkingView) {
   nxGLCanvas *view = opened->GetCanvas();
   // The view draws: its empty picture carries the program's name.
   ASSERT_TRUE(view->MakeContextCurrent());
+  GLint sampleBuffers = 0, samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  EXPECT_EQ(sampleBuffers, 1);
+  EXPECT_EQ(samples, 4);
   view->Render(false);
   glFinish();
   std::vector<unsigned char> rgb(static_cast<size_t>(view->width_) * view->height_ * 3);
@@ -518,10 +531,45 @@ TEST_F(Preferences, NewWindowAfterAntialiasingTheDisplayLacksHasAWorkingView) {
   for (size_t i = 0; i < rgb.size(); i += 3)
     if (rgb[i] != rgb[0] || rgb[i + 1] != rgb[1] || rgb[i + 2] != rgb[2]) inked++;
   EXPECT_GT(inked, 100);
-  SaveScreenshot(opened, "NewWindow_after_antialiasing");
+  // A structure's full-quality picture with line smoothing on: the view has
+  // no accumulation buffer to smooth by jittered passes (its samples smooth
+  // the edges), and asks none of it.
+  ASSERT_TRUE(opened->OpenFile(wxString(kRockSalt), 0));
+  PumpUntil([&] { return view->GetCurrentScene() != nullptr; });
+  ASSERT_NE(view->GetCurrentScene(), nullptr);
+  view->smoothing_ |= 1;
+  ASSERT_TRUE(view->MakeContextCurrent());
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  view->Render(true);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(attribs_, asked);
   opened->Destroy();
   PumpUntil([opened] { return !wxTopLevelWindows.Find(opened); });
+}
+
+// A request the display does not meet stays ticked (the settings keep it
+// for another display), and the dialog says why it has no effect here.
+TEST_F(Preferences, AntialiasingTheDisplayCannotGiveIsKeptAndExplained) {
+  KnownSettings();
+  attribs_ = List({1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0});
+  const int saved = DisplaySampleBuffers;
+  for (int given : {0, 1, -1}) {
+    SCOPED_TRACE(given);
+    DisplaySampleBuffers = given;
+    RunPreferences([&](DlgPrefs *d) {
+      EXPECT_TRUE(d->antialiasing->GetValue());
+      ASSERT_EQ(d->antialiasingNote != nullptr, given == 0);
+      if (d->antialiasingNote) {
+        EXPECT_NE(d->antialiasingNote->GetLabel().find("no multisampled"), wxString::npos);
+        EXPECT_TRUE(d->antialiasingNote->IsShown());
+        SaveScreenshot(d, "Preferences_antialiasing_unavailable");
+      }
+      Click(d, wxID_CANCEL);
+    });
+  }
+  DisplaySampleBuffers = saved;
+  EXPECT_TRUE(HasMultisampling(attribs_.data()));
 }
 
 TEST_F(Preferences, CurrentTabChoiceReplacesTheTabAtTheNextOpen) {

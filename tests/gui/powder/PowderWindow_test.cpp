@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -470,6 +472,56 @@ TEST_F(PowderWindow, ExportsWriteThePatternTheTableAndTheGraph) {
     cairo_surface_write_to_png(image, (std::string(shots) + "/powder-graph.png").c_str());
   cairo_destroy(cr);
   cairo_surface_destroy(image);
+  fs::remove_all(dir);
+  Close(window);
+}
+
+// The PDF graph labels every major tick of the 2theta axis, its ends
+// included: over the default range, up to 120 degrees, the labels run 10,
+// 20, ..., 120, the last one centred under the axis's right end. pdftotext
+// reads the words and their places back from the file.
+TEST_F(PowderWindow, GraphLabelsEveryMajorTickUpToTheEndOfTheAxis) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  const CanvasRect screen = window->GetCanvas()->PlotRect();
+  // The calculated pattern ends one sampling step short of 120.
+  ASSERT_LT(screen.xmin, 10.0);
+  ASSERT_NEAR(screen.xmax, 120.0, 0.05);
+  const fs::path dir = fs::temp_directory_path() /
+                       ("norix-powder-ticks-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  ASSERT_TRUE(window->ExportGraphTo((dir / "graph").string()));
+  const ProgramRun text = RunProgram(
+      {"pdftotext", "-bbox", (dir / "graph.pdf").string(), (dir / "words.html").string()});
+  ASSERT_EQ(text.status, 0) << "pdftotext (poppler-utils) is needed";
+  std::ifstream in(dir / "words.html");
+  std::stringstream html;
+  html << in.rdbuf();
+  // The words below the axis line (at 20 + 555 - 60 points) and above the
+  // axis title: the tick labels, with the middle of each.
+  std::vector<std::pair<double, double>> labels;  // value, middle x
+  const std::string page = html.str();
+  for (size_t at = page.find("<word"); at != std::string::npos; at = page.find("<word", at + 1)) {
+    double x0, y0, x1, y1;
+    char word[64] = {0};
+    if (std::sscanf(page.c_str() + at,
+                    "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%63[^<]", &x0,
+                    &y0, &x1, &y1, word) != 5)
+      continue;
+    char *end = nullptr;
+    const double v = std::strtod(word, &end);
+    if (end == word || *end) continue;
+    if (y0 > 515 && y1 < 545) labels.push_back({v, 0.5 * (x0 + x1)});
+  }
+  ASSERT_FALSE(labels.empty()) << page;
+  std::vector<double> values;
+  for (const auto &l : labels) values.push_back(l.first);
+  EXPECT_EQ(values, (std::vector<double>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120}));
+  // The last label sits where 120 lies on the axis, next to the end of the
+  // plot area (25 + 792 - 20 points).
+  EXPECT_NEAR(labels.back().second, 25 + 792 - screen.right, 2.0);
   fs::remove_all(dir);
   Close(window);
 }

@@ -74,6 +74,39 @@ TEST(Program, StartsShowsItsWindowAndSavesSettingsWhenClosed) {
   EXPECT_EQ(settings.rfind("#NORIX_INI_VER", 0), 0u);
 }
 
+// Hardware anti-aliasing asked for in the settings (the accumulation
+// buffer too, which the display's multisampled forms lack) stays asked for
+// after a run: the settings written at exit keep the request.
+TEST(Program, AntialiasingRequestIsKeptAcrossARun) {
+  TempDir dir;
+  const std::string pref = dir / "pref";
+  std::filesystem::create_directories(pref);
+  std::string seeded = ReadText(std::string(NORIX_DATA_DIR) + "NORIX_def.ini");
+  const std::string list = "  1   4  11  24  13  16  14  16  15  16   0";
+  const size_t at = seeded.find(list);
+  ASSERT_NE(at, std::string::npos);
+  seeded.replace(at, list.size(), "  1   4  11  24  13  16  14  16  15  16  17   1  18   4   0");
+  {
+    std::ofstream out(pref + "/NORIX.ini", std::ios::binary);
+    out << seeded << kMarker << "\n";
+  }
+  ChildProcess child({kProgram}, EnvFor(dir, pref + "/"), dir.path());
+  ASSERT_TRUE(child.started());
+  Display *d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const Window w = WaitForWindow(d, "NORIX", 30000);
+  ASSERT_NE(w, 0u) << "no main window appeared";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  RequestClose(d, w);
+  const ChildResult r = child.Wait(30000);
+  XCloseDisplay(d);
+  ASSERT_TRUE(r.exited) << r.err;
+  const std::string settings = ReadText(pref + "/NORIX.ini");
+  EXPECT_EQ(settings.find(kMarker), std::string::npos) << "settings were not written at exit";
+  EXPECT_NE(settings.find(" 17   1  18   4   0"), std::string::npos) << settings;
+  EXPECT_NE(settings.find(" 13  16  14  16  15  16"), std::string::npos) << settings;
+}
+
 // A program folder without the space-group tables: the library stops at
 // them, the program ends with a failure status, and the settings file is
 // left as it was.
@@ -259,6 +292,30 @@ TEST(Program, BatchHelpListsTheCommands) {
     for (const char *command : {"\n  -i ", "\n  -o", "\n  -calcf", "\n  -list", "\n  -v2site"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;
   }
+}
+
+// Asked for help without "-nogui" and without a display, the program and
+// its launcher print the same usage as the batch road, not the toolkit's
+// complaint that it has no display.
+TEST(Program, HelpWithoutDisplayPrintsTheUsage) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  env["WAYLAND_DISPLAY"] = "";
+  const ChildResult batch = RunChild({kProgram, "-nogui", "-h"}, env, dir.path(), 60000);
+  ASSERT_TRUE(batch.exited);
+  ASSERT_NE(batch.out.find("Usage: "), std::string::npos) << batch.out;
+  const std::string launcher = std::string(NORIX_BIN_DIR) + "NORIX";
+  for (const std::string &program : {kProgram, launcher})
+    for (const char *word : {"-h", "--help", "-help"}) {
+      SCOPED_TRACE(program + " " + word);
+      const ChildResult r = RunChild({program, word}, env, dir.path(), 60000);
+      ASSERT_TRUE(r.exited);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, batch.out);
+      EXPECT_EQ(r.err.find("GTK"), std::string::npos) << r.err;
+    }
 }
 
 // An image asked of the batch road is refused: a message, a failure

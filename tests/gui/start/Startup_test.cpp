@@ -57,15 +57,25 @@ TEST(GLAttributes, FallbackOrder) {
     v[3] = d;
     return v;
   };
+  // Multisampled forms without an accumulation buffer, as Mesa offers them:
+  // the accumulation requests go, multisampling stays.
+  std::vector<int> multisampleOnly(full.begin(), full.begin() + 10);
+  multisampleOnly.insert(multisampleOnly.end(), {17, 1, 18, 4});
+  auto noAccumRequest = [](const int *l) {
+    for (int code : {13, 14, 15, 16})
+      if (Has(l, code)) return false;
+    return true;
+  };
   const std::vector<Case> cases = {
       {"everything", [](const int *) { return true; }, full, 1},
-      {"no multisampling", [](const int *l) { return !Has(l, 17); }, noMultisample, 2},
+      {"multisampling without accumulation", noAccumRequest, multisampleOnly, 2},
+      {"no multisampling", [](const int *l) { return !Has(l, 17); }, noMultisample, 3},
       {"no accumulation buffer",
-       [](const int *l) { return !Has(l, 13) && !Has(l, 17); }, noAccum, 3},
-      {"depth 32", [](const int *l) { return !Has(l, 13) && Value(l, 11) == 32; }, depthIs(32), 4},
-      {"depth 24", [](const int *l) { return !Has(l, 13) && Value(l, 11) == 24; }, depthIs(24), 5},
-      {"depth 16", [](const int *l) { return !Has(l, 13) && Value(l, 11) == 16; }, depthIs(16), 6},
-      {"nothing", [](const int *) { return false; }, {}, 7},
+       [](const int *l) { return !Has(l, 13) && !Has(l, 17); }, noAccum, 4},
+      {"depth 32", [](const int *l) { return !Has(l, 13) && Value(l, 11) == 32; }, depthIs(32), 5},
+      {"depth 24", [](const int *l) { return !Has(l, 13) && Value(l, 11) == 24; }, depthIs(24), 6},
+      {"depth 16", [](const int *l) { return !Has(l, 13) && Value(l, 11) == 16; }, depthIs(16), 7},
+      {"nothing", [](const int *) { return false; }, {}, 8},
   };
   for (const Case &c : cases) {
     ResetGuiGLAttribs();

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <wx/uiaction.h>
+
 #include "GuiTest.h"
 #include "ToolDialogTest.h"
 #include "core/document/Document.h"
@@ -100,6 +102,50 @@ TEST_F(BoundaryDialog, ReversedRangesArePutInOrder) {
   }
   EXPECT_FLOAT_EQ(scene()->phases_[0]->range_[1], 1.0f);
   EXPECT_FLOAT_EQ(scene()->phases_[0]->range_[4], 0.0f);
+}
+
+// Real typing and Enter through the X server: Enter commits a range field
+// at once, as in the other numeric fields, so the rule that keeps the
+// minimum below the maximum applies without the user leaving by Tab.
+TEST_F(BoundaryDialog, EnterInARangeFieldCommitsIt) {
+  ASSERT_TRUE(Open(kRockSalt));
+  DlgBoundary *dialog = OpenBoundary();
+  ASSERT_NE(dialog, nullptr);
+  dialog->Raise();
+  Pump(200);
+  const struct {
+    int field;
+    const char *typed;
+    float min, max;
+  } cases[] = {
+      {0, "2", 1.0f, 1.0f},    // x min above x max goes back to x max
+      {3, "-1", 0.0f, 0.0f},   // y max below y min goes back to y min
+      {5, "0.5", 0.0f, 0.5f},  // z max within the range is taken
+  };
+  wxUIActionSimulator sim;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.field);
+    nxTextCtrl *field = dialog->GetRangeField(c.field);
+    sim.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(8, 8));
+    sim.MouseClick();
+    if (!PumpUntil([&] { return wxWindow::FindFocus() == field; }, 500)) field->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }));
+    field->SelectAll();
+    sim.Text(c.typed);
+    ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == c.typed; }));
+    sim.Char(WXK_RETURN);
+    const int lo = 2 * (c.field / 2);
+    PumpUntil([&] { return dialog->GetWorkingScene()->phases_[0]->range_[lo + 1] == c.max &&
+                           dialog->GetWorkingScene()->phases_[0]->range_[lo] == c.min; },
+              2000);
+    EXPECT_FLOAT_EQ(dialog->GetRange()[lo], c.min);
+    EXPECT_FLOAT_EQ(dialog->GetRange()[lo + 1], c.max);
+    EXPECT_EQ(field->GetValue(), wxString::Format("%g", c.field % 2 ? c.max : c.min));
+    // The working phase has it at once.
+    EXPECT_FLOAT_EQ(dialog->GetWorkingScene()->phases_[0]->range_[lo], c.min);
+    EXPECT_FLOAT_EQ(dialog->GetWorkingScene()->phases_[0]->range_[lo + 1], c.max);
+  }
+  SaveScreenshot(dialog, "Boundary_dialog_after_enter");
 }
 
 TEST_F(BoundaryDialog, EachPhaseKeepsItsRangeAndCutoffPlanesUntilApply) {

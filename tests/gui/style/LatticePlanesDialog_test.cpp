@@ -106,6 +106,10 @@ TEST_F(LatticePlanesDialog, PlaneThroughPickedAtomsIsTheirBestFit) {
   const std::string &out = quiet_->out();
   EXPECT_NE(out.find("The best plane for the selected atoms:"), std::string::npos);
   EXPECT_NE(out.find(",   Distance from the origin"), std::string::npos);
+  // The decomposition behind the fit is part of the report: the singular
+  // values, then the four rows of V^T.
+  EXPECT_NE(out.find(" // s\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" // vt[3]\n"), std::string::npos) << out;
   // The plane is drawn at once (preview on).
   EXPECT_FALSE(scene()->phases_[0]->planesExpanded_.empty());
   SaveScreenshot(dialog, "LatticePlanes_dialog");

@@ -102,6 +102,41 @@ TEST_F(OrientationDialog, ApplyTurnsTheViewAndEachApplyIsOneUndoStep) {
   EXPECT_EQ(again->GetField(3)->GetValue(), "1");
 }
 
+// Along [0 0 1] with (0 1 0) up the rotation holds rounding left-overs such
+// as -1e-17; no entry that shows as zero carries a minus sign, while a small
+// value that shows a digit keeps its sign.
+TEST_F(OrientationDialog, EntriesThatShowAsZeroHaveNoMinusSign) {
+  ASSERT_TRUE(Open(kRockSalt));
+  scene()->view_.Initialize();
+  DlgOrient *dialog = OpenOrientation();
+  ASSERT_NE(dialog, nullptr);
+  SetVectors(dialog, {0, 0, 1}, {0, 1, 0});
+  Click(dialog, wxID_APPLY);
+  ExpectView(scene()->view_, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+  EXPECT_EQ(Text(dialog).find("-0.000000"), std::string::npos) << Text(dialog);
+  EXPECT_EQ(Text(dialog),
+            " +1.000000  +0.000000  +0.000000\n"
+            " +0.000000  +1.000000  +0.000000\n"
+            " +0.000000  +0.000000  +1.000000");
+
+  const struct {
+    double value;
+    const char *shown;
+  } cases[] = {
+      {-1e-17, " +0.000000"}, {-0.0, " +0.000000"},     {-4e-7, " +0.000000"},
+      {-6e-7, " -0.000001"},  {1e-17, " +0.000000"},    {-0.25, " -0.250000"},
+  };
+  for (const auto &c : cases) {
+    scene()->view_.Initialize();
+    scene()->view_(1, 2) = c.value;
+    dialog->UpdateMatrixText();
+    const std::string text = Text(dialog);
+    // The second line's third entry.
+    const size_t line = text.find('\n') + 1;
+    EXPECT_EQ(text.substr(line + 22, 10), c.shown) << c.value << "\n" << text;
+  }
+}
+
 TEST_F(OrientationDialog, ModesRelabelTheFieldsAndReadTheNumbersAnew) {
   // A hexagonal cell, where a direction and a plane normal of the same
   // numbers differ.

@@ -1,25 +1,45 @@
-// Every check box, radio button and choice of the tool windows and dialogs
-// reaches a handler when it is used: the window (or a window between it and
-// the control) binds one for the control's event, and the test drives each
-// control so that the handler runs. A control whose value the window only
-// reads when it applies is named in kReadOnApply. The windows are those of
-// the main window's tool commands, modeless and modal, over a garnet with a
-// model density so that the volumetric pages are filled.
+// Every control of the tool windows and dialogs reaches a handler when it
+// is used: check boxes, radio buttons, choices, buttons, spin controls and
+// the text fields that act on Enter. The window (or a window between it and
+// the control) binds a handler for the control's event, and the test drives
+// each control so that the handler runs. A control whose value the window
+// only reads when it applies is named in kReadOnApply. The windows are those
+// of the main window's tool commands, modeless and modal, over a garnet with
+// a model density so that the volumetric pages are filled, and every window
+// and dialog that driving their controls opens in turn: the slice properties
+// of the 2D window, the dialogs of the powder window, the editors behind
+// "New..." buttons, and so on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/colordlg.h>
 #include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/radiobut.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
+#include "gui/common/Events.h"
+#include "gui/controls/nxSpinCtrl.h"
+#include "gui/controls/nxTextCtrl.h"
 #include "gui/mainwindow/NorixFrame.h"
 
 namespace {
@@ -32,6 +52,12 @@ struct TableOf : wxEvtHandler {
   }
 };
 
+// The toolkit's dialog base takes every button of a dialog (to close it on
+// OK and Cancel); that entry is no handler of the button's own.
+struct ToolkitDialogTable : wxDialog {
+  static const wxEventTable *Get() { return &wxDialogBase::sm_eventTable; }
+};
+
 bool Matches(int type, int first, int last, wxEventType wanted, int id) {
   if (type != wanted) return false;
   if (first == wxID_ANY) return true;
@@ -39,11 +65,14 @@ bool Matches(int type, int first, int last, wxEventType wanted, int id) {
 }
 
 // Whether `h` binds a handler for events of `type` from window `id`, in its
-// class's event tables or by Bind.
-bool Binds(const wxEvtHandler *h, wxEventType type, int id) {
-  for (const wxEventTable *t = TableOf::Of(h); t; t = t->baseTable)
-    for (const wxEventTableEntry *e = t->entries; e->m_fn; e++)
-      if (Matches(e->m_eventType, e->m_id, e->m_lastId, type, id)) return true;
+// class's event tables (unless `bindsOnly`) or by Bind.
+bool Binds(const wxEvtHandler *h, wxEventType type, int id, bool bindsOnly) {
+  if (!bindsOnly)
+    for (const wxEventTable *t = TableOf::Of(h); t; t = t->baseTable) {
+      if (t == ToolkitDialogTable::Get()) continue;
+      for (const wxEventTableEntry *e = t->entries; e->m_fn; e++)
+        if (Matches(e->m_eventType, e->m_id, e->m_lastId, type, id)) return true;
+    }
   size_t cookie = 0;
   for (wxDynamicEventTableEntry *e = h->GetFirstDynamicEntry(cookie); e;
        e = h->GetNextDynamicEntry(cookie))
@@ -51,30 +80,95 @@ bool Binds(const wxEvtHandler *h, wxEventType type, int id) {
   return false;
 }
 
-// Whether a handler on the way of the control's command event takes it:
-// the control itself, then each parent up to its top-level window (command
-// events travel up the window tree), each with its pushed handlers.
+// The program's own fields and spin controls take their events in their
+// class first only to pass them on (with the bound variable updated): what
+// counts is a handler further on.
+bool RelaysItsEvents(wxWindow *c) {
+  return dynamic_cast<nxTextCtrl *>(c) || dynamic_cast<nxTextCtrlT *>(c) ||
+         dynamic_cast<nxSpinCtrl *>(c);
+}
+
+// Whether a handler on the way of the control's event takes it: the control
+// itself, then each parent up to its top-level window (command events
+// travel up the window tree), each with its pushed handlers.
 bool Handled(wxWindow *control, wxEventType type) {
   for (wxWindow *w = control; w; w = w->IsTopLevel() ? nullptr : w->GetParent())
     for (wxEvtHandler *h = w->GetEventHandler(); h; h = h->GetNextHandler())
-      if (Binds(h, type, control->GetId())) return true;
+      if (Binds(h, type, control->GetId(), w == control && RelaysItsEvents(control)))
+        return true;
   return false;
 }
 
-std::string Name(wxWindow *w) {
-  std::string label = std::string(w->GetLabel().utf8_str());
-  if (label.empty()) label = std::string(w->GetName().utf8_str());
-  return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str()) + " \"" + label + "\"";
+// A single-line field that does something when Enter is pressed in it.
+bool ActsOnEnter(wxWindow *c) {
+  if (dynamic_cast<nxTextCtrlT *>(c)) return true;
+  auto *text = dynamic_cast<wxTextCtrl *>(c);
+  if (!text) return false;
+  const long style = text->GetWindowStyleFlag();
+  return (style & wxTE_PROCESS_ENTER) && !(style & wxTE_READONLY) && !(style & wxTE_MULTILINE);
 }
 
+bool IsButton(wxWindow *c) { return dynamic_cast<wxButton *>(c) != nullptr; }
+
+bool IsSpin(wxWindow *c) {
+  return dynamic_cast<wxSpinCtrl *>(c) || dynamic_cast<wxSpinCtrlDouble *>(c);
+}
+
+bool IsControl(wxWindow *c) {
+  return dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxRadioButton *>(c) ||
+         dynamic_cast<wxChoice *>(c) || IsButton(c) || IsSpin(c) || ActsOnEnter(c);
+}
+
+// The controls of a window, on every page of its notebooks; a control the
+// window keeps hidden (a table's "Export..." where the table exports
+// nothing) is none a user can reach.
 void Controls(wxWindow *w, std::vector<wxWindow *> &out) {
   for (wxWindow *c : w->GetChildren()) {
     if (c->IsTopLevel()) continue;
-    if (dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxRadioButton *>(c) ||
-        dynamic_cast<wxChoice *>(c))
-      out.push_back(c);
-    Controls(c, out);
+    if (IsControl(c) && c->IsShown()) out.push_back(c);
+    // A spin control's entry is part of it.
+    if (!IsSpin(c)) Controls(c, out);
   }
+}
+
+std::string Utf8(const wxString &s) { return std::string(s.utf8_str()); }
+
+// The text that names a control without a label of its own: the nearest
+// static text before it in the order of the window's tree.
+bool LastTextBefore(wxWindow *w, wxWindow *c, std::string &caption) {
+  for (wxWindow *s : w->GetChildren()) {
+    if (s == c) return true;
+    if (s->IsTopLevel()) continue;
+    if (auto *text = dynamic_cast<wxStaticText *>(s)) caption = Utf8(text->GetLabel());
+    if (LastTextBefore(s, c, caption)) return true;
+  }
+  return false;
+}
+
+std::string Caption(wxWindow *c) {
+  std::string caption;
+  LastTextBefore(wxGetTopLevelParent(c), c, caption);
+  return caption;
+}
+
+// What names a control in kReadOnApply: its label; for a choice, which has
+// none, its first item in brackets; for a field or a spin control the text
+// before it in braces.
+std::string Label(wxWindow *c) {
+  if (ActsOnEnter(c) || IsSpin(c)) return "{" + Caption(c) + "}";
+  std::string label = Utf8(c->GetLabel());
+  if (label.empty())
+    if (auto *choice = dynamic_cast<wxChoice *>(c))
+      if (choice->GetCount() > 0) label = "[" + Utf8(choice->GetString(0)) + "]";
+  if (label.empty() && IsButton(c)) label = "<" + Utf8(c->GetName()) + " " + std::to_string(c->GetId()) + ">";
+  return label;
+}
+
+std::string Name(wxWindow *w) {
+  return Utf8(wxString(w->GetClassInfo()->GetClassName())) + " \"" + Label(w) + "\" (id " +
+         std::to_string(w->GetId()) + ", in " +
+         Utf8(wxString(w->GetParent()->GetClassInfo()->GetClassName())) + " " +
+         Utf8(w->GetParent()->GetName()) + ")";
 }
 
 // Controls whose value the dialog reads only when it applies (OK, Apply or
@@ -90,31 +184,138 @@ const std::set<std::string> kReadOnApply = {
     "density_conversion|Electronic energy density (*.ted)",
     "density_conversion|Natural logarithm (*.lned)",
     "preferences|Enable hardware anti aliasing",
+    // Numbers bound to variables that OK reads.
+    "preferences|{Step (deg./frame): }",
+    "preferences|{Interval (ms): }",
+    "preferences|{Parameter (n): }",
+    "preferences|{Increasing factor for stacks/slices: }",
+    "preferences|{Max. number of history: }",
+    // The vectors that Apply turns the view by.
+    "orientation|{ u : }",
+    "orientation|{ v : }",
+    "orientation|{ w : }",
+    "orientation|{ h : }",
+    "orientation|{ k : }",
+    "orientation|{ l : }",
+    "orientation|{Phase: }",  // the first number, [u] or (h)
+    // The numbers of a calculation, read by its "Calculate" button.
+    "structure_factors|{Phase: }",
+    "fourier|{Phase: }",
+    // The threshold that the edit page's question reads at its OK.
+    "threshold (Å)|{}",
+    // Settings of the computations that their buttons or OK start.
+    "line_profile|{Point 1: }",
+    "line_profile|{Point 2: }",
+    "line_profile|{Number of data points: }",
+    "peak_search|{Max. number of peaks (0 for all): }",
+    "voronoi|{Max. number of peaks (0 for all): }",
+    // The editor of a new vector, read at its OK.
+    "create a new vector|[Axial vector]",
+    "create a new vector|Penetrate atoms",
+    "create a new vector|Add atom radius to vector modulus",
+    // The tool-bar step fields of the 2D window, read by the buttons that
+    // turn, move and zoom the map.
+    "2d|{ Step (deg.): }",
+    "2d|{ Step (px): }",
+    "2d|{ Step (%): }",
+    // The same steps of the main window's tool bar, read by the arrow keys
+    // and the buttons that turn, move and zoom the view.
+    "main|{ Step (°): }",
+    "main|{ Step (px): }",
+    "main|{ Step (%): }",
 };
 
-// What names a control in kReadOnApply: its label, or for a choice, which
-// has none, its first item in brackets.
-std::string Label(wxWindow *c) {
-  std::string label = std::string(c->GetLabel().utf8_str());
-  if (label.empty())
-    if (auto *choice = dynamic_cast<wxChoice *>(c))
-      if (choice->GetCount() > 0) label = "[" + std::string(choice->GetString(0).utf8_str()) + "]";
-  return label;
-}
-
-wxEventType TypeOf(wxWindow *c) {
-  if (dynamic_cast<wxCheckBox *>(c)) return wxEVT_CHECKBOX;
-  if (dynamic_cast<wxRadioButton *>(c)) return wxEVT_RADIOBUTTON;
+// The events by which a handler learns that the control was used; one of
+// them must have a handler on its way.
+std::vector<wxEventType> TypesOf(wxWindow *c) {
+  if (dynamic_cast<wxCheckBox *>(c)) return {wxEVT_CHECKBOX};
+  if (dynamic_cast<wxRadioButton *>(c)) return {wxEVT_RADIOBUTTON};
+  if (IsButton(c)) return {wxEVT_BUTTON};
+  if (dynamic_cast<wxSpinCtrlDouble *>(c)) return {wxEVT_SPINCTRLDOUBLE, wxEVT_TEXT_ENTER};
+  if (IsSpin(c)) return {wxEVT_SPINCTRL, wxEVT_TEXT_ENTER};
+  // A numeric field commits when Enter moves the focus on: its dialog hears
+  // of it by the field's ValueChangedEvent or by the focus loss the field
+  // passes to its parent.
+  if (dynamic_cast<nxTextCtrl *>(c)) return {ValueChangedEvent, wxEVT_KILL_FOCUS};
+  if (dynamic_cast<nxTextCtrlT *>(c)) return {wxEVT_KILL_FOCUS, ValueChangedEvent, wxEVT_TEXT_ENTER};
+  if (ActsOnEnter(c)) return {wxEVT_TEXT_ENTER};
   // The toolkit's combo box is a choice that sends its own event.
-  if (dynamic_cast<wxComboBox *>(c)) return wxEVT_COMBOBOX;
-  return wxEVT_CHOICE;
+  if (dynamic_cast<wxComboBox *>(c)) return {wxEVT_COMBOBOX};
+  return {wxEVT_CHOICE};
 }
 
-// Uses the control as a user would: a check box turned over, a radio button
-// chosen, a choice moved to its next item, each with the event the toolkit
-// sends.
+bool AnyHandled(wxWindow *c) {
+  for (wxEventType t : TypesOf(c))
+    if (Handled(c, t)) return true;
+  return false;
+}
+
+// Buttons that end their dialog: driven, they would close it before the
+// other controls were used; the test closes the windows itself.
+bool Closes(wxWindow *c) {
+  if (!IsButton(c)) return false;
+  const int id = c->GetId();
+  if (id == wxID_OK || id == wxID_CANCEL || id == wxID_CLOSE) return true;
+  if (auto *dialog = dynamic_cast<wxDialog *>(wxGetTopLevelParent(c)))
+    return id == dialog->GetAffirmativeId() || id == dialog->GetEscapeId();
+  return false;
+}
+
+// Uses the control as a user would, with the event the toolkit sends: a
+// check box turned over, a radio button chosen, a choice moved to its next
+// item, a button pressed, a spin control stepped, a field committed with
+// Enter (the focus moving on from it, for the program's own fields).
 void Drive(wxWindow *c) {
-  wxCommandEvent e(TypeOf(c), c->GetId());
+  wxEvtHandler *h = c->GetEventHandler();
+  if (IsButton(c)) {
+    wxCommandEvent e(wxEVT_BUTTON, c->GetId());
+    e.SetEventObject(c);
+    h->ProcessEvent(e);
+    return;
+  }
+  if (auto *spin = dynamic_cast<wxSpinCtrl *>(c)) {
+    const int v = spin->GetValue() < spin->GetMax() ? spin->GetValue() + 1 : spin->GetMin();
+    spin->wxSpinCtrl::SetValue(v);
+    wxSpinEvent e(wxEVT_SPINCTRL, c->GetId());
+    e.SetEventObject(c);
+    e.SetPosition(v);
+    h->ProcessEvent(e);
+    return;
+  }
+  if (auto *spin = dynamic_cast<wxSpinCtrlDouble *>(c)) {
+    const double v = spin->GetValue() + spin->GetIncrement() <= spin->GetMax()
+                         ? spin->GetValue() + spin->GetIncrement()
+                         : spin->GetMin();
+    spin->SetValue(v);
+    wxSpinDoubleEvent e(wxEVT_SPINCTRLDOUBLE, c->GetId(), v);
+    e.SetEventObject(c);
+    h->ProcessEvent(e);
+    return;
+  }
+  if (dynamic_cast<nxTextCtrlT *>(c) && (c->GetWindowStyleFlag() & wxTE_PROCESS_ENTER)) {
+    // Enter reaches the window as the toolkit's Enter event, then the focus
+    // moves on.
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, c->GetId());
+    enter.SetEventObject(c);
+    enter.SetString(static_cast<wxTextCtrl *>(c)->GetValue());
+    wxWeakRef<wxWindow> alive(c);
+    h->ProcessEvent(enter);
+    if (!alive) return;
+  }
+  if (dynamic_cast<nxTextCtrl *>(c) || dynamic_cast<nxTextCtrlT *>(c)) {
+    wxFocusEvent e(wxEVT_KILL_FOCUS, c->GetId());
+    e.SetEventObject(c);
+    h->ProcessEvent(e);
+    return;
+  }
+  if (auto *text = dynamic_cast<wxTextCtrl *>(c)) {
+    wxCommandEvent e(wxEVT_TEXT_ENTER, c->GetId());
+    e.SetEventObject(c);
+    e.SetString(text->GetValue());
+    h->ProcessEvent(e);
+    return;
+  }
+  wxCommandEvent e(TypesOf(c)[0], c->GetId());
   e.SetEventObject(c);
   if (auto *box = dynamic_cast<wxCheckBox *>(c)) {
     box->SetValue(!box->GetValue());
@@ -129,7 +330,7 @@ void Drive(wxWindow *c) {
     e.SetInt(next);
     e.SetString(choice->GetString(next));
   }
-  c->GetEventHandler()->ProcessEvent(e);
+  h->ProcessEvent(e);
 }
 
 bool Alive(wxWindow *top) {
@@ -137,45 +338,138 @@ bool Alive(wxWindow *top) {
          wxTopLevelWindows.end();
 }
 
-// Every control of `top` has a handler on its way or is read on apply, and
-// each handled one is driven once. A handler may rebuild a page, so the
-// controls are looked up afresh before each one is used. Returns the number
-// of controls driven.
-int CheckAndDrive(wxWindow *top, const std::string &window) {
-  int driven = 0;
-  for (size_t i = 0;; i++) {
-    if (!Alive(top)) break;
-    std::vector<wxWindow *> controls;
-    Controls(top, controls);
-    if (i >= controls.size()) break;
-    wxWindow *control = controls[i];
-    const std::string key = window + "|" + Label(control);
-    if (!Handled(control, TypeOf(control))) {
-      EXPECT_TRUE(kReadOnApply.count(key)) << Name(control) << " has no handler (" << key << ")";
-      continue;
-    }
-    Drive(control);
-    driven++;
-    for (int k = 0; k < 5 && Alive(top); k++) wxYield();
-  }
-  return driven;
+// The dialogs of the toolkit itself (messages, files, colours, fonts),
+// which the program only shows.
+bool ToolkitDialog(wxDialog *d) {
+  return dynamic_cast<wxMessageDialogBase *>(d) || dynamic_cast<wxFileDialogBase *>(d) ||
+         dynamic_cast<wxColourDialog *>(d) || dynamic_cast<wxFontDialogBase *>(d) ||
+         dynamic_cast<wxDirDialogBase *>(d);
 }
 
-// A modal dialog of a tool command: its controls are checked and driven
-// while it is up, then it is cancelled.
+// The name a window opened by a driven control goes by: its title up to
+// " - " (the scene's name follows there).
+std::string TitleOf(wxWindow *w) {
+  std::string title = Utf8(w->GetLabel());
+  const size_t dash = title.find(" - ");
+  if (dash != std::string::npos) title.resize(dash);
+  return title;
+}
+
+// Walks windows: checks every control of a window, drives the handled
+// ones, and then does the same with each window that this opened. While it
+// lives, every modal dialog that a driven control opens is walked as well
+// (the program's own) and then answered with Cancel, without being shown.
+class Walker : public wxModalDialogHook {
+ public:
+  explicit Walker(wxWindow *main) : main_(main) {
+    for (wxWindow *w : wxTopLevelWindows) seen_.insert(w);
+    Register();
+  }
+  ~Walker() override { Unregister(); }
+  // Puts this hook before those registered after it (a test's expected
+  // modal dialog), for the dialogs opened from within that one.
+  void ComeFirst() {
+    Unregister();
+    Register();
+  }
+
+  // Walks `top` under `name` and then the top-level windows that appeared
+  // meanwhile (under "name>their title").
+  void Visit(wxWindow *top, const std::string &name) {
+    seen_.insert(top);
+    CheckAndDrive(top, name);
+    for (int round = 0; round < 4; round++) {
+      std::vector<wxWindow *> opened;
+      for (wxWindow *w : wxTopLevelWindows)
+        if (w != main_ && w->IsShown() && !seen_.count(w)) opened.push_back(w);
+      if (opened.empty()) break;
+      for (wxWindow *w : opened) {
+        seen_.insert(w);
+        if (!Alive(w)) continue;
+        const std::string sub = name + ">" + TitleOf(w);
+        windows.push_back(sub);
+        CheckAndDrive(w, sub);
+      }
+    }
+  }
+
+  int checked = 0, driven = 0;
+  std::vector<std::string> windows;  // every window and dialog walked
+
+ protected:
+  int Enter(wxDialog *dialog) override {
+    if (!ToolkitDialog(dialog) && depth_ < 3) {
+      const std::string sub = (current_.empty() ? std::string() : current_ + ">") + TitleOf(dialog);
+      windows.push_back(sub);
+      depth_++;
+      const std::string outer = current_;
+      CheckAndDrive(dialog, sub);
+      current_ = outer;
+      depth_--;
+    }
+    return wxID_CANCEL;
+  }
+
+ private:
+  // Every control of `top` has a handler on its way or is read on apply;
+  // then each handled one is driven once (a button that closes the window
+  // excepted, and a button that cannot be pressed now). A handler may
+  // rebuild a page, so the controls are looked up afresh before each one
+  // is used.
+  void CheckAndDrive(wxWindow *top, const std::string &window) {
+    current_ = window;
+    std::vector<wxWindow *> controls;
+    Controls(top, controls);
+    checked += static_cast<int>(controls.size());
+    for (wxWindow *control : controls) {
+      // The window's part of the key in small letters: "Orientation", opened
+      // from the main window's tool bar, is "orientation" of the menu.
+      std::string name = window.substr(window.rfind('>') + 1);
+      for (char &ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string key = name + "|" + Label(control);
+      // The toolkit's dialog base ends a dialog on its OK and Cancel.
+      if (!AnyHandled(control) && !Closes(control)) {
+        EXPECT_TRUE(kReadOnApply.count(key))
+            << window << ": " << Name(control) << " has no handler (" << key << ")";
+      }
+    }
+    for (size_t i = 0;; i++) {
+      if (!Alive(top)) break;
+      controls.clear();
+      Controls(top, controls);
+      if (i >= controls.size()) break;
+      wxWindow *control = controls[i];
+      if (!AnyHandled(control) || Closes(control)) continue;
+      if (IsButton(control) && !control->IsEnabled()) continue;
+      current_ = window;
+      Drive(control);
+      driven++;
+      for (int k = 0; k < 5 && Alive(top); k++) wxYield();
+    }
+  }
+
+  wxWindow *main_;
+  std::set<wxWindow *> seen_;
+  std::string current_;
+  int depth_ = 0;
+};
+
+// A modal dialog of a tool command: it is walked while it is up, then
+// cancelled.
 class DriveModal : public wxExpectModalBase<wxDialog, DriveModal> {
  public:
-  DriveModal(std::string window, int *driven) : window_(std::move(window)), driven_(driven) {}
+  DriveModal(std::string window, Walker *walker) : window_(std::move(window)), walker_(walker) {}
 
  protected:
   int OnInvoked(wxDialog *dialog) const override {
-    *driven_ += CheckAndDrive(dialog, window_);
+    walker_->ComeFirst();
+    walker_->Visit(dialog, window_);
     return wxID_CANCEL;
   }
 
  private:
   std::string window_;
-  int *driven_;
+  Walker *walker_;
 };
 
 class DialogHandlers : public GarnetWithDensityTest {};
@@ -201,17 +495,27 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
       {NorixFrame::ID_2D_DISPLAY, "2d"},
   };
   RecordedMessages messages;
-  int driven = 0;
+  std::set<std::string> walked;
   for (const auto &c : commands) {
     SCOPED_TRACE(c.name);
+    Walker walker(frame);
     Command(c.command);
     Pump(50);
     const std::vector<wxWindow *> tools = Tools();
     EXPECT_FALSE(tools.empty());
-    for (wxWindow *top : tools) driven += CheckAndDrive(top, c.name);
+    for (wxWindow *top : tools) walker.Visit(top, c.name);
+    EXPECT_GT(walker.driven, 0);
+    std::printf("  %-18s %3d controls, %3d driven", c.name, walker.checked, walker.driven);
+    for (const std::string &w : walker.windows) std::printf("; also %s", w.c_str());
+    std::printf("\n");
+    walked.insert(walker.windows.begin(), walker.windows.end());
     CloseTools();
   }
-  EXPECT_GT(driven, 0);
+  // The dialogs that only a button of a tool window opens were reached:
+  // the new slice of the 2D window (whose best-plane button is one of its
+  // controls) and the editor of a new vector.
+  EXPECT_TRUE(walked.count("2d>Create New Slice") || walked.count("2d>Slice Properties"));
+  EXPECT_TRUE(walked.count("vectors>Create a New Vector"));
 }
 
 TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
@@ -232,11 +536,27 @@ TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
   int driven = 0;
   for (const auto &c : commands) {
     SCOPED_TRACE(c.name);
-    wxTEST_DIALOG(Command(c.command), DriveModal(c.name, &driven));
+    Walker walker(frame);
+    wxTEST_DIALOG(Command(c.command), DriveModal(c.name, &walker));
+    std::printf("  %-18s %3d controls, %3d driven\n", c.name, walker.checked, walker.driven);
+    driven += walker.driven;
     Pump(20);
     CloseTools();
   }
   EXPECT_GT(driven, 0);
+}
+
+// The main window itself: its side panel and tool-bar fields, and the
+// windows and dialogs that they open.
+TEST_F(DialogHandlers, EveryControlOfTheMainWindowReachesItsHandler) {
+  RecordedMessages messages;
+  Walker walker(frame);
+  walker.Visit(frame, "main");
+  std::printf("  %-18s %3d controls, %3d driven", "main", walker.checked, walker.driven);
+  for (const std::string &w : walker.windows) std::printf("; also %s", w.c_str());
+  std::printf("\n");
+  EXPECT_GT(walker.driven, 0);
+  CloseTools();
 }
 
 }  // namespace
