@@ -887,6 +887,12 @@ TEST_F(NativeRoundTrip, UnknownDisplacementStaysUnknown) {
     ASSERT_TRUE(export_data(EXPORT_CIF, 0, after, *back, 0));
     EXPECT_EQ(ReadText(after), ReadText(direct)) << k;
     EXPECT_NE(ReadText(after).find(" ?"), std::string::npos) << k;
+    // So is the SHELX file: no U made from the stand-in.
+    const std::string directIns = dir_ / "direct.ins", afterIns = dir_ / "after.ins";
+    ASSERT_TRUE(export_data(EXPORT_SHELX, 0, directIns, *scene, 0));
+    ASSERT_TRUE(export_data(EXPORT_SHELX, 0, afterIns, *back, 0));
+    EXPECT_EQ(ReadText(afterIns), ReadText(directIns)) << k;
+    EXPECT_EQ(ReadText(afterIns).find("0.01267"), std::string::npos) << k;
   }
 
   // Numbers in older files: 1 is a value, 0 none.
