@@ -19,6 +19,7 @@
 
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
+#include "core/diffraction/ObsDataPowder.h"
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/document/NativeFile.h"
 #include "core/model/VolData.h"
@@ -205,6 +206,13 @@ TEST_F(CommandTest, ToolWritersNameTheFileAndTheReason) {
       {"reflection table",
        [&](const std::string &p) {
          return ReflectionPowder::ExportData(p, reflections, 1, 0) == 0;
+       }},
+      {"powder pattern",
+       [&](const std::string &p) {
+         ObsDataPowder pattern;
+         pattern.x_ = {10.0, 10.5, 11.0};
+         pattern.obs_ = {1.0, 2.0, 3.0};
+         return pattern.ExportData(1, p) == 0;
        }},
       {"line profile",
        [&](const std::string &p) {
