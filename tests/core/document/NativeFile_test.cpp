@@ -84,8 +84,9 @@ void ExpectSameModel(const Crystal &a, const Crystal &b) {
     // it is no value. With anisotropic values the build takes the value
     // from them, which the file keeps to five decimals.
     EXPECT_EQ(s.flags_ & kSiteIsoNotGiven, t.flags_ & kSiteIsoNotGiven) << s.label_;
-    if (!(s.flags_ & kSiteIsoNotGiven))
+    if (!(s.flags_ & kSiteIsoNotGiven)) {
       EXPECT_NEAR(s.isoDisp_, t.isoDisp_, a.anisoPresent_ ? 1e-5 : 1e-6) << s.label_;
+    }
     if (a.anisoPresent_) {
       for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], t.aniso_[k], 1e-5) << s.label_;
     }
