@@ -1,5 +1,6 @@
 #include "core/util/AtomicWrite.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +25,19 @@ AtomicWrite::AtomicWrite(const std::string &path)
   }
   // A device or a pipe is written in place: there is nothing beside it to
   // rename over it, and replacing it would put a plain file where it was.
+  // A pipe that nobody reads is refused at once rather than waited for.
   if (exists && !S_ISREG(st.st_mode)) {
-    file_ = std::fopen(target_.c_str(), "w");
+    const int fd = open(target_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) {
+      error_ = errno;
+      return;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file_ = fdopen(fd, "w");
     if (!file_) {
       error_ = errno;
+      close(fd);
       return;
     }
     direct_ = true;

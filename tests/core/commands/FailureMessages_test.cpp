@@ -47,6 +47,8 @@ std::string ReportInChild(const std::function<bool()> &write, rlim_t limit,
     if (!std::freopen("/dev/null", "w", stderr) || !std::freopen("/dev/null", "w", stdout))
       _exit(6);
     signal(SIGXFSZ, SIG_IGN);
+    // A write that waits for ever fails the test instead of holding it.
+    alarm(60);
     const rlimit r{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(3);
     // Root may write anywhere: the write runs as nobody.
@@ -229,4 +231,32 @@ TEST_F(CommandTest, ToolWritersNameTheFileAndTheReason) {
           << w.what << "\n"
           << report;
     }
+}
+
+// A device or a pipe is written in place, never replaced by a plain file: a
+// device like /dev/null takes the file, a pipe that nobody reads is refused
+// at once with the system's reason.
+TEST_F(CommandTest, DevicesAndPipesAreWrittenInPlace) {
+  SceneRef scene(cmdtest::LoadCif(NORIX_DATA_DIR "examples/NaCl.cif"));
+  ASSERT_NE(scene.ptr(), nullptr);
+  const std::string null = Path("null.cif");
+  if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "no device node can be made here";
+  EXPECT_EQ(ReportInChild([&]() { return export_data(EXPORT_CIF, 0, null, *scene, 0); },
+                          RLIM_INFINITY),
+            "1 ");
+  struct stat st;
+  ASSERT_EQ(stat(null.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) << "the device was replaced";
+
+  const std::string pipe = Path("pipe.norix");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0666), 0);
+  const std::string report =
+      ReportInChild([&]() { return save_data(pipe, *scene) == 1; }, RLIM_INFINITY);
+  EXPECT_EQ(report, "0 The file could not be saved.\n" + pipe + "\n\nNo such device or address.\n");
+  ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                          std::filesystem::directory_iterator()),
+            2);
 }
