@@ -196,10 +196,6 @@ bool WritePme(const std::string &tempPath, FILE *, Scene &scene, int, int phase)
   return exportPMEfile(tempPath, scene, phase) == 1;
 }
 
-bool WriteNative(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return save_data(tempPath, scene) == 1;
-}
-
 // The writer of each id from 1 to 24; null where this build has none yet.
 Writer WriterOf(int id) {
   switch (id) {
@@ -233,48 +229,62 @@ Writer WriterOf(int id) {
 
 // Whether `path` can be written, without changing it: an existing file is
 // opened for writing but not emptied, a new one is created and removed again.
-bool CanWrite(const std::string &path) {
+// False with the system's error number in `err` when it cannot.
+bool CanWrite(const std::string &path, int &err) {
   int fd = open(path.c_str(), O_WRONLY);
   if (fd >= 0) {
     close(fd);
     return true;
   }
-  if (errno != ENOENT) return false;
+  err = errno;
+  if (err != ENOENT) return false;
   fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    err = errno;
+    return false;
+  }
   close(fd);
   unlink(path.c_str());
   return true;
 }
 
-void ReportUnwritable(const std::string &path) {
-  IO::PrintError("Failed to export %s\n\nPermission denied.\n", path.c_str());
+// The file cannot be created or replaced: the system's reason, permission
+// denied where it gave none.
+void ReportUnwritable(const std::string &path, int err) {
+  IO::PrintError("Failed to export %s\n\n%s.\n", path.c_str(),
+                 std::strerror(err ? err : EACCES));
+}
+
+// The error numbers with which writing into an open file fails. A writer
+// that fails with another one left in errno failed for a reason of its own,
+// which it has reported.
+bool WriteFailure(int err) {
+  return err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO || err == EROFS;
 }
 
 // Runs `writer` on a temporary file beside `path` and moves the result into
 // place when the writer succeeded; an existing file stays as it was
-// otherwise.
+// otherwise. A failure names the user's file and, where the system gave
+// one, its reason.
 bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int option,
                     int phase) {
-  // A file that may not be written keeps its content, although the folder
-  // would allow replacing it.
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
-    ReportUnwritable(path);
-    return false;
-  }
   AtomicWrite out(path);
   if (!out.file()) {
-    ReportUnwritable(path);
+    ReportUnwritable(path, out.error());
     return false;
   }
-  // Writers report what they found wrong; this says which export failed.
-  if (!writer(out.temp_path(), out.file(), scene, option, phase)) {
-    IO::PrintError("Failed to export %s\n", path.c_str());
+  errno = 0;
+  const bool written = writer(out.temp_path(), out.file(), scene, option, phase);
+  const int err = errno;
+  if (!written) {
+    if (WriteFailure(err))
+      IO::PrintError("Failed to export %s\n\n%s.\n", path.c_str(), std::strerror(err));
+    else
+      IO::PrintError("Failed to export %s\n", path.c_str());
     return false;
   }
   if (!out.Commit()) {
-    IO::PrintError("Failed to export %s\n\nThe file could not be written completely.\n",
-                   path.c_str());
+    IO::PrintError("Failed to export %s\n\n%s.\n", path.c_str(), out.Reason().c_str());
     return false;
   }
   return true;
@@ -475,8 +485,9 @@ int check_format_out(const char *name, int variant) {
 
 bool export_data(int id, int option, const std::string &path, Scene &scene, int phase) {
   if (id == EXPORT_NATIVE || (id >= EXPORT_FIRST_IMAGE && id <= EXPORT_LAST_IMAGE)) {
-    if (CanWrite(path)) return true;
-    ReportUnwritable(path);
+    int err = 0;
+    if (CanWrite(path, err)) return true;
+    ReportUnwritable(path, err);
     return false;
   }
   if (id < EXPORT_3ED || id > EXPORT_COORD_CORE) {
@@ -553,6 +564,6 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
   return WriteReplacing(path, writer, scene, option, phase);
 }
 
-bool save_native(const std::string &path, Scene &scene) {
-  return WriteReplacing(path, WriteNative, scene, 0, 0);
-}
+// The native writer replaces the file whole itself, and names the user's
+// file when it cannot.
+bool save_native(const std::string &path, Scene &scene) { return save_data(path, scene) == 1; }

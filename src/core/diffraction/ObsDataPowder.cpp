@@ -7,6 +7,7 @@
 
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/util/AtomicWrite.h"
+#include "core/util/IO.h"
 
 const char *const ObsDataPowder::exportExt = "(*.int)|*.int|(*.xy)|*.xy";
 
@@ -86,11 +87,21 @@ int ObsDataPowder::ExportData(int kind, const std::string &path) {
 int ObsDataPowder::ExportDataINT(const std::string &path) { return Export(path, true); }
 int ObsDataPowder::ExportDataXY(const std::string &path) { return Export(path, false); }
 
+namespace {
+
+// The file asked for and the system's reason; -1.
+int NotSaved(const std::string &path, const AtomicWrite &out) {
+  IO::PrintError("The file could not be saved.\n%s\n\n%s.\n", path.c_str(), out.Reason().c_str());
+  return -1;
+}
+
+}  // namespace
+
 int ObsDataPowder::Export(const std::string &path, bool header) {
   // An existing file is replaced only when all of the new one was written.
   AtomicWrite out(path);
   FILE *f = out.file();
-  if (!f) return -1;
+  if (!f) return NotSaved(path, out);
   const size_t n = x_.size();
   if (header) std::fprintf(f, "GENERAL$\n%d\n", (int)n);
   const bool observed = !obs_.empty();
@@ -104,5 +115,5 @@ int ObsDataPowder::Export(const std::string &path, bool header) {
       std::fprintf(f, header ? "%10.6f %12.5f %12.5f\n" : "%9.5f %12.5f %12.5f\n", x_[i], y, b);
     }
   }
-  return out.Commit() ? 0 : -1;
+  return out.Commit() ? 0 : NotSaved(path, out);
 }

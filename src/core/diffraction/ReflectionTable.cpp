@@ -12,7 +12,8 @@ int ReflectionPowder::ExportData(const std::string &path, ObjVector<ReflectionPo
   AtomicWrite out(path);
   FILE *file = out.file();
   if (!file) {
-    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    IO::PrintError("The file could not be saved.\n%s\n\n%s.\n", path.c_str(),
+                   out.Reason().c_str());
     return -5;
   }
   if (withIds == 1)
@@ -39,7 +40,8 @@ int ReflectionPowder::ExportData(const std::string &path, ObjVector<ReflectionPo
                    h[1], h[2], 1.0 / r.g_, r.F_[0], r.F_[1], absF, r.twoTheta_, I, M);
   }
   if (!out.Commit()) {
-    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    IO::PrintError("The file could not be saved.\n%s\n\n%s.\n", path.c_str(),
+                   out.Reason().c_str());
     return -5;
   }
   return 0;

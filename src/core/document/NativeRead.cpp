@@ -17,6 +17,7 @@
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
@@ -452,9 +453,16 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
-    if (std::sscanf(line, "%i %255s %f", &number, label, &value) == 3 && number >= 1 &&
-        static_cast<unsigned long>(number) <= count)
-      phase.sites_[number - 1]->isoDisp_ = value;
+    if (std::sscanf(line, "%i %255s %f", &number, label, &value) != 3 || number < 1 ||
+        static_cast<unsigned long>(number) > count)
+      continue;
+    XSite &site = *phase.sites_[number - 1];
+    // 0 stands for a value the structure's source did not give: the site
+    // keeps the stand-in of a new site, marked as such.
+    if (value == 0.0f)
+      site.flags_ |= kSiteIsoNotGiven;
+    else
+      site.isoDisp_ = value;
   }
 }
 
@@ -708,7 +716,23 @@ void NativeReader::ReadSections() {
     std::copy(colour, colour + 4, s->colour_);
     s->props_.set(p.get());
     scene_.slices_.add(s);
+    sectionNumbers_.push_back(number);
   }
+}
+
+void NativeReader::OrderSections() {
+  // Only numbers that name distinct places of the list reorder it; a file
+  // whose numbers do not keeps the order it lists the sections in.
+  std::vector<Object *> &list = scene_.slices_.v;
+  const size_t n = list.size();
+  if (sectionNumbers_.size() != n) return;
+  std::vector<Object *> ordered(n, nullptr);
+  for (size_t i = 0; i < n; i++) {
+    const long k = sectionNumbers_[i];
+    if (k < 1 || static_cast<size_t>(k) > n || ordered[k - 1]) return;
+    ordered[k - 1] = list[i];
+  }
+  list.swap(ordered);
 }
 
 // ---------------------------------------------------------------- scene blocks
@@ -887,6 +911,7 @@ int readNativeFile(const std::string &path, Scene &scene) {
   reading.push_back(resolved);
   int result = reader.ReadBlocks();
   reading.pop_back();
+  reader.OrderSections();
   std::fclose(f);
   if (reading.empty()) importCycle = false;
   if (result < 0) return -1;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 class Crystal;
 class Scene;
@@ -67,6 +68,8 @@ struct NativeReader {
   void ReadVectorLooks();
   void ReadLatticePlanes();
   void ReadSections();
+  // Puts the 2D sections into the order of their numbers in the file.
+  void OrderSections();
   void ReadAtomTypes();
   void ReadView();
   void ReadPowderWavelengths(const char *keywordLine);
@@ -92,4 +95,7 @@ struct NativeReader {
   Crystal *current_;     // null before the first phase line
   bool known_;           // some block of the format was met
   bool failed_;          // an import led back to a file being read, or a block was cut
+  // The number each 2D section read has in the file: its place in the
+  // document's list, which the file lists by phase.
+  std::vector<long> sectionNumbers_;
 };

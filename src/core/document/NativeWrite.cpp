@@ -1,6 +1,7 @@
 // Writing the native structure file.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "core/diffraction/ExpCond.h"
 #include "core/document/NativeFile.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -124,9 +126,14 @@ void WriteSites(FILE *f, const Crystal &phase) {
   }
   std::fprintf(f, "  0 0 0 0 0 0 0\n");
 
+  // A value that no file gave is written as 0, which readers take for "no
+  // value": the stand-in drawn meanwhile must not come back as a value.
   std::fprintf(f, "THERI %i\n", 1 - phase.isoIsB_);
-  for (unsigned long i = 0; i < phase.sites_.size(); i++)
-    std::fprintf(f, "%3lu %10s %9.6f\n", i + 1, phase.sites_[i]->label_, phase.sites_[i]->isoDisp_);
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    const bool unknown = (s.flags_ & kSiteIsoNotGiven) || !std::isfinite(s.isoDisp_);
+    std::fprintf(f, "%3lu %10s %9.6f\n", i + 1, s.label_, unknown ? 0.0f : s.isoDisp_);
+  }
   std::fprintf(f, "  0 0 0\n");
 
   if (phase.anisoPresent_ > 0) {
@@ -337,6 +344,15 @@ void WriteScene(FILE *f, const Scene &scene) {
   }
 }
 
+// The file the user named, and the system's reason.
+void ReportNotSaved(const std::string &path, const AtomicWrite &out) {
+  const std::string reason = out.Reason();
+  if (reason.empty())
+    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+  else
+    IO::PrintError("The file could not be saved.\n%s\n\n%s.\n", path.c_str(), reason.c_str());
+}
+
 }  // namespace
 
 int save_data(const std::string &path, Scene &scene) {
@@ -352,7 +368,7 @@ int save_data(const std::string &path, Scene &scene) {
   AtomicWrite out(path);
   FILE *f = out.file();
   if (!f) {
-    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    ReportNotSaved(path, out);
     return 0;
   }
   const std::string base = AbsolutePath(path);
@@ -368,7 +384,7 @@ int save_data(const std::string &path, Scene &scene) {
   std::fprintf(f, "\nSTYLE\n");
   scene.style_.write_style(f);
   if (!out.Commit()) {
-    IO::PrintError("The file could not be saved.\n%s\n", path.c_str());
+    ReportNotSaved(path, out);
     return 0;
   }
   return 1;

@@ -127,7 +127,8 @@ void DefaultParam::save_style(const char *name) {
   AtomicWrite out(prefdir + name);
   FILE *f = out.file();
   if (!f) {
-    IO::PrintError("The style file \n%s\ncould not be opened for writing.\n", name);
+    IO::PrintError("The style file \n%s\ncould not be opened for writing.\n\n%s.\n", name,
+                   out.Reason().c_str());
     return;
   }
   std::fprintf(f, "#NORIX_STYLE_VER %s\n", kStyleVersion);
@@ -153,5 +154,6 @@ void DefaultParam::save_style(const char *name) {
   std::fprintf(f, "\nSTYLE\n");
   write_style(f);
   if (!out.Commit())
-    IO::PrintError("The style file \n%s\ncould not be opened for writing.\n", name);
+    IO::PrintError("The style file \n%s\ncould not be written.\n\n%s.\n", name,
+                   out.Reason().c_str());
 }

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
@@ -38,7 +40,8 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
   AtomicWrite out(path);
   FILE *f = folder ? nullptr : out.file();
   if (!f) {
-    IO::PrintError("Failed to write %s\n\nPermission denied.\n", path.c_str());
+    IO::PrintError("Failed to write %s\n\n%s.\n", path.c_str(),
+                   folder ? std::strerror(EISDIR) : out.Reason().c_str());
     return 0;
   }
   std::fprintf(f, "%s\n", phase.title_.c_str());
@@ -61,7 +64,7 @@ int exportLineProfile(const std::string &path, Crystal &phase, int count, float 
     std::fprintf(f, "%14.6E %14.6E\n", d, (double)value);
   }
   if (!out.Commit()) {
-    IO::PrintError("Failed to write %s\n", path.c_str());
+    IO::PrintError("Failed to write %s\n\n%s.\n", path.c_str(), out.Reason().c_str());
     return 0;
   }
   return 1;

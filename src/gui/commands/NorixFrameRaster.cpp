@@ -1,6 +1,8 @@
 // The main window's raster image exports: one picture of the 3D view, or a
 // series of 60 while the model turns once about the vertical axis.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -16,7 +18,12 @@
 
 namespace {
 
-const char kNotWritable[] = "Unable to open file %s for writing\nPermission denied.";
+// A picture that could not be written: its file and the system's reason,
+// which the failed write left in errno (permission denied when it left none).
+void ReportNotWritable(const wxString &path, int err) {
+  Error("Unable to open file %s for writing\n%s.", (const char *)path.utf8_str(),
+        std::strerror(err ? err : EACCES));
+}
 
 // The save dialog of the raster exports, with the file type chosen last
 // preselected. False when it was not closed with OK; otherwise the chosen
@@ -99,8 +106,9 @@ bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString 
     return false;
   }
   wxImage image(width, height, picture, false);  // takes the buffer over
+  errno = 0;
   if (!SaveRasterImage(width, height, picture, &image, typeIndex, path)) {
-    Error(kNotWritable, (const char *)path.utf8_str());
+    ReportNotWritable(path, errno);
     return false;
   }
   wxMessageBox(SavedPictureMessage(path), "Export Graphics", wxOK | wxICON_INFORMATION, parent);
@@ -133,8 +141,8 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
       last = name;
       if (!Render3DOffscreen(&view, scene, picture, scale)) {
         ok = false;
-      } else if (!SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
-        Error(kNotWritable, (const char *)name.utf8_str());
+      } else if (errno = 0, !SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
+        ReportNotWritable(name, errno);
         ok = false;
       }
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -234,13 +236,21 @@ void EnsureImageHandlers() {
   if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
 }
 
-// Saves through the toolkit into a temporary file that replaces `path`
-// only once it is complete.
+// Encodes through the toolkit in memory and writes the bytes into a
+// temporary file that replaces `path` only once it is complete. The
+// toolkit's encoders do not look at whether their writes reached the file:
+// a full disk would pass for a saved picture.
 bool SaveWithToolkit(wxImage *image, const std::string &path, wxBitmapType type) {
   AtomicWrite out(path);
   if (!out.file() || !image || !image->IsOk()) return false;
-  wxLogNull quiet;  // failures are reported by the caller
-  if (!image->SaveFile(wxString(out.temp_path().c_str(), wxConvFile), type)) return false;
+  wxMemoryOutputStream encoded;
+  {
+    wxLogNull quiet;  // failures are reported by the caller
+    if (!image->SaveFile(encoded, type)) return false;
+  }
+  const wxStreamBuffer *bytes = encoded.GetOutputStreamBuffer();
+  const size_t size = encoded.GetSize();
+  if (size > 0 && std::fwrite(bytes->GetBufferStart(), 1, size, out.file()) != size) return false;
   return out.Commit();
 }
 

@@ -1,9 +1,11 @@
 // The 2D window's exports: the values of a grid slice as a text table, the
 // map as a raster image rendered off screen in tiles at 1 to 100 times the
 // canvas size, and the map as a vector image.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <locale.h>
 
@@ -29,6 +31,13 @@
 namespace {
 
 const char kNotWritable[] = "Unable to open file %s for writing\nPermission denied.";
+
+// A file that could not be written: its name and the system's reason, which
+// the failed write left in errno (permission denied when it left none).
+void ReportNotWritable(const wxString &path, int err) {
+  Error("Unable to open file %s for writing\n%s.", static_cast<const char *>(path.utf8_str()),
+        std::strerror(err ? err : EACCES));
+}
 
 // Numbers of the text table are written with a decimal point whatever the
 // program's numeric locale is.
@@ -64,9 +73,10 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
     return false;
   }
   std::string path;
+  errno = 0;
   FILE *f = ToNarrow(chosen, path) ? std::fopen(path.c_str(), "w") : nullptr;
   if (!f) {
-    Error(kNotWritable, static_cast<const char *>(chosen.utf8_str()));
+    ReportNotWritable(chosen, errno);
     return false;
   }
   CNumbers numbers;
@@ -83,8 +93,11 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
     std::fprintf(f, "%10.6f %10.6f %14.6E\n", r[0], r[1], slice->sectionValues_[i]);
   }
   const bool ok = std::ferror(f) == 0;
+  // A write that failed left its text in the buffer: closing tries again
+  // and tells why.
+  errno = 0;
   if (std::fclose(f) != 0 || !ok) {
-    Error(kNotWritable, static_cast<const char *>(chosen.utf8_str()));
+    ReportNotWritable(chosen, errno);
     return false;
   }
   return true;
@@ -143,8 +156,9 @@ bool nx2DWindow::ExportRasterTo(const wxString &chosen, int typeIndex, int scale
     return false;
   }
   wxImage image(width, height, picture, false);  // takes the buffer over
+  errno = 0;
   if (!SaveRasterImage(width, height, picture, &image, typeIndex, path)) {
-    Error(kNotWritable, static_cast<const char *>(path.utf8_str()));
+    ReportNotWritable(path, errno);
     return false;
   }
   return true;

@@ -179,9 +179,10 @@ TEST_F(CommandTest, CallerWrittenTypesAreCheckedWithoutTouchingTheFile) {
   EXPECT_FALSE(IO::FileExists(Path("new.norix").c_str()));
   EXPECT_EQ(OutputCapture::err(), "");
 
+  // The system's reason why the file cannot be made.
   EXPECT_FALSE(export_data(29, 0, Path("no/such/folder/a.png"), *scene, 0));
   EXPECT_NE(OutputCapture::err().find("Failed to export " + Path("no/such/folder/a.png") +
-                                      "\n\nPermission denied.\n"),
+                                      "\n\nNo such file or directory.\n"),
             std::string::npos);
 }
 
@@ -191,7 +192,8 @@ TEST_F(CommandTest, ExportIntoAMissingFolderFailsBeforeAnyWriter) {
   OutputCapture out;
   const std::string path = Path("missing/out.cif");
   EXPECT_FALSE(export_data(EXPORT_CIF, 0, path, *scene, 0));
-  EXPECT_EQ(OutputCapture::err(), "Failed to export " + path + "\n\nPermission denied.\n");
+  EXPECT_EQ(OutputCapture::err(),
+            "Failed to export " + path + "\n\nNo such file or directory.\n");
 }
 
 // When the written file cannot be moved into place, the export fails, the

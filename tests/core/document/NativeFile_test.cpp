@@ -17,6 +17,7 @@
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
 #include "core/model/Element.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -79,7 +80,13 @@ void ExpectSameModel(const Crystal &a, const Crystal &b) {
       EXPECT_NEAR(s.xyz_[k], t.xyz_[k], 1e-6) << s.label_;
       EXPECT_NEAR(s.xyzEsd_[k], t.xyzEsd_[k], 1e-6) << s.label_;
     }
-    EXPECT_NEAR(s.isoDisp_, t.isoDisp_, 1e-6) << s.label_;
+    // A value the file did not give stays unknown; the stand-in drawn for
+    // it is no value. With anisotropic values the build takes the value
+    // from them, which the file keeps to five decimals.
+    EXPECT_EQ(s.flags_ & kSiteIsoNotGiven, t.flags_ & kSiteIsoNotGiven) << s.label_;
+    if (!(s.flags_ & kSiteIsoNotGiven)) {
+      EXPECT_NEAR(s.isoDisp_, t.isoDisp_, a.anisoPresent_ ? 1e-5 : 1e-6) << s.label_;
+    }
     if (a.anisoPresent_) {
       for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], t.aniso_[k], 1e-5) << s.label_;
     }
@@ -106,12 +113,16 @@ TEST_F(NativeFile, CifFilesSurviveTheNativeFile) {
     Scene *native = Load(first);
     ASSERT_TRUE(native) << result_;
     EXPECT_EQ(native->formatCode_, 0);
-    ASSERT_EQ(native->phases_.size(), cif->phases_.size());
-    for (unsigned long p = 0; p < cif->phases_.size(); p++)
-      ExpectSameModel(*cif->phases_[p], *native->phases_[p]);
     const std::string second = dir_ / (name + ".2.norix");
     ASSERT_EQ(save_data(second, *native), 1);
     EXPECT_EQ(ReadText(first), ReadText(second));
+    // The models as the build makes them: a value of 0 that a file gave
+    // counts as none there, as it does in the native file.
+    cif->Build(nullptr, 1);
+    native->Build(nullptr, 1);
+    ASSERT_EQ(native->phases_.size(), cif->phases_.size());
+    for (unsigned long p = 0; p < cif->phases_.size(); p++)
+      ExpectSameModel(*cif->phases_[p], *native->phases_[p]);
   }
   EXPECT_GT(read, 20);
 }

@@ -194,7 +194,9 @@ TEST_F(StyleFile, UnwritableStyleFileReportsIt) {
   prefdir = root_ / "missing/";
   OutputCapture capture;
   defParam.save_style("style/default.ini");
-  EXPECT_EQ(capture.err(), "The style file \nstyle/default.ini\ncould not be opened for writing.\n");
+  EXPECT_EQ(capture.err(),
+            "The style file \nstyle/default.ini\ncould not be opened for writing.\n\n"
+            "No such file or directory.\n");
 }
 
 TEST_F(StyleFile, ShippedStyleReadsWholeAndWritesBackUnchanged) {

@@ -68,8 +68,9 @@ TEST(LineProfile, UnwritableFileOrNoGridFails) {
   gridtest::MakePhase(phase, 1, n);
   float ends[6] = {0, 0, 0, 1, 1, 1};
   EXPECT_EQ(exportLineProfile("/nonexistent-folder/p.txt", phase, 5, ends), 0);
-  EXPECT_NE(out.err().find("Failed to write /nonexistent-folder/p.txt\n\nPermission denied.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      out.err().find("Failed to write /nonexistent-folder/p.txt\n\nNo such file or directory.\n"),
+      std::string::npos);
   Crystal empty(3);
   TempDir dir;
   EXPECT_EQ(exportLineProfile(dir / "e.txt", empty, 5, ends), 0);

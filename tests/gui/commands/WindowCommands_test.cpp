@@ -3,12 +3,16 @@
 // here, the Edit Data dialog's slot, the tool bar's step fields and the
 // visibility checks of the side panel and the menus.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -165,6 +169,64 @@ TEST_F(WindowCommands, SaveAsAppendsTheNativeExtensionAndTheFileReopens) {
   for (unsigned long i = 0; i < back.phases_[0]->sites_.size(); i++)
     EXPECT_STREQ(back.phases_[0]->sites_[i]->label_, scene->phases_[0]->sites_[i]->label_);
   EXPECT_FLOAT_EQ(back.phases_[0]->cell_.cellParam_[0], scene->phases_[0]->cell_.cellParam_[0]);
+}
+
+// Collects the errors that reach the toolkit's log, which shows them in a
+// message box.
+class ErrorLog : public wxLog {
+ public:
+  std::vector<std::string> errors;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &) override {
+    if (level <= wxLOG_Error) errors.push_back(std::string(msg.utf8_str()));
+  }
+};
+
+// A save that cannot be written names the file that Save and Save As
+// write and says why: a full disk (a device like /dev/full, which stays as
+// it is) and a folder that does not exist. The document stays modified.
+TEST_F(WindowCommands, FailedSaveNamesTheFileAndTheReason) {
+  TempDir dir;
+  ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(kRockSalt), 0));
+  Scene *scene = canvas->GetCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  // A node of /dev/full's device of its own where the system allows it,
+  // so that a save that replaced it would replace nothing of the system's.
+  const std::string full = dir / "keep.norix";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    fs::create_symlink("/dev/full", full);
+  const struct {
+    std::string path;
+    bool saveAs;
+    const char *reason;
+  } cases[] = {{full, false, "No space left on device"},
+               {full, true, "No space left on device"},
+               {dir / "none/keep.norix", false, "No such file or directory"}};
+  for (const auto &c : cases) {
+    // Save As starts from a file of another format in the same folder.
+    scene->filePath_ = c.saveAs ? dir / "keep.cif" : c.path;
+    scene->fileName_ = c.saveAs ? "keep.cif" : "keep.norix";
+    scene->modified_ = 1;
+    frame->SetStatusText("");
+    ErrorLog *log = new ErrorLog;
+    wxLog *old = wxLog::SetActiveTarget(log);
+    if (c.saveAs) {
+      SaveAsAnswer answer(c.path, "keep", dir.path());
+      Command(wxID_SAVEAS);
+    } else {
+      Command(wxID_SAVE);
+    }
+    wxLog::SetActiveTarget(old);
+    ASSERT_EQ(log->errors.size(), 1u) << c.path;
+    const std::string wanted = "The file could not be saved.\n" + c.path + "\n\n" + c.reason + ".";
+    EXPECT_EQ(log->errors[0].rfind(wanted, 0), 0u) << log->errors[0];
+    delete log;
+    EXPECT_EQ(scene->modified_, 1);
+    EXPECT_EQ(Status().find("successfully"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_character_file(full));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 // A file name with a character that some systems refuse in a name is not

@@ -3,6 +3,8 @@
 // as PNG and in the program's own formats by the export the main window's
 // command runs, JPEG 2000 through its temporary BMP, and the image series.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cmath>
@@ -314,23 +316,40 @@ TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
   EXPECT_FALSE(SaveRasterImage(4, 3, rgb.data(), &image, 10, other));
 }
 
-// A path that cannot be written is reported with its full name, in the
-// program's own formats and the toolkit's alike, and no file is left.
-TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullName) {
+// A path that cannot be written is reported with its full name and the
+// system's reason, in the program's own formats and the toolkit's alike:
+// a folder that does not exist, a full disk (a device like /dev/full, of
+// the test's own where the system allows it). No file is left.
+TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
   TempDir dir;
+  const std::string full = dir / "full";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    std::filesystem::create_symlink("/dev/full", full);
   for (int type : {5, 4}) {
-    ErrorLog *log = new ErrorLog;
-    wxLog *old = wxLog::SetActiveTarget(log);
-    const std::string path = dir / (type == 5 ? "no/such/pic.ppm" : "no/such/pic.png");
-    bool written = true;
-    wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, path, type), ExpectScale(1));
-    wxLog::SetActiveTarget(old);
-    EXPECT_FALSE(written);
-    ASSERT_EQ(log->errors.size(), 1u) << path;
-    EXPECT_EQ(log->errors[0], "Unable to open file " + path + " for writing\nPermission denied.");
-    delete log;
+    const std::string ext = type == 5 ? ".ppm" : ".png";
+    const std::pair<std::string, std::string> cases[] = {
+        {dir / ("no/such/pic" + ext), "No such file or directory"},
+        {dir / ("full" + ext), "No space left on device"}};
+    std::filesystem::create_symlink(full, dir / ("full" + ext));
+    for (const auto &c : cases) {
+      ErrorLog *log = new ErrorLog;
+      wxLog *old = wxLog::SetActiveTarget(log);
+      bool written = true;
+      wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, c.first, type),
+                    ExpectScale(1));
+      wxLog::SetActiveTarget(old);
+      EXPECT_FALSE(written);
+      ASSERT_EQ(log->errors.size(), 1u) << c.first;
+      EXPECT_EQ(log->errors[0],
+                "Unable to open file " + c.first + " for writing\n" + c.second + ".");
+      delete log;
+    }
+    EXPECT_TRUE(std::filesystem::is_character_file(full));
+    std::filesystem::remove(dir / ("full" + ext));
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // Fails the test when a file dialog is shown.
@@ -457,7 +476,7 @@ TEST_F(RasterExport, SeriesStopsAtTheFirstFileThatCannotBeWritten) {
   EXPECT_FALSE(written);
   ASSERT_EQ(log->errors.size(), 1u);
   EXPECT_EQ(log->errors[0],
-            "Unable to open file " + base + "001.tif for writing\nPermission denied.");
+            "Unable to open file " + base + "001.tif for writing\nNo such file or directory.");
   delete log;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   for (int k = 0; k < 16; ++k) EXPECT_NEAR(scene->view_.m[k], expected.m[k], 1e-12) << k;

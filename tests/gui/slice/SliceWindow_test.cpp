@@ -9,6 +9,8 @@
 // to 0.5 the data rise linearly from 0.05 to 0.55. With the saturation
 // levels at 0.05 and 0.55 the colour-ramp coordinate is t = 2 x there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <array>
 
@@ -699,13 +701,26 @@ TEST_F(SliceWindow, GridTextExportReadsBack) {
     }
   EXPECT_EQ(lines[6].find(','), std::string::npos);
 
-  ErrorLog *log = new ErrorLog;
-  wxLog *old = wxLog::SetActiveTarget(log);
-  EXPECT_FALSE(window->ExportDataTo(dir / "no-such-folder/slice.txt"));
-  wxLog::SetActiveTarget(old);
-  ASSERT_EQ(log->errors.size(), 1u);
-  EXPECT_TRUE(log->errors[0].StartsWith("Unable to open file")) << log->errors[0];
-  delete log;
+  // A table that cannot be written names its file and the system's reason:
+  // a folder that does not exist, a full disk (a device like /dev/full, of
+  // the test's own where the system allows it).
+  const std::string full = dir / "full.txt";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    fs::create_symlink("/dev/full", full);
+  const std::pair<std::string, std::string> failures[] = {
+      {dir / "no-such-folder/slice.txt", "No such file or directory"},
+      {full, "No space left on device"}};
+  for (const auto &f : failures) {
+    ErrorLog *log = new ErrorLog;
+    wxLog *old = wxLog::SetActiveTarget(log);
+    EXPECT_FALSE(window->ExportDataTo(f.first));
+    wxLog::SetActiveTarget(old);
+    ASSERT_EQ(log->errors.size(), 1u);
+    EXPECT_EQ(std::string(log->errors[0].utf8_str()),
+              "Unable to open file " + f.first + " for writing\n" + f.second + ".");
+    delete log;
+  }
+  fs::remove(full);
   Close(window);
 
   Document *box = ShowGridWithSlice(false);

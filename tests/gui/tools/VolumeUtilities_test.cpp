@@ -193,7 +193,7 @@ TEST_F(VolumeUtilities, LineProfileThatCannotBeWrittenFails) {
                 AnswerSave(out.string(), "field", dir.string()));
   EXPECT_TRUE(fs::is_directory(out));
   EXPECT_EQ(Text(LastMessage()),
-            "Failed to write " + out.string() + "\n\nPermission denied.\n");
+            "Failed to write " + out.string() + "\n\nIs a directory.\n");
 }
 
 // The one-electron lithium CHGCAR: the cell integral and the peak's Voronoi
