@@ -171,7 +171,7 @@ bool SetElement(XSite &site, const std::string &line, long lineNumber) {
                            lineNumber, z, line.c_str());
         return false;
       }
-      site.SetSymbol(structtext::SymbolOfNumber(z));
+      site.SetSymbol(structtext::SymbolOfAtomicNumber(z));
       return true;
     }
     if (!number) {
