@@ -456,6 +456,21 @@ int readPDBfile(const std::string &path, Scene &scene) {
   return 0;
 }
 
+namespace {
+
+// A number in six columns: two decimals, fewer when it is too large for
+// them, at most 999999 in size.
+void SixColumns(double v, char out[16]) {
+  if (!std::isfinite(v)) v = 0.0;
+  v = std::fmax(-99999.0, std::fmin(999999.0, v));
+  for (int decimals = 2; decimals >= 0; decimals--) {
+    std::snprintf(out, 16, "%6.*f", decimals, v);
+    if (std::strlen(out) <= 6) return;
+  }
+}
+
+}  // namespace
+
 int exportPDBfile(const std::string &path, Scene &scene) {
   if (scene.phases_.empty()) return -1;
   const Crystal &phase = *scene.phases_[0];
@@ -476,8 +491,13 @@ int exportPDBfile(const std::string &path, Scene &scene) {
       r[i] = phase.cell_.c2o_(i, 0) * fr[0] + phase.cell_.c2o_(i, 1) * fr[1] + phase.cell_.c2o_(i, 2) * fr[2];
     // The serial field holds five digits; beyond 99999 atoms it wraps, so
     // that the columns after it stay in place.
-    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%6.2f%6.2f%10c%2.2s\n", "HETATM", (a + 1) % 100000,
-                 site.label_, ' ', r[0], r[1], r[2], site.occupancy_, site.isoDisp_, ' ', site.symbol_);
+    // Occupancy and B keep their six columns (fewer decimals for large
+    // values), so that the element stays in columns 77 and 78.
+    char occ[16], b[16];
+    SixColumns(site.occupancy_, occ);
+    SixColumns(site.isoDisp_, b);
+    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (a + 1) % 100000, site.label_,
+                 ' ', r[0], r[1], r[2], occ, b, ' ', site.symbol_);
   }
 
   // Partners of every atom in bond-list order, gathered in one pass.

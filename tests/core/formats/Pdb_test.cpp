@@ -547,6 +547,27 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
   EXPECT_EQ(back.phase().connections_.rows(), 38u);
 }
 
+// A displacement parameter of four digits before the point once took a
+// seventh column and pushed the element out of columns 77 and 78: the file
+// written could not be read back.
+TEST_F(PdbTest, WrittenNumbersKeepTheirColumns) {
+  SceneHolder h(16);
+  ASSERT_EQ(Read(AtomLine("HETATM", 1, "FE", "", 0, 0, 0, "FE") + AtomLine("HETATM", 2, "O", "", 2, 0, 0, "O"), h), 0);
+  h.site(0).isoDisp_ = 1234.5f;
+  h.site(1).isoDisp_ = 123456.0f;
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  const std::string out = dir_ / "out.pdb";
+  ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
+  SceneHolder back(16);
+  ASSERT_EQ(readPDBfile(out, *back.scene), 0) << IO::ReadProblem();
+  ASSERT_EQ(back.phase().sites_.size(), 2u);
+  EXPECT_STREQ(back.site(0).symbol_, "Fe");
+  EXPECT_FLOAT_EQ(back.site(0).isoDisp_, 1234.5f);
+  EXPECT_FLOAT_EQ(back.site(1).isoDisp_, 123456.0f);
+  EXPECT_FLOAT_EQ(back.site(1).occupancy_, 1.0f);
+}
+
 TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {
   SceneHolder h(16);
   ASSERT_EQ(Read(AtomLine("HETATM", 1, "Ar", "", 0, 0, 0) + AtomLine("HETATM", 2, "Ar", "", 5, 0, 0), h), 0);
