@@ -368,9 +368,12 @@ int readPDBfile(const std::string &path, Scene &scene) {
         site->occupancy_ = static_cast<float>(v);
       }
       if (b.find_first_not_of(' ') != std::string::npos) {
-        if (!WholeNumber(b, v)) {
-          IO::SetReadProblem("Line %ld: columns 61 to 66 hold \"%s\", which is no displacement parameter B:\n%.80s",
-                             lineNumber, b.c_str(), line.c_str());
+        // Columns 67 to 72 are blank: a digit in column 67 is the B of a
+        // shifted line running on.
+        const bool runsOn = line.size() >= 67 && (IsDigit(line[66]) || line[66] == '.') && IsDigit(line[65]);
+        if (!WholeNumber(b, v) || runsOn) {
+          IO::SetReadProblem("Line %ld: columns 61 to 66 hold \"%s\"%s, which is no displacement parameter B:\n%.80s",
+                             lineNumber, b.c_str(), runsOn ? " and the number runs on into column 67" : "", line.c_str());
           return -1;
         }
         site->isoDisp_ = static_cast<float>(v);

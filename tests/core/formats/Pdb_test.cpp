@@ -473,6 +473,7 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
       {withColumns(atom, 55, " -0.50"), "no number from 0 to 1"},
       {withColumns(atom, 55, "1.00 9"), "no number from 0 to 1"},
       {withColumns(atom, 61, "0 94.9"), "no displacement parameter B"},
+      {withColumns(atom, 61, " 48.144"), "runs on into column 67"},
       {withColumns(atom, 55, "  1.10"), ""},
       {withColumns(atom, 55, "      "), ""},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XX"), "\"XX\" in columns 77 and 78 names no element"},
