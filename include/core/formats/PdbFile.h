@@ -2,8 +2,11 @@
 //
 // A file with a CRYST1 record is a crystal: its Cartesian coordinates are
 // turned into fractional ones with the SCALE and ORIGX matrices of the file.
-// A file without one stays a molecule in Cartesian coordinates, whose
-// CONECT records become the explicit connections of the phase.
+// A file without one, or with the CRYST1 record of a 1 A cube with right
+// angles that stands for no cell (NMR and microscopy entries), stays a
+// molecule in Cartesian coordinates, whose CONECT records become the
+// explicit connections of the phase. Of an ensemble of MODEL blocks the
+// first model is read and the others are counted in a note.
 #pragma once
 
 #include <string>
@@ -17,8 +20,13 @@ class Scene;
 // molecule one connection row per partner of each CONECT record (rows that
 // name no atom of the file are dropped).
 //
+// The element comes from columns 77-78 when they hold a symbol or an atomic
+// number, else from the layout of the atom name in columns 13-16.
+//
 // Returns 0; -1 for too many atoms, a CRYST1 record without a usable cell,
-// or a file that holds neither atoms nor a cell; -3/-4 when the file cannot
+// an atom record with shifted columns (coordinates, occupancy outside 0 to
+// 1.1 or B that are not one number each), an element that names none, or a
+// file that holds neither atoms nor a cell; -3/-4 when the file cannot
 // be read / does not exist.
 int readPDBfile(const std::string &path, Scene &scene);
 

@@ -7,14 +7,18 @@
 class Scene;
 
 // Reads the file into the scene's first phase as a molecule (no lattice,
-// Cartesian coordinates). The symbol of each atom is the first two
-// characters of its word, the second in lower case or dropped when it is a
-// digit (C1 gives C, CL gives Cl); labels continue the numbering of the
-// nearest earlier site whose symbol the new one contains (C1, C2, Ca3). An
-// empty title line gives "XYZ file". Reading stops at the end of the file
-// even when the count promises more atoms. A lone atom, or atoms all at one
-// point, get a box (BoxPointMolecule). Returns 0; -1 when the first line
-// holds no atom count; -3/-4 when the file cannot be read / does not exist.
+// Cartesian coordinates). The element of each atom is its word: a symbol in
+// any case, alone or followed by a part that starts with no letter (C1 gives
+// C, CL gives Cl, Fe_pv Fe), or an atomic number from 1 to 118; labels
+// continue the numbering of the nearest earlier site whose symbol the new
+// one contains (C1, C2, Ca3). An empty title line gives "XYZ file". The
+// count must match the atom lines: after them only blank lines or the count
+// of a further frame may follow (a trajectory: its first frame is read, with
+// a note). A lone atom, or atoms all at one point, get a box
+// (BoxPointMolecule). Returns 0; -1 when the first line holds no atom count,
+// the count differs from the atom lines, or an atom line has no element or
+// no three finite coordinates (the problem names the line); -3/-4 when the
+// file cannot be read / does not exist.
 int readXYZfile(const std::string &path, Scene &scene);
 
 // Writes the atoms that the scene built for all its phases, in list order,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/FixedColumns.h"
 #include "core/formats/SpgLookup.h"
 #include "core/formats/SpgSymbol.h"
@@ -93,33 +94,101 @@ std::vector<long> ConectSerials(const std::string &line) {
   return out;
 }
 
-// The element of an ATOM or HETATM record (the label is already set).
-void SetElement(XSite &site, const std::string &line, const std::string &label, bool hasResidue) {
-  std::string symbol;
-  if (hasResidue) {
-    symbol = label.substr(0, 2);
-    if (!symbol.empty() && std::strchr("CNOS", symbol[0])) symbol.resize(1);
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The element symbol written by one or two letters in any case ("FE", "fe",
+// "Fe" give Fe); false when they name no element.
+bool ElementOfLetters(char first, char second, char symbol[3]) {
+  if (!IsLetter(first) || (second && !IsLetter(second))) return false;
+  symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first)));
+  symbol[1] = second ? static_cast<char>(std::tolower(static_cast<unsigned char>(second))) : '\0';
+  symbol[2] = '\0';
+  return IsElementSymbol(symbol);
+}
+
+// The element that an atom name of columns 13 to 16 stands for, as the
+// format lays names out: the symbol takes columns 13 and 14, right-aligned,
+// so " CA " is a carbon and "CA  " a calcium, " HG " a hydrogen and "HG  "
+// mercury. A digit before the symbol ("1HG2") or after a one-letter symbol
+// ("C210", "H12 ") marks a one-letter symbol; a name that fills all four
+// columns and starts with H or D is hydrogen or deuterium ("HG21", "HE21",
+// "H5'1"; the metals He, Hg, Hf, Ho never carry such names). Names that
+// follow none of this ("HA  ", "OXT ", " MG ") give the first letter when
+// it is an element, else the first two. False when no element follows.
+bool ElementOfAtomName(std::string name, char symbol[3]) {
+  name.resize(4, ' ');
+  const char a = name[0], b = name[1];
+  if (a == ' ' || IsDigit(a)) {
+    if (ElementOfLetters(b, '\0', symbol)) return true;
+  } else if (IsDigit(b)) {
+    if (ElementOfLetters(a, '\0', symbol)) return true;
+  } else {
+    if (name[3] != ' ' && (a == 'H' || a == 'h' || a == 'D' || a == 'd')) return ElementOfLetters(a, '\0', symbol);
+    if (ElementOfLetters(a, b, symbol)) return true;
   }
-  if (line.size() >= 78) {
-    // The element field, columns 77 and 78: a symbol or an atomic number.
-    // A charge in the columns after it is not part of it.
-    const std::string field = FirstWord(Columns(line, 77, 78), 2);
-    if (!field.empty() && field[0] >= '0' && field[0] <= '9') {
-      const int z = std::atoi(field.c_str());
-      if (z >= 1 && z <= 118) symbol = structtext::SymbolOfNumber(z);
-    } else if (!field.empty()) {
-      symbol = field;
-      if (symbol.size() > 1) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(symbol[1])));
+  const size_t i = name.find_first_not_of(" 0123456789");
+  if (i == std::string::npos || !IsLetter(name[i])) return false;
+  if (ElementOfLetters(name[i], '\0', symbol)) return true;
+  return i + 1 < name.size() && ElementOfLetters(name[i], name[i + 1], symbol);
+}
+
+// The element of an ATOM or HETATM record: columns 77 and 78 when they
+// hold it, else the atom name. A symbol there ("FE", " C") must name an
+// element and end in column 78 (a letter in column 79 belongs to a shifted
+// line). An atomic number there ("26") is that element unless column 79
+// continues it: old files number their lines in columns 73 to 80
+// ("1GDR 109"). Blank columns leave the element to the name. False, with
+// the problem named, when no element follows.
+bool SetElement(XSite &site, const std::string &line, long lineNumber) {
+  const std::string field = Columns(line, 77, 78);
+  const char next = line.size() >= 79 ? line[78] : ' ';
+  const char after = line.size() >= 80 ? line[79] : ' ';
+  const size_t b = field.find_first_not_of(' ');
+  char symbol[3] = {0, 0, 0};
+  if (b != std::string::npos) {
+    const std::string word = field.substr(b, field.find_last_not_of(' ') + 1 - b);
+    if (IsLetter(word[0])) {
+      if (word.find(' ') != std::string::npos || IsLetter(next) ||
+          !ElementOfLetters(word[0], word.size() > 1 ? word[1] : '\0', symbol)) {
+        IO::SetReadProblem("Line %ld: the element \"%.3s\" in columns 77 and 78 names no element:\n%.80s",
+                           lineNumber, Columns(line, 77, 79).c_str(), line.c_str());
+        return false;
+      }
+      site.SetSymbol(symbol);
+      return true;
+    }
+    bool number = true;
+    for (char c : word) number = number && IsDigit(c);
+    // Digits that run on into column 79 (and are no charge such as "2+")
+    // are a line number.
+    const bool lineNumberField = IsDigit(next) && after != '+' && after != '-';
+    if (number && !lineNumberField) {
+      const int z = std::atoi(word.c_str());
+      if (z < 1 || z > 118) {
+        IO::SetReadProblem("Line %ld: the atomic number %d in columns 77 and 78 names no element "
+                           "(1 to 118):\n%.80s",
+                           lineNumber, z, line.c_str());
+        return false;
+      }
+      site.SetSymbol(structtext::SymbolOfAtomicNumber(z));
+      return true;
+    }
+    if (!number) {
+      IO::SetReadProblem("Line %ld: columns 77 and 78 hold \"%s\", which is no element:\n%.80s", lineNumber,
+                         word.c_str(), line.c_str());
+      return false;
     }
   }
-  if (symbol.empty()) {
-    const size_t i = label.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    if (i != std::string::npos) {
-      symbol = label.substr(i, 2);
-      if (symbol.size() > 1 && !std::isalpha(static_cast<unsigned char>(symbol[1]))) symbol.resize(1);
-    }
+  const std::string name = Columns(line, 13, 16);
+  if (!ElementOfAtomName(name, symbol)) {
+    IO::SetReadProblem("Line %ld: no element follows from the atom name \"%s\" (columns 13 to 16), and "
+                       "columns 77 and 78 give none:\n%.80s",
+                       lineNumber, name.c_str(), line.c_str());
+    return false;
   }
-  site.SetSymbol(symbol.c_str());
+  site.SetSymbol(symbol);
+  return true;
 }
 
 }  // namespace
@@ -176,6 +245,13 @@ int readPDBfile(const std::string &path, Scene &scene) {
   // Whole lines: a CONECT record may list more partners than 80 columns
   // hold.
   std::string line;
+  long lineNumber = 0;
+  // The models of an ensemble (NMR entries, trajectories) are MODEL ..
+  // ENDMDL blocks of the same atoms: the first is read, the others counted.
+  long models = 0;
+  bool pastFirstModel = false;
+  long long leftOut = 0;  // atom records of the other models
+  bool placeholderCell = false;
 
   while (more_lines(f.get())) {
     if (atoms > structtext::kMaxAtoms) {
@@ -183,14 +259,32 @@ int readPDBfile(const std::string &path, Scene &scene) {
       return -1;
     }
     get_line(line, f.get());
+    lineNumber++;
     if (line[0] == '#' || !HasLetterOrDigit(line.c_str())) continue;
     const std::string record = FirstWord(line, 6);
     lastAtom.clear();
+    if (record == "MODEL") {
+      if (++models > 1) pastFirstModel = true;
+      continue;
+    }
+    if (record == "ENDMDL") {
+      if (models > 0 || atoms > 0) pastFirstModel = true;
+      continue;
+    }
     if (record.find("CRYST") != std::string::npos) {
       double v[6];
       if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
         IO::SetReadProblem("The CRYST1 record gives no cell:\n%.80s", line.c_str());
         return -1;
+      }
+      // A cube of 1 A is how the format says that there is no crystal cell
+      // (entries from NMR and electron microscopy): such a file is a
+      // molecule, as one without CRYST1.
+      bool placeholder = true;
+      for (int k = 0; k < 6; k++) placeholder = placeholder && std::fabs(v[k] - (k < 3 ? 1.0 : 90.0)) < 1e-6;
+      if (placeholder) {
+        placeholderCell = cell.latticeId_ < 1;
+        continue;
       }
       for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
       UnitCell probe;
@@ -204,6 +298,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
         IO::SetReadProblem("The CRYST1 record gives no cell:\n%.80s", line.c_str());
         return -1;
       }
+
       for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
       if (line.size() > 66) {
         // Columns 56 to 66; a rhombohedral group on hexagonal axes is
@@ -218,6 +313,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
         get_space_group_for_CIF(t.data(), cell.spgName_, sizeof cell.spgName_);
       }
       cell.latticeId_ = 1;
+      placeholderCell = false;
       scale = Matrix44();
       for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++) scale.m[i][j] = cell.o2c_(i, j);
@@ -230,15 +326,18 @@ int readPDBfile(const std::string &path, Scene &scene) {
       ReadMatrixRow(line, M.m[0]);
       for (int r = 1; r < 3; r++) {
         get_line(line, f.get());
+        lineNumber++;
         ReadMatrixRow(line, M.m[r]);
       }
     } else if (record.find("ATOM") != std::string::npos || record.find("HETATM") != std::string::npos) {
+      if (pastFirstModel) {
+        leftOut++;
+        continue;
+      }
       std::unique_ptr<XSite> site(new XSite);
       std::string label = FirstWord(Columns(line, 13, 16), 4);
       if (label.empty()) label = "A";
       site->SetLabel(label.c_str());
-      const bool hasResidue = !FirstWord(Columns(line, 18, 21), 4).empty();
-      SetElement(*site, line, label, hasResidue);
       // x, y and z fill columns 31 to 54, eight each: a field that holds no
       // number, or more than one (the columns of a damaged line are
       // shifted), makes the file unreadable.
@@ -254,8 +353,32 @@ int readPDBfile(const std::string &path, Scene &scene) {
                              atoms + 1, line.c_str());
           return -1;
         }
-      fixedcol::Number(Columns(line, 55, 60), site->occupancy_);
-      if (line.size() >= 61) fixedcol::Number(Columns(line, 61, 66), site->isoDisp_);
+      // Occupancy (columns 55 to 60) and B (61 to 66) are read when the
+      // line reaches them; a field that holds more than one number, or an
+      // occupancy that fills no site, comes from a line whose columns are
+      // shifted.
+      const std::string occ = Columns(line, 55, 60), b = Columns(line, 61, 66);
+      double v;
+      if (occ.find_first_not_of(' ') != std::string::npos) {
+        if (!WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
+          IO::SetReadProblem("Line %ld: the occupancy \"%s\" in columns 55 to 60 is no number from 0 to 1:\n%.80s",
+                             lineNumber, occ.c_str(), line.c_str());
+          return -1;
+        }
+        site->occupancy_ = static_cast<float>(v);
+      }
+      if (b.find_first_not_of(' ') != std::string::npos) {
+        // Columns 67 to 72 are blank: a digit in column 67 is the B of a
+        // shifted line running on.
+        const bool runsOn = line.size() >= 67 && (IsDigit(line[66]) || line[66] == '.') && IsDigit(line[65]);
+        if (!WholeNumber(b, v) || runsOn) {
+          IO::SetReadProblem("Line %ld: columns 61 to 66 hold \"%s\"%s, which is no displacement parameter B:\n%.80s",
+                             lineNumber, b.c_str(), runsOn ? " and the number runs on into column 67" : "", line.c_str());
+          return -1;
+        }
+        site->isoDisp_ = static_cast<float>(v);
+      }
+      if (!SetElement(*site, line, lineNumber)) return -1;
       for (int k = 0; k < 3; k++) {
         cart.push_back(r[k]);
         site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
@@ -279,7 +402,7 @@ int readPDBfile(const std::string &path, Scene &scene) {
         rows.push_back(index(serials[k]));
       }
     } else if (record.find("TER") != std::string::npos) {
-      ter.push_back(static_cast<int>(atoms));
+      if (!pastFirstModel) ter.push_back(static_cast<int>(atoms));
     } else if (record.find("TITLE") != std::string::npos) {
       if (line.size() >= 11) {
         // Continuation lines start their text with a blank.
@@ -290,6 +413,12 @@ int readPDBfile(const std::string &path, Scene &scene) {
     }
   }
   f.reset();
+  if (placeholderCell) IO::Printf("The CRYST1 record holds the cell 1 x 1 x 1 A that stands for none: the file is read as a molecule.\n");
+  if (models > 1)
+    IO::Printf("The file holds %ld models: the first was read, the other %ld (%lld atom records) were left out.\n",
+               models, models - 1, leftOut);
+  else if (leftOut > 0)
+    IO::Printf("The %lld atom records after the end of the first model (ENDMDL) were left out.\n", leftOut);
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;
@@ -330,6 +459,21 @@ int readPDBfile(const std::string &path, Scene &scene) {
   return 0;
 }
 
+namespace {
+
+// A number in six columns: two decimals, fewer when it is too large for
+// them, at most 999999 in size.
+void SixColumns(double v, char out[16]) {
+  if (!std::isfinite(v)) v = 0.0;
+  v = std::fmax(-99999.0, std::fmin(999999.0, v));
+  for (int decimals = 2; decimals >= 0; decimals--) {
+    std::snprintf(out, 16, "%6.*f", decimals, v);
+    if (std::strlen(out) <= 6) return;
+  }
+}
+
+}  // namespace
+
 int exportPDBfile(const std::string &path, Scene &scene) {
   if (scene.phases_.empty()) return -1;
   const Crystal &phase = *scene.phases_[0];
@@ -350,8 +494,13 @@ int exportPDBfile(const std::string &path, Scene &scene) {
       r[i] = phase.cell_.c2o_(i, 0) * fr[0] + phase.cell_.c2o_(i, 1) * fr[1] + phase.cell_.c2o_(i, 2) * fr[2];
     // The serial field holds five digits; beyond 99999 atoms it wraps, so
     // that the columns after it stay in place.
-    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%6.2f%6.2f%10c%2.2s\n", "HETATM", (a + 1) % 100000,
-                 site.label_, ' ', r[0], r[1], r[2], site.occupancy_, site.isoDisp_, ' ', site.symbol_);
+    // Occupancy and B keep their six columns (fewer decimals for large
+    // values), so that the element stays in columns 77 and 78.
+    char occ[16], b[16];
+    SixColumns(site.occupancy_, occ);
+    SixColumns(site.isoDisp_, b);
+    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (a + 1) % 100000, site.label_,
+                 ' ', r[0], r[1], r[2], occ, b, ' ', site.symbol_);
   }
 
   // Partners of every atom in bond-list order, gathered in one pass.

@@ -133,6 +133,14 @@ const char *SymbolOfNumber(int z) {
   return e ? e->symbol_ : "XX";
 }
 
+const char *SymbolOfAtomicNumber(int z) {
+  static const char *const kHeavy[] = {"Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg",
+                                       "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
+  if (z < 1 || z > 118) return "";
+  if (z >= 104) return kHeavy[z - 104];
+  return SymbolOfNumber(z);
+}
+
 void NumberLabels(ObjVector<XSite> &sites, unsigned long first, unsigned long count) {
   // Every label given here is the symbol followed by a number of at least
   // 1, so the number of the nearest earlier site of a symbol is the last

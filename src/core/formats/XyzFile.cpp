@@ -1,10 +1,12 @@
 #include "core/formats/XyzFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "core/formats/CountedMoleculeFile.h"
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
@@ -32,24 +34,54 @@ int readXYZfile(const std::string &path, Scene &scene) {
   phase.title_ = line.empty() ? "XYZ file" : line;
 
   const unsigned long first = phase.sites_.size();
-  // A line whose word cannot be read keeps the symbol of the last word read.
-  char symbol[3] = {0, 0, 0};
   if (!in.CountNamesAtoms()) return -1;
   for (long i = 0; i < count; i++) {
     // The count must be filled: a file that ends early was cut.
     if (!in.AtomLine(line, i)) return -1;
+    const long lineNumber = i + 3;
     std::unique_ptr<XSite> site(new XSite);
     std::string word;
     double xyz[3];
     const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
     if (n < 3) {
-      IO::SetReadProblem("Atom %ld does not have three coordinates (finite numbers).", i + 1);
+      IO::SetReadProblem("Line %ld: atom %ld does not have three coordinates (finite numbers).", lineNumber, i + 1);
       return -1;
     }
-    SymbolFromName(word.c_str(), symbol, false);
+    // An element symbol in any case, with or without a label part after it
+    // ("C1", "Fe_pv"), or an atomic number (1 to 118).
+    char symbol[3] = {0, 0, 0};
+    const bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+    if (number && word.size() <= 3) {
+      const char *s = structtext::SymbolOfAtomicNumber(std::atoi(word.c_str()));
+      std::snprintf(symbol, sizeof symbol, "%.2s", s);
+    }
+    if (number ? !IsElementSymbol(symbol) : !ElementOfWord(word.c_str(), symbol)) {
+      IO::SetReadProblem("Line %ld: the element word \"%s\" of atom %ld names no element.", lineNumber, word.c_str(),
+                         i + 1);
+      return -1;
+    }
     site->SetSymbol(symbol);
     for (int k = 0; k < n; k++) site->xyz_[k] = static_cast<float>(xyz[k]);
     phase.sites_.add(site.release());
+  }
+  // After the atoms the file ends, or the next frame of a trajectory starts
+  // with its own count; any other line shows that the count on line 1
+  // differs from the atom lines.
+  long lineNumber = count + 2;
+  while (in.Line(line)) {
+    lineNumber++;
+    const size_t b = line.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) continue;
+    char *end;
+    std::strtol(line.c_str() + b, &end, 10);
+    if (end != line.c_str() + b && std::string(end).find_first_not_of(" \t\r\n") == std::string::npos) {
+      IO::Printf("The XYZ file holds further frames after its first %ld atoms; the first frame was read.\n", count);
+      break;
+    }
+    IO::SetReadProblem("Line %ld follows the %ld atoms that line 1 counts, but it is no count of a further frame: "
+                       "the count differs from the atom lines.\n%.80s",
+                       lineNumber, count, line.c_str());
+    return -1;
   }
   structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);
   BoxPointMolecule(phase);

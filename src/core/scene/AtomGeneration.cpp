@@ -62,6 +62,18 @@ XAtom *AddTranslatedAtom(ObjVector<XAtom> &outside, const XAtom &cell, const Tra
 // such a range cannot be drawn and would exhaust memory.
 constexpr double kMaxPlacedAtoms = 268435456.0;  // 2^28
 
+// A drawing range that holds more copies of the cell atoms than this is not
+// built (some 2 GB of atoms, and a build of minutes with their bonds): a
+// range far wider than the structure needs, or a cell far too small for
+// its atoms.
+constexpr double kMaxRangeCopies = 8388608.0;  // 2^23
+
+// No crystal has this many atoms within a bond length of one atom: a cell
+// that packs them so densely is too small for its atoms, and a search over
+// it whose bonds would also pass kMaxSearchBonds is not made.
+constexpr double kMaxNeighbours = 1000.0;
+constexpr double kMaxSearchBonds = 16777216.0;  // 2^24
+
 // floor(v) as a bin number; values far off any grid (or NaN) become a number
 // that lies off every grid instead of overflowing.
 long BinFloor(double v) {
@@ -569,6 +581,31 @@ void MarkDeterminantSigns(CellAtoms &cellAtoms) {
   }
 }
 
+// The copies of the cell atoms that the (widened) range holds, about: the
+// atoms of one cell times the cells the range spans.
+double CopiesInRange(const float *range, size_t cellAtomCount) {
+  double cellsSpanned = 1.0;
+  for (int i = 0; i < 3; i++)
+    cellsSpanned *= std::fmax(0.0, static_cast<double>(range[2 * i + 1]) - static_cast<double>(range[2 * i]));
+  return cellsSpanned * static_cast<double>(cellAtomCount);
+}
+
+// False, with the reason printed, when the range holds too many copies of
+// the cell atoms to be built.
+bool RangeCanBeBuilt(unsigned long phaseIndex, const Crystal &phase, const float *range,
+                     size_t cellAtomCount) {
+  const double copies = CopiesInRange(range, cellAtomCount);
+  if (!(copies > kMaxRangeCopies)) return true;
+  const float *c = phase.cell_.cellParam_;
+  IO::PrintError("The atoms of phase %lu were not generated: its drawing range would hold about %.3g "
+                 "copies of the %zu atoms of one cell (%.3g x %.3g x %.3g A), more than the %.0f "
+                 "million a build makes. The range may be far too wide, or the cell far too small "
+                 "for its atoms.\n",
+                 phaseIndex + 1, copies, cellAtomCount, static_cast<double>(c[0]),
+                 static_cast<double>(c[1]), static_cast<double>(c[2]), kMaxRangeCopies / 1048576.0);
+  return false;
+}
+
 // The translations of trange, x outer, z inner, with their Cartesian
 // offsets; none (and an empty trange) when placing the cell atoms at all of
 // them would exhaust memory.
@@ -621,6 +658,28 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
                     longest * longest * longest;
   if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
   const double bondsPerAtom = 0.5 * partners;
+  // The atoms the search meets: those of the range and of one bond length
+  // around it. A cell that puts a thousand of them within a bond length of
+  // each is too small for its atoms: every atom then bonds to a crowd of
+  // copies of itself and its neighbours, and the bonds and polyhedra of
+  // such a search would take minutes.
+  double reached = static_cast<double>(cellAtoms.size());
+  for (int i = 0; i < 3; i++)
+    reached *= std::fmax(0.0, static_cast<double>(range[2 * i + 1]) - static_cast<double>(range[2 * i]) +
+                                  2.0 * longest * 1.1 / cells.d[i]);
+  if (partners > kMaxNeighbours && reached * bondsPerAtom > kMaxSearchBonds) {
+    search.Drop(range);
+    for (size_t c = 0; c < cellAtoms.size(); c++) {
+      const float *p = &cellAtoms.p[3 * c];
+      cellBins[c] =
+          ExtendedBin(p[0], p[1], p[2], cells.n, search.outer, search.k, search.ma(), search.mb());
+    }
+    IO::PrintError("The bonds were not searched: the cell of %.4g A^3 holds %zu atoms, so each atom "
+                   "would have about %.0f others within the longest bond rule (%g A), and the search "
+                   "would make about %.3g bonds. The cell is far too small for its atoms.\n",
+                   volume, cellAtoms.size(), partners, longest, reached * bondsPerAtom);
+    return 0.0;
+  }
   const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
   const double available = AvailableMemory();
   if (need <= available) return bondsPerAtom;
@@ -759,6 +818,10 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   std::vector<long> cellBins;
   MakeCellAtoms(sites, ops, det, cells, search, cellAtoms, cellBins);
   MarkDeterminantSigns(cellAtoms);
+  if (!RangeCanBeBuilt(phaseIndex, phase, range, cellAtoms.size())) {
+    RestoreRange(range);
+    return;
+  }
 
   const std::vector<Translation> trans = LatticeTranslations(c2xyz, trange, cellAtoms.size());
   const double bondsPerAtom =

@@ -178,14 +178,12 @@ TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
   EXPECT_STREQ(h.site(0).label_, "XXXXX1");
 
   // A 60-character word (longer than the word field, short enough for its
-  // coordinates to stay on the line as read): the symbol is still its first
-  // two characters.
+  // coordinates to stay on the line as read): the element is still the
+  // symbol it starts with.
   SceneHolder x(23);
-  ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", "1\nt\n" + std::string(60, 'F') + " 1 2 3\n"),
-                        *x.scene),
-            0);
+  ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", "1\nt\nFe_" + std::string(57, 'x') + " 1 2 3\n"), *x.scene), 0);
   ASSERT_EQ(x.phase().sites_.size(), 1u);
-  EXPECT_STREQ(x.site(0).symbol_, "Ff");
+  EXPECT_STREQ(x.site(0).symbol_, "Fe");
 }
 
 TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
@@ -233,7 +231,72 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
   SceneHolder h(23);
   IO::ClearReadProblem();
   EXPECT_EQ(readXYZfile(dir_.Write("n.xyz", "2\nt\nO 1 1 1\nC nan inf 1e999\n"), *h.scene), -1);
-  EXPECT_NE(IO::ReadProblem().find("Atom 2"), std::string::npos) << IO::ReadProblem();
+  EXPECT_NE(IO::ReadProblem().find("Line 4: atom 2"), std::string::npos) << IO::ReadProblem();
+  IO::ClearReadProblem();
+}
+
+// The count on line 1 must match the atom lines: one too small once
+// dropped the last atom without a word. After the atoms only blank lines
+// or the next frame of a trajectory may follow (its first frame is read).
+TEST_F(MoleculeFiles, XyzCountMustMatchTheAtomLines) {
+  const struct {
+    const char *text;
+    const char *problem;  // empty: read
+    unsigned long sites;
+  } cases[] = {
+      {"2\nwater\nO 0 0 0\nH 0.96 0 0\nH 0 0.96 0\n", "Line 5 follows the 2 atoms that line 1 counts", 0},
+      {"2\nt\nO 0 0 0\nH 0.96 0 0\nH 0 0.96\n", "Line 5 follows", 0},
+      {"2\nt\nO 0 0 0\nH 0.96 0 0\n\nend\n", "Line 6 follows", 0},
+      {"3\nt\nO 0 0 0\n\nH 0 0.96 0\n", "Line 4: atom 2 does not have three coordinates", 0},
+      {"2\nt\nO 0 0 0\nH 0.96 0 0\n\n  \n", "", 2},
+      {"2\nframe 1\nO 0 0 0\nH 0.96 0 0\n2\nframe 2\nO 0 0 0.1\nH 0.96 0 0.1\n", "", 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(23);
+    IO::ClearReadProblem();
+    OutputCapture::out().clear();
+    const int result = readXYZfile(dir_.Write("m.xyz", c.text), *h.scene);
+    if (!*c.problem) {
+      ASSERT_EQ(result, 0) << IO::ReadProblem();
+      EXPECT_EQ(h.phase().sites_.size(), c.sites);
+      EXPECT_FLOAT_EQ(h.site(0).xyz_[2], 0.0f);
+      continue;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  EXPECT_NE(OutputCapture::out().find("holds further frames after its first 2 atoms"), std::string::npos);
+  IO::ClearReadProblem();
+}
+
+// The element word: a symbol in any case with or without a label part, or
+// an atomic number (1 to 118); a word that names no element is refused
+// with its line (such words once became elements X, Zz or Ff).
+TEST_F(MoleculeFiles, XyzElementWords) {
+  const struct {
+    const char *word, *symbol;  // symbol null: refused
+  } cases[] = {
+      {"6", "C"},     {"8", "O"},     {"118", "Og"}, {"c", "C"},     {"FE", "Fe"},   {"Fe1", "Fe"},
+      {"CL", "Cl"},   {"D", "D"},     {"H1A", "H"},  {"0", nullptr}, {"119", nullptr}, {"6x", nullptr},
+      {"X", nullptr}, {"Zz", nullptr}, {"Q", nullptr}, {"FFFF", nullptr}, {"nan", nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.word);
+    SceneHolder h(23);
+    IO::ClearReadProblem();
+    const int result =
+        readXYZfile(dir_.Write("m.xyz", std::string("2\nt\nH 0 0 0\n") + c.word + " 1 0 0\n"), *h.scene);
+    if (c.symbol) {
+      ASSERT_EQ(result, 0) << IO::ReadProblem();
+      EXPECT_STREQ(h.site(1).symbol_, c.symbol);
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_NE(IO::ReadProblem().find(std::string("Line 4: the element word \"") + c.word + "\" of atom 2 names no element"),
+                std::string::npos)
+          << IO::ReadProblem();
+    }
+  }
   IO::ClearReadProblem();
 }
 

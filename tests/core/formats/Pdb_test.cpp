@@ -214,6 +214,18 @@ TEST_F(PdbTest, ElementsFromNamesAndTheElementColumns) {
       {AtomLine("HETATM", 1, "1H2", "", 1, 2, 3), "H"},        // a digit after the letter is dropped
       // A charge in columns 79-80 is not the element: the name decides.
       {AtomLine("HETATM", 1, "Na", "", 1, 2, 3).substr(0, 78) + "1+\n", "Na"},
+      {AtomLine("HETATM", 1, "FE", "", 1, 2, 3, "26").substr(0, 78) + "2+\n", "Fe"},
+      // Old entries number their lines in columns 73 to 80: " 109" is no
+      // atomic number.
+      {AtomLine("ATOM", 1, " CA", "MET", 1, 2, 3).substr(0, 72) + "1GDR 109\n", "C"},
+      {AtomLine("ATOM", 1, " CA", "MET", 1, 2, 3).substr(0, 72) + "1GDR2109\n", "C"},
+      // Names gemmi leaves without an element: the first letter, else the
+      // first two.
+      {AtomLine("ATOM", 1, "HA", "ALA", 1, 2, 3), "H"},
+      {AtomLine("HETATM", 1, "OW", "HOH", 1, 2, 3), "O"},
+      {AtomLine("HETATM", 1, " MG", "MG", 1, 2, 3), "Mg"},
+      {AtomLine("ATOM", 1, "DG21", "THR", 1, 2, 3), "D"},
+      {AtomLine("ATOM", 1, "  O", "HOH", 1, 2, 3), "O"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
@@ -340,6 +352,154 @@ TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
   IO::ClearReadProblem();
 }
 
+// What gemmi reads from real files of the archive and of two other
+// projects, from a three-model ensemble with blank element columns written
+// with the cell that stands for none, and from one record per atom-name
+// layout (tools/make_pdb_element_fixtures.py): the same elements atom by
+// atom, the first model only, and a molecule where gemmi sees no crystal.
+// Names once read by their first letters gave Hg for " HG ", He for " HE1",
+// X for "HG21", C for "CL15", and H for the line number " 109" of an old
+// entry's columns 77 to 80.
+TEST_F(PdbTest, ElementsModelsAndCellsMatchGemmi) {
+  struct Ref {
+    long models = 0;
+    bool molecule = false;
+    std::vector<std::string> elements;
+  };
+  const auto reference = ReadReferenceBlocks<Ref>(
+      PdbFixture("elements_gemmi.txt"), [](Ref &r, const std::string &key, std::istream &ls) {
+        if (key == "models") ls >> r.models;
+        if (key == "molecule") r.molecule = true;
+        if (key == "elements")
+          for (std::string e; ls >> e;) r.elements.push_back(e);
+      });
+  ASSERT_EQ(reference.size(), 10u);
+  for (const auto &entry : reference) {
+    SCOPED_TRACE(entry.first);
+    const Ref &ref = entry.second;
+    SceneHolder h(16);
+    OutputCapture::out().clear();
+    IO::ClearReadProblem();
+    ASSERT_EQ(readPDBfile(PdbFixture(entry.first), *h.scene), 0) << IO::ReadProblem();
+    const Crystal &phase = h.phase();
+    EXPECT_EQ(phase.cell_.latticeId_ < 0, ref.molecule);
+    ASSERT_EQ(phase.sites_.size(), ref.elements.size());
+    for (size_t i = 0; i < ref.elements.size(); i++)
+      EXPECT_EQ(std::string(phase.sites_[i]->symbol_), ref.elements[i])
+          << "atom " << i << " " << phase.sites_[i]->label_;
+    if (ref.models > 1) {
+      EXPECT_NE(OutputCapture::out().find("holds 3 models: the first was read, the other 2 (46 atom records) "
+                                          "were left out"),
+                std::string::npos)
+          << OutputCapture::out();
+    }
+  }
+}
+
+// The CRYST1 record of a 1 A cube with right angles stands for no cell
+// (NMR and microscopy entries): the file is a molecule in Cartesian
+// coordinates with its CONECT bonds. Read as a cell it once put 191 atoms
+// spread over 60 A into a 1 A cell, whose build ran for minutes.
+TEST_F(PdbTest, PlaceholderCellIsReadAsAMolecule) {
+  const std::string atoms = AtomLine("ATOM", 1, " N", "ALA", 10, 20, 30, "N") +
+                            AtomLine("ATOM", 2, " CA", "ALA", 50.5, 21, 31, "C") + "CONECT    1    2\n";
+  const char *const placeholders[] = {
+      "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1\n",
+      "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00\n"};
+  for (const char *cryst : placeholders) {
+    SCOPED_TRACE(cryst);
+    SceneHolder h(16);
+    ASSERT_EQ(Read(std::string(cryst) + "SCALE1      1.000000  0.000000  0.000000        0.00000\n"
+                                        "SCALE2      0.000000  1.000000  0.000000        0.00000\n"
+                                        "SCALE3      0.000000  0.000000  1.000000        0.00000\n" +
+                       atoms,
+                   h),
+              0);
+    EXPECT_EQ(h.phase().cell_.latticeId_, -1);
+    EXPECT_FLOAT_EQ(h.site(1).xyz_[0], 50.5f);
+    EXPECT_EQ(h.phase().connections_.rows(), 1u);
+    EXPECT_NE(OutputCapture::out().find("read as a molecule"), std::string::npos);
+  }
+  // A small cell that is a cell stays one.
+  SceneHolder h(16);
+  ASSERT_EQ(Read("CRYST1    2.000    2.000    2.000  90.00  90.00  90.00 P 1\n" + atoms, h), 0);
+  EXPECT_EQ(h.phase().cell_.latticeId_, 1);
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[0], 5.0f);
+}
+
+// A trajectory of MODEL blocks: the first model is the structure, and the
+// others are counted. The five models of three water atoms once gave one
+// phase of 15 atoms.
+TEST_F(PdbTest, OnlyTheFirstModelIsRead) {
+  std::string text;
+  for (int m = 1; m <= 5; m++) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "MODEL     %4d\n", m);
+    text += buf;
+    text += AtomLine("HETATM", 1, " OW", "SOL", m, 0, 0, "O") + AtomLine("HETATM", 2, "HW1", "SOL", m, 1, 0, "H") +
+            AtomLine("HETATM", 3, "HW2", "SOL", m, 0, 1, "H") + "TER\nENDMDL\n";
+  }
+  SceneHolder h(16);
+  ASSERT_EQ(Read(text, h), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 3u);
+  EXPECT_FLOAT_EQ(h.site(2).xyz_[0], 1.0f);
+  EXPECT_NE(OutputCapture::out().find("holds 5 models: the first was read, the other 4 (12 atom records) were left "
+                                      "out"),
+            std::string::npos)
+      << OutputCapture::out();
+  // An ENDMDL without MODEL records also ends the structure, and says so.
+  SceneHolder e(16);
+  OutputCapture::out().clear();
+  ASSERT_EQ(Read(AtomLine("ATOM", 1, " C", "ALA", 0, 0, 0) + "ENDMDL\n" + AtomLine("ATOM", 1, " C", "ALA", 0, 0, 0), e),
+            0);
+  EXPECT_EQ(e.phase().sites_.size(), 1u);
+  EXPECT_NE(OutputCapture::out().find("The 1 atom records after the end of the first model"), std::string::npos);
+}
+
+// A line whose columns are shifted (a token one character too wide) is
+// refused with its line, as is an element that names none; such lines were
+// read as occupancy 4.94 and element X.
+TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
+  const std::string cryst = "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n";
+  auto withColumns = [](std::string line, size_t first, const std::string &text) {
+    return line.replace(first - 1, text.size(), text);
+  };
+  const std::string atom = AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "C");
+  const struct {
+    std::string line;
+    const char *problem;  // empty: read
+  } cases[] = {
+      {withColumns(atom, 55, "  4.94"), "Line 2: the occupancy \"  4.94\""},
+      {withColumns(atom, 55, " -0.50"), "no number from 0 to 1"},
+      {withColumns(atom, 55, "1.00 9"), "no number from 0 to 1"},
+      {withColumns(atom, 61, "0 94.9"), "no displacement parameter B"},
+      {withColumns(atom, 61, " 48.144"), "runs on into column 67"},
+      {withColumns(atom, 55, "  1.10"), ""},
+      {withColumns(atom, 55, "      "), ""},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XX"), "\"XX\" in columns 77 and 78 names no element"},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "Q"), "names no element"},
+      {AtomLine("HETATM", 1, "FE", "HEM", 1, 2, 3, "FE").substr(0, 78) + "X\n", "\"FEX\""},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "0"), "atomic number 0"},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "C1"), "\"C1\" in columns 77 and 78 names no element"},
+      {AtomLine("HETATM", 1, "XX", "UNK", 1, 2, 3), "no element follows from the atom name \"XX  \""},
+      {AtomLine("HETATM", 1, "123", "UNK", 1, 2, 3), "no element follows"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    SceneHolder h(16);
+    IO::ClearReadProblem();
+    const int result = Read(cryst + c.line, h);
+    if (!*c.problem) {
+      EXPECT_EQ(result, 0) << IO::ReadProblem();
+      continue;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("Line 2:"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
   // A centre bonded to 19 others: more partners than one CONECT line holds.
   std::string text = "TITLE     star\n" + AtomLine("HETATM", 1, "Si", "", 0, 0, 0);
@@ -386,6 +546,27 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
     for (int k = 0; k < 3; k++) EXPECT_NEAR(back.site(i).xyz_[k], h.site(i).xyz_[k], 1e-3);
   EXPECT_EQ(Pairs(back.phase()), pairs);
   EXPECT_EQ(back.phase().connections_.rows(), 38u);
+}
+
+// A displacement parameter of four digits before the point once took a
+// seventh column and pushed the element out of columns 77 and 78: the file
+// written could not be read back.
+TEST_F(PdbTest, WrittenNumbersKeepTheirColumns) {
+  SceneHolder h(16);
+  ASSERT_EQ(Read(AtomLine("HETATM", 1, "FE", "", 0, 0, 0, "FE") + AtomLine("HETATM", 2, "O", "", 2, 0, 0, "O"), h), 0);
+  h.site(0).isoDisp_ = 1234.5f;
+  h.site(1).isoDisp_ = 123456.0f;
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  const std::string out = dir_ / "out.pdb";
+  ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
+  SceneHolder back(16);
+  ASSERT_EQ(readPDBfile(out, *back.scene), 0) << IO::ReadProblem();
+  ASSERT_EQ(back.phase().sites_.size(), 2u);
+  EXPECT_STREQ(back.site(0).symbol_, "Fe");
+  EXPECT_FLOAT_EQ(back.site(0).isoDisp_, 1234.5f);
+  EXPECT_FLOAT_EQ(back.site(1).isoDisp_, 123456.0f);
+  EXPECT_FLOAT_EQ(back.site(1).occupancy_, 1.0f);
 }
 
 TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {

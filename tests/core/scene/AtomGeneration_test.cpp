@@ -340,3 +340,72 @@ TEST(AtomGeneration, ShortenedAndRefusedSearchesAreReported) {
               "of the longest bond rule (1e+07 A).\n");
   }
 }
+
+namespace {
+
+// A phase with a cubic cell of edge a, the identity alone, and n sites
+// spread through the cell.
+std::unique_ptr<Crystal> FilledCell(float a, int n, const char *symbol) {
+  std::unique_ptr<Crystal> phase(new Crystal(3));
+  const float cell[6] = {a, a, a, 90, 90, 90};
+  SetCellAndGroup(*phase, cell, 0);
+  phase->cell_.ops_.clear();
+  phase->cell_.ops_.add(new Matrix4D);
+  for (int i = 0; i < n; i++) {
+    // A low-discrepancy sequence: no two sites coincide.
+    const float x = std::fmod(0.1f + 0.618034f * i, 1.0f), y = std::fmod(0.2f + 0.754878f * i, 1.0f),
+                z = std::fmod(0.3f + 0.569840f * i, 1.0f);
+    phase->sites_.add(MakeSite(symbol, symbol, x, y, z));
+  }
+  return phase;
+}
+
+}  // namespace
+
+// A drawing range that would hold millions of copies of the cell atoms is
+// not built, and the user is told why; such a range (or a cell far too
+// small for its atoms) once made a build run for minutes and gigabytes.
+TEST(AtomGeneration, RangeOfMillionsOfCopiesIsRefused) {
+  auto phase = FilledCell(5.0f, 8, "Fe");
+  OutputCapture capture;
+  for (int k = 0; k < 6; k++) phase->range_[k] = (k % 2) ? 108.0f : 0.0f;  // 8 x 108^3 = 1.0e7 copies
+  Build(*phase);
+  EXPECT_TRUE(phase->atoms_.empty());
+  EXPECT_NE(OutputCapture::err().find("The atoms of phase 1 were not generated: its drawing range would hold "
+                                      "about 1.01e+07 copies of the 8 atoms of one cell (5 x 5 x 5 A)"),
+            std::string::npos)
+      << OutputCapture::err();
+  // The range is given back as it was.
+  EXPECT_FLOAT_EQ(phase->range_[1], 108.0f);
+  // A wide range of a few hundred thousand copies is built as before.
+  OutputCapture::err().clear();
+  for (int k = 0; k < 6; k++) phase->range_[k] = (k % 2) ? 30.0f : 0.0f;
+  Build(*phase);
+  EXPECT_GE(phase->atoms_.size(), 8u * 27000u);
+  EXPECT_EQ(OutputCapture::err(), "");
+}
+
+// A cell far too small for its atoms (200 atoms in 1 A^3, as a molecule's
+// Cartesian coordinates in a placeholder cell give) puts thousands of
+// copies within a bond length of each atom: the search is not made, and
+// the user is told why. It once ran for minutes in the bonds and
+// polyhedra. The same atoms in a cell of their size are searched.
+TEST(AtomGeneration, SearchOverACellFarTooSmallIsRefused) {
+  auto tiny = FilledCell(1.0f, 200, "C");
+  tiny->bondSpecs_.add(MakeSpec("C", "C", 1.6f));
+  OutputCapture capture;
+  Build(*tiny);
+  EXPECT_GE(tiny->atoms_.size(), 200u);
+  EXPECT_TRUE(tiny->bonds_.empty());
+  EXPECT_NE(OutputCapture::err().find("The bonds were not searched: the cell of 1 A^3 holds 200 atoms, so each "
+                                      "atom would have about 3431 others within the longest bond rule (1.6 A)"),
+            std::string::npos)
+      << OutputCapture::err();
+
+  OutputCapture::err().clear();
+  auto roomy = FilledCell(12.0f, 200, "C");
+  roomy->bondSpecs_.add(MakeSpec("C", "C", 1.6f));
+  Build(*roomy);
+  EXPECT_EQ(OutputCapture::err(), "");
+  EXPECT_FALSE(roomy->bonds_.empty());
+}
