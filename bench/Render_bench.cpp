@@ -233,21 +233,41 @@ void BM_FullQualityPassOneByOne(benchmark::State &state) {
 }
 BENCHMARK(BM_FullQualityPassOneByOne)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same pass with every ball and bond at the style's full mesh: without
-// the light picture the lists record, the shapes are not fitted to their
-// size on the screen.
-void BM_FullQualityPassFullMesh(benchmark::State &state) {
+// The same pass with every ball and bond from the meshes fitted to their
+// size on the screen, none as a sprite.
+void BM_FullQualityPassNoSprites(benchmark::State &state) {
   World &w = TheWorld();
   SetDisplayList(*w.scene, *w.ctx);
   SetUpView(w);
-  const MotionPicture recorded = w.ctx->motion_;
-  w.ctx->motion_.Clear();
+  w.ctx->batch_.SetSprites(false);
   for (auto _ : state) {
     w.scene->Sort_polygon();
     CreatePolyList(*w.scene, w.ctx->LineWidthFactor());
     Repaint(*w.scene, *w.ctx, false);
     glFinish();
   }
+  w.ctx->batch_.SetSprites(true);
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+}
+BENCHMARK(BM_FullQualityPassNoSprites)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same pass with every ball and bond at the style's full mesh: no
+// sprites, and without the light picture the lists record, the shapes are
+// not fitted to their size on the screen.
+void BM_FullQualityPassFullMesh(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  const MotionPicture recorded = w.ctx->motion_;
+  w.ctx->motion_.Clear();
+  w.ctx->batch_.SetSprites(false);
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, w.ctx->LineWidthFactor());
+    Repaint(*w.scene, *w.ctx, false);
+    glFinish();
+  }
+  w.ctx->batch_.SetSprites(true);
   w.ctx->motion_ = recorded;
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
 }
