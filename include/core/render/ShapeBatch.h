@@ -15,7 +15,7 @@
 //
 // Balls and bonds that come out only a few pixels wide would still cost
 // the renderer more triangles, and more lit vertices, than their size
-// shows. Under a parallel projection lit by directional lights, a picture
+// shows. Lit by directional lights, a picture
 // draws them as sprites instead: each ball one quad facing the viewer and
 // each bond one flat strip along its axis, unlit, shaded per pixel by two
 // textures that hold the lighting of a unit sphere under the lights and
@@ -149,7 +149,15 @@ class ShapeBatch {
     float m[16];         // model-view
     float xyScale, zScale;  // eye units per model unit across and in depth
     float pixels;        // pixels per eye unit
+    bool perspective;    // else parallel
     bool localViewer;
+    // The divisor of eye x and y on the screen at eye depth z: -z in
+    // perspective, else 1; 0 at or behind the eye, where no sprite can be
+    // as small as the limits ask.
+    float Depth(float z) const {
+      if (!perspective) return 1.0f;
+      return z < 0.0f ? -z : 0.0f;
+    }
     float light[3];      // the direction to the light whose highlight moves
     float halfway[3];    // its halfway vector seen from straight ahead
   };

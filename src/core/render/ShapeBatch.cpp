@@ -342,12 +342,12 @@ void ShapeBatch::DrawBalls(size_t first, size_t count) {
     for (size_t i = first; i < end; i++) {
       const Ball &b = balls_[i];
       const float R = b.r * f.xyScale;
-      if (!(R * f.pixels <= kSpriteBallPixels)) {
+      float c[3];
+      Affine(f.m, b.p, c);
+      if (!(R * f.pixels <= kSpriteBallPixels * f.Depth(c[2] + R))) {
         meshed_.push_back(i);
         continue;
       }
-      float c[3];
-      Affine(f.m, b.p, c);
       float ds, dt;
       SpriteTexturePlaces(f, c, ds, dt);
       // A low pyramid over the quad, its depth nearest to the ball's front
@@ -420,10 +420,6 @@ void ShapeBatch::DrawBonds(size_t first, size_t count) {
     for (size_t i = first; i < end; i++) {
       const Bond &b = bonds_[i];
       const float W = Length3(b.m) * f.xyScale;  // the radius, in eye units
-      if (!(W * f.pixels <= kSpriteBondPixels)) {
-        meshed_.push_back(i);
-        continue;
-      }
       // The axis from the first atom through the end of the first cylinder
       // to the end of the second, in eye coordinates.
       float ends[3][3];
@@ -438,11 +434,18 @@ void ShapeBatch::DrawBonds(size_t first, size_t count) {
         Affine(f.m, far, ends[2]);
       }
       const float *last = ends[two ? 2 : 1];
-      float across[2] = {-(last[1] - ends[0][1]), last[0] - ends[0][0]};
+      // Its nearer end is its widest on the screen.
+      if (!(W * f.pixels <= kSpriteBondPixels * f.Depth(std::max(ends[0][2], last[2]) + W))) {
+        meshed_.push_back(i);
+        continue;
+      }
+      // Across the axis as the screen shows it.
+      const float d0 = f.Depth(ends[0][2]), d1 = f.Depth(last[2]);
+      float across[2] = {-(last[1] / d1 - ends[0][1] / d0), last[0] / d1 - ends[0][0] / d0};
       const float length = std::sqrt(across[0] * across[0] + across[1] * across[1]);
       // Seen end on, a bond is no wider than its ends, which lie in balls.
       bondSpritesDrawn_ += two ? 2 : 1;
-      if (!(length > 1e-6f * W)) continue;
+      if (!(length > 1e-6f * W / std::min(d0, d1))) continue;
       across[0] /= length;
       across[1] /= length;
       float mid[3], axis[3];
@@ -564,14 +567,16 @@ bool ShapeBatch::BeginSprites(SpriteFrame &f) {
   GLint viewport[4];
   glGetFloatv(GL_PROJECTION_MATRIX, P);
   glGetIntegerv(GL_VIEWPORT, viewport);
-  // A parallel projection that maps eye x and y alone onto window x and y,
-  // alike in both.
-  if (P[3] != 0.0f || P[7] != 0.0f || P[11] != 0.0f || P[15] == 0.0f || P[1] != 0.0f ||
-      P[4] != 0.0f || P[8] != 0.0f || P[9] != 0.0f)
-    return false;
+  // A parallel projection, or a perspective one seen from the eye, that
+  // scales eye x and y alike and turns neither.
+  const bool parallel = P[3] == 0.0f && P[7] == 0.0f && P[11] == 0.0f && P[15] != 0.0f &&
+                        P[8] == 0.0f && P[9] == 0.0f;
+  const bool perspective = P[3] == 0.0f && P[7] == 0.0f && P[11] == -1.0f && P[15] == 0.0f;
+  if ((!parallel && !perspective) || P[1] != 0.0f || P[4] != 0.0f) return false;
   const float px = std::fabs(P[0]) * viewport[2] * 0.5f, py = std::fabs(P[5]) * viewport[3] * 0.5f;
   if (!(px > 0.0f) || std::fabs(px - py) > 1e-3f * px) return false;
   f.pixels = px;
+  f.perspective = perspective;
   glGetFloatv(GL_MODELVIEW_MATRIX, f.m);
   // A ball stays round on the screen: the rows of the model-view's linear
   // part are at right angles, the first two of one length.

@@ -76,6 +76,9 @@ const Case kCases[] = {
     {"ball_and_stick_12", 12.0f, nullptr, 0.021},
     {"two_colour_bonds", 7.0f, [](Scene &s) { s.phases_[0]->bondSpecs_[0]->style_ = 1; }, 0.024},
     {"depth_cueing", 7.0f, [](Scene &s) { s.style_.flags_ |= XStyle::DepthCueing; }, 0.0125},
+    // In perspective a ball off the middle of the view shows a little of
+    // its side beyond the rim of the quad that faces the screen.
+    {"perspective", 7.0f, [](Scene &s) { s.style_.flags_ |= XStyle::Perspective; }, 0.0175},
     {"space_filling", 7.0f, [](Scene &s) { s.style_.modelKind_ = 1; }, 0.01},
     {"sticks", 7.0f,
      [](Scene &s) {
@@ -116,15 +119,12 @@ TEST_F(Sprites, AntialiasedPictureLooksAsWithTheFullMesh) {
   EXPECT_LE(FractionDifferent(full, drawn, 48), 0.0125);
 }
 
-// Large atoms on the screen, a perspective view and a positional light keep
-// the mesh.
-TEST_F(Sprites, OnlySmallAtomsUnderParallelDirectionalLightBecomeSprites) {
+// Large atoms on the screen keep the mesh, pixel for pixel; under a
+// positional light even small ones do.
+TEST_F(Sprites, OnlySmallAtomsUnderDirectionalLightBecomeSprites) {
   std::vector<unsigned char> full, drawn;
   EXPECT_EQ(Draw(1.0f, 800, 600, nullptr, false, full, drawn, "sprites_one_cell"), 0u);
   EXPECT_EQ(FractionDifferent(full, drawn, 0), 0.0);
-  EXPECT_EQ(Draw(7.0f, 400, 300, [](Scene &s) { s.style_.flags_ |= XStyle::Perspective; }, false,
-                 full, drawn, "sprites_perspective"),
-            0u);
   EXPECT_EQ(Draw(7.0f, 400, 300, [](Scene &s) { s.style_.lights_[0].position_[3] = 1.0f; }, false,
                  full, drawn, "sprites_positional_light"),
             0u);
