@@ -1,7 +1,9 @@
 // Compiling the display lists of a large scene and repainting it under
-// Mesa's software renderer (OSMesa, 800 x 600): rock salt over 0 .. 23
-// cells, about 100 000 atoms and 300 000 bonds, ball-and-stick with the
-// sphere and cylinder detail of the shipped default style.
+// Mesa's software renderer (OSMesa) as the 3D view of a main window of the
+// default size does (a view of 735 x 480 pixels in a context set up as the
+// view sets up its own): rock salt over 0 .. 23 cells, 110,453 atoms and
+// 311,472 bonds, ball-and-stick with the sphere and cylinder detail of the
+// shipped default style.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
 #include <benchmark/benchmark.h>
@@ -26,7 +28,10 @@
 
 namespace {
 
-const int kWidth = 800, kHeight = 600;
+// The 3D view of a main window of the default size (1024 x 768).
+const int kWidth = 735, kHeight = 480;
+// The view's full-quality pass is drawn in steps of this length.
+const double kStepSeconds = 0.060;
 
 int Quiet(const char *, ...) { return 0; }
 void NoFlush() {}
@@ -52,10 +57,7 @@ struct World {
     ctx->aspect_ = static_cast<float>(kWidth) / kHeight;
     ctx->fitFactor_ = static_cast<float>(kHeight) / kWidth;
     glViewport(0, 0, kWidth, kHeight);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    PrepareViewContext(*ctx);
 
     scene = new Scene(0);
     scene->AddRef();
@@ -183,19 +185,35 @@ void BM_MotionPictureOnly(benchmark::State &state) {
 }
 BENCHMARK(BM_MotionPictureOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The 3D view's idle full-quality pass, as the view draws it: depth sort,
+// polyhedron list, then the picture in steps of 60 ms (between which the
+// view handles input), finished before the buffers are swapped. The
+// longest step is how long input waits at most.
 void BM_FullQualityPass(benchmark::State &state) {
   World &w = TheWorld();
   SetDisplayList(*w.scene, *w.ctx);
   SetUpView(w);
+  double longest = 0.0;
+  long steps = 0;
   for (auto _ : state) {
     w.scene->Sort_polygon();
-    CreatePolyList(*w.scene, 1);
-    Repaint(*w.scene, *w.ctx, false);
+    CreatePolyList(*w.scene, w.ctx->LineWidthFactor());
+    SteppedRepaint pass(*w.scene, *w.ctx, false);
+    bool done = false;
+    while (!done) {
+      const auto start = std::chrono::steady_clock::now();
+      done = pass.Step(kStepSeconds);
+      longest = std::max(
+          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      steps++;
+    }
     glFinish();
   }
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+  state.counters["longest_step_ms"] = longest * 1000.0;
+  state.counters["steps"] = static_cast<double>(steps) / state.iterations();
 }
-BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_FullQualityPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same pass with every ball and bond drawn through a display-list call
 // of its own (the plain ones not from the arrays of the shape batch).
@@ -206,7 +224,7 @@ void BM_FullQualityPassOneByOne(benchmark::State &state) {
   w.ctx->batchShapes_ = false;
   for (auto _ : state) {
     w.scene->Sort_polygon();
-    CreatePolyList(*w.scene, 1);
+    CreatePolyList(*w.scene, w.ctx->LineWidthFactor());
     Repaint(*w.scene, *w.ctx, false);
     glFinish();
   }
@@ -215,52 +233,44 @@ void BM_FullQualityPassOneByOne(benchmark::State &state) {
 }
 BENCHMARK(BM_FullQualityPassOneByOne)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The same pass with every ball and bond at the style's full mesh: without
-// the light picture the lists record, the shapes are not fitted to their
-// size on the screen.
+// The same pass with every ball and bond from the meshes fitted to their
+// size on the screen, none as a sprite.
+void BM_FullQualityPassNoSprites(benchmark::State &state) {
+  World &w = TheWorld();
+  SetDisplayList(*w.scene, *w.ctx);
+  SetUpView(w);
+  w.ctx->batch_.SetSprites(false);
+  for (auto _ : state) {
+    w.scene->Sort_polygon();
+    CreatePolyList(*w.scene, w.ctx->LineWidthFactor());
+    Repaint(*w.scene, *w.ctx, false);
+    glFinish();
+  }
+  w.ctx->batch_.SetSprites(true);
+  state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
+}
+BENCHMARK(BM_FullQualityPassNoSprites)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same pass with every ball and bond at the style's full mesh: no
+// sprites, and without the light picture the lists record, the shapes are
+// not fitted to their size on the screen.
 void BM_FullQualityPassFullMesh(benchmark::State &state) {
   World &w = TheWorld();
   SetDisplayList(*w.scene, *w.ctx);
   SetUpView(w);
   const MotionPicture recorded = w.ctx->motion_;
   w.ctx->motion_.Clear();
+  w.ctx->batch_.SetSprites(false);
   for (auto _ : state) {
     w.scene->Sort_polygon();
-    CreatePolyList(*w.scene, 1);
+    CreatePolyList(*w.scene, w.ctx->LineWidthFactor());
     Repaint(*w.scene, *w.ctx, false);
     glFinish();
   }
+  w.ctx->batch_.SetSprites(true);
   w.ctx->motion_ = recorded;
   state.counters["atoms"] = static_cast<double>(w.scene->atomCount_);
 }
 BENCHMARK(BM_FullQualityPassFullMesh)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// The idle full-quality pass as the 3D view draws it: in steps of 60 ms,
-// between which the program handles input. The longest step is how long
-// input waits at most.
-void BM_FullPassInSteps(benchmark::State &state) {
-  World &w = TheWorld();
-  SetDisplayList(*w.scene, *w.ctx);
-  SetUpView(w);
-  double longest = 0.0;
-  long steps = 0;
-  for (auto _ : state) {
-    w.scene->Sort_polygon();
-    CreatePolyList(*w.scene, 1);
-    SteppedRepaint pass(*w.scene, *w.ctx, false);
-    bool done = false;
-    while (!done) {
-      const auto start = std::chrono::steady_clock::now();
-      done = pass.Step(0.060);
-      glFinish();
-      longest = std::max(
-          longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-      steps++;
-    }
-  }
-  state.counters["longest_step_ms"] = longest * 1000.0;
-  state.counters["steps"] = static_cast<double>(steps) / state.iterations();
-}
-BENCHMARK(BM_FullPassInSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -13,6 +13,13 @@ class GLContext;
 class Matrix4D;
 class Scene;
 
+// The state a view's context is given once, before its first picture, and
+// that every picture relies on: colour material, normalised normals, depth
+// test (less or equal), line smoothing at the nicest hint, polygon offset
+// fill (factor and units 1), a clear accumulation colour of 0, and the
+// three colour-ramp textures, whose names go into `ctx`.
+void PrepareViewContext(GLContext &ctx);
+
 // One picture; with `antialias` five jittered passes summed in the
 // accumulation buffer.
 void Repaint(Scene &scene, GLContext &ctx, bool antialias);

@@ -12,6 +12,18 @@
 // in one array call per chunk. The lists still draw every one of them
 // with its selection name, in pieces of their own after the other objects,
 // for selection and feedback (vector output).
+//
+// Balls and bonds that come out only a few pixels wide would still cost
+// the renderer more triangles, and more lit vertices, than their size
+// shows. Lit by directional lights, a picture
+// draws them as sprites instead: each ball one quad facing the viewer and
+// each bond one flat strip along its axis, unlit, shaded per pixel by two
+// textures that hold the lighting of a unit sphere under the lights and
+// material in force (the diffuse and ambient part modulating the colour,
+// the specular part added, moved on each ball and bond as a local viewer
+// moves it). A ball's quad rises from its rim to its front through the
+// quad's middle, so that what enters or touches it meets it at nearly the
+// depth of the round ball.
 #pragma once
 
 #include <cstddef>
@@ -43,10 +55,14 @@ class ShapeBatch {
     unsigned char rgba[4], rgba2[4];
   };
 
-  void ClearBalls() { balls_.clear(); }
+  void ClearBalls() {
+    balls_.clear();
+    ballSpritesDrawn_ = 0;
+  }
   void ClearBonds() {
     bonds_.clear();
     bondTrianglesDrawn_ = 0;
+    bondSpritesDrawn_ = 0;
   }
   void AddBall(unsigned name, const float *p, float r, const unsigned char *rgb);
   // m as glMultMatrixf takes it (4 x 4, column by column, last row 0 0 0 1).
@@ -80,6 +96,19 @@ class ShapeBatch {
   size_t BondTrianglesDrawn() const { return bondTrianglesDrawn_; }
   int CylinderSlices() const { return slices_; }
 
+  // Balls of at most this radius on the screen, and bonds of at most this
+  // half width, in pixels, are drawn as sprites where sprites can be drawn.
+  static constexpr float kSpriteBallPixels = 4.0f;
+  static constexpr float kSpriteBondPixels = 1.5f;
+  // Whether pictures may draw sprites (the default); without, every ball
+  // and bond is drawn from the meshes.
+  void SetSprites(bool on) { sprites_ = on; }
+  bool Sprites() const { return sprites_; }
+  // The balls, and bond cylinders, drawn as sprites since the batch was
+  // filled.
+  size_t BallSpritesDrawn() const { return ballSpritesDrawn_; }
+  size_t BondSpritesDrawn() const { return bondSpritesDrawn_; }
+
  private:
   std::vector<Ball> balls_;
   std::vector<Bond> bonds_;
@@ -89,6 +118,8 @@ class ShapeBatch {
   // The index pattern of bondsPerCall_ bonds of two cylinders of `sides`
   // sides each.
   void MakeBondIndices(int sides);
+  // The bonds of meshed_ from the cylinder mesh.
+  void DrawMeshBonds();
 
   ShapeMesh ballGiven_, ball_, cylinder_;  // the ball as given, and welded
   int slices_ = 0, rings_ = 0;  // of the cylinder
@@ -105,4 +136,45 @@ class ShapeBatch {
   // A chunk's vertices, normals and colours.
   std::vector<float> xyz_, normals_;
   std::vector<unsigned char> rgba_;
+
+  // Sprites: a vertex in eye coordinates with its colour and its places
+  // in the two lighting textures.
+  struct SpriteVertex {
+    float x, y, z;
+    float s0, t0, s1, t1;
+    unsigned char rgba[4];
+  };
+  // What a picture's sprites are drawn with, taken from the OpenGL state.
+  struct SpriteFrame {
+    float m[16];         // model-view
+    float xyScale, zScale;  // eye units per model unit across and in depth
+    float pixels;        // pixels per eye unit
+    bool perspective;    // else parallel
+    bool localViewer;
+    // The divisor of eye x and y on the screen at eye depth z: -z in
+    // perspective, else 1; 0 at or behind the eye, where no sprite can be
+    // as small as the limits ask.
+    float Depth(float z) const {
+      if (!perspective) return 1.0f;
+      return z < 0.0f ? -z : 0.0f;
+    }
+    float light[3];      // the direction to the light whose highlight moves
+    float halfway[3];    // its halfway vector seen from straight ahead
+  };
+  // True, with the frame, when the current state lets sprites stand in for
+  // the meshes; makes the lighting textures for that state.
+  bool BeginSprites(SpriteFrame &frame);
+  void DrawSpriteVertices(const std::vector<SpriteVertex> &vertices,
+                          const std::vector<unsigned> &indices, bool balls);
+  // The texture places of a unit normal (n_x, n_y) facing the viewer: the
+  // first for the diffuse texture, the second moved for the highlight of a
+  // local viewer at eye position p.
+  void SpriteTexturePlaces(const SpriteFrame &f, const float *p, float &ds, float &dt) const;
+  bool sprites_ = true;
+  size_t ballSpritesDrawn_ = 0, bondSpritesDrawn_ = 0;
+  unsigned diffuseTexture_ = 0, specularTexture_ = 0;
+  std::vector<float> lightingKey_;  // the state the textures were made for
+  std::vector<SpriteVertex> spriteVertices_;
+  std::vector<unsigned> spriteIndices_;
+  std::vector<size_t> meshed_;  // the balls or bonds of a call drawn from meshes
 };

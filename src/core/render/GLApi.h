@@ -12,12 +12,15 @@
 #include <GL/gl.h>
 
 #pragma weak glAccum
+#pragma weak glActiveTexture
 #pragma weak glAlphaFunc
 #pragma weak glBegin
 #pragma weak glBindTexture
 #pragma weak glBlendFunc
 #pragma weak glCallList
 #pragma weak glClear
+#pragma weak glClearAccum
+#pragma weak glClientActiveTexture
 #pragma weak glColor3f
 #pragma weak glColor3ub
 #pragma weak glColor4f
@@ -27,6 +30,7 @@
 #pragma weak glColorPointer
 #pragma weak glDeleteLists
 #pragma weak glDeleteTextures
+#pragma weak glDepthFunc
 #pragma weak glDepthMask
 #pragma weak glDisable
 #pragma weak glDisableClientState
@@ -41,11 +45,16 @@
 #pragma weak glFogi
 #pragma weak glFrustum
 #pragma weak glGenTextures
+#pragma weak glGetBooleanv
 #pragma weak glGetFloatv
 #pragma weak glGetIntegerv
+#pragma weak glGetLightfv
+#pragma weak glGetMaterialfv
 #pragma weak glGetString
+#pragma weak glHint
 #pragma weak glInitNames
 #pragma weak glIsEnabled
+#pragma weak glIsTexture
 #pragma weak glLightfv
 #pragma weak glLightModeli
 #pragma weak glLineStipple
@@ -68,6 +77,7 @@
 #pragma weak glPointParameterfv
 #pragma weak glPointSize
 #pragma weak glPolygonMode
+#pragma weak glPolygonOffset
 #pragma weak glPopAttrib
 #pragma weak glPopClientAttrib
 #pragma weak glPopMatrix
@@ -86,7 +96,10 @@
 #pragma weak glTexCoord1fv
 #pragma weak glTexCoord2f
 #pragma weak glTexCoordPointer
+#pragma weak glTexEnvf
+#pragma weak glTexEnvfv
 #pragma weak glTexEnvi
+#pragma weak glTexImage1D
 #pragma weak glTexImage2D
 #pragma weak glTexParameteri
 #pragma weak glTranslated

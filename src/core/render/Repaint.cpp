@@ -130,6 +130,37 @@ void DrawPart(GLContext &ctx, const Part &part) {
 
 }  // namespace
 
+void PrepareViewContext(GLContext &ctx) {
+  glClearAccum(0, 0, 0, 0);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_LINE_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.0f, 1.0f);
+  // The colour ramps of sections and coloured isosurfaces.
+  static unsigned char ramp[GLContext::RAMP_SIZE][3], inverse[GLContext::RAMP_SIZE][3],
+      grey[GLContext::GREY_SIZE];
+  GLContext::Set_Texture_Image(ramp, inverse, grey);
+  GLuint names[3];
+  glGenTextures(3, names);
+  ctx.rampTexture_ = names[0];
+  ctx.inverseRampTexture_ = names[1];
+  ctx.greyTexture_ = names[2];
+  const void *tables[3] = {ramp, inverse, grey};
+  for (int k = 0; k < 3; k++) {
+    glBindTexture(GL_TEXTURE_1D, names[k]);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const bool colour = k < 2;
+    glTexImage1D(GL_TEXTURE_1D, 0, colour ? GL_RGB : GL_LUMINANCE,
+                 colour ? GLContext::RAMP_SIZE : GLContext::GREY_SIZE, 0,
+                 colour ? GL_RGB : GL_LUMINANCE, GL_UNSIGNED_BYTE, tables[k]);
+  }
+}
+
 void RepaintQuick(Scene &scene, GLContext &ctx, const ShapeDetail &detail) {
   const ShapeDetail full = StyleShapeDetail(scene.style_);
   const bool coarse = !SameShapeDetail(detail, full);
@@ -410,6 +441,10 @@ void DrawIsosurface(Scene &scene, int, unsigned int texture) {
   } else if (style.surfaceFlags_ == 0) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   }
+  // Line smoothing changes no filled triangle, but with polygon offset on
+  // it sends every triangle down the software renderer's slow road.
+  const bool smooth = style.surfaceFlags_ == 0 && glIsEnabled(GL_LINE_SMOOTH);
+  if (smooth) glDisable(GL_LINE_SMOOTH);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_NORMAL_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
@@ -434,6 +469,7 @@ void DrawIsosurface(Scene &scene, int, unsigned int texture) {
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+  if (smooth) glEnable(GL_LINE_SMOOTH);
 }
 
 void RenderBoundary(Crystal &phase, Matrix4D &view, unsigned int texture, char mode, int side) {

@@ -128,33 +128,7 @@ bool nxGLCanvas::MakeContextCurrent() {
   if (!SetCurrent(*context_)) return false;
   if (!glReady_) {
     glReady_ = true;
-    glClearAccum(0, 0, 0, 0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    // The colour ramps of sections and coloured isosurfaces.
-    static unsigned char ramp[RAMP_SIZE][3], inverse[RAMP_SIZE][3], grey[GREY_SIZE];
-    Set_Texture_Image(ramp, inverse, grey);
-    GLuint names[3];
-    glGenTextures(3, names);
-    rampTexture_ = names[0];
-    inverseRampTexture_ = names[1];
-    greyTexture_ = names[2];
-    const void *tables[3] = {ramp, inverse, grey};
-    for (int k = 0; k < 3; k++) {
-      glBindTexture(GL_TEXTURE_1D, names[k]);
-      glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      const bool colour = k < 2;
-      glTexImage1D(GL_TEXTURE_1D, 0, colour ? GL_RGB : GL_LUMINANCE,
-                   colour ? RAMP_SIZE : GREY_SIZE, 0, colour ? GL_RGB : GL_LUMINANCE,
-                   GL_UNSIGNED_BYTE, tables[k]);
-    }
+    PrepareViewContext(*this);
   }
   return true;
 }

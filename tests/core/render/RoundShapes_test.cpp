@@ -33,6 +33,8 @@ class RoundShapes : public scenetest::SceneTestWithTables {
                    std::vector<unsigned char> &fitted, const char *name, bool vector = false) {
     OffscreenView view(width, height);
     EXPECT_TRUE(view.ok());
+    // The meshes alone (Sprites_test compares the sprites).
+    view.batch_.SetSprites(false);
     Scene scene(0);
     ShippedStyle(scene.style_);
     const float range[6] = {0, cells, 0, cells, 0, cells};

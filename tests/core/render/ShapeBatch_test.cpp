@@ -47,12 +47,16 @@ class ShapeBatchTest : public OffscreenViewTest {
   // batch.
   void PaintBoth(Scene &scene, bool antialias, std::vector<unsigned char> &oneByOne,
                  std::vector<unsigned char> &batched) {
+    // The batch's own meshes (sprites look as the full mesh does, see
+    // Sprites_test, but not pixel for pixel).
+    view_->batch_.SetSprites(false);
     view_->batchShapes_ = false;
     view_->Paint(scene, antialias);
     oneByOne = view_->Pixels();
     view_->batchShapes_ = true;
     view_->Paint(scene, antialias);
     batched = view_->Pixels();
+    view_->batch_.SetSprites(true);
   }
 };
 
