@@ -54,14 +54,14 @@ struct ReadForm {
   static ReadForm Of(std::string_view text, float value);
 };
 
-// Whether v is still the number the form was read as (and its decimals
-// give it back).
+// Whether v is still the number the form was read as, from a plain decimal
+// text.
 bool IsAsRead(float v, const ReadForm &form);
 
 // v as a file gives it: with a standard uncertainty su > 0, "value(digits)"
 // by getPrecision(asRead) (at most maxDecimals decimals); without one, with
-// `decimals` decimals when decimals >= 0 and that text reads back as v;
-// otherwise KeptDecimals(v, minDecimals).
+// `decimals` decimals when decimals >= 0 and the float holds them all (its
+// shortest text followed by zeros); otherwise KeptDecimals(v, minDecimals).
 std::string ValueText(float v, double su, int decimals, int minDecimals, int maxDecimals = 9);
 // The same for a value of a site with its read form: the form counts only
 // while the value is as read (IsAsRead).

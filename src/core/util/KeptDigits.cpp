@@ -119,21 +119,27 @@ ReadForm ReadForm::Of(std::string_view text, float value) {
 
 namespace {
 
-// v with exactly `decimals` decimals, when that text reads back as v.
+// v with exactly `decimals` decimals, when the float holds them all: the
+// text is the shortest one that reads back as v, followed by zeros (0.012
+// read as "0.0120"). A number read with more digits than a float holds
+// ("4.75914783", held as 4.7591476) has no such text: "%.8f" would write
+// digits it never had (4.75914764).
 bool AsReadText(float v, int decimals, char *buf, size_t size) {
   if (decimals < 0 || !std::isfinite(v)) return false;
   const int n = std::snprintf(buf, size, "%.*f", decimals, static_cast<double>(v));
   if (n <= 0 || static_cast<size_t>(n) >= size) return false;
-  return std::strtof(buf, nullptr) == v;
+  char shortest[kKeptDecimalsSize];
+  const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return false;
+  const std::string_view s(shortest, static_cast<size_t>(r.ptr - shortest));
+  const std::string_view t(buf, static_cast<size_t>(n));
+  if (t.size() < s.size() || t.compare(0, s.size(), s) != 0) return false;
+  return t.find_first_not_of(".0", s.size()) == std::string_view::npos;
 }
 
 }  // namespace
 
-bool IsAsRead(float v, const ReadForm &form) {
-  if (!(v == form.value)) return false;
-  char buf[kKeptDecimalsSize];
-  return AsReadText(v, form.decimals, buf, sizeof buf);
-}
+bool IsAsRead(float v, const ReadForm &form) { return v == form.value && form.decimals >= 0; }
 
 std::string ValueText(float v, double su, int decimals, int minDecimals, int maxDecimals) {
   char buf[kKeptDecimalsSize];

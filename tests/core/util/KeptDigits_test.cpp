@@ -85,6 +85,9 @@ TEST(KeptDigits, ValuesKeepTheFormTheyWereReadIn) {
       {"0.5", 0.0f, 0.5f, 4, "0.5"},
       {"0.01234(35)", 0.00035f, 0.01234f, 6, "0.01234(35)"},
       {"0.0123(40)", 0.004f, 0.0123f, 6, "0.012(4)"},
+      // More digits than a float holds: none are made up (the float's
+      // "%.8f" is 4.75914764).
+      {"4.75914783", 0.0f, 4.75914783f, 5, "4.7591476"},
       // Changed since: the rule of the value alone.
       {"0.0123(4)", 0.0004f, 0.0155f, 6, "0.015500"},
       {"0.0123", 0.0f, 0.012345678f, 6, "0.012345678"},
