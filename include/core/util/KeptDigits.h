@@ -38,16 +38,20 @@ char *KeptDecimalsTo(char *out, float v, int minDecimals);
 // exponent, a fraction, no digits).
 int DecimalsOf(std::string_view text);
 
-// The form a number had in the file it was read from: the value read, its
-// decimals (-1 when not known) and its standard uncertainty in units of the
-// last decimal (0 when it had none): "0.0123(4)" has 4 decimals and 4. A
-// writer writes the number in that form while it still is the value read;
-// a value changed since (edited, converted, transformed) is written as any
-// other. Eight bytes: sites carry eight of them.
+// The form a number had in the file it was read from: its decimals (-1
+// when not known) and its standard uncertainty in units of the last
+// decimal (0 when it had none): "0.0123(4)" has 4 decimals and 4. A writer
+// writes the number in that form while it still is the value read; a value
+// changed since (edited, converted, transformed) is written as any other.
+// Four bytes, as sites carry eight of them: the decimals (up to 14) share a
+// word with check bits of the value read, by which a changed value is told.
 struct ReadForm {
-  float value = 0.0f;
   unsigned short suDigits = 0;
-  signed char decimals = -1;
+  unsigned short tag = kUnknown;  // decimals + 1 in the low 4 bits, 0 unknown
+  static const unsigned short kUnknown = 0;
+  int Decimals() const { return (tag & 0xF) - 1; }
+  // Whether v has the check bits of the value read.
+  bool Matches(float v) const;
   // The uncertainty, suDigits * 10^-decimals.
   double Su() const;
   // The form of `value`, read from `text`.
@@ -55,7 +59,7 @@ struct ReadForm {
 };
 
 // Whether v is still the number the form was read as, from a plain decimal
-// text.
+// text (its check bits, and its decimals give it back).
 bool IsAsRead(float v, const ReadForm &form);
 
 // v as a file gives it: with a standard uncertainty su > 0, "value(digits)"

@@ -751,7 +751,7 @@ void CifReader::HandleItem(const CifItem &item) {
     }
     phase.cell_.cellParam_[k] = v;
     phase.cell_.cellEsd_[k] = su;
-    phase.cell_.cellDecimals_[k] = ReadForm::Of(item.value.text(), v).decimals;
+    phase.cell_.cellDecimals_[k] = static_cast<signed char>(ReadForm::Of(item.value.text(), v).Decimals());
     if (k >= 3)
       State().angleGiven[k - 3] = true;
     else

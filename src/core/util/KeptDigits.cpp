@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -94,16 +96,28 @@ int DecimalsOf(std::string_view text) {
   return decimals;
 }
 
+namespace {
+
+// Twelve check bits of a float's bit pattern.
+unsigned short CheckBits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return static_cast<unsigned short>(((bits * 2654435761u) >> 20) << 4);
+}
+
+}  // namespace
+
+bool ReadForm::Matches(float v) const { return Decimals() >= 0 && (tag & 0xFFF0) == CheckBits(v); }
+
 double ReadForm::Su() const {
-  return decimals >= 0 ? suDigits * std::pow(10.0, -decimals) : 0.0;
+  return Decimals() >= 0 ? suDigits * std::pow(10.0, -Decimals()) : 0.0;
 }
 
 ReadForm ReadForm::Of(std::string_view text, float value) {
   ReadForm form;
-  form.value = value;
   const int decimals = DecimalsOf(text);
-  if (decimals < 0) return form;
-  form.decimals = static_cast<signed char>(decimals);
+  if (decimals < 0 || decimals > 14 || !std::isfinite(value)) return form;
+  form.tag = static_cast<unsigned short>(CheckBits(value) | (decimals + 1));
   // The digits in parentheses: more than a short holds is no uncertainty
   // any file gives, and leaves the form without one.
   const size_t open = text.find('(');
@@ -139,7 +153,15 @@ bool AsReadText(float v, int decimals, char *buf, size_t size) {
 
 }  // namespace
 
-bool IsAsRead(float v, const ReadForm &form) { return v == form.value && form.decimals >= 0; }
+bool IsAsRead(float v, const ReadForm &form) {
+  // The check bits, and a value that its decimals give back: a value
+  // changed since is told but for one in 4096 of those that also have no
+  // more decimals than the one read.
+  if (!form.Matches(v)) return false;
+  char buf[kKeptDecimalsSize];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", form.Decimals(), static_cast<double>(v));
+  return n > 0 && static_cast<size_t>(n) < sizeof buf && std::strtof(buf, nullptr) == v;
+}
 
 std::string ValueText(float v, double su, int decimals, int minDecimals, int maxDecimals) {
   char buf[kKeptDecimalsSize];
@@ -157,5 +179,5 @@ std::string ValueText(float v, double su, int decimals, int minDecimals, int max
 
 std::string ValueText(float v, const ReadForm &form, int minDecimals) {
   if (!IsAsRead(v, form)) return KeptDecimals(v, minDecimals);
-  return ValueText(v, form.Su(), form.decimals, minDecimals);
+  return ValueText(v, form.Su(), form.Decimals(), minDecimals);
 }
