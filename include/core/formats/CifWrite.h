@@ -31,7 +31,7 @@ int exportCIFfile(const std::string &path, Scene &scene);
 // "14.7963(10)", "5.431(3)"; see getPrecision); without uncertainty the
 // `decimals` it was read with (while they give the value back), else five
 // decimals or as many as the value takes, and angles within 2^-23 of 90 or
-// 120 as "90" and "120".
+// 120 whose digits are not known as "90" and "120".
 std::string FormatCifCellValue(double value, double su, bool angle, int decimals = -1);
 // A fractional coordinate with its uncertainty by the same rule, 14
 // characters while the uncertainty needs fewer than three digits

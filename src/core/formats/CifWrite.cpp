@@ -380,11 +380,14 @@ std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
 }
 
 std::string FormatCifCellValue(double value, double su, bool angle, int decimals) {
-  const bool withSu = su > 0.0 && std::isfinite(su);
-  if (!withSu && angle && std::fabs(value - 90.0) < kFloatEps) return "90";
-  if (!withSu && angle && std::fabs(value - 120.0) < kFloatEps) return "120";
   // With its uncertainty by the rule of the coordinates; without one, the
-  // decimals it was read with, else five or as many as it takes.
+  // decimals it was read with ("90.00" stays so), else five or as many as
+  // it takes, right angles and 120 degrees as "90" and "120".
+  const bool withSu = su > 0.0 && std::isfinite(su);
+  if (!withSu && angle && decimals < 0) {
+    if (std::fabs(value - 90.0) < kFloatEps) return "90";
+    if (std::fabs(value - 120.0) < kFloatEps) return "120";
+  }
   return ValueText(static_cast<float>(value), withSu ? su : 0.0, decimals, 5, 12);
 }
 

@@ -591,7 +591,7 @@ TEST_F(CifTest, MagneticGroupReadsBackByItsBnsName) {
 // read is written as any other.
 TEST_F(CifTest, ValuesKeepTheirUncertaintyAndDigits) {
   Read a("data_d\n_cell_length_a 5.4309(12)\n_cell_length_b 6.20\n_cell_length_c 7.1000\n"
-         "_cell_angle_beta 101.234\n_symmetry_space_group_name_H-M 'P 1'\n"
+         "_cell_angle_alpha 90.00\n_cell_angle_beta 101.234\n_symmetry_space_group_name_H-M 'P 1'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
          "Fe1 0.1 0.2 0.3 0.512(13) 0.0123(4)\nO1 0.4 0.5 0.6 0.50 0.0120\n"
@@ -611,7 +611,10 @@ TEST_F(CifTest, ValuesKeepTheirUncertaintyAndDigits) {
   EXPECT_NE(text.find("_cell_length_a                         5.4309(12)\n"), std::string::npos) << text;
   EXPECT_NE(text.find("_cell_length_b                         6.20\n"), std::string::npos) << text;
   EXPECT_NE(text.find("_cell_length_c                         7.1000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("_cell_angle_alpha                      90.00\n"), std::string::npos) << text;
   EXPECT_NE(text.find("_cell_angle_beta                       101.234\n"), std::string::npos) << text;
+  // An angle not given: the lattice's right angle.
+  EXPECT_NE(text.find("_cell_angle_gamma                      90\n"), std::string::npos) << text;
   EXPECT_NE(row("Fe1").find(" 0.512(13) "), std::string::npos) << text;
   EXPECT_NE(row("Fe1").find(" Uiso 0.0123(4) Fe"), std::string::npos) << text;
   EXPECT_NE(row("O1").find("   0.50 "), std::string::npos) << text;
