@@ -401,6 +401,24 @@ TEST_F(CifTest, KelmorWriterKeepsEveryAtom) {
   }
   EXPECT_NEAR(back.site(4).isoDisp_, 0.02 * 8 * M_PI * M_PI, 1e-3);
 
+  // A magnetic group has no name in the file either: Fe1 on a general
+  // position of P 21'/c' is four atoms, O1 on the inversion centre two.
+  const std::string magnetic =
+      "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,y+1/2,-z+1/2,-1\n3 -x,-y,-z,+1\n4 x,-y+1/2,z+1/2,-1\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\nFe1 Fe 0.1 0.2 0.3\nO1 O 0 0 0\n";
+  Exported m(magnetic, 0);
+  ASSERT_EQ(m.result, 0) << m.errors;
+  ASSERT_TRUE(m.read.phase().cell_.isMagnetic());
+  EXPECT_NE(m.said.find("in P 1 with all 6 atoms of the cell"), std::string::npos) << m.said;
+  Kelmor mb(m.dir / "out.ins");
+  ASSERT_EQ(mb.result, 0) << mb.printed << m.text;
+  EXPECT_EQ(mb.phase().sites_.size(), 6u) << m.text;
+  EXPECT_EQ(mb.phase().cell_.spgNumber_, 1);
+  EXPECT_FALSE(mb.phase().cell_.isMagnetic());
+
   // P m c n, a setting of group 62, becomes P n m a: the cell's axes and
   // the coordinates are permuted together.
   const std::string pmcn =
