@@ -15,7 +15,11 @@ class XSite;
 // after closing the file, -1 when it cannot be written or the scene has no
 // phase. Each site is tagged with the displacement parameters it has (Uani
 // with a row of the anisotropic loop, else Uiso or Biso as the phase keeps
-// them); an isotropic value the file did not give is written as "?". Labels that several sites carry are made unique (UniqueCifLabels),
+// them); an isotropic value the file did not give is written as "?".
+// Occupancies, isotropic and anisotropic values and lattice parameters
+// that are as a file gave them are written in that form: with their
+// uncertainty by the rule of the coordinates, else with the decimals they
+// were read with. Labels that several sites carry are made unique (UniqueCifLabels),
 // with a message naming each renamed site, so that the displacement and
 // moment rows find their own site when the file is read. A magnetic group
 // of the tables is named by its BNS number and symbol under the magnetic
@@ -24,10 +28,11 @@ int exportCIFfile(const std::string &path, Scene &scene);
 
 // The text of a lattice parameter with its uncertainty su in units of the
 // last decimal, one digit or two when the leading one is 1 ("5.4309(12)",
-// "14.7963(10)", "5.431(3)"; see UncertaintyPlaces); without uncertainty
-// five decimals or the digits the value was read with, and angles within
-// 2^-23 of 90 or 120 as "90" and "120".
-std::string FormatCifCellValue(double value, double su, bool angle);
+// "14.7963(10)", "5.431(3)"; see getPrecision); without uncertainty the
+// `decimals` it was read with (while they give the value back), else five
+// decimals or as many as the value takes, and angles within 2^-23 of 90 or
+// 120 whose digits are not known as "90" and "120".
+std::string FormatCifCellValue(double value, double su, bool angle, int decimals = -1);
 // A fractional coordinate with its uncertainty by the same rule, 14
 // characters while the uncertainty needs fewer than three digits
 // ("  0.12345(13) "); without uncertainty six decimals or the digits the

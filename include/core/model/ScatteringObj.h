@@ -9,6 +9,7 @@
 #include "base/Vector.h"
 #include "core/math/VectorF.h"
 #include "core/model/Refinable.h"
+#include "core/util/KeptDigits.h"
 
 class Element;
 class MatrixD;
@@ -105,4 +106,8 @@ class ScatteringObj : public VectorF, public Refinable {
   IntList siteOps_;   // operators that map the site onto itself
   // Site-symmetry constraint coefficients of the six displacement values.
   AdpConstraint adpConstraint_;
+  // The forms in which the file gave the occupancy, the isotropic value and
+  // the six anisotropic values (uncertainty and decimals), which writers
+  // keep while the values are as read.
+  ReadForm occupancyForm_, isoForm_, anisoForm_[6];
 };

@@ -311,6 +311,10 @@ class UnitCell {
   ObjVector<MatrixD> extraTransStd_;  // phase-lattice translations, setting basis
   float cellParam_[6];  // a, b, c (angstrom), alpha, beta, gamma (degrees)
   float cellEsd_[6];    // their standard uncertainties
+  // The decimals each parameter was read with, -1 when not known: a
+  // parameter without uncertainty is written with them again while it is
+  // the value read (core/util/KeptDigits.h).
+  signed char cellDecimals_[6] = {-1, -1, -1, -1, -1, -1};
   MatrixDD c2o_;        // fractional to Cartesian, n x n
   MatrixDD o2c_;        // Cartesian to fractional, n x n
   MatrixDD fromStd_;    // table setting's cell to the phase's cell, (n+1)^2

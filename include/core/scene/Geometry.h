@@ -24,9 +24,3 @@ void RecalcPosXYZ(Vector3D &out, Vector3D *work, Crystal &phase, int atom, int s
 // writes it with x, y, z and two spaces.
 enum class AtomLineKind { Measurement, Polyhedron };
 void PrintAtomLine(Crystal &phase, int atom, AtomLineKind kind, const char *end);
-
-// The rule of 19 for a value with uncertainty s: `digits` decimals and the
-// uncertainty as the integer `figure` in units of the last decimal. Below
-// 1.9e-5 (distances) or 1.9e-4 (angles) the figure is 0; distances go to
-// five decimals, angles to four.
-void GeometryPrecision(double s, bool isAngle, int &digits, int &figure);

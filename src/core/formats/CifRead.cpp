@@ -20,6 +20,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 #include "core/util/TextFile.h"
 
 // ---------------------------------------------------------------- lines
@@ -750,6 +751,7 @@ void CifReader::HandleItem(const CifItem &item) {
     }
     phase.cell_.cellParam_[k] = v;
     phase.cell_.cellEsd_[k] = su;
+    phase.cell_.cellDecimals_[k] = static_cast<signed char>(ReadForm::Of(item.value.text(), v).Decimals());
     if (k >= 3)
       State().angleGiven[k - 3] = true;
     else

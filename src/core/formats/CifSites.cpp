@@ -11,6 +11,7 @@
 #include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
             return;
           }
           site->occupancy_ = v;
+          site->occupancyForm_ = ReadForm::Of(t->text(), v);
           break;
         }
         case kX:
@@ -258,6 +260,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
         case kIso: {
           float su;
           isoGiven = TakeCifNumber(*t, site->isoDisp_, su, state, loop.tags[k], fullLabel);
+          if (isoGiven) site->isoForm_ = ReadForm::Of(t->text(), site->isoDisp_);
           break;
         }
         default:
@@ -323,6 +326,8 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
   const CifRows rows(loop);
   for (size_t r = 0; r < rows.size(); r++) {
     float u[6] = {0, 0, 0, 0, 0, 0};
+    // Values given as B are kept as U: their written form is lost.
+    ReadForm forms[6];
     long site = -1;
     bool any = false;
     for (size_t k = 0; k < n; k++) {
@@ -341,13 +346,17 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
         site = state.labels.Take(t->text());
       } else {
         float v, su;
-        if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view()))
+        if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view())) {
           u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
+          if (!isB[k]) forms[column[k]] = ReadForm::Of(t->text(), v);
+        }
       }
     }
     if (!state.problem.empty()) return;
     if (site < 0) continue;
-    std::memcpy(phase.sites_[static_cast<unsigned long>(site)]->aniso_, u, sizeof u);
+    XSite &target = *phase.sites_[static_cast<unsigned long>(site)];
+    std::memcpy(target.aniso_, u, sizeof u);
+    for (int e = 0; e < 6; e++) target.anisoForm_[e] = forms[e];
   }
   NoteUneven(state, loop);
 }

@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/formats/KeptDigits.h"
+#include "core/util/KeptDigits.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
@@ -148,7 +148,7 @@ class Rows {
 // The field of FormatCifCoordinate.
 void CoordinateField(double value, double su, Field &field) {
   int p = 0, d = 0;
-  if (su >= 1e-7 && std::isfinite(su)) UncertaintyPlaces(su, 9, p, d);
+  if (su >= 1e-7 && std::isfinite(su)) p = getPrecision(su, d, 9, true);
   if (d <= 0) {
     // Six decimals, or the digits the value was read with, in the same
     // 14 characters while they fit.
@@ -389,19 +389,16 @@ std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
   return labels;
 }
 
-std::string FormatCifCellValue(double value, double su, bool angle) {
-  char buf[64];
-  if (!(su > 0.0) || !std::isfinite(su)) {
-    if (angle && std::fabs(value - 90.0) < kFloatEps) return "90";
-    if (angle && std::fabs(value - 120.0) < kFloatEps) return "120";
-    // Five decimals, or the digits the value was read with.
-    return KeptDecimals(static_cast<float>(value), 5);
+std::string FormatCifCellValue(double value, double su, bool angle, int decimals) {
+  // With its uncertainty by the rule of the coordinates; without one, the
+  // decimals it was read with ("90.00" stays so), else five or as many as
+  // it takes, right angles and 120 degrees as "90" and "120".
+  const bool withSu = su > 0.0 && std::isfinite(su);
+  if (!withSu && angle && decimals < 0) {
+    if (std::fabs(value - 90.0) < kFloatEps) return "90";
+    if (std::fabs(value - 120.0) < kFloatEps) return "120";
   }
-  int p, d;
-  UncertaintyPlaces(su, 12, p, d);
-  if (d <= 0) return KeptDecimals(static_cast<float>(value), 5);
-  std::snprintf(buf, sizeof buf, "%.*f(%d)", p, value, d);
-  return buf;
+  return ValueText(static_cast<float>(value), withSu ? su : 0.0, decimals, 5, 12);
 }
 
 std::string FormatCifCoordinate(double value, double su) {
@@ -438,7 +435,7 @@ int exportCIFfile(const std::string &path, Scene &scene) {
                                           "_cell_angle_beta%23c%s\n", "_cell_angle_gamma%22c%s\n"};
   for (int k = 0; k < 6; k++)
     std::fprintf(f, cellTags[k], ' ',
-                 FormatCifCellValue(cell.cellParam_[k], cell.cellEsd_[k], k >= 3).c_str());
+                 FormatCifCellValue(cell.cellParam_[k], cell.cellEsd_[k], k >= 3, cell.cellDecimals_[k]).c_str());
 
   const char *symbol = cell.spgName_;
   while (*symbol == ' ') symbol++;
@@ -470,7 +467,10 @@ int exportCIFfile(const std::string &path, Scene &scene) {
       std::fprintf(f, "_parent_space_group.child_transform_Pp_abc '%s'\n", fromParent.c_str());
   } else {
     std::fprintf(f, "_space_group_name_H-M_alt%14c'%s'\n", ' ', symbol);
-    std::fprintf(f, "_space_group_IT_number%17c%i\n", ' ', cell.spgNumber_);
+    // Operators that match no table setting have no number that a reader
+    // could trust: one would read the number's group instead of them.
+    if (cell.latticeId_ != 0 && cell.spgNumber_ >= 1 && cell.spgNumber_ <= 230)
+      std::fprintf(f, "_space_group_IT_number%17c%i\n", ' ', cell.spgNumber_);
   }
 
   // A magnetic operator keeps its time-reversal sign as a fourth component.
@@ -515,8 +515,13 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     row.assign(3, ' ');
     AppendCifWord(row, labels.Next(i));
     if (row.size() < 13) row.resize(13, ' ');
-    if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps)
+    // Values as the file gave them: with their uncertainty by the rule of
+    // the coordinates, else with the decimals they were read with.
+    const bool occupancyAsRead = IsAsRead(s.occupancy_, s.occupancyForm_);
+    if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps && !(occupancyAsRead && s.occupancyForm_.suDigits > 0))
       AppendField(row, " 1.0   ");
+    else if (occupancyAsRead)
+      AppendField(row, Field().Blanks(1).Right(ValueText(s.occupancy_, s.occupancyForm_, 4), 6).View());
     else
       AppendField(row, Field().Blanks(1).Right(Kept(s.occupancy_, 4).View(), 6).View());
     for (int k = 0; k < 3; k++) {
@@ -529,6 +534,8 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     // atoms, are unknown to a CIF reader.
     if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_))
       AppendField(row, "  ?");
+    else if (IsAsRead(s.isoDisp_, s.isoForm_))
+      AppendField(row, Field().Blanks(1).Right(ValueText(s.isoDisp_, s.isoForm_, 6), 9).View());
     else
       AppendField(row, Field().Blanks(1).Right(Kept(s.isoDisp_, 6).View(), 9).View());
     row += ' ';
@@ -553,8 +560,11 @@ int exportCIFfile(const std::string &path, Scene &scene) {
       AppendCifWord(row, labels.Label(i));
       row += '\t';
       for (int k = 0; k < 6; k++) {
+        // Values kept as U carry the form they were read in.
+        const bool asRead = phase.anisoKind_ != 1 && IsAsRead(s.aniso_[k], s.anisoForm_[k]);
         const Kept u(static_cast<float>(s.aniso_[k] / c[k]), 5);
-        AppendField(row, Field().Blanks(k ? 1 : 0).Right(u.View(), 8).View());
+        const std::string text = asRead ? ValueText(s.aniso_[k], s.anisoForm_[k], 5) : std::string(u.View());
+        AppendField(row, Field().Blanks(k ? 1 : 0).Right(text, 8).View());
       }
       rows.Add(row);
     }

@@ -9,7 +9,7 @@
 
 #include "base/Vec3.h"
 #include "core/formats/AtomTypeList.h"
-#include "core/formats/KeptDigits.h"
+#include "core/util/KeptDigits.h"
 #include "core/formats/ShortLabels.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
@@ -115,6 +115,43 @@ struct SiteWriter {
   }
 };
 
+// The phase as the file describes it: in the standard setting of its group,
+// cell and coordinates transformed together, or, for a group the file
+// cannot name (operators that match no table setting, a magnetic group),
+// in P 1 with every atom of the cell. Says through IO::Printf which it is
+// when the file's cell or group is not the phase's own.
+void PrepareCopy(Crystal &phase, Crystal &copy) {
+  const UnitCell &own = phase.cell_;
+  const bool molecule = own.latticeId_ < 0;
+  bool named = molecule || (own.latticeId_ > 0 && !own.isMagnetic() && own.spgNumber_ >= 1 &&
+                            own.spgNumber_ <= 230);
+  if (named) named = copy.setStandardStrucFrom(phase, false) > 0 || molecule;
+  if (!named) {
+    copy.set_P1_Structure(phase);
+    UnitCell &cell = copy.cell_;
+    cell.setMagnetic(false);
+    cell.latticeId_ = 1;
+    cell.spgNumber_ = 1;
+    cell.setting_ = 1;
+    cell.setSpgNumber(1, 1);
+    cell.ops_.clear();
+    cell.ptgOps_.clear();
+    cell.createSymmetryOP();
+    const char *group = own.spgName_;
+    while (*group == ' ') group++;
+    IO::Printf("The KELMOR file gives the structure in P 1 with all %lu atoms of the cell: its "
+               "group (%s) has no name in the file.\n",
+               copy.sites_.size(), group);
+    return;
+  }
+  if (molecule) return;
+  const UnitCell &cell = copy.cell_;
+  if (cell.setting_ != own.setting_ || !own.fromStd_.IsIdentityMatrix())
+    IO::Printf("The KELMOR file gives the structure in the setting %s of group %d, cell and "
+               "coordinates transformed from the phase's %s.\n",
+               cell.spgName_, cell.spgNumber_, own.spgName_);
+}
+
 }  // namespace
 
 int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase) {
@@ -138,11 +175,10 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
     return -1;
   }
 
-  // The phase in the standard setting of its group.
   Crystal &phase = *scene.phases_[phaseIndex];
   Crystal *copy = new Crystal(3);
   copy->AddRef();
-  copy->setStandardStrucFrom(phase, false);
+  PrepareCopy(phase, *copy);
   const UnitCell &cell = copy->cell_;
   const std::string &title = phase.title_;
   std::vector<std::string> symbols;

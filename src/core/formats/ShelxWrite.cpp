@@ -17,6 +17,8 @@
 #include "core/model/SiteSymmetry.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
+#include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
 
@@ -155,6 +157,20 @@ const char *const kInstructionNames[] = {
     "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "STIR", "SUMP", "SWAT", "SYMM",
     "TEMP", "TITL", "TWIN", "TWST", "UNIT", "WGHT", "WIGL", "WPDB", "XNPD", "ZERR"};
 
+// What a refinement takes for a site without a displacement value.
+const double kShelxDefaultU = 0.05;
+// Sites without a value that the file and the message name one by one.
+const size_t kNamedStandIns = 20;
+
+// Whether a site is written with its anisotropic values: the phase has
+// them and one of the site's six is not 0.
+bool HasAnisoValues(const Crystal &phase, const XSite &s) {
+  if (phase.anisoPresent_ == 0) return false;
+  for (float a : s.aniso_)
+    if (a != 0.0f) return true;
+  return false;
+}
+
 // The site occupation factor, the part after the leading 1 that fixes it:
 // multiplicity times occupancy over the operator count. Five decimals,
 // and more where a reader that multiplies back by the operator count over
@@ -169,6 +185,19 @@ std::string SiteOccupationFactor(float occupancy, int multiplicity, double nOps)
     if (decimals >= 12 || std::fabs(back - occupancy) <= 1e-7) break;
   }
   return buf;
+}
+
+// A lattice parameter or its uncertainty with the decimals it was given
+// with: those its uncertainty gives it, else those it was read with, and
+// always as many as it takes to read back as the same float (101.234 is not
+// written 101.234001).
+std::string CellNumber(float v, float su, int decimals) {
+  if (su > 0.0f && std::isfinite(su)) {
+    int digits = 0;
+    const int p = getPrecision(su, digits, 9, true);
+    if (digits > 0) return KeptDecimals(v, p);
+  }
+  return ValueText(v, 0.0, decimals, 0);
 }
 
 }  // namespace
@@ -198,8 +227,54 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
 
   std::fprintf(f, "TITL %s\n", phase.title_.c_str());
   const float *p = cell.cellParam_, *e = cell.cellEsd_;
-  std::fprintf(f, "CELL 0.71075 %f %f %f %f %f %f\n", p[0], p[1], p[2], p[3], p[4], p[5]);
-  std::fprintf(f, "ZERR 1 %f %f %f %f %f %f\n", e[0], e[1], e[2], e[3], e[4], e[5]);
+  std::string cellCard = "CELL 0.71075", errorCard = "ZERR 1";
+  for (int k = 0; k < 6; k++) {
+    cellCard += " " + CellNumber(p[k], e[k], cell.cellDecimals_[k]);
+    errorCard += " " + KeptDecimals(e[k], 0);
+  }
+  std::fprintf(f, "%s\n%s\n", cellCard.c_str(), errorCard.c_str());
+
+  const double nOps = cell.ops_.empty() ? 1.0 : static_cast<double>(cell.ops_.size());
+  // Atom names of at most four letters and digits, a letter first, none an
+  // instruction; a label that earlier sites carry gets their number
+  // appended (O1, O11, O12).
+  ShortLabelRules rules;
+  rules.firstSuffix = 1;
+  rules.refused = kInstructionNames;
+  rules.refusedCount = sizeof kInstructionNames / sizeof kInstructionNames[0];
+  rules.inLeadingWord = true;
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> labels = ShortSiteLabels(phase.sites_, rules, &renamed);
+  // A site whose file gave no isotropic value gets the value a refinement
+  // starts from, U = 0.05, written out: readers other than the refinement
+  // program want a number in every record. The file and a message say
+  // which sites these are.
+  std::vector<unsigned long> standIns;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++)
+    if (!HasAnisoValues(phase, *phase.sites_[i]) && (phase.sites_[i]->flags_ & kSiteIsoNotGiven))
+      standIns.push_back(i);
+  // The first sites by name, and how many more there are.
+  std::string standInList;
+  for (size_t k = 0; k < standIns.size() && k < kNamedStandIns; k++) standInList += " " + labels[standIns[k]];
+  if (standIns.size() > kNamedStandIns)
+    standInList += " and " + std::to_string(standIns.size() - kNamedStandIns) + " more";
+  if (!standIns.empty()) {
+    // Records of at most 80 characters.
+    std::string rem = "REM U = 0.05 stands for an unknown value:";
+    size_t from = 0;
+    while (from < standInList.size()) {
+      size_t next = standInList.find(' ', from + 1);
+      if (next == std::string::npos) next = standInList.size();
+      const std::string word = standInList.substr(from, next - from);
+      if (rem.size() + word.size() > 79 && rem != "REM") {
+        std::fprintf(f, "%s\n", rem.c_str());
+        rem = "REM";
+      }
+      rem += word;
+      from = next;
+    }
+    std::fprintf(f, "%s\n", rem.c_str());
+  }
 
   // The lattice type and the cards follow from the operators themselves.
   const ShelxSymmetry symmetry = ShelxSymmetryOf(cell.ops_);
@@ -238,30 +313,13 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
              "CONF\nLIST 3\nTEMP 23.0\nACTA\nSIZE 0.10 0.10 0.10\nWGHT    0.1\n",
              f);
 
-  const double nOps = cell.ops_.empty() ? 1.0 : static_cast<double>(cell.ops_.size());
-  // Atom names of at most four letters and digits, a letter first, none an
-  // instruction; a label that earlier sites carry gets their number
-  // appended (O1, O11, O12).
-  ShortLabelRules rules;
-  rules.firstSuffix = 1;
-  rules.refused = kInstructionNames;
-  rules.refusedCount = sizeof kInstructionNames / sizeof kInstructionNames[0];
-  rules.inLeadingWord = true;
-  std::vector<unsigned long> renamed;
-  const std::vector<std::string> labels = ShortSiteLabels(phase.sites_, rules, &renamed);
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
     std::fprintf(f, "%-6s%d %11.6f %11.6f %11.6f    1%s", labels[i].c_str(), types[i] + 1, s.xyz_[0],
                  s.xyz_[1], s.xyz_[2], SiteOccupationFactor(s.occupancy_, mult[i], nOps).c_str());
-    bool aniso = phase.anisoPresent_ != 0;
-    if (aniso) {
-      aniso = false;
-      for (float a : s.aniso_) aniso = aniso || a != 0.0f;
-    }
+    const bool aniso = HasAnisoValues(phase, s);
     if (!aniso && (s.flags_ & kSiteIsoNotGiven)) {
-      // No value known: the record ends after the occupation factor, and a
-      // refinement starts from its own default (U = 0.05).
-      std::fprintf(f, "\n");
+      std::fprintf(f, " %10.5f\n", kShelxDefaultU);
     } else if (!aniso) {
       std::fprintf(f, " %10.5f\n", s.isoDisp_ * isoFactor);
     } else {
@@ -273,5 +331,11 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
   }
   std::fprintf(f, "HKLF 4\n");
   ReportRenamedLabels("SHELX", phase.sites_, labels, renamed);
+  if (!standIns.empty()) {
+    const std::string &list = standInList;
+    IO::Printf("The file gave no displacement value for these sites; the SHELX file gives them "
+               "U = 0.05 A^2, where a refinement starts:%s\n",
+               list.c_str());
+  }
   return out.Commit() ? 0 : -1;
 }

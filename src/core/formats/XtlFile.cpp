@@ -121,6 +121,12 @@ int exportXTLfile(const std::string &path, Scene &scene) {
   // The file has no occupancies: a position that sites share is written
   // once, as one species.
   structtext::SharedPositions shared;
+  // A P 1 file holds each atom of the cell once: an atom and its lattice
+  // translates (the copies drawn on the faces of the cell) are one atom.
+  // The drawn atoms of one cell window are written, as the POSCAR writer
+  // takes them.
+  double lower[3];
+  structtext::CellWindowLower(phase, lower);
   for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
     const XAtom &atom = *phase.atoms_[a];
     if (!(atom.flags_ & XAtom::SHOWN)) continue;
@@ -129,6 +135,12 @@ int exportXTLfile(const std::string &path, Scene &scene) {
     // phase's fractional coordinates.
     double fr[3];
     structtext::AtomFractional(phase, atom, fr);
+    bool inside = true;
+    for (int k = 0; k < 3; k++) {
+      const double d = fr[k] - lower[k];
+      inside = inside && d > -1e-6 && d <= 0.999999;
+    }
+    if (!inside) continue;
     std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", shared.Pick(phase, atom.site_).symbol_, fr[0],
                  fr[1], fr[2]);
   }

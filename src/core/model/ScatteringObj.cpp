@@ -47,8 +47,11 @@ ScatteringObj::ScatteringObj(const ScatteringObj &src)
       flags_(src.flags_),
       arrowIds_(src.arrowIds_),
       siteOps_(src.siteOps_),
-      adpConstraint_(src.adpConstraint_) {
+      adpConstraint_(src.adpConstraint_),
+      occupancyForm_(src.occupancyForm_),
+      isoForm_(src.isoForm_) {
   std::memcpy(aniso_, src.aniso_, sizeof aniso_);
+  for (int k = 0; k < 6; k++) anisoForm_[k] = src.anisoForm_[k];
   std::memcpy(symbol_, src.symbol_, sizeof symbol_);
   std::memcpy(label_, src.label_, sizeof label_);
 }

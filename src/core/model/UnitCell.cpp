@@ -73,6 +73,7 @@ void UnitCell::CopyArrays(const UnitCell &src) {
   std::memcpy(parentSpgName_, src.parentSpgName_, sizeof parentSpgName_);
   std::memcpy(cellParam_, src.cellParam_, sizeof cellParam_);
   std::memcpy(cellEsd_, src.cellEsd_, sizeof cellEsd_);
+  std::memcpy(cellDecimals_, src.cellDecimals_, sizeof cellDecimals_);
   std::memcpy(layerPoint_, src.layerPoint_, sizeof layerPoint_);
   std::memcpy(layerTarget_, src.layerTarget_, sizeof layerTarget_);
   std::memcpy(layerAxis_, src.layerAxis_, sizeof layerAxis_);
@@ -128,6 +129,7 @@ void UnitCell::Initialize(int n) {
     cellParam_[k + 3] = 90.0f;
   }
   for (float &e : cellEsd_) e = 0.0f;
+  for (signed char &d : cellDecimals_) d = -1;
   std::strcpy(spgName_, "P 1");
   spgNumber_ = 1;
   setting_ = 1;

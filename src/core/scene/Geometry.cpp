@@ -25,34 +25,6 @@ double AngleBetween(const double *a, const double *b) {
 
 }  // namespace
 
-// The crystallographic rule of 19: the number of decimals `digits` and the
-// uncertainty figure `figure` (in units of the last decimal) for an
-// uncertainty s, taken at single precision as it is stored. Angles stop at
-// four decimals, distances at five.
-void GeometryPrecision(double s, bool isAngle, int &digits, int &figure) {
-  const double limits[4] = {0.0019, 0.019, 0.19, 1.9};
-  if (s < (isAngle ? 1.9e-4 : 1.9e-5)) {
-    digits = isAngle ? 4 : 5;
-    figure = 0;
-    return;
-  }
-  if (!isAngle && s < 1.9e-4) {
-    digits = 5;
-    figure = (int)std::ceil(s * 100000.0);
-    return;
-  }
-  double scale = 10000.0;
-  for (int k = 0; k < 4; k++, scale /= 10.0) {
-    if (s < limits[k]) {
-      digits = 4 - k;
-      figure = (int)std::ceil(s * scale);
-      return;
-    }
-  }
-  digits = 0;
-  figure = (int)std::ceil(s);
-}
-
 double CalcGeometry(Vector3D *p, int n) {
   if (n < 2 || n > 4) return 0.0;
   for (int i = 0; i < n; i++) NX_ASSERT_AT(p[i].dim_ == 3, "include/base/VectorD");

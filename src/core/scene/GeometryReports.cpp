@@ -8,8 +8,14 @@
 #include "core/scene/Geometry.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
+
+// Measurements are printed by the rule of 19 to at most five decimals
+// (distances) or four (angles); a finer uncertainty prints as (0).
+const int kDistanceDecimals = 5;
+const int kAngleDecimals = 4;
 
 const char *Label(Scene &scene, int phase, int atom) {
   Crystal &c = *scene.phases_[phase];
@@ -40,7 +46,7 @@ double Scene::CalcAtomDist(int mode, int a1, int p1, int a2, int p2) {
   double d, s;
   CalcGeomWithSU(2, atoms, phases, d, s);
   int n, u;
-  GeometryPrecision(s, false, n, u);
+  n = getPrecision(s, u, kDistanceDecimals);
   const char *l1 = Label(*this, p1, a1), *l2 = Label(*this, p2, a2);
   if (mode == 0)
     IO::Printf("\nl(%s-%s) = %*.*f(%i) Å\n", l1, l2, n + 3, n, d, u);
@@ -62,7 +68,7 @@ void Scene::CalcAtomAngle(int a1, int p1, int a2, int p2, int a3, int p3, int) {
   double phi, s;
   CalcGeomWithSU(3, atoms, phases, phi, s);
   int n, u;
-  GeometryPrecision(s, true, n, u);
+  n = getPrecision(s, u, kAngleDecimals);
   const char *l1 = Label(*this, p1, a1), *l2 = Label(*this, p2, a2), *l3 = Label(*this, p3, a3);
   IO::PrintStatus("phi(%s-%s-%s) =%*.*f(%i) deg.", l1, l2, l3, n + 5, n, phi, u);
   IO::Printf("\nphi(%s-%s-%s) =%*.*f(%i) deg.\n", l1, l2, l3, n + 5, n, phi, u);
@@ -76,7 +82,7 @@ void Scene::CalcAtomTorsAngle(int a1, int p1, int a2, int p2, int a3, int p3, in
   double omega, s;
   CalcGeomWithSU(4, atoms, phases, omega, s);
   int n, u;
-  GeometryPrecision(s, true, n, u);
+  n = getPrecision(s, u, kAngleDecimals);
   const char *l1 = Label(*this, p1, a1), *l2 = Label(*this, p2, a2), *l3 = Label(*this, p3, a3),
              *l4 = Label(*this, p4, a4);
   IO::PrintStatus("omega(%s-%s-%s-%s) =%*.*f(%i) deg.", l1, l2, l3, l4, n + 5, n, omega, u);

@@ -1,5 +1,5 @@
-// The text report of a phase after a build, the short per-phase summary of
-// the side panel, and the choice of decimals for a value with an uncertainty.
+// The text report of a phase after a build and the short per-phase summary
+// of the side panel.
 #include "core/scene/TextSummary.h"
 
 #include <cmath>
@@ -57,50 +57,6 @@ void SectionCounts(const Crystal &phase, unsigned long k, long &triangles, long 
 }
 
 }  // namespace
-
-int getPrecision(double su, int &digits, int maxDecimals) {
-  // The thresholds are 1.9 times a power of ten, so that the uncertainty in
-  // units of the last decimal stays between 2 and 19.
-  int d;
-  double f;
-  if (!(su >= 1e-7)) {  // negative or NaN counts as no uncertainty
-    d = 6;
-    f = 0.0;
-  } else if (su < 1.9e-5) {
-    d = 6;
-    f = 1e6;
-  } else if (su < 1.9e-4) {
-    d = 5;
-    f = 1e5;
-  } else if (su < 0.0019) {
-    d = 4;
-    f = 1e4;
-  } else if (su < 0.019) {
-    d = 3;
-    f = 1e3;
-  } else if (su < 0.19) {
-    d = 2;
-    f = 100.0;
-  } else if (su < 1.9) {
-    d = 1;
-    f = 10.0;
-  } else {
-    d = 0;
-    f = 1.0;
-  }
-  if (d > maxDecimals) {
-    digits = 0;
-    return maxDecimals;
-  }
-  if (f == 0.0) {
-    digits = 0;
-  } else {
-    // A huge uncertainty would not fit an int: clamp instead of overflowing.
-    const double v = std::ceil(su * f);
-    digits = v >= 2147483647.0 ? 2147483647 : (int)v;
-  }
-  return d;
-}
 
 void print_out_result(Crystal &phase) {
   const UnitCell &cell = phase.cell_;

@@ -22,8 +22,8 @@
 #include "core/model/UnitCell.h"
 #include "core/render/DisplayLists.h"
 #include "core/scene/Selection.h"
-#include "core/scene/TextSummary.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 #include "gui/common/Events.h"
 #include "gui/common/ToolkitSize.h"
 #include "gui/view/nxGLCanvas.h"
@@ -86,12 +86,10 @@ bool Joins(const Bond &bond, long a, long b) {
 }  // namespace
 
 std::string FormatFfeValue(float value, float su) {
-  // The file's uncertainty is a short decimal ("0.0010"): taken as the
-  // float's nearest double it would round up to one more digit ("(11)").
-  std::string decimal;
-  IO::Sprintf(decimal, "%.7g", su);
+  // The file's uncertainty is a short decimal ("0.0010"), which the rule
+  // counts as 10 although the float lies a little above it.
   int u = 0;
-  const int d = getPrecision(std::strtod(decimal.c_str(), nullptr), u, 4);
+  const int d = getPrecision(su, u, 4);
   std::string text;
   IO::Sprintf(text, "%*.*f(%i)", d + 3, d, value, u);
   return text;

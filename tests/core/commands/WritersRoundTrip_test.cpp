@@ -6,11 +6,15 @@
 // files site by site and by cell content; the files of atoms without
 // occupancies (POSCAR, CONFIG, XTL) by the atoms of one cell, one species
 // per position; the molecule files (XYZ, Chem3D, PDB) by the drawn atoms.
-// tools/cif_writer_vs_gemmi.py compares the written CIFs with gemmi.
+// tools/cif_writer_vs_gemmi.py compares the written CIFs with gemmi, and
+// tools/shelx_writer_vs_cctbx.py records how cctbx reads the written SHELX
+// files, which this program must read the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +26,7 @@
 #include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
+#include "support/Fixture.h"
 
 using cmdtest::CommandTest;
 using cmdtest::SceneRef;
@@ -41,6 +46,8 @@ const char *const kFixtures[] = {
     "formats/cif/gen_gemmi_fm3m.cif",
     "formats/cif/gen_cctbx_fd3m_2.cif",
     "formats/molecule/ethanol_ase.xyz",
+    "formats/writers/custom_operators.cif",  // operators of no table setting
+    "formats/writers/pmcn.cif",              // a setting other than the standard one
 };
 
 // One position of the cell content: species and fractional coordinates in
@@ -288,22 +295,35 @@ TEST_F(WritersRoundTrip, EveryStructureWriterReadsBack) {
         for (int k = 0; k < 3; k++) EXPECT_NEAR(Wrap(t.xyz_[k]), Wrap(s.xyz_[k]), 1e-6) << k;
         if (HasAniso(a, s)) {
           for (int k = 0; k < 6; k++) EXPECT_NEAR(t.aniso_[k], s.aniso_[k], 1e-5) << k;
+        } else {
+          // Every record holds a U; an unknown one is the refinement's
+          // starting value 0.05.
+          double us, ut;
+          const bool known = KnownU(a, s, us);
+          ASSERT_TRUE(KnownU(b, t, ut));
+          EXPECT_NEAR(ut, known ? us : 0.05, 1e-5);
         }
       }
     }
 
-    // KELMOR (the standard setting of the group): the same cell content.
+    // KELMOR: the standard setting of the group, or P 1 with every atom of
+    // the cell for operators that the file cannot name; the same cell
+    // content either way.
     Write(source, "-o1", Path("kelmor.ins"));
     {
       SceneRef back(Load(Path("kelmor.ins")));
       ASSERT_NE(back.operator->(), nullptr);
       const Crystal &b = *back->phases_[0];
-      EXPECT_EQ(b.cell_.spgNumber_, a.cell_.spgNumber_);
       EXPECT_EQ(CountBySpecies(CellContent(b)), CountBySpecies(cell));
-      ASSERT_EQ(b.sites_.size(), a.sites_.size());
-      for (unsigned long i = 0; i < a.sites_.size(); i++) {
-        EXPECT_LE(std::string(b.sites_[i]->label_).size(), 4u);
-        EXPECT_NEAR(b.sites_[i]->occupancy_, a.sites_[i]->occupancy_, 1e-6) << i;
+      for (unsigned long i = 0; i < b.sites_.size(); i++) EXPECT_LE(std::string(b.sites_[i]->label_).size(), 4u);
+      if (a.cell_.latticeId_ == 0) {
+        EXPECT_EQ(b.cell_.spgNumber_, 1);
+        ExpectSameCellContent(cell, SitesAsPositions(b), 2e-6);
+      } else {
+        EXPECT_EQ(b.cell_.spgNumber_, a.cell_.spgNumber_);
+        ASSERT_EQ(b.sites_.size(), a.sites_.size());
+        for (unsigned long i = 0; i < a.sites_.size(); i++)
+          EXPECT_NEAR(b.sites_[i]->occupancy_, a.sites_[i]->occupancy_, 1e-6) << i;
       }
     }
 
@@ -315,19 +335,72 @@ TEST_F(WritersRoundTrip, EveryStructureWriterReadsBack) {
       ASSERT_NE(back.operator->(), nullptr);
       ExpectSameCellContent(cell, SitesAsPositions(*back->phases_[0]), 2e-6);
     }
-    // XTL: the drawn atoms, images on the cell faces too.
+    // XTL: each atom of the cell once, no lattice translates beside it.
     Write(source, "-o", Path("out.xtl"));
     {
       SceneRef back(Load(Path("out.xtl")));
       ASSERT_NE(back.operator->(), nullptr);
-      const std::vector<Position> got = SitesAsPositions(*back->phases_[0]);
-      for (const Position &p : got) {
-        bool found = false;
-        for (const Position &q : cell) found = found || (q.symbol == p.symbol && CellDistance(q.f, p.f) < 2e-6);
-        EXPECT_TRUE(found) << p.symbol << " " << p.f[0] << " " << p.f[1] << " " << p.f[2];
-      }
+      ExpectSameCellContent(cell, SitesAsPositions(*back->phases_[0]), 2e-6);
     }
   }
+}
+
+// The SHELX files of every real CIF, as cctbx read them when
+// tools/shelx_writer_vs_cctbx.py wrote them through the batch road: cctbx
+// reads each file (none is refused), and this program reads each back as
+// cctbx does: the same group, cell, scatterers, occupancies and U values (a
+// site without a known U holds the refinement's starting value 0.05 in both).
+TEST_F(WritersRoundTrip, ShelxFilesReadBackAsCctbxReadsThem) {
+  const Fixture ref(std::string(NORIX_TEST_DATA_DIR) + "formats/shelx_writer_cctbx.txt");
+  auto has = [&ref](const std::string &name) {
+    try {
+      ref[name];
+      return true;
+    } catch (const std::exception &) {
+      return false;
+    }
+  };
+  std::vector<std::string> files;
+  for (const char *folder : {"formats/cif", "formats/writers"})
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(NORIX_TEST_DATA_DIR) + folder))
+      if (entry.path().extension() == ".cif") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  int compared = 0;
+  for (const std::string &source : files) {
+    std::string key = std::filesystem::path(source).stem().string();
+    for (char &c : key)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(has(key + "_refused")) << "cctbx refused the SHELX file written from " << source;
+    if (!has(key + "_sites")) continue;
+    Write(source, "-o", Path("out.ins"));
+    SceneRef back(Load(Path("out.ins")));
+    ASSERT_NE(back.operator->(), nullptr);
+    const Crystal &b = *back->phases_[0];
+    const RefMatrix &sites = ref[key + "_sites"], &uaniso = ref[key + "_uaniso"], &cell = ref[key + "_cell"];
+    EXPECT_EQ(b.cell_.latticeId_ > 0 ? b.cell_.spgNumber_ : -1,
+              b.cell_.latticeId_ > 0 ? static_cast<int>(ref[key + "_sg"][0]) : -1);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], cell[k], 1e-5) << k;
+    ASSERT_EQ(static_cast<int>(b.sites_.size()), sites.rows);
+    for (int i = 0; i < sites.rows; i++) {
+      const XSite &t = *b.sites_[static_cast<unsigned long>(i)];
+      SCOPED_TRACE(t.label_);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(t.xyz_[k], sites(i, k), 1e-6) << k;
+      EXPECT_NEAR(t.occupancy_, sites(i, 3), 1e-5);
+      if (HasAniso(b, t)) {
+        // cctbx makes the values of a site on a special position obey its
+        // symmetry; a file's values do so to their uncertainty (Se1 of
+        // COD_7228524: 0.0182(10) and 0.0191(11) on a two-fold axis).
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(t.aniso_[k], uaniso(i, k), 1e-4) << k;
+      } else {
+        double u;
+        EXPECT_TRUE(KnownU(b, t, u));
+        EXPECT_NEAR(u, sites(i, 4), 1e-5);
+      }
+    }
+    compared++;
+  }
+  EXPECT_GE(compared, 40);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/CifWrite.h"
-#include "core/formats/KeptDigits.h"
+#include "core/util/KeptDigits.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
@@ -102,7 +102,7 @@ namespace {
 std::string PrintfCoordinate(double value, double su) {
   char buf[64];
   int p = 0, d = 0;
-  if (su >= 1e-7 && std::isfinite(su)) UncertaintyPlaces(su, 9, p, d);
+  if (su >= 1e-7 && std::isfinite(su)) p = getPrecision(su, d, 9, true);
   if (d <= 0) {
     const std::string text = KeptDecimals(static_cast<float>(value), 6);
     std::snprintf(buf, sizeof buf, "%10s%*s", text.c_str(),
@@ -213,7 +213,8 @@ TEST_F(CifTest, DisplacementTypesFollowEachSite) {
     return p == std::string::npos ? std::string() : text.substr(p + 1, text.find('\n', p + 1) - p - 1);
   };
   EXPECT_NE(row("Fe1").find(" Uani "), std::string::npos) << text;
-  EXPECT_NE(row("O1").find(" Uiso  0.021100 "), std::string::npos) << text;
+  // Values keep the digits they were read with.
+  EXPECT_NE(row("O1").find(" Uiso    0.0211 "), std::string::npos) << text;
   for (const char *label : {"O2", "O3", "O4"}) EXPECT_NE(row(label).find(" Uiso  ? "), std::string::npos) << label << "\n" << text;
   // One anisotropic row, Fe1's.
   const size_t loop = text.find("_atom_site_aniso_U_23\n");
@@ -239,7 +240,7 @@ TEST_F(CifTest, DisplacementTypesFollowEachSite) {
   ASSERT_EQ(c.result, 0);
   check_iso_uniso_parameters(c.scene->phases_);
   const std::string ctext = Write(*c.scene);
-  EXPECT_NE(ctext.find(" Biso  0.750000 Na\n"), std::string::npos) << ctext;
+  EXPECT_NE(ctext.find(" Biso      0.75 Na\n"), std::string::npos) << ctext;
   EXPECT_NE(ctext.find(" Biso  ? Cl\n"), std::string::npos) << ctext;
   EXPECT_EQ(ctext.find("_atom_site_aniso_"), std::string::npos) << ctext;
 }
@@ -259,10 +260,10 @@ TEST_F(CifTest, WrittenLayout) {
   EXPECT_NE(text.find("_cell_angle_alpha                      90\n"), std::string::npos);
   EXPECT_NE(text.find("_space_group_name_H-M_alt              'F m -3 m'\n"), std::string::npos);
   EXPECT_NE(text.find("_space_group_IT_number                 225\n"), std::string::npos);
-  EXPECT_NE(text.find("   Na1        1.0     0.000000      0.000000      0.000000     Uiso  0.010000 Na\n"),
+  EXPECT_NE(text.find("   Na1        1.0     0.000000      0.000000      0.000000     Uiso      0.01 Na\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("   Cl1        0.5000  0.500000"), std::string::npos);
+  EXPECT_NE(text.find("   Cl1           0.5  0.500000"), std::string::npos) << text;
   // No value: unknown, tagged with the phase's own kind.
   EXPECT_NE(text.find(" Uiso  ? Cl\n"), std::string::npos) << text;
   // The operators of the named group, all 192 of them; only the first phase.
@@ -582,4 +583,77 @@ TEST_F(CifTest, MagneticGroupReadsBackByItsBnsName) {
     for (int j = 0; j < 4; j++) EXPECT_NEAR(r.fromStd_(i, j), change(i, j), 1e-9) << i << j;
   ASSERT_EQ(r.ops_.size(), cell.ops_.size());
   EXPECT_TRUE(sgtest::SameSet(r.ops_, cell.ops_));
+}
+
+// Every value with an uncertainty (U, B, occupancy, cell) is written by the
+// rule of the coordinates, and one without keeps the digits it was read
+// with: 0.0123(4) is not written 0.012300. A value changed since it was
+// read is written as any other.
+TEST_F(CifTest, ValuesKeepTheirUncertaintyAndDigits) {
+  Read a("data_d\n_cell_length_a 5.4309(12)\n_cell_length_b 6.20\n_cell_length_c 7.1000\n"
+         "_cell_angle_alpha 90.00\n_cell_angle_beta 101.234\n_symmetry_space_group_name_H-M 'P 1'\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+         "Fe1 0.1 0.2 0.3 0.512(13) 0.0123(4)\nO1 0.4 0.5 0.6 0.50 0.0120\n"
+         "O2 0.6 0.7 0.8 1.00(2) 0.0211(35)\nO3 0.7 0.8 0.9 0.75 0.02\n"
+         "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+         "_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n"
+         "_atom_site_aniso_U_23\nO3 0.0123(4) 0.012 0.0130(11) 0 0 -0.00123(4)\n");
+  ASSERT_EQ(a.result, 0);
+  // Edited after reading: written as any value.
+  a.site(1).isoDisp_ = 0.0155f;
+  check_iso_uniso_parameters(a.scene->phases_);
+  const std::string text = Write(*a.scene);
+  auto row = [&](const char *label) {
+    const size_t p = text.find(std::string("\n   ") + label + " ");
+    return p == std::string::npos ? std::string() : text.substr(p + 1, text.find('\n', p + 1) - p - 1);
+  };
+  EXPECT_NE(text.find("_cell_length_a                         5.4309(12)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("_cell_length_b                         6.20\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("_cell_length_c                         7.1000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("_cell_angle_alpha                      90.00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("_cell_angle_beta                       101.234\n"), std::string::npos) << text;
+  // An angle not given: the lattice's right angle.
+  EXPECT_NE(text.find("_cell_angle_gamma                      90\n"), std::string::npos) << text;
+  EXPECT_NE(row("Fe1").find(" 0.512(13) "), std::string::npos) << text;
+  EXPECT_NE(row("Fe1").find(" Uiso 0.0123(4) Fe"), std::string::npos) << text;
+  EXPECT_NE(row("O1").find("   0.50 "), std::string::npos) << text;
+  EXPECT_NE(row("O1").find(" Uiso  0.015500 O"), std::string::npos) << text;
+  EXPECT_NE(row("O2").find(" 1.00(2) "), std::string::npos) << text;
+  EXPECT_NE(row("O2").find(" Uiso 0.0211(35) O"), std::string::npos) << text;
+  const size_t loop = text.find("_atom_site_aniso_U_23\n");
+  ASSERT_NE(loop, std::string::npos);
+  EXPECT_NE(text.find("O3\t0.0123(4)    0.012 0.0130(11)        0        0 -0.00123(4)\n", loop),
+            std::string::npos)
+      << text.substr(loop);
+
+  // And they read back as they were, uncertainties included.
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  ASSERT_EQ(b.phase().sites_.size(), 4u);
+  EXPECT_FLOAT_EQ(b.site(0).isoDisp_, 0.0123f);
+  EXPECT_NEAR(b.site(0).isoForm_.Su(), 0.0004, 1e-12);
+  EXPECT_NEAR(b.site(0).occupancyForm_.Su(), 0.013, 1e-12);
+  EXPECT_NEAR(b.site(3).anisoForm_[2].Su(), 0.0011, 1e-12);
+  EXPECT_EQ(b.site(1).isoForm_.suDigits, 0);
+  for (int k = 0; k < 6; k++) EXPECT_EQ(b.phase().cell_.cellParam_[k], a.phase().cell_.cellParam_[k]) << k;
+}
+
+// Operators that match no table setting are named Custom: their group's
+// number is not known, and a number (1) beside them would make a reader
+// that trusts it read P 1.
+TEST_F(CifTest, CustomOperatorsGetNoGroupNumber) {
+  Read a("data_c\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+         "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x+0.2,-y,z\nx,-y,-z\n-x+0.2,y,-z\n"
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "Fe1 0.3 0.2 0.1\n");
+  ASSERT_EQ(a.result, 0);
+  ASSERT_EQ(a.phase().cell_.latticeId_, 0) << a.phase().cell_.spgName_;
+  const std::string text = Write(*a.scene);
+  EXPECT_EQ(text.find("_space_group_IT_number"), std::string::npos) << text;
+  EXPECT_NE(text.find("   '-x+0.2, -y, z'\n"), std::string::npos) << text;
+  Read b(text);
+  ASSERT_EQ(b.result, 0);
+  EXPECT_EQ(b.phase().cell_.latticeId_, 0);
+  EXPECT_EQ(b.phase().cell_.ops_.size(), 4u);
 }

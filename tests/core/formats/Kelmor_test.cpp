@@ -167,12 +167,13 @@ struct Exported {
     OutputCapture capture;
     result = exportKELMORfile(dir / "out.ins", *read.scene, option, 0, tmpl);
     errors = OutputCapture::err();
+    said = OutputCapture::out();
     text = ReadText(dir / "out.ins");
   }
   ciftest::Read read;
   TempDir dir;
   int result;
-  std::string text, errors;
+  std::string text, errors, said;
 };
 
 const char kForsterite[] =
@@ -359,4 +360,84 @@ TEST_F(CifTest, KelmorWriterWritesAnUnknownIsotropicValueAsNone) {
   check_iso_uniso_parameters(back.scene->phases_);
   EXPECT_TRUE(back.site(0).flags_ & kSiteIsoNotGiven);
   EXPECT_FALSE(back.site(1).flags_ & kSiteIsoNotGiven);
+}
+
+// A group the file cannot name (operators that match no table setting) is
+// written in P 1 with every atom of the cell, and the writer says so; a
+// phase in another setting of its group is written in the standard one,
+// cell and coordinates transformed together, and the writer says that.
+TEST_F(CifTest, KelmorWriterKeepsEveryAtom) {
+  const std::string custom =
+      "data_c\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+      "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x+0.2,-y,z\nx,-y,-z\n-x+0.2,y,-z\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nFe1 Fe 0.3 0.2 0.1 0.01\nO1 O 0.1 0 0 0.02\n";
+  Exported c(custom, 0);
+  ASSERT_EQ(c.result, 0) << c.errors;
+  ASSERT_EQ(c.read.phase().cell_.latticeId_, 0);
+  EXPECT_NE(c.said.find("in P 1 with all 5 atoms of the cell"), std::string::npos) << c.said;
+  EXPECT_TRUE(HasLine(c.text, "VNS1 = 'A-1-1': (Vol.No. of Int.Tables: A or I)-(Space group No)-(Setting No)."))
+      << c.text;
+  Kelmor back(c.dir / "out.ins");
+  ASSERT_EQ(back.result, 0) << back.printed;
+  ASSERT_EQ(back.phase().sites_.size(), 5u) << c.text;
+  EXPECT_EQ(back.phase().cell_.spgNumber_, 1);
+  // The four images of Fe1, each once, and O1 on the two-fold axis.
+  const float want[5][3] = {{0.3f, 0.2f, 0.1f}, {0.9f, 0.8f, 0.1f}, {0.3f, 0.8f, 0.9f}, {0.9f, 0.2f, 0.9f},
+                            {0.1f, 0.0f, 0.0f}};
+  for (const auto &w : want) {
+    int hits = 0;
+    for (unsigned long i = 0; i < 5; i++) {
+      const XSite &s = back.site(i);
+      bool same = true;
+      for (int k = 0; k < 3; k++) {
+        double d = std::fabs(s.xyz_[k] - w[k]);
+        d -= std::floor(d + 0.5);
+        same = same && std::fabs(d) < 1e-5;
+      }
+      hits += same;
+    }
+    EXPECT_EQ(hits, 1) << w[0] << " " << w[1] << " " << w[2];
+  }
+  EXPECT_NEAR(back.site(4).isoDisp_, 0.02 * 8 * M_PI * M_PI, 1e-3);
+
+  // A magnetic group has no name in the file either: Fe1 on a general
+  // position of P 21'/c' is four atoms, O1 on the inversion centre two.
+  const std::string magnetic =
+      "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,y+1/2,-z+1/2,-1\n3 -x,-y,-z,+1\n4 x,-y+1/2,z+1/2,-1\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\nFe1 Fe 0.1 0.2 0.3\nO1 O 0 0 0\n";
+  Exported m(magnetic, 0);
+  ASSERT_EQ(m.result, 0) << m.errors;
+  ASSERT_TRUE(m.read.phase().cell_.isMagnetic());
+  EXPECT_NE(m.said.find("in P 1 with all 6 atoms of the cell"), std::string::npos) << m.said;
+  Kelmor mb(m.dir / "out.ins");
+  ASSERT_EQ(mb.result, 0) << mb.printed << m.text;
+  EXPECT_EQ(mb.phase().sites_.size(), 6u) << m.text;
+  EXPECT_EQ(mb.phase().cell_.spgNumber_, 1);
+  EXPECT_FALSE(mb.phase().cell_.isMagnetic());
+
+  // P m c n, a setting of group 62, becomes P n m a: the cell's axes and
+  // the coordinates are permuted together.
+  const std::string pmcn =
+      "data_p\n_cell_length_a 4.75\n_cell_length_b 10.19\n_cell_length_c 5.98\n"
+      "_symmetry_space_group_name_H-M 'P m c n'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "Si1 Si 0.25 0.094 0.426 0.01\nO1 O 0.1 0.2 0.3 0.01\n";
+  Exported p(pmcn, 0);
+  ASSERT_EQ(p.result, 0) << p.errors;
+  ASSERT_EQ(p.read.phase().cell_.spgNumber_, 62);
+  EXPECT_NE(p.said.find("in the setting P n m a of group 62"), std::string::npos) << p.said;
+  Kelmor q(p.dir / "out.ins");
+  ASSERT_EQ(q.result, 0) << q.printed;
+  ASSERT_EQ(q.phase().sites_.size(), 2u);
+  EXPECT_EQ(q.phase().cell_.spgNumber_, 62);
+  EXPECT_EQ(q.phase().cell_.setting_, 1);
+  // Same cell volume, and every length of the phase among the new ones.
+  const float *a = p.read.phase().cell_.cellParam_, *b = q.phase().cell_.cellParam_;
+  EXPECT_NEAR(a[0] * a[1] * a[2], b[0] * b[1] * b[2], 1e-2);
+  for (int k = 0; k < 3; k++)
+    EXPECT_TRUE(std::fabs(b[k] - a[0]) < 1e-4 || std::fabs(b[k] - a[1]) < 1e-4 || std::fabs(b[k] - a[2]) < 1e-4) << k;
 }

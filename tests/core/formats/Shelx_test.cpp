@@ -234,8 +234,8 @@ TEST_F(CifTest, ShelxWriterRecords) {
   ASSERT_EQ(cif.result, 0);
   cif.scene->update_atom_type(false);
   const std::string text = Export(*cif.scene);
-  EXPECT_NE(text.find("CELL 0.71075 4.000000 4.000000 9.000000 90.000000 90.000000 90.000000\n"),
-            std::string::npos);
+  // The lengths keep the digits they were read with.
+  EXPECT_NE(text.find("CELL 0.71075 4 4 9 90 90 90\nZERR 1 0 0 0 0 0 0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nLATT 2\n"), std::string::npos);
   // Every second operator of the first centring block from the third on:
   // the 8 rotations of 4/m m m without inversion, less the identity.
@@ -389,8 +389,8 @@ TEST_F(CifTest, ShelxWriterOccupanciesReadBackOnSpecialPositions) {
   for (unsigned long i = 0; i < 4; i++)
     EXPECT_NEAR(back.site(i).occupancy_, cif.site(i).occupancy_, 1e-6) << i << "\n" << text;
   // A factor that five decimals give exactly keeps its five decimals (the
-  // record ends there: the file gave no displacement value).
-  EXPECT_NE(text.find("    10.50000\n"), std::string::npos) << text;
+  // file gave no displacement value: U is the refinement's 0.05).
+  EXPECT_NE(text.find("    10.50000    0.05000\n"), std::string::npos) << text;
 }
 
 TEST_F(CifTest, ShelxWriterCustomSymmetry) {
@@ -481,10 +481,11 @@ TEST_F(CifTest, ShelxEveryTableSettingReadsBackWithItsOperators) {
   EXPECT_EQ(settings, 739);
 }
 
-// A site whose file gave no isotropic value ends its record after the
-// occupation factor, so a refinement starts from its own default, and reads
-// back as no value; it is not written as the drawn stand-in U = 1.
-TEST_F(CifTest, ShelxWriterLeavesOutAnUnknownIsotropicValue) {
+// A site whose file gave no isotropic value gets U = 0.05, the value a
+// refinement starts from, written out (readers other than the refinement
+// program need a number in every record), and the file and a message name
+// such sites; it is not written as the drawn stand-in U = 1.
+TEST_F(CifTest, ShelxWriterWritesTheDefaultForAnUnknownIsotropicValue) {
   ciftest::Read cif(
       "data_u\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
       "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
@@ -493,16 +494,39 @@ TEST_F(CifTest, ShelxWriterLeavesOutAnUnknownIsotropicValue) {
   ASSERT_EQ(cif.result, 0);
   ASSERT_TRUE(cif.site(0).flags_ & kSiteIsoNotGiven);
   cif.scene->update_atom_type(false);
+  OutputCapture capture;
   const std::string text = Export(*cif.scene);
-  EXPECT_NE(text.find("\nFe1   1    0.100000    0.200000    0.300000    11.00000\n"), std::string::npos)
+  const std::string said = OutputCapture::out();
+  EXPECT_NE(text.find("\nREM U = 0.05 stands for an unknown value: Fe1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nFe1   1    0.100000    0.200000    0.300000    11.00000    0.05000\n"),
+            std::string::npos)
       << text;
   EXPECT_NE(text.find("\nO1    2    0.400000    0.500000    0.600000    11.00000    0.02000\n"),
             std::string::npos)
       << text;
+  EXPECT_NE(said.find("U = 0.05 A^2, where a refinement starts: Fe1\n"), std::string::npos) << said;
   ShelxText back(text);
   ASSERT_EQ(back.result, 0);
   ASSERT_EQ(back.phase().sites_.size(), 2u);
-  EXPECT_TRUE(back.site(0).flags_ & kSiteIsoNotGiven);
-  EXPECT_FALSE(back.site(1).flags_ & kSiteIsoNotGiven);
+  EXPECT_NEAR(back.site(0).isoDisp_, 0.05, 1e-7);
   EXPECT_NEAR(back.site(1).isoDisp_, 0.02, 1e-7);
+}
+
+// The cell card keeps the digits each parameter was read with, or those
+// its uncertainty gives it; no float noise (101.234001) is added.
+TEST_F(CifTest, ShelxWriterCellKeepsTheDigitsItWasReadWith) {
+  ciftest::Read cif(
+      "data_c\n_cell_length_a 5.4309(12)\n_cell_length_b 6.20\n_cell_length_c 7.1\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 101.234\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P 1 2/m 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+      "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nO1 0.1 0.2 0.3 0.01\n");
+  ASSERT_EQ(cif.result, 0);
+  cif.scene->update_atom_type(false);
+  const std::string text = Export(*cif.scene);
+  EXPECT_NE(text.find("\nCELL 0.71075 5.4309 6.20 7.1 90 101.234 90\nZERR 1 0.0012 0 0 0 0 0\n"),
+            std::string::npos)
+      << text;
+  ShelxText back(text);
+  ASSERT_EQ(back.result, 0);
+  for (int k = 0; k < 6; k++) EXPECT_EQ(back.phase().cell_.cellParam_[k], cif.phase().cell_.cellParam_[k]) << k;
 }

@@ -2,6 +2,8 @@
 // lines, and writing the built atoms of a phase in P 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -112,11 +114,10 @@ TEST_F(XtlFile, WrittenFileReadsBackInP1) {
   h.scene->phases_.add(phase);
   h.scene->update_atom_type(false);
   h.scene->Build(nullptr, 0);
-  const unsigned long atoms = phase->atoms_.size();
-  ASSERT_EQ(atoms, 9u);  // eight corners and the centre
-  // An atom that is not shown is not written.
-  phase->atoms_[0]->flags_ &= static_cast<unsigned short>(~XAtom::SHOWN);
+  ASSERT_EQ(phase->atoms_.size(), 9u);  // eight corners and the centre
 
+  // The corners are one atom and its lattice translates: the P 1 file
+  // holds each atom of the cell once.
   const std::string path = dir_ / "out.xtl";
   ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
   const std::string text = ReadText(path);
@@ -134,16 +135,64 @@ TEST_F(XtlFile, WrittenFileReadsBackInP1) {
   EXPECT_EQ(b.title_, " salt");
   EXPECT_EQ(b.cell_.spgNumber_, 1);
   EXPECT_FLOAT_EQ(b.cell_.cellParam_[1], 4.5f);
-  ASSERT_EQ(b.sites_.size(), atoms - 1);
-  int chlorine = 0;
+  ASSERT_EQ(b.sites_.size(), 2u) << text;
+  EXPECT_STREQ(b.sites_[0]->label_, "Na");
+  EXPECT_STREQ(b.sites_[1]->label_, "Cl");
+  for (int k = 0; k < 3; k++) {
+    EXPECT_NEAR(b.sites_[0]->xyz_[k], 0.0, 1e-6);
+    EXPECT_NEAR(b.sites_[1]->xyz_[k], 0.5, 1e-6);
+  }
+
+  // An atom that is not shown is not written.
+  for (unsigned long a = 0; a < phase->atoms_.size(); a++)
+    if (phase->atoms_[a]->site_ == 1) phase->atoms_[a]->flags_ &= static_cast<unsigned short>(~XAtom::SHOWN);
+  ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
+  SceneHolder hidden(28);
+  ASSERT_EQ(readdata(28, path, 0, *hidden.scene), 0);
+  ASSERT_EQ(hidden.phase().sites_.size(), 1u);
+  EXPECT_STREQ(hidden.phase().sites_[0]->label_, "Na");
+}
+
+// A drawing range beyond one cell draws many copies of each atom; the file
+// holds the atoms of one cell window, each once (rock salt: 4 + 4).
+TEST_F(XtlFile, WritesEachAtomOfTheCellOnce) {
+  SceneHolder h(0);
+  Crystal *phase = new Crystal(3);
+  const float p[6] = {4.26f, 4.26f, 4.26f, 90.0f, 90.0f, 90.0f};
+  for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+  ASSERT_EQ(phase->cell_.setSpgNumber(225, 1), 225);
+  phase->cell_.createSymmetryOP();
+  phase->sites_.add(MakeSite("Co1", "Co", 0.0f, 0.0f, 0.0f));
+  phase->sites_.add(MakeSite("O1", "O", 0.5f, 0.5f, 0.5f));
+  for (int k = 0; k < 3; k++) {
+    phase->range_[2 * k] = -0.5f;
+    phase->range_[2 * k + 1] = 1.5f;
+  }
+  h.scene->phases_.clear();
+  h.scene->phases_.add(phase);
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  ASSERT_GT(phase->atoms_.size(), 8u);
+  const std::string path = dir_ / "out.xtl";
+  ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
+  SceneHolder back(28);
+  ASSERT_EQ(readdata(28, path, 0, *back.scene), 0);
+  const Crystal &b = back.phase();
+  ASSERT_EQ(b.sites_.size(), 8u) << ReadText(path);
+  int cobalt = 0;
   for (unsigned long i = 0; i < b.sites_.size(); i++) {
-    EXPECT_STREQ(b.sites_[i]->label_, b.sites_[i]->symbol_);
-    if (std::string(b.sites_[i]->label_) == "Cl") {
-      chlorine++;
-      for (int k = 0; k < 3; k++) EXPECT_NEAR(b.sites_[i]->xyz_[k], 0.5, 1e-6);
+    cobalt += std::string(b.sites_[i]->symbol_) == "Co";
+    for (unsigned long j = 0; j < i; j++) {
+      double worst = 0;
+      for (int k = 0; k < 3; k++) {
+        double d = std::fabs(b.sites_[i]->xyz_[k] - b.sites_[j]->xyz_[k]);
+        d -= std::floor(d + 0.5);
+        worst = std::max(worst, std::fabs(d));
+      }
+      EXPECT_GT(worst, 1e-3) << i << " " << j;
     }
   }
-  EXPECT_EQ(chlorine, 1);
+  EXPECT_EQ(cobalt, 4);
 }
 
 }  // namespace

@@ -171,32 +171,6 @@ TEST(CalcPlaneAngle, OppositeFacesAndOtherPicks) {
   }
 }
 
-TEST(GeometryPrecision, RuleOf19) {
-  struct Case {
-    double s;
-    bool angle;
-    int digits, figure;
-  } cases[] = {
-      {0.0, false, 5, 0},
-      {(float)1.8e-5, false, 5, 0},
-      {(float)5e-5, false, 5, 5},
-      {(float)0.0015, false, 4, 16},  // the float lies just above 0.0015
-      {(float)0.0023, false, 3, 3},
-      {(float)0.02, false, 2, 2},     // the float lies just below 0.02
-      {(float)0.5, false, 1, 5},
-      {2.5, false, 0, 3},
-      {(float)5e-5, true, 4, 0},      // angles stop at four decimals
-      {(float)0.0015, true, 4, 16},
-      {(float)0.25, true, 1, 3},
-  };
-  for (const Case &c : cases) {
-    int digits = -1, figure = -1;
-    GeometryPrecision(c.s, c.angle, digits, figure);
-    EXPECT_EQ(digits, c.digits) << c.s << (c.angle ? " angle" : " distance");
-    EXPECT_EQ(figure, c.figure) << c.s << (c.angle ? " angle" : " distance");
-  }
-}
-
 // A cubic cell a with su sa; atoms on a line along x at x1 and x2 with su on
 // x. The distance is linear in every parameter, so the forward differences
 // give the analytic su = sqrt((d sa / a)^2 + (a sx1)^2 + (a sx2)^2); the

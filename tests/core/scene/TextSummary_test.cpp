@@ -49,25 +49,6 @@ class TextSummaryTest : public sgtest::WithTables {};
 
 }  // namespace
 
-TEST(GetPrecision, TableOfCases) {
-  struct Case {
-    double su;
-    int maxDecimals;
-    int decimals, digits;
-  } cases[] = {
-      {0.0025, 6, 3, 3},    {0.00001, 4, 4, 0}, {2.5, 6, 0, 3},     {0.0019, 6, 3, 2},
-      {0.0018, 6, 4, 18},   {0.0, 6, 6, 0},     {-0.5, 6, 6, 0},    {5e-8, 3, 3, 0},
-      {1.2e-6, 6, 6, 2},    {1.5e-4, 6, 5, 15}, {0.19, 6, 1, 2},    {0.15, 6, 2, 15},
-      {1.0, 6, 1, 10},      {1.9, 6, 0, 2},     {37.0, 6, 0, 37},   {0.05, 1, 1, 0},
-      {0.05, 2, 2, 5},      {1e12, 6, 0, 2147483647},
-  };
-  for (const Case &c : cases) {
-    int digits = -1;
-    EXPECT_EQ(getPrecision(c.su, digits, c.maxDecimals), c.decimals) << c.su;
-    EXPECT_EQ(digits, c.digits) << c.su;
-  }
-}
-
 TEST_F(TextSummaryTest, CubicPhaseReportAndSummary) {
   static const float nacl[6] = {5.64f, 5.64f, 5.64f, 90, 90, 90};
   Crystal *p = Phase("NaCl", nacl, 225, 1);

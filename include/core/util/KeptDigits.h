@@ -1,0 +1,72 @@
+// The digits of numbers: the one rule for a value with a standard
+// uncertainty (reports, dialogs and writers), and numbers written so that
+// they read back as they were read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The crystallographic rule of 19: a value of standard uncertainty su is
+// printed with the returned number of decimals p, its uncertainty as the
+// integer `digits` in units of the last decimal, rounded up: 2 to 19 (one
+// digit, or two when the leading one is 1). The steps lie at 1.9 times a
+// power of ten: 0.0019 gives 3 decimals and 2, 0.0018 gives 4 and 18. An
+// uncertainty stored as a float counts as the decimal it stands for
+// (0.0012 is 12, not 13). Below 1.9e-5 the rule goes on while maxDecimals
+// allows more than six decimals, and stops at six otherwise. When the
+// uncertainty needs more than maxDecimals decimals, the result is
+// maxDecimals and digits is 0 (it does not show); an uncertainty below
+// 1e-7, negative or NaN gives min(6, maxDecimals) decimals and 0 digits.
+// With `asRead`, for a value as a file gave it: an uncertainty that is a
+// whole number of two digits at one decimal more (0.0035 as 35) keeps
+// them, so no decimal of the value is dropped.
+int getPrecision(double su, int &digits, int maxDecimals, bool asRead = false);
+
+// v with at least minDecimals decimals (the text of "%.*f"), and as many
+// more as it takes for the text to read back as the same float: a value
+// read as 0.12345678 is not cut to 0.123457.
+std::string KeptDecimals(float v, int minDecimals);
+
+// The same text written to out, which holds kKeptDecimalsSize characters
+// (no terminating nul); returns the end of the text. The writers of large
+// files use it to make no string per number.
+constexpr int kKeptDecimalsSize = 128;
+char *KeptDecimalsTo(char *out, float v, int minDecimals);
+
+// The decimals of a number as a file wrote it ("0.0123(4)" and "0.0123"
+// have 4, "12" has 0); -1 when the text is no plain decimal number (an
+// exponent, a fraction, no digits).
+int DecimalsOf(std::string_view text);
+
+// The form a number had in the file it was read from: its decimals (-1
+// when not known) and its standard uncertainty in units of the last
+// decimal (0 when it had none): "0.0123(4)" has 4 decimals and 4. A writer
+// writes the number in that form while it still is the value read; a value
+// changed since (edited, converted, transformed) is written as any other.
+// Four bytes, as sites carry eight of them: the decimals (up to 14) share a
+// word with check bits of the value read, by which a changed value is told.
+struct ReadForm {
+  unsigned short suDigits = 0;
+  unsigned short tag = kUnknown;  // decimals + 1 in the low 4 bits, 0 unknown
+  static const unsigned short kUnknown = 0;
+  int Decimals() const { return (tag & 0xF) - 1; }
+  // Whether v has the check bits of the value read.
+  bool Matches(float v) const;
+  // The uncertainty, suDigits * 10^-decimals.
+  double Su() const;
+  // The form of `value`, read from `text`.
+  static ReadForm Of(std::string_view text, float value);
+};
+
+// Whether v is still the number the form was read as, from a plain decimal
+// text (its check bits, and its decimals give it back).
+bool IsAsRead(float v, const ReadForm &form);
+
+// v as a file gives it: with a standard uncertainty su > 0, "value(digits)"
+// by getPrecision(asRead) (at most maxDecimals decimals); without one, with
+// `decimals` decimals when decimals >= 0 and the float holds them all (its
+// shortest text followed by zeros); otherwise KeptDecimals(v, minDecimals).
+std::string ValueText(float v, double su, int decimals, int minDecimals, int maxDecimals = 9);
+// The same for a value of a site with its read form: the form counts only
+// while the value is as read (IsAsRead).
+std::string ValueText(float v, const ReadForm &form, int minDecimals);

@@ -1,0 +1,183 @@
+#include "core/util/KeptDigits.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace {
+
+// The uncertainty in units of the p-th decimal. Uncertainties are stored as
+// floats: 0.0012 is 0.00120000006, which must still count as 12, so a
+// rounding error far below one unit is taken off before rounding up.
+double SuUnits(double su, int p) { return su * std::pow(10.0, p); }
+double Noise(double units) { return 1e-5 * std::max(units, 1.0); }
+int RoundedUp(double units) {
+  // A huge uncertainty would not fit an int.
+  if (!(units < 2147483647.0)) return 2147483647;
+  return static_cast<int>(std::ceil(units - Noise(units)));
+}
+bool Whole(double v) { return std::fabs(v - std::round(v)) < Noise(v); }
+
+}  // namespace
+
+int getPrecision(double su, int &digits, int maxDecimals, bool asRead) {
+  digits = 0;
+  if (!(su >= 1e-7)) return std::min(6, maxDecimals);
+  // The first decimal at which the uncertainty counts 1.9 or more; the
+  // steps end at six decimals unless more are allowed.
+  const int last = std::max(6, maxDecimals);
+  int p = 0;
+  while (p < last && SuUnits(su, p) < 1.9 - Noise(1.9)) p++;
+  if (p > maxDecimals) return maxDecimals;
+  digits = RoundedUp(SuUnits(su, p));
+  // One digit that a file wrote as two at one decimal more: 0.0035 is 35,
+  // not 4.
+  if (asRead && digits <= 9 && p < maxDecimals) {
+    const double finer = SuUnits(su, p + 1);
+    if (Whole(finer) && std::round(finer) <= 99 && !Whole(SuUnits(su, p))) {
+      digits = static_cast<int>(std::round(finer));
+      return p + 1;
+    }
+  }
+  return p;
+}
+
+std::string KeptDecimals(float v, int minDecimals) {
+  char buf[kKeptDecimalsSize];
+  return std::string(buf, KeptDecimalsTo(buf, v, minDecimals));
+}
+
+char *KeptDecimalsTo(char *out, float v, int minDecimals) {
+  char *const last = out + kKeptDecimalsSize;
+  auto copy = [out, last](const std::string &text) {
+    return std::copy_n(text.data(), std::min<size_t>(text.size(), last - out - 1), out);
+  };
+  if (!std::isfinite(v)) {
+    const int n = std::snprintf(out, kKeptDecimalsSize, "%.*f", minDecimals, static_cast<double>(v));
+    return out + std::clamp(n, 0, kKeptDecimalsSize - 1);
+  }
+  // The shortest decimal text that reads back as v; when it has no more
+  // decimals than asked for, v rounded to that many is the same value with
+  // the decimals filled (and the very text "%.*f" gives).
+  std::to_chars_result r = std::to_chars(out, last, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return copy(std::to_string(v));
+  const char *dot = std::find(out, r.ptr, '.');
+  const long decimals = dot == r.ptr ? 0 : r.ptr - dot - 1;
+  if (decimals <= minDecimals) {
+    r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
+    if (r.ec != std::errc()) return copy(std::to_string(v));
+  }
+  return r.ptr;
+}
+
+int DecimalsOf(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  size_t k = 0;
+  if (k < text.size() && (text[k] == '-' || text[k] == '+')) k++;
+  size_t digits = 0;
+  while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) k++, digits++;
+  int decimals = 0;
+  if (k < text.size() && text[k] == '.') {
+    k++;
+    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) k++, decimals++;
+  }
+  if (digits + static_cast<size_t>(decimals) == 0 || decimals > 60) return -1;
+  // The uncertainty in parentheses may follow; anything else (an exponent,
+  // a fraction) leaves the decimals unknown.
+  if (k < text.size() && text[k] != '(') return -1;
+  return decimals;
+}
+
+namespace {
+
+// Twelve check bits of a float's bit pattern.
+unsigned short CheckBits(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return static_cast<unsigned short>(((bits * 2654435761u) >> 20) << 4);
+}
+
+}  // namespace
+
+bool ReadForm::Matches(float v) const { return Decimals() >= 0 && (tag & 0xFFF0) == CheckBits(v); }
+
+double ReadForm::Su() const {
+  return Decimals() >= 0 ? suDigits * std::pow(10.0, -Decimals()) : 0.0;
+}
+
+ReadForm ReadForm::Of(std::string_view text, float value) {
+  ReadForm form;
+  const int decimals = DecimalsOf(text);
+  if (decimals < 0 || decimals > 14 || !std::isfinite(value)) return form;
+  form.tag = static_cast<unsigned short>(CheckBits(value) | (decimals + 1));
+  // The digits in parentheses: more than a short holds is no uncertainty
+  // any file gives, and leaves the form without one.
+  const size_t open = text.find('(');
+  if (open == std::string_view::npos) return form;
+  unsigned long digits = 0;
+  for (size_t k = open + 1; k < text.size() && text[k] != ')'; k++) {
+    if (!std::isdigit(static_cast<unsigned char>(text[k])) || digits > 65535) return form;
+    digits = digits * 10 + static_cast<unsigned long>(text[k] - '0');
+  }
+  if (digits <= 65535) form.suDigits = static_cast<unsigned short>(digits);
+  return form;
+}
+
+namespace {
+
+// v with exactly `decimals` decimals, when the float holds them all: the
+// text is the shortest one that reads back as v, followed by zeros (0.012
+// read as "0.0120"). A number read with more digits than a float holds
+// ("4.75914783", held as 4.7591476) has no such text: "%.8f" would write
+// digits it never had (4.75914764).
+bool AsReadText(float v, int decimals, char *buf, size_t size) {
+  if (decimals < 0 || !std::isfinite(v)) return false;
+  const int n = std::snprintf(buf, size, "%.*f", decimals, static_cast<double>(v));
+  if (n <= 0 || static_cast<size_t>(n) >= size) return false;
+  char shortest[kKeptDecimalsSize];
+  const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return false;
+  const std::string_view s(shortest, static_cast<size_t>(r.ptr - shortest));
+  const std::string_view t(buf, static_cast<size_t>(n));
+  if (t.size() < s.size() || t.compare(0, s.size(), s) != 0) return false;
+  return t.find_first_not_of(".0", s.size()) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool IsAsRead(float v, const ReadForm &form) {
+  // The check bits, and a value that its decimals give back: a value
+  // changed since is told but for one in 4096 of those that also have no
+  // more decimals than the one read.
+  if (!form.Matches(v)) return false;
+  char buf[kKeptDecimalsSize];
+  const int n = std::snprintf(buf, sizeof buf, "%.*f", form.Decimals(), static_cast<double>(v));
+  return n > 0 && static_cast<size_t>(n) < sizeof buf && std::strtof(buf, nullptr) == v;
+}
+
+std::string ValueText(float v, double su, int decimals, int minDecimals, int maxDecimals) {
+  char buf[kKeptDecimalsSize];
+  if (su > 0.0 && std::isfinite(su) && std::isfinite(v)) {
+    int d = 0;
+    const int p = getPrecision(su, d, maxDecimals, true);
+    if (d > 0) {
+      std::snprintf(buf, sizeof buf, "%.*f(%d)", p, static_cast<double>(v), d);
+      return buf;
+    }
+  }
+  if (AsReadText(v, decimals, buf, sizeof buf)) return buf;
+  return KeptDecimals(v, minDecimals);
+}
+
+std::string ValueText(float v, const ReadForm &form, int minDecimals) {
+  if (!IsAsRead(v, form)) return KeptDecimals(v, minDecimals);
+  return ValueText(v, form.Su(), form.Decimals(), minDecimals);
+}

@@ -1,0 +1,106 @@
+// The one digit rule of uncertainties (reports, dialogs, writers) and the
+// forms in which numbers are written back as they were read.
+#include "core/util/KeptDigits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+TEST(GetPrecision, RuleOf19) {
+  struct Case {
+    double su;
+    int maxDecimals;
+    int decimals, digits;
+  } cases[] = {
+      // The steps at 1.9 times a power of ten, six decimals at most
+      // unless more are allowed.
+      {0.0025, 6, 3, 3},    {0.00001, 4, 4, 0}, {2.5, 6, 0, 3},     {0.0019, 6, 3, 2},
+      {0.0018, 6, 4, 18},   {0.0, 6, 6, 0},     {-0.5, 6, 6, 0},    {5e-8, 3, 3, 0},
+      {1.2e-6, 6, 6, 2},    {1.5e-4, 6, 5, 15}, {0.19, 6, 1, 2},    {0.15, 6, 2, 15},
+      {1.0, 6, 1, 10},      {1.9, 6, 0, 2},     {37.0, 6, 0, 37},   {0.05, 1, 1, 0},
+      {0.05, 2, 2, 5},      {1e12, 6, 0, 2147483647},               {1.2e-6, 9, 7, 12},
+      {NAN, 6, 6, 0},       {INFINITY, 6, 0, 2147483647},
+      // Distances of the geometry reports (five decimals), angles (four).
+      {(float)1.8e-5, 5, 5, 0}, {(float)5e-5, 5, 5, 5},   {(float)0.0023, 5, 3, 3},
+      {(float)0.02, 5, 2, 2},   {(float)0.5, 5, 1, 5},    {(float)5e-5, 4, 4, 0},
+      {(float)0.25, 4, 1, 3},
+      // A float lies a little off the decimal it stands for: 0.0015f is
+      // 15, not 16, and 0.0012f is 12.
+      {(float)0.0015, 5, 4, 15}, {(float)0.0015, 4, 4, 15}, {(float)0.0012, 6, 4, 12},
+      {(float)0.0019, 6, 3, 2},
+  };
+  for (const Case &c : cases) {
+    int digits = -1;
+    EXPECT_EQ(getPrecision(c.su, digits, c.maxDecimals), c.decimals) << c.su << " max " << c.maxDecimals;
+    EXPECT_EQ(digits, c.digits) << c.su << " max " << c.maxDecimals;
+  }
+}
+
+// A value as a file gave it keeps an uncertainty of two digits that the
+// rule would round to one at a decimal less; a computed one does not.
+TEST(GetPrecision, AsReadKeepsTwoDigits) {
+  struct Case {
+    double su;
+    int decimals, digits;
+  } cases[] = {
+      {0.0035, 4, 35}, {(float)0.0035, 4, 35}, {0.0019, 4, 19}, {(float)0.0019, 4, 19},
+      {0.002, 3, 2},   {0.0006, 4, 6},          {0.25, 2, 25},   {0.00293847, 3, 3},
+      {0.0012, 4, 12},
+  };
+  for (const Case &c : cases) {
+    int digits = -1;
+    EXPECT_EQ(getPrecision(c.su, digits, 9, true), c.decimals) << c.su;
+    EXPECT_EQ(digits, c.digits) << c.su;
+  }
+}
+
+TEST(KeptDigits, DecimalsOfText) {
+  struct Case {
+    const char *text;
+    int decimals;
+  } cases[] = {
+      {"0.0123(4)", 4}, {"0.0123", 4}, {"  0.50 ", 2}, {"12", 0},     {"-1.250", 3},
+      {".5", 1},        {"5.", 0},     {"1.2e-3", -1}, {"1/3", -1},  {"", -1},
+      {"?", -1},        {"-", -1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(DecimalsOf(c.text), c.decimals) << c.text;
+}
+
+// Values with an uncertainty follow the rule of the coordinates; values
+// without one keep the decimals they were read with; a value changed since
+// it was read is written as any other.
+TEST(KeptDigits, ValuesKeepTheFormTheyWereReadIn) {
+  struct Case {
+    const char *read;
+    float su;
+    float value;  // the value written, the one read unless changed
+    int minDecimals;
+    const char *text;
+  } cases[] = {
+      {"0.0123(4)", 0.0004f, 0.0123f, 6, "0.0123(4)"},
+      {"0.0123", 0.0f, 0.0123f, 6, "0.0123"},
+      {"0.0120", 0.0f, 0.012f, 6, "0.0120"},
+      {"0.512(13)", 0.013f, 0.512f, 4, "0.512(13)"},
+      {"0.5", 0.0f, 0.5f, 4, "0.5"},
+      {"0.01234(35)", 0.00035f, 0.01234f, 6, "0.01234(35)"},
+      {"0.0123(40)", 0.004f, 0.0123f, 6, "0.012(4)"},
+      // More digits than a float holds: none are made up (the float's
+      // "%.8f" is 4.75914764).
+      {"4.75914783", 0.0f, 4.75914783f, 5, "4.7591476"},
+      // Changed since: the rule of the value alone.
+      {"0.0123(4)", 0.0004f, 0.0155f, 6, "0.015500"},
+      {"0.0123", 0.0f, 0.012345678f, 6, "0.012345678"},
+  };
+  for (const Case &c : cases) {
+    const float v = std::strtof(c.read, nullptr);
+    const ReadForm form = ReadForm::Of(c.read, v);
+    EXPECT_NEAR(form.Su(), c.su, 1e-9) << c.read;
+    EXPECT_TRUE(IsAsRead(v, form)) << c.read;
+    EXPECT_EQ(ValueText(c.value, form, c.minDecimals), c.text) << c.read;
+  }
+  // Without a known form: at least minDecimals, as many more as it takes.
+  EXPECT_EQ(ValueText(0.0123f, ReadForm(), 6), "0.012300");
+  EXPECT_EQ(ValueText(101.234f, 0.0, -1, 0), "101.234");
+  EXPECT_EQ(ValueText(101.234f, 0.002, -1, 0), "101.234(2)");
+}
