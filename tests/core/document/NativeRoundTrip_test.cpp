@@ -7,12 +7,16 @@
 // over, makes the comparison of that field fail by its name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -849,6 +853,23 @@ TEST_F(NativeRoundTrip, EveryWrittenFieldComesBack) {
   }
 }
 
+// The same words in the same order, where two numbers count as the same
+// word when their values agree to a millionth.
+static bool SameWordsAndValues(const std::string &a, const std::string &b) {
+  std::istringstream sa(a), sb(b);
+  std::string wa, wb;
+  while (true) {
+    const bool more = static_cast<bool>(sa >> wa);
+    if (more != static_cast<bool>(sb >> wb)) return false;
+    if (!more) return true;
+    if (wa == wb) continue;
+    char *ea = nullptr, *eb = nullptr;
+    const double x = std::strtod(wa.c_str(), &ea), y = std::strtod(wb.c_str(), &eb);
+    if (*ea || *eb || ea == wa.c_str() || eb == wb.c_str()) return false;
+    if (std::fabs(x - y) > 1e-6 * std::max(1.0, std::fabs(x))) return false;
+  }
+}
+
 // A displacement value that the source file did not give ("?", or no
 // column at all) stays unknown through the native file: the CIF written
 // after the round trip says "?" where the CIF written directly does, and
@@ -881,11 +902,14 @@ TEST_F(NativeRoundTrip, UnknownDisplacementStaysUnknown) {
       EXPECT_EQ(after.isoDisp_, before.isoDisp_) << k << " " << i;
     }
     EXPECT_TRUE(back->phases_[0]->sites_[0]->flags_ & kSiteIsoNotGiven) << k;
-    // The CIF of the reopened file is the CIF of the source.
+    // The CIF of the reopened file is the CIF of the source, word for word;
+    // numbers may differ in their digits only (the CIF keeps the digits of
+    // the file it was read from, the native file its own).
     const std::string direct = dir_ / "direct.cif", after = dir_ / "after.cif";
     ASSERT_TRUE(export_data(EXPORT_CIF, 0, direct, *scene, 0));
     ASSERT_TRUE(export_data(EXPORT_CIF, 0, after, *back, 0));
-    EXPECT_EQ(ReadText(after), ReadText(direct)) << k;
+    EXPECT_TRUE(SameWordsAndValues(ReadText(after), ReadText(direct)))
+        << k << "\n" << ReadText(after) << "\n" << ReadText(direct);
     EXPECT_NE(ReadText(after).find(" ?"), std::string::npos) << k;
     // So is the SHELX file: no U made from the stand-in.
     const std::string directIns = dir_ / "direct.ins", afterIns = dir_ / "after.ins";
