@@ -21,6 +21,10 @@ class Scene;
 struct CifItem {
   std::string tag;        // normalised: lower case, "." written "_"
   CifToken value;         // kind End when there is none
+  // The value after the value, kind End when there is none: a tag outside
+  // a loop has one value (some sloppy files write a symbol or a title
+  // without quotes, as words that run on to the end of the line).
+  CifToken second;
   std::string_view rest;  // the text after the tag on its line
 };
 
@@ -96,7 +100,14 @@ class CifLabelIndex {
 // What the reader keeps for one phase until the end of the read.
 struct CifPhaseState {
   std::string block;        // the data block's name, for messages
+  // The start of the whole text, for the line numbers of messages.
+  const char *text = nullptr;
   Matrix4D coordTransform;  // applied to the site coordinates at the end
+  // An element of coordTransform was given ("_atom_sites_fract_transf").
+  bool transformGiven = false;
+  // The sites' coordinates are Cartesian (angstrom), from the
+  // "_atom_site_cartn_" columns.
+  bool cartesian = false;
   int number = 1;           // space-group number read
   std::string numberTag;    // the tag that gave it, empty for none
   std::string symbolTag;    // the tag that gave the symbol, empty for none
@@ -143,6 +154,9 @@ bool ParseCifNumber(std::string_view text, double &value);
 // A value as a message shows it: at most 40 characters, bytes that are no
 // printable text as "?".
 std::string CifShown(std::string_view text);
+// For a tag whose value is one number: a second value after it ("5.43 A")
+// is noted as the block's problem; true when there was one.
+bool NoteCifSecondValue(const CifItem &item, CifPhaseState &state);
 // Notes the first thing that makes the block unreadable; the block is then
 // refused with it (the reader adds the block's name).
 void NoteCifProblem(CifPhaseState &state, const std::string &problem);
@@ -170,6 +184,9 @@ void ApplyCifCentrings(Crystal &phase, CifPhaseState &state);
 // parent number. False when the group was not settled.
 bool CompleteCifPhase(Crystal &phase, CifPhaseState &state);
 
+// The line (1-based) of the text on which a token of it starts.
+unsigned long CifLineOf(const CifPhaseState &state, const char *at);
+
 // ---- CifCellAngles.cpp
 // Cell angles the block did not give take the values the lattice of the
 // phase's group fixes (gamma 120 on hexagonal axes, the given angle for all
@@ -184,3 +201,9 @@ bool IsCifMomentLoop(const CifLoop &loop);
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene);
+// Cartesian coordinates (angstrom) that the block gives without a
+// transformation of its own become fractional through the standard
+// orthogonalisation of the cell (a along x, b in the x-y plane), the CIF
+// dictionary's default; their uncertainties with them. Runs once the cell
+// is complete.
+void CifCartesianToFractional(Crystal &phase, CifPhaseState &state);

@@ -21,6 +21,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/Utf8.h"
 
 // ---------------------------------------------------------------- lines
 
@@ -278,6 +279,15 @@ std::string CifShown(std::string_view text) {
   return out;
 }
 
+bool NoteCifSecondValue(const CifItem &item, CifPhaseState &state) {
+  if (item.second.kind != CifToken::Value) return false;
+  NoteCifProblem(state, "the tag " + CifShown(item.tag) + " has a second value, \"" + CifShown(item.second.text()) +
+                            "\" after \"" + CifShown(item.value.text()) + "\" (line " +
+                            std::to_string(CifLineOf(state, item.second.ptr)) +
+                            "): a tag outside a loop has one value.");
+  return true;
+}
+
 void NoteCifProblem(CifPhaseState &state, const std::string &problem) {
   if (state.problem.empty()) state.problem = problem;
 }
@@ -314,6 +324,15 @@ bool ParseCifNumber(std::string_view text, double &value) {
   }
   value = v;
   return true;
+}
+
+unsigned long CifLineOf(const CifPhaseState &state, const char *at) {
+  unsigned long line = 1;
+  if (!state.text || at < state.text) return line;
+  // Line ends as the lexer takes them: "\n", "\r\n" and a lone "\r".
+  for (const char *p = state.text; p < at; p++)
+    if (*p == '\n' || (*p == '\r' && (p + 1 >= at || p[1] != '\n'))) line++;
+  return line;
 }
 
 // ---------------------------------------------------------------- labels
@@ -462,6 +481,11 @@ class CifReader {
 
  private:
   Crystal &Phase() { return *scene_.phases_[phaseIndex_]; }
+  CifPhaseState *NewState() {
+    CifPhaseState *state = new CifPhaseState;
+    state->text = text_;
+    return state;
+  }
   CifPhaseState &State() { return *states_[phaseIndex_]; }
   void NewBlock(const CifToken &t, const CifLexer &lex);
   void EndBlock();
@@ -481,6 +505,7 @@ class CifReader {
 
   Scene &scene_;
   std::string source_;  // the file's path, empty for a text in memory
+  const char *text_ = nullptr;  // the text being read
   std::string problem_;
   std::vector<std::unique_ptr<CifPhaseState>> states_;
   unsigned long phaseIndex_ = 0;
@@ -511,7 +536,8 @@ std::string BlockName(const CifPhaseState &state) {
 
 int CifReader::Run(const char *data, size_t size) {
   if (scene_.phases_.empty()) scene_.phases_.add(new Crystal(3));
-  states_.emplace_back(new CifPhaseState);
+  text_ = data;
+  states_.emplace_back(NewState());
   Phase().title_ = "CIF file";
 
   CifLexer lex(data, data + size);
@@ -531,6 +557,7 @@ int CifReader::Run(const char *data, size_t size) {
         if (next.kind == CifToken::Value) {
           item.value = next;
           tok = lex.Next();
+          if (tok.kind == CifToken::Value) item.second = tok;
         } else {
           if (next.kind == CifToken::End)
             Fail("The text ends at the tag " + CifShown(item.tag) + ", before its value: the file is cut short.");
@@ -644,19 +671,19 @@ std::string CifReader::RemoveRefusedBlocks() {
 void CifReader::CheckPhase(Crystal &phase, CifPhaseState &state) {
   if (!state.problem.empty()) return;
   CompleteCifCellAngles(phase, state);
-  if (!AnglesMakeACell(phase.cell_.cellParam_ + 3)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the cell angles %g, %g and %g make no cell.", phase.cell_.cellParam_[3],
-                  phase.cell_.cellParam_[4], phase.cell_.cellParam_[5]);
-    NoteCifProblem(state, text);
+  const std::string shape = CellShapeProblem(phase.cell_.cellParam_);
+  if (!shape.empty()) {
+    NoteCifProblem(state, shape);
+    return;
   }
+  CifCartesianToFractional(phase, state);
 }
 
 void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
   if (cellFlag_) {
     phaseIndex_++;
     if (phaseIndex_ >= scene_.phases_.size()) scene_.phases_.add(new Crystal(3));
-    states_.emplace_back(new CifPhaseState);
+    states_.emplace_back(NewState());
     // Only the first phase is shown at first.
     Phase().displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
   } else if (touched_) {
@@ -665,7 +692,7 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
     const unsigned mask = Phase().displayMask_;
     scene_.phases_.replace(phaseIndex_, new Crystal(3));
     Phase().displayMask_ = mask;
-    states_[phaseIndex_].reset(new CifPhaseState);
+    states_[phaseIndex_].reset(NewState());
   } else {
     // Nothing of the block stays but its problems, which are its own.
     State().problem.clear();
@@ -677,7 +704,7 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
   State().block = std::string(t.text());
   // The block name (and whatever follows it on its line) titles the phase
   // until a name tag does.
-  Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text().data())));
+  Phase().title_ = Utf8FromLegacyText(TrimRight(lex.RestOfLine(t.text().data())));
 }
 
 void CifReader::EndBlock() {
@@ -732,6 +759,7 @@ void CifReader::HandleItem(const CifItem &item) {
     touched_ = true;
     if (GivenTwice(item)) return;
     if (item.value.kind != CifToken::Value) return;
+    if (NoteCifSecondValue(item, State())) return;
     // A length must be positive and an angle lie between 0 and 180 degrees;
     // an absent value ("?") keeps the default (an angle then follows the
     // lattice; a length is missing).
@@ -801,7 +829,9 @@ void CifReader::TakeTitle(const CifItem &item) {
     title = std::string(TrimRight(rest));
   }
   if (title.find('?') != std::string::npos) return;
-  Phase().title_ = title;
+  // Older files write names in an 8-bit encoding; every file the title
+  // goes to is UTF-8.
+  Phase().title_ = Utf8FromLegacyText(title);
   titleFlag_ = true;
 }
 

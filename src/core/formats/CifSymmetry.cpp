@@ -23,6 +23,7 @@ bool Contains(const std::string &s, const char *what) { return s.find(what) != s
 // An integer value; false for "?" and "." (no value). Any other text that is
 // not a whole integer is noted as the block's problem.
 bool ReadInt(const CifItem &item, int &out, CifPhaseState &state) {
+  if (NoteCifSecondValue(item, state)) return false;
   if (IsCifNull(item.value)) return false;
   std::string_view text = item.value.text();
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -173,13 +174,25 @@ const char *SkipNumber(const char *p, const char *e) {
   return p;
 }
 
-// A number, or a fraction of two ("1/2", "0.5", "2/3").
-const char *SkipCoefficient(const char *p, const char *e) {
+// True when the number SkipNumber found from p to q is a finite double
+// (not "1e400"), and, as a divisor, not zero.
+bool FiniteNumber(const char *p, const char *q, bool denominator) {
+  double v;
+  const auto r = std::from_chars(p, q, v, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == q && std::isfinite(v) && !(denominator && v == 0.0);
+}
+
+// A number, or a fraction of two ("1/2", "0.5", "2/3"). `finite` is
+// cleared when a number of it gives no finite value ("7/0", "1e400"); a
+// divisor (after "x/") must not be zero either.
+const char *SkipCoefficient(const char *p, const char *e, bool &finite, bool divisor = false) {
   const char *q = SkipNumber(p, e);
   if (q == p) return p;
+  if (!FiniteNumber(p, q, divisor)) finite = false;
   if (q < e && *q == '/') {
     const char *r = SkipNumber(q + 1, e);
     if (r == q + 1) return p;
+    if (!FiniteNumber(q + 1, r, true)) finite = false;
     q = r;
   }
   return q;
@@ -187,7 +200,7 @@ const char *SkipCoefficient(const char *p, const char *e) {
 
 // One row of an operator: terms such as "-x", "+y", "1/2", "2x", "0.5*z",
 // each after a sign but the first.
-bool IsOperatorRow(const char *p, const char *e) {
+bool IsOperatorRow(const char *p, const char *e, bool &finite) {
   if (p == e) return false;
   bool first = true;
   while (p < e) {
@@ -196,7 +209,7 @@ bool IsOperatorRow(const char *p, const char *e) {
     else if (!first)
       return false;
     first = false;
-    const char *q = SkipCoefficient(p, e);
+    const char *q = SkipCoefficient(p, e, finite);
     const bool coefficient = q > p;
     p = q;
     if (coefficient && p < e && *p == '*') p++;
@@ -204,7 +217,7 @@ bool IsOperatorRow(const char *p, const char *e) {
       p++;
       // "x/2" and "x*2" as some files write a coefficient.
       if (p < e && (*p == '/' || *p == '*')) {
-        q = SkipCoefficient(p + 1, e);
+        q = SkipCoefficient(p + 1, e, finite, *p == '/');
         if (q == p + 1) return false;
         p = q;
       }
@@ -228,8 +241,9 @@ std::string OperatorText(std::string_view text) {
 
 // True when the text is a whole operator: `rows` expressions (the three
 // coordinates, and with 4 the time-reversal sign +1 or -1) separated by
-// commas, or by blanks when there is no comma, and nothing else.
-bool IsOperator(const std::string &s, int rows) {
+// commas, or by blanks when there is no comma, and nothing else. `finite`
+// is cleared when a number of it has no finite value.
+bool IsOperator(const std::string &s, int rows, bool &finite) {
   const bool commas = s.find(',') != std::string::npos;
   std::pair<const char *, const char *> parts[4];
   int count = 0;
@@ -257,7 +271,7 @@ bool IsOperator(const std::string &s, int rows) {
   }
   if (count != rows) return false;
   for (int r = 0; r < rows && r < 3; r++)
-    if (!IsOperatorRow(parts[r].first, parts[r].second)) return false;
+    if (!IsOperatorRow(parts[r].first, parts[r].second, finite)) return false;
   if (rows == 4) {
     std::string sign(parts[3].first, parts[3].second);
     if (sign != "1" && sign != "+1" && sign != "-1") return false;
@@ -395,18 +409,24 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   size_t at = tag.find("_atom_sites_fract_transf");
   if (at != std::string::npos) {
     double v;
-    if (!hasValue || !ParseCifNumber(item.value.text(), v)) return true;
+    if (!hasValue || NoteCifSecondValue(item, state) || !ParseCifNumber(item.value.text(), v)) return true;
     // Indices outside the 4 x 4 matrix name no element and are ignored.
     size_t m = tag.find("_matrix", at);
     size_t w = tag.find("_vector", at);
     if (m != std::string::npos) {
       const char *p = tag.c_str() + m + 7;
       int i = ReadIndex(p), j = ReadIndex(p);
-      if (i >= 1 && i <= 4 && j >= 1 && j <= 4) state.coordTransform(i - 1, j - 1) = v;
+      if (i >= 1 && i <= 4 && j >= 1 && j <= 4) {
+        state.coordTransform(i - 1, j - 1) = v;
+        state.transformGiven = true;
+      }
     } else if (w != std::string::npos) {
       const char *p = tag.c_str() + w + 7;
       int i = ReadIndex(p);
-      if (i >= 1 && i <= 4) state.coordTransform(i - 1, 3) = v;
+      if (i >= 1 && i <= 4) {
+        state.coordTransform(i - 1, 3) = v;
+        state.transformGiven = true;
+      }
     }
     return true;
   }
@@ -446,22 +466,30 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
       // read as another one: the list is then not the group's.
       const std::string text = t ? OperatorText(t->text()) : std::string();
       double v = 0.0;
-      const bool ok = t && !t->unclosed &&
-                      (roles[k] == kOperator ? IsOperator(text, exprs)
-                                             : ParseCifNumber(t->text(), v) && (v == 1.0 || v == -1.0));
+      bool finite = true;
+      bool ok = t && !t->unclosed &&
+                (roles[k] == kOperator ? IsOperator(text, exprs, finite)
+                                       : ParseCifNumber(t->text(), v) && (v == 1.0 || v == -1.0));
+      if (ok && finite && roles[k] == kOperator) {
+        ParseOperator(text, exprs, m);
+        // Numbers that are finite each can still add up past the range
+        // ("x+1e308+1e308").
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) finite = finite && std::isfinite(m(i, j));
+      }
+      ok = ok && finite;
       if (!ok) {
         NoteCifProblem(state, std::string(centring ? "centring " : "symmetry operator ") + std::to_string(r + 1) +
                                   " of the loop of " + CifShown(loop.tags[k]) + " is " +
                                   (t ? "\"" + CifShown(t->text()) + "\"" : std::string("missing")) +
                                   (t && t->unclosed ? ", a quoted value whose closing quote is missing."
-                                                    : roles[k] == kOperator ? ", not an operator."
-                                                                            : ", not +1 or -1."));
+                                   : !finite        ? ", which gives no finite matrix (a division by zero or a "
+                                                      "number beyond the range of numbers)."
+                                   : roles[k] == kOperator ? ", not an operator."
+                                                           : ", not +1 or -1."));
         return true;
       }
-      if (roles[k] == kOperator)
-        ParseOperator(text, exprs, m);
-      else
-        m(3, 3) = Sign(v);
+      if (roles[k] == kTimeReversal) m(3, 3) = Sign(v);
     }
     if (centring) {
       if (state.centrings.size() < kMaxCifOperators) state.centrings.push_back(m);
@@ -499,9 +527,21 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
       for (int r = 0; r < 3; r++)
         y[r] = t(r, 0) * x[0] + t(r, 1) * x[1] + t(r, 2) * x[2] + t(r, 3);
       for (int r = 0; r < 3; r++) x[r] = static_cast<float>(y[r]);
+      // Uncertainties of Cartesian coordinates go along (those of
+      // coordinates in another frame stay as given).
+      if (state.cartesian) {
+        float *su = phase.sites_[i]->xyzEsd_;
+        for (int r = 0; r < 3; r++)
+          y[r] = std::sqrt(t(r, 0) * t(r, 0) * su[0] * su[0] + t(r, 1) * t(r, 1) * su[1] * su[1] +
+                           t(r, 2) * t(r, 2) * su[2] * su[2]);
+        for (int r = 0; r < 3; r++) su[r] = static_cast<float>(y[r]);
+      }
     }
     state.coordTransform.Initialize();
   }
+  // Cartesian coordinates with a transformation of their own are now
+  // fractional.
+  if (state.transformGiven) state.cartesian = false;
 
   // A number that names no group is wrong whatever else the block gives.
   if (!state.numberTag.empty() && (state.number < 1 || state.number > 230))

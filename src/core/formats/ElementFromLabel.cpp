@@ -61,6 +61,10 @@ bool IsElementSymbol(const char *symbol) {
   return (table.bits[first - 'A'] >> (1 + second - 'a') & 1u) != 0;
 }
 
+bool IsElementOrIsotope(const char *symbol) {
+  return IsElementSymbol(symbol) || (symbol[0] == 'T' && symbol[1] == '\0');
+}
+
 void set_element_from_label(XSite &site, const char *label, bool withCharge) {
   if (!label) label = "";
   if (withCharge) set_charge_from_label(site, label);
