@@ -13,6 +13,7 @@
 
 #include "core/formats/CifLexer.h"
 #include "core/math/Matrix4D.h"
+#include "core/util/LargePageAllocator.h"
 
 class Crystal;
 class Scene;
@@ -28,9 +29,12 @@ struct CifItem {
   std::string_view rest;  // the text after the tag on its line
 };
 
+// The values of a large loop fill hundreds of megabytes once.
+using CifTokenList = std::vector<CifToken, LargePageAllocator<CifToken>>;
+
 struct CifLoop {
   std::vector<std::string> tags;  // normalised
-  std::vector<CifToken> values;   // row after row
+  CifTokenList values;            // row after row
 };
 
 // The values of a loop row by row, tags.size() to a row. A loop whose
@@ -85,7 +89,10 @@ class CifLabelIndex {
   long First(std::string_view label);
   std::vector<std::string_view> labels_;  // per site; into the text or own_
   std::deque<std::string> own_;
-  std::vector<uint32_t> slots_;  // open addressing: site index + 1, 0 empty
+  // Open addressing: site index + 1 in the low 32 bits (0 empty), the high
+  // 32 bits of the label's hash above them, so that a probe reads the label
+  // itself only where the hashes agree.
+  std::vector<uint64_t> slots_;
   std::vector<long> nextSame_;   // per site: the next site of its label, -1 for none
   std::vector<uint32_t> sameCount_;  // per first site of a label: its sites
   std::vector<uint32_t> taken_;      // per first site of a label: rows taken

@@ -148,6 +148,20 @@ static bool ExactDecimal(const char *p, const char *e, double &v) {
   return true;
 }
 
+// 10^-d for d below kNegativePowersOfTen, the very values std::pow gives
+// (looked up: a file of many uncertainties once spent a fifth of its read in
+// pow).
+constexpr long kNegativePowersOfTen = 23;
+static double NegativePowerOfTen(long d) {
+  static const struct Table {
+    Table() {
+      for (long k = 0; k < kNegativePowersOfTen; k++) v[k] = std::pow(10.0, static_cast<double>(0 - k));
+    }
+    double v[kNegativePowersOfTen];
+  } table;
+  return table.v[d];
+}
+
 // The common form of a number, a plain decimal with an optional uncertainty
 // in parentheses ("-0.12345(6)", "12", ".5(1)"), read directly with the
 // results getValueAndEsd gives; false for any other form (exponents,
@@ -172,10 +186,19 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
     const char *first = ++p;
     while (p < e && std::isdigit(static_cast<unsigned char>(*p))) p++;
     if (p == first || p + 1 != e || *p != ')') return false;
-    auto r = std::from_chars(first, p, esd, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != p) return false;
+    if (p - first <= 15) {
+      // Up to 15 digits make an integer below 2^53: exactly the double
+      // from_chars gives.
+      uint64_t digitsValue = 0;
+      for (const char *c = first; c < p; c++) digitsValue = digitsValue * 10 + static_cast<uint64_t>(*c - '0');
+      esd = static_cast<double>(digitsValue);
+    } else {
+      auto r = std::from_chars(first, p, esd, std::chars_format::fixed);
+      if (r.ec != std::errc() || r.ptr != p) return false;
+    }
     const long decimals = dot ? static_cast<long>(mantissaEnd - dot - 1) : 0;
-    esd *= std::pow(10.0, static_cast<double>(0 - decimals));
+    esd *= decimals < kNegativePowersOfTen ? NegativePowerOfTen(decimals)
+                                           : std::pow(10.0, static_cast<double>(0 - decimals));
   }
   double v;
   if (!ExactDecimal(mantissa, mantissaEnd, v)) {
@@ -246,20 +269,20 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
   // on the stack.
   size_t n = 0;
   while (n < text.size() && !IsWhite(text[n])) n++;
-  char shortWord[40];
-  std::string longWord;
-  char *word = shortWord;
-  if (n < sizeof shortWord) {
-    std::memcpy(shortWord, text.data(), n);
-    shortWord[n] = '\0';
-  } else {
-    longWord.assign(text.data(), n);
-    word = &longWord[0];
-  }
   double v, s;
   // The common plain decimal passes every test below: read it at once.
-  const bool plain = ReadPlainDecimal(word, n, v, s);
+  const bool plain = ReadPlainDecimal(text.data(), n, v, s);
   if (!plain) {
+    char shortWord[40];
+    std::string longWord;
+    char *word = shortWord;
+    if (n < sizeof shortWord) {
+      std::memcpy(shortWord, text.data(), n);
+      shortWord[n] = '\0';
+    } else {
+      longWord.assign(text.data(), n);
+      word = &longWord[0];
+    }
     // Numbers only, written whole: no "nan", "inf" or hexadecimal forms,
     // which scanf would take, and nothing after the number.
     if (!IsNumberWord(word, word + n)) return false;
@@ -365,13 +388,29 @@ void CifLabelIndex::IndexNew() {
       if (f >= 0) last[static_cast<size_t>(f)] = static_cast<long>(i);
     }
   const size_t mask = slots_.size() - 1;
+  // The slots of a large table are met at random: the hashes of the next
+  // labels are made ahead and their slots fetched while this one is placed.
+  constexpr size_t kAhead = 8;
+  uint64_t ahead[kAhead] = {};
+  for (size_t k = 0; k < kAhead && indexed_ + k < labels_.size(); k++) {
+    ahead[k] = Hash(labels_[indexed_ + k]);
+    __builtin_prefetch(&slots_[ahead[k] & mask]);
+  }
   for (; indexed_ < labels_.size(); indexed_++) {
     const std::string_view label = labels_[indexed_];
-    size_t i = Hash(label) & mask;
+    const uint64_t hash = ahead[indexed_ % kAhead];
+    if (indexed_ + kAhead < labels_.size()) {
+      const uint64_t later = Hash(labels_[indexed_ + kAhead]);
+      ahead[indexed_ % kAhead] = later;
+      __builtin_prefetch(&slots_[later & mask]);
+    }
+    const uint64_t tag = hash >> 32 << 32;
+    size_t i = hash & mask;
     long first = -1;
     while (slots_[i]) {
-      if (labels_[slots_[i] - 1] == label) {
-        first = static_cast<long>(slots_[i] - 1);
+      const uint64_t slot = slots_[i];
+      if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && labels_[(slot & 0xFFFFFFFF) - 1] == label) {
+        first = static_cast<long>((slot & 0xFFFFFFFF) - 1);
         break;
       }
       i = (i + 1) & mask;
@@ -385,7 +424,7 @@ void CifLabelIndex::IndexNew() {
       last[f] = static_cast<long>(indexed_);
       sameCount_[f]++;
     } else {
-      slots_[i] = static_cast<uint32_t>(indexed_ + 1);
+      slots_[i] = tag | static_cast<uint32_t>(indexed_ + 1);
       last[indexed_] = static_cast<long>(indexed_);
       sameCount_[indexed_] = 1;
     }
@@ -401,8 +440,12 @@ long CifLabelIndex::First(std::string_view label) {
   if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_);
   if (slots_.empty()) return -1;
   const size_t mask = slots_.size() - 1;
-  for (size_t i = Hash(label) & mask; slots_[i]; i = (i + 1) & mask)
-    if (labels_[slots_[i] - 1] == label) return static_cast<long>(slots_[i] - 1);
+  const uint64_t hash = Hash(label), tag = hash >> 32 << 32;
+  for (size_t i = hash & mask; slots_[i]; i = (i + 1) & mask) {
+    const uint64_t slot = slots_[i];
+    if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && labels_[(slot & 0xFFFFFFFF) - 1] == label)
+      return static_cast<long>((slot & 0xFFFFFFFF) - 1);
+  }
   return -1;
 }
 
@@ -447,7 +490,7 @@ std::vector<std::string> CifLabelIndex::Uneven() {
 // ---------------------------------------------------------------- rows
 
 CifRows::CifRows(const CifLoop &loop) : loop_(loop), n_(loop.tags.size()) {
-  const std::vector<CifToken> &values = loop.values;
+  const CifTokenList &values = loop.values;
   if (n_ == 0) return;
   if (values.size() % n_ == 0) {
     rows_ = values.size() / n_;
@@ -520,6 +563,8 @@ class CifReader {
   // block: they refer to sites by label and are read at the end of the
   // block.
   std::vector<CifLoop> deferred_;
+  // The room of the last loop's values, for the next loop.
+  CifTokenList spareValues_;
 };
 
 const char *const kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -568,17 +613,23 @@ int CifReader::Run(const char *data, size_t size) {
       }
       case CifToken::Loop: {
         CifLoop loop;
+        // The room of the loop before, which the system need not clear again.
+        loop.values.swap(spareValues_);
+        loop.values.clear();
         tok = lex.Next();
         while (tok.kind == CifToken::Tag) {
           loop.tags.push_back(NormalizeTag(tok.text()));
           tok = lex.Next();
         }
         // A value takes at least two bytes with its separator; most take
-        // more. Reserving for the rest of the text spares the copies of a
-        // growing list of a large loop (untouched pages cost nothing).
-        if (tok.kind == CifToken::Value && loop.values.capacity() == 0) {
+        // six or more. Reserving for the rest of the text spares the copies
+        // of a growing list of a large loop (untouched pages cost nothing).
+        if (tok.kind == CifToken::Value) {
           const size_t guess = static_cast<size_t>(data + size - tok.ptr) / 6 + 16;
-          loop.values.reserve(guess < (size_t{1} << 22) ? guess : (size_t{1} << 22));
+          if (loop.values.capacity() < guess) {
+            CifTokenList().swap(loop.values);
+            loop.values.reserve(guess);
+          }
         }
         while (tok.kind == CifToken::Value) {
           loop.values.push_back(tok);
@@ -593,6 +644,8 @@ int CifReader::Run(const char *data, size_t size) {
                std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
                std::to_string(loop.tags.size()) + " values: the file is cut short.");
         HandleLoop(loop);
+        // Kept for the next loop (a loop kept for later has taken its values).
+        spareValues_.swap(loop.values);
         break;
       }
       default:
@@ -892,6 +945,40 @@ int readCIFbuffer(const char *data, size_t size, Scene &scene) {
   return reader.Run(data, size);
 }
 
+namespace {
+
+// The bytes of a file, in memory that a large file may have in huge pages
+// (not filled with zeros first: the read fills it).
+class FileText {
+ public:
+  ~FileText() {
+    if (data_) LargePageAllocator<char>().deallocate(data_, capacity_);
+  }
+  char *data() { return data_; }
+  size_t size() const { return size_; }
+  // Room for at least `more` further bytes after size().
+  char *Room(size_t more) {
+    if (capacity_ - size_ < more) {
+      size_t want = capacity_ + capacity_ / 2;
+      if (want < size_ + more) want = size_ + more;
+      char *p = LargePageAllocator<char>().allocate(want);
+      if (size_) std::memcpy(p, data_, size_);
+      if (data_) LargePageAllocator<char>().deallocate(data_, capacity_);
+      data_ = p;
+      capacity_ = want;
+    }
+    return data_ + size_;
+  }
+  size_t RoomLeft() const { return capacity_ - size_; }
+  void Grow(size_t n) { size_ += n; }
+
+ private:
+  char *data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
+}  // namespace
+
 int readCIFfile(const std::string &path, Scene &scene) {
   // The whole text at once, through the file descriptor: a small file costs
   // few system calls, which are most of what opening it costs. A file that
@@ -901,16 +988,15 @@ int readCIFfile(const std::string &path, Scene &scene) {
     struct stat st;
     return ::stat(path.c_str(), &st) != 0 ? -4 : -3;
   }
-  std::string text;
+  FileText text;
   struct stat fs;
   const bool regular = ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode);
-  if (regular && fs.st_size > 0) text.resize(static_cast<size_t>(fs.st_size));
-  size_t got = 0;
-  char chunk[1 << 16];
+  // One byte more than the file holds, so that its end is seen without
+  // making room again.
+  text.Room(regular && fs.st_size > 0 ? static_cast<size_t>(fs.st_size) + 1 : size_t{1} << 16);
   for (;;) {
-    char *to = got < text.size() ? &text[got] : chunk;
-    const size_t room = got < text.size() ? text.size() - got : sizeof chunk;
-    const ssize_t n = ::read(fd, to, room);
+    if (text.RoomLeft() == 0) text.Room(size_t{1} << 16);
+    const ssize_t n = ::read(fd, text.data() + text.size(), text.RoomLeft());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // Text cut short by a failed read would be taken for the whole file.
@@ -918,16 +1004,14 @@ int readCIFfile(const std::string &path, Scene &scene) {
       return -3;
     }
     if (n == 0) break;
-    if (to == chunk) text.append(chunk, static_cast<size_t>(n));
-    got += static_cast<size_t>(n);
+    text.Grow(static_cast<size_t>(n));
   }
-  text.resize(got);
   // A byte order mark that some editors put before the first line, skipped
   // where the file can be read from its start again (not in a pipe).
   const bool seekable = regular || ::lseek(fd, 0, SEEK_CUR) >= 0;
   ::close(fd);
   size_t start = 0;
-  if (seekable && text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  if (seekable && text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
   CifReader reader(scene, path);
   return reader.Run(text.data() + start, text.size() - start);
 }

@@ -130,6 +130,16 @@ Role OperatorRole(const std::string &tag, bool centring) {
 // Operators written with blanks and without quotes ("x, y, z") arrive as
 // several words of one line: the words are joined again where a comma ends
 // one or starts the next.
+bool HasJoinableWords(const CifLoop &loop) {
+  for (size_t i = 1; i < loop.values.size(); i++) {
+    const CifToken &t = loop.values[i], &last = loop.values[i - 1];
+    if (!t.quoted && !last.quoted && !t.newLine && t.len && last.len &&
+        (last.ptr[last.len - 1] == ',' || t.ptr[0] == ','))
+      return true;
+  }
+  return false;
+}
+
 CifLoop JoinOperatorWords(const CifLoop &loop) {
   CifLoop out;
   out.tags = loop.tags;
@@ -230,13 +240,12 @@ bool IsOperatorRow(const char *p, const char *e, bool &finite) {
 
 // The text of an operator as the parser below reads it: lower case, and
 // blanks inside an expression ("1/2 - x, y, z") are no separators when
-// commas separate the rows.
-std::string OperatorText(std::string_view text) {
-  std::string s;
+// commas separate the rows. Written into `s`, whose room is reused.
+void OperatorText(std::string_view text, std::string &s) {
+  s.clear();
   const bool commas = text.find(',') != std::string_view::npos;
   for (char c : text)
-    if (!commas || (c != ' ' && c != '\t')) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+    if (!commas || (c != ' ' && c != '\t')) s += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
 // True when the text is a whole operator: `rows` expressions (the three
@@ -440,7 +449,12 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
     return false;
 
   UnitCell &cell = phase.cell_;
-  const CifLoop loop = JoinOperatorWords(rawLoop);
+  // Operators are mostly quoted or written without blanks: the loop is
+  // copied only when words are to be joined.
+  CifLoop joined;
+  const bool join = HasJoinableWords(rawLoop);
+  if (join) joined = JoinOperatorWords(rawLoop);
+  const CifLoop &loop = join ? joined : rawLoop;
   const size_t n = loop.tags.size();
   std::vector<Role> roles(n);
   bool hasTimeReversal = false;
@@ -457,6 +471,8 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
   const int exprs = centring || (cell.isMagnetic() && !hasTimeReversal) ? 4 : 3;
 
   const CifRows rows(loop);
+  if (!centring) cell.ops_.v.reserve(cell.ops_.size() + std::min<size_t>(rows.size(), kMaxCifOperators));
+  std::string text;
   for (size_t r = 0; r < rows.size(); r++) {
     Matrix4D m;
     for (size_t k = 0; k < n; k++) {
@@ -464,7 +480,10 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
       // An operator that is missing or cannot be read would be dropped or
       // read as another one: the list is then not the group's.
-      const std::string text = t ? OperatorText(t->text()) : std::string();
+      if (t)
+        OperatorText(t->text(), text);
+      else
+        text.clear();
       double v = 0.0;
       bool finite = true;
       bool ok = t && !t->unclosed &&

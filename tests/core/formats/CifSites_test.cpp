@@ -33,6 +33,13 @@ TEST(ElementFromLabel, Labels) {
       // nothing after "(" counts (labels of real COD files).
       {"H(o1)", "H", 0},  {"Hh1", "H", 0},  {"Sl", "S", 0},   {"Dw", "D", 0},    {"Cg", "C", 0},
       {"Dz", "D", 0},     {"Oz", "O", 0},   {"Hn", "H", 0},   {"Ho1", "Ho", 0},  {"FE1", "Fe", 0},
+      // Every water and hydroxyl prefix, and near misses.
+      {"Oh1", "O", 0},    {"OH", "O", 0},   {"Ow", "O", 0},   {"OW3", "O", 0},   {"Oa", "O", 0},
+      {"OA2", "O", 0},    {"Ob", "O", 0},   {"OB", "O", 0},   {"Oc", "O", 0},    {"OC1", "O", 0},
+      {"Od", "O", 0},     {"OD", "O", 0},   {"Wat", "O", 0},  {"WAT1", "O", 0},  {"WaT", "W", 0},
+      {"Wa", "W", 0},     {"Hi", "H", 0},   {"HI2", "H", 0},  {"Hw", "H", 0},    {"HW", "H", 0},
+      {"Os", "Os", 0},    {"Oe", "O", 0},   {"Hf2", "Hf", 0}, {"He", "He", 0},   {"W", "W", 0},
+      {"H", "H", 0},      {"O", "O", 0},    {"Wt", "W", 0},
   };
   for (const Case &c : cases) {
     XSite site;
