@@ -118,6 +118,14 @@ static void BM_ReadCifSites(benchmark::State &state) {
   (void)reserved;
   const int sites = static_cast<int>(state.range(0));
   const std::string text = MakeCif(sites);
+  // One read before the timed ones, at either size: the first read of a
+  // process touches its heap's pages for the first time.
+  {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    readCIFbuffer(text.data(), text.size(), *scene);
+    Object::Release(scene);
+  }
   for (auto _ : state) {
     Scene *scene = new Scene(1);
     scene->AddRef();

@@ -105,19 +105,38 @@ def start_load(count, cpus):
 
 
 def linear(bench, pairs):
-    """Cost per site (us) at 100,000 and 1,000,000 sites, median over the
-    pairs."""
-    per = {100000: [], 1000000: []}
-    for _ in range(pairs):
-        runs = run_bench(bench, ["--benchmark_filter=^BM_ReadCifSites/", "--benchmark_min_time=0.3"])
-        if runs is None:
-            sys.exit("BM_ReadCifSites failed")
-        for b in runs:
-            n = int(b["name"].split("/")[1])
-            per[n].append(b["us_per_site"])
-    small, large = statistics.median(per[100000]), statistics.median(per[1000000])
-    print("cost per site: %.3f us at 100,000 sites, %.3f us at 1,000,000 (%.2f x), median of %d" %
-          (small, large, large / small, pairs))
+    """Cost per site (us, processor time) at 100,000 and 1,000,000 sites,
+    median over the pairs: reads after a first one in the benchmark's
+    process (BM_ReadCifSites), and the first read of a file in a fresh
+    process (BM_ReadCifFile, one iteration, on files as tools/cif_speed.py
+    writes them)."""
+    import tempfile
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import cif_speed
+    sizes = (100000, 1000000)
+    warm = {n: [] for n in sizes}
+    cold = {n: [] for n in sizes}
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = {}
+        for n in sizes:
+            paths[n] = os.path.join(tmp, "sites_%d.cif" % n)
+            cif_speed.write_cif(paths[n], n)
+        for k in range(pairs):
+            runs = run_bench(bench, ["--benchmark_filter=^BM_ReadCifSites/", "--benchmark_min_time=0.5"])
+            if runs is None:
+                sys.exit("BM_ReadCifSites failed")
+            for b in runs:
+                warm[int(b["name"].split("/")[1])].append(b["cpu_time"] * 1e3 / int(b["name"].split("/")[1]))
+            for n in (sizes if k % 2 == 0 else sizes[::-1]):
+                r = run_bench(bench, ["--benchmark_filter=^BM_ReadCifFile$", "--benchmark_min_time=0"],
+                              {"NORIX_CIF_BENCH_FILE": paths[n]})
+                if r is None:
+                    sys.exit("BM_ReadCifFile failed on %s" % paths[n])
+                cold[n].append(r[0]["cpu_time"] * 1e3 / n)
+    for what, per in (("later reads", warm), ("first read of a process", cold)):
+        small, large = statistics.median(per[sizes[0]]), statistics.median(per[sizes[1]])
+        print("cost per site, %s: %.3f us at 100,000 sites, %.3f us at 1,000,000 (%.2f x), median of %d" %
+              (what, small, large, large / small, pairs))
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -187,6 +188,16 @@ const char *SkipNumber(const char *p, const char *e) {
 // True when the number SkipNumber found from p to q is a finite double
 // (not "1e400"), and, as a divisor, not zero.
 bool FiniteNumber(const char *p, const char *q, bool denominator) {
+  // The usual short number of digits and a point ("1", "0.25") is finite;
+  // as a divisor it is zero only when every digit is.
+  if (q - p <= 15) {
+    bool plain = true, zero = true;
+    for (const char *c = p; c < q && plain; c++) {
+      plain = (*c >= '0' && *c <= '9') || *c == '.';
+      zero = zero && (*c == '0' || *c == '.');
+    }
+    if (plain) return !(denominator && zero);
+  }
   double v;
   const auto r = std::from_chars(p, q, v, std::chars_format::general);
   return r.ec == std::errc() && r.ptr == q && std::isfinite(v) && !(denominator && v == 0.0);
@@ -299,6 +310,21 @@ bool PlainNumber(const char *p, const char *e) {
   return p == e;
 }
 
+// A number PlainNumber accepted, as from_chars reads it: a whole number of
+// up to 15 digits directly (it is exact), any other through from_chars.
+bool ReadOperatorNumber(const char *p, const char *e, double &v) {
+  if (e - p <= 15) {
+    uint64_t n = 0;
+    const char *c = p;
+    for (; c < e && *c >= '0' && *c <= '9'; c++) n = n * 10 + static_cast<uint64_t>(*c - '0');
+    if (c == e) {
+      v = static_cast<double>(n);
+      return true;
+    }
+  }
+  return std::from_chars(p, e, v).ec == std::errc();
+}
+
 // The usual operators, three rows of terms such as "-x", "+y", "1/2" and
 // "0.25" separated by commas, read straight into m with the very numbers
 // SymOpText::SetFromString gives them (a variable term sets its element to
@@ -312,7 +338,7 @@ bool ReadPlainOperator(const std::string &s, Matrix4D &m) {
   for (int row = 0; row < 3; row++) {
     const char *end = p;
     while (end < e && *end != ',') end++;
-    if ((row < 2) != (end < e)) return false;
+    if ((row < 2) != (end < e) || p == end) return false;
     while (p < end) {
       const bool negative = *p == '-';
       if (*p == '+' || *p == '-') p++;
@@ -324,16 +350,15 @@ bool ReadPlainOperator(const std::string &s, Matrix4D &m) {
         const char *slash = std::find(p, q, '/');
         if (!PlainNumber(p, slash) || (slash < q && !PlainNumber(slash + 1, q))) return false;
         double num, den = 1.0;
-        if (std::from_chars(p, slash, num).ec != std::errc()) return false;
-        if (slash < q && std::from_chars(slash + 1, q, den).ec != std::errc()) return false;
+        if (!ReadOperatorNumber(p, slash, num)) return false;
+        if (slash < q && !ReadOperatorNumber(slash + 1, q, den)) return false;
         if (!(den != 0.0)) return false;
         double v = (negative ? -num : num) / den;
         if (!std::isfinite(v)) return false;
-        for (int k = 1; k <= 11; k++)
-          if (std::fabs(k / 12.0 - v) < 1e-4) {
-            v = k / 12.0;
-            break;
-          }
+        // Twelfths lie 0.083 apart: only the nearest one can be within
+        // 1e-4.
+        const double twelfths = std::nearbyint(v * 12.0);
+        if (twelfths >= 1.0 && twelfths <= 11.0 && std::fabs(twelfths / 12.0 - v) < 1e-4) v = twelfths / 12.0;
         m(row, 3) = v;
       }
       p = q;
@@ -484,6 +509,13 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
         OperatorText(t->text(), text);
       else
         text.clear();
+      // The usual operator is read in one pass: what the plain reader
+      // takes is a whole operator of finite numbers.
+      if (t && !t->unclosed && roles[k] == kOperator && exprs == 3 && ReadPlainOperator(text, m)) {
+        ReduceTranslation(m);
+        m(3, 3) = Sign(m(3, 3));
+        continue;
+      }
       double v = 0.0;
       bool finite = true;
       bool ok = t && !t->unclosed &&
