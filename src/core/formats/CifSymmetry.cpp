@@ -259,6 +259,18 @@ void OperatorText(std::string_view text, std::string &s) {
     if (!commas || (c != ' ' && c != '\t')) s += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// True when OperatorText would return the text as it is: no upper case,
+// and no blank where there are commas.
+bool IsOperatorText(std::string_view text) {
+  bool blank = false, comma = false;
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z') return false;
+    blank = blank || c == ' ' || c == '\t';
+    comma = comma || c == ',';
+  }
+  return !(blank && comma);
+}
+
 // True when the text is a whole operator: `rows` expressions (the three
 // coordinates, and with 4 the time-reversal sign +1 or -1) separated by
 // commas, or by blanks when there is no comma, and nothing else. `finite`
@@ -330,11 +342,11 @@ bool ReadOperatorNumber(const char *p, const char *e, double &v) {
 // SymOpText::SetFromString gives them (a variable term sets its element to
 // +1 or -1; a constant n/d is n / d, taken to k/12 within 1e-4). False for
 // any other form, which the general reader takes.
-bool ReadPlainOperator(const std::string &s, Matrix4D &m) {
+bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
   for (int j = 0; j < 4; j++)
     for (int i = 0; i < 4; i++) m(i, j) = 0.0;
   m(3, 3) = 1.0;
-  const char *p = s.c_str(), *e = p + s.size();
+  const char *p = s.data(), *e = p + s.size();
   for (int row = 0; row < 3; row++) {
     const char *end = p;
     while (end < e && *end != ',') end++;
@@ -389,6 +401,9 @@ bool IsCifSymmetryTag(const std::string &tag) {
                                       "_parent_space_group_child_transform_pp_abc",
                                       "_magnetic_space_group_transform_from_parent_pp_abc",
                                       "_atom_sites_fract_transf"};
+  // Each of them holds one of these: most tags of a file hold none.
+  if (!Contains(tag, "space_group") && !Contains(tag, "_symmetry_int") && !Contains(tag, "_atom_sites_fract_transf"))
+    return false;
   for (const char *t : kTags)
     if (Contains(tag, t)) return true;
   return false;
@@ -503,19 +518,27 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
+      // The usual operator is read in one pass, from the file's text when
+      // it is written in lower case without blanks: what the plain reader
+      // takes is a whole operator of finite numbers.
+      if (t && !t->unclosed && roles[k] == kOperator && exprs == 3) {
+        std::string_view plain = t->text();
+        if (!IsOperatorText(plain)) {
+          OperatorText(plain, text);
+          plain = text;
+        }
+        if (ReadPlainOperator(plain, m)) {
+          ReduceTranslation(m);
+          m(3, 3) = Sign(m(3, 3));
+          continue;
+        }
+      }
       // An operator that is missing or cannot be read would be dropped or
       // read as another one: the list is then not the group's.
       if (t)
         OperatorText(t->text(), text);
       else
         text.clear();
-      // The usual operator is read in one pass: what the plain reader
-      // takes is a whole operator of finite numbers.
-      if (t && !t->unclosed && roles[k] == kOperator && exprs == 3 && ReadPlainOperator(text, m)) {
-        ReduceTranslation(m);
-        m(3, 3) = Sign(m(3, 3));
-        continue;
-      }
       double v = 0.0;
       bool finite = true;
       bool ok = t && !t->unclosed &&
