@@ -1,9 +1,16 @@
 // Reading large CIF files: 50,000 sites with uncertainties, occupancies and
 // displacement parameters, isotropic and anisotropic.
 //
+// BM_ReadCifSites reads 100,000 and 1,000,000 sites and reports the cost
+// per site ("us_per_site"): the read is linear when the two agree.
+//
 // BM_ReadCifFile reads the file named by NORIX_CIF_BENCH_FILE (so that
-// tools/cif_speed.py can time the same file as another reader); without it
-// the benchmark is skipped.
+// tools/cif_speed.py and tools/real_cif_speed.py can time the same file as
+// another reader); without it the benchmark is skipped.
+//
+// The reader's notes (cell angles taken from the lattice, ...) go nowhere:
+// standard output holds only the benchmark's own report
+// (--benchmark_format=json stays JSON).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,10 +21,16 @@
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/MemoryReuse.h"
 
 namespace {
 
+int Quiet(const char *, ...) { return 0; }
+
 bool LoadTables() {
+  IO::Printf = Quiet;
+  IO::PrintError = Quiet;
+  IO::PrintStatus = Quiet;
   progvar = NORIX_DATA_DIR;
   return _SpaceGroup::LoadSpaceGroupStd();
 }
@@ -92,6 +105,41 @@ static void BM_ReadCifSharedLabels(benchmark::State &state) {
   state.SetComplexityN(sites);
 }
 BENCHMARK(BM_ReadCifSharedLabels)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// The cost per site at two sizes, ten times apart, in a process whose heap
+// is set up as the batch road sets it up (room in huge pages, freed memory
+// kept): every read after the first then finds its heap pages touched, at
+// either size, as the heap of a program that reads one file after another
+// does. (tools/real_cif_speed.py --linear also times a first read in a
+// fresh process at both sizes.)
+static void BM_ReadCifSites(benchmark::State &state) {
+  if (!LoadTables()) state.SkipWithError("the space-group tables did not load");
+  static const bool reserved = ReserveHeapInLargePages(std::size_t{256} << 20);
+  (void)reserved;
+  const int sites = static_cast<int>(state.range(0));
+  const std::string text = MakeCif(sites);
+  // One read before the timed ones, at either size: the first read of a
+  // process touches its heap's pages for the first time.
+  {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    readCIFbuffer(text.data(), text.size(), *scene);
+    Object::Release(scene);
+  }
+  for (auto _ : state) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    int r = readCIFbuffer(text.data(), text.size(), *scene);
+    benchmark::DoNotOptimize(r);
+    if (r != 0 || scene->phases_[0]->sites_.size() != static_cast<unsigned long>(sites))
+      state.SkipWithError("not read");
+    Object::Release(scene);
+  }
+  state.counters["us_per_site"] = benchmark::Counter(
+      static_cast<double>(sites) * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * sites);
+}
+BENCHMARK(BM_ReadCifSites)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_ReadCifFile(benchmark::State &state) {
   const char *path = std::getenv("NORIX_CIF_BENCH_FILE");

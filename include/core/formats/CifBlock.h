@@ -13,6 +13,7 @@
 
 #include "core/formats/CifLexer.h"
 #include "core/math/Matrix4D.h"
+#include "core/util/LargePageAllocator.h"
 
 class Crystal;
 class Scene;
@@ -21,12 +22,19 @@ class Scene;
 struct CifItem {
   std::string tag;        // normalised: lower case, "." written "_"
   CifToken value;         // kind End when there is none
+  // The value after the value, kind End when there is none: a tag outside
+  // a loop has one value (some sloppy files write a symbol or a title
+  // without quotes, as words that run on to the end of the line).
+  CifToken second;
   std::string_view rest;  // the text after the tag on its line
 };
 
+// The values of a large loop fill hundreds of megabytes once.
+using CifTokenList = std::vector<CifToken, LargePageAllocator<CifToken>>;
+
 struct CifLoop {
   std::vector<std::string> tags;  // normalised
-  std::vector<CifToken> values;   // row after row
+  CifTokenList values;            // row after row
 };
 
 // The values of a loop row by row, tags.size() to a row. A loop whose
@@ -81,7 +89,10 @@ class CifLabelIndex {
   long First(std::string_view label);
   std::vector<std::string_view> labels_;  // per site; into the text or own_
   std::deque<std::string> own_;
-  std::vector<uint32_t> slots_;  // open addressing: site index + 1, 0 empty
+  // Open addressing: site index + 1 in the low 32 bits (0 empty), the high
+  // 32 bits of the label's hash above them, so that a probe reads the label
+  // itself only where the hashes agree.
+  std::vector<uint64_t> slots_;
   std::vector<long> nextSame_;   // per site: the next site of its label, -1 for none
   std::vector<uint32_t> sameCount_;  // per first site of a label: its sites
   std::vector<uint32_t> taken_;      // per first site of a label: rows taken
@@ -96,7 +107,14 @@ class CifLabelIndex {
 // What the reader keeps for one phase until the end of the read.
 struct CifPhaseState {
   std::string block;        // the data block's name, for messages
+  // The start of the whole text, for the line numbers of messages.
+  const char *text = nullptr;
   Matrix4D coordTransform;  // applied to the site coordinates at the end
+  // An element of coordTransform was given ("_atom_sites_fract_transf").
+  bool transformGiven = false;
+  // The sites' coordinates are Cartesian (angstrom), from the
+  // "_atom_site_cartn_" columns.
+  bool cartesian = false;
   int number = 1;           // space-group number read
   std::string numberTag;    // the tag that gave it, empty for none
   std::string symbolTag;    // the tag that gave the symbol, empty for none
@@ -143,6 +161,9 @@ bool ParseCifNumber(std::string_view text, double &value);
 // A value as a message shows it: at most 40 characters, bytes that are no
 // printable text as "?".
 std::string CifShown(std::string_view text);
+// For a tag whose value is one number: a second value after it ("5.43 A")
+// is noted as the block's problem; true when there was one.
+bool NoteCifSecondValue(const CifItem &item, CifPhaseState &state);
 // Notes the first thing that makes the block unreadable; the block is then
 // refused with it (the reader adds the block's name).
 void NoteCifProblem(CifPhaseState &state, const std::string &problem);
@@ -170,6 +191,9 @@ void ApplyCifCentrings(Crystal &phase, CifPhaseState &state);
 // parent number. False when the group was not settled.
 bool CompleteCifPhase(Crystal &phase, CifPhaseState &state);
 
+// The line (1-based) of the text on which a token of it starts.
+unsigned long CifLineOf(const CifPhaseState &state, const char *at);
+
 // ---- CifCellAngles.cpp
 // Cell angles the block did not give take the values the lattice of the
 // phase's group fixes (gamma 120 on hexagonal axes, the given angle for all
@@ -184,3 +208,9 @@ bool IsCifMomentLoop(const CifLoop &loop);
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene);
+// Cartesian coordinates (angstrom) that the block gives without a
+// transformation of its own become fractional through the standard
+// orthogonalisation of the cell (a along x, b in the x-y plane), the CIF
+// dictionary's default; their uncertainties with them. Runs once the cell
+// is complete.
+void CifCartesianToFractional(Crystal &phase, CifPhaseState &state);

@@ -16,6 +16,8 @@ void set_element_from_label(XSite &site, const char *label, bool withCharge);
 
 // True for "H" .. "Og" and "D" (deuterium), written as "Xx".
 bool IsElementSymbol(const char *symbol);
+// The same, and "T" (tritium), which site lists name as they name D.
+bool IsElementOrIsotope(const char *symbol);
 
 // The element that a species word of a simulation code names: an element
 // symbol in any case ("Fe", "FE", "fe"), followed by nothing or by a part

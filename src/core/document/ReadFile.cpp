@@ -207,9 +207,12 @@ bool ModelIsSound(const Scene &scene, bool foreign) {
                          kCellEdgeRange);
       return false;
     }
-    if (!molecule && !AnglesMakeACell(p + 3)) {
-      IO::SetReadProblem("The cell angles %g, %g and %g make no cell.", static_cast<double>(p[3]),
-                         static_cast<double>(p[4]), static_cast<double>(p[5]));
+    // A foreign file's cell must be a crystal's; a native file keeps any
+    // cell that spans a volume.
+    std::string shape = molecule ? std::string() : CellShapeProblem(p);
+    if (!shape.empty() && (foreign || !AnglesMakeACell(p + 3))) {
+      shape[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shape[0])));
+      IO::SetReadProblem("%s", shape.c_str());
       return false;
     }
     for (unsigned long s = 0; s < phase.sites_.size(); s++) {

@@ -22,6 +22,7 @@
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
 #include "core/util/TextFile.h"
+#include "core/util/Utf8.h"
 
 // ---------------------------------------------------------------- lines
 
@@ -148,6 +149,20 @@ static bool ExactDecimal(const char *p, const char *e, double &v) {
   return true;
 }
 
+// 10^-d for d below kNegativePowersOfTen, the very values std::pow gives
+// (looked up: a file of many uncertainties once spent a fifth of its read in
+// pow).
+constexpr long kNegativePowersOfTen = 23;
+static double NegativePowerOfTen(long d) {
+  static const struct Table {
+    Table() {
+      for (long k = 0; k < kNegativePowersOfTen; k++) v[k] = std::pow(10.0, static_cast<double>(0 - k));
+    }
+    double v[kNegativePowersOfTen];
+  } table;
+  return table.v[d];
+}
+
 // The common form of a number, a plain decimal with an optional uncertainty
 // in parentheses ("-0.12345(6)", "12", ".5(1)"), read directly with the
 // results getValueAndEsd gives; false for any other form (exponents,
@@ -172,10 +187,19 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
     const char *first = ++p;
     while (p < e && std::isdigit(static_cast<unsigned char>(*p))) p++;
     if (p == first || p + 1 != e || *p != ')') return false;
-    auto r = std::from_chars(first, p, esd, std::chars_format::fixed);
-    if (r.ec != std::errc() || r.ptr != p) return false;
+    if (p - first <= 15) {
+      // Up to 15 digits make an integer below 2^53: exactly the double
+      // from_chars gives.
+      uint64_t digitsValue = 0;
+      for (const char *c = first; c < p; c++) digitsValue = digitsValue * 10 + static_cast<uint64_t>(*c - '0');
+      esd = static_cast<double>(digitsValue);
+    } else {
+      auto r = std::from_chars(first, p, esd, std::chars_format::fixed);
+      if (r.ec != std::errc() || r.ptr != p) return false;
+    }
     const long decimals = dot ? static_cast<long>(mantissaEnd - dot - 1) : 0;
-    esd *= std::pow(10.0, static_cast<double>(0 - decimals));
+    esd *= decimals < kNegativePowersOfTen ? NegativePowerOfTen(decimals)
+                                           : std::pow(10.0, static_cast<double>(0 - decimals));
   }
   double v;
   if (!ExactDecimal(mantissa, mantissaEnd, v)) {
@@ -246,20 +270,20 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
   // on the stack.
   size_t n = 0;
   while (n < text.size() && !IsWhite(text[n])) n++;
-  char shortWord[40];
-  std::string longWord;
-  char *word = shortWord;
-  if (n < sizeof shortWord) {
-    std::memcpy(shortWord, text.data(), n);
-    shortWord[n] = '\0';
-  } else {
-    longWord.assign(text.data(), n);
-    word = &longWord[0];
-  }
   double v, s;
   // The common plain decimal passes every test below: read it at once.
-  const bool plain = ReadPlainDecimal(word, n, v, s);
+  const bool plain = ReadPlainDecimal(text.data(), n, v, s);
   if (!plain) {
+    char shortWord[40];
+    std::string longWord;
+    char *word = shortWord;
+    if (n < sizeof shortWord) {
+      std::memcpy(shortWord, text.data(), n);
+      shortWord[n] = '\0';
+    } else {
+      longWord.assign(text.data(), n);
+      word = &longWord[0];
+    }
     // Numbers only, written whole: no "nan", "inf" or hexadecimal forms,
     // which scanf would take, and nothing after the number.
     if (!IsNumberWord(word, word + n)) return false;
@@ -277,6 +301,15 @@ std::string CifShown(std::string_view text) {
   for (char c : text.substr(0, 40)) out += (c >= ' ' && c < 127) ? c : '?';
   if (text.size() > 40) out += "...";
   return out;
+}
+
+bool NoteCifSecondValue(const CifItem &item, CifPhaseState &state) {
+  if (item.second.kind != CifToken::Value) return false;
+  NoteCifProblem(state, "the tag " + CifShown(item.tag) + " has a second value, \"" + CifShown(item.second.text()) +
+                            "\" after \"" + CifShown(item.value.text()) + "\" (line " +
+                            std::to_string(CifLineOf(state, item.second.ptr)) +
+                            "): a tag outside a loop has one value.");
+  return true;
 }
 
 void NoteCifProblem(CifPhaseState &state, const std::string &problem) {
@@ -317,6 +350,15 @@ bool ParseCifNumber(std::string_view text, double &value) {
   return true;
 }
 
+unsigned long CifLineOf(const CifPhaseState &state, const char *at) {
+  unsigned long line = 1;
+  if (!state.text || at < state.text) return line;
+  // Line ends as the lexer takes them: "\n", "\r\n" and a lone "\r".
+  for (const char *p = state.text; p < at; p++)
+    if (*p == '\n' || (*p == '\r' && (p + 1 >= at || p[1] != '\n'))) line++;
+  return line;
+}
+
 // ---------------------------------------------------------------- labels
 
 uint64_t CifLabelIndex::Hash(std::string_view s) {
@@ -347,13 +389,29 @@ void CifLabelIndex::IndexNew() {
       if (f >= 0) last[static_cast<size_t>(f)] = static_cast<long>(i);
     }
   const size_t mask = slots_.size() - 1;
+  // The slots of a large table are met at random: the hashes of the next
+  // labels are made ahead and their slots fetched while this one is placed.
+  constexpr size_t kAhead = 8;
+  uint64_t ahead[kAhead] = {};
+  for (size_t k = 0; k < kAhead && indexed_ + k < labels_.size(); k++) {
+    ahead[k] = Hash(labels_[indexed_ + k]);
+    __builtin_prefetch(&slots_[ahead[k] & mask]);
+  }
   for (; indexed_ < labels_.size(); indexed_++) {
     const std::string_view label = labels_[indexed_];
-    size_t i = Hash(label) & mask;
+    const uint64_t hash = ahead[indexed_ % kAhead];
+    if (indexed_ + kAhead < labels_.size()) {
+      const uint64_t later = Hash(labels_[indexed_ + kAhead]);
+      ahead[indexed_ % kAhead] = later;
+      __builtin_prefetch(&slots_[later & mask]);
+    }
+    const uint64_t tag = hash >> 32 << 32;
+    size_t i = hash & mask;
     long first = -1;
     while (slots_[i]) {
-      if (labels_[slots_[i] - 1] == label) {
-        first = static_cast<long>(slots_[i] - 1);
+      const uint64_t slot = slots_[i];
+      if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && labels_[(slot & 0xFFFFFFFF) - 1] == label) {
+        first = static_cast<long>((slot & 0xFFFFFFFF) - 1);
         break;
       }
       i = (i + 1) & mask;
@@ -367,7 +425,7 @@ void CifLabelIndex::IndexNew() {
       last[f] = static_cast<long>(indexed_);
       sameCount_[f]++;
     } else {
-      slots_[i] = static_cast<uint32_t>(indexed_ + 1);
+      slots_[i] = tag | static_cast<uint32_t>(indexed_ + 1);
       last[indexed_] = static_cast<long>(indexed_);
       sameCount_[indexed_] = 1;
     }
@@ -383,8 +441,12 @@ long CifLabelIndex::First(std::string_view label) {
   if (!duplicates_ && next_ < labels_.size() && labels_[next_] == label) return static_cast<long>(next_);
   if (slots_.empty()) return -1;
   const size_t mask = slots_.size() - 1;
-  for (size_t i = Hash(label) & mask; slots_[i]; i = (i + 1) & mask)
-    if (labels_[slots_[i] - 1] == label) return static_cast<long>(slots_[i] - 1);
+  const uint64_t hash = Hash(label), tag = hash >> 32 << 32;
+  for (size_t i = hash & mask; slots_[i]; i = (i + 1) & mask) {
+    const uint64_t slot = slots_[i];
+    if ((slot & ~uint64_t{0xFFFFFFFF}) == tag && labels_[(slot & 0xFFFFFFFF) - 1] == label)
+      return static_cast<long>((slot & 0xFFFFFFFF) - 1);
+  }
   return -1;
 }
 
@@ -429,7 +491,7 @@ std::vector<std::string> CifLabelIndex::Uneven() {
 // ---------------------------------------------------------------- rows
 
 CifRows::CifRows(const CifLoop &loop) : loop_(loop), n_(loop.tags.size()) {
-  const std::vector<CifToken> &values = loop.values;
+  const CifTokenList &values = loop.values;
   if (n_ == 0) return;
   if (values.size() % n_ == 0) {
     rows_ = values.size() / n_;
@@ -463,6 +525,11 @@ class CifReader {
 
  private:
   Crystal &Phase() { return *scene_.phases_[phaseIndex_]; }
+  CifPhaseState *NewState() {
+    CifPhaseState *state = new CifPhaseState;
+    state->text = text_;
+    return state;
+  }
   CifPhaseState &State() { return *states_[phaseIndex_]; }
   void NewBlock(const CifToken &t, const CifLexer &lex);
   void EndBlock();
@@ -482,6 +549,7 @@ class CifReader {
 
   Scene &scene_;
   std::string source_;  // the file's path, empty for a text in memory
+  const char *text_ = nullptr;  // the text being read
   std::string problem_;
   std::vector<std::unique_ptr<CifPhaseState>> states_;
   unsigned long phaseIndex_ = 0;
@@ -496,6 +564,8 @@ class CifReader {
   // block: they refer to sites by label and are read at the end of the
   // block.
   std::vector<CifLoop> deferred_;
+  // The room of the last loop's values, for the next loop.
+  CifTokenList spareValues_;
 };
 
 const char *const kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -512,7 +582,8 @@ std::string BlockName(const CifPhaseState &state) {
 
 int CifReader::Run(const char *data, size_t size) {
   if (scene_.phases_.empty()) scene_.phases_.add(new Crystal(3));
-  states_.emplace_back(new CifPhaseState);
+  text_ = data;
+  states_.emplace_back(NewState());
   Phase().title_ = "CIF file";
 
   CifLexer lex(data, data + size);
@@ -532,6 +603,7 @@ int CifReader::Run(const char *data, size_t size) {
         if (next.kind == CifToken::Value) {
           item.value = next;
           tok = lex.Next();
+          if (tok.kind == CifToken::Value) item.second = tok;
         } else {
           if (next.kind == CifToken::End)
             Fail("The text ends at the tag " + CifShown(item.tag) + ", before its value: the file is cut short.");
@@ -542,17 +614,23 @@ int CifReader::Run(const char *data, size_t size) {
       }
       case CifToken::Loop: {
         CifLoop loop;
+        // The room of the loop before, which the system need not clear again.
+        loop.values.swap(spareValues_);
+        loop.values.clear();
         tok = lex.Next();
         while (tok.kind == CifToken::Tag) {
           loop.tags.push_back(NormalizeTag(tok.text()));
           tok = lex.Next();
         }
         // A value takes at least two bytes with its separator; most take
-        // more. Reserving for the rest of the text spares the copies of a
-        // growing list of a large loop (untouched pages cost nothing).
-        if (tok.kind == CifToken::Value && loop.values.capacity() == 0) {
+        // six or more. Reserving for the rest of the text spares the copies
+        // of a growing list of a large loop (untouched pages cost nothing).
+        if (tok.kind == CifToken::Value) {
           const size_t guess = static_cast<size_t>(data + size - tok.ptr) / 6 + 16;
-          loop.values.reserve(guess < (size_t{1} << 22) ? guess : (size_t{1} << 22));
+          if (loop.values.capacity() < guess) {
+            CifTokenList().swap(loop.values);
+            loop.values.reserve(guess);
+          }
         }
         while (tok.kind == CifToken::Value) {
           loop.values.push_back(tok);
@@ -567,6 +645,8 @@ int CifReader::Run(const char *data, size_t size) {
                std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
                std::to_string(loop.tags.size()) + " values: the file is cut short.");
         HandleLoop(loop);
+        // Kept for the next loop (a loop kept for later has taken its values).
+        spareValues_.swap(loop.values);
         break;
       }
       default:
@@ -645,19 +725,19 @@ std::string CifReader::RemoveRefusedBlocks() {
 void CifReader::CheckPhase(Crystal &phase, CifPhaseState &state) {
   if (!state.problem.empty()) return;
   CompleteCifCellAngles(phase, state);
-  if (!AnglesMakeACell(phase.cell_.cellParam_ + 3)) {
-    char text[160];
-    std::snprintf(text, sizeof text, "the cell angles %g, %g and %g make no cell.", phase.cell_.cellParam_[3],
-                  phase.cell_.cellParam_[4], phase.cell_.cellParam_[5]);
-    NoteCifProblem(state, text);
+  const std::string shape = CellShapeProblem(phase.cell_.cellParam_);
+  if (!shape.empty()) {
+    NoteCifProblem(state, shape);
+    return;
   }
+  CifCartesianToFractional(phase, state);
 }
 
 void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
   if (cellFlag_) {
     phaseIndex_++;
     if (phaseIndex_ >= scene_.phases_.size()) scene_.phases_.add(new Crystal(3));
-    states_.emplace_back(new CifPhaseState);
+    states_.emplace_back(NewState());
     // Only the first phase is shown at first.
     Phase().displayMask_ &= ~static_cast<unsigned>(Crystal::SHOW_PHASE);
   } else if (touched_) {
@@ -666,7 +746,7 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
     const unsigned mask = Phase().displayMask_;
     scene_.phases_.replace(phaseIndex_, new Crystal(3));
     Phase().displayMask_ = mask;
-    states_[phaseIndex_].reset(new CifPhaseState);
+    states_[phaseIndex_].reset(NewState());
   } else {
     // Nothing of the block stays but its problems, which are its own.
     State().problem.clear();
@@ -678,7 +758,7 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
   State().block = std::string(t.text());
   // The block name (and whatever follows it on its line) titles the phase
   // until a name tag does.
-  Phase().title_ = std::string(TrimRight(lex.RestOfLine(t.text().data())));
+  Phase().title_ = Utf8FromLegacyText(TrimRight(lex.RestOfLine(t.text().data())));
 }
 
 void CifReader::EndBlock() {
@@ -733,6 +813,7 @@ void CifReader::HandleItem(const CifItem &item) {
     touched_ = true;
     if (GivenTwice(item)) return;
     if (item.value.kind != CifToken::Value) return;
+    if (NoteCifSecondValue(item, State())) return;
     // A length must be positive and an angle lie between 0 and 180 degrees;
     // an absent value ("?") keeps the default (an angle then follows the
     // lattice; a length is missing).
@@ -803,7 +884,9 @@ void CifReader::TakeTitle(const CifItem &item) {
     title = std::string(TrimRight(rest));
   }
   if (title.find('?') != std::string::npos) return;
-  Phase().title_ = title;
+  // Older files write names in an 8-bit encoding; every file the title
+  // goes to is UTF-8.
+  Phase().title_ = Utf8FromLegacyText(title);
   titleFlag_ = true;
 }
 
@@ -864,6 +947,40 @@ int readCIFbuffer(const char *data, size_t size, Scene &scene) {
   return reader.Run(data, size);
 }
 
+namespace {
+
+// The bytes of a file, in memory that a large file may have in huge pages
+// (not filled with zeros first: the read fills it).
+class FileText {
+ public:
+  ~FileText() {
+    if (data_) LargePageAllocator<char>().deallocate(data_, capacity_);
+  }
+  char *data() { return data_; }
+  size_t size() const { return size_; }
+  // Room for at least `more` further bytes after size().
+  char *Room(size_t more) {
+    if (capacity_ - size_ < more) {
+      size_t want = capacity_ + capacity_ / 2;
+      if (want < size_ + more) want = size_ + more;
+      char *p = LargePageAllocator<char>().allocate(want);
+      if (size_) std::memcpy(p, data_, size_);
+      if (data_) LargePageAllocator<char>().deallocate(data_, capacity_);
+      data_ = p;
+      capacity_ = want;
+    }
+    return data_ + size_;
+  }
+  size_t RoomLeft() const { return capacity_ - size_; }
+  void Grow(size_t n) { size_ += n; }
+
+ private:
+  char *data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
+
+}  // namespace
+
 int readCIFfile(const std::string &path, Scene &scene) {
   // The whole text at once, through the file descriptor: a small file costs
   // few system calls, which are most of what opening it costs. A file that
@@ -873,16 +990,15 @@ int readCIFfile(const std::string &path, Scene &scene) {
     struct stat st;
     return ::stat(path.c_str(), &st) != 0 ? -4 : -3;
   }
-  std::string text;
+  FileText text;
   struct stat fs;
   const bool regular = ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode);
-  if (regular && fs.st_size > 0) text.resize(static_cast<size_t>(fs.st_size));
-  size_t got = 0;
-  char chunk[1 << 16];
+  // One byte more than the file holds, so that its end is seen without
+  // making room again.
+  text.Room(regular && fs.st_size > 0 ? static_cast<size_t>(fs.st_size) + 1 : size_t{1} << 16);
   for (;;) {
-    char *to = got < text.size() ? &text[got] : chunk;
-    const size_t room = got < text.size() ? text.size() - got : sizeof chunk;
-    const ssize_t n = ::read(fd, to, room);
+    if (text.RoomLeft() == 0) text.Room(size_t{1} << 16);
+    const ssize_t n = ::read(fd, text.data() + text.size(), text.RoomLeft());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       // Text cut short by a failed read would be taken for the whole file.
@@ -890,16 +1006,14 @@ int readCIFfile(const std::string &path, Scene &scene) {
       return -3;
     }
     if (n == 0) break;
-    if (to == chunk) text.append(chunk, static_cast<size_t>(n));
-    got += static_cast<size_t>(n);
+    text.Grow(static_cast<size_t>(n));
   }
-  text.resize(got);
   // A byte order mark that some editors put before the first line, skipped
   // where the file can be read from its start again (not in a pipe).
   const bool seekable = regular || ::lseek(fd, 0, SEEK_CUR) >= 0;
   ::close(fd);
   size_t start = 0;
-  if (seekable && text.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
+  if (seekable && text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
   CifReader reader(scene, path);
   return reader.Run(text.data() + start, text.size() - start);
 }

@@ -12,6 +12,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -163,15 +164,32 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
   }
   // Without coordinates the loop lists no sites.
   if (columnOf[kX] < 0 && columnOf[kY] < 0 && columnOf[kZ] < 0) return;
+  // Cartesian coordinates (angstrom) or fractional ones, told by the first
+  // coordinate column; the three must be of one kind.
+  int cartesianColumns = 0, coordinateColumns = 0;
+  for (int i = 0; i < 3; i++)
+    if (columnOf[kX + i] >= 0) {
+      coordinateColumns++;
+      if (Contains(loop.tags[static_cast<size_t>(columnOf[kX + i])], "_atom_site_cartn_")) cartesianColumns++;
+    }
+  if (cartesianColumns != 0 && cartesianColumns != coordinateColumns) {
+    NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) +
+                              " gives some coordinates as fractions of the cell edges and some as Cartesian "
+                              "coordinates.");
+    return;
+  }
+  const bool cartesian = cartesianColumns > 0;
   // With some coordinates, all three are needed: a missing one has no value
   // that could stand for it.
-  static const char *const kAxisTags[3] = {"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"};
+  static const char *const kAxisTags[2][3] = {{"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"},
+                                              {"_atom_site_cartn_x", "_atom_site_cartn_y", "_atom_site_cartn_z"}};
   for (int i = 0; i < 3; i++)
     if (columnOf[kX + i] < 0) {
       NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " gives coordinates but no column " +
-                                kAxisTags[i] + ".");
+                                kAxisTags[cartesian][i] + ".");
       return;
     }
+  state.cartesian = cartesian;
   if (NoteUnclosedQuote(loop, state)) return;
   if (isoIsB >= 0) phase.isoIsB_ = isoIsB;
 
@@ -181,6 +199,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     std::string_view fullLabel;
     bool ownLabel = false;
     bool isoGiven = false;
+    size_t elementFrom = n;  // the column the element was taken from
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (roles[k] == kNone) continue;
@@ -204,11 +223,24 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
       }
       switch (roles[k]) {
         case kLabel: {
+          // A label is written into every file the site goes to, all of
+          // them UTF-8: bytes of another encoding cannot be passed on.
+          if (!IsUtf8(t->text())) {
+            NoteCifProblem(state, "the label \"" + CifShown(t->text()) + "\" on line " +
+                                      std::to_string(CifLineOf(state, t->ptr)) + " (row " + std::to_string(r + 1) +
+                                      " of the loop of " + CifShown(loop.tags[0]) +
+                                      ") is not UTF-8 text: its bytes are of another encoding.");
+            return;
+          }
           fullLabel = t->text();
           ownLabel = false;
           Word w(t->text());
-          site->SetLabel(w.buf);
-          if (!site->symbol_[0]) set_element_from_label(*site, w.buf, true);
+          // Cut to the label field between two characters.
+          site->SetLabel(Word(t->text().substr(0, Utf8CutLength(t->text(), sizeof site->label_ - 1))).buf);
+          if (!site->symbol_[0]) {
+            set_element_from_label(*site, w.buf, true);
+            elementFrom = k;
+          }
           break;
         }
         case kSymbol: {
@@ -216,6 +248,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
           if (IsCifNull(*t)) break;
           Word w(t->text());
           set_element_from_label(*site, w.buf, true);
+          elementFrom = k;
           if (!site->label_[0]) {
             site->SetLabel(site->symbol_);
             ownLabel = true;
@@ -273,6 +306,17 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     if (!site->symbol_[0]) {
       NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
                                 " names no element (label \"" + CifShown(fullLabel) + "\").");
+      return;
+    }
+    // The letters must begin with an element's symbol (charges, numbers
+    // and the label text after it are dropped): "Zz" or "Q1" gives none.
+    if (!IsElementOrIsotope(site->symbol_)) {
+      const CifToken *from = elementFrom < n ? rows.at(r, elementFrom) : nullptr;
+      NoteCifProblem(state, "the site " + CifShown(fullLabel.empty() ? std::string_view(site->label_) : fullLabel) +
+                                " (row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
+                                ") has the " + (elementFrom < n ? CifShown(loop.tags[elementFrom]) : std::string("label")) +
+                                " \"" + CifShown(from ? from->text() : std::string_view(site->label_)) +
+                                "\", from which no element follows.");
       return;
     }
     // Without a value ("?", "." or no column) the site keeps the stand-in
@@ -412,4 +456,28 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
   }
   NoteUneven(state, loop);
   scene.style_.vectorScale_ = static_cast<float>(phase.CalcArrowScale());
+}
+
+void CifCartesianToFractional(Crystal &phase, CifPhaseState &state) {
+  if (!state.cartesian) return;
+  state.cartesian = false;
+  UnitCell &cell = phase.cell_;
+  // o2c_ takes Cartesian coordinates in the cell's standard orientation to
+  // fractional ones.
+  cell.UpdateMatrices();
+  const MatrixD &m = cell.o2c_;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    XSite &site = *phase.sites_[i];
+    double f[3], s[3];
+    for (int r = 0; r < 3; r++) {
+      f[r] = m(r, 0) * site.xyz_[0] + m(r, 1) * site.xyz_[1] + m(r, 2) * site.xyz_[2];
+      s[r] = std::sqrt(m(r, 0) * m(r, 0) * site.xyzEsd_[0] * site.xyzEsd_[0] +
+                       m(r, 1) * m(r, 1) * site.xyzEsd_[1] * site.xyzEsd_[1] +
+                       m(r, 2) * m(r, 2) * site.xyzEsd_[2] * site.xyzEsd_[2]);
+    }
+    for (int r = 0; r < 3; r++) {
+      site.xyz_[r] = static_cast<float>(f[r]);
+      site.xyzEsd_[r] = static_cast<float>(s[r]);
+    }
+  }
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@ bool Contains(const std::string &s, const char *what) { return s.find(what) != s
 // An integer value; false for "?" and "." (no value). Any other text that is
 // not a whole integer is noted as the block's problem.
 bool ReadInt(const CifItem &item, int &out, CifPhaseState &state) {
+  if (NoteCifSecondValue(item, state)) return false;
   if (IsCifNull(item.value)) return false;
   std::string_view text = item.value.text();
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -129,6 +131,16 @@ Role OperatorRole(const std::string &tag, bool centring) {
 // Operators written with blanks and without quotes ("x, y, z") arrive as
 // several words of one line: the words are joined again where a comma ends
 // one or starts the next.
+bool HasJoinableWords(const CifLoop &loop) {
+  for (size_t i = 1; i < loop.values.size(); i++) {
+    const CifToken &t = loop.values[i], &last = loop.values[i - 1];
+    if (!t.quoted && !last.quoted && !t.newLine && t.len && last.len &&
+        (last.ptr[last.len - 1] == ',' || t.ptr[0] == ','))
+      return true;
+  }
+  return false;
+}
+
 CifLoop JoinOperatorWords(const CifLoop &loop) {
   CifLoop out;
   out.tags = loop.tags;
@@ -173,13 +185,35 @@ const char *SkipNumber(const char *p, const char *e) {
   return p;
 }
 
-// A number, or a fraction of two ("1/2", "0.5", "2/3").
-const char *SkipCoefficient(const char *p, const char *e) {
+// True when the number SkipNumber found from p to q is a finite double
+// (not "1e400"), and, as a divisor, not zero.
+bool FiniteNumber(const char *p, const char *q, bool denominator) {
+  // The usual short number of digits and a point ("1", "0.25") is finite;
+  // as a divisor it is zero only when every digit is.
+  if (q - p <= 15) {
+    bool plain = true, zero = true;
+    for (const char *c = p; c < q && plain; c++) {
+      plain = (*c >= '0' && *c <= '9') || *c == '.';
+      zero = zero && (*c == '0' || *c == '.');
+    }
+    if (plain) return !(denominator && zero);
+  }
+  double v;
+  const auto r = std::from_chars(p, q, v, std::chars_format::general);
+  return r.ec == std::errc() && r.ptr == q && std::isfinite(v) && !(denominator && v == 0.0);
+}
+
+// A number, or a fraction of two ("1/2", "0.5", "2/3"). `finite` is
+// cleared when a number of it gives no finite value ("7/0", "1e400"); a
+// divisor (after "x/") must not be zero either.
+const char *SkipCoefficient(const char *p, const char *e, bool &finite, bool divisor = false) {
   const char *q = SkipNumber(p, e);
   if (q == p) return p;
+  if (!FiniteNumber(p, q, divisor)) finite = false;
   if (q < e && *q == '/') {
     const char *r = SkipNumber(q + 1, e);
     if (r == q + 1) return p;
+    if (!FiniteNumber(q + 1, r, true)) finite = false;
     q = r;
   }
   return q;
@@ -187,7 +221,7 @@ const char *SkipCoefficient(const char *p, const char *e) {
 
 // One row of an operator: terms such as "-x", "+y", "1/2", "2x", "0.5*z",
 // each after a sign but the first.
-bool IsOperatorRow(const char *p, const char *e) {
+bool IsOperatorRow(const char *p, const char *e, bool &finite) {
   if (p == e) return false;
   bool first = true;
   while (p < e) {
@@ -196,7 +230,7 @@ bool IsOperatorRow(const char *p, const char *e) {
     else if (!first)
       return false;
     first = false;
-    const char *q = SkipCoefficient(p, e);
+    const char *q = SkipCoefficient(p, e, finite);
     const bool coefficient = q > p;
     p = q;
     if (coefficient && p < e && *p == '*') p++;
@@ -204,7 +238,7 @@ bool IsOperatorRow(const char *p, const char *e) {
       p++;
       // "x/2" and "x*2" as some files write a coefficient.
       if (p < e && (*p == '/' || *p == '*')) {
-        q = SkipCoefficient(p + 1, e);
+        q = SkipCoefficient(p + 1, e, finite, *p == '/');
         if (q == p + 1) return false;
         p = q;
       }
@@ -217,19 +251,31 @@ bool IsOperatorRow(const char *p, const char *e) {
 
 // The text of an operator as the parser below reads it: lower case, and
 // blanks inside an expression ("1/2 - x, y, z") are no separators when
-// commas separate the rows.
-std::string OperatorText(std::string_view text) {
-  std::string s;
+// commas separate the rows. Written into `s`, whose room is reused.
+void OperatorText(std::string_view text, std::string &s) {
+  s.clear();
   const bool commas = text.find(',') != std::string_view::npos;
   for (char c : text)
-    if (!commas || (c != ' ' && c != '\t')) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+    if (!commas || (c != ' ' && c != '\t')) s += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// True when OperatorText would return the text as it is: no upper case,
+// and no blank where there are commas.
+bool IsOperatorText(std::string_view text) {
+  bool blank = false, comma = false;
+  for (char c : text) {
+    if (c >= 'A' && c <= 'Z') return false;
+    blank = blank || c == ' ' || c == '\t';
+    comma = comma || c == ',';
+  }
+  return !(blank && comma);
 }
 
 // True when the text is a whole operator: `rows` expressions (the three
 // coordinates, and with 4 the time-reversal sign +1 or -1) separated by
-// commas, or by blanks when there is no comma, and nothing else.
-bool IsOperator(const std::string &s, int rows) {
+// commas, or by blanks when there is no comma, and nothing else. `finite`
+// is cleared when a number of it has no finite value.
+bool IsOperator(const std::string &s, int rows, bool &finite) {
   const bool commas = s.find(',') != std::string::npos;
   std::pair<const char *, const char *> parts[4];
   int count = 0;
@@ -257,7 +303,7 @@ bool IsOperator(const std::string &s, int rows) {
   }
   if (count != rows) return false;
   for (int r = 0; r < rows && r < 3; r++)
-    if (!IsOperatorRow(parts[r].first, parts[r].second)) return false;
+    if (!IsOperatorRow(parts[r].first, parts[r].second, finite)) return false;
   if (rows == 4) {
     std::string sign(parts[3].first, parts[3].second);
     if (sign != "1" && sign != "+1" && sign != "-1") return false;
@@ -276,20 +322,35 @@ bool PlainNumber(const char *p, const char *e) {
   return p == e;
 }
 
+// A number PlainNumber accepted, as from_chars reads it: a whole number of
+// up to 15 digits directly (it is exact), any other through from_chars.
+bool ReadOperatorNumber(const char *p, const char *e, double &v) {
+  if (e - p <= 15) {
+    uint64_t n = 0;
+    const char *c = p;
+    for (; c < e && *c >= '0' && *c <= '9'; c++) n = n * 10 + static_cast<uint64_t>(*c - '0');
+    if (c == e) {
+      v = static_cast<double>(n);
+      return true;
+    }
+  }
+  return std::from_chars(p, e, v).ec == std::errc();
+}
+
 // The usual operators, three rows of terms such as "-x", "+y", "1/2" and
 // "0.25" separated by commas, read straight into m with the very numbers
 // SymOpText::SetFromString gives them (a variable term sets its element to
 // +1 or -1; a constant n/d is n / d, taken to k/12 within 1e-4). False for
 // any other form, which the general reader takes.
-bool ReadPlainOperator(const std::string &s, Matrix4D &m) {
+bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
   for (int j = 0; j < 4; j++)
     for (int i = 0; i < 4; i++) m(i, j) = 0.0;
   m(3, 3) = 1.0;
-  const char *p = s.c_str(), *e = p + s.size();
+  const char *p = s.data(), *e = p + s.size();
   for (int row = 0; row < 3; row++) {
     const char *end = p;
     while (end < e && *end != ',') end++;
-    if ((row < 2) != (end < e)) return false;
+    if ((row < 2) != (end < e) || p == end) return false;
     while (p < end) {
       const bool negative = *p == '-';
       if (*p == '+' || *p == '-') p++;
@@ -301,16 +362,15 @@ bool ReadPlainOperator(const std::string &s, Matrix4D &m) {
         const char *slash = std::find(p, q, '/');
         if (!PlainNumber(p, slash) || (slash < q && !PlainNumber(slash + 1, q))) return false;
         double num, den = 1.0;
-        if (std::from_chars(p, slash, num).ec != std::errc()) return false;
-        if (slash < q && std::from_chars(slash + 1, q, den).ec != std::errc()) return false;
+        if (!ReadOperatorNumber(p, slash, num)) return false;
+        if (slash < q && !ReadOperatorNumber(slash + 1, q, den)) return false;
         if (!(den != 0.0)) return false;
         double v = (negative ? -num : num) / den;
         if (!std::isfinite(v)) return false;
-        for (int k = 1; k <= 11; k++)
-          if (std::fabs(k / 12.0 - v) < 1e-4) {
-            v = k / 12.0;
-            break;
-          }
+        // Twelfths lie 0.083 apart: only the nearest one can be within
+        // 1e-4.
+        const double twelfths = std::nearbyint(v * 12.0);
+        if (twelfths >= 1.0 && twelfths <= 11.0 && std::fabs(twelfths / 12.0 - v) < 1e-4) v = twelfths / 12.0;
         m(row, 3) = v;
       }
       p = q;
@@ -341,6 +401,9 @@ bool IsCifSymmetryTag(const std::string &tag) {
                                       "_parent_space_group_child_transform_pp_abc",
                                       "_magnetic_space_group_transform_from_parent_pp_abc",
                                       "_atom_sites_fract_transf"};
+  // Each of them holds one of these: most tags of a file hold none.
+  if (!Contains(tag, "space_group") && !Contains(tag, "_symmetry_int") && !Contains(tag, "_atom_sites_fract_transf"))
+    return false;
   for (const char *t : kTags)
     if (Contains(tag, t)) return true;
   return false;
@@ -395,18 +458,24 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   size_t at = tag.find("_atom_sites_fract_transf");
   if (at != std::string::npos) {
     double v;
-    if (!hasValue || !ParseCifNumber(item.value.text(), v)) return true;
+    if (!hasValue || NoteCifSecondValue(item, state) || !ParseCifNumber(item.value.text(), v)) return true;
     // Indices outside the 4 x 4 matrix name no element and are ignored.
     size_t m = tag.find("_matrix", at);
     size_t w = tag.find("_vector", at);
     if (m != std::string::npos) {
       const char *p = tag.c_str() + m + 7;
       int i = ReadIndex(p), j = ReadIndex(p);
-      if (i >= 1 && i <= 4 && j >= 1 && j <= 4) state.coordTransform(i - 1, j - 1) = v;
+      if (i >= 1 && i <= 4 && j >= 1 && j <= 4) {
+        state.coordTransform(i - 1, j - 1) = v;
+        state.transformGiven = true;
+      }
     } else if (w != std::string::npos) {
       const char *p = tag.c_str() + w + 7;
       int i = ReadIndex(p);
-      if (i >= 1 && i <= 4) state.coordTransform(i - 1, 3) = v;
+      if (i >= 1 && i <= 4) {
+        state.coordTransform(i - 1, 3) = v;
+        state.transformGiven = true;
+      }
     }
     return true;
   }
@@ -420,7 +489,12 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
     return false;
 
   UnitCell &cell = phase.cell_;
-  const CifLoop loop = JoinOperatorWords(rawLoop);
+  // Operators are mostly quoted or written without blanks: the loop is
+  // copied only when words are to be joined.
+  CifLoop joined;
+  const bool join = HasJoinableWords(rawLoop);
+  if (join) joined = JoinOperatorWords(rawLoop);
+  const CifLoop &loop = join ? joined : rawLoop;
   const size_t n = loop.tags.size();
   std::vector<Role> roles(n);
   bool hasTimeReversal = false;
@@ -437,31 +511,59 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
   const int exprs = centring || (cell.isMagnetic() && !hasTimeReversal) ? 4 : 3;
 
   const CifRows rows(loop);
+  if (!centring) cell.ops_.v.reserve(cell.ops_.size() + std::min<size_t>(rows.size(), kMaxCifOperators));
+  std::string text;
   for (size_t r = 0; r < rows.size(); r++) {
     Matrix4D m;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
+      // The usual operator is read in one pass, from the file's text when
+      // it is written in lower case without blanks: what the plain reader
+      // takes is a whole operator of finite numbers.
+      if (t && !t->unclosed && roles[k] == kOperator && exprs == 3) {
+        std::string_view plain = t->text();
+        if (!IsOperatorText(plain)) {
+          OperatorText(plain, text);
+          plain = text;
+        }
+        if (ReadPlainOperator(plain, m)) {
+          ReduceTranslation(m);
+          m(3, 3) = Sign(m(3, 3));
+          continue;
+        }
+      }
       // An operator that is missing or cannot be read would be dropped or
       // read as another one: the list is then not the group's.
-      const std::string text = t ? OperatorText(t->text()) : std::string();
+      if (t)
+        OperatorText(t->text(), text);
+      else
+        text.clear();
       double v = 0.0;
-      const bool ok = t && !t->unclosed &&
-                      (roles[k] == kOperator ? IsOperator(text, exprs)
-                                             : ParseCifNumber(t->text(), v) && (v == 1.0 || v == -1.0));
+      bool finite = true;
+      bool ok = t && !t->unclosed &&
+                (roles[k] == kOperator ? IsOperator(text, exprs, finite)
+                                       : ParseCifNumber(t->text(), v) && (v == 1.0 || v == -1.0));
+      if (ok && finite && roles[k] == kOperator) {
+        ParseOperator(text, exprs, m);
+        // Numbers that are finite each can still add up past the range
+        // ("x+1e308+1e308").
+        for (int i = 0; i < 4; i++)
+          for (int j = 0; j < 4; j++) finite = finite && std::isfinite(m(i, j));
+      }
+      ok = ok && finite;
       if (!ok) {
         NoteCifProblem(state, std::string(centring ? "centring " : "symmetry operator ") + std::to_string(r + 1) +
                                   " of the loop of " + CifShown(loop.tags[k]) + " is " +
                                   (t ? "\"" + CifShown(t->text()) + "\"" : std::string("missing")) +
                                   (t && t->unclosed ? ", a quoted value whose closing quote is missing."
-                                                    : roles[k] == kOperator ? ", not an operator."
-                                                                            : ", not +1 or -1."));
+                                   : !finite        ? ", which gives no finite matrix (a division by zero or a "
+                                                      "number beyond the range of numbers)."
+                                   : roles[k] == kOperator ? ", not an operator."
+                                                           : ", not +1 or -1."));
         return true;
       }
-      if (roles[k] == kOperator)
-        ParseOperator(text, exprs, m);
-      else
-        m(3, 3) = Sign(v);
+      if (roles[k] == kTimeReversal) m(3, 3) = Sign(v);
     }
     if (centring) {
       if (state.centrings.size() < kMaxCifOperators) state.centrings.push_back(m);
@@ -499,9 +601,21 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
       for (int r = 0; r < 3; r++)
         y[r] = t(r, 0) * x[0] + t(r, 1) * x[1] + t(r, 2) * x[2] + t(r, 3);
       for (int r = 0; r < 3; r++) x[r] = static_cast<float>(y[r]);
+      // Uncertainties of Cartesian coordinates go along (those of
+      // coordinates in another frame stay as given).
+      if (state.cartesian) {
+        float *su = phase.sites_[i]->xyzEsd_;
+        for (int r = 0; r < 3; r++)
+          y[r] = std::sqrt(t(r, 0) * t(r, 0) * su[0] * su[0] + t(r, 1) * t(r, 1) * su[1] * su[1] +
+                           t(r, 2) * t(r, 2) * su[2] * su[2]);
+        for (int r = 0; r < 3; r++) su[r] = static_cast<float>(y[r]);
+      }
     }
     state.coordTransform.Initialize();
   }
+  // Cartesian coordinates with a transformation of their own are now
+  // fractional.
+  if (state.transformGiven) state.cartesian = false;
 
   // A number that names no group is wrong whatever else the block gives.
   if (!state.numberTag.empty() && (state.number < 1 || state.number > 230))

@@ -12,18 +12,6 @@ namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-bool StartsWithAny(const char *s, const char *const *prefixes) {
-  for (; *prefixes; prefixes++)
-    if (std::strncmp(s, *prefixes, std::strlen(*prefixes)) == 0) return true;
-  return false;
-}
-
-// Oxygen of water and hydroxyl groups, and hydrogen of water, as
-// refinement programs label them.
-const char *const kOxygenLabels[] = {"Oh", "OH", "Ow", "OW", "Oa", "OA", "Ob", "OB", "Oc",
-                                     "OC", "Od", "OD", "Wat", "WAT", nullptr};
-const char *const kHydrogenLabels[] = {"Hi", "HI", "Hw", "HW", nullptr};
-
 // The element symbols a label can name, with D for deuterium.
 const char *const kElements[] = {
     "H",  "D",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
@@ -61,6 +49,10 @@ bool IsElementSymbol(const char *symbol) {
   return (table.bits[first - 'A'] >> (1 + second - 'a') & 1u) != 0;
 }
 
+bool IsElementOrIsotope(const char *symbol) {
+  return IsElementSymbol(symbol) || (symbol[0] == 'T' && symbol[1] == '\0');
+}
+
 void set_element_from_label(XSite &site, const char *label, bool withCharge) {
   if (!label) label = "";
   if (withCharge) set_charge_from_label(site, label);
@@ -68,14 +60,21 @@ void set_element_from_label(XSite &site, const char *label, bool withCharge) {
   char *symbol = site.symbol_;
   std::memset(symbol, 0, sizeof site.symbol_);
   if (!*label) return;
-  // Only labels that begin with O, W or H can name water or hydroxyl.
+  // Oxygen of water and hydroxyl groups, and hydrogen of water, as
+  // refinement programs label them: labels that begin with Oh, OH, Ow, OW,
+  // Oa, OA, Ob, OB, Oc, OC, Od, OD, Wat or WAT are oxygen, those that begin
+  // with Hi, HI, Hw or HW hydrogen (tested letter by letter: a site loop
+  // asks once per site).
   const char first = label[0];
-  const bool special = first == 'O' || first == 'W' || first == 'H';
-  if (special && StartsWithAny(label, kOxygenLabels)) {
+  if (first == 'O' && label[1] && std::strchr("hHwWaAbBcCdD", label[1])) {
     symbol[0] = 'O';
     return;
   }
-  if (special && StartsWithAny(label, kHydrogenLabels)) {
+  if (first == 'W' && ((label[1] == 'a' && label[2] == 't') || (label[1] == 'A' && label[2] == 'T'))) {
+    symbol[0] = 'O';
+    return;
+  }
+  if (first == 'H' && label[1] && std::strchr("iIwW", label[1])) {
     symbol[0] = 'H';
     return;
   }

@@ -296,6 +296,22 @@ TEST_F(ForeignFileValues, CellsNoStructureCanHaveAreRefused) {
   ExpectRead("POSCAR", Poscar("Fe O\n", "1 2\n", "1.0", "0.1 0 0"), 3);
 }
 
+// Angles that put two edges almost on one line (gamma 179.999 once went on
+// to a bond search of 1.6e16 MB) are refused on the road of every format,
+// by the one cell check, naming the angle.
+TEST_F(ForeignFileValues, FlatCellsAreRefusedNamingTheAngle) {
+  const std::string cssr =
+      " REFERENCE STRUCTURE = 00000   A,B,C =    5.000   5.000   6.000\n"
+      "   ALPHA,BETA,GAMMA =  90.000  90.000 179.999    SPGR =    P1\n   1   0 Na\n\n\n"
+      "   1Na1      0.00000   0.00000   0.00000    0   0   0   0   0   0   0   0   0.000   1\n";
+  ExpectRefused({
+      {"a.cssr", cssr, "The cell angle gamma of 179.999 (with alpha 90 and beta 90) makes the lattice translation"},
+      {"a.ins", "TITL x\nCELL 0.7 5 5 6 90 179.999 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n",
+       "The cell angle beta of 179.999"},
+  });
+  ExpectRead("a.ins", "TITL x\nCELL 0.7 5 5 6 90 120 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", 1);
+}
+
 // ------------------------------------------------------------ legal files
 
 // A UTF-8 byte-order mark before the first line, and CR LF or CR line ends,

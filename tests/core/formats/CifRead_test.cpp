@@ -521,3 +521,85 @@ TEST_F(CifTest, ABadBlockIsLeftOutAndTheOthersAreRead) {
   }
   IO::ClearReadProblem();
 }
+
+// A tag outside a loop has one value: a second one after a number the
+// reader takes ("5.43 A", once read as 5.43 with the "A" dropped) refuses
+// the block, naming the tag. Symbols and titles written as words without
+// quotes stay readable.
+TEST_F(CifTest, ASecondValueAfterASingleTagRefusesTheBlockNamingTheTag) {
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+  const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
+  const struct {
+    std::string text;
+    const char *tag, *second;
+  } cases[] = {
+      {"data_d\n_cell_length_a 5.43 A\n_cell_length_b 5\n_cell_length_c 6\n", "_cell_length_a", "\"A\""},
+      {"data_d\n_cell_length_a 5.43\n_cell_length_b\n5 6\n_cell_length_c 6\n", "_cell_length_b", "\"6\""},
+      {cell + "_cell_angle_beta 90.5(2) deg\n", "_cell_angle_beta", "\"deg\""},
+      {cell + "_cell_angle_gamma 120 'x'\n", "_cell_angle_gamma", "\"x\""},
+      {cell + "_space_group_IT_number 14 15\n", "_space_group_it_number", "\"15\""},
+      {cell + "_symmetry_Int_Tables_number 14 P21/c\n", "_symmetry_int_tables_number", "\"P21/c\""},
+      {cell + "_atom_sites.fract_transf_matrix[1][1] 0.25 0.5\n", "_atom_sites_fract_transf_matrix[1][1]",
+       "\"0.5\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    IO::ClearReadProblem();
+    Read r(c.text + sites);
+    EXPECT_EQ(r.result, -1);
+    const std::string &problem = IO::ReadProblem();
+    EXPECT_NE(problem.find(std::string("the tag ") + c.tag + " has a second value, " + c.second), std::string::npos)
+        << problem;
+  }
+  IO::ClearReadProblem();
+  Read sloppy(cell + "_cell_angle_beta 100\n_symmetry_space_group_name_H-M P 1 21/c 1\n_chemical_formula_sum Si O2\n" +
+              sites);
+  ASSERT_EQ(sloppy.result, 0) << IO::ReadProblem();
+  EXPECT_EQ(sloppy.phase().cell_.spgNumber_, 14);
+  EXPECT_EQ(sloppy.phase().title_, "Si O2");
+  IO::ClearReadProblem();
+}
+
+// The one cell check of the readers: angles that leave a cell (almost) no
+// volume, or put two edges so nearly on one line that the lattice has a
+// translation shorter than any crystal's, refuse the block, naming the
+// angle. Gamma 179.999 once went on to a bond search of 1.6e16 MB.
+TEST_F(CifTest, FlatCellsAreRefusedNamingTheAngle) {
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+  const struct {
+    const char *cell;
+    const char *named;  // null: read
+  } cases[] = {
+      {"_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 179.999\n", "gamma of 179.999"},
+      {"_cell_length_a 5\n_cell_length_b 10\n_cell_length_c 6\n_cell_angle_gamma 179.999\n", "gamma of 179.999"},
+      {"_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_beta 0.0001\n", "beta of 0.0001"},
+      {"_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 0.1\n_cell_angle_beta 0.1\n"
+       "_cell_angle_gamma 0.1\n",
+       "angle alpha of 0.1"},
+      {"_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_gamma 0.00001\n",
+       "gamma of 1e-05 (with alpha 90 and beta 90) leaves the cell almost no volume"},
+      {"_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 60\n_cell_angle_beta 30\n"
+       "_cell_angle_gamma 90\n",
+       "alpha 60, beta 30 and gamma 90 make no cell"},
+      {"_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 6\n_cell_angle_gamma 178\n", nullptr},
+      // A long rhombohedral cell of a many-layer polytype (hexagonal a 3.08,
+      // c 1497 A: alpha 0.35 degrees) is a crystal's.
+      {"_cell_length_a 499.03\n_cell_length_b 499.03\n_cell_length_c 499.03\n_cell_angle_alpha 0.3537\n"
+       "_cell_angle_beta 0.3537\n_cell_angle_gamma 0.3537\n",
+       nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cell);
+    IO::ClearReadProblem();
+    Read r(std::string("data_d\n") + c.cell + sites);
+    if (!c.named) {
+      EXPECT_EQ(r.result, 0) << IO::ReadProblem();
+      continue;
+    }
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.named), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/XSite.h"
+#include "core/util/Utf8.h"
 #include "support/OutputCapture.h"
 
 using ciftest::CifTest;
@@ -30,6 +33,13 @@ TEST(ElementFromLabel, Labels) {
       // nothing after "(" counts (labels of real COD files).
       {"H(o1)", "H", 0},  {"Hh1", "H", 0},  {"Sl", "S", 0},   {"Dw", "D", 0},    {"Cg", "C", 0},
       {"Dz", "D", 0},     {"Oz", "O", 0},   {"Hn", "H", 0},   {"Ho1", "Ho", 0},  {"FE1", "Fe", 0},
+      // Every water and hydroxyl prefix, and near misses.
+      {"Oh1", "O", 0},    {"OH", "O", 0},   {"Ow", "O", 0},   {"OW3", "O", 0},   {"Oa", "O", 0},
+      {"OA2", "O", 0},    {"Ob", "O", 0},   {"OB", "O", 0},   {"Oc", "O", 0},    {"OC1", "O", 0},
+      {"Od", "O", 0},     {"OD", "O", 0},   {"Wat", "O", 0},  {"WAT1", "O", 0},  {"WaT", "W", 0},
+      {"Wa", "W", 0},     {"Hi", "H", 0},   {"HI2", "H", 0},  {"Hw", "H", 0},    {"HW", "H", 0},
+      {"Os", "Os", 0},    {"Oe", "O", 0},   {"Hf2", "Hf", 0}, {"He", "He", 0},   {"W", "W", 0},
+      {"H", "H", 0},      {"O", "O", 0},    {"Wt", "W", 0},
   };
   for (const Case &c : cases) {
     XSite site;
@@ -90,12 +100,12 @@ TEST_F(CifTest, SiteLoopWithUncertaintiesOccupanciesAndIsotropicU) {
 TEST_F(CifTest, LabelsGiveElementsAndAreCutToTheField) {
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-         "_atom_site_B_iso_or_equiv\nFe1 0 0 0 1.5\nLongLabel123 0.5 0.5 0.5 2\n");
+         "_atom_site_B_iso_or_equiv\nFe1 0 0 0 1.5\nSulfurLabel123 0.5 0.5 0.5 2\n");
   ASSERT_EQ(r.phase().sites_.size(), 2u);
   EXPECT_STREQ(r.site(0).symbol_, "Fe");
-  EXPECT_STREQ(r.site(1).label_, "LongLabel1");
-  // "Lo" names no element: only the first letter is taken.
-  EXPECT_STREQ(r.site(1).symbol_, "L");
+  EXPECT_STREQ(r.site(1).label_, "SulfurLabe");
+  // "Su" names no element: only the first letter is taken.
+  EXPECT_STREQ(r.site(1).symbol_, "S");
   EXPECT_EQ(r.phase().isoIsB_, 1);
 }
 
@@ -280,4 +290,127 @@ TEST_F(CifTest, RowsOfASharedLabelGoToItsSitesInOrder) {
     EXPECT_EQ(r.phase().arrows_[0]->siteIds_[0], 1);
     EXPECT_EQ(r.phase().arrows_[1]->siteIds_[0], 3);
   }
+}
+
+// Cartesian coordinates without a transformation of the file's own are
+// made fractional in the cell's standard orientation (a along x, b in the
+// x-y plane), as ase reads them; they were once taken as fractions (Fe at
+// 0.5 0 0.25 where ase gives 0.1262 0 0.0192). Their uncertainties go
+// along.
+TEST_F(CifTest, CartesianSitesWithoutTransformationReadAsAseReadsThem) {
+  Read plain("data_fe\n_cell_length_a 3.9622\n_cell_length_b 5.1\n_cell_length_c 13.0\n"
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n"
+             "_atom_site_Cartn_z\nFe1 Fe 0.5 0 0.25\n");
+  ASSERT_EQ(plain.result, 0);
+  // ase 3.22.1 on the same text
+  EXPECT_NEAR(plain.site(0).xyz_[0], 0.12619252, 1e-6);
+  EXPECT_NEAR(plain.site(0).xyz_[1], 0.0, 1e-7);
+  EXPECT_NEAR(plain.site(0).xyz_[2], 0.01923077, 1e-6);
+
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  ASSERT_EQ(readCIFfile(std::string(NORIX_TEST_DATA_DIR) + "formats/cif_cartesian/cartesian_triclinic.cif", *scene), 0);
+  const Crystal &phase = *scene->phases_[0];
+  std::ifstream expected(std::string(NORIX_TEST_DATA_DIR) + "formats/cif_cartesian/cartesian_ase.txt");
+  std::string line;
+  unsigned long i = 0;
+  while (std::getline(expected, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    std::string label;
+    double f[3], su[3];
+    in >> label >> f[0] >> f[1] >> f[2] >> su[0] >> su[1] >> su[2];
+    ASSERT_LT(i, phase.sites_.size());
+    const XSite &site = *phase.sites_[i++];
+    EXPECT_STREQ(site.label_, label.c_str());
+    for (int k = 0; k < 3; k++) {
+      // ase wraps its coordinates into the cell.
+      const double d = site.xyz_[k] - f[k];
+      EXPECT_NEAR(d - std::round(d), 0.0, 2e-6) << label << " axis " << k;
+      EXPECT_NEAR(site.xyzEsd_[k], su[k], 1e-8) << label << " axis " << k;
+    }
+  }
+  EXPECT_EQ(i, 4u);
+  Object::Release(scene);
+
+  // Fractional and Cartesian columns in one loop cannot be one position.
+  IO::ClearReadProblem();
+  Read mixed(std::string(kCell) + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_Cartn_y\n"
+             "_atom_site_Cartn_z\nFe1 0.5 0 0.25\n");
+  EXPECT_EQ(mixed.result, -1);
+  EXPECT_NE(IO::ReadProblem().find("Cartesian"), std::string::npos) << IO::ReadProblem();
+  IO::ClearReadProblem();
+}
+
+// A type symbol (or, without one, a label) whose letters begin with no
+// element's symbol names no element; "Zz" once became Z and "Qq" Q, atoms
+// without bonds. Charges, the isotopes D and T and the water and hydroxyl
+// labels stay as real files use them.
+TEST_F(CifTest, SymbolsFromWhichNoElementFollowsRefuseTheBlockNamingTheSite) {
+  const struct {
+    const char *label, *type;  // type null: no type-symbol column
+    const char *symbol;        // null: refused
+  } cases[] = {
+      {"Fe1", "Fe3+", "Fe"}, {"D1", "D", "D"},     {"T1", "T", "T"},     {"O7", "Ow", "O"},
+      {"W1", "Wat", "O"},    {"H2", "Hw", "H"},    {"Ca1", "CA", "Ca"},  {"X1", "O2-", "O"},
+      {"Ow3", nullptr, "O"}, {"Wat12", nullptr, "O"}, {"T2", nullptr, "T"}, {"Sl1", nullptr, "S"},
+      {"Zz1", "Zz", nullptr}, {"Fe1", "Qq", nullptr}, {"Fe1", "X", nullptr}, {"Fe1", "Xx", nullptr},
+      {"Fe1", "J2+", nullptr}, {"Zz1", nullptr, nullptr}, {"Q12", nullptr, nullptr},
+      {"Ee", nullptr, nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " / " + (c.type ? c.type : "(no type symbol)"));
+    std::string text = std::string(kCell) + "loop_\n_atom_site_label\n";
+    if (c.type) text += "_atom_site_type_symbol\n";
+    text += "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 ";
+    if (c.type) text += "O ";
+    text += "0.1 0.2 0.3\n" + std::string(c.label) + " " + (c.type ? std::string(c.type) + " " : "") +
+            "0.5 0.5 0.5\n";
+    IO::ClearReadProblem();
+    Read r(text);
+    if (c.symbol) {
+      ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+      ASSERT_EQ(r.phase().sites_.size(), 2u);
+      EXPECT_STREQ(r.site(1).symbol_, c.symbol);
+    } else {
+      EXPECT_EQ(r.result, -1);
+      const std::string &problem = IO::ReadProblem();
+      EXPECT_NE(problem.find(std::string("site ") + c.label), std::string::npos) << problem;
+      EXPECT_NE(problem.find("no element"), std::string::npos) << problem;
+    }
+  }
+  IO::ClearReadProblem();
+}
+
+// Every file the program writes is UTF-8: a label of another encoding
+// (Windows-1252 dashes and quotes, once copied into written CIFs that
+// other readers refuse) refuses its block, naming the line; a UTF-8 label
+// is cut to the label field between two characters, and a title of an
+// older 8-bit encoding is made UTF-8.
+TEST_F(CifTest, LabelsThatAreNotUtf8RefuseTheBlockNamingTheLine) {
+  const std::string loop =
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n";
+  for (const char *label : {"Fe\x96" "1", "O\x93" "a\x94", "Fe\xC3", "Fe\xE2\x80", "O\xC0\xAF", "O\xED\xA0\x80"}) {
+    SCOPED_TRACE(label);
+    IO::ClearReadProblem();
+    // kCell is 4 lines; the loop header 6 more; the row is line 12.
+    Read r(std::string(kCell) + loop + "O1 O 0 0 0\n" + label + " Fe 0.5 0.5 0.5\n");
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find("line 12"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("not UTF-8"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+  // Two-byte letters: 11 bytes would split the last one.
+  Read greek(std::string(kCell) + loop + "Fe\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4\xCE\xB5 Fe 0 0 0\n");
+  ASSERT_EQ(greek.result, 0) << IO::ReadProblem();
+  EXPECT_STREQ(greek.site(0).label_, "Fe\xCE\xB1\xCE\xB2\xCE\xB3\xCE\xB4");
+  EXPECT_TRUE(IsUtf8(greek.site(0).label_));
+  Read title("data_x\xE9t\xE9\n_chemical_name_common 'Calcium \x96 carbonate'\n_cell_length_a 4\n"
+             "_cell_length_b 5\n_cell_length_c 6\n" + loop + "Ca1 Ca 0 0 0\n");
+  ASSERT_EQ(title.result, 0) << IO::ReadProblem();
+  EXPECT_EQ(title.phase().title_, "Calcium \xE2\x80\x93 carbonate");
+  Read block("data_x\xE9t\xE9\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n" + loop + "Ca1 Ca 0 0 0\n");
+  ASSERT_EQ(block.result, 0) << IO::ReadProblem();
+  EXPECT_EQ(block.phase().title_, "x\xC3\xA9t\xC3\xA9");
 }

@@ -260,7 +260,7 @@ TEST_F(CifTest, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
       "0.5+x,0.5-y,z",   "x+0.3333,y,-z",     "-x+0.33338,-y,z",  "x+0.3,y+0.7,z+0.9",
       "x-1/2,-y+3/2,z+1/4", "x+5/4,-y,-z",      "2*x,y,z",          "x/2,y,z",
       "1/2x,y,-z",       "0.5*z,x,y",         "x+1e-1,y,z",       "x+x,-y,z+1/2",
-      "x-x,y,z",         "1/2+1/3+x,-y,-z",   "x+1/0,y,-z+1/12",  "-0+x,y,z+1/8",
+      "x-x,y,z",         "1/2+1/3+x,-y,-z",   "x+1/10,y,-z+1/12",  "-0+x,y,z+1/8",
       ".5+x,-y,z+1/3",   "x,y+5.,z+2/3",      "+x+1/2, -y, +z",   "-x,-y,-z+0.0833",
       "z,x,y+11/12",     "-z+7/8,-x+3/8,y",   "x+2/3,x-y+1/3,z",  "x+123456789/2,y,-z+5/6"};
   std::string text = std::string(kCell) + "loop_\n_symmetry_equiv_pos_as_xyz\n";
@@ -368,4 +368,39 @@ TEST_F(CifTest, ParentGroupAndSettingTransformations) {
   EXPECT_DOUBLE_EQ(cell.fromStd_(0, 1), 1.0);
   EXPECT_DOUBLE_EQ(cell.fromStd_(2, 2), -1.0);
   EXPECT_DOUBLE_EQ(cell.toParent_(0, 0), 0.5);
+}
+
+// An operator whose numbers give no finite matrix (a division by zero, a
+// number beyond the range of doubles, a sum that overflows) refuses its
+// block as an operator that does not parse does; such operators were once
+// dropped without a word, and the structure read with fewer atoms.
+TEST_F(CifTest, OperatorsThatGiveNoFiniteMatrixRefuseTheBlock) {
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+  const struct {
+    const char *loop;
+    const char *shown;
+  } cases[] = {
+      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y,-z'\nx+7/0,y,z\n", "x+7/0,y,z"},
+      {"loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx+1e400,y,z\n", "x+1e400,y,z"},
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z\n'x, y/0, z'\n", "x, y/0, z"},
+      {"loop_\n_space_group_symop_operation_xyz\nx,y,z\nx,y,z+0.5/0.0\n", "x,y,z+0.5/0.0"},
+      {"loop_\n_space_group_symop_magn_operation.xyz\nx,y,z,+1\n\nloop_\n"
+       "_space_group_symop_magn_centering.xyz\nx,y,z,+1\nx+1/0,y,z,+1\n",
+       "x+1/0,y,z,+1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.loop);
+    IO::ClearReadProblem();
+    Read r(std::string(kCell) + c.loop + sites);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("no finite matrix"), std::string::npos) << IO::ReadProblem();
+  }
+  // Large and small numbers that are finite stay operators.
+  IO::ClearReadProblem();
+  Read fine(std::string(kCell) + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1e0,-y+0.5e-0,-z+2/4\n" + sites);
+  ASSERT_EQ(fine.result, 0) << IO::ReadProblem();
+  EXPECT_EQ(fine.phase().cell_.ops_.size(), 2u);
+  IO::ClearReadProblem();
 }
