@@ -35,7 +35,8 @@ bool MadeElsewhere(int kind) {
   return kind == DlgTransform::kKind || kind == kRetiredKind || kind == nx2DWindow::kKind ||
          kind > DlgStrucFac::kKind;
 }
-static_assert(DlgPowder::kKind > DlgStrucFac::kKind, "the powder window has its own opener");
+static_assert(static_cast<int>(DlgPowder::kKind) > static_cast<int>(DlgStrucFac::kKind),
+              "the powder window has its own opener");
 
 }  // namespace
 
