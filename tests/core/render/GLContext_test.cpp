@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -255,12 +256,19 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   GLContext::gl2pstext = &RecordText;
   view_->PrintText(at, offset, 20.0f, 1, 102, "Na1", 96);
   view_->PrintText(at, offset, 20.0f, 1, 0, "/", 240);
+  // The text keeps its size on the screen, in device pixels.
+  const double scale = view_->contentScale_;
+  view_->contentScale_ = 2.0;
+  view_->PrintText(at, offset, 14.0f, 1, 102, "O2", 0);
+  view_->contentScale_ = scale;
   GLContext::gl2pstext = nullptr;
-  ASSERT_EQ(gTexts.size(), 2u);
-  EXPECT_EQ(gTexts[0], "Na1|Helvetica|1|1");
-  EXPECT_EQ(gSizes[0], 12);
+  ASSERT_EQ(gTexts.size(), 3u);
+  EXPECT_EQ(gTexts[0], "Na1|Helvetica-Bold|1|1");  // the bold glyphs
+  EXPECT_EQ(gTexts[2], "O2|Helvetica|1|1");
+  EXPECT_EQ(gSizes[0], static_cast<int>(std::lround(20 * scale)));
   EXPECT_EQ(gTexts[1], ",|Helvetica|1|1");
-  EXPECT_EQ(gSizes[1], 18);
+  EXPECT_EQ(gSizes[1], static_cast<int>(std::lround(30 * scale)));
+  EXPECT_EQ(gSizes[2], 28);
   // The raster position is the anchor plus the offset.
   GLfloat raster[4];
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);

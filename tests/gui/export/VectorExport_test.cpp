@@ -202,6 +202,7 @@ TEST_F(VectorExport, RockSaltInEveryFormat) {
   const int stacks = scene->style_.cylinderStacks_;
   const Crystal &phase = *scene->phases_[0];
   ASSERT_GE(phase.sites_.size(), 2u);
+  SaveScreenshot(frame, "VectorExport_rock_salt_labels_view");
 
   for (int type = 0; type < kVectorImageTypeCount; type++) {
     const std::string ext = kVectorImageTypes[type].extension;
@@ -265,11 +266,15 @@ TEST_F(VectorExport, OverflowRetriesWithALargerBufferAndWritesOnePage) {
   EXPECT_EQ(Count(text, "%PDF"), 1u);
   EXPECT_EQ(Count(text, "%%EOF"), 1u);
   EXPECT_EQ(text.rfind("%PDF", 0), 0u);
-  // The labels were drawn once per capture; the page holds each only once.
-  size_t labels = 0;
-  for (const std::string &t : gTexts) labels += t == gTexts.front();
-  EXPECT_GT(labels, Count(text, "(" + gTexts.front() + ")"));
-  EXPECT_GT(Count(text, "(" + gTexts.front() + ")"), 0u);
+  // The labels the view shows are in the page once each, as in a page
+  // written with the default buffer at once.
+  const fs::path once = dir / "once.pdf";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(once.string()), 1), GL2PS_SUCCESS);
+  const std::string reference = ReadAll(once);
+  EXPECT_GT(Count(text, "(Cl)"), 0u);
+  EXPECT_EQ(Count(text, "(Cl)"), Count(reference, "(Cl)"));
+  EXPECT_EQ(Count(text, "(Na)"), Count(reference, "(Na)"));
+  EXPECT_EQ(Count(text, " Tj"), Count(reference, " Tj"));
 }
 
 // Failures write nothing under the chosen name: a picture that overflows
