@@ -82,11 +82,20 @@ void KeepWithScreen(nxGLCanvas *canvas, Scene *scene, const std::string &file,
   std::ofstream(std::string(keep) + "/" + name + ext, std::ios::binary) << in.rdbuf();
   int w = canvas->width_, h = canvas->height_;
   std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
-  canvas->MakeContextCurrent();
-  if (!Render3DOffscreen(canvas, scene, rgb.data(), 1)) return;
-  std::ofstream ppm(std::string(keep) + "/" + name + ".screen.ppm", std::ios::binary);
-  ppm << "P6\n" << w << " " << h << "\n255\n";
-  ppm.write(reinterpret_cast<const char *>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  // As the view's full picture shows it (anti-aliased when the view
+  // smooths), and drawn once without anti-aliasing.
+  const unsigned char smoothing = canvas->smoothing_;
+  for (int plain = 0; plain < 2; plain++) {
+    if (plain) canvas->smoothing_ = static_cast<unsigned char>(smoothing & ~1u);
+    canvas->MakeContextCurrent();
+    const bool drawn = Render3DOffscreen(canvas, scene, rgb.data(), 1);
+    canvas->smoothing_ = smoothing;
+    if (!drawn) return;
+    std::ofstream ppm(std::string(keep) + "/" + name + (plain ? ".plain.ppm" : ".screen.ppm"),
+                      std::ios::binary);
+    ppm << "P6\n" << w << " " << h << "\n255\n";
+    ppm.write(reinterpret_cast<const char *>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  }
 }
 
 enum Case { NACL, GARNET_POLYHEDRA, GARNET_CELLS };

@@ -59,10 +59,11 @@ def render_svg(path, w, h):
     return img
 
 
-def render_pdf(path, w, h, scratch):
+def render_pdf(path, w, h, scratch, smooth=True):
     out = os.path.join(scratch, "back")
+    aa = [] if smooth else ["-aa", "no", "-aaVector", "no"]
     subprocess.run(["pdftoppm", "-r", "72", "-singlefile", "-scale-to-x", str(w),
-                    "-scale-to-y", str(h), path, out], check=True)
+                    "-scale-to-y", str(h)] + aa + [path, out], check=True)
     return read_ppm(out + ".ppm")
 
 
@@ -89,7 +90,8 @@ def main():
         sys.stderr.write(run.stderr)
         return 1
     report = json.loads(run.stdout)
-    print("%-44s %9s %9s %10s %s" % ("case", "MB", "seconds", "atoms", "pixels off"))
+    print("%-58s %7s %8s %6s  %s" % ("case", "MB", "seconds", "atoms",
+                                      "pixels off: vs the screen / both without anti-aliasing"))
     types = {"3": ".svg", "1": ".pdf", "0": ".eps"}
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate":
@@ -105,16 +107,22 @@ def main():
         file = os.path.join(keep, stem + ext)
         screen = os.path.join(keep, stem + ".screen.ppm")
         off = "-"
+        plain = os.path.join(keep, stem + ".plain.ppm")
         if os.path.exists(file) and os.path.exists(screen):
             ref = read_ppm(screen)
             h, w = ref.shape[:2]
-            back = None
+            back = sharp = None
             if ext == ".svg":
-                back = render_svg(file, w, h)
+                # gl2ps writes its faces with crisp edges: the file renders
+                # without anti-aliasing whatever the renderer.
+                back = sharp = render_svg(file, w, h)
             elif ext == ".pdf":
                 back = render_pdf(file, w, h, keep)
+                sharp = render_pdf(file, w, h, keep, smooth=False)
             if back is not None:
                 off = "%.2f %%" % (100 * differing(ref, back))
+                if os.path.exists(plain):
+                    off += " / %.2f %%" % (100 * differing(read_ppm(plain), sharp))
                 import gi
                 gi.require_version("GdkPixbuf", "2.0")
                 from gi.repository import GdkPixbuf, GLib
@@ -126,8 +134,8 @@ def main():
                          "png", [], [])
             else:
                 off = "(no renderer)"
-        print("%-44s %9.2f %9.2f %10d %s" % (name, b.get("MB", 0), b["real_time"] / 1000.0,
-                                             int(b.get("atoms", 0)), off))
+        print("%-58s %7.2f %8.2f %6d  %s" % (name, b.get("MB", 0), b["real_time"] / 1000.0,
+                                              int(b.get("atoms", 0)), off))
     print("files and side-by-side pictures (screen left) in", keep)
     return 0
 

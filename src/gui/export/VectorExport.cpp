@@ -214,9 +214,9 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
   if (!tooLarge) {
     report(wxString::Format("Vector image: finding what can be seen of %lu primitives...",
                             static_cast<unsigned long>(picture.primitives.size())));
-    // Samples at twice the picture's resolution, so that faces of a few
-    // pixels are not lost between them.
-    const PicturePlan plan = PlanPicture(picture, 2);
+    // Samples at three times the picture's resolution (the pixel centres
+    // among them), so that faces of a few pixels are not lost between them.
+    const PicturePlan plan = PlanPicture(picture, 3);
     const bool flat = type.format == GL2PS_SVG;
     const bool opaqueOnly = type.format == GL2PS_EPS || type.format == GL2PS_PS;
     // The page's own feedback buffer carries the texts only.

@@ -287,6 +287,18 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample) {
   for (size_t at = 0; at < samples; at++)
     if (front[at] >= 0) visible[front[at]] = 1;
 
+  // A face too thin to hold a sample (the rim of a small ball) still shows
+  // where it lies in front: it is kept when its centre is not behind the
+  // nearest face there.
+  std::vector<int> thin;
+  for (int i = 0; i < n; i++) {
+    const PicturePrimitive &q = prims[i];
+    if (q.kind != PicturePrimitive::POLYGON || translucent[i] || visible[i]) continue;
+    bool covered = false;
+    sampler.Raster(q, [&](size_t, float) { covered = true; });
+    if (!covered) thin.push_back(i);
+  }
+
   // Who is painted before whom: (earlier, later).
   std::vector<std::pair<int, int>> edges;
   auto passes = [&](int layer, size_t at, float z, float slack) {
@@ -356,6 +368,21 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample) {
         else edges.emplace_back(t, i);
       }
     });
+  }
+
+  for (int i : thin) {
+    const PicturePrimitive &q = prims[i];
+    double cx = 0, cy = 0, cz = 0;
+    for (int k = 0; k < q.count; k++) {
+      const Sample v = sampler.At(q.first + k);
+      cx += v.x, cy += v.y, cz += v.z;
+    }
+    const int x = static_cast<int>(std::floor(cx / q.count)), y = static_cast<int>(std::floor(cy / q.count));
+    if (x < 0 || y < 0 || x >= sampler.Width() || y >= sampler.Height()) continue;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(sampler.Width()) + static_cast<size_t>(x);
+    if (!passes(q.layer, at, static_cast<float>(cz / q.count), kLineDepthSlack)) continue;
+    visible[i] = 1;
+    if (front[at] >= 0) edges.emplace_back(front[at], i);
   }
 
   // Opaque faces: behind the nearest face wherever they are not it.

@@ -30,6 +30,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
+#include "core/model/Polyhedron.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
@@ -367,7 +368,12 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
     if (std::find(faces.begin(), faces.end(), (*it)[1].str()) != faces.end() &&
         std::stod((*it)[2].str()) < 1.0)
       translucent++;
+  // Every face: the view shows the back faces through the front ones.
+  size_t polyFaces = 0;
+  for (unsigned long k = 0; k < scene->polyhedra_.size(); k++)
+    if (scene->polyhedra_[k]->flags_ & Polyhedron::SHOWN) polyFaces += scene->polyhedra_[k]->faces_.size();
   EXPECT_GT(translucent, 20u);
+  EXPECT_GE(translucent * 10, polyFaces * 9) << polyFaces << " faces";
   // Every text in the colour of the view's text.
   static const std::regex texts(R"re(<text fill="(#[0-9a-f]{6})")re");
   size_t written = 0;
