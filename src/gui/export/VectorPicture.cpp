@@ -504,11 +504,13 @@ GL2PSvertex ToGl2ps(const PictureVertex &v, float z) {
   return g;
 }
 
-// A face written in one colour where its vertices' colours differ by more
-// than this (per channel) is cut into four first, as often as three times:
-// the screen interpolates the colours across a face, a file without smooth
-// shading shows their mean.
-const float kFlatSpread = 2.0f;
+// A face written in one colour whose vertices' colours differ by more than
+// this (per channel) is cut into four first, as often as twice, while the
+// parts stay larger than a few pixels: the screen interpolates the colours
+// across a face (a highlight, a dark rim), a file without smooth shading
+// shows their mean.
+const float kFlatSpread = 48.0f / 255.0f;
+const float kFlatSmallest = 3.0f;  // pixels of area
 
 float Spread(const GL2PSvertex *t) {
   float spread = 0;
@@ -528,7 +530,9 @@ GL2PSvertex Midpoint(const GL2PSvertex &a, const GL2PSvertex &b) {
 }
 
 long EmitTriangle(const GL2PSvertex *t, bool flat, int depth) {
-  if (flat && depth < 3 && Spread(t) > kFlatSpread) {
+  const float area = 0.5f * std::fabs((t[1].xyz[0] - t[0].xyz[0]) * (t[2].xyz[1] - t[0].xyz[1]) -
+                                      (t[2].xyz[0] - t[0].xyz[0]) * (t[1].xyz[1] - t[0].xyz[1]));
+  if (flat && depth < 2 && area > 4 * kFlatSmallest && Spread(t) > kFlatSpread) {
     const GL2PSvertex ab = Midpoint(t[0], t[1]), bc = Midpoint(t[1], t[2]), ca = Midpoint(t[2], t[0]);
     const GL2PSvertex parts[4][3] = {{t[0], ab, ca}, {ab, t[1], bc}, {ca, bc, t[2]}, {ab, bc, ca}};
     long count = 0;
@@ -735,7 +739,9 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
         pieces.push_back(piece);
       }
     }
-    for (const Poly &piece : pieces) written += Emit(piece, flat);
+    // The face over the background keeps its shading; the pieces over what
+    // lies behind it, small as a rule, are written in one colour each.
+    for (size_t k = 0; k < pieces.size(); k++) written += Emit(pieces[k], flat || k > 0);
   }
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);

@@ -158,7 +158,7 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
       const double length = std::sqrt(b.m[6] * b.m[6] + b.m[7] * b.m[7] + b.m[8] * b.m[8]);
       const int sides = PictureSides(r * perUnit, cylinderSides);
       const double pieces = std::ceil(length / std::max(2.0 * r, 1e-6));
-      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 16.0)));
+      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 4.0)));
       auto it = tubes.find({sides, stacks});
       if (it == tubes.end()) it = tubes.emplace(std::make_pair(sides, stacks), Cylinder(sides, stacks)).first;
       GLfloat m[16];

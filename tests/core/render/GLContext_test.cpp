@@ -277,6 +277,42 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   EXPECT_EQ(valid, GL_TRUE);
 }
 
+// The offset of a text lies in the frame turned to the viewer (list 103,
+// the inverse view rotation), as on the screen: an offset towards the
+// viewer moves the text's raster position sideways once the view is turned
+// a quarter about y.
+TEST_F(GLContextDrawing, VectorTextOffsetIsTurnedToTheViewer) {
+  float at[3] = {0.0f, 0.0f, -2.0f}, offset[3] = {0.0f, 0.0f, 0.5f};
+  view_->vectorOutput_ = 1;
+  GLContext::gl2pstext = &RecordText;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  auto rasterWith = [&](float angle) {
+    glNewList(103, GL_COMPILE);
+    glRotatef(angle, 0.0f, 1.0f, 0.0f);
+    glEndList();
+    view_->PrintText(at, offset, 20.0f, 1, 102, "Na1", 96);
+    std::vector<GLfloat> raster(4);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster.data());
+    return raster;
+  };
+  const std::vector<GLfloat> straight = rasterWith(0.0f), turned = rasterWith(90.0f);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  GLContext::gl2pstext = nullptr;
+  view_->vectorOutput_ = 0;
+  glDeleteLists(103, 1);
+  EXPECT_GT(std::fabs(turned[0] - straight[0]), 1.0f);
+  EXPECT_NEAR(turned[1], straight[1], 1e-3);
+}
+
 // Mesa's software renderer keeps allocations of its own for the life of the
 // process (shader caches, the LLVM back end), which the leak checker of the
 // sanitizer build would report at exit. Only allocations made inside Mesa's

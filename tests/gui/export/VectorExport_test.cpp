@@ -391,6 +391,28 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(pdf.string()), 1), GL2PS_SUCCESS);
   Keep(pdf);
   EXPECT_NE(ReadAll(pdf).find("/ca "), std::string::npos);
+
+  // EPS has no opacity: the faces are painted opaque in the colours the
+  // screen shows, their own over the background where nothing else lies
+  // behind them, and the atoms behind them stay in the picture.
+  const fs::path eps = dir / "garnet.eps";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(eps.string()), 0), GL2PS_SUCCESS);
+  Keep(eps);
+  const std::string painted = ReadAll(eps);
+  const unsigned char *bg = scene->style_.background_;
+  size_t blended = 0;
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    const unsigned char *c = phase.sites_[s]->polyColour_;
+    if (c[3] == 0 || c[3] == 255) continue;
+    const double a = c[3] / 255.0;
+    unsigned char over[3];
+    for (int k = 0; k < 3; k++)
+      over[k] = static_cast<unsigned char>(std::lround(a * c[k] + (1 - a) * bg[k]));
+    blended += HoldsColour(painted, over, false);
+  }
+  EXPECT_GT(blended, 0u);
+  for (unsigned long s = 0; s < phase.sites_.size(); s++)
+    EXPECT_TRUE(HoldsColour(painted, phase.sites_[s]->colour_, false)) << "site " << s;
 }
 
 // The default progress report writes into the status line of the view's
