@@ -236,6 +236,11 @@ bool CapturePicture(const std::function<void()> &draw, int floats, CapturedPictu
   glGetIntegerv(GL_VIEWPORT, out.viewport);
   glGetFloatv(GL_COLOR_CLEAR_VALUE, out.background);
   std::vector<GLfloat> buffer(static_cast<size_t>(std::max(floats, 16)));
+  // Feedback reports the primary colour only: the highlights the lights add
+  // as a separate specular colour go into it, as on an untextured screen.
+  GLint colourControl = GL_SINGLE_COLOR;
+  glGetIntegerv(GL_LIGHT_MODEL_COLOR_CONTROL, &colourControl);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
   glRenderMode(GL_FEEDBACK);
   const GLContext::TextHook saved = GLContext::gl2pstext;
@@ -245,6 +250,7 @@ bool CapturePicture(const std::function<void()> &draw, int floats, CapturedPictu
   gCapturing = nullptr;
   GLContext::gl2pstext = saved;
   const GLint used = glRenderMode(GL_RENDER);
+  glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, colourControl);
   if (used < 0) {
     out.Clear();
     return false;
@@ -495,10 +501,14 @@ namespace {
 
 using Poly = std::vector<GL2PSvertex>;
 
+// Positions to a tenth of a pixel: shorter numbers in the file, and a
+// vertex that faces share stays shared.
+float Tenth(float x) { return static_cast<float>(std::round(static_cast<double>(x) * 10.0) / 10.0); }
+
 GL2PSvertex ToGl2ps(const PictureVertex &v, float z) {
   GL2PSvertex g;
-  g.xyz[0] = v.x;
-  g.xyz[1] = v.y;
+  g.xyz[0] = Tenth(v.x);
+  g.xyz[1] = Tenth(v.y);
   g.xyz[2] = z;
   for (int k = 0; k < 4; k++) g.rgba[k] = v.rgba[k];
   return g;

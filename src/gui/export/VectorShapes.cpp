@@ -44,24 +44,29 @@ struct Triangles {
 };
 
 // The unit hemisphere z >= 0 (the half turned to the viewer): `rows` rings
-// from the rim up to the pole, `sides` around.
+// from the rim up to the pole, `sides` around, the last row cut in two
+// rings so that the highlight about the pole keeps to a small cap.
 Triangles Hemisphere(int sides, int rows) {
   Triangles t;
-  auto point = [&](int i, int j, double *p) {
-    const double phi = M_PI / 2 * i / rows, theta = 2 * M_PI * j / sides;
-    p[0] = std::cos(phi) * std::cos(theta);
-    p[1] = std::cos(phi) * std::sin(theta);
-    p[2] = std::sin(phi);
+  std::vector<double> phi;
+  for (int i = 0; i < rows; i++) phi.push_back(M_PI / 2 * i / rows);
+  phi.push_back(M_PI / 2 * (rows - 0.5) / rows);
+  phi.push_back(M_PI / 2);
+  auto point = [&](size_t i, int j, double *p) {
+    const double theta = 2 * M_PI * j / sides;
+    p[0] = std::cos(phi[i]) * std::cos(theta);
+    p[1] = std::cos(phi[i]) * std::sin(theta);
+    p[2] = std::sin(phi[i]);
   };
   double a[3], b[3], c[3], d[3];
-  for (int i = 0; i < rows; i++)
+  for (size_t i = 0; i + 1 < phi.size(); i++)
     for (int j = 0; j < sides; j++) {
       point(i, j, a);
       point(i, j + 1, b);
       point(i + 1, j + 1, c);
       point(i + 1, j, d);
       t.Add(a, a), t.Add(b, b), t.Add(c, c);
-      if (i + 1 < rows) t.Add(a, a), t.Add(c, c), t.Add(d, d);
+      if (i + 2 < phi.size()) t.Add(a, a), t.Add(c, c), t.Add(d, d);
     }
   return t;
 }
@@ -158,7 +163,7 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
       const double length = std::sqrt(b.m[6] * b.m[6] + b.m[7] * b.m[7] + b.m[8] * b.m[8]);
       const int sides = PictureSides(r * perUnit, cylinderSides);
       const double pieces = std::ceil(length / std::max(2.0 * r, 1e-6));
-      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 4.0)));
+      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 2.0)));
       auto it = tubes.find({sides, stacks});
       if (it == tubes.end()) it = tubes.emplace(std::make_pair(sides, stacks), Cylinder(sides, stacks)).first;
       GLfloat m[16];
