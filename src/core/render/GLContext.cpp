@@ -117,11 +117,16 @@ void GLContext::PrintText(float *position, float *offset, float size, int flags,
   // Without the program's text function there is nowhere to send the text:
   // it is left out of the export rather than crashing it.
   if (!gl2pstext) return;
-  // The text keeps the size it has on the screen: `size` text pixels of
-  // `contentScale_` device pixels each, and the file's unit is one device
-  // pixel. The marker glyph has no character of its own in the vector
-  // fonts; a comma half as large again stands in for it.
-  const double pixels = std::max(1.0, static_cast<double>(size) * contentScale_);
+  // The text keeps the size it has on the screen, in device pixels (the
+  // file's unit): the glyph atlas's digits are as wide there as the file
+  // font's (Helvetica's digits are 0.556 of its size), so that a label
+  // takes the room it takes on the screen; without advance widths, `size`
+  // text pixels of `contentScale_` device pixels each. The marker glyph
+  // has no character of its own in the vector fonts; a comma half as large
+  // again stands in for it.
+  const int digits = font_.CalcTextWidth("0123456789", size, glyphOffset == 240 ? 0 : glyphOffset);
+  const double em = digits > 0 ? digits / 5.56 : static_cast<double>(size);
+  const double pixels = std::max(1.0, em * contentScale_);
   if (glyphOffset == 240)
     gl2pstext(",", "Helvetica", static_cast<short>(std::min(std::lround(1.5 * pixels), 4000L)), 1,
               0.0f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -269,6 +270,20 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   EXPECT_EQ(gTexts[1], ",|Helvetica|1|1");
   EXPECT_EQ(gSizes[1], static_cast<int>(std::lround(30 * scale)));
   EXPECT_EQ(gSizes[2], 28);
+  // With the atlas's advance widths the text takes the width it takes on
+  // the screen: ten digits 20 * 30 / 40 = 15 pixels wide each are as wide
+  // as Helvetica's at 150 / 5.56 = 27 pixels.
+  unsigned char widths[256];
+  std::copy(view_->font_.widths_, view_->font_.widths_ + 256, widths);
+  std::fill(view_->font_.widths_, view_->font_.widths_ + 256, static_cast<unsigned char>(30));
+  view_->contentScale_ = 1.0;
+  GLContext::gl2pstext = &RecordText;
+  view_->PrintText(at, offset, 20.0f, 1, 102, "Na1", 96);
+  GLContext::gl2pstext = nullptr;
+  view_->contentScale_ = scale;
+  std::copy(widths, widths + 256, view_->font_.widths_);
+  ASSERT_EQ(gSizes.size(), 4u);
+  EXPECT_EQ(gSizes[3], 27);
   // The raster position is the anchor plus the offset.
   GLfloat raster[4];
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
