@@ -81,6 +81,17 @@ class TemporaryOutput {
     fflush(file_);
     return fseek(file_, 0, SEEK_SET) == 0 && ftruncate(fileno(file_), 0) == 0;
   }
+  // The whole file as written so far.
+  bool ReadBack(std::string &text) {
+    if (fflush(file_) != 0) return false;
+    FILE *in = std::fopen(name_.c_str(), "rb");
+    if (!in) return false;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+  }
   // Closes the file and puts it in place of the target; false (and the
   // temporary file gone) when writing or renaming failed.
   bool Keep() {
@@ -111,6 +122,43 @@ void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style
   const double stick = view.motion_.LargestStickRadius() * perUnit;
   if (stick > 0.0) style.cylinderSlices_ = PictureSides(stick, style.cylinderSlices_);
   style.cylinderStacks_ = 1;
+}
+
+// gl2ps asks for crisp edges on every face of an SVG picture (so that
+// neighbouring faces leave no seams between them); asked once for the
+// group that holds them all (and lines excepted), the file is about a
+// quarter smaller. The
+// temporary file is rewritten in place; nothing changes when it cannot be
+// read back.
+void CompactSvg(TemporaryOutput &out) {
+  std::string text;
+  if (!out.ReadBack(text)) return;
+  const std::string group = "\n<g>\n", crisp = " shape-rendering=\"crispEdges\"";
+  const size_t at = text.find(group);
+  if (at == std::string::npos) return;
+  std::string compact;
+  compact.reserve(text.size());
+  compact.append(text, 0, at);
+  compact += "\n<g" + crisp + ">\n";
+  // Lines keep their smooth edges, as gl2ps writes them.
+  const std::string line = "<polyline ", smoothLine = "<polyline shape-rendering=\"auto\" ";
+  size_t from = at + group.size();
+  size_t face = text.find(crisp, from), stroke = text.find(line, from);
+  for (;;) {
+    const size_t next = std::min(face, stroke);
+    compact.append(text, from, next == std::string::npos ? std::string::npos : next - from);
+    if (next == std::string::npos) break;
+    if (next == face) {
+      from = face + crisp.size();
+      face = text.find(crisp, from);
+    } else {
+      compact += smoothLine;
+      from = stroke + line.size();
+      stroke = text.find(line, from);
+    }
+  }
+  if (!out.Restart()) return;
+  std::fwrite(compact.data(), 1, compact.size(), out.file());
 }
 
 // Sets what the capture needs in the view and restores it when done.
@@ -255,6 +303,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
   }
   // A page without anything drawn on it is still a complete file.
   if (state == GL2PS_SUCCESS || state == GL2PS_NO_FEEDBACK) {
+    if (type.format == GL2PS_SVG) CompactSvg(out);
     if (!out.Keep()) {
       Error(kNotWritable, narrow.c_str());
       return kVectorFileNotWritable;

@@ -44,12 +44,17 @@ struct Triangles {
 };
 
 // The unit hemisphere z >= 0 (the half turned to the viewer): `rows` rings
-// from the rim up to the pole, `sides` around, the last row cut in two
-// rings so that the highlight about the pole keeps to a small cap.
+// from the rim up to the pole, `sides` around, the first and last rows cut
+// in two so that the dark rim and the highlight about the pole keep to
+// narrow bands.
 Triangles Hemisphere(int sides, int rows) {
   Triangles t;
   std::vector<double> phi;
-  for (int i = 0; i < rows; i++) phi.push_back(M_PI / 2 * i / rows);
+  for (int i = 0; i < rows; i++) {
+    phi.push_back(M_PI / 2 * i / rows);
+    // The rim row is cut in two as well: the shading darkens fastest there.
+    if (i == 0 && rows > 1) phi.push_back(M_PI / 2 * 0.4 / rows);
+  }
   phi.push_back(M_PI / 2 * (rows - 0.5) / rows);
   phi.push_back(M_PI / 2);
   auto point = [&](size_t i, int j, double *p) {
@@ -163,7 +168,7 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
       const double length = std::sqrt(b.m[6] * b.m[6] + b.m[7] * b.m[7] + b.m[8] * b.m[8]);
       const int sides = PictureSides(r * perUnit, cylinderSides);
       const double pieces = std::ceil(length / std::max(2.0 * r, 1e-6));
-      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 2.0)));
+      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 1.0)));
       auto it = tubes.find({sides, stacks});
       if (it == tubes.end()) it = tubes.emplace(std::make_pair(sides, stacks), Cylinder(sides, stacks)).first;
       GLfloat m[16];
