@@ -415,6 +415,26 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
     EXPECT_TRUE(HoldsColour(painted, phase.sites_[s]->colour_, false)) << "site " << s;
 }
 
+// Rock salt in its default view: only what the view shows is written, each
+// ball divided for its size, so the SVG file stays small (every hidden
+// triangle of every ball made it 6.5 MB), and the faces of the balls the
+// view hides behind others are not in it.
+TEST_F(VectorExport, DefaultViewWritesWhatCanBeSeenOnly) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path svg = dir / "default.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  EXPECT_LT(text.size(), 1000000u);
+  const size_t faces = Count(text, "<polygon");
+  EXPECT_GT(faces, 57u * 10);
+  // Of the balls' faces only those in view: the balls behind others, and
+  // the parts of balls that bonds and nearer balls cover, are left out
+  // (writing them all gives some 120 faces a ball in this window).
+  EXPECT_LT(faces, 57u * 80);
+}
+
 // The default progress report writes into the status line of the view's
 // frame.
 TEST_F(VectorExport, ProgressGoesToTheStatusLine) {
