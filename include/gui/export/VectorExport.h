@@ -42,8 +42,8 @@ enum { kVectorFileNotWritable = -1, kVectorViewNotDrawable = -2 };
 // context current and set up its projection; `draw` clears and draws one
 // plain picture and may be called more than once.
 // `progress` (may be empty) is told what the export is doing before each
-// drawing of the picture and before the sorting and writing, which take the
-// longest on large pictures.
+// drawing of the picture, before it finds what can be seen and before the
+// writing.
 using VectorProgress = std::function<void(const wxString &)>;
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
                        const FeedbackBufferSizes &sizes = FeedbackBufferSizes(),
@@ -59,8 +59,9 @@ VectorProgress StatusBarProgress(wxWindow *window);
 // export leaves any earlier file of that name as it was. A file that
 // cannot be written, and a picture too large for the largest buffer, are
 // reported through Error. During the capture the view's vector-output flag
-// is set and bonds are drawn with 20 stacks; both are restored after it and
-// the view's lists compiled again.
+// is set and balls and bonds are divided for their size in the picture
+// (VectorShapes); both are restored after it and the view's lists compiled
+// again. Only what the view shows is written (VectorPicture).
 // The work is reported through `progress`, by default in the status bar of
 // the view's frame.
 int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,
