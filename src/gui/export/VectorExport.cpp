@@ -263,8 +263,14 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
     report(wxString::Format("Vector image: finding what can be seen of %lu primitives...",
                             static_cast<unsigned long>(picture.primitives.size())));
     // Samples at three times the picture's resolution (the pixel centres
-    // among them), so that faces of a few pixels are not lost between them.
-    const PicturePlan plan = PlanPicture(picture, 3);
+    // among them), so that faces of a few pixels are not lost between them;
+    // fewer for a picture so large that the samples (some 17 bytes each)
+    // would take more than about 150 MB.
+    const double pixels = static_cast<double>(std::max(picture.viewport[2], 1)) *
+                          static_cast<double>(std::max(picture.viewport[3], 1));
+    int supersample = 3;
+    while (supersample > 1 && pixels * supersample * supersample > 9.0e6) supersample--;
+    const PicturePlan plan = PlanPicture(picture, supersample);
     const bool flat = type.format == GL2PS_SVG;
     const bool opaqueOnly = type.format == GL2PS_EPS || type.format == GL2PS_PS;
     // The page's own feedback buffer carries the texts only.
