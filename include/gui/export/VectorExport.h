@@ -44,10 +44,16 @@ enum { kVectorFileNotWritable = -1, kVectorViewNotDrawable = -2 };
 // `progress` (may be empty) is told what the export is doing before each
 // drawing of the picture, before it finds what can be seen and before the
 // writing.
+// With `WhatShows` only what the picture shows is written, in painting
+// order (VectorPicture): for drawings with a depth test, as the 3D view's.
+// `AsDrawn` leaves the capture, sorting and writing of every primitive to
+// gl2ps: for flat drawings painted in their order without one.
 using VectorProgress = std::function<void(const wxString &)>;
+enum class VectorCapture { AsDrawn, WhatShows };
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
                        const FeedbackBufferSizes &sizes = FeedbackBufferSizes(),
-                       const VectorProgress &progress = VectorProgress());
+                       const VectorProgress &progress = VectorProgress(),
+                       VectorCapture mode = VectorCapture::AsDrawn);
 
 // A progress report that shows its texts in the status bar of the frame
 // that holds `window` (nothing when there is none), painted at once.

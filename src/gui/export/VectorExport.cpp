@@ -228,7 +228,8 @@ VectorProgress StatusBarProgress(wxWindow *window) {
 }
 
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
-                       const FeedbackBufferSizes &sizes, const VectorProgress &progress) {
+                       const FeedbackBufferSizes &sizes, const VectorProgress &progress,
+                       VectorCapture mode) {
   auto report = [&](const wxString &text) {
     if (progress) progress(text);
   };
@@ -246,10 +247,38 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
 
   GLint state = GL2PS_UNINITIALIZED;
   bool tooLarge = false;
+  if (mode == VectorCapture::AsDrawn) {
+    // gl2ps captures the drawing itself, sorts it by depth and writes all of
+    // it (a flat picture such as the 2D map).
+    for (int size = sizes.initial;;) {
+      if (size > sizes.largest / 4) {
+        tooLarge = true;
+        break;
+      }
+      size *= 4;
+      if (!out.Restart()) {
+        state = GL2PS_ERROR;
+        break;
+      }
+      report(wxString::Format("Vector image: drawing the picture (%d MB of primitives at most)...",
+                              static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
+      const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
+                                         GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1,
+                                         1, 1, size, out.file(), narrow.c_str());
+      if (begun == GL2PS_SUCCESS) {
+        gl2psEnable(GL2PS_BLEND);
+        gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      draw();
+      if (begun == GL2PS_SUCCESS) report("Vector image: sorting and writing the primitives...");
+      state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
+      if (state != GL2PS_OVERFLOW) break;
+    }
+  }
   // The drawing is captured into a feedback buffer that grows until it
   // holds the whole picture.
   CapturedPicture picture;
-  for (int size = sizes.initial;;) {
+  for (int size = sizes.initial; mode == VectorCapture::WhatShows;) {
     if (size > sizes.largest / 4) {
       tooLarge = true;
       break;
@@ -259,7 +288,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
                             static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
     if (CapturePicture(draw, size, picture)) break;
   }
-  if (!tooLarge) {
+  if (!tooLarge && mode == VectorCapture::WhatShows) {
     report(wxString::Format("Vector image: finding what can be seen of %lu primitives...",
                             static_cast<unsigned long>(picture.primitives.size())));
     // Samples at three times the picture's resolution (the pixel centres
@@ -329,7 +358,8 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
   {
     CaptureState capture(view, scene);
     state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes,
-                               progress ? progress : StatusBarProgress(&view));
+                               progress ? progress : StatusBarProgress(&view),
+                               VectorCapture::WhatShows);
   }
   view.Refresh(false);
   return state;
