@@ -614,6 +614,15 @@ Poly ClipConvex(const Poly &subject, const Poly &clip) {
   return out;
 }
 
+double Area(const Poly &p) {
+  double twice = 0;
+  for (size_t k = 0; k < p.size(); k++) {
+    const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  return 0.5 * std::fabs(twice);
+}
+
 // The colour of polygon `p` at (x, y): interpolated over the fan triangle
 // that holds the point, the mean colour when none does.
 void ColourAt(const Poly &p, float x, float y, float *rgba) {
@@ -744,7 +753,9 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
       for (const Poly &under : parts) {
         if (under.size() < 3) continue;
         Poly piece = ClipConvex(p, under);
-        if (piece.empty()) continue;
+        // Pieces of less than a tenth of a pixel change no pixel of the
+        // picture; left out, they take nothing from the file.
+        if (piece.empty() || Area(piece) < 0.1) continue;
         BlendOver(piece, under);
         pieces.push_back(piece);
       }
