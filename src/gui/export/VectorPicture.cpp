@@ -21,7 +21,7 @@ const float kTextMark = 30002.0f;
 const float kOpaque = 254.5f / 255.0f;
 // How far behind the nearest surface a line or text may lie and still be
 // seen: lines drawn along the edges of faces lie in them.
-const float kLineDepthSlack = 2e-3f;
+const float kLineDepthSlack = 5e-5f;
 
 CapturedPicture *gCapturing = nullptr;
 
