@@ -1,13 +1,13 @@
-// Vector image export of the 3D view: a garnet (grossular) in the
-// ball-and-stick model over 1 x 1 x 1 to 3 x 3 x 3 cells, written as SVG
-// through the main window's export. The cost per primitive written (points,
-// lines, polygons and texts of the file) should stay the same as the
-// picture grows: the complexity line fits time against the count. The size
-// of the file written is given in MB.
+// Vector image export of the 3D view through the main window's export:
+// rock salt in its default view and a garnet (grossular) in the polyhedral
+// model in SVG, PDF and EPS, and the garnet over 1 x 1 x 1 to 3 x 3 x 3
+// cells in SVG. The size of the file written is given in MB; the SVG cases
+// count the primitives written (points, lines, polygons and texts).
 //
 // Needs an X display with OpenGL:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/VectorExport_bench
 #include <benchmark/benchmark.h>
+#include <gl2ps.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -22,9 +23,11 @@
 #include "core/document/Document.h"
 #include "core/document/LibraryHooks.h"
 #include "core/model/Crystal.h"
+#include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/mainwindow/NorixFrame.h"
+#include "gui/export/RasterExport.h"
 #include "gui/export/VectorExport.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
@@ -67,46 +70,129 @@ long Primitives(const std::string &path) {
 
 std::string scratch;
 
-void BM_VectorExportGarnet(benchmark::State &state) {
-  const int cells = static_cast<int>(state.range(0));
-  const std::string cif = scratch + "/grossular.cif";
-  std::ofstream(cif) << kGarnet;
+// With NORIX_BENCH_KEEP set to a folder, each case leaves its file there
+// with the screen's picture at the same size beside it (a PPM), for
+// tools/vector_export_fidelity.py to render back and compare.
+void KeepWithScreen(nxGLCanvas *canvas, Scene *scene, const std::string &file,
+                    const std::string &name) {
+  const char *keep = std::getenv("NORIX_BENCH_KEEP");
+  if (!keep || !*keep) return;
+  const std::string ext = file.substr(file.rfind('.'));
+  std::ifstream in(file, std::ios::binary);
+  std::ofstream(std::string(keep) + "/" + name + ext, std::ios::binary) << in.rdbuf();
+  int w = canvas->width_, h = canvas->height_;
+  std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  // As the view's full picture shows it (anti-aliased when the view
+  // smooths), and drawn once without anti-aliasing.
+  const unsigned char smoothing = canvas->smoothing_;
+  for (int plain = 0; plain < 2; plain++) {
+    if (plain) canvas->smoothing_ = static_cast<unsigned char>(smoothing & ~1u);
+    canvas->MakeContextCurrent();
+    const bool drawn = Render3DOffscreen(canvas, scene, rgb.data(), 1);
+    canvas->smoothing_ = smoothing;
+    if (!drawn) return;
+    std::ofstream ppm(std::string(keep) + "/" + name + (plain ? ".plain.ppm" : ".screen.ppm"),
+                      std::ios::binary);
+    ppm << "P6\n" << w << " " << h << "\n255\n";
+    ppm.write(reinterpret_cast<const char *>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+  }
+}
+
+enum Case { NACL, GARNET_POLYHEDRA, GARNET_CELLS };
+const char *const kTypeName[] = {"eps", "pdf", "ps", "svg"};
+
+// One export of the real window's view, through the same call as the menu
+// command after its dialog. NaCl in its default view; one garnet cell in
+// the polyhedral model; garnet over `cells` cells in each direction in the
+// model it opens in.
+void RunExport(benchmark::State &state, Case what, int cells, int type) {
+  std::string path;
+  if (what == NACL) {
+    path = NORIX_DATA_DIR "examples/NaCl.cif";
+  } else {
+    path = scratch + "/grossular.cif";
+    std::ofstream(path) << kGarnet;
+  }
   NorixFrame *frame =
       new NorixFrame(nullptr, "NORIX", wxPoint(10, 10), wxSize(1000, 800), wxDEFAULT_FRAME_STYLE);
   frame->Show(true);
   Pump();
   nxGLCanvas *canvas = frame->GetCanvas();
-  if (!frame->OpenFile(cif, 0) || !canvas->GetCurrentScene()) {
-    state.SkipWithError("the garnet did not open");
+  if (!frame->OpenFile(path, 0) || !canvas->GetCurrentScene()) {
+    state.SkipWithError("the structure did not open");
     frame->Destroy();
     return;
   }
   Pump();
   Scene *scene = canvas->GetCurrentScene();
-  Crystal &phase = *scene->phases_[0];
-  for (int k = 0; k < 3; k++) {
-    phase.range_[2 * k] = 0.0f;
-    phase.range_[2 * k + 1] = static_cast<float>(cells);
+  if (what != NACL) {
+    Crystal &phase = *scene->phases_[0];
+    for (int k = 0; k < 3; k++) {
+      phase.range_[2 * k] = 0.0f;
+      phase.range_[2 * k + 1] = static_cast<float>(cells);
+    }
+    if (what == GARNET_POLYHEDRA) scene->style_.modelKind_ = 2;
+    canvas->MakeContextCurrent();
+    scene->Build(canvas, 2);
+    canvas->SetupView();
+    canvas->FitToView();
   }
-  canvas->MakeContextCurrent();
-  scene->Build(canvas, 2);
-  canvas->SetupView();
+  canvas->Refresh();
+  canvas->Update();
   Pump();
-  const std::string svg = scratch + "/garnet.svg";
+  const std::string file = scratch + "/picture." + kTypeName[type];
   int result = 0;
-  for (auto _ : state) result = ExportVectorImage(*canvas, *scene, wxString(svg), 3);
+  for (auto _ : state) result = ExportVectorImage(*canvas, *scene, wxString(file), type);
   if (result != 0) state.SkipWithError("the export failed");
-  const long primitives = Primitives(svg);
-  state.SetComplexityN(primitives);
+  if (type == 3) {
+    const long primitives = Primitives(file);
+    state.SetComplexityN(primitives);
+    state.counters["primitives"] = static_cast<double>(primitives);
+  }
   state.counters["atoms"] = static_cast<double>(scene->atomCount_);
-  state.counters["primitives"] = static_cast<double>(primitives);
-  std::ifstream written(svg, std::ios::binary | std::ios::ate);
+  std::ifstream written(file, std::ios::binary | std::ios::ate);
   state.counters["MB"] = static_cast<double>(written.tellg()) / 1e6;
-  std::remove(svg.c_str());
+  static const char *const kCaseName[] = {"nacl", "garnet_polyhedra", "garnet"};
+  KeepWithScreen(canvas, scene, file,
+                 std::string(kCaseName[what]) + "_" + std::to_string(cells));
+  std::remove(file.c_str());
   canvas->SetDocument(nullptr);
   frame->GetNotebook()->documents_.clear();
   frame->Destroy();
   Pump();
+}
+
+// NaCl's default view (goal: under 1 MB).
+void BM_VectorExportNaCl(benchmark::State &state) {
+  RunExport(state, NACL, 1, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_VectorExportNaCl)
+    ->ArgName("type")
+    ->Arg(3)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// One garnet cell in the polyhedral model (goal: under 4 MB).
+void BM_VectorExportGarnetPolyhedra(benchmark::State &state) {
+  RunExport(state, GARNET_POLYHEDRA, 1, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_VectorExportGarnetPolyhedra)
+    ->ArgName("type")
+    ->Arg(3)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+// Garnet over 1 x 1 x 1 to 3 x 3 x 3 cells as SVG (goal for 2 x 2 x 2,
+// 1,899 atoms: under 20 MB and 10 s on two cores). The cost per primitive
+// written should stay the same as the picture grows.
+void BM_VectorExportGarnet(benchmark::State &state) {
+  RunExport(state, GARNET_CELLS, static_cast<int>(state.range(0)), 3);
 }
 BENCHMARK(BM_VectorExportGarnet)
     ->Arg(1)
@@ -132,6 +218,8 @@ int main(int argc, char **argv) {
   IO::Printf = &Quiet;
   IO::PrintStatus = &Quiet;
   InstallLibraryHooks();
+  // Texts reach the file through gl2ps, as in the program.
+  GLContext::gl2pstext = gl2psTextOpt;
   if (!Document::InitializeLibrary()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

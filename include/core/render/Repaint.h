@@ -20,6 +20,10 @@ class Scene;
 // three colour-ramp textures, whose names go into `ctx`.
 void PrepareViewContext(GLContext &ctx);
 
+// While a picture is drawn for vector output, the glPassThrough value that
+// marks where its depth buffer is cleared (what follows lies on top).
+constexpr float kVectorDepthCleared = 30001.0f;
+
 // One picture; with `antialias` five jittered passes summed in the
 // accumulation buffer.
 void Repaint(Scene &scene, GLContext &ctx, bool antialias);

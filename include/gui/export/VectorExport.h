@@ -42,12 +42,18 @@ enum { kVectorFileNotWritable = -1, kVectorViewNotDrawable = -2 };
 // context current and set up its projection; `draw` clears and draws one
 // plain picture and may be called more than once.
 // `progress` (may be empty) is told what the export is doing before each
-// drawing of the picture and before the sorting and writing, which take the
-// longest on large pictures.
+// drawing of the picture, before it finds what can be seen and before the
+// writing.
+// With `WhatShows` only what the picture shows is written, in painting
+// order (VectorPicture): for drawings with a depth test, as the 3D view's.
+// `AsDrawn` leaves the capture, sorting and writing of every primitive to
+// gl2ps: for flat drawings painted in their order without one.
 using VectorProgress = std::function<void(const wxString &)>;
+enum class VectorCapture { AsDrawn, WhatShows };
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
                        const FeedbackBufferSizes &sizes = FeedbackBufferSizes(),
-                       const VectorProgress &progress = VectorProgress());
+                       const VectorProgress &progress = VectorProgress(),
+                       VectorCapture mode = VectorCapture::AsDrawn);
 
 // A progress report that shows its texts in the status bar of the frame
 // that holds `window` (nothing when there is none), painted at once.
@@ -59,8 +65,9 @@ VectorProgress StatusBarProgress(wxWindow *window);
 // export leaves any earlier file of that name as it was. A file that
 // cannot be written, and a picture too large for the largest buffer, are
 // reported through Error. During the capture the view's vector-output flag
-// is set and bonds are drawn with 20 stacks; both are restored after it and
-// the view's lists compiled again.
+// is set and balls and bonds are divided for their size in the picture
+// (VectorShapes); both are restored after it and the view's lists compiled
+// again. Only what the view shows is written (VectorPicture).
 // The work is reported through `progress`, by default in the status bar of
 // the view's frame.
 int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int typeIndex,

@@ -449,10 +449,24 @@ void CreatePolyList(Scene &scene, int w) {
           for (unsigned long fi = 0; fi < poly.faces_.size(); fi++) {
             const Polyface &f = *poly.faces_[fi];
             if (!isThisSide(f)) continue;
-            glBegin(GL_TRIANGLE_FAN);
+            // Each face as the triangles of its fan: Mesa's selection and
+            // feedback modes keep only the first of several fans in a list.
+            glBegin(GL_TRIANGLES);
             glNormal3fv(f.normal_);
-            for (int v : f.vertices_)
-              if (v >= 0 && v < nAtoms) glVertex3fv(phase.atoms_[v]->p_);
+            int corner = -1, previous = -1;
+            for (int v : f.vertices_) {
+              if (v < 0 || v >= nAtoms) continue;
+              if (corner < 0) {
+                corner = v;
+              } else if (previous < 0) {
+                previous = v;
+              } else {
+                glVertex3fv(phase.atoms_[corner]->p_);
+                glVertex3fv(phase.atoms_[previous]->p_);
+                glVertex3fv(phase.atoms_[v]->p_);
+                previous = v;
+              }
+            }
             glEnd();
           }
         }

@@ -74,6 +74,7 @@
 #pragma weak glNormal3fv
 #pragma weak glNormalPointer
 #pragma weak glOrtho
+#pragma weak glPassThrough
 #pragma weak glPointParameterfv
 #pragma weak glPointSize
 #pragma weak glPolygonMode

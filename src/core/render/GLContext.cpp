@@ -2,6 +2,7 @@
 // tables of the ramp textures.
 #include "core/render/GLContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -104,18 +105,35 @@ void GLContext::PrintText(float *position, float *offset, float size, int flags,
   const bool lit = glIsEnabled(GL_LIGHTING);
   glDisable(GL_LIGHTING);
   glColor4ub(font_.colour_[0], font_.colour_[1], font_.colour_[2], font_.alpha_);
-  glRasterPos3f(position[0] + offset[0], position[1] + offset[1], position[2] + offset[2]);
+  // The offset lies in the frame turned to the viewer, as on the screen.
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(position[0], position[1], position[2]);
+  glCallList(103);
+  glRasterPos3f(offset[0], offset[1], offset[2]);
+  glPopMatrix();
   glColor4fv(current);
   if (lit) glEnable(GL_LIGHTING);
   // Without the program's text function there is nowhere to send the text:
   // it is left out of the export rather than crashing it.
   if (!gl2pstext) return;
-  // The marker glyph has no character of its own in the vector fonts; a
-  // comma at a larger size stands in for it.
+  // The text keeps the size it has on the screen, in device pixels (the
+  // file's unit): the glyph atlas's digits are as wide there as the file
+  // font's (Helvetica's digits are 0.556 of its size), so that a label
+  // takes the room it takes on the screen; without advance widths, `size`
+  // text pixels of `contentScale_` device pixels each. The marker glyph
+  // has no character of its own in the vector fonts; a comma half as large
+  // again stands in for it.
+  const int digits = font_.CalcTextWidth("0123456789", size, glyphOffset == 240 ? 0 : glyphOffset);
+  const double em = digits > 0 ? digits / 5.56 : static_cast<double>(size);
+  const double pixels = std::max(1.0, em * contentScale_);
   if (glyphOffset == 240)
-    gl2pstext(",", "Helvetica", 18, 1, 0.0f);
+    gl2pstext(",", "Helvetica", static_cast<short>(std::min(std::lround(1.5 * pixels), 4000L)), 1,
+              0.0f);
   else
-    gl2pstext(text, "Helvetica", 12, 1, 0.0f);
+    // The bold block of glyphs (offset 96) in the bold face.
+    gl2pstext(text, glyphOffset == 96 ? "Helvetica-Bold" : "Helvetica",
+              static_cast<short>(std::min(std::lround(pixels), 4000L)), 1, 0.0f);
 }
 
 void GLContext::PrintTextImpl(float *position, float *offset, float size, int flags, int list,

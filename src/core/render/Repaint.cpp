@@ -281,6 +281,7 @@ void FinishFrame(Scene &scene, GLContext &ctx, int pass) {
   }
   EndFrame();
   glClear(GL_DEPTH_BUFFER_BIT);
+  if (ctx.vectorOutput_ != 0) glPassThrough(kVectorDepthCleared);
 
   // The axes inset in the lower left corner, one set per shown phase.
   glPushMatrix();

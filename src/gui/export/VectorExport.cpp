@@ -3,6 +3,8 @@
 #include <GL/gl.h>
 #include <gl2ps.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,18 +20,20 @@
 
 #include "core/document/DefaultParam.h"
 #include "core/render/DisplayLists.h"
+#include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
+#include "gui/export/VectorPicture.h"
+#include "gui/export/VectorShapes.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/common/stdwrap.h"
 
-// The primitives are sorted by depth and painted back to front, so what lies
-// behind an opaque face is painted over as on the screen. They are not
-// culled against each other: the culling tree that gl2ps builds costs more
-// per primitive the more there are (eight cells of garnet took half a minute), and
-// it takes translucent faces for opaque ones, dropping what the screen shows
-// through them.
+// The picture is captured from OpenGL and only what the screen shows is
+// handed to gl2ps, already in painting order (VectorPicture): gl2ps neither
+// sorts nor culls it. Translucent faces keep their opacity where the format
+// has one (PDF, SVG); EPS and PostScript get them painted opaque in the
+// colours the screen shows them in.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
     {"eps", GL2PS_EPS,
      GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING},
@@ -77,6 +81,17 @@ class TemporaryOutput {
     fflush(file_);
     return fseek(file_, 0, SEEK_SET) == 0 && ftruncate(fileno(file_), 0) == 0;
   }
+  // The whole file as written so far.
+  bool ReadBack(std::string &text) {
+    if (fflush(file_) != 0) return false;
+    FILE *in = std::fopen(name_.c_str(), "rb");
+    if (!in) return false;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
+    const bool ok = !std::ferror(in);
+    std::fclose(in);
+    return ok;
+  }
   // Closes the file and puts it in place of the target; false (and the
   // temporary file gone) when writing or renaming failed.
   bool Keep() {
@@ -93,26 +108,111 @@ class TemporaryOutput {
   FILE *file_ = nullptr;
 };
 
+// The division of the shape lists for the picture (VectorShapes), for the
+// largest ball and bond they draw, never finer than the style's. A bond is
+// one stack: the painting order does not depend on how finely it is cut.
+void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style) {
+  const double perUnit = PicturePixelsPerUnit(scene, view);
+  const double ball = view.motion_.LargestBallRadius() * perUnit;
+  if (ball > 0.0) {
+    const int rows = style.sphereStacks_ - style.sphereStacks_ / 2;
+    style.sphereSlices_ = PictureSides(ball, style.sphereSlices_);
+    style.sphereStacks_ = 2 * PictureRows(ball, rows);
+  }
+  const double stick = view.motion_.LargestStickRadius() * perUnit;
+  if (stick > 0.0) style.cylinderSlices_ = PictureSides(stick, style.cylinderSlices_);
+  style.cylinderStacks_ = 1;
+}
+
+// gl2ps asks for crisp edges on every face of an SVG picture (so that
+// neighbouring faces leave no seams between them); asked once for the
+// group that holds them all (and lines excepted), the file is about a
+// quarter smaller. The
+// temporary file is rewritten in place; nothing changes when it cannot be
+// read back.
+void CompactSvg(TemporaryOutput &out) {
+  std::string text;
+  if (!out.ReadBack(text)) return;
+  const std::string group = "\n<g>\n", crisp = " shape-rendering=\"crispEdges\"";
+  const size_t at = text.find(group);
+  if (at == std::string::npos) return;
+  std::string compact;
+  compact.reserve(text.size());
+  compact.append(text, 0, at);
+  compact += "\n<g" + crisp + ">\n";
+  // Lines keep their smooth edges, as gl2ps writes them.
+  const std::string line = "<polyline ", smoothLine = "<polyline shape-rendering=\"auto\" ";
+  size_t from = at + group.size();
+  size_t face = text.find(crisp, from), stroke = text.find(line, from);
+  for (;;) {
+    const size_t next = std::min(face, stroke);
+    compact.append(text, from, next == std::string::npos ? std::string::npos : next - from);
+    if (next == std::string::npos) break;
+    if (next == face) {
+      from = face + crisp.size();
+      face = text.find(crisp, from);
+    } else {
+      compact += smoothLine;
+      from = stroke + line.size();
+      stroke = text.find(line, from);
+    }
+  }
+  if (!out.Restart()) return;
+  std::fwrite(compact.data(), 1, compact.size(), out.file());
+}
+
 // Sets what the capture needs in the view and restores it when done.
 class CaptureState {
  public:
   CaptureState(nxGLCanvas &view, Scene &scene)
-      : view_(view), scene_(scene), stacks_(scene.style_.cylinderStacks_) {
+      : view_(view),
+        scene_(scene),
+        saved_{scene.style_.sphereSlices_, scene.style_.sphereStacks_,
+               scene.style_.cylinderSlices_, scene.style_.cylinderStacks_} {
     view_.vectorOutput_ = 1;
-    scene_.style_.cylinderStacks_ = 20;
+    FitShapesToPicture(scene_, view_, scene_.style_);
     SetDisplayList(scene_, view_);
+    CompileBatchForPicture(scene_, view_);
   }
   ~CaptureState() {
     view_.vectorOutput_ = 0;
-    scene_.style_.cylinderStacks_ = stacks_;
+    scene_.style_.sphereSlices_ = saved_.sphereSlices_;
+    scene_.style_.sphereStacks_ = saved_.sphereStacks_;
+    scene_.style_.cylinderSlices_ = saved_.cylinderSlices_;
+    scene_.style_.cylinderStacks_ = saved_.cylinderStacks_;
     SetDisplayList(scene_, view_);
   }
 
  private:
   nxGLCanvas &view_;
   Scene &scene_;
-  int stacks_;
+  struct {
+    int sphereSlices_, sphereStacks_, cylinderSlices_, cylinderStacks_;
+  } saved_;
 };
+
+// Writes a text of the picture through the program's vector-text hook at
+// its raster position, in its colour.
+void WriteText(const PictureText &t, const int *viewport) {
+  if (!GLContext::gl2pstext) return;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], 0.0, 1.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  const GLboolean lit = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_LIGHTING);
+  glColor4fv(t.at.rgba);
+  glRasterPos3f(t.at.x, t.at.y, -std::min(std::max(t.at.z, 0.0f), 1.0f) * 0.999f);
+  GLContext::gl2pstext(t.text.c_str(), t.font.c_str(), t.size, t.align, t.angle);
+  if (lit) glEnable(GL_LIGHTING);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+}
 
 }  // namespace
 
@@ -128,7 +228,8 @@ VectorProgress StatusBarProgress(wxWindow *window) {
 }
 
 int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<void()> &draw,
-                       const FeedbackBufferSizes &sizes, const VectorProgress &progress) {
+                       const FeedbackBufferSizes &sizes, const VectorProgress &progress,
+                       VectorCapture mode) {
   auto report = [&](const wxString &text) {
     if (progress) progress(text);
   };
@@ -146,32 +247,86 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
 
   GLint state = GL2PS_UNINITIALIZED;
   bool tooLarge = false;
-  // Every attempt starts the page afresh in an empty file.
-  for (int size = sizes.initial;;) {
+  if (mode == VectorCapture::AsDrawn) {
+    // gl2ps captures the drawing itself, sorts it by depth and writes all of
+    // it (a flat picture such as the 2D map).
+    for (int size = sizes.initial;;) {
+      if (size > sizes.largest / 4) {
+        tooLarge = true;
+        break;
+      }
+      size *= 4;
+      if (!out.Restart()) {
+        state = GL2PS_ERROR;
+        break;
+      }
+      report(wxString::Format("Vector image: drawing the picture (%d MB of primitives at most)...",
+                              static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
+      const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
+                                         GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1,
+                                         1, 1, size, out.file(), narrow.c_str());
+      if (begun == GL2PS_SUCCESS) {
+        gl2psEnable(GL2PS_BLEND);
+        gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      }
+      draw();
+      if (begun == GL2PS_SUCCESS) report("Vector image: sorting and writing the primitives...");
+      state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
+      if (state != GL2PS_OVERFLOW) break;
+    }
+  }
+  // The drawing is captured into a feedback buffer that grows until it
+  // holds the whole picture.
+  CapturedPicture picture;
+  for (int size = sizes.initial; mode == VectorCapture::WhatShows;) {
     if (size > sizes.largest / 4) {
       tooLarge = true;
       break;
     }
     size *= 4;
-    if (!out.Restart()) {
-      state = GL2PS_ERROR;
-      break;
-    }
     report(wxString::Format("Vector image: drawing the picture (%d MB of primitives at most)...",
                             static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
-    const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
-                                       GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1, 1,
-                                       1, size, out.file(), narrow.c_str());
-    if (begun == GL2PS_SUCCESS) {
-      // Translucent faces keep their opacity in the formats that have one
-      // (PDF, SVG); the others (NO_BLENDING) fill them with their colour.
+    if (CapturePicture(draw, size, picture)) break;
+  }
+  if (!tooLarge && mode == VectorCapture::WhatShows) {
+    report(wxString::Format("Vector image: finding what can be seen of %lu primitives...",
+                            static_cast<unsigned long>(picture.primitives.size())));
+    // Samples at three times the picture's resolution (the pixel centres
+    // among them), so that faces of a few pixels are not lost between them;
+    // fewer for a picture so large that the samples (some 17 bytes each)
+    // would take more than about 150 MB.
+    const double pixels = static_cast<double>(std::max(picture.viewport[2], 1)) *
+                          static_cast<double>(std::max(picture.viewport[3], 1));
+    int supersample = 3;
+    while (supersample > 1 && pixels * supersample * supersample > 9.0e6) supersample--;
+    const PicturePlan plan = PlanPicture(picture, supersample);
+    const bool flat = type.format == GL2PS_SVG;
+    const bool opaqueOnly = type.format == GL2PS_EPS || type.format == GL2PS_PS;
+    // The page's own feedback buffer carries the texts only.
+    for (int size = 4096 + 64 * static_cast<int>(std::min<size_t>(picture.texts.size(), 1 << 20));;
+         size *= 4) {
+      if (!out.Restart()) {
+        state = GL2PS_ERROR;
+        break;
+      }
+      report(wxString::Format("Vector image: writing %lu of %lu primitives...",
+                              static_cast<unsigned long>(plan.order.size()),
+                              static_cast<unsigned long>(picture.primitives.size())));
+      const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
+                                         GL2PS_NO_SORT, type.options, GL_RGBA, 0, nullptr, 1, 1,
+                                         1, size, out.file(), narrow.c_str());
+      if (begun != GL2PS_SUCCESS) {
+        state = GL2PS_UNINITIALIZED;
+        break;
+      }
       gl2psEnable(GL2PS_BLEND);
       gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      WritePicture(picture, plan, flat, opaqueOnly,
+                   [&](const PictureText &t) { WriteText(t, picture.viewport); });
+      report("Vector image: sorting and writing the primitives...");
+      state = gl2psEndPage();
+      if (state != GL2PS_OVERFLOW || size > (1 << 26)) break;
     }
-    draw();
-    if (begun == GL2PS_SUCCESS) report("Vector image: sorting and writing the primitives...");
-    state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
-    if (state != GL2PS_OVERFLOW) break;
   }
   report(wxEmptyString);
 
@@ -183,6 +338,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
   }
   // A page without anything drawn on it is still a complete file.
   if (state == GL2PS_SUCCESS || state == GL2PS_NO_FEEDBACK) {
+    if (type.format == GL2PS_SVG) CompactSvg(out);
     if (!out.Keep()) {
       Error(kNotWritable, narrow.c_str());
       return kVectorFileNotWritable;
@@ -202,7 +358,8 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
   {
     CaptureState capture(view, scene);
     state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes,
-                               progress ? progress : StatusBarProgress(&view));
+                               progress ? progress : StatusBarProgress(&view),
+                               VectorCapture::WhatShows);
   }
   view.Refresh(false);
   return state;

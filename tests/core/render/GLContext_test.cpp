@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -255,18 +257,75 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   GLContext::gl2pstext = &RecordText;
   view_->PrintText(at, offset, 20.0f, 1, 102, "Na1", 96);
   view_->PrintText(at, offset, 20.0f, 1, 0, "/", 240);
+  // The text keeps its size on the screen, in device pixels.
+  const double scale = view_->contentScale_;
+  view_->contentScale_ = 2.0;
+  view_->PrintText(at, offset, 14.0f, 1, 102, "O2", 0);
+  view_->contentScale_ = scale;
   GLContext::gl2pstext = nullptr;
-  ASSERT_EQ(gTexts.size(), 2u);
-  EXPECT_EQ(gTexts[0], "Na1|Helvetica|1|1");
-  EXPECT_EQ(gSizes[0], 12);
+  ASSERT_EQ(gTexts.size(), 3u);
+  EXPECT_EQ(gTexts[0], "Na1|Helvetica-Bold|1|1");  // the bold glyphs
+  EXPECT_EQ(gTexts[2], "O2|Helvetica|1|1");
+  EXPECT_EQ(gSizes[0], static_cast<int>(std::lround(20 * scale)));
   EXPECT_EQ(gTexts[1], ",|Helvetica|1|1");
-  EXPECT_EQ(gSizes[1], 18);
+  EXPECT_EQ(gSizes[1], static_cast<int>(std::lround(30 * scale)));
+  EXPECT_EQ(gSizes[2], 28);
+  // With the atlas's advance widths the text takes the width it takes on
+  // the screen: ten digits 20 * 30 / 40 = 15 pixels wide each are as wide
+  // as Helvetica's at 150 / 5.56 = 27 pixels.
+  unsigned char widths[256];
+  std::copy(view_->font_.widths_, view_->font_.widths_ + 256, widths);
+  std::fill(view_->font_.widths_, view_->font_.widths_ + 256, static_cast<unsigned char>(30));
+  view_->contentScale_ = 1.0;
+  GLContext::gl2pstext = &RecordText;
+  view_->PrintText(at, offset, 20.0f, 1, 102, "Na1", 96);
+  GLContext::gl2pstext = nullptr;
+  view_->contentScale_ = scale;
+  std::copy(widths, widths + 256, view_->font_.widths_);
+  ASSERT_EQ(gSizes.size(), 4u);
+  EXPECT_EQ(gSizes[3], 27);
   // The raster position is the anchor plus the offset.
   GLfloat raster[4];
   glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
   GLboolean valid = GL_FALSE;
   glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
   EXPECT_EQ(valid, GL_TRUE);
+}
+
+// The offset of a text lies in the frame turned to the viewer (list 103,
+// the inverse view rotation), as on the screen: an offset towards the
+// viewer moves the text's raster position sideways once the view is turned
+// a quarter about y.
+TEST_F(GLContextDrawing, VectorTextOffsetIsTurnedToTheViewer) {
+  float at[3] = {0.0f, 0.0f, -2.0f}, offset[3] = {0.0f, 0.0f, 0.5f};
+  view_->vectorOutput_ = 1;
+  GLContext::gl2pstext = &RecordText;
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-1.0, 1.0, -1.0, 1.0, 1.0, 10.0);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  auto rasterWith = [&](float angle) {
+    glNewList(103, GL_COMPILE);
+    glRotatef(angle, 0.0f, 1.0f, 0.0f);
+    glEndList();
+    view_->PrintText(at, offset, 20.0f, 1, 102, "Na1", 96);
+    std::vector<GLfloat> raster(4);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster.data());
+    return raster;
+  };
+  const std::vector<GLfloat> straight = rasterWith(0.0f), turned = rasterWith(90.0f);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  GLContext::gl2pstext = nullptr;
+  view_->vectorOutput_ = 0;
+  glDeleteLists(103, 1);
+  EXPECT_GT(std::fabs(turned[0] - straight[0]), 1.0f);
+  EXPECT_NEAR(turned[1], straight[1], 1e-3);
 }
 
 // Mesa's software renderer keeps allocations of its own for the life of the

@@ -30,6 +30,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
+#include "core/model/Polyhedron.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
@@ -202,6 +203,7 @@ TEST_F(VectorExport, RockSaltInEveryFormat) {
   const int stacks = scene->style_.cylinderStacks_;
   const Crystal &phase = *scene->phases_[0];
   ASSERT_GE(phase.sites_.size(), 2u);
+  SaveScreenshot(frame, "VectorExport_rock_salt_labels_view");
 
   for (int type = 0; type < kVectorImageTypeCount; type++) {
     const std::string ext = kVectorImageTypes[type].extension;
@@ -265,11 +267,15 @@ TEST_F(VectorExport, OverflowRetriesWithALargerBufferAndWritesOnePage) {
   EXPECT_EQ(Count(text, "%PDF"), 1u);
   EXPECT_EQ(Count(text, "%%EOF"), 1u);
   EXPECT_EQ(text.rfind("%PDF", 0), 0u);
-  // The labels were drawn once per capture; the page holds each only once.
-  size_t labels = 0;
-  for (const std::string &t : gTexts) labels += t == gTexts.front();
-  EXPECT_GT(labels, Count(text, "(" + gTexts.front() + ")"));
-  EXPECT_GT(Count(text, "(" + gTexts.front() + ")"), 0u);
+  // The labels the view shows are in the page once each, as in a page
+  // written with the default buffer at once.
+  const fs::path once = dir / "once.pdf";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(once.string()), 1), GL2PS_SUCCESS);
+  const std::string reference = ReadAll(once);
+  EXPECT_GT(Count(text, "(Cl)"), 0u);
+  EXPECT_EQ(Count(text, "(Cl)"), Count(reference, "(Cl)"));
+  EXPECT_EQ(Count(text, "(Na)"), Count(reference, "(Na)"));
+  EXPECT_EQ(Count(text, " Tj"), Count(reference, " Tj"));
 }
 
 // Failures write nothing under the chosen name: a picture that overflows
@@ -362,7 +368,12 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
     if (std::find(faces.begin(), faces.end(), (*it)[1].str()) != faces.end() &&
         std::stod((*it)[2].str()) < 1.0)
       translucent++;
+  // Every face: the view shows the back faces through the front ones.
+  size_t polyFaces = 0;
+  for (unsigned long k = 0; k < scene->polyhedra_.size(); k++)
+    if (scene->polyhedra_[k]->flags_ & Polyhedron::SHOWN) polyFaces += scene->polyhedra_[k]->faces_.size();
   EXPECT_GT(translucent, 20u);
+  EXPECT_GE(translucent * 10, polyFaces * 9) << polyFaces << " faces";
   // Every text in the colour of the view's text.
   static const std::regex texts(R"re(<text fill="(#[0-9a-f]{6})")re");
   size_t written = 0;
@@ -380,6 +391,48 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(pdf.string()), 1), GL2PS_SUCCESS);
   Keep(pdf);
   EXPECT_NE(ReadAll(pdf).find("/ca "), std::string::npos);
+
+  // EPS has no opacity: the faces are painted opaque in the colours the
+  // screen shows, their own over the background where nothing else lies
+  // behind them, and the atoms behind them stay in the picture.
+  const fs::path eps = dir / "garnet.eps";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(eps.string()), 0), GL2PS_SUCCESS);
+  Keep(eps);
+  const std::string painted = ReadAll(eps);
+  const unsigned char *bg = scene->style_.background_;
+  size_t blended = 0;
+  for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+    const unsigned char *c = phase.sites_[s]->polyColour_;
+    if (c[3] == 0 || c[3] == 255) continue;
+    const double a = c[3] / 255.0;
+    unsigned char over[3];
+    for (int k = 0; k < 3; k++)
+      over[k] = static_cast<unsigned char>(std::lround(a * c[k] + (1 - a) * bg[k]));
+    blended += HoldsColour(painted, over, false);
+  }
+  EXPECT_GT(blended, 0u);
+  for (unsigned long s = 0; s < phase.sites_.size(); s++)
+    EXPECT_TRUE(HoldsColour(painted, phase.sites_[s]->colour_, false)) << "site " << s;
+}
+
+// Rock salt in its default view: only what the view shows is written, each
+// ball divided for its size, so the SVG file stays small (every hidden
+// triangle of every ball made it 6.5 MB), and the faces of the balls the
+// view hides behind others are not in it.
+TEST_F(VectorExport, DefaultViewWritesWhatCanBeSeenOnly) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path svg = dir / "default.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  EXPECT_LT(text.size(), 1000000u);
+  const size_t faces = Count(text, "<polygon");
+  EXPECT_GT(faces, 57u * 10);
+  // Of the balls' faces only those in view: the balls behind others, and
+  // the parts of balls that bonds and nearer balls cover, are left out
+  // (writing them all gives some 120 faces a ball in this window).
+  EXPECT_LT(faces, 57u * 80);
 }
 
 // The default progress report writes into the status line of the view's

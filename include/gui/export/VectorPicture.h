@@ -1,0 +1,80 @@
+// The picture a vector file is written from: what one drawing of the view
+// hands to OpenGL, captured in feedback mode as points, lines and polygons
+// in window coordinates with their colours, and the texts given to the
+// vector-text hook with their raster positions.
+//
+// Only what the screen shows is written. An item buffer of the picture is
+// rasterised on the CPU (at the viewport's size or a multiple of it): each
+// sample keeps the nearest opaque primitive, and a primitive that is the
+// nearest nowhere is left out, as is a translucent face or a line that lies
+// behind opaque ones wherever it goes. The primitives that remain are put in
+// an order a painter can follow from the same samples: where two of them
+// cover one sample, the farther one comes first.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct PictureVertex {
+  float x, y, z;   // window coordinates, z from 0 (near) to 1 (far)
+  float rgba[4];
+};
+
+struct PicturePrimitive {
+  enum Kind : unsigned char { POINT = 1, LINE = 2, POLYGON = 3 };
+  int first;        // first vertex
+  short count;      // vertices (1, 2, or 3 and more)
+  Kind kind;
+  unsigned char layer;  // drawings after a clear of the depth buffer lie on top
+  bool Translucent(const std::vector<PictureVertex> &v) const;
+};
+
+struct PictureText {
+  std::string text, font;
+  short size;
+  int align;
+  float angle;
+  PictureVertex at;  // raster position and colour
+  unsigned char layer;
+};
+
+struct CapturedPicture {
+  int viewport[4] = {0, 0, 0, 0};
+  float background[4] = {1, 1, 1, 1};
+  int layers = 1;
+  std::vector<PictureVertex> vertices;
+  std::vector<PicturePrimitive> primitives;
+  std::vector<PictureText> texts;
+  void Clear();
+};
+
+// What to write of a picture, in painting order.
+struct PicturePlan {
+  std::vector<int> order;          // primitive indices, back to front
+  std::vector<char> textShown;     // per text
+  // For each translucent primitive of `order`: the primitives it covers
+  // (in `order`'s sequence), so that formats without opacity can paint it
+  // blended with what lies behind it.
+  std::vector<std::vector<int>> behind;  // indexed like primitives (empty for most)
+};
+
+// Draws with `draw` into an OpenGL feedback buffer of `floats` floats and
+// parses what it got into `out` (texts through the vector-text hook, which
+// is pointed at the capture meanwhile). Returns false when the buffer was
+// too small (nothing is kept then).
+bool CapturePicture(const std::function<void()> &draw, int floats, CapturedPicture &out);
+
+// Finds what can be seen and its painting order from samples at
+// `supersample` per pixel along each axis.
+PicturePlan PlanPicture(const CapturedPicture &picture, int supersample);
+
+// Writes the planned picture into the gl2ps page that has been begun:
+// every primitive as gl2ps's own (flat in the mean colour of its vertices
+// when `flat`), translucent faces with their opacity, or when `blendBehind`
+// opaque in the colours the screen shows (their colour over what lies
+// behind them); the texts through `text`, at their raster positions, after
+// everything else. Returns the primitives written.
+using PictureTextWriter = std::function<void(const PictureText &)>;
+long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
+                  bool blendBehind, const PictureTextWriter &text);

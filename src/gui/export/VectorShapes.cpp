@@ -1,0 +1,200 @@
+#include "gui/export/VectorShapes.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "core/render/GLContext.h"
+#include "core/scene/Scene.h"
+
+namespace {
+
+const double kAngle = 0.3;     // radians of surface per shading step
+const double kSpacing = 4.0;   // pixels between vertices at the least
+const double kError = 0.15;    // pixels between an outline and the round
+
+int SidesFor(double radius, double error) {
+  if (!(radius > error)) return 3;
+  const double sides = M_PI / std::acos(1.0 - error / radius);
+  return sides < 1e4 ? static_cast<int>(std::ceil(sides)) : 10000;
+}
+
+// Vertices with their normals, three to a triangle, wound counter-clockwise
+// seen from outside.
+struct Triangles {
+  std::vector<float> xyz, normal;
+  void Add(const double *p, const double *n) {
+    for (int k = 0; k < 3; k++) {
+      xyz.push_back(static_cast<float>(p[k]));
+      normal.push_back(static_cast<float>(n[k]));
+    }
+  }
+  void Draw() const {
+    glBegin(GL_TRIANGLES);
+    for (size_t k = 0; k + 2 < xyz.size(); k += 3) {
+      glNormal3fv(&normal[k]);
+      glVertex3fv(&xyz[k]);
+    }
+    glEnd();
+  }
+};
+
+// The unit hemisphere z >= 0 (the half turned to the viewer): `rows` rings
+// from the rim up to the pole, `sides` around, the first and last rows cut
+// in two so that the dark rim and the highlight about the pole keep to
+// narrow bands.
+Triangles Hemisphere(int sides, int rows) {
+  Triangles t;
+  std::vector<double> phi;
+  for (int i = 0; i < rows; i++) {
+    phi.push_back(M_PI / 2 * i / rows);
+    // The rim row is cut in two as well: the shading darkens fastest there.
+    if (i == 0 && rows > 1) phi.push_back(M_PI / 2 * 0.4 / rows);
+  }
+  phi.push_back(M_PI / 2 * (rows - 0.5) / rows);
+  phi.push_back(M_PI / 2);
+  auto point = [&](size_t i, int j, double *p) {
+    const double theta = 2 * M_PI * j / sides;
+    p[0] = std::cos(phi[i]) * std::cos(theta);
+    p[1] = std::cos(phi[i]) * std::sin(theta);
+    p[2] = std::sin(phi[i]);
+  };
+  double a[3], b[3], c[3], d[3];
+  for (size_t i = 0; i + 1 < phi.size(); i++)
+    for (int j = 0; j < sides; j++) {
+      point(i, j, a);
+      point(i, j + 1, b);
+      point(i + 1, j + 1, c);
+      point(i + 1, j, d);
+      t.Add(a, a), t.Add(b, b), t.Add(c, c);
+      if (i + 2 < phi.size()) t.Add(a, a), t.Add(c, c), t.Add(d, d);
+    }
+  return t;
+}
+
+// The side of the unit cylinder (radius 1 about z from 0 to 1), `sides`
+// around and `stacks` along, without ends. A bond is cut along its length
+// into pieces about as long as it is wide: where it enters a ball only the
+// short pieces that cross the ball's surface meet it, so the painting order
+// stays right for the rest.
+Triangles Cylinder(int sides, int stacks) {
+  Triangles t;
+  for (int s = 0; s < stacks; s++) {
+    const double z0 = static_cast<double>(s) / stacks, z1 = static_cast<double>(s + 1) / stacks;
+    for (int j = 0; j < sides; j++) {
+      const double t0 = 2 * M_PI * j / sides, t1 = 2 * M_PI * (j + 1) / sides;
+      const double n0[3] = {std::cos(t0), std::sin(t0), 0}, n1[3] = {std::cos(t1), std::sin(t1), 0};
+      const double a[3] = {n0[0], n0[1], z0}, b[3] = {n1[0], n1[1], z0};
+      const double c[3] = {n1[0], n1[1], z1}, d[3] = {n0[0], n0[1], z1};
+      t.Add(a, n0), t.Add(b, n1), t.Add(c, n1);
+      t.Add(a, n0), t.Add(c, n1), t.Add(d, n0);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+double PicturePixelsPerUnit(const Scene &scene, const GLContext &ctx) {
+  GLfloat P[16];
+  GLint viewport[4];
+  glGetFloatv(GL_PROJECTION_MATRIX, P);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  const double zoom = static_cast<double>(scene.zoom_) * scene.scale_ * ctx.fitFactor_;
+  const double perUnit = std::fabs(zoom * P[0]) * viewport[2] / 2.0;
+  return perUnit > 0.0 && std::isfinite(perUnit) ? perUnit : 0.0;
+}
+
+int PictureSides(double radius, int styleSides) {
+  const double byAngle = std::ceil(2 * M_PI / kAngle);
+  const double bySpacing = std::ceil(2 * M_PI * radius / kSpacing);
+  double sides = std::max(static_cast<double>(SidesFor(radius, kError)), std::min(byAngle, bySpacing));
+  sides = std::max(6.0, std::min(sides, static_cast<double>(std::max(styleSides, 3))));
+  return static_cast<int>(sides);
+}
+
+int PictureRows(double radius, int styleRows) {
+  const double rows =
+      std::max(2.0, std::min(std::ceil(M_PI / 2 / kAngle), std::ceil(M_PI / 2 * radius / kSpacing)));
+  return static_cast<int>(std::max(1.0, std::min(rows, static_cast<double>(std::max(styleRows, 1)))));
+}
+
+void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
+  const double perUnit = PicturePixelsPerUnit(scene, ctx);
+  const XStyle &style = scene.style_;
+  const int styleSides = std::max(style.sphereSlices_, 3);
+  const int styleRows = std::max(style.sphereStacks_ - style.sphereStacks_ / 2, 1);
+  std::map<std::pair<int, int>, Triangles> balls;
+  std::map<std::pair<int, int>, Triangles> tubes;
+
+  // The inverse view rotation turns the hemisphere to the viewer.
+  double inverse[16];
+  for (int k = 0; k < 16; k++) inverse[k] = k == 15 ? 1.0 : 0.0;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) inverse[r + 4 * c] = scene.view_(c, r);
+
+  const std::vector<unsigned> &atomPieces = ctx.atomPieces_;
+  if (ctx.atomBatchPiece_ < atomPieces.size()) {
+    glNewList(atomPieces[ctx.atomBatchPiece_], GL_COMPILE);
+    for (const auto &b : ctx.batch_.Balls()) {
+      const double radius = b.r * perUnit;
+      const std::pair<int, int> key(PictureSides(radius, styleSides), PictureRows(radius, styleRows));
+          auto it = balls.find(key);
+      if (it == balls.end()) it = balls.emplace(key, Hemisphere(key.first, key.second)).first;
+      glColor3ub(b.rgba[0], b.rgba[1], b.rgba[2]);
+      glPushMatrix();
+      glTranslatef(b.p[0], b.p[1], b.p[2]);
+      glScalef(b.r, b.r, b.r);
+      glMultMatrixd(inverse);
+      it->second.Draw();
+      glPopMatrix();
+    }
+    glEndList();
+    for (size_t k = ctx.atomBatchPiece_ + 1; k < atomPieces.size(); k++) {
+      glNewList(atomPieces[k], GL_COMPILE);
+      glEndList();
+    }
+  }
+  const std::vector<unsigned> &bondPieces = ctx.bondPieces_;
+  if (ctx.bondBatchPiece_ < bondPieces.size()) {
+    const int cylinderSides = std::max(style.cylinderSlices_, 3);
+    glNewList(bondPieces[ctx.bondBatchPiece_], GL_COMPILE);
+    for (const auto &b : ctx.batch_.Bonds()) {
+      const double r = std::sqrt(b.m[0] * b.m[0] + b.m[1] * b.m[1] + b.m[2] * b.m[2]);
+      const double length = std::sqrt(b.m[6] * b.m[6] + b.m[7] * b.m[7] + b.m[8] * b.m[8]);
+      const int sides = PictureSides(r * perUnit, cylinderSides);
+      const double pieces = std::ceil(length / std::max(2.0 * r, 1e-6));
+      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 1.0)));
+      auto it = tubes.find({sides, stacks});
+      if (it == tubes.end()) it = tubes.emplace(std::make_pair(sides, stacks), Cylinder(sides, stacks)).first;
+      GLfloat m[16];
+      for (int col = 0; col < 4; col++) {
+        for (int row = 0; row < 3; row++) m[4 * col + row] = b.m[3 * col + row];
+        m[4 * col + 3] = col == 3 ? 1.0f : 0.0f;
+      }
+      glPushMatrix();
+      glColor3ub(b.rgba[0], b.rgba[1], b.rgba[2]);
+      glMultMatrixf(m);
+      it->second.Draw();
+      if (b.second > 0.0f) {
+        const GLfloat next[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, b.second, 0, 0, 0, 1, 1};
+        glColor3ub(b.rgba2[0], b.rgba2[1], b.rgba2[2]);
+        glMultMatrixf(next);
+        it->second.Draw();
+      }
+      glPopMatrix();
+    }
+    // The bond list ends with lighting on: the batch only holds lit bonds.
+    if (bondPieces.size() == ctx.bondBatchPiece_ + 1) glEnable(GL_LIGHTING);
+    glEndList();
+    for (size_t k = ctx.bondBatchPiece_ + 1; k < bondPieces.size(); k++) {
+      glNewList(bondPieces[k], GL_COMPILE);
+      if (k + 1 == bondPieces.size()) glEnable(GL_LIGHTING);
+      glEndList();
+    }
+  }
+}

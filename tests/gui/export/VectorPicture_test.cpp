@@ -1,0 +1,105 @@
+// What a vector picture keeps of a captured drawing and in which order:
+// squares in window coordinates over a 40 x 40 viewport.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "gui/export/VectorPicture.h"
+
+namespace {
+
+// Adds the square [x0, x1] x [y0, y1] at depth z with opacity a.
+int Square(CapturedPicture &p, float x0, float y0, float x1, float y1, float z, float a = 1) {
+  const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  PicturePrimitive q;
+  q.first = static_cast<int>(p.vertices.size());
+  q.count = 4;
+  q.kind = PicturePrimitive::POLYGON;
+  q.layer = 0;
+  for (const auto &v : xy) p.vertices.push_back({v[0], v[1], z, {0.5f, 0.5f, 0.5f, a}});
+  p.primitives.push_back(q);
+  return static_cast<int>(p.primitives.size()) - 1;
+}
+
+CapturedPicture Viewport() {
+  CapturedPicture p;
+  p.viewport[2] = 40;
+  p.viewport[3] = 40;
+  return p;
+}
+
+int Rank(const PicturePlan &plan, int i) {
+  const auto at = std::find(plan.order.begin(), plan.order.end(), i);
+  return at == plan.order.end() ? -1 : static_cast<int>(at - plan.order.begin());
+}
+
+}  // namespace
+
+// A face wholly behind an opaque one is left out; one partly behind it is
+// painted before it, whatever the order of the drawing or the mean depths
+// (the big far face's mean depth is nearer than the small face's).
+TEST(VectorPicture, HiddenFacesAreLeftOutAndTheRestPaintedBackToFront) {
+  CapturedPicture p = Viewport();
+  const int front = Square(p, 5, 5, 25, 25, 0.3f);
+  const int hidden = Square(p, 10, 10, 20, 20, 0.5f);
+  const int partly = Square(p, 20, 20, 35, 35, 0.4f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  EXPECT_EQ(Rank(plan, hidden), -1);
+  ASSERT_GE(Rank(plan, front), 0);
+  ASSERT_GE(Rank(plan, partly), 0);
+  EXPECT_LT(Rank(plan, partly), Rank(plan, front));
+  EXPECT_EQ(plan.order.size(), 2u);
+}
+
+// A translucent face in front keeps what it covers and is painted after
+// it, which it records as lying behind it; one behind an opaque face is
+// left out.
+TEST(VectorPicture, TranslucentFacesShowWhatLiesBehind) {
+  CapturedPicture p = Viewport();
+  const int glass = Square(p, 0, 0, 30, 30, 0.2f, 0.5f);
+  const int ball = Square(p, 10, 10, 20, 20, 0.4f);
+  const int wall = Square(p, 25, 25, 40, 40, 0.1f);
+  const int behindWall = Square(p, 30, 30, 38, 38, 0.3f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, glass), 0);
+  ASSERT_GE(Rank(plan, ball), 0);
+  EXPECT_LT(Rank(plan, ball), Rank(plan, glass));
+  EXPECT_LT(Rank(plan, glass), Rank(plan, wall));
+  EXPECT_EQ(Rank(plan, behindWall), -1);
+  const std::vector<int> &under = plan.behind[static_cast<size_t>(glass)];
+  EXPECT_NE(std::find(under.begin(), under.end(), ball), under.end());
+  EXPECT_EQ(std::find(under.begin(), under.end(), wall), under.end());
+}
+
+// A face too thin to hold a sample, such as the rim of a small ball, is
+// kept where nothing lies in front of it and left out where something does.
+TEST(VectorPicture, ThinFacesAreKeptWhereTheyShow) {
+  CapturedPicture p = Viewport();
+  const int open = Square(p, 2, 2.02f, 12, 2.08f, 0.5f);
+  Square(p, 20, 0, 40, 10, 0.1f);
+  const int covered = Square(p, 25, 5.02f, 35, 5.08f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  EXPECT_GE(Rank(plan, open), 0);
+  EXPECT_EQ(Rank(plan, covered), -1);
+}
+
+// What follows a clear of the depth buffer (the axes inset) lies on top of
+// everything drawn before it, nearer or not; texts are kept where they are
+// not behind a face.
+TEST(VectorPicture, LaterLayersLieOnTopAndHiddenTextsAreLeftOut) {
+  CapturedPicture p = Viewport();
+  const int scene = Square(p, 0, 0, 40, 40, 0.1f);
+  const int inset = Square(p, 0, 0, 10, 10, 0.9f);
+  p.primitives[static_cast<size_t>(inset)].layer = 1;
+  p.layers = 2;
+  PictureText shown{"a", "Helvetica", 12, 1, 0.0f, {5, 5, 0.9f, {0, 0, 0, 1}}, 1};
+  PictureText hidden{"Na", "Helvetica", 12, 1, 0.0f, {20, 20, 0.5f, {0, 0, 0, 1}}, 0};
+  p.texts = {shown, hidden};
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, inset), 0);
+  EXPECT_LT(Rank(plan, scene), Rank(plan, inset));
+  ASSERT_EQ(plan.textShown.size(), 2u);
+  EXPECT_TRUE(plan.textShown[0]);
+  EXPECT_FALSE(plan.textShown[1]);
+}
