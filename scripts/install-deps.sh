@@ -27,6 +27,8 @@ tool_pkgs=(
   python3-cctbx python3-spglib python3-pymatgen python3-periodictable
   python3-xraylib python3-numpy python3-scipy python3-ase python3-gemmi
   python3-skimage python3-fabio python3-pil openbabel elk-lapw
+  # The vector-export comparison renders the written files back.
+  librsvg2-bin ghostscript
 )
 
 # Only tools/fuzz.sh needs these: clang with the fuzzing engine and its
