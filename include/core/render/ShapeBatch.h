@@ -16,8 +16,9 @@
 // Balls and bonds that come out only a few pixels wide would still cost
 // the renderer more triangles, and more lit vertices, than their size
 // shows. Lit by directional lights, a picture
-// draws them as sprites instead: each ball one quad facing the viewer and
-// each bond one flat strip along its axis, unlit, shaded per pixel by two
+// draws the smallest as sprites instead: each ball one quad facing the
+// viewer and (where a caller asks for them, see SetSpriteLimits) each bond
+// one flat strip along its axis, unlit, shaded per pixel by two
 // textures that hold the lighting of a unit sphere under the lights and
 // material in force (the diffuse and ambient part modulating the colour,
 // the specular part added, moved on each ball and bond as a local viewer
@@ -98,8 +99,20 @@ class ShapeBatch {
 
   // Balls of at most this radius on the screen, and bonds of at most this
   // half width, in pixels, are drawn as sprites where sprites can be drawn.
-  static constexpr float kSpriteBallPixels = 4.0f;
-  static constexpr float kSpriteBondPixels = 1.5f;
+  // Up to 2 pixels' radius ball sprites look as the mesh does (at most 1 %
+  // of the pixels of rock salt differ by more than 16 in a channel); larger
+  // ones differ on more, where bonds enter them and in their shading. Bond
+  // strips of every width tried (half a pixel to 1.5) differ from the
+  // cylinder mesh on 1 to 2 % of the pixels, in shading and where bonds
+  // cross: bonds keep their mesh unless a caller asks for strips.
+  static constexpr float kSpriteBallPixels = 2.0f;
+  static constexpr float kSpriteBondPixels = 0.0f;
+  // Other limits for the pictures that follow (0 draws no sprites of that
+  // kind).
+  void SetSpriteLimits(float ballPixels, float bondPixels) {
+    spriteBallPixels_ = ballPixels;
+    spriteBondPixels_ = bondPixels;
+  }
   // Whether pictures may draw sprites (the default); without, every ball
   // and bond is drawn from the meshes.
   void SetSprites(bool on) { sprites_ = on; }
@@ -171,6 +184,7 @@ class ShapeBatch {
   // local viewer at eye position p.
   void SpriteTexturePlaces(const SpriteFrame &f, const float *p, float &ds, float &dt) const;
   bool sprites_ = true;
+  float spriteBallPixels_ = kSpriteBallPixels, spriteBondPixels_ = kSpriteBondPixels;
   size_t ballSpritesDrawn_ = 0, bondSpritesDrawn_ = 0;
   unsigned diffuseTexture_ = 0, specularTexture_ = 0;
   std::vector<float> lightingKey_;  // the state the textures were made for

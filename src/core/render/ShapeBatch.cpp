@@ -344,7 +344,7 @@ void ShapeBatch::DrawBalls(size_t first, size_t count) {
       const float R = b.r * f.xyScale;
       float c[3];
       Affine(f.m, b.p, c);
-      if (!(R * f.pixels <= kSpriteBallPixels * f.Depth(c[2] + R))) {
+      if (!(R * f.pixels <= spriteBallPixels_ * f.Depth(c[2] + R))) {
         meshed_.push_back(i);
         continue;
       }
@@ -435,7 +435,7 @@ void ShapeBatch::DrawBonds(size_t first, size_t count) {
       }
       const float *last = ends[two ? 2 : 1];
       // Its nearer end is its widest on the screen.
-      if (!(W * f.pixels <= kSpriteBondPixels * f.Depth(std::max(ends[0][2], last[2]) + W))) {
+      if (!(W * f.pixels <= spriteBondPixels_ * f.Depth(std::max(ends[0][2], last[2]) + W))) {
         meshed_.push_back(i);
         continue;
       }

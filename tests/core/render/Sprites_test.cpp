@@ -65,34 +65,51 @@ struct Case {
   float cells;
   void (*change)(Scene &);
   double most;  // the largest fraction of pixels that may differ by more than 16
+  bool small;   // sprites are drawn at the view's size
 };
 
-// Where atoms are a pixel or two wide, every sub-pixel change of an outline
-// moves whole pixels: there even the meshes fitted to the screen differ
-// from the full mesh by more (5 % of the pixels over 12 cells, 2 % in the
-// stick model) than the sprites do.
+void Perspective(Scene &s) { s.style_.flags_ |= XStyle::Perspective; }
+void DepthCueing(Scene &s) { s.style_.flags_ |= XStyle::DepthCueing; }
+void TwoColourBonds(Scene &s) { s.phases_[0]->bondSpecs_[0]->style_ = 1; }
+void SpaceFilling(Scene &s) { s.style_.modelKind_ = 1; }
+void PolyhedralSticks(Scene &s) {
+  s.style_.modelKind_ = 2;
+  s.style_.polyhedronStyle_ = 5;
+}
+void Sticks(Scene &s) {
+  s.style_.modelKind_ = 4;
+  s.style_.bondStyle_ = 1;
+}
+
+// At most 1 % of the pixels differ by more than 16. Where atoms are a pixel
+// or two wide, every sub-pixel change of an outline moves whole pixels:
+// there the meshes fitted to the screen alone, without sprites, already
+// differ from the full mesh by more (5.3 % over 12 cells, 2.1 % in the
+// stick model), and the sprites may differ as much as they do.
 const Case kCases[] = {
-    {"ball_and_stick_7", 7.0f, nullptr, 0.0125},
-    {"ball_and_stick_12", 12.0f, nullptr, 0.021},
-    {"two_colour_bonds", 7.0f, [](Scene &s) { s.phases_[0]->bondSpecs_[0]->style_ = 1; }, 0.024},
-    {"depth_cueing", 7.0f, [](Scene &s) { s.style_.flags_ |= XStyle::DepthCueing; }, 0.0125},
-    // In perspective a ball off the middle of the view shows a little of
-    // its side beyond the rim of the quad that faces the screen.
-    {"perspective", 7.0f, [](Scene &s) { s.style_.flags_ |= XStyle::Perspective; }, 0.0175},
-    {"space_filling", 7.0f, [](Scene &s) { s.style_.modelKind_ = 1; }, 0.01},
-    {"sticks", 7.0f,
-     [](Scene &s) {
-       s.style_.modelKind_ = 4;
-       s.style_.bondStyle_ = 1;
-     },
-     0.0135},
+    {"ball_and_stick_7", 7.0f, nullptr, 0.01, true},
+    {"ball_and_stick_12", 12.0f, nullptr, 0.021, true},
+    {"two_colour_bonds", 7.0f, TwoColourBonds, 0.01, true},
+    {"depth_cueing", 7.0f, DepthCueing, 0.01, true},
+    {"perspective", 7.0f, Perspective, 0.01, true},
+    {"space_filling", 7.0f, SpaceFilling, 0.01, false},
+    {"sticks", 7.0f, Sticks, 0.021, true},
+    // The scenes of one and four cells the batch is checked on.
+    {"ball_and_stick_1", 1.0f, nullptr, 0.01, false},
+    {"ball_and_stick_4", 4.0f, nullptr, 0.01, false},
+    {"perspective_4", 4.0f, Perspective, 0.01, false},
+    {"depth_cueing_4", 4.0f, DepthCueing, 0.01, false},
+    {"two_colour_bonds_4", 4.0f, TwoColourBonds, 0.01, false},
+    {"space_filling_4", 4.0f, SpaceFilling, 0.01, false},
+    {"polyhedral_sticks_4", 4.0f, PolyhedralSticks, 0.01, false},
+    {"sticks_4", 4.0f, Sticks, 0.01, false},
 };
 
 }  // namespace
 
-// At the view's size and at twice it, about 1 % of the pixels at most
-// differ from the full mesh by more than 16 in a channel, and sprites were
-// drawn where the atoms are small.
+// At the view's size and at twice it, at most 1 % of the pixels differ
+// from the full mesh by more than 16 in a channel, and sprites were drawn
+// where the atoms are small.
 TEST_F(Sprites, SmallAtomsAndBondsLookAsWithTheFullMesh) {
   for (const Case &c : kCases) {
     for (int scale : {1, 2}) {
@@ -100,7 +117,7 @@ TEST_F(Sprites, SmallAtomsAndBondsLookAsWithTheFullMesh) {
       const std::string name = std::string("sprites_") + c.name + "_x" + std::to_string(scale);
       const size_t sprites =
           Draw(c.cells, 400 * scale, 300 * scale, c.change, false, full, drawn, name);
-      if (scale == 1) {
+      if (scale == 1 && c.small) {
         EXPECT_GT(sprites, 0u) << name;
       }
       EXPECT_LE(FractionDifferent(full, drawn, 16), c.most) << name;
