@@ -150,10 +150,14 @@ namespace {
 // same key, without the tolerances. False for any other operator, which the
 // general form below takes.
 bool ExactOperatorKey(const MatrixD &op, std::uint64_t &key) {
+  // A 4 x 4 matrix (the caller checked): its elements straight from storage.
+  const double *a = op.p_;
+  const int ld = op.ld_;
   std::uint64_t k = 0;
   for (int j = 0; j < 3; j++) {
+    const double *c = a + j * ld;
     for (int i = 0; i < 3; i++) {
-      const double x = op(i, j);
+      const double x = c[i];
       std::uint64_t d;
       if (x == 0.0)
         d = 1;
@@ -165,16 +169,17 @@ bool ExactOperatorKey(const MatrixD &op, std::uint64_t &key) {
         return false;
       k = (k << 2) | d;
     }
-    if (op(3, j) != 0.0) return false;
+    if (c[3] != 0.0) return false;
   }
+  const double *w = a + 3 * ld;
   for (int i = 0; i < 3; i++) {
-    const double t = 24.0 * op(i, 3);
+    const double t = 24.0 * w[i];
     if (!(t >= 0.0 && t < 24.0)) return false;
     const long m = static_cast<long>(t);
     if (static_cast<double>(m) != t) return false;
     k = (k << 5) | static_cast<std::uint64_t>(m);
   }
-  const double s = op(3, 3);
+  const double s = w[3];
   if (s != 1.0 && s != -1.0) return false;
   key = (k << 1) | (s < 0.0 ? 1u : 0u);
   return true;
@@ -240,7 +245,8 @@ void ReduceTranslation(MatrixD &op) {
   const int col = op.Dim(1) - 1;
   for (int i = 0; i < op.Dim(0) - 1 && i < 3; i++) {
     double t = op(i, col);
-    t -= std::floor(t);
+    // Already in [0, 1) (most are), t - floor(t) is t itself.
+    if (!(t >= 0.0 && t < 1.0)) t -= std::floor(t);
     if (std::fabs(t) < eps || std::fabs(t - 1.0) < eps) t = 0.0;
     op(i, col) = t;
   }
