@@ -582,14 +582,19 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
       // The usual operator is read in one pass, from the file's text when
       // it is written in lower case without blanks: what the plain reader
-      // takes is a whole operator of finite numbers.
+      // takes is a whole operator of finite numbers. The commonest text
+      // ("x+1/4,-z+1/4,y") is its own OperatorText and is read first.
       if (t && !t->unclosed && roles[k] == kOperator && exprs == 3) {
         std::string_view plain = t->text();
-        if (!IsOperatorText(plain)) {
-          OperatorText(plain, text);
-          plain = text;
+        bool read = ReadUsualOperator(plain, m);
+        if (!read) {
+          if (!IsOperatorText(plain)) {
+            OperatorText(plain, text);
+            plain = text;
+          }
+          read = ReadPlainOperator(plain, m);
         }
-        if (ReadPlainOperator(plain, m)) {
+        if (read) {
           ReduceTranslation(m);
           m(3, 3) = Sign(m(3, 3));
           continue;
