@@ -337,12 +337,23 @@ bool ReadOperatorNumber(const char *p, const char *e, double &v) {
   return std::from_chars(p, e, v).ec == std::errc();
 }
 
+// Up to 15 digits from p, as a whole number (exact in a double); the end
+// of them, p itself for none or for more.
+const char *ReadWholeNumber(const char *p, const char *e, double &v) {
+  uint64_t n = 0;
+  const char *c = p;
+  for (; c < e && c - p < 16 && *c >= '0' && *c <= '9'; c++) n = n * 10 + static_cast<uint64_t>(*c - '0');
+  if (c == p || c - p > 15) return p;
+  v = static_cast<double>(n);
+  return c;
+}
+
 // The usual operators, three rows of terms such as "-x", "+y", "1/2" and
 // "0.25" separated by commas, read straight into m with the very numbers
 // SymOpText::SetFromString gives them (a variable term sets its element to
 // +1 or -1; a constant n/d is n / d, taken to k/12 within 1e-4). False for
 // any other form, which the general reader takes.
-bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
+bool ReadPlainOperatorTerms(std::string_view s, Matrix4D &m) {
   for (int j = 0; j < 4; j++)
     for (int i = 0; i < 4; i++) m(i, j) = 0.0;
   m(3, 3) = 1.0;
@@ -378,6 +389,57 @@ bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
     p = end + 1;
   }
   return true;
+}
+
+// The commonest form of the usual operators in one pass: terms that are a
+// signed x, y or z, or a signed whole number or fraction of whole numbers of
+// up to 15 digits each ("x+1/4,-z+1/4,y"). Where it reads an operator,
+// ReadPlainOperatorTerms reads the very same numbers (the same terms, the
+// same quotient, the same rounding to twelfths); false for any other text,
+// which that reader takes.
+bool ReadUsualOperator(std::string_view s, Matrix4D &m) {
+  for (int j = 0; j < 4; j++)
+    for (int i = 0; i < 4; i++) m(i, j) = 0.0;
+  m(3, 3) = 1.0;
+  const char *p = s.data(), *e = p + s.size();
+  auto ends = [e](const char *c) { return c == e || *c == ',' || *c == '+' || *c == '-'; };
+  for (int row = 0; row < 3; row++) {
+    if (row > 0) {
+      if (p == e || *p != ',') return false;
+      p++;
+    }
+    do {
+      const bool negative = p < e && *p == '-';
+      if (p < e && (*p == '+' || *p == '-')) p++;
+      if (p == e) return false;
+      const char c = *p;
+      if (c >= 'x' && c <= 'z') {
+        if (!ends(++p)) return false;
+        m(row, c - 'x') = negative ? -1.0 : 1.0;
+        continue;
+      }
+      double num, den = 1.0;
+      const char *q = ReadWholeNumber(p, e, num);
+      if (q == p) return false;
+      if (q < e && *q == '/') {
+        const char *r = ReadWholeNumber(q + 1, e, den);
+        if (r == q + 1) return false;
+        q = r;
+      }
+      if (!ends(q) || !(den != 0.0)) return false;
+      double v = (negative ? -num : num) / den;
+      if (!std::isfinite(v)) return false;
+      const double twelfths = std::nearbyint(v * 12.0);
+      if (twelfths >= 1.0 && twelfths <= 11.0 && std::fabs(twelfths / 12.0 - v) < 1e-4) v = twelfths / 12.0;
+      m(row, 3) = v;
+      p = q;
+    } while (p < e && (*p == '+' || *p == '-'));
+  }
+  return p == e;
+}
+
+bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
+  return ReadUsualOperator(s, m) || ReadPlainOperatorTerms(s, m);
 }
 
 void ParseOperator(const std::string &s, int rows, Matrix4D &m) {
@@ -520,14 +582,19 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
       // The usual operator is read in one pass, from the file's text when
       // it is written in lower case without blanks: what the plain reader
-      // takes is a whole operator of finite numbers.
+      // takes is a whole operator of finite numbers. The commonest text
+      // ("x+1/4,-z+1/4,y") is its own OperatorText and is read first.
       if (t && !t->unclosed && roles[k] == kOperator && exprs == 3) {
         std::string_view plain = t->text();
-        if (!IsOperatorText(plain)) {
-          OperatorText(plain, text);
-          plain = text;
+        bool read = ReadUsualOperator(plain, m);
+        if (!read) {
+          if (!IsOperatorText(plain)) {
+            OperatorText(plain, text);
+            plain = text;
+          }
+          read = ReadPlainOperator(plain, m);
         }
-        if (ReadPlainOperator(plain, m)) {
+        if (read) {
           ReduceTranslation(m);
           m(3, 3) = Sign(m(3, 3));
           continue;

@@ -70,9 +70,12 @@ namespace {
 
 // FNV-1a over the keys and their count.
 std::uint64_t HashOfKeys(const std::vector<std::uint64_t> &keys) {
+  // A word at a time: equal lists give equal hashes, and the look-up
+  // compares the keys themselves, so the hash only has to spread them.
   std::uint64_t h = 14695981039346656037ull;
   auto mix = [&h](std::uint64_t v) {
-    for (int b = 0; b < 8; b++, v >>= 8) h = (h ^ (v & 0xFF)) * 1099511628211ull;
+    h = (h ^ v) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
   };
   mix(keys.size());
   for (std::uint64_t k : keys) mix(k);
@@ -139,8 +142,54 @@ bool SpaceGroupTable::FindOrdinaryByKeys(const std::vector<std::uint64_t> &keys,
   return false;
 }
 
+namespace {
+
+// OperatorKey of an operator whose rotation elements are exactly -1, 0 or
+// 1, whose bottom row is exactly 0 0 0 and +1 or -1, and whose translations
+// are exact multiples of 1/24 in [0, 1) (as a reader writes them): the
+// same key, without the tolerances. False for any other operator, which the
+// general form below takes.
+bool ExactOperatorKey(const MatrixD &op, std::uint64_t &key) {
+  // A 4 x 4 matrix (the caller checked): its elements straight from storage.
+  const double *a = op.p_;
+  const int ld = op.ld_;
+  std::uint64_t k = 0;
+  for (int j = 0; j < 3; j++) {
+    const double *c = a + j * ld;
+    for (int i = 0; i < 3; i++) {
+      const double x = c[i];
+      std::uint64_t d;
+      if (x == 0.0)
+        d = 1;
+      else if (x == 1.0)
+        d = 2;
+      else if (x == -1.0)
+        d = 0;
+      else
+        return false;
+      k = (k << 2) | d;
+    }
+    if (c[3] != 0.0) return false;
+  }
+  const double *w = a + 3 * ld;
+  for (int i = 0; i < 3; i++) {
+    const double t = 24.0 * w[i];
+    if (!(t >= 0.0 && t < 24.0)) return false;
+    const long m = static_cast<long>(t);
+    if (static_cast<double>(m) != t) return false;
+    k = (k << 5) | static_cast<std::uint64_t>(m);
+  }
+  const double s = w[3];
+  if (s != 1.0 && s != -1.0) return false;
+  key = (k << 1) | (s < 0.0 ? 1u : 0u);
+  return true;
+}
+
+}  // namespace
+
 bool OperatorKey(const MatrixD &op, std::uint64_t &key) {
   if (op.Dim(0) != 4 || op.Dim(1) != 4) return false;
+  if (ExactOperatorKey(op, key)) return true;
   const double half = 0.5 * kEqualTolerance;
   // A whole number near x (|x| < 64): the nearest one whenever x lies
   // within `half` of it, which is all the tests below ask (how a value
@@ -196,7 +245,8 @@ void ReduceTranslation(MatrixD &op) {
   const int col = op.Dim(1) - 1;
   for (int i = 0; i < op.Dim(0) - 1 && i < 3; i++) {
     double t = op(i, col);
-    t -= std::floor(t);
+    // Already in [0, 1) (most are), t - floor(t) is t itself.
+    if (!(t >= 0.0 && t < 1.0)) t -= std::floor(t);
     if (std::fabs(t) < eps || std::fabs(t - 1.0) < eps) t = 0.0;
     op(i, col) = t;
   }

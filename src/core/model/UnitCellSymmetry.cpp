@@ -270,28 +270,37 @@ namespace {
 // some have none.
 bool RemoveDuplicateOperators(ObjVector<MatrixD> &list, std::vector<std::uint64_t> &keys) {
   keys.clear();
-  std::vector<std::pair<std::uint64_t, unsigned long>> keyed;
+  // A key has 34 bits: key and index share one word (sorted by key, then
+  // by index) while the list has fewer than 2^30 operators.
+  constexpr int kIndexBits = 30;
+  const std::uint64_t indexMask = (std::uint64_t{1} << kIndexBits) - 1;
+  if (list.size() > indexMask) {
+    MatrixD::RemoveDuplicates(list);
+    return false;
+  }
+  std::vector<std::uint64_t> keyed;
   keyed.reserve(list.size());
   for (unsigned long i = 0; i < list.size(); i++) {
     std::uint64_t k;
-    if (!OperatorKey(*list[i], k)) {
+    if (!OperatorKey(*list[i], k) || (k >> (64 - kIndexBits)) != 0) {
       MatrixD::RemoveDuplicates(list);
       return false;
     }
-    keyed.emplace_back(k, i);
+    keyed.push_back((k << kIndexBits) | i);
   }
   std::sort(keyed.begin(), keyed.end());
-  std::vector<char> drop(list.size(), 0);
-  bool any = false;
+  std::vector<char> drop;
   keys.reserve(keyed.size());
-  for (size_t j = 0; j < keyed.size(); j++)
-    if (j > 0 && keyed[j].first == keyed[j - 1].first) {
-      drop[keyed[j].second] = 1;
-      any = true;
+  for (size_t j = 0; j < keyed.size(); j++) {
+    const std::uint64_t k = keyed[j] >> kIndexBits;
+    if (j > 0 && k == (keyed[j - 1] >> kIndexBits)) {
+      if (drop.empty()) drop.assign(list.size(), 0);
+      drop[keyed[j] & indexMask] = 1;
     } else {
-      keys.push_back(keyed[j].first);
+      keys.push_back(k);
     }
-  if (!any) return true;
+  }
+  if (drop.empty()) return true;
   std::vector<Object *> kept, dropped;
   for (unsigned long i = 0; i < list.size(); i++) (drop[i] ? dropped : kept).push_back(list[i]);
   list.v.swap(kept);
