@@ -54,6 +54,7 @@ void Parse(const std::vector<GLfloat> &buffer, GLint used, CapturedPicture &out)
   const int kVertex = 7;
   int layer = 0;
   size_t text = 0;
+  float lineWidth = 1.0f;
   auto vertex = [&](GLint at) {
     PictureVertex v;
     v.x = buffer[at];
@@ -68,6 +69,7 @@ void Parse(const std::vector<GLfloat> &buffer, GLint used, CapturedPicture &out)
     p.count = static_cast<short>(count);
     p.kind = kind;
     p.layer = static_cast<unsigned char>(std::min(layer, 255));
+    p.width = lineWidth;
     out.primitives.push_back(p);
   };
   for (GLint i = 0; i < used;) {
@@ -109,6 +111,13 @@ void Parse(const std::vector<GLfloat> &buffer, GLint used, CapturedPicture &out)
         const float mark = buffer[i++];
         if (mark == kVectorDepthCleared) {
           layer++;
+        } else if (mark == kVectorLineWidth) {
+          // The width follows as a pass-through value of its own.
+          if (i + 1 < used && static_cast<GLint>(buffer[i]) == GL_PASS_THROUGH_TOKEN) {
+            const float width = buffer[i + 1];
+            if (std::isfinite(width) && width > 0.0f) lineWidth = std::min(width, 1024.0f);
+            i += 2;
+          }
         } else if (mark == kTextMark && text < out.texts.size()) {
           out.texts[text++].layer = static_cast<unsigned char>(std::min(layer, 255));
         }
@@ -560,10 +569,12 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth) {
   return 1;
 }
 
-long Emit(Poly p, bool flat) {
+// A line is written `width` pixels wide (points as one pixel: the view
+// draws none larger).
+long Emit(Poly p, bool flat, float width = 1.0f) {
   if (p.size() < 3) {
     if (p.size() == 2)
-      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
+      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, width, 0, 0, 0);
     else if (p.size() == 1)
       gl2psAddPolyPrimitive(GL2PS_POINT, 1, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
     return 1;
@@ -717,10 +728,11 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     const PicturePrimitive &q = prims[static_cast<size_t>(i)];
     Poly p = polygonOf(i);
     if (!blendBehind || !q.Translucent(picture.vertices)) {
-      written += Emit(p, flat);
+      written += Emit(p, flat, q.width);
       continue;
     }
     std::vector<Poly> &pieces = shown[static_cast<size_t>(i)];
+    std::vector<float> widths;  // of the lines among the pieces
     Poly base = p;
     for (auto &v : base) {
       const float a = v.rgba[3];
@@ -742,6 +754,8 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
           v.rgba[3] = 1.0f;
         }
         pieces.push_back(line);
+        widths.resize(pieces.size(), 1.0f);
+        widths.back() = b.width;
         continue;
       }
       if (b.kind != PicturePrimitive::POLYGON) continue;
@@ -762,7 +776,8 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     }
     // The face over the background keeps its shading; the pieces over what
     // lies behind it, small as a rule, are written in one colour each.
-    for (size_t k = 0; k < pieces.size(); k++) written += Emit(pieces[k], flat || k > 0);
+    for (size_t k = 0; k < pieces.size(); k++)
+      written += Emit(pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f);
   }
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);

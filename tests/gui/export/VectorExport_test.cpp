@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -433,6 +434,43 @@ TEST_F(VectorExport, DefaultViewWritesWhatCanBeSeenOnly) {
   // the parts of balls that bonds and nearer balls cover, are left out
   // (writing them all gives some 120 faces a ball in this window).
   EXPECT_LT(faces, 57u * 80);
+}
+
+// Lines keep the width the view draws them with (feedback mode records
+// none): the cell edges, drawn three pixels wide here, are three pixels
+// wide in the SVG and in the EPS file, not one.
+TEST_F(VectorExport, LinesKeepTheirWidths) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  scene->style_.cellLineWidth_ = 3.0f;
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->Refresh();
+  canvas->Update();
+  Pump(50);
+  const float wide = 3.0f * static_cast<float>(std::max(1, canvas->LineWidthFactor()));
+  for (int type : {3, 0}) {
+    const std::string ext = kVectorImageTypes[type].extension;
+    SCOPED_TRACE(ext);
+    const fs::path file = dir / ("widths." + ext);
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), type), GL2PS_SUCCESS)
+        << LastMessage();
+    Keep(file);
+    const std::string text = ReadAll(file);
+    // The widths the file sets for its lines.
+    std::vector<float> widths;
+    const std::string key = ext == "svg" ? "stroke-width=\"" : " W\n";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      if (ext == "svg") {
+        widths.push_back(std::strtof(text.c_str() + at + key.size(), nullptr));
+      } else {
+        size_t start = text.find_last_of("\n ", at - 1);
+        widths.push_back(std::strtof(text.c_str() + start + 1, nullptr));
+      }
+    }
+    ASSERT_FALSE(widths.empty());
+    EXPECT_NEAR(*std::max_element(widths.begin(), widths.end()), wide, 1e-3f);
+  }
 }
 
 // The default progress report writes into the status line of the view's
