@@ -548,14 +548,22 @@ GL2PSvertex Midpoint(const GL2PSvertex &a, const GL2PSvertex &b) {
   return m;
 }
 
-long EmitTriangle(const GL2PSvertex *t, bool flat, int depth) {
+// Colours to a thousandth, finer than the 8 bits a channel has: PostScript
+// is written with colours as decimal numbers, which take half the room of
+// gl2ps's six digits this way.
+void ShortenColours(GL2PSvertex *v, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    for (int m = 0; m < 3; m++) v[i].rgba[m] = std::round(v[i].rgba[m] * 1000.0f) / 1000.0f;
+}
+
+long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours) {
   const float area = 0.5f * std::fabs((t[1].xyz[0] - t[0].xyz[0]) * (t[2].xyz[1] - t[0].xyz[1]) -
                                       (t[2].xyz[0] - t[0].xyz[0]) * (t[1].xyz[1] - t[0].xyz[1]));
   if (flat && depth < 2 && area > 4 * kFlatSmallest && Spread(t) > kFlatSpread) {
     const GL2PSvertex ab = Midpoint(t[0], t[1]), bc = Midpoint(t[1], t[2]), ca = Midpoint(t[2], t[0]);
     const GL2PSvertex parts[4][3] = {{t[0], ab, ca}, {ab, t[1], bc}, {ca, bc, t[2]}, {ab, bc, ca}};
     long count = 0;
-    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1);
+    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1, shortColours);
     return count;
   }
   GL2PSvertex v[3] = {t[0], t[1], t[2]};
@@ -565,14 +573,16 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth) {
       for (auto &x : v) x.rgba[m] = mean;
     }
   }
+  if (shortColours) ShortenColours(v, 3);
   gl2psAddPolyPrimitive(GL2PS_TRIANGLE, 3, v, 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
   return 1;
 }
 
 // A line is written `width` pixels wide (points as one pixel: the view
 // draws none larger).
-long Emit(Poly p, bool flat, float width = 1.0f) {
+long Emit(Poly p, bool flat, float width, bool shortColours) {
   if (p.size() < 3) {
+    if (shortColours) ShortenColours(p.data(), p.size());
     if (p.size() == 2)
       gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, width, 0, 0, 0);
     else if (p.size() == 1)
@@ -582,7 +592,7 @@ long Emit(Poly p, bool flat, float width = 1.0f) {
   long count = 0;
   for (size_t k = 1; k + 1 < p.size(); k++) {
     const GL2PSvertex t[3] = {p[0], p[k], p[k + 1]};
-    count += EmitTriangle(t, flat, 0);
+    count += EmitTriangle(t, flat, 0, shortColours);
   }
   return count;
 }
@@ -728,7 +738,7 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     const PicturePrimitive &q = prims[static_cast<size_t>(i)];
     Poly p = polygonOf(i);
     if (!blendBehind || !q.Translucent(picture.vertices)) {
-      written += Emit(p, flat, q.width);
+      written += Emit(p, flat, q.width, blendBehind);
       continue;
     }
     std::vector<Poly> &pieces = shown[static_cast<size_t>(i)];
@@ -777,7 +787,7 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     // The face over the background keeps its shading; the pieces over what
     // lies behind it, small as a rule, are written in one colour each.
     for (size_t k = 0; k < pieces.size(); k++)
-      written += Emit(pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f);
+      written += Emit(pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f, true);
   }
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);

@@ -473,6 +473,36 @@ TEST_F(VectorExport, LinesKeepTheirWidths) {
   }
 }
 
+// EPS colours are written to a thousandth (8-bit channels need no more),
+// not with six digits each: on a picture of many small faces the colours
+// are a good part of the file.
+TEST_F(VectorExport, PostScriptColoursInThreeDecimals) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path file = dir / "colours.eps";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 0), GL2PS_SUCCESS)
+      << LastMessage();
+  std::istringstream in(ReadAll(file));
+  size_t colours = 0, longest = 0;
+  for (std::string line; std::getline(in, line);) {
+    // Colour settings, flat faces' and smooth faces' (x y r g b per vertex).
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    std::vector<std::string> rgb;
+    if (w.size() == 4 && w[3] == "C") rgb.assign(w.begin(), w.begin() + 3);
+    if (w.size() == 16 && w[15] == "ST")
+      for (int v = 0; v < 3; v++) rgb.insert(rgb.end(), w.begin() + 5 * v + 2, w.begin() + 5 * v + 5);
+    for (const std::string &x : rgb) {
+      const size_t dot = x.find('.');
+      longest = std::max(longest, dot == std::string::npos ? 0 : x.size() - dot - 1);
+      colours++;
+    }
+  }
+  EXPECT_GT(colours, 100u);
+  EXPECT_LE(longest, 3u);
+}
+
 // The default progress report writes into the status line of the view's
 // frame.
 TEST_F(VectorExport, ProgressGoesToTheStatusLine) {
