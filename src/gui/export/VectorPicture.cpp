@@ -644,6 +644,29 @@ double Area(const Poly &p) {
   return 0.5 * std::fabs(twice);
 }
 
+// Whether every vertex of `inner` lies in convex polygon `outer` (x, y
+// only; on its edges counts as in).
+bool Inside(const Poly &inner, const Poly &outer) {
+  if (outer.size() < 3) return false;
+  double twice = 0;
+  for (size_t k = 0; k < outer.size(); k++) {
+    const GL2PSvertex &a = outer[k], &b = outer[(k + 1) % outer.size()];
+    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  if (std::fabs(twice) < 1e-9) return false;
+  const double turn = twice > 0 ? 1.0 : -1.0;
+  for (const GL2PSvertex &v : inner) {
+    for (size_t k = 0; k < outer.size(); k++) {
+      const GL2PSvertex &a = outer[k], &b = outer[(k + 1) % outer.size()];
+      const double ex = b.xyz[0] - a.xyz[0], ey = b.xyz[1] - a.xyz[1];
+      const double cross = ex * (v.xyz[1] - a.xyz[1]) - ey * (v.xyz[0] - a.xyz[0]);
+      // A hundredth of a pixel outside still counts as on the edge.
+      if (cross * turn < -0.01 * std::sqrt(ex * ex + ey * ey)) return false;
+    }
+  }
+  return true;
+}
+
 // The colour of polygon `p` at (x, y): interpolated over the fan triangle
 // that holds the point, the mean colour when none does.
 void ColourAt(const Poly &p, float x, float y, float *rgba) {
@@ -733,14 +756,38 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
   // For formats without opacity: what a translucent face shows, as opaque
   // pieces (its colour over the background, then over each thing behind it).
   std::vector<std::vector<Poly>> shown(blendBehind ? prims.size() : 0);
+  // Without opacity every face is painted opaque, so that whatever lies
+  // wholly inside a translucent face painted after it does not show: it is
+  // kept back until the end and left out then (most of the pieces of the
+  // far faces of a translucent polyhedron, the atom inside it).
+  struct Item {
+    Poly p;
+    bool flat;
+    float width;
+    bool shortColours;
+    bool hidden;
+  };
+  std::vector<Item> items;
+  std::vector<std::vector<size_t>> itemsOf(blendBehind ? prims.size() : 0);
   long written = 0;
+  auto emit = [&](int owner, Poly p, bool flatItem, float width, bool shortColours) {
+    if (!blendBehind) {
+      written += Emit(std::move(p), flatItem, width, shortColours);
+      return;
+    }
+    itemsOf[static_cast<size_t>(owner)].push_back(items.size());
+    items.push_back({std::move(p), flatItem, width, shortColours, false});
+  };
   for (int i : plan.order) {
     const PicturePrimitive &q = prims[static_cast<size_t>(i)];
     Poly p = polygonOf(i);
     if (!blendBehind || !q.Translucent(picture.vertices)) {
-      written += Emit(p, flat, q.width, blendBehind);
+      emit(i, p, flat, q.width, blendBehind);
       continue;
     }
+    for (int j : plan.behind[static_cast<size_t>(i)])
+      for (size_t k : itemsOf[static_cast<size_t>(j)])
+        if (!items[k].hidden && Inside(items[k].p, p)) items[k].hidden = true;
     std::vector<Poly> &pieces = shown[static_cast<size_t>(i)];
     std::vector<float> widths;  // of the lines among the pieces
     Poly base = p;
@@ -787,8 +834,10 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     // The face over the background keeps its shading; the pieces over what
     // lies behind it, small as a rule, are written in one colour each.
     for (size_t k = 0; k < pieces.size(); k++)
-      written += Emit(pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f, true);
+      emit(i, pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f, true);
   }
+  for (Item &item : items)
+    if (!item.hidden) written += Emit(std::move(item.p), item.flat, item.width, item.shortColours);
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);
   return written;

@@ -414,6 +414,17 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   EXPECT_GT(blended, 0u);
   for (unsigned long s = 0; s < phase.sites_.size(); s++)
     EXPECT_TRUE(HoldsColour(painted, phase.sites_[s]->colour_, false)) << "site " << s;
+  // The faces are cut along what lies behind them, but what a face painted
+  // later covers wholly (the far faces' pieces, the atom inside) is left
+  // out: the EPS holds some three triangles for each face of the SVG, not
+  // four and a half.
+  std::istringstream lines(painted);
+  size_t triangles = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 3 && (line.compare(line.size() - 2, 2, " T") == 0 ||
+                            line.compare(line.size() - 3, 3, " ST") == 0))
+      triangles++;
+  EXPECT_LT(triangles * 2, Count(text, "<polygon") * 7) << triangles << " triangles";
 }
 
 // Rock salt in its default view: only what the view shows is written, each
