@@ -203,6 +203,18 @@ BENCHMARK(BM_VectorExportGarnet)
     ->UseRealTime()
     ->Complexity(benchmark::oN);
 
+// The 2 x 2 x 2 garnet as PDF and EPS (the same goals as its SVG).
+void BM_VectorExportGarnetFormats(benchmark::State &state) {
+  RunExport(state, GARNET_CELLS, 2, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_VectorExportGarnetFormats)
+    ->ArgName("type")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char **argv) {

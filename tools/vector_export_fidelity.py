@@ -4,9 +4,9 @@ back, matches the screen's picture at the same size.
 
 Runs build/bench/VectorExport_bench under Xvfb on two cores (taskset -c 0,1),
 keeping every exported file beside the screen's picture, renders the files
-back (SVG through librsvg's image loader, PDF through pdftoppm) and prints,
-per file, its size, the export's time and the share of pixels in which some
-channel differs from the screen's by more than 32.
+back (SVG with rsvg-convert, PDF with pdftoppm, EPS and PostScript with
+Ghostscript) and prints, per file, its size, the export's time and the share
+of pixels in which some channel differs from the screen's by more than 32.
 
     tools/vector_export_fidelity.py [build folder] [--keep folder] [--filter regex]
 """
@@ -41,11 +41,12 @@ def read_ppm(path):
     return np.frombuffer(data[at:at + w * h * 3], dtype=np.uint8).reshape(h, w, 3)
 
 
-def render_svg(path, w, h):
+def read_png(path):
     import gi
     gi.require_version("GdkPixbuf", "2.0")
     from gi.repository import GdkPixbuf
-    pix = GdkPixbuf.Pixbuf.new_from_file_at_scale(path, w, h, False)
+    pix = GdkPixbuf.Pixbuf.new_from_file(path)
+    w, h = pix.get_width(), pix.get_height()
     rows = np.frombuffer(pix.get_pixels(), dtype=np.uint8)
     stride, n = pix.get_rowstride(), pix.get_n_channels()
     img = np.zeros((h, w, 3), dtype=np.uint8)
@@ -57,6 +58,25 @@ def render_svg(path, w, h):
         else:
             img[y] = line[:, :3]
     return img
+
+
+def render_svg(path, w, h, scratch):
+    out = os.path.join(scratch, "back.png")
+    subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-f", "png", "-o", out, path],
+                   check=True)
+    return read_png(out)
+
+
+def render_ps(path, w, h, scratch, smooth=True):
+    # gl2ps gives the page the picture's size in points: at 72 dpi one point
+    # is one pixel.
+    out = os.path.join(scratch, "back.ppm")
+    aa = ["-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"] if smooth else []
+    eps = ["-dEPSCrop"] if path.endswith(".eps") else []
+    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
+                    "-g%dx%d" % (w, h), "-dFIXEDMEDIA"] + eps + aa +
+                   ["-sOutputFile=" + out, path], check=True)
+    return read_ppm(out)
 
 
 def render_pdf(path, w, h, scratch, smooth=True):
@@ -76,7 +96,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build", nargs="?", default="build")
     ap.add_argument("--keep", default=None)
-    ap.add_argument("--filter", default="BM_VectorExport")
+    ap.add_argument("--filter", default="BM_VectorExport(NaCl|GarnetPolyhedra|GarnetFormats|Garnet/2/)")
     ap.add_argument("--cores", default="0,1")
     args = ap.parse_args()
     keep = args.keep or tempfile.mkdtemp(prefix="norix-vector-")
@@ -102,6 +122,8 @@ def main():
             stem, ext = "nacl_1", types[parts[1].split(":")[-1]]
         elif parts[0] == "BM_VectorExportGarnetPolyhedra":
             stem, ext = "garnet_polyhedra_1", types[parts[1].split(":")[-1]]
+        elif parts[0] == "BM_VectorExportGarnetFormats":
+            stem, ext = "garnet_2", types[parts[1].split(":")[-1]]
         else:
             stem, ext = "garnet_" + parts[1], ".svg"
         file = os.path.join(keep, stem + ext)
@@ -115,7 +137,10 @@ def main():
             if ext == ".svg":
                 # gl2ps writes its faces with crisp edges: the file renders
                 # without anti-aliasing whatever the renderer.
-                back = sharp = render_svg(file, w, h)
+                back = sharp = render_svg(file, w, h, keep)
+            elif ext in (".eps", ".ps"):
+                back = render_ps(file, w, h, keep)
+                sharp = render_ps(file, w, h, keep, smooth=False)
             elif ext == ".pdf":
                 back = render_pdf(file, w, h, keep)
                 sharp = render_pdf(file, w, h, keep, smooth=False)

@@ -23,6 +23,15 @@ void PrepareViewContext(GLContext &ctx);
 // While a picture is drawn for vector output, the glPassThrough value that
 // marks where its depth buffer is cleared (what follows lies on top).
 constexpr float kVectorDepthCleared = 30001.0f;
+// The glPassThrough value that announces a line width: the next
+// glPassThrough value is the width the lines that follow are drawn with.
+// Feedback mode records no line widths; the vector export reads them here.
+constexpr float kVectorLineWidth = 30003.0f;
+
+// glLineWidth, with the width passed through to a feedback capture (the
+// marks do nothing while the view draws on the screen, and they go into a
+// display list being compiled as the width itself does).
+void SetLineWidth(float width);
 
 // One picture; with `antialias` five jittered passes summed in the
 // accumulation buffer.

@@ -27,6 +27,7 @@ struct PicturePrimitive {
   short count;      // vertices (1, 2, or 3 and more)
   Kind kind;
   unsigned char layer;  // drawings after a clear of the depth buffer lie on top
+  float width = 1.0f;   // a line's width in pixels, as the view set it
   bool Translucent(const std::vector<PictureVertex> &v) const;
 };
 

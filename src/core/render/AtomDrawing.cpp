@@ -13,6 +13,7 @@
 #include "core/model/Crystal.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
+#include "core/render/Repaint.h"
 #include "core/scene/PolyhedralHiding.h"
 #include "core/scene/XStyle.h"
 
@@ -528,7 +529,7 @@ unsigned long CreateAtomList(Crystal &phase, GLContext &ctx, XStyle &style, floa
   const unsigned long count = phase.atoms_.size();
   if (!(phase.displayMask_ & Crystal::SHOW_ATOMS) || !(style.flags_ & XStyle::ShowModel))
     return count;
-  glLineWidth(2.0f);
+  SetLineWidth(2.0f);
   AtomListDrawer drawer(phase, ctx, style, base, batch);
   drawer.PrepareEllipsoids();
   for (unsigned long i = 0; i < count; i++) drawer.DrawAtom(i);

@@ -10,6 +10,7 @@
 #include "core/model/Crystal.h"
 #include "core/render/AtomDrawing.h"
 #include "core/render/GLContext.h"
+#include "core/render/Repaint.h"
 #include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
 
@@ -113,7 +114,7 @@ void CreateCellList(Scene &scene, int w) {
   const bool smooth = glIsEnabled(GL_LINE_SMOOTH);
   glNewList(LIST_CELL, GL_COMPILE);
   glDisable(GL_LIGHTING);
-  glLineWidth(w * style.cellLineWidth_);
+  SetLineWidth(w * style.cellLineWidth_);
   glColor3ub(style.cellColour_[0], style.cellColour_[1], style.cellColour_[2]);
   // Smoothed lines blend their edges by coverage. The blend function is
   // set here rather than taken from whatever was drawn last: a fresh
@@ -332,7 +333,7 @@ unsigned long CreateBondList(Crystal &phase, XStyle &style, unsigned long base, 
       case 5:
         record(-width * w, kind == 3 ? s1.colour_ : colour, kind == 3 ? s2.colour_ : colour);
         glDisable(GL_LIGHTING);
-        glLineWidth(width * w);
+        SetLineWidth(width * w);
         if (kind == 4 || kind == 5) {
           glEnable(GL_LINE_STIPPLE);
           glLineStipple(w, kind == 4 ? 0x0303 : 0x00FF);
@@ -412,7 +413,7 @@ void CreatePolyList(Scene &scene, int w) {
     const bool unlit = Unlit(style);
     SetMaterial(style.polyMaterial_);
     if (unlit) glDisable(GL_LIGHTING);
-    glLineWidth(w * style.polyEdgeWidth_);
+    SetLineWidth(w * style.polyEdgeWidth_);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -531,7 +532,7 @@ void CreateHKLList(Scene &scene, int w) {
   SetMaterial(style.planeMaterial_);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glLineWidth(w * style.planeEdgeWidth_);
+  SetLineWidth(w * style.planeEdgeWidth_);
   unsigned long base =
       static_cast<unsigned long>(scene.atomCount_ + scene.bondCount_ + scene.polyhedronCount_);
   for (unsigned long p = 0; p < scene.phases_.size(); p++)

@@ -130,6 +130,12 @@ void DrawPart(GLContext &ctx, const Part &part) {
 
 }  // namespace
 
+void SetLineWidth(float width) {
+  glLineWidth(width);
+  glPassThrough(kVectorLineWidth);
+  glPassThrough(width);
+}
+
 void PrepareViewContext(GLContext &ctx) {
   glClearAccum(0, 0, 0, 0);
   glEnable(GL_COLOR_MATERIAL);
@@ -249,7 +255,7 @@ void FinishFrame(Scene &scene, GLContext &ctx, int pass) {
   if (scene.pickCount_ > 0 && scene.pickKind_[0] == Scene::PICK_ATOM) {
     glDisable(GL_LIGHTING);
     glColor3f(0.8f, 0.8f, 0.8f);
-    glLineWidth(2.0f);
+    SetLineWidth(2.0f);
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(1, 0x0F0F);
     glBegin(GL_LINE_STRIP);
@@ -432,7 +438,7 @@ void DrawIsosurface(Scene &scene, int, unsigned int texture) {
   // Tables that do not run in parallel with the vertices are not drawn.
   if (iso->normals_.rows() < nv || iso->colours_.rows() < nv) return;
   XStyle &style = scene.style_;
-  glLineWidth(0.1f);
+  SetLineWidth(0.1f);
   SetMaterial(style.surfaceMaterial_);
   if (style.surfaceFlags_ == 1) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -531,7 +537,7 @@ void DrawCrystalShape(Scene &scene, GLContext &ctx) {
   glEnable(GL_BLEND);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glLineWidth(w * style.shapeEdgeWidth_);
+  SetLineWidth(w * style.shapeEdgeWidth_);
 
   const unsigned long nPhases = scene.phases_.size();
   const unsigned long first = static_cast<unsigned long>(

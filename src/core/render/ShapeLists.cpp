@@ -8,6 +8,7 @@
 #include "GLApi.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
+#include "core/render/Repaint.h"
 #include "core/scene/Scene.h"
 
 namespace {
@@ -475,14 +476,14 @@ void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &deta
   glNewList(LIST_OUTLINE, GL_COMPILE);
   glDisable(GL_LIGHTING);
   glColor3f(0.0f, 0.0f, 0.0f);
-  glLineWidth(2.0f * outline);
+  SetLineWidth(2.0f * outline);
   Circle(0, slices + 1);
   glEndList();
 
   glNewList(LIST_ENANTIOMORPH_RING, GL_COMPILE);
   glDisable(GL_LIGHTING);
   glColor3f(0.0f, 0.0f, 0.0f);
-  glLineWidth(outline);
+  SetLineWidth(outline);
   Circle(1, 2 * stacks + 1);
   glEndList();
 
@@ -495,7 +496,7 @@ void Create_Display_List_for_Object(Scene &scene, int w, const ShapeDetail &deta
       glColor3f(1.0f, 0.8f, 0.0f);
     else
       glColor3f(0.0f, 0.0f, 0.0f);
-    glLineWidth(selected ? 2.0f * outline : outline);
+    SetLineWidth(selected ? 2.0f * outline : outline);
     Circle(1, 2 * stacks + 1);
     Circle(2, 2 * stacks + 1);
     Circle(0, slices + 1);

@@ -54,6 +54,7 @@ void Parse(const std::vector<GLfloat> &buffer, GLint used, CapturedPicture &out)
   const int kVertex = 7;
   int layer = 0;
   size_t text = 0;
+  float lineWidth = 1.0f;
   auto vertex = [&](GLint at) {
     PictureVertex v;
     v.x = buffer[at];
@@ -68,6 +69,7 @@ void Parse(const std::vector<GLfloat> &buffer, GLint used, CapturedPicture &out)
     p.count = static_cast<short>(count);
     p.kind = kind;
     p.layer = static_cast<unsigned char>(std::min(layer, 255));
+    p.width = lineWidth;
     out.primitives.push_back(p);
   };
   for (GLint i = 0; i < used;) {
@@ -109,6 +111,13 @@ void Parse(const std::vector<GLfloat> &buffer, GLint used, CapturedPicture &out)
         const float mark = buffer[i++];
         if (mark == kVectorDepthCleared) {
           layer++;
+        } else if (mark == kVectorLineWidth) {
+          // The width follows as a pass-through value of its own.
+          if (i + 1 < used && static_cast<GLint>(buffer[i]) == GL_PASS_THROUGH_TOKEN) {
+            const float width = buffer[i + 1];
+            if (std::isfinite(width) && width > 0.0f) lineWidth = std::min(width, 1024.0f);
+            i += 2;
+          }
         } else if (mark == kTextMark && text < out.texts.size()) {
           out.texts[text++].layer = static_cast<unsigned char>(std::min(layer, 255));
         }
@@ -539,14 +548,22 @@ GL2PSvertex Midpoint(const GL2PSvertex &a, const GL2PSvertex &b) {
   return m;
 }
 
-long EmitTriangle(const GL2PSvertex *t, bool flat, int depth) {
+// Colours to a thousandth, finer than the 8 bits a channel has: PostScript
+// is written with colours as decimal numbers, which take half the room of
+// gl2ps's six digits this way.
+void ShortenColours(GL2PSvertex *v, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    for (int m = 0; m < 3; m++) v[i].rgba[m] = std::round(v[i].rgba[m] * 1000.0f) / 1000.0f;
+}
+
+long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours) {
   const float area = 0.5f * std::fabs((t[1].xyz[0] - t[0].xyz[0]) * (t[2].xyz[1] - t[0].xyz[1]) -
                                       (t[2].xyz[0] - t[0].xyz[0]) * (t[1].xyz[1] - t[0].xyz[1]));
   if (flat && depth < 2 && area > 4 * kFlatSmallest && Spread(t) > kFlatSpread) {
     const GL2PSvertex ab = Midpoint(t[0], t[1]), bc = Midpoint(t[1], t[2]), ca = Midpoint(t[2], t[0]);
     const GL2PSvertex parts[4][3] = {{t[0], ab, ca}, {ab, t[1], bc}, {ca, bc, t[2]}, {ab, bc, ca}};
     long count = 0;
-    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1);
+    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1, shortColours);
     return count;
   }
   GL2PSvertex v[3] = {t[0], t[1], t[2]};
@@ -556,14 +573,18 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth) {
       for (auto &x : v) x.rgba[m] = mean;
     }
   }
+  if (shortColours) ShortenColours(v, 3);
   gl2psAddPolyPrimitive(GL2PS_TRIANGLE, 3, v, 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
   return 1;
 }
 
-long Emit(Poly p, bool flat) {
+// A line is written `width` pixels wide (points as one pixel: the view
+// draws none larger).
+long Emit(Poly p, bool flat, float width, bool shortColours) {
   if (p.size() < 3) {
+    if (shortColours) ShortenColours(p.data(), p.size());
     if (p.size() == 2)
-      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
+      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, width, 0, 0, 0);
     else if (p.size() == 1)
       gl2psAddPolyPrimitive(GL2PS_POINT, 1, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
     return 1;
@@ -571,7 +592,7 @@ long Emit(Poly p, bool flat) {
   long count = 0;
   for (size_t k = 1; k + 1 < p.size(); k++) {
     const GL2PSvertex t[3] = {p[0], p[k], p[k + 1]};
-    count += EmitTriangle(t, flat, 0);
+    count += EmitTriangle(t, flat, 0, shortColours);
   }
   return count;
 }
@@ -621,6 +642,29 @@ double Area(const Poly &p) {
     twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
   }
   return 0.5 * std::fabs(twice);
+}
+
+// Whether every vertex of `inner` lies in convex polygon `outer` (x, y
+// only; on its edges counts as in).
+bool Inside(const Poly &inner, const Poly &outer) {
+  if (outer.size() < 3) return false;
+  double twice = 0;
+  for (size_t k = 0; k < outer.size(); k++) {
+    const GL2PSvertex &a = outer[k], &b = outer[(k + 1) % outer.size()];
+    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  if (std::fabs(twice) < 1e-9) return false;
+  const double turn = twice > 0 ? 1.0 : -1.0;
+  for (const GL2PSvertex &v : inner) {
+    for (size_t k = 0; k < outer.size(); k++) {
+      const GL2PSvertex &a = outer[k], &b = outer[(k + 1) % outer.size()];
+      const double ex = b.xyz[0] - a.xyz[0], ey = b.xyz[1] - a.xyz[1];
+      const double cross = ex * (v.xyz[1] - a.xyz[1]) - ey * (v.xyz[0] - a.xyz[0]);
+      // A hundredth of a pixel outside still counts as on the edge.
+      if (cross * turn < -0.01 * std::sqrt(ex * ex + ey * ey)) return false;
+    }
+  }
+  return true;
 }
 
 // The colour of polygon `p` at (x, y): interpolated over the fan triangle
@@ -712,15 +756,40 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
   // For formats without opacity: what a translucent face shows, as opaque
   // pieces (its colour over the background, then over each thing behind it).
   std::vector<std::vector<Poly>> shown(blendBehind ? prims.size() : 0);
+  // Without opacity every face is painted opaque, so that whatever lies
+  // wholly inside a translucent face painted after it does not show: it is
+  // kept back until the end and left out then (most of the pieces of the
+  // far faces of a translucent polyhedron, the atom inside it).
+  struct Item {
+    Poly p;
+    bool flat;
+    float width;
+    bool shortColours;
+    bool hidden;
+  };
+  std::vector<Item> items;
+  std::vector<std::vector<size_t>> itemsOf(blendBehind ? prims.size() : 0);
   long written = 0;
+  auto emit = [&](int owner, Poly p, bool flatItem, float width, bool shortColours) {
+    if (!blendBehind) {
+      written += Emit(std::move(p), flatItem, width, shortColours);
+      return;
+    }
+    itemsOf[static_cast<size_t>(owner)].push_back(items.size());
+    items.push_back({std::move(p), flatItem, width, shortColours, false});
+  };
   for (int i : plan.order) {
     const PicturePrimitive &q = prims[static_cast<size_t>(i)];
     Poly p = polygonOf(i);
     if (!blendBehind || !q.Translucent(picture.vertices)) {
-      written += Emit(p, flat);
+      emit(i, p, flat, q.width, blendBehind);
       continue;
     }
+    for (int j : plan.behind[static_cast<size_t>(i)])
+      for (size_t k : itemsOf[static_cast<size_t>(j)])
+        if (!items[k].hidden && Inside(items[k].p, p)) items[k].hidden = true;
     std::vector<Poly> &pieces = shown[static_cast<size_t>(i)];
+    std::vector<float> widths;  // of the lines among the pieces
     Poly base = p;
     for (auto &v : base) {
       const float a = v.rgba[3];
@@ -742,6 +811,8 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
           v.rgba[3] = 1.0f;
         }
         pieces.push_back(line);
+        widths.resize(pieces.size(), 1.0f);
+        widths.back() = b.width;
         continue;
       }
       if (b.kind != PicturePrimitive::POLYGON) continue;
@@ -762,8 +833,11 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     }
     // The face over the background keeps its shading; the pieces over what
     // lies behind it, small as a rule, are written in one colour each.
-    for (size_t k = 0; k < pieces.size(); k++) written += Emit(pieces[k], flat || k > 0);
+    for (size_t k = 0; k < pieces.size(); k++)
+      emit(i, pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f, true);
   }
+  for (Item &item : items)
+    if (!item.hidden) written += Emit(std::move(item.p), item.flat, item.width, item.shortColours);
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);
   return written;

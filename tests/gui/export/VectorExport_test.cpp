@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -413,6 +414,17 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   EXPECT_GT(blended, 0u);
   for (unsigned long s = 0; s < phase.sites_.size(); s++)
     EXPECT_TRUE(HoldsColour(painted, phase.sites_[s]->colour_, false)) << "site " << s;
+  // The faces are cut along what lies behind them, but what a face painted
+  // later covers wholly (the far faces' pieces, the atom inside) is left
+  // out: the EPS holds some three triangles for each face of the SVG, not
+  // four and a half.
+  std::istringstream lines(painted);
+  size_t triangles = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 3 && (line.compare(line.size() - 2, 2, " T") == 0 ||
+                            line.compare(line.size() - 3, 3, " ST") == 0))
+      triangles++;
+  EXPECT_LT(triangles * 2, Count(text, "<polygon") * 7) << triangles << " triangles";
 }
 
 // Rock salt in its default view: only what the view shows is written, each
@@ -433,6 +445,73 @@ TEST_F(VectorExport, DefaultViewWritesWhatCanBeSeenOnly) {
   // the parts of balls that bonds and nearer balls cover, are left out
   // (writing them all gives some 120 faces a ball in this window).
   EXPECT_LT(faces, 57u * 80);
+}
+
+// Lines keep the width the view draws them with (feedback mode records
+// none): the cell edges, drawn three pixels wide here, are three pixels
+// wide in the SVG and in the EPS file, not one.
+TEST_F(VectorExport, LinesKeepTheirWidths) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  scene->style_.cellLineWidth_ = 3.0f;
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->Refresh();
+  canvas->Update();
+  Pump(50);
+  const float wide = 3.0f * static_cast<float>(std::max(1, canvas->LineWidthFactor()));
+  for (int type : {3, 0}) {
+    const std::string ext = kVectorImageTypes[type].extension;
+    SCOPED_TRACE(ext);
+    const fs::path file = dir / ("widths." + ext);
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), type), GL2PS_SUCCESS)
+        << LastMessage();
+    Keep(file);
+    const std::string text = ReadAll(file);
+    // The widths the file sets for its lines.
+    std::vector<float> widths;
+    const std::string key = ext == "svg" ? "stroke-width=\"" : " W\n";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+      if (ext == "svg") {
+        widths.push_back(std::strtof(text.c_str() + at + key.size(), nullptr));
+      } else {
+        size_t start = text.find_last_of("\n ", at - 1);
+        widths.push_back(std::strtof(text.c_str() + start + 1, nullptr));
+      }
+    }
+    ASSERT_FALSE(widths.empty());
+    EXPECT_NEAR(*std::max_element(widths.begin(), widths.end()), wide, 1e-3f);
+  }
+}
+
+// EPS colours are written to a thousandth (8-bit channels need no more),
+// not with six digits each: on a picture of many small faces the colours
+// are a good part of the file.
+TEST_F(VectorExport, PostScriptColoursInThreeDecimals) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path file = dir / "colours.eps";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 0), GL2PS_SUCCESS)
+      << LastMessage();
+  std::istringstream in(ReadAll(file));
+  size_t colours = 0, longest = 0;
+  for (std::string line; std::getline(in, line);) {
+    // Colour settings, flat faces' and smooth faces' (x y r g b per vertex).
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    std::vector<std::string> rgb;
+    if (w.size() == 4 && w[3] == "C") rgb.assign(w.begin(), w.begin() + 3);
+    if (w.size() == 16 && w[15] == "ST")
+      for (int v = 0; v < 3; v++) rgb.insert(rgb.end(), w.begin() + 5 * v + 2, w.begin() + 5 * v + 5);
+    for (const std::string &x : rgb) {
+      const size_t dot = x.find('.');
+      longest = std::max(longest, dot == std::string::npos ? 0 : x.size() - dot - 1);
+      colours++;
+    }
+  }
+  EXPECT_GT(colours, 100u);
+  EXPECT_LE(longest, 3u);
 }
 
 // The default progress report writes into the status line of the view's
