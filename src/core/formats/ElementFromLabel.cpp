@@ -109,7 +109,8 @@ bool ElementOfWord(const char *word, char symbol[3], bool *number) {
   if (end == word) return ElementOfSpecies(word, symbol);
   // A number with anything after it is no atomic number.
   if (*end != '\0' || z < 1 || z > 118) return false;
-  const char *s = structtext::SymbolOfNumber(static_cast<int>(z));
+  // Rf to Og too, where the element table ends before them.
+  const char *s = structtext::SymbolOfAtomicNumber(static_cast<int>(z));
   symbol[0] = s[0];
   symbol[1] = s[0] ? s[1] : '\0';
   symbol[2] = '\0';

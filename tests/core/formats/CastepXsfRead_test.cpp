@@ -138,6 +138,19 @@ TEST_F(XsfRead, ConventionalBlocksAlone) {
   for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
 }
 
+// Atomic numbers name their element up to 118, beyond the element table.
+TEST_F(XsfRead, AtomicNumbersBeyondTheElementTable) {
+  SceneHolder h(22);
+  const std::string text =
+      "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 3 1\n 103 0 0 0\n 106 0.5 0 0\n"
+      " 118 0 0.5 0\n";
+  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(h.phase().sites_.size(), 3u);
+  EXPECT_STREQ(h.site(0).symbol_, "Lr");
+  EXPECT_STREQ(h.site(1).symbol_, "Sg");
+  EXPECT_STREQ(h.site(2).symbol_, "Og");
+}
+
 TEST_F(XsfRead, ForcesBecomeVectorsAndLabelsCount) {
   const std::string text = std::string("CRYSTAL\n") + kPrimitive +
                            "PRIMCOORD\n 5 1\n 26 0 0 0 0.1 0 0\n 26 1 1 1 0 0 0\n"
