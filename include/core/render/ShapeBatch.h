@@ -177,8 +177,11 @@ class ShapeBatch {
   // True, with the frame, when the current state lets sprites stand in for
   // the meshes; makes the lighting textures for that state.
   bool BeginSprites(SpriteFrame &frame);
-  void DrawSpriteVertices(const std::vector<SpriteVertex> &vertices,
-                          const std::vector<unsigned> &indices, bool balls);
+  // Draws the sprites gathered so far (balls, or else bond strips) and
+  // empties the lists for the next ones.
+  void FlushSprites(bool balls);
+  void DrawSprites(const std::vector<SpriteVertex> &vertices,
+                   const std::vector<unsigned> &indices, bool balls);
   // The texture places of a unit normal (n_x, n_y) facing the viewer: the
   // first for the diffuse texture, the second moved for the highlight of a
   // local viewer at eye position p.

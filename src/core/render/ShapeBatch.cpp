@@ -370,12 +370,10 @@ void ShapeBatch::DrawBalls(size_t first, size_t count) {
       }
       ballSpritesDrawn_++;
       if (spriteVertices_.size() + 5 > kVerticesPerCall) {
-        DrawSpriteVertices(spriteVertices_, spriteIndices_, true);
-        spriteVertices_.clear();
-        spriteIndices_.clear();
+        FlushSprites(true);
       }
     }
-    DrawSpriteVertices(spriteVertices_, spriteIndices_, true);
+    FlushSprites(true);
     if (meshed_.empty()) return;
   } else {
     for (size_t i = first; i < end; i++) meshed_.push_back(i);
@@ -489,12 +487,10 @@ void ShapeBatch::DrawBonds(size_t first, size_t count) {
         spriteIndices_.insert(spriteIndices_.end(), second2, second2 + 6);
       }
       if (spriteVertices_.size() + 6 > kVerticesPerCall) {
-        DrawSpriteVertices(spriteVertices_, spriteIndices_, false);
-        spriteVertices_.clear();
-        spriteIndices_.clear();
+        FlushSprites(false);
       }
     }
-    DrawSpriteVertices(spriteVertices_, spriteIndices_, false);
+    FlushSprites(false);
     if (meshed_.empty()) return;
   } else {
     for (size_t i = first; i < end; i++) meshed_.push_back(i);
@@ -668,8 +664,14 @@ void ShapeBatch::SpriteTexturePlaces(const SpriteFrame &f, const float *p, float
   dt = -0.5f * (h[1] - f.halfway[1]);
 }
 
-void ShapeBatch::DrawSpriteVertices(const std::vector<SpriteVertex> &vertices,
-                                    const std::vector<unsigned> &indices, bool balls) {
+void ShapeBatch::FlushSprites(bool balls) {
+  DrawSprites(spriteVertices_, spriteIndices_, balls);
+  spriteVertices_.clear();
+  spriteIndices_.clear();
+}
+
+void ShapeBatch::DrawSprites(const std::vector<SpriteVertex> &vertices,
+                             const std::vector<unsigned> &indices, bool balls) {
   if (indices.empty()) return;
   glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT |
                GL_CURRENT_BIT | GL_TRANSFORM_BIT);

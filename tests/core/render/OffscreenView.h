@@ -30,28 +30,7 @@ class OffscreenView : public GLContext {
     fitFactor_ = width > height ? static_cast<float>(height) / width : 1.0f;
     glViewport(0, 0, width, height);
     // What the canvas does once its context is current.
-    glClearAccum(0, 0, 0, 0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.0f, 1.0f);
-    static unsigned char ramp[1024][3], inverse[1024][3], grey[256];
-    Set_Texture_Image(ramp, inverse, grey);
-    GLuint names[3];
-    glGenTextures(3, names);
-    rampTexture_ = names[0], inverseRampTexture_ = names[1], greyTexture_ = names[2];
-    const void *tables[3] = {ramp, inverse, grey};
-    for (int k = 0; k < 3; k++) {
-      glBindTexture(GL_TEXTURE_1D, names[k]);
-      glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexImage1D(GL_TEXTURE_1D, 0, k < 2 ? GL_RGB : GL_LUMINANCE, k < 2 ? 1024 : 256, 0,
-                   k < 2 ? GL_RGB : GL_LUMINANCE, GL_UNSIGNED_BYTE, tables[k]);
-    }
+    PrepareViewContext(*this);
   }
   ~OffscreenView() override {
     if (context_) {
