@@ -5,7 +5,7 @@
 // per site ("us_per_site"): the read is linear when the two agree.
 //
 // BM_ReadCifFile reads the file named by NORIX_CIF_BENCH_FILE (so that
-// tools/cif_speed.py and tools/real_cif_speed.py can time the same file as
+// tools/speed/cif_speed.py and tools/speed/real_cif_speed.py can time the same file as
 // another reader); without it the benchmark is skipped.
 //
 // The reader's notes (cell angles taken from the lattice, ...) go nowhere:
@@ -35,7 +35,7 @@ bool LoadTables() {
   return _SpaceGroup::LoadSpaceGroupStd();
 }
 
-// The same layout as tools/cif_speed.py writes; with sharedLabels every
+// The same layout as tools/speed/cif_speed.py writes; with sharedLabels every
 // site is labelled by its element alone, as some writers do, and the
 // displacement rows go to the sites of a label in order.
 std::string MakeCif(int sites, bool sharedLabels = false) {
@@ -110,7 +110,7 @@ BENCHMARK(BM_ReadCifSharedLabels)->Arg(20000)->Arg(80000)->Unit(benchmark::kMill
 // is set up as the batch road sets it up (room in huge pages, freed memory
 // kept): every read after the first then finds its heap pages touched, at
 // either size, as the heap of a program that reads one file after another
-// does. (tools/real_cif_speed.py --linear also times a first read in a
+// does. (tools/speed/real_cif_speed.py --linear also times a first read in a
 // fresh process at both sizes.)
 static void BM_ReadCifSites(benchmark::State &state) {
   if (!LoadTables()) state.SkipWithError("the space-group tables did not load");

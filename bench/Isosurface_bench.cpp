@@ -1,7 +1,7 @@
 // The isosurface build of a scene with one n^3 grid (periodic cosines of
 // two periods per axis; about 950 000 triangles at level 0.5 for n = 256):
 // the whole create_isosurface, marching cubes and the finishing pass.
-// Reports triangles per second. tools/isosurface_speed.py runs it beside
+// Reports triangles per second. tools/speed/isosurface_speed.py runs it beside
 // scikit-image on the same grid.
 #include <benchmark/benchmark.h>
 
@@ -50,7 +50,7 @@ static void BM_CreateIsosurface(benchmark::State &state) {
       benchmark::Counter(static_cast<double>(triangles), benchmark::Counter::kIsIterationInvariantRate);
   Object::Release(scene);
 }
-// From 16^3 to 256^3: tools/isosurface_speed.py compares one thread with
+// From 16^3 to 256^3: tools/speed/isosurface_speed.py compares one thread with
 // several on each size.
 BENCHMARK(BM_CreateIsosurface)
     ->Arg(16)

@@ -4,7 +4,7 @@
 // and two memory figures: the peak resident memory the build added and the
 // memory the built scene still holds.
 //
-// tools/scene_build_vs_ckdtree.py runs these cases next to scipy's cKDTree
+// tools/speed/scene_build_vs_ckdtree.py runs these cases next to scipy's cKDTree
 // on the same coordinates and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -2,7 +2,7 @@
 // on all of them, and the generation of its reflection list.
 //
 // The structure is read from the file named by NORIX_SF_BENCH_INPUT when it
-// is set (tools/bench_sf_vs_cctbx.py writes one and times cctbx on the same
+// is set (tools/speed/bench_sf_vs_cctbx.py writes one and times cctbx on the same
 // structure); otherwise a built-in structure of the same size is used.
 // File: "cell a b c al be ga", "ops n" + n lines of xyz text, "elements n" +
 // lines "symbol Z a1..a5 b1..b5 c", "sites n" + lines "symbol x y z occ mult

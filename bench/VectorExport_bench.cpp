@@ -72,7 +72,7 @@ std::string scratch;
 
 // With NORIX_BENCH_KEEP set to a folder, each case leaves its file there
 // with the screen's picture at the same size beside it (a PPM), for
-// tools/vector_export_fidelity.py to render back and compare.
+// tools/checks/vector_export_fidelity.py to render back and compare.
 void KeepWithScreen(nxGLCanvas *canvas, Scene *scene, const std::string &file,
                     const std::string &name) {
   const char *keep = std::getenv("NORIX_BENCH_KEEP");

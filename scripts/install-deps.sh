@@ -31,7 +31,7 @@ tool_pkgs=(
   librsvg2-bin ghostscript
 )
 
-# Only tools/fuzz.sh needs these: clang with the fuzzing engine and its
+# Only tools/checks/fuzz.sh needs these: clang with the fuzzing engine and its
 # OpenMP runtime (FUZZ=1).
 fuzz_pkgs=(clang libclang-rt-14-dev libomp-14-dev)
 

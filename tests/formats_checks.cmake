@@ -7,7 +7,7 @@
 # with out.cif left as it was.
 if(NOT TEST damaged_files)
   add_test(NAME damaged_files
-           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/damaged_files.py
+           COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/checks/damaged_files.py
                    $<TARGET_FILE:norix_gui> --jobs 3)
   set_tests_properties(damaged_files PROPERTIES TIMEOUT 600)
 endif()

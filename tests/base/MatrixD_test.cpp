@@ -1,5 +1,5 @@
 // Double-precision matrices against numbers from numpy and scipy
-// (tests/data/math/linalg.txt, written by tools/make_math_fixtures.py).
+// (tests/data/math/linalg.txt, written by tools/fixtures/make_math_fixtures.py).
 #include "base/MatrixD.h"
 
 #include <gtest/gtest.h>

@@ -440,7 +440,7 @@ TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
 // The table with anomalous dispersion (the default) against cctbx at Cu
 // K-alpha1, just above the iron K edge, and Mo K-alpha1: pyrite, with f' and
 // f'' from cctbx's Henke table on the reference side
-// (tools/make_powder_dispersion_fixture.py). |F| agrees to 0.5 % and 0.3
+// (tools/fixtures/make_powder_dispersion_fixture.py). |F| agrees to 0.5 % and 0.3
 // electrons, what the differences between the two dispersion tables (below
 // 0.04 for f' of Fe) add up to over the cell's four iron atoms. The
 // wavelength handed to the tables in another unit moves |F| much further.

@@ -6,8 +6,8 @@
 // files site by site and by cell content; the files of atoms without
 // occupancies (POSCAR, CONFIG, XTL) by the atoms of one cell, one species
 // per position; the molecule files (XYZ, Chem3D, PDB) by the drawn atoms.
-// tools/cif_writer_vs_gemmi.py compares the written CIFs with gemmi, and
-// tools/shelx_writer_vs_cctbx.py records how cctbx reads the written SHELX
+// tools/checks/cif_writer_vs_gemmi.py compares the written CIFs with gemmi, and
+// tools/checks/shelx_writer_vs_cctbx.py records how cctbx reads the written SHELX
 // files, which this program must read the same way.
 #include <gtest/gtest.h>
 
@@ -346,7 +346,7 @@ TEST_F(WritersRoundTrip, EveryStructureWriterReadsBack) {
 }
 
 // The SHELX files of every real CIF, as cctbx read them when
-// tools/shelx_writer_vs_cctbx.py wrote them through the batch road: cctbx
+// tools/checks/shelx_writer_vs_cctbx.py wrote them through the batch road: cctbx
 // reads each file (none is refused), and this program reads each back as
 // cctbx does: the same group, cell, scatterers, occupancies and U values (a
 // site without a known U holds the refinement's starting value 0.05 in both).

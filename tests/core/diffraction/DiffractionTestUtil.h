@@ -1,5 +1,5 @@
 // Helpers of the diffraction tests: phases built from a cell and operator
-// texts, and the readers of the reference files that tools/make_sf_fixtures.py
+// texts, and the readers of the reference files that tools/fixtures/make_sf_fixtures.py
 // writes with cctbx.
 #pragma once
 

@@ -1,5 +1,5 @@
 // Fourier and Patterson maps against numpy's FFT of the same coefficients
-// (tools/make_fourier_fixture.py), structure factors back from a grid, and
+// (tools/fixtures/make_fourier_fixture.py), structure factors back from a grid, and
 // the edges of the synthesis.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Simulation of whole powder patterns: the point layout, the reflection
 // lists of the phases, positions by Bragg's law, relative intensities
-// against pymatgen's XRDCalculator (tools/make_powder_fixture.py), the
+// against pymatgen's XRDCalculator (tools/fixtures/make_powder_fixture.py), the
 // scaling, and independence of the number of threads.
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -212,7 +212,7 @@ TEST(PowderSimulation, RelativeIntensitiesAgreeWithPymatgen) {
   }
 }
 
-// Anomalous dispersion in a powder pattern (tools/make_powder_dispersion_fixture.py):
+// Anomalous dispersion in a powder pattern (tools/fixtures/make_powder_dispersion_fixture.py):
 // pyrite at Cu K-alpha1, just above the iron K edge, and at Mo K-alpha1.
 // The f' and f'' the pattern takes from the shipped tables for the
 // wavelength in angstrom agree with cctbx's Henke table to 0.06, and so

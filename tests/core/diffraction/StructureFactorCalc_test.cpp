@@ -1,5 +1,5 @@
 // Structure factors from the sites of a phase, against cctbx's direct
-// summation (tools/make_sf_fixtures.py), and the behaviour around the sum.
+// summation (tools/fixtures/make_sf_fixtures.py), and the behaviour around the sum.
 #include <gtest/gtest.h>
 #include <omp.h>
 

@@ -375,7 +375,7 @@ TEST_F(ForeignFileValues, ByteOrderMarksAndLineEndsReadAsWithout) {
 }
 
 // Files of shapes that ase writes or reads, against what ase reads from
-// them (tools/make_legal_reader_fixtures.py).
+// them (tools/fixtures/make_legal_reader_fixtures.py).
 TEST_F(ForeignFileValues, LegalShapesReadAsAseReadsThem) {
   const std::string folder = std::string(NORIX_TEST_DATA_DIR) + "formats/legal/";
   const auto refs = ReadReferenceBlocks<simtest::RefStructure>(folder + "reference.txt", simtest::ReadStructureLine);

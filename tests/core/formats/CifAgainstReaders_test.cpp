@@ -2,7 +2,7 @@
 // cell, sites, elements, coordinates, occupancies and displacement
 // parameters as gemmi reads them, the space group and the atoms of the
 // unit cell as cctbx finds them (expand_to_p1). The reference numbers were
-// made by tools/make_cif_fixtures.py.
+// made by tools/fixtures/make_cif_fixtures.py.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -213,7 +213,7 @@ TEST_F(CifAgainstReaders, MalformedFileGivesTheReaderCodeAndAMessage) {
 }
 
 TEST_F(CifAgainstReaders, MomentsOfAMagneticCifWrittenByPymatgen) {
-  // tools/make_cif_fixtures.py gave Fe0 the moment (1.5, 0, 2) and Fe1 the
+  // tools/fixtures/make_cif_fixtures.py gave Fe0 the moment (1.5, 0, 2) and Fe1 the
   // opposite one, in Bohr magnetons along the axes of a 4.1 x 5.2 x 6.3 cell.
   Scene *scene = new Scene(1);
   scene->AddRef();

@@ -38,7 +38,7 @@ struct RefMolecule {
   std::set<std::pair<int, int>> bonds;
 };
 
-// reference.txt of tools/make_molecule_fixtures.py (ase and Open Babel).
+// reference.txt of tools/fixtures/make_molecule_fixtures.py (ase and Open Babel).
 std::map<std::string, RefMolecule> LoadMoleculeReference() {
   return ReadReferenceBlocks<RefMolecule>(
       Fixture("reference.txt"), [](RefMolecule &m, const std::string &key, std::istream &ls) {

@@ -355,7 +355,7 @@ TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
 // What gemmi reads from real files of the archive and of two other
 // projects, from a three-model ensemble with blank element columns written
 // with the cell that stands for none, and from one record per atom-name
-// layout (tools/make_pdb_element_fixtures.py): the same elements atom by
+// layout (tools/fixtures/make_pdb_element_fixtures.py): the same elements atom by
 // atom, the first model only, and a molecule where gemmi sees no crystal.
 // Names once read by their first letters gave Hg for " HG ", He for " HE1",
 // X for "HG21", C for "CL15", and H for the line number " 109" of an old

@@ -23,7 +23,7 @@ struct Reference : simtest::RefStructure {
   std::vector<std::pair<int, int>> bonds;  // atoms numbered from 1
 };
 
-// The blocks of reference.txt (tools/make_record_format_fixtures.py).
+// The blocks of reference.txt (tools/fixtures/make_record_format_fixtures.py).
 inline std::map<std::string, Reference> LoadReference() {
   return ReadReferenceBlocks<Reference>(
       FixturePath("reference.txt"), [](Reference &r, const std::string &key, std::istream &ls) {

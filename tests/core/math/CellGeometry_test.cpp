@@ -1,5 +1,5 @@
 // Lattice parameters and lattice-vector matrices against cctbx
-// (tests/data/math/cells.txt, written by tools/make_math_fixtures.py).
+// (tests/data/math/cells.txt, written by tools/fixtures/make_math_fixtures.py).
 #include <gtest/gtest.h>
 
 #include <cmath>

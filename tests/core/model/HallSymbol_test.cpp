@@ -1,5 +1,5 @@
 // Space-group operators from Hall symbols. tests/data/symmetry/
-// cctbx_settings.txt (tools/make_setting_ops_fixture.py) gives, for each of
+// cctbx_settings.txt (tools/fixtures/make_setting_ops_fixture.py) gives, for each of
 // the 530 Hall symbols of the tables, the operators cctbx expands: every
 // symbol must give exactly that set, and the set must name the table
 // setting of the right number.

@@ -14,7 +14,7 @@
 
 namespace {
 
-// Density formula shared with tools/make_poly_fixture.py.
+// Density formula shared with tools/fixtures/make_poly_fixture.py.
 float Density(double fx, double fy, double fz) {
   const double pi = 3.141592653589793;
   return (float)(std::cos(2 * pi * fx) + 0.7 * std::sin(2 * pi * (fy + 2 * fz)) + 0.4);

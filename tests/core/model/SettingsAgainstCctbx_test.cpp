@@ -1,6 +1,6 @@
 // The operator lists of the table settings against cctbx: for each of the 530
 // settings that cctbx knows by a Hall symbol, tests/data/symmetry/
-// cctbx_settings.txt (tools/make_setting_ops_fixture.py) lists the operators
+// cctbx_settings.txt (tools/fixtures/make_setting_ops_fixture.py) lists the operators
 // cctbx expands, centring included, translations reduced into [0, 1).
 //
 // - Some table setting of the same number builds exactly that set.

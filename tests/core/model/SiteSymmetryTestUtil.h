@@ -1,5 +1,5 @@
 // Helpers of the site-symmetry tests: the reference files that
-// tools/make_site_symmetry_fixtures.py writes, and the site-symmetry
+// tools/fixtures/make_site_symmetry_fixtures.py writes, and the site-symmetry
 // operator list of a site as the scene build fills it.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The shipped space-group tables against fixtures written by
-// tools/gen_spacegroup_tables.py (cctbx) and tools/gen_magnetic_table.py
+// tools/data/gen_spacegroup_tables.py (cctbx) and tools/data/gen_magnetic_table.py
 // (spglib's magnetic database).
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Conversions of a whole phase.
 //
 // - Against cctbx (tests/data/model/p1_expansion_cctbx.txt, made by
-//   tools/make_conversion_fixtures.py): the cell content in P 1 of rock salt,
+//   tools/fixtures/make_conversion_fixtures.py): the cell content in P 1 of rock salt,
 //   rutile, a P 21/c structure with general and inversion-centre sites,
 //   wurtzite given with four-decimal thirds, diamond in origin choice 2 and
 //   an R-3m structure on hexagonal axes, with the anisotropic U values of
 //   every image; B from U.
 // - Against cctbx adptbx (tests/data/model/ueq_cctbx.txt, made by
-//   tools/make_ueq_fixture.py): beta from U_cif and back.
+//   tools/fixtures/make_ueq_fixture.py): beta from U_cif and back.
 // - The merging of sites, the expansion's naming and operators (magnetic,
 //   custom symmetry, extra centring translations, unbuilt lists), crystal
 //   forms, and the rebuild in the first setting of a space group.

@@ -1,7 +1,7 @@
 // Carrying a phase through a change of cell.
 //
 // - Against cctbx (tests/data/model/cell_transform_refs.txt, made by
-//   tools/make_transform_fixtures.py): lattice parameters, fractional
+//   tools/fixtures/make_transform_fixtures.py): lattice parameters, fractional
 //   coordinates, Miller indices and anisotropic U values after changes of
 //   cell that mix axes, go from a centred to a primitive cell, shift the
 //   origin, go to rhombohedral axes and double a cell.

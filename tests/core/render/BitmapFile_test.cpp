@@ -22,7 +22,7 @@ std::vector<unsigned char> Picture(int w, int h) {
   return p;
 }
 
-// The pattern of the BMP fixtures made by Pillow (tools/make_bitmap_fixtures.py).
+// The pattern of the BMP fixtures made by Pillow (tools/fixtures/make_bitmap_fixtures.py).
 std::vector<unsigned char> FixturePattern(int w, int h) {
   std::vector<unsigned char> p;
   for (int y = 0; y < h; ++y)

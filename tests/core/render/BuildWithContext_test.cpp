@@ -18,7 +18,7 @@ using namespace rendertest;
 
 // Structures of the shared test files with their atom and bond counts over
 // one cell (tests/data/render/build_counts.txt, written by
-// tools/make_build_counts_fixture.py from gemmi and a scipy KD-tree).
+// tools/fixtures/make_build_counts_fixture.py from gemmi and a scipy KD-tree).
 struct CountCase {
   std::string name;
   float cell[6];

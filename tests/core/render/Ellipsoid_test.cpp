@@ -14,7 +14,7 @@
 
 namespace {
 
-// Cases of tests/data/render/ellipsoids.txt (tools/make_ellipsoid_fixture.py:
+// Cases of tests/data/render/ellipsoids.txt (tools/fixtures/make_ellipsoid_fixture.py:
 // cctbx adptbx for the Cartesian tensor of the image, numpy eigh for its
 // axes, scipy for the radii of the three-dimensional normal distribution).
 struct EllipsoidCase {

@@ -1,6 +1,6 @@
 // Phases built through the atom generation and the bond search, and the
 // reference structures of tests/data/scene/atoms_bonds.txt (written by
-// tools/make_atom_bond_fixtures.py from spglib operators and scipy pair
+// tools/fixtures/make_atom_bond_fixtures.py from spglib operators and scipy pair
 // searches).
 #pragma once
 

@@ -1,6 +1,6 @@
 // The charge distribution of the polyhedron report: rutile and rock salt
 // built through the scene, against the numpy reference of
-// tools/make_charge_distribution_fixture.py; no table for a molecule or a
+// tools/fixtures/make_charge_distribution_fixture.py; no table for a molecule or a
 // cation without a formal charge.
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // its special position only where it lies within the tolerance of it, and a
 // site on a general position is not moved at all (a z of -0.08310(3) in
 // R -3 m was once snapped to -1/12). The fixture is made by
-// tools/make_real_cif_positions_fixture.py.
+// tools/fixtures/make_real_cif_positions_fixture.py.
 #include <gtest/gtest.h>
 
 #include <cmath>

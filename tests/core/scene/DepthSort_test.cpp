@@ -1,7 +1,7 @@
 // Back-to-front order of polyhedra, their faces, crystal-shape faces and
 // isosurface triangles, and the view-dependent isosurface vertex colours.
 // Orders are compared with tests/data/scene/depth_sort.txt, written by
-// tools/make_depth_sort_fixture.py from numpy argsort of the depth keys.
+// tools/fixtures/make_depth_sort_fixture.py from numpy argsort of the depth keys.
 #include "core/scene/DepthSort.h"
 
 #include <gtest/gtest.h>

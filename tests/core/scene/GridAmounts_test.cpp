@@ -1,7 +1,7 @@
 // Charge densities read from files in atomic units integrate to electrons:
 // the unit each format gives its values, and the cell integral and the
 // Voronoi amounts of the peak table against numpy's totals
-// (tests/data/volume/integration, made by tools/make_integration_fixtures.py).
+// (tests/data/volume/integration, made by tools/fixtures/make_integration_fixtures.py).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Polyhedron analysis: regular tetrahedron and octahedron against their
 // analytic values, a distorted octahedron against numpy
-// (tools/poly_analysis_reference.py), the report text and the
+// (tools/fixtures/poly_analysis_reference.py), the report text and the
 // bond-valence dialogue through the hooks.
 #include <gtest/gtest.h>
 

@@ -94,7 +94,7 @@ struct HullCase {
   bool Flat() const { return volume == 0.0 && faces.size() == 1; }
 };
 
-// Reads tests/data/scene/polyhedra_hulls.txt (tools/make_polyhedra_fixture.py).
+// Reads tests/data/scene/polyhedra_hulls.txt (tools/fixtures/make_polyhedra_fixture.py).
 std::vector<HullCase> LoadHulls() {
   std::ifstream in(std::string(NORIX_TEST_DATA_DIR) + "scene/polyhedra_hulls.txt");
   EXPECT_TRUE(in.good());

@@ -166,7 +166,7 @@ struct GaussianCase {
   std::vector<float> grid;
 };
 
-// Reads the fixture written by tools/make_grid_analysis_fixture.py and
+// Reads the fixture written by tools/fixtures/make_grid_analysis_fixture.py and
 // rebuilds the same grid: Gaussians summed over the 27 nearest images.
 GaussianCase LoadGaussians() {
   GaussianCase g;

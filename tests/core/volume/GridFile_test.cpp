@@ -1,5 +1,5 @@
 // The general grid files (".ggrid", ".pgrid") and the asymmetric unit of a
-// grid, against orbit counts from cctbx (tools/make_grid_orbit_fixture.py).
+// grid, against orbit counts from cctbx (tools/fixtures/make_grid_orbit_fixture.py).
 #include <gtest/gtest.h>
 
 #include <fstream>

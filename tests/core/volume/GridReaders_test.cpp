@@ -1,5 +1,5 @@
 // Readers of other programs' volumetric files, against files written by ase
-// and cctbx (tools/make_grid_file_fixtures.py) and small hand-made files.
+// and cctbx (tools/fixtures/make_grid_file_fixtures.py) and small hand-made files.
 #include <gtest/gtest.h>
 
 #include <cmath>

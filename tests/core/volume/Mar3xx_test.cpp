@@ -1,5 +1,5 @@
 // The packed difference coding of 16-bit images: against a stream written by
-// fabio's independent implementation (tools/make_pck_fixtures.py), round
+// fabio's independent implementation (tools/fixtures/make_pck_fixtures.py), round
 // trips of awkward images, the prediction rules and hostile streams.
 #include "core/volume/Mar3xx.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 const std::string kPck = std::string(NORIX_TEST_DATA_DIR) + "volume/pck/";
 
-// The test image of tools/make_pck_fixtures.py, pixel for pixel.
+// The test image of tools/fixtures/make_pck_fixtures.py, pixel for pixel.
 std::vector<short> FixtureImage(int x, int y) {
   std::vector<short> img(static_cast<size_t>(x) * y);
   uint64_t state = 12345;
@@ -123,7 +123,7 @@ TEST(PackedImage, DecodesFabioStreamsAndPacksLikeFabio) {
   // Within one block of errors our stream is fabio's byte for byte, but for
   // the zero byte that follows a stream ending on a byte boundary. (fabio
   // packs the whole image as one run; the larger image parts at the block
-  // end, see tools/make_pck_fixtures.py.)
+  // end, see tools/fixtures/make_pck_fixtures.py.)
   const FabioStream fabio = ReadFabio("fabio_120x100.pck");
   const std::string ours = Pack(FixtureImage(120, 100), 120, 100);
   ASSERT_GE(ours.size(), fabio.body.size());
@@ -263,7 +263,7 @@ TEST(PackedImage, ShortOrGarbageStreamsStayInBounds) {
 
 namespace {
 
-// One file of plate_expected.txt (tools/make_plate_fixtures.py).
+// One file of plate_expected.txt (tools/fixtures/make_plate_fixtures.py).
 struct PlateExpected {
   std::string file;
   int x = 0, y = 0, pixels = 0, nhigh = 0;

@@ -141,7 +141,7 @@ TEST(MarchingCubes, PeriodicIndexWrapsBothWays) {
 }
 
 // Counts, vertex set, area and enclosed volume against scikit-image's
-// marching_cubes on the same grids (tools/make_isosurface_fixture.py). The
+// marching_cubes on the same grids (tools/fixtures/make_isosurface_fixture.py). The
 // vertices are the same edge crossings; where a cube is ambiguous (a face
 // with two diagonal inside corners, many on the gyroid) the two tables may
 // join them by other triangles, which changes the area in the fourth digit.

@@ -1,5 +1,5 @@
 // Grid refinement: the limited cubic, the three passes against scipy
-// (tools/make_resample_fixture.py), divisors and their limits.
+// (tools/fixtures/make_resample_fixture.py), divisors and their limits.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -107,7 +107,7 @@ TEST(Slice2D, BaseMatrixRefusesBadDefinitions) {
 }
 
 // Trilinear look-up against scipy.ndimage.map_coordinates(order=1,
-// mode='grid-wrap') (tools/make_slice_fixture.py), points outside the cell
+// mode='grid-wrap') (tools/fixtures/make_slice_fixture.py), points outside the cell
 // and below zero included.
 TEST(Slice2D, TrilinearLookupMatchesScipy) {
   Fixture ref(NORIX_TEST_DATA_DIR "volume/trilinear_scipy.txt");

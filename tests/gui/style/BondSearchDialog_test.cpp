@@ -1,6 +1,6 @@
 // The "Bonds" dialog in a real main window: a new Si-Si rule on a CASTEP
 // silicon cell bonds every silicon to its four neighbours (the count and
-// distance ase's neighbour list gives, tools/make_si_cell_fixture.py), edits
+// distance ase's neighbour list gives, tools/fixtures/make_si_cell_fixture.py), edits
 // stay in the dialog's copy until Apply, the detail controls and the table's
 // cells, and Apply leaving site edits of other windows alone.
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The cell texts of the reflection tables: the format of every column, for
 // records written by hand and for a list the library computes (rock salt,
 // whose structure factors are checked against cctbx's numbers in
-// tests/data/diffraction, written by tools/make_sf_fixtures.py).
+// tests/data/diffraction, written by tools/fixtures/make_sf_fixtures.py).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -128,7 +128,7 @@ class VolumeUtilities : public CrystalToolTest {
 
 // The profile of an analytic field along a skew line, written to the name
 // chosen (no extension added), matches scipy's periodic trilinear
-// interpolation of the same grid (tools/make_line_profile_fixture.py).
+// interpolation of the same grid (tools/fixtures/make_line_profile_fixture.py).
 TEST_F(VolumeUtilities, LineProfileWritesWhatScipyInterpolates) {
   Open(kData + "line_profile/field.cube", "field.cube");
   if (HasFatalFailure()) return;

@@ -96,7 +96,7 @@ TEST(FontAtlas, FacesSitInTheirCells) {
 }
 
 // The advance widths against the font's metrics as fontTools reads them
-// (tools/font_atlas/advance_widths.py): equal to within the one pixel that
+// (tools/data/font_atlas/advance_widths.py): equal to within the one pixel that
 // hinting may round differently.
 TEST(FontAtlas, AdvanceWidthsMatchTheFontMetrics) {
   const fontatlas::Atlas &a = Rendered();

@@ -1,0 +1,169 @@
+#!/usr/bin/python3
+"""Vector export figures: size, time and how closely each file, rendered
+back, matches the screen's picture at the same size.
+
+Runs build/bench/VectorExport_bench under Xvfb on two cores (taskset -c 0,1),
+keeping every exported file beside the screen's picture, renders the files
+back (SVG with rsvg-convert, PDF with pdftoppm, EPS and PostScript with
+Ghostscript) and prints, per file, its size, the export's time and the share
+of pixels in which some channel differs from the screen's by more than 32.
+
+    tools/checks/vector_export_fidelity.py [build folder] [--keep folder] [--filter regex]
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    at += 1
+    w, h = int(fields[1]), int(fields[2])
+    return np.frombuffer(data[at:at + w * h * 3], dtype=np.uint8).reshape(h, w, 3)
+
+
+def read_png(path):
+    import gi
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+    pix = GdkPixbuf.Pixbuf.new_from_file(path)
+    w, h = pix.get_width(), pix.get_height()
+    rows = np.frombuffer(pix.get_pixels(), dtype=np.uint8)
+    stride, n = pix.get_rowstride(), pix.get_n_channels()
+    img = np.zeros((h, w, 3), dtype=np.uint8)
+    for y in range(h):
+        line = rows[y * stride:y * stride + w * n].reshape(w, n)
+        if n == 4:
+            a = line[:, 3:4].astype(np.float64) / 255.0
+            img[y] = (line[:, :3] * a + 255 * (1 - a)).round().astype(np.uint8)
+        else:
+            img[y] = line[:, :3]
+    return img
+
+
+def render_svg(path, w, h, scratch):
+    out = os.path.join(scratch, "back.png")
+    subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-f", "png", "-o", out, path],
+                   check=True)
+    return read_png(out)
+
+
+def render_ps(path, w, h, scratch, smooth=True):
+    # gl2ps gives the page the picture's size in points: at 72 dpi one point
+    # is one pixel.
+    out = os.path.join(scratch, "back.ppm")
+    aa = ["-dTextAlphaBits=4", "-dGraphicsAlphaBits=4"] if smooth else []
+    eps = ["-dEPSCrop"] if path.endswith(".eps") else []
+    subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r72",
+                    "-g%dx%d" % (w, h), "-dFIXEDMEDIA"] + eps + aa +
+                   ["-sOutputFile=" + out, path], check=True)
+    return read_ppm(out)
+
+
+def render_pdf(path, w, h, scratch, smooth=True):
+    out = os.path.join(scratch, "back")
+    aa = [] if smooth else ["-aa", "no", "-aaVector", "no"]
+    subprocess.run(["pdftoppm", "-r", "72", "-singlefile", "-scale-to-x", str(w),
+                    "-scale-to-y", str(h)] + aa + [path, out], check=True)
+    return read_ppm(out + ".ppm")
+
+
+def differing(a, b):
+    d = np.abs(a.astype(np.int16) - b.astype(np.int16)).max(axis=2)
+    return float((d > 32).mean())
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build", nargs="?", default="build")
+    ap.add_argument("--keep", default=None)
+    ap.add_argument("--filter", default="BM_VectorExport(NaCl|GarnetPolyhedra|GarnetFormats|Garnet/2/)")
+    ap.add_argument("--cores", default="0,1")
+    args = ap.parse_args()
+    keep = args.keep or tempfile.mkdtemp(prefix="norix-vector-")
+    os.makedirs(keep, exist_ok=True)
+    env = dict(os.environ, NORIX_BENCH_KEEP=keep)
+    bench = os.path.join(args.build, "bench", "VectorExport_bench")
+    cmd = ["taskset", "-c", args.cores, "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+           bench, "--benchmark_filter=" + args.filter, "--benchmark_format=json"]
+    run = subprocess.run(cmd, env=env, capture_output=True, text=True)
+    if run.returncode != 0:
+        sys.stderr.write(run.stderr)
+        return 1
+    report = json.loads(run.stdout)
+    print("%-58s %7s %8s %6s  %s" % ("case", "MB", "seconds", "atoms",
+                                      "pixels off: vs the screen / both without anti-aliasing"))
+    types = {"3": ".svg", "1": ".pdf", "0": ".eps"}
+    for b in report["benchmarks"]:
+        if b.get("run_type") == "aggregate":
+            continue
+        name = b["name"]
+        parts = name.split("/")
+        if parts[0] == "BM_VectorExportNaCl":
+            stem, ext = "nacl_1", types[parts[1].split(":")[-1]]
+        elif parts[0] == "BM_VectorExportGarnetPolyhedra":
+            stem, ext = "garnet_polyhedra_1", types[parts[1].split(":")[-1]]
+        elif parts[0] == "BM_VectorExportGarnetFormats":
+            stem, ext = "garnet_2", types[parts[1].split(":")[-1]]
+        else:
+            stem, ext = "garnet_" + parts[1], ".svg"
+        file = os.path.join(keep, stem + ext)
+        screen = os.path.join(keep, stem + ".screen.ppm")
+        off = "-"
+        plain = os.path.join(keep, stem + ".plain.ppm")
+        if os.path.exists(file) and os.path.exists(screen):
+            ref = read_ppm(screen)
+            h, w = ref.shape[:2]
+            back = sharp = None
+            if ext == ".svg":
+                # gl2ps writes its faces with crisp edges: the file renders
+                # without anti-aliasing whatever the renderer.
+                back = sharp = render_svg(file, w, h, keep)
+            elif ext in (".eps", ".ps"):
+                back = render_ps(file, w, h, keep)
+                sharp = render_ps(file, w, h, keep, smooth=False)
+            elif ext == ".pdf":
+                back = render_pdf(file, w, h, keep)
+                sharp = render_pdf(file, w, h, keep, smooth=False)
+            if back is not None:
+                off = "%.2f %%" % (100 * differing(ref, back))
+                if os.path.exists(plain):
+                    off += " / %.2f %%" % (100 * differing(read_ppm(plain), sharp))
+                import gi
+                gi.require_version("GdkPixbuf", "2.0")
+                from gi.repository import GdkPixbuf, GLib
+                both = np.concatenate([ref, back], axis=1).copy()
+                pb = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(both.tobytes()),
+                                                     GdkPixbuf.Colorspace.RGB, False, 8,
+                                                     2 * w, h, 2 * w * 3)
+                pb.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_vs_screen.png"),
+                         "png", [], [])
+            else:
+                off = "(no renderer)"
+        print("%-58s %7.2f %8.2f %6d  %s" % (name, b.get("MB", 0), b["real_time"] / 1000.0,
+                                              int(b.get("atoms", 0)), off))
+    print("files and side-by-side pictures (screen left) in", keep)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

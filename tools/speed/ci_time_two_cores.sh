@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Measures what CI costs on a machine with two cores: a fresh clone, an empty
+# compiler cache, every command pinned to two processors (taskset) with
+# JOBS=2. Prints the wall time, the processor time and the test phase of
+#   1. .ci/run      (the sanitized build and every test), and
+#   2. make test    (the ordinary build and every test), and
+#   3. threads      (make test-threads: the thread-sanitizer build and the
+#                   threaded code's tests, the last step of .ci/run).
+#
+#   tools/speed/ci_time_two_cores.sh [REPO] [CPUS] [WHICH]
+#     defaults: this clone, processors 0,1, WHICH "ci make-test" (any of
+#     ci, make-test, threads)
+#
+# The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end.
+# The machine should be otherwise quiet on the chosen processors.
+set -euo pipefail
+repo="$(cd "${1:-$(dirname "$0")/../..}" && pwd)"
+cpus="${2:-0,1}"
+which="${3:-ci make-test}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/norix-ci-time.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+commit="$(git -C "$repo" rev-parse --short HEAD)"
+echo "commit $commit, processors $cpus, $(nproc) online"
+
+run() {  # name, command...
+  local name="$1"; shift
+  local clone="$work/$name"
+  git clone -q "$repo" "$clone"
+  git -C "$clone" checkout -q "$commit"
+  mkdir -p "$work/ccache-$name"
+  local start end
+  start=$(date +%s.%N)
+  ( cd "$clone" && CCACHE_DIR="$work/ccache-$name" JOBS=2 \
+      /usr/bin/time -f "%e %U %S" -o "$work/$name.time" \
+      taskset -c "$cpus" "$@" > "$work/$name.log" 2>&1 ) || {
+    echo "$name FAILED; last lines:"; tail -n 30 "$work/$name.log"; return 1; }
+  read -r wall user sys < "$work/$name.time"
+  local tests
+  tests=$(grep -E "^Total Test time \(real\)" "$work/$name.log" | awk '{print $(NF-1)}' | tail -n 1)
+  local summary
+  summary=$(grep -E "tests passed" "$work/$name.log" | tail -n 1)
+  awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" -v t="${tests:-0}" -v m="$summary" \
+    'BEGIN { printf "%-10s wall %6.1f min  cpu %6.1f min  tests %6.1f min  (%s)\n", n, w/60, (u+s)/60, t/60, m }'
+}
+
+for w in $which; do
+  case "$w" in
+    ci) run ci bash .ci/run ;;
+    make-test) run make-test make test ;;
+    threads) run threads make test-threads WERROR=ON ;;
+    *) echo "unknown run: $w (ci, make-test or threads)"; exit 2 ;;
+  esac
+done
