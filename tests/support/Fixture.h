@@ -1,6 +1,6 @@
-// Reads the named reference matrices that the scripts in tools/ write under
-// tests/data/: one per line, "name rows cols values..." in column-major
-// order, with '#' comment lines.
+// Reads the named reference matrices that the scripts in tools/fixtures/ and
+// tools/checks/ write under tests/data/: one per line, "name rows cols
+// values..." in column-major order, with '#' comment lines.
 #pragma once
 
 #include <fstream>

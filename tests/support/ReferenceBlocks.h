@@ -1,5 +1,5 @@
-// Reference numbers that a fixture script in tools/ wrote as blocks: a line
-// "<opener> NAME" starts the block of NAME, every other line is a keyword
+// Reference numbers that a fixture script in tools/fixtures/ wrote as blocks:
+// a line "<opener> NAME" starts the block of NAME, every other line is a keyword
 // followed by its values.
 #pragma once
 
