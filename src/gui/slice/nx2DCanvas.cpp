@@ -339,7 +339,7 @@ void nx2DCanvas::OnMouseMotion(wxMouseEvent &event) {
 bool nx2DCanvas::ValueAt(int px, int py, float &value, float *frac) const {
   const SliceProp *p = GetProp();
   Scene *scene = scene_.get();
-  if (!p || !scene || (p->mode_ & SliceProp::BIRDS_EYE) || (p->mode_ & SliceProp::PROJECTION)) return false;
+  if (!p || !scene || (p->mode_ & (SliceProp::BIRDS_EYE | SliceProp::PROJECTION))) return false;
   if (p->phase_ < 0 || static_cast<unsigned long>(p->phase_) >= scene->phases_.size()) return false;
   Crystal &phase = *scene->phases_[p->phase_];
   const VolData *vd = phase.volData_.get();

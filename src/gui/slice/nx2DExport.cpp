@@ -64,7 +64,9 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   const Slice *slice = canvas_->GetSlice();
   const SliceProp *p = canvas_->GetProp();
   Scene *scene = canvas_->GetScene();
-  if (!slice || !p || !(p->mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION)) || !scene || scene->phases_.empty()) return false;
+  if (!slice || !p || !(p->mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION)) || !scene ||
+      scene->phases_.empty())
+    return false;
   const unsigned long rows = p->stepsV1_ > 0 ? p->stepsV1_ : 0;
   const unsigned long cols = p->stepsV2_ > 0 ? p->stepsV2_ : 0;
   const unsigned long points = (rows + 1) * (cols + 1);
@@ -81,7 +83,9 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   }
   CNumbers numbers;
   std::fprintf(f, "%s\n", scene->phases_[0]->title_.c_str());
-  std::fprintf(f, (p->mode_ & SliceProp::SPANNED) ? "(hkl)   : %8g %8g %8g\n" : "[hkl]*  : %8g %8g %8g\n",
+  std::fprintf(f,
+               (p->mode_ & SliceProp::SPANNED) ? "(hkl)   : %8g %8g %8g\n"
+                                               : "[hkl]*  : %8g %8g %8g\n",
                slice->hkl_[0], slice->hkl_[1], slice->hkl_[2]);
   const float *v = p->boxOrVectors_;
   std::fprintf(f, "Vector 1: %8g %8g %8g\n", v[0], v[1], v[2]);

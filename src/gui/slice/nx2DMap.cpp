@@ -205,7 +205,8 @@ void FillMapByVertexColours(const MapMesh &m, int table, bool reversed) {
   } else if (m.FromTriangles()) {
     const std::vector<int> &tri = m.s.triangles_;
     for (size_t t = 0; t + 2 < tri.size(); t += 3)
-      if (m.WholeTriangle(t)) shading.Triangle(m.Point(tri[t]), m.Point(tri[t + 1]), m.Point(tri[t + 2]));
+      if (m.WholeTriangle(t))
+        shading.Triangle(m.Point(tri[t]), m.Point(tri[t + 1]), m.Point(tri[t + 2]));
   }
   glEnd();
 }
@@ -398,8 +399,8 @@ void nx2DCanvas::Draw2DMap() {
   glPopMatrix();
   glDisable(GL_DEPTH_TEST);
 
-  DrawColourBar({W, a, k * p->displayValues3_[0], vectorOutput_ != 0, textureIndex_, currentTexture_,
-                 reversed, sgn});
+  DrawColourBar({W, a, k * p->displayValues3_[0], vectorOutput_ != 0, textureIndex_,
+                 currentTexture_, reversed, sgn});
 }
 
 bool nx2DCanvas::Render2DOffscreen(unsigned char *picture, int scale) {
