@@ -69,6 +69,10 @@ class DefaultParam : public XStyle {
   int sidePanelValue_;        // bit 0: initial form of a side-panel choice
   int windowFlags_;           // bit 0 maximised, bit 1 2D window option, bit 2 open in current tab
   int viewOptions_;           // shared by the 3D view and the 2D window; bit 0 line smoothing
+  // Bits of windowFlags_: the main window and the 2D window open maximised,
+  // files open in the current tab; of viewOptions_: lines are smoothed.
+  enum { MAIN_WINDOW_MAXIMISED = 0x1, SLICE_WINDOW_MAXIMISED = 0x2, OPEN_IN_CURRENT_TAB = 0x4 };
+  enum { LINE_SMOOTHING = 0x1 };
   float rotationStep_;        // 3D view: rotation per key press, degrees
   float animationStep_;       // rotation per animation frame, degrees
   int animationInterval_;     // animation timer, ms

@@ -7,6 +7,7 @@
 
 class Crystal;
 class Slice;
+class SliceProp;
 
 // The most contour levels a slice gets, and the most samples along each
 // vector or layers of a projection: settings read from a file can ask for
@@ -33,6 +34,23 @@ void Gen_Periodic_Slice(Crystal &phase, Slice &slice, double D, double D2);
 // The grid's value at a fractional point by trilinear interpolation, read
 // periodically (`n` intervals per axis, (n+1) stored points, a fastest).
 float Calc_Physical_Value_at(const float *fractional, const float *data, const int *n);
+
+// The plane's constants from its distances, as a slice read from a file
+// holds only the distances: the reciprocal vector of its indices into
+// normal_ (not normalised: 1/d long), w_ = dist_ / d and, with 2D settings,
+// D2_ = distance2_ / d.
+void PlaneConstantsFromDistances(const Crystal &phase, Slice &slice);
+
+// The height of the slice's plane in the slice frame: a periodic slice
+// (SPANNED) is built at the height its centring offset undoes, any other at
+// its distance from the origin. The slice has 2D settings.
+double SlicePlaneHeight(const Slice &slice);
+
+// The fractional coordinates of a point p of the slice frame of `prop`:
+// the inverse of base_matrix_ (which turns Cartesian coordinates into the
+// frame), then the cell's Cartesian-to-fractional matrix.
+void SliceFrameToFractional(const Crystal &phase, const SliceProp &prop, const double *p,
+                            float *frac);
 
 // Moves the plane and the far plane by `step` grid steps along the normal,
 // updating D, D2 and both distances.

@@ -84,6 +84,8 @@ class Dlg2DSliceProp : public wxDialog {
   // The reciprocal-lattice vector of the current indices (Cartesian) and
   // its length.
   double Reciprocal(double *g) const;
+  // Fills the fields of V1 and V2.
+  void ShowVectors(const double *v1, const double *v2);
   void SetField(int id, double value);
   void ApplyModeLayout(int s);
   void Finish(int code);

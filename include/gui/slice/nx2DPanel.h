@@ -12,6 +12,7 @@
 
 #include <wx/panel.h>
 
+#include "core/model/SliceProp.h"
 #include "gui/slice/SliceControls.h"
 
 class Document;
@@ -24,6 +25,7 @@ class wxBoxSizer;
 class wxCheckBox;
 class wxChoice;
 class wxNotebook;
+class wxStaticBoxSizer;
 class wxStaticText;
 class wxToolBar;
 
@@ -115,7 +117,7 @@ class nx2DPanel : public wxPanel, public SliceControls {
   // The panel's record (see the window's description of each).
   float satMaxPercent_ = 100.0f;
   float satMinPercent_ = 0.0f;
-  unsigned char displayFlags_ = 0x20;
+  unsigned char displayFlags_ = SliceProp::FILL;
   unsigned char modeFlags_ = 0;
   signed char colorSign_ = 1;
   float satMax_ = 0.0f, satMin_ = 0.0f;
@@ -128,6 +130,15 @@ class nx2DPanel : public wxPanel, public SliceControls {
   unsigned char colours_[4][3] = {};  // background, grid edges, L1, L2
 
  private:
+  // The steps of the constructor: the saturation levels, widths and
+  // colours from the scene's first 2D slice (or the defaults), then the
+  // controls; the pages' fields are `fieldUnit` pixels per width unit.
+  void TakeStartValues(const Scene *scene);
+  void BuildToolBar();
+  wxStaticBoxSizer *BuildInfoBox();
+  wxWindow *BuildGeneralPage(int fieldUnit);
+  wxWindow *BuildContoursPage(int fieldUnit);
+
   Scene *GetScene() const;
   Slice *CurrentSlice() const;
   void MirrorDisplayFlags();

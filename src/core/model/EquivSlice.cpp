@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "core/math/LatticeVectors.h"
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 
@@ -9,14 +10,7 @@ namespace {
 // whose upper-left 3 x 3 block maps into fractional coordinates), and the
 // length of m^T h before normalising.
 double PlaneNormal(const MatrixD &m, const double *h, double *normal) {
-  double len = 0.0;
-  for (int c = 0; c < 3; c++) {
-    normal[c] = 0.0;
-    if (m.Dim(0) >= 3 && m.Dim(1) >= 3)
-      for (int r = 0; r < 3; r++) normal[c] += m(r, c) * h[r];
-    len += normal[c] * normal[c];
-  }
-  len = std::sqrt(len);
+  const double len = ReciprocalVector(m, h, normal);
   for (int c = 0; c < 3; c++) normal[c] = len > 0.0 ? normal[c] / len : 0.0;
   return len;
 }

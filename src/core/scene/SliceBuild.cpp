@@ -1,6 +1,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/math/LatticeVectors.h"
 #include "core/model/Slice.h"
 #include "core/model/SliceProp.h"
 #include "core/model/VolData.h"
@@ -15,15 +16,7 @@ namespace {
 // Unit normal of the plane (h k l) in Cartesian space, o2c^T h normalised;
 // returns the length before normalising.
 double CartesianNormal(const Crystal &phase, const double *h, double *normal) {
-  const MatrixD &F = phase.cell_.o2c_;
-  double len = 0.0;
-  for (int c = 0; c < 3; c++) {
-    normal[c] = 0.0;
-    if (F.Dim(0) >= 3 && F.Dim(1) >= 3)
-      for (int r = 0; r < 3; r++) normal[c] += F(r, c) * h[r];
-    len += normal[c] * normal[c];
-  }
-  len = std::sqrt(len);
+  const double len = ReciprocalVector(phase.cell_.o2c_, h, normal);
   if (len > 0.0)
     for (int c = 0; c < 3; c++) normal[c] /= len;
   return len;

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "core/math/LatticeVectors.h"
+#include "core/math/Matrix3D.h"
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/model/VolData.h"
@@ -14,9 +16,6 @@ namespace {
 
 void Mat3Vec(const MatrixD &m, const double *v, double *out) {
   for (int r = 0; r < 3; r++) out[r] = m(r, 0) * v[0] + m(r, 1) * v[1] + m(r, 2) * v[2];
-}
-void Mat3TVec(const MatrixD &m, const double *v, double *out) {
-  for (int c = 0; c < 3; c++) out[c] = m(0, c) * v[0] + m(1, c) * v[1] + m(2, c) * v[2];
 }
 double Norm(const double *v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 void Unit(double *v) {
@@ -76,13 +75,13 @@ int Set_Base_Matrix(double *hkl, float *bv, double *baseMatrix, Crystal &phase,
     Unit(y);
     Cross(y, n, x);
   } else if (mode & SliceProp::SPANNED) {
-    Mat3TVec(F, hkl, n);
+    ReciprocalVector(F, hkl, n);
     Unit(n);
     Mat3Vec(C, V1, x);
     Unit(x);
     Cross(n, x, y);
   } else {
-    Mat3TVec(F, hkl, n);
+    ReciprocalVector(F, hkl, n);
     Unit(n);
     const double h = hkl[0], k = hkl[1], l = hkl[2];
     if (std::fabs(k) < 1e-6 && std::fabs(l) < 1e-6) {
@@ -261,6 +260,36 @@ void Gen_Periodic_Slice(Crystal &phase, Slice &slice, double D, double D2) {
     }
 }
 
+void PlaneConstantsFromDistances(const Crystal &phase, Slice &slice) {
+  const double len = ReciprocalVector(phase.cell_.o2c_, slice.hkl_, slice.normal_);
+  slice.w_ = slice.dist_ * len;
+  if (SliceProp *p = slice.props_.get()) p->D2_ = p->distance2_ * len;
+}
+
+double SlicePlaneHeight(const Slice &slice) {
+  const SliceProp &p = *slice.props_;
+  return (p.mode_ & SliceProp::SPANNED) ? -p.centreOffset_[2] : slice.dist_;
+}
+
+void SliceFrameToFractional(const Crystal &phase, const SliceProp &prop, const double *p,
+                            float *frac) {
+  // The frame of a periodic slice is a rotation, but that of a slice in a
+  // bounding box need not be: its y, (k, -h, 0) in Cartesian terms, is at
+  // right angles to the normal only in some cells. So the point goes back
+  // through the inverse of the frame, or its transpose should it be
+  // singular.
+  Matrix3D inverse(prop.base_matrix_, 'N');
+  int info = 0;
+  inverse.Inverse(&info);
+  if (info != 0) inverse = Matrix3D(prop.base_matrix_, 'T');
+  double c[3];
+  for (int r = 0; r < 3; r++)
+    c[r] = inverse(r, 0) * p[0] + inverse(r, 1) * p[1] + inverse(r, 2) * p[2];
+  const MatrixD &F = phase.cell_.o2c_;
+  for (int r = 0; r < 3; r++)
+    frac[r] = static_cast<float>(F(r, 0) * c[0] + F(r, 1) * c[1] + F(r, 2) * c[2]);
+}
+
 void ShiftSlice2D(Crystal &phase, Slice &slice, double step) {
   const double *h = slice.hkl_;
   const double len = Norm(h);
@@ -276,8 +305,7 @@ void ShiftSlice2D(Crystal &phase, Slice &slice, double step) {
   SliceProp *prop = slice.props_.get();
   if (prop) prop->D2_ += delta;
   double normal[3];
-  Mat3TVec(phase.cell_.o2c_, h, normal);
-  const double nl = Norm(normal);
+  const double nl = ReciprocalVector(phase.cell_.o2c_, h, normal);
   if (!(nl > 0.0)) return;
   slice.dist_ = slice.w_ / nl;
   if (prop) prop->distance2_ = prop->D2_ / nl;
@@ -382,10 +410,7 @@ void Create_slice2d(Crystal &phase, Slice &slice, unsigned char contourFlags, fl
     const int o1 = (m + 1) % 3, o2 = (m + 2) % 3;
     if (std::fabs(h[o1]) < eps && std::fabs(h[o2]) < eps && std::fabs(h[m]) >= eps) lo[m] -= 1;
   }
-  double normal[3];
-  Mat3TVec(phase.cell_.o2c_, h, normal);
-  slice.normal_[0] = normal[0], slice.normal_[1] = normal[1], slice.normal_[2] = normal[2];
-  slice.w_ = slice.dist_ * Norm(normal);
+  slice.w_ = slice.dist_ * ReciprocalVector(phase.cell_.o2c_, h, slice.normal_);
   CreateLatticePlane(slice, box, phase.c2xyz_, 0);
   ObjVector<Slice> none;
   std::vector<double> mn[3], mx[3];

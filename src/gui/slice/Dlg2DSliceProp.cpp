@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 
 #include "core/document/DefaultParam.h"
+#include "core/math/LatticeVectors.h"
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
@@ -35,24 +36,6 @@ wxBEGIN_EVENT_TABLE(Dlg2DSliceProp, wxDialog)
   EVT_BUTTON(wxID_CANCEL, Dlg2DSliceProp::OnCancel)
   EVT_CLOSE(Dlg2DSliceProp::OnClose)
 wxEND_EVENT_TABLE()
-
-namespace {
-
-void Unit(double *v) {
-  const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  if (len > 0.0)
-    for (int k = 0; k < 3; k++) v[k] /= len;
-}
-
-// out = M^T v (3 x 3 part) or M v.
-void Apply3(const MatrixD &m, const double *v, double *out, bool transposed) {
-  for (int r = 0; r < 3; r++) {
-    out[r] = 0.0;
-    for (int c = 0; c < 3; c++) out[r] += (transposed ? m(c, r) : m(r, c)) * v[c];
-  }
-}
-
-}  // namespace
 
 Dlg2DSliceProp::Dlg2DSliceProp(wxWindow *parent, wxWindowID id, Scene *scene, Slice *slice,
                                unsigned char *modeFlags, const wxString &title,
@@ -203,9 +186,7 @@ double Dlg2DSliceProp::Reciprocal(double *g) const {
   Scene *scene = scene_.get();
   if (!scene || phaseIndex_ < 0 || static_cast<unsigned long>(phaseIndex_) >= scene->phases_.size())
     return 0.0;
-  // g = F^T (h, k, l): the Cartesian reciprocal-lattice vector, 1/d long.
-  Apply3(scene->phases_[phaseIndex_]->cell_.o2c_, plane_, g, true);
-  return std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+  return ReciprocalVector(scene->phases_[phaseIndex_]->cell_.o2c_, plane_, g);
 }
 
 nxTextCtrl *Dlg2DSliceProp::Field(int id) const {
@@ -298,19 +279,9 @@ int Dlg2DSliceProp::BestPlane() {
   SetField(ID_D, plane_[3]);
   SetField(ID_ANGSTROM, plane_[7]);
   if (styleChoice_->GetSelection() != 0) {
-    Matrix4D R;
-    double up[3] = {0.0, 0.0, 1.0};
-    R.SetOrientationMatrix(plane_, up, phase.cell_.o2c_, phase.cell_.c2o_, 1);
-    double r1[3] = {R(1, 0), R(1, 1), R(1, 2)}, r0[3] = {R(0, 0), R(0, 1), R(0, 2)};
     double v1[3], v2[3];
-    Apply3(phase.cell_.o2c_, r1, v1, false);
-    Apply3(phase.cell_.o2c_, r0, v2, false);
-    Unit(v1);
-    Unit(v2);
-    for (int k = 0; k < 3; k++) {
-      vectorFields_[k]->SetNumber(v1[k]);
-      vectorFields_[3 + k]->SetNumber(v2[k]);
-    }
+    PlaneInPlaneVectors(phase.cell_.c2o_, phase.cell_.o2c_, plane_, v1, v2);
+    ShowVectors(v1, v2);
   }
   return result;
 }
@@ -321,25 +292,18 @@ void Dlg2DSliceProp::CurrentOrientation() {
   Scene *scene = scene_.get();
   if (!scene || phaseIndex_ < 0 || static_cast<unsigned long>(phaseIndex_) >= scene->phases_.size())
     return;
-  Crystal &phase = *scene->phases_[phaseIndex_];
-  const Matrix4D &R = scene->view_;
-  // Row 2 of the view rotation is the direction towards the viewer; the
-  // plane normal to it has the indices C^T n.
-  double n[3] = {R(2, 0), R(2, 1), R(2, 2)}, hkl[3];
-  Apply3(phase.cell_.c2o_, n, hkl, true);
-  Unit(hkl);
+  const Crystal &phase = *scene->phases_[phaseIndex_];
+  double hkl[3], v1[3], v2[3];
+  ViewPlane(scene->view_, phase.cell_.c2o_, phase.cell_.o2c_, hkl, v1, v2);
   for (int k = 0; k < 3; k++) hklFields_[k]->SetNumber(hkl[k]);
-  if (modeFlagsPtr_ && (*modeFlagsPtr_ & (SliceProp::SPANNED | SliceProp::PROJECTION))) {
-    double r0[3] = {R(0, 0), R(0, 1), R(0, 2)}, r1[3] = {R(1, 0), R(1, 1), R(1, 2)};
-    double v1[3], v2[3];
-    Apply3(phase.cell_.o2c_, r0, v1, false);
-    Apply3(phase.cell_.o2c_, r1, v2, false);
-    Unit(v1);
-    Unit(v2);
-    for (int k = 0; k < 3; k++) {
-      vectorFields_[k]->SetNumber(v1[k]);
-      vectorFields_[3 + k]->SetNumber(v2[k]);
-    }
+  if (modeFlagsPtr_ && (*modeFlagsPtr_ & (SliceProp::SPANNED | SliceProp::PROJECTION)))
+    ShowVectors(v1, v2);
+}
+
+void Dlg2DSliceProp::ShowVectors(const double *v1, const double *v2) {
+  for (int k = 0; k < 3; k++) {
+    vectorFields_[k]->SetNumber(v1[k]);
+    vectorFields_[3 + k]->SetNumber(v2[k]);
   }
 }
 

@@ -52,7 +52,7 @@ nx2DCanvas::nx2DCanvas(wxWindow *parent, wxWindowID id, const wxPoint &pos, cons
       StepOr(defParam.sliceWindowFloats_[1], StepOr(defParam.translationStep_, 10.0f));
   zoomStep_ = StepOr(static_cast<float>(defParam.sliceWindowValue_),
                      StepOr(static_cast<float>(defParam.zoomStep_), 10.0f));
-  antialias_ = (defParam.viewOptions_ & 1) != 0;
+  antialias_ = (defParam.viewOptions_ & DefaultParam::LINE_SMOOTHING) != 0;
   contentScale_ = GetContentScaleFactor();
   width_ = height_ = 1;
   aspect_ = fitFactor_ = 1.0f;
@@ -113,7 +113,7 @@ bool nx2DCanvas::Perspective() const {
   // The bird's-eye view is the one drawn in perspective; the colour options
   // of the display flags have no say in the projection.
   const SliceProp *p = GetProp();
-  return p && (p->mode_ & 0x01);
+  return p && (p->mode_ & SliceProp::BIRDS_EYE);
 }
 
 void nx2DCanvas::LoadProjection(double left, double right, double bottom, double top) {
@@ -259,7 +259,7 @@ bool nx2DCanvas::FitMap(SliceProp &p) const {
   const unsigned long count = s.sectionVertices_.rows();
   if (count == 0) return false;
   // The map's points as Draw2DMap places them before zoom and offsets.
-  const bool birds = (p.mode_ & 0x01) != 0;
+  const bool birds = (p.mode_ & SliceProp::BIRDS_EYE) != 0;
   const double c = p.inverseRadius_;
   const double depth = (panel_ ? panel_->SatMaxPercent() : 100.0f) / 100.0 *
                        (birds ? static_cast<double>(p.displayValue_) : 1.0);
@@ -303,7 +303,7 @@ void nx2DCanvas::OnMouseMotion(wxMouseEvent &event) {
   if (event.LeftIsDown() && buttonHeld_) {
     const float zoom = p->displayValues4_[0];
     if (mouseTool_ == 0) {
-      if (p->mode_ & 0x01) {
+      if (p->mode_ & SliceProp::BIRDS_EYE) {
         const double e = fitFactor_ * W * 0.98 * zoom;
         if (e != 0.0) {
           p->view_.RotateX(kPi * (y - y0) / e);
@@ -339,7 +339,7 @@ void nx2DCanvas::OnMouseMotion(wxMouseEvent &event) {
 bool nx2DCanvas::ValueAt(int px, int py, float &value, float *frac) const {
   const SliceProp *p = GetProp();
   Scene *scene = scene_.get();
-  if (!p || !scene || (p->mode_ & 0x01) || (p->mode_ & 0x08)) return false;
+  if (!p || !scene || (p->mode_ & (SliceProp::BIRDS_EYE | SliceProp::PROJECTION))) return false;
   if (p->phase_ < 0 || static_cast<unsigned long>(p->phase_) >= scene->phases_.size()) return false;
   Crystal &phase = *scene->phases_[p->phase_];
   const VolData *vd = phase.volData_.get();
@@ -349,10 +349,7 @@ bool nx2DCanvas::ValueAt(int px, int py, float &value, float *frac) const {
   if (!(std::fabs(s) > 0.0)) return false;
   const double u = ((px - 20) * 2.0 / W - 1.0 - p->displayValues4_[1]) / s;
   const double v = (1.0 / a - 2.0 * py / W - p->displayValues4_[2]) / s;
-  // The height of the plane in the slice frame: a periodic slice is built
-  // at the height its centring offset undoes, a slice in a bounding box at
-  // its distance from the origin.
-  const double w = (p->mode_ & 0x04) ? -p->centreOffset_[2] : slice_->dist_;
+  const double w = SlicePlaneHeight(*slice_);
   // The view turns the map rigidly: its inverse is the transposed rotation.
   const double *m = p->view_.m;
   const double t[3] = {u - m[12], v - m[13], w - m[14]};
@@ -360,13 +357,7 @@ bool nx2DCanvas::ValueAt(int px, int py, float &value, float *frac) const {
   for (int r = 0; r < 3; r++) q[r] = m[4 * r + 0] * t[0] + m[4 * r + 1] * t[1] + m[4 * r + 2] * t[2];
   q[0] -= p->centreOffset_[0];
   q[1] -= p->centreOffset_[1];
-  // The base matrix is a rotation too (rows x, y and the normal).
-  const double *b = p->base_matrix_.m;
-  double c[3];
-  for (int r = 0; r < 3; r++) c[r] = b[4 * r + 0] * q[0] + b[4 * r + 1] * q[1] + b[4 * r + 2] * q[2];
-  const MatrixD &F = phase.cell_.o2c_;
-  for (int r = 0; r < 3; r++)
-    frac[r] = static_cast<float>(F(r, 0) * c[0] + F(r, 1) * c[1] + F(r, 2) * c[2]);
+  SliceFrameToFractional(phase, *p, q, frac);
   value = Calc_Physical_Value_at(frac, vd->data_.data(), vd->n_);
   return true;
 }
@@ -395,7 +386,7 @@ void nx2DCanvas::OnKeyDown(wxKeyEvent &event) {
   const double a = rotationStep_ * kPi / (event.ShiftDown() ? 1800.0 : 180.0);
   const double d = 2.0 * translationStep_ / std::max(width_, 1);
   const double f = (zoomStep_ + 100.0) / 100.0;
-  const bool birds = (p->mode_ & 0x01) != 0;
+  const bool birds = (p->mode_ & SliceProp::BIRDS_EYE) != 0;
   switch (code) {
     case '+': case WXK_NUMPAD_ADD:
       ZoomBy(f);

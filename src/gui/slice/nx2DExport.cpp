@@ -64,7 +64,9 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   const Slice *slice = canvas_->GetSlice();
   const SliceProp *p = canvas_->GetProp();
   Scene *scene = canvas_->GetScene();
-  if (!slice || !p || !(p->mode_ & 0x0C) || !scene || scene->phases_.empty()) return false;
+  if (!slice || !p || !(p->mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION)) || !scene ||
+      scene->phases_.empty())
+    return false;
   const unsigned long rows = p->stepsV1_ > 0 ? p->stepsV1_ : 0;
   const unsigned long cols = p->stepsV2_ > 0 ? p->stepsV2_ : 0;
   const unsigned long points = (rows + 1) * (cols + 1);
@@ -81,7 +83,9 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   }
   CNumbers numbers;
   std::fprintf(f, "%s\n", scene->phases_[0]->title_.c_str());
-  std::fprintf(f, (p->mode_ & 0x04) ? "(hkl)   : %8g %8g %8g\n" : "[hkl]*  : %8g %8g %8g\n",
+  std::fprintf(f,
+               (p->mode_ & SliceProp::SPANNED) ? "(hkl)   : %8g %8g %8g\n"
+                                               : "[hkl]*  : %8g %8g %8g\n",
                slice->hkl_[0], slice->hkl_[1], slice->hkl_[2]);
   const float *v = p->boxOrVectors_;
   std::fprintf(f, "Vector 1: %8g %8g %8g\n", v[0], v[1], v[2]);
@@ -105,7 +109,7 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
 
 void nx2DWindow::OnExportData(wxCommandEvent &) {
   const SliceProp *p = canvas_->GetProp();
-  if (!p || !(p->mode_ & 0x0C)) return;
+  if (!p || !(p->mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION))) return;
   wxString name, folder;
   ExportDefaultName(canvas_->GetScene(), name, folder);
   wxFileDialog dialog(this, "Export 2D Data", folder, name, "(*.txt)|*.txt",

@@ -115,190 +115,223 @@ class RampShading {
   const unsigned char *grey_ = nullptr;
 };
 
-}  // namespace
+// The mesh of a slice as the map draws it. A periodic slice's (SPANNED or
+// PROJECTION) vertices form (rows + 1) x (cols + 1) grid points; a mesh that
+// does not is drawn from its triangles instead when the slice lies in a
+// bounding box, and not at all when it is periodic.
+struct MapMesh {
+  MapMesh(const Slice &slice, const SliceProp &p)
+      : s(slice),
+        count(slice.sectionVertices_.rows()),
+        rows(p.stepsV1_ > 0 ? static_cast<unsigned long>(p.stepsV1_) : 0),
+        cols(p.stepsV2_ > 0 ? static_cast<unsigned long>(p.stepsV2_) : 0),
+        periodic((p.mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION)) != 0),
+        gridMesh(periodic && (rows + 1) * (cols + 1) == count) {}
 
-void nx2DCanvas::Draw2DMap() {
-  const SliceProp *p = GetProp();
-  if (!p) return;
-  const Slice &s = *slice_;
-  const float sgn = p->displayFlags_ < 0 ? -1.0f : 1.0f;
-  const unsigned char display = p->contourFlags_;
-  const unsigned char mode = p->mode_;
-  const bool birds = (mode & 0x01) != 0;
-  const bool grid = (mode & 0x0C) != 0;
-  const float W = static_cast<float>(std::max(width_, 1));
-  const float a = aspect_ > 0.0f ? aspect_ : 1.0f;
-  const float zoom = p->displayValues4_[0];
-  const int k = std::max(LineWidthFactor(), 1);
-  const float saturation = panel_ ? panel_->SatMaxPercent() : 100.0f;
-
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glTranslatef(40.0f / W + p->displayValues4_[1], p->displayValues4_[2], 0.0f);
-  glScalef(zoom, zoom, std::min(zoom, 4.0f));
-  glMultMatrixd(p->view_.m);
-  glScalef(p->inverseRadius_, p->inverseRadius_, saturation / 100.0f);
-  if (birds) {
-    glScalef(1.0f, 1.0f, p->displayValue_);
-    glEnable(GL_DEPTH_TEST);
-  }
-  glTranslatef(p->centreOffset_[0], p->centreOffset_[1], -0.5f);
-
-  const bool reversed = sgn < 0.0f;
-  if (reversed) {
-    // s -> -s, which the repeat wrap turns into 1 - s: the ramp upside down.
-    static const double kMirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glMultMatrixd(kMirror);
-    glMatrixMode(GL_MODELVIEW);
-  }
-  glColor4ub(255, 255, 255, 255);
-
-  const unsigned long count = s.sectionVertices_.rows();
-  auto height = [&](unsigned long v) { return v < s.texCoords_.size() ? s.texCoords_[v] : 0.0f; };
-  auto vertex = [&](unsigned long v, bool textured) {
+  // The vertex's colour-ramp coordinate, which is also its height.
+  float Height(unsigned long v) const { return v < s.texCoords_.size() ? s.texCoords_[v] : 0.0f; }
+  void Vertex(unsigned long v, bool textured) const {
     const float *r = s.sectionVertices_.row(v);
-    const float t = height(v);
+    const float t = Height(v);
     if (textured) glTexCoord1f(t);
     glVertex3f(r[0], r[1], t);
-  };
-  // A grid slice's vertices form (rows + 1) x (cols + 1) points; a mesh
-  // that does not is drawn from its triangles instead.
-  const unsigned long rows = p->stepsV1_ > 0 ? static_cast<unsigned long>(p->stepsV1_) : 0;
-  const unsigned long cols = p->stepsV2_ > 0 ? static_cast<unsigned long>(p->stepsV2_) : 0;
-  const bool gridMesh = grid && (rows + 1) * (cols + 1) == count;
-
-  if ((display & 0x20) && vectorOutput_) {
-    const RampShading shading(textureIndex_, reversed);
-    auto point = [&](unsigned long v) {
-      const float *r = s.sectionVertices_.row(v);
-      const float t = height(v);
-      return RampShading::Point{r[0], r[1], t, t};
-    };
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glBegin(GL_TRIANGLES);
-    if (gridMesh) {
-      for (unsigned long i = 0; i < rows; i++)
-        for (unsigned long j = 0; j < cols; j++) {
-          const unsigned long v = i * (cols + 1) + j, w = v + cols + 1;
-          shading.Triangle(point(v), point(w), point(v + 1));
-          shading.Triangle(point(w), point(w + 1), point(v + 1));
-        }
-    } else if (!grid) {
-      for (size_t t = 0; t + 2 < s.triangles_.size(); t += 3)
-        if (static_cast<unsigned long>(s.triangles_[t]) < count &&
-            static_cast<unsigned long>(s.triangles_[t + 1]) < count &&
-            static_cast<unsigned long>(s.triangles_[t + 2]) < count)
-          shading.Triangle(point(s.triangles_[t]), point(s.triangles_[t + 1]),
-                           point(s.triangles_[t + 2]));
-    }
-    glEnd();
-  } else if (display & 0x20) {
-    glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, currentTexture_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    if (gridMesh) {
-      for (unsigned long i = 0; i < rows; i++) {
-        glBegin(GL_TRIANGLE_STRIP);
-        for (unsigned long j = 0; j <= cols; j++) {
-          vertex(i * (cols + 1) + j, true);
-          vertex((i + 1) * (cols + 1) + j, true);
-        }
-        glEnd();
-      }
-    } else if (!grid) {
-      glBegin(GL_TRIANGLES);
-      for (size_t t = 0; t + 2 < s.triangles_.size(); t += 3)
-        if (static_cast<unsigned long>(s.triangles_[t]) < count &&
-            static_cast<unsigned long>(s.triangles_[t + 1]) < count &&
-            static_cast<unsigned long>(s.triangles_[t + 2]) < count)
-          for (int c = 0; c < 3; c++) vertex(s.triangles_[t + c], true);
-      glEnd();
-    }
-    glDisable(GL_TEXTURE_1D);
   }
-
-  Colour3(p->colours_ + 3);
-  glLineWidth(LineWidth(p->displayValues3_[0]));
-  if (display & 0x80) {
-    if (gridMesh) {
-      for (unsigned long i = 0; i <= rows; i++) {
-        glBegin(GL_LINE_STRIP);
-        for (unsigned long j = 0; j <= cols; j++) vertex(i * (cols + 1) + j, false);
-        glEnd();
-      }
-      for (unsigned long j = 0; j <= cols; j++) {
-        glBegin(GL_LINE_STRIP);
-        for (unsigned long i = 0; i <= rows; i++) vertex(i * (cols + 1) + j, false);
-        glEnd();
-      }
-    } else if (!grid) {
-      for (size_t t = 0; t + 2 < s.triangles_.size(); t += 3) {
-        glBegin(GL_LINE_LOOP);
-        for (int c = 0; c < 3; c++)
-          if (static_cast<unsigned long>(s.triangles_[t + c]) < count) vertex(s.triangles_[t + c], false);
-        glEnd();
-      }
-    }
-  } else if (!birds && s.outline_.rows() > 0) {
-    // The outline lies at the top of the map's height range, where the
-    // flat view's depth range always holds it.
-    glBegin(GL_LINE_LOOP);
-    for (unsigned long v = 0; v < s.outline_.rows(); v++) {
-      const float *r = s.outline_.row(v);
-      glVertex3f(r[0], r[1], 1.0f);
-    }
-    glEnd();
+  RampShading::Point Point(unsigned long v) const {
+    const float *r = s.sectionVertices_.row(v);
+    const float t = Height(v);
+    return RampShading::Point{r[0], r[1], t, t};
   }
-
-  if (display & 0x40) {
-    const int n = (display & 0x04) ? p->levelsPerDecade_ : -7777;
-    for (size_t j = 0; j < s.contourLines_.size(); j++) {
-      const auto &list = s.contourLines_[j];
-      if (list.empty() || list[0].empty()) continue;
-      const float level = list[0][0];
-      const bool minor = (n > 0 && j % static_cast<size_t>(n) != 0) || (n == -7777 && level < 0.0f);
-      if (minor) {
-        Colour3(p->colours_ + 9);
-        glLineWidth(LineWidth(k * p->displayValues3_[2]));
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(1, 0x0F0F);
-      } else {
-        Colour3(p->colours_ + 6);
-        glLineWidth(LineWidth(k * p->displayValues3_[1]));
-        glDisable(GL_LINE_STIPPLE);
-      }
-      glBegin(GL_LINES);
-      for (size_t e = 1; e < list.size(); e++) {
-        if (list[e].size() < 6) continue;
-        glVertex3f(list[e][0], list[e][1], list[e][2]);
-        glVertex3f(list[e][3], list[e][4], list[e][5]);
-      }
-      glEnd();
-    }
-    glDisable(GL_LINE_STIPPLE);
+  // Whether triangle t (its first index in triangles_) has all its vertices.
+  bool WholeTriangle(size_t t) const {
+    return static_cast<unsigned long>(s.triangles_[t]) < count &&
+           static_cast<unsigned long>(s.triangles_[t + 1]) < count &&
+           static_cast<unsigned long>(s.triangles_[t + 2]) < count;
   }
+  // Whether the mesh is drawn from its triangles.
+  bool FromTriangles() const { return !periodic; }
 
-  if (reversed) {
-    glMatrixMode(GL_TEXTURE);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+  const Slice &s;
+  const unsigned long count, rows, cols;
+  const bool periodic, gridMesh;
+};
+
+// The map's frame: the zoom and offsets (right of the colour bar), the view
+// rotation, the slice's scale and centring, and for the bird's-eye view the
+// height scale with depth testing. Pushes the model-view matrix.
+void PushMapFrame(const SliceProp &p, float W, float saturation, bool birds) {
+  const float zoom = p.displayValues4_[0];
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(40.0f / W + p.displayValues4_[1], p.displayValues4_[2], 0.0f);
+  glScalef(zoom, zoom, std::min(zoom, 4.0f));
+  glMultMatrixd(p.view_.m);
+  glScalef(p.inverseRadius_, p.inverseRadius_, saturation / 100.0f);
+  if (birds) {
+    glScalef(1.0f, 1.0f, p.displayValue_);
+    glEnable(GL_DEPTH_TEST);
   }
+  glTranslatef(p.centreOffset_[0], p.centreOffset_[1], -0.5f);
+}
+
+// Reads the ramp upside down: s -> -s, which the repeat wrap turns into
+// 1 - s. Pushes the texture matrix.
+void PushMirroredRamp() {
+  static const double kMirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  glMatrixMode(GL_TEXTURE);
+  glPushMatrix();
+  glLoadIdentity();
+  glMultMatrixd(kMirror);
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void PopMirroredRamp() {
+  glMatrixMode(GL_TEXTURE);
   glPopMatrix();
-  glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_MODELVIEW);
+}
 
-  // The colour bar, in the canvas's own units: x from -1 to 1 across the
-  // width, y from -1/a to 1/a; 10 to 35 pixels from the left edge.
+// The filled map for vector output, coloured vertex by vertex.
+void FillMapByVertexColours(const MapMesh &m, int table, bool reversed) {
+  const RampShading shading(table, reversed);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glBegin(GL_TRIANGLES);
+  if (m.gridMesh) {
+    for (unsigned long i = 0; i < m.rows; i++)
+      for (unsigned long j = 0; j < m.cols; j++) {
+        const unsigned long v = i * (m.cols + 1) + j, w = v + m.cols + 1;
+        shading.Triangle(m.Point(v), m.Point(w), m.Point(v + 1));
+        shading.Triangle(m.Point(w), m.Point(w + 1), m.Point(v + 1));
+      }
+  } else if (m.FromTriangles()) {
+    const std::vector<int> &tri = m.s.triangles_;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3)
+      if (m.WholeTriangle(t))
+        shading.Triangle(m.Point(tri[t]), m.Point(tri[t + 1]), m.Point(tri[t + 2]));
+  }
+  glEnd();
+}
+
+// The filled map on screen, through the ramp texture.
+void FillMapByTexture(const MapMesh &m, unsigned texture) {
+  glEnable(GL_TEXTURE_1D);
+  glBindTexture(GL_TEXTURE_1D, texture);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  if (m.gridMesh) {
+    for (unsigned long i = 0; i < m.rows; i++) {
+      glBegin(GL_TRIANGLE_STRIP);
+      for (unsigned long j = 0; j <= m.cols; j++) {
+        m.Vertex(i * (m.cols + 1) + j, true);
+        m.Vertex((i + 1) * (m.cols + 1) + j, true);
+      }
+      glEnd();
+    }
+  } else if (m.FromTriangles()) {
+    glBegin(GL_TRIANGLES);
+    const std::vector<int> &tri = m.s.triangles_;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3)
+      if (m.WholeTriangle(t))
+        for (int c = 0; c < 3; c++) m.Vertex(tri[t + c], true);
+    glEnd();
+  }
+  glDisable(GL_TEXTURE_1D);
+}
+
+// The edges of the grid cells, or of the triangles of a slice in a
+// bounding box.
+void DrawGridEdges(const MapMesh &m) {
+  if (m.gridMesh) {
+    for (unsigned long i = 0; i <= m.rows; i++) {
+      glBegin(GL_LINE_STRIP);
+      for (unsigned long j = 0; j <= m.cols; j++) m.Vertex(i * (m.cols + 1) + j, false);
+      glEnd();
+    }
+    for (unsigned long j = 0; j <= m.cols; j++) {
+      glBegin(GL_LINE_STRIP);
+      for (unsigned long i = 0; i <= m.rows; i++) m.Vertex(i * (m.cols + 1) + j, false);
+      glEnd();
+    }
+  } else if (m.FromTriangles()) {
+    const std::vector<int> &tri = m.s.triangles_;
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+      glBegin(GL_LINE_LOOP);
+      for (int c = 0; c < 3; c++)
+        if (static_cast<unsigned long>(tri[t + c]) < m.count) m.Vertex(tri[t + c], false);
+      glEnd();
+    }
+  }
+}
+
+// The outline of the slice, at the top of the map's height range, where
+// the flat view's depth range always holds it.
+void DrawOutline(const Slice &s) {
+  glBegin(GL_LINE_LOOP);
+  for (unsigned long v = 0; v < s.outline_.rows(); v++) {
+    const float *r = s.outline_.row(v);
+    glVertex3f(r[0], r[1], 1.0f);
+  }
+  glEnd();
+}
+
+// The contour lines: major levels solid in L1's colour and width, minor
+// ones dashed in L2's (logarithmic levels but the first of each decade,
+// linear levels below zero), widths times `widthFactor`.
+void DrawContourLines(const Slice &s, const SliceProp &p, int widthFactor) {
+  // The levels-per-decade value that stands for linear levels.
+  const int kLinearLevels = -7777;
+  const int n = (p.contourFlags_ & SliceProp::LOG_LEVELS) ? p.levelsPerDecade_ : kLinearLevels;
+  for (size_t j = 0; j < s.contourLines_.size(); j++) {
+    const auto &list = s.contourLines_[j];
+    if (list.empty() || list[0].empty()) continue;
+    const float level = list[0][0];
+    const bool minor =
+        (n > 0 && j % static_cast<size_t>(n) != 0) || (n == kLinearLevels && level < 0.0f);
+    if (minor) {
+      Colour3(p.colours_ + 9);
+      glLineWidth(LineWidth(widthFactor * p.displayValues3_[2]));
+      glEnable(GL_LINE_STIPPLE);
+      glLineStipple(1, 0x0F0F);
+    } else {
+      Colour3(p.colours_ + 6);
+      glLineWidth(LineWidth(widthFactor * p.displayValues3_[1]));
+      glDisable(GL_LINE_STIPPLE);
+    }
+    glBegin(GL_LINES);
+    for (size_t e = 1; e < list.size(); e++) {
+      if (list[e].size() < 6) continue;
+      glVertex3f(list[e][0], list[e][1], list[e][2]);
+      glVertex3f(list[e][3], list[e][4], list[e][5]);
+    }
+    glEnd();
+  }
+  glDisable(GL_LINE_STIPPLE);
+}
+
+// How the colour bar is drawn: the canvas's width W and aspect a, the line
+// width, and the ramp (vertex colours of `table` for vector output, else
+// `texture`), read upside down when `reversed` (texture coordinates of sign
+// `sign`).
+struct ColourBarStyle {
+  float W, a, lineWidth;
+  bool vectorOutput;
+  int table;
+  unsigned texture;
+  bool reversed;
+  float sign;
+};
+
+// The colour bar, in the canvas's own units: x from -1 to 1 across the
+// width, y from -1/a to 1/a; 10 to 35 pixels from the left edge, with its
+// frame and eleven ticks.
+void DrawColourBar(const ColourBarStyle &b) {
+  const float W = b.W, a = b.a;
   const float x0 = 20.0f / W - 1.0f, x1 = 70.0f / W - 1.0f, x2 = 85.0f / W - 1.0f;
   const float y0 = -0.75f / a, y1 = 0.75f / a;
-  glLineWidth(LineWidth(k * p->displayValues3_[0]));
+  glLineWidth(LineWidth(b.lineWidth));
   glColor4ub(255, 255, 255, 255);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  if (vectorOutput_) {
-    const RampShading shading(textureIndex_, reversed);
+  if (b.vectorOutput) {
+    const RampShading shading(b.table, b.reversed);
     const RampShading::Point b0{x0, y0, 0.0f, 0.001f}, b1{x1, y0, 0.0f, 0.001f},
         b2{x1, y1, 0.0f, 0.999f}, b3{x0, y1, 0.0f, 0.999f};
     glBegin(GL_TRIANGLES);
@@ -307,13 +340,13 @@ void nx2DCanvas::Draw2DMap() {
     glEnd();
   } else {
     glEnable(GL_TEXTURE_1D);
-    glBindTexture(GL_TEXTURE_1D, currentTexture_);
+    glBindTexture(GL_TEXTURE_1D, b.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBegin(GL_POLYGON);
-    glTexCoord1f(0.001f * sgn);
+    glTexCoord1f(0.001f * b.sign);
     glVertex3f(x0, y0, 0.0f);
     glVertex3f(x1, y0, 0.0f);
-    glTexCoord1f(0.999f * sgn);
+    glTexCoord1f(0.999f * b.sign);
     glVertex3f(x1, y1, 0.0f);
     glVertex3f(x0, y1, 0.0f);
     glEnd();
@@ -333,6 +366,41 @@ void nx2DCanvas::Draw2DMap() {
     glVertex3f(x2, y, 0.0f);
   }
   glEnd();
+}
+
+}  // namespace
+
+void nx2DCanvas::Draw2DMap() {
+  const SliceProp *p = GetProp();
+  if (!p) return;
+  const Slice &s = *slice_;
+  const float sgn = p->displayFlags_ < 0 ? -1.0f : 1.0f;
+  const unsigned char display = p->contourFlags_;
+  const bool birds = (p->mode_ & SliceProp::BIRDS_EYE) != 0;
+  const float W = static_cast<float>(std::max(width_, 1));
+  const float a = aspect_ > 0.0f ? aspect_ : 1.0f;
+  const int k = std::max(LineWidthFactor(), 1);
+  const bool reversed = sgn < 0.0f;
+
+  PushMapFrame(*p, W, panel_ ? panel_->SatMaxPercent() : 100.0f, birds);
+  if (reversed) PushMirroredRamp();
+  glColor4ub(255, 255, 255, 255);
+  const MapMesh mesh(s, *p);
+  if (display & SliceProp::FILL) {
+    if (vectorOutput_) FillMapByVertexColours(mesh, textureIndex_, reversed);
+    else FillMapByTexture(mesh, currentTexture_);
+  }
+  Colour3(p->colours_ + 3);
+  glLineWidth(LineWidth(p->displayValues3_[0]));
+  if (display & SliceProp::GRID_EDGES) DrawGridEdges(mesh);
+  else if (!birds && s.outline_.rows() > 0) DrawOutline(s);
+  if (display & SliceProp::CONTOURS) DrawContourLines(s, *p, k);
+  if (reversed) PopMirroredRamp();
+  glPopMatrix();
+  glDisable(GL_DEPTH_TEST);
+
+  DrawColourBar({W, a, k * p->displayValues3_[0], vectorOutput_ != 0, textureIndex_,
+                 currentTexture_, reversed, sgn});
 }
 
 bool nx2DCanvas::Render2DOffscreen(unsigned char *picture, int scale) {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
+#include <initializer_list>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -81,11 +81,76 @@ float RampCoordinate(double v, double lo, double hi, bool repeat) {
   return static_cast<float>(t);
 }
 
+// Labels and number fields of the panel, the fields `units` wide in a unit
+// of the panel's character height.
+struct FieldMaker {
+  int unit;
+  nxTextCtrl *operator()(wxWindow *parent, int id, int *value, int units) const {
+    return new nxTextCtrl(parent, id, value, wxDefaultPosition, wxSize(units * unit, -1),
+                          wxTE_PROCESS_ENTER);
+  }
+  nxTextCtrl *operator()(wxWindow *parent, int id, float *value, int units) const {
+    return new nxTextCtrl(parent, id, value, -1, wxDefaultPosition, wxSize(units * unit, -1),
+                          wxTE_PROCESS_ENTER);
+  }
+};
+
+wxStaticText *Label(wxWindow *parent, const char *text) {
+  return new wxStaticText(parent, wxID_ANY, text);
+}
+
+const int kCentred = wxALIGN_CENTER_VERTICAL;
+
+// One labelled field of a group of contour levels: a real or a whole number.
+struct LevelField {
+  LevelField(const char *l, int i, float *v) : label(l), id(i), real(v) {}
+  LevelField(const char *l, int i, int *v) : label(l), id(i), whole(v) {}
+  const char *label;
+  int id;
+  float *real = nullptr;
+  int *whole = nullptr;
+};
+
+// A group of the "Contours" page: the picture of its levels beside a grid
+// of labelled fields, `columns` grid columns wide (two per field).
+wxBoxSizer *LevelGroup(wxWindow *page, const char *picture, int columns, const FieldMaker &field,
+                       std::initializer_list<LevelField> fields) {
+  wxBoxSizer *group = new wxBoxSizer(wxHORIZONTAL);
+  group->Add(new wxStaticBitmap(page, wxID_ANY, ThemedPicture(picture, 48)), 0,
+             kCentred | wxALL, 2);
+  wxFlexGridSizer *grid = new wxFlexGridSizer(columns, 2, 2);
+  for (const LevelField &f : fields) {
+    grid->Add(Label(page, f.label), 0, kCentred);
+    grid->Add(f.real ? field(page, f.id, f.real, 4) : field(page, f.id, f.whole, 4), 0, kCentred);
+  }
+  group->Add(grid, 0, kCentred);
+  return group;
+}
+
 }  // namespace
 
 nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene *scene,
                      const wxPoint &pos, const wxSize &size, long style, const wxString &name)
     : wxPanel(parent, id, pos, size, style, name), document_(document) {
+  TakeStartValues(scene);
+  const FieldMaker field{static_cast<int>(std::floor(GetCharHeight() * 0.77 + 0.5))};
+  BuildToolBar();
+  wxStaticBoxSizer *info = BuildInfoBox();
+  notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+  notebook_->AddPage(BuildGeneralPage(field.unit), "General", true);
+  notebook_->AddPage(BuildContoursPage(field.unit), "Contours", false);
+
+  wxBoxSizer *column = new wxBoxSizer(wxVERTICAL);
+  column->Add(info, 0, wxEXPAND | wxALL, 2);
+  column->Add(notebook_, 1, wxEXPAND | wxALL, 2);
+  wxBoxSizer *top = new wxBoxSizer(wxHORIZONTAL);
+  top->Add(toolBar_, 0, wxEXPAND, 0);
+  top->Add(column, 1, wxEXPAND, 0);
+  SetSizer(top);
+  Bind(ValueChangedEvent, [this](wxCommandEvent &event) { CommitField(event.GetId()); });
+}
+
+void nx2DPanel::TakeStartValues(const Scene *scene) {
   if (scene) {
     const double dmin = scene->dataRange_[0], dmax = scene->dataRange_[1];
     satMax_ = scene->style_.sectionLevels_[2];
@@ -111,21 +176,9 @@ nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene 
     for (int c = 0; c < 4; c++)
       for (int k = 0; k < 3; k++) colours_[c][k] = defParam.styleColours_[c][k];
   }
+}
 
-  const int w = static_cast<int>(std::floor(GetCharHeight() * 0.77 + 0.5));
-  auto field = [&](wxWindow *parent, int id, auto *value, int widthUnits) {
-    if constexpr (std::is_same_v<decltype(value), int *>)
-      return new nxTextCtrl(parent, id, value, wxDefaultPosition, wxSize(widthUnits * w, -1),
-                            wxTE_PROCESS_ENTER);
-    else
-      return new nxTextCtrl(parent, id, value, -1, wxDefaultPosition, wxSize(widthUnits * w, -1),
-                            wxTE_PROCESS_ENTER);
-  };
-  auto label = [](wxWindow *parent, const char *text) {
-    return new wxStaticText(parent, wxID_ANY, text);
-  };
-  const int centred = wxALIGN_CENTER_VERTICAL;
-
+void nx2DPanel::BuildToolBar() {
   toolBar_ = new wxToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTB_VERTICAL | wxTB_FLAT, "toolbar");
   toolBar_->SetToolBitmapSize(wxSize(26, 26));
@@ -141,39 +194,42 @@ nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene 
   toolBar_->AddRadioTool(ID_WHEEL_SHIFT, "", ThemedPicture("../btn_shift2d.png", 26),
                          wxNullBitmap, "Shift slice by mouse wheel (s)");
   toolBar_->Realize();
+}
 
+wxStaticBoxSizer *nx2DPanel::BuildInfoBox() {
   // Information about the slice on display.
   wxStaticBoxSizer *info = new wxStaticBoxSizer(wxVERTICAL, this, "");
   wxWindow *box = info->GetStaticBox();
-  millerText_ = label(box, "Miller indices: ");
-  distanceText_ = label(box, "Distance from origin: ");
-  zMinText_ = label(box, "Z(min):");
-  zMaxText_ = label(box, "Z(max):");
+  millerText_ = Label(box, "Miller indices: ");
+  distanceText_ = Label(box, "Distance from origin: ");
+  zMinText_ = Label(box, "Z(min):");
+  zMaxText_ = Label(box, "Z(max):");
   for (wxStaticText *t : {millerText_, distanceText_, zMinText_, zMaxText_})
     info->Add(t, 0, wxLEFT | wxRIGHT | wxTOP, 3);
   info->Add(new wxButton(box, ID_SLICE, "Slice..."), 0, wxALL | wxALIGN_RIGHT, 3);
+  return info;
+}
 
-  notebook_ = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
-
-  // "General".
+wxWindow *nx2DPanel::BuildGeneralPage(int fieldUnit) {
+  const FieldMaker field{fieldUnit};
   nx2DTabPage *general = new nx2DTabPage(notebook_, wxID_ANY);
   wxBoxSizer *g = new wxBoxSizer(wxVERTICAL);
   wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(label(general, "Background color: "), 0, centred);
+  row->Add(Label(general, "Background color: "), 0, kCentred);
   colourButtons_[0] = new nxColourButton(general, ID_BACKGROUND, colours_[0], 3, nullptr);
-  row->Add(colourButtons_[0], 0, centred);
+  row->Add(colourButtons_[0], 0, kCentred);
   g->Add(row, 0, wxALL, 4);
   g->Add(new wxCheckBox(general, ID_BIRDS_EYE, "Bird's-eye view"), 0, wxLEFT | wxRIGHT, 4);
   row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(label(general, "Z scale: "), 0, centred);
-  row->Add(field(general, ID_Z_SCALE, &zScale_, 3), 0, centred);
+  row->Add(Label(general, "Z scale: "), 0, kCentred);
+  row->Add(field(general, ID_Z_SCALE, &zScale_, 3), 0, kCentred);
   g->Add(row, 0, wxALL, 4);
   g->Add(new wxCheckBox(general, ID_GRID, "Draw grid edges"), 0, wxLEFT | wxRIGHT, 4);
   row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(label(general, "Width: "), 0, centred);
-  row->Add(field(general, ID_GRID_WIDTH, &gridWidth_, 3), 0, centred);
+  row->Add(Label(general, "Width: "), 0, kCentred);
+  row->Add(field(general, ID_GRID_WIDTH, &gridWidth_, 3), 0, kCentred);
   colourButtons_[1] = new nxColourButton(general, ID_GRID_COLOUR, colours_[1], 3, nullptr);
-  row->Add(colourButtons_[1], 0, centred | wxLEFT, 4);
+  row->Add(colourButtons_[1], 0, kCentred | wxLEFT, 4);
   g->Add(row, 0, wxALL, 4);
   g->Add(new wxStaticLine(general), 0, wxEXPAND | wxALL, 4);
   wxCheckBox *fill = new wxCheckBox(general, ID_FILL, "Fill polygons");
@@ -190,22 +246,28 @@ nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene 
   wxStaticBoxSizer *sat = new wxStaticBoxSizer(wxVERTICAL, general, "Saturation levels");
   wxWindow *satBox = sat->GetStaticBox();
   wxFlexGridSizer *satGrid = new wxFlexGridSizer(5, 2, 2);
-  satGrid->Add(label(satBox, "Max.: "), 0, centred);
-  satGrid->Add(field(satBox, ID_SAT_MAX, &satMax_, 4), 0, centred);
-  satGrid->Add(label(satBox, " ( "), 0, centred);
-  satGrid->Add(field(satBox, ID_SAT_MAX_PERCENT, &satMaxPercent_, 4), 0, centred);
-  satGrid->Add(label(satBox, " % ) "), 0, centred);
-  satGrid->Add(label(satBox, "Min.: "), 0, centred);
-  satGrid->Add(field(satBox, ID_SAT_MIN, &satMin_, 4), 0, centred);
-  satGrid->Add(label(satBox, " ( "), 0, centred);
-  satGrid->Add(field(satBox, ID_SAT_MIN_PERCENT, &satMinPercent_, 4), 0, centred);
-  satGrid->Add(label(satBox, " % ) "), 0, centred);
+  // Each level as a value and as a percentage of the data range.
+  const struct {
+    const char *label;
+    int valueId, percentId;
+    float *value, *percent;
+  } levels[2] = {{"Max.: ", ID_SAT_MAX, ID_SAT_MAX_PERCENT, &satMax_, &satMaxPercent_},
+                 {"Min.: ", ID_SAT_MIN, ID_SAT_MIN_PERCENT, &satMin_, &satMinPercent_}};
+  for (const auto &level : levels) {
+    satGrid->Add(Label(satBox, level.label), 0, kCentred);
+    satGrid->Add(field(satBox, level.valueId, level.value, 4), 0, kCentred);
+    satGrid->Add(Label(satBox, " ( "), 0, kCentred);
+    satGrid->Add(field(satBox, level.percentId, level.percent, 4), 0, kCentred);
+    satGrid->Add(Label(satBox, " % ) "), 0, kCentred);
+  }
   sat->Add(satGrid, 0, wxALL, 2);
   g->Add(sat, 0, wxEXPAND | wxALL, 4);
   general->SetSizer(g);
-  notebook_->AddPage(general, "General", true);
+  return general;
+}
 
-  // "Contours".
+wxWindow *nx2DPanel::BuildContoursPage(int fieldUnit) {
+  const FieldMaker field{fieldUnit};
   nx2DTabPage *contours = new nx2DTabPage(notebook_, wxID_ANY);
   contoursPage_ = contours;
   contourSizer_ = new wxBoxSizer(wxVERTICAL);
@@ -215,61 +277,42 @@ nx2DPanel::nx2DPanel(wxWindow *parent, wxWindowID id, Document *document, Scene 
       new wxChoice(contours, ID_CONTOUR_KIND, wxDefaultPosition, wxDefaultSize, 2, kinds);
   contourChoice_->SetSelection(0);
   contourSizer_->Add(contourChoice_, 0, wxALL, 4);
-  wxBoxSizer *linear = new wxBoxSizer(wxHORIZONTAL);
-  linear->Add(new wxStaticBitmap(contours, wxID_ANY, ThemedPicture("contour_linear.png", 48)), 0,
-              centred | wxALL, 2);
-  wxFlexGridSizer *linearGrid = new wxFlexGridSizer(2, 2, 2);
-  linearGrid->Add(label(contours, "Max.: "), 0, centred);
-  linearGrid->Add(field(contours, ID_CONTOUR_MAX, &contourMax_, 4), 0, centred);
-  linearGrid->Add(label(contours, "Min.: "), 0, centred);
-  linearGrid->Add(field(contours, ID_CONTOUR_MIN, &contourMin_, 4), 0, centred);
-  linearGrid->Add(label(contours, "Interval: "), 0, centred);
-  linearGrid->Add(field(contours, ID_CONTOUR_INTERVAL, &contourInterval_, 4), 0, centred);
-  linear->Add(linearGrid, 0, centred);
-  contourSizer_->Add(linear, 0, wxALL, 4);
-  wxBoxSizer *log = new wxBoxSizer(wxHORIZONTAL);
-  log->Add(new wxStaticBitmap(contours, wxID_ANY, ThemedPicture("contour_log.png", 48)), 0,
-           centred | wxALL, 2);
-  wxFlexGridSizer *logGrid = new wxFlexGridSizer(4, 2, 2);
-  logGrid->Add(label(contours, "A: "), 0, centred);
-  logGrid->Add(field(contours, ID_LOG_A, &logA_, 4), 0, centred);
-  logGrid->Add(label(contours, "B: "), 0, centred);
-  logGrid->Add(field(contours, ID_LOG_B, &logB_, 4), 0, centred);
-  logGrid->Add(label(contours, "N(Min): "), 0, centred);
-  logGrid->Add(field(contours, ID_LOG_NMIN, &logNMin_, 4), 0, centred);
-  logGrid->Add(label(contours, "N(Max): "), 0, centred);
-  logGrid->Add(field(contours, ID_LOG_NMAX, &logNMax_, 4), 0, centred);
-  logGrid->Add(label(contours, "Step: "), 0, centred);
-  logGrid->Add(field(contours, ID_LOG_STEP, &logStep_, 4), 0, centred);
-  log->Add(logGrid, 0, centred);
-  contourSizer_->Add(log, 0, wxALL, 4);
+  contourSizer_->Add(LevelGroup(contours, "contour_linear.png", 2, field,
+                                {{"Max.: ", ID_CONTOUR_MAX, &contourMax_},
+                                 {"Min.: ", ID_CONTOUR_MIN, &contourMin_},
+                                 {"Interval: ", ID_CONTOUR_INTERVAL, &contourInterval_}}),
+                     0, wxALL, 4);
+  contourSizer_->Add(LevelGroup(contours, "contour_log.png", 4, field,
+                                {{"A: ", ID_LOG_A, &logA_},
+                                 {"B: ", ID_LOG_B, &logB_},
+                                 {"N(Min): ", ID_LOG_NMIN, &logNMin_},
+                                 {"N(Max): ", ID_LOG_NMAX, &logNMax_},
+                                 {"Step: ", ID_LOG_STEP, &logStep_}}),
+                     0, wxALL, 4);
   wxStaticBoxSizer *lineStyle = new wxStaticBoxSizer(wxVERTICAL, contours, "Style");
   wxWindow *styleBox = lineStyle->GetStaticBox();
   wxFlexGridSizer *styleGrid = new wxFlexGridSizer(4, 2, 2);
-  styleGrid->Add(label(styleBox, "L1: "), 0, centred);
-  styleGrid->Add(label(styleBox, "Width: "), 0, centred);
-  styleGrid->Add(field(styleBox, ID_L1_WIDTH, &line1Width_, 3), 0, centred);
-  colourButtons_[2] = new nxColourButton(styleBox, ID_L1_COLOUR, colours_[2], 3, nullptr);
-  styleGrid->Add(colourButtons_[2], 0, centred);
-  styleGrid->Add(label(styleBox, "L2: "), 0, centred);
-  styleGrid->Add(label(styleBox, "Width: "), 0, centred);
-  styleGrid->Add(field(styleBox, ID_L2_WIDTH, &line2Width_, 3), 0, centred);
-  colourButtons_[3] = new nxColourButton(styleBox, ID_L2_COLOUR, colours_[3], 3, nullptr);
-  styleGrid->Add(colourButtons_[3], 0, centred);
+  // The major (L1) and minor (L2) contour lines.
+  const struct {
+    const char *label;
+    int widthId, colourId;
+    float *width;
+    int colour;
+  } lines[2] = {{"L1: ", ID_L1_WIDTH, ID_L1_COLOUR, &line1Width_, 2},
+                {"L2: ", ID_L2_WIDTH, ID_L2_COLOUR, &line2Width_, 3}};
+  for (const auto &line : lines) {
+    styleGrid->Add(Label(styleBox, line.label), 0, kCentred);
+    styleGrid->Add(Label(styleBox, "Width: "), 0, kCentred);
+    styleGrid->Add(field(styleBox, line.widthId, line.width, 3), 0, kCentred);
+    colourButtons_[line.colour] =
+        new nxColourButton(styleBox, line.colourId, colours_[line.colour], 3, nullptr);
+    styleGrid->Add(colourButtons_[line.colour], 0, kCentred);
+  }
   lineStyle->Add(styleGrid, 0, wxALL, 2);
   contourSizer_->Add(lineStyle, 0, wxEXPAND | wxALL, 4);
   contourSizer_->Hide(static_cast<size_t>(3));
   contours->SetSizer(contourSizer_);
-  notebook_->AddPage(contours, "Contours", false);
-
-  wxBoxSizer *column = new wxBoxSizer(wxVERTICAL);
-  column->Add(info, 0, wxEXPAND | wxALL, 2);
-  column->Add(notebook_, 1, wxEXPAND | wxALL, 2);
-  wxBoxSizer *top = new wxBoxSizer(wxHORIZONTAL);
-  top->Add(toolBar_, 0, wxEXPAND, 0);
-  top->Add(column, 1, wxEXPAND, 0);
-  SetSizer(top);
-  Bind(ValueChangedEvent, [this](wxCommandEvent &event) { CommitField(event.GetId()); });
+  return contours;
 }
 
 Scene *nx2DPanel::GetScene() const { return canvas_ ? canvas_->GetScene() : nullptr; }
@@ -679,14 +722,7 @@ void nx2DPanel::LoadFromSlice() {
       static_cast<unsigned long>(p.phase_) < scene->phases_.size()) {
     // A slice read from a file: its frame and mesh are made here.
     Crystal &phase = *scene->phases_[p.phase_];
-    const MatrixD &F = phase.cell_.o2c_;
-    double g[3];
-    for (int c = 0; c < 3; c++)
-      g[c] = F(0, c) * s->hkl_[0] + F(1, c) * s->hkl_[1] + F(2, c) * s->hkl_[2];
-    const double len = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
-    for (int c = 0; c < 3; c++) s->normal_[c] = g[c];
-    s->w_ = s->dist_ * len;
-    p.D2_ = p.distance2_ * len;
+    PlaneConstantsFromDistances(phase, *s);
     double base[16];
     // A definition the core refuses (it has said why) is left ungenerated.
     if (!Set_Base_Matrix(s->hkl_, p.boxOrVectors_, base, phase, p.mode_)) return;

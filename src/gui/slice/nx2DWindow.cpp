@@ -208,7 +208,7 @@ bool nx2DWindow::Show(bool show) {
   const bool changed = wxFrame::Show(show);
   if (!show || !changed) return changed;
   if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND) Move(10, 20);
-  if (defParam.windowFlags_ & 2) Maximize(true);
+  if (defParam.windowFlags_ & DefaultParam::SLICE_WINDOW_MAXIMISED) Maximize(true);
   Raise();
   canvas_->InitGL();
   Scene *scene = canvas_->GetScene();
@@ -277,7 +277,7 @@ void nx2DWindow::OnMenuOpen(wxMenuEvent &event) {
   event.Skip();
   const SliceProp *p = canvas_->GetProp();
   if (wxMenuBar *bar = GetMenuBar())
-    bar->Enable(ID_EXPORT_DATA, p && (p->mode_ & 0x0C));
+    bar->Enable(ID_EXPORT_DATA, p && (p->mode_ & (SliceProp::SPANNED | SliceProp::PROJECTION)));
 }
 
 void nx2DWindow::OnBirdsEye(wxCommandEvent &event) { EnableRotateTools(event.GetInt() != 0); }

@@ -10,6 +10,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "core/model/Crystal.h"
 #include "core/model/SliceProp.h"
 #include "core/scene/VolumeBuild.h"
 #include "gui/style/DlgAllPropSection.h"
@@ -138,7 +139,7 @@ DlgSectionPage::DlgSectionPage(wxWindow *parent, nxGLCanvas *view, Scene *scene,
   box->Add(lower, 0, wxALL, 5);
   page->Add(box, 0, wxALIGN_CENTRE | wxALL, 5);
   SetSizer(page);
-  if (!(sc.dataFlags_ & 2)) Disable();
+  if (!(sc.dataFlags_ & Crystal::HAS_GRID)) Disable();
 }
 
 void DlgSectionPage::SetField(nxTextCtrl *field, float *value, float v) {

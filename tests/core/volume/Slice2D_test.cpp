@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,74 @@ TEST(Slice2D, ShiftMovesThePlaneByGridSteps) {
   EXPECT_NEAR(s->props_->D2_, 0.6, 1e-12);
   EXPECT_NEAR(s->dist_, 1.6, 1e-12);
   EXPECT_NEAR(s->props_->distance2_, 2.4, 1e-12);
+}
+
+TEST(Slice2D, PlaneConstantsFromDistancesOfAnOrthorhombicCell) {
+  // a = 2, b = 4, c = 5: the plane (1 1 0) has g = (1/2, 1/4, 0) and 1/d =
+  // sqrt(1/4 + 1/16) = sqrt(5) / 4.
+  Crystal phase(3);
+  const float cell[6] = {2, 4, 5, 90, 90, 90};
+  phase.cell_.SetCellParameters(cell);
+  const double invd = std::sqrt(5.0) / 4.0;
+  std::unique_ptr<Slice> s(NewSlice(1, 1, 0, SliceProp::PROJECTION, {0, 0, 1, 1, -1, 0}));
+  s->dist_ = 2.0;
+  s->props_->distance2_ = 3.0;
+  PlaneConstantsFromDistances(phase, *s);
+  EXPECT_NEAR(s->normal_[0], 0.5, 1e-15);
+  EXPECT_NEAR(s->normal_[1], 0.25, 1e-15);
+  EXPECT_NEAR(s->normal_[2], 0.0, 1e-15);
+  EXPECT_NEAR(s->w_, 2.0 * invd, 1e-14);
+  EXPECT_NEAR(s->props_->D2_, 3.0 * invd, 1e-14);
+  // A plane of the 3D view has no 2D settings: only D.
+  Slice plain;
+  plain.hkl_[0] = 0, plain.hkl_[1] = 0, plain.hkl_[2] = 2;
+  plain.dist_ = 1.25;
+  PlaneConstantsFromDistances(phase, plain);
+  EXPECT_NEAR(plain.w_, 0.5, 1e-15);
+}
+
+TEST(Slice2D, SliceFramePointsGoBackToTheirFractionalCoordinates) {
+  // Fractional x to Cartesian C x to the slice frame B C x, then back.
+  Crystal phase(3);
+  const float cell[6] = {5.1f, 6.3f, 7.7f, 81.2f, 97.5f, 110.3f};
+  phase.cell_.SetCellParameters(cell);
+  struct Case {
+    double hkl[3];
+    unsigned char mode;
+    std::vector<float> bv;
+  };
+  const Case cases[] = {{{1, 2, 3}, 0, {0, 1, 0, 1, 0, 1}},
+                        {{0, 0, 1}, SliceProp::SPANNED, {1, 0, 0, 0, 1, 0}},
+                        {{1, 1, 0}, SliceProp::PROJECTION, {1, -1, 0, 0, 0, 1}}};
+  const double points[][3] = {{0.1, 0.2, 0.3}, {-0.7, 1.4, 0.05}, {2.0, -1.0, 0.5}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hkl[0] << c.hkl[1] << c.hkl[2] << " mode " << int(c.mode));
+    std::unique_ptr<Slice> s(NewSlice(c.hkl[0], c.hkl[1], c.hkl[2], c.mode, c.bv));
+    SliceProp &prop = *s->props_;
+    ASSERT_EQ(Set_Base_Matrix(s->hkl_, prop.boxOrVectors_, prop.base_matrix_.m, phase, prop.mode_), 1);
+    for (const auto &x : points) {
+      double cart[3], q[3];
+      for (int r = 0; r < 3; r++)
+        cart[r] = phase.cell_.c2o_(r, 0) * x[0] + phase.cell_.c2o_(r, 1) * x[1] +
+                  phase.cell_.c2o_(r, 2) * x[2];
+      for (int r = 0; r < 3; r++) {
+        q[r] = 0.0;
+        for (int k = 0; k < 3; k++) q[r] += prop.base_matrix_.m[4 * k + r] * cart[k];
+      }
+      float frac[3];
+      SliceFrameToFractional(phase, prop, q, frac);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(frac[k], x[k], 1e-6) << k;
+    }
+  }
+}
+
+TEST(Slice2D, PlaneHeightInTheSliceFrame) {
+  std::unique_ptr<Slice> s(NewSlice(0, 0, 1, SliceProp::SPANNED, {1, 0, 0, 0, 1, 0}));
+  s->dist_ = 2.5;
+  s->props_->centreOffset_[2] = -0.75f;
+  EXPECT_DOUBLE_EQ(SlicePlaneHeight(*s), 0.75);  // built where the offset undoes
+  s->props_->mode_ = 0;
+  EXPECT_DOUBLE_EQ(SlicePlaneHeight(*s), 2.5);   // in a bounding box: the distance
 }
 
 TEST(Slice2D, GcdAndLcm) {
