@@ -106,14 +106,15 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   const size_t species = h.counts.size();
   if (h.hasNames) {
     if (h.names.size() < species) {
-      IO::SetReadProblem("Its names line names %zu species, but its counts line counts %zu.", h.names.size(),
-                         species);
+      IO::SetLineProblem(s.LineNumberAt(h.namesOffset) + 1,
+                         "the names line names %zu species, but the counts line counts %zu.", h.names.size(), species);
       return kBlockShort;
     }
     for (size_t sp = 0; sp < species; sp++) {
       char symbol[3];
       if (!ElementOfSpecies(h.names[sp].c_str(), symbol)) {
-        IO::SetReadProblem("Its names line gives %s, which names no element.", h.names[sp].c_str());
+        IO::SetLineProblem(s.LineNumberAt(h.namesOffset) + 1, "the names line gives %s, which names no element.",
+                           h.names[sp].c_str());
         return kBlockShort;
       }
       h.names[sp] = symbol;
@@ -149,8 +150,10 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
     for (long a = 0; a < h.counts[sp]; a++) {
       double v[3];
       // Every atom the counts name must follow, with three finite numbers.
-      if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
-        IO::SetReadProblem("Its counts name %lld atoms, but atom %lu does not have a line of three finite "
+      const bool got = s.Line(line, 256);
+      if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
+        IO::SetLineProblem(got ? s.LastLineNumber() : 0,
+                           "its counts name %lld atoms, but atom %lu does not have a line of three finite "
                            "coordinates.",
                            h.atomCount, phase.sites_.size() + 1);
         return kBlockShort;

@@ -188,7 +188,7 @@ int readDENgrid(int tokens, const std::string &path, std::string &title,
     float u[3] = {0, 0, 0};
     const int done = ParseLine(line, p.p, u);
     if (done == -1)
-      IO::SetReadProblem("Line %ld: a grid index lies beyond the range of whole numbers.", s.LastLineNumber());
+      IO::SetLineProblem(s.LastLineNumber(), "a grid index lies beyond the range of whole numbers.");
     if (done < 4) return -1;
     p.w = done == 5 ? u[0] + u[1] : u[0];
     points.push_back(p);
