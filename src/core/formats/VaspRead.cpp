@@ -79,13 +79,17 @@ class VaspReader {
   // Species that no source named, so that they were named XX (the most of
   // any block), and their atoms in all blocks.
   long long unnamedSpecies_ = 0, unnamedAtoms_ = 0;
+  long headLine_ = 0;  // for messages: the line where a head stopped being one
 };
 
 BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   VaspHeader h;
   const int st = ReadVaspHeader(s, h);
   if (st == kVaspHeaderNoLattice) return kBlockNone;
-  if (st == kVaspHeaderBad) return kBlockBad;
+  if (st == kVaspHeaderBad) {
+    headLine_ = s.LastLineNumber();
+    return kBlockBad;
+  }
   double axis[3];
   if (!VaspAxisScales(h, axis)) return kBlockBad;
   double scaled[3][3];
@@ -220,7 +224,7 @@ int VaspReader::Run() {
     const BlockResult r = ReadBlock(s, k);
     if (r == kBlockShort) return -1;
     if (r == kBlockBad && k == 0)
-      IO::SetReadProblem("Its head (title, scale, three lattice vectors, atom counts) is not readable.");
+      IO::SetLineProblem(headLine_, "its head (title, scale, three lattice vectors, atom counts) is not readable.");
     if (r == kBlockNone && k == 0) IO::SetReadProblem("It ends before its three lattice vectors.");
     if (r == kBlockNone || r == kBlockBad) {
       // The block gave no structure: its phase goes again, unless it is

@@ -156,7 +156,11 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
     add(xyz);
     long mult = 1;
     if (!s.Line(line, 128)) return cut(g, false);
-    if (!Integer(Columns(line, 16, 127), mult)) return cut(g, true);
+    if (!Integer(Columns(line, 16, 127), mult)) {
+      // The multiplicity follows "MULT=" in columns 16 and 17.
+      IO::SetColumnsProblem(s.LastLineNumber(), 16, 17, "atom group %ld gives no multiplicity after MULT=.", g + 1);
+      return -1;
+    }
     const long long total = (long long)(phase.sites_.size() - firstSite);
     if (mult > structtext::kMaxAtoms - total) {
       structtext::ReportTooManyAtoms(total);

@@ -149,10 +149,17 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
        "     GSAS experiment\nCRS1    PNAM  x\nCRS1    ABC " "    5.4309" "    5.4309" "       nan\n"
        "CRS1    ANGLES   90.0000   90.0000   90.0000\n",
        3, true, "nan"},
+      // WIEN2k: the multiplicity field.
+      {"a.struct",
+       "NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n"
+       " 10.660000 10.660000 10.660000 90.000000 90.000000 90.000000\n"
+       "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n          MULT= x          ISPLIT= 2\n",
+       6, true, "x"},
       // Formats of words: the line.
       {"a.xyz", "2\nwater\nO 0 0 0\nH 0.96 x 0\n", 4, false, "H 0.96 x 0"},
       {"a.xsf", "CRYSTAL\nPRIMVEC\n4 0 0\n0 4 0\n0 0 4\nPRIMCOORD\n2 1\nNa 0 0 0\nCl 2 2\n", 9, false, "Cl 2 2"},
       {"POSCAR", Poscar("0 0 0\n0.5 0.5 0.5\n0.5 x 0\n"), 11, false, "0.5 x 0"},
+      {"POSCAR", "title\n1.0\n4 0 0\n0 x 0\n0 0 4\nNa\n1\nDirect\n0 0 0\n", 4, false, "0 x 0"},
       {"a.cell", "%BLOCK LATTICE_CART\n 4 0 0\n 0 x 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n", 3, false, "0 x 0"},
       {"CONFIG", "title\n 0 1 7 0.5E-03\n 5 0 0\n 0 5 x\n 0 0 5\nNa+ 1\n 0.1 0.2 0.3\n", 4, false, "0 5 x"},
       {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 x 0.0 1\n", 3, false, "H 2 0.9 x"},
