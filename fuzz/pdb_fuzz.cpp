@@ -1,5 +1,6 @@
 // PDB files from anywhere: reading must never crash, hang, leak or read out
-// of bounds, whatever the bytes.
+// of bounds, whatever the bytes. The input is read as a text in memory, by
+// the parser the file road uses.
 #include <cstdint>
 #include <string>
 
@@ -9,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.pdb", data, size);
-  simfuzz::Read(16, path, readPDBfile);
+  const std::string text(reinterpret_cast<const char *>(data), size);
+  simfuzz::Read(16, text, readPDBtext);
   return 0;
 }

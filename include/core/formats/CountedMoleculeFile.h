@@ -33,6 +33,8 @@ class CountedMoleculeFile {
   // The line of atom i (0-based) of the count; false, with the problem
   // named, when the file ends before it (a file cut short).
   bool AtomLine(std::string &line, long i);
+  // For messages: the number (from 1) of the line read last.
+  long LastLineNumber() const;
 
  private:
   FileHandle file_;

@@ -18,6 +18,9 @@ namespace dbtext {
 // rest of a longer line is dropped). False at the end of the file, with buf
 // empty.
 bool NextLine(FILE *file, char *buf, int size);
+// The same, counting the lines read in lineNumber (for messages that name
+// the line: it holds the number of the line in buf afterwards).
+bool NextLine(FILE *file, char *buf, int size, long &lineNumber);
 // A line that holds an ASCII letter or digit.
 bool HasLetterOrDigit(const char *line);
 // A line that holds an ASCII letter or digit and does not begin with '#'.

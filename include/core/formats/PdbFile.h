@@ -29,6 +29,9 @@ class Scene;
 // file that holds neither atoms nor a cell; -3/-4 when the file cannot
 // be read / does not exist.
 int readPDBfile(const std::string &path, Scene &scene);
+// The same for the text of a file in memory (-1 when no stream can be made
+// over it).
+int readPDBtext(const std::string &text, Scene &scene);
 
 // Writes the atoms of the last build of the scene's first phase: two COMPND
 // lines, one HETATM line per atom (Cartesian angstrom), CONECT lines for the

@@ -70,6 +70,10 @@ int OpenError(const std::string &path);
 // at its start; when it cannot be opened the handle is empty and `error` is
 // -4 (no such file) or -3 (not readable).
 FileHandle OpenForReading(const std::string &path, int &error);
+// The same for a text in memory (for readers that also take one): the
+// handle reads `text`, which must outlive it; empty when no stream can be
+// made.
+FileHandle OpenTextForReading(const std::string &text);
 
 // Writers of one cell of a built scene: the lower bound of the cell
 // window on each axis is the phase's drawing-range minimum when that range

@@ -55,6 +55,17 @@ void PrintIoError(const std::string &path, int code);
 // named during a read is kept; the read dispatcher forgets any old one
 // before each read. One per thread.
 void SetReadProblem(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a problem found on a line of a text file (counted from 1):
+// the message starts "Line 12: ". SetColumnsProblem is for records of fixed
+// columns and names the columns that were read as well: "Line 12, columns
+// 31-38: " (one column: "column 31"). A line number below 1 (not known)
+// leaves the prefix out (and the message then starts with a capital).
+void SetLineProblem(long line, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void SetColumnsProblem(long line, int firstColumn, int lastColumn, const char *format, ...)
+    __attribute__((format(printf, 4, 5)));
+// The prefix itself, for readers that put a message together first ("" for
+// a line below 1; no columns when firstColumn is below 1).
+std::string LinePrefix(long line, int firstColumn = 0, int lastColumn = 0);
 void ClearReadProblem();
 const std::string &ReadProblem();
 

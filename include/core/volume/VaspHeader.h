@@ -22,6 +22,7 @@ struct VaspHeader {
   bool selective = false;
   bool cartesian = false;
   long long latticeOffset = 0;     // the byte of the file where the lattice lines begin
+  long long namesOffset = 0;       // the byte where the names (or counts) lines begin
 };
 
 enum {

@@ -91,7 +91,7 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
     // finite numbers (and the species of an atom).
     if (keyword == "lattice_vector") {
       if (got != 3) {
-        IO::SetReadProblem("Line %ld: lattice vector %d does not have three finite numbers.", s.LastLineNumber(),
+        IO::SetLineProblem(s.LastLineNumber(), "lattice vector %d does not have three finite numbers.",
                            vectors + 1);
         return -1;
       }
@@ -107,7 +107,7 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
       // ("atm_frac 0 0 0 Si") is a damaged atom or lattice line: passing
       // over it would lose what it gives.
       if (got > 0 && !OtherKeyword(keyword)) {
-        IO::SetReadProblem("Line %ld: %s is no keyword of this file type.", s.LastLineNumber(), keyword.c_str());
+        IO::SetLineProblem(s.LastLineNumber(), "%s is no keyword of this file type.", keyword.c_str());
         return -1;
       }
       continue;
@@ -117,15 +117,15 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
     const int n = structtext::SplitWords(line.c_str(), words, 5);
     Atom a{{0, 0, 0}, std::string(), !frac};
     if (got != 3 || n < 5) {
-      IO::SetReadProblem("Line %ld: atom %zu does not have three finite coordinates and a species.",
-                         s.LastLineNumber(), atoms.size() + 1);
+      IO::SetLineProblem(s.LastLineNumber(), "atom %zu does not have three finite coordinates and a species.",
+                         atoms.size() + 1);
       return -1;
     }
     for (int i = 0; i < got; i++) a.r[i] = v[i];
     a.species = words[4].substr(0, 10);
     char symbol[3];
     if (!ElementOfSpecies(a.species.c_str(), symbol)) {
-      IO::SetReadProblem("Line %ld: the species %s of atom %zu names no element.", s.LastLineNumber(),
+      IO::SetLineProblem(s.LastLineNumber(), "the species %s of atom %zu names no element.",
                          a.species.c_str(), atoms.size() + 1);
       return -1;
     }

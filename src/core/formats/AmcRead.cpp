@@ -236,7 +236,7 @@ int readAMCfile(const std::string &path, Scene &scene) {
       // fall through
       case HEADER:
         if (!parseAMCcolumns(phase, line, columns)) {
-          IO::SetReadProblem("The column header \"%.60s\" names a column that is not known.",
+          IO::SetLineProblem(LastLineNumber(f.get()), "the column header \"%.60s\" names a column that is not known.",
                              buf);
           return -1;
         }
@@ -246,8 +246,9 @@ int readAMCfile(const std::string &path, Scene &scene) {
       case ATOMS: {
         std::unique_ptr<XSite> site(new XSite);
         if (!parseAMCatomLine(line, columns, *site)) {
-          IO::SetReadProblem("The atom line \"%.40s\" does not give its label, x, y and z, or "
-                             "holds a value that is no finite number.",
+          IO::SetLineProblem(LastLineNumber(f.get()),
+                             "the atom line \"%.40s\" does not give its label, x, y and z, or holds a value that "
+                             "is no finite number.",
                              buf);
           return -1;
         }

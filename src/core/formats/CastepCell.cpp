@@ -59,11 +59,14 @@ class CellReader {
   void LatticeCart();
   void LatticeAbc();
   void Positions(bool absolute);
-  // Notes what makes the file unreadable (the first thing only).
-  void Fail(const char *problem) {
-    if (!failed_) IO::SetReadProblem("%s", problem);
+  // Notes what makes the file unreadable (the first thing only), naming
+  // the line when one is given.
+  void Fail(const char *problem, long line = 0) {
+    if (!failed_) IO::SetLineProblem(line, "%s", problem);
     failed_ = true;
   }
+  // The line in line_, for messages (0 after the end of the file).
+  long LineRead() const { return line_.empty() ? 0 : s_.LastLineNumber(); }
 
   TextScanner &s_;
   bool failed_ = false;
@@ -77,14 +80,14 @@ class CellReader {
 // A lattice block that is there must give the lattice: three vectors (or
 // lengths and angles) of finite numbers that span a cell.
 void CellReader::LatticeCart() {
-  const char *bad = "The LATTICE_CART block does not give three lattice vectors of finite numbers.";
-  if (!Next()) return Fail(bad);
-  if (UnitsLine(unit_) && !Next()) return Fail(bad);
+  const char *bad = "the LATTICE_CART block does not give three lattice vectors of finite numbers.";
+  if (!Next()) return Fail(bad, LineRead());
+  if (UnitsLine(unit_) && !Next()) return Fail(bad, LineRead());
   double m[3][3];
   for (int j = 0; j < 3; j++) {
-    if (j > 0 && !Next()) return Fail(bad);
+    if (j > 0 && !Next()) return Fail(bad, LineRead());
     double v[3];
-    if (structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return Fail(bad);
+    if (structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return Fail(bad, LineRead());
     for (int i = 0; i < 3; i++) m[i][j] = v[i] * unit_;
   }
   if (!structtext::SetLatticeColumns(phase_.cell_, m)) return Fail("The lattice vectors span no cell.");
@@ -92,14 +95,14 @@ void CellReader::LatticeCart() {
 }
 
 void CellReader::LatticeAbc() {
-  const char *bad = "The LATTICE_ABC block does not give three lengths and three angles.";
-  if (!Next()) return Fail(bad);
-  if (UnitsLine(unit_) && !Next()) return Fail(bad);
+  const char *bad = "the LATTICE_ABC block does not give three lengths and three angles.";
+  if (!Next()) return Fail(bad, LineRead());
+  if (UnitsLine(unit_) && !Next()) return Fail(bad, LineRead());
   double abc[3], ang[3];
-  if (structtext::ScanNumbers(line_.c_str(), abc, 3) != 3) return Fail(bad);
-  if (!Next() || structtext::ScanNumbers(line_.c_str(), ang, 3) != 3) return Fail(bad);
+  if (structtext::ScanNumbers(line_.c_str(), abc, 3) != 3) return Fail(bad, LineRead());
+  if (!Next() || structtext::ScanNumbers(line_.c_str(), ang, 3) != 3) return Fail(bad, LineRead());
   for (int i = 0; i < 3; i++)
-    if (!(abc[i] > 0.0) || !(ang[i] > 0.0 && ang[i] < 180.0)) return Fail(bad);
+    if (!(abc[i] > 0.0) || !(ang[i] > 0.0 && ang[i] < 180.0)) return Fail(bad, LineRead());
   UnitCell cell;
   float p[6];
   for (int i = 0; i < 3; i++) {
@@ -136,18 +139,18 @@ void CellReader::Positions(bool absolute) {
     if (structtext::ScanWordNumbers(line_.c_str(), label, 64, v, 3) != 3) {
       char text[96];
       std::snprintf(text, sizeof text,
-                    "Line %ld: atom %lu of the positions block does not have three finite coordinates.",
-                    s_.LastLineNumber(), phase_.sites_.size() + 1);
-      return Fail(text);
+                    "atom %lu of the positions block does not have three finite coordinates.",
+                    phase_.sites_.size() + 1);
+      return Fail(text, s_.LastLineNumber());
     }
     // The species is an element symbol, perhaps with a tag (Fe:up, Fe1), or
     // an atomic number.
     char symbol[3] = {0, 0, 0};
     if (!ElementOfWord(label.c_str(), symbol)) {
       char text[160];
-      std::snprintf(text, sizeof text, "Line %ld: the species %.40s of atom %lu names no element.",
-                    s_.LastLineNumber(), label.c_str(), phase_.sites_.size() + 1);
-      return Fail(text);
+      std::snprintf(text, sizeof text, "the species %.40s of atom %lu names no element.", label.c_str(),
+                    phase_.sites_.size() + 1);
+      return Fail(text, s_.LastLineNumber());
     }
     std::unique_ptr<XSite> site(new XSite);
     double r[3] = {v[0], v[1], v[2]};

@@ -58,7 +58,7 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
     for (size_t k = 2; k < 5 && k < fields.size(); k++)
       coordinates += Coordinate(fields[k], site->xyz_[k - 2]);
     if (coordinates < 3) {
-      IO::SetReadProblem("Atom %ld does not have three coordinates (finite numbers).", i + 1);
+      IO::SetLineProblem(in.LastLineNumber(), "atom %ld does not have three coordinates (finite numbers).", i + 1);
       return -1;
     }
     for (size_t k = 6; k < fields.size(); k++) {

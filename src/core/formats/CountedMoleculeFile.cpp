@@ -30,9 +30,11 @@ bool CountedMoleculeFile::Line(std::string &line) {
 
 bool CountedMoleculeFile::CountNamesAtoms() const {
   if (count_ >= 1) return true;
-  IO::SetReadProblem("The atom count %ld on its first line names no atoms.", count_);
+  IO::SetLineProblem(1, "the atom count %ld names no atoms.", count_);
   return false;
 }
+
+long CountedMoleculeFile::LastLineNumber() const { return scanner_ ? scanner_->LastLineNumber() : 0; }
 
 bool CountedMoleculeFile::AtomLine(std::string &line, long i) {
   if (Line(line)) return true;

@@ -45,7 +45,7 @@ class CryReader {
   unsigned long anisoCount_ = 0;     // 1300 and 1500 records so far
   long anisoSite_ = -1;              // site of the last of them
   char symbol_[kSpgSymbolSize] = "";
-  long line_ = 0;          // records read so far
+  long line_ = 0;          // records (lines) read so far
   bool cellA_ = false, cellB_ = false;
 };
 
@@ -75,8 +75,7 @@ bool CryReader::Record(const char *line) {
 }
 
 bool CryReader::Unreadable(long code) {
-  IO::SetReadProblem("Record %ld (code %ld) does not hold the finite numbers its layout asks for.",
-                     line_, code);
+  IO::SetLineProblem(line_, "the record of code %ld does not hold the finite numbers its layout asks for.", code);
   return false;
 }
 

@@ -97,17 +97,18 @@ int readCSSRfile(const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   char line[kLineSize];
+  long lineNumber = 0;
 
-  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
   float p[6] = {0, 0, 0, 0, 0, 0};
   const bool cellRead = ThreeNumbers(line, 41, p);
   const int edge = cellRead ? UnusableCellEdge(p) : -1;
   if (edge >= 0) {
-    IO::SetReadProblem("Line 1: the cell length %c is %g A, outside %s.", "abc"[edge], static_cast<double>(p[edge]),
-                       kCellEdgeRange);
+    IO::SetColumnsProblem(1, 39 + 8 * edge, 46 + 8 * edge, "the cell length %c is %g A, outside %s.", "abc"[edge],
+                          static_cast<double>(p[edge]), kCellEdgeRange);
     return -1;
   }
-  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
   if (!ThreeNumbers(line, 23, p + 3)) p[3] = p[4] = p[5] = 0.0f;
   for (int i = 0; i < 6; i++) {
     cell.cellParam_[i] = p[i];
@@ -119,7 +120,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
 
   // Line 3: the number of atoms and the coordinate system (0 fractional,
   // 1 Cartesian).
-  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
   long count = 0, system = 0;
   const int got = std::sscanf(line, "%ld %ld", &count, &system);
   if (got < 1) count = 0;
@@ -139,14 +140,14 @@ int readCSSRfile(const std::string &path, Scene &scene) {
     canConvert = structtext::Invert3(m, toFrac);
   }
 
-  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
   const unsigned long firstSite = phase.sites_.size();
   // The count comes from the file, and the file must hold that many atom
   // lines, each with a serial number, a label and three finite
   // coordinates. Lines without a letter or digit are no atoms (some writers
   // leave a second empty line before the list).
   for (long i = 0; i < count;) {
-    if (!dbtext::NextLine(f.get(), line, kLineSize)) {
+    if (!dbtext::NextLine(f.get(), line, kLineSize, lineNumber)) {
       IO::SetReadProblem("Its third line counts %ld atoms, but it holds only %ld.", count, i);
       return -1;
     }
@@ -157,7 +158,9 @@ int readCSSRfile(const std::string &path, Scene &scene) {
     float x[3];
     if (std::sscanf(line, "%ld %89s %f %f %f", &serial, label, &x[0], &x[1], &x[2]) != 5 ||
         !dbtext::AllFinite(x, 3)) {
-      IO::SetReadProblem("Atom %ld does not have a serial number, a label and three finite coordinates.", i);
+      // The serial, label and coordinates take columns 1 to 40.
+      IO::SetColumnsProblem(lineNumber, 1, 40,
+                            "atom %ld does not have a serial number, a label and three finite coordinates.", i);
       return -1;
     }
     XSite &site = dbtext::AppendSite(phase);

@@ -63,14 +63,14 @@ int readCUBEfile(const std::string &path, Scene &scene) {
   for (long long k = 0; k < count; k++) {
     double v[5];
     if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5) {
-      IO::SetReadProblem("Line %lld, atom %lld of %lld, does not give an atomic number, a charge and three finite "
-                         "coordinates.",
-                         7 + k, k + 1, count);
+      IO::SetLineProblem(7 + k,
+                         "atom %lld of %lld does not give an atomic number, a charge and three finite coordinates.",
+                         k + 1, count);
       return -1;
     }
     const double z = v[0];
     if (z != std::floor(z) || z < 1 || z > 118) {
-      IO::SetReadProblem("Line %lld: the atomic number %g names no element.", 7 + k, z);
+      IO::SetLineProblem(7 + k, "the atomic number %g names no element.", z);
       return -1;
     }
     std::unique_ptr<XSite> site(new XSite);

@@ -18,6 +18,12 @@ bool NextLine(FILE *file, char *buf, int size) {
   return true;
 }
 
+bool NextLine(FILE *file, char *buf, int size, long &lineNumber) {
+  if (!NextLine(file, buf, size)) return false;
+  lineNumber++;
+  return true;
+}
+
 bool HasLetterOrDigit(const char *line) {
   for (const char *p = line; *p; p++)
     if (std::isalnum(static_cast<unsigned char>(*p))) return true;

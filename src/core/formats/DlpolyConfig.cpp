@@ -35,14 +35,14 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
   double keys[2] = {0, 3};
   const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 2);
   if (nkeys < 1) {
-    IO::SetReadProblem("Its second line does not begin with the numbers of its record keys.");
+    IO::SetLineProblem(2, "the line does not begin with the numbers of its record keys.");
     return -1;
   }
   // levcfg names the lines of a record (0 position, 1 also velocity, 2 also
   // force), imcon the boundary (0 to 7).
   if (keys[0] != std::floor(keys[0]) || keys[0] < 0 || keys[0] > 2 || keys[1] != std::floor(keys[1]) ||
       keys[1] < 0 || keys[1] > 7) {
-    IO::SetReadProblem("Its record keys levcfg %g and imcon %g are not 0 to 2 and 0 to 7.", keys[0], keys[1]);
+    IO::SetLineProblem(2, "the record keys levcfg %g and imcon %g are not 0 to 2 and 0 to 7.", keys[0], keys[1]);
     return -1;
   }
   const int level = keys[0] < 1 ? 0 : keys[0] < 2 ? 1 : 2;
@@ -53,8 +53,9 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     double m[3][3];
     for (int j = 0; j < 3; j++) {
       double v[3];
-      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
-        IO::SetReadProblem("It does not give three cell vectors of finite numbers.");
+      const bool got = s.Line(line, 80);
+      if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
+        IO::SetLineProblem(got ? s.LastLineNumber() : 0, "it does not give three cell vectors of finite numbers.");
         return -1;
       }
       for (int i = 0; i < 3; i++) m[i][j] = v[i];
@@ -78,9 +79,11 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     double r[3];
     // An atom's record is whole: its position line, and the velocity and
     // force lines its key asks for.
-    if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), r, 3) != 3) {
-      IO::SetReadProblem("Atom %lu (%s) does not have a line of three finite coordinates.",
-                         phase.sites_.size() + 1, label.c_str());
+    const bool got = s.Line(line, 80);
+    if (!got || structtext::ScanNumbers(line.c_str(), r, 3) != 3) {
+      IO::SetLineProblem(got ? s.LastLineNumber() : 0,
+                         "atom %lu (%s) does not have a line of three finite coordinates.", phase.sites_.size() + 1,
+                         label.c_str());
       return -1;
     }
     std::unique_ptr<XSite> site(new XSite);
@@ -94,8 +97,10 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     // The velocity and force lines its key asks for, three numbers each.
     for (int k = 0; k < level; k++) {
       double w[3];
-      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), w, 3) != 3) {
-        IO::SetReadProblem("The record of atom %lu is cut short: its %s line does not have three finite numbers.",
+      const bool got = s.Line(line, 80);
+      if (!got || structtext::ScanNumbers(line.c_str(), w, 3) != 3) {
+        IO::SetLineProblem(got ? s.LastLineNumber() : 0,
+                           "the record of atom %lu is cut short: its %s line does not have three finite numbers.",
                            phase.sites_.size(), k == 0 ? "velocity" : "force");
         return -1;
       }

@@ -131,9 +131,9 @@ int readFDATfile(const std::string &path, Scene &scene) {
       const std::string line = ReadLine(f.get(), 180);
       for (int k = 0; k < 3 && done < total; k++, done++)
         if (!ReadAtom(*phase.sites_[firstSite + done], line, 1 + 27 * static_cast<size_t>(k))) {
-          IO::SetReadProblem("Atom %lu is not in its columns (a label with a letter and "
-                             "coordinates as integers).",
-                             done + 1);
+          IO::SetColumnsProblem(LastLineNumber(f.get()), 1 + 27 * k, 27 + 27 * k,
+                                "atom %lu is not in its columns (a label with a letter and coordinates as integers).",
+                                done + 1);
           return -1;
         }
     }

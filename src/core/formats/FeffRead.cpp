@@ -81,7 +81,7 @@ int readFEFFfile(const std::string &path, Scene &scene) {
         // The tag names the element (Fe, Fe1, O_2).
         char symbol[3];
         if (!ElementOfSpecies(tag.c_str(), symbol)) {
-          IO::SetReadProblem("Line %ld: the atom's tag %s names no element.", s.LastLineNumber(), tag.c_str());
+          IO::SetLineProblem(s.LastLineNumber(), "the atom's tag %s names no element.", tag.c_str());
           return -1;
         }
         std::unique_ptr<XSite> site(new XSite);
@@ -95,8 +95,9 @@ int readFEFFfile(const std::string &path, Scene &scene) {
       // A card or END ends the list; any other line in it is a damaged
       // atom, and a list that went on silently without it would lose atoms.
       if (!CardLine(line)) {
-        IO::SetReadProblem("Line %ld, in the ATOMS list, is no atom (x, y, z, potential index, tag):\n%.80s",
-                           s.LastLineNumber(), line.c_str());
+        IO::SetLineProblem(s.LastLineNumber(),
+                           "the line in the ATOMS list is no atom (x, y, z, potential index, tag):\n%.80s",
+                           line.c_str());
         return -1;
       }
       inAtoms = false;

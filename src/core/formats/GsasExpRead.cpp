@@ -57,6 +57,7 @@ struct PhaseState {
   unsigned long index;
   char symbol[kSpgSymbolSize];
   bool named;  // an SG SYM record gave the symbol
+  long symbolLine;  // the line of that record
 };
 
 class ExpReader {
@@ -73,7 +74,7 @@ class ExpReader {
  private:
   void Begin(unsigned long index) {
     structtext::PhaseAt(scene_, index);
-    phases_.push_back(PhaseState{index, "", false});
+    phases_.push_back(PhaseState{index, "", false, 0});
   }
   Crystal &Phase() { return *scene_.phases_[phases_.back().index]; }
   bool AtomA(const char *line);
@@ -83,17 +84,19 @@ class ExpReader {
   Scene &scene_;
   std::vector<PhaseState> phases_;
   int names_ = 0;  // PNAM records so far
+  long line_ = 0;  // the line of the record being read (every line is a record)
   bool any_ = false;
 };
 
 bool ExpReader::Cell(const char *line, float *out, const char *key) {
   if (ThreeValues(line, out)) return true;
-  IO::SetReadProblem("The %s record of phase %lu does not hold three finite numbers.", key,
-                     phases_.back().index + 1);
+  IO::SetColumnsProblem(line_, 13, 42, "the %s record of phase %lu does not hold three finite numbers.", key,
+                        phases_.back().index + 1);
   return false;
 }
 
 bool ExpReader::Record(const char *line) {
+  line_++;
   char w1[7], w2[7], w3[20];
   const int n = std::sscanf(line, "%6s %6s %19s", w1, w2, w3);
   if (n < 2 || !std::strstr(w1, "CRS")) return true;
@@ -124,6 +127,7 @@ bool ExpReader::Record(const char *line) {
     if (letter == 'B') return AtomB(line);
   } else if (key == "SG" && n == 3 && std::strcmp(w3, "SYM") == 0) {
     phases_.back().named = true;
+    phases_.back().symbolLine = line_;
     const char *s = std::strpbrk(dbtext::FromColumn(line, 13), "ABCFIPR");
     if (!s) return true;
     char text[kLineSize];
@@ -139,9 +143,11 @@ bool ExpReader::AtomA(const char *line) {
   char label[12] = "";
   const int n = std::sscanf(dbtext::FromColumn(line, 23), "%f %f %f %f %11s", &v[0], &v[1], &v[2], &v[3], label);
   if (n < 3 || !dbtext::AllFinite(v, n < 4 ? 3 : 4)) {
-    IO::SetReadProblem("The atom record \"%.14s\" of phase %lu does not give x, y, z (and the "
-                       "occupancy) as finite numbers.",
-                       line, phases_.back().index + 1);
+    // x, y, z and the occupancy take ten columns each from column 23 on.
+    IO::SetColumnsProblem(line_, 23, 62,
+                          "the atom record \"%.14s\" of phase %lu does not give x, y, z (and the occupancy) as "
+                          "finite numbers.",
+                          line, phases_.back().index + 1);
     return false;
   }
   XSite &site = dbtext::AppendSite(Phase());
@@ -164,9 +170,9 @@ bool ExpReader::AtomB(const char *line) {
   // One number is an isotropic U, six are the anisotropic ones; any other
   // count is a record cut short or a value that is no number.
   if (n != 1 && n != 6) {
-    IO::SetReadProblem("The displacement record \"%.14s\" of phase %lu holds neither one nor "
-                       "six finite numbers.",
-                       line, phases_.back().index + 1);
+    IO::SetColumnsProblem(line_, 13, 72,
+                          "the displacement record \"%.14s\" of phase %lu holds neither one nor six finite numbers.",
+                          line, phases_.back().index + 1);
     return false;
   }
   XSite &site = *phase.sites_[phase.sites_.size() - 1];
@@ -186,7 +192,7 @@ bool ExpReader::Finish() {
     // A phase without an SG SYM record stays as the lookup leaves it; one
     // whose symbol names no group would be read with the wrong symmetry.
     if (scene_.phases_[p.index]->cell_.setStandardName(p.symbol, 1) == 0 && p.named && known) {
-      IO::SetReadProblem("The space group \"%s\" of phase %lu is not in the tables.", p.symbol,
+      IO::SetLineProblem(p.symbolLine, "the space group \"%s\" of phase %lu is not in the tables.", p.symbol,
                          p.index + 1);
       known = false;
     }

@@ -43,8 +43,9 @@ bool ValueSu(const std::string &word, float &value, float &su) {
   return true;
 }
 
-bool ReportNotFinite(const std::string &word) {
-  IO::SetReadProblem("The value %s is not a finite number.", word.c_str());
+// The problem of a value on the line just read from `file`.
+bool ReportNotFinite(const std::string &word, FILE *file) {
+  IO::SetLineProblem(LastLineNumber(file), "the value %s is not a finite number.", word.c_str());
   return false;
 }
 
@@ -90,12 +91,12 @@ std::string Label(const std::string &symbol, long number) {
 // x, y, z, [occupancy].
 // Labelled layout: symbol, number, oxidation state, multiplicity, Wyckoff
 // letter, x, y, z, occupancy, hydrogen count, [isotropic parameter].
-bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool itf, bool &bad) {
+bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool itf, bool &bad, FILE *file) {
   const int xAt = labelled ? 5 : 4;
   // A line whose coordinates begin but do not reach z was cut.
   if (n > xAt && n < xAt + 3) {
     bad = true;
-    IO::SetReadProblem("The atom line of %s ends before its z coordinate.", w[0].c_str());
+    IO::SetLineProblem(LastLineNumber(file), "the atom line of %s ends before its z coordinate.", w[0].c_str());
     return false;
   }
   if (n < xAt + 3) return false;
@@ -104,7 +105,7 @@ bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool it
     float v = 0.0f, e = 0.0f;
     if (!ValueSu(w[xAt + i], v, e)) {
       bad = true;
-      return ReportNotFinite(w[xAt + i]);
+      return ReportNotFinite(w[xAt + i], file);
     }
   }
   std::unique_ptr<XSite> site(new XSite);
@@ -166,7 +167,7 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
         const size_t eq = words[k].find('=');
         const std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k].substr(1);
         if (!ValueSu(value, cell.cellParam_[k - 1], cell.cellEsd_[k - 1]))
-          return ReportNotFinite(value), -1;
+          return ReportNotFinite(value, file), -1;
       }
     } else if ((at = head.find("SGR")) != std::string::npos) {
       mode = 0;
@@ -214,7 +215,7 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       }
       const int n = structtext::SplitWords(line.c_str(), words, 8);
       bool bad = false;
-      if (AddSite(phase, words, n, false, false, bad)) sites++;
+      if (AddSite(phase, words, n, false, false, bad, file)) sites++;
       if (bad) return -1;
     } else if (mode == 2) {
       phase.anisoPresent_ = 1;
@@ -275,7 +276,7 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
       const int n = WordsFrom(line, at + 10, words, 6);
       for (int k = 0; k < n; k++)
         if (!ValueSu(words[k], cell.cellParam_[k], cell.cellEsd_[k]))
-          return ReportNotFinite(words[k]), -1;
+          return ReportNotFinite(words[k], file), -1;
       continue;
     } else if ((at = head.find("SG Number")) != std::string::npos) {
       if (WordsFrom(line, at + 10, words, 1) == 1) {
@@ -319,7 +320,7 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
       }
       const int n = structtext::SplitWords(line.c_str(), words, 11);
       bool bad = false;
-      const bool added = AddSite(phase, words, n, true, itf, bad);
+      const bool added = AddSite(phase, words, n, true, itf, bad, file);
       if (bad) return -1;
       if (added) {
         const unsigned long last = phase.sites_.size() - 1;

@@ -171,6 +171,7 @@ struct ListReader {
     bool symbolRead = false;
     bool cellRead = false;
     unsigned long rows = 0;
+    long cellLine = 0, badRowLine = 0;  // for messages: the lines (from 1) of the lattice values, of a bad row
     UnitCell &cell = phase.cell_;
     for (size_t i = 0; i < lines.size() && stage < 4; i++) {
       const std::string &l = lines[i];
@@ -179,6 +180,7 @@ struct ListReader {
         if (stage < 1) stage = 1;
       } else if (stage < 2 && (stage >= 1 || nmode1) && Has(l, "Lattice parameters")) {
         double v[6];
+        cellLine = static_cast<long>(i) + 4;
         cellRead = SixNumbers(Words(LineAt(lines, i + 3)), 0, v);
         if (cellRead)
           for (int k = 0; k < 6; k++) cell.cellParam_[k] = static_cast<float>(v[k]);
@@ -195,7 +197,10 @@ struct ListReader {
         const bool site = Has(LineAt(lines, i + 3), "Atom      Site");
         size_t r = i + 4;
         for (; rows < phase.sites_.size(); rows++) {
-          if (!ReadSiteRow(LineAt(lines, r), site, *phase.sites_[rows])) break;
+          if (!ReadSiteRow(LineAt(lines, r), site, *phase.sites_[rows])) {
+            if (r < lines.size()) badRowLine = static_cast<long>(r) + 1;
+            break;
+          }
           r = NextRow(r, rows, true);
         }
         i = r - 1;
@@ -223,11 +228,14 @@ struct ListReader {
       }
     }
     if (!cellRead) {
-      IO::SetReadProblem("It holds no lattice parameters that read as six finite numbers.");
+      if (cellLine > 0)
+        IO::SetLineProblem(cellLine, "the lattice parameters do not read as six finite numbers.");
+      else
+        IO::SetReadProblem("It holds no lattice parameters that read as six finite numbers.");
       return false;
     }
     if (rows < phase.sites_.size()) {
-      IO::SetReadProblem("The structure parameters hold no readable row for site %s.",
+      IO::SetLineProblem(badRowLine, "the structure parameters hold no readable row for site %s.",
                          phase.sites_[rows]->label_);
       return false;
     }
@@ -269,8 +277,8 @@ struct ListReader {
         const size_t colon = c.find(':');
         double v[6];
         if (colon == std::string::npos || !SixNumbers(Words(c.substr(colon + 1)), 0, v)) {
-          IO::SetReadProblem("The standardised lattice parameters do not read as six finite "
-                             "numbers.");
+          IO::SetLineProblem(static_cast<long>(i) + 2,
+                             "the standardised lattice parameters do not read as six finite numbers.");
           return false;
         }
         for (int k = 0; k < 6; k++) phase.cell_.cellParam_[k] = static_cast<float>(v[k]);
@@ -280,8 +288,8 @@ struct ListReader {
           char letter;
           if (w.size() < 5 || !Number(w[1], x[0]) || !Number(w[2], x[1]) || !Number(w[3], x[2]) ||
               !Wyckoff(w[4], letter)) {
-            IO::SetReadProblem("The standardised data hold no readable line for site %s.",
-                               phase.sites_[s]->label_);
+            IO::SetLineProblem(i + 2 + s < lines.size() ? static_cast<long>(i + 3 + s) : 0,
+                               "the standardised data hold no readable line for site %s.", phase.sites_[s]->label_);
             return false;
           }
           XSite &site = *phase.sites_[s];

@@ -11,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextFile.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int MincrystReader::Run() {
     // A cell line that does not read would leave a default of 1 A or 90
     // degrees standing in for the file's value.
     if (n < 2 || !std::isfinite(length) || !std::isfinite(angle)) {
-      IO::SetReadProblem("Lattice line %d does not give a length and an angle as finite numbers.",
+      IO::SetLineProblem(LastLineNumber(f_), "lattice line %d does not give a length and an angle as finite numbers.",
                          i + 1);
       return -1;
     }
@@ -119,7 +120,7 @@ bool MincrystReader::Atoms() {
     // number, and the atoms after it would be lost.
     const int pairs = n >= 4 ? (n - 4) / 2 : 0;
     if (n < 4 || !dbtext::AllFinite(v, 4) || !dbtext::AllFinite(occ, pairs)) {
-      IO::SetReadProblem("The atom line \"%.40s\" does not give x, y, z and B as finite numbers.",
+      IO::SetLineProblem(LastLineNumber(f_), "the atom line \"%.40s\" does not give x, y, z and B as finite numbers.",
                          line);
       return false;
     }

@@ -101,15 +101,17 @@ int readMDLfile(const std::string &path, Scene &scene) {
   for (long i = 0; i < atoms; i++) {
     char w[4][11];
     float x[3];
-    bool ok = dbtext::NextLine(f.get(), line, kLineSize) &&
-              std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) == 4;
+    const bool read = dbtext::NextLine(f.get(), line, kLineSize);
+    bool ok = read && std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) == 4;
     for (int k = 0; k < 3 && ok; k++) ok = ToFloat(w[k], x[k]);
     // The symbol is a word of letters: a line of numbers is a bond line.
     ok = ok && std::isalpha(static_cast<unsigned char>(w[3][0]));
     if (!ok) {
-      IO::SetReadProblem("Its counts line names %ld atoms, but atom %ld does not have a line of three "
-                         "finite coordinates and a symbol.",
-                         atoms, i + 1);
+      // x, y and z take columns 1 to 30, the symbol 32 to 34.
+      IO::SetColumnsProblem(read ? LastLineNumber(f.get()) : 0, 1, 34,
+                            "its counts line names %ld atoms, but atom %ld does not have a line of three "
+                            "finite coordinates and a symbol.",
+                            atoms, i + 1);
       return -1;
     }
     XSite &site = dbtext::AppendSite(phase);
@@ -148,10 +150,12 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   }
   const unsigned long first = phase.sites_.size();
   bool complete = true;
+  bool lastRead = true;  // the line of the atom that did not read is in `line`
   for (long i = 0; i < atoms; i++) {
     float x[3];
     if (!more_lines(f.get())) {
       complete = false;
+      lastRead = false;
       break;
     }
     get_line_mb(line, f.get());
@@ -171,8 +175,8 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   // The atom count must be filled, each atom with three finite coordinates:
   // a file that ends early was cut.
   if (!complete || atoms < 1) {
-    IO::SetReadProblem("Its count names %ld atoms, but atom %lu does not have a line of three "
-                       "finite coordinates.",
+    IO::SetLineProblem(!complete && lastRead ? LastLineNumber(f.get()) : 0,
+                       "its count names %ld atoms, but atom %lu does not have a line of three finite coordinates.",
                        atoms, phase.sites_.size() - first + 1);
     return -1;
   }
@@ -188,9 +192,9 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
       const bool read = more_lines(f.get());
       if (read) get_line_mb(line, f.get());
       if (!read || Words(line, w, 2) != 2) {
-        IO::SetReadProblem("It names %ld bonds, but bond %ld does not have a line of two atom "
-                           "numbers.",
-                           bonds, i + 1);
+        IO::SetLineProblem(read ? LastLineNumber(f.get()) : 0,
+                           "it names %ld bonds, but bond %ld does not have a line of two atom numbers.", bonds,
+                           i + 1);
         return -1;
       }
       AddBond(phase, first, count, ToLong(w[0]), ToLong(w[1]));

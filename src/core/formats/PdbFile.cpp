@@ -151,8 +151,8 @@ bool SetElement(XSite &site, const std::string &line, long lineNumber) {
     if (IsLetter(word[0])) {
       if (word.find(' ') != std::string::npos || IsLetter(next) ||
           !ElementOfLetters(word[0], word.size() > 1 ? word[1] : '\0', symbol)) {
-        IO::SetReadProblem("Line %ld: the element \"%.3s\" in columns 77 and 78 names no element:\n%.80s",
-                           lineNumber, Columns(line, 77, 79).c_str(), line.c_str());
+        IO::SetColumnsProblem(lineNumber, 77, 78, "the element \"%.3s\" names no element:\n%.80s",
+                              Columns(line, 77, 79).c_str(), line.c_str());
         return false;
       }
       site.SetSymbol(symbol);
@@ -166,25 +166,23 @@ bool SetElement(XSite &site, const std::string &line, long lineNumber) {
     if (number && !lineNumberField) {
       const int z = std::atoi(word.c_str());
       if (z < 1 || z > 118) {
-        IO::SetReadProblem("Line %ld: the atomic number %d in columns 77 and 78 names no element "
-                           "(1 to 118):\n%.80s",
-                           lineNumber, z, line.c_str());
+        IO::SetColumnsProblem(lineNumber, 77, 78, "the atomic number %d names no element (1 to 118):\n%.80s", z,
+                              line.c_str());
         return false;
       }
       site.SetSymbol(structtext::SymbolOfAtomicNumber(z));
       return true;
     }
     if (!number) {
-      IO::SetReadProblem("Line %ld: columns 77 and 78 hold \"%s\", which is no element:\n%.80s", lineNumber,
-                         word.c_str(), line.c_str());
+      IO::SetColumnsProblem(lineNumber, 77, 78, "\"%s\" is no element:\n%.80s", word.c_str(), line.c_str());
       return false;
     }
   }
   const std::string name = Columns(line, 13, 16);
   if (!ElementOfAtomName(name, symbol)) {
-    IO::SetReadProblem("Line %ld: no element follows from the atom name \"%s\" (columns 13 to 16), and "
-                       "columns 77 and 78 give none:\n%.80s",
-                       lineNumber, name.c_str(), line.c_str());
+    IO::SetColumnsProblem(lineNumber, 13, 16,
+                          "no element follows from the atom name \"%s\", and columns 77 and 78 give none:\n%.80s",
+                          name.c_str(), line.c_str());
     return false;
   }
   site.SetSymbol(symbol);
@@ -223,25 +221,36 @@ bool WholeNumber(const std::string &field, double &v) {
   return *end == '\0';
 }
 
-}  // namespace
+// What the records of a file have given so far, and the steps that read
+// them: ReadRecords reads the records one by one, the steps after it check
+// the end of the file and put the sites and connections in place.
+struct PdbRecords {
+  PdbRecords(FileHandle &file, Crystal &crystal)
+      : f(file), phase(crystal), cell(crystal.cell_), firstSite(crystal.sites_.size()) {}
 
-int readPDBfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  Crystal &phase = structtext::PhaseAt(scene, 0);
-  UnitCell &cell = phase.cell_;
-  phase.title_ = "PDB File";
-  cell.latticeId_ = -1;
+  int ReadRecords();
+  int ReadCryst1();
+  void ReadMatrix(const std::string &record);
+  int ReadAtom();
+  void ReadConect();
+  void ReadTitle();
+  void ReportLeftOut() const;
+  int CheckLastAtom() const;
+  void AddConnections(long long nSites);
+  void ToFractional(long long nSites);
 
+  FileHandle &f;
+  Crystal &phase;
+  UnitCell &cell;
   Matrix44 scale, origx, mtrix;
   std::vector<int> ter;
   std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
   std::vector<int> rows;     // connection rows, 2 a row
   float cellParam[6] = {0, 0, 0, 0, 0, 0};
-  const unsigned long firstSite = phase.sites_.size();
+  const unsigned long firstSite;
   long long atoms = 0;
   std::string lastAtom;  // the last ATOM or HETATM record, when it is the file's last line
+  long lastAtomLine = 0;
   // Whole lines: a CONECT record may list more partners than 80 columns
   // hold.
   std::string line;
@@ -252,7 +261,9 @@ int readPDBfile(const std::string &path, Scene &scene) {
   bool pastFirstModel = false;
   long long leftOut = 0;  // atom records of the other models
   bool placeholderCell = false;
+};
 
+int PdbRecords::ReadRecords() {
   while (more_lines(f.get())) {
     if (atoms > structtext::kMaxAtoms) {
       structtext::ReportTooManyAtoms(atoms);
@@ -272,191 +283,264 @@ int readPDBfile(const std::string &path, Scene &scene) {
       continue;
     }
     if (record.find("CRYST") != std::string::npos) {
-      double v[6];
-      if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
-        IO::SetReadProblem("The CRYST1 record gives no cell:\n%.80s", line.c_str());
-        return -1;
-      }
-      // A cube of 1 A is how the format says that there is no crystal cell
-      // (entries from NMR and electron microscopy): such a file is a
-      // molecule, as one without CRYST1.
-      bool placeholder = true;
-      for (int k = 0; k < 6; k++) placeholder = placeholder && std::fabs(v[k] - (k < 3 ? 1.0 : 90.0)) < 1e-6;
-      if (placeholder) {
-        placeholderCell = cell.latticeId_ < 1;
-        continue;
-      }
-      for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
-      UnitCell probe;
-      probe.SetCellParameters(cellParam);
-      double m[3][3];
-      for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);
-      bool usable = v[0] > 0 && v[1] > 0 && v[2] > 0;
-      for (int k = 0; k < 6; k++) usable = usable && std::fabs(v[k]) < 1e30;
-      if (!usable || !structtext::SetLatticeColumns(cell, m)) {
-        IO::SetReadProblem("The CRYST1 record gives no cell:\n%.80s", line.c_str());
-        return -1;
-      }
-
-      for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
-      if (line.size() > 66) {
-        // Columns 56 to 66; a rhombohedral group on hexagonal axes is
-        // written "H 3", and a setting may follow a ":".
-        std::string text = Columns(line, 56, 66);
-        const size_t h = text.find('H');
-        if (h != std::string::npos) text[h] = 'R';
-        const size_t colon = text.find(':');
-        if (colon != std::string::npos) text.resize(colon);
-        std::vector<char> t(text.begin(), text.end());
-        t.push_back('\0');
-        get_space_group_for_CIF(t.data(), cell.spgName_, sizeof cell.spgName_);
-      }
-      cell.latticeId_ = 1;
-      placeholderCell = false;
-      scale = Matrix44();
-      for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) scale.m[i][j] = cell.o2c_(i, j);
+      if (ReadCryst1() != 0) return -1;
     } else if (record.find("ORIGX") != std::string::npos || record.find("SCALE") != std::string::npos ||
                record.find("MTRIX") != std::string::npos) {
-      // Three lines make the matrix, whatever the next two are named.
-      Matrix44 &M = record.find("ORIGX") != std::string::npos   ? origx
-                    : record.find("SCALE") != std::string::npos ? scale
-                                                                : mtrix;
-      ReadMatrixRow(line, M.m[0]);
-      for (int r = 1; r < 3; r++) {
-        get_line(line, f.get());
-        lineNumber++;
-        ReadMatrixRow(line, M.m[r]);
-      }
+      ReadMatrix(record);
     } else if (record.find("ATOM") != std::string::npos || record.find("HETATM") != std::string::npos) {
-      if (pastFirstModel) {
-        leftOut++;
-        continue;
-      }
-      std::unique_ptr<XSite> site(new XSite);
-      std::string label = FirstWord(Columns(line, 13, 16), 4);
-      if (label.empty()) label = "A";
-      site->SetLabel(label.c_str());
-      // x, y and z fill columns 31 to 54, eight each: a field that holds no
-      // number, or more than one (the columns of a damaged line are
-      // shifted), makes the file unreadable.
-      double r[3] = {0, 0, 0};
-      if (line.size() < 54) {
-        IO::SetReadProblem("Atom record %lld ends inside its coordinates (columns 31 to 54):\n%.80s", atoms + 1,
-                           line.c_str());
-        return -1;
-      }
-      for (int k = 0; k < 3; k++)
-        if (!WholeNumber(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k])) {
-          IO::SetReadProblem("Atom record %lld has no finite x, y and z in columns 31 to 54:\n%.80s",
-                             atoms + 1, line.c_str());
-          return -1;
-        }
-      // Occupancy (columns 55 to 60) and B (61 to 66) are read when the
-      // line reaches them; a field that holds more than one number, or an
-      // occupancy that fills no site, comes from a line whose columns are
-      // shifted.
-      const std::string occ = Columns(line, 55, 60), b = Columns(line, 61, 66);
-      double v;
-      if (occ.find_first_not_of(' ') != std::string::npos) {
-        if (!WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
-          IO::SetReadProblem("Line %ld: the occupancy \"%s\" in columns 55 to 60 is no number from 0 to 1:\n%.80s",
-                             lineNumber, occ.c_str(), line.c_str());
-          return -1;
-        }
-        site->occupancy_ = static_cast<float>(v);
-      }
-      if (b.find_first_not_of(' ') != std::string::npos) {
-        // Columns 67 to 72 are blank: a digit in column 67 is the B of a
-        // shifted line running on.
-        const bool runsOn = line.size() >= 67 && (IsDigit(line[66]) || line[66] == '.') && IsDigit(line[65]);
-        if (!WholeNumber(b, v) || runsOn) {
-          IO::SetReadProblem("Line %ld: columns 61 to 66 hold \"%s\"%s, which is no displacement parameter B:\n%.80s",
-                             lineNumber, b.c_str(), runsOn ? " and the number runs on into column 67" : "", line.c_str());
-          return -1;
-        }
-        site->isoDisp_ = static_cast<float>(v);
-      }
-      if (!SetElement(*site, line, lineNumber)) return -1;
-      for (int k = 0; k < 3; k++) {
-        cart.push_back(r[k]);
-        site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
-      }
-      phase.sites_.add(site.release());
-      atoms++;
-      lastAtom = line;
+      if (ReadAtom() != 0) return -1;
     } else if (record.find("CONECT") != std::string::npos) {
-      if (cell.latticeId_ >= 1) continue;
-      const std::vector<long> serials = ConectSerials(line);
-      if (serials.empty()) continue;
-      // Serials beyond the int range name no atom; the range check below
-      // drops them.
-      auto index = [&ter](long serial) {
-        if (serial < -2000000000L || serial > 2000000000L) return -1;
-        return _get_shift_num(static_cast<int>(serial), ter);
-      };
-      const int a = index(serials[0]);
-      for (size_t k = 1; k < serials.size(); k++) {
-        rows.push_back(a);
-        rows.push_back(index(serials[k]));
-      }
+      ReadConect();
     } else if (record.find("TER") != std::string::npos) {
       if (!pastFirstModel) ter.push_back(static_cast<int>(atoms));
     } else if (record.find("TITLE") != std::string::npos) {
-      if (line.size() >= 11) {
-        // Continuation lines start their text with a blank.
-        const std::string title = line.substr(10);
-        const size_t b = title.find_first_not_of(" \t"), e = title.find_last_not_of(" \t");
-        phase.title_ = b == std::string::npos ? std::string() : title.substr(b, e - b + 1);
-      }
+      ReadTitle();
     }
   }
-  f.reset();
+  return 0;
+}
+
+// The cell of a CRYST1 record (columns 7 to 54) and its space group
+// (columns 56 to 66).
+int PdbRecords::ReadCryst1() {
+  double v[6];
+  if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
+    IO::SetColumnsProblem(lineNumber, 7, 54, "the CRYST1 record gives no cell:\n%.80s", line.c_str());
+    return -1;
+  }
+  // A cube of 1 A is how the format says that there is no crystal cell
+  // (entries from NMR and electron microscopy): such a file is a
+  // molecule, as one without CRYST1.
+  bool placeholder = true;
+  for (int k = 0; k < 6; k++) placeholder = placeholder && std::fabs(v[k] - (k < 3 ? 1.0 : 90.0)) < 1e-6;
+  if (placeholder) {
+    placeholderCell = cell.latticeId_ < 1;
+    return 0;
+  }
+  for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
+  UnitCell probe;
+  probe.SetCellParameters(cellParam);
+  double m[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) m[i][j] = probe.c2o_(i, j);
+  bool usable = v[0] > 0 && v[1] > 0 && v[2] > 0;
+  for (int k = 0; k < 6; k++) usable = usable && std::fabs(v[k]) < 1e30;
+  if (!usable || !structtext::SetLatticeColumns(cell, m)) {
+    IO::SetColumnsProblem(lineNumber, 7, 54, "the CRYST1 record gives no cell:\n%.80s", line.c_str());
+    return -1;
+  }
+
+  for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
+  if (line.size() > 66) {
+    // Columns 56 to 66; a rhombohedral group on hexagonal axes is
+    // written "H 3", and a setting may follow a ":".
+    std::string text = Columns(line, 56, 66);
+    const size_t h = text.find('H');
+    if (h != std::string::npos) text[h] = 'R';
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) text.resize(colon);
+    std::vector<char> t(text.begin(), text.end());
+    t.push_back('\0');
+    get_space_group_for_CIF(t.data(), cell.spgName_, sizeof cell.spgName_);
+  }
+  cell.latticeId_ = 1;
+  placeholderCell = false;
+  scale = Matrix44();
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) scale.m[i][j] = cell.o2c_(i, j);
+  return 0;
+}
+
+void PdbRecords::ReadMatrix(const std::string &record) {
+  // Three lines make the matrix, whatever the next two are named.
+  Matrix44 &M = record.find("ORIGX") != std::string::npos   ? origx
+                : record.find("SCALE") != std::string::npos ? scale
+                                                            : mtrix;
+  ReadMatrixRow(line, M.m[0]);
+  for (int r = 1; r < 3; r++) {
+    get_line(line, f.get());
+    lineNumber++;
+    ReadMatrixRow(line, M.m[r]);
+  }
+}
+
+// An ATOM or HETATM record of the first model: a site, its Cartesian
+// position kept for later.
+int PdbRecords::ReadAtom() {
+  if (pastFirstModel) {
+    leftOut++;
+    return 0;
+  }
+  std::unique_ptr<XSite> site(new XSite);
+  std::string label = FirstWord(Columns(line, 13, 16), 4);
+  if (label.empty()) label = "A";
+  site->SetLabel(label.c_str());
+  // x, y and z fill columns 31 to 54, eight each: a field that holds no
+  // number, or more than one (the columns of a damaged line are
+  // shifted), makes the file unreadable.
+  double r[3] = {0, 0, 0};
+  if (line.size() < 54) {
+    IO::SetColumnsProblem(lineNumber, 31, 54, "atom record %lld ends inside its coordinates:\n%.80s", atoms + 1,
+                          line.c_str());
+    return -1;
+  }
+  for (int k = 0; k < 3; k++)
+    if (!WholeNumber(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k])) {
+      IO::SetColumnsProblem(lineNumber, 31 + 8 * k, 38 + 8 * k,
+                            "the %c coordinate of atom record %lld is no finite number:\n%.80s", "xyz"[k], atoms + 1,
+                            line.c_str());
+      return -1;
+    }
+  // Occupancy (columns 55 to 60) and B (61 to 66) are read when the
+  // line reaches them; a field that holds more than one number, or an
+  // occupancy that fills no site, comes from a line whose columns are
+  // shifted.
+  const std::string occ = Columns(line, 55, 60), b = Columns(line, 61, 66);
+  double v;
+  if (occ.find_first_not_of(' ') != std::string::npos) {
+    if (!WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
+      IO::SetColumnsProblem(lineNumber, 55, 60, "the occupancy \"%s\" is no number from 0 to 1:\n%.80s", occ.c_str(),
+                            line.c_str());
+      return -1;
+    }
+    site->occupancy_ = static_cast<float>(v);
+  }
+  if (b.find_first_not_of(' ') != std::string::npos) {
+    // Columns 67 to 72 are blank: a digit in column 67 is the B of a
+    // shifted line running on.
+    const bool runsOn = line.size() >= 67 && (IsDigit(line[66]) || line[66] == '.') && IsDigit(line[65]);
+    if (!WholeNumber(b, v) || runsOn) {
+      IO::SetColumnsProblem(lineNumber, 61, 66, "\"%s\"%s is no displacement parameter B:\n%.80s", b.c_str(),
+                            runsOn ? " (the number runs on into column 67)" : "", line.c_str());
+      return -1;
+    }
+    site->isoDisp_ = static_cast<float>(v);
+  }
+  if (!SetElement(*site, line, lineNumber)) return -1;
+  for (int k = 0; k < 3; k++) {
+    cart.push_back(r[k]);
+    site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
+  }
+  phase.sites_.add(site.release());
+  atoms++;
+  lastAtom = line;
+  lastAtomLine = lineNumber;
+  return 0;
+}
+
+// The connections of a molecule; a crystal's are left to the bond search.
+void PdbRecords::ReadConect() {
+  if (cell.latticeId_ >= 1) return;
+  const std::vector<long> serials = ConectSerials(line);
+  if (serials.empty()) return;
+  // Serials beyond the int range name no atom; the range check below
+  // drops them.
+  auto index = [this](long serial) {
+    if (serial < -2000000000L || serial > 2000000000L) return -1;
+    return _get_shift_num(static_cast<int>(serial), ter);
+  };
+  const int a = index(serials[0]);
+  for (size_t k = 1; k < serials.size(); k++) {
+    rows.push_back(a);
+    rows.push_back(index(serials[k]));
+  }
+}
+
+void PdbRecords::ReadTitle() {
+  if (line.size() >= 11) {
+    // Continuation lines start their text with a blank.
+    const std::string title = line.substr(10);
+    const size_t b = title.find_first_not_of(" \t"), e = title.find_last_not_of(" \t");
+    phase.title_ = b == std::string::npos ? std::string() : title.substr(b, e - b + 1);
+  }
+}
+
+void PdbRecords::ReportLeftOut() const {
   if (placeholderCell) IO::Printf("The CRYST1 record holds the cell 1 x 1 x 1 A that stands for none: the file is read as a molecule.\n");
   if (models > 1)
     IO::Printf("The file holds %ld models: the first was read, the other %ld (%lld atom records) were left out.\n",
                models, models - 1, leftOut);
   else if (leftOut > 0)
     IO::Printf("The %lld atom records after the end of the first model (ENDMDL) were left out.\n", leftOut);
+}
 
-  const long long nSites = static_cast<long long>(phase.sites_.size() - firstSite);
-  if (nSites == 0 && cell.latticeId_ < 1) return -1;
-  // The END record is left out by many writers: the end of the file ends
-  // the atoms. A last atom record cut inside one of its number fields
-  // (occupancy, columns 55 to 60; displacement, 61 to 66) comes from a file
-  // that was cut; one cut within its coordinates is refused above.
+// The END record is left out by many writers: the end of the file ends
+// the atoms. A last atom record cut inside one of its number fields
+// (occupancy, columns 55 to 60; displacement, 61 to 66) comes from a file
+// that was cut; one cut within its coordinates is refused by ReadAtom.
+int PdbRecords::CheckLastAtom() const {
   if (!lastAtom.empty()) {
     const size_t n = lastAtom.size();
     if ((n > 54 && n < 60) || (n > 60 && n < 66)) {
-      IO::SetReadProblem("Its last atom record ends inside column %zu, within a number: the file is cut "
-                         "short.\n%.80s",
-                         n, lastAtom.c_str());
+      IO::SetColumnsProblem(lastAtomLine, n < 60 ? 55 : 61, n < 60 ? 60 : 66,
+                            "the last atom record ends inside column %zu, within a number: the file is cut "
+                            "short.\n%.80s",
+                            n, lastAtom.c_str());
       return -1;
     }
   }
-  // Connections name atoms of the file only.
+  return 0;
+}
+
+// Connections name atoms of the file only.
+void PdbRecords::AddConnections(long long nSites) {
   for (size_t k = 0; k + 1 < rows.size(); k += 2) {
     if (rows[k] < 0 || rows[k] >= nSites || rows[k + 1] < 0 || rows[k + 1] >= nSites) continue;
     const int row[2] = {rows[k] + static_cast<int>(firstSite), rows[k + 1] + static_cast<int>(firstSite)};
     phase.connections_.add(row);
   }
-  if (cell.latticeId_ > 0) {
-    LookUpSpaceGroup(cell, cell.spgName_, true);
-    double M[3][4];
-    for (int i = 0; i < 3; i++)
-      for (int j = 0; j < 4; j++) {
-        M[i][j] = 0.0;
-        for (int k = 0; k < 4; k++) M[i][j] += scale.m[i][k] * origx.m[k][j];
-      }
-    for (long long s = 0; s < nSites; s++) {
-      XSite &site = *phase.sites_[firstSite + static_cast<unsigned long>(s)];
-      const double *r = &cart[3 * static_cast<size_t>(s)];
-      for (int i = 0; i < 3; i++)
-        site.xyz_[i] = fixedcol::ClampToFloat(M[i][0] * r[0] + M[i][1] * r[1] + M[i][2] * r[2] + M[i][3]);
+}
+
+// The sites of a crystal in fractions of its cell, through SCALE and
+// ORIGX.
+void PdbRecords::ToFractional(long long nSites) {
+  LookUpSpaceGroup(cell, cell.spgName_, true);
+  double M[3][4];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) {
+      M[i][j] = 0.0;
+      for (int k = 0; k < 4; k++) M[i][j] += scale.m[i][k] * origx.m[k][j];
     }
+  for (long long s = 0; s < nSites; s++) {
+    XSite &site = *phase.sites_[firstSite + static_cast<unsigned long>(s)];
+    const double *r = &cart[3 * static_cast<size_t>(s)];
+    for (int i = 0; i < 3; i++)
+      site.xyz_[i] = fixedcol::ClampToFloat(M[i][0] * r[0] + M[i][1] * r[1] + M[i][2] * r[2] + M[i][3]);
   }
+}
+
+int ReadPdb(FileHandle &f, Scene &scene) {
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  UnitCell &cell = phase.cell_;
+  phase.title_ = "PDB File";
+  cell.latticeId_ = -1;
+
+  PdbRecords records(f, phase);
+  if (records.ReadRecords() != 0) return -1;
+  f.reset();
+  records.ReportLeftOut();
+
+  const long long nSites = static_cast<long long>(phase.sites_.size() - records.firstSite);
+  if (nSites == 0 && cell.latticeId_ < 1) return -1;
+  if (records.CheckLastAtom() != 0) return -1;
+  records.AddConnections(nSites);
+  if (cell.latticeId_ > 0) records.ToFractional(nSites);
   return 0;
+}
+
+}  // namespace
+
+int readPDBfile(const std::string &path, Scene &scene) {
+  int openError = 0;
+  FileHandle f = structtext::OpenForReading(path, openError);
+  if (!f) return openError;
+  return ReadPdb(f, scene);
+}
+
+int readPDBtext(const std::string &text, Scene &scene) {
+  FileHandle f = structtext::OpenTextForReading(text);
+  if (!f) return -1;
+  return ReadPdb(f, scene);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -115,6 +116,26 @@ bool Continued(const char *line) {
   return true;
 }
 
+// The columns (counted from 1) of word `index` (from 0) of a line, words
+// being separated by blanks and tabs, for messages; first is 0 when the
+// line has fewer words or the word starts at or after `within` characters
+// (in a continuation line joined to the record).
+void WordColumns(const char *line, int index, size_t within, int &first, int &last) {
+  first = last = 0;
+  size_t p = 0;
+  for (int k = 0;; k++) {
+    while (line[p] == ' ' || line[p] == '\t') p++;
+    if (!line[p] || p >= within) return;
+    const size_t b = p;
+    while (line[p] && line[p] != ' ' && line[p] != '\t') p++;
+    if (k == index) {
+      first = static_cast<int>(b) + 1;
+      last = static_cast<int>(std::min(p, within));
+      return;
+    }
+  }
+}
+
 struct ShelxState {
   ObjVector<MatrixD> ops;        // the identity first, then the SYMM cards
   char letter = 'P';             // lattice letter of LATT
@@ -181,7 +202,9 @@ void ReadFvarCard(const char *args, ShelxState &state) {
 // notes the problem.
 bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
   const long recordEnd = std::ftell(file);  // the line is named only when it is wrong
+  size_t firstLine = std::strlen(line);  // where a continuation would start
   if (char *eq = std::strchr(line, '=')) {
+    firstLine = static_cast<size_t>(eq - line);
     // The record goes on in the next line of the file.
     *eq = '\0';
     char next[kContinuationSize];
@@ -202,15 +225,29 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
     if (state.problem.empty()) {
       const long lineNumber = LineNumberAt(file, recordEnd);
       char text[200];
-      if (n < 2)
-        std::snprintf(text, sizeof text, "Line %ld: the atom %.20s has no element number.", lineNumber, label);
-      else if (element < 1 || static_cast<size_t>(element) > state.elements.size())
-        std::snprintf(text, sizeof text, "Line %ld: the element number %d of atom %.20s names no SFAC entry (%zu given).",
-                      lineNumber, element, label, state.elements.size());
-      else
-        std::snprintf(text, sizeof text, "Line %ld: the atom %.20s does not have three coordinates.", lineNumber,
-                      label);
-      state.problem = text;
+      int first, last;
+      if (n < 2) {
+        WordColumns(line, 1, firstLine, first, last);
+        std::snprintf(text, sizeof text, "the atom %.20s has no element number.", label);
+      } else if (element < 1 || static_cast<size_t>(element) > state.elements.size()) {
+        WordColumns(line, 1, firstLine, first, last);
+        std::snprintf(text, sizeof text, "the element number %d of atom %.20s names no SFAC entry (%zu given).",
+                      element, label, state.elements.size());
+      } else {
+        // The columns where the three coordinates belong, as far as the
+        // line goes.
+        WordColumns(line, 2, firstLine, first, last);
+        for (int k = 4; k > 2 && first; k--) {
+          int f, l;
+          WordColumns(line, k, firstLine, f, l);
+          if (f) {
+            last = l;
+            break;
+          }
+        }
+        std::snprintf(text, sizeof text, "the atom %.20s does not have three coordinates.", label);
+      }
+      state.problem = IO::LinePrefix(lineNumber, first, last) + text;
     }
     return false;
   }
@@ -218,8 +255,12 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
   // record with such a number makes the file unreadable.
   for (int k = 0; k < n - 2; k++)
     if (!std::isfinite(v[k]) || std::fabs(v[k]) > FLT_MAX) {
-      if (state.problem.empty())
-        state.problem = "The atom record " + std::string(label).substr(0, 20) + " holds a number that is not finite.";
+      if (state.problem.empty()) {
+        int first, last;
+        WordColumns(line, k + 2, firstLine, first, last);
+        state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + "the atom record " +
+                        std::string(label).substr(0, 20) + " holds a number that is not finite.";
+      }
       return false;
     }
 
@@ -308,13 +349,16 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
       if (card[0] == 'C' && n > 1) state.cellRead = true;
       // The cell card gives the wavelength and six finite parameters.
       if (card[0] == 'C' && n < 7 && state.problem.empty())
-        state.problem = "The CELL card does not give a wavelength and six finite cell parameters.";
+        state.problem = IO::LinePrefix(LastLineNumber(file)) +
+                        "the CELL card does not give a wavelength and six finite cell parameters.";
       const int edge = card[0] == 'C' && n == 7 ? UnusableCellEdge(v + 1) : -1;
       if (edge >= 0 && state.problem.empty()) {
         char text[160];
-        std::snprintf(text, sizeof text, "Line %ld: the CELL card gives the cell length %c = %g A, outside %s.",
-                      LastLineNumber(file), "abc"[edge], static_cast<double>(v[1 + edge]), kCellEdgeRange);
-        state.problem = text;
+        int first, last;
+        WordColumns(line, 2 + edge, std::strlen(line), first, last);
+        std::snprintf(text, sizeof text, "the CELL card gives the cell length %c = %g A, outside %s.", "abc"[edge],
+                      static_cast<double>(v[1 + edge]), kCellEdgeRange);
+        state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + text;
       }
     } else if (std::strstr(card, "LATT")) {
       long n;

@@ -193,6 +193,15 @@ FileHandle OpenForReading(const std::string &path, int &error) {
   return f;
 }
 
+FileHandle OpenTextForReading(const std::string &text) {
+  // A stream over no bytes cannot be made in memory everywhere: an empty
+  // text reads as an empty temporary file.
+  FileHandle f(text.empty() ? std::tmpfile()
+                            : fmemopen(const_cast<char *>(text.data()), text.size(), "rb"));
+  if (f) SkipByteOrderMark(f.get());
+  return f;
+}
+
 int OpenError(const std::string &path) {
   int error = 0;
   OpenForReading(path, error);

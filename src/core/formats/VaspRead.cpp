@@ -79,13 +79,17 @@ class VaspReader {
   // Species that no source named, so that they were named XX (the most of
   // any block), and their atoms in all blocks.
   long long unnamedSpecies_ = 0, unnamedAtoms_ = 0;
+  long headLine_ = 0;  // for messages: the line where a head stopped being one
 };
 
 BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   VaspHeader h;
   const int st = ReadVaspHeader(s, h);
   if (st == kVaspHeaderNoLattice) return kBlockNone;
-  if (st == kVaspHeaderBad) return kBlockBad;
+  if (st == kVaspHeaderBad) {
+    headLine_ = s.LastLineNumber();
+    return kBlockBad;
+  }
   double axis[3];
   if (!VaspAxisScales(h, axis)) return kBlockBad;
   double scaled[3][3];
@@ -106,14 +110,15 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   const size_t species = h.counts.size();
   if (h.hasNames) {
     if (h.names.size() < species) {
-      IO::SetReadProblem("Its names line names %zu species, but its counts line counts %zu.", h.names.size(),
-                         species);
+      IO::SetLineProblem(s.LineNumberAt(h.namesOffset) + 1,
+                         "the names line names %zu species, but the counts line counts %zu.", h.names.size(), species);
       return kBlockShort;
     }
     for (size_t sp = 0; sp < species; sp++) {
       char symbol[3];
       if (!ElementOfSpecies(h.names[sp].c_str(), symbol)) {
-        IO::SetReadProblem("Its names line gives %s, which names no element.", h.names[sp].c_str());
+        IO::SetLineProblem(s.LineNumberAt(h.namesOffset) + 1, "the names line gives %s, which names no element.",
+                           h.names[sp].c_str());
         return kBlockShort;
       }
       h.names[sp] = symbol;
@@ -149,8 +154,10 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
     for (long a = 0; a < h.counts[sp]; a++) {
       double v[3];
       // Every atom the counts name must follow, with three finite numbers.
-      if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
-        IO::SetReadProblem("Its counts name %lld atoms, but atom %lu does not have a line of three finite "
+      const bool got = s.Line(line, 256);
+      if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
+        IO::SetLineProblem(got ? s.LastLineNumber() : 0,
+                           "its counts name %lld atoms, but atom %lu does not have a line of three finite "
                            "coordinates.",
                            h.atomCount, phase.sites_.size() + 1);
         return kBlockShort;
@@ -217,7 +224,7 @@ int VaspReader::Run() {
     const BlockResult r = ReadBlock(s, k);
     if (r == kBlockShort) return -1;
     if (r == kBlockBad && k == 0)
-      IO::SetReadProblem("Its head (title, scale, three lattice vectors, atom counts) is not readable.");
+      IO::SetLineProblem(headLine_, "its head (title, scale, three lattice vectors, atom counts) is not readable.");
     if (r == kBlockNone && k == 0) IO::SetReadProblem("It ends before its three lattice vectors.");
     if (r == kBlockNone || r == kBlockBad) {
       // The block gave no structure: its phase goes again, unless it is

@@ -137,13 +137,16 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
   const unsigned long firstSite = phase.sites_.size();
   // Every group the header counts must be there whole: a file that ends
   // inside one (or a group line that is not what it should be) was cut.
-  auto cut = [&](long g) {
-    IO::SetReadProblem("It counts %ld atom groups, but group %ld is cut short.", nat, g + 1);
+  // `read`: the line that is not what the group puts there was read.
+  auto cut = [&](long g, bool read) {
+    IO::SetLineProblem(read ? s.LastLineNumber() : 0, "it counts %ld atom groups, but group %ld is cut short.", nat,
+                       g + 1);
     return -1;
   };
   for (long g = 0; g < nat; g++) {
     double xyz[3];
-    if (!s.Line(line, 128) || !Position(line, xyz)) return cut(g);
+    if (!s.Line(line, 128)) return cut(g, false);
+    if (!Position(line, xyz)) return cut(g, true);
     const unsigned long groupStart = phase.sites_.size();
     auto add = [&](const double *r) {
       XSite *site = new XSite;
@@ -152,7 +155,12 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
     };
     add(xyz);
     long mult = 1;
-    if (!s.Line(line, 128) || !Integer(Columns(line, 16, 127), mult)) return cut(g);
+    if (!s.Line(line, 128)) return cut(g, false);
+    if (!Integer(Columns(line, 16, 127), mult)) {
+      // The multiplicity follows "MULT=" in columns 16 and 17.
+      IO::SetColumnsProblem(s.LastLineNumber(), 16, 17, "atom group %ld gives no multiplicity after MULT=.", g + 1);
+      return -1;
+    }
     const long long total = (long long)(phase.sites_.size() - firstSite);
     if (mult > structtext::kMaxAtoms - total) {
       structtext::ReportTooManyAtoms(total);
@@ -161,20 +169,21 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
     const long long rest = s.Remaining();
     if (rest >= 0 && mult > rest / 12 + 1) return -1;
     for (long m = 1; m < mult; m++) {
-      if (!s.Line(line, 128) || !Position(line, xyz)) return cut(g);
+      if (!s.Line(line, 128)) return cut(g, false);
+      if (!Position(line, xyz)) return cut(g, true);
       add(xyz);
     }
-    if (!s.Line(line, 128)) return cut(g);
+    if (!s.Line(line, 128)) return cut(g, false);
     double z = 0.0;
     if (!NuclearCharge(line, z)) {
-      IO::SetReadProblem("Line %ld: atom group %ld gives no nuclear charge Z of an element (1 to 118).",
-                         s.LastLineNumber(), g + 1);
+      IO::SetLineProblem(s.LastLineNumber(), "atom group %ld gives no nuclear charge Z of an element (1 to 118).",
+                         g + 1);
       return -1;
     }
     const char *symbol = structtext::SymbolOfNumber((int)z);
     for (unsigned long i = groupStart; i < phase.sites_.size(); i++) phase.sites_[i]->SetSymbol(symbol);
     for (int r = 0; r < 3; r++)
-      if (!s.SkipLine()) return cut(g);
+      if (!s.SkipLine()) return cut(g, false);
   }
 
   for (unsigned long i = firstSite; i < phase.sites_.size(); i++) {

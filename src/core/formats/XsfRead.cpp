@@ -126,7 +126,7 @@ bool XsfReader::Vectors() {
 bool XsfReader::AddSite(const std::string &word, const double *r, const double *force, bool withForce) {
   std::unique_ptr<XSite> site(new XSite);
   if (!SetElement(*site, word)) {
-    IO::SetReadProblem("Line %ld: the atom's species %s names no element.", s_->LastLineNumber(), word.c_str());
+    IO::SetLineProblem(s_->LastLineNumber(), "the atom's species %s names no element.", word.c_str());
     return false;
   }
   Crystal &phase = Phase();
@@ -152,7 +152,7 @@ bool XsfReader::AddSite(const std::string &word, const double *r, const double *
 int XsfReader::Coordinates() {
   double c[2];
   if (!Line() || structtext::ScanNumbers(line_.c_str(), c, 1) != 1) {
-    IO::SetReadProblem("The coordinates block does not begin with the number of its atoms.");
+    IO::SetLineProblem(s_->LastLineNumber(), "the coordinates block does not begin with the number of its atoms.");
     return -1;
   }
   const double count = c[0];
@@ -161,14 +161,15 @@ int XsfReader::Coordinates() {
     return -1;
   }
   if (count < 1) {
-    IO::SetReadProblem("The coordinates block counts %g atoms.", count);
+    IO::SetLineProblem(s_->LastLineNumber(), "the coordinates block counts %g atoms.", count);
     return -1;
   }
   // Every atom takes a line of a word and three numbers.
   const long long left = s_->Remaining();
   const long long n = (long long)count;
   if (left >= 0 && n > left / 8 + 1) {
-    IO::SetReadProblem("The coordinates block counts %lld atoms, more than the file can hold.", n);
+    IO::SetLineProblem(s_->LastLineNumber(), "the coordinates block counts %lld atoms, more than the file can hold.",
+                       n);
     return -1;
   }
   for (long long k = 0; k < n; k++) {
@@ -180,7 +181,8 @@ int XsfReader::Coordinates() {
     }
     const int got = structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 6);
     if (got < 3) {
-      IO::SetReadProblem("Atom %lld of the coordinates block does not have three finite coordinates.", k + 1);
+      IO::SetLineProblem(s_->LastLineNumber(),
+                         "atom %lld of the coordinates block does not have three finite coordinates.", k + 1);
       return -1;
     }
     double r[3], f[3];
@@ -218,8 +220,9 @@ int XsfReader::Molecule() {
     if (got < 3) {
       if (!HasLetterOrDigit(line_) || line_.find_first_not_of(" \t") == line_.find('#') || KeywordLine(line_))
         return 1;
-      IO::SetReadProblem("Line %ld, in the ATOMS block, is no atom (a species and three finite coordinates):\n%.80s",
-                         s_->LastLineNumber(), line_.c_str());
+      IO::SetLineProblem(s_->LastLineNumber(),
+                         "the line in the ATOMS block is no atom (a species and three finite coordinates):\n%.80s",
+                         line_.c_str());
       return -1;
     }
     if (!AddSite(word, v, v + 3, got == 6)) return -1;
@@ -234,7 +237,8 @@ int XsfReader::Run(TextScanner &s) {
     if (k == "BEGIN_BLOCK_DATAGRID" || k == "ANIMSTEPS") break;
     if (k == "PRIMVEC" || (k == "CONVVEC" && !primVec_)) {
       if (!Vectors()) {
-        IO::SetReadProblem("The %s block does not give three lattice vectors that span a cell.", k.c_str());
+        IO::SetLineProblem(s_->LastLineNumber(), "the %s block does not give three lattice vectors that span a cell.",
+                           k.c_str());
         return -1;
       }
     } else if ((k == "PRIMCOORD" && primVec_) || (k == "CONVCOORD" && convVec_ && !primCoord_)) {

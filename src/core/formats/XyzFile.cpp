@@ -44,7 +44,7 @@ int readXYZfile(const std::string &path, Scene &scene) {
     double xyz[3];
     const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
     if (n < 3) {
-      IO::SetReadProblem("Line %ld: atom %ld does not have three coordinates (finite numbers).", lineNumber, i + 1);
+      IO::SetLineProblem(lineNumber, "atom %ld does not have three coordinates (finite numbers).", i + 1);
       return -1;
     }
     // An element symbol in any case, with or without a label part after it
@@ -56,7 +56,7 @@ int readXYZfile(const std::string &path, Scene &scene) {
       std::snprintf(symbol, sizeof symbol, "%.2s", s);
     }
     if (number ? !IsElementSymbol(symbol) : !ElementOfWord(word.c_str(), symbol)) {
-      IO::SetReadProblem("Line %ld: the element word \"%s\" of atom %ld names no element.", lineNumber, word.c_str(),
+      IO::SetLineProblem(lineNumber, "the element word \"%s\" of atom %ld names no element.", word.c_str(),
                          i + 1);
       return -1;
     }
@@ -78,9 +78,10 @@ int readXYZfile(const std::string &path, Scene &scene) {
       IO::Printf("The XYZ file holds further frames after its first %ld atoms; the first frame was read.\n", count);
       break;
     }
-    IO::SetReadProblem("Line %ld follows the %ld atoms that line 1 counts, but it is no count of a further frame: "
-                       "the count differs from the atom lines.\n%.80s",
-                       lineNumber, count, line.c_str());
+    IO::SetLineProblem(lineNumber,
+                       "the line after the %ld atoms that line 1 counts is no count of a further frame: the count "
+                       "differs from the atom lines.\n%.80s",
+                       count, line.c_str());
     return -1;
   }
   structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);

@@ -41,6 +41,44 @@ void SetReadProblem(const char *format, ...) {
   va_end(args);
 }
 
+namespace {
+void SetProblemWithPrefix(const std::string &prefix, const char *format, va_list args) {
+  if (!readProblem.empty()) return;
+  std::string text;
+  SprintfV(text, format, args);
+  // Without the prefix the message starts a sentence of its own.
+  if (prefix.empty() && !text.empty() && text[0] >= 'a' && text[0] <= 'z')
+    text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  readProblem = prefix + text;
+}
+}  // namespace
+
+std::string LinePrefix(long line, int firstColumn, int lastColumn) {
+  std::string prefix;
+  if (line < 1) return prefix;
+  if (firstColumn < 1)
+    Sprintf(prefix, "Line %ld: ", line);
+  else if (lastColumn > firstColumn)
+    Sprintf(prefix, "Line %ld, columns %d-%d: ", line, firstColumn, lastColumn);
+  else
+    Sprintf(prefix, "Line %ld, column %d: ", line, firstColumn);
+  return prefix;
+}
+
+void SetLineProblem(long line, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  SetProblemWithPrefix(LinePrefix(line), format, args);
+  va_end(args);
+}
+
+void SetColumnsProblem(long line, int firstColumn, int lastColumn, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  SetProblemWithPrefix(LinePrefix(line, firstColumn, lastColumn), format, args);
+  va_end(args);
+}
+
 void ClearReadProblem() { readProblem.clear(); }
 
 const std::string &ReadProblem() { return readProblem; }

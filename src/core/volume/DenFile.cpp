@@ -130,15 +130,18 @@ bool ReadSymmetry(TextScanner &s, bool fractions, UnitCell &cell, GridSymmetry &
 }
 
 // Fills the grid from the points and hands everything to the caller.
+// firstLine: the line of the first point when the points take a line each
+// (for messages), else 0.
 int Finish(const std::vector<Point> &points, const GridSymmetry &sym, const std::string &text,
-           std::string &title, std::vector<float> &values, int *n) {
+           std::string &title, std::vector<float> &values, int *n, long firstLine) {
   unsigned long size = 1;
   for (int k = 0; k < 3; k++) size *= (unsigned long)sym.n[k] + 1;
   std::vector<float> grid(size, 0.0f);
   for (size_t k = 0; k < points.size(); k++) {
     const Point &p = points[k];
     if (!sym.Expand(p.p[0], p.p[1], p.p[2], p.w, grid, true)) {
-      IO::SetReadProblem("Point %zu (%lld %lld %lld): its images under the symmetry operators lie beyond the "
+      IO::SetLineProblem(firstLine > 0 ? firstLine + (long)k : 0,
+                         "point %zu (%lld %lld %lld): its images under the symmetry operators lie beyond the "
                          "range of whole numbers.",
                          k + 1, p.p[0], p.p[1], p.p[2]);
       return -1;
@@ -180,6 +183,7 @@ int readDENgrid(int tokens, const std::string &path, std::string &title,
   std::string text, line;
   long long np;
   if (!ReadHead(s, true, text, np)) return -1;
+  const long long firstPoint = s.Offset();  // the points take a line each from here on
   std::vector<Point> points;
   points.reserve((size_t)std::min<long long>(np, 1 << 20));
   for (long long i = 0; i < np; i++) {
@@ -188,14 +192,14 @@ int readDENgrid(int tokens, const std::string &path, std::string &title,
     float u[3] = {0, 0, 0};
     const int done = ParseLine(line, p.p, u);
     if (done == -1)
-      IO::SetReadProblem("Line %ld: a grid index lies beyond the range of whole numbers.", s.LastLineNumber());
+      IO::SetLineProblem(s.LastLineNumber(), "a grid index lies beyond the range of whole numbers.");
     if (done < 4) return -1;
     p.w = done == 5 ? u[0] + u[1] : u[0];
     points.push_back(p);
   }
   GridSymmetry sym;
   if (!ReadSymmetry(s, tokens != 5, cell, sym) || !sym.Fillable(np)) return -1;
-  return Finish(points, sym, text, title, values, n);
+  return Finish(points, sym, text, title, values, n, s.LineNumberAt(firstPoint) + 1);
 }
 
 int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
@@ -219,7 +223,7 @@ int readDENgrid2(const std::string &path, std::string &title, std::vector<float>
   }
   GridSymmetry sym;
   if (!ReadSymmetry(s, false, cell, sym) || !sym.Fillable(np)) return -1;
-  return Finish(points, sym, text, title, values, n);
+  return Finish(points, sym, text, title, values, n, 0);
 }
 
 int readDENfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,

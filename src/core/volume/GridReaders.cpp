@@ -72,7 +72,7 @@ bool ReadVaspRows(TextScanner &s, const int *n, std::vector<float> &values) {
       float *row = values.data() + At(n, 0, y, z);
       for (long x = 0; x < n[0]; x++) {
         if (!s.Number(v)) {
-          IO::SetReadProblem("Line %ld: the grid's values end after %lld of %lld.", s.LastLineNumber(), done,
+          IO::SetLineProblem(s.LastLineNumber(), "the grid's values end after %lld of %lld.", done,
                              total);
           return false;
         }
@@ -81,23 +81,24 @@ bool ReadVaspRows(TextScanner &s, const int *n, std::vector<float> &values) {
         inRow++;
         const bool ends = s.AtLineEnd();
         if (!ends && width > 0 && inRow >= width) {
-          IO::SetReadProblem("Line %ld: a row of the grid holds more values than the %lld of its first row.",
-                             s.LastLineNumber(), width);
+          IO::SetLineProblem(s.LastLineNumber(), "a row of the grid holds more values than the %lld of its first row.",
+                             width);
           return false;
         }
         if (!ends) continue;
         if (width == 0) width = inRow;
         if (inRow != width && done < total) {
-          IO::SetReadProblem("Line %ld: a row of the grid holds %lld values where its first row holds %lld; "
-                             "only the last row may hold fewer.",
-                             s.LastLineNumber(), inRow, width);
+          IO::SetLineProblem(s.LastLineNumber(),
+                             "a row of the grid holds %lld values where its first row holds %lld; only the last row "
+                             "may hold fewer.",
+                             inRow, width);
           return false;
         }
         inRow = 0;
       }
     }
   if (inRow != 0) {
-    IO::SetReadProblem("Line %ld: the grid's last value does not end its row.", s.LastLineNumber());
+    IO::SetLineProblem(s.LastLineNumber(), "the grid's last value does not end its row.");
     return false;
   }
   return true;
@@ -170,7 +171,7 @@ int readCUBEgrid(const std::string &path, std::string &title, std::vector<float>
   // have (axis lines 4 to 6).
   const int bad = UnusableLatticeVector(edge);
   if (bad >= 0) {
-    IO::SetReadProblem("Line %d: the grid's edge %c is %g A long, outside %s.", 4 + bad, "abc"[bad],
+    IO::SetLineProblem(4 + bad, "the grid's edge %c is %g A long, outside %s.", "abc"[bad],
                        LatticeVectorLength(edge, bad), kCellEdgeRange);
     return -1;
   }

@@ -77,6 +77,7 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
   // Names (VASP 5 and later) when the line does not begin with a number;
   // writers that keep their lines short carry a long list on into further
   // lines, up to the counts line, which begins with a number.
+  h.namesOffset = s.Offset();
   if (!s.Line(line, 4096)) return kVaspHeaderPartial;
   while (!StartsWithInteger(line.c_str())) {
     h.hasNames = true;
@@ -149,8 +150,7 @@ bool VaspAxisScales(const VaspHeader &h, double f[3]) {
 bool VaspLatticeUsable(const TextScanner &s, const VaspHeader &h, const double scaled[3][3]) {
   const int k = UnusableLatticeVector(scaled);
   if (k < 0) return true;
-  IO::SetReadProblem("Line %ld: lattice vector %c is %g A long (scaled), outside %s.",
-                     s.LineNumberAt(h.latticeOffset) + 1 + k, "abc"[k], LatticeVectorLength(scaled, k),
-                     kCellEdgeRange);
+  IO::SetLineProblem(s.LineNumberAt(h.latticeOffset) + 1 + k, "lattice vector %c is %g A long (scaled), outside %s.",
+                     "abc"[k], LatticeVectorLength(scaled, k), kCellEdgeRange);
   return false;
 }

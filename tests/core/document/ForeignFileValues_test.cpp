@@ -106,7 +106,7 @@ TEST_F(ForeignFileValues, FeffAtomListEndsOnlyAtACard) {
   ExpectRead("feff.inp", std::string(kFeffHead) + "RPATH 5.0\nEND\n", 2);
   ExpectRefused({
       {"feff.inp", std::string(kFeffHead) + "   0.0   -2.8x   0.0   1  Cl   2.82  2\n" + kFeffTail,
-       "Line 10, in the ATOMS list, is no atom"},
+       "Line 10: the line in the ATOMS list is no atom"},
       {"feff.inp", std::string(kFeffHead) + "   0.0   nan   0.0   1  Cl   2.82  2\n" + kFeffTail, "Line 10"},
       {"feff.inp", std::string(kFeffHead) + "   nan   0.0   0.0   1  Cl   2.82  2\n" + kFeffTail, "Line 10"},
       {"feff.inp", std::string(kFeffHead) + "   Inf   0.0   0.0   1  Cl   2.82  2\n" + kFeffTail, "Line 10"},
@@ -133,7 +133,8 @@ TEST_F(ForeignFileValues, XsfSpeciesNameAnElement) {
       {"a.xsf", std::string(kXsfHead) + "11 0 0 0\n200 2.82 2.82 2.82\n", "species 200"},
       {"a.xsf", std::string(kXsfHead) + "11 0 0 0\nX 2.82 2.82 2.82\n", "species X"},
       {"m.xsf", "MOLECULE\nATOMS\n8 0 0 0.1\nnan 0 0.7 -0.4\n", "Line 4: the atom's species nan"},
-      {"m.xsf", "MOLECULE\nATOMS\n8 0 0 0.1\n1 0 0.7x -0.4\n1 0 -0.7 -0.4\n", "Line 4, in the ATOMS block, is no atom"},
+      {"m.xsf", "MOLECULE\nATOMS\n8 0 0 0.1\n1 0 0.7x -0.4\n1 0 -0.7 -0.4\n",
+       "Line 4: the line in the ATOMS block is no atom"},
   });
 }
 
@@ -152,13 +153,13 @@ TEST_F(ForeignFileValues, ShelxAtomRecordsReadWhole) {
              3);
   ExpectRefused({
       {"a.ins", std::string(kShelxHead) + "NA1 x 0.0 0.0 0.0 11.0 0.02\nCL1 2 0.5 0.5 0.5 11.0 0.02\nEND\n",
-       "Line 7: the atom NA1 has no element number"},
+       "Line 7, column 5: the atom NA1 has no element number"},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 0.02\nCL1 3 0.5 0.5 0.5 11.0 0.02\nEND\n",
-       "Line 8: the element number 3 of atom CL1 names no SFAC entry"},
+       "Line 8, column 5: the element number 3 of atom CL1 names no SFAC entry"},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.0x 0.0 11.0 0.02\nEND\n",
-       "Line 7: the atom NA1 does not have three coordinates"},
+       "Line 7, columns 7-18: the atom NA1 does not have three coordinates"},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 0.02\nQ1 0 0.1 0.1 0.1 11.0 0.05 1.2\nEND\n",
-       "Line 8: the element number 0 of atom Q1 names no SFAC entry (2 given)"},
+       "Line 8, column 4: the element number 0 of atom Q1 names no SFAC entry (2 given)"},
   });
 }
 
@@ -216,8 +217,8 @@ TEST_F(ForeignFileValues, PoscarNamesNameEveryElement) {
   ExpectRead("POSCAR", Poscar("Fe\nO\n", "1\n2\n"), 3);
   EXPECT_EQ(Symbol(2), "O");
   ExpectRefused({
-      {"POSCAR", Poscar("Fe\n", "1 2\n"), "Its names line names 1 species, but its counts line counts 2"},
-      {"POSCAR", Poscar("Fe Qq\n", "1 2\n"), "Its names line gives Qq, which names no element"},
+      {"POSCAR", Poscar("Fe\n", "1 2\n"), "Line 6: the names line names 1 species, but the counts line counts 2"},
+      {"POSCAR", Poscar("Fe Qq\n", "1 2\n"), "Line 6: the names line gives Qq, which names no element"},
       {"POSCAR", Poscar("nan O\n", "1 2\n"), "gives nan"},
   });
 }
@@ -261,7 +262,7 @@ TEST_F(ForeignFileValues, CubeAtomLinesReadWhole) {
   ExpectRefused({
       {"a.cube", Cube("    2    2.0 0.0 0.0\n", "    0    8.0 0.0 0.0 0.0\n"),
        "Line 7: the atomic number 0 names no element"},
-      {"a.cube", Cube("    2    2.0 0.0 0.0\n", "    8    8.0 0.0 0.0\n"), "Line 7, atom 1 of 2"},
+      {"a.cube", Cube("    2    2.0 0.0 0.0\n", "    8    8.0 0.0 0.0\n"), "Line 7: atom 1 of 2"},
   });
 }
 
@@ -278,9 +279,9 @@ TEST_F(ForeignFileValues, CellsNoStructureCanHaveAreRefused) {
       "   1Na1      0.00000   0.00000   0.00000    0   0   0   0   0   0   0   0   0.000   1\n";
   ExpectRefused({
       {"a.cif", cif, "The cell length a is 1e+30 A, outside 0.1 to 1e5 A"},
-      {"a.cssr", cssr, "Line 1: the cell length a is 1e+30 A"},
+      {"a.cssr", cssr, "Line 1, columns 39-46: the cell length a is 1e+30 A"},
       {"a.ins", "TITL x\nCELL 0.7 5 1e30 5 90 90 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n",
-       "Line 2: the CELL card gives the cell length b = 1e+30 A"},
+       "Line 2, columns 12-15: the CELL card gives the cell length b = 1e+30 A"},
       {"a.ins", "TITL x\nCELL 0.7 5 5 0.01 90 90 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n",
        "the cell length c = 0.01 A, outside 0.1 to 1e5 A"},
       {"a.cube", Cube("    2    1e30 0.0 0.0\n", "    8    8.0 0.0 0.0 0.0\n"), "Line 4: the grid's edge a"},
@@ -418,12 +419,12 @@ TEST_F(ForeignFileValues, FilesCutInsideARecordAreRefused) {
                              "Cl- 2\n 1.1 1.2 1.3\n 4 5 6\n";
   ExpectRead("CONFIG", config, 2);
   ExpectRefused({
-      {"a.pdb", atom + last.substr(0, 50), "Atom record 2 ends inside its coordinates"},
-      {"a.pdb", atom + last.substr(0, 57), "Its last atom record ends inside column 57"},
+      {"a.pdb", atom + last.substr(0, 50), "Line 2, columns 31-54: atom record 2 ends inside its coordinates"},
+      {"a.pdb", atom + last.substr(0, 57), "Line 2, columns 55-60: the last atom record ends inside column 57"},
       {"a.pdb", atom + last.substr(0, 63), "ends inside column 63"},
-      {"CONFIG", config.substr(0, config.size() - 4), "The record of atom 2 is cut short: its velocity line"},
+      {"CONFIG", config.substr(0, config.size() - 4), "Line 11: the record of atom 2 is cut short: its velocity line"},
       {"CONFIG", config.substr(0, config.size() - 7), "The record of atom 2 is cut short"},
-      {"CONFIG", config.substr(0, config.size() - 12), "Atom 2 (Cl-) does not have a line of three finite"},
+      {"CONFIG", config.substr(0, config.size() - 12), "Line 10: atom 2 (Cl-) does not have a line of three finite"},
   });
 }
 

@@ -244,9 +244,9 @@ TEST_F(MoleculeFiles, XyzCountMustMatchTheAtomLines) {
     const char *problem;  // empty: read
     unsigned long sites;
   } cases[] = {
-      {"2\nwater\nO 0 0 0\nH 0.96 0 0\nH 0 0.96 0\n", "Line 5 follows the 2 atoms that line 1 counts", 0},
-      {"2\nt\nO 0 0 0\nH 0.96 0 0\nH 0 0.96\n", "Line 5 follows", 0},
-      {"2\nt\nO 0 0 0\nH 0.96 0 0\n\nend\n", "Line 6 follows", 0},
+      {"2\nwater\nO 0 0 0\nH 0.96 0 0\nH 0 0.96 0\n", "Line 5: the line after the 2 atoms that line 1 counts", 0},
+      {"2\nt\nO 0 0 0\nH 0.96 0 0\nH 0 0.96\n", "Line 5: the line after", 0},
+      {"2\nt\nO 0 0 0\nH 0.96 0 0\n\nend\n", "Line 6: the line after", 0},
       {"3\nt\nO 0 0 0\n\nH 0 0.96 0\n", "Line 4: atom 2 does not have three coordinates", 0},
       {"2\nt\nO 0 0 0\nH 0.96 0 0\n\n  \n", "", 2},
       {"2\nframe 1\nO 0 0 0\nH 0.96 0 0\n2\nframe 2\nO 0 0 0.1\nH 0.96 0 0.1\n", "", 2},

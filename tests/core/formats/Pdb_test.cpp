@@ -335,12 +335,12 @@ TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
     std::string text;
     const char *problem;
   } cases[] = {
-      {cryst + atom.substr(0, 57), "ends inside column 57"},
-      {cryst + atom.substr(0, 42) + "\nEND\n", "columns 31 to 54"},
+      {cryst + atom.substr(0, 57), "Line 2, columns 55-60: the last atom record ends inside column 57"},
+      {cryst + atom.substr(0, 42) + "\nEND\n", "Line 2, columns 31-54: atom record 1 ends inside its coordinates"},
       {cryst + "ATOM 2147483647  C   ALA A 2147483647       1.000   2.000   3.000\nEND\n",
-       "columns 31 to 54"},
+       "Line 2, columns 47-54: the z coordinate"},
       {cryst + AtomLine("ATOM", 1, "C", "ALA", 1, 2, 3).replace(30, 8, "     nan") + "END\n",
-       "columns 31 to 54"},
+       "Line 2, columns 31-38: the x coordinate of atom record 1 is no finite number"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -469,19 +469,20 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
     std::string line;
     const char *problem;  // empty: read
   } cases[] = {
-      {withColumns(atom, 55, "  4.94"), "Line 2: the occupancy \"  4.94\""},
+      {withColumns(atom, 55, "  4.94"), "Line 2, columns 55-60: the occupancy \"  4.94\""},
       {withColumns(atom, 55, " -0.50"), "no number from 0 to 1"},
       {withColumns(atom, 55, "1.00 9"), "no number from 0 to 1"},
       {withColumns(atom, 61, "0 94.9"), "no displacement parameter B"},
       {withColumns(atom, 61, " 48.144"), "runs on into column 67"},
       {withColumns(atom, 55, "  1.10"), ""},
       {withColumns(atom, 55, "      "), ""},
-      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XX"), "\"XX\" in columns 77 and 78 names no element"},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XX"), "Line 2, columns 77-78: the element \"XX\" names no element"},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "Q"), "names no element"},
       {AtomLine("HETATM", 1, "FE", "HEM", 1, 2, 3, "FE").substr(0, 78) + "X\n", "\"FEX\""},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "0"), "atomic number 0"},
-      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "C1"), "\"C1\" in columns 77 and 78 names no element"},
-      {AtomLine("HETATM", 1, "XX", "UNK", 1, 2, 3), "no element follows from the atom name \"XX  \""},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "C1"), "columns 77-78: the element \"C1\" names no element"},
+      {AtomLine("HETATM", 1, "XX", "UNK", 1, 2, 3),
+       "Line 2, columns 13-16: no element follows from the atom name \"XX  \""},
       {AtomLine("HETATM", 1, "123", "UNK", 1, 2, 3), "no element follows"},
   };
   for (const auto &c : cases) {
@@ -495,7 +496,7 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
     }
     EXPECT_EQ(result, -1);
     EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
-    EXPECT_NE(IO::ReadProblem().find("Line 2:"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("Line 2, column"), std::string::npos) << IO::ReadProblem();
   }
   IO::ClearReadProblem();
 }

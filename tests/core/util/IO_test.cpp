@@ -212,6 +212,48 @@ TEST(Hooks, InitInstallsConsoleHooksAndIoErrorsUseTheErrorHook) {
   }
 }
 
+// A problem found on a line starts with the line, and for records of fixed
+// columns with the columns read; an unknown line (0) leaves the prefix out
+// and the sentence starts with a capital. The first problem of a read is
+// kept, and the error hook gets it as it gets any other.
+TEST(ReadProblems, LineAndColumnPrefixes) {
+  EXPECT_EQ(IO::LinePrefix(12), "Line 12: ");
+  EXPECT_EQ(IO::LinePrefix(12, 31, 38), "Line 12, columns 31-38: ");
+  EXPECT_EQ(IO::LinePrefix(3, 5, 5), "Line 3, column 5: ");
+  EXPECT_EQ(IO::LinePrefix(0, 31, 38), "");
+  struct Case {
+    long line;
+    int first, last;
+    const char *expect;
+  } cases[] = {
+      {7, 0, 0, "Line 7: the value x is no number."},
+      {7, 55, 60, "Line 7, columns 55-60: the value x is no number."},
+      {7, 13, 13, "Line 7, column 13: the value x is no number."},
+      {0, 0, 0, "The value x is no number."},
+      {-1, 55, 60, "The value x is no number."},
+  };
+  for (const auto &c : cases) {
+    IO::ClearReadProblem();
+    if (c.first)
+      IO::SetColumnsProblem(c.line, c.first, c.last, "the value %s is no number.", "x");
+    else
+      IO::SetLineProblem(c.line, "the value %s is no number.", "x");
+    EXPECT_EQ(IO::ReadProblem(), c.expect);
+  }
+  // The first problem stays, whichever form comes after it.
+  IO::ClearReadProblem();
+  IO::SetLineProblem(4, "first.");
+  IO::SetColumnsProblem(5, 1, 2, "second.");
+  IO::SetReadProblem("third.");
+  EXPECT_EQ(IO::ReadProblem(), "Line 4: first.");
+  IO::PrintError = Capture;
+  g_captured.clear();
+  IO::PrintIoError("f.pdb", -1);
+  EXPECT_EQ(g_captured, "Invalid data!\n\n Check the format of the input file.\n f.pdb\n Line 4: first.\n");
+  EXPECT_TRUE(IO::ReadProblem().empty());
+  IO::PrintError = std::printf;
+}
+
 // The program-folder search, in a scratch tree with a program file, a
 // symbolic link to it and a decoy of the same name in the working folder.
 class ProgramFolder : public ::testing::Test {
