@@ -61,8 +61,8 @@ int WriterMode(int typeIndex) {
 // The raster types are the export ids from EXPORT_FIRST_IMAGE on, in the
 // dialog's order.
 const char *Extension(int typeIndex) {
-  return typeIndex >= 0 && typeIndex < kTypeCount ? ExportExtension(EXPORT_FIRST_IMAGE + typeIndex)
-                                                  : "";
+  if (typeIndex < 0 || typeIndex >= kTypeCount) return "";
+  return ExportExtension(EXPORT_FIRST_IMAGE + typeIndex);
 }
 
 int TypedType(wxString &path, int chosen) {
