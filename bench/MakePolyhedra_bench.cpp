@@ -8,6 +8,44 @@
 
 #include "core/scene/Polyhedra.h"
 
+// A centre atom (site 0) at x, y, z with no ligands yet; its index.
+static int AddCentre(ObjVector<XAtom> &atoms, float x, float y, float z) {
+  XAtom *c = new XAtom(0);
+  c->p_[0] = x;
+  c->p_[1] = y;
+  c->p_[2] = z;
+  c->flags_ = 0x805;
+  c->arrowIds_.push_back(0);
+  atoms.add(c);
+  return static_cast<int>(atoms.size()) - 1;
+}
+
+// A ligand (site 1) at x, y, z, bonded to the atom `centre`.
+static void AddLigand(ObjVector<XAtom> &atoms, int centre, double x, double y, double z) {
+  XAtom *a = new XAtom(1);
+  a->p_[0] = (float)x;
+  a->p_[1] = (float)y;
+  a->p_[2] = (float)z;
+  a->flags_ = 0x825;
+  a->arrowIds_.push_back(0);
+  a->bonded_.push_back(centre);
+  atoms[centre]->bonded_.push_back((int)atoms.size());
+  atoms.add(a);
+}
+
+// The polyhedra of the 20 centres that `sites` and `atoms` hold, made again
+// in every iteration.
+static void TimeMakePolyhedra(benchmark::State &state, ObjVector<XSite> &sites,
+                              ObjVector<XAtom> &atoms) {
+  ObjVector<BondSpec> specs;
+  ObjVector<Polyhedron> polyhedra;
+  for (auto _ : state) {
+    MakePolyhedra(0, sites, atoms, specs, polyhedra);
+    benchmark::DoNotOptimize(polyhedra.size());
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+
 // One centre with `cn` ligands spread evenly over a sphere of 2.5 angstrom
 // (a golden-angle spiral: no four of them coplanar), repeated `centres`
 // times along x.
@@ -18,24 +56,11 @@ static void Shells(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int cn, int
   sites.add(o);
   const double golden = M_PI * (3.0 - std::sqrt(5.0));
   for (int k = 0; k < centres; k++) {
-    int centre = (int)atoms.size();
-    XAtom *c = new XAtom(0);
-    c->p_[0] = 10.0f * k;
-    c->p_[1] = c->p_[2] = 0.0f;
-    c->flags_ = 0x805;
-    c->arrowIds_.push_back(0);
-    atoms.add(c);
+    const int centre = AddCentre(atoms, 10.0f * k, 0.0f, 0.0f);
     for (int v = 0; v < cn; v++) {
       double z = 1.0 - (2.0 * v + 1.0) / cn, r = std::sqrt(1.0 - z * z);
-      XAtom *a = new XAtom(1);
-      a->p_[0] = (float)(10.0 * k + 2.5 * r * std::cos(golden * v));
-      a->p_[1] = (float)(2.5 * r * std::sin(golden * v));
-      a->p_[2] = (float)(2.5 * z);
-      a->flags_ = 0x825;
-      a->arrowIds_.push_back(0);
-      a->bonded_.push_back(centre);
-      c->bonded_.push_back((int)atoms.size());
-      atoms.add(a);
+      AddLigand(atoms, centre, 10.0 * k + 2.5 * r * std::cos(golden * v),
+                2.5 * r * std::sin(golden * v), 2.5 * z);
     }
   }
 }
@@ -43,14 +68,8 @@ static void Shells(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int cn, int
 static void BM_MakePolyhedra(benchmark::State &state) {
   ObjVector<XSite> sites;
   ObjVector<XAtom> atoms;
-  ObjVector<BondSpec> specs;
-  ObjVector<Polyhedron> polyhedra;
   Shells(sites, atoms, (int)state.range(0), 20);
-  for (auto _ : state) {
-    MakePolyhedra(0, sites, atoms, specs, polyhedra);
-    benchmark::DoNotOptimize(polyhedra.size());
-  }
-  state.SetItemsProcessed(state.iterations() * 20);
+  TimeMakePolyhedra(state, sites, atoms);
 }
 BENCHMARK(BM_MakePolyhedra)->Arg(4)->Arg(6)->Arg(8)->Arg(12)->Arg(24)->Arg(48);
 
@@ -79,23 +98,12 @@ static void CoplanarShells(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int
   sites.add(m);
   sites.add(o);
   for (int k = 0; k < centres; k++) {
-    int centre = (int)atoms.size();
-    XAtom *c = new XAtom(0);
-    c->p_[0] = 40.0f + 10.0f * k;
-    c->p_[1] = 25.0f;
-    c->p_[2] = -30.0f;
-    c->flags_ = 0x805;
-    c->arrowIds_.push_back(0);
-    atoms.add(c);
+    const int centre = AddCentre(atoms, 40.0f + 10.0f * k, 25.0f, -30.0f);
+    const float *c = atoms[centre]->p_;
     for (const auto &d : dirs) {
       const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      XAtom *a = new XAtom(1);
-      for (int t = 0; t < 3; t++) a->p_[t] = (float)(c->p_[t] + 2.5 * d[t] / len);
-      a->flags_ = 0x825;
-      a->arrowIds_.push_back(0);
-      a->bonded_.push_back(centre);
-      c->bonded_.push_back((int)atoms.size());
-      atoms.add(a);
+      AddLigand(atoms, centre, c[0] + 2.5 * d[0] / len, c[1] + 2.5 * d[1] / len,
+                c[2] + 2.5 * d[2] / len);
     }
   }
 }
@@ -103,14 +111,8 @@ static void CoplanarShells(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int
 static void BM_MakePolyhedraCoplanar(benchmark::State &state) {
   ObjVector<XSite> sites;
   ObjVector<XAtom> atoms;
-  ObjVector<BondSpec> specs;
-  ObjVector<Polyhedron> polyhedra;
   CoplanarShells(sites, atoms, (int)state.range(0), 20);
-  for (auto _ : state) {
-    MakePolyhedra(0, sites, atoms, specs, polyhedra);
-    benchmark::DoNotOptimize(polyhedra.size());
-  }
-  state.SetItemsProcessed(state.iterations() * 20);
+  TimeMakePolyhedra(state, sites, atoms);
 }
 // 6: octahedron, 8: cube, 12: cuboctahedron.
 BENCHMARK(BM_MakePolyhedraCoplanar)->Arg(6)->Arg(8)->Arg(12);

@@ -7,36 +7,24 @@
 // Needs an X display:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/ObjectTree_bench
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <wx/app.h>
 #include <wx/dataview.h>
 #include <wx/frame.h>
-#include <wx/init.h>
 
 #include "core/document/Document.h"
-#include "core/document/LibraryHooks.h"
 #include "core/scene/Scene.h"
-#include "core/util/IO.h"
 #include "gui/view/MainFrame.h"
 #include "gui/tables/nxObjTreeModel.h"
 
+#include "GuiBench.h"
+
 namespace {
 
-int Quiet(const char *, ...) { return 0; }
-
-void Pump() {
-  for (int i = 0; i < 5; i++) {
-    while (wxTheApp->Pending()) wxTheApp->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    wxYield();
-  }
-}
+void Pump() { guibench::Pump(5); }
 
 Document *RockSaltSites(long n) {
   Document *doc = new Document(1);
@@ -85,21 +73,6 @@ BENCHMARK(BM_ObjectTreeOfLargePhase)
 }  // namespace
 
 int main(int argc, char **argv) {
-  char tmpl[] = "/tmp/norix-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  const std::string scratch = tmpl;
-  setenv("NORIX_PREF", (scratch + "/").c_str(), 1);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return 1;
-  wxTheApp->CallOnInit();
-  IO::Init(NORIX_BIN_DIR "/NORIX-gui");
-  IO::Printf = &Quiet;
-  InstallLibraryHooks();
-  if (!Document::InitializeLibrary()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  std::string rm = "rm -rf '" + scratch + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  std::string scratch;
+  return guibench::RunBenchmarks(argc, argv, scratch);
 }

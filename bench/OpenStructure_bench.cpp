@@ -8,27 +8,21 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/OpenStructure_bench
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/init.h>
-
 #include "core/document/Document.h"
-#include "core/document/LibraryHooks.h"
 #include "core/scene/Scene.h"
-#include "core/util/IO.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
 
-namespace {
+#include "GuiBench.h"
 
-int Quiet(const char *, ...) { return 0; }
+namespace {
 
 // Rock salt on an n x n x n grid of 2.82 A, in P 1, alternating Na and Cl.
 std::string WriteLargeRockSalt(int n, const std::string &dir) {
@@ -55,14 +49,7 @@ std::string WriteLargeRockSalt(int n, const std::string &dir) {
   return path;
 }
 
-void Pump() {
-  for (int i = 0; i < 20; i++) {
-    while (wxTheApp->Pending()) wxTheApp->Dispatch();
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-    wxYield();
-  }
-}
+void Pump() { guibench::Pump(20); }
 
 std::string scratch;
 
@@ -104,23 +91,4 @@ BENCHMARK(BM_OpenLargeStructure)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  char tmpl[] = "/tmp/norix-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  scratch = tmpl;
-  // A private settings folder: the benchmark leaves no settings behind.
-  setenv("NORIX_PREF", (scratch + "/").c_str(), 1);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return 1;
-  wxTheApp->CallOnInit();
-  IO::Init(NORIX_BIN_DIR "/NORIX-gui");
-  IO::Printf = &Quiet;
-  InstallLibraryHooks();
-  if (!Document::InitializeLibrary()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  std::string rm = "rm -rf '" + scratch + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
-}
+int main(int argc, char **argv) { return guibench::RunBenchmarks(argc, argv, scratch); }

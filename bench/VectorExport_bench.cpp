@@ -32,6 +32,8 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
 
+#include "GuiBench.h"
+
 namespace {
 
 int Quiet(const char *, ...) { return 0; }
@@ -215,28 +217,15 @@ BENCHMARK(BM_VectorExportGarnetFormats)
     ->Iterations(1)
     ->UseRealTime();
 
+// Status lines are quiet too, and texts reach the file through gl2ps, as in
+// the program.
+void QuietStatusAndGl2psText() {
+  IO::PrintStatus = &Quiet;
+  GLContext::gl2pstext = gl2psTextOpt;
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
-  char tmpl[] = "/tmp/norix-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  scratch = tmpl;
-  // A private settings folder: the benchmark leaves no settings behind.
-  setenv("NORIX_PREF", (scratch + "/").c_str(), 1);
-  wxApp::SetInstance(new wxApp);
-  if (!wxEntryStart(argc, argv)) return 1;
-  wxTheApp->CallOnInit();
-  IO::Init(NORIX_BIN_DIR "/NORIX-gui");
-  IO::Printf = &Quiet;
-  IO::PrintStatus = &Quiet;
-  InstallLibraryHooks();
-  // Texts reach the file through gl2ps, as in the program.
-  GLContext::gl2pstext = gl2psTextOpt;
-  if (!Document::InitializeLibrary()) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  wxEntryCleanup();
-  std::string rm = "rm -rf '" + scratch + "'";
-  return std::system(rm.c_str()) == 0 ? 0 : 1;
+  return guibench::RunBenchmarks(argc, argv, scratch, &QuietStatusAndGl2psText);
 }

@@ -2,7 +2,10 @@
 
 #include <cblas.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "base/OwnedArray.h"
 
 bool VectorD::IsEqual(const double *a, const double *b, int n) {
   for (int k = 0; k < n; k++)
@@ -51,20 +54,13 @@ Vector3D &Vector3D::operator=(const Vector3D &a) {
 
 VectorXD::VectorXD(int n) : VectorD(nullptr, n) {
   NX_ASSERT_AT(n >= 0, "include/base/VectorD");
-  p_ = n > 0 ? new double[n]() : nullptr;
+  p_ = NewZeroedArray<double>(n);
 }
 
-VectorXD::VectorXD(const VectorXD &a) : VectorXD(a.dim_) {
-  for (int k = 0; k < dim_; k++) p_[k] = a.p_[k];
-}
+VectorXD::VectorXD(const VectorXD &a) : VectorXD(a.dim_) { std::copy(a.p_, a.p_ + dim_, p_); }
 
 VectorXD &VectorXD::operator=(const VectorXD &a) {
-  if (&a == this) return *this;
-  double *p = a.dim_ > 0 ? new double[a.dim_] : nullptr;
-  for (int k = 0; k < a.dim_; k++) p[k] = a.p_[k];
-  delete[] p_;
-  p_ = p;
-  dim_ = a.dim_;
+  if (&a != this) ReplaceWithCopy(p_, dim_, a.p_, a.dim_);
   return *this;
 }
 

@@ -40,6 +40,31 @@ def bracket(d, x, y0, y1, left, ink):
     d.line([(x + arm, y0), (x, y0), (x, y1), (x + arm, y1)], fill=ink, width=2 * S)
 
 
+def matrix(d, x0, first, step, sub, letter, close, f, small, ink):
+    """A bracketed 3 x 3 matrix of letter_ij: the opening bracket at x0, the
+    first column `first` to its right and the others `step` apart, each index
+    `sub` right of its letter, the closing bracket at x0 + close."""
+    bracket(d, x0, 8 * S, 70 * S, True, ink)
+    for i in range(3):
+        for j in range(3):
+            x, y = x0 + (first + step * j), (10 + 20 * i) * S
+            d.text((x, y), letter, font=f, fill=ink)
+            d.text((x + sub, y + 7 * S), "%d%d" % (i + 1, j + 1), font=small, fill=ink)
+    bracket(d, x0 + close, 8 * S, 70 * S, False, ink)
+
+
+def column(d, x0, sub, letter, close, f, small, ink):
+    """A bracketed column of letter_i: the opening bracket at x0, the letters
+    10 right of it, each index `sub` right of its letter, the closing bracket
+    at x0 + close."""
+    bracket(d, x0, 8 * S, 70 * S, True, ink)
+    for i in range(3):
+        y = (10 + 20 * i) * S
+        d.text((x0 + 10 * S, y), letter, font=f, fill=ink)
+        d.text((x0 + 10 * S + sub, y + 7 * S), "%d" % (i + 1), font=small, fill=ink)
+    bracket(d, x0 + close, 8 * S, 70 * S, False, ink)
+
+
 def string_w(ink):
     w, h = 64, 22
     img, d = canvas(w, h)
@@ -60,21 +85,10 @@ def w_matrix(ink):
     small = ImageFont.truetype(ITALIC, 9 * S)
     d.text((4 * S, 30 * S), "W", font=b, fill=ink)
     d.text((24 * S, 30 * S), "=", font=f, fill=ink)
-    bracket(d, 40 * S, 8 * S, 70 * S, True, ink)
-    for i in range(3):
-        for j in range(3):
-            x, y = (48 + 34 * j) * S, (10 + 20 * i) * S
-            d.text((x, y), "W", font=f, fill=ink)
-            d.text((x + 12 * S, y + 7 * S), "%d%d" % (i + 1, j + 1), font=small, fill=ink)
-    bracket(d, 148 * S, 8 * S, 70 * S, False, ink)
+    matrix(d, 40 * S, 8 * S, 34 * S, 12 * S, "W", 108 * S, f, small, ink)
     d.text((162 * S, 30 * S), "w", font=b, fill=ink)
     d.text((178 * S, 30 * S), "=", font=f, fill=ink)
-    bracket(d, 194 * S, 8 * S, 70 * S, True, ink)
-    for i in range(3):
-        y = (10 + 20 * i) * S
-        d.text((204 * S, y), "w", font=f, fill=ink)
-        d.text((214 * S, y + 7 * S), "%d" % (i + 1), font=small, fill=ink)
-    bracket(d, 232 * S, 8 * S, 70 * S, False, ink)
+    column(d, 194 * S, 10 * S, "w", 38 * S, f, small, ink)
     return done(img, w, h)
 
 
@@ -84,29 +98,18 @@ def sym_op(ink):
     f = ImageFont.truetype(ITALIC, 13 * S)
     small = ImageFont.truetype(ITALIC, 9 * S)
 
-    def column(x, names):
+    def names(x, texts):
         bracket(d, x, 8 * S, 70 * S, True, ink)
-        for i, n in enumerate(names):
+        for i, n in enumerate(texts):
             d.text((x + 8 * S, (10 + 20 * i) * S), n, font=f, fill=ink)
         bracket(d, x + 30 * S, 8 * S, 70 * S, False, ink)
 
-    column(4 * S, ["x'", "y'", "z'"])
+    names(4 * S, ["x'", "y'", "z'"])
     d.text((42 * S, 30 * S), "=", font=f, fill=ink)
-    bracket(d, 58 * S, 8 * S, 70 * S, True, ink)
-    for i in range(3):
-        for j in range(3):
-            x, y = (64 + 34 * j) * S, (10 + 20 * i) * S
-            d.text((x, y), "W", font=f, fill=ink)
-            d.text((x + 12 * S, y + 7 * S), "%d%d" % (i + 1, j + 1), font=small, fill=ink)
-    bracket(d, 164 * S, 8 * S, 70 * S, False, ink)
-    column(172 * S, ["x", "y", "z"])
+    matrix(d, 58 * S, 6 * S, 34 * S, 12 * S, "W", 106 * S, f, small, ink)
+    names(172 * S, ["x", "y", "z"])
     d.text((212 * S, 30 * S), "+", font=f, fill=ink)
-    bracket(d, 230 * S, 8 * S, 70 * S, True, ink)
-    for i in range(3):
-        y = (10 + 20 * i) * S
-        d.text((240 * S, y), "w", font=f, fill=ink)
-        d.text((250 * S, y + 7 * S), "%d" % (i + 1), font=small, fill=ink)
-    bracket(d, 268 * S, 8 * S, 70 * S, False, ink)
+    column(d, 230 * S, 10 * S, "w", 38 * S, f, small, ink)
     return done(img, w, h)
 
 
@@ -133,14 +136,7 @@ def p_matrix(ink):
     x = vectors(4 * S, ["a'", "b'", "c'"])
     d.text((x + 6 * S, 30 * S), "=", font=f, fill=ink)
     x = vectors(x + 24 * S, ["a", "b", "c"])
-    x0 = x + 8 * S
-    bracket(d, x0, 8 * S, 70 * S, True, ink)
-    for i in range(3):
-        for j in range(3):
-            px, py = x0 + (7 + 32 * j) * S, (10 + 20 * i) * S
-            d.text((px, py), "P", font=f, fill=ink)
-            d.text((px + 10 * S, py + 7 * S), "%d%d" % (i + 1, j + 1), font=small, fill=ink)
-    bracket(d, x0 + 100 * S, 8 * S, 70 * S, False, ink)
+    matrix(d, x + 8 * S, 7 * S, 32 * S, 10 * S, "P", 100 * S, f, small, ink)
     return done(img, w, h)
 
 
@@ -152,12 +148,7 @@ def origin_shift(ink):
     small = ImageFont.truetype(ITALIC, 9 * S)
     d.text((4 * S, 30 * S), "p", font=b, fill=ink)
     d.text((20 * S, 30 * S), "=", font=f, fill=ink)
-    bracket(d, 38 * S, 8 * S, 70 * S, True, ink)
-    for i in range(3):
-        y = (10 + 20 * i) * S
-        d.text((48 * S, y), "p", font=f, fill=ink)
-        d.text((56 * S, y + 7 * S), "%d" % (i + 1), font=small, fill=ink)
-    bracket(d, 74 * S, 8 * S, 70 * S, False, ink)
+    column(d, 38 * S, 8 * S, "p", 36 * S, f, small, ink)
     return done(img, w, h)
 
 

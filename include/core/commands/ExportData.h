@@ -1,53 +1,23 @@
 // The export dispatcher: the output type of a file name, and the writing of
 // a scene (or one of its phases) in that type.
 //
-// Export ids: 0 the native file (written by its own writer, not here); 1 to
-// 24 the writers dispatched by export_data; 25 to 38 pictures, which the
-// graphical program renders and writes itself; -1 a name no rule knows.
+// Export ids and their extensions: core/document/ExportTypes.h.
 #pragma once
 
 #include <string>
 
-class Scene;
+#include "core/document/ExportTypes.h"
 
-enum ExportId {
-  EXPORT_UNKNOWN = -1,
-  EXPORT_NATIVE = 0,
-  EXPORT_3ED = 1,
-  EXPORT_GRD = 2,
-  EXPORT_M3D = 3,
-  EXPORT_DOR = 4,
-  EXPORT_GGRID = 5,
-  EXPORT_PGRID = 6,
-  EXPORT_CIF = 7,
-  EXPORT_PDB = 8,
-  EXPORT_SHELX = 9,
-  EXPORT_KELMOR = 10,
-  EXPORT_XYZ = 11,
-  EXPORT_CC1 = 12,
-  EXPORT_STL = 13,
-  EXPORT_VRML = 14,
-  EXPORT_CONFIG = 15,
-  EXPORT_PME = 16,
-  EXPORT_STIN = 17,
-  EXPORT_VASP_ALL = 18,
-  EXPORT_VASP = 19,
-  EXPORT_XTL = 20,
-  EXPORT_TXT = 21,
-  EXPORT_STRUC = 22,
-  EXPORT_COORD = 23,
-  EXPORT_COORD_CORE = 24,
-  EXPORT_FIRST_IMAGE = 25,
-  EXPORT_LAST_IMAGE = 38,
-};
+class Scene;
 
 // The export id of an output file name. The extension (text after the last
 // ".", compared in lower case, at most 128 characters) is tested against the
-// rules in a fixed order, a rule matching when the extension contains its
-// word ("stin" is 17 although it contains "in", "mcif" is 7). `variant` 1
-// picks the second type of an extension that has two: ".ins" 10 instead of
-// 9, ".txt" 22 instead of 21, ".eps" 35 instead of 26. A name that no rule
-// knows is 19 when it contains "POSCAR" (case kept), else -1.
+// rows of the export types in their detection order (ExportTypeOfExtension),
+// a row matching when the extension contains its extension ("stin" is 17
+// although it contains "in", "mcif" is 7). `variant` 1 picks the second
+// type of an extension that has two: ".ins" 10 instead of 9, ".txt" 22
+// instead of 21, ".eps" 35 instead of 26. A name that no rule knows is 19
+// when it contains "POSCAR" (case kept), else -1.
 int check_format_out(const char *name, int variant);
 
 // Writes `scene` to `path` in export type `id`; `phase` is the index of the

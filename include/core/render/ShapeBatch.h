@@ -175,7 +175,8 @@ class ShapeBatch {
     float halfway[3];    // its halfway vector seen from straight ahead
   };
   // True, with the frame, when the current state lets sprites stand in for
-  // the meshes; makes the lighting textures for that state.
+  // the meshes; makes the lighting textures for that state. Starts a run of
+  // shapes: the list of meshed shapes and the sprite lists are emptied.
   bool BeginSprites(SpriteFrame &frame);
   // Draws the sprites gathered so far (balls, or else bond strips) and
   // empties the lists for the next ones.

@@ -7,18 +7,17 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "core/document/ExportTypes.h"
+
 class NorixFrame;
 class wxCheckBox;
 class wxRadioBox;
 
 // One file type: the file dialog's label and patterns, and the extension a
-// chosen name is given when it does not end in it already. The export id
-// handed to export_data is the type's index plus 1.
-struct ExportDataType {
-  const char *label;
-  const char *patterns;
-  const char *extension;
-};
+// chosen name is given when it does not end in it already (the rows of the
+// export types). The export id handed to export_data is the type's index
+// plus 1.
+using ExportDataType = ExportType;
 enum {
   kExportDataTypeCount = 20,
   kVolumetricExportTypes = 6,  // indexes 0-5; the structure types follow
@@ -30,7 +29,8 @@ enum {
   kExportP1 = 17,
   kExportVasp = 18,
 };
-extern const ExportDataType kExportDataTypes[kExportDataTypeCount];
+// The rows of export ids 1 to 20, in the dialog's order.
+extern const ExportDataType *const kExportDataTypes;
 
 // The types offered for a scene with content bits `dataFlags` (1: sites,
 // 2: volumetric data): the dialog's wildcard and the index of its first

@@ -297,7 +297,14 @@ class NorixFrame : public MainFrame {
   void OnConvertElectronDensities(wxCommandEvent &event);
 
  private:
+  // The menu bar, one step a menu.
   void BuildMenus();
+  void BuildFileMenu();
+  void BuildEditMenu();
+  void BuildViewMenu();
+  void BuildObjectsMenu();
+  void BuildUtilitiesMenu();
+  void BuildHelpMenu();
   void BuildToolBar();
 
   wxSashLayoutWindow *leftPane_ = nullptr;

@@ -14,15 +14,6 @@
 // objects by copies first.
 #pragma once
 
-#include <vector>
-
-#include <wx/bitmap.h>
-#include <wx/panel.h>
-
-#include "base/Object.h"
-#include "base/Vector.h"
-#include "core/scene/Scene.h"
-#include "core/volume/IsoLevel.h"
 #include "gui/controls/nxDialog.h"
 #include "gui/style/DlgAllPropAtoms.h"
 #include "gui/style/DlgAllPropBonds.h"
@@ -30,21 +21,9 @@
 #include "gui/style/DlgAllPropIsosurf.h"
 #include "gui/style/DlgAllPropPoly.h"
 #include "gui/style/DlgAllPropSection.h"
-#include "gui/style/PropPage.h"
 
-class Document;
-class nxGLCanvas;
-class nxSpinCtrl;
-class nxTextCtrl;
 class wxActivateEvent;
-class wxCheckBox;
-class wxChoice;
-class wxFocusEvent;
 class wxNotebook;
-class wxRadioBox;
-class wxRadioButton;
-class wxSpinEvent;
-class wxStaticText;
 struct FrameParts;
 
 class DlgAllProp : public nxDialog {

@@ -1,31 +1,9 @@
 // The "Bonds" page of the Properties dialog.
 #pragma once
 
-#include <vector>
-
-#include <wx/panel.h>
-
-#include "base/Object.h"
-#include "base/Vector.h"
-#include "core/scene/Scene.h"
 #include "gui/controls/nxColourTool.h"
 #include "gui/controls/nxMaterialTool.h"
 #include "gui/style/PropPage.h"
-
-class Document;
-class nxGLCanvas;
-class nxSpinCtrl;
-class nxTextCtrl;
-class wxActivateEvent;
-class wxCheckBox;
-class wxChoice;
-class wxFocusEvent;
-class wxNotebook;
-class wxRadioBox;
-class wxRadioButton;
-class wxSpinEvent;
-class wxStaticText;
-struct FrameParts;
 
 // "Bonds": material, cylinder resolution, bond style, radius, line width
 // and colour, shared by every bond specification of every phase.

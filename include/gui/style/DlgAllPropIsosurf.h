@@ -1,33 +1,11 @@
 // The "Isosurfaces" page of the Properties dialog and its level table.
 #pragma once
 
-#include <vector>
-
-#include <wx/panel.h>
-
-#include "base/Object.h"
-#include "base/Vector.h"
-#include "core/scene/Scene.h"
 #include "core/volume/IsoLevel.h"
 #include "gui/controls/nxColourTool.h"
 #include "gui/controls/nxMaterialTool.h"
 #include "gui/style/PropPage.h"
 #include "gui/tables/nxDataViewEditList.h"
-
-class Document;
-class nxGLCanvas;
-class nxSpinCtrl;
-class nxTextCtrl;
-class wxActivateEvent;
-class wxCheckBox;
-class wxChoice;
-class wxFocusEvent;
-class wxNotebook;
-class wxRadioBox;
-class wxRadioButton;
-class wxSpinEvent;
-class wxStaticText;
-struct FrameParts;
 
 // The table of isosurface levels with the detail controls of the selected
 // level (mode, value, two opacities, colour). Edits replace the level by a

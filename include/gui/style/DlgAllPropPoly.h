@@ -5,29 +5,10 @@
 #include <vector>
 
 #include <wx/bitmap.h>
-#include <wx/panel.h>
 
-#include "base/Object.h"
-#include "base/Vector.h"
-#include "core/scene/Scene.h"
 #include "gui/controls/nxColourTool.h"
 #include "gui/controls/nxMaterialTool.h"
 #include "gui/style/PropPage.h"
-
-class Document;
-class nxGLCanvas;
-class nxSpinCtrl;
-class nxTextCtrl;
-class wxActivateEvent;
-class wxCheckBox;
-class wxChoice;
-class wxFocusEvent;
-class wxNotebook;
-class wxRadioBox;
-class wxRadioButton;
-class wxSpinEvent;
-class wxStaticText;
-struct FrameParts;
 
 // The six pictures of the polyhedron styles, "img/poly_style_0.png" to
 // "img/poly_style_5.png" of the program folder; one that cannot be read

@@ -2,31 +2,7 @@
 // section planes that the Isosurfaces page shares.
 #pragma once
 
-#include <vector>
-
-#include <wx/panel.h>
-
-#include "base/Object.h"
-#include "base/Vector.h"
-#include "core/scene/Scene.h"
-#include "gui/controls/nxColourTool.h"
-#include "gui/controls/nxMaterialTool.h"
 #include "gui/style/PropPage.h"
-
-class Document;
-class nxGLCanvas;
-class nxSpinCtrl;
-class nxTextCtrl;
-class wxActivateEvent;
-class wxCheckBox;
-class wxChoice;
-class wxFocusEvent;
-class wxNotebook;
-class wxRadioBox;
-class wxRadioButton;
-class wxSpinEvent;
-class wxStaticText;
-struct FrameParts;
 
 // "Sections": colour scheme, absolute values, recursive colours, the two
 // saturation levels (data values and percent), opacity and the cutoff of

@@ -1,4 +1,5 @@
-// The base of the pages of the Properties dialog.
+// The base of the pages of the Properties dialog; every page's header
+// includes it for the scene, the panel and the controls the pages share.
 #pragma once
 
 #include <wx/panel.h>
@@ -6,20 +7,18 @@
 #include "base/Object.h"
 #include "core/scene/Scene.h"
 
-class Document;
 class nxGLCanvas;
+// The controls and events the pages declare; each page's source includes
+// the headers of those it builds.
 class nxSpinCtrl;
 class nxTextCtrl;
-class wxActivateEvent;
 class wxCheckBox;
 class wxChoice;
 class wxFocusEvent;
-class wxNotebook;
 class wxRadioBox;
 class wxRadioButton;
 class wxSpinEvent;
 class wxStaticText;
-struct FrameParts;
 
 // What the six pages share: the main window's 3D view, a counted reference
 // to the scene they write into and the preview flag.

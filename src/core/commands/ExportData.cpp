@@ -39,27 +39,6 @@
 
 namespace {
 
-// Extension rules, first hit wins; "has" means the extension contains the
-// word. The order settles extensions that contain more than one word.
-struct ExtRule {
-  const char *word;
-  int id;
-  int variantId;  // the id for variant 1
-};
-
-const ExtRule kExtRules[] = {
-    {"norix", 0, 0},   {"3ed", 1, 1},     {"grd", 2, 2},    {"m3d", 3, 3},
-    {"dor", 4, 4},     {"ggrid", 5, 5},   {"pgrid", 6, 6},  {"cif", 7, 7},
-    {"pdb", 8, 8},     {"ins", 9, 10},    {"xyz", 11, 11},  {"cc1", 12, 12},
-    {"stl", 13, 13},   {"wrl", 14, 14},   {"config", 15, 15}, {"pme", 16, 16},
-    {"stin", 17, 17},  {"p1", 18, 18},    {"poscar", 19, 19}, {"vasp", 19, 19},
-    {"xtl", 20, 20},   {"gin", 24, 24},   {"in", 23, 23},   {"txt", 21, 22},
-    {"bmp", 25, 25},   {"eps", 26, 35},   {"jpg", 27, 27},  {"jp2", 28, 28},
-    {"png", 29, 29},   {"ppm", 30, 30},   {"raw", 31, 31},  {"rgb", 32, 32},
-    {"tga", 33, 33},   {"tif", 34, 34},   {"pdf", 36, 36},  {"ps", 37, 37},
-    {"svg", 38, 38},
-};
-
 // The writers that take a phase index; the others write the scene.
 bool TakesPhase(int id) {
   return (id >= EXPORT_3ED && id <= EXPORT_PGRID) || id == EXPORT_SHELX ||
@@ -476,8 +455,8 @@ int check_format_out(const char *name, int variant) {
     std::string ext;
     for (const char *p = dot + 1; *p && ext.size() < 128; p++)
       ext += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
-    for (const ExtRule &r : kExtRules)
-      if (ext.find(r.word) != std::string::npos) return variant == 1 ? r.variantId : r.id;
+    const int id = ExportTypeOfExtension(ext.c_str(), variant);
+    if (id != EXPORT_UNKNOWN) return id;
   }
   if (std::strstr(name, "POSCAR")) return EXPORT_VASP;
   return EXPORT_UNKNOWN;

@@ -2,7 +2,10 @@
 
 #include <cblas.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "base/OwnedArray.h"
 
 #define NX_VECTORF_ASSERT(cond) NX_ASSERT_AT(cond, "include/core/VectorF")
 
@@ -63,20 +66,13 @@ Vector3F &Vector3F::operator=(const Vector3F &b) {
 
 VectorXF::VectorXF(int n) : VectorF(nullptr, n) {
   NX_VECTORF_ASSERT(n >= 0);
-  p_ = n > 0 ? new float[n]() : nullptr;
+  p_ = NewZeroedArray<float>(n);
 }
 
-VectorXF::VectorXF(const VectorXF &a) : VectorXF(a.dim_) {
-  for (int k = 0; k < dim_; k++) p_[k] = a.p_[k];
-}
+VectorXF::VectorXF(const VectorXF &a) : VectorXF(a.dim_) { std::copy(a.p_, a.p_ + dim_, p_); }
 
 VectorXF &VectorXF::operator=(const VectorXF &a) {
-  if (&a == this) return *this;
-  float *p = a.dim_ > 0 ? new float[a.dim_] : nullptr;
-  for (int k = 0; k < a.dim_; k++) p[k] = a.p_[k];
-  delete[] p_;
-  p_ = p;
-  dim_ = a.dim_;
+  if (&a != this) ReplaceWithCopy(p_, dim_, a.p_, a.dim_);
   return *this;
 }
 

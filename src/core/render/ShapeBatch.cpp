@@ -334,11 +334,8 @@ void ShapeBatch::DrawBalls(size_t first, size_t count) {
   const size_t end = first + std::min(count, balls_.size() - first);
   // The balls small enough on the screen as sprites, the others from the
   // mesh.
-  meshed_.clear();
   SpriteFrame f;
   if (BeginSprites(f)) {
-    spriteVertices_.clear();
-    spriteIndices_.clear();
     for (size_t i = first; i < end; i++) {
       const Ball &b = balls_[i];
       const float R = b.r * f.xyScale;
@@ -410,11 +407,8 @@ void ShapeBatch::DrawBalls(size_t first, size_t count) {
 void ShapeBatch::DrawBonds(size_t first, size_t count) {
   if (first >= bonds_.size()) return;
   const size_t end = first + std::min(count, bonds_.size() - first);
-  meshed_.clear();
   SpriteFrame f;
   if (BeginSprites(f)) {
-    spriteVertices_.clear();
-    spriteIndices_.clear();
     for (size_t i = first; i < end; i++) {
       const Bond &b = bonds_[i];
       const float W = Length3(b.m) * f.xyScale;  // the radius, in eye units
@@ -558,6 +552,9 @@ void ShapeBatch::DrawMeshBonds() {
 }
 
 bool ShapeBatch::BeginSprites(SpriteFrame &f) {
+  meshed_.clear();
+  spriteVertices_.clear();
+  spriteIndices_.clear();
   if (!sprites_) return false;
   GLfloat P[16];
   GLint viewport[4];

@@ -69,6 +69,22 @@ int ReadWords(const EncodeXyz &codec, std::FILE *f, long n, std::vector<float> &
   return 0;
 }
 
+// A whole grid file: the header (counts and cell) through `readHeader`, then
+// the values through `readValues`. `counts` and `cell` change only when
+// both succeed; else the first failing code.
+template <class Header, class Values>
+int ReadHeaderThenValues(int *counts, float *cell, Header readHeader, Values readValues) {
+  int read[3];
+  float lattice[6];
+  int rc = readHeader(read, lattice);
+  if (rc != 0) return rc;
+  rc = readValues(read);
+  if (rc != 0) return rc;
+  for (int k = 0; k < 3; k++) counts[k] = read[k];
+  for (int k = 0; k < 6; k++) cell[k] = lattice[k];
+  return 0;
+}
+
 }  // namespace
 
 int EncodeXyz::dxyzascout(const float *values, const int *counts, const float *cell,
@@ -130,15 +146,9 @@ int EncodeXyz::rddxyzasc(const int *counts, std::vector<float> &values, const st
 
 int EncodeXyz::dxyzascin(std::vector<float> &values, int *counts, float *cell,
                          const std::string &path) {
-  int read[3];
-  float lattice[6];
-  int rc = rddxyzhasc(read, lattice, path);
-  if (rc != 0) return rc;
-  rc = rddxyzasc(read, values, path);
-  if (rc != 0) return rc;
-  for (int k = 0; k < 3; k++) counts[k] = read[k];
-  for (int k = 0; k < 6; k++) cell[k] = lattice[k];
-  return 0;
+  return ReadHeaderThenValues(
+      counts, cell, [&](int *c, float *l) { return rddxyzhasc(c, l, path); },
+      [&](const int *c) { return rddxyzasc(c, values, path); });
 }
 
 int EncodeXyz::dxyzwinout(const float *values, const int *counts, const float *cell,
@@ -202,15 +212,9 @@ int EncodeXyz::rddxyzhwin(int *counts, float *cell, const std::string &path) {
 
 int EncodeXyz::dxyzwinin(std::vector<float> &values, int *counts, float *cell,
                          const std::string &path) {
-  int read[3];
-  float lattice[6];
-  int rc = rddxyzhwin(read, lattice, path);
-  if (rc != 0) return rc;
-  rc = rddxyzwin(read, values, path);
-  if (rc != 0) return rc;
-  for (int k = 0; k < 3; k++) counts[k] = read[k];
-  for (int k = 0; k < 6; k++) cell[k] = lattice[k];
-  return 0;
+  return ReadHeaderThenValues(
+      counts, cell, [&](int *c, float *l) { return rddxyzhwin(c, l, path); },
+      [&](const int *c) { return rddxyzwin(c, values, path); });
 }
 
 int EncodeXyz::rddxyzwin(const int *counts, std::vector<float> &values, const std::string &path) {

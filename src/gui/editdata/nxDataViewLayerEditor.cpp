@@ -15,11 +15,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/editdata/PhaseListOwner.h"
 #include "gui/common/Events.h"
 #include "gui/common/OpenWildcard.h"
@@ -159,11 +159,7 @@ nxDataViewLayerEditor::nxDataViewLayerEditor(wxWindow *parent, wxWindowID id, Cr
   // The table and its buttons; "Copy" and "Import..." follow "Clear".
   CreateListControls(id, outer);
   CreateModel(&kLayerCallbacks, 2);
-  if (defParam.fontSize_ > 0) {
-    wxFont font(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                false, wxString::FromUTF8(defParam.fontFace_), wxFONTENCODING_DEFAULT);
-    if (font.IsOk()) ctrl_->SetFont(font);
-  }
+  UseSettingsFont(ctrl_);
   const int cw = ctrl_->GetCharWidth();
   ctrl_->AppendTextColumn("No.", 0, wxDATAVIEW_CELL_INERT, 5 * cw, wxALIGN_LEFT,
                           wxDATAVIEW_COL_RESIZABLE);

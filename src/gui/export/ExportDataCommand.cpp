@@ -26,28 +26,7 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/common/stdwrap.h"
 
-const ExportDataType kExportDataTypes[kExportDataTypeCount] = {
-    {"General-grid volumetric data (text) (*.3ed)", "*.3ed", "3ed"},
-    {"Periodic-grid volumetric data (text) (*.grd)", "*.grd", "grd"},
-    {"Compressed binary format (*.m3d)", "*.m3d", "m3d"},
-    {"DORFA binary format (*.dor)", "*.dor", "dor"},
-    {"General-grid volumetric data (binary) (*.ggrid)", "*.ggrid", "ggrid"},
-    {"Periodic-grid volumetric data (binary) (*.pgrid)", "*.pgrid", "pgrid"},
-    {"CIF file (*.cif)", "*.cif", "cif"},
-    {"PDB file (*.pdb)", "*.pdb", "pdb"},
-    {"SHELX (*.ins)", "*.ins", "ins"},
-    {"KELMOR (*.ins)", "*.ins", "ins"},
-    {"XYZ file (*.xyz)", "*.xyz", "xyz"},
-    {"Chem3D file (*.cc1)", "*.cc1", "cc1"},
-    {"STL file (*.stl)", "*.stl", "stl"},
-    {"VRML file (*.wrl)", "*.wrl", "wrl"},
-    {"DL_POLY CONFIG file", "CONFIG;*.CONFIG", "config"},
-    {"TORVE input file (*.pme)", "*.pme", "pme"},
-    {"STRUCTURE TIDY input file (*.stin)", "*.stin", "stin"},
-    {"P1 Structure (*.p1)", "*.p1", "p1"},
-    {"VASP (POSCAR;*.vasp)", "POSCAR;*.vasp", "vasp"},
-    {"Fractional Coordinate (*.xtl)", "*.xtl", "xtl"},
-};
+const ExportDataType *const kExportDataTypes = kExportTypes + EXPORT_3ED;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <wx/stattext.h>
 
 #include "core/document/DefaultParam.h"
+#include "core/document/ExportTypes.h"
 #include "core/render/BitmapFile.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/Repaint.h"
@@ -42,9 +43,6 @@ const char *const kWildcard =
 
 namespace {
 
-const char *const kExtensions[kTypeCount] = {"bmp", "eps", "jpg", "jp2", "png",
-                                             "ppm", "raw", "rgb", "tga", "tif"};
-
 // The WriteBitmapFile mode of a file type, 0 for those the toolkit writes.
 int WriterMode(int typeIndex) {
   switch (typeIndex) {
@@ -60,13 +58,17 @@ int WriterMode(int typeIndex) {
 
 }  // namespace
 
+// The raster types are the export ids from EXPORT_FIRST_IMAGE on, in the
+// dialog's order.
 const char *Extension(int typeIndex) {
-  return typeIndex >= 0 && typeIndex < kTypeCount ? kExtensions[typeIndex] : "";
+  if (typeIndex < 0 || typeIndex >= kTypeCount) return "";
+  return ExportExtension(EXPORT_FIRST_IMAGE + typeIndex);
 }
 
 int TypedType(wxString &path, int chosen) {
-  return TypedExportType(path, std::vector<wxString>(kExtensions, kExtensions + kTypeCount),
-                         chosen);
+  std::vector<wxString> extensions;
+  for (int k = 0; k < kTypeCount; k++) extensions.push_back(Extension(k));
+  return TypedExportType(path, extensions, chosen);
 }
 
 int MaxSide(int typeIndex) {

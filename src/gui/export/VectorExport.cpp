@@ -19,6 +19,7 @@
 #include <wx/statusbr.h>
 
 #include "core/document/DefaultParam.h"
+#include "core/document/ExportTypes.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
@@ -34,12 +35,16 @@
 // sorts nor culls it. Translucent faces keep their opacity where the format
 // has one (PDF, SVG); EPS and PostScript get them painted opaque in the
 // colours the screen shows them in.
+// The vector types are the export ids from EXPORT_FIRST_VECTOR_IMAGE on.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
-    {"eps", GL2PS_EPS,
+    {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE), GL2PS_EPS,
      GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING},
-    {"pdf", GL2PS_PDF, GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS},
-    {"ps", GL2PS_PS, GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING},
-    {"svg", GL2PS_SVG, GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT},
+    {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 1), GL2PS_PDF,
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS},
+    {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 2), GL2PS_PS,
+     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING},
+    {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 3), GL2PS_SVG,
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT},
 };
 
 const char kVectorImageWildcard[] =

@@ -15,6 +15,7 @@
 
 #include "core/document/DefaultParam.h"
 #include "core/util/IO.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/mainwindow/NorixFrame.h"
 
 namespace {
@@ -90,10 +91,7 @@ DlgAbout::DlgAbout(wxWindow *parent, wxWindowID id, const wxString &title, const
   grid->Add(version, wxGBPosition(1, 1), wxGBSpan(1, 1), wxALIGN_CENTER);
 
   pages = new wxNotebook(this, wxID_ANY, wxDefaultPosition, wxSize(-1, 150));
-  wxFont font;
-  if (defParam.fontSize_ > 0)
-    font = wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                  false, wxString::FromUTF8(defParam.fontFace_));
+  const wxFont font = SettingsFont();
   licence = Page(pages, "License", font, true);
   credits = Page(pages, "Credits", font, false);
   {

@@ -17,6 +17,7 @@
 #include "core/document/Document.h"
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/controls/nxFileDropTarget.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
@@ -201,14 +202,8 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   bottomPane_->SetSizer(bottom);
 
   // The text-area font of the settings, on Output and Summary only.
-  if (defParam.fontSize_ > 0) {
-    wxFont font(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                false, wxString::FromUTF8(defParam.fontFace_), wxFONTENCODING_DEFAULT);
-    if (font.IsOk()) {
-      output_->SetFont(font);
-      summary_->SetFont(font);
-    }
-  }
+  UseSettingsFont(output_);
+  UseSettingsFont(summary_);
 
   MakeCurrent();
   SetDropTarget(new nxFileDropTarget(this));
@@ -276,11 +271,32 @@ void AddItems(wxMenu *menu, const ItemSpec *items, size_t count) {
 
 #define ITEMS(a) a, sizeof(a) / sizeof(a[0])
 
+// The item kinds of the tables.
+const wxItemKind N = wxITEM_NORMAL, C = wxITEM_CHECK, R = wxITEM_RADIO;
+
 }  // namespace
 
 void NorixFrame::BuildMenus() {
-  const wxItemKind N = wxITEM_NORMAL, C = wxITEM_CHECK, R = wxITEM_RADIO;
+  BuildFileMenu();
+  BuildEditMenu();
+  BuildViewMenu();
+  BuildObjectsMenu();
+  BuildUtilitiesMenu();
+  BuildHelpMenu();
 
+  wxMenuBar *bar = new wxMenuBar;
+  bar->Append(fileMenu_, wxGetTranslation("&File"));
+  bar->Append(editMenu_, wxGetTranslation("&Edit"));
+  bar->Append(viewMenu_, wxGetTranslation("&View"));
+  bar->Append(objectsMenu_, wxGetTranslation("&Objects"));
+  bar->Append(utilitiesMenu_, "&Utilities");
+  bar->Append(helpMenu_, "&Help");
+  SetMenuBar(bar);
+}
+
+// New, Open (with its recent files), Save, the exports, Close and Exit; New
+// Tab only where the preference asks for tabs.
+void NorixFrame::BuildFileMenu() {
   fileMenu_ = new wxMenu;
   fileMenu_->Append(wxID_NEW, wxGetTranslation("&New Structure...\tCtrl+N"),
                     wxGetTranslation("Create new structure."), N);
@@ -306,7 +322,11 @@ void NorixFrame::BuildMenus() {
       {"E&Xit\tCtrl+Q", wxID_EXIT, N, "", true},
   };
   AddItems(fileMenu_, ITEMS(fileRest));
+}
 
+// Undo and Redo, the Edit Data submenu, the bond, vector and lattice-plane
+// dialogs and the preferences.
+void NorixFrame::BuildEditMenu() {
   editMenu_ = new wxMenu;
   static const ItemSpec editTop[] = {
       {"Undo\tCtrl+Z", wxID_UNDO, N, "", true},
@@ -332,7 +352,11 @@ void NorixFrame::BuildMenus() {
       {"Preferences...", wxID_PREFERENCES, N, "", true},
   };
   AddItems(editMenu_, ITEMS(editRest));
+}
 
+// Antialiasing, the projection, zoom and fit, the overall appearance and the
+// clearing of the text area.
+void NorixFrame::BuildViewMenu() {
   viewMenu_ = new wxMenu;
   static const ItemSpec viewItems[] = {
       {"Antialiasing", ID_ANTIALIASING, C, "Enable or disable line smoothing.", true},
@@ -350,7 +374,11 @@ void NorixFrame::BuildMenus() {
   };
   AddItems(viewMenu_, ITEMS(viewItems));
   viewMenu_->Check(ID_ANTIALIASING, (defParam.viewOptions_ & 1) != 0);
+}
 
+// What is shown and in which style (models, volumetric data, crystal
+// shapes), the six Properties pages, Boundary and Orientation.
+void NorixFrame::BuildObjectsMenu() {
   objectsMenu_ = new wxMenu;
   modelsMenu_ = new wxMenu;
   static const ItemSpec modelItems[] = {
@@ -405,7 +433,11 @@ void NorixFrame::BuildMenus() {
       {"&Orientation...\tCtrl+Shift+O", ID_ORIENTATION, N, "", true},
   };
   AddItems(objectsMenu_, ITEMS(objectRest));
+}
 
+// The calculations on the structure and its volumetric data, with the
+// Patterson submenu.
+void NorixFrame::BuildUtilitiesMenu() {
   utilitiesMenu_ = new wxMenu;
   static const ItemSpec utilityTop[] = {
       {"&Equivalent Positions...", ID_EQUIVALENT_POSITIONS, N, "", true},
@@ -442,7 +474,9 @@ void NorixFrame::BuildMenus() {
       {"&Conversion of Electron Densities...", ID_DENSITY_CONVERSION, N, "", true},
   };
   AddItems(utilitiesMenu_, ITEMS(utilityRest));
+}
 
+void NorixFrame::BuildHelpMenu() {
   helpMenu_ = new wxMenu;
   static const ItemSpec helpItems[] = {
       {"&Manual\tF1", ID_MANUAL, N, "", false},
@@ -451,15 +485,6 @@ void NorixFrame::BuildMenus() {
       {"&About NORIX...", wxID_ABOUT, N, "", false},
   };
   AddItems(helpMenu_, ITEMS(helpItems));
-
-  wxMenuBar *bar = new wxMenuBar;
-  bar->Append(fileMenu_, wxGetTranslation("&File"));
-  bar->Append(editMenu_, wxGetTranslation("&Edit"));
-  bar->Append(viewMenu_, wxGetTranslation("&View"));
-  bar->Append(objectsMenu_, wxGetTranslation("&Objects"));
-  bar->Append(utilitiesMenu_, "&Utilities");
-  bar->Append(helpMenu_, "&Help");
-  SetMenuBar(bar);
 }
 
 void NorixFrame::BuildToolBar() {

@@ -7,10 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "gui/common/Events.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/common/WindowLayout.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxLayerCombo.h"
@@ -52,10 +52,7 @@ DlgOrient::DlgOrient(nxGLCanvas *view, wxWindowID id, const wxString &title, con
   wxStaticBoxSizer *matrixBox = new wxStaticBoxSizer(wxVERTICAL, this, _("Orientation matrix"));
   matrixText_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                wxSize(-1, 64), wxTE_MULTILINE | wxTE_READONLY);
-  if (defParam.fontSize_ > 0)
-    matrixText_->SetFont(wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                                wxFONTWEIGHT_NORMAL, false,
-                                wxString::FromUTF8(defParam.fontFace_)));
+  UseSettingsFont(matrixText_);
   matrixBox->Add(matrixText_, 1, wxEXPAND | wxALL, 5);
   UpdateMatrixText();
 

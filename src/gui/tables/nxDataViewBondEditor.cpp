@@ -14,9 +14,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "core/document/DefaultParam.h"
 #include "core/model/Crystal.h"
 #include "gui/common/Events.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/controls/nxTextCtrl.h"
 
 namespace {
@@ -135,10 +135,7 @@ nxDataViewBondEditor::nxDataViewBondEditor(wxWindow *parent, wxWindowID id,
 
   CreateListControls(id, outer);
   CreateModel(callbacks, COL_COUNT);
-  if (defParam.fontSize_ > 0) {
-    ctrl_->SetFont(wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                          wxFONTWEIGHT_NORMAL, false, wxString::FromUTF8(defParam.fontFace_)));
-  }
+  UseSettingsFont(ctrl_);
   w = std::max(GetCharWidth(), ctrl_->GetCharWidth());
   const int resizable = wxDATAVIEW_COL_RESIZABLE;
   const int sortable = wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE;

@@ -11,11 +11,11 @@
 #include <wx/stattext.h>
 
 #include "base/VectorD.h"
-#include "core/document/DefaultParam.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/common/Events.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/tables/nxColorRenderer.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
@@ -114,10 +114,7 @@ nxDataViewHKLEditor::nxDataViewHKLEditor(wxWindow *parent, wxWindowID id,
   CreateModel(callbacks, COL_COUNT);
 
   // The table in the program's font setting.
-  if (defParam.fontSize_ > 0) {
-    ctrl_->SetFont(wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                          wxFONTWEIGHT_NORMAL, false, wxString::FromUTF8(defParam.fontFace_)));
-  }
+  UseSettingsFont(ctrl_);
   u = std::max(GetCharWidth(), ctrl_->GetCharWidth());
 
   const int resizable = wxDATAVIEW_COL_RESIZABLE;

@@ -9,7 +9,7 @@
 
 #include "core/diffraction/Reflection.h"
 #include "core/diffraction/StructureFactor.h"
-#include "core/document/DefaultParam.h"
+#include "gui/common/SettingsFont.h"
 
 namespace {
 
@@ -138,10 +138,7 @@ nxDataViewSFEditor::nxDataViewSFEditor(wxWindow *parent, wxWindowID, const nxLis
   wxBoxSizer *outer = new wxBoxSizer(wxVERTICAL);
   CreateListControls(wxID_ANY, outer);
   CreateModel(callbacks, COL_COUNT);
-  if (defParam.fontSize_ > 0) {
-    ctrl_->SetFont(wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                          wxFONTWEIGHT_NORMAL, false, wxString::FromUTF8(defParam.fontFace_)));
-  }
+  UseSettingsFont(ctrl_);
   const int u = ctrl_->GetCharWidth();
   const int resizable = wxDATAVIEW_COL_RESIZABLE;
   const int sortable = wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE;

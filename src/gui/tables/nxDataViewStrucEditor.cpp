@@ -16,9 +16,9 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "core/document/DefaultParam.h"
 #include "core/document/ReadFile.h"
 #include "core/model/IsoNotGiven.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/controls/DlgPeriodicTable.h"
 #include "gui/common/Events.h"
 #include "gui/common/OpenWildcard.h"
@@ -223,9 +223,7 @@ nxDataViewStrucEditor::nxDataViewStrucEditor(wxWindow *parent, wxWindowID id,
   // The table with "New", "Delete" and "Clear".
   CreateListControls(id, main);
   CreateModel(callbacks, COLUMN_COUNT);
-  ctrl_->SetFont(wxFont(defParam.fontSize_ > 0 ? defParam.fontSize_ : 10, wxFONTFAMILY_SWISS,
-                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                        wxString::FromUTF8(defParam.fontFace_)));
+  ctrl_->SetFont(SettingsFont(10));
   const int cw = std::max(W, ctrl_->GetCharWidth());
   const struct {
     const char *title;

@@ -14,7 +14,6 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Bond.h"
 #include "core/model/Crystal.h"
@@ -25,6 +24,7 @@
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
 #include "gui/common/Events.h"
+#include "gui/common/SettingsFont.h"
 #include "gui/common/ToolkitSize.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxLayerCombo.h"
@@ -124,9 +124,7 @@ DlgORFFE::DlgORFFE(nxGLCanvas *view, wxWindowID id, const wxString &title, const
   output_ = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition,
                            wxSize(38 * D, 6 * D + 5),
                            wxTE_MULTILINE | wxTE_READONLY | wxTE_RICH);
-  if (defParam.fontSize_ > 0)
-    output_->SetFont(wxFont(defParam.fontSize_, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
-                            wxFONTWEIGHT_NORMAL, false, wxString::FromUTF8(defParam.fontFace_)));
+  UseSettingsFont(output_);
   // An atom line fits without wrapping.
   const int line = output_->GetTextExtent(
       "   1      Cl1 Cl -0.50000  0.50000  0.50000 (-1,-1,-1)+ -x+1/2, y+1/2, -z+1/2").GetWidth();
