@@ -130,7 +130,12 @@ void NativeReader::ReadImportStructure() {
   const int code = check_format(name.c_str());
   Scene *temp = new Scene(1);
   temp->AddRef();
+  // What goes wrong in the imported file is no problem of this one: the read
+  // problem is kept as it was before the import.
+  const std::string problem = IO::ReadProblem();
   const int result = readdata(code, path, 0, *temp);
+  IO::ClearReadProblem();
+  if (!problem.empty()) IO::SetReadProblem("%s", problem.c_str());
   if (importCycle) {
     IO::SetReadProblem("Line %ld: the imported file %s leads back to a file being read.",
                        LastLine(), path.c_str());
