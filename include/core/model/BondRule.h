@@ -32,11 +32,11 @@ class BondSpec : public CloneableObj {
     // mode added the partners of boundary atoms recursively.
     BEFORE_2_10,
   };
-  // A new rule from one line (up to 255 characters of it) in `form`; null
-  // for the closing line (number 0) and for a line that gives no number.
-  // Values missing at the end of the line keep the defaults of a new rule,
-  // and the flags come from FileFlags. A name longer than NAME_LEN is read
-  // whole and cut, so that the values after it stay in place.
+  // A new rule from one line in `form`; null for the closing line (number
+  // 0) and for a line that gives no number. Values missing at the end of the
+  // line keep the defaults of a new rule, and the flags come from FileFlags.
+  // A name longer than NAME_LEN (up to 255 characters) is read whole and
+  // cut, so that the values after it stay in place.
   static BondSpec *FromLine(const char *line, LineForm form);
 
   enum { NAME_LEN = 10 };
