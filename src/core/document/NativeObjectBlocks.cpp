@@ -57,13 +57,13 @@ void NativeReader::ReadBound() {
   }
 }
 
-void NativeReader::ReadBondSpecs() {
+void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
   Crystal &phase = Current();
   char line[kLineSize];
   // The closing line (number 0) makes no specification; nor does a line
   // without a number.
   while (NextLine(line)) {
-    BondSpec *spec = BondSpec::FromLine(line, BondSpec::LineForm::CURRENT);
+    BondSpec *spec = BondSpec::FromLine(line, form);
     if (!spec) break;
     phase.bondSpecs_.add(spec);
   }

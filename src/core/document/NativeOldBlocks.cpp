@@ -1,6 +1,7 @@
 // Blocks of native files written by earlier versions: colours given as
 // fractions, style lines outside a STYLE block, isosurface levels outside
-// the style, vectors and bond specifications in their older forms.
+// the style, vectors in their older forms. (Bond specifications of their
+// older form are read by the SBOND block's reader, told the form.)
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -117,16 +118,6 @@ void NativeReader::ReadOldLight(const char *keywordLine) {
   }
 }
 
-void NativeReader::ReadOldBondSpecs() {
-  Crystal &phase = Current();
-  char line[kLineSize];
-  while (NextLine(line)) {
-    BondSpec *spec = BondSpec::FromLine(line, BondSpec::LineForm::BEFORE_2_10);
-    if (!spec) break;
-    phase.bondSpecs_.add(spec);
-  }
-}
-
 namespace {
 
 // ---- Style lines that stood outside a STYLE block before 2.9.0, one step
@@ -220,36 +211,25 @@ void ReadOldModelKind(NativeReader &, XStyle &style, const char *line) {
   if (n >= 3) style.flags_ = static_cast<unsigned>(i[1]);
 }
 
-// The keyword lines that carry one value: the radii type, whether atoms are
-// drawn as ellipsoids, the bond and polyhedron styles and the compass mode.
-void ReadOldRadiiType(NativeReader &, XStyle &style, const char *line) {
+// A keyword line that carries one whole number after the keyword: its
+// value, or false when it has none.
+bool OneValue(const char *line, int &value) {
   char word[8];
-  int i;
-  if (std::sscanf(line, "%5s %i", word, &i) == 2) style.radiiType_ = i;
+  return std::sscanf(line, "%5s %i", word, &value) == 2;
 }
 
+// The keyword lines of one value that goes into a field of the style as it
+// stands: the radii type, the bond and polyhedron styles, the compass mode.
+template <int XStyle::*field>
+void ReadOldValue(NativeReader &, XStyle &style, const char *line) {
+  int i;
+  if (OneValue(line, i)) style.*field = i;
+}
+
+// "ATOMS": any value but 0 draws atoms as ellipsoids.
 void ReadOldEllipsoidSwitch(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
   int i;
-  if (std::sscanf(line, "%5s %i", word, &i) == 2 && i != 0) style.flags_ |= XStyle::ShowEllipsoids;
-}
-
-void ReadOldBondStyle(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
-  int i;
-  if (std::sscanf(line, "%5s %i", word, &i) == 2) style.bondStyle_ = i;
-}
-
-void ReadOldPolyhedronStyle(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
-  int i;
-  if (std::sscanf(line, "%5s %i", word, &i) == 2) style.polyhedronStyle_ = i;
-}
-
-void ReadOldCompassMode(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
-  int i;
-  if (std::sscanf(line, "%5s %i", word, &i) == 2) style.compassMode_ = i;
+  if (OneValue(line, i) && i != 0) style.flags_ |= XStyle::ShowEllipsoids;
 }
 
 // "ATOMP": the sphere mesh, principal ellipses, the ellipsoid probability
@@ -380,17 +360,17 @@ const OldStyleStep kOldStyleSteps[] = {
     {"ISURF", ReadOldIsoSurface},
     {"ATOMT", ReadOldAtomTypes},
     {"MODEL", ReadOldModelKind},
-    {"RADII", ReadOldRadiiType},
+    {"RADII", ReadOldValue<&XStyle::radiiType_>},
     {"ATOMS", ReadOldEllipsoidSwitch},
-    {"BONDS", ReadOldBondStyle},
-    {"POLYS", ReadOldPolyhedronStyle},
+    {"BONDS", ReadOldValue<&XStyle::bondStyle_>},
+    {"POLYS", ReadOldValue<&XStyle::polyhedronStyle_>},
     {"ATOMP", ReadOldAtomDetail},
     {"POLYP", ReadOldPolyhedronDetail},
     {"HKLPP", ReadOldPlaneDetail},
     {"UCOLP", ReadOldCellOutline},
     {"BKGRC", ReadOldBackground},
     {"PROJT", ReadOldProjection},
-    {"COMPS", ReadOldCompassMode},
+    {"COMPS", ReadOldValue<&XStyle::compassMode_>},
     {"DPTHQ", ReadOldDepthCueing},
     {"ATOMM", ReadOldMaterial<&XStyle::atomMaterial_>},
     {"BONDM", ReadOldMaterial<&XStyle::bondMaterial_>},

@@ -197,7 +197,11 @@ int NativeReader::ReadBlocks() {
       if (Has(line, "ARROW")) { known_ = true; ReadOldArrows(false); continue; }
       if (Has(line, "LIGHT")) { known_ = true; ReadOldLight(line); continue; }
     }
-    if (Before(2, 10, 0) && Has(line, "SBOND")) { known_ = true; ReadOldBondSpecs(); continue; }
+    if (Before(2, 10, 0) && Has(line, "SBOND")) {
+      known_ = true;
+      ReadBondSpecs(BondSpec::LineForm::BEFORE_2_10);
+      continue;
+    }
     if (Before(2, 9, 0) && ReadOldStyleLine(line)) { known_ = true; continue; }
     if (Before(3, 1, 8) && Has(line, "ISURF")) { known_ = true; ReadOldIsoLevels(); continue; }
     if (Before(3, 1, 9) && Has(line, "ARROW")) { known_ = true; ReadOldArrows(true); continue; }
@@ -229,7 +233,7 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "THERT")) std::sscanf(line, "%*s %i", &Current().anisoKind_);
     else if (Has(line, "THERM")) ReadAnisotropic();
     else if (Has(line, "BOUND")) ReadBound();
-    else if (Has(line, "SBOND")) ReadBondSpecs();
+    else if (Has(line, "SBOND")) ReadBondSpecs(BondSpec::LineForm::CURRENT);
     else if (Has(line, "HBOND"))
       std::sscanf(line, "%*5s %i %i", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
     else if (Has(line, "VECTR")) ReadVectors();

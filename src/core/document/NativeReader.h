@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/BondRule.h"
 #include "core/scene/XStyle.h"
 
 class Crystal;
@@ -86,7 +87,8 @@ struct NativeReader {
   void ReadAnisotropic();
   void ReadShape();
   void ReadBound();
-  void ReadBondSpecs();
+  // The SBOND block, whose lines have the given form.
+  void ReadBondSpecs(BondSpec::LineForm form);
   void ReadSiteLooks();
   void ReadVectors();
   void ReadVectorLooks();
@@ -106,7 +108,6 @@ struct NativeReader {
   void AddPlane(const double hkld[4], const unsigned char colour[4]);
   void ReadOldArrows(bool byteColours);
   void ReadOldLight(const char *keywordLine);
-  void ReadOldBondSpecs();
   // Style lines that stood outside a STYLE block before 2.9.0; true when
   // the line named one.
   bool ReadOldStyleLine(const char *line);
