@@ -20,6 +20,25 @@ class BondSpec : public CloneableObj {
   // turns on its own bit only.
   static unsigned short FileFlags(int showPoly, int byLabel);
 
+  // The forms of a rule's line in the files. Both begin with the rule's
+  // number (0 closes the list) and its two names.
+  enum class LineForm {
+    // "number a1 a2 min max search boundary poly label style radius width red
+    // green blue": the native file's SBOND block; the style file writes the
+    // first ten values.
+    CURRENT,
+    // "number a1 a2 max search boundary poly min label": the SBOND block of
+    // native files before 2.10.0, where search mode 2 with any boundary
+    // mode added the partners of boundary atoms recursively.
+    BEFORE_2_10,
+  };
+  // A new rule from one line in `form`; null for the closing line (number
+  // 0) and for a line that gives no number. Values missing at the end of the
+  // line keep the defaults of a new rule, and the flags come from FileFlags.
+  // A name longer than NAME_LEN (up to 255 characters) is read whole and
+  // cut, so that the values after it stay in place.
+  static BondSpec *FromLine(const char *line, LineForm form);
+
   enum { NAME_LEN = 10 };
   // Flag bits.
   enum {

@@ -51,11 +51,21 @@ class XStyle {
   // Writes the block body (the caller writes the keyword line before it);
   // returns the result of the last fprintf.
   int write_style(FILE *file) const;
+  // Where a read left the answer of MeshCountBeyondReach(), for messages
+  // that name the line: the answer after the last step that changed it, and
+  // the file position after that step's lines (-1 while no step did).
+  struct MeshReach {
+    const char *said = nullptr;
+    long end = -1;
+  };
   // Reads body lines to the end of the file and applies every line it knows;
   // a value that is missing leaves its field as it was, and the DISPF word is
   // not read (each bit comes back from its own keyword). Returns the
-  // end-of-file indicator.
-  int read_style(FILE *file);
+  // end-of-file indicator. `reach`, when given, follows the mesh counts.
+  int read_style(FILE *file, MeshReach *reach = nullptr);
+  // After a step of a read from `file`: when the step changed the answer of
+  // MeshCountBeyondReach(), notes it and where the step's lines end.
+  void NoteMeshReach(FILE *file, MeshReach &reach) const;
   // The most stacks or slices a sphere or bond mesh may ask for (the most the
   // style dialogs take).
   static constexpr int kMostMeshDivisions = 10000;

@@ -1,6 +1,7 @@
 // Blocks of native files written by earlier versions: colours given as
 // fractions, style lines outside a STYLE block, isosurface levels outside
-// the style, vectors and bond specifications in their older forms.
+// the style, vectors in their older forms. (Bond specifications of their
+// older form are read by the SBOND block's reader, told the form.)
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,16 +14,12 @@
 
 namespace {
 
-const int kLineSize = 256;
-
 // A colour fraction as a byte: floor(255 v + 0.5), low eight bits.
 unsigned char FractionByte(float v) {
   const double b = std::floor(255.0 * static_cast<double>(v) + 0.5);
   if (!(b > -2147483648.0 && b < 2147483647.0)) return 0;
   return static_cast<unsigned char>(static_cast<long>(b) & 0xFF);
 }
-
-inline unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xFF); }
 
 }  // namespace
 
@@ -121,186 +118,278 @@ void NativeReader::ReadOldLight(const char *keywordLine) {
   }
 }
 
-void NativeReader::ReadOldBondSpecs() {
-  Crystal &phase = Current();
-  char line[kLineSize];
-  while (NextLine(line)) {
-    int number = 0, search = -1, boundary = 1, a = 0, b = 0;
-    char n1[kLineSize] = "", n2[kLineSize] = "";
-    float maxLength = 0.0f, minLength = 0.0f;
-    int n = std::sscanf(line, "%i %255s %255s %f %i %i %i %f %i", &number, n1, n2, &maxLength,
-                        &search, &boundary, &a, &minLength, &b);
-    if (n < 1 || number == 0) break;
-    BondSpec *spec = new BondSpec;
-    BondSpec::SetName(spec->a1_, n1);
-    BondSpec::SetName(spec->a2_, n2);
-    if (n >= 4) spec->maxLength_ = maxLength;
-    if (n >= 5) spec->searchMode_ = search;
-    if (n >= 6) spec->boundaryMode_ = boundary;
-    if (n >= 8) spec->minLength_ = minLength;
-    spec->flags_ = BondSpec::FileFlags(a, b);
-    if (spec->searchMode_ == 2 && spec->boundaryMode_ != 0) spec->boundaryMode_ = 2;
-    phase.bondSpecs_.add(spec);
+namespace {
+
+// ---- Style lines that stood outside a STYLE block before 2.9.0, one step
+// per keyword. Each step gets its keyword line; most read their values from
+// the line after it. Colours are fractions.
+
+// "BONDP": the cylinder mesh of bonds, their radius (the file gives the
+// diameter), line width and colour.
+void ReadOldBondDetail(NativeReader &reader, XStyle &style, const char *) {
+  char next[kLineSize];
+  int i[2];
+  float v[6];
+  reader.NextLine(next);
+  int n = std::sscanf(next, "%i %i %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
+                      &v[3], &v[4], &v[5]);
+  if (n >= 1) style.cylinderStacks_ = i[0];
+  if (n >= 2) style.cylinderSlices_ = i[1];
+  if (n >= 3) style.bondRadius_ = v[0] / 2.0f;
+  if (n >= 4) style.bondLineWidth_ = v[1];
+  if (n >= 5) style.bondLineWidth_ = v[2];
+  for (int k = 0; k < 3; k++)
+    if (n >= 6 + k) style.bondColour_[k] = FractionByte(v[3 + k]);
+}
+
+// "ISURF [refinement]": one isosurface level with the surface and section
+// switches and levels, then the texture levels.
+void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
+  char next[kLineSize];
+  style.isoLevels_.clear();
+  IsoLevel *level = new IsoLevel;
+  style.isoLevels_.add(level);
+  int divisor = 0;
+  const char *p = std::strstr(line, "ISURF");
+  if (std::sscanf(p + 5, "%d", &divisor) == 1 && divisor > 1)
+    reader.Current().densityResolution_ = divisor > 16 ? 16 : divisor;
+  reader.NextLine(next);
+  int sides, surfs, sects, sectByte;
+  float level0, s2, s1;
+  int n = std::sscanf(next, "%d %d %d %f %f %f %d", &sides, &surfs, &sects, &level0, &s2, &s1,
+                      &sectByte);
+  if (n >= 1) level->sides_ = sides;
+  if (n >= 2) style.surfaceFlags_ = static_cast<short>(surfs > 2 ? 0 : surfs);
+  if (n >= 3) style.sectionFlags_ = static_cast<short>(sects);
+  if (n >= 4) level->level_ = level0;
+  if (n >= 5) style.sectionLevels_[2] = s2;
+  if (n >= 6) style.sectionLevels_[1] = s1;
+  if (n >= 7) style.sectionMode_ = static_cast<signed char>(sectByte);
+  reader.NextLine(next);
+  int texByte;
+  float t2, t1;
+  n = std::sscanf(next, "%i %f %f", &texByte, &t2, &t1);
+  if (n >= 2) style.textureLevels_[1] = t2;
+  if (n >= 3) {
+    style.textureLevels_[0] = t1;
+    style.textureMode_ = static_cast<signed char>(texByte);
   }
 }
 
-bool NativeReader::ReadOldStyleLine(const char *line) {
-  XStyle &style = scene_.style_;
+// "ATOMT": the atom types, up to the line numbered 0; a type without
+// polyhedron colours takes its atom colour for them.
+void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
   char next[kLineSize];
-  char word[8];
-  int i[6];
-  float v[8];
-  auto has = [line](const char *key) { return std::strstr(line, key) != nullptr; };
-
-  if (has("BONDP")) {
-    NextLine(next);
-    int n = std::sscanf(next, "%i %i %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
-                        &v[3], &v[4], &v[5]);
-    if (n >= 1) style.cylinderStacks_ = i[0];
-    if (n >= 2) style.cylinderSlices_ = i[1];
-    if (n >= 3) style.bondRadius_ = v[0] / 2.0f;
-    if (n >= 4) style.bondLineWidth_ = v[1];
-    if (n >= 5) style.bondLineWidth_ = v[2];
+  while (reader.NextLine(next)) {
+    int number = 0;
+    char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
+    float r = 0.0f, c[6];
+    int n = std::sscanf(next, "%i %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
+                        &c[2], &c[3], &c[4], &c[5]);
+    if (n < 1 || number == 0) break;
+    CopyName(symbol, sizeof symbol, word);
+    Element *type = new Element(symbol);
+    std::memset(type->symbol_, 0, sizeof type->symbol_);
+    std::memcpy(type->symbol_, symbol, std::strlen(symbol));
+    if (n >= 3) type->radius_ = r;
     for (int k = 0; k < 3; k++)
-      if (n >= 6 + k) style.bondColour_[k] = FractionByte(v[3 + k]);
-  } else if (has("ISURF")) {
-    style.isoLevels_.clear();
-    IsoLevel *level = new IsoLevel;
-    style.isoLevels_.add(level);
-    int divisor = 0;
-    const char *p = std::strstr(line, "ISURF");
-    if (std::sscanf(p + 5, "%d", &divisor) == 1 && divisor > 1)
-      Current().densityResolution_ = divisor > 16 ? 16 : divisor;
-    NextLine(next);
-    int sides, surfs, sects, sectByte;
-    float level0, s2, s1;
-    int n = std::sscanf(next, "%d %d %d %f %f %f %d", &sides, &surfs, &sects, &level0, &s2, &s1,
-                        &sectByte);
-    if (n >= 1) level->sides_ = sides;
-    if (n >= 2) style.surfaceFlags_ = static_cast<short>(surfs > 2 ? 0 : surfs);
-    if (n >= 3) style.sectionFlags_ = static_cast<short>(sects);
-    if (n >= 4) level->level_ = level0;
-    if (n >= 5) style.sectionLevels_[2] = s2;
-    if (n >= 6) style.sectionLevels_[1] = s1;
-    if (n >= 7) style.sectionMode_ = static_cast<signed char>(sectByte);
-    NextLine(next);
-    int texByte;
-    float t2, t1;
-    n = std::sscanf(next, "%i %f %f", &texByte, &t2, &t1);
-    if (n >= 2) style.textureLevels_[1] = t2;
-    if (n >= 3) {
-      style.textureLevels_[0] = t1;
-      style.textureMode_ = static_cast<signed char>(texByte);
-    }
-  } else if (has("ATOMT")) {
-    while (NextLine(next)) {
-      int number = 0;
-      char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
-      float r = 0.0f, c[6];
-      int n = std::sscanf(next, "%i %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
-                          &c[2], &c[3], &c[4], &c[5]);
-      if (n < 1 || number == 0) break;
-      CopyName(symbol, sizeof symbol, word);
-      Element *type = new Element(symbol);
-      std::memset(type->symbol_, 0, sizeof type->symbol_);
-      std::memcpy(type->symbol_, symbol, std::strlen(symbol));
-      if (n >= 3) type->radius_ = r;
-      for (int k = 0; k < 3; k++)
-        if (n >= 4 + k) type->colour_[k] = FractionByte(c[k]);
-      for (int k = 0; k < 3; k++)
-        type->polyColour_[k] = n >= 9 ? FractionByte(c[3 + k]) : type->colour_[k];
-      type->polyColour_[3] = ModelDefaults::PolyhedronOpacity();
-      scene_.atomTypes_.add(type);
-    }
-  } else if (has("MODEL")) {
-    int n = std::sscanf(line, "%5s %d %d", word, &i[0], &i[1]);
-    if (n >= 2) style.modelKind_ = static_cast<int>(static_cast<unsigned>(i[0]) - 1u);
-    if (n >= 3) style.flags_ = static_cast<unsigned>(i[1]);
-  } else if (has("RADII")) {
-    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.radiiType_ = i[0];
-  } else if (has("ATOMS")) {
-    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2 && i[0] != 0)
-      style.flags_ |= XStyle::ShowEllipsoids;
-  } else if (has("BONDS")) {
-    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.bondStyle_ = i[0];
-  } else if (has("POLYS")) {
-    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.polyhedronStyle_ = i[0];
-  } else if (has("ATOMP")) {
-    NextLine(next);
-    int n = std::sscanf(next, "%i %i %i %f %f %i", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
-    if (n >= 1) style.sphereStacks_ = i[0];
-    if (n >= 2) style.sphereSlices_ = i[1];
-    if (n >= 3) style.principalEllipses_ = i[2];
-    if (n >= 4) {
-      const double r = v[0] > 1.0f ? v[0] : 100.0 * v[0];
-      style.ellipsoidProbability_ =
-          (r > -2147483648.0 && r < 2147483647.0) ? static_cast<int>(r) : 0;
-    }
-    if (n >= 5) style.outlineWidth_ = v[1];
-    if (n >= 6 && i[3] != 0) style.flags_ |= XStyle::HideNonBonding;
-  } else if (has("POLYP")) {
-    NextLine(next);
-    int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i[0], &v[1], &v[2], &v[3], &v[4]);
-    if (n >= 2) style.polyEdgeMode_ = i[0];
-    if (n >= 3) style.polyEdgeWidth_ = v[1];
+      if (n >= 4 + k) type->colour_[k] = FractionByte(c[k]);
     for (int k = 0; k < 3; k++)
-      if (n >= 4 + k) style.polyColour_[k] = FractionByte(v[2 + k]);
-    if (n >= 1) {
-      const unsigned char alpha = FractionByte(v[0]);
-      style.polyColour_[3] = alpha;
-      for (unsigned long t = 0; t < scene_.atomTypes_.size(); t++)
-        scene_.atomTypes_[t]->polyColour_[3] = alpha;
-    }
-  } else if (has("HKLPP")) {
-    NextLine(next);
-    int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i[0], &v[1], &v[2], &v[3], &v[4]);
-    Crystal &phase = Current();
-    if (n >= 1 && !phase.boundarySections_.empty())
-      phase.boundarySections_[0]->colour_[3] = FractionByte(v[0]);
-    if (n >= 2) style.planeEdgeMode_ = i[0];
-    if (n >= 3) style.planeEdgeWidth_ = v[1];
-  } else if (has("UCOLP")) {
-    NextLine(next);
-    short mode;
-    float width;
-    unsigned char c[3];
-    int n = std::sscanf(next, "%hd %f %hhu %hhu %hhu", &mode, &width, &c[0], &c[1], &c[2]);
-    if (n >= 1) style.cellMode_ = mode;
-    if (n >= 2) style.cellLineWidth_ = width;
-    for (int k = 0; k < 3; k++)
-      if (n >= 3 + k) style.cellColour_[k] = c[k];
-  } else if (has("BKGRC")) {
-    NextLine(next);
-    int n = std::sscanf(next, "%f %f %f", &v[0], &v[1], &v[2]);
-    for (int k = 0; k < n && k < 3; k++) style.background_[k] = FractionByte(v[k]);
-  } else if (has("PROJT")) {
-    int n = std::sscanf(line, "%5s %i %f", word, &i[0], &v[0]);
-    if (n >= 2 && i[0] == 0) style.flags_ |= XStyle::Perspective;
-    if (n >= 3) style.perspectiveDepth_ = v[0];
-  } else if (has("COMPS")) {
-    if (std::sscanf(line, "%5s %i", word, &i[0]) == 2) style.compassMode_ = i[0];
-  } else if (has("DPTHQ")) {
-    int n = std::sscanf(line, "%5s %i %f %f", word, &i[0], &v[0], &v[1]);
-    if (n >= 2 && i[0] == 0) style.flags_ &= ~static_cast<unsigned>(XStyle::DepthCueing);
-    if (n >= 3) style.fogStart_ = v[0];
-    if (n >= 4) style.fogEnd_ = v[1];
-  } else {
-    XStyle::Material *m = nullptr;
-    if (has("ATOMM")) m = &style.atomMaterial_;
-    else if (has("BONDM")) m = &style.bondMaterial_;
-    else if (has("POLYM")) m = &style.polyMaterial_;
-    else if (has("HKLPM")) m = &style.planeMaterial_;
-    else if (has("SURFM")) m = &style.surfaceMaterial_;
-    if (!m) return false;
-    NextLine(next);
-    NextLine(next);
-    NextLine(next);
-    int n = std::sscanf(next, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
-    for (int k = 0; k < n && k < 4; k++) m->specular_[k] = FractionByte(v[k]);
-    NextLine(next);
-    std::sscanf(next, "%f", &m->shininess_);
+      type->polyColour_[k] = n >= 9 ? FractionByte(c[3 + k]) : type->colour_[k];
+    type->polyColour_[3] = ModelDefaults::PolyhedronOpacity();
+    reader.scene_.atomTypes_.add(type);
   }
-  return true;
+}
+
+// "MODEL kind flags": the model kind, counted from 1, and the style's flag
+// word.
+void ReadOldModelKind(NativeReader &, XStyle &style, const char *line) {
+  char word[8];
+  int i[2];
+  int n = std::sscanf(line, "%5s %d %d", word, &i[0], &i[1]);
+  if (n >= 2) style.modelKind_ = static_cast<int>(static_cast<unsigned>(i[0]) - 1u);
+  if (n >= 3) style.flags_ = static_cast<unsigned>(i[1]);
+}
+
+// A keyword line that carries one whole number after the keyword: its
+// value, or false when it has none.
+bool OneValue(const char *line, int &value) {
+  char word[8];
+  return std::sscanf(line, "%5s %i", word, &value) == 2;
+}
+
+// The keyword lines of one value that goes into a field of the style as it
+// stands: the radii type, the bond and polyhedron styles, the compass mode.
+template <int XStyle::*field>
+void ReadOldValue(NativeReader &, XStyle &style, const char *line) {
+  int i;
+  if (OneValue(line, i)) style.*field = i;
+}
+
+// "ATOMS": any value but 0 draws atoms as ellipsoids.
+void ReadOldEllipsoidSwitch(NativeReader &, XStyle &style, const char *line) {
+  int i;
+  if (OneValue(line, i) && i != 0) style.flags_ |= XStyle::ShowEllipsoids;
+}
+
+// "ATOMP": the sphere mesh, principal ellipses, the ellipsoid probability
+// (a fraction or a percentage), the outline width and whether atoms without
+// bonds are hidden.
+void ReadOldAtomDetail(NativeReader &reader, XStyle &style, const char *) {
+  char next[kLineSize];
+  int i[4];
+  float v[2];
+  reader.NextLine(next);
+  int n = std::sscanf(next, "%i %i %i %f %f %i", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
+  if (n >= 1) style.sphereStacks_ = i[0];
+  if (n >= 2) style.sphereSlices_ = i[1];
+  if (n >= 3) style.principalEllipses_ = i[2];
+  if (n >= 4) {
+    const double r = v[0] > 1.0f ? v[0] : 100.0 * v[0];
+    style.ellipsoidProbability_ =
+        (r > -2147483648.0 && r < 2147483647.0) ? static_cast<int>(r) : 0;
+  }
+  if (n >= 5) style.outlineWidth_ = v[1];
+  if (n >= 6 && i[3] != 0) style.flags_ |= XStyle::HideNonBonding;
+}
+
+// "POLYP": the opacity of polyhedra (also given to every atom type read so
+// far), their edge mode, width and colour.
+void ReadOldPolyhedronDetail(NativeReader &reader, XStyle &style, const char *) {
+  char next[kLineSize];
+  int i;
+  float v[5];
+  reader.NextLine(next);
+  int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
+  if (n >= 2) style.polyEdgeMode_ = i;
+  if (n >= 3) style.polyEdgeWidth_ = v[1];
+  for (int k = 0; k < 3; k++)
+    if (n >= 4 + k) style.polyColour_[k] = FractionByte(v[2 + k]);
+  if (n >= 1) {
+    const unsigned char alpha = FractionByte(v[0]);
+    style.polyColour_[3] = alpha;
+    ObjVector<Element> &types = reader.scene_.atomTypes_;
+    for (unsigned long t = 0; t < types.size(); t++) types[t]->polyColour_[3] = alpha;
+  }
+}
+
+// "HKLPP": the opacity of the phase's first boundary section, and the edge
+// mode and width of lattice planes.
+void ReadOldPlaneDetail(NativeReader &reader, XStyle &style, const char *) {
+  char next[kLineSize];
+  int i;
+  float v[5];
+  reader.NextLine(next);
+  int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
+  Crystal &phase = reader.Current();
+  if (n >= 1 && !phase.boundarySections_.empty())
+    phase.boundarySections_[0]->colour_[3] = FractionByte(v[0]);
+  if (n >= 2) style.planeEdgeMode_ = i;
+  if (n >= 3) style.planeEdgeWidth_ = v[1];
+}
+
+// "UCOLP": how the cell outline is drawn, its width and colour (bytes).
+void ReadOldCellOutline(NativeReader &reader, XStyle &style, const char *) {
+  char next[kLineSize];
+  reader.NextLine(next);
+  short mode;
+  float width;
+  unsigned char c[3];
+  int n = std::sscanf(next, "%hd %f %hhu %hhu %hhu", &mode, &width, &c[0], &c[1], &c[2]);
+  if (n >= 1) style.cellMode_ = mode;
+  if (n >= 2) style.cellLineWidth_ = width;
+  for (int k = 0; k < 3; k++)
+    if (n >= 3 + k) style.cellColour_[k] = c[k];
+}
+
+// "BKGRC": the background colour.
+void ReadOldBackground(NativeReader &reader, XStyle &style, const char *) {
+  char next[kLineSize];
+  float v[3];
+  reader.NextLine(next);
+  int n = std::sscanf(next, "%f %f %f", &v[0], &v[1], &v[2]);
+  for (int k = 0; k < n && k < 3; k++) style.background_[k] = FractionByte(v[k]);
+}
+
+// "PROJT kind depth": 0 for a perspective projection, and its depth.
+void ReadOldProjection(NativeReader &, XStyle &style, const char *line) {
+  char word[8];
+  int i;
+  float v;
+  int n = std::sscanf(line, "%5s %i %f", word, &i, &v);
+  if (n >= 2 && i == 0) style.flags_ |= XStyle::Perspective;
+  if (n >= 3) style.perspectiveDepth_ = v;
+}
+
+// "DPTHQ switch start end": 0 turns depth cueing off; the fog range.
+void ReadOldDepthCueing(NativeReader &, XStyle &style, const char *line) {
+  char word[8];
+  int i;
+  float v[2];
+  int n = std::sscanf(line, "%5s %i %f %f", word, &i, &v[0], &v[1]);
+  if (n >= 2 && i == 0) style.flags_ &= ~static_cast<unsigned>(XStyle::DepthCueing);
+  if (n >= 3) style.fogStart_ = v[0];
+  if (n >= 4) style.fogEnd_ = v[1];
+}
+
+// A material: three lines the current style no longer keeps, the specular
+// colour, then the shininess.
+template <XStyle::Material XStyle::*material>
+void ReadOldMaterial(NativeReader &reader, XStyle &style, const char *) {
+  XStyle::Material &m = style.*material;
+  char next[kLineSize];
+  float v[4];
+  reader.NextLine(next);
+  reader.NextLine(next);
+  reader.NextLine(next);
+  int n = std::sscanf(next, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+  for (int k = 0; k < n && k < 4; k++) m.specular_[k] = FractionByte(v[k]);
+  reader.NextLine(next);
+  std::sscanf(next, "%f", &m.shininess_);
+}
+
+struct OldStyleStep {
+  const char *keyword;
+  void (*read)(NativeReader &reader, XStyle &style, const char *line);
+};
+
+// The keywords in the order a line is tested against them: a line belongs to
+// the first one it holds.
+const OldStyleStep kOldStyleSteps[] = {
+    {"BONDP", ReadOldBondDetail},
+    {"ISURF", ReadOldIsoSurface},
+    {"ATOMT", ReadOldAtomTypes},
+    {"MODEL", ReadOldModelKind},
+    {"RADII", ReadOldValue<&XStyle::radiiType_>},
+    {"ATOMS", ReadOldEllipsoidSwitch},
+    {"BONDS", ReadOldValue<&XStyle::bondStyle_>},
+    {"POLYS", ReadOldValue<&XStyle::polyhedronStyle_>},
+    {"ATOMP", ReadOldAtomDetail},
+    {"POLYP", ReadOldPolyhedronDetail},
+    {"HKLPP", ReadOldPlaneDetail},
+    {"UCOLP", ReadOldCellOutline},
+    {"BKGRC", ReadOldBackground},
+    {"PROJT", ReadOldProjection},
+    {"COMPS", ReadOldValue<&XStyle::compassMode_>},
+    {"DPTHQ", ReadOldDepthCueing},
+    {"ATOMM", ReadOldMaterial<&XStyle::atomMaterial_>},
+    {"BONDM", ReadOldMaterial<&XStyle::bondMaterial_>},
+    {"POLYM", ReadOldMaterial<&XStyle::polyMaterial_>},
+    {"HKLPM", ReadOldMaterial<&XStyle::planeMaterial_>},
+    {"SURFM", ReadOldMaterial<&XStyle::surfaceMaterial_>},
+};
+
+}  // namespace
+
+bool NativeReader::ReadOldStyleLine(const char *line) {
+  for (const OldStyleStep &step : kOldStyleSteps) {
+    if (Has(line, step.keyword)) {
+      step.read(*this, scene_.style_, line);
+      scene_.style_.NoteMeshReach(f_, meshReach_);
+      return true;
+    }
+  }
+  return false;
 }
 
 void NativeReader::ReadOldIsoLevels() {

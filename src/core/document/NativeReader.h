@@ -1,15 +1,31 @@
-// The state of one read of a native structure file, shared by the handlers
-// of the current blocks (NativeRead.cpp) and of older layouts
+// The state of one read of a native structure file, shared by the frame
+// (NativeRead.cpp), the handlers of the current blocks (NativePhaseBlocks.cpp,
+// NativeObjectBlocks.cpp, NativeSceneBlocks.cpp) and those of older layouts
 // (NativeOldBlocks.cpp).
 #pragma once
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/model/BondRule.h"
+#include "core/scene/XStyle.h"
+
 class Crystal;
 class Scene;
+
+// Lines are read into buffers of this size: the first 255 characters of a
+// line are kept.
+const int kLineSize = 256;
+
+// A whole number of the file as a byte (a colour or style value): its low
+// eight bits.
+inline unsigned char Byte(int v) { return static_cast<unsigned char>(v & 0xFF); }
+
+// Keywords are found anywhere in their line.
+inline bool Has(const char *line, const char *key) { return std::strstr(line, key) != nullptr; }
 
 // A name word of a line, cut to the field it goes into (`size` bytes with
 // the terminating nul): a longer word is read whole so that the fields
@@ -27,6 +43,10 @@ struct NativeReader {
   // Reads the file after its first line; 0, or -1 (site limit, or an
   // import that leads back to a file being read).
   int ReadBlocks();
+  // The checks of the model once the whole file is read: 0, or -1 when the
+  // file held no block of the format or no phase, or gives values that
+  // cannot be drawn or looked up (with a read problem that names the line).
+  int CheckWholeFile();
 
   // The file's version compared with major.minor.patch: -1 earlier, 0
   // equal, 1 later. A file without a version line is earlier than all.
@@ -42,6 +62,10 @@ struct NativeReader {
   bool NextLine(char *line);
   // A path line, made absolute against the native file.
   std::string ReadPathLine();
+  // For messages: the number of the line a line reader has just read, and
+  // of the line that ends at file position `end` (0 for a position below 0).
+  long LastLine() const;
+  long LineEndingAt(long end) const;
 
   // ---- blocks of the current layout
   void ReadComment();
@@ -56,13 +80,15 @@ struct NativeReader {
   void ReadLayerMatrix();
   void ReadCellParam();
   int ReadSites();
-  // Says that the file ends inside `what` of the current phase; returns -1.
-  int Cut(const char *what);
+  // Says that the file ends inside `what` of the current phase, whose
+  // keyword line ends at file position `start`; returns -1.
+  int Cut(const char *what, long start);
   void ReadIsotropic(const char *keywordLine);
   void ReadAnisotropic();
   void ReadShape();
   void ReadBound();
-  void ReadBondSpecs();
+  // The SBOND block, whose lines have the given form.
+  void ReadBondSpecs(BondSpec::LineForm form);
   void ReadSiteLooks();
   void ReadVectors();
   void ReadVectorLooks();
@@ -82,7 +108,6 @@ struct NativeReader {
   void AddPlane(const double hkld[4], const unsigned char colour[4]);
   void ReadOldArrows(bool byteColours);
   void ReadOldLight(const char *keywordLine);
-  void ReadOldBondSpecs();
   // Style lines that stood outside a STYLE block before 2.9.0; true when
   // the line named one.
   bool ReadOldStyleLine(const char *line);
@@ -98,4 +123,9 @@ struct NativeReader {
   // The number each 2D section read has in the file: its place in the
   // document's list, which the file lists by phase.
   std::vector<long> sectionNumbers_;
+  // Where the values line of each phase's last GROUP block ends, and where
+  // the style lines last changed which mesh count is beyond reach: the
+  // checks after the read name these lines.
+  std::map<const Crystal *, long> groupEnds_;
+  XStyle::MeshReach meshReach_;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "NativeCodes.h"
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ExpCond.h"
 #include "core/document/NativeFile.h"
@@ -16,8 +17,6 @@
 #include "core/util/IO.h"
 
 namespace {
-
-const char kVersion[] = "3.3.0";
 
 // The native file's own absolute path, against which stored paths are made
 // relative.
@@ -64,7 +63,8 @@ void WriteCell(FILE *f, const Crystal &phase) {
   std::fprintf(f, "GROUP\n%i %i %s\n", cell.spgNumber_,
                magnetic ? CatalogueNumber(cell) : cell.setting_, cell.spgName_);
   if (magnetic && cell.parentSpgNumber_ > 0)
-    std::fprintf(f, "PSPGR\n%i %i %s\n", cell.parentSpgNumber_, 1, cell.parentSpgName_);
+    std::fprintf(f, "PSPGR\n%i %i %s\n", cell.parentSpgNumber_, native::kParentSetting,
+                 cell.parentSpgName_);
 
   std::fprintf(f, "SYMOP\n");
   for (unsigned long i = 0; i < cell.ops_.size(); i++) {
@@ -75,7 +75,8 @@ void WriteCell(FILE *f, const Crystal &phase) {
                  m(0, 3), m(1, 3), m(2, 3), m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2),
                  m(2, 0), m(2, 1), m(2, 2), m(3, 3));
   }
-  std::fprintf(f, " -1.0 -1.0 -1.0  %i 0 0  0 0 0  0 0 0\n", cell.centro_);
+  const double end = native::kSymopListEnd;
+  std::fprintf(f, " %.1f %.1f %.1f  %i 0 0  0 0 0  0 0 0\n", end, end, end, cell.centro_);
 
   const MatrixD &t = cell.fromStd_;
   std::fprintf(f, "TRANM %d\n", static_cast<int>(cell.extraTrans_.size()));
@@ -87,9 +88,10 @@ void WriteCell(FILE *f, const Crystal &phase) {
   std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", cell.layerPoint_[0],
                cell.layerPoint_[1], cell.layerPoint_[2], cell.layerTarget_[0],
                cell.layerTarget_[1], cell.layerTarget_[2]);
-  std::fprintf(f, "LORIENT\n%3d %3d %3d %3d %3d\n", cell.layerOrientRef_,
-               cell.layerOrientFlags_ & 1, (cell.layerOrientFlags_ >> 1) & 1,
-               (cell.layerOrientFlags_ >> 2) & 1, (cell.layerOrientFlags_ >> 3) & 1);
+  std::fprintf(f, "LORIENT\n%3d", cell.layerOrientRef_);
+  for (int bit : native::kLayerOrientBits)
+    std::fprintf(f, " %3d", (cell.layerOrientFlags_ & bit) ? 1 : 0);
+  std::fprintf(f, "\n");
   const float *rows[2][2] = {{cell.layerAxis_, cell.layerRefAxis_},
                              {cell.layerUp_, cell.layerRefUp_}};
   for (auto &row : rows)
@@ -128,7 +130,7 @@ void WriteSites(FILE *f, const Crystal &phase) {
 
   // A value that no file gave is written as 0, which readers take for "no
   // value": the stand-in drawn meanwhile must not come back as a value.
-  std::fprintf(f, "THERI %i\n", 1 - phase.isoIsB_);
+  std::fprintf(f, "THERI %i\n", native::IsoKindCode(phase.isoIsB_));
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
     const bool unknown = (s.flags_ & kSiteIsoNotGiven) || !std::isfinite(s.isoDisp_);
@@ -215,7 +217,8 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
   for (unsigned long i = 0; i < phase.arrows_.size(); i++) {
     const AtomArrow &a = *phase.arrows_[i];
     std::fprintf(f, " %3ld %6.3f %3i %3i %3i %i\n", static_cast<long>(i + 1), a.radius_,
-                 a.colour_[0], a.colour_[1], a.colour_[2], a.flags_ & 3);
+                 a.colour_[0], a.colour_[1], a.colour_[2],
+                 static_cast<int>(a.flags_ & native::kArrowPlacementBits));
   }
   std::fprintf(f, " 0 0 0 0 0\n");
 
@@ -372,7 +375,8 @@ int save_data(const std::string &path, Scene &scene) {
     return 0;
   }
   const std::string base = AbsolutePath(path);
-  std::fprintf(f, "#NORIX_FORMAT_VERSION %s\n\n", kVersion);
+  const int *version = native::kFormatVersion;
+  std::fprintf(f, "#NORIX_FORMAT_VERSION %d.%d.%d\n\n", version[0], version[1], version[2]);
   if (!scene.comment_.empty()) {
     std::fprintf(f, "<!-- COMMENT --\n%s", scene.comment_.c_str());
     if (scene.comment_.back() != '\n') std::fprintf(f, "\n");

@@ -30,28 +30,17 @@ void ReadColourLine(FILE *f, unsigned char *colour, int stored) {
 }
 
 // The default bond specifications: "number name name min max search
-// boundary a b style" lines up to the line numbered 0. A line that gives no
-// number closes the section too, so that a section without its closing line
-// does not swallow the STYLE keyword after it.
+// boundary a b style" lines up to the line numbered 0, as the native file
+// writes them. A line that gives no number closes the section too, so that a
+// section without its closing line does not swallow the STYLE keyword after
+// it.
 void ReadBondSpecs(FILE *f, ObjVector<BondSpec> &specs) {
   char line[kLineSize];
   while (more_lines(f)) {
     get_line(line, sizeof line, f);
-    int number = 0, search, boundary, a = 0, b = 0, style;
-    char n1[BondSpec::NAME_LEN + 1] = "", n2[BondSpec::NAME_LEN + 1] = "";
-    float minLength, maxLength;
-    int n = std::sscanf(line, "%d %10s %10s %f %f %d %d %d %d %d", &number, n1, n2, &minLength,
-                        &maxLength, &search, &boundary, &a, &b, &style);
-    if (n < 1 || number == 0) break;
-    BondSpec *spec = new BondSpec;
-    BondSpec::SetName(spec->a1_, n1);
-    BondSpec::SetName(spec->a2_, n2);
-    if (n >= 4) spec->minLength_ = minLength;
-    if (n >= 5) spec->maxLength_ = maxLength;
-    if (n >= 6) spec->searchMode_ = search;
-    if (n >= 7) spec->boundaryMode_ = boundary;
-    spec->flags_ = static_cast<unsigned short>(BondSpec::FileFlags(a, b) | BondSpec::PROVISIONAL);
-    if (n >= 10) spec->style_ = static_cast<unsigned char>(style);
+    BondSpec *spec = BondSpec::FromLine(line, BondSpec::LineForm::CURRENT);
+    if (!spec) break;
+    spec->flags_ = static_cast<unsigned short>(spec->flags_ | BondSpec::PROVISIONAL);
     specs.add(spec);
   }
 }

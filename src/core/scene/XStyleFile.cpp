@@ -462,12 +462,22 @@ const char *XStyle::MeshCountBeyondReach() const {
   return nullptr;
 }
 
-int XStyle::read_style(FILE *file) {
+void XStyle::NoteMeshReach(FILE *file, MeshReach &reach) const {
+  const char *now = MeshCountBeyondReach();
+  if (now == reach.said) return;
+  reach.said = now;
+  reach.end = std::ftell(file);
+}
+
+int XStyle::read_style(FILE *file, MeshReach *reach) {
   char line[kLineSize];
   while (more_lines(file)) {
     get_line(line, sizeof line, file);
     const char *rest = line;
-    if (const KeywordStep *step = FindStep(line, rest)) step->read(*this, rest, file);
+    if (const KeywordStep *step = FindStep(line, rest)) {
+      step->read(*this, rest, file);
+      if (reach) NoteMeshReach(file, *reach);
+    }
   }
   return std::feof(file) ? 1 : 0;
 }

@@ -203,6 +203,83 @@ TEST_F(NativeFile, CutOrDamagedFilesAreRefused) {
   }
 }
 
+// Every refusal that comes from a line names it: the line of the values
+// refused, or for a file that ends inside a list the last line and the
+// keyword line of the list. CR LF ends count as one.
+TEST_F(NativeFile, ReadErrorsNameTheirLine) {
+  const std::string head = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\n";  // 7 lines
+  const std::string p1 = "GROUP\n1 1 P 1\n";                                              // 8, 9
+  const std::string op = " 0 0 0  1 0 0  0 1 0  0 0 1  1\n";
+  const std::string badOp = " 0.5 0 0  2 0 0  0 1 0  0 0 1  1\n";
+  const std::string cell = "CELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n";
+  auto crlf = [](std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+      text.replace(at, 1, "\r\n");
+    return text;
+  };
+  const struct {
+    const char *what;
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {"an operator that is no symmetry operation", head + p1 + "SYMOP\n" + op + badOp,
+       "Line 12: symmetry operator 2 of phase 1 is no symmetry operation."},
+      {"the same with CR LF ends", crlf(head + p1 + "SYMOP\n" + op + badOp),
+       "Line 12: symmetry operator 2 of phase 1 is no symmetry operation."},
+      {"cut inside the operators, no last line end",
+       head + p1 + "SYMOP\n" + op.substr(0, op.size() - 1),
+       "Line 11: the file ends inside the symmetry operators (SYMOP) of phase 1, "
+       "begun at line 10."},
+      {"cut inside the sites",
+       head + cell + "STRUC\n  1 Na Na1 1.0 0 0 0\n 0 0 0 0\n  2 Cl Cl1 1.0 0.5 0.5 0.5\n",
+       "Line 14: the file ends inside the site list (STRUC) of phase 1, begun at line 11."},
+      {"cut inside the sites of the second phase",
+       head + p1 + "\nCRYSTAL\n\nSTRUC\n  1 Na Na1 1.0 0 0 0\n",
+       "Line 14: the file ends inside the site list (STRUC) of phase 2, begun at line 13."},
+      {"a group the tables do not hold", head + "GROUP\n2147483647 1 P 1\n" + cell,
+       "Line 9: phase 1 names space group 2147483647 in setting 1, which the tables do not hold."},
+      {"a setting of the second phase the tables do not hold",
+       head + p1 + "\nCRYSTAL\n\nTITLE\nu\n\nGROUP\n2 1\nGROUP\n2 2147483647 P -1\n" + cell,
+       "Line 19: phase 2 names space group 2 in setting 2147483647, which the tables do not hold."},
+      {"sphere slices beyond reach in the style",
+       head + p1 + "STYLE\nATOMP\n 24 2000000000 0 50 1.0 0\nBONDS 1\n",
+       "Line 12: the style asks for more than 10000 atom sphere slices."},
+      // Only the last line that put a count beyond reach is named.
+      {"sphere stacks beyond reach, within, and beyond again",
+       head + p1 + "STYLE\nATOMP\n 20000 16\nATOMP\n 24 16\nATOMP\n 30000 16\nMODEL 1\n",
+       "Line 16: the style asks for more than 10000 atom sphere stacks."},
+      {"cylinder slices beyond reach on a style line of an old file",
+       "#NORIX_FORMAT_VERSION 2.5.0\nTITLE\nold\nBONDP\n1 2147483647 0.25 1 1 1 1 1\nRADII 1\n",
+       "Line 5: the style asks for more than 10000 bond cylinder slices."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    IO::ClearReadProblem();
+    EXPECT_EQ((Load(dir_.Write("bad.norix", c.text)), result_), -1);
+    EXPECT_EQ(IO::ReadProblem(), c.problem);
+  }
+  // An import that leads back names the line of its path, in the outermost
+  // file too.
+  dir_.Write("a.norix", head + "IMPORT_STRUCTURE\nb.norix\n\n");
+  dir_.Write("b.norix", "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\n\nIMPORT_STRUCTURE\na.norix\n");
+  const struct {
+    const char *name, *start, *end;
+  } imports[] = {
+      {"a.norix", "Line 9: the imported file ", "/b.norix leads back to a file being read."},
+      {"b.norix", "Line 7: the imported file ", "/a.norix leads back to a file being read."},
+  };
+  for (const auto &c : imports) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ((Load(dir_ / c.name), result_), -1);
+    const std::string &problem = IO::ReadProblem();
+    EXPECT_EQ(problem.rfind(c.start, 0), 0u) << problem;
+    const std::string end = c.end;
+    EXPECT_TRUE(problem.size() > end.size() &&
+                problem.compare(problem.size() - end.size(), end.size(), end) == 0)
+        << problem;
+  }
+}
+
 TEST_F(NativeFile, ImportsThatLeadBackFail) {
   // A file that imports itself, and two files that import each other.
   const std::string self = dir_.Write(

@@ -165,6 +165,25 @@ TEST_F(StyleFile, BondSpecificationSection) {
   }
 }
 
+// The section's lines are read as the native file's bond lines are: a name
+// longer than its ten characters is read whole, so the second name and the
+// values after it stay in their places.
+TEST_F(StyleFile, LongBondNamesKeepTheValuesAfterThem) {
+  root_.Write("pref/style/default.ini",
+              StyleHead() + "SBOND\n  1 ABCDEFGHIJKLMNOP O 0.5 2.5 1 2 1 0 3\n  0 0 0 0\n");
+  ASSERT_TRUE(defParam.load_style("style/default.ini"));
+  ASSERT_EQ(defParam.bondSpecs_.size(), 1u);
+  const BondSpec &spec = *defParam.bondSpecs_[0];
+  EXPECT_STREQ(spec.a1_, "ABCDEFGHIJ");
+  EXPECT_STREQ(spec.a2_, "O");
+  EXPECT_FLOAT_EQ(spec.minLength_, 0.5f);
+  EXPECT_FLOAT_EQ(spec.maxLength_, 2.5f);
+  EXPECT_EQ(spec.searchMode_, 1);
+  EXPECT_EQ(spec.boundaryMode_, 2);
+  EXPECT_EQ(spec.flags_, BondSpec::ALWAYS | BondSpec::SHOW_POLY | BondSpec::PROVISIONAL);
+  EXPECT_EQ(spec.style_, 3);
+}
+
 TEST_F(StyleFile, OtherVersionsReadTheShippedStyle) {
   const char *firstLines[] = {"#NORIX_STYLE_VER 3.3.8", "#NORIX_STYLE_VER 3.4.0", "", "SBOND"};
   for (const char *first : firstLines) {

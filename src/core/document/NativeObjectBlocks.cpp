@@ -1,0 +1,242 @@
+// Reading the native structure file: the blocks of a phase's objects, its
+// crystal shape, drawing range and cutoff planes, bond specifications,
+// per-site looks, vectors, lattice planes and 2D sections.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "NativeCodes.h"
+#include "NativeReader.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+
+// ---------------------------------------------------------------- object blocks
+
+void NativeReader::ReadShape() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 1, flag = 0, c[4] = {0, 0, 0, 0}, label = 0;
+    double h[4];
+    int n = std::sscanf(line, "%i %lf %lf %lf %lf %d %d %d %d %d %d", &number, &h[0], &h[1],
+                        &h[2], &h[3], &flag, &c[0], &c[1], &c[2], &c[3], &label);
+    if (n >= 1 && number == 0) {
+      if (n >= 10)
+        for (int k = 0; k < 4; k++) phase.formColour_[k] = Byte(c[k]);
+      break;
+    }
+    if (n < 10) continue;
+    Form *form = new Form;
+    for (int k = 0; k < 3; k++) form->hkl_[k] = h[k];
+    form->dist_ = h[3];
+    for (int k = 0; k < 4; k++) form->colour_[k] = Byte(c[k]);
+    form->flags_ = (flag ? HKLPlane::EQUIVALENTS : 0) | (n >= 11 && label ? HKLPlane::LABEL_SHOWN : 0);
+    phase.forms_.add(form);
+  }
+}
+
+void NativeReader::ReadBound() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  NextLine(line);
+  float *r = phase.range_;
+  std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
+  while (NextLine(line)) {
+    int number = 0, flag = 0;
+    float h[4];
+    int n = std::sscanf(line, "%d %f %f %f %f %d", &number, &h[0], &h[1], &h[2], &h[3], &flag);
+    if (n < 5 || number == 0) break;
+    Slice *plane = new Slice;
+    for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
+    plane->w_ = h[3];
+    // The file holds the plane's distance; the symmetry expansion places
+    // the plane from it.
+    plane->dist_ = h[3];
+    plane->flags_ = (n >= 6 && flag) ? HKLPlane::EQUIVALENTS : 0;
+    phase.cutPlanes_.add(plane);
+  }
+}
+
+void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  // The closing line (number 0) makes no specification; nor does a line
+  // without a number.
+  while (NextLine(line)) {
+    BondSpec *spec = BondSpec::FromLine(line, form);
+    if (!spec) break;
+    phase.bondSpecs_.add(spec);
+  }
+}
+
+void NativeReader::ReadSiteLooks() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, c[7], label = 0;
+    char name[kLineSize];
+    float radius;
+    int n = std::sscanf(line, "%i %255s %f %i %i %i %i %i %i %i %d", &number, name, &radius, &c[0],
+                        &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &label);
+    if (n < 11 || number == 0) break;
+    if (number < 1 || static_cast<unsigned long>(number) > phase.sites_.size()) continue;
+    XSite &site = *phase.sites_[number - 1];
+    site.radius_ = radius;
+    for (int k = 0; k < 3; k++) site.colour_[k] = Byte(c[k]);
+    for (int k = 0; k < 4; k++) site.polyColour_[k] = Byte(c[3 + k]);
+    site.flags_ |= XSite::OWN_LOOK;
+    if (label) site.flags_ |= XSite::LABEL_SHOWN;
+  }
+}
+
+void NativeReader::ReadVectors() {
+  Crystal &phase = Current();
+  const float *abc = phase.cell_.cellParam_;
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, polar = 0;
+    float v[3];
+    int n = std::sscanf(line, "%i %f %f %f %d", &number, &v[0], &v[1], &v[2], &polar);
+    if (n < 1 || number == 0) break;
+    AtomArrow *arrow = new AtomArrow;
+    for (int k = 0; k < 3 && k + 1 < n; k++) arrow->comp_[k] = abc[k] != 0.0f ? v[k] / abc[k] : v[k];
+    if (n >= 5 && polar) arrow->flags_ |= AtomArrow::POLAR;
+    phase.arrows_.add(arrow);
+    bool blockOver = false;
+    while (NextLine(line)) {
+      int row[5];
+      int m = std::sscanf(line, "%i %i %i %i %i", &row[0], &row[1], &row[2], &row[3], &row[4]);
+      if (m < 1) {
+        blockOver = true;
+        break;
+      }
+      if (m < 5 || row[0] < 1) break;
+      if (row[1] == 0)
+        arrow->siteIds_.push_back(row[0]);
+      else
+        arrow->atomRows_.add(row);
+    }
+    if (blockOver) break;
+  }
+}
+
+void NativeReader::ReadVectorLooks() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, c[3] = {0, 0, 0}, style = 0;
+    float radius = 0.0f;
+    int n = std::sscanf(line, "%i %f %i %i %i %d", &number, &radius, &c[0], &c[1], &c[2], &style);
+    if (n < 1 || number < 1) break;
+    if (static_cast<unsigned long>(number) > phase.arrows_.size()) continue;
+    AtomArrow &a = *phase.arrows_[number - 1];
+    if (n >= 2) a.radius_ = radius;
+    for (int k = 0; k < 3; k++)
+      if (n >= 3 + k) a.colour_[k] = Byte(c[k]);
+    a.colour_[3] = 255;
+    if (n >= 6)
+      a.flags_ = static_cast<unsigned short>((a.flags_ & ~native::kArrowPlacementBits) |
+                                             (style & native::kArrowPlacementBits));
+  }
+}
+
+void NativeReader::ReadLatticePlanes() {
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, c[4] = {255, 255, 255, 255}, symmetry = 0;
+    double h[4] = {1, 0, 0, 1};
+    int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i %i", &number, &h[0], &h[1], &h[2],
+                        &h[3], &c[0], &c[1], &c[2], &c[3], &symmetry);
+    if (n < 1 || number == 0) break;
+    const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
+    AddPlane(h, colour);
+    // A tenth value 1 repeats the plane by the symmetry operations.
+    if (n == 10 && symmetry) Current().planes_.back()->flags_ = HKLPlane::EQUIVALENTS;
+  }
+}
+
+void NativeReader::AddPlane(const double hkld[4], const unsigned char colour[4]) {
+  Slice *plane = new Slice;
+  for (int k = 0; k < 3; k++) plane->hkl_[k] = hkld[k];
+  plane->w_ = hkld[3];
+  // The file holds the plane's distance; the symmetry expansion places the
+  // plane from it.
+  plane->dist_ = hkld[3];
+  for (int k = 0; k < 4; k++) plane->colour_[k] = colour[k];
+  plane->flags_ = 0;
+  Current().planes_.add(plane);
+}
+
+void NativeReader::ReadSections() {
+  // The two-dimensional sections of the 2D window, each with its settings
+  // for the phase being read. A section cut short ends the block and is
+  // dropped; one before any phase is read through and dropped.
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0;
+    double hkl[3] = {1, 0, 0}, dist = 0, dist2 = 0;
+    unsigned char colour[4] = {255, 255, 255, 255};
+    if (std::sscanf(line, "%i %lf %lf %lf %lg %lg %hhu %hhu %hhu %hhu", &number, &hkl[0], &hkl[1],
+                    &hkl[2], &dist, &dist2, &colour[0], &colour[1], &colour[2],
+                    &colour[3]) < 1 ||
+        number == 0)
+      break;
+    ObjContainer<SliceProp> p(new SliceProp);
+    float g[6];
+    double c[4];
+    if (std::fscanf(f_, " %hhd %hhu %hhu %g %g\n", &p->displayFlags_, &p->contourFlags_, &p->mode_,
+                    &p->displayValues2_[1], &p->displayValues2_[0]) != 5)
+      break;
+    if (std::fscanf(f_, " %g %g %g %g %g %d %d %d\n", &p->contourStep_, &p->contourMin_,
+                    &p->contourMax_, &p->factor_, &p->base_, &p->decades_[0], &p->decades_[1],
+                    &p->levelsPerDecade_) != 8)
+      break;
+    if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues3_[0], &p->displayValues3_[1],
+                    &p->displayValues3_[2], &p->displayValue_) != 4)
+      break;
+    if (std::fscanf(f_, " %g %g  %g %g  %g %g\n", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5]) != 6)
+      break;
+    std::copy(g, g + 6, p->boxOrVectors_);
+    if (std::fscanf(f_, "%lf %lf %lf %g\n", &c[0], &c[1], &c[2], &g[0]) != 4) break;
+    std::copy(c, c + 3, p->centre_);
+    if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues4_[1], &p->displayValues4_[2],
+                    &p->displayValues4_[3], &p->displayValues4_[0]) != 4)
+      break;
+    bool ok = true;
+    for (int k = 0; k < 4 && ok; k++)
+      ok = std::fscanf(f_, " %hhu %hhu %hhu\n", &p->colours_[3 * k], &p->colours_[3 * k + 1],
+                       &p->colours_[3 * k + 2]) == 3;
+    double view[4][4];
+    for (int r = 0; r < 4 && ok; r++)
+      ok = std::fscanf(f_, "%lf %lf %lf %lf\n", &view[r][0], &view[r][1], &view[r][2],
+                       &view[r][3]) == 4;
+    if (!ok) break;
+    if (!current_) continue;
+    for (int r = 0; r < 4; r++)
+      for (int k = 0; k < 4; k++) p->view_(r, k) = view[r][k];
+    p->phase_ = static_cast<int>(scene_.phases_.size()) - 1;
+    p->distance2_ = dist2;
+    Slice *s = new Slice;
+    std::copy(hkl, hkl + 3, s->hkl_);
+    s->dist_ = dist;
+    std::copy(colour, colour + 4, s->colour_);
+    s->props_.set(p.get());
+    scene_.slices_.add(s);
+    sectionNumbers_.push_back(number);
+  }
+}
+
+void NativeReader::OrderSections() {
+  // Only numbers that name distinct places of the list reorder it; a file
+  // whose numbers do not keeps the order it lists the sections in.
+  std::vector<Object *> &list = scene_.slices_.v;
+  const size_t n = list.size();
+  if (sectionNumbers_.size() != n) return;
+  std::vector<Object *> ordered(n, nullptr);
+  for (size_t i = 0; i < n; i++) {
+    const long k = sectionNumbers_[i];
+    if (k < 1 || static_cast<size_t>(k) > n || ordered[k - 1]) return;
+    ordered[k - 1] = list[i];
+  }
+  list.swap(ordered);
+}

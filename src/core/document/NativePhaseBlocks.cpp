@@ -1,0 +1,331 @@
+// Reading the native structure file: the blocks of a phase, its symmetry
+// and cell, its placement as a layer, its sites and their displacement
+// parameters.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "NativeCodes.h"
+#include "NativeReader.h"
+#include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
+#include "core/model/SpaceGroup.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+
+namespace {
+
+const long kMaxSites = 0x3fffffff;  // MAX_ATOMS_IN_ASYMM
+
+// "%s %s %s %s" of up to four words into a fixed field, cut to its size.
+void JoinWords(char *out, size_t size, const char w[4][16]) {
+  std::string joined;
+  for (int k = 0; k < 4; k++) {
+    if (k) joined += ' ';
+    joined.append(w[k], strnlen(w[k], 16));
+  }
+  CopyName(out, size, joined.c_str());
+}
+
+// Symbols of fewer than four words keep no blanks at their end.
+void TrimRight(char *text) {
+  size_t n = std::strlen(text);
+  while (n > 0 && text[n - 1] == ' ') text[--n] = '\0';
+}
+
+// The number of lattice points in the box that the unit cube spans under
+// the 3 x 3 matrix m (rows), or a huge number for values that are not finite.
+double BoxPoints(const double m[3][3]) {
+  double points = 1.0;
+  for (int i = 0; i < 3; i++) {
+    const double r0 = m[i][0], r1 = m[i][1], r2 = m[i][2];
+    const double sums[8] = {0.0, r0, r1, r2, r0 + r1, r1 + r2, r0 + r2, r0 + r1 + r2};
+    double lo = 0.0, hi = 0.0;
+    for (double v : sums) {
+      if (!std::isfinite(v) || std::fabs(v) > 1e6) return 1e300;
+      lo = std::min(lo, std::floor(v));
+      hi = std::max(hi, std::ceil(v));
+    }
+    points *= hi - lo + 1.0;
+  }
+  return points;
+}
+
+// A change of basis between real cells spans a few cells along each axis,
+// both ways. The centring search of a file's matrix is run only for such a
+// matrix: a garbled one would make it search millions of points.
+bool ModestChangeOfBasis(const MatrixD &t) {
+  double m[3][3], inv[3][3];
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) m[r][c] = t(r, c);
+  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  if (!std::isfinite(det) || std::fabs(det) < 1e-6) return false;
+  for (int r = 0; r < 3; r++)
+    for (int c = 0; c < 3; c++) {
+      const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+      inv[r][c] = (m[r1][c1] * m[r2][c2] - m[r1][c2] * m[r2][c1]) / det;
+    }
+  const double kMaxPoints = 4096.0;
+  return BoxPoints(m) <= kMaxPoints && BoxPoints(inv) <= kMaxPoints;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- phase blocks
+
+void NativeReader::ReadGroup() {
+  Crystal &phase = Current();
+  UnitCell &cell = phase.cell_;
+  char line[kLineSize];
+  NextLine(line);
+  groupEnds_[&phase] = std::ftell(f_);
+  char w[4][16] = {"", "", "", ""};
+  int number = cell.spgNumber_, setting = cell.setting_;
+  std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &setting, w[0], w[1], w[2], w[3]);
+  cell.spgNumber_ = number;
+  cell.setting_ = setting;
+  if (Has(w[0], "Custom"))
+    std::snprintf(cell.spgName_, sizeof cell.spgName_, "Custom");
+  else
+    JoinWords(cell.spgName_, sizeof cell.spgName_, w);
+  TrimRight(cell.spgName_);
+  if (!cell.isMagnetic()) return;
+  // The file keeps the catalogue number of a magnetic setting.
+  bool valid = number >= 1 && number <= 230;
+  if (valid) {
+    const ObjVector<_SpaceGroup> &list = spaceGroup[number - 1];
+    const int n = nSpgSetting[number - 1];
+    if (static_cast<unsigned long>(n) < list.size()) {
+      const long s = static_cast<long>(setting) + 1 + n - list[n]->bnsIndex_;
+      // Only the magnetic entries, which follow the n ordinary settings,
+      // can be meant.
+      if (s > n && s <= static_cast<long>(list.size())) {
+        cell.setting_ = static_cast<int>(s);
+        return;
+      }
+      cell.setting_ = n + 1;
+    }
+  }
+  cell.latticeId_ = 0;
+  std::snprintf(cell.spgName_, sizeof cell.spgName_, "Custom");
+}
+
+void NativeReader::ReadParentGroup() {
+  UnitCell &cell = Current().cell_;
+  char line[kLineSize];
+  NextLine(line);
+  char w[4][16] = {"", "", "", ""};
+  int number = cell.parentSpgNumber_, dummy;
+  std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &dummy, w[0], w[1], w[2], w[3]);
+  cell.parentSpgNumber_ = number;
+  if (w[0][0]) {
+    JoinWords(cell.parentSpgName_, sizeof cell.parentSpgName_, w);
+    TrimRight(cell.parentSpgName_);
+  }
+}
+
+void NativeReader::ReadSymop() {
+  UnitCell &cell = Current().cell_;
+  const long start = std::ftell(f_);
+  char line[kLineSize];
+  for (;;) {
+    // The list ends with its closing line; a file that ends first is cut.
+    if (!NextLine(line)) {
+      Cut("the symmetry operators (SYMOP)", start);
+      failed_ = true;
+      return;
+    }
+    double v[13] = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
+    v[0] = 0;
+    int n = std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
+                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
+                        &v[12]);
+    if (n < 1) break;  // no number at all: the block is over
+    if (std::fabs(v[0] - native::kSymopListEnd) <= 1.0 / (1 << 23)) break;
+    // A symmetry operation maps the lattice onto itself: its rotation has
+    // the determinant +1 or -1. Anything else is a line cut short or
+    // numbers that are no operator, and would spoil every site it touches.
+    const double *r = v + 3;
+    const double det = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                       r[2] * (r[3] * r[7] - r[4] * r[6]);
+    bool finite = std::isfinite(det);
+    for (double x : v) finite = finite && std::isfinite(x);
+    if (!finite || std::fabs(std::fabs(det) - 1.0) > 1e-3) {
+      IO::SetReadProblem("Line %ld: symmetry operator %lu of phase %lu is no symmetry operation.",
+                         LastLine(), cell.ops_.size() + 1, CurrentIndex() + 1);
+      failed_ = true;
+      return;
+    }
+    Matrix4D *op = new Matrix4D;
+    MatrixD &m = *op;
+    for (int r = 0; r < 3; r++) {
+      m(r, 3) = v[r];
+      for (int c = 0; c < 3; c++) m(r, c) = v[3 + 3 * r + c];
+    }
+    m(3, 3) = v[12];
+    cell.ops_.add(op);
+  }
+}
+
+void NativeReader::ReadTranm(const char *keywordLine) {
+  UnitCell &cell = Current().cell_;
+  int count = 0;
+  std::sscanf(keywordLine, "%*s %d", &count);
+  char line[kLineSize];
+  NextLine(line);
+  MatrixD &t = cell.fromStd_;
+  double v[12];
+  for (int k = 0; k < 3; k++) v[k] = t(k, 3);
+  for (int c = 0; c < 3; c++)
+    for (int r = 0; r < 3; r++) v[3 + 3 * c + r] = t(r, c);
+  std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2],
+              &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
+  for (int k = 0; k < 3; k++) t(k, 3) = v[k];
+  for (int c = 0; c < 3; c++)
+    for (int r = 0; r < 3; r++) t(r, c) = v[3 + 3 * c + r];
+  if (count > 0 && ModestChangeOfBasis(t))
+    cell.SearchCentering(cell.fromStd_, cell.extraTrans_, cell.extraTransStd_);
+}
+
+void NativeReader::ReadLayerTranslation() {
+  UnitCell &cell = Current().cell_;
+  char line[kLineSize];
+  NextLine(line);
+  std::sscanf(line, "%d", &cell.layerTransRef_);
+  NextLine(line);
+  std::sscanf(line, "%f %f %f %f %f %f", &cell.layerPoint_[0], &cell.layerPoint_[1],
+              &cell.layerPoint_[2], &cell.layerTarget_[0], &cell.layerTarget_[1],
+              &cell.layerTarget_[2]);
+}
+
+void NativeReader::ReadLayerOrientation() {
+  UnitCell &cell = Current().cell_;
+  char line[kLineSize];
+  NextLine(line);
+  int b[4] = {0, 0, 0, 0};
+  std::sscanf(line, "%d %d %d %d %d", &cell.layerOrientRef_, &b[0], &b[1], &b[2], &b[3]);
+  for (int k = 0; k < 4; k++)
+    if (b[k]) cell.layerOrientFlags_ |= native::kLayerOrientBits[k];
+  float *rows[2][2] = {{cell.layerAxis_, cell.layerRefAxis_}, {cell.layerUp_, cell.layerRefUp_}};
+  for (auto &row : rows) {
+    NextLine(line);
+    std::sscanf(line, "%f %f %f %f %f %f", &row[0][0], &row[0][1], &row[0][2], &row[1][0],
+                &row[1][1], &row[1][2]);
+  }
+}
+
+void NativeReader::ReadLayerMatrix() {
+  Crystal &phase = Current();
+  MatrixD &m = phase.layerMatrix_;
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) {
+      double v;
+      if (std::fscanf(f_, "%lf", &v) == 1) m(r, c) = v;
+    }
+  for (int k = 0; k < 3; k++)
+    if (std::fscanf(f_, "%f", &phase.layerOrigin_[k]) != 1) break;
+}
+
+void NativeReader::ReadCellParam() {
+  UnitCell &cell = Current().cell_;
+  for (int k = 0; k < 6; k++)
+    if (std::fscanf(f_, "%f", &cell.cellParam_[k]) != 1) return;
+  for (int k = 0; k < 6; k++)
+    if (std::fscanf(f_, "%f", &cell.cellEsd_[k]) != 1) return;
+}
+
+int NativeReader::Cut(const char *what, long start) {
+  IO::SetReadProblem("Line %ld: the file ends inside %s of phase %lu, begun at line %ld.",
+                     LastLine(), what, CurrentIndex() + 1, LineEndingAt(start));
+  return -1;
+}
+
+int NativeReader::ReadSites() {
+  Crystal &phase = Current();
+  const long start = std::ftell(f_);
+  char line[kLineSize];
+  for (;;) {
+    const long count = static_cast<long>(phase.sites_.size());
+    if (count > kMaxSites) {
+      IO::Printf("======================================================\n");
+      IO::Printf("Number of Atoms out of range\n nAtom=%i\n MAX_ATOMS_IN_ASYMM=%i\n",
+                 static_cast<int>(count), static_cast<int>(kMaxSites));
+      IO::Printf("======================================================\n");
+      return -1;
+    }
+    // The list ends with a site number 0; a file that ends first is cut.
+    if (!NextLine(line)) return Cut("the site list (STRUC)", start);
+    int number = 0;
+    // Symbols of ions ("Fe3+") and labels are read whole and cut to their
+    // fields, so that the numbers after them stay in place.
+    char symbol[kLineSize] = "", label[kLineSize] = "";
+    float occ = 1.0f, xyz[3] = {0, 0, 0};
+    short mult = 0;
+    char wyckoff = ' ';
+    int n = std::sscanf(line, "%i %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
+                        &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
+    if (n < 1 || number == 0) break;
+    XSite *site = new XSite;
+    site->SetSymbol(symbol);
+    label[XSite::LABEL_LEN] = '\0';
+    site->SetLabel(label);
+    if (n >= 4) site->occupancy_ = occ;
+    for (int k = 0; k < 3; k++)
+      if (n >= 5 + k) site->xyz_[k] = xyz[k];
+    if (n >= 8) site->multiplicity_ = static_cast<unsigned short>(mult);
+    if (n >= 9 && wyckoff != ' ') site->wyckoff_ = wyckoff;
+    phase.sites_.add(site);
+    if (!NextLine(line)) return Cut("the site list (STRUC)", start);
+    std::sscanf(line, "%f %f %f %f", &site->xyzEsd_[0], &site->xyzEsd_[1], &site->xyzEsd_[2],
+                &site->charge_);
+  }
+  return 0;
+}
+
+void NativeReader::ReadIsotropic(const char *keywordLine) {
+  Crystal &phase = Current();
+  int v = phase.isoIsB_;
+  std::sscanf(keywordLine, "%*s %i", &v);
+  phase.isoIsB_ = native::IsoIsBOfCode(v);
+  char line[kLineSize];
+  const unsigned long count = phase.sites_.size();
+  for (unsigned long i = 0; i < count; i++) {
+    if (!NextLine(line)) break;
+    int number = 0;
+    char label[kLineSize];
+    float value = 0.0f;
+    if (std::sscanf(line, "%i %255s %f", &number, label, &value) != 3 || number < 1 ||
+        static_cast<unsigned long>(number) > count)
+      continue;
+    XSite &site = *phase.sites_[number - 1];
+    // 0 stands for a value the structure's source did not give: the site
+    // keeps the stand-in of a new site, marked as such.
+    if (value == 0.0f)
+      site.flags_ |= kSiteIsoNotGiven;
+    else
+      site.isoDisp_ = value;
+  }
+}
+
+void NativeReader::ReadAnisotropic() {
+  Crystal &phase = Current();
+  char line[kLineSize];
+  unsigned long read = 0;
+  while (read < phase.sites_.size() && NextLine(line)) {
+    int number = 0;
+    char label[kLineSize];
+    float u[6];
+    XSite &site = *phase.sites_[read];
+    for (int k = 0; k < 6; k++) u[k] = site.aniso_[k];
+    int n = std::sscanf(line, "%i %255s %f %f %f %f %f %f", &number, label, &u[0], &u[1], &u[2],
+                        &u[3], &u[4], &u[5]);
+    if (n < 1 || number == 0) break;
+    for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];
+    read++;
+  }
+  phase.anisoPresent_ = read > 0 ? 1 : 0;
+}

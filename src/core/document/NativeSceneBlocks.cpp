@@ -1,0 +1,77 @@
+// Reading the native structure file: the blocks of the scene, its atom
+// types, the source of the powder pattern and the view.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "NativeReader.h"
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+
+// ---------------------------------------------------------------- scene blocks
+
+void NativeReader::ReadAtomTypes() {
+  char line[kLineSize];
+  while (NextLine(line)) {
+    int number = 0, c[7] = {0, 0, 0, 0, 0, 0, 0};
+    char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
+    float radius = 0.0f;
+    int n = std::sscanf(line, "%i %255s %f %i %i %i %i %i %i %i", &number, word, &radius, &c[0],
+                        &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
+    if (n < 1 || number == 0) break;
+    CopyName(symbol, sizeof symbol, word);
+    Element *type = new Element(symbol);
+    std::memset(type->symbol_, 0, sizeof type->symbol_);
+    std::memcpy(type->symbol_, symbol, std::strlen(symbol));
+    if (n >= 3) type->radius_ = radius;
+    for (int k = 0; k < 3; k++)
+      if (n >= 4 + k) type->colour_[k] = Byte(c[k]);
+    for (int k = 0; k < 4; k++)
+      if (n >= 7 + k) type->polyColour_[k] = Byte(c[3 + k]);
+    scene_.atomTypes_.add(type);
+  }
+}
+
+// "POWDW n", then n lines of a wavelength (angstrom) and its relative
+// intensity: the powder pattern's source. The document gets a powder data set
+// when it has none; a count outside 1 .. 256 or a line without two positive
+// finite numbers leaves the source as it was.
+void NativeReader::ReadPowderWavelengths(const char *keywordLine) {
+  int count = 0;
+  if (std::sscanf(keywordLine, "%*s %d", &count) != 1 || count < 1 || count > 256) return;
+  std::vector<double> wavelengths, intensities;
+  char line[kLineSize];
+  for (int i = 0; i < count; i++) {
+    double w = 0.0, r = 0.0;
+    if (!NextLine(line) || std::sscanf(line, "%lf %lf", &w, &r) != 2) return;
+    if (!std::isfinite(w) || !std::isfinite(r) || w <= 0.0 || r < 0.0) return;
+    wavelengths.push_back(w);
+    intensities.push_back(r);
+  }
+  if (scene_.dataSets_.empty()) {
+    DataSet *set = new DataSet;
+    set->CreateExpCond(0);
+    set->CreateObsData(0);
+    scene_.dataSets_.add(set);
+  }
+  DataSet &set = *scene_.dataSets_[0];
+  if (!set.expCond_.get()) set.CreateExpCond(0);
+  set.expCond_->wavelengths_ = wavelengths;
+  set.expCond_->intensities_ = intensities;
+}
+
+void NativeReader::ReadView() {
+  MatrixD &v = scene_.view_;
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 4; c++) {
+      double x;
+      if (std::fscanf(f_, "%lf", &x) != 1) return;
+      v(r, c) = x;
+    }
+  if (std::fscanf(f_, "%f %f", &scene_.translation_[0], &scene_.translation_[1]) != 2) return;
+  if (std::fscanf(f_, "%f", &scene_.viewSpare_) != 1) return;
+  std::fscanf(f_, "%f", &scene_.zoom_);
+}
