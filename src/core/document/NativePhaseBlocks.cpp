@@ -155,8 +155,8 @@ void NativeReader::ReadSymop() {
     bool finite = std::isfinite(det);
     for (double x : v) finite = finite && std::isfinite(x);
     if (!finite || std::fabs(std::fabs(det) - 1.0) > 1e-3) {
-      IO::SetReadProblem("Line %ld: symmetry operator %lu of phase %lu is no symmetry operation.",
-                         LastLine(), cell.ops_.size() + 1, CurrentIndex() + 1);
+      IO::SetLineProblem(LastLine(), "symmetry operator %lu of phase %lu is no symmetry operation.",
+                         cell.ops_.size() + 1, CurrentIndex() + 1);
       failed_ = true;
       return;
     }
@@ -239,8 +239,8 @@ void NativeReader::ReadCellParam() {
 }
 
 int NativeReader::Cut(const char *what, long start) {
-  IO::SetReadProblem("Line %ld: the file ends inside %s of phase %lu, begun at line %ld.",
-                     LastLine(), what, CurrentIndex() + 1, LineEndingAt(start));
+  IO::SetLineProblem(LastLine(), "the file ends inside %s of phase %lu, begun at line %ld.",
+                     what, CurrentIndex() + 1, LineEndingAt(start));
   return -1;
 }
 

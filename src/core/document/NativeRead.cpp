@@ -137,8 +137,8 @@ void NativeReader::ReadImportStructure() {
   IO::ClearReadProblem();
   if (!problem.empty()) IO::SetReadProblem("%s", problem.c_str());
   if (importCycle) {
-    IO::SetReadProblem("Line %ld: the imported file %s leads back to a file being read.",
-                       LastLine(), path.c_str());
+    IO::SetLineProblem(LastLine(), "the imported file %s leads back to a file being read.",
+                       path.c_str());
     failed_ = true;
   } else if (result != -1 && !temp->phases_.empty()) {
     if (phase.CopyStructure(*temp->phases_[0], false)) phase.importPath_ = path;
@@ -259,7 +259,7 @@ int NativeReader::CheckWholeFile() {
   if (const char *count = scene_.style_.MeshCountBeyondReach()) {
     const long line = count == meshReach_.said ? LineEndingAt(meshReach_.end) : 0;
     if (line > 0)
-      IO::SetReadProblem("Line %ld: the style asks for more than %d %s.", line,
+      IO::SetLineProblem(line, "the style asks for more than %d %s.",
                          XStyle::kMostMeshDivisions, count);
     else
       IO::SetReadProblem("Its style asks for more than %d %s.", XStyle::kMostMeshDivisions, count);
@@ -278,9 +278,9 @@ int NativeReader::CheckWholeFile() {
       const auto group = groupEnds_.find(scene_.phases_[i]);
       const long line = group == groupEnds_.end() ? 0 : LineEndingAt(group->second);
       if (line > 0)
-        IO::SetReadProblem("Line %ld: phase %lu names space group %d in setting %d, which the "
+        IO::SetLineProblem(line, "phase %lu names space group %d in setting %d, which the "
                            "tables do not hold.",
-                           line, i + 1, cell.spgNumber_, cell.setting_);
+                           i + 1, cell.spgNumber_, cell.setting_);
       else
         IO::SetReadProblem("Phase %lu names space group %d in setting %d, which the tables do "
                            "not hold.",
