@@ -12,6 +12,9 @@ std::string Columns(const std::string &line, size_t first, size_t last);
 // v unchanged, when the field holds none or it is not finite.
 bool Number(const std::string &field, double &v);
 bool Number(const std::string &field, float &v);
+// A field that holds one finite plain decimal number and nothing else but
+// blanks; false (v unchanged) otherwise, also for a blank field.
+bool WholeNumber(const std::string &field, double &v);
 // A decimal integer at the start of a field; false (v unchanged) when the
 // field holds none or it does not fit into a long.
 bool Integer(const std::string &field, long &v);

@@ -22,8 +22,9 @@ namespace structtext {
 
 // Reads up to `max` numbers from the start of `text` (blanks, tabs and
 // commas between them), as "%lf" would; stops at the first word that is not
-// a number, not finite or beyond the range of a float. Returns how many
-// were read.
+// a plain decimal number (sign, digits, point, exponent: no hexadecimal, no
+// spelled-out infinity), not finite or beyond the range of a float.
+// Returns how many were read.
 int ScanNumbers(const char *text, double *out, int max);
 // The same, passing over the first word of the text (a label or keyword):
 // "Si 0.1 0.2 0.3". `word` receives that word (cut to wordMax - 1

@@ -18,6 +18,3 @@ inline TabPlacement ChooseTabPlacement(unsigned long documents, int index, bool 
   if (index == 0 && currentTab) return TabPlacement::kAskThenReplace;
   return TabPlacement::kNewTab;
 }
-
-// The preference "Open a new file in: Current tab" among the window flags.
-constexpr int kOpenInCurrentTabFlag = 4;

@@ -25,6 +25,7 @@ class wxBoxSizer;
 class wxCheckBox;
 class wxChoice;
 class wxNotebook;
+class wxSimplebook;
 class wxStaticBoxSizer;
 class wxStaticText;
 class wxToolBar;
@@ -154,8 +155,8 @@ class nx2DPanel : public wxPanel, public SliceControls {
                *zMaxText_ = nullptr;
   wxNotebook *notebook_ = nullptr;
   wxChoice *schemeChoice_ = nullptr, *contourChoice_ = nullptr;
-  wxBoxSizer *contourSizer_ = nullptr;
-  wxWindow *contoursPage_ = nullptr;
+  // The fields of linear levels (page 0) and of logarithmic ones (page 1).
+  wxSimplebook *levelBook_ = nullptr;
   nxColourButton *colourButtons_[4] = {};
 
   wxDECLARE_EVENT_TABLE();

@@ -28,6 +28,19 @@ bool Number(const std::string &field, float &v) {
   return true;
 }
 
+bool WholeNumber(const std::string &field, double &v) {
+  const char *p = field.c_str();
+  while (*p == ' ') p++;
+  double x;
+  if (!*p || !Number(field, x)) return false;
+  char *end;
+  std::strtod(p, &end);
+  while (*end == ' ') end++;
+  if (*end != '\0') return false;
+  v = x;
+  return true;
+}
+
 bool Integer(const std::string &field, long &v) {
   const char *p = field.c_str();
   char *end;

@@ -210,17 +210,6 @@ int _get_shift_num(int serial, std::vector<int> &terList) {
 
 namespace {
 
-// A fixed-column field that holds one finite number and nothing else.
-bool WholeNumber(const std::string &field, double &v) {
-  char *end;
-  const char *p = field.c_str();
-  while (*p == ' ') p++;
-  if (!*p || !fixedcol::Number(field, v)) return false;
-  std::strtod(p, &end);
-  while (*end == ' ') end++;
-  return *end == '\0';
-}
-
 // What the records of a file have given so far, and the steps that read
 // them: ReadRecords reads the records one by one, the steps after it check
 // the end of the file and put the sites and connections in place.
@@ -385,7 +374,7 @@ int PdbRecords::ReadAtom() {
     return -1;
   }
   for (int k = 0; k < 3; k++)
-    if (!WholeNumber(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k])) {
+    if (!fixedcol::WholeNumber(Columns(line, 31 + 8 * k, 38 + 8 * k), r[k])) {
       IO::SetColumnsProblem(lineNumber, 31 + 8 * k, 38 + 8 * k,
                             "the %c coordinate of atom record %lld is no finite number:\n%.80s", "xyz"[k], atoms + 1,
                             line.c_str());
@@ -398,7 +387,7 @@ int PdbRecords::ReadAtom() {
   const std::string occ = Columns(line, 55, 60), b = Columns(line, 61, 66);
   double v;
   if (occ.find_first_not_of(' ') != std::string::npos) {
-    if (!WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
+    if (!fixedcol::WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
       IO::SetColumnsProblem(lineNumber, 55, 60, "the occupancy \"%s\" is no number from 0 to 1:\n%.80s", occ.c_str(),
                             line.c_str());
       return -1;
@@ -409,7 +398,7 @@ int PdbRecords::ReadAtom() {
     // Columns 67 to 72 are blank: a digit in column 67 is the B of a
     // shifted line running on.
     const bool runsOn = line.size() >= 67 && (IsDigit(line[66]) || line[66] == '.') && IsDigit(line[65]);
-    if (!WholeNumber(b, v) || runsOn) {
+    if (!fixedcol::WholeNumber(b, v) || runsOn) {
       IO::SetColumnsProblem(lineNumber, 61, 66, "\"%s\"%s is no displacement parameter B:\n%.80s", b.c_str(),
                             runsOn ? " (the number runs on into column 67)" : "", line.c_str());
       return -1;

@@ -28,6 +28,34 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+// The length of the plain decimal number at p: an optional sign, digits
+// with an optional point (at least one digit), an optional exponent; 0 when
+// p starts no such number.
+size_t DecimalLength(const char *p) {
+  const char *q = p;
+  if (*q == '+' || *q == '-') q++;
+  const char *digits = q;
+  while (IsDigitChar(*q)) q++;
+  size_t count = static_cast<size_t>(q - digits);
+  if (*q == '.') {
+    const char *fraction = ++q;
+    while (IsDigitChar(*q)) q++;
+    count += static_cast<size_t>(q - fraction);
+  }
+  if (count == 0) return 0;
+  if (*q == 'e' || *q == 'E') {
+    const char *e = q + 1;
+    if (*e == '+' || *e == '-') e++;
+    if (IsDigitChar(*e)) {
+      while (IsDigitChar(*e)) e++;
+      q = e;
+    }
+  }
+  return static_cast<size_t>(q - p);
+}
+
 }  // namespace
 
 int ScanNumbers(const char *text, double *out, int max) {
@@ -39,8 +67,9 @@ int ScanNumbers(const char *text, double *out, int max) {
     char *end;
     const double v = std::strtod(p, &end);
     // Values no float can hold (1e308) are no coordinates or lengths of a
-    // structure: they end the list as a word that is no number does.
-    if (end == p || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
+    // structure: they end the list as a word that is no number does. So
+    // does what strtod reads beyond plain decimals ("0x.00", "infinity").
+    if (end == p || end != p + DecimalLength(p) || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
     // A number ends where its text ends ("1.0-2.0" is two numbers, as with
     // the C conversions); a letter glued to it ("1.0x") ends the list.
     out[n++] = v;

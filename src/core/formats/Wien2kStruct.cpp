@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/formats/FixedColumns.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -117,18 +118,36 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
   long nat = 0;
   if (!Integer(Columns(line, 28, 30), nat)) nat = 0;
 
-  if (!s.SkipLine() || !s.Line(line, 128)) return -1;
+  if (!s.SkipLine() || !s.Line(line, 128)) {
+    IO::SetReadProblem("The file ends before its cell line.");
+    return -1;
+  }
   float p[6] = {0, 0, 0, 90, 90, gamma120 ? 120.0f : 90.0f};
   for (int i = 0; i < 3; i++) {
+    // a, b and c in bohr, ten columns each.
+    const std::string field = Columns(line, 10 * i + 1, 10 * i + 10);
     double v;
-    if (!Float(Columns(line, 10 * i + 1, 10 * i + 10), v) || !(v > 0) || v > 1e6) return -1;
+    if (!fixedcol::WholeNumber(field, v) || !(v > 0) || v > 1e6) {
+      IO::SetColumnsProblem(s.LastLineNumber(), 10 * i + 1, 10 * i + 10,
+                            "the cell length %c \"%s\" is no length in bohr above 0 and up to 1e6.", "abc"[i],
+                            field.c_str());
+      return -1;
+    }
     p[i] = (float)v * units::kBohrShortSingle;
   }
-  if (line.size() > 30)
-    for (int i = 3; i < 6; i++) {
-      double v;
-      if (Float(Columns(line, 10 * i + 1, 10 * i + 10), v)) p[i] = (float)v;
+  // The angles in degrees; a blank field keeps the lattice's own.
+  for (int i = 3; i < 6; i++) {
+    const std::string field = Columns(line, 10 * i + 1, 10 * i + 10);
+    if (field.find_first_not_of(" \t") == std::string::npos) continue;
+    double v;
+    if (!fixedcol::WholeNumber(field, v) || !(v > 0) || !(v < 180)) {
+      IO::SetColumnsProblem(s.LastLineNumber(), 10 * i + 1, 10 * i + 10,
+                            "the cell angle %s \"%s\" is no angle between 0 and 180 degrees.",
+                            i == 3 ? "alpha" : i == 4 ? "beta" : "gamma", field.c_str());
+      return -1;
     }
+    p[i] = (float)v;
+  }
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
 
   // The groups: every group takes six lines at the very least.

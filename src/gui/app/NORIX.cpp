@@ -94,7 +94,7 @@ bool NORIX::OnInit() {
   MainFrame *frame = CreateMainFrame(wxPoint(r[0], r[1]), wxSize(r[2], r[3]));
   StartupMark("main window built");
   frame->Show(true);
-  if (defParam.windowFlags_ & 1) frame->Maximize(true);
+  if (defParam.windowFlags_ & DefaultParam::MAIN_WINDOW_MAXIMISED) frame->Maximize(true);
 
   StartupMark("main window shown");
   // The 3D view has its own OpenGL context now.

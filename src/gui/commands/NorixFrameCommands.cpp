@@ -47,8 +47,8 @@ unsigned ShowBit(int id) {
 void NorixFrame::OnAntialiasing(wxCommandEvent &event) {
   nxGLCanvas *canvas = GetCanvas();
   canvas->MakeContextCurrent();
-  if (event.IsChecked()) canvas->smoothing_ |= 1;
-  else canvas->smoothing_ &= ~1;
+  if (event.IsChecked()) canvas->smoothing_ |= DefaultParam::LINE_SMOOTHING;
+  else canvas->smoothing_ &= ~DefaultParam::LINE_SMOOTHING;
   canvas->Refresh(false);
 }
 

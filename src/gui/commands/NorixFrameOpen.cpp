@@ -151,7 +151,7 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
 
   const wxString title = FromNarrow(scene->fileName_);
   TabPlacement place = ChooseTabPlacement(tabs->documents_.size(), index,
-                                          (defParam.windowFlags_ & kOpenInCurrentTabFlag) != 0);
+                                          (defParam.windowFlags_ & DefaultParam::OPEN_IN_CURRENT_TAB) != 0);
   if (place == TabPlacement::kAskThenReplace) {
     if (selected >= 0 && static_cast<unsigned long>(selected) < tabs->documents_.size() &&
         MayDropDocument(ConfirmSaveTab(selected))) {
@@ -239,7 +239,7 @@ void NorixFrame::OnNewStructure(wxCommandEvent &) {
     tabs->documents_.add(doc.get());
     tabs->SetPageText(0, text);
     placed = true;
-  } else if ((defParam.windowFlags_ & kOpenInCurrentTabFlag) && selected >= 0 &&
+  } else if ((defParam.windowFlags_ & DefaultParam::OPEN_IN_CURRENT_TAB) && selected >= 0 &&
              static_cast<unsigned long>(selected) < tabs->documents_.size() &&
              MayDropDocument(ConfirmSaveTab(selected))) {
     tabs->documents_.replace(selected, doc.get());
@@ -257,7 +257,7 @@ void NorixFrame::OnNewStructure(wxCommandEvent &) {
 }
 
 void NorixFrame::OnNewTab(wxCommandEvent &) {
-  if (!(defParam.windowFlags_ & kOpenInCurrentTabFlag)) return;
+  if (!(defParam.windowFlags_ & DefaultParam::OPEN_IN_CURRENT_TAB)) return;
   nxNotebook *tabs = GetNotebook();
   nxGLCanvas *canvas = GetCanvas();
   if (tabs->documents_.size() == 0) {

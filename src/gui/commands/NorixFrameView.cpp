@@ -173,7 +173,7 @@ void NorixFrame::OnMenuOpen(wxMenuEvent &) { RefreshMenus(); }
 
 void NorixFrame::RefreshMenus() {
   // The New Tab item follows the preference "Open a new file in".
-  const bool currentTab = (defParam.windowFlags_ & 4) != 0;
+  const bool currentTab = (defParam.windowFlags_ & DefaultParam::OPEN_IN_CURRENT_TAB) != 0;
   if (tabCommand_ && !currentTab) {
     fileMenu_->Delete(ID_NEW_TAB);
     tabCommand_ = false;

@@ -33,9 +33,6 @@ namespace {
 // the next start, so the list is only ever edited within it.
 const int kKeptAttribs = 21;
 
-// Bit of the window flags: a newly opened file replaces the current tab.
-const int kOpenInCurrentTab = 4;
-
 const char *const kRasterTip =
     "Raster image resolution (No. of stacks/slices)\n"
     "    = Screen resolution X image scale X increasing factor";
@@ -160,7 +157,7 @@ void DlgPrefs::BuildControls() {
   const wxString places[] = {"New tab", "Current tab"};
   openIn = new wxRadioBox(this, ID_OPEN_IN, "Open a new file in", wxDefaultPosition,
                           wxDefaultSize, 2, places, 1, wxRA_SPECIFY_COLS);
-  openIn->SetSelection((defParam.windowFlags_ & kOpenInCurrentTab) ? 1 : 0);
+  openIn->SetSelection((defParam.windowFlags_ & DefaultParam::OPEN_IN_CURRENT_TAB) ? 1 : 0);
   top->Add(openIn, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
 
   // Animation of the 3D view.
@@ -268,8 +265,8 @@ void DlgPrefs::ApplySettings() {
   d.fontSize_ = pointSize_;
   if (frame_ && frame_->GetOutputText() && font_.IsOk()) frame_->GetOutputText()->SetFont(font_);
 
-  if (openIn->GetSelection() == 1) d.windowFlags_ |= kOpenInCurrentTab;
-  else d.windowFlags_ &= ~kOpenInCurrentTab;
+  if (openIn->GetSelection() == 1) d.windowFlags_ |= DefaultParam::OPEN_IN_CURRENT_TAB;
+  else d.windowFlags_ &= ~DefaultParam::OPEN_IN_CURRENT_TAB;
 
   d.stacksFactor_ = stacksFactor_;
   d.bondLengthDefault_ = carried_;

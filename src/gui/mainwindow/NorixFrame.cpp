@@ -301,7 +301,7 @@ void NorixFrame::BuildFileMenu() {
   fileMenu_->Append(wxID_NEW, wxGetTranslation("&New Structure...\tCtrl+N"),
                     wxGetTranslation("Create new structure."), N);
   fileMenu_->Append(ID_NEW_WINDOW, wxGetTranslation("New &Window"), wxEmptyString, N);
-  tabCommand_ = (defParam.windowFlags_ & 4) != 0;
+  tabCommand_ = (defParam.windowFlags_ & DefaultParam::OPEN_IN_CURRENT_TAB) != 0;
   if (tabCommand_)
     fileMenu_->Append(ID_NEW_TAB, wxGetTranslation("New Tab\tCtrl+T"), wxEmptyString, N);
   fileMenu_->AppendSeparator();
@@ -373,7 +373,7 @@ void NorixFrame::BuildViewMenu() {
       {"&Clear Text Area", ID_CLEAR_TEXT, N, "", true},
   };
   AddItems(viewMenu_, ITEMS(viewItems));
-  viewMenu_->Check(ID_ANTIALIASING, (defParam.viewOptions_ & 1) != 0);
+  viewMenu_->Check(ID_ANTIALIASING, (defParam.viewOptions_ & DefaultParam::LINE_SMOOTHING) != 0);
 }
 
 // What is shown and in which style (models, volumetric data, crystal

@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/notebook.h>
 #include <wx/settings.h>
+#include <wx/simplebook.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
@@ -112,19 +113,22 @@ struct LevelField {
 };
 
 // A group of the "Contours" page: the picture of its levels beside a grid
-// of labelled fields, `columns` grid columns wide (two per field).
-wxBoxSizer *LevelGroup(wxWindow *page, const char *picture, int columns, const FieldMaker &field,
-                       std::initializer_list<LevelField> fields) {
+// of labelled fields, one field a row, on a page of its own.
+wxWindow *LevelGroup(wxWindow *book, const char *picture, const FieldMaker &field,
+                     std::initializer_list<LevelField> fields) {
+  wxPanel *page =
+      new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE);
   wxBoxSizer *group = new wxBoxSizer(wxHORIZONTAL);
   group->Add(new wxStaticBitmap(page, wxID_ANY, ThemedPicture(picture, 48)), 0,
              kCentred | wxALL, 2);
-  wxFlexGridSizer *grid = new wxFlexGridSizer(columns, 2, 2);
+  wxFlexGridSizer *grid = new wxFlexGridSizer(2, 2, 2);
   for (const LevelField &f : fields) {
     grid->Add(Label(page, f.label), 0, kCentred);
     grid->Add(f.real ? field(page, f.id, f.real, 4) : field(page, f.id, f.whole, 4), 0, kCentred);
   }
   group->Add(grid, 0, kCentred);
-  return group;
+  page->SetSizer(group);
+  return page;
 }
 
 }  // namespace
@@ -269,26 +273,29 @@ wxWindow *nx2DPanel::BuildGeneralPage(int fieldUnit) {
 wxWindow *nx2DPanel::BuildContoursPage(int fieldUnit) {
   const FieldMaker field{fieldUnit};
   nx2DTabPage *contours = new nx2DTabPage(notebook_, wxID_ANY);
-  contoursPage_ = contours;
-  contourSizer_ = new wxBoxSizer(wxVERTICAL);
-  contourSizer_->Add(new wxCheckBox(contours, ID_CONTOURS, "Draw contour lines"), 0, wxALL, 4);
+  wxBoxSizer *contourSizer = new wxBoxSizer(wxVERTICAL);
+  contourSizer->Add(new wxCheckBox(contours, ID_CONTOURS, "Draw contour lines"), 0, wxALL, 4);
   const wxString kinds[] = {"Linear", "Logarithmic"};
   contourChoice_ =
       new wxChoice(contours, ID_CONTOUR_KIND, wxDefaultPosition, wxDefaultSize, 2, kinds);
   contourChoice_->SetSelection(0);
-  contourSizer_->Add(contourChoice_, 0, wxALL, 4);
-  contourSizer_->Add(LevelGroup(contours, "contour_linear.png", 2, field,
-                                {{"Max.: ", ID_CONTOUR_MAX, &contourMax_},
-                                 {"Min.: ", ID_CONTOUR_MIN, &contourMin_},
-                                 {"Interval: ", ID_CONTOUR_INTERVAL, &contourInterval_}}),
-                     0, wxALL, 4);
-  contourSizer_->Add(LevelGroup(contours, "contour_log.png", 4, field,
-                                {{"A: ", ID_LOG_A, &logA_},
-                                 {"B: ", ID_LOG_B, &logB_},
-                                 {"N(Min): ", ID_LOG_NMIN, &logNMin_},
-                                 {"N(Max): ", ID_LOG_NMAX, &logNMax_},
-                                 {"Step: ", ID_LOG_STEP, &logStep_}}),
-                     0, wxALL, 4);
+  contourSizer->Add(contourChoice_, 0, wxALL, 4);
+  // The two groups of levels take turns in one place, which is as large
+  // as the larger of them needs.
+  levelBook_ = new wxSimplebook(contours, wxID_ANY);
+  levelBook_->AddPage(LevelGroup(levelBook_, "contour_linear.png", field,
+                                 {{"Max.: ", ID_CONTOUR_MAX, &contourMax_},
+                                  {"Min.: ", ID_CONTOUR_MIN, &contourMin_},
+                                  {"Interval: ", ID_CONTOUR_INTERVAL, &contourInterval_}}),
+                      "", true);
+  levelBook_->AddPage(LevelGroup(levelBook_, "contour_log.png", field,
+                                 {{"A: ", ID_LOG_A, &logA_},
+                                  {"B: ", ID_LOG_B, &logB_},
+                                  {"N(Min): ", ID_LOG_NMIN, &logNMin_},
+                                  {"N(Max): ", ID_LOG_NMAX, &logNMax_},
+                                  {"Step: ", ID_LOG_STEP, &logStep_}}),
+                      "", false);
+  contourSizer->Add(levelBook_, 0, wxALL, 4);
   wxStaticBoxSizer *lineStyle = new wxStaticBoxSizer(wxVERTICAL, contours, "Style");
   wxWindow *styleBox = lineStyle->GetStaticBox();
   wxFlexGridSizer *styleGrid = new wxFlexGridSizer(4, 2, 2);
@@ -309,9 +316,8 @@ wxWindow *nx2DPanel::BuildContoursPage(int fieldUnit) {
     styleGrid->Add(colourButtons_[line.colour], 0, kCentred);
   }
   lineStyle->Add(styleGrid, 0, wxALL, 2);
-  contourSizer_->Add(lineStyle, 0, wxEXPAND | wxALL, 4);
-  contourSizer_->Hide(static_cast<size_t>(3));
-  contours->SetSizer(contourSizer_);
+  contourSizer->Add(lineStyle, 0, wxEXPAND | wxALL, 4);
+  contours->SetSizer(contourSizer);
   return contours;
 }
 
@@ -426,9 +432,7 @@ void nx2DPanel::OnCheckBox(wxCommandEvent &event) {
 }
 
 void nx2DPanel::ShowContourGroup(bool logarithmic) {
-  contourSizer_->Show(static_cast<size_t>(2), !logarithmic);
-  contourSizer_->Show(static_cast<size_t>(3), logarithmic);
-  contoursPage_->Layout();
+  levelBook_->ChangeSelection(logarithmic ? 1 : 0);
 }
 
 void nx2DPanel::OnChoice(wxCommandEvent &event) {

@@ -11,6 +11,7 @@
 #include <wx/stattext.h>
 
 #include "base/VectorD.h"
+#include "core/math/LatticeVectors.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -37,10 +38,8 @@ bool AllZero(const double *hkl) { return hkl[0] == 0.0 && hkl[1] == 0.0 && hkl[2
 double nxDataViewHKLEditor::ReciprocalVector(Crystal *phase, const double *hkl, double *normal) {
   std::fill(normal, normal + 3, 0.0);
   if (!phase) return 0.0;
-  const MatrixD &m = phase->GetMatrixO2C();
-  if (m.Dim(0) != 3 || m.Dim(1) != 3) return 0.0;  // a phase without a cell
-  m.GEMVT(hkl, normal, 1.0, 0.0);
-  return VectorD::Norm2(normal, 3);
+  // A phase without a cell has no 3 x 3 matrix: the zero vector.
+  return ::ReciprocalVector(phase->GetMatrixO2C(), hkl, normal);
 }
 
 nxDataViewHKLEditor::nxDataViewHKLEditor(wxWindow *parent, wxWindowID id,

@@ -20,9 +20,9 @@ MainFrame::MainFrame(wxWindow *parent, const wxString &title, const wxPoint &pos
 MainFrame::~MainFrame() {
   DefaultParam &d = defParam;
   if (IsMaximized()) {
-    d.windowFlags_ |= 1;
+    d.windowFlags_ |= DefaultParam::MAIN_WINDOW_MAXIMISED;
   } else {
-    d.windowFlags_ &= ~1;
+    d.windowFlags_ &= ~DefaultParam::MAIN_WINDOW_MAXIMISED;
     if (!IsIconized()) {
       const wxPoint p = GetPosition();
       const wxSize s = GetSize();

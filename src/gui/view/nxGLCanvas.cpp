@@ -280,11 +280,11 @@ void nxGLCanvas::Render(bool fullQuality) {
 }
 
 void nxGLCanvas::RepaintScene(Scene *scene, bool antialias) {
-  if (scene) ::Repaint(*scene, *this, antialias && (smoothing_ & 1) != 0);
+  if (scene) ::Repaint(*scene, *this, antialias && (smoothing_ & DefaultParam::LINE_SMOOTHING) != 0);
 }
 
 bool nxGLCanvas::JitterSmoothing() {
-  if (!(smoothing_ & 1)) return false;
+  if (!(smoothing_ & DefaultParam::LINE_SMOOTHING)) return false;
   // Read with the view's context current, as its callers have it.
   if (accumBits_ < 0) {
     GLint bits = 0;

@@ -107,6 +107,17 @@ const char kCssrAtom[] =
 const char kMolHead[] = "water\n  made by hand\n\n  3  2  0  0  0  0  0  0  0  0999 V2000\n";
 const char kMolAtom[] = "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n";
 
+const char kWienHead[] = "NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n";
+const char kWienAtom[] =
+    "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n          MULT= 1          ISPLIT= 2\n"
+    "Na1        NPT=  781  R0=0.00010000 RMT=    2.5000   Z: 11.0\n"
+    "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+    "                     0.0000000 1.0000000 0.0000000\n"
+    "                     0.0000000 0.0000000 1.0000000\n";
+
+// A WIEN2k file with the cell line `cell`.
+std::string Wien2k(const std::string &cell) { return kWienHead + cell + "\n" + kWienAtom; }
+
 std::string Poscar(const std::string &atoms) {
   return "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 2\nDirect\n" + atoms;
 }
@@ -129,6 +140,13 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
       {"a.pdb", kPdbCryst + PdbAtom(77, "Qq"), 2, true, "Qq"},
       {"a.pdb", kPdbCryst + PdbAtom(13, " 12 ").substr(0, 76) + "\n", 2, true, "12"},
       {"a.pdb", "REMARK x\n" + PdbAtom(31, "  11.104   6.134").substr(0, 50) + "\n", 2, true, "6.134"},
+      // A number field holds a plain decimal number: no hexadecimal float
+      // (which strtod would take, " 0x.00" as 0).
+      {"a.pdb", kPdbCryst + PdbAtom(61, " 0x.00"), 2, true, "0x.00"},
+      {"a.pdb", kPdbCryst + PdbAtom(55, "0x.8p0"), 2, true, "0x.8p0"},
+      {"a.pdb", kPdbCryst + PdbAtom(31, "   0x1p3"), 2, true, "0x1p3"},
+      {"a.pdb", "CRYST1   0x1p+3   10.000   10.000  90.00  90.00  90.00 P 1\n" + std::string(kPdbAtom), 1, true,
+       "0x1p+3"},
       // SHELX: the word that is wrong.
       {"a.ins", "TITL x\nCELL 0.7 5 1e30 5 90 90 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", 2, true, "1e30"},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 0.02\nCL1 7 0.5 0.5 0.5 11.0 0.02\nEND\n", 8,
@@ -149,6 +167,13 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
        "     GSAS experiment\nCRS1    PNAM  x\nCRS1    ABC " "    5.4309" "    5.4309" "       nan\n"
        "CRS1    ANGLES   90.0000   90.0000   90.0000\n",
        3, true, "nan"},
+      // WIEN2k: a cell length or angle that is no number, or only starts
+      // with one.
+      {"a.struct", Wien2k(" 10.660000 10.66x000 10.660000 90.000000 90.000000 90.000000"), 4, true, "10.66x000"},
+      {"a.struct", Wien2k("    x      10.660000 10.660000 90.000000 90.000000 90.000000"), 4, true, "x"},
+      {"a.struct", Wien2k(" 10.660000 10.660000 -1.000000 90.000000 90.000000 90.000000"), 4, true, "-1.000000"},
+      {"a.struct", Wien2k(" 10.660000 10.660000 10.660000 90.000000 9x.000000 90.000000"), 4, true, "9x.000000"},
+      {"a.struct", Wien2k(" 10.660000 10.660000 10.660000 90.000000 90.000000 0x1p+6   "), 4, true, "0x1p+6"},
       // WIEN2k: the multiplicity field.
       {"a.struct",
        "NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n"
@@ -205,6 +230,7 @@ TEST_F(ReadErrorLines, FilesCutShortNameNoLine) {
   } cases[] = {
       {"a.cssr", kCssrHead, "Its third line counts 2 atoms, but it holds only 0."},
       {"a.mol", std::string(kMolHead) + kMolAtom, "Its counts line names 3 atoms, but atom 2 does not have a line"},
+      {"a.struct", kWienHead, "The file ends before its cell line."},
       {"CONFIG", "title\n 1 1 7 0.5E-03\n 5 0 0\n 0 5 0\n 0 0 5\nNa+ 1\n 0.1 0.2 0.3\n",
        "The record of atom 1 is cut short: its velocity line"},
   };

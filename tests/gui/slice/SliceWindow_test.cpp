@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
@@ -510,6 +512,53 @@ TEST_F(SliceWindow, ContourLinesMajorSolidMinorDashed) {
   const int one = width(rgb, 1);
   EXPECT_GE(one, 1);
   EXPECT_EQ(width(Picture(canvas, 2), 2), 2 * one);
+  Close(window);
+}
+
+// Every control of the "Contours" page lies inside the page and inside the
+// panel, for linear and for logarithmic levels: the logarithmic group (A,
+// B, N(Min), N(Max), Step) is no wider than the room the panel was given.
+TEST_F(SliceWindow, ContoursPageControlsLieInsideThePanel) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  auto *book = dynamic_cast<wxNotebook *>(panel->FindWindow("notebook"));
+  ASSERT_NE(book, nullptr);
+  book->SetSelection(1);
+  wxWindow *page = book->GetPage(1);
+  Pump(50);
+  // The shown controls of a window and of its static boxes, on screen.
+  std::function<void(wxWindow *, std::vector<wxWindow *> &)> shown = [&](wxWindow *w,
+                                                                        std::vector<wxWindow *> &out) {
+    for (wxWindow *c : w->GetChildren())
+      if (c->IsShown()) {
+        out.push_back(c);
+        shown(c, out);
+      }
+  };
+  for (int kind : {1, 0, 1}) {
+    SCOPED_TRACE(kind ? "logarithmic" : "linear");
+    Choose(panel->ContourChoice(), kind);
+    Pump(50);
+    SaveScreenshot(window, kind ? "slice-contours-page-log" : "slice-contours-page-linear");
+    const wxRect panelRect(panel->ClientToScreen(wxPoint(0, 0)), panel->GetClientSize());
+    const wxRect pageRect(page->ClientToScreen(wxPoint(0, 0)), page->GetClientSize());
+    std::vector<wxWindow *> controls;
+    shown(page, controls);
+    ASSERT_GT(controls.size(), 10u);
+    for (int id : {nx2DPanel::ID_LOG_A, nx2DPanel::ID_LOG_B, nx2DPanel::ID_LOG_NMIN, nx2DPanel::ID_LOG_NMAX,
+                   nx2DPanel::ID_LOG_STEP})
+      EXPECT_EQ(panel->FindWindow(id)->IsShownOnScreen(), kind == 1);
+    for (wxWindow *c : controls) {
+      const wxRect r = c->GetScreenRect();
+      EXPECT_TRUE(pageRect.Contains(r)) << wxString(c->GetClassInfo()->GetClassName()).ToStdString() << " " << c->GetId() << " at "
+                                        << r.x << "," << r.y << " " << r.width << "x" << r.height << " page "
+                                        << pageRect.x << "," << pageRect.y << " " << pageRect.width << "x"
+                                        << pageRect.height;
+      EXPECT_TRUE(panelRect.Contains(r)) << c->GetId();
+    }
+  }
   Close(window);
 }
 

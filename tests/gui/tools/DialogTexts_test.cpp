@@ -121,16 +121,23 @@ TEST_F(DialogTexts, The2DWindowShowsItsPanelWhole) {
   ASSERT_NE(window, nullptr);
   PumpUntil([window] { return window->GetCanvas()->IsShownOnScreen(); });
   ExpectWhole(window, "2d_window");
+  // The notebook, and on its Contours page the book whose pages hold the
+  // fields of linear and of logarithmic levels: each page of each, with the
+  // pages around it shown.
   std::vector<wxBookCtrlBase *> books;
   Books(window, books);
-  ASSERT_EQ(books.size(), 1u);
-  for (size_t p = 0; p < books[0]->GetPageCount(); p++) {
-    books[0]->SetSelection(p);
-    Pump(30);
-    std::vector<std::string> cut;
-    Clipped(window->GetPanel(), cut);
-    for (const std::string &c : cut) ADD_FAILURE() << "page " << p << ": " << c;
-  }
+  ASSERT_EQ(books.size(), 2u);
+  for (size_t b = 0; b < books.size(); b++)
+    for (size_t p = 0; p < books[b]->GetPageCount(); p++) {
+      for (wxWindow *w = books[b]; w->GetParent() && !w->IsTopLevel(); w = w->GetParent())
+        if (auto *outer = dynamic_cast<wxBookCtrlBase *>(w->GetParent()))
+          outer->SetSelection(static_cast<size_t>(outer->FindPage(w)));
+      books[b]->SetSelection(p);
+      Pump(30);
+      std::vector<std::string> cut;
+      Clipped(window->GetPanel(), cut);
+      for (const std::string &c : cut) ADD_FAILURE() << "book " << b << ", page " << p << ": " << c;
+    }
   CloseTools();
 }
 
