@@ -335,6 +335,9 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample) {
   });
   std::vector<int> lastFace(samples, -1);
   std::vector<float> lastFaceDepth(samples, far);
+  // (painted before, translucent face): what the face lies on directly
+  // somewhere, the nearest of what is painted before it there.
+  std::vector<std::pair<int, int>> covers;
   for (int i : faces) {
     const PicturePrimitive &q = prims[i];
     int lastBehind = -2, lastFront = -2;
@@ -344,6 +347,7 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample) {
         const int f = lastFace[at] >= 0 ? lastFace[at] : front[at];
         if (f >= 0 && f != lastBehind) {
           edges.emplace_back(f, i);
+          covers.emplace_back(f, i);
           lastBehind = f;
         }
         if (lastFace[at] >= 0 && front[at] >= 0 && front[at] != lastFront) {
@@ -451,9 +455,18 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample) {
       if (!visible[e.first] || !visible[e.second] || e.first == e.second) continue;
       next[static_cast<size_t>(fill[e.first]++)] = e.second;
       indegree[e.second]++;
-      if (translucent[e.second]) plan.behind[e.second].push_back(e.first);
+      // Lines seen through a translucent face are drawn again over it.
+      if (translucent[e.second] && prims[e.first].kind != PicturePrimitive::POLYGON)
+        plan.behind[e.second].push_back(e.first);
     }
   }
+  // A face over another translucent face shows what that one shows: it is
+  // blended with the other's pieces only, not with what lies behind both.
+  std::sort(covers.begin(), covers.end());
+  covers.erase(std::unique(covers.begin(), covers.end()), covers.end());
+  for (const auto &c : covers)
+    if (visible[c.first] && visible[c.second] && c.first != c.second)
+      plan.behind[c.second].push_back(c.first);
   // Farther first: a lower layer, then a larger mean depth, then capture order.
   auto before = [&](int a, int b) {
     if (prims[a].layer != prims[b].layer) return prims[a].layer < prims[b].layer;
@@ -597,6 +610,43 @@ long Emit(Poly p, bool flat, float width, bool shortColours) {
   return count;
 }
 
+// Pieces of a translucent face over what lies behind it of less than half
+// a pixel's area are left out: they lie along the edges of the face or of
+// what is behind it, where the face's colour over its own background takes
+// their place. Each costs a colour and a triangle in the file, and
+// rendered back, such slivers show less of the screen's picture than
+// leaving them out (one garnet cell in the polyhedral model: 4.15 MB and
+// 4.69 % of the pixels off with pieces down to a tenth of a pixel, 3.6 MB
+// and 4.6 % with half a pixel).
+const double kSmallestPiece = 0.5;
+
+// Drops the vertices of convex polygon `p` that add nothing to its outline:
+// those within a twentieth of a pixel of the one before, and those on the
+// straight line between their neighbours (within a hundredth of a pixel),
+// as clipping leaves them where an edge of the clip passes through a
+// vertex or along an edge of the subject. Each of them would cost a
+// triangle of its own when the polygon is written as a fan.
+void SimplifyOutline(Poly &p) {
+  auto near = [](const GL2PSvertex &a, const GL2PSvertex &b) {
+    const double dx = a.xyz[0] - b.xyz[0], dy = a.xyz[1] - b.xyz[1];
+    return dx * dx + dy * dy < 0.05 * 0.05;
+  };
+  bool changed = true;
+  while (changed && p.size() >= 3) {
+    changed = false;
+    for (size_t k = 0; k < p.size() && p.size() >= 3; k++) {
+      const GL2PSvertex &a = p[(k + p.size() - 1) % p.size()], &b = p[k], &c = p[(k + 1) % p.size()];
+      const double ex = c.xyz[0] - a.xyz[0], ey = c.xyz[1] - a.xyz[1];
+      const double cross = ex * (b.xyz[1] - a.xyz[1]) - ey * (b.xyz[0] - a.xyz[0]);
+      if (near(a, b) || std::fabs(cross) < 0.01 * std::sqrt(ex * ex + ey * ey)) {
+        p.erase(p.begin() + static_cast<long>(k));
+        changed = true;
+        break;
+      }
+    }
+  }
+}
+
 // The part of convex polygon `subject` inside convex polygon `clip` (x, y
 // only; the subject's depth and colour interpolated).
 Poly ClipConvex(const Poly &subject, const Poly &clip) {
@@ -631,6 +681,7 @@ Poly ClipConvex(const Poly &subject, const Poly &clip) {
       }
     }
   }
+  SimplifyOutline(out);
   if (out.size() < 3) return {};
   return out;
 }
@@ -665,6 +716,62 @@ bool Inside(const Poly &inner, const Poly &outer) {
     }
   }
   return true;
+}
+
+// The part of convex polygon `p` on one side of the line through a and b:
+// the left (seen from a towards b) when `left`, else the right.
+Poly ClipHalfPlane(const Poly &p, const GL2PSvertex &a, const GL2PSvertex &b, bool left) {
+  const double sign = left ? 1.0 : -1.0;
+  auto side = [&](const GL2PSvertex &v) {
+    return sign * ((b.xyz[0] - a.xyz[0]) * (v.xyz[1] - a.xyz[1]) -
+                   (b.xyz[1] - a.xyz[1]) * (v.xyz[0] - a.xyz[0]));
+  };
+  Poly out;
+  for (size_t m = 0; m < p.size(); m++) {
+    const GL2PSvertex &u = p[m], &w = p[(m + 1) % p.size()];
+    const double su = side(u), sw = side(w);
+    if (su >= 0) out.push_back(u);
+    if ((su >= 0) != (sw >= 0)) {
+      const double t = su / (su - sw);
+      GL2PSvertex r = u;
+      for (int c = 0; c < 2; c++) r.xyz[c] = static_cast<float>(u.xyz[c] + t * (w.xyz[c] - u.xyz[c]));
+      out.push_back(r);
+    }
+  }
+  if (out.size() < 3) out.clear();
+  return out;
+}
+
+// Whether convex polygon `p` lies wholly inside the union of the convex
+// polygons `cover` (x, y only): the part of `p` outside the first of them
+// that it overlaps, cut into convex pieces along that one's edges, must lie
+// inside the union of the others. Slivers of less than a hundredth of a
+// pixel count as covered; past four faces deep the answer is no.
+bool Covered(const Poly &p, const std::vector<Poly> &cover, int depth = 0) {
+  if (p.size() < 3 || Area(p) < 0.01) return true;
+  for (const Poly &c : cover)
+    if (Inside(p, c)) return true;
+  if (depth >= 4) return false;
+  for (size_t f = 0; f < cover.size(); f++) {
+    const Poly &c = cover[f];
+    if (c.size() < 3 || Area(ClipConvex(p, c)) < 0.01) continue;
+    double twice = 0;
+    for (size_t k = 0; k < c.size(); k++)
+      twice += c[k].xyz[0] * c[(k + 1) % c.size()].xyz[1] - c[(k + 1) % c.size()].xyz[0] * c[k].xyz[1];
+    const bool inner = twice > 0;  // the inside lies left of each edge
+    std::vector<Poly> others;
+    for (size_t g = 0; g < cover.size(); g++)
+      if (g != f) others.push_back(cover[g]);
+    Poly rest = p;
+    for (size_t k = 0; k < c.size() && !rest.empty(); k++) {
+      const GL2PSvertex &a = c[k], &b = c[(k + 1) % c.size()];
+      const Poly outside = ClipHalfPlane(rest, a, b, !inner);
+      if (!Covered(outside, others, depth + 1)) return false;
+      rest = ClipHalfPlane(rest, a, b, inner);
+    }
+    return true;
+  }
+  return false;
 }
 
 // The colour of polygon `p` at (x, y): interpolated over the fan triangle
@@ -769,6 +876,8 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
   };
   std::vector<Item> items;
   std::vector<std::vector<size_t>> itemsOf(blendBehind ? prims.size() : 0);
+  // The translucent faces painted after each item that lie on it directly.
+  std::vector<std::vector<int>> coverOf;
   long written = 0;
   auto emit = [&](int owner, Poly p, bool flatItem, float width, bool shortColours) {
     if (!blendBehind) {
@@ -777,6 +886,7 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     }
     itemsOf[static_cast<size_t>(owner)].push_back(items.size());
     items.push_back({std::move(p), flatItem, width, shortColours, false});
+    coverOf.emplace_back();
   };
   for (int i : plan.order) {
     const PicturePrimitive &q = prims[static_cast<size_t>(i)];
@@ -786,8 +896,7 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
       continue;
     }
     for (int j : plan.behind[static_cast<size_t>(i)])
-      for (size_t k : itemsOf[static_cast<size_t>(j)])
-        if (!items[k].hidden && Inside(items[k].p, p)) items[k].hidden = true;
+      for (size_t k : itemsOf[static_cast<size_t>(j)]) coverOf[k].push_back(i);
     std::vector<Poly> &pieces = shown[static_cast<size_t>(i)];
     std::vector<float> widths;  // of the lines among the pieces
     Poly base = p;
@@ -824,9 +933,7 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
       for (const Poly &under : parts) {
         if (under.size() < 3) continue;
         Poly piece = ClipConvex(p, under);
-        // Pieces of less than a tenth of a pixel change no pixel of the
-        // picture; left out, they take nothing from the file.
-        if (piece.empty() || Area(piece) < 0.1) continue;
+        if (piece.empty() || Area(piece) < kSmallestPiece) continue;
         BlendOver(piece, under);
         pieces.push_back(piece);
       }
@@ -835,6 +942,12 @@ long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool 
     // lies behind it, small as a rule, are written in one colour each.
     for (size_t k = 0; k < pieces.size(); k++)
       emit(i, pieces[k], flat || k > 0, k < widths.size() ? widths[k] : 1.0f, true);
+  }
+  for (size_t k = 0; k < items.size(); k++) {
+    if (coverOf[k].empty() || items[k].p.size() < 3) continue;
+    std::vector<Poly> cover;
+    for (int f : coverOf[k]) cover.push_back(polygonOf(f));
+    items[k].hidden = Covered(items[k].p, cover);
   }
   for (Item &item : items)
     if (!item.hidden) written += Emit(std::move(item.p), item.flat, item.width, item.shortColours);

@@ -2,7 +2,10 @@
 // squares in window coordinates over a 40 x 40 viewport.
 #include <gtest/gtest.h>
 
+#include <gl2ps.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "gui/export/VectorPicture.h"
@@ -32,6 +35,25 @@ CapturedPicture Viewport() {
 int Rank(const PicturePlan &plan, int i) {
   const auto at = std::find(plan.order.begin(), plan.order.end(), i);
   return at == plan.order.end() ? -1 : static_cast<int>(at - plan.order.begin());
+}
+
+// Writes the planned picture as PostScript without an OpenGL context, with
+// translucent faces painted opaque in the colours they show, and returns
+// the primitives written.
+long WriteOpaque(const CapturedPicture &p, const PicturePlan &plan) {
+  FILE *out = std::tmpfile();
+  if (!out) return -1;
+  GLint viewport[4] = {0, 0, p.viewport[2], p.viewport[3]};
+  if (gl2psBeginPage("test", "test", viewport, GL2PS_EPS, GL2PS_NO_SORT,
+                     GL2PS_NO_OPENGL_CONTEXT | GL2PS_NO_BLENDING | GL2PS_SILENT, GL_RGBA, 0,
+                     nullptr, 0, 0, 0, 0, out, "test") != GL2PS_SUCCESS) {
+    std::fclose(out);
+    return -1;
+  }
+  const long written = WritePicture(p, plan, false, true, PictureTextWriter());
+  gl2psEndPage();
+  std::fclose(out);
+  return written;
 }
 
 }  // namespace
@@ -102,4 +124,43 @@ TEST(VectorPicture, LaterLayersLieOnTopAndHiddenTextsAreLeftOut) {
   ASSERT_EQ(plan.textShown.size(), 2u);
   EXPECT_TRUE(plan.textShown[0]);
   EXPECT_FALSE(plan.textShown[1]);
+}
+
+// A translucent face in front of another one is blended with what the one
+// behind shows there, not once more with the ball behind both: only the
+// nearer face is recorded as lying under it.
+TEST(VectorPicture, AFaceOverAnotherIsBlendedWithThatOneOnly) {
+  CapturedPicture p = Viewport();
+  const int ball = Square(p, 10, 10, 30, 30, 0.6f);
+  const int far = Square(p, 0, 0, 40, 40, 0.4f, 0.5f);
+  const int near = Square(p, 5, 5, 35, 35, 0.2f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, ball), 0);
+  EXPECT_LT(Rank(plan, ball), Rank(plan, far));
+  EXPECT_LT(Rank(plan, far), Rank(plan, near));
+  const std::vector<int> &under = plan.behind[static_cast<size_t>(near)];
+  EXPECT_NE(std::find(under.begin(), under.end(), far), under.end());
+  EXPECT_EQ(std::find(under.begin(), under.end(), ball), under.end());
+}
+
+// Painted opaque, translucent faces hide what lies wholly under them, also
+// where no single face covers it: a ball behind two faces that meet across
+// it is left out. Each square is written as two triangles: the two faces
+// over the background and the two halves of the ball seen through them.
+TEST(VectorPicture, WithoutOpacityWhatFacesCoverTogetherIsLeftOut) {
+  CapturedPicture p = Viewport();
+  const int ball = Square(p, 10, 10, 30, 30, 0.6f);
+  const int left = Square(p, 0, 0, 20, 40, 0.2f, 0.5f);
+  const int right = Square(p, 20, 0, 40, 40, 0.2f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, ball), 0);
+  ASSERT_GE(Rank(plan, left), 0);
+  ASSERT_GE(Rank(plan, right), 0);
+  EXPECT_EQ(WriteOpaque(p, plan), 8);
+  // A ball that shows beside the faces stays.
+  CapturedPicture q = Viewport();
+  Square(q, 10, 10, 30, 30, 0.6f);
+  Square(q, 0, 0, 20, 25, 0.2f, 0.5f);
+  Square(q, 20, 0, 40, 25, 0.2f, 0.5f);
+  EXPECT_EQ(WriteOpaque(q, PlanPicture(q, 3)), 10);
 }
