@@ -75,7 +75,10 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample);
 // when `flat`), translucent faces with their opacity, or when `blendBehind`
 // opaque in the colours the screen shows (their colour over what lies
 // behind them); the texts through `text`, at their raster positions, after
-// everything else. Returns the primitives written.
+// everything else. With `outlineInset` > 0 the outlines of surfaces are
+// moved that many pixels in, for formats whose renderers paint every pixel
+// a face touches: half a pixel makes them paint the pixels whose centres
+// the face covers, as the screen does. Returns the primitives written.
 using PictureTextWriter = std::function<void(const PictureText &)>;
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
-                  bool blendBehind, const PictureTextWriter &text);
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset = 0.0f);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 // Writing a planned picture into a gl2ps page (VectorPicture.h): faces,
@@ -333,12 +335,84 @@ bool ClipSegment(GL2PSvertex &a, GL2PSvertex &b, const Poly &clip) {
   return true;
 }
 
+// A vertex's place in the file (to a tenth of a pixel, as written).
+uint64_t PlaceKey(const GL2PSvertex &v) {
+  const auto x = static_cast<uint32_t>(static_cast<int32_t>(std::lround(v.xyz[0] * 10.0f)));
+  const auto y = static_cast<uint32_t>(static_cast<int32_t>(std::lround(v.xyz[1] * 10.0f)));
+  return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+// How far each vertex on an outline is moved in, so that a renderer that
+// paints every pixel a face touches paints the pixels whose centres it
+// covers, as the screen does. An edge lies on an outline unless another
+// face of the picture runs along it the other way round (the neighbour on
+// the same surface); the vertices of outline edges move `inset` pixels in
+// from each, at a corner along the bisector, at most twice as far. Faces
+// that share a vertex keep sharing it, so no gap opens inside a surface.
+using Shifts = std::unordered_map<uint64_t, std::pair<float, float>>;
+Shifts OutlineShifts(const std::vector<Poly> &faces, float inset) {
+  Shifts shifts;
+  if (!(inset > 0.0f)) return shifts;
+  auto edgeKey = [](uint64_t a, uint64_t b) { return std::make_pair(a, b); };
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t> &e) const {
+      return std::hash<uint64_t>()(e.first * 0x9E3779B97F4A7C15ull ^ e.second);
+    }
+  };
+  // Edges as the faces run along them, counter-clockwise on the page.
+  std::unordered_map<std::pair<uint64_t, uint64_t>, int, PairHash> runs;
+  auto forEachEdge = [](const Poly &p, auto &&f) {
+    double twice = 0;
+    for (size_t k = 0; k < p.size(); k++) {
+      const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+      twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+    }
+    if (!(std::fabs(twice) > 1e-9)) return;
+    for (size_t k = 0; k < p.size(); k++) {
+      const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+      if (twice > 0) f(a, b);
+      else f(b, a);
+    }
+  };
+  for (const Poly &p : faces)
+    forEachEdge(p, [&](const GL2PSvertex &a, const GL2PSvertex &b) {
+      runs[edgeKey(PlaceKey(a), PlaceKey(b))]++;
+    });
+  // The sum of the inward normals of the outline edges at each vertex.
+  std::unordered_map<uint64_t, std::pair<double, double>> normals;
+  for (const Poly &p : faces)
+    forEachEdge(p, [&](const GL2PSvertex &a, const GL2PSvertex &b) {
+      const uint64_t ka = PlaceKey(a), kb = PlaceKey(b);
+      if (ka == kb || runs.count(edgeKey(kb, ka))) return;
+      const double dx = b.xyz[0] - a.xyz[0], dy = b.xyz[1] - a.xyz[1];
+      const double length = std::sqrt(dx * dx + dy * dy);
+      if (!(length > 1e-6)) return;
+      // Counter-clockwise, the inside lies to the left.
+      for (uint64_t k : {ka, kb}) {
+        auto &n = normals[k];
+        n.first += -dy / length;
+        n.second += dx / length;
+      }
+    });
+  for (const auto &vn : normals) {
+    const double nx = vn.second.first, ny = vn.second.second;
+    const double length = std::sqrt(nx * nx + ny * ny);
+    if (!(length > 0.2)) continue;  // a spike or a thin sliver: left alone
+    // Two unit normals summing to `length` meet at the half angle whose
+    // cosine is length / 2: the corner moves inset / cos along the bisector.
+    const double along = inset * std::min(2.0, 2.0 / std::max(length, 1.0));
+    shifts[vn.first] = {static_cast<float>(nx / length * along), static_cast<float>(ny / length * along)};
+  }
+  return shifts;
+}
+
 // Writes one planned picture. Without opacity (`blendBehind`) everything is
 // kept back as items until the end, so that what translucent faces painted
 // later cover wholly can be left out.
 class PictureWriter {
  public:
-  PictureWriter(const CapturedPicture &picture, const PicturePlan &plan, bool flat, bool blendBehind)
+  PictureWriter(const CapturedPicture &picture, const PicturePlan &plan, bool flat, bool blendBehind,
+                float outlineInset)
       : picture_(picture),
         plan_(plan),
         prims_(picture.primitives),
@@ -346,7 +420,14 @@ class PictureWriter {
         flat_(flat),
         blendBehind_(blendBehind),
         shown_(blendBehind ? prims_.size() : 0),
-        itemsOf_(blendBehind ? prims_.size() : 0) {}
+        itemsOf_(blendBehind ? prims_.size() : 0) {
+    if (outlineInset > 0.0f) {
+      std::vector<Poly> faces;
+      for (int i : plan_.order)
+        if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) faces.push_back(PolygonOf(i));
+      shifts_ = OutlineShifts(faces, outlineInset);
+    }
+  }
 
   long Write() {
     for (int i : plan_.order) {
@@ -373,6 +454,11 @@ class PictureWriter {
     for (int k = 0; k < q.count; k++) {
       const PictureVertex &v = picture_.vertices[static_cast<size_t>(q.first + k)];
       p.push_back(ToGl2ps(v, DepthOf(q, v.z)));
+      if (q.kind != PicturePrimitive::POLYGON || shifts_.empty()) continue;
+      const auto shift = shifts_.find(PlaceKey(p.back()));
+      if (shift == shifts_.end()) continue;
+      p.back().xyz[0] = Tenth(p.back().xyz[0] + shift->second.first);
+      p.back().xyz[1] = Tenth(p.back().xyz[1] + shift->second.second);
     }
     return p;
   }
@@ -483,13 +569,14 @@ class PictureWriter {
   // The translucent faces painted after each item that lie on it directly.
   std::vector<std::vector<int>> coverOf_;
   long written_ = 0;
+  Shifts shifts_;  // of the vertices on outlines
 };
 
 }  // namespace
 
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
-                  bool blendBehind, const PictureTextWriter &text) {
-  const long written = PictureWriter(picture, plan, flat, blendBehind).Write();
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset) {
+  const long written = PictureWriter(picture, plan, flat, blendBehind, outlineInset).Write();
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);
   return written;

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/export/VectorPicture.h"
@@ -38,9 +42,10 @@ int Rank(const PicturePlan &plan, int i) {
 }
 
 // Writes the planned picture as PostScript without an OpenGL context, with
-// translucent faces painted opaque in the colours they show, and returns
-// the primitives written.
-long WriteOpaque(const CapturedPicture &p, const PicturePlan &plan) {
+// translucent faces painted opaque in the colours they show when
+// `blendBehind`, into `text` when given; returns the primitives written.
+long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehind = true,
+              float inset = 0.0f, std::string *text = nullptr) {
   FILE *out = std::tmpfile();
   if (!out) return -1;
   GLint viewport[4] = {0, 0, p.viewport[2], p.viewport[3]};
@@ -50,10 +55,31 @@ long WriteOpaque(const CapturedPicture &p, const PicturePlan &plan) {
     std::fclose(out);
     return -1;
   }
-  const long written = WritePicture(p, plan, false, true, PictureTextWriter());
+  const long written = WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset);
   gl2psEndPage();
+  if (text) {
+    std::rewind(out);
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text->append(chunk, n);
+  }
   std::fclose(out);
   return written;
+}
+
+long WriteOpaque(const CapturedPicture &p, const PicturePlan &plan) { return WriteEps(p, plan); }
+
+// The corners of the flat triangles ("x y x y x y T") of a PostScript page.
+std::set<std::pair<double, double>> TriangleCorners(const std::string &text) {
+  std::set<std::pair<double, double>> corners;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    double v[6];
+    std::string op;
+    if (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> op && op == "T")
+      for (int k = 0; k < 6; k += 2) corners.insert({v[k], v[k + 1]});
+  }
+  return corners;
 }
 
 }  // namespace
@@ -163,4 +189,26 @@ TEST(VectorPicture, WithoutOpacityWhatFacesCoverTogetherIsLeftOut) {
   Square(q, 0, 0, 20, 25, 0.2f, 0.5f);
   Square(q, 20, 0, 40, 25, 0.2f, 0.5f);
   EXPECT_EQ(WriteOpaque(q, PlanPicture(q, 3)), 10);
+}
+
+// For renderers that paint every pixel a face touches, the outline of a
+// surface moves half a pixel in (a corner along its bisector); where two
+// faces meet they keep their common edge, so no gap opens between them.
+TEST(VectorPicture, OutlinesMoveInHalfAPixelAndSharedEdgesStay) {
+  CapturedPicture p = Viewport();
+  Square(p, 0, 10, 20, 30, 0.5f);
+  Square(p, 20, 10, 40, 30, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text), 4);
+  const std::set<std::pair<double, double>> inset = {
+      {0.5, 10.5}, {0.5, 29.5}, {20, 10.5}, {20, 29.5}, {39.5, 10.5}, {39.5, 29.5}};
+  EXPECT_EQ(TriangleCorners(text), inset);
+  // Without, as captured.
+  std::string plain;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.0f, &plain), 4);
+  const std::set<std::pair<double, double>> asCaptured = {
+      {0, 10}, {0, 30}, {20, 10}, {20, 30}, {40, 10}, {40, 30}};
+  EXPECT_EQ(TriangleCorners(plain), asCaptured);
 }
