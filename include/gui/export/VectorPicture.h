@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PictureVertex {
@@ -58,6 +59,10 @@ struct PicturePlan {
   // (in `order`'s sequence), so that formats without opacity can paint it
   // blended with what lies behind it.
   std::vector<std::vector<int>> behind;  // indexed like primitives (empty for most)
+  // For each line seen only in part: the parts seen, as ranges of the place
+  // along it (0 at its first vertex, 1 at its second); empty for lines seen
+  // whole and for everything else.
+  std::vector<std::vector<std::pair<float, float>>> lineParts;  // indexed like primitives
 };
 
 // Draws with `draw` into an OpenGL feedback buffer of `floats` floats and

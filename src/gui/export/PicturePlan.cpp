@@ -52,8 +52,10 @@ void RasterTriangle(const Sample &a, const Sample &b, const Sample &c, int w, in
   }
 }
 
+// Calls f(index, z) for the samples along segment a b, with *lineT (when
+// given) set to the place on the segment (0 at a, 1 at b) before each call.
 template <class F>
-void RasterLine(const Sample &a, const Sample &b, int w, int h, F &&f) {
+void RasterLine(const Sample &a, const Sample &b, int w, int h, F &&f, double *lineT) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   const int steps = static_cast<int>(std::ceil(std::max(std::fabs(dx), std::fabs(dy)))) + 1;
   long last = -1;
@@ -65,6 +67,7 @@ void RasterLine(const Sample &a, const Sample &b, int w, int h, F &&f) {
     const long at = static_cast<long>(y) * w + x;
     if (at == last) continue;
     last = at;
+    if (lineT) *lineT = t;
     f(static_cast<size_t>(at), static_cast<float>(a.z + t * (b.z - a.z)));
   }
 }
@@ -83,13 +86,13 @@ class Sampler {
             static_cast<float>((v.y - p_.viewport[1]) * s_), v.z};
   }
   template <class F>
-  void Raster(const PicturePrimitive &q, F &&f) const {
+  void Raster(const PicturePrimitive &q, F &&f, double *lineT = nullptr) const {
     if (q.kind == PicturePrimitive::POLYGON) {
       const Sample a = At(q.first);
       for (int k = 1; k + 1 < q.count; k++)
         RasterTriangle(a, At(q.first + k), At(q.first + k + 1), w_, h_, f);
     } else if (q.kind == PicturePrimitive::LINE) {
-      RasterLine(At(q.first), At(q.first + 1), w_, h_, f);
+      RasterLine(At(q.first), At(q.first + 1), w_, h_, f, lineT);
     } else {
       const Sample a = At(q.first);
       const int x = static_cast<int>(std::floor(a.x)), y = static_cast<int>(std::floor(a.y));
@@ -182,6 +185,7 @@ Planner::Planner(const CapturedPicture &p, int supersample, PicturePlan &out)
       visible(p.primitives.size(), 0) {
   plan.textShown.assign(picture.texts.size(), 0);
   plan.behind.assign(prims.size(), {});
+  plan.lineParts.assign(prims.size(), {});
   for (int i = 0; i < n; i++) translucent[i] = prims[i].Translucent(picture.vertices);
 }
 
@@ -257,14 +261,28 @@ void Planner::LayTranslucentFaces() {
 }
 
 void Planner::LayLinesAndPoints() {
-  // Lines and points: seen where nothing opaque lies in front of them.
+  // Lines and points: seen where nothing opaque lies in front of them. A
+  // line seen in part (an edge of a polyhedron that runs into the ball at
+  // its corner) is written as the parts seen, each to halfway to the
+  // nearest sample where it is not.
   for (int i = 0; i < n; i++) {
     const PicturePrimitive &q = prims[i];
     if (q.kind == PicturePrimitive::POLYGON) continue;
     int lastA = -2, lastB = -2;
+    double along = 0, previous = -1, partFrom = -1;
+    bool hiddenSomewhere = false;
+    std::vector<std::pair<float, float>> parts;
     sampler.Raster(q, [&](size_t at, float z) {
       const bool seen = passes(q.layer, at, z, kLineDepthSlack);
       if (seen) visible[i] = 1;
+      const double halfway = previous < 0 ? 0.0 : 0.5 * (previous + along);
+      if (seen && partFrom < 0) partFrom = halfway;
+      if (!seen && partFrom >= 0) {
+        parts.emplace_back(static_cast<float>(partFrom), static_cast<float>(halfway));
+        partFrom = -1;
+      }
+      hiddenSomewhere = hiddenSomewhere || !seen;
+      previous = along;
       const int f = front[at];
       if (f >= 0 && f != (seen ? lastA : lastB)) {
         if (seen) {
@@ -280,7 +298,10 @@ void Planner::LayLinesAndPoints() {
         if (z > lastFaceDepth[at]) edges.emplace_back(i, t);
         else edges.emplace_back(t, i);
       }
-    });
+    }, &along);
+    if (q.kind != PicturePrimitive::LINE || !hiddenSomewhere) continue;
+    if (partFrom >= 0) parts.emplace_back(static_cast<float>(partFrom), 1.0f);
+    plan.lineParts[static_cast<size_t>(i)] = std::move(parts);
   }
 }
 

@@ -432,7 +432,9 @@ class PictureWriter {
   long Write() {
     for (int i : plan_.order) {
       const PicturePrimitive &q = prims_[static_cast<size_t>(i)];
-      if (!blendBehind_ || !q.Translucent(picture_.vertices))
+      if (q.kind == PicturePrimitive::LINE)
+        for (Poly &part : LineParts(i)) Add(i, std::move(part), flat_, q.width, blendBehind_);
+      else if (!blendBehind_ || !q.Translucent(picture_.vertices))
         Add(i, PolygonOf(i), flat_, q.width, blendBehind_);
       else
         AddTranslucentFace(i);
@@ -461,6 +463,26 @@ class PictureWriter {
       p.back().xyz[1] = Tenth(p.back().xyz[1] + shift->second.second);
     }
     return p;
+  }
+  // Line i as the parts of it the plan found seen.
+  std::vector<Poly> LineParts(int i) const {
+    const Poly whole = PolygonOf(i);
+    const auto &parts = plan_.lineParts;
+    if (parts.size() <= static_cast<size_t>(i) || parts[static_cast<size_t>(i)].empty() ||
+        whole.size() != 2)
+      return {whole};
+    std::vector<Poly> out;
+    auto at = [&](float t) {
+      GL2PSvertex v;
+      for (int c = 0; c < 3; c++) v.xyz[c] = whole[0].xyz[c] + t * (whole[1].xyz[c] - whole[0].xyz[c]);
+      for (int c = 0; c < 4; c++) v.rgba[c] = whole[0].rgba[c] + t * (whole[1].rgba[c] - whole[0].rgba[c]);
+      v.xyz[0] = Tenth(v.xyz[0]);
+      v.xyz[1] = Tenth(v.xyz[1]);
+      return v;
+    };
+    for (const auto &part : parts[static_cast<size_t>(i)])
+      if (part.second > part.first) out.push_back({at(part.first), at(part.second)});
+    return out;
   }
   // Writes `p` (with opacity), or keeps it back as an item of `owner`.
   void Add(int owner, Poly p, bool flatItem, float width, bool shortColours) {
@@ -491,11 +513,12 @@ class PictureWriter {
     for (int j : plan_.behind[static_cast<size_t>(i)]) {
       const PicturePrimitive &b = prims_[static_cast<size_t>(j)];
       if (b.kind == PicturePrimitive::LINE) {
-        Poly line = PolygonOf(j);
-        if (!LineSeenThrough(line, p)) continue;
-        pieces.push_back(line);
-        widths.resize(pieces.size(), 1.0f);
-        widths.back() = b.width;
+        for (Poly &line : LineParts(j)) {
+          if (!LineSeenThrough(line, p)) continue;
+          pieces.push_back(line);
+          widths.resize(pieces.size(), 1.0f);
+          widths.back() = b.width;
+        }
       } else if (b.kind == PicturePrimitive::POLYGON) {
         AddPiecesOver(j, p, pieces);
       }

@@ -212,3 +212,33 @@ TEST(VectorPicture, OutlinesMoveInHalfAPixelAndSharedEdgesStay) {
       {0, 10}, {0, 30}, {20, 10}, {20, 30}, {40, 10}, {40, 30}};
   EXPECT_EQ(TriangleCorners(plain), asCaptured);
 }
+
+// A line that runs behind an opaque face for part of its length (an edge of
+// a polyhedron running into the ball at its corner) keeps only the part in
+// front, up to where the face begins; one seen whole keeps no parts.
+TEST(VectorPicture, LinesSeenInPartKeepThePartsSeen) {
+  CapturedPicture p = Viewport();
+  Square(p, 20, 0, 40, 40, 0.2f);
+  PicturePrimitive line;
+  line.first = static_cast<int>(p.vertices.size());
+  line.count = 2;
+  line.kind = PicturePrimitive::LINE;
+  line.layer = 0;
+  p.vertices.push_back({0, 10.5f, 0.5f, {0, 0, 0, 1}});
+  p.vertices.push_back({40, 10.5f, 0.5f, {0, 0, 0, 1}});
+  p.primitives.push_back(line);
+  const int partly = static_cast<int>(p.primitives.size()) - 1;
+  line.first = static_cast<int>(p.vertices.size());
+  p.vertices.push_back({30, 5.5f, 0.1f, {0, 0, 0, 1}});
+  p.vertices.push_back({30, 35.5f, 0.1f, {0, 0, 0, 1}});
+  p.primitives.push_back(line);
+  const int whole = static_cast<int>(p.primitives.size()) - 1;
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, partly), 0);
+  ASSERT_GE(Rank(plan, whole), 0);
+  const auto &parts = plan.lineParts[static_cast<size_t>(partly)];
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_FLOAT_EQ(parts[0].first, 0.0f);
+  EXPECT_NEAR(parts[0].second, 0.5f, 0.02f);
+  EXPECT_TRUE(plan.lineParts[static_cast<size_t>(whole)].empty());
+}
