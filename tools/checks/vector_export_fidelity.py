@@ -7,6 +7,8 @@ keeping every exported file beside the screen's picture, renders the files
 back (SVG with rsvg-convert, PDF with pdftoppm, EPS and PostScript with
 Ghostscript) and prints, per file, its size, the export's time and the share
 of pixels in which some channel differs from the screen's by more than 32.
+Beside each file it leaves the screen's picture and the rendered file side by
+side (*_vs_screen.png) and where they differ (*_differs.png, in red).
 
     tools/checks/vector_export_fidelity.py [build folder] [--keep folder] [--filter regex]
 """
@@ -156,6 +158,16 @@ def main():
                                                      GdkPixbuf.Colorspace.RGB, False, 8,
                                                      2 * w, h, 2 * w * 3)
                 pb.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_vs_screen.png"),
+                         "png", [], [])
+                # Where they differ: the differing pixels in red over the
+                # screen's picture, faded.
+                off_pixels = np.abs(ref.astype(np.int16) - back.astype(np.int16)).max(axis=2) > 32
+                where = (ref // 3 + 170).astype(np.uint8)
+                where[off_pixels] = (255, 0, 0)
+                pd = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(where.tobytes()),
+                                                     GdkPixbuf.Colorspace.RGB, False, 8,
+                                                     w, h, w * 3)
+                pd.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_differs.png"),
                          "png", [], [])
             else:
                 off = "(no renderer)"

@@ -18,6 +18,7 @@ struct VectorImageType {
   const char *extension;
   int format;   // gl2ps output format
   int options;  // gl2ps option bits
+  float outlineInset;  // pixels the outlines of faces are moved in (WritePicture)
 };
 enum { kVectorImageTypeCount = 4 };
 extern const VectorImageType kVectorImageTypes[kVectorImageTypeCount];

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct PictureVertex {
@@ -58,6 +59,10 @@ struct PicturePlan {
   // (in `order`'s sequence), so that formats without opacity can paint it
   // blended with what lies behind it.
   std::vector<std::vector<int>> behind;  // indexed like primitives (empty for most)
+  // For each line seen only in part: the parts seen, as ranges of the place
+  // along it (0 at its first vertex, 1 at its second); empty for lines seen
+  // whole and for everything else.
+  std::vector<std::vector<std::pair<float, float>>> lineParts;  // indexed like primitives
 };
 
 // Draws with `draw` into an OpenGL feedback buffer of `floats` floats and
@@ -75,7 +80,10 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample);
 // when `flat`), translucent faces with their opacity, or when `blendBehind`
 // opaque in the colours the screen shows (their colour over what lies
 // behind them); the texts through `text`, at their raster positions, after
-// everything else. Returns the primitives written.
+// everything else. With `outlineInset` > 0 the outlines of surfaces are
+// moved that many pixels in, for formats whose renderers paint every pixel
+// a face touches: half a pixel makes them paint the pixels whose centres
+// the face covers, as the screen does. Returns the primitives written.
 using PictureTextWriter = std::function<void(const PictureText &)>;
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
-                  bool blendBehind, const PictureTextWriter &text);
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset = 0.0f);

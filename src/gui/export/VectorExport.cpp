@@ -35,16 +35,22 @@
 // sorts nor culls it. Translucent faces keep their opacity where the format
 // has one (PDF, SVG); EPS and PostScript get them painted opaque in the
 // colours the screen shows them in.
+// PostScript and PDF renderers paint every pixel a shape touches where
+// they do not anti-alias (gl2ps writes PDF faces as one smooth-shaded mesh,
+// which pdftoppm and Ghostscript paint so), one pixel more around every
+// outline than the screen, which paints the pixels whose centres a face
+// covers: their outlines are written half a pixel in. SVG faces are written
+// with crisp edges, which renderers paint by pixel centres.
 // The vector types are the export ids from EXPORT_FIRST_VECTOR_IMAGE on.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE), GL2PS_EPS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING, 0.5f},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 1), GL2PS_PDF,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS, 0.5f},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 2), GL2PS_PS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING},
+     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING, 0.5f},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 3), GL2PS_SVG,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT, 0.0f},
 };
 
 const char kVectorImageWildcard[] =
@@ -327,7 +333,8 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       gl2psEnable(GL2PS_BLEND);
       gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       WritePicture(picture, plan, flat, opaqueOnly,
-                   [&](const PictureText &t) { WriteText(t, picture.viewport); });
+                   [&](const PictureText &t) { WriteText(t, picture.viewport); },
+                   type.outlineInset);
       report("Vector image: sorting and writing the primitives...");
       state = gl2psEndPage();
       if (state != GL2PS_OVERFLOW || size > (1 << 26)) break;

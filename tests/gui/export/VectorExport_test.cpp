@@ -698,3 +698,13 @@ TEST(ExportNames, TypeExtensionIsAddedUnlessAlreadyThere) {
   };
   for (const auto &c : cases) EXPECT_EQ(WithExportExtension(c.typed, c.ext), c.path) << c.typed;
 }
+
+// PostScript and PDF renderers paint every pixel a face touches where they
+// do not anti-alias: those formats move outlines half a pixel in, SVG (whose
+// faces are painted by pixel centres) does not.
+TEST(VectorImageTypes, OutlinesInsetWhereRenderersPaintTouchedPixels) {
+  for (const VectorImageType &type : kVectorImageTypes) {
+    SCOPED_TRACE(type.extension);
+    EXPECT_FLOAT_EQ(type.outlineInset, type.format == GL2PS_SVG ? 0.0f : 0.5f);
+  }
+}

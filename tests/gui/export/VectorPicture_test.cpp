@@ -2,7 +2,14 @@
 // squares in window coordinates over a 40 x 40 viewport.
 #include <gtest/gtest.h>
 
+#include <gl2ps.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/export/VectorPicture.h"
@@ -32,6 +39,47 @@ CapturedPicture Viewport() {
 int Rank(const PicturePlan &plan, int i) {
   const auto at = std::find(plan.order.begin(), plan.order.end(), i);
   return at == plan.order.end() ? -1 : static_cast<int>(at - plan.order.begin());
+}
+
+// Writes the planned picture as PostScript without an OpenGL context, with
+// translucent faces painted opaque in the colours they show when
+// `blendBehind`, into `text` when given; returns the primitives written.
+long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehind = true,
+              float inset = 0.0f, std::string *text = nullptr) {
+  FILE *out = std::tmpfile();
+  if (!out) return -1;
+  GLint viewport[4] = {0, 0, p.viewport[2], p.viewport[3]};
+  if (gl2psBeginPage("test", "test", viewport, GL2PS_EPS, GL2PS_NO_SORT,
+                     GL2PS_NO_OPENGL_CONTEXT | GL2PS_NO_BLENDING | GL2PS_SILENT, GL_RGBA, 0,
+                     nullptr, 0, 0, 0, 0, out, "test") != GL2PS_SUCCESS) {
+    std::fclose(out);
+    return -1;
+  }
+  const long written = WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset);
+  gl2psEndPage();
+  if (text) {
+    std::rewind(out);
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text->append(chunk, n);
+  }
+  std::fclose(out);
+  return written;
+}
+
+long WriteOpaque(const CapturedPicture &p, const PicturePlan &plan) { return WriteEps(p, plan); }
+
+// The corners of the flat triangles ("x y x y x y T") of a PostScript page.
+std::set<std::pair<double, double>> TriangleCorners(const std::string &text) {
+  std::set<std::pair<double, double>> corners;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    double v[6];
+    std::string op;
+    if (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> op && op == "T")
+      for (int k = 0; k < 6; k += 2) corners.insert({v[k], v[k + 1]});
+  }
+  return corners;
 }
 
 }  // namespace
@@ -102,4 +150,95 @@ TEST(VectorPicture, LaterLayersLieOnTopAndHiddenTextsAreLeftOut) {
   ASSERT_EQ(plan.textShown.size(), 2u);
   EXPECT_TRUE(plan.textShown[0]);
   EXPECT_FALSE(plan.textShown[1]);
+}
+
+// A translucent face in front of another one is blended with what the one
+// behind shows there, not once more with the ball behind both: only the
+// nearer face is recorded as lying under it.
+TEST(VectorPicture, AFaceOverAnotherIsBlendedWithThatOneOnly) {
+  CapturedPicture p = Viewport();
+  const int ball = Square(p, 10, 10, 30, 30, 0.6f);
+  const int far = Square(p, 0, 0, 40, 40, 0.4f, 0.5f);
+  const int near = Square(p, 5, 5, 35, 35, 0.2f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, ball), 0);
+  EXPECT_LT(Rank(plan, ball), Rank(plan, far));
+  EXPECT_LT(Rank(plan, far), Rank(plan, near));
+  const std::vector<int> &under = plan.behind[static_cast<size_t>(near)];
+  EXPECT_NE(std::find(under.begin(), under.end(), far), under.end());
+  EXPECT_EQ(std::find(under.begin(), under.end(), ball), under.end());
+}
+
+// Painted opaque, translucent faces hide what lies wholly under them, also
+// where no single face covers it: a ball behind two faces that meet across
+// it is left out. Each square is written as two triangles: the two faces
+// over the background and the two halves of the ball seen through them.
+TEST(VectorPicture, WithoutOpacityWhatFacesCoverTogetherIsLeftOut) {
+  CapturedPicture p = Viewport();
+  const int ball = Square(p, 10, 10, 30, 30, 0.6f);
+  const int left = Square(p, 0, 0, 20, 40, 0.2f, 0.5f);
+  const int right = Square(p, 20, 0, 40, 40, 0.2f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, ball), 0);
+  ASSERT_GE(Rank(plan, left), 0);
+  ASSERT_GE(Rank(plan, right), 0);
+  EXPECT_EQ(WriteOpaque(p, plan), 8);
+  // A ball that shows beside the faces stays.
+  CapturedPicture q = Viewport();
+  Square(q, 10, 10, 30, 30, 0.6f);
+  Square(q, 0, 0, 20, 25, 0.2f, 0.5f);
+  Square(q, 20, 0, 40, 25, 0.2f, 0.5f);
+  EXPECT_EQ(WriteOpaque(q, PlanPicture(q, 3)), 10);
+}
+
+// For renderers that paint every pixel a face touches, the outline of a
+// surface moves half a pixel in (a corner along its bisector); where two
+// faces meet they keep their common edge, so no gap opens between them.
+TEST(VectorPicture, OutlinesMoveInHalfAPixelAndSharedEdgesStay) {
+  CapturedPicture p = Viewport();
+  Square(p, 0, 10, 20, 30, 0.5f);
+  Square(p, 20, 10, 40, 30, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text), 4);
+  const std::set<std::pair<double, double>> inset = {
+      {0.5, 10.5}, {0.5, 29.5}, {20, 10.5}, {20, 29.5}, {39.5, 10.5}, {39.5, 29.5}};
+  EXPECT_EQ(TriangleCorners(text), inset);
+  // Without, as captured.
+  std::string plain;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.0f, &plain), 4);
+  const std::set<std::pair<double, double>> asCaptured = {
+      {0, 10}, {0, 30}, {20, 10}, {20, 30}, {40, 10}, {40, 30}};
+  EXPECT_EQ(TriangleCorners(plain), asCaptured);
+}
+
+// A line that runs behind an opaque face for part of its length (an edge of
+// a polyhedron running into the ball at its corner) keeps only the part in
+// front, up to where the face begins; one seen whole keeps no parts.
+TEST(VectorPicture, LinesSeenInPartKeepThePartsSeen) {
+  CapturedPicture p = Viewport();
+  Square(p, 20, 0, 40, 40, 0.2f);
+  PicturePrimitive line;
+  line.first = static_cast<int>(p.vertices.size());
+  line.count = 2;
+  line.kind = PicturePrimitive::LINE;
+  line.layer = 0;
+  p.vertices.push_back({0, 10.5f, 0.5f, {0, 0, 0, 1}});
+  p.vertices.push_back({40, 10.5f, 0.5f, {0, 0, 0, 1}});
+  p.primitives.push_back(line);
+  const int partly = static_cast<int>(p.primitives.size()) - 1;
+  line.first = static_cast<int>(p.vertices.size());
+  p.vertices.push_back({30, 5.5f, 0.1f, {0, 0, 0, 1}});
+  p.vertices.push_back({30, 35.5f, 0.1f, {0, 0, 0, 1}});
+  p.primitives.push_back(line);
+  const int whole = static_cast<int>(p.primitives.size()) - 1;
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_GE(Rank(plan, partly), 0);
+  ASSERT_GE(Rank(plan, whole), 0);
+  const auto &parts = plan.lineParts[static_cast<size_t>(partly)];
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_FLOAT_EQ(parts[0].first, 0.0f);
+  EXPECT_NEAR(parts[0].second, 0.5f, 0.02f);
+  EXPECT_TRUE(plan.lineParts[static_cast<size_t>(whole)].empty());
 }

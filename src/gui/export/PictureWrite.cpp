@@ -1,0 +1,606 @@
+#include "gui/export/VectorPicture.h"
+
+#include <gl2ps.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+// Writing a planned picture into a gl2ps page (VectorPicture.h): faces,
+// lines and points as gl2ps primitives in painting order, translucent
+// faces painted opaque in the colours they show where the format has no
+// opacity.
+
+namespace {
+
+using Poly = std::vector<GL2PSvertex>;
+
+// Positions to a tenth of a pixel: shorter numbers in the file, and a
+// vertex that faces share stays shared.
+float Tenth(float x) { return static_cast<float>(std::round(static_cast<double>(x) * 10.0) / 10.0); }
+
+GL2PSvertex ToGl2ps(const PictureVertex &v, float z) {
+  GL2PSvertex g;
+  g.xyz[0] = Tenth(v.x);
+  g.xyz[1] = Tenth(v.y);
+  g.xyz[2] = z;
+  for (int k = 0; k < 4; k++) g.rgba[k] = v.rgba[k];
+  return g;
+}
+
+// A face written in one colour whose vertices' colours differ by more than
+// this (per channel) is cut into four first, as often as twice, while the
+// parts stay larger than a few pixels: the screen interpolates the colours
+// across a face (a highlight, a dark rim), a file without smooth shading
+// shows their mean.
+const float kFlatSpread = 48.0f / 255.0f;
+const float kFlatSmallest = 3.0f;  // pixels of area
+
+float Spread(const GL2PSvertex *t) {
+  float spread = 0;
+  for (int m = 0; m < 4; m++) {
+    const float lo = std::min({t[0].rgba[m], t[1].rgba[m], t[2].rgba[m]});
+    const float hi = std::max({t[0].rgba[m], t[1].rgba[m], t[2].rgba[m]});
+    spread = std::max(spread, hi - lo);
+  }
+  return spread;
+}
+
+GL2PSvertex Midpoint(const GL2PSvertex &a, const GL2PSvertex &b) {
+  GL2PSvertex m;
+  for (int c = 0; c < 3; c++) m.xyz[c] = 0.5f * (a.xyz[c] + b.xyz[c]);
+  for (int c = 0; c < 4; c++) m.rgba[c] = 0.5f * (a.rgba[c] + b.rgba[c]);
+  return m;
+}
+
+// Colours to a thousandth, finer than the 8 bits a channel has: PostScript
+// is written with colours as decimal numbers, which take half the room of
+// gl2ps's six digits this way.
+void ShortenColours(GL2PSvertex *v, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    for (int m = 0; m < 3; m++) v[i].rgba[m] = std::round(v[i].rgba[m] * 1000.0f) / 1000.0f;
+}
+
+long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours) {
+  const float area = 0.5f * std::fabs((t[1].xyz[0] - t[0].xyz[0]) * (t[2].xyz[1] - t[0].xyz[1]) -
+                                      (t[2].xyz[0] - t[0].xyz[0]) * (t[1].xyz[1] - t[0].xyz[1]));
+  if (flat && depth < 2 && area > 4 * kFlatSmallest && Spread(t) > kFlatSpread) {
+    const GL2PSvertex ab = Midpoint(t[0], t[1]), bc = Midpoint(t[1], t[2]), ca = Midpoint(t[2], t[0]);
+    const GL2PSvertex parts[4][3] = {{t[0], ab, ca}, {ab, t[1], bc}, {ca, bc, t[2]}, {ab, bc, ca}};
+    long count = 0;
+    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1, shortColours);
+    return count;
+  }
+  GL2PSvertex v[3] = {t[0], t[1], t[2]};
+  if (flat) {
+    for (int m = 0; m < 4; m++) {
+      const float mean = (v[0].rgba[m] + v[1].rgba[m] + v[2].rgba[m]) / 3.0f;
+      for (auto &x : v) x.rgba[m] = mean;
+    }
+  }
+  if (shortColours) ShortenColours(v, 3);
+  gl2psAddPolyPrimitive(GL2PS_TRIANGLE, 3, v, 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
+  return 1;
+}
+
+// A line is written `width` pixels wide (points as one pixel: the view
+// draws none larger).
+long Emit(Poly p, bool flat, float width, bool shortColours) {
+  if (p.size() < 3) {
+    if (shortColours) ShortenColours(p.data(), p.size());
+    if (p.size() == 2)
+      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, width, 0, 0, 0);
+    else if (p.size() == 1)
+      gl2psAddPolyPrimitive(GL2PS_POINT, 1, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
+    return 1;
+  }
+  long count = 0;
+  for (size_t k = 1; k + 1 < p.size(); k++) {
+    const GL2PSvertex t[3] = {p[0], p[k], p[k + 1]};
+    count += EmitTriangle(t, flat, 0, shortColours);
+  }
+  return count;
+}
+
+// Pieces of a translucent face over what lies behind it of less than half
+// a pixel's area are left out: they lie along the edges of the face or of
+// what is behind it, where the face's colour over its own background takes
+// their place. Each costs a colour and a triangle in the file, and
+// rendered back, such slivers show less of the screen's picture than
+// leaving them out (one garnet cell in the polyhedral model: 4.15 MB and
+// 4.69 % of the pixels off with pieces down to a tenth of a pixel, 3.6 MB
+// and 4.6 % with half a pixel).
+const double kSmallestPiece = 0.5;
+
+// Drops the vertices of convex polygon `p` that add nothing to its outline:
+// those within a twentieth of a pixel of the one before, and those on the
+// straight line between their neighbours (within a hundredth of a pixel),
+// as clipping leaves them where an edge of the clip passes through a
+// vertex or along an edge of the subject. Each of them would cost a
+// triangle of its own when the polygon is written as a fan.
+void SimplifyOutline(Poly &p) {
+  auto near = [](const GL2PSvertex &a, const GL2PSvertex &b) {
+    const double dx = a.xyz[0] - b.xyz[0], dy = a.xyz[1] - b.xyz[1];
+    return dx * dx + dy * dy < 0.05 * 0.05;
+  };
+  bool changed = true;
+  while (changed && p.size() >= 3) {
+    changed = false;
+    for (size_t k = 0; k < p.size() && p.size() >= 3; k++) {
+      const GL2PSvertex &a = p[(k + p.size() - 1) % p.size()], &b = p[k], &c = p[(k + 1) % p.size()];
+      const double ex = c.xyz[0] - a.xyz[0], ey = c.xyz[1] - a.xyz[1];
+      const double cross = ex * (b.xyz[1] - a.xyz[1]) - ey * (b.xyz[0] - a.xyz[0]);
+      if (near(a, b) || std::fabs(cross) < 0.01 * std::sqrt(ex * ex + ey * ey)) {
+        p.erase(p.begin() + static_cast<long>(k));
+        changed = true;
+        break;
+      }
+    }
+  }
+}
+
+// The part of convex polygon `subject` inside convex polygon `clip` (x, y
+// only; the subject's depth and colour interpolated).
+Poly ClipConvex(const Poly &subject, const Poly &clip) {
+  double area = 0;
+  for (size_t k = 0; k < clip.size(); k++) {
+    const GL2PSvertex &a = clip[k], &b = clip[(k + 1) % clip.size()];
+    area += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  if (std::fabs(area) < 1e-9) return {};
+  const double sign = area > 0 ? 1.0 : -1.0;
+  Poly out = subject;
+  for (size_t k = 0; k < clip.size() && !out.empty(); k++) {
+    const GL2PSvertex &a = clip[k], &b = clip[(k + 1) % clip.size()];
+    auto side = [&](const GL2PSvertex &p) {
+      return sign * ((b.xyz[0] - a.xyz[0]) * (p.xyz[1] - a.xyz[1]) -
+                     (b.xyz[1] - a.xyz[1]) * (p.xyz[0] - a.xyz[0]));
+    };
+    Poly in;
+    in.swap(out);
+    for (size_t m = 0; m < in.size(); m++) {
+      const GL2PSvertex &p = in[m], &q = in[(m + 1) % in.size()];
+      const double sp = side(p), sq = side(q);
+      if (sp >= 0) out.push_back(p);
+      if ((sp >= 0) != (sq >= 0)) {
+        const double t = sp / (sp - sq);
+        GL2PSvertex r;
+        for (int c = 0; c < 3; c++)
+          r.xyz[c] = static_cast<float>(p.xyz[c] + t * (q.xyz[c] - p.xyz[c]));
+        for (int c = 0; c < 4; c++)
+          r.rgba[c] = static_cast<float>(p.rgba[c] + t * (q.rgba[c] - p.rgba[c]));
+        out.push_back(r);
+      }
+    }
+  }
+  SimplifyOutline(out);
+  if (out.size() < 3) return {};
+  return out;
+}
+
+double Area(const Poly &p) {
+  double twice = 0;
+  for (size_t k = 0; k < p.size(); k++) {
+    const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  return 0.5 * std::fabs(twice);
+}
+
+// Whether every vertex of `inner` lies in convex polygon `outer` (x, y
+// only; on its edges counts as in).
+bool Inside(const Poly &inner, const Poly &outer) {
+  if (outer.size() < 3) return false;
+  double twice = 0;
+  for (size_t k = 0; k < outer.size(); k++) {
+    const GL2PSvertex &a = outer[k], &b = outer[(k + 1) % outer.size()];
+    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  if (std::fabs(twice) < 1e-9) return false;
+  const double turn = twice > 0 ? 1.0 : -1.0;
+  for (const GL2PSvertex &v : inner) {
+    for (size_t k = 0; k < outer.size(); k++) {
+      const GL2PSvertex &a = outer[k], &b = outer[(k + 1) % outer.size()];
+      const double ex = b.xyz[0] - a.xyz[0], ey = b.xyz[1] - a.xyz[1];
+      const double cross = ex * (v.xyz[1] - a.xyz[1]) - ey * (v.xyz[0] - a.xyz[0]);
+      // A hundredth of a pixel outside still counts as on the edge.
+      if (cross * turn < -0.01 * std::sqrt(ex * ex + ey * ey)) return false;
+    }
+  }
+  return true;
+}
+
+// The part of convex polygon `p` on one side of the line through a and b:
+// the left (seen from a towards b) when `left`, else the right.
+Poly ClipHalfPlane(const Poly &p, const GL2PSvertex &a, const GL2PSvertex &b, bool left) {
+  const double sign = left ? 1.0 : -1.0;
+  auto side = [&](const GL2PSvertex &v) {
+    return sign * ((b.xyz[0] - a.xyz[0]) * (v.xyz[1] - a.xyz[1]) -
+                   (b.xyz[1] - a.xyz[1]) * (v.xyz[0] - a.xyz[0]));
+  };
+  Poly out;
+  for (size_t m = 0; m < p.size(); m++) {
+    const GL2PSvertex &u = p[m], &w = p[(m + 1) % p.size()];
+    const double su = side(u), sw = side(w);
+    if (su >= 0) out.push_back(u);
+    if ((su >= 0) != (sw >= 0)) {
+      const double t = su / (su - sw);
+      GL2PSvertex r = u;
+      for (int c = 0; c < 2; c++) r.xyz[c] = static_cast<float>(u.xyz[c] + t * (w.xyz[c] - u.xyz[c]));
+      out.push_back(r);
+    }
+  }
+  if (out.size() < 3) out.clear();
+  return out;
+}
+
+// Whether convex polygon `p` lies wholly inside the union of the convex
+// polygons `cover` (x, y only): the part of `p` outside the first of them
+// that it overlaps, cut into convex pieces along that one's edges, must lie
+// inside the union of the others. Slivers of less than a hundredth of a
+// pixel count as covered; past four faces deep the answer is no.
+bool Covered(const Poly &p, const std::vector<Poly> &cover, int depth = 0) {
+  if (p.size() < 3 || Area(p) < 0.01) return true;
+  for (const Poly &c : cover)
+    if (Inside(p, c)) return true;
+  if (depth >= 4) return false;
+  for (size_t f = 0; f < cover.size(); f++) {
+    const Poly &c = cover[f];
+    if (c.size() < 3 || Area(ClipConvex(p, c)) < 0.01) continue;
+    double twice = 0;
+    for (size_t k = 0; k < c.size(); k++)
+      twice += c[k].xyz[0] * c[(k + 1) % c.size()].xyz[1] - c[(k + 1) % c.size()].xyz[0] * c[k].xyz[1];
+    const bool inner = twice > 0;  // the inside lies left of each edge
+    std::vector<Poly> others;
+    for (size_t g = 0; g < cover.size(); g++)
+      if (g != f) others.push_back(cover[g]);
+    Poly rest = p;
+    for (size_t k = 0; k < c.size() && !rest.empty(); k++) {
+      const GL2PSvertex &a = c[k], &b = c[(k + 1) % c.size()];
+      const Poly outside = ClipHalfPlane(rest, a, b, !inner);
+      if (!Covered(outside, others, depth + 1)) return false;
+      rest = ClipHalfPlane(rest, a, b, inner);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The colour of polygon `p` at (x, y): interpolated over the fan triangle
+// that holds the point, the mean colour when none does.
+void ColourAt(const Poly &p, float x, float y, float *rgba) {
+  for (size_t k = 1; k + 1 < p.size(); k++) {
+    const GL2PSvertex &a = p[0], &b = p[k], &c = p[k + 1];
+    const double d = (b.xyz[0] - a.xyz[0]) * (c.xyz[1] - a.xyz[1]) -
+                     (c.xyz[0] - a.xyz[0]) * (b.xyz[1] - a.xyz[1]);
+    if (std::fabs(d) < 1e-12) continue;
+    const double wb = ((x - a.xyz[0]) * (c.xyz[1] - a.xyz[1]) - (c.xyz[0] - a.xyz[0]) * (y - a.xyz[1])) / d;
+    const double wc = ((b.xyz[0] - a.xyz[0]) * (y - a.xyz[1]) - (x - a.xyz[0]) * (b.xyz[1] - a.xyz[1])) / d;
+    if (wb < -1e-3 || wc < -1e-3 || wb + wc > 1 + 1e-3) continue;
+    for (int m = 0; m < 4; m++)
+      rgba[m] = static_cast<float>(a.rgba[m] + wb * (b.rgba[m] - a.rgba[m]) + wc * (c.rgba[m] - a.rgba[m]));
+    return;
+  }
+  for (int m = 0; m < 4; m++) rgba[m] = 0;
+  for (const auto &v : p)
+    for (int m = 0; m < 4; m++) rgba[m] += v.rgba[m] / static_cast<float>(p.size());
+}
+
+// `over` (with its opacity) painted on what `under` shows at each vertex.
+void BlendOver(Poly &piece, const Poly &under) {
+  for (auto &v : piece) {
+    float u[4];
+    ColourAt(under, v.xyz[0], v.xyz[1], u);
+    const float a = v.rgba[3];
+    for (int m = 0; m < 3; m++) v.rgba[m] = a * v.rgba[m] + (1 - a) * u[m];
+    v.rgba[3] = 1.0f;
+  }
+}
+
+// The part of segment a b inside convex polygon `clip`; false when none.
+bool ClipSegment(GL2PSvertex &a, GL2PSvertex &b, const Poly &clip) {
+  double area = 0;
+  for (size_t k = 0; k < clip.size(); k++) {
+    const GL2PSvertex &p = clip[k], &q = clip[(k + 1) % clip.size()];
+    area += p.xyz[0] * q.xyz[1] - q.xyz[0] * p.xyz[1];
+  }
+  if (std::fabs(area) < 1e-9) return false;
+  const double sign = area > 0 ? 1.0 : -1.0;
+  double t0 = 0, t1 = 1;
+  for (size_t k = 0; k < clip.size(); k++) {
+    const GL2PSvertex &p = clip[k], &q = clip[(k + 1) % clip.size()];
+    auto side = [&](const GL2PSvertex &v) {
+      return sign * ((q.xyz[0] - p.xyz[0]) * (v.xyz[1] - p.xyz[1]) -
+                     (q.xyz[1] - p.xyz[1]) * (v.xyz[0] - p.xyz[0]));
+    };
+    const double sa = side(a), sb = side(b);
+    if (sa < 0 && sb < 0) return false;
+    if (sa < 0) t0 = std::max(t0, sa / (sa - sb));
+    else if (sb < 0) t1 = std::min(t1, sa / (sa - sb));
+  }
+  if (t0 >= t1) return false;
+  GL2PSvertex a2 = a, b2 = b;
+  for (int c = 0; c < 3; c++) {
+    a2.xyz[c] = static_cast<float>(a.xyz[c] + t0 * (b.xyz[c] - a.xyz[c]));
+    b2.xyz[c] = static_cast<float>(a.xyz[c] + t1 * (b.xyz[c] - a.xyz[c]));
+  }
+  for (int c = 0; c < 4; c++) {
+    a2.rgba[c] = static_cast<float>(a.rgba[c] + t0 * (b.rgba[c] - a.rgba[c]));
+    b2.rgba[c] = static_cast<float>(a.rgba[c] + t1 * (b.rgba[c] - a.rgba[c]));
+  }
+  a = a2;
+  b = b2;
+  return true;
+}
+
+// A vertex's place in the file (to a tenth of a pixel, as written).
+uint64_t PlaceKey(const GL2PSvertex &v) {
+  const auto x = static_cast<uint32_t>(static_cast<int32_t>(std::lround(v.xyz[0] * 10.0f)));
+  const auto y = static_cast<uint32_t>(static_cast<int32_t>(std::lround(v.xyz[1] * 10.0f)));
+  return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+// How far each vertex on an outline is moved in, so that a renderer that
+// paints every pixel a face touches paints the pixels whose centres it
+// covers, as the screen does. An edge lies on an outline unless another
+// face of the picture runs along it the other way round (the neighbour on
+// the same surface); the vertices of outline edges move `inset` pixels in
+// from each, at a corner along the bisector, at most twice as far. Faces
+// that share a vertex keep sharing it, so no gap opens inside a surface.
+using Shifts = std::unordered_map<uint64_t, std::pair<float, float>>;
+Shifts OutlineShifts(const std::vector<Poly> &faces, float inset) {
+  Shifts shifts;
+  if (!(inset > 0.0f)) return shifts;
+  auto edgeKey = [](uint64_t a, uint64_t b) { return std::make_pair(a, b); };
+  struct PairHash {
+    size_t operator()(const std::pair<uint64_t, uint64_t> &e) const {
+      return std::hash<uint64_t>()(e.first * 0x9E3779B97F4A7C15ull ^ e.second);
+    }
+  };
+  // Edges as the faces run along them, counter-clockwise on the page.
+  std::unordered_map<std::pair<uint64_t, uint64_t>, int, PairHash> runs;
+  auto forEachEdge = [](const Poly &p, auto &&f) {
+    double twice = 0;
+    for (size_t k = 0; k < p.size(); k++) {
+      const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+      twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+    }
+    if (!(std::fabs(twice) > 1e-9)) return;
+    for (size_t k = 0; k < p.size(); k++) {
+      const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+      if (twice > 0) f(a, b);
+      else f(b, a);
+    }
+  };
+  for (const Poly &p : faces)
+    forEachEdge(p, [&](const GL2PSvertex &a, const GL2PSvertex &b) {
+      runs[edgeKey(PlaceKey(a), PlaceKey(b))]++;
+    });
+  // The sum of the inward normals of the outline edges at each vertex.
+  std::unordered_map<uint64_t, std::pair<double, double>> normals;
+  for (const Poly &p : faces)
+    forEachEdge(p, [&](const GL2PSvertex &a, const GL2PSvertex &b) {
+      const uint64_t ka = PlaceKey(a), kb = PlaceKey(b);
+      if (ka == kb || runs.count(edgeKey(kb, ka))) return;
+      const double dx = b.xyz[0] - a.xyz[0], dy = b.xyz[1] - a.xyz[1];
+      const double length = std::sqrt(dx * dx + dy * dy);
+      if (!(length > 1e-6)) return;
+      // Counter-clockwise, the inside lies to the left.
+      for (uint64_t k : {ka, kb}) {
+        auto &n = normals[k];
+        n.first += -dy / length;
+        n.second += dx / length;
+      }
+    });
+  for (const auto &vn : normals) {
+    const double nx = vn.second.first, ny = vn.second.second;
+    const double length = std::sqrt(nx * nx + ny * ny);
+    if (!(length > 0.2)) continue;  // a spike or a thin sliver: left alone
+    // Two unit normals summing to `length` meet at the half angle whose
+    // cosine is length / 2: the corner moves inset / cos along the bisector.
+    const double along = inset * std::min(2.0, 2.0 / std::max(length, 1.0));
+    shifts[vn.first] = {static_cast<float>(nx / length * along), static_cast<float>(ny / length * along)};
+  }
+  return shifts;
+}
+
+// Writes one planned picture. Without opacity (`blendBehind`) everything is
+// kept back as items until the end, so that what translucent faces painted
+// later cover wholly can be left out.
+class PictureWriter {
+ public:
+  PictureWriter(const CapturedPicture &picture, const PicturePlan &plan, bool flat, bool blendBehind,
+                float outlineInset)
+      : picture_(picture),
+        plan_(plan),
+        prims_(picture.primitives),
+        layers_(std::max(1, picture.layers)),
+        flat_(flat),
+        blendBehind_(blendBehind),
+        shown_(blendBehind ? prims_.size() : 0),
+        itemsOf_(blendBehind ? prims_.size() : 0) {
+    if (outlineInset > 0.0f) {
+      std::vector<Poly> faces;
+      for (int i : plan_.order)
+        if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) faces.push_back(PolygonOf(i));
+      shifts_ = OutlineShifts(faces, outlineInset);
+    }
+  }
+
+  long Write() {
+    for (int i : plan_.order) {
+      const PicturePrimitive &q = prims_[static_cast<size_t>(i)];
+      if (q.kind == PicturePrimitive::LINE)
+        for (Poly &part : LineParts(i)) Add(i, std::move(part), flat_, q.width, blendBehind_);
+      else if (!blendBehind_ || !q.Translucent(picture_.vertices))
+        Add(i, PolygonOf(i), flat_, q.width, blendBehind_);
+      else
+        AddTranslucentFace(i);
+    }
+    HideCoveredItems();
+    for (Item &item : items_)
+      if (!item.hidden) written_ += Emit(std::move(item.p), item.flat, item.width, item.shortColours);
+    return written_;
+  }
+
+ private:
+  // Later layers nearer than every earlier one.
+  float DepthOf(const PicturePrimitive &q, float z) const {
+    return (z + static_cast<float>(layers_ - 1 - q.layer)) / static_cast<float>(layers_);
+  }
+  Poly PolygonOf(int i) const {
+    const PicturePrimitive &q = prims_[static_cast<size_t>(i)];
+    Poly p;
+    for (int k = 0; k < q.count; k++) {
+      const PictureVertex &v = picture_.vertices[static_cast<size_t>(q.first + k)];
+      p.push_back(ToGl2ps(v, DepthOf(q, v.z)));
+      if (q.kind != PicturePrimitive::POLYGON || shifts_.empty()) continue;
+      const auto shift = shifts_.find(PlaceKey(p.back()));
+      if (shift == shifts_.end()) continue;
+      p.back().xyz[0] = Tenth(p.back().xyz[0] + shift->second.first);
+      p.back().xyz[1] = Tenth(p.back().xyz[1] + shift->second.second);
+    }
+    return p;
+  }
+  // Line i as the parts of it the plan found seen.
+  std::vector<Poly> LineParts(int i) const {
+    const Poly whole = PolygonOf(i);
+    const auto &parts = plan_.lineParts;
+    if (parts.size() <= static_cast<size_t>(i) || parts[static_cast<size_t>(i)].empty() ||
+        whole.size() != 2)
+      return {whole};
+    std::vector<Poly> out;
+    auto at = [&](float t) {
+      GL2PSvertex v;
+      for (int c = 0; c < 3; c++) v.xyz[c] = whole[0].xyz[c] + t * (whole[1].xyz[c] - whole[0].xyz[c]);
+      for (int c = 0; c < 4; c++) v.rgba[c] = whole[0].rgba[c] + t * (whole[1].rgba[c] - whole[0].rgba[c]);
+      v.xyz[0] = Tenth(v.xyz[0]);
+      v.xyz[1] = Tenth(v.xyz[1]);
+      return v;
+    };
+    for (const auto &part : parts[static_cast<size_t>(i)])
+      if (part.second > part.first) out.push_back({at(part.first), at(part.second)});
+    return out;
+  }
+  // Writes `p` (with opacity), or keeps it back as an item of `owner`.
+  void Add(int owner, Poly p, bool flatItem, float width, bool shortColours) {
+    if (!blendBehind_) {
+      written_ += Emit(std::move(p), flatItem, width, shortColours);
+      return;
+    }
+    itemsOf_[static_cast<size_t>(owner)].push_back(items_.size());
+    items_.push_back({std::move(p), flatItem, width, shortColours, false});
+    coverOf_.emplace_back();
+  }
+
+  // Translucent face i as opaque pieces: its colour over the background,
+  // then over each thing it lies on.
+  void AddTranslucentFace(int i) {
+    const Poly p = PolygonOf(i);
+    for (int j : plan_.behind[static_cast<size_t>(i)])
+      for (size_t k : itemsOf_[static_cast<size_t>(j)]) coverOf_[k].push_back(i);
+    std::vector<Poly> &pieces = shown_[static_cast<size_t>(i)];
+    std::vector<float> widths;  // of the lines among the pieces
+    Poly base = p;
+    for (auto &v : base) {
+      const float a = v.rgba[3];
+      for (int m = 0; m < 3; m++) v.rgba[m] = a * v.rgba[m] + (1 - a) * picture_.background[m];
+      v.rgba[3] = 1.0f;
+    }
+    pieces.push_back(base);
+    for (int j : plan_.behind[static_cast<size_t>(i)]) {
+      const PicturePrimitive &b = prims_[static_cast<size_t>(j)];
+      if (b.kind == PicturePrimitive::LINE) {
+        for (Poly &line : LineParts(j)) {
+          if (!LineSeenThrough(line, p)) continue;
+          pieces.push_back(line);
+          widths.resize(pieces.size(), 1.0f);
+          widths.back() = b.width;
+        }
+      } else if (b.kind == PicturePrimitive::POLYGON) {
+        AddPiecesOver(j, p, pieces);
+      }
+    }
+    // The face over the background keeps its shading; the pieces over what
+    // lies behind it, small as a rule, are written in one colour each.
+    for (size_t k = 0; k < pieces.size(); k++)
+      Add(i, pieces[k], flat_ || k > 0, k < widths.size() ? widths[k] : 1.0f, true);
+  }
+
+  // A line seen through face `p`: the part of it inside the face, to be
+  // drawn again over it, blended; false when none.
+  static bool LineSeenThrough(Poly &line, const Poly &p) {
+    if (!ClipSegment(line[0], line[1], p)) return false;
+    for (auto &v : line) {
+      float over[4];
+      ColourAt(p, v.xyz[0], v.xyz[1], over);
+      const float a = over[3];
+      for (int m = 0; m < 3; m++) v.rgba[m] = a * over[m] + (1 - a) * v.rgba[m];
+      v.rgba[3] = 1.0f;
+    }
+    return true;
+  }
+
+  // Face `p` over what polygon j shows (its own pieces when it is a
+  // translucent face itself), blended with each.
+  void AddPiecesOver(int j, const Poly &p, std::vector<Poly> &pieces) const {
+    const std::vector<Poly> own = {PolygonOf(j)};
+    const std::vector<Poly> &parts =
+        shown_.size() > static_cast<size_t>(j) && !shown_[static_cast<size_t>(j)].empty()
+            ? shown_[static_cast<size_t>(j)]
+            : own;
+    for (const Poly &under : parts) {
+      if (under.size() < 3) continue;
+      Poly piece = ClipConvex(p, under);
+      if (piece.empty() || Area(piece) < kSmallestPiece) continue;
+      BlendOver(piece, under);
+      pieces.push_back(piece);
+    }
+  }
+
+  // Every face is painted opaque, so that whatever lies wholly inside the
+  // translucent faces painted after it does not show: it is left out (most
+  // of the pieces of the far faces of a translucent polyhedron, the atom
+  // inside it).
+  void HideCoveredItems() {
+    for (size_t k = 0; k < items_.size(); k++) {
+      if (coverOf_[k].empty() || items_[k].p.size() < 3) continue;
+      std::vector<Poly> cover;
+      for (int f : coverOf_[k]) cover.push_back(PolygonOf(f));
+      items_[k].hidden = Covered(items_[k].p, cover);
+    }
+  }
+
+  struct Item {
+    Poly p;
+    bool flat;
+    float width;
+    bool shortColours;
+    bool hidden;
+  };
+  const CapturedPicture &picture_;
+  const PicturePlan &plan_;
+  const std::vector<PicturePrimitive> &prims_;
+  const int layers_;
+  const bool flat_, blendBehind_;
+  // What each translucent face shows, as opaque pieces.
+  std::vector<std::vector<Poly>> shown_;
+  std::vector<Item> items_;
+  std::vector<std::vector<size_t>> itemsOf_;
+  // The translucent faces painted after each item that lie on it directly.
+  std::vector<std::vector<int>> coverOf_;
+  long written_ = 0;
+  Shifts shifts_;  // of the vertices on outlines
+};
+
+}  // namespace
+
+long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset) {
+  const long written = PictureWriter(picture, plan, flat, blendBehind, outlineInset).Write();
+  for (size_t t = 0; t < picture.texts.size(); t++)
+    if (plan.textShown[t] && text) text(picture.texts[t]);
+  return written;
+}
