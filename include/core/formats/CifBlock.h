@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/formats/CifLexer.h"
@@ -21,6 +22,7 @@ class Scene;
 // A tag with its value, or without one when the next token is no value.
 struct CifItem {
   std::string tag;        // normalised: lower case, "." written "_"
+  std::string_view rawTag;  // the tag as the text writes it
   CifToken value;         // kind End when there is none
   // The value after the value, kind End when there is none: a tag outside
   // a loop has one value (some sloppy files write a symbol or a title
@@ -69,6 +71,8 @@ class CifLabelIndex {
  public:
   // Adds the label of the next site (0-based index = number added so far).
   void Add(std::string_view label) { labels_.push_back(label); }
+  // Room for `more` labels after those added.
+  void Reserve(size_t more) { labels_.reserve(labels_.size() + more); }
   // Adds a label made here (not in the text being read).
   void AddOwn(const std::string &label);
   // The site of the next row of a label: the first site of the label for
@@ -104,6 +108,15 @@ class CifLabelIndex {
   size_t next_ = 0;  // the site tried first
 };
 
+// Tags as the text writes them, hashed and compared as their normalised
+// forms ("_Cell.Length_A" is "_cell_length_a").
+struct CifTagHash {
+  size_t operator()(std::string_view tag) const;
+};
+struct CifTagEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // What the reader keeps for one phase until the end of the read.
 struct CifPhaseState {
   std::string block;        // the data block's name, for messages
@@ -130,7 +143,8 @@ struct CifPhaseState {
   bool lengthGiven[3] = {false, false, false}; // a, b, c read
   // Values of the single tags the reader uses, by tag: a tag given twice
   // with two values leaves no way to tell which one holds.
-  std::map<std::string, std::string> taken;
+  // Both views are into the text being read.
+  std::unordered_map<std::string_view, std::string_view, CifTagHash, CifTagEqual> taken;
   // The tags of the block's site, displacement and moment loops: one given
   // in two loops (sites, or displacement rows, split over two loops) leaves
   // the block with two lists of the same values.
@@ -154,6 +168,8 @@ constexpr unsigned long kMaxCifOperators = 4096;
 // its tag reaches to the end of that line (a symbol "P 21/c" without
 // quotes), without a trailing comment; otherwise the value itself.
 std::string CifValueText(const CifItem &item);
+// The same as a view into the text being read.
+std::string_view CifValueView(const CifItem &item);
 // Number and uncertainty from "1.234(5)" or "1/3"; false (value unchanged)
 // when the text is no finite number.
 bool ParseCifNumber(std::string_view text, float &value, float &su);

@@ -44,6 +44,9 @@ class CifLexer {
  public:
   CifLexer(const char *begin, const char *end) : p_(begin), begin_(begin), end_(end) {}
   CifToken Next();
+  // The same, written into `t` (a large loop lexes its values straight into
+  // their list).
+  void NextInto(CifToken &t);
   // The text from `from` to the end of its line.
   std::string_view RestOfLine(const char *from) const;
   // True once a text field ran to the end of the text without its closing

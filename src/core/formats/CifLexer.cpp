@@ -26,6 +26,12 @@ std::string_view CifLexer::RestOfLine(const char *from) const {
 
 CifToken CifLexer::Next() {
   CifToken t;
+  NextInto(t);
+  return t;
+}
+
+void CifLexer::NextInto(CifToken &t) {
+  t = CifToken();
   const char *p = p_;
   // White space and comments; note whether a line ended on the way.
   for (;;) {
@@ -41,7 +47,7 @@ CifToken CifLexer::Next() {
   }
   if (p >= end_) {
     p_ = end_;
-    return t;
+    return;
   }
 
   const char c = *p;
@@ -77,7 +83,7 @@ CifToken CifLexer::Next() {
       p_ = end_;
       unclosedTextField_ = true;
     }
-    return t;
+    return;
   }
 
   if (c == '\'' || c == '"') {
@@ -96,7 +102,7 @@ CifToken CifLexer::Next() {
         t.unclosed = true;
         p_ = end_;
       }
-      return t;
+      return;
     }
     // CIF 1.1: the string ends at a matching quote followed by white space
     // (so O'Neil stays whole); an unclosed one at the end of its line.
@@ -109,7 +115,7 @@ CifToken CifLexer::Next() {
     t.SetText(std::string_view(s, static_cast<size_t>(q - s)));
     t.unclosed = !(q < end_ && *q == c);
     p_ = t.unclosed ? q : q + 1;
-    return t;
+    return;
   }
 
   const char *s = p;
@@ -133,5 +139,5 @@ CifToken CifLexer::Next() {
   } else {
     t.kind = CifToken::Value;
   }
-  return t;
+  return;
 }

@@ -92,9 +92,11 @@ static std::string_view TrimLeft(std::string_view s) {
   return s;
 }
 
-std::string CifValueText(const CifItem &item) {
-  if (item.value.kind != CifToken::Value) return std::string();
-  if (item.value.quoted || item.value.newLine) return std::string(item.value.text());
+std::string CifValueText(const CifItem &item) { return std::string(CifValueView(item)); }
+
+std::string_view CifValueView(const CifItem &item) {
+  if (item.value.kind != CifToken::Value) return std::string_view();
+  if (item.value.quoted || item.value.newLine) return item.value.text();
   // From the value to the end of its line, without a comment.
   std::string_view rest = item.rest;
   const char *v = item.value.text().data();
@@ -105,7 +107,24 @@ std::string CifValueText(const CifItem &item) {
       rest = rest.substr(0, i);
       break;
     }
-  return std::string(TrimRight(rest));
+  return TrimRight(rest);
+}
+
+static inline char NormalTagChar(char c) {
+  return c == '.' ? '_' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+size_t CifTagHash::operator()(std::string_view tag) const {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (char c : tag) h = (h ^ static_cast<unsigned char>(NormalTagChar(c))) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+bool CifTagEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (NormalTagChar(a[i]) != NormalTagChar(b[i])) return false;
+  return true;
 }
 
 // A number as "%lf" reads it, without leading blanks: an optional sign, then
@@ -528,6 +547,8 @@ class CifReader {
   CifPhaseState *NewState() {
     CifPhaseState *state = new CifPhaseState;
     state->text = text_;
+    // Room for the single tags of a usual block.
+    state->taken.reserve(64);
     return state;
   }
   CifPhaseState &State() { return *states_[phaseIndex_]; }
@@ -598,6 +619,7 @@ int CifReader::Run(const char *data, size_t size) {
       case CifToken::Tag: {
         CifItem item;
         item.tag = NormalizeTag(tok.text());
+        item.rawTag = tok.text();
         item.rest = lex.RestOfLine(tok.text().data() + tok.text().size());
         CifToken next = lex.Next();
         if (next.kind == CifToken::Value) {
@@ -632,9 +654,19 @@ int CifReader::Run(const char *data, size_t size) {
             loop.values.reserve(guess);
           }
         }
-        while (tok.kind == CifToken::Value) {
+        // Each value is lexed straight into the next place of the list; the
+        // token after the last value is taken out again.
+        if (tok.kind == CifToken::Value) {
           loop.values.push_back(tok);
-          tok = lex.Next();
+          for (;;) {
+            CifToken &slot = loop.values.emplace_back();
+            lex.NextInto(slot);
+            if (slot.kind != CifToken::Value) {
+              tok = slot;
+              loop.values.pop_back();
+              break;
+            }
+          }
         }
         // A loop at the end of the text whose last row lacks values was cut
         // there (a row that is short in the middle of a file is one of the
@@ -791,12 +823,10 @@ void CifReader::EndBlock() {
 // True when the tag was given before in the block with another value: the
 // block is refused, since nothing tells which value holds.
 bool CifReader::GivenTwice(const CifItem &item) {
-  std::string value = item.value.kind == CifToken::Value ? CifValueText(item) : std::string();
-  auto found = State().taken.find(item.tag);
-  if (found == State().taken.end()) {
-    State().taken.emplace(item.tag, std::move(value));
-    return false;
-  }
+  const std::string_view value = CifValueView(item);
+  const auto placed = State().taken.emplace(item.rawTag, value);
+  if (placed.second) return false;
+  const auto found = placed.first;
   if (found->second == value) return true;
   NoteCifProblem(State(), "the tag " + CifShown(item.tag) + " is given twice, as \"" + CifShown(found->second) +
                               "\" and as \"" + CifShown(value) + "\".");
@@ -806,7 +836,9 @@ bool CifReader::GivenTwice(const CifItem &item) {
 void CifReader::HandleItem(const CifItem &item) {
   const std::string &tag = item.tag;
   Crystal &phase = Phase();
-  for (int k = 0; k < 6; k++) {
+  // Every cell tag begins so; most tags of a file do not.
+  const bool cellTag = tag.compare(0, 6, "_cell_") == 0;
+  for (int k = 0; k < 6 && cellTag; k++) {
     // The tag itself: "_cell_length_a_esd" (mmCIF) is not the length.
     if (tag != kCellTags[k]) continue;
     if (k < 3) cellFlag_ = true;
@@ -991,13 +1023,21 @@ int readCIFfile(const std::string &path, Scene &scene) {
     return ::stat(path.c_str(), &st) != 0 ? -4 : -3;
   }
   FileText text;
-  struct stat fs;
-  const bool regular = ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode);
-  // One byte more than the file holds, so that its end is seen without
-  // making room again.
-  text.Room(regular && fs.st_size > 0 ? static_cast<size_t>(fs.st_size) + 1 : size_t{1} << 16);
+  // A usual file fits the first room and is read in one call; a larger one
+  // is sized once it fills it (one byte more than the file holds, so that
+  // its end is seen without making room again).
+  constexpr size_t kFirstRoom = size_t{1} << 16;
+  text.Room(kFirstRoom);
+  bool sized = false;
   for (;;) {
-    if (text.RoomLeft() == 0) text.Room(size_t{1} << 16);
+    if (text.RoomLeft() == 0) {
+      struct stat fs;
+      if (!sized && ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode) && static_cast<size_t>(fs.st_size) >= text.size())
+        text.Room(static_cast<size_t>(fs.st_size) - text.size() + 1);
+      else
+        text.Room(kFirstRoom);
+      sized = true;
+    }
     const ssize_t n = ::read(fd, text.data() + text.size(), text.RoomLeft());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -1010,10 +1050,10 @@ int readCIFfile(const std::string &path, Scene &scene) {
   }
   // A byte order mark that some editors put before the first line, skipped
   // where the file can be read from its start again (not in a pipe).
-  const bool seekable = regular || ::lseek(fd, 0, SEEK_CUR) >= 0;
-  ::close(fd);
   size_t start = 0;
-  if (seekable && text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0) start = 3;
+  if (text.size() >= 3 && std::memcmp(text.data(), "\xEF\xBB\xBF", 3) == 0 && ::lseek(fd, 0, SEEK_CUR) >= 0)
+    start = 3;
+  ::close(fd);
   CifReader reader(scene, path);
   return reader.Run(text.data() + start, text.size() - start);
 }

@@ -194,6 +194,8 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
   if (isoIsB >= 0) phase.isoIsB_ = isoIsB;
 
   const CifRows rows(loop);
+  state.labels.Reserve(rows.size());
+  phase.sites_.v.reserve(phase.sites_.size() + rows.size());
   for (size_t r = 0; r < rows.size(); r++) {
     std::unique_ptr<XSite> site(new XSite);
     std::string_view fullLabel;

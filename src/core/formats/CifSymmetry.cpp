@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,9 +60,12 @@ bool ReadSymbol(const CifItem &item, char *field, std::size_t fieldSize, char *s
     }
     text.erase(colon);
   }
-  // Longer text than a symbol can hold names no group; it is cut.
+  // Longer text than a symbol can hold names no group; it is cut (at the
+  // first NUL, as a C string ends).
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%s", text.c_str());
+  const size_t n = strnlen(text.c_str(), sizeof buf - 1);
+  std::memcpy(buf, text.c_str(), n);
+  buf[n] = '\0';
   get_space_group_for_CIF(buf, field, fieldSize);
   return true;
 }
@@ -576,7 +580,9 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
   if (!centring) cell.ops_.v.reserve(cell.ops_.size() + std::min<size_t>(rows.size(), kMaxCifOperators));
   std::string text;
   for (size_t r = 0; r < rows.size(); r++) {
-    Matrix4D m;
+    // Read in the place the list keeps.
+    std::unique_ptr<Matrix4D> op(new Matrix4D);
+    Matrix4D &m = *op;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
@@ -635,7 +641,7 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
     if (centring) {
       if (state.centrings.size() < kMaxCifOperators) state.centrings.push_back(m);
     } else if (cell.ops_.size() < kMaxCifOperators) {
-      cell.ops_.add(new Matrix4D(m));
+      cell.ops_.add(op.release());
     }
   }
   return true;
