@@ -1,4 +1,5 @@
-// The pieces of the CIF reader (CifRead.cpp, CifSymmetry.cpp, CifSites.cpp):
+// The pieces of the CIF reader (CifRead.cpp, CifValues.cpp, CifLoopRows.cpp,
+// CifSymmetry.cpp, CifSites.cpp, CifCellAngles.cpp):
 // one data block as tags, values and loops, the state a phase carries while
 // it is read, and the steps that turn a block into a phase.
 #pragma once
@@ -35,6 +36,7 @@ struct CifItem {
 using CifTokenList = std::vector<CifToken, LargePageAllocator<CifToken>>;
 
 struct CifLoop {
+  const char *start = nullptr;    // the word loop_ in the text
   std::vector<std::string> tags;  // normalised
   CifTokenList values;            // row after row
 };
@@ -59,6 +61,10 @@ class CifRows {
   bool direct_ = true;
   std::vector<const CifToken *> sloppy_;
 };
+
+// Where a row of the loop begins in the text: its first value, or the word
+// loop_ for a row without any.
+const char *RowStart(const CifRows &rows, size_t row, const CifLoop &loop);
 
 // Sites by their full labels (before they are cut to the site field).
 // Displacement and moment loops give one row per site and name it by its
@@ -130,8 +136,10 @@ struct CifPhaseState {
   bool cartesian = false;
   int number = 1;           // space-group number read
   std::string numberTag;    // the tag that gave it, empty for none
+  const char *numberAt = nullptr;  // its value in the text
   std::string symbolTag;    // the tag that gave the symbol, empty for none
   std::string symbolText;   // the symbol as the file writes it
+  const char *symbolAt = nullptr;  // its value in the text
   bool symbolUnread = false;  // the last symbol given had no lattice letter
   bool parentRead = false;  // a parent symbol was read
   // Setting marker after a ":" in the symbol: '1' or '2' (origin choice),
@@ -152,6 +160,9 @@ struct CifPhaseState {
   // The first value of the block that makes it unreadable (a coordinate
   // that is no number, ...); empty while there is none.
   std::string problem;
+  // The line the problem stands on, 0 for one of the whole block (a cell
+  // length that is missing).
+  unsigned long problemLine = 0;
   CifLabelIndex labels;
   // Centring translations of a magnetic group, combined with the operators
   // at the end of the block.
@@ -164,6 +175,9 @@ struct CifPhaseState {
 // bound.
 constexpr unsigned long kMaxCifOperators = 4096;
 
+// The text without white space at its end (its start).
+std::string_view CifTrimRight(std::string_view s);
+std::string_view CifTrimLeft(std::string_view s);
 // Text of a value as the sloppy forms need it: a bare value on the line of
 // its tag reaches to the end of that line (a symbol "P 21/c" without
 // quotes), without a trailing comment; otherwise the value itself.
@@ -180,9 +194,11 @@ std::string CifShown(std::string_view text);
 // For a tag whose value is one number: a second value after it ("5.43 A")
 // is noted as the block's problem; true when there was one.
 bool NoteCifSecondValue(const CifItem &item, CifPhaseState &state);
-// Notes the first thing that makes the block unreadable; the block is then
-// refused with it (the reader adds the block's name).
-void NoteCifProblem(CifPhaseState &state, const std::string &problem);
+// Notes the first thing that makes the block unreadable, found on the line
+// of `at` (a place in the text; null for a problem of the whole block); the
+// block is then refused with it (the reader adds the line and the block's
+// name).
+void NoteCifProblem(CifPhaseState &state, const std::string &problem, const char *at = nullptr);
 // A number the file gives under `tag`: true with value and uncertainty set
 // when it is one. "?" and "." are absent values (false, nothing noted). Any
 // other text that is not a whole finite number ("24,525", "0.25.5", "nan",
@@ -209,6 +225,9 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state);
 
 // The line (1-based) of the text on which a token of it starts.
 unsigned long CifLineOf(const CifPhaseState &state, const char *at);
+unsigned long CifLineOf(const char *text, const char *at);
+// "Line 12: ", as the reader's messages begin.
+std::string CifLinePrefix(unsigned long line);
 
 // ---- CifCellAngles.cpp
 // Cell angles the block did not give take the values the lattice of the

@@ -49,16 +49,17 @@ class CifLexer {
   void NextInto(CifToken &t);
   // The text from `from` to the end of its line.
   std::string_view RestOfLine(const char *from) const;
-  // True once a text field ran to the end of the text without its closing
-  // ";" line: the text was cut short.
-  bool EndedInsideTextField() const { return unclosedTextField_; }
+  // Once a text field ran to the end of the text without its closing ";"
+  // line (the text was cut short), its opening ";"; null otherwise.
+  const char *UnclosedTextField() const { return unclosedTextField_; }
+  const char *End() const { return end_; }
 
  private:
   bool AtLineStart(const char *p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
   const char *p_;
   const char *begin_;
   const char *end_;
-  bool unclosedTextField_ = false;
+  const char *unclosedTextField_ = nullptr;
 };
 
 // A bare value that stands for "unknown" (?) or "not applicable" (.).

@@ -81,7 +81,7 @@ void CifLexer::NextInto(CifToken &t) {
     } else {
       t.SetText(std::string_view(s, static_cast<size_t>(end_ - s)));
       p_ = end_;
-      unclosedTextField_ = true;
+      unclosedTextField_ = p;
     }
     return;
   }

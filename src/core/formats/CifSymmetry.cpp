@@ -34,8 +34,10 @@ bool ReadInt(const CifItem &item, int &out, CifPhaseState &state) {
   int v;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (item.value.unclosed || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-    NoteCifProblem(state, "the value of " + CifShown(item.tag) + " is \"" + CifShown(item.value.text()) +
-                              "\", not a whole number.");
+    NoteCifProblem(state,
+                   "the value of " + CifShown(item.tag) + " is \"" + CifShown(item.value.text()) +
+                       "\", not a whole number.",
+                   item.value.ptr);
     return false;
   }
   out = v;
@@ -76,6 +78,7 @@ void TakeSymbol(const CifItem &item, UnitCell &cell, CifPhaseState &state) {
   if (IsCifNull(item.value)) return;
   state.symbolTag = item.tag;
   state.symbolText = CifValueText(item);
+  state.symbolAt = item.value.ptr;
   state.symbolUnread = !ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
 }
 
@@ -147,6 +150,7 @@ bool HasJoinableWords(const CifLoop &loop) {
 
 CifLoop JoinOperatorWords(const CifLoop &loop) {
   CifLoop out;
+  out.start = loop.start;
   out.tags = loop.tags;
   out.values.reserve(loop.values.size());
   for (const CifToken &t : loop.values) {
@@ -480,7 +484,10 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   UnitCell &cell = phase.cell_;
   const bool hasValue = item.value.kind == CifToken::Value;
   if (Contains(tag, "_symmetry_int_tables_number")) {
-    if (hasValue && ReadInt(item, state.number, state)) state.numberTag = tag;
+    if (hasValue && ReadInt(item, state.number, state)) {
+      state.numberTag = tag;
+      state.numberAt = item.value.ptr;
+    }
     return true;
   }
   if (Contains(tag, "space_group_name_hall")) {
@@ -508,7 +515,10 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   }
   // The number under its current name (the older one is above).
   if (Contains(tag, "_space_group_it_number")) {
-    if (hasValue && ReadInt(item, state.number, state)) state.numberTag = tag;
+    if (hasValue && ReadInt(item, state.number, state)) {
+      state.numberTag = tag;
+      state.numberAt = item.value.ptr;
+    }
     return true;
   }
   if (Contains(tag, "_space_group_magn_transform_bns_pp_abc") ||
@@ -633,7 +643,8 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
                                    : !finite        ? ", which gives no finite matrix (a division by zero or a "
                                                       "number beyond the range of numbers)."
                                    : roles[k] == kOperator ? ", not an operator."
-                                                           : ", not +1 or -1."));
+                                                           : ", not +1 or -1."),
+                       t ? t->ptr : RowStart(rows, r, loop));
         return true;
       }
       if (roles[k] == kTimeReversal) m(3, 3) = Sign(v);
@@ -692,8 +703,10 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
 
   // A number that names no group is wrong whatever else the block gives.
   if (!state.numberTag.empty() && (state.number < 1 || state.number > 230))
-    NoteCifProblem(state, "the value of " + CifShown(state.numberTag) + " is " + std::to_string(state.number) +
-                              ", not a space-group number (1 to 230).");
+    NoteCifProblem(state,
+                   "the value of " + CifShown(state.numberTag) + " is " + std::to_string(state.number) +
+                       ", not a space-group number (1 to 230).",
+                   state.numberAt);
   bool settled;
   // A Hall symbol states the operators exactly (origin, axes and cell
   // choice), where a symbol or a number leaves the setting to be guessed:
@@ -734,7 +747,8 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
       NoteCifProblem(state, "the space-group symbol \"" + CifShown(state.symbolText) + "\" of " +
                                 CifShown(state.symbolTag) +
                                 " names no group of the tables, and the block gives no space-group number or "
-                                "symmetry operators.");
+                                "symmetry operators.",
+                     state.symbolAt);
     }
   } else {
     ObjVector<MatrixD> ops = cell.ops_;
