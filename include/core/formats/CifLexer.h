@@ -37,6 +37,10 @@ struct CifToken {
   // of its line, and the words after its opening quote are not the values
   // they were meant to be.
   bool unclosed : 1;
+  // Fills the token to 16 bytes without padding, so that it is copied as
+  // two whole words (a copy of 14 bytes is two overlapping ones, which
+  // stall on a token just made).
+  uint16_t unused = 0;
   CifToken() : quoted(false), textField(false), newLine(false), unclosed(false) {}
 };
 
@@ -55,6 +59,8 @@ class CifLexer {
   const char *End() const { return end_; }
 
  private:
+  // The next token, for Next and NextInto.
+  CifToken Scan();
   bool AtLineStart(const char *p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
   const char *p_;
   const char *begin_;

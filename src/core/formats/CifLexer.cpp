@@ -24,14 +24,8 @@ std::string_view CifLexer::RestOfLine(const char *from) const {
   return std::string_view(from, static_cast<size_t>(e - from));
 }
 
-CifToken CifLexer::Next() {
+inline __attribute__((always_inline)) CifToken CifLexer::Scan() {
   CifToken t;
-  NextInto(t);
-  return t;
-}
-
-void CifLexer::NextInto(CifToken &t) {
-  t = CifToken();
   const char *p = p_;
   // White space and comments; note whether a line ended on the way.
   for (;;) {
@@ -47,7 +41,7 @@ void CifLexer::NextInto(CifToken &t) {
   }
   if (p >= end_) {
     p_ = end_;
-    return;
+    return t;
   }
 
   const char c = *p;
@@ -83,7 +77,7 @@ void CifLexer::NextInto(CifToken &t) {
       p_ = end_;
       unclosedTextField_ = p;
     }
-    return;
+    return t;
   }
 
   if (c == '\'' || c == '"') {
@@ -102,7 +96,7 @@ void CifLexer::NextInto(CifToken &t) {
         t.unclosed = true;
         p_ = end_;
       }
-      return;
+      return t;
     }
     // CIF 1.1: the string ends at a matching quote followed by white space
     // (so O'Neil stays whole); an unclosed one at the end of its line.
@@ -115,7 +109,7 @@ void CifLexer::NextInto(CifToken &t) {
     t.SetText(std::string_view(s, static_cast<size_t>(q - s)));
     t.unclosed = !(q < end_ && *q == c);
     p_ = t.unclosed ? q : q + 1;
-    return;
+    return t;
   }
 
   const char *s = p;
@@ -139,5 +133,11 @@ void CifLexer::NextInto(CifToken &t) {
   } else {
     t.kind = CifToken::Value;
   }
-  return;
+  return t;
 }
+
+CifToken CifLexer::Next() { return Scan(); }
+
+// The token is made in registers and stored whole: a list of values takes
+// it in one store.
+void CifLexer::NextInto(CifToken &t) { t = Scan(); }
