@@ -7,10 +7,8 @@
 #include <deque>
 #include <map>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/formats/CifLexer.h"
@@ -38,6 +36,7 @@ using CifTokenList = std::vector<CifToken, LargePageAllocator<CifToken>>;
 struct CifLoop {
   const char *start = nullptr;    // the word loop_ in the text
   std::vector<std::string> tags;  // normalised
+  std::vector<std::string_view> rawTags;  // the same as the text writes them
   CifTokenList values;            // row after row
 };
 
@@ -123,6 +122,26 @@ struct CifTagEqual {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
+// Tags as the text writes them, each with a value (both views into the
+// text), found by their normalised form: open addressing in one array, so
+// that a block's tags cost no allocation each.
+class CifTagTable {
+ public:
+  // The value held for the tag, null when the table has none.
+  const std::string_view *Find(std::string_view tag) const;
+  // Adds the tag with its value and returns true; when the table holds the
+  // tag already, returns false and sets `held` to its value.
+  bool Add(std::string_view tag, std::string_view value, std::string_view &held);
+  void Clear();
+
+ private:
+  struct Slot {
+    std::string_view tag, value;  // tag.data() null: an empty slot
+  };
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 // What the reader keeps for one phase until the end of the read.
 struct CifPhaseState {
   std::string block;        // the data block's name, for messages
@@ -151,12 +170,11 @@ struct CifPhaseState {
   bool lengthGiven[3] = {false, false, false}; // a, b, c read
   // Values of the single tags the reader uses, by tag: a tag given twice
   // with two values leaves no way to tell which one holds.
-  // Both views are into the text being read.
-  std::unordered_map<std::string_view, std::string_view, CifTagHash, CifTagEqual> taken;
+  CifTagTable taken;
   // The tags of the block's site, displacement and moment loops: one given
   // in two loops (sites, or displacement rows, split over two loops) leaves
   // the block with two lists of the same values.
-  std::set<std::string> siteLoopTags;
+  CifTagTable siteLoopTags;
   // The first value of the block that makes it unreadable (a coordinate
   // that is no number, ...); empty while there is none.
   std::string problem;
@@ -236,10 +254,9 @@ std::string CifLinePrefix(unsigned long line);
 void CompleteCifCellAngles(Crystal &phase, const CifPhaseState &state);
 
 // ---- CifSites.cpp
-// Kind of a loop by its first tag.
-bool IsCifSiteLoop(const CifLoop &loop);
-bool IsCifAnisoLoop(const CifLoop &loop);
-bool IsCifMomentLoop(const CifLoop &loop);
+// Kind of a loop by the tags it holds.
+enum CifLoopKind { kCifOtherLoop, kCifSiteLoop, kCifAnisoLoop, kCifMomentLoop };
+CifLoopKind KindOfCifLoop(const CifLoop &loop);
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene);

@@ -29,12 +29,18 @@
 
 namespace {
 
-std::string NormalizeTag(std::string_view t) {
-  std::string s(t);
+// The tag in lower case with "." as "_", into s (whose room is reused).
+void NormalizeTag(std::string_view t, std::string &s) {
+  s.assign(t.data(), t.size());
   for (char &c : s) {
     if (c == '.') c = '_';
     else if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   }
+}
+
+std::string NormalizeTag(std::string_view t) {
+  std::string s;
+  NormalizeTag(t, s);
   return s;
 }
 
@@ -48,8 +54,6 @@ class CifReader {
   CifPhaseState *NewState() {
     CifPhaseState *state = new CifPhaseState;
     state->text = text_;
-    // Room for the single tags of a usual block.
-    state->taken.reserve(64);
     return state;
   }
   CifPhaseState &State() { return *states_[phaseIndex_]; }
@@ -95,6 +99,7 @@ class CifReader {
   std::vector<CifLoop> deferred_;
   // The room of the last loop's values, for the next loop.
   CifTokenList spareValues_;
+  CifItem item_;  // the tag being read
 };
 
 const char *const kCellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
@@ -103,6 +108,13 @@ const char *const kTitleTags[4] = {"_chemical_name_common", "_chemical_formula_m
                                    "_chemical_formula_sum", "_pd_phase_name"};
 
 bool Contains(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
+
+// The tags of a site, displacement or moment loop, for the check that no
+// later loop gives them again.
+void NoteSiteLoopTags(const CifLoop &loop, CifPhaseState &state) {
+  std::string_view held;
+  for (std::string_view tag : loop.rawTags) state.siteLoopTags.Add(tag, std::string_view(), held);
+}
 
 // The block as a message names it.
 std::string BlockName(const CifPhaseState &state) {
@@ -145,8 +157,10 @@ int CifReader::Run(const char *data, size_t size) {
 }
 
 CifToken CifReader::ReadItem(const CifToken &tagToken, CifLexer &lex) {
-  CifItem item;
-  item.tag = NormalizeTag(tagToken.text());
+  // One item for all, so that the room of its tag is reused.
+  CifItem &item = item_;
+  item.value = item.second = CifToken();
+  NormalizeTag(tagToken.text(), item.tag);
   item.rawTag = tagToken.text();
   item.rest = lex.RestOfLine(tagToken.text().data() + tagToken.text().size());
   CifToken next = lex.Next();
@@ -171,6 +185,7 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
   CifToken tok = lex.Next();
   while (tok.kind == CifToken::Tag) {
     loop.tags.push_back(NormalizeTag(tok.text()));
+    loop.rawTags.push_back(tok.text());
     tok = lex.Next();
   }
   if (tok.kind == CifToken::Value) {
@@ -306,7 +321,7 @@ void CifReader::NewBlock(const CifToken &t, const CifLexer &lex) {
   } else {
     // Nothing of the block stays but its problems, which are its own.
     State().problem.clear();
-    State().taken.clear();
+    State().taken.Clear();
   }
   titleFlag_ = false;
   cellFlag_ = false;
@@ -324,7 +339,7 @@ void CifReader::EndBlock() {
   ApplyCifCentrings(phase, state);
   for (const CifLoop &loop : deferred_) {
     if (phase.sites_.empty()) break;
-    if (IsCifAnisoLoop(loop))
+    if (KindOfCifLoop(loop) == kCifAnisoLoop)
       ReadCifAnisoLoop(loop, phase, state);
     else
       ReadCifMomentLoop(loop, phase, state, scene_);
@@ -348,11 +363,10 @@ void CifReader::EndBlock() {
 // block is refused, since nothing tells which value holds.
 bool CifReader::GivenTwice(const CifItem &item) {
   const std::string_view value = CifValueView(item);
-  const auto placed = State().taken.emplace(item.rawTag, value);
-  if (placed.second) return false;
-  const auto found = placed.first;
-  if (found->second == value) return true;
-  NoteCifProblem(State(), "the tag " + CifShown(item.tag) + " is given twice, as \"" + CifShown(found->second) +
+  std::string_view before;
+  if (State().taken.Add(item.rawTag, value, before)) return false;
+  if (before == value) return true;
+  NoteCifProblem(State(), "the tag " + CifShown(item.tag) + " is given twice, as \"" + CifShown(before) +
                               "\" and as \"" + CifShown(value) + "\".",
                  item.rawTag.data());
   return true;
@@ -458,13 +472,14 @@ void CifReader::HandleLoop(CifLoop &loop) {
     touched_ = true;
     return;
   }
-  const bool aniso = IsCifAnisoLoop(loop), moment = IsCifMomentLoop(loop), sites = IsCifSiteLoop(loop);
+  const CifLoopKind kind = KindOfCifLoop(loop);
+  const bool aniso = kind == kCifAnisoLoop, moment = kind == kCifMomentLoop, sites = kind == kCifSiteLoop;
   // A tag may stand once in a block: a loop that gives tags of the site
   // list, the displacement rows or the moments read before (a site list
   // split over two loops) cannot be read as one list.
   if (aniso || moment || sites) {
     for (const std::string &tag : loop.tags)
-      if (state.siteLoopTags.count(tag)) {
+      if (state.siteLoopTags.Find(tag)) {
         touched_ = true;
         cellFlag_ = true;
         NoteCifProblem(state, "the tag " + CifShown(tag) + " is given twice, in two loops: the rows of one "
@@ -475,7 +490,7 @@ void CifReader::HandleLoop(CifLoop &loop) {
   }
   if (aniso || moment) {
     touched_ = true;
-    state.siteLoopTags.insert(loop.tags.begin(), loop.tags.end());
+    NoteSiteLoopTags(loop, state);
     if (state.siteCount == 0) {
       // Before the site loop: kept until the end of the block, without the
       // room reserved for a large loop.
@@ -497,7 +512,7 @@ void CifReader::HandleLoop(CifLoop &loop) {
     // a structure: it is read or refused as one. A loop without
     // coordinates lists no sites, and the next site loop may give its tags.
     if (state.siteCount > 0 || !state.problem.empty()) cellFlag_ = true;
-    if (state.siteCount > 0) state.siteLoopTags.insert(loop.tags.begin(), loop.tags.end());
+    if (state.siteCount > 0) NoteSiteLoopTags(loop, state);
   }
 }
 
@@ -555,7 +570,7 @@ int readCIFfile(const std::string &path, Scene &scene) {
   // A usual file fits the first room and is read in one call; a larger one
   // is sized once it fills it (one byte more than the file holds, so that
   // its end is seen without making room again).
-  constexpr size_t kFirstRoom = size_t{1} << 16;
+  constexpr size_t kFirstRoom = size_t{1} << 14;
   text.Room(kFirstRoom);
   bool sized = false;
   for (;;) {

@@ -84,27 +84,18 @@ bool IsEmptyWord(const CifToken *t) {
 // A loop's kind is told by the tags it holds, wherever they stand: a site
 // loop may begin with another category's column ("_sm_coordination_number"
 // before "_atom_site_label"). A loop with any plain site column is a site
-// loop, even when displacement columns ride along.
-namespace {
-bool IsPlainSiteTag(const std::string &tag) {
-  return Contains(tag, "_atom_site_") && !Contains(tag, "_atom_site_aniso_") &&
-         !Contains(tag, "_atom_site_moment_");
-}
-bool AnyTag(const CifLoop &loop, bool (*test)(const std::string &)) {
-  for (const std::string &tag : loop.tags)
-    if (test(tag)) return true;
-  return false;
-}
-}  // namespace
-
-bool IsCifSiteLoop(const CifLoop &loop) { return AnyTag(loop, IsPlainSiteTag); }
-bool IsCifAnisoLoop(const CifLoop &loop) {
-  return !IsCifSiteLoop(loop) &&
-         AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_aniso_"); });
-}
-bool IsCifMomentLoop(const CifLoop &loop) {
-  return !IsCifSiteLoop(loop) &&
-         AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_moment_"); });
+// loop, even when displacement columns ride along; a loop with displacement
+// columns is one of displacements before one of moments.
+CifLoopKind KindOfCifLoop(const CifLoop &loop) {
+  bool aniso = false, moment = false;
+  for (const std::string &tag : loop.tags) {
+    if (!Contains(tag, "_atom_site_")) continue;
+    const bool a = Contains(tag, "_atom_site_aniso_"), m = Contains(tag, "_atom_site_moment_");
+    if (!a && !m) return kCifSiteLoop;
+    aniso = aniso || a;
+    moment = moment || m;
+  }
+  return aniso ? kCifAnisoLoop : moment ? kCifMomentLoop : kCifOtherLoop;
 }
 
 namespace {

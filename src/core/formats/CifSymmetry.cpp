@@ -152,6 +152,7 @@ CifLoop JoinOperatorWords(const CifLoop &loop) {
   CifLoop out;
   out.start = loop.start;
   out.tags = loop.tags;
+  out.rawTags = loop.rawTags;
   out.values.reserve(loop.values.size());
   for (const CifToken &t : loop.values) {
     if (!out.values.empty()) {

@@ -58,6 +58,47 @@ bool CifTagEqual::operator()(std::string_view a, std::string_view b) const {
   return true;
 }
 
+const std::string_view *CifTagTable::Find(std::string_view tag) const {
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = CifTagHash()(tag) & mask; slots_[i].tag.data(); i = (i + 1) & mask)
+    if (CifTagEqual()(slots_[i].tag, tag)) return &slots_[i].value;
+  return nullptr;
+}
+
+bool CifTagTable::Add(std::string_view tag, std::string_view value, std::string_view &held) {
+  if (const std::string_view *found = Find(tag)) {
+    held = *found;
+    return false;
+  }
+  // At most half the slots in use: 32, 64, ... slots.
+  if ((used_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 32 : old.size() * 2, Slot());
+    const size_t mask = slots_.size() - 1;
+    for (const Slot &s : old) {
+      if (!s.tag.data()) continue;
+      size_t i = CifTagHash()(s.tag) & mask;
+      while (slots_[i].tag.data()) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  const size_t mask = slots_.size() - 1;
+  size_t i = CifTagHash()(tag) & mask;
+  while (slots_[i].tag.data()) i = (i + 1) & mask;
+  // A tag is never empty (it begins with "_"), so its data is not null.
+  slots_[i] = Slot{tag, value};
+  used_++;
+  return true;
+}
+
+void CifTagTable::Clear() {
+  if (used_ == 0) return;
+  for (Slot &s : slots_) s = Slot();
+  used_ = 0;
+}
+
 // A number as "%lf" reads it, without leading blanks: an optional sign, then
 // what from_chars accepts. `end` is set past it.
 static bool ReadDouble(const char *p, const char *e, double &v, const char *&end) {
