@@ -28,7 +28,7 @@ class Matrix4D : public MatrixD {
   Matrix4D *Clone(unsigned flags) override;
 
   // Operators are made and released by the hundred (the list of a group,
-  // its products and copies): each thread keeps a few thousand freed
+  // its products and copies): each thread keeps up to a thousand freed
   // matrices for the next ones instead of handing them back to the heap.
   static void *operator new(std::size_t size);
   static void operator delete(void *p, std::size_t size);

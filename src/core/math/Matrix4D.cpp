@@ -46,7 +46,7 @@ struct FreeMatrices {
   unsigned count;
 };
 thread_local FreeMatrices freeMatrices = {nullptr, 0};
-constexpr unsigned kMaxFreeMatrices = 4096;
+constexpr unsigned kMaxFreeMatrices = 1024;
 
 }  // namespace
 
