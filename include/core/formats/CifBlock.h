@@ -138,6 +138,7 @@ class CifTagTable {
   struct Slot {
     std::string_view tag, value;  // tag.data() null: an empty slot
   };
+  const std::string_view *FindHashed(std::string_view tag, size_t hash) const;
   std::vector<Slot> slots_;
   size_t used_ = 0;
 };

@@ -87,10 +87,17 @@ bool IsEmptyWord(const CifToken *t) {
 // loop, even when displacement columns ride along; a loop with displacement
 // columns is one of displacements before one of moments.
 CifLoopKind KindOfCifLoop(const CifLoop &loop) {
+  static const std::string_view kSite = "_atom_site_";
   bool aniso = false, moment = false;
   for (const std::string &tag : loop.tags) {
-    if (!Contains(tag, "_atom_site_")) continue;
-    const bool a = Contains(tag, "_atom_site_aniso_"), m = Contains(tag, "_atom_site_moment_");
+    // Any "_atom_site_aniso_" or "_atom_site_moment_" in the tag begins at
+    // or after its first "_atom_site_": the one there is looked at
+    // directly, the others looked for after it.
+    const size_t at = tag.compare(0, kSite.size(), kSite) == 0 ? 0 : tag.find(kSite);
+    if (at == std::string::npos) continue;
+    const std::string_view after = std::string_view(tag).substr(at + kSite.size());
+    const bool a = after.compare(0, 6, "aniso_") == 0 || tag.find("_atom_site_aniso_", at + 1) != std::string::npos;
+    const bool m = after.compare(0, 7, "moment_") == 0 || tag.find("_atom_site_moment_", at + 1) != std::string::npos;
     if (!a && !m) return kCifSiteLoop;
     aniso = aniso || a;
     moment = moment || m;
@@ -406,9 +413,11 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
       hasLabel = true;
       continue;
     }
-    for (int e = kU11; e <= kU23; e++) {
-      if (Contains(tag, uTags[e])) column[k] = static_cast<AnisoColumn>(e);
-      if (Contains(tag, bTags[e])) {
+    // Every element's tag holds one of these.
+    const bool u = Contains(tag, "_atom_site_aniso_u_"), b = Contains(tag, "_atom_site_aniso_b_");
+    for (int e = kU11; e <= kU23 && (u || b); e++) {
+      if (u && Contains(tag, uTags[e])) column[k] = static_cast<AnisoColumn>(e);
+      if (b && Contains(tag, bTags[e])) {
         column[k] = static_cast<AnisoColumn>(e);
         isB[k] = 1;
       }

@@ -59,23 +59,29 @@ bool CifTagEqual::operator()(std::string_view a, std::string_view b) const {
 }
 
 const std::string_view *CifTagTable::Find(std::string_view tag) const {
-  if (slots_.empty()) return nullptr;
+  return slots_.empty() ? nullptr : FindHashed(tag, CifTagHash()(tag));
+}
+
+const std::string_view *CifTagTable::FindHashed(std::string_view tag, size_t hash) const {
   const size_t mask = slots_.size() - 1;
-  for (size_t i = CifTagHash()(tag) & mask; slots_[i].tag.data(); i = (i + 1) & mask)
+  for (size_t i = hash & mask; slots_[i].tag.data(); i = (i + 1) & mask)
     if (CifTagEqual()(slots_[i].tag, tag)) return &slots_[i].value;
   return nullptr;
 }
 
 bool CifTagTable::Add(std::string_view tag, std::string_view value, std::string_view &held) {
-  if (const std::string_view *found = Find(tag)) {
-    held = *found;
-    return false;
-  }
-  // At most half the slots in use: 32, 64, ... slots.
+  const size_t hash = CifTagHash()(tag);
+  if (!slots_.empty())
+    if (const std::string_view *found = FindHashed(tag, hash)) {
+      held = *found;
+      return false;
+    }
+  // At most half the slots in use: 64, 128, ... slots (a usual block's
+  // tags fit the first).
   if ((used_ + 1) * 2 > slots_.size()) {
     std::vector<Slot> old;
     old.swap(slots_);
-    slots_.assign(old.empty() ? 32 : old.size() * 2, Slot());
+    slots_.assign(old.empty() ? 64 : old.size() * 2, Slot());
     const size_t mask = slots_.size() - 1;
     for (const Slot &s : old) {
       if (!s.tag.data()) continue;
@@ -85,7 +91,7 @@ bool CifTagTable::Add(std::string_view tag, std::string_view value, std::string_
     }
   }
   const size_t mask = slots_.size() - 1;
-  size_t i = CifTagHash()(tag) & mask;
+  size_t i = hash & mask;
   while (slots_[i].tag.data()) i = (i + 1) & mask;
   // A tag is never empty (it begins with "_"), so its data is not null.
   slots_[i] = Slot{tag, value};
