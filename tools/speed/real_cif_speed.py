@@ -10,7 +10,9 @@ the benchmark BM_ReadCifFile of BUILD/bench/CifRead_bench on the same file
 (Google Benchmark's repeated reads in its own process). The two sides
 alternate in pairs, file by file and within a file (the side that goes
 first alternates too), so that a change in the machine's load reaches both
-alike; each side's time of a file is the median over the pairs. Prints both
+alike. Each side times a batch of reads of about 0.05 s and takes the mean
+read of the batch; each side's time of a file is the median over the
+pairs. Prints both
 times, in processor time and elapsed, their ratios NORIX / gemmi, and the
 worst ratio over all files. A ratio of at most 1 means NORIX reads the file
 as fast as gemmi or faster.
@@ -54,16 +56,15 @@ def gemmi_reader(path):
 
 
 def gemmi_seconds(read, path, batch=0.05):
-    """Median processor and elapsed time of one read, over reads that fill
-    about `batch` seconds."""
-    cpu, wall = [], []
-    start = time.perf_counter()
-    while len(cpu) < 5 or time.perf_counter() - start < batch:
-        c, t = time.process_time(), time.perf_counter()
+    """Processor and elapsed time of one read: the mean over reads that fill
+    about `batch` seconds, as Google Benchmark times the other side (a pause
+    of the machine during the batch weighs alike on both)."""
+    count = 0
+    c, t = time.process_time(), time.perf_counter()
+    while count < 5 or time.perf_counter() - t < batch:
         read(path)
-        cpu.append(time.process_time() - c)
-        wall.append(time.perf_counter() - t)
-    return statistics.median(cpu), statistics.median(wall)
+        count += 1
+    return (time.process_time() - c) / count, (time.perf_counter() - t) / count
 
 
 def run_bench(bench, args, env=None):

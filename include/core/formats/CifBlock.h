@@ -1,4 +1,5 @@
-// The pieces of the CIF reader (CifRead.cpp, CifSymmetry.cpp, CifSites.cpp):
+// The pieces of the CIF reader (CifRead.cpp, CifValues.cpp, CifLoopRows.cpp,
+// CifSymmetry.cpp, CifSites.cpp, CifCellAngles.cpp):
 // one data block as tags, values and loops, the state a phase carries while
 // it is read, and the steps that turn a block into a phase.
 #pragma once
@@ -6,7 +7,6 @@
 #include <deque>
 #include <map>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +21,7 @@ class Scene;
 // A tag with its value, or without one when the next token is no value.
 struct CifItem {
   std::string tag;        // normalised: lower case, "." written "_"
+  std::string_view rawTag;  // the tag as the text writes it
   CifToken value;         // kind End when there is none
   // The value after the value, kind End when there is none: a tag outside
   // a loop has one value (some sloppy files write a symbol or a title
@@ -33,7 +34,9 @@ struct CifItem {
 using CifTokenList = std::vector<CifToken, LargePageAllocator<CifToken>>;
 
 struct CifLoop {
+  const char *start = nullptr;    // the word loop_ in the text
   std::vector<std::string> tags;  // normalised
+  std::vector<std::string_view> rawTags;  // the same as the text writes them
   CifTokenList values;            // row after row
 };
 
@@ -58,6 +61,10 @@ class CifRows {
   std::vector<const CifToken *> sloppy_;
 };
 
+// Where a row of the loop begins in the text: its first value, or the word
+// loop_ for a row without any.
+const char *RowStart(const CifRows &rows, size_t row, const CifLoop &loop);
+
 // Sites by their full labels (before they are cut to the site field).
 // Displacement and moment loops give one row per site and name it by its
 // label; where sites share a label, the k-th row of the label belongs to the
@@ -69,6 +76,8 @@ class CifLabelIndex {
  public:
   // Adds the label of the next site (0-based index = number added so far).
   void Add(std::string_view label) { labels_.push_back(label); }
+  // Room for `more` labels after those added.
+  void Reserve(size_t more) { labels_.reserve(labels_.size() + more); }
   // Adds a label made here (not in the text being read).
   void AddOwn(const std::string &label);
   // The site of the next row of a label: the first site of the label for
@@ -104,6 +113,36 @@ class CifLabelIndex {
   size_t next_ = 0;  // the site tried first
 };
 
+// Tags as the text writes them, hashed and compared as their normalised
+// forms ("_Cell.Length_A" is "_cell_length_a").
+struct CifTagHash {
+  size_t operator()(std::string_view tag) const;
+};
+struct CifTagEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// Tags as the text writes them, each with a value (both views into the
+// text), found by their normalised form: open addressing in one array, so
+// that a block's tags cost no allocation each.
+class CifTagTable {
+ public:
+  // The value held for the tag, null when the table has none.
+  const std::string_view *Find(std::string_view tag) const;
+  // Adds the tag with its value and returns true; when the table holds the
+  // tag already, returns false and sets `held` to its value.
+  bool Add(std::string_view tag, std::string_view value, std::string_view &held);
+  void Clear();
+
+ private:
+  struct Slot {
+    std::string_view tag, value;  // tag.data() null: an empty slot
+  };
+  const std::string_view *FindHashed(std::string_view tag, size_t hash) const;
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+};
+
 // What the reader keeps for one phase until the end of the read.
 struct CifPhaseState {
   std::string block;        // the data block's name, for messages
@@ -117,8 +156,10 @@ struct CifPhaseState {
   bool cartesian = false;
   int number = 1;           // space-group number read
   std::string numberTag;    // the tag that gave it, empty for none
+  const char *numberAt = nullptr;  // its value in the text
   std::string symbolTag;    // the tag that gave the symbol, empty for none
   std::string symbolText;   // the symbol as the file writes it
+  const char *symbolAt = nullptr;  // its value in the text
   bool symbolUnread = false;  // the last symbol given had no lattice letter
   bool parentRead = false;  // a parent symbol was read
   // Setting marker after a ":" in the symbol: '1' or '2' (origin choice),
@@ -130,14 +171,17 @@ struct CifPhaseState {
   bool lengthGiven[3] = {false, false, false}; // a, b, c read
   // Values of the single tags the reader uses, by tag: a tag given twice
   // with two values leaves no way to tell which one holds.
-  std::map<std::string, std::string> taken;
+  CifTagTable taken;
   // The tags of the block's site, displacement and moment loops: one given
   // in two loops (sites, or displacement rows, split over two loops) leaves
   // the block with two lists of the same values.
-  std::set<std::string> siteLoopTags;
+  CifTagTable siteLoopTags;
   // The first value of the block that makes it unreadable (a coordinate
   // that is no number, ...); empty while there is none.
   std::string problem;
+  // The line the problem stands on, 0 for one of the whole block (a cell
+  // length that is missing).
+  unsigned long problemLine = 0;
   CifLabelIndex labels;
   // Centring translations of a magnetic group, combined with the operators
   // at the end of the block.
@@ -150,10 +194,15 @@ struct CifPhaseState {
 // bound.
 constexpr unsigned long kMaxCifOperators = 4096;
 
+// The text without white space at its end (its start).
+std::string_view CifTrimRight(std::string_view s);
+std::string_view CifTrimLeft(std::string_view s);
 // Text of a value as the sloppy forms need it: a bare value on the line of
 // its tag reaches to the end of that line (a symbol "P 21/c" without
 // quotes), without a trailing comment; otherwise the value itself.
 std::string CifValueText(const CifItem &item);
+// The same as a view into the text being read.
+std::string_view CifValueView(const CifItem &item);
 // Number and uncertainty from "1.234(5)" or "1/3"; false (value unchanged)
 // when the text is no finite number.
 bool ParseCifNumber(std::string_view text, float &value, float &su);
@@ -164,9 +213,11 @@ std::string CifShown(std::string_view text);
 // For a tag whose value is one number: a second value after it ("5.43 A")
 // is noted as the block's problem; true when there was one.
 bool NoteCifSecondValue(const CifItem &item, CifPhaseState &state);
-// Notes the first thing that makes the block unreadable; the block is then
-// refused with it (the reader adds the block's name).
-void NoteCifProblem(CifPhaseState &state, const std::string &problem);
+// Notes the first thing that makes the block unreadable, found on the line
+// of `at` (a place in the text; null for a problem of the whole block); the
+// block is then refused with it (the reader adds the line and the block's
+// name).
+void NoteCifProblem(CifPhaseState &state, const std::string &problem, const char *at = nullptr);
 // A number the file gives under `tag`: true with value and uncertainty set
 // when it is one. "?" and "." are absent values (false, nothing noted). Any
 // other text that is not a whole finite number ("24,525", "0.25.5", "nan",
@@ -193,6 +244,9 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state);
 
 // The line (1-based) of the text on which a token of it starts.
 unsigned long CifLineOf(const CifPhaseState &state, const char *at);
+unsigned long CifLineOf(const char *text, const char *at);
+// "Line 12: ", as the reader's messages begin.
+std::string CifLinePrefix(unsigned long line);
 
 // ---- CifCellAngles.cpp
 // Cell angles the block did not give take the values the lattice of the
@@ -201,10 +255,9 @@ unsigned long CifLineOf(const CifPhaseState &state, const char *at);
 void CompleteCifCellAngles(Crystal &phase, const CifPhaseState &state);
 
 // ---- CifSites.cpp
-// Kind of a loop by its first tag.
-bool IsCifSiteLoop(const CifLoop &loop);
-bool IsCifAnisoLoop(const CifLoop &loop);
-bool IsCifMomentLoop(const CifLoop &loop);
+// Kind of a loop by the tags it holds.
+enum CifLoopKind { kCifOtherLoop, kCifSiteLoop, kCifAnisoLoop, kCifMomentLoop };
+CifLoopKind KindOfCifLoop(const CifLoop &loop);
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
 void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state, Scene &scene);

@@ -37,6 +37,10 @@ struct CifToken {
   // of its line, and the words after its opening quote are not the values
   // they were meant to be.
   bool unclosed : 1;
+  // Fills the token to 16 bytes without padding, so that it is copied as
+  // two whole words (a copy of 14 bytes is two overlapping ones, which
+  // stall on a token just made).
+  uint16_t unused = 0;
   CifToken() : quoted(false), textField(false), newLine(false), unclosed(false) {}
 };
 
@@ -44,18 +48,24 @@ class CifLexer {
  public:
   CifLexer(const char *begin, const char *end) : p_(begin), begin_(begin), end_(end) {}
   CifToken Next();
+  // The same, written into `t` (a large loop lexes its values straight into
+  // their list).
+  void NextInto(CifToken &t);
   // The text from `from` to the end of its line.
   std::string_view RestOfLine(const char *from) const;
-  // True once a text field ran to the end of the text without its closing
-  // ";" line: the text was cut short.
-  bool EndedInsideTextField() const { return unclosedTextField_; }
+  // Once a text field ran to the end of the text without its closing ";"
+  // line (the text was cut short), its opening ";"; null otherwise.
+  const char *UnclosedTextField() const { return unclosedTextField_; }
+  const char *End() const { return end_; }
 
  private:
+  // The next token, for Next and NextInto.
+  CifToken Scan();
   bool AtLineStart(const char *p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
   const char *p_;
   const char *begin_;
   const char *end_;
-  bool unclosedTextField_ = false;
+  const char *unclosedTextField_ = nullptr;
 };
 
 // A bare value that stands for "unknown" (?) or "not applicable" (.).

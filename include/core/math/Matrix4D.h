@@ -11,6 +11,8 @@
 // the right.
 #pragma once
 
+#include <cstddef>
+
 #include "base/MatrixD.h"
 
 class Matrix4D : public MatrixD {
@@ -24,6 +26,12 @@ class Matrix4D : public MatrixD {
   ~Matrix4D() override {}
 
   Matrix4D *Clone(unsigned flags) override;
+
+  // Operators are made and released by the hundred (the list of a group,
+  // its products and copies): each thread keeps up to a thousand freed
+  // matrices for the next ones instead of handing them back to the heap.
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
 
   using MatrixD::Initialize;
   // Identity (copies E).

@@ -24,7 +24,7 @@ std::string_view CifLexer::RestOfLine(const char *from) const {
   return std::string_view(from, static_cast<size_t>(e - from));
 }
 
-CifToken CifLexer::Next() {
+inline __attribute__((always_inline)) CifToken CifLexer::Scan() {
   CifToken t;
   const char *p = p_;
   // White space and comments; note whether a line ended on the way.
@@ -75,7 +75,7 @@ CifToken CifLexer::Next() {
     } else {
       t.SetText(std::string_view(s, static_cast<size_t>(end_ - s)));
       p_ = end_;
-      unclosedTextField_ = true;
+      unclosedTextField_ = p;
     }
     return t;
   }
@@ -135,3 +135,9 @@ CifToken CifLexer::Next() {
   }
   return t;
 }
+
+CifToken CifLexer::Next() { return Scan(); }
+
+// The token is made in registers and stored whole: a list of values takes
+// it in one store.
+void CifLexer::NextInto(CifToken &t) { t = Scan(); }

@@ -30,6 +30,13 @@ struct Word {
 
 enum SiteRole { kNone, kLabel, kOccupancy, kX, kY, kZ, kSuX, kSuY, kSuZ, kSymbol, kIso };
 
+// The columns of a displacement loop: the six tensor elements in the order
+// the site keeps them (U11 U22 U33 U12 U13 U23), and the site's label.
+enum AnisoColumn { kNoAnisoColumn = -1, kU11, kU22, kU33, kU12, kU13, kU23, kAnisoLabel };
+// The columns of a moment loop: the components along the three cell axes,
+// and the site's label.
+enum MomentColumn { kNoMomentColumn = -1, kMomentX, kMomentY, kMomentZ, kMomentLabel };
+
 // The role of a column of the site loop; the first test that a tag passes
 // decides. isB is set for an isotropic column in B.
 SiteRole SiteColumnRole(const std::string &tag, bool &labelSeen, int &isoIsB) {
@@ -77,27 +84,25 @@ bool IsEmptyWord(const CifToken *t) {
 // A loop's kind is told by the tags it holds, wherever they stand: a site
 // loop may begin with another category's column ("_sm_coordination_number"
 // before "_atom_site_label"). A loop with any plain site column is a site
-// loop, even when displacement columns ride along.
-namespace {
-bool IsPlainSiteTag(const std::string &tag) {
-  return Contains(tag, "_atom_site_") && !Contains(tag, "_atom_site_aniso_") &&
-         !Contains(tag, "_atom_site_moment_");
-}
-bool AnyTag(const CifLoop &loop, bool (*test)(const std::string &)) {
-  for (const std::string &tag : loop.tags)
-    if (test(tag)) return true;
-  return false;
-}
-}  // namespace
-
-bool IsCifSiteLoop(const CifLoop &loop) { return AnyTag(loop, IsPlainSiteTag); }
-bool IsCifAnisoLoop(const CifLoop &loop) {
-  return !IsCifSiteLoop(loop) &&
-         AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_aniso_"); });
-}
-bool IsCifMomentLoop(const CifLoop &loop) {
-  return !IsCifSiteLoop(loop) &&
-         AnyTag(loop, [](const std::string &t) { return Contains(t, "_atom_site_moment_"); });
+// loop, even when displacement columns ride along; a loop with displacement
+// columns is one of displacements before one of moments.
+CifLoopKind KindOfCifLoop(const CifLoop &loop) {
+  static const std::string_view kSite = "_atom_site_";
+  bool aniso = false, moment = false;
+  for (const std::string &tag : loop.tags) {
+    // Any "_atom_site_aniso_" or "_atom_site_moment_" in the tag begins at
+    // or after its first "_atom_site_": the one there is looked at
+    // directly, the others looked for after it.
+    const size_t at = tag.compare(0, kSite.size(), kSite) == 0 ? 0 : tag.find(kSite);
+    if (at == std::string::npos) continue;
+    const std::string_view after = std::string_view(tag).substr(at + kSite.size());
+    const bool a = after.compare(0, 6, "aniso_") == 0 || tag.find("_atom_site_aniso_", at + 1) != std::string::npos;
+    const bool m = after.compare(0, 7, "moment_") == 0 || tag.find("_atom_site_moment_", at + 1) != std::string::npos;
+    if (!a && !m) return kCifSiteLoop;
+    aniso = aniso || a;
+    moment = moment || m;
+  }
+  return aniso ? kCifAnisoLoop : moment ? kCifMomentLoop : kCifOtherLoop;
 }
 
 namespace {
@@ -107,8 +112,10 @@ namespace {
 bool NoteUnclosedQuote(const CifLoop &loop, CifPhaseState &state) {
   for (const CifToken &t : loop.values)
     if (t.unclosed) {
-      NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " holds the value \"" + CifShown(t.text()) +
-                                "\", a quoted value whose closing quote is missing.");
+      NoteCifProblem(state,
+                     "the loop of " + CifShown(loop.tags[0]) + " holds the value \"" + CifShown(t.text()) +
+                         "\", a quoted value whose closing quote is missing.",
+                     t.ptr);
       return true;
     }
   return false;
@@ -123,9 +130,11 @@ bool IsLineText(std::string_view text) {
 }
 
 // A row that lacks the value of a column the loop has.
-void NoteMissingValue(CifPhaseState &state, const CifLoop &loop, size_t row, size_t col) {
-  NoteCifProblem(state, "row " + std::to_string(row + 1) + " of the loop of " + CifShown(loop.tags[0]) +
-                            " has no value for " + CifShown(loop.tags[col]) + ".");
+void NoteMissingValue(CifPhaseState &state, const CifLoop &loop, const CifRows &rows, size_t row, size_t col) {
+  NoteCifProblem(state,
+                 "row " + std::to_string(row + 1) + " of the loop of " + CifShown(loop.tags[0]) + " has no value for " +
+                     CifShown(loop.tags[col]) + ".",
+                 RowStart(rows, row, loop));
 }
 
 // Tells of rows and sites of a label that differ in number.
@@ -143,189 +152,244 @@ void NoteUneven(CifPhaseState &state, const CifLoop &loop) {
 
 }  // namespace
 
-void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
+namespace {
+
+// The columns of a site loop by their roles.
+struct SiteColumns {
+  std::vector<SiteRole> roles;  // per column
+  long of[kIso + 1];            // the column of each role, -1 for none
+  int isoIsB = -1;              // the isotropic column gives B (1), U (0), none (-1)
+  bool cartesian = false;       // the coordinates are Cartesian (angstrom)
+};
+
+// The role of each column, and the checks that the columns make sites:
+// one column per role, all three coordinates and of one kind. False when
+// the loop lists no sites (no coordinates) or a problem was noted.
+bool FindSiteColumns(const CifLoop &loop, CifPhaseState &state, SiteColumns &columns) {
   const size_t n = loop.tags.size();
-  std::vector<SiteRole> roles(n);
-  std::vector<long> columnOf(kIso + 1, -1);
+  columns.roles.assign(n, kNone);
+  for (long &c : columns.of) c = -1;
   bool labelSeen = false;
-  int isoIsB = -1;
   for (size_t k = 0; k < n; k++) {
-    roles[k] = SiteColumnRole(loop.tags[k], labelSeen, isoIsB);
-    if (roles[k] == kNone || roles[k] == kLabel) continue;
+    const SiteRole role = columns.roles[k] = SiteColumnRole(loop.tags[k], labelSeen, columns.isoIsB);
+    if (role == kNone || role == kLabel) continue;
     // Two columns of one role (a tag listed twice, or fractional and
     // Cartesian coordinates together) leave no way to tell which holds.
-    if (columnOf[roles[k]] >= 0) {
-      NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " has the columns " +
-                                CifShown(loop.tags[static_cast<size_t>(columnOf[roles[k]])]) + " and " +
-                                CifShown(loop.tags[k]) + " for one value.");
-      return;
+    if (columns.of[role] >= 0) {
+      NoteCifProblem(state,
+                     "the loop of " + CifShown(loop.tags[0]) + " has the columns " +
+                         CifShown(loop.tags[static_cast<size_t>(columns.of[role])]) + " and " +
+                         CifShown(loop.tags[k]) + " for one value.",
+                     loop.start);
+      return false;
     }
-    columnOf[roles[k]] = static_cast<long>(k);
+    columns.of[role] = static_cast<long>(k);
   }
   // Without coordinates the loop lists no sites.
-  if (columnOf[kX] < 0 && columnOf[kY] < 0 && columnOf[kZ] < 0) return;
+  if (columns.of[kX] < 0 && columns.of[kY] < 0 && columns.of[kZ] < 0) return false;
   // Cartesian coordinates (angstrom) or fractional ones, told by the first
   // coordinate column; the three must be of one kind.
   int cartesianColumns = 0, coordinateColumns = 0;
   for (int i = 0; i < 3; i++)
-    if (columnOf[kX + i] >= 0) {
+    if (columns.of[kX + i] >= 0) {
       coordinateColumns++;
-      if (Contains(loop.tags[static_cast<size_t>(columnOf[kX + i])], "_atom_site_cartn_")) cartesianColumns++;
+      if (Contains(loop.tags[static_cast<size_t>(columns.of[kX + i])], "_atom_site_cartn_")) cartesianColumns++;
     }
   if (cartesianColumns != 0 && cartesianColumns != coordinateColumns) {
-    NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) +
-                              " gives some coordinates as fractions of the cell edges and some as Cartesian "
-                              "coordinates.");
-    return;
+    NoteCifProblem(state,
+                   "the loop of " + CifShown(loop.tags[0]) +
+                       " gives some coordinates as fractions of the cell edges and some as Cartesian "
+                       "coordinates.",
+                   loop.start);
+    return false;
   }
-  const bool cartesian = cartesianColumns > 0;
+  columns.cartesian = cartesianColumns > 0;
   // With some coordinates, all three are needed: a missing one has no value
   // that could stand for it.
   static const char *const kAxisTags[2][3] = {{"_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z"},
                                               {"_atom_site_cartn_x", "_atom_site_cartn_y", "_atom_site_cartn_z"}};
   for (int i = 0; i < 3; i++)
-    if (columnOf[kX + i] < 0) {
-      NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " gives coordinates but no column " +
-                                kAxisTags[cartesian][i] + ".");
-      return;
+    if (columns.of[kX + i] < 0) {
+      NoteCifProblem(state,
+                     "the loop of " + CifShown(loop.tags[0]) + " gives coordinates but no column " +
+                         kAxisTags[columns.cartesian][i] + ".",
+                     loop.start);
+      return false;
     }
-  state.cartesian = cartesian;
+  return true;
+}
+
+// One row of the site loop as it is read into a site.
+struct SiteRow {
+  const CifLoop &loop;
+  const CifRows &rows;
+  size_t r;  // 0-based
+  XSite &site;
+  std::string_view fullLabel;  // before it is cut to the site's field
+  bool ownLabel = false;       // the label was made from the symbol
+  bool isoGiven = false;
+  size_t elementFrom;          // the column the element was taken from, n for none
+  std::string Where() const { return "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]); }
+};
+
+// A label or a type symbol into the site: false when it is no name.
+bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifPhaseState &state) {
+  if (!IsLineText(t.text())) {
+    NoteCifProblem(state,
+                   row.Where() + " has the value \"" + CifShown(t.text()) + "\" for " + CifShown(row.loop.tags[k]) +
+                       ", which is no name.",
+                   t.ptr);
+    return false;
+  }
+  XSite &site = row.site;
+  if (role == kLabel) {
+    // A label is written into every file the site goes to, all of them
+    // UTF-8: bytes of another encoding cannot be passed on.
+    if (!IsUtf8(t.text())) {
+      NoteCifProblem(state,
+                     "the label \"" + CifShown(t.text()) + "\" (" + row.Where() +
+                         ") is not UTF-8 text: its bytes are of another encoding.",
+                     t.ptr);
+      return false;
+    }
+    row.fullLabel = t.text();
+    row.ownLabel = false;
+    Word w(t.text());
+    // Cut to the label field between two characters.
+    site.SetLabel(Word(t.text().substr(0, Utf8CutLength(t.text(), sizeof site.label_ - 1))).buf);
+    if (!site.symbol_[0]) {
+      set_element_from_label(site, w.buf, true);
+      row.elementFrom = k;
+    }
+    return true;
+  }
+  // A type symbol; an unknown one leaves the one the label gave.
+  if (IsCifNull(t)) return true;
+  Word w(t.text());
+  set_element_from_label(site, w.buf, true);
+  row.elementFrom = k;
+  if (!site.label_[0]) {
+    site.SetLabel(site.symbol_);
+    row.ownLabel = true;
+  }
+  return true;
+}
+
+// A number of the row into the site: occupancy, coordinate, its
+// uncertainty or the isotropic displacement. False on a value that cannot
+// stand (a problem is noted; a value that is no number is noted by
+// TakeCifNumber and read on, so that the first problem is the one told).
+bool TakeSiteNumber(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifPhaseState &state) {
+  XSite &site = row.site;
+  const std::string &tag = row.loop.tags[k];
+  float su, v;
+  switch (role) {
+    case kOccupancy:
+      if (!TakeCifNumber(t, v, su, state, tag, row.fullLabel)) return true;
+      // No site is filled more than once; refinements leave values a
+      // little above 1, which are kept as they stand.
+      if (!(v >= 0.0f && v <= 1.1f)) {
+        NoteCifProblem(state,
+                       "the value of " + CifShown(tag) + " for site " + CifShown(row.fullLabel) + " is " +
+                           CifShown(t.text()) + ", not an occupancy (0 to 1).",
+                       t.ptr);
+        return false;
+      }
+      site.occupancy_ = v;
+      site.occupancyForm_ = ReadForm::Of(t.text(), v);
+      return true;
+    case kX:
+    case kY:
+    case kZ:
+      // "?" and "." give no position, and no value can stand for one.
+      if (IsCifNull(t)) {
+        NoteCifProblem(state,
+                       row.Where() + " has no value for " + CifShown(tag) + " (\"" + CifShown(t.text()) +
+                           "\"): the position of the site is not known.",
+                       t.ptr);
+        return false;
+      }
+      TakeCifNumber(t, site.xyz_[role - kX], site.xyzEsd_[role - kX], state, tag, row.fullLabel);
+      return true;
+    case kSuX:
+    case kSuY:
+    case kSuZ:
+      TakeCifNumber(t, site.xyzEsd_[role - kSuX], su, state, tag, row.fullLabel);
+      return true;
+    case kIso:
+      row.isoGiven = TakeCifNumber(t, site.isoDisp_, su, state, tag, row.fullLabel);
+      if (row.isoGiven) site.isoForm_ = ReadForm::Of(t.text(), site.isoDisp_);
+      return true;
+    default:
+      return true;
+  }
+}
+
+// A row must name its element (by a symbol or a label that begins with
+// one), and its letters must begin with an element's symbol (charges,
+// numbers and the label text after it are dropped): "Zz" or "Q1" gives
+// none. A site of no element is no site.
+bool CheckSiteElement(const SiteRow &row, CifPhaseState &state) {
+  const XSite &site = row.site;
+  const size_t n = row.loop.tags.size();
+  if (!site.symbol_[0]) {
+    NoteCifProblem(state, row.Where() + " names no element (label \"" + CifShown(row.fullLabel) + "\").",
+                   RowStart(row.rows, row.r, row.loop));
+    return false;
+  }
+  if (IsElementOrIsotope(site.symbol_)) return true;
+  const CifToken *from = row.elementFrom < n ? row.rows.at(row.r, row.elementFrom) : nullptr;
+  NoteCifProblem(state,
+                 "the site " + CifShown(row.fullLabel.empty() ? std::string_view(site.label_) : row.fullLabel) + " (" +
+                     row.Where() + ") has the " +
+                     (row.elementFrom < n ? CifShown(row.loop.tags[row.elementFrom]) : std::string("label")) + " \"" +
+                     CifShown(from ? from->text() : std::string_view(site.label_)) + "\", from which no element follows.",
+                 from ? from->ptr : RowStart(row.rows, row.r, row.loop));
+  return false;
+}
+
+// Reads row r into `site`; false when the row gave a problem.
+bool ReadSiteRow(SiteRow &row, const SiteColumns &columns, CifPhaseState &state) {
+  const size_t n = row.loop.tags.size();
+  for (size_t k = 0; k < n; k++) {
+    const SiteRole role = columns.roles[k];
+    if (role == kNone) continue;
+    const CifToken *t = row.rows.at(row.r, k);
+    if (!t) {
+      // A short row: the values it lacks are not known.
+      NoteMissingValue(state, row.loop, row.rows, row.r, k);
+      return false;
+    }
+    const bool ok = role == kLabel || role == kSymbol ? TakeSiteName(row, k, role, *t, state)
+                                                      : TakeSiteNumber(row, k, role, *t, state);
+    if (!ok) return false;
+  }
+  return state.problem.empty() && CheckSiteElement(row, state);
+}
+
+}  // namespace
+
+void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
+  SiteColumns columns;
+  if (!FindSiteColumns(loop, state, columns)) return;
+  state.cartesian = columns.cartesian;
   if (NoteUnclosedQuote(loop, state)) return;
-  if (isoIsB >= 0) phase.isoIsB_ = isoIsB;
+  if (columns.isoIsB >= 0) phase.isoIsB_ = columns.isoIsB;
 
   const CifRows rows(loop);
+  state.labels.Reserve(rows.size());
+  phase.sites_.v.reserve(phase.sites_.size() + rows.size());
   for (size_t r = 0; r < rows.size(); r++) {
     std::unique_ptr<XSite> site(new XSite);
-    std::string_view fullLabel;
-    bool ownLabel = false;
-    bool isoGiven = false;
-    size_t elementFrom = n;  // the column the element was taken from
-    for (size_t k = 0; k < n; k++) {
-      const CifToken *t = rows.at(r, k);
-      if (roles[k] == kNone) continue;
-      if (!t) {
-        // A short row: the values it lacks are not known.
-        NoteMissingValue(state, loop, r, k);
-        return;
-      }
-      switch (roles[k]) {
-        case kLabel:
-        case kSymbol:
-          if (!IsLineText(t->text())) {
-            NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
-                                      " has the value \"" + CifShown(t->text()) + "\" for " + CifShown(loop.tags[k]) +
-                                      ", which is no name.");
-            return;
-          }
-          break;
-        default:
-          break;
-      }
-      switch (roles[k]) {
-        case kLabel: {
-          // A label is written into every file the site goes to, all of
-          // them UTF-8: bytes of another encoding cannot be passed on.
-          if (!IsUtf8(t->text())) {
-            NoteCifProblem(state, "the label \"" + CifShown(t->text()) + "\" on line " +
-                                      std::to_string(CifLineOf(state, t->ptr)) + " (row " + std::to_string(r + 1) +
-                                      " of the loop of " + CifShown(loop.tags[0]) +
-                                      ") is not UTF-8 text: its bytes are of another encoding.");
-            return;
-          }
-          fullLabel = t->text();
-          ownLabel = false;
-          Word w(t->text());
-          // Cut to the label field between two characters.
-          site->SetLabel(Word(t->text().substr(0, Utf8CutLength(t->text(), sizeof site->label_ - 1))).buf);
-          if (!site->symbol_[0]) {
-            set_element_from_label(*site, w.buf, true);
-            elementFrom = k;
-          }
-          break;
-        }
-        case kSymbol: {
-          // An unknown symbol leaves the one the label gave.
-          if (IsCifNull(*t)) break;
-          Word w(t->text());
-          set_element_from_label(*site, w.buf, true);
-          elementFrom = k;
-          if (!site->label_[0]) {
-            site->SetLabel(site->symbol_);
-            ownLabel = true;
-          }
-          break;
-        }
-        case kOccupancy: {
-          float su, v;
-          if (!TakeCifNumber(*t, v, su, state, loop.tags[k], fullLabel)) break;
-          // No site is filled more than once; refinements leave values a
-          // little above 1, which are kept as they stand.
-          if (!(v >= 0.0f && v <= 1.1f)) {
-            NoteCifProblem(state, "the value of " + CifShown(loop.tags[k]) + " for site " + CifShown(fullLabel) +
-                                      " is " + CifShown(t->text()) + ", not an occupancy (0 to 1).");
-            return;
-          }
-          site->occupancy_ = v;
-          site->occupancyForm_ = ReadForm::Of(t->text(), v);
-          break;
-        }
-        case kX:
-        case kY:
-        case kZ: {
-          const int i = roles[k] - kX;
-          // "?" and "." give no position, and no value can stand for one.
-          if (IsCifNull(*t)) {
-            NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
-                                      " has no value for " + CifShown(loop.tags[k]) + " (\"" + CifShown(t->text()) +
-                                      "\"): the position of the site is not known.");
-            return;
-          }
-          TakeCifNumber(*t, site->xyz_[i], site->xyzEsd_[i], state, loop.tags[k], fullLabel);
-          break;
-        }
-        case kSuX:
-        case kSuY:
-        case kSuZ: {
-          float su;
-          TakeCifNumber(*t, site->xyzEsd_[roles[k] - kSuX], su, state, loop.tags[k], fullLabel);
-          break;
-        }
-        case kIso: {
-          float su;
-          isoGiven = TakeCifNumber(*t, site->isoDisp_, su, state, loop.tags[k], fullLabel);
-          if (isoGiven) site->isoForm_ = ReadForm::Of(t->text(), site->isoDisp_);
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    if (!state.problem.empty()) return;
-    // A row must name its element (by a symbol or a label that begins with
-    // one): a site of no element is no site.
-    if (!site->symbol_[0]) {
-      NoteCifProblem(state, "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
-                                " names no element (label \"" + CifShown(fullLabel) + "\").");
-      return;
-    }
-    // The letters must begin with an element's symbol (charges, numbers
-    // and the label text after it are dropped): "Zz" or "Q1" gives none.
-    if (!IsElementOrIsotope(site->symbol_)) {
-      const CifToken *from = elementFrom < n ? rows.at(r, elementFrom) : nullptr;
-      NoteCifProblem(state, "the site " + CifShown(fullLabel.empty() ? std::string_view(site->label_) : fullLabel) +
-                                " (row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]) +
-                                ") has the " + (elementFrom < n ? CifShown(loop.tags[elementFrom]) : std::string("label")) +
-                                " \"" + CifShown(from ? from->text() : std::string_view(site->label_)) +
-                                "\", from which no element follows.");
-      return;
-    }
+    SiteRow row{loop, rows, r, *site, std::string_view(), false, false, loop.tags.size()};
+    if (!ReadSiteRow(row, columns, state)) return;
     // Without a value ("?", "." or no column) the site keeps the stand-in
     // of its defaults, marked as such.
-    if (!isoGiven) site->flags_ |= kSiteIsoNotGiven;
-    if (ownLabel)
+    if (!row.isoGiven) site->flags_ |= kSiteIsoNotGiven;
+    if (row.ownLabel)
       state.labels.AddOwn(site->label_);
     else
-      state.labels.Add(fullLabel);
+      state.labels.Add(row.fullLabel);
     phase.sites_.add(site.release());
     state.siteCount++;
   }
@@ -339,26 +403,29 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
                                        "_atom_site_aniso_b_33", "_atom_site_aniso_b_12",
                                        "_atom_site_aniso_b_13", "_atom_site_aniso_b_23"};
   const size_t n = loop.tags.size();
-  std::vector<int> column(n, -1);  // 0..5 a tensor element, 6 the label
+  std::vector<AnisoColumn> column(n, kNoAnisoColumn);
   std::vector<char> isB(n, 0);
   bool hasLabel = false;
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
     if (Contains(tag, "_label")) {
-      column[k] = 6;
+      column[k] = kAnisoLabel;
       hasLabel = true;
       continue;
     }
-    for (int e = 0; e < 6; e++) {
-      if (Contains(tag, uTags[e])) column[k] = e;
-      if (Contains(tag, bTags[e])) {
-        column[k] = e;
+    // Every element's tag holds one of these.
+    const bool u = Contains(tag, "_atom_site_aniso_u_"), b = Contains(tag, "_atom_site_aniso_b_");
+    for (int e = kU11; e <= kU23 && (u || b); e++) {
+      if (u && Contains(tag, uTags[e])) column[k] = static_cast<AnisoColumn>(e);
+      if (b && Contains(tag, bTags[e])) {
+        column[k] = static_cast<AnisoColumn>(e);
         isB[k] = 1;
       }
     }
   }
   if (!hasLabel) {
-    NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " names no site (it has no label column).");
+    NoteCifProblem(state, "the loop of " + CifShown(loop.tags[0]) + " names no site (it has no label column).",
+                   loop.start);
     return;
   }
   if (NoteUnclosedQuote(loop, state)) return;
@@ -381,12 +448,12 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
     if (!any) break;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
-      if (column[k] < 0) continue;
+      if (column[k] == kNoAnisoColumn) continue;
       if (!t) {
-        NoteMissingValue(state, loop, r, k);
+        NoteMissingValue(state, loop, rows, r, k);
         return;
       }
-      if (column[k] == 6) {
+      if (column[k] == kAnisoLabel) {
         site = state.labels.Take(t->text());
       } else {
         float v, su;
@@ -409,20 +476,20 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
   UnitCell &cell = phase.cell_;
   cell.UpdateMatrices();
   const size_t n = loop.tags.size();
-  std::vector<int> column(n, -1);  // 0..2 a component, 3 the label
+  std::vector<MomentColumn> column(n, kNoMomentColumn);
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
     if (Contains(tag, "_atom_site_moment_label"))
-      column[k] = 3;
+      column[k] = kMomentLabel;
     else if (Contains(tag, "_atom_site_moment_crystalaxis_mx") ||
              Contains(tag, "_atom_site_moment_crystalaxis_x"))
-      column[k] = 0;
+      column[k] = kMomentX;
     else if (Contains(tag, "_atom_site_moment_crystalaxis_my") ||
              Contains(tag, "_atom_site_moment_crystalaxis_y"))
-      column[k] = 1;
+      column[k] = kMomentY;
     else if (Contains(tag, "_atom_site_moment_crystalaxis_mz") ||
              Contains(tag, "_atom_site_moment_crystalaxis_z"))
-      column[k] = 2;
+      column[k] = kMomentZ;
   }
   if (NoteUnclosedQuote(loop, state)) return;
   const CifRows rows(loop);
@@ -435,12 +502,12 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
     long site = -1;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
-      if (column[k] < 0) continue;
+      if (column[k] == kNoMomentColumn) continue;
       if (!t) {
-        NoteMissingValue(state, loop, r, k);
+        NoteMissingValue(state, loop, rows, r, k);
         return;
       }
-      if (column[k] == 3) {
+      if (column[k] == kMomentLabel) {
         site = state.labels.Take(t->text());
       } else {
         float v, su;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +34,10 @@ bool ReadInt(const CifItem &item, int &out, CifPhaseState &state) {
   int v;
   auto r = std::from_chars(text.data(), text.data() + text.size(), v);
   if (item.value.unclosed || r.ec != std::errc() || r.ptr != text.data() + text.size()) {
-    NoteCifProblem(state, "the value of " + CifShown(item.tag) + " is \"" + CifShown(item.value.text()) +
-                              "\", not a whole number.");
+    NoteCifProblem(state,
+                   "the value of " + CifShown(item.tag) + " is \"" + CifShown(item.value.text()) +
+                       "\", not a whole number.",
+                   item.value.ptr);
     return false;
   }
   out = v;
@@ -59,9 +62,12 @@ bool ReadSymbol(const CifItem &item, char *field, std::size_t fieldSize, char *s
     }
     text.erase(colon);
   }
-  // Longer text than a symbol can hold names no group; it is cut.
+  // Longer text than a symbol can hold names no group; it is cut (at the
+  // first NUL, as a C string ends).
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%s", text.c_str());
+  const size_t n = strnlen(text.c_str(), sizeof buf - 1);
+  std::memcpy(buf, text.c_str(), n);
+  buf[n] = '\0';
   get_space_group_for_CIF(buf, field, fieldSize);
   return true;
 }
@@ -72,6 +78,7 @@ void TakeSymbol(const CifItem &item, UnitCell &cell, CifPhaseState &state) {
   if (IsCifNull(item.value)) return;
   state.symbolTag = item.tag;
   state.symbolText = CifValueText(item);
+  state.symbolAt = item.value.ptr;
   state.symbolUnread = !ReadSymbol(item, cell.spgName_, sizeof cell.spgName_, &state.symbolSuffix);
 }
 
@@ -143,7 +150,9 @@ bool HasJoinableWords(const CifLoop &loop) {
 
 CifLoop JoinOperatorWords(const CifLoop &loop) {
   CifLoop out;
+  out.start = loop.start;
   out.tags = loop.tags;
+  out.rawTags = loop.rawTags;
   out.values.reserve(loop.values.size());
   for (const CifToken &t : loop.values) {
     if (!out.values.empty()) {
@@ -476,7 +485,10 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   UnitCell &cell = phase.cell_;
   const bool hasValue = item.value.kind == CifToken::Value;
   if (Contains(tag, "_symmetry_int_tables_number")) {
-    if (hasValue && ReadInt(item, state.number, state)) state.numberTag = tag;
+    if (hasValue && ReadInt(item, state.number, state)) {
+      state.numberTag = tag;
+      state.numberAt = item.value.ptr;
+    }
     return true;
   }
   if (Contains(tag, "space_group_name_hall")) {
@@ -504,7 +516,10 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   }
   // The number under its current name (the older one is above).
   if (Contains(tag, "_space_group_it_number")) {
-    if (hasValue && ReadInt(item, state.number, state)) state.numberTag = tag;
+    if (hasValue && ReadInt(item, state.number, state)) {
+      state.numberTag = tag;
+      state.numberAt = item.value.ptr;
+    }
     return true;
   }
   if (Contains(tag, "_space_group_magn_transform_bns_pp_abc") ||
@@ -576,7 +591,9 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
   if (!centring) cell.ops_.v.reserve(cell.ops_.size() + std::min<size_t>(rows.size(), kMaxCifOperators));
   std::string text;
   for (size_t r = 0; r < rows.size(); r++) {
-    Matrix4D m;
+    // Read in the place the list keeps.
+    std::unique_ptr<Matrix4D> op(new Matrix4D);
+    Matrix4D &m = *op;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (roles[k] != kOperator && roles[k] != kTimeReversal) continue;
@@ -627,7 +644,8 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
                                    : !finite        ? ", which gives no finite matrix (a division by zero or a "
                                                       "number beyond the range of numbers)."
                                    : roles[k] == kOperator ? ", not an operator."
-                                                           : ", not +1 or -1."));
+                                                           : ", not +1 or -1."),
+                       t ? t->ptr : RowStart(rows, r, loop));
         return true;
       }
       if (roles[k] == kTimeReversal) m(3, 3) = Sign(v);
@@ -635,7 +653,7 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
     if (centring) {
       if (state.centrings.size() < kMaxCifOperators) state.centrings.push_back(m);
     } else if (cell.ops_.size() < kMaxCifOperators) {
-      cell.ops_.add(new Matrix4D(m));
+      cell.ops_.add(op.release());
     }
   }
   return true;
@@ -686,8 +704,10 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
 
   // A number that names no group is wrong whatever else the block gives.
   if (!state.numberTag.empty() && (state.number < 1 || state.number > 230))
-    NoteCifProblem(state, "the value of " + CifShown(state.numberTag) + " is " + std::to_string(state.number) +
-                              ", not a space-group number (1 to 230).");
+    NoteCifProblem(state,
+                   "the value of " + CifShown(state.numberTag) + " is " + std::to_string(state.number) +
+                       ", not a space-group number (1 to 230).",
+                   state.numberAt);
   bool settled;
   // A Hall symbol states the operators exactly (origin, axes and cell
   // choice), where a symbol or a number leaves the setting to be guessed:
@@ -728,7 +748,8 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
       NoteCifProblem(state, "the space-group symbol \"" + CifShown(state.symbolText) + "\" of " +
                                 CifShown(state.symbolTag) +
                                 " names no group of the tables, and the block gives no space-group number or "
-                                "symmetry operators.");
+                                "symmetry operators.",
+                     state.symbolAt);
     }
   } else {
     ObjVector<MatrixD> ops = cell.ops_;

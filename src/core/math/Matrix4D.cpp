@@ -27,6 +27,50 @@ Matrix4D &Matrix4D::operator=(const Matrix4D &a) {
 
 Matrix4D *Matrix4D::Clone(unsigned) { return new Matrix4D(*this); }
 
+// The sanitizer builds take every matrix from the heap, so that a matrix
+// used after its release is still found.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NORIX_MATRIX4D_POOL 0
+#else
+#define NORIX_MATRIX4D_POOL 1
+#endif
+
+namespace {
+
+// Freed matrices of one thread, chained through their first bytes. Plain
+// data (no destructor), so that matrices released after the thread's
+// objects are gone (static tables at exit) still find it; the few left
+// when a thread ends stay with the process.
+struct FreeMatrices {
+  void *head;
+  unsigned count;
+};
+thread_local FreeMatrices freeMatrices = {nullptr, 0};
+constexpr unsigned kMaxFreeMatrices = 1024;
+
+}  // namespace
+
+void *Matrix4D::operator new(std::size_t size) {
+  if (NORIX_MATRIX4D_POOL && size == sizeof(Matrix4D) && freeMatrices.head) {
+    void *p = freeMatrices.head;
+    freeMatrices.head = *static_cast<void **>(p);
+    freeMatrices.count--;
+    return p;
+  }
+  return ::operator new(size);
+}
+
+void Matrix4D::operator delete(void *p, std::size_t size) {
+  if (!p) return;
+  if (NORIX_MATRIX4D_POOL && size == sizeof(Matrix4D) && freeMatrices.count < kMaxFreeMatrices) {
+    *static_cast<void **>(p) = freeMatrices.head;
+    freeMatrices.head = p;
+    freeMatrices.count++;
+    return;
+  }
+  ::operator delete(p);
+}
+
 void Matrix4D::Initialize() { Initialize(E); }
 
 void Matrix4D::Initialize(const double *v) {

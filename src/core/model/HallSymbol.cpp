@@ -240,9 +240,14 @@ bool HallSymbolOperators(const std::string &symbol, std::vector<Matrix4D> &ops,
     text.erase(open);
   }
 
-  std::istringstream in(text);
+  // The words between blanks (as a stream reads them, without making one).
   std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
+  for (size_t k = 0; k < text.size();) {
+    while (k < text.size() && std::isspace(static_cast<unsigned char>(text[k]))) k++;
+    const size_t start = k;
+    while (k < text.size() && !std::isspace(static_cast<unsigned char>(text[k]))) k++;
+    if (k > start) words.emplace_back(text, start, k - start);
+  }
   if (words.empty()) return Fail(error, "no lattice symbol");
 
   // The lattice symbol, possibly run together with the first matrix.
@@ -343,6 +348,7 @@ bool HallSymbolOperators(const std::string &symbol, std::vector<Matrix4D> &ops,
       ReduceOp(o);
     }
   }
+  ops.reserve(group.size());
   for (const Op &o : group) {
     double v[16] = {0};
     for (int i = 0; i < 3; i++) {

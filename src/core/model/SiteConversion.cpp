@@ -49,9 +49,10 @@ void set_charge_from_label(XSite &site, const char *label) {
   if (!p) p = std::strrchr(label, '-');
   if (!p) return;
   // Only the digit right before the sign is read: "Fe3+" gives 3.
+  // (The one digit itself, as "%f" from it would read it: the sign after it
+  // ends the number.)
   float charge = 1.0f;
-  if (p != label && std::isdigit(static_cast<unsigned char>(p[-1])))
-    std::sscanf(p - 1, "%f", &charge);
+  if (p != label && std::isdigit(static_cast<unsigned char>(p[-1]))) charge = static_cast<float>(p[-1] - '0');
   if (*p == '-') charge = -charge;
   site.charge_ = charge;
 }

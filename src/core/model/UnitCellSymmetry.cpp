@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -251,7 +252,11 @@ bool UnitCell::SearchCentering(MatrixD &M, MatrixD &Minv, ObjVector<MatrixD> &ou
 
 int UnitCell::Matched(int number, unsigned long setting, const _SpaceGroup &sg,
                       const ObjVector<MatrixD> &toNew, const ObjVector<MatrixD> &toOld) {
-  std::snprintf(spgName_, sizeof spgName_, "%s", sg.name_);
+  // As snprintf "%s" would, without the cost of formatting: cut to the
+  // field, always ended.
+  const size_t n = strnlen(sg.name_, sizeof spgName_ - 1);
+  std::memcpy(spgName_, sg.name_, n);
+  spgName_[n] = '\0';
   spgNumber_ = number;
   setting_ = static_cast<int>(setting) + 1;
   latticeId_ = getBravaisLatticeID();
@@ -313,16 +318,17 @@ bool RemoveDuplicateOperators(ObjVector<MatrixD> &list, std::vector<std::uint64_
 int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
   latticeId_ = 0;
   MatrixDD F(fromStd_, 'N'), Finv;
-  const bool basisOk = Invert(F, Finv);
+  // In the table's own basis (the usual case) W_std is W itself, as the
+  // product with exact unit matrices gives it, and the cells are one: no
+  // lattice translation of one is missing from the other. The inverse is
+  // then never needed.
+  bool sameBasis = F.Dim(0) == 4 && F.Dim(1) == 4;
+  for (int j = 0; j < 4 && sameBasis; j++)
+    for (int i = 0; i < 4 && sameBasis; i++) sameBasis = F(i, j) == (i == j ? 1.0 : 0.0);
+  const bool basisOk = sameBasis || Invert(F, Finv);
 
   std::vector<std::uint64_t> opKeys;
   const bool opsKeyed = RemoveDuplicateOperators(ops, opKeys);
-  // In the table's own basis (the usual case) W_std is W itself, as the
-  // product with exact unit matrices gives it, and the cells are one: no
-  // lattice translation of one is missing from the other.
-  bool sameBasis = basisOk && F.Dim(0) == 4 && F.Dim(1) == 4;
-  for (int j = 0; j < 4 && sameBasis; j++)
-    for (int i = 0; i < 4 && sameBasis; i++) sameBasis = F(i, j) == (i == j ? 1.0 : 0.0);
   ObjVector<MatrixD> C1, C2;
   if (basisOk && !sameBasis) SearchCentering(F, C1, C2);
 

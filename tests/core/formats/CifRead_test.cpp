@@ -269,8 +269,9 @@ TEST_F(CifTest, FilesAreReadWholeWithoutTheirByteOrderMark) {
 
 // A value that is there but is no number of its range, a loop or text cut
 // by the end of the file, angles that make no cell and a group number that
-// names no group make the file unreadable, with what is wrong. Such files
-// once read as 1 A cells, with sites at 0, or with the values defaulted.
+// names no group make the file unreadable, with what is wrong and the line
+// it stands on. Such files once read as 1 A cells, with sites at 0, or with
+// the values defaulted.
 TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
   const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
   const std::string sites =
@@ -278,27 +279,28 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
   const struct {
     std::string text;
     const char *problem;
+    int line;  // the line the problem stands on, 0 for the whole block
   } cases[] = {
       {"data_d\n_cell_length_a 1e39\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
-       "_cell_length_a"},
+       "_cell_length_a", 2},
       {"data_d\n_cell_length_a nan\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
-       "_cell_length_a"},
+       "_cell_length_a", 2},
       {"data_d\n_cell_length_a -4\n_cell_length_b 5\n_cell_length_c 6\n" + sites + "Fe1 0 0 0\n",
-       "positive length"},
-      {cell + "_cell_angle_alpha 200\n" + sites + "Fe1 0 0 0\n", "between 0 and 180"},
+       "positive length", 2},
+      {cell + "_cell_angle_alpha 200\n" + sites + "Fe1 0 0 0\n", "between 0 and 180", 5},
       {cell + "_cell_angle_alpha 170\n_cell_angle_beta 170\n_cell_angle_gamma 170\n" + sites + "Fe1 0 0 0\n",
-       "make no cell"},
-      {cell + "_cell_angle_beta 90(2147483647)\n" + sites + "Fe1 0 0 0\n", "uncertainty"},
-      {cell + "_space_group_IT_number 2147483647\n" + sites + "Fe1 0 0 0\n", "1 to 230"},
-      {cell + sites + "Fe1 0 nan 0\n", "_atom_site_fract_y for site Fe1"},
-      {cell + sites + "Fe1 0 0 1e308\n", "_atom_site_fract_z for site Fe1"},
-      {cell + sites + "Fe1 0 0 abc\n", "_atom_site_fract_z for site Fe1"},
-      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5\n", "cut short"},
-      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5 0.5(1\n", "not a number"},
-      {cell + sites + "Fe1 0 0 0\n_cell_angle_gamma", "before its value"},
-      {cell + sites + "Fe1 0 0 0\n_publ_section_abstract\n;\nCut in the", "text field"},
+       "make no cell", 0},
+      {cell + "_cell_angle_beta 90(2147483647)\n" + sites + "Fe1 0 0 0\n", "uncertainty", 5},
+      {cell + "_space_group_IT_number 2147483647\n" + sites + "Fe1 0 0 0\n", "1 to 230", 5},
+      {cell + sites + "Fe1 0 nan 0\n", "_atom_site_fract_y for site Fe1", 10},
+      {cell + sites + "Fe1 0 0 1e308\n", "_atom_site_fract_z for site Fe1", 10},
+      {cell + sites + "Fe1 0 0 abc\n", "_atom_site_fract_z for site Fe1", 10},
+      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5\n", "cut short", 11},
+      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5 0.5(1\n", "not a number", 11},
+      {cell + sites + "Fe1 0 0 0\n_cell_angle_gamma", "before its value", 11},
+      {cell + sites + "Fe1 0 0 0\n_publ_section_abstract\n;\nCut in the", "text field", 12},
       {cell + sites + "Fe1 0 0 0\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 inf\n",
-       "_atom_site_aniso_u_11"},
+       "_atom_site_aniso_u_11", 14},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -306,6 +308,8 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
     Read r(c.text);
     EXPECT_EQ(r.result, -1);
     EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+    const std::string start = c.line ? "Line " + std::to_string(c.line) + ": " : std::string("Data block d was not read");
+    EXPECT_EQ(IO::ReadProblem().compare(0, start.size(), start), 0) << IO::ReadProblem();
   }
   // The uncertainty tags of mmCIF files are not the values they qualify
   // (the length once became 0.002).
@@ -386,55 +390,58 @@ TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
   const struct {
     std::string text;
     const char *problem;
+    // The line the problem stands on; 0 for one of the whole block (a
+    // missing cell length).
+    int line;
   } cases[] = {
-      {head + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_c"},
-      {head + "_cell_length_c ?\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_c"},
-      {"data_blk\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_a, _cell_length_b and _cell_length_c"},
+      {head + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_c", 0},
+      {head + "_cell_length_c ?\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_c", 0},
+      {"data_blk\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_a, _cell_length_b and _cell_length_c", 0},
       {cell + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\nFe1 0.1 0.2\n",
-       "_atom_site_fract_z"},
-      {cell + sites + "Fe1 24,525 0.2 0.3\n", "\"24,525\""},
-      {cell + sites + "Fe1 0.1 0.92r883 0.3\n", "\"0.92r883\""},
-      {cell + sites + "Fe1 0.1 0.2 0.25.5\n", "\"0.25.5\""},
-      {cell + sites + "Fe1 0.1 0.2 1/0\n", "_atom_site_fract_z"},
+       "_atom_site_fract_z", 5},
+      {cell + sites + "Fe1 24,525 0.2 0.3\n", "\"24,525\"", 10},
+      {cell + sites + "Fe1 0.1 0.92r883 0.3\n", "\"0.92r883\"", 10},
+      {cell + sites + "Fe1 0.1 0.2 0.25.5\n", "\"0.25.5\"", 10},
+      {cell + sites + "Fe1 0.1 0.2 1/0\n", "_atom_site_fract_z", 10},
       // "?" and "." give no position: the site is not put at 0.
-      {cell + sites + "Fe1 0.1 ? 0.3\n", "_atom_site_fract_y (\"?\")"},
+      {cell + sites + "Fe1 0.1 ? 0.3\n", "_atom_site_fract_y (\"?\")", 10},
       {cell + sites + "Fe1 0.1 0.2 0.3\nO1 . 0.2 0.3\n", "row 2 of the loop of _atom_site_label has no value for "
-                                                       "_atom_site_fract_x"},
+                                                       "_atom_site_fract_x", 11},
       // Sites, columns or displacement rows split over two loops give a tag
       // twice; the second loop was once passed over without a word.
-      {cell + sites + "Fe1 0.1 0.2 0.3\n" + sites + "O1 0.5 0.5 0.5\n", "_atom_site_label is given twice"},
+      {cell + sites + "Fe1 0.1 0.2 0.3\n" + sites + "O1 0.5 0.5 0.5\n", "_atom_site_label is given twice", 11},
       {cell + sites + "Fe1 0.1 0.2 0.3\nloop_\n_atom_site_label\n_atom_site_occupancy\nFe1 0.5\n",
-       "_atom_site_label is given twice"},
+       "_atom_site_label is given twice", 11},
       {cell + sites + "Fe1 0.1 0.2 0.3\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 0.01\n"
               "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_22\nFe1 0.02\n",
-       "_atom_site_aniso_label is given twice"},
+       "_atom_site_aniso_label is given twice", 15},
       {cell + "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 0.01\n" + sites + "Fe1 0.1 0.2 0.3\n" +
            "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_22\nFe1 0.02\n",
-       "_atom_site_aniso_label is given twice"},
-      {cell + sites + std::string("Fe1 0.1") + '\0' + " 0.2 0.3\n", "_atom_site_fract_x"},
-      {cell + sites + std::string("Fe") + '\0' + " 0.1 0.2 0.3\n", "_atom_site_label"},
-      {cell + occ + "Fe1 0.1 0.2 0.3 5\n", "_atom_site_occupancy"},
-      {cell + occ + "Fe1 0.1 0.2 0.3 -0.2\n", "_atom_site_occupancy"},
-      {cell + occ + "Fe1 0.1 0.2 0.3 1.2\n", "_atom_site_occupancy"},
-      {cell + occ + "Fe1 0.1 0.2 0.3 full\n", "_atom_site_occupancy"},
-      {cell + "_symmetry_space_group_name_H-M 'P 7 7 7'\n" + sites + "Fe1 0.1 0.2 0.3\n", "\"P 7 7 7\""},
-      {cell + "_symmetry_space_group_name_H-M 'Q 9'\n" + sites + "Fe1 0.1 0.2 0.3\n", "\"Q 9\""},
-      {cell + "_space_group_IT_number 62x\n" + sites + "Fe1 0.1 0.2 0.3\n", "_space_group_it_number"},
+       "_atom_site_aniso_label is given twice", 15},
+      {cell + sites + std::string("Fe1 0.1") + '\0' + " 0.2 0.3\n", "_atom_site_fract_x", 10},
+      {cell + sites + std::string("Fe") + '\0' + " 0.1 0.2 0.3\n", "_atom_site_label", 10},
+      {cell + occ + "Fe1 0.1 0.2 0.3 5\n", "_atom_site_occupancy", 11},
+      {cell + occ + "Fe1 0.1 0.2 0.3 -0.2\n", "_atom_site_occupancy", 11},
+      {cell + occ + "Fe1 0.1 0.2 0.3 1.2\n", "_atom_site_occupancy", 11},
+      {cell + occ + "Fe1 0.1 0.2 0.3 full\n", "_atom_site_occupancy", 11},
+      {cell + "_symmetry_space_group_name_H-M 'P 7 7 7'\n" + sites + "Fe1 0.1 0.2 0.3\n", "\"P 7 7 7\"", 5},
+      {cell + "_symmetry_space_group_name_H-M 'Q 9'\n" + sites + "Fe1 0.1 0.2 0.3\n", "\"Q 9\"", 5},
+      {cell + "_space_group_IT_number 62x\n" + sites + "Fe1 0.1 0.2 0.3\n", "_space_group_it_number", 5},
       {cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'x+1/2< y+1/2, z'\n" + sites + "Fe1 0.1 0.2 0.3\n",
-       "operator 2 of the loop"},
+       "operator 2 of the loop", 8},
       {cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y'\n" + sites + "Fe1 0.1 0.2 0.3\n",
-       "operator 2 of the loop"},
+       "operator 2 of the loop", 8},
       {cell + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n'-x,-y,-z,w'\n" + sites + "Fe1 0.1 0.2 0.3\n",
-       "operator 2 of the loop"},
+       "operator 2 of the loop", 8},
       {cell + "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
               "_atom_site_fract_z\nFe1 'Fe 0.1 0.2 0.3\nO1 O 0.5 0.5 0.5\n_journal_year 2000\n",
-       "closing quote"},
-      {cell + sites + ";\nFe1 0.1 0.2 0.3\n;\n_journal_year 2000\n", "_atom_site_label"},
-      {cell + sites + "Fe1 0.1 0.2 0.3\n123 0.5 0.5 0.5\nO1 0.2 0.2 0.2\n", "names no element"},
-      {cell + "_cell_length_a 4.5\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_a is given twice"},
+       "closing quote", 11},
+      {cell + sites + ";\nFe1 0.1 0.2 0.3\n;\n_journal_year 2000\n", "_atom_site_label", 10},
+      {cell + sites + "Fe1 0.1 0.2 0.3\n123 0.5 0.5 0.5\nO1 0.2 0.2 0.2\n", "names no element", 11},
+      {cell + "_cell_length_a 4.5\n" + sites + "Fe1 0.1 0.2 0.3\n", "_cell_length_a is given twice", 5},
       {cell + "_symmetry_space_group_name_H-M 'P m m m'\n_symmetry_space_group_name_H-M 'P 1'\n" + sites +
            "Fe1 0.1 0.2 0.3\n",
-       "given twice"},
+       "given twice", 6},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -443,7 +450,9 @@ TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
     EXPECT_EQ(r.result, -1);
     EXPECT_TRUE(r.scene->phases_.empty());
     const std::string &problem = IO::ReadProblem();
-    EXPECT_NE(problem.find("Data block blk"), std::string::npos) << problem;
+    const std::string start = c.line ? "Line " + std::to_string(c.line) + ": data block blk was not read: "
+                                     : std::string("Data block blk was not read: ");
+    EXPECT_EQ(problem.compare(0, start.size(), start), 0) << problem;
     EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
   }
   IO::ClearReadProblem();
@@ -497,7 +506,7 @@ TEST_F(CifTest, ABadBlockIsLeftOutAndTheOthersAreRead) {
     EXPECT_EQ(r.phase(1).title_, "two");
     // The first block read is shown, as the first block is otherwise.
     EXPECT_TRUE(r.phase(0).displayMask_ & Crystal::SHOW_PHASE);
-    EXPECT_NE(capture.err().find("Data block bad was not read"), std::string::npos) << capture.err();
+    EXPECT_NE(capture.err().find("Line 5: data block bad was not read"), std::string::npos) << capture.err();
     EXPECT_NE(capture.err().find("231"), std::string::npos) << capture.err();
     EXPECT_NE(capture.err().find("2 of its 3"), std::string::npos) << capture.err();
   }
@@ -506,8 +515,9 @@ TEST_F(CifTest, ABadBlockIsLeftOutAndTheOthersAreRead) {
     IO::ClearReadProblem();
     Read r(block("b1", "_space_group_IT_number 0\n") + block("b2", "_cell_length_a 3\n"));
     EXPECT_EQ(r.result, -1);
-    EXPECT_NE(IO::ReadProblem().find("Data block b1"), std::string::npos) << IO::ReadProblem();
-    EXPECT_NE(IO::ReadProblem().find("Data block b2"), std::string::npos) << IO::ReadProblem();
+    // Each block's problem with the line it stands on in the whole text.
+    EXPECT_NE(IO::ReadProblem().find("Line 5: data block b1 was not read"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("Line 16: data block b2 was not read"), std::string::npos) << IO::ReadProblem();
   }
   {
     // A block that gives no structure hands nothing on to the next one.

@@ -397,7 +397,7 @@ TEST_F(CifTest, LabelsThatAreNotUtf8RefuseTheBlockNamingTheLine) {
     // kCell is 4 lines; the loop header 6 more; the row is line 12.
     Read r(std::string(kCell) + loop + "O1 O 0 0 0\n" + label + " Fe 0.5 0.5 0.5\n");
     EXPECT_EQ(r.result, -1);
-    EXPECT_NE(IO::ReadProblem().find("line 12"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find("Line 12: "), std::string::npos) << IO::ReadProblem();
     EXPECT_NE(IO::ReadProblem().find("not UTF-8"), std::string::npos) << IO::ReadProblem();
   }
   IO::ClearReadProblem();

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "support/Fixture.h"
 
@@ -42,6 +46,43 @@ TEST(Matrix4D, StartsAsIdentityAndPointsAtItsOwnArray) {
   EXPECT_TRUE(d->IsEqualTo(a));
   Object::Release(d);
   for (int k = 0; k < 16; k++) EXPECT_EQ(Matrix4D::E[k], k % 5 == 0 ? 1.0 : 0.0);
+}
+
+// Freed matrices are kept per thread for the next ones: matrices made in
+// one thread and released in another (more than are kept), then made again
+// in both, are each a fresh identity of their own storage, and none is
+// handed out twice.
+TEST(Matrix4D, MatricesReleasedInBulkAndInOtherThreadsAreMadeAfresh) {
+  constexpr int kCount = 3000;
+  std::vector<Matrix4D *> made;
+  for (int k = 0; k < kCount; k++) {
+    made.push_back(new Matrix4D);
+    made.back()->Translate(k, 0.5, -k);
+  }
+  std::thread other([&made]() {
+    for (Matrix4D *m : made) Object::Release(m);
+  });
+  other.join();
+  made.clear();
+  auto makeAll = [](std::vector<std::unique_ptr<Matrix4D>> &out) {
+    for (int k = 0; k < kCount; k++) out.emplace_back(new Matrix4D);
+  };
+  std::vector<std::unique_ptr<Matrix4D>> here, there;
+  makeAll(here);
+  std::thread maker([&there, &makeAll]() { makeAll(there); });
+  maker.join();
+  std::set<const Matrix4D *> seen;
+  for (const auto *list : {&here, &there})
+    for (const auto &m : *list) {
+      EXPECT_TRUE(seen.insert(m.get()).second);
+      EXPECT_TRUE(m->IsIdentityMatrix());
+      EXPECT_EQ(m->p_, m->m);
+    }
+  // A released matrix goes back without harm to the ones still held.
+  here.resize(kCount / 2);
+  for (int k = 0; k < kCount / 2; k++) here.emplace_back(new Matrix4D(RotationZ(0.25 * k)));
+  for (int k = 0; k < kCount / 2; k++) EXPECT_TRUE(here[static_cast<size_t>(k)]->IsIdentityMatrix());
+  EXPECT_NEAR((*here.back())(0, 0), std::cos(0.25 * (kCount / 2 - 1)), 1e-12);
 }
 
 TEST(Matrix4D, InitializeFromARowMajorLinearPart) {
