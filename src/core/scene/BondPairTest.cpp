@@ -22,13 +22,3 @@ int TestAtomPair(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds, XSite &site
                     siteB.flags_ |= XSite::BOND_RESULT_2;
                   });
 }
-
-void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
-  for (unsigned long i = 0; i < specs.size(); i++) {
-    while (i < specs.size() && (specs[i]->flags_ & BondSpec::PROVISIONAL)) {
-      for (unsigned long b = 0; b < bonds.size(); b++)
-        if (bonds[b]->spec_ > static_cast<int>(i)) bonds[b]->spec_--;
-      specs.remove(i);
-    }
-  }
-}

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <functional>
-#include <type_traits>
+#include <vector>
 
 #include "BondPairTest.h"
 #include "BondSearchGrid.h"
@@ -450,6 +448,16 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
 }
 
 }  // namespace
+
+void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
+  for (unsigned long i = 0; i < specs.size(); i++) {
+    while (i < specs.size() && (specs[i]->flags_ & BondSpec::PROVISIONAL)) {
+      for (unsigned long b = 0; b < bonds.size(); b++)
+        if (bonds[b]->spec_ > static_cast<int>(i)) bonds[b]->spec_--;
+      specs.remove(i);
+    }
+  }
+}
 
 void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
                    ObjVector<XAtom> &cellAtoms, ObjVector<BondSpec> &specs, AtomBins &bins,
