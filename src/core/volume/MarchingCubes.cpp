@@ -237,32 +237,99 @@ struct Slab {
   size_t l0 = 0, l1 = 0;  // its own last layer in its walker's lastRows
 };
 
-// The walk of one slab: the grid, the walker's store and scratch, and the
-// offsets that lead from a cube's far corner to the slots of its edges.
-class SlabWalk {
- public:
-  SlabWalk(const GridWalk &g, Walker &walker)
-      : g_(g), store_(walker.part), scratch_(walker.scratch), Na_(g.count[0]), Nb_(g.count[1]),
-        data_(g.data), colour_(g.colour), level_(g.level), sign_(g.sign) {
-    const long dA = 3, dB = 3L * Na_;
-    const EdgeSlot edgeSlot[12] = {{0, -dB + 0},      {0, 1},       {0, 0},  {0, -dA + 1},
-                                   {1, -dB + 0},      {1, 1},       {1, 0},  {1, -dA + 1},
-                                   {1, -dA - dB + 2}, {1, -dB + 2}, {1, 2},  {1, -dA + 2}};
-    for (int e = 0; e < 12; e++) edgeSlot_[e] = edgeSlot[e];
-    // A range along a inside one cell reads each row in one run.
-    for (int ii = 1; ii < Na_; ii++) contiguous_ = contiguous_ && g.w[0][ii] == g.w[0][0] + ii;
+// Which points of layer kk lie above the level (one byte each, a fastest);
+// `contiguous` when a row of the range is one run of stored values.
+inline void FillInside(const GridWalk &g, int kk, bool contiguous, unsigned char *in) {
+  const int Na = g.count[0], Nb = g.count[1];
+  const float *data = g.data;
+  const float level = g.level, sign = g.sign;
+  const long zc = g.w[2][kk];
+  for (int jj = 0; jj < Nb; jj++) {
+    const float *row = data + zc + g.w[1][jj];
+    const long *wa = g.w[0].data();
+    unsigned char *r = in + static_cast<size_t>(jj) * Na;
+    if (contiguous) {
+      const float *run = row + wa[0];
+      for (int ii = 0; ii < Na; ii++) r[ii] = level < run[ii] * sign;
+    } else {
+      for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
+    }
   }
+}
 
-  // A vertex on the edge that ends at P = (ii, jj, kk) along `axis`: a row
-  // of the store when it lies inside the planes, else -(row + 1) of the
-  // scratch store.
-  int MakeVertex(int axis, int ii, int jj, int kk, long idx0, long idx1) {
-    const GridWalk &g = g_;
-    const double v0 = data_[idx0], v1 = data_[idx1];
+// The vertices along a and b of layer kk, whose inside bytes are c, into
+// the slots s; makeVertex(axis, ii, jj, kk, idx0, idx1) makes one.
+template <class MakeVertex>
+void SharedLayerVertices(const GridWalk &g, int kk, const unsigned char *c, int *s,
+                         MakeVertex &makeVertex) {
+  const int Na = g.count[0], Nb = g.count[1];
+  const long zc = g.w[2][kk];
+  for (int jj = 0; jj < Nb; jj++)
+    for (int ii = 0; ii < Na; ii++) {
+      const size_t at = static_cast<size_t>(jj) * Na + ii;
+      const long idx = g.w[0][ii] + g.w[1][jj] + zc;
+      for (int axis = 0; axis < 2; axis++) {
+        const bool edge = axis == 0 ? ii > 0 && c[at - 1] != c[at] : jj > 0 && c[at - Na] != c[at];
+        if (!edge) continue;
+        const long idx1 = axis == 0 ? g.pw[0][ii] + g.w[1][jj] + zc : g.w[0][ii] + g.pw[1][jj] + zc;
+        s[3 * at + axis] = makeVertex(axis, ii, jj, kk, idx, idx1);
+      }
+    }
+}
+
+// The triangles of one cube by its corner pattern, from the slots of its
+// edges in the layer before and its own (layerSlots[0], [1]); a triangle
+// with a vertex outside the planes is clipped.
+inline void AddCubeTriangles(int cube, const int *const *layerSlots, const EdgeSlot *edgeSlot,
+                             Isosurf &store, IsoScratch &scratch, ObjVector<Slice> &planes) {
+  const signed char *tri = mc::kTables.tris[cube];
+  for (int t = 0; tri[t] >= 0; t += 3) {
+    int q[4];
+    for (int v = 0; v < 3; v++) {
+      const EdgeSlot &es = edgeSlot[static_cast<int>(tri[t + v])];
+      q[v] = layerSlots[es.layer][es.offset];
+    }
+    if (q[0] >= 0 && q[1] >= 0 && q[2] >= 0) {
+      const float *v = store.vertices_.data();
+      float f[3];
+      AppendTriangle(store, q[0], q[1], q[2]);
+      if (FaceNormal(v + 3 * static_cast<size_t>(q[0]), v + 3 * static_cast<size_t>(q[1]),
+                     v + 3 * static_cast<size_t>(q[2]), f))
+        for (int k = 0; k < 3; k++) AddNormal(store, q[k], f);
+    } else {
+      clip_isosurface_triangle(q, store, scratch, planes);
+    }
+  }
+}
+
+void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &slab) {
+  const int Na = g.count[0], Nb = g.count[1];
+  const size_t layer = static_cast<size_t>(Na) * Nb;
+  Isosurf &store = walker.part;
+  std::vector<unsigned char> *inside = walker.inside;
+  std::vector<int> *slots = walker.slots;
+  for (int l = 0; l < 2; l++) {
+    inside[l].resize(layer);
+    slots[l].resize(3 * layer);
+  }
+  IsoScratch &scratch = walker.scratch;
+  scratch.vertices.clear();
+  scratch.values.clear();
+  slab.v0 = store.vertices_.rows();
+  slab.t0 = store.triangles_.rows();
+  const long dA = 3, dB = 3L * Na;
+  const EdgeSlot edgeSlot[12] = {{0, -dB + 0},      {0, 1},       {0, 0},  {0, -dA + 1},
+                                 {1, -dB + 0},      {1, 1},       {1, 0},  {1, -dA + 1},
+                                 {1, -dA - dB + 2}, {1, -dB + 2}, {1, 2},  {1, -dA + 2}};
+  const float *data = g.data, *colour = g.colour;
+
+  // A vertex on the edge that ends at P = (ii, jj, kk) along `axis`.
+  auto makeVertex = [&](int axis, int ii, int jj, int kk, long idx0, long idx1) -> int {
+    const double v0 = data[idx0], v1 = data[idx1];
     const double t = (g.T - v0) / (v1 - v0);
     double x[3] = {g.frac[0][ii], g.frac[1][jj], g.frac[2][kk]};
     x[axis] -= t / g.n[axis];
-    const double c0 = colour_[idx0], c1 = colour_[idx1];
+    const double c0 = colour[idx0], c1 = colour[idx1];
     const float value = static_cast<float>(c0 + t * (c1 - c0));
     float p[3];
     for (int r = 0; r < 3; r++)
@@ -270,68 +337,41 @@ class SlabWalk {
                                 g.A[r][3]);
     bool in = true;
     if (g.clipping) {
-      const size_t e = axis == 0   ? static_cast<size_t>(kk) * Nb_ + jj
-                       : axis == 1 ? static_cast<size_t>(kk) * Na_ + ii
-                                   : static_cast<size_t>(jj) * Na_ + ii;
+      const size_t e = axis == 0   ? static_cast<size_t>(kk) * Nb + jj
+                       : axis == 1 ? static_cast<size_t>(kk) * Na + ii
+                                   : static_cast<size_t>(jj) * Na + ii;
       in = x[axis] >= g.lineMin[axis][e] && x[axis] <= g.lineMax[axis][e];
     }
-    if (in) return AppendVertex(store_, p, value);
-    const int row = static_cast<int>(scratch_.values.size());
-    scratch_.vertices.insert(scratch_.vertices.end(), p, p + 3);
-    scratch_.values.push_back(value);
+    if (in) return AppendVertex(store, p, value);
+    const int row = static_cast<int>(scratch.values.size());
+    scratch.vertices.insert(scratch.vertices.end(), p, p + 3);
+    scratch.values.push_back(value);
     return -(row + 1);
+  };
+
+  // A range along a inside one cell reads each row in one run.
+  bool contiguous = true;
+  for (int ii = 1; ii < Na; ii++) contiguous = contiguous && g.w[0][ii] == g.w[0][0] + ii;
+
+  // The shared layer before the slab: its vertices along a and b.
+  if (kBegin > 0) {
+    FillInside(g, kBegin - 1, contiguous, inside[1].data());
+    SharedLayerVertices(g, kBegin - 1, inside[1].data(), slots[1].data(), makeVertex);
+    slab.ghosts = static_cast<int>(store.vertices_.rows() - slab.v0);
   }
 
-  // Which points of layer kk lie above the level (one byte each, a fastest).
-  void FillInside(int kk, unsigned char *in) const {
-    const GridWalk &g = g_;
-    const int Na = Na_, Nb = Nb_;
-    const float *data = data_;
-    const float level = level_, sign = sign_;
-    const long zc = g.w[2][kk];
-    for (int jj = 0; jj < Nb; jj++) {
-      const float *row = data + zc + g.w[1][jj];
-      const long *wa = g.w[0].data();
-      unsigned char *r = in + static_cast<size_t>(jj) * Na;
-      if (contiguous_) {
-        const float *run = row + wa[0];
-        for (int ii = 0; ii < Na; ii++) r[ii] = level < run[ii] * sign;
-      } else {
-        for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
-      }
-    }
-  }
-
-  // The shared layer kk before a slab: its inside bytes into c, and the
-  // slots s of its vertices along a and b.
-  void WalkSharedLayer(int kk, unsigned char *c, int *s) {
-    const GridWalk &g = g_;
-    const int Na = Na_, Nb = Nb_;
-    FillInside(kk, c);
-    const long zc = g.w[2][kk];
-    for (int jj = 0; jj < Nb; jj++)
-      for (int ii = 0; ii < Na; ii++) {
-        const size_t at = static_cast<size_t>(jj) * Na + ii;
-        const long idx = g.w[0][ii] + g.w[1][jj] + zc;
-        for (int axis = 0; axis < 2; axis++) {
-          const bool edge = axis == 0 ? ii > 0 && c[at - 1] != c[at] : jj > 0 && c[at - Na] != c[at];
-          if (!edge) continue;
-          const long idx1 = axis == 0 ? g.pw[0][ii] + g.w[1][jj] + zc : g.w[0][ii] + g.pw[1][jj] + zc;
-          s[3 * at + axis] = MakeVertex(axis, ii, jj, kk, idx, idx1);
-        }
-      }
-  }
-
-  // Layer kk: its inside bytes into in1 and its vertices into the slots s1
-  // (in0 and s0 hold the layer before), and the triangles of the cubes
-  // between the two layers. The rows of the vertices along a and b inside
-  // the planes go to lastRows, where given.
-  void WalkLayer(int kk, const unsigned char *in0, unsigned char *in1, const int *s0, int *s1,
-                 std::vector<int> *lastRows) {
-    const GridWalk &g = g_;
-    const int Na = Na_, Nb = Nb_;
+  slab.l0 = slab.l1 = walker.lastRows.size();
+  for (int kk = kBegin; kk < kEnd; kk++) {
+    inside[0].swap(inside[1]);
+    slots[0].swap(slots[1]);
+    unsigned char *in1 = inside[1].data();
+    const unsigned char *in0 = inside[0].data();
+    int *s1 = slots[1].data();
+    const int *s0 = slots[0].data();
     const long zc = g.w[2][kk], zp = g.pw[2][kk];
-    FillInside(kk, in1);
+    // The slab after needs the rows of this slab's last layer.
+    std::vector<int> *lastRows = kk == kEnd - 1 ? &walker.lastRows : nullptr;
+    FillInside(g, kk, contiguous, in1);
     for (int jj = 0; jj < Nb; jj++) {
       const size_t rowBase = static_cast<size_t>(jj) * Na;
       const unsigned char *c = in1 + rowBase;  // current layer, row j
@@ -367,89 +407,20 @@ class SlabWalk {
         int *slot = s1 + 3 * (rowBase + ii);
         const long idx = g.w[0][ii] + yc + zc;
         if (ii > 0 && c[ii - 1] != here) {
-          slot[0] = MakeVertex(0, ii, jj, kk, idx, g.pw[0][ii] + yc + zc);
+          slot[0] = makeVertex(0, ii, jj, kk, idx, g.pw[0][ii] + yc + zc);
           if (lastRows && slot[0] >= 0) lastRows->push_back(slot[0]);
         }
         if (jj > 0 && cb[ii] != here) {
-          slot[1] = MakeVertex(1, ii, jj, kk, idx, g.w[0][ii] + yp + zc);
+          slot[1] = makeVertex(1, ii, jj, kk, idx, g.w[0][ii] + yp + zc);
           if (lastRows && slot[1] >= 0) lastRows->push_back(slot[1]);
         }
         if (kk > 0 && p[ii] != here)
-          slot[2] = MakeVertex(2, ii, jj, kk, idx, g.w[0][ii] + yc + zp);
+          slot[2] = makeVertex(2, ii, jj, kk, idx, g.w[0][ii] + yc + zp);
         if (!fullCube) continue;
-        AddCubeTriangles(cube, s0 + 3 * (rowBase + ii), slot);
+        const int *layerSlots[2] = {s0 + 3 * (rowBase + ii), slot};
+        AddCubeTriangles(cube, layerSlots, edgeSlot, store, scratch, *g.planes);
       }
     }
-  }
-
-  // The triangles of one cube by its corner pattern, from the slots of its
-  // edges in the layer before (prevSlots) and its own (slots); a triangle
-  // with a vertex outside the planes is clipped.
-  void AddCubeTriangles(int cube, const int *prevSlots, const int *slots) {
-    Isosurf &store = store_;
-    const signed char *tri = mc::kTables.tris[cube];
-    const int *layerSlots[2] = {prevSlots, slots};
-    for (int t = 0; tri[t] >= 0; t += 3) {
-      int q[4];
-      for (int v = 0; v < 3; v++) {
-        const EdgeSlot &es = edgeSlot_[static_cast<int>(tri[t + v])];
-        q[v] = layerSlots[es.layer][es.offset];
-      }
-      if (q[0] >= 0 && q[1] >= 0 && q[2] >= 0) {
-        const float *v = store.vertices_.data();
-        float f[3];
-        AppendTriangle(store, q[0], q[1], q[2]);
-        if (FaceNormal(v + 3 * static_cast<size_t>(q[0]), v + 3 * static_cast<size_t>(q[1]),
-                       v + 3 * static_cast<size_t>(q[2]), f))
-          for (int k = 0; k < 3; k++) AddNormal(store, q[k], f);
-      } else {
-        clip_isosurface_triangle(q, store, scratch_, *g_.planes);
-      }
-    }
-  }
-
- private:
-  const GridWalk &g_;
-  Isosurf &store_;
-  IsoScratch &scratch_;
-  const int Na_, Nb_;
-  const float *data_, *colour_;
-  const float level_, sign_;
-  EdgeSlot edgeSlot_[12];
-  bool contiguous_ = true;
-};
-
-void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &slab) {
-  const int Na = g.count[0], Nb = g.count[1];
-  const size_t layer = static_cast<size_t>(Na) * Nb;
-  Isosurf &store = walker.part;
-  std::vector<unsigned char> *inside = walker.inside;
-  std::vector<int> *slots = walker.slots;
-  for (int l = 0; l < 2; l++) {
-    inside[l].resize(layer);
-    slots[l].resize(3 * layer);
-  }
-  IsoScratch &scratch = walker.scratch;
-  scratch.vertices.clear();
-  scratch.values.clear();
-  slab.v0 = store.vertices_.rows();
-  slab.t0 = store.triangles_.rows();
-  SlabWalk walk(g, walker);
-
-  // The shared layer before the slab: its vertices along a and b.
-  if (kBegin > 0) {
-    walk.WalkSharedLayer(kBegin - 1, inside[1].data(), slots[1].data());
-    slab.ghosts = static_cast<int>(store.vertices_.rows() - slab.v0);
-  }
-
-  slab.l0 = slab.l1 = walker.lastRows.size();
-  for (int kk = kBegin; kk < kEnd; kk++) {
-    inside[0].swap(inside[1]);
-    slots[0].swap(slots[1]);
-    // The slab after needs the rows of this slab's last layer.
-    std::vector<int> *lastRows = kk == kEnd - 1 ? &walker.lastRows : nullptr;
-    walk.WalkLayer(kk, inside[0].data(), inside[1].data(), slots[0].data(), slots[1].data(),
-                   lastRows);
   }
   slab.l1 = walker.lastRows.size();
   slab.v1 = store.vertices_.rows();

@@ -174,9 +174,8 @@ namespace {
 // by face for as long as a face still takes points over, so after the
 // first peak has claimed the whole grid each later peak visits only the
 // neighbourhood of its own cell.
-void ClaimPointsOfPeak(const Cell3 &cell, const long *n, const double *rec, int p, bool squared,
-                       std::vector<double> &best, std::vector<int> &owner) {
-  const long n0 = n[0], n1 = n[1], n2 = n[2];
+void ClaimPointsOfPeak(const Cell3 &cell, long n0, long n1, long n2, const double *rec, int p,
+                       bool squared, std::vector<double> &best, std::vector<int> &owner) {
   const double w = rec[kPeakWeight], o = rec[kPeakOffset];
   const long i0 = (long)std::floor(n0 * rec[0] + 0.5);
   const long j0 = (long)std::floor(n1 * rec[1] + 0.5);
@@ -243,23 +242,23 @@ void ClaimPointsOfPeak(const Cell3 &cell, const long *n, const double *rec, int 
 
 // The peak that owns each distinct point: the one at the smallest weighted
 // distance, the first of equals.
-std::vector<int> AssignPointsToPeaks(const Cell3 &cell, const long *n,
+std::vector<int> AssignPointsToPeaks(const Cell3 &cell, long n0, long n1, long n2,
                                      aryVector<double *> &peaks, int npeaks, bool squared) {
-  const long npoints = n[0] * n[1] * n[2];
+  const long npoints = n0 * n1 * n2;
   std::vector<double> best((size_t)npoints, (double)FLT_MAX);
   std::vector<int> owner((size_t)npoints, 0);
-  for (int p = 0; p < npeaks; p++) ClaimPointsOfPeak(cell, n, peaks[p], p, squared, best, owner);
+  for (int p = 0; p < npeaks; p++)
+    ClaimPointsOfPeak(cell, n0, n1, n2, peaks[p], p, squared, best, owner);
   return owner;
 }
 
 // Voxel (i, j, k), whose neighbourhood has the owners `owners`, is split
 // into s^3 sub-points, each shared among the nearest of those owners;
 // subBest and subOwners are scratch of s^3 entries.
-void ShareBoundaryVoxel(const Cell3 &cell, const long *n, long i, long j, long k, long s,
-                        double f, double v, bool squared, const std::vector<int> &owners,
+void ShareBoundaryVoxel(const Cell3 &cell, long n0, long n1, long n2, long i, long j, long k,
+                        long s, double f, double v, bool squared, const std::vector<int> &owners,
                         aryVector<double *> &peaks, std::vector<double> &subBest,
                         std::vector<std::vector<int>> &subOwners) {
-  const long n0 = n[0], n1 = n[1], n2 = n[2];
   const double s3 = (double)s * s * s;
   const double eps = 1.1920928955078125e-07;
   std::fill(subBest.begin(), subBest.end(), (double)FLT_MAX);
@@ -307,10 +306,9 @@ void ShareBoundaryVoxel(const Cell3 &cell, const long *n, long i, long j, long k
 // The integration with subdivided boundary voxels: a voxel whose
 // neighbourhood has one owner goes to it whole, the others are shared
 // (ShareBoundaryVoxel). Returns the number of boundary voxels.
-long IntegrateSubdivided(const Cell3 &cell, const long *n, const float *data,
+long IntegrateSubdivided(const Cell3 &cell, long n0, long n1, long n2, const float *data,
                          const std::vector<int> &owner, aryVector<double *> &peaks, long s,
                          double v, bool squared) {
-  const long n0 = n[0], n1 = n[1], n2 = n[2];
   const long sx = n0 + 1, sy = n1 + 1;
   auto value = [&](long i, long j, long k) { return (double)data[i + sx * (j + sy * k)]; };
   long boundary = 0;
@@ -336,7 +334,8 @@ long IntegrateSubdivided(const Cell3 &cell, const long *n, const float *data,
           continue;
         }
         boundary++;
-        ShareBoundaryVoxel(cell, n, i, j, k, s, f, v, squared, owners, peaks, subBest, subOwners);
+        ShareBoundaryVoxel(cell, n0, n1, n2, i, j, k, s, f, v, squared, owners, peaks, subBest,
+                           subOwners);
       }
   return boundary;
 }
@@ -354,9 +353,7 @@ void VoronoiIntegration(MatrixD &cellMatrix, int *n, float *data, aryVector<doub
   const bool squared = metric == 3;
   const Cell3 cell(cellMatrix);
   const double v = VoxelVolume(cellMatrix, n);
-  const long sizes[3] = {n0, n1, n2};
-
-  const std::vector<int> owner = AssignPointsToPeaks(cell, sizes, peaks, npeaks, squared);
+  const std::vector<int> owner = AssignPointsToPeaks(cell, n0, n1, n2, peaks, npeaks, squared);
 
   // Without subdivision each voxel goes whole to its owner.
   auto value = [&](long i, long j, long k) { return (double)data[i + sx * (j + sy * k)]; };
@@ -371,6 +368,6 @@ void VoronoiIntegration(MatrixD &cellMatrix, int *n, float *data, aryVector<doub
     return;
   }
   const long boundary =
-      IntegrateSubdivided(cell, sizes, data, owner, peaks, subdivision, v, squared);
+      IntegrateSubdivided(cell, n0, n1, n2, data, owner, peaks, subdivision, v, squared);
   IO::Printf("Number of voxels at Voronoi boundaries = %ld/%ld\n", boundary, npoints);
 }
