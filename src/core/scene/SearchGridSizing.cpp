@@ -180,6 +180,22 @@ SearchGrid ChooseSearchGrid(const SearchReach &reach, const CellGrid &cells, con
   return s;
 }
 
+namespace {
+
+// Back to no search (SearchGrid::Drop); the cell atoms' bins are made
+// again for the grid that is left.
+void DropSearch(const float *range, const CellGrid &cells, const CellAtoms &cellAtoms,
+                std::vector<long> &cellBins, SearchGrid &search) {
+  search.Drop(range);
+  for (size_t c = 0; c < cellAtoms.size(); c++) {
+    const float *p = &cellAtoms.p[3 * c];
+    cellBins[c] =
+        ExtendedBin(p[0], p[1], p[2], cells.n, search.outer, search.k, search.ma(), search.mb());
+  }
+}
+
+}  // namespace
+
 // The search holds every atom of the search grid's cells in the worst case
 // (a framework grown through all of them) and the bonds among them. When
 // that cannot fit into memory the search is dropped, with the reason, and
@@ -214,12 +230,7 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
     reached *= std::fmax(0.0, static_cast<double>(range[2 * i + 1]) - static_cast<double>(range[2 * i]) +
                                   2.0 * longest * 1.1 / cells.d[i]);
   if (partners > kMaxNeighbours && reached * bondsPerAtom > kMaxSearchBonds) {
-    search.Drop(range);
-    for (size_t c = 0; c < cellAtoms.size(); c++) {
-      const float *p = &cellAtoms.p[3 * c];
-      cellBins[c] =
-          ExtendedBin(p[0], p[1], p[2], cells.n, search.outer, search.k, search.ma(), search.mb());
-    }
+    DropSearch(range, cells, cellAtoms, cellBins, search);
     IO::PrintError("The bonds were not searched: the cell of %.4g A^3 holds %zu atoms, so each atom "
                    "would have about %.0f others within the longest bond rule (%g A), and the search "
                    "would make about %.3g bonds. The cell is far too small for its atoms.\n",
@@ -229,12 +240,7 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
   const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
   const double available = AvailableMemory();
   if (need <= available) return bondsPerAtom;
-  search.Drop(range);
-  for (size_t c = 0; c < cellAtoms.size(); c++) {
-    const float *p = &cellAtoms.p[3 * c];
-    cellBins[c] =
-        ExtendedBin(p[0], p[1], p[2], cells.n, search.outer, search.k, search.ma(), search.mb());
-  }
+  DropSearch(range, cells, cellAtoms, cellBins, search);
   IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
                  "memory and %.0f MB are available.\n", need / 1048576.0,
                  available / 1048576.0);
