@@ -54,6 +54,8 @@ class BlockPool {
   // slot handed out, every block goes back to the C++ heap.
   void GiveBack(Slot *head, Slot *tail, std::size_t count);
 
+  // Used by the tests only: the slot size, the slots per block and the blocks held, to check how
+  // the pool lays out its memory.
   std::size_t SlotSize() const { return size_; }
   std::size_t SlotsPerBlock() const { return perBlock_; }
   std::size_t BlockCount();

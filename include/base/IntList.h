@@ -50,6 +50,7 @@ class IntList {
   void clear() { Free(); }
   void push_back(int v);
   void assign(const int *first, const int *last);
+  // Used by the tests only: the entries as a vector, to compare a list with expected values.
   std::vector<int> ToVector() const { return std::vector<int>(begin(), end()); }
 
   bool operator==(const IntList &b) const;

@@ -46,6 +46,7 @@ class MatrixD : public DenseMatrix<double, MatrixD> {
   MatrixD &MgMM(MatrixD &A, MatrixD &B, char ta = 'N', char tb = 'N', double alpha = 1.0,
                 double beta = 0.0);
   // this := MgMM(copy of this, A).
+  // Used by the tests only: the in-place product, kept beside MgMM as part of the matrix interface.
   MatrixD &MgMMi(MatrixD &A, char ta = 'N', char tb = 'N', double alpha = 1.0,
                  double beta = 0.0);
   // this := A * W * B with W's corner taken as 1 for the product and copied
@@ -103,6 +104,8 @@ class MatrixD : public DenseMatrix<double, MatrixD> {
   void Col2String(int col, std::string &out, const char *const *names,
                   double scale) const;
   // out := rows (columns) joined by `sep`.
+  // Used by the tests only: the member form of SymOpText::Convert2String, which the library calls
+  // directly.
   void Convert2String(int n, std::string &out, const char *const *names,
                       const char *sep, double scale) const;
   void ConvertCol2String(int n, std::string &out, const char *const *names,
@@ -160,5 +163,6 @@ class SolverData {
 // the answer; x holds the last position evaluated. The number of evaluations
 // is bounded: when the bound is reached, the best point of the bracket is
 // returned.
+// Used by the tests only: the one-dimensional minimiser, which no caller needs yet.
 double LineSearch(double (*f)(void *, double), void *data, double &x, double tol,
                   double ratio);

@@ -51,6 +51,7 @@ class VectorD : public Object {
   static double Norm2(const double *p, int n);
 
   // Converts `dim` floats into this vector, whose length must be `dim`.
+  // Used by the tests only: the conversion from floats, part of the vector interface.
   void Init(const float *src, int dim);
 
   double *p_;

@@ -30,5 +30,6 @@ void CalcModelDensity(Crystal &phase, const ObjVector<Element> &elements, int mo
                       float resolution);
 // Sets the grid numbers for the resolution and fills `list` with the
 // reflections the grid holds (|h_i| <= n_i/2 - 1, first index >= 0).
+// Used by the tests only: the reflections of a model-density grid without the density itself.
 void CreateReflectionList(Crystal &phase, ObjVector<StructureFactor> &list, float resolution,
                           float dMin, float gMin);

@@ -16,6 +16,7 @@ class ReflectionPowder : public Reflection {
   // A new ReflectionPowder with every field and the profile copied.
   CloneableObj *Clone(unsigned flags) override;
 
+  // Used by the tests only: the length of the profile, to check what a reflection covers.
   long GetNumPoints() const { return (long)profile_.size(); }
 
   // Writes the reflection table: a header line, then per record h, k, l, d,

@@ -49,6 +49,7 @@ class StructureFactor : public CloneableObj {
   // equivalents is the first index row of a record of `reference` with the
   // same |g| (within 1e-4); returns the number removed. `ops` and `o2c` take
   // no part.
+  // Used by the tests only: no reflection list of the library needs it yet.
   static int RemoveDuplicate(ObjVector<StructureFactor> &list, VectorBase &reference,
                              const ObjVector<MatrixD> &ops, const MatrixD &o2c, int n);
 

@@ -68,11 +68,14 @@ class Document : public Object {
   int MaxRedoLevel() const;
   // The entry at the position itself, not a copy; null while empty.
   Scene *GetLatestHistory() const;
+  // Used by the tests only: the lengths of the history and the snapshot list.
   unsigned long GetHistorySize() const { return history_.size(); }
   unsigned long GetSnapshotSize() const { return snapshots_.size(); }
 
   // ---- snapshots
   // Appends a copy of the current scene.
+  // Used by the tests only, as is GotoSnapshot: the snapshots of the document interface, which no
+  // command takes yet.
   void PushSnapshot();
   // Makes a copy of snapshot i current and records it in the history; an
   // index outside the list does nothing.

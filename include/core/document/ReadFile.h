@@ -49,6 +49,7 @@ enum {
 // Readers taking (path, scene); the SHELX reader goes into slot 18 and also
 // reads the ".ins" files that hold a TITL or ZERR line (code 17); slot 3 also
 // reads "POSCARS" files with CIF tags, slot 20 the others.
+// Used by the tests only: they put a reader of their own into a slot.
 StructureReader SetStructureReader(int slot, StructureReader reader);
 // Readers taking a phase number: slot 40 (KELMOR input, also the ".ins" files
 // of code 17 that are not SHELX), 33 (STRUCTURE TIDY result) and 29 (KELMOR

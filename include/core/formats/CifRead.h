@@ -33,6 +33,7 @@ int readCIFbuffer(const char *data, std::size_t size, Scene &scene);
 // read, possibly empty).
 char *getLineSkipBlank(char *buffer, int size, FILE *file, const char *commentChars);
 // The same acceptance rule, then normalizeCIFtag on the line.
+// Used by the tests only: part of the line-reading interface, which no reader calls.
 void getLineSkipBlankCIF(char *buffer, int size, FILE *file, const char *commentChars);
 // Normalises a tag at the start of a line (after blanks and tabs) in place:
 // lower case, and "." becomes "_" ("_Cell.Length_A 5.43" gives

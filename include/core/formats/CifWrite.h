@@ -37,11 +37,13 @@ std::string FormatCifCellValue(double value, double su, bool angle, int decimals
 // characters while the uncertainty needs fewer than three digits
 // ("  0.12345(13) "); without uncertainty six decimals or the digits the
 // value was read with.
+// Used by the tests only: the coordinate field exportCIFfile writes, on its own.
 std::string FormatCifCoordinate(double value, double su);
 
 // The labels the sites are written with: a label that earlier sites carry
 // gets the count of those sites appended (three sites O1 give O1, O11, O12),
 // moving on to the next number while the name is another site's. The
 // indices of the renamed sites are appended to `renamed` when given.
+// Used by the tests only: the labels exportCIFfile writes, on their own.
 std::vector<std::string> UniqueCifLabels(const ObjVector<XSite> &sites,
                                          std::vector<unsigned long> *renamed = nullptr);

@@ -11,6 +11,7 @@ class Crystal;
 // planes, x outermost and z innermost, six values a line and a line break
 // after every (x, y) column. Returns 0 when the file was written completely,
 // EOF otherwise (also when it cannot be opened or the phase has no grid).
+// Used by the tests only: the GSAS grid writer, which no export command offers yet.
 int exportGSASfile(const std::string &path, Crystal &phase);
 
 // Writes `value` with its uncertainty `su` into `buffer` as 1.2345(6): the
@@ -19,4 +20,5 @@ int exportGSASfile(const std::string &path, Crystal &phase);
 // (or one that rounds to no digit) gives the plain value with six decimals
 // and four blanks. The buffer holds at least width + 8 characters. Returns
 // the number of characters written.
+// Used by the tests only: the value field of the GSAS text, on its own.
 int putValueAndSu(char *buffer, int width, float value, float su);

@@ -42,8 +42,10 @@ int readINS_KELMOR(const std::string &path, int phase, Scene &scene);
 // line (each the count of all lines when there is none), and the number of
 // site lines ("/" lines between the cell line and the end line). Returns 0;
 // a file that cannot be opened leaves positions and count as they were.
+// Used by the tests only: the first pass of the KELMOR reader, on its own.
 int checkINSphase1(const std::string &path, int positions[5], int &siteLines);
 
 // Reads a SHELX file (readINS_SHELX) when a line's first word is "TITL" or
 // "ZERR", otherwise a KELMOR input file (readINS_KELMOR).
+// Used by the tests only: the readers are reached through the reader slots.
 int readINSfile(const std::string &path, int phase, Scene &scene);

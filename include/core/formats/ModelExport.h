@@ -12,6 +12,7 @@ class Scene;
 
 // False when the file could not be written whole; an existing file is then
 // left as it was.
+// Used by the tests only: the VRML and STL writers, which no export command offers yet.
 bool exportVRMLfile(const std::string &path, Scene &scene);
 bool exportSTLfile(const std::string &path, Scene &scene);
 

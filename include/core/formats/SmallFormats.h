@@ -18,6 +18,7 @@ class XSite;
 // character by character in lower case, as a pointer into text; null when
 // there is none (or either text is null). An empty pattern is found at the
 // start.
+// Used by the tests only: a text helper, which no reader calls.
 const char *strstrNoCase(const char *text, const char *pattern);
 
 // The fields of a line separated by any run of the characters of `seps`.

@@ -9,6 +9,8 @@
 
 #include "base/Object.h"
 
+// Used by the tests only: the older self-contained 3 x 3 matrix, its Jacobi diagonalisation and
+// cell conversions; the library computes with MatrixD.
 class Matrix3d_old : public Object {
  public:
   Matrix3d_old();

@@ -94,6 +94,8 @@ class Crystal : public CrystalBase {
   // examined site's adpConstraint_.
   void Check_Wyckoff_Constraint_ADP();
   // The displacement check, then the vector check.
+  // Used by the tests only: both site checks in one call; the summary and the dialogs call them one
+  // by one.
   void Check_Wyckoff_Constraint();
 
   // ---- the text report of a phase is a free function of the scene layer,

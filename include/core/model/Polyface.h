@@ -41,6 +41,7 @@ class FaceVertices {
   int *end() { return data() + size_; }
   const int *begin() const { return data(); }
   const int *end() const { return data() + size_; }
+  // Used by the tests only: the entries as a vector, to compare a face with expected values.
   std::vector<int> ToVector() const { return std::vector<int>(begin(), end()); }
 
   bool operator==(const FaceVertices &b) const;

@@ -15,6 +15,7 @@ class Refinable {
                      unsigned long d) = 0;
   virtual long GetParamCount() = 0;
   // The object's parameter names, GetParamCount() of them; null when none.
+  // Used by the tests only: the names of the refinement interface, which no dialog lists yet.
   virtual const char *const *GetParamName() = 0;
   virtual void GetAllParam(ParamList &params) = 0;
   virtual void SetParam(ParamList &params) = 0;

@@ -39,6 +39,7 @@ class AdpConstraint {
   }
   operator const Row *() const { return Read(); }
   // True once a value was written.
+  // Used by the tests only: whether a table was written, to check when it is made.
   bool Made() const { return rows_ != nullptr; }
 
  private:
@@ -56,6 +57,8 @@ class ScatteringObj : public VectorF, public Refinable {
 
   // X-ray contribution (form factors with dispersion) and neutron
   // contribution of the object to one structure factor.
+  // Used by the tests only, as are CalcPatrialStructureFactorN and HasChildren: the structure
+  // factors sum the sites directly.
   virtual void CalcPatrialStructureFactorE(StructureFactor &sf,
                                            const ObjVector<Element> &elements,
                                            const ArrVector<float> &dispersion, int nOps,

@@ -146,6 +146,7 @@ class SpaceGroupTable {
   }
   // True while a magnetic table is put off (the whole lists hold only the
   // ordinary settings until their first use).
+  // Used by the tests only: to check that the magnetic tables are read on first use.
   bool MagneticReadingPending() const { return pending_.load(std::memory_order_acquire); }
 
   // The first ordinary setting, in the order of numbers and then settings,

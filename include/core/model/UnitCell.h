@@ -116,6 +116,8 @@ class UnitCell {
   // Writes "%c %s": the lattice letter and the Laue-class symbol ("P -3 m 1",
   // "F m -3 m"); returns the number of characters written. `out` must hold
   // 16 characters.
+  // Used by the tests only: the Patterson symmetry of the cell interface, which no report shows
+  // yet.
   int getPattersonSymmetry(char *out) const;
 
   // Bit 0x20 of flags_: the phase carries a magnetic space group, whose
@@ -162,6 +164,7 @@ class UnitCell {
   // group the generators make (translations are not reduced). A list that reaches kMaxGeneratedOps operators is not a
   // finite group: the closure stops there and false is returned. Generators
   // that are not (n+1) x (n+1) leave ops_ untouched and give false.
+  // Used by the tests only: the closure of a set of generators, which no reader needs yet.
   bool genSymmetryOP(ObjVector<MatrixD> &generators);
   static constexpr unsigned long kMaxGeneratedOps = 4096;
   // With M a change of basis (old cell to new cell): toNew := the lattice
@@ -228,6 +231,7 @@ class UnitCell {
   // columns (three: a rotation alone).
   static void convertMatrix2String_xyz(const MatrixD &M, std::string &out);
   // Rows 0 to 2 in the three-index form "x1 x2 x3".
+  // Used by the tests only: the three-index form, which no writer uses yet.
   static void convertMatrix2String_xxx(const MatrixD &M, std::string &out);
   // The xyz form; for a magnetic cell followed by the time-reversal sign and
   // the action on a magnetic moment, an axial vector: "-x, -y, -z, -1;  -mx,

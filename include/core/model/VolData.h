@@ -35,6 +35,8 @@ class VolData : public Object {
   // by R p + t in single precision, where m is an affine transform of order
   // k + 1 (rotation in its first k rows and columns, translation in column
   // k). Values beyond the first k of a row are left alone.
+  // Used by the tests only: the grid-to-drawing map of the volume interface; the builders map their
+  // points themselves.
   virtual void IJK2XYZ(ArrVector<float> &points, int count, MatrixD &m);
 
   // Takes over the other object's divisions, both grids and the unit of

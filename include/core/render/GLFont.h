@@ -14,6 +14,7 @@ class GLFont {
   // creating the texture name on first use (the colour then becomes opaque
   // black). Records the atlas width, the cell edge (width / 16) and the
   // caller's identifier; returns the cell edge.
+  // Used by the tests only, as is SetPitch: they upload an atlas of their own.
   int SetImage(int width, int height, unsigned int format, unsigned int type,
                const void *pixels, int id);
   // Copies 256 advance widths (atlas pixels).

@@ -55,6 +55,7 @@ class SteppedRepaint {
  public:
   SteppedRepaint(Scene &scene, GLContext &ctx, bool antialias);
   bool Step(double seconds);
+  // Used by the tests only: the callers run Step until it returns false.
   bool Finished() const { return finished_; }
 
  private:

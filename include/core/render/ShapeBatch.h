@@ -94,6 +94,8 @@ class ShapeBatch {
   void DrawBonds(size_t first, size_t count);
   // The triangles DrawBonds handed to the renderer since the bonds were
   // last cleared, and the sides of the cylinder mesh.
+  // Used by the tests only: the counts of what was drawn and the mesh size, to check the level of
+  // detail.
   size_t BondTrianglesDrawn() const { return bondTrianglesDrawn_; }
   int CylinderSlices() const { return slices_; }
 
@@ -116,9 +118,11 @@ class ShapeBatch {
   // Whether pictures may draw sprites (the default); without, every ball
   // and bond is drawn from the meshes.
   void SetSprites(bool on) { sprites_ = on; }
+  // Used by the tests only: whether sprites are allowed.
   bool Sprites() const { return sprites_; }
   // The balls, and bond cylinders, drawn as sprites since the batch was
   // filled.
+  // Used by the tests only: the counts of the sprites drawn.
   size_t BallSpritesDrawn() const { return ballSpritesDrawn_; }
   size_t BondSpritesDrawn() const { return bondSpritesDrawn_; }
 

@@ -40,6 +40,7 @@ void ExtendBoxByRange(float box[6], const float range[6], const MatrixD &c2xyz);
 
 // Wraps the atom's fractional coordinates into [0, 1) and stores the whole-cell
 // translation that does so in trans_.
+// Used by the tests only: the wrapping of the cell atoms, on its own.
 void Check_FC_Range1(XAtom &atom);
 
 // 1 when the candidate lies within 1.01e-4 of (x, y, z) on every axis,

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <vector>
 
+// Used by the tests only, with the SearchBonds2 that takes it: the scene searches over a
+// LatticeIndex.
 class AtomIndex {
  public:
   // grid: na, nb, nc (bins per cell), ma, mb, mc (bins of the extended

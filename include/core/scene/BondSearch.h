@@ -30,6 +30,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
 // flat). generate(range, newRange) adds the atoms of the cells of newRange
 // not in range to the outside list and the index, and sets range to
 // newRange.
+// Used by the tests only: the scene searches over a LatticeIndex (below).
 void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                   ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                   ObjVector<Polyhedron> &polyhedra, AtomIndex &index,
@@ -67,6 +68,7 @@ int AddBond(ObjVector<Bond> &bonds, long indexA, long indexB, XSite &siteA, XSit
 void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds);
 
 // Refines proposed specifications against the structure (see BondSearch.cpp).
+// Used by the tests only: the search checks proposed rules itself.
 void CheckBondSpec(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
                    ObjVector<XAtom> &cellAtoms, ObjVector<BondSpec> &specs, AtomBins &bins,
                    MatrixDF &c2xyz, int *grid, int *binBounds, int *range, int *rangeCopy,

@@ -47,6 +47,7 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
 // arrowIds_, as the caller sets it. With more than one face, vertices that share no edge with
 // another face (points inside a merged face) are dropped; the rest are put
 // counter-clockwise as seen from the side the face normal points to.
+// Used by the tests only: the vertex order of one face, on its own.
 void SortVertices2(Polyface &face, ObjVector<XAtom> &atoms, const int *table, int F,
                    int faceCount);
 
@@ -64,5 +65,6 @@ struct SingularBounds {
   double s4Low = 0.0, s4High = 1e300;  // smallest singular value
   double s3Low = 0.0;                  // second smallest, from below
 };
+// Used by the tests only: the bounds for one quadruple of points, on their own.
 SingularBounds BoundSingularValues(const float *i, const float *j, const float *k,
                                    const float *m);

@@ -82,6 +82,7 @@ bool DirExists(const char *path);
 void getDir(std::string &path, bool trailingSlash);
 void getFileName(const std::string &path, std::string &name);
 const char *getFileName(const char *path);
+// Used by the tests only: the extension of a path.
 const char *getFileExt(const char *path);
 void toAbsolutePath(std::string &path, const std::string &base);
 void toRelativePath(std::string &path, const std::string &base);

@@ -23,6 +23,7 @@ class StrToken {
   // line of `file` that is neither blank nor a comment (its first non-blank
   // character is one of `comments`) and holds a token. Lines are read into
   // buf of `size` bytes. Null at the end of the file.
+  // Used by the tests only: part of the token interface, which no reader calls.
   char *findNextWord(FILE *file, char *buf, unsigned long size,
                      const char *comments);
   void splitParmanently(bool permanent) { permanent_ = permanent; }

@@ -29,6 +29,7 @@ bool SkipByteOrderMark(FILE *file);
 long LineNumberAt(FILE *file, long long offset);
 long LastLineNumber(FILE *file);
 
+// Used by the tests only, as is strcspns: text helpers, which no reader calls.
 void Up2Lo(char *s);
 void Up2Lo(char *s, const char *stops);
 unsigned long strcspns(const char *s, const char *set);
@@ -59,6 +60,7 @@ class byte2value {
   void setBinv(int binv) { binv_ = binv; }
   unsigned int getInt(const char *data, int offset) const;
   // The integer converted to a float (a numeric conversion).
+  // Used by the tests only: the readers of binary grids take getInt.
   float getFloat(const char *data, int offset) const;
   int binv_;
 };

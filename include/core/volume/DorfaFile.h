@@ -25,6 +25,7 @@ class UnitCell;
 // point is written with the identity alone, so nothing is lost. Returns 0;
 // 1 with a message when the file cannot be created or the phase has no
 // grid.
+// Used by the tests only: the export commands write through WriteDORfile.
 int exportDORfile(const std::string &path, Crystal &phase);
 bool WriteDORfile(FILE *f, Crystal &phase);
 

@@ -28,6 +28,7 @@ class EncodeXyz {
   unsigned getMaxint() const { return maxint; }
   // The largest code of a width, 0 for a width that is not one of the five.
   static unsigned getMaxint(int nbits);
+  // Used by the tests only, with getDmax and getNbits: the scaling of the coder.
   float getDmin() const { return dmin; }
   float getDmax() const { return dmax; }
   int getNbits() const { return nbits; }
@@ -60,6 +61,7 @@ class EncodeXyz {
   static uint32_t decode(uint16_t w);
   uint16_t encodedxyz(float v) const { return encode(code(v)); }
   float decodedxyz(uint16_t w) const { return descale(decode(w)); }
+  // Used by the tests only, with byteoinv4: byte swaps of the coder interface.
   static uint16_t byteoinv(uint16_t w);
   static uint32_t byteoinv4(uint32_t v);
 
@@ -79,6 +81,7 @@ class EncodeXyz {
 
   // Text grid file: "cell", a b c, alpha beta gamma, the counts with a b c,
   // then the values five to a line.
+  // Used by the tests only: the text form of the coder interface, which no export offers yet.
   int dxyzascout(const float *values, const int *counts, const float *cell,
                  const std::string &path);
   int rddxyzhasc(int *counts, float *cell, const std::string &path);

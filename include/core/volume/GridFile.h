@@ -65,6 +65,7 @@ bool GridFitsSymmetry(const int *n, const UnitCell &cell);
 // Walks the grid of n intervals (x fastest) and appends one (x, y, z) triple
 // per asymmetric-unit point to `points` and the number of its distinct
 // images to `multiplicity`. Returns nc.
+// Used by the tests only: the asymmetric-unit points of a grid, which no writer needs yet.
 int createAsym3Index(const int *n, UnitCell &cell, std::vector<int> &points,
                      std::vector<int> &multiplicity);
 

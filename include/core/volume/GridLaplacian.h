@@ -24,4 +24,5 @@ void make_laplacian_grid(UnitCell &cell, int *n, double coef[3][3][3], double h)
 // point in that direction. A point with no curvature in any direction (a
 // linear or constant neighbourhood) keeps its value. The normalised stencil
 // is printed on standard output. values must hold the whole stored grid.
+// Used by the tests only: the smoothing of the grid interface, which no command offers yet.
 void VolData_Smoothing(UnitCell &cell, std::vector<float> &values, int *n);

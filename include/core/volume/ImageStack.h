@@ -22,4 +22,5 @@ int ReadImgData(const std::string &path, VolDataImg &stack);
 
 // out[i] = in[i] for a non-negative value, (in[i] & 0x7FFF) * 8 for a
 // negative one (the packed form of values above 32767).
+// Used by the tests only: the unpacking of long pixel values, on its own.
 void ConvertLBuffer(short *in, float *out, int count);

@@ -40,6 +40,7 @@ class Isosurf : public Object {
   // shared with an undo entry whose style has other levels).
   bool VertexRange(unsigned long level, int side, int &first, int &end) const;
   // The same for the triangle rows.
+  // Used by the tests only: the drawing walks the vertex ranges.
   bool TriangleRange(unsigned long level, int side, int &first, int &end) const;
 
   ArrVector<float> vertices_;          // x, y, z per vertex

@@ -101,6 +101,7 @@ class Mar3xx {
   // The byte of data at pos (pos then moves on), or -1 at the end.
   static int getSpill(const char *data, long length, long &pos);
 
+  // Used by the tests only: the header words the reader took apart.
   const PlateHeader &plateHeader() const { return plate_; }
   // (pixel index from 0, value) of the pixels above 16 bits, in file order.
   const std::vector<std::pair<long, int32_t>> &highPixels() const { return high_; }

@@ -60,6 +60,7 @@ void ShiftSlice2D(Crystal &phase, Slice &slice, double step);
 // of two numbers given to one decimal: both rounded to tenths, their integer
 // least common multiple divided by 100.
 int gcd(int a, int b);
+// Used by the tests only: the least common multiple beside gcd, which no caller needs yet.
 int lcm(double a, double b);
 
 // Builds the slice of a lattice plane inside the slice's bounding box: the

@@ -31,6 +31,7 @@ struct ScriptCommands {
 };
 
 void SetScriptCommands(const ScriptCommands &commands);
+// Used by the tests only: the table the dispatcher runs, to check what it holds.
 const ScriptCommands &GetScriptCommands();
 
 // The longest line that is run; longer lines are refused whole rather than

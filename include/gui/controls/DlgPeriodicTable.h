@@ -37,6 +37,7 @@ class DlgPeriodicTable : public wxDialog {
   // The button identifier of atomic number z (1 .. kElementCount), or -1.
   static int IdOfElement(int z);
   // The symbol of atomic number z (1 .. kElementCount), or null.
+  // Used by the tests only: the symbol behind a button.
   static const char *SymbolOfElement(int z);
 
   void OnChar(wxKeyEvent &event);

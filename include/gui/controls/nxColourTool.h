@@ -83,6 +83,7 @@ class nxColourButton : public wxBitmapButton {
   void SetColour(const unsigned char *colour);
   // Copies `size` bytes out.
   void GetColour(unsigned char *colour) const;
+  // Used by the tests only: the colour held, without a copy.
   const unsigned char *Colour() const { return colour_; }
 
   void OnButton(wxCommandEvent &event);

@@ -51,6 +51,7 @@ class nxTextCtrl : public wxTextCtrl {
   double ParseNumber();
   // Changes the format; shown from the next SetNumber.
   void SetDigits(int d) { digits = d; }
+  // Used by the tests only: the digits of the format.
   int GetDigits() const { return digits; }
 
   void OnKillFocus(wxFocusEvent &event);

@@ -44,6 +44,7 @@ class DlgStrucFac : public nxDialog {
   // The wavelength of preset item i (1 to 5) in angstrom; 0 for "Custom".
   static double PresetWavelength(int i);
   // The index limits ceil(edge / dMin) of a cell with edges a, b, c.
+  // Used by the tests only: the index limits of a cell, on their own.
   static void IndexLimits(const float *abc, float dMin, int *hmax);
 
   // Button handlers, callable by tests.

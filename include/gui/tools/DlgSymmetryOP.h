@@ -54,6 +54,7 @@ class DlgSymmetryOP : public nxDialog {
   // its W and w and pressing New would; false (nothing appended) in view
   // mode or when the text is no crystallographic operation (an integer
   // rotation of determinant +1 or -1, a time reversal of +1 or -1).
+  // Used by the tests only, as is ClearOperators: the table's own buttons do the same.
   bool AddOperator(const wxString &text);
   // The table's Clear: the identity alone (edit mode only).
   void ClearOperators();

@@ -84,6 +84,7 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   // kSettleMs milliseconds. Paints call it themselves when the view
   // changed; input handlers may call it before they refresh.
   void NoteViewMotion();
+  // Used by the tests only: whether the view still counts as moving.
   bool IsViewMoving() const { return viewMoving_; }
   static const int kSettleMs = 300;
 

@@ -407,17 +407,11 @@ std::string FormatCifCoordinate(double value, double su) {
   return std::string(field.View());
 }
 
-int exportCIFfile(const std::string &path, Scene &scene) {
-  if (scene.phases_.empty()) return -1;
-  FILE *f = std::fopen(path.c_str(), "w");
-  if (!f) return -1;
-  Crystal &phase = *scene.phases_[0];
-  // The operators of a phase whose group was named but never expanded are
-  // made on a copy of its cell.
-  UnitCell cell(phase.cell_);
-  if (cell.ops_.empty()) cell.createSymmetryOP();
-  const bool magnetic = cell.isMagnetic();
+namespace {
 
+// The banner, the data block and the phase's name, then the six cell
+// parameters.
+void WriteTitleAndCell(FILE *f, const Crystal &phase, const UnitCell &cell) {
   std::fprintf(f, "#======================================================================\n\n");
   std::fprintf(f, "# CRYSTAL DATA\n\n");
   std::fprintf(f, "#----------------------------------------------------------------------\n\n");
@@ -436,7 +430,11 @@ int exportCIFfile(const std::string &path, Scene &scene) {
   for (int k = 0; k < 6; k++)
     std::fprintf(f, cellTags[k], ' ',
                  FormatCifCellValue(cell.cellParam_[k], cell.cellEsd_[k], k >= 3, cell.cellDecimals_[k]).c_str());
+}
 
+// The space group: its symbol and number, or for a magnetic group its BNS
+// symbol and number, its parent group and the changes of cell between them.
+void WriteSpaceGroup(FILE *f, const UnitCell &cell, bool magnetic) {
   const char *symbol = cell.spgName_;
   while (*symbol == ' ') symbol++;
   const _SpaceGroup *group = magnetic ? UnitCell::tableSetting(cell.spgNumber_, cell.setting_)
@@ -472,8 +470,11 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     if (cell.latticeId_ != 0 && cell.spgNumber_ >= 1 && cell.spgNumber_ <= 230)
       std::fprintf(f, "_space_group_IT_number%17c%i\n", ' ', cell.spgNumber_);
   }
+}
 
-  // A magnetic operator keeps its time-reversal sign as a fourth component.
+// The loop of the operators. A magnetic operator keeps its time-reversal
+// sign as a fourth component.
+void WriteOperators(FILE *f, const UnitCell &cell, bool magnetic) {
   std::fprintf(f, "\nloop_\n%s\n",
                magnetic ? "_space_group_symop_magn_operation_xyz" : "_space_group_symop_operation_xyz");
   for (unsigned long i = 0; i < cell.ops_.size(); i++) {
@@ -483,25 +484,29 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     if (magnetic) text += m(m.Dim(0) - 1, m.Dim(1) - 1) < 0 ? ", -1" : ", +1";
     std::fprintf(f, "   '%s'\n", text.c_str());
   }
+}
 
+// A site has anisotropic parameters when the phase has them and one of
+// its six values is not 0 (the rule of the structure factors too); only
+// such sites are tagged anisotropic and get a row in the anisotropic loop,
+// which holds U whatever form the phase keeps. One entry per site.
+std::vector<char> AnisotropicSites(const Crystal &phase) {
+  std::vector<char> anisoSite(phase.sites_.size(), 0);
+  if (phase.anisoPresent_ != 0)
+    for (unsigned long i = 0; i < phase.sites_.size(); i++)
+      for (float a : phase.sites_[i]->aniso_) anisoSite[i] = anisoSite[i] || a != 0.0f;
+  return anisoSite;
+}
+
+// The loop of the sites: label, occupancy, coordinates, the kind and value
+// of the displacement parameter, and the element.
+void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &anisoSite,
+                   LabelMaker &labels, Rows &rows) {
   std::fprintf(f, "\nloop_\n");
   std::fprintf(f, "   _atom_site_label\n   _atom_site_occupancy\n   _atom_site_fract_x\n");
   std::fprintf(f, "   _atom_site_fract_y\n   _atom_site_fract_z\n   _atom_site_adp_type\n");
   std::fprintf(f, phase.isoIsB_ ? "   _atom_site_B_iso_or_equiv\n" : "   _atom_site_U_iso_or_equiv\n");
   std::fprintf(f, "   _atom_site_type_symbol\n");
-  // A site has anisotropic parameters when the phase has them and one of
-  // its six values is not 0 (the rule of the structure factors too); only
-  // such sites are tagged anisotropic and get a row in the anisotropic loop,
-  // which holds U whatever form the phase keeps.
-  std::vector<char> anisoSite(phase.sites_.size(), 0);
-  bool anyAniso = false;
-  if (phase.anisoPresent_ != 0)
-    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-      for (float a : phase.sites_[i]->aniso_) anisoSite[i] = anisoSite[i] || a != 0.0f;
-      anyAniso = anyAniso || anisoSite[i];
-    }
-  LabelMaker labels(phase.sites_);
-  Rows rows(f);
   std::string row;
   const unsigned long n = phase.sites_.size(), ahead = 16;
   for (unsigned long i = 0; i < n; i++) {
@@ -543,65 +548,101 @@ int exportCIFfile(const std::string &path, Scene &scene) {
     rows.Add(row);
   }
   rows.Flush();
+}
 
-  if (anyAniso) {
-    double c[6] = {1, 1, 1, 1, 1, 1};
-    if (phase.anisoKind_ == 1) {
-      cell.UpdateMatrices();
-      cell.get_U_Beta_trans_coefficients(c);
-    }
-    std::fprintf(f, "\nloop_\n   _atom_site_aniso_label\n");
-    std::fprintf(f, "   _atom_site_aniso_U_11\n   _atom_site_aniso_U_22\n   _atom_site_aniso_U_33\n");
-    std::fprintf(f, "   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n");
-    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-      if (!anisoSite[i]) continue;
-      const XSite &s = *phase.sites_[i];
-      row.assign(3, ' ');
-      AppendCifWord(row, labels.Label(i));
-      row += '\t';
-      for (int k = 0; k < 6; k++) {
-        // Values kept as U carry the form they were read in.
-        const bool asRead = phase.anisoKind_ != 1 && IsAsRead(s.aniso_[k], s.anisoForm_[k]);
-        const Kept u(static_cast<float>(s.aniso_[k] / c[k]), 5);
-        const std::string text = asRead ? ValueText(s.aniso_[k], s.anisoForm_[k], 5) : std::string(u.View());
-        AppendField(row, Field().Blanks(k ? 1 : 0).Right(text, 8).View());
-      }
-      rows.Add(row);
-    }
-    rows.Flush();
+// The loop of the anisotropic parameters, as U: a phase that keeps beta
+// has them turned into U with the coefficients of `cell`.
+void WriteAnisotropicLoop(FILE *f, const Crystal &phase, UnitCell &cell,
+                          const std::vector<char> &anisoSite, const LabelMaker &labels,
+                          Rows &rows) {
+  double c[6] = {1, 1, 1, 1, 1, 1};
+  if (phase.anisoKind_ == 1) {
+    cell.UpdateMatrices();
+    cell.get_U_Beta_trans_coefficients(c);
   }
+  std::fprintf(f, "\nloop_\n   _atom_site_aniso_label\n");
+  std::fprintf(f, "   _atom_site_aniso_U_11\n   _atom_site_aniso_U_22\n   _atom_site_aniso_U_33\n");
+  std::fprintf(f, "   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n");
+  std::string row;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    if (!anisoSite[i]) continue;
+    const XSite &s = *phase.sites_[i];
+    row.assign(3, ' ');
+    AppendCifWord(row, labels.Label(i));
+    row += '\t';
+    for (int k = 0; k < 6; k++) {
+      // Values kept as U carry the form they were read in.
+      const bool asRead = phase.anisoKind_ != 1 && IsAsRead(s.aniso_[k], s.anisoForm_[k]);
+      const Kept u(static_cast<float>(s.aniso_[k] / c[k]), 5);
+      const std::string text = asRead ? ValueText(s.aniso_[k], s.anisoForm_[k], 5) : std::string(u.View());
+      AppendField(row, Field().Blanks(k ? 1 : 0).Right(text, 8).View());
+    }
+    rows.Add(row);
+  }
+  rows.Flush();
+}
 
-  // Vectors on sites (magnetic moments) along the axes, in the units they
-  // were read in: the fractional components times a, b and c.
+// Vectors on sites (magnetic moments) along the axes, in the units they
+// were read in: the fractional components times a, b and c.
+void WriteMomentLoop(FILE *f, const Crystal &phase, const UnitCell &cell,
+                     const LabelMaker &labels) {
   bool anyMoment = false;
   for (unsigned long i = 0; i < phase.arrows_.size() && !anyMoment; i++) {
     const AtomArrow &a = *phase.arrows_[i];
     anyMoment = !a.siteIds_.empty() && a.siteIds_[0] >= 1 &&
                 static_cast<unsigned long>(a.siteIds_[0]) <= phase.sites_.size();
   }
-  if (anyMoment) {
-    std::fprintf(f, "\nloop_\n   _atom_site_moment_label\n   _atom_site_moment_crystalaxis_x\n");
-    std::fprintf(f, "   _atom_site_moment_crystalaxis_y\n   _atom_site_moment_crystalaxis_z\n");
-    for (unsigned long i = 0; i < phase.arrows_.size(); i++) {
-      const AtomArrow &a = *phase.arrows_[i];
-      if (a.siteIds_.empty()) continue;
-      const int id = a.siteIds_[0];
-      if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
-      std::string word;
-      AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
-      std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
-                   a.comp_[0] * cell.cellParam_[0], a.comp_[1] * cell.cellParam_[1],
-                   a.comp_[2] * cell.cellParam_[2]);
-    }
+  if (!anyMoment) return;
+  std::fprintf(f, "\nloop_\n   _atom_site_moment_label\n   _atom_site_moment_crystalaxis_x\n");
+  std::fprintf(f, "   _atom_site_moment_crystalaxis_y\n   _atom_site_moment_crystalaxis_z\n");
+  for (unsigned long i = 0; i < phase.arrows_.size(); i++) {
+    const AtomArrow &a = *phase.arrows_[i];
+    if (a.siteIds_.empty()) continue;
+    const int id = a.siteIds_[0];
+    if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
+    std::string word;
+    AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
+    std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
+                 a.comp_[0] * cell.cellParam_[0], a.comp_[1] * cell.cellParam_[1],
+                 a.comp_[2] * cell.cellParam_[2]);
   }
-  if (!labels.Renamed().empty()) {
-    std::string list;
-    for (const auto &r : labels.Renamed())
-      list += "  site " + std::to_string(r.first + 1) + ": " + phase.sites_[r.first]->label_ +
-              " -> " + r.second + "\n";
-    IO::Printf("Labels that several sites carry were made unique in the CIF file:\n%s",
-               list.c_str());
-  }
+}
+
+// The user is told which labels were changed to make them unique.
+void ReportRenamedLabels(const Crystal &phase, const LabelMaker &labels) {
+  if (labels.Renamed().empty()) return;
+  std::string list;
+  for (const auto &r : labels.Renamed())
+    list += "  site " + std::to_string(r.first + 1) + ": " + phase.sites_[r.first]->label_ +
+            " -> " + r.second + "\n";
+  IO::Printf("Labels that several sites carry were made unique in the CIF file:\n%s",
+             list.c_str());
+}
+
+}  // namespace
+
+int exportCIFfile(const std::string &path, Scene &scene) {
+  if (scene.phases_.empty()) return -1;
+  FILE *f = std::fopen(path.c_str(), "w");
+  if (!f) return -1;
+  Crystal &phase = *scene.phases_[0];
+  // The operators of a phase whose group was named but never expanded are
+  // made on a copy of its cell.
+  UnitCell cell(phase.cell_);
+  if (cell.ops_.empty()) cell.createSymmetryOP();
+  const bool magnetic = cell.isMagnetic();
+
+  WriteTitleAndCell(f, phase, cell);
+  WriteSpaceGroup(f, cell, magnetic);
+  WriteOperators(f, cell, magnetic);
+  const std::vector<char> anisoSite = AnisotropicSites(phase);
+  LabelMaker labels(phase.sites_);
+  Rows rows(f);
+  WriteSiteLoop(f, phase, anisoSite, labels, rows);
+  if (std::any_of(anisoSite.begin(), anisoSite.end(), [](char a) { return a != 0; }))
+    WriteAnisotropicLoop(f, phase, cell, anisoSite, labels, rows);
+  WriteMomentLoop(f, phase, cell, labels);
+  ReportRenamedLabels(phase, labels);
   const bool failed = std::ferror(f) != 0;
   return std::fclose(f) == 0 && !failed ? 0 : -1;
 }

@@ -10,6 +10,8 @@
 
 #include "GLApi.h"
 #include "core/model/Crystal.h"
+#include "core/model/HKLPlane.h"
+#include "core/model/SliceProp.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
@@ -19,7 +21,6 @@ namespace {
 // Sub-pixel offsets of the anti-aliasing passes, in pixels.
 const float kJitter[5][2] = {{0.0f, 0.0f}, {-0.2f, -0.4f}, {0.2f, 0.4f}, {0.4f, -0.2f},
                              {-0.4f, 0.2f}};
-const unsigned char kFaceSelected = 0x2;
 
 void SetMaterial(const XStyle::Material &m) {
   const float specular[4] = {m.specular_[0] / 255.0f, m.specular_[1] / 255.0f,
@@ -30,8 +31,8 @@ void SetMaterial(const XStyle::Material &m) {
 
 // The texture of the section colour scale chosen by the style.
 unsigned int SectionTexture(const XStyle &style, const unsigned int *textures) {
-  if (style.sectionFlags_ & 0x08) return textures[1];
-  if (style.sectionFlags_ & 0x10) return textures[2];
+  if (style.sectionFlags_ & SliceProp::SCHEME_CMY) return textures[1];
+  if (style.sectionFlags_ & SliceProp::SCHEME_GREY) return textures[2];
   return textures[0];
 }
 
@@ -579,7 +580,7 @@ void DrawCrystalShape(Scene &scene, GLContext &ctx) {
       const unsigned char *c = style.shapeMode_ == 1 ? f.colour_ : phase->formColour_;
       glColor4ub(c[0], c[1], c[2], c[3]);
       glNormal3d(f.normal_[0], f.normal_[1], f.normal_[2]);
-      if (f.flags_ & kFaceSelected) {
+      if (f.flags_ & HKLPlane::SELECTED) {
         glDisable(GL_BLEND);
         glDisable(GL_LIGHTING);
       } else {
@@ -601,7 +602,7 @@ void DrawCrystalShape(Scene &scene, GLContext &ctx) {
   glDisable(GL_LIGHTING);
   for (unsigned long i = 0; i < scene.faces_.size(); i++) {
     const Face &f = *scene.faces_[i];
-    if (!(f.flags_ & kFaceSelected) || !phaseOf(f)) continue;
+    if (!(f.flags_ & HKLPlane::SELECTED) || !phaseOf(f)) continue;
     glLoadName(static_cast<GLuint>(first + i));
     glEnable(GL_LINE_STIPPLE);
     glLineStipple(w, 0x00FF);

@@ -237,6 +237,71 @@ struct Slab {
   size_t l0 = 0, l1 = 0;  // its own last layer in its walker's lastRows
 };
 
+// Which points of layer kk lie above the level (one byte each, a fastest);
+// `contiguous` when a row of the range is one run of stored values.
+inline void FillInside(const GridWalk &g, int kk, bool contiguous, unsigned char *in) {
+  const int Na = g.count[0], Nb = g.count[1];
+  const float *data = g.data;
+  const float level = g.level, sign = g.sign;
+  const long zc = g.w[2][kk];
+  for (int jj = 0; jj < Nb; jj++) {
+    const float *row = data + zc + g.w[1][jj];
+    const long *wa = g.w[0].data();
+    unsigned char *r = in + static_cast<size_t>(jj) * Na;
+    if (contiguous) {
+      const float *run = row + wa[0];
+      for (int ii = 0; ii < Na; ii++) r[ii] = level < run[ii] * sign;
+    } else {
+      for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
+    }
+  }
+}
+
+// The vertices along a and b of layer kk, whose inside bytes are c, into
+// the slots s; makeVertex(axis, ii, jj, kk, idx0, idx1) makes one.
+template <class MakeVertex>
+void SharedLayerVertices(const GridWalk &g, int kk, const unsigned char *c, int *s,
+                         MakeVertex &makeVertex) {
+  const int Na = g.count[0], Nb = g.count[1];
+  const long zc = g.w[2][kk];
+  for (int jj = 0; jj < Nb; jj++)
+    for (int ii = 0; ii < Na; ii++) {
+      const size_t at = static_cast<size_t>(jj) * Na + ii;
+      const long idx = g.w[0][ii] + g.w[1][jj] + zc;
+      for (int axis = 0; axis < 2; axis++) {
+        const bool edge = axis == 0 ? ii > 0 && c[at - 1] != c[at] : jj > 0 && c[at - Na] != c[at];
+        if (!edge) continue;
+        const long idx1 = axis == 0 ? g.pw[0][ii] + g.w[1][jj] + zc : g.w[0][ii] + g.pw[1][jj] + zc;
+        s[3 * at + axis] = makeVertex(axis, ii, jj, kk, idx, idx1);
+      }
+    }
+}
+
+// The triangles of one cube by its corner pattern, from the slots of its
+// edges in the layer before and its own (layerSlots[0], [1]); a triangle
+// with a vertex outside the planes is clipped.
+inline void AddCubeTriangles(int cube, const int *const *layerSlots, const EdgeSlot *edgeSlot,
+                             Isosurf &store, IsoScratch &scratch, ObjVector<Slice> &planes) {
+  const signed char *tri = mc::kTables.tris[cube];
+  for (int t = 0; tri[t] >= 0; t += 3) {
+    int q[4];
+    for (int v = 0; v < 3; v++) {
+      const EdgeSlot &es = edgeSlot[static_cast<int>(tri[t + v])];
+      q[v] = layerSlots[es.layer][es.offset];
+    }
+    if (q[0] >= 0 && q[1] >= 0 && q[2] >= 0) {
+      const float *v = store.vertices_.data();
+      float f[3];
+      AppendTriangle(store, q[0], q[1], q[2]);
+      if (FaceNormal(v + 3 * static_cast<size_t>(q[0]), v + 3 * static_cast<size_t>(q[1]),
+                     v + 3 * static_cast<size_t>(q[2]), f))
+        for (int k = 0; k < 3; k++) AddNormal(store, q[k], f);
+    } else {
+      clip_isosurface_triangle(q, store, scratch, planes);
+    }
+  }
+}
+
 void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &slab) {
   const int Na = g.count[0], Nb = g.count[1];
   const size_t layer = static_cast<size_t>(Na) * Nb;
@@ -257,7 +322,6 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &sla
                                  {1, -dB + 0},      {1, 1},       {1, 0},  {1, -dA + 1},
                                  {1, -dA - dB + 2}, {1, -dB + 2}, {1, 2},  {1, -dA + 2}};
   const float *data = g.data, *colour = g.colour;
-  const float level = g.level, sign = g.sign;
 
   // A vertex on the edge that ends at P = (ii, jj, kk) along `axis`.
   auto makeVertex = [&](int axis, int ii, int jj, int kk, long idx0, long idx1) -> int {
@@ -288,39 +352,11 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &sla
   // A range along a inside one cell reads each row in one run.
   bool contiguous = true;
   for (int ii = 1; ii < Na; ii++) contiguous = contiguous && g.w[0][ii] == g.w[0][0] + ii;
-  auto fillInside = [&](int kk, unsigned char *in) {
-    const long zc = g.w[2][kk];
-    for (int jj = 0; jj < Nb; jj++) {
-      const float *row = data + zc + g.w[1][jj];
-      const long *wa = g.w[0].data();
-      unsigned char *r = in + static_cast<size_t>(jj) * Na;
-      if (contiguous) {
-        const float *run = row + wa[0];
-        for (int ii = 0; ii < Na; ii++) r[ii] = level < run[ii] * sign;
-      } else {
-        for (int ii = 0; ii < Na; ii++) r[ii] = level < row[wa[ii]] * sign;
-      }
-    }
-  };
 
   // The shared layer before the slab: its vertices along a and b.
   if (kBegin > 0) {
-    const int kk = kBegin - 1;
-    fillInside(kk, inside[1].data());
-    const unsigned char *c = inside[1].data();
-    int *s = slots[1].data();
-    const long zc = g.w[2][kk];
-    for (int jj = 0; jj < Nb; jj++)
-      for (int ii = 0; ii < Na; ii++) {
-        const size_t at = static_cast<size_t>(jj) * Na + ii;
-        const long idx = g.w[0][ii] + g.w[1][jj] + zc;
-        for (int axis = 0; axis < 2; axis++) {
-          const bool edge = axis == 0 ? ii > 0 && c[at - 1] != c[at] : jj > 0 && c[at - Na] != c[at];
-          if (!edge) continue;
-          const long idx1 = axis == 0 ? g.pw[0][ii] + g.w[1][jj] + zc : g.w[0][ii] + g.pw[1][jj] + zc;
-          s[3 * at + axis] = makeVertex(axis, ii, jj, kk, idx, idx1);
-        }
-      }
+    FillInside(g, kBegin - 1, contiguous, inside[1].data());
+    SharedLayerVertices(g, kBegin - 1, inside[1].data(), slots[1].data(), makeVertex);
     slab.ghosts = static_cast<int>(store.vertices_.rows() - slab.v0);
   }
 
@@ -335,7 +371,7 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &sla
     const long zc = g.w[2][kk], zp = g.pw[2][kk];
     // The slab after needs the rows of this slab's last layer.
     std::vector<int> *lastRows = kk == kEnd - 1 ? &walker.lastRows : nullptr;
-    fillInside(kk, in1);
+    FillInside(g, kk, contiguous, in1);
     for (int jj = 0; jj < Nb; jj++) {
       const size_t rowBase = static_cast<size_t>(jj) * Na;
       const unsigned char *c = in1 + rowBase;  // current layer, row j
@@ -381,25 +417,8 @@ void WalkSlab(const GridWalk &g, int kBegin, int kEnd, Walker &walker, Slab &sla
         if (kk > 0 && p[ii] != here)
           slot[2] = makeVertex(2, ii, jj, kk, idx, g.w[0][ii] + yc + zp);
         if (!fullCube) continue;
-        const signed char *tri = mc::kTables.tris[cube];
         const int *layerSlots[2] = {s0 + 3 * (rowBase + ii), slot};
-        for (int t = 0; tri[t] >= 0; t += 3) {
-          int q[4];
-          for (int v = 0; v < 3; v++) {
-            const EdgeSlot &es = edgeSlot[static_cast<int>(tri[t + v])];
-            q[v] = layerSlots[es.layer][es.offset];
-          }
-          if (q[0] >= 0 && q[1] >= 0 && q[2] >= 0) {
-            const float *v = store.vertices_.data();
-            float f[3];
-            AppendTriangle(store, q[0], q[1], q[2]);
-            if (FaceNormal(v + 3 * static_cast<size_t>(q[0]), v + 3 * static_cast<size_t>(q[1]),
-                           v + 3 * static_cast<size_t>(q[2]), f))
-              for (int k = 0; k < 3; k++) AddNormal(store, q[k], f);
-          } else {
-            clip_isosurface_triangle(q, store, scratch, *g.planes);
-          }
-        }
+        AddCubeTriangles(cube, layerSlots, edgeSlot, store, scratch, *g.planes);
       }
     }
   }

@@ -167,110 +167,150 @@ void Search_Peak_from_3Ddata(Crystal &phase, int *n, float *data, int maxPeaks,
   IO::Printf("%s\n\n", std::string(74, '=').c_str());
 }
 
-void VoronoiIntegration(MatrixD &cellMatrix, int *n, float *data, aryVector<double *> &peaks,
-                        int npeaks, int subdivision, int metric) {
-  if (!ValidGrid(n) || data == nullptr) return;
-  npeaks = std::min<long>(npeaks, (long)peaks.size());
-  if (npeaks <= 0) return;
-  const long n0 = n[0], n1 = n[1], n2 = n[2];
-  const long sx = n0 + 1, sy = n1 + 1;
-  const long npoints = n0 * n1 * n2;
-  const bool squared = metric == 3;
-  const Cell3 cell(cellMatrix);
-  const double v = VoxelVolume(cellMatrix, n);
+namespace {
 
-  // ---- assignment: every point to the peak at the smallest weighted
-  // distance. Boxes grow face by face around each peak for as long as a face
-  // still takes points over, so after the first peak has claimed the whole
-  // grid each later peak visits only the neighbourhood of its own cell.
+// Every point of the grid whose weighted distance to peak p is the
+// smallest so far is taken over by p. The box around the peak grows face
+// by face for as long as a face still takes points over, so after the
+// first peak has claimed the whole grid each later peak visits only the
+// neighbourhood of its own cell.
+void ClaimPointsOfPeak(const Cell3 &cell, long n0, long n1, long n2, const double *rec, int p,
+                       bool squared, std::vector<double> &best, std::vector<int> &owner) {
+  const double w = rec[kPeakWeight], o = rec[kPeakOffset];
+  const long i0 = (long)std::floor(n0 * rec[0] + 0.5);
+  const long j0 = (long)std::floor(n1 * rec[1] + 0.5);
+  const long k0 = (long)std::floor(n2 * rec[2] + 0.5);
+  long rx = 0, ry = 0, rz = 0;
+  long mx = 0, my = 0, mz = 0;
+  auto evaluate = [&](long dx, long dy, long dz) {
+    const long ii = i0 + dx, jj = j0 + dy, kk = k0 + dz;
+    const long idx = Wrap(ii, n0) + n0 * (Wrap(jj, n1) + n1 * Wrap(kk, n2));
+    const double t[3] = {rec[0] - (double)ii / n0, rec[1] - (double)jj / n1,
+                         rec[2] - (double)kk / n2};
+    const double e = cell.Length(t, squared) * w - o;
+    if (e < best[idx]) {
+      best[idx] = e;
+      owner[idx] = p;
+      return true;
+    }
+    return false;
+  };
+  bool grewA = true, grewB = true, grewC = true;
+  for (;;) {
+    long impA = 0, impB = 0, impC = 0;
+    mx = my = mz = 0;
+    if (grewC) {
+      for (long dz = -rz; dz <= rz; dz += (rz > 0 ? 2 * rz : 1))
+        for (long dy = -ry; dy <= ry; dy++)
+          for (long dx = -rx; dx <= rx; dx++)
+            if (evaluate(dx, dy, dz)) {
+              impC++;
+              mx = std::max(mx, std::labs(dx));
+              my = std::max(my, std::labs(dy));
+            }
+    }
+    if (grewB) {
+      for (long dz = -rz; dz <= rz; dz++)
+        for (long dy = -ry; dy <= ry; dy += (ry > 0 ? 2 * ry : 1))
+          for (long dx = -rx; dx <= rx; dx++)
+            if (evaluate(dx, dy, dz)) {
+              impB++;
+              mx = std::max(mx, std::labs(dx));
+              mz = std::max(mz, std::labs(dz));
+            }
+    }
+    const bool ranA = grewA;
+    if (grewA) {
+      for (long dz = -rz; dz <= rz; dz++)
+        for (long dy = -ry; dy <= ry; dy++)
+          for (long dx = -rx; dx <= rx; dx += (rx > 0 ? 2 * rx : 1))
+            if (evaluate(dx, dy, dz)) {
+              impA++;
+              my = std::max(my, std::labs(dy));
+              mz = std::max(mz, std::labs(dz));
+            }
+    }
+    grewA = ((ranA && impA > 0) || mx == rx) && rx < n0 / 2;
+    grewB = (impB > 0 || my == ry) && ry < n1 / 2;
+    grewC = (impC > 0 || mz == rz) && rz < n2 / 2;
+    if (!grewA && !grewB && !grewC) break;
+    if (grewA) rx++;
+    if (grewB) ry++;
+    if (grewC) rz++;
+  }
+}
+
+// The peak that owns each distinct point: the one at the smallest weighted
+// distance, the first of equals.
+std::vector<int> AssignPointsToPeaks(const Cell3 &cell, long n0, long n1, long n2,
+                                     aryVector<double *> &peaks, int npeaks, bool squared) {
+  const long npoints = n0 * n1 * n2;
   std::vector<double> best((size_t)npoints, (double)FLT_MAX);
   std::vector<int> owner((size_t)npoints, 0);
-  for (int p = 0; p < npeaks; p++) {
-    const double *rec = peaks[p];
-    const double w = rec[kPeakWeight], o = rec[kPeakOffset];
-    const long i0 = (long)std::floor(n0 * rec[0] + 0.5);
-    const long j0 = (long)std::floor(n1 * rec[1] + 0.5);
-    const long k0 = (long)std::floor(n2 * rec[2] + 0.5);
-    long rx = 0, ry = 0, rz = 0;
-    long mx = 0, my = 0, mz = 0;
-    auto evaluate = [&](long dx, long dy, long dz) {
-      const long ii = i0 + dx, jj = j0 + dy, kk = k0 + dz;
-      const long idx = Wrap(ii, n0) + n0 * (Wrap(jj, n1) + n1 * Wrap(kk, n2));
-      const double t[3] = {rec[0] - (double)ii / n0, rec[1] - (double)jj / n1,
-                           rec[2] - (double)kk / n2};
-      const double e = cell.Length(t, squared) * w - o;
-      if (e < best[idx]) {
-        best[idx] = e;
-        owner[idx] = p;
-        return true;
-      }
-      return false;
-    };
-    bool grewA = true, grewB = true, grewC = true;
-    for (;;) {
-      long impA = 0, impB = 0, impC = 0;
-      mx = my = mz = 0;
-      if (grewC) {
-        for (long dz = -rz; dz <= rz; dz += (rz > 0 ? 2 * rz : 1))
-          for (long dy = -ry; dy <= ry; dy++)
-            for (long dx = -rx; dx <= rx; dx++)
-              if (evaluate(dx, dy, dz)) {
-                impC++;
-                mx = std::max(mx, std::labs(dx));
-                my = std::max(my, std::labs(dy));
-              }
-      }
-      if (grewB) {
-        for (long dz = -rz; dz <= rz; dz++)
-          for (long dy = -ry; dy <= ry; dy += (ry > 0 ? 2 * ry : 1))
-            for (long dx = -rx; dx <= rx; dx++)
-              if (evaluate(dx, dy, dz)) {
-                impB++;
-                mx = std::max(mx, std::labs(dx));
-                mz = std::max(mz, std::labs(dz));
-              }
-      }
-      const bool ranA = grewA;
-      if (grewA) {
-        for (long dz = -rz; dz <= rz; dz++)
-          for (long dy = -ry; dy <= ry; dy++)
-            for (long dx = -rx; dx <= rx; dx += (rx > 0 ? 2 * rx : 1))
-              if (evaluate(dx, dy, dz)) {
-                impA++;
-                my = std::max(my, std::labs(dy));
-                mz = std::max(mz, std::labs(dz));
-              }
-      }
-      grewA = ((ranA && impA > 0) || mx == rx) && rx < n0 / 2;
-      grewB = (impB > 0 || my == ry) && ry < n1 / 2;
-      grewC = (impC > 0 || mz == rz) && rz < n2 / 2;
-      if (!grewA && !grewB && !grewC) break;
-      if (grewA) rx++;
-      if (grewB) ry++;
-      if (grewC) rz++;
-    }
-  }
-  best.clear();
-  best.shrink_to_fit();
+  for (int p = 0; p < npeaks; p++)
+    ClaimPointsOfPeak(cell, n0, n1, n2, peaks[p], p, squared, best, owner);
+  return owner;
+}
 
-  // ---- integration over the distinct points.
-  auto value = [&](long i, long j, long k) { return (double)data[i + sx * (j + sy * k)]; };
-  if (subdivision < 2) {
-    for (long k = 0; k < n2; k++)
-      for (long j = 0; j < n1; j++)
-        for (long i = 0; i < n0; i++) {
-          double *rec = peaks[owner[i + n0 * (j + n1 * k)]];
-          rec[kPeakIntegrated] += value(i, j, k) * v;
-          rec[kPeakVolume] += v;
-        }
-    return;
-  }
-
-  // Voxels whose neighbourhood has more than one owner are split into s^3
-  // sub-points, each shared among the nearest of those owners.
-  const long s = subdivision;
+// Voxel (i, j, k), whose neighbourhood has the owners `owners`, is split
+// into s^3 sub-points, each shared among the nearest of those owners;
+// subBest and subOwners are scratch of s^3 entries.
+void ShareBoundaryVoxel(const Cell3 &cell, long n0, long n1, long n2, long i, long j, long k,
+                        long s, double f, double v, bool squared, const std::vector<int> &owners,
+                        aryVector<double *> &peaks, std::vector<double> &subBest,
+                        std::vector<std::vector<int>> &subOwners) {
   const double s3 = (double)s * s * s;
   const double eps = 1.1920928955078125e-07;
+  std::fill(subBest.begin(), subBest.end(), (double)FLT_MAX);
+  for (auto &so : subOwners) so.clear();
+  const double base = (double)(s - 1) / (2.0 * s);
+  for (int p : owners) {
+    const double *rec = peaks[p];
+    const double w = rec[kPeakWeight], o = rec[kPeakOffset];
+    long sub = 0;
+    for (long u3 = 0; u3 < s; u3++)
+      for (long u2 = 0; u2 < s; u2++)
+        for (long u1 = 0; u1 < s; u1++, sub++) {
+          const double g[3] = {(i - base + (double)u1 / s) / n0,
+                               (j - base + (double)u2 / s) / n1,
+                               (k - base + (double)u3 / s) / n2};
+          double t[3];
+          for (int a = 0; a < 3; a++) {
+            double x = rec[a] - g[a] + 0.5;
+            x -= std::floor(x);
+            if (std::fabs(x) < eps || std::fabs(x - 1.0) < eps) x = 0.0;
+            t[a] = x - 0.5;  // nearest periodic image, in [-0.5, 0.5)
+          }
+          const double e = cell.Length(t, squared) * w - o;
+          double &b = subBest[sub];
+          if (std::fabs(e - b) >= 1e-06) {
+            if (e < b) {
+              b = e;
+              subOwners[sub].assign(1, p);
+            }
+          } else {
+            subOwners[sub].push_back(p);
+          }
+        }
+  }
+  for (const auto &so : subOwners) {
+    if (so.empty()) continue;
+    const double share = 1.0 / (s3 * so.size());
+    for (int p : so) {
+      peaks[p][kPeakIntegrated] += f * v * share;
+      peaks[p][kPeakVolume] += v * share;
+    }
+  }
+}
+
+// The integration with subdivided boundary voxels: a voxel whose
+// neighbourhood has one owner goes to it whole, the others are shared
+// (ShareBoundaryVoxel). Returns the number of boundary voxels.
+long IntegrateSubdivided(const Cell3 &cell, long n0, long n1, long n2, const float *data,
+                         const std::vector<int> &owner, aryVector<double *> &peaks, long s,
+                         double v, bool squared) {
+  const long sx = n0 + 1, sy = n1 + 1;
+  auto value = [&](long i, long j, long k) { return (double)data[i + sx * (j + sy * k)]; };
   long boundary = 0;
   std::vector<int> owners;
   std::vector<double> subBest((size_t)(s * s * s));
@@ -294,46 +334,40 @@ void VoronoiIntegration(MatrixD &cellMatrix, int *n, float *data, aryVector<doub
           continue;
         }
         boundary++;
-        std::fill(subBest.begin(), subBest.end(), (double)FLT_MAX);
-        for (auto &so : subOwners) so.clear();
-        const double base = (double)(s - 1) / (2.0 * s);
-        for (int p : owners) {
-          const double *rec = peaks[p];
-          const double w = rec[kPeakWeight], o = rec[kPeakOffset];
-          long sub = 0;
-          for (long u3 = 0; u3 < s; u3++)
-            for (long u2 = 0; u2 < s; u2++)
-              for (long u1 = 0; u1 < s; u1++, sub++) {
-                const double g[3] = {(i - base + (double)u1 / s) / n0,
-                                     (j - base + (double)u2 / s) / n1,
-                                     (k - base + (double)u3 / s) / n2};
-                double t[3];
-                for (int a = 0; a < 3; a++) {
-                  double x = rec[a] - g[a] + 0.5;
-                  x -= std::floor(x);
-                  if (std::fabs(x) < eps || std::fabs(x - 1.0) < eps) x = 0.0;
-                  t[a] = x - 0.5;  // nearest periodic image, in [-0.5, 0.5)
-                }
-                const double e = cell.Length(t, squared) * w - o;
-                double &b = subBest[sub];
-                if (std::fabs(e - b) >= 1e-06) {
-                  if (e < b) {
-                    b = e;
-                    subOwners[sub].assign(1, p);
-                  }
-                } else {
-                  subOwners[sub].push_back(p);
-                }
-              }
-        }
-        for (const auto &so : subOwners) {
-          if (so.empty()) continue;
-          const double share = 1.0 / (s3 * so.size());
-          for (int p : so) {
-            peaks[p][kPeakIntegrated] += f * v * share;
-            peaks[p][kPeakVolume] += v * share;
-          }
-        }
+        ShareBoundaryVoxel(cell, n0, n1, n2, i, j, k, s, f, v, squared, owners, peaks, subBest,
+                           subOwners);
       }
+  return boundary;
+}
+
+}  // namespace
+
+void VoronoiIntegration(MatrixD &cellMatrix, int *n, float *data, aryVector<double *> &peaks,
+                        int npeaks, int subdivision, int metric) {
+  if (!ValidGrid(n) || data == nullptr) return;
+  npeaks = std::min<long>(npeaks, (long)peaks.size());
+  if (npeaks <= 0) return;
+  const long n0 = n[0], n1 = n[1], n2 = n[2];
+  const long sx = n0 + 1, sy = n1 + 1;
+  const long npoints = n0 * n1 * n2;
+  const bool squared = metric == 3;
+  const Cell3 cell(cellMatrix);
+  const double v = VoxelVolume(cellMatrix, n);
+  const std::vector<int> owner = AssignPointsToPeaks(cell, n0, n1, n2, peaks, npeaks, squared);
+
+  // Without subdivision each voxel goes whole to its owner.
+  auto value = [&](long i, long j, long k) { return (double)data[i + sx * (j + sy * k)]; };
+  if (subdivision < 2) {
+    for (long k = 0; k < n2; k++)
+      for (long j = 0; j < n1; j++)
+        for (long i = 0; i < n0; i++) {
+          double *rec = peaks[owner[i + n0 * (j + n1 * k)]];
+          rec[kPeakIntegrated] += value(i, j, k) * v;
+          rec[kPeakVolume] += v;
+        }
+    return;
+  }
+  const long boundary =
+      IntegrateSubdivided(cell, n0, n1, n2, data, owner, peaks, subdivision, v, squared);
   IO::Printf("Number of voxels at Voronoi boundaries = %ld/%ld\n", boundary, npoints);
 }

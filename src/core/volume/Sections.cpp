@@ -46,6 +46,36 @@ struct Node {
 
 const int kNone = 0x7fffffff;
 
+// The principal axis of the plane with indices c over a grid of n
+// intervals: the largest |index| / n (ties: a, then b, then c); -1 when
+// every index is 0.
+int PrincipalAxis(const double *c, const int *n) {
+  int p = 0;
+  double best = std::fabs(c[0]) / n[0];
+  for (int m = 1; m < 3; m++)
+    if (std::fabs(c[m]) / n[m] > best) {
+      best = std::fabs(c[m]) / n[m];
+      p = m;
+    }
+  return best > 0.0 ? p : -1;
+}
+
+// Where the segment from the fractional point inX towards outX leaves the
+// boundary planes, as a parameter from inX: the nearest crossing, 0 when
+// none lies on the segment.
+double PlaneCrossing(const double *inX, const double *outX, ObjVector<Slice> &cutPlanes) {
+  double nearest = 2.0;
+  for (unsigned long k = 0; k < cutPlanes.size(); k++) {
+    const Slice &s = *cutPlanes[k];
+    const double fa = s.hkl_[0] * inX[0] + s.hkl_[1] * inX[1] + s.hkl_[2] * inX[2] - s.w_;
+    const double fb = s.hkl_[0] * outX[0] + s.hkl_[1] * outX[1] + s.hkl_[2] * outX[2] - s.w_;
+    if (fa == fb) continue;
+    const double tt = fa / (fa - fb);
+    if (tt >= -1e-5 && tt <= 1.00001 && tt < nearest) nearest = tt;
+  }
+  return nearest <= 1.00001 ? nearest : 0.0;
+}
+
 }  // namespace
 
 void add_section_polygon(const int *slots, int count, SectionScratch &scratch,
@@ -81,6 +111,36 @@ void add_section_polygon(const int *slots, int count, SectionScratch &scratch,
   }
 }
 
+namespace {
+
+// The polygons of one cell of the sampling: its present corners and its
+// edge vertices, grouped by the grid layer they lie in (corner[k], then
+// the edge from corner k to corner k + 1).
+void AddCellPolygons(const Node *const *corner, const int *edgeSlotOf, const int *edgeLayerOf,
+                     SectionScratch &scratch, const SectionThreshold &th, Slice &plane) {
+  int groups[4], nGroups = 0;
+  for (int k = 0; k < 4; k++) {
+    if (!corner[k]->present) continue;
+    const int li = 2 * corner[k]->layer;
+    bool known = false;
+    for (int gi = 0; gi < nGroups; gi++)
+      if (std::abs(groups[gi] - li) < 2) known = true;
+    if (!known) groups[nGroups++] = li;
+  }
+  for (int gi = 0; gi < nGroups; gi++) {
+    int poly[8], count = 0;
+    for (int k = 0; k < 4; k++) {
+      if (corner[k]->present && std::abs(2 * corner[k]->layer - groups[gi]) < 2)
+        poly[count++] = corner[k]->slot;
+      if (edgeSlotOf[k] != kNone && std::abs(edgeLayerOf[k] - groups[gi]) < 2)
+        poly[count++] = edgeSlotOf[k];
+    }
+    if (count >= 3) add_section_polygon(poly, count, scratch, th, plane);
+  }
+}
+
+}  // namespace
+
 int create_section_polygons(Slice &plane, const float *data, const int *n, const int *lo,
                             const int *hi, ObjVector<Slice> &cutPlanes,
                             const std::vector<double> *lineMin, const std::vector<double> *lineMax,
@@ -91,15 +151,8 @@ int create_section_polygons(Slice &plane, const float *data, const int *n, const
   plane.sectionValues_.clear();
   const double *c = plane.hkl_;
   const double D = plane.w_;
-  // The principal axis: the largest |index| / n (ties: a, then b, then c).
-  int p = 0;
-  double best = std::fabs(c[0]) / n[0];
-  for (int m = 1; m < 3; m++)
-    if (std::fabs(c[m]) / n[m] > best) {
-      best = std::fabs(c[m]) / n[m];
-      p = m;
-    }
-  if (!(best > 0.0)) return 0;
+  const int p = PrincipalAxis(c, n);
+  if (p < 0) return 0;
   const int q = p == 0 ? 1 : 0, r = p == 2 ? 1 : 2;
   const int nq = hi[q] - lo[q] + 1, nr = hi[r] - lo[r] + 1;
   if (nq <= 0 || nr <= 0) return 0;
@@ -165,18 +218,7 @@ int create_section_polygons(Slice &plane, const float *data, const int *n, const
           t = (pLo + 1e-6 - in.x[p]) / dx;
         else if (out.x[p] > pHi && dx != 0.0)
           t = (pHi - 1e-6 - in.x[p]) / dx;
-        if (t < 0.0) {
-          double nearest = 2.0;
-          for (unsigned long k = 0; k < cutPlanes.size(); k++) {
-            const Slice &s = *cutPlanes[k];
-            const double fa = s.hkl_[0] * in.x[0] + s.hkl_[1] * in.x[1] + s.hkl_[2] * in.x[2] - s.w_;
-            const double fb = s.hkl_[0] * out.x[0] + s.hkl_[1] * out.x[1] + s.hkl_[2] * out.x[2] - s.w_;
-            if (fa == fb) continue;
-            const double tt = fa / (fa - fb);
-            if (tt >= -1e-5 && tt <= 1.00001 && tt < nearest) nearest = tt;
-          }
-          t = nearest <= 1.00001 ? nearest : 0.0;
-        }
+        if (t < 0.0) t = PlaneCrossing(in.x, out.x, cutPlanes);
         value = static_cast<float>(in.value + t * (out.value - in.value));
         // Measured from the present node: turn into a parameter from a.
         if (!a.present) t = 1.0 - t;
@@ -213,25 +255,7 @@ int create_section_polygons(Slice &plane, const float *data, const int *n, const
         const Node *corner[4] = {&prevRow[jq - 1], &prevRow[jq], &node, &curRow[jq - 1]};
         const int edgeSlotOf[4] = {eqSlotPrev[jq], erSlot[jq], eqSlot[jq], erSlot[jq - 1]};
         const int edgeLayerOf[4] = {eqLayerPrev[jq], erLayer[jq], eqLayer[jq], erLayer[jq - 1]};
-        int groups[4], nGroups = 0;
-        for (int k = 0; k < 4; k++) {
-          if (!corner[k]->present) continue;
-          const int li = 2 * corner[k]->layer;
-          bool known = false;
-          for (int gi = 0; gi < nGroups; gi++)
-            if (std::abs(groups[gi] - li) < 2) known = true;
-          if (!known) groups[nGroups++] = li;
-        }
-        for (int gi = 0; gi < nGroups; gi++) {
-          int poly[8], count = 0;
-          for (int k = 0; k < 4; k++) {
-            if (corner[k]->present && std::abs(2 * corner[k]->layer - groups[gi]) < 2)
-              poly[count++] = corner[k]->slot;
-            if (edgeSlotOf[k] != kNone && std::abs(edgeLayerOf[k] - groups[gi]) < 2)
-              poly[count++] = edgeSlotOf[k];
-          }
-          if (count >= 3) add_section_polygon(poly, count, scratch, th, plane);
-        }
+        AddCellPolygons(corner, edgeSlotOf, edgeLayerOf, scratch, th, plane);
       }
       prevRow.swap(curRow);
       eqSlotPrev.swap(eqSlot);
