@@ -12,7 +12,7 @@ class Scene;
 
 // False when the file could not be written whole; an existing file is then
 // left as it was.
-// Used by the tests only: the VRML and STL writers, which no export command offers yet.
+// Used by the tests only: the export command writes through WriteVRML and WriteSTL.
 bool exportVRMLfile(const std::string &path, Scene &scene);
 bool exportSTLfile(const std::string &path, Scene &scene);
 

@@ -20,7 +20,7 @@ bool WriteGridText(FILE *f, Crystal &phase, bool withRepeat);
 // Writes the ".3ed" form of the phase. Returns the result of closing the
 // file (0 on success); 1 with a message when the file cannot be created or
 // the phase has no grid.
-// Used by the tests only: the ".3ed" writer, which no export command offers yet.
+// Used by the tests only: the export command writes through WriteGridText.
 int exportGridTextFile(const std::string &path, Crystal &phase);
 
 // Readers of the two forms: 0 on success; -3 when the file cannot be
