@@ -223,6 +223,8 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
       {"a.cell", "%BLOCK LATTICE_CART\n 4 0 0\n 0 x 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n", 3, false, "0 x 0"},
       {"CONFIG", "title\n 0 1 7 0.5E-03\n 5 0 0\n 0 5 x\n 0 0 5\nNa+ 1\n 0.1 0.2 0.3\n", 4, false, "0 5 x"},
       {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 x 0.0 1\n", 3, false, "H 2 0.9 x"},
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 0x1p0 0.0 1\n", 3, false, "0x1p0"},
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 0.0 0.0abc 1\n", 3, false, "0.0abc"},
       {"a.mld", "water\n2\n0 0 0 8\n0 x 0 1\n", 4, false, "0 x 0 1"},
       {"a.mld", "water\n2\n0 0 0 8\n0 0 0 0x1\n", 4, false, "0x1"},
       {"a.mld", "water\n2\n0 0 0 8\n0 0x1p0 0 1\n", 4, false, "0x1p0"},
