@@ -21,12 +21,13 @@ namespace {
 // Lines longer than this are cut (the rest of the line is not read).
 const size_t kLineSize = 90;
 
-// A coordinate field as "%f" reads it; false (value kept) when it does not
-// start with a finite number.
+// A coordinate field that holds one plain decimal number; false (value
+// kept) for any other field ("0x1p0", "0.9abc") and a value that is not
+// finite.
 bool Coordinate(const std::string &field, float &v) {
-  char *end;
-  const float x = std::strtof(field.c_str(), &end);
-  if (end == field.c_str() || !std::isfinite(x)) return false;
+  if (!structtext::IsPlainNumber(field.data(), field.size())) return false;
+  const float x = std::strtof(field.c_str(), nullptr);
+  if (!std::isfinite(x)) return false;
   v = x;
   return true;
 }

@@ -58,16 +58,62 @@ void SpaceGroup(const char *line, UnitCell &cell) {
   cell.setStandardName(symbol.c_str(), static_cast<int>(setting));
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// True when the word [p, p + n) is no plain whole number (a sign and
+// digits) but a C conversion would read a number from it ("0x5", "2abc",
+// "2.5").
+bool IsDamagedInteger(const char *p, size_t n) {
+  const size_t sign = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;
+  size_t digits = sign;
+  while (digits < n && p[digits] >= '0' && p[digits] <= '9') digits++;
+  if (digits == n && n > sign) return false;
+  return structtext::IsDamagedNumber(p, n) || structtext::IsPlainNumber(p, n);
+}
+
+// Three words from p on that are plain decimal numbers, into x; false when
+// one of them is not, with `damaged` then set to the start and length of
+// the first that is a damaged number ("0x1p0", "5.6x") and left as it is
+// for a word of text.
+bool ThreeWords(const char *p, float *x, const char *&damaged, size_t &damagedLength) {
+  for (int k = 0; k < 3; k++) {
+    while (*p && IsBlank(*p)) p++;
+    size_t n = 0;
+    while (p[n] && !IsBlank(p[n])) n++;
+    if (!structtext::IsPlainNumber(p, n)) {
+      if (!damaged && structtext::IsDamagedNumber(p, n)) {
+        damaged = p;
+        damagedLength = n;
+      }
+      return false;
+    }
+    x[k] = std::strtof(p, nullptr);
+    p += n;
+  }
+  return true;
+}
+
 // Three numbers from column col on. Files written without the leading
 // text of the fixed layout (the numbers start the line, followed by other
-// words) give theirs from the start of the line.
-bool ThreeNumbers(const char *line, int col, float *v) {
+// words) give theirs from the start of the line. A line that holds a
+// damaged number where they belong is refused (false, `refused` set and
+// the problem noted, naming `what`).
+bool ThreeNumbers(const char *line, long lineNumber, int col, const char *what, float *v, bool &refused) {
   float x[3];
-  if ((std::sscanf(dbtext::FromColumn(line, col), "%f %f %f", &x[0], &x[1], &x[2]) == 3 ||
-       std::sscanf(line, "%f %f %f", &x[0], &x[1], &x[2]) == 3) &&
+  const char *damaged = nullptr;
+  size_t length = 0;
+  refused = false;
+  if ((ThreeWords(dbtext::FromColumn(line, col), x, damaged, length) || ThreeWords(line, x, damaged, length)) &&
       dbtext::AllFinite(x, 3)) {
     for (int i = 0; i < 3; i++) v[i] = x[i];
     return true;
+  }
+  if (damaged) {
+    const int first = static_cast<int>(damaged - line) + 1;
+    IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(length) - 1,
+                          "the %s hold \"%.20s\", which is no number.", what,
+                          std::string(damaged, length).c_str());
+    refused = true;
   }
   return false;
 }
@@ -101,7 +147,9 @@ int readCSSRfile(const std::string &path, Scene &scene) {
 
   dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
   float p[6] = {0, 0, 0, 0, 0, 0};
-  const bool cellRead = ThreeNumbers(line, 41, p);
+  bool refused;
+  const bool cellRead = ThreeNumbers(line, 1, 41, "cell lengths", p, refused);
+  if (refused) return -1;
   const int edge = cellRead ? UnusableCellEdge(p) : -1;
   if (edge >= 0) {
     IO::SetColumnsProblem(1, 39 + 8 * edge, 46 + 8 * edge, "the cell length %c is %g A, outside %s.", "abc"[edge],
@@ -109,7 +157,8 @@ int readCSSRfile(const std::string &path, Scene &scene) {
     return -1;
   }
   dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
-  if (!ThreeNumbers(line, 23, p + 3)) p[3] = p[4] = p[5] = 0.0f;
+  if (!ThreeNumbers(line, 2, 23, "cell angles", p + 3, refused)) p[3] = p[4] = p[5] = 0.0f;
+  if (refused) return -1;
   for (int i = 0; i < 6; i++) {
     cell.cellParam_[i] = p[i];
     cell.cellEsd_[i] = 0.0f;
@@ -124,6 +173,22 @@ int readCSSRfile(const std::string &path, Scene &scene) {
   long count = 0, system = 0;
   const int got = std::sscanf(line, "%ld %ld", &count, &system);
   if (got < 1) count = 0;
+  // The count and the coordinate system are whole numbers: a damaged one
+  // ("0x5", "2abc") is refused.
+  const char *word = line;
+  for (int k = 0; k < 2; k++) {
+    while (*word && IsBlank(*word)) word++;
+    size_t n = 0;
+    while (word[n] && !IsBlank(word[n])) n++;
+    if (IsDamagedInteger(word, n)) {
+      const int first = static_cast<int>(word - line) + 1;
+      IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(n) - 1,
+                            "the %s is given as \"%.20s\", which is no whole number.",
+                            k == 0 ? "atom count" : "coordinate system", std::string(word, n).c_str());
+      return -1;
+    }
+    word += n;
+  }
   if (count >= structtext::kMaxAtoms + 1) {
     structtext::ReportTooManyAtoms(count);
     return -1;
@@ -156,8 +221,21 @@ int readCSSRfile(const std::string &path, Scene &scene) {
     long serial;
     char label[kLineSize];
     float x[3];
-    if (std::sscanf(line, "%ld %89s %f %f %f", &serial, label, &x[0], &x[1], &x[2]) != 5 ||
-        !dbtext::AllFinite(x, 3)) {
+    int used = 0;
+    // The coordinates follow the serial number and label as words of plain
+    // decimal numbers; a damaged one is named.
+    const char *damaged = nullptr;
+    size_t length = 0;
+    const bool read = std::sscanf(line, "%ld %89s%n", &serial, label, &used) == 2 &&
+                      ThreeWords(line + used, x, damaged, length);
+    if (damaged) {
+      const int first = static_cast<int>(damaged - line) + 1;
+      IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(length) - 1,
+                            "atom %ld gives \"%.20s\" where a coordinate belongs, which is no number.", i,
+                            std::string(damaged, length).c_str());
+      return -1;
+    }
+    if (!read || !dbtext::AllFinite(x, 3)) {
       // The serial, label and coordinates take columns 1 to 40.
       IO::SetColumnsProblem(lineNumber, 1, 40,
                             "atom %ld does not have a serial number, a label and three finite coordinates.", i);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/formats/DatabaseText.h"
+#include "core/formats/FixedColumns.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -19,14 +20,28 @@ namespace {
 const int kLineSize = 90;
 
 // A number in columns first .. first + 2 (a fixed field of the counts and
-// bond lines), truncated to an integer; 0 when the field holds none.
-long Field3(const char *line, int first) {
+// bond lines), truncated to an integer; 0 when the field holds none. A
+// field that holds a damaged number ("0x1", "2ab") is false, with the
+// problem noted (`what` names the field).
+bool Field3(const char *line, int first, FILE *file, const char *what, long &value) {
   char field[4];
   std::snprintf(field, sizeof field, "%s", dbtext::FromColumn(line, first));
+  double v;
+  if (fixedcol::WholeNumber(field, v)) {
+    value = std::fabs(v) > 1e12 ? 0 : static_cast<long>(v);
+    return true;
+  }
+  // A field a C conversion reads a number from is a damaged number; one
+  // of text holds none.
   char *end;
-  const double v = std::strtod(field, &end);
-  if (end == field || !std::isfinite(v) || std::fabs(v) > 1e12) return 0;
-  return static_cast<long>(v);
+  std::strtod(field, &end);
+  if (end != field) {
+    IO::SetColumnsProblem(LastLineNumber(file), first, first + 2, "the %s is given as \"%s\", which is no number.", what,
+                          field);
+    return false;
+  }
+  value = 0;
+  return true;
 }
 
 // Appends the connection row of a bond between atoms a and b (numbered from
@@ -54,18 +69,27 @@ int Words(const std::string &line, std::string *words, int max) {
   return n;
 }
 
+// A word that is one plain decimal number, as a float; false for any other
+// word ("0x1p0", "1.0abc") and a value that is not finite.
 bool ToFloat(const std::string &word, float &v) {
-  char *end;
-  const float x = std::strtof(word.c_str(), &end);
-  if (end == word.c_str() || !std::isfinite(x)) return false;
+  if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
+  const float x = std::strtof(word.c_str(), nullptr);
+  if (!std::isfinite(x)) return false;
   v = x;
   return true;
 }
 
-long ToLong(const std::string &word) {
-  char *end;
-  const double v = std::strtod(word.c_str(), &end);
-  if (end == word.c_str() || !std::isfinite(v) || std::fabs(v) > 1e12) return 0;
+// A word that is one plain decimal number, truncated to an integer; 0 when
+// the word is text or the value beyond 1e12. `damaged` is set when a C
+// conversion would read a number from a word that is no plain decimal
+// number ("0x8", "8abc").
+long ToLong(const std::string &word, bool &damaged) {
+  if (!structtext::IsPlainNumber(word.data(), word.size())) {
+    damaged = damaged || structtext::IsDamagedNumber(word.data(), word.size());
+    return 0;
+  }
+  const double v = std::strtod(word.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) > 1e12) return 0;
   return static_cast<long>(v);
 }
 
@@ -89,7 +113,10 @@ int readMDLfile(const std::string &path, Scene &scene) {
       break;
     }
   if (!found) return -1;
-  const long atoms = Field3(line, 1), bonds = Field3(line, 4);
+  long atoms, bonds;
+  if (!Field3(line, 1, f.get(), "atom count", atoms) ||
+      !Field3(line, 4, f.get(), "bond count", bonds))
+    return -1;
   if (atoms > structtext::kMaxAtoms) {
     structtext::ReportTooManyAtoms(atoms);
     return -1;
@@ -127,7 +154,11 @@ int readMDLfile(const std::string &path, Scene &scene) {
       IO::SetReadProblem("Its counts line names %ld bonds, but the file ends after %ld.", bonds, i);
       return -1;
     }
-    AddBond(phase, first, count, Field3(line, 1), Field3(line, 4));
+    long a, b;
+    if (!Field3(line, 1, f.get(), "first atom of the bond", a) ||
+        !Field3(line, 4, f.get(), "second atom of the bond", b))
+      return -1;
+    AddBond(phase, first, count, a, b);
   }
   return count > 0 ? 0 : -1;
 }
@@ -143,7 +174,12 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   std::string w[4];
   if (!more_lines(f.get())) return -1;
   get_line_mb(line, f.get());
-  const long atoms = Words(line, w, 1) == 1 ? ToLong(w[0]) : 0;
+  bool damaged = false;
+  const long atoms = Words(line, w, 1) == 1 ? ToLong(w[0], damaged) : 0;
+  if (damaged) {
+    IO::SetLineProblem(LastLineNumber(f.get()), "the atom count \"%.20s\" is no number.", w[0].c_str());
+    return -1;
+  }
   if (atoms > structtext::kMaxAtoms) {
     structtext::ReportTooManyAtoms(atoms);
     return -1;
@@ -166,7 +202,12 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
       complete = false;
       break;
     }
-    long z = n >= 4 ? ToLong(w[3]) : 0;
+    long z = n >= 4 ? ToLong(w[3], damaged) : 0;
+    if (damaged) {
+      IO::SetLineProblem(LastLineNumber(f.get()), "atom %lu gives the atomic number \"%.20s\", which is no number.",
+                         phase.sites_.size() - first + 1, w[3].c_str());
+      return -1;
+    }
     if (z == 0) z = 6;
     XSite &site = dbtext::AppendSite(phase);
     site.SetSymbol(structtext::SymbolOfNumber(z > 0 && z < 100000 ? static_cast<int>(z) : -1));
@@ -187,7 +228,11 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   // partner outside the atom table drops its bond.
   if (more_lines(f.get())) {
     get_line_mb(line, f.get());
-    const long bonds = Words(line, w, 1) == 1 ? ToLong(w[0]) : 0;
+    const long bonds = Words(line, w, 1) == 1 ? ToLong(w[0], damaged) : 0;
+    if (damaged) {
+      IO::SetLineProblem(LastLineNumber(f.get()), "the bond count \"%.20s\" is no number.", w[0].c_str());
+      return -1;
+    }
     for (long i = 0; i < bonds; i++) {
       const bool read = more_lines(f.get());
       if (read) get_line_mb(line, f.get());
@@ -197,7 +242,12 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
                            i + 1);
         return -1;
       }
-      AddBond(phase, first, count, ToLong(w[0]), ToLong(w[1]));
+      const long a = ToLong(w[0], damaged), b = ToLong(w[1], damaged);
+      if (damaged) {
+        IO::SetLineProblem(LastLineNumber(f.get()), "bond %ld does not have a line of two atom numbers.", i + 1);
+        return -1;
+      }
+      AddBond(phase, first, count, a, b);
     }
   }
   return 0;

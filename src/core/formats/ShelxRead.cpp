@@ -20,6 +20,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
+#include "core/formats/StructureText.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
@@ -45,31 +46,73 @@ const char *Arguments(const char *line, size_t start) {
   return n > start ? line + start : line + n;
 }
 
-// An integer as "%d" reads it (leading blanks, a sign, digits); false when
-// none is there. Values beyond the int range are clamped.
-bool ReadInt(const char *text, long &value) {
-  char *end;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (end == text) return false;
-  if (v > 1000000000L) v = 1000000000L;
-  if (v < -1000000000L) v = -1000000000L;
-  value = v;
+bool IsWordBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The next word of a text from p on (blanks and tabs between words): its
+// start, and its length; 0 at the end of the text.
+size_t NextWord(const char *&p) {
+  while (*p && IsWordBlank(*p)) p++;
+  size_t n = 0;
+  while (p[n] && !IsWordBlank(p[n])) n++;
+  return n;
+}
+
+// True when the word [p, p + n) is a plain decimal whole number: a sign and
+// digits, nothing else ("010" is ten).
+bool IsPlainInteger(const char *p, size_t n) {
+  size_t k = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;
+  if (k == n) return false;
+  for (; k < n; k++)
+    if (p[k] < '0' || p[k] > '9') return false;
   return true;
 }
 
-// Up to n floats read one after the other as "%f %f ..." reads them, into
-// out; returns how many were read. Values that are not finite end the
-// reading, as an unreadable number does.
-int ReadFloats(const char *text, float *out, int n) {
+// The value of a plain whole number word; values beyond the int range are
+// clamped.
+long IntegerValue(const char *p, size_t n) {
+  const std::string word(p, n);
+  errno = 0;
+  long v = std::strtol(word.c_str(), nullptr, 10);
+  if (v > 1000000000L) v = 1000000000L;
+  if (v < -1000000000L) v = -1000000000L;
+  return v;
+}
+
+// The integer of the first word of a text; false when the text starts with
+// no plain whole number. A word a C conversion would read a number from
+// though it is no whole number ("0x2", "4abc", "4.5") is damaged: `damaged`
+// is then set.
+bool ReadInt(const char *text, long &value, bool &damaged) {
+  const char *p = text;
+  const size_t n = NextWord(p);
+  damaged = false;
+  if (!IsPlainInteger(p, n)) {
+    damaged = structtext::IsDamagedNumber(p, n) || structtext::IsPlainNumber(p, n);
+    return false;
+  }
+  value = IntegerValue(p, n);
+  return true;
+}
+
+// Up to n floats read one word after the other, into out; returns how many
+// were read. A word that is no plain decimal number, or a value that is not
+// finite, ends the reading; `damaged` gets the index of the word (from 0)
+// when it is a damaged number ("0x1p0", "5.0abc"), and -1 otherwise.
+int ReadFloats(const char *text, float *out, int n, int &damaged) {
   int got = 0;
   const char *p = text;
+  damaged = -1;
   while (got < n) {
-    char *end;
-    const float v = std::strtof(p, &end);
-    if (end == p || !std::isfinite(v)) break;
+    const size_t len = NextWord(p);
+    if (len == 0) break;
+    if (!structtext::IsPlainNumber(p, len)) {
+      if (structtext::IsDamagedNumber(p, len)) damaged = got;
+      break;
+    }
+    const float v = std::strtof(p, nullptr);
+    if (!std::isfinite(v)) break;
     out[got++] = v;
-    p = end;
+    p += len;
   }
   return got;
 }
@@ -184,14 +227,33 @@ void ReadSfacCard(const char *args, ShelxState &state) {
   }
 }
 
-void ReadFvarCard(const char *args, ShelxState &state) {
+// Notes (as the first problem) that word `index` (from 0, the card's name
+// being word 0) of the card in `line` is a damaged number.
+void NoteDamagedWord(const char *line, int index, const char *card, FILE *file, ShelxState &state) {
+  if (!state.problem.empty()) return;
+  int first, last;
+  WordColumns(line, index, std::strlen(line), first, last);
+  const std::string word = first ? std::string(line + first - 1, static_cast<size_t>(last - first + 1)) : "";
+  state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the " + card + " card gives \"" +
+                  word.substr(0, 20) + "\", which is no number.";
+}
+
+// The free variables of an FVAR card; a damaged number among them is noted.
+void ReadFvarCard(const char *line, const char *args, FILE *file, ShelxState &state) {
+  float v[32];
   const char *p = args;
+  int read = 0;  // values of this card
   for (;;) {
-    char *end;
-    const float v = std::strtof(p, &end);
-    if (end == p || !std::isfinite(v)) break;
-    state.freeVars.push_back(v);
-    p = end;
+    int damaged;
+    const int n = ReadFloats(p, v, 32, damaged);
+    state.freeVars.insert(state.freeVars.end(), v, v + n);
+    read += n;
+    if (damaged >= 0) {
+      NoteDamagedWord(line, read + 1, "FVAR", file, state);
+      return;
+    }
+    if (n < 32) return;
+    for (int k = 0; k < n; k++) p += NextWord(p);
   }
 }
 
@@ -213,26 +275,63 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
     const size_t used = std::strlen(line);
     std::snprintf(line + used, static_cast<size_t>(kLineSize) - used, " %s", next);
   }
-  char label[kLineSize];
+  // The label, the element number and up to ten plain decimal numbers: the
+  // reading stops at the first word of text; a damaged number makes the
+  // record unreadable.
+  const char *p = line;
+  size_t len = NextWord(p);
+  const std::string label(p, len);
+  p += len;
   int element = 0;
+  int n = 1;  // words read
+  int damaged = -1;  // the word that is a damaged number
   // Doubles: a fixed occupancy such as 11.020833 keeps its digits, which a
   // float of that size would cut after the fifth decimal.
   double v[10];
-  const int n = std::sscanf(line, "%1023s %i %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", label, &element,
-                            &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                            &v[9]);
+  len = NextWord(p);
+  if (IsPlainInteger(p, len)) {
+    element = static_cast<int>(IntegerValue(p, len));
+    n = 2;
+    for (p += len; n < 12; n++, p += len) {
+      len = NextWord(p);
+      if (!structtext::IsPlainNumber(p, len)) {
+        if (structtext::IsDamagedNumber(p, len)) damaged = n;
+        break;
+      }
+      v[n - 2] = std::strtod(p, nullptr);
+    }
+  } else if (structtext::IsDamagedNumber(p, len) || structtext::IsPlainNumber(p, len)) {
+    damaged = 1;
+  }
+  // A damaged number past the coordinates is named itself; a damaged
+  // element number or coordinate leaves the atom without it.
+  if (damaged >= 5) {
+    if (state.problem.empty()) {
+      int first, last;
+      WordColumns(line, damaged, firstLine, first, last);
+      state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + "the atom record " +
+                      label.substr(0, 20) + " gives \"" + std::string(p, std::min<size_t>(len, 20)) +
+                      "\", which is no number.";
+    }
+    return false;
+  }
   if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) {
     if (state.problem.empty()) {
       const long lineNumber = LineNumberAt(file, recordEnd);
       char text[200];
       int first, last;
-      if (n < 2) {
+      if (n < 2 && damaged == 1) {
         WordColumns(line, 1, firstLine, first, last);
-        std::snprintf(text, sizeof text, "the atom %.20s has no element number.", label);
+        std::snprintf(text, sizeof text,
+                      "the atom %.20s gives \"%.20s\" as its element number, which is no whole number.",
+                      label.c_str(), std::string(p, len).c_str());
+      } else if (n < 2) {
+        WordColumns(line, 1, firstLine, first, last);
+        std::snprintf(text, sizeof text, "the atom %.20s has no element number.", label.c_str());
       } else if (element < 1 || static_cast<size_t>(element) > state.elements.size()) {
         WordColumns(line, 1, firstLine, first, last);
         std::snprintf(text, sizeof text, "the element number %d of atom %.20s names no SFAC entry (%zu given).",
-                      element, label, state.elements.size());
+                      element, label.c_str(), state.elements.size());
       } else {
         // The columns where the three coordinates belong, as far as the
         // line goes.
@@ -245,7 +344,7 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
             break;
           }
         }
-        std::snprintf(text, sizeof text, "the atom %.20s does not have three coordinates.", label);
+        std::snprintf(text, sizeof text, "the atom %.20s does not have three coordinates.", label.c_str());
       }
       state.problem = IO::LinePrefix(lineNumber, first, last) + text;
     }
@@ -259,13 +358,13 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
         int first, last;
         WordColumns(line, k + 2, firstLine, first, last);
         state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + "the atom record " +
-                        std::string(label).substr(0, 20) + " holds a number that is not finite.";
+                        label.substr(0, 20) + " holds a number that is not finite.";
       }
       return false;
     }
 
   XSite *site = new XSite;
-  site->SetLabel(label);
+  site->SetLabel(label.c_str());
   site->SetSymbol(state.elements[static_cast<size_t>(element) - 1].c_str());
   for (int k = 0; k < 3; k++)
     site->xyz_[k] = static_cast<float>(DecodeShelxValue(v[k], state.freeVars));
@@ -343,7 +442,9 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
     } else if (std::strstr(card, "CELL") || std::strstr(card, "ZERR")) {
       // The wavelength (or Z) comes first and is not kept.
       float v[7];
-      const int n = ReadFloats(args, v, 7);
+      int damaged;
+      const int n = ReadFloats(args, v, 7, damaged);
+      if (damaged >= 0) NoteDamagedWord(line, damaged + 1, card, file, state);
       float *dst = card[0] == 'C' ? cell.cellParam_ : cell.cellEsd_;
       for (int k = 1; k < n; k++) dst[k - 1] = v[k];
       if (card[0] == 'C' && n > 1) state.cellRead = true;
@@ -362,17 +463,20 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
       }
     } else if (std::strstr(card, "LATT")) {
       long n;
-      if (ReadInt(args, n)) {
+      bool damaged;
+      if (ReadInt(args, n, damaged)) {
         if (n < 0) cell.centro_ = 0;
         const long a = n < 0 ? -n : n;
         if (a >= 1 && a <= 7) state.letter = kLatticeLetters[a - 1];
+      } else if (damaged) {
+        NoteDamagedWord(line, 1, card, file, state);
       }
     } else if (std::strstr(card, "SYMM")) {
       ReadSymmCard(args, state);
     } else if (std::strstr(card, "SFAC")) {
       ReadSfacCard(Arguments(line, 4), state);
     } else if (std::strstr(card, "FVAR")) {
-      ReadFvarCard(Arguments(line, 4), state);
+      ReadFvarCard(line, Arguments(line, 4), file, state);
     } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
                std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||
                std::strstr(card, "UNIT") || std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {

@@ -78,6 +78,16 @@ int ScanNumbers(const char *text, double *out, int max) {
   return n;
 }
 
+bool IsPlainNumber(const char *p, size_t n) { return n > 0 && DecimalLength(std::string(p, n).c_str()) == n; }
+
+bool IsDamagedNumber(const char *p, size_t n) {
+  if (IsPlainNumber(p, n)) return false;
+  const std::string word(p, n);
+  char *end;
+  std::strtod(word.c_str(), &end);
+  return end != word.c_str();
+}
+
 int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max) {
   const char *p = text;
   while (*p && IsBlank(*p)) p++;

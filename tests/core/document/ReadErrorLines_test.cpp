@@ -153,14 +153,49 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
        true, "7"},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 nan 11.0 0.02\nEND\n", 7, true, "nan"},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.25x 0.0 11.0 0.02\nEND\n", 7, true, "0.0 0.25x 0.0"},
+      // SHELX numbers are plain decimal words: no hexadecimal ("%lf" takes
+      // "0x.8p0" as 0.5), nothing glued to a number, and an element number
+      // with a leading zero is decimal ("%i" reads "010" as 8).
+      {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 0x.8p0 0.02\nEND\n", 7, true, "0x.8p0"},
+      {"a.ins", std::string(kShelxHead) + "NA1 1 0x.8p0 0.0 0.0 11.0 0.02\nEND\n", 7, true, "0x.8p0"},
+      {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 0.02abc\nEND\n", 7, true, "0.02abc"},
+      {"a.ins", std::string(kShelxHead) + "NA1 0x2 0.0 0.0 0.0 11.0 0.02\nEND\n", 7, true, "0x2"},
+      {"a.ins", "TITL x\nCELL 0.7 5 5 5 90 90 90\nSFAC NA CL O F S P C H N\nH1 010 0 0 0 11 0.02\nEND\n", 4, true,
+       "010"},
+      {"a.ins", "TITL x\nCELL 0.7 5 0x1p2 5 90 90 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", 2, true, "0x1p2"},
+      {"a.ins", "TITL x\nCELL 0.7 5 5 5 90 90 90abc\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", 2, true, "90abc"},
+      {"a.ins", std::string(kShelxHead) + "FVAR 1.0 0x.8p0\nNA1 1 0.0 0.0 0.0 21.0 0.02\nEND\n", 7, true,
+       "0x.8p0"},
+      {"a.ins", "TITL x\nCELL 0.7 5 5 5 90 90 90\nLATT 0x4\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", 3, true, "0x4"},
       // CSSR: the cell edge and an atom's columns.
       {"a.cssr",
        " REFERENCE STRUCTURE = 00000   A,B,C =    1e30   5.640   5.640\n" + std::string(kCssrRest) + kCssrAtom,
        1, true, "1e30"},
       {"a.cssr", kCssrHead + kCssrAtom + "   2Cl1      0.50000   0.5x000   0.50000\n", 6, true,
        "0.5x000"},
+      // CSSR numbers are plain decimal words ("%f" takes "0x.8p0" as 0.5).
+      {"a.cssr", kCssrHead + kCssrAtom + "   2Cl1      0.50000    0x.8p0   0.50000\n", 6, true, "0x.8p0"},
+      {"a.cssr", kCssrHead + kCssrAtom + "   2Cl1      0.50000   0.50000   0.5000x\n", 6, true, "0.5000x"},
+      {"a.cssr",
+       " REFERENCE STRUCTURE = 00000   A,B,C =   5.640  0x1p+2   5.640\n" + std::string(kCssrRest) + kCssrAtom, 1,
+       true, "0x1p+2"},
+      {"a.cssr",
+       std::string(kCssrCell) + "   ALPHA,BETA,GAMMA =  90.000  90.000  0x5Ap0    SPGR =    P1\n   1   0 NaCl\n\n" +
+           kCssrAtom,
+       2, true, "0x5Ap0"},
+      {"a.cssr", std::string(kCssrCell) + "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n 0x1   0\n\n" +
+                     kCssrAtom,
+       3, true, "0x1"},
       // MDL molfile: the atom block's columns.
       {"a.mol", std::string(kMolHead) + kMolAtom + "    0.9572    0.0000    nan    H   0  0\n", 6, true, "nan"},
+      // Molfile numbers are plain decimal ones (strtof takes "0x1p0" as 1
+      // and "1.0abc" as 1.0), the counts and bond fields too.
+      {"a.mol", std::string(kMolHead) + kMolAtom + "     0x1p0    0.0000    0.0000 H   0  0\n", 6, true, "0x1p0"},
+      {"a.mol", std::string(kMolHead) + kMolAtom + "    1.0abc    0.0000    0.0000 H   0  0\n", 6, true, "1.0abc"},
+      {"a.mol", "water\n  made by hand\n\n0x3  2  0  0  0  0  0  0  0  0999 V2000\n" + std::string(kMolAtom), 4,
+       true, "0x3"},
+      {"a.mol",
+       std::string(kMolHead) + kMolAtom + kMolAtom + kMolAtom + "  1  2  1  0\n  10x3  1  0\n", 9, true, "0x3"},
       // GSAS experiment file: a cell record's value fields.
       {"a.exp",
        // Ten columns a value from column 13 on.
@@ -188,7 +223,12 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
       {"a.cell", "%BLOCK LATTICE_CART\n 4 0 0\n 0 x 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n", 3, false, "0 x 0"},
       {"CONFIG", "title\n 0 1 7 0.5E-03\n 5 0 0\n 0 5 x\n 0 0 5\nNa+ 1\n 0.1 0.2 0.3\n", 4, false, "0 5 x"},
       {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 x 0.0 1\n", 3, false, "H 2 0.9 x"},
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 0x1p0 0.0 1\n", 3, false, "0x1p0"},
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 0.0 0.0abc 1\n", 3, false, "0.0abc"},
       {"a.mld", "water\n2\n0 0 0 8\n0 x 0 1\n", 4, false, "0 x 0 1"},
+      {"a.mld", "water\n2\n0 0 0 8\n0 0 0 0x1\n", 4, false, "0x1"},
+      {"a.mld", "water\n2\n0 0 0 8\n0 0x1p0 0 1\n", 4, false, "0x1p0"},
+      {"a.mld", "water\n2\n0 0 0 8\n0 0 0 1\n1\n1 0x2\n", 6, false, "0x2"},
       {"geometry.in", "lattice_vector 4 0 0\nlattice_vector 0 5 0\nlattice_vector 0 0 6\natom 0 0 x Si\n", 4, false,
        "atom 0 0 x"},
       {"a.cube",

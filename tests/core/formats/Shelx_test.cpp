@@ -214,6 +214,33 @@ TEST_F(CifTest, ShelxReaderErrors) {
   IO::ClearReadProblem();
 }
 
+// Numbers of every plain decimal form read as written: a point without
+// digits after it or before it, a sign, an exponent, a fixed occupancy
+// code, free variables, an anisotropic record continued with "=" and an
+// element number with a leading zero (decimal, not octal).
+TEST_F(CifTest, ShelxPlainDecimalFormsRead) {
+  ShelxText r("TITL x\nCELL 0.71073 5.64 5.64 5.64 90 90. 90.0\nLATT 1\nFVAR 1. .6\n"
+              "SFAC C N O F S P Cl H Na Si\n"
+              "SI1 010 .5 -0.25 +1.5E-1 21.00000 =\n  0.01 0.02 0.03 0.001 -0.002 0.003\n"
+              "NA1 09 1. 0 -.125 11.00000 2.5e-2\nEND\n");
+  ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  const XSite &si = r.site(0), &na = r.site(1);
+  EXPECT_STREQ(si.symbol_, "Si");
+  EXPECT_EQ(si.xyz_[0], 0.5f);
+  EXPECT_EQ(si.xyz_[1], -0.25f);
+  EXPECT_EQ(si.xyz_[2], 0.15f);
+  EXPECT_NEAR(si.occupancy_, 0.6f, 1e-6f);
+  EXPECT_EQ(si.aniso_[0], 0.01f);
+  EXPECT_EQ(si.aniso_[3], 0.003f);  // U12, the last of the record
+  EXPECT_STREQ(na.symbol_, "Na");
+  EXPECT_EQ(na.xyz_[0], 1.0f);
+  EXPECT_EQ(na.xyz_[2], -0.125f);
+  EXPECT_EQ(na.occupancy_, 1.0f);
+  EXPECT_EQ(na.isoDisp_, 0.025f);
+  EXPECT_EQ(r.phase().cell_.cellParam_[4], 90.0f);
+}
+
 TEST_F(CifTest, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
   const std::string text =
       "TITL t\nCELL 0.7 5 5 5 90 90 90\nLATT 1\nSFAC C\nC1 1 0.33330 0.25000 0.0001 11 0.02\nEND\n";
