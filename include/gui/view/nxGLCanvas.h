@@ -84,6 +84,10 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   // kSettleMs milliseconds. Paints call it themselves when the view
   // changed; input handlers may call it before they refresh.
   void NoteViewMotion();
+  // Ends the motion of a drag at the button's release: the user has let
+  // go, so the full-quality pass need not wait for the view to settle. The
+  // paint the last drag step asked for still counts as part of the drag.
+  void EndDragMotion();
   // Used by the tests only: whether the view still counts as moving.
   bool IsViewMoving() const { return viewMoving_; }
   static const int kSettleMs = 300;
@@ -214,6 +218,7 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   double paintedView_[16] = {};
   float paintedZoom_ = 0.0f, paintedPan_[2] = {0.0f, 0.0f};
   bool viewMoving_ = false;
+  bool dragReleased_ = false;  // the next paint shows the last step of a released drag
   wxTimer settleTimer_;  // id 1: fires once the view has been still for kSettleMs
 
   const Scene *fullPassScene_ = nullptr;

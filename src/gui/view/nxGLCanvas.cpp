@@ -315,7 +315,16 @@ bool nxGLCanvas::ViewChangedSinceLastPaint(const Scene *scene) {
 
 void nxGLCanvas::NoteViewMotion() {
   viewMoving_ = true;
+  dragReleased_ = false;
   settleTimer_.StartOnce(kSettleMs);
+}
+
+void nxGLCanvas::EndDragMotion() {
+  if (!viewMoving_) return;
+  viewMoving_ = false;
+  dragReleased_ = true;
+  settleTimer_.Stop();
+  wxWakeUpIdle();
 }
 
 void nxGLCanvas::OnSettled(wxTimerEvent &) {
@@ -327,7 +336,8 @@ void nxGLCanvas::OnSettled(wxTimerEvent &) {
 void nxGLCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
   if (!MakeContextCurrent()) return;
-  if (ViewChangedSinceLastPaint(GetCurrentScene())) viewMoving_ = true;
+  if (ViewChangedSinceLastPaint(GetCurrentScene()) && !dragReleased_) viewMoving_ = true;
+  dragReleased_ = false;
   fullPass_.reset();
   Render(false);
   SwapBuffers();

@@ -301,9 +301,13 @@ void nxGLCanvas::OnLeftUp(wxMouseEvent &event) {
   if (toolMode_ == TOOL_ROTATE) {
     // A drag in drag or push rotation ends its animation with the release.
     if ((rotationKind_ == 0 || rotationKind_ == 2) && timer_.IsRunning()) timer_.Stop();
+    if (rotationKind_ == 0 || rotationKind_ == 2) EndDragMotion();
     return;
   }
-  if (toolMode_ < TOOL_DISTANCE) return;
+  if (toolMode_ < TOOL_DISTANCE) {
+    EndDragMotion();
+    return;
+  }
   // The measurement tools pick the pixel under the press point.
   bandWidth_ = bandHeight_ = 0;
   PickWithBand(code);

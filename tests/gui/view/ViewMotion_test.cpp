@@ -76,6 +76,36 @@ TEST_F(ViewMotion, FullPassWaitsUntilTheViewIsStill) {
   EXPECT_FALSE(canvas->IsViewMoving());
 }
 
+// Letting go of a drag ends the motion: the full pass follows the last
+// drag step's paint without waiting for the settling time, for every tool
+// that moves the view by dragging.
+TEST_F(ViewMotion, FullPassFollowsTheReleaseOfADragAtOnce) {
+  const struct {
+    int tool, kind;
+  } cases[] = {{0, 0}, {0, 2}, {2, 0}, {3, 0}};
+  for (const auto &c : cases) {
+    canvas->toolMode_ = c.tool;
+    canvas->rotationKind_ = c.kind;
+    Drag(100, 100, 130, 110);
+    Paint();
+    // Push rotation turns the view with the animation's ticks.
+    EXPECT_TRUE(PumpUntil([&] { return canvas->IsViewMoving(); }, 1000)) << c.tool << " " << c.kind;
+    Mouse(wxEVT_MOTION, 140, 120, true);
+    Mouse(wxEVT_LEFT_UP, 140, 120, false);
+    EXPECT_FALSE(canvas->IsViewMoving()) << c.tool << " " << c.kind;
+    // The paint the last step asked for is still part of the drag.
+    Paint();
+    EXPECT_FALSE(canvas->IsViewMoving()) << c.tool << " " << c.kind;
+    Pump(nxGLCanvas::kSettleMs / 6);
+    EXPECT_EQ(canvas->fullPassPending_, 0) << c.tool << " " << c.kind;
+    // A key step after it is motion again.
+    scene->view_.RotateY(0.1);
+    Paint();
+    EXPECT_TRUE(canvas->IsViewMoving()) << c.tool << " " << c.kind;
+    EXPECT_TRUE(PumpUntil([&] { return canvas->fullPassPending_ == 0; }, 3000));
+  }
+}
+
 // The full pass is drawn in steps between which events are handled: a
 // paint in between (the view turned again) starts it afresh, and it ends
 // with the finished picture shown.
