@@ -7,15 +7,29 @@ keeping every exported file beside the screen's picture, renders the files
 back (SVG with rsvg-convert, PDF with pdftoppm, EPS and PostScript with
 Ghostscript) and prints, per file, its size, the export's time and the share
 of pixels in which some channel differs from the screen's by more than 32.
-Beside each file it leaves the screen's picture and the rendered file side by
-side (*_vs_screen.png) and where they differ (*_differs.png, in red).
+
+The figure compares like with like: the screen's picture fills its faces
+without anti-aliasing unless the view smooths (its anti-aliasing
+preference; the plain picture the bench draws beside it tells), while
+Ghostscript (-dGraphicsAlphaBits) and pdftoppm (-aaVector) anti-alias by
+default. The first column renders the file back in the mode that matches the
+screen's picture: without anti-aliasing (Ghostscript without alpha bits,
+pdftoppm -aa no -aaVector no) where the screen's picture has none, with the
+renderer's anti-aliasing where it has. The view always smooths its lines
+(GL_LINE_SMOOTH), which these two renderers cannot do apart from faces: their
+lines are then painted over every pixel they touch. An SVG file asks for
+crisp faces and smooth lines itself, as the screen draws them, and renders so
+in both columns. The second column renders with each renderer's default
+mode. Threshold, size and what is compared are the same for both.
+Beside each file it leaves the screen's picture and the file rendered in the
+matching mode side by side (*_vs_screen.png) and where they differ
+(*_differs.png, in red).
 
     tools/checks/vector_export_fidelity.py [build folder] [--keep folder] [--filter regex]
 """
 import argparse
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -62,7 +76,10 @@ def read_png(path):
     return img
 
 
-def render_svg(path, w, h, scratch):
+def render_svg(path, w, h, scratch, smooth=True):
+    # gl2ps asks for crisp edges on its faces and the export keeps its lines
+    # smooth, as the screen draws them: rsvg-convert follows the file's own
+    # hints in either mode.
     out = os.path.join(scratch, "back.png")
     subprocess.run(["rsvg-convert", "-w", str(w), "-h", str(h), "-f", "png", "-o", out, path],
                    check=True)
@@ -113,7 +130,7 @@ def main():
         return 1
     report = json.loads(run.stdout)
     print("%-58s %7s %8s %6s  %s" % ("case", "MB", "seconds", "atoms",
-                                      "pixels off: vs the screen / both without anti-aliasing"))
+                                      "pixels off: rendered as the screen / renderer's default"))
     types = {"3": ".svg", "1": ".pdf", "0": ".eps"}
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate":
@@ -132,45 +149,38 @@ def main():
         screen = os.path.join(keep, stem + ".screen.ppm")
         off = "-"
         plain = os.path.join(keep, stem + ".plain.ppm")
-        if os.path.exists(file) and os.path.exists(screen):
+        renderers = {".svg": render_svg, ".eps": render_ps, ".ps": render_ps, ".pdf": render_pdf}
+        if os.path.exists(file) and os.path.exists(screen) and ext in renderers:
             ref = read_ppm(screen)
             h, w = ref.shape[:2]
-            back = sharp = None
-            if ext == ".svg":
-                # gl2ps writes its faces with crisp edges: the file renders
-                # without anti-aliasing whatever the renderer.
-                back = sharp = render_svg(file, w, h, keep)
-            elif ext in (".eps", ".ps"):
-                back = render_ps(file, w, h, keep)
-                sharp = render_ps(file, w, h, keep, smooth=False)
-            elif ext == ".pdf":
-                back = render_pdf(file, w, h, keep)
-                sharp = render_pdf(file, w, h, keep, smooth=False)
-            if back is not None:
-                off = "%.2f %%" % (100 * differing(ref, back))
-                if os.path.exists(plain):
-                    off += " / %.2f %%" % (100 * differing(read_ppm(plain), sharp))
-                import gi
-                gi.require_version("GdkPixbuf", "2.0")
-                from gi.repository import GdkPixbuf, GLib
-                both = np.concatenate([ref, back], axis=1).copy()
-                pb = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(both.tobytes()),
-                                                     GdkPixbuf.Colorspace.RGB, False, 8,
-                                                     2 * w, h, 2 * w * 3)
-                pb.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_vs_screen.png"),
-                         "png", [], [])
-                # Where they differ: the differing pixels in red over the
-                # screen's picture, faded.
-                off_pixels = np.abs(ref.astype(np.int16) - back.astype(np.int16)).max(axis=2) > 32
-                where = (ref // 3 + 170).astype(np.uint8)
-                where[off_pixels] = (255, 0, 0)
-                pd = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(where.tobytes()),
-                                                     GdkPixbuf.Colorspace.RGB, False, 8,
-                                                     w, h, w * 3)
-                pd.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_differs.png"),
-                         "png", [], [])
-            else:
-                off = "(no renderer)"
+            render = renderers[ext]
+            # The screen's picture is anti-aliased when it differs from the
+            # one drawn without anti-aliasing.
+            smoothed = os.path.exists(plain) and bool((read_ppm(plain) != ref).any())
+            back = render(file, w, h, keep, smooth=smoothed)
+            default = render(file, w, h, keep)
+            off = "%.2f %% / %.2f %%" % (100 * differing(ref, back), 100 * differing(ref, default))
+            import gi
+            gi.require_version("GdkPixbuf", "2.0")
+            from gi.repository import GdkPixbuf, GLib
+            both = np.concatenate([ref, back], axis=1).copy()
+            pb = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(both.tobytes()),
+                                                 GdkPixbuf.Colorspace.RGB, False, 8,
+                                                 2 * w, h, 2 * w * 3)
+            pb.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_vs_screen.png"),
+                     "png", [], [])
+            # Where they differ: the differing pixels in red over the
+            # screen's picture, faded.
+            off_pixels = np.abs(ref.astype(np.int16) - back.astype(np.int16)).max(axis=2) > 32
+            where = (ref // 3 + 170).astype(np.uint8)
+            where[off_pixels] = (255, 0, 0)
+            pd = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(where.tobytes()),
+                                                 GdkPixbuf.Colorspace.RGB, False, 8,
+                                                 w, h, w * 3)
+            pd.savev(os.path.join(keep, stem + ext.replace(".", "_") + "_differs.png"),
+                     "png", [], [])
+        elif os.path.exists(file):
+            off = "(no renderer)"
         print("%-58s %7.2f %8.2f %6d  %s" % (name, b.get("MB", 0), b["real_time"] / 1000.0,
                                               int(b.get("atoms", 0)), off))
     print("files and side-by-side pictures (screen left) in", keep)

@@ -45,6 +45,12 @@ struct CapturedPicture {
   int viewport[4] = {0, 0, 0, 0};
   float background[4] = {1, 1, 1, 1};
   int layers = 1;
+  // The depth offset the view gives filled faces (glPolygonOffset, zero
+  // when it is off): on screen a face lies farther back by factor times its
+  // steepest depth slope per pixel plus units times the depth buffer's
+  // smallest step, so that lines along it, or inside a thin stick seen from
+  // its side, show in front of it.
+  float offsetFactor = 0.0f, offsetUnits = 0.0f, depthStep = 1.0f / 16777215.0f;
   std::vector<PictureVertex> vertices;
   std::vector<PicturePrimitive> primitives;
   std::vector<PictureText> texts;

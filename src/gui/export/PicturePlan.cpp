@@ -112,6 +112,29 @@ float MeanDepth(const CapturedPicture &p, const PicturePrimitive &q) {
   return static_cast<float>(z / q.count);
 }
 
+// How much farther back than its vertices the screen puts polygon q: the
+// view's polygon offset, from the steepest slope of its depth per pixel
+// (in x or y, over its largest triangle) and the depth buffer's step.
+float DepthOffset(const CapturedPicture &p, const PicturePrimitive &q) {
+  if (q.kind != PicturePrimitive::POLYGON) return 0.0f;
+  if (p.offsetFactor == 0.0f && p.offsetUnits == 0.0f) return 0.0f;
+  const PictureVertex &a = p.vertices[static_cast<size_t>(q.first)];
+  double best = 0, slope = 0;
+  for (int k = 1; k + 1 < q.count; k++) {
+    const PictureVertex &b = p.vertices[static_cast<size_t>(q.first + k)];
+    const PictureVertex &c = p.vertices[static_cast<size_t>(q.first + k + 1)];
+    const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const double area = ux * vy - vx * uy;
+    if (!(std::fabs(area) > best)) continue;
+    best = std::fabs(area);
+    const double dzdx = (uz * vy - vz * uy) / area, dzdy = (ux * vz - vx * uz) / area;
+    slope = std::max(std::fabs(dzdx), std::fabs(dzdy));
+  }
+  if (!(best > 1e-12)) return 0.0f;
+  return static_cast<float>(p.offsetFactor * slope + p.offsetUnits * p.depthStep);
+}
+
 // The steps of PlanPicture, sharing the item buffer of the samples.
 struct Planner {
   Planner(const CapturedPicture &p, int supersample, PicturePlan &out);
@@ -153,6 +176,8 @@ struct Planner {
   std::vector<int> front;
   std::vector<unsigned char> frontLayer;
   std::vector<char> translucent, visible;
+  // The depth offset of each face (DepthOffset).
+  std::vector<float> offset;
   std::vector<int> thin;
   // Who is painted before whom: (earlier, later).
   std::vector<std::pair<int, int>> edges;
@@ -182,11 +207,15 @@ Planner::Planner(const CapturedPicture &p, int supersample, PicturePlan &out)
       front(samples, -1),
       frontLayer(samples, 0),
       translucent(p.primitives.size(), 0),
-      visible(p.primitives.size(), 0) {
+      visible(p.primitives.size(), 0),
+      offset(p.primitives.size(), 0.0f) {
   plan.textShown.assign(picture.texts.size(), 0);
   plan.behind.assign(prims.size(), {});
   plan.lineParts.assign(prims.size(), {});
-  for (int i = 0; i < n; i++) translucent[i] = prims[i].Translucent(picture.vertices);
+  for (int i = 0; i < n; i++) {
+    translucent[i] = prims[i].Translucent(picture.vertices);
+    offset[i] = DepthOffset(picture, prims[i]);
+  }
 }
 
 void Planner::FindNearestOpaqueFaces() {
@@ -196,7 +225,9 @@ void Planner::FindNearestOpaqueFaces() {
     if (q.kind != PicturePrimitive::POLYGON || translucent[i]) continue;
     std::vector<float> &zb = depth[q.layer];
     if (zb.empty()) zb.assign(samples, far);
+    const float o = offset[i];
     sampler.Raster(q, [&](size_t at, float z) {
+      z += o;
       if (z < zb[at]) {
         zb[at] = z;
         front[at] = i;
@@ -237,7 +268,9 @@ void Planner::LayTranslucentFaces() {
   for (int i : faces) {
     const PicturePrimitive &q = prims[i];
     int lastBehind = -2, lastFront = -2;
+    const float o = offset[i];
     sampler.Raster(q, [&](size_t at, float z) {
+      z += o;
       if (passes(q.layer, at, z, 0.0f)) {
         visible[i] = 1;
         const int f = lastFace[at] >= 0 ? lastFace[at] : front[at];
@@ -264,7 +297,13 @@ void Planner::LayLinesAndPoints() {
   // Lines and points: seen where nothing opaque lies in front of them. A
   // line seen in part (an edge of a polyhedron that runs into the ball at
   // its corner) is written as the parts seen, each to halfway to the
-  // nearest sample where it is not.
+  // nearest sample where it is not. The screen tests each pixel across a
+  // line's width on its own, and a smoothed line covers most of the pixels
+  // whose centres lie within a quarter of a pixel beyond its half width: a
+  // place along the line is seen when one of those pixels sees it, as a
+  // cell edge inside a thin stick seen from its side shows beside the
+  // stick's front faces.
+  const int s = std::max(1, sampler.Width() / std::max(1, picture.viewport[2]));
   for (int i = 0; i < n; i++) {
     const PicturePrimitive &q = prims[i];
     if (q.kind == PicturePrimitive::POLYGON) continue;
@@ -272,8 +311,40 @@ void Planner::LayLinesAndPoints() {
     double along = 0, previous = -1, partFrom = -1;
     bool hiddenSomewhere = false;
     std::vector<std::pair<float, float>> parts;
+    // The shifts across the line (pixels) and the direction across.
+    std::vector<double> across;
+    Sample a{0, 0, 0}, b{0, 0, 0};
+    double nx = 0, ny = 0, reach = 0;
+    if (q.kind == PicturePrimitive::LINE) {
+      a = sampler.At(q.first);
+      b = sampler.At(q.first + 1);
+      const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+      if (length > 0) {
+        nx = -dy / length, ny = dx / length;
+        reach = 0.5 * std::max(1.0f, q.width) + 0.25;
+        const int steps = static_cast<int>(std::ceil(2 * reach)) + 1;
+        for (int k = 1; k <= steps; k++) {
+          across.push_back(reach * k / steps);
+          across.push_back(-reach * k / steps);
+        }
+      }
+    }
     sampler.Raster(q, [&](size_t at, float z) {
-      const bool seen = passes(q.layer, at, z, kLineDepthSlack);
+      bool seen = passes(q.layer, at, z, kLineDepthSlack);
+      const double cx = (a.x + along * (b.x - a.x)) / s, cy = (a.y + along * (b.y - a.y)) / s;
+      for (size_t k = 0; !seen && k < across.size(); k++) {
+        // The pixel there, when its centre is near enough to the line.
+        const int px = static_cast<int>(std::floor(cx + across[k] * nx));
+        const int py = static_cast<int>(std::floor(cy + across[k] * ny));
+        if (std::fabs((px + 0.5 - cx) * nx + (py + 0.5 - cy) * ny) > reach) continue;
+        const int ix = px * s + s / 2, iy = py * s + s / 2;
+        if (px < 0 || py < 0 || ix >= sampler.Width() || iy >= sampler.Height()) continue;
+        const size_t beside = static_cast<size_t>(iy) * static_cast<size_t>(sampler.Width()) +
+                              static_cast<size_t>(ix);
+        if (!passes(q.layer, beside, z, kLineDepthSlack)) continue;
+        seen = true;
+        if (front[beside] >= 0) edges.emplace_back(front[beside], i);
+      }
       if (seen) visible[i] = 1;
       const double halfway = previous < 0 ? 0.0 : 0.5 * (previous + along);
       if (seen && partFrom < 0) partFrom = halfway;
@@ -316,7 +387,7 @@ void Planner::KeepThinFacesInFront() {
     const int x = static_cast<int>(std::floor(cx / q.count)), y = static_cast<int>(std::floor(cy / q.count));
     if (x < 0 || y < 0 || x >= sampler.Width() || y >= sampler.Height()) continue;
     const size_t at = static_cast<size_t>(y) * static_cast<size_t>(sampler.Width()) + static_cast<size_t>(x);
-    if (!passes(q.layer, at, static_cast<float>(cz / q.count), kLineDepthSlack)) continue;
+    if (!passes(q.layer, at, static_cast<float>(cz / q.count) + offset[i], kLineDepthSlack)) continue;
     visible[i] = 1;
     if (front[at] >= 0) edges.emplace_back(front[at], i);
   }

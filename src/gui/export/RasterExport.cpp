@@ -192,7 +192,7 @@ bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, i
 
   const double a = view->aspect_;
   const bool perspective = (style.flags_ & XStyle::Perspective) != 0;
-  const bool antialias = (view->smoothing_ & 1) != 0;
+  const bool antialias = (view->smoothing_ & DefaultParam::LINE_SMOOTHING) != 0;
   const size_t rowBytes = (size_t)vw * 3, pictureRow = rowBytes * (size_t)scale;
   for (int h = 0; h < scale; ++h) {
     for (int m = 0; m < scale; ++m) {

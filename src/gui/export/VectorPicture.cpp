@@ -137,12 +137,21 @@ void CapturedPicture::Clear() {
   primitives.clear();
   texts.clear();
   layers = 1;
+  offsetFactor = offsetUnits = 0.0f;
 }
 
 bool CapturePicture(const std::function<void()> &draw, int floats, CapturedPicture &out) {
   out.Clear();
   glGetIntegerv(GL_VIEWPORT, out.viewport);
   glGetFloatv(GL_COLOR_CLEAR_VALUE, out.background);
+  if (glIsEnabled(GL_POLYGON_OFFSET_FILL)) {
+    glGetFloatv(GL_POLYGON_OFFSET_FACTOR, &out.offsetFactor);
+    glGetFloatv(GL_POLYGON_OFFSET_UNITS, &out.offsetUnits);
+  }
+  GLint depthBits = 24;
+  glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+  if (depthBits > 0 && depthBits < 32)
+    out.depthStep = 1.0f / static_cast<float>((1u << depthBits) - 1u);
   std::vector<GLfloat> buffer(static_cast<size_t>(std::max(floats, 16)));
   // Feedback reports the primary colour only: the highlights the lights add
   // as a separate specular colour go into it, as on an untextured screen.

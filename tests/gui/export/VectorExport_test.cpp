@@ -7,6 +7,7 @@
 #include <gl2ps.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,7 @@
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
 #include "gui/mainwindow/NorixFrame.h"
+#include "gui/export/RasterExport.h"
 #include "gui/export/VectorExport.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
@@ -482,6 +484,60 @@ TEST_F(VectorExport, LinesKeepTheirWidths) {
     ASSERT_FALSE(widths.empty());
     EXPECT_NEAR(*std::max_element(widths.begin(), widths.end()), wide, 1e-3f);
   }
+}
+
+// Every cell edge the view shows is in the file. In rock salt's default
+// view the cell edges run along the axes of thin bonds: the view's polygon
+// offset puts the bonds' faces behind the edges, and a smoothed edge shows
+// in the pixels beside a bond's front faces. Each dark pixel of the view's
+// picture (the cell is black; the axis labels aside) lies on a line of the
+// SVG file.
+TEST_F(VectorExport, CellEdgesTheViewShowsAreInTheFile) {
+  // The window of the export figures (a view of 711 x 512 pixels).
+  frame->SetSize(1000, 800);
+  Pump(50);
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const int w = canvas->width_, h = canvas->height_;
+  std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  canvas->MakeContextCurrent();
+  ASSERT_TRUE(Render3DOffscreen(canvas, scene, rgb.data(), 1));
+  const fs::path svg = dir / "edges.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  // The lines' end points and the texts' places, in pixels from the top left.
+  std::vector<std::array<double, 4>> lines;
+  static const std::regex line(R"re(<polyline[^>]*points="([-\d.]+),([-\d.]+) ([-\d.]+),([-\d.]+)")re");
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    lines.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                     std::stod((*it)[4])});
+  std::vector<std::pair<double, double>> texts;
+  static const std::regex place(R"re(<text[^>]* x="([-\d.]+)" y="([-\d.]+)")re");
+  for (std::sregex_iterator it(text.begin(), text.end(), place), end; it != end; ++it)
+    texts.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+  auto distance = [](const std::array<double, 4> &l, double x, double y) {
+    const double dx = l[2] - l[0], dy = l[3] - l[1], length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((x - l[0]) * dx + (y - l[1]) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(l[0] + t * dx - x, l[1] + t * dy - y);
+  };
+  int dark = 0, missing = 0;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const unsigned char *p = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+      if (p[0] > 80 || p[1] > 80 || p[2] > 80) continue;
+      const double cx = x + 0.5, cy = y + 0.5;
+      bool nearText = false;
+      for (const auto &t : texts) nearText = nearText || std::hypot(t.first - cx, t.second - cy) < 24;
+      if (nearText) continue;
+      dark++;
+      bool onLine = false;
+      for (const auto &l : lines) onLine = onLine || distance(l, cx, cy) < 1.5;
+      if (!onLine) missing++;
+    }
+  EXPECT_GT(dark, 100);
+  EXPECT_EQ(missing, 0) << "of " << dark << " dark pixels of the view, " << lines.size()
+                        << " lines in the file";
 }
 
 // EPS colours are written to a thousandth (8-bit channels need no more),
