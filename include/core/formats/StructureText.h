@@ -39,6 +39,14 @@ bool IsPlainNumber(const char *p, size_t n);
 // with more glued to it ("1.0abc"). Such a word is a damaged number, where a
 // word that starts no number at all ("Si", "=") is text.
 bool IsDamagedNumber(const char *p, size_t n);
+// True when the word [p, p + n) is one plain decimal integer: an optional
+// sign and digits ("010" is ten; "0x8", "8.0" and "8abc" are none).
+bool IsPlainInteger(const char *p, size_t n);
+// Of the words of `text` from word `first` (from 0) on, at most `count`,
+// read as "%f" reads them up to the first word that is no number: the index
+// of the first word that starts a number but is no plain decimal one
+// ("0x1p0", "1.0abc", "nan"), -1 when there is none. `word` receives it.
+int DamagedNumberWord(const char *text, int first, int count, std::string &word);
 // The whitespace-separated words of a text.
 int SplitWords(const char *text, std::string *words, int max);
 

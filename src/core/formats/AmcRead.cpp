@@ -57,22 +57,34 @@ std::vector<std::string> Split(const std::string &line, const char *separators) 
 
 // The whole word is one finite number.
 bool WholeNumber(const std::string &word, double &v) {
+  if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
   const char *p = word.c_str();
   char *end;
   v = std::strtod(p, &end);
   return end != p && *end == '\0' && std::isfinite(v) && std::fabs(v) < 3e38;
 }
 
-// "1/4" as the quotient of two integers, anything else as a number; false
-// (value unchanged) when the word gives no finite value.
+// A word of digits with an optional sign.
+bool IsPlainInteger(const std::string &w, bool sign) {
+  const size_t b = sign && !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
+  return w.size() > b && w.find_first_not_of("0123456789", b) == std::string::npos;
+}
+
+// "1/4" as the quotient of two integers, anything else as a plain decimal
+// number; false (value unchanged) when the word gives no finite value or
+// holds more than the number ("0x1p0", "0.5abc", "1/4x").
 bool Coordinate(const std::string &word, float &value) {
   double v;
-  if (word.find('/') != std::string::npos) {
+  const size_t slash = word.find('/');
+  if (slash != std::string::npos) {
+    if (!IsPlainInteger(word.substr(0, slash), true) || !IsPlainInteger(word.substr(slash + 1), false))
+      return false;
     long num = 0, den = 0;
     const int n = std::sscanf(word.c_str(), "%ld/%ld", &num, &den);
     if (n < 1) return false;
     v = (n == 2 && den != 0) ? static_cast<double>(num) / static_cast<double>(den) : static_cast<double>(num);
   } else {
+    if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
     double x[1];
     if (structtext::ScanNumbers(word.c_str(), x, 1) != 1) return false;
     v = x[0];
@@ -210,6 +222,23 @@ int readAMCfile(const std::string &path, Scene &scene) {
         double p[6];
         bool cellLine = words.size() == 7;
         for (int k = 0; k < 6 && cellLine; k++) cellLine = WholeNumber(words[static_cast<size_t>(k)], p[k]);
+        if (!cellLine && words.size() == 7) {
+          // Six words that all start numbers, one of them no plain decimal
+          // ("0x1p2", "5.4x"), are a damaged cell line, not text.
+          int damaged = -1;
+          bool numbers = true;
+          for (int k = 0; k < 6; k++) {
+            const std::string &w = words[static_cast<size_t>(k)];
+            if (structtext::IsDamagedNumber(w.data(), w.size()) && damaged < 0) damaged = k;
+            numbers = numbers && (structtext::IsPlainNumber(w.data(), w.size()) ||
+                                  structtext::IsDamagedNumber(w.data(), w.size()));
+          }
+          if (numbers && damaged >= 0) {
+            IO::SetLineProblem(LastLineNumber(f.get()), "cell value %d \"%s\" is no plain decimal number.",
+                               damaged + 1, words[static_cast<size_t>(damaged)].c_str());
+            return -1;
+          }
+        }
         if (!cellLine) {
           scene.comment_ += line + "\n";
           break;
@@ -226,6 +255,13 @@ int readAMCfile(const std::string &path, Scene &scene) {
       }
       case SHIFT: {
         double t[3];
+        const std::vector<std::string> words = Split(line, " ,\t\r\n");
+        for (size_t k = 0; k < 3 && k < words.size(); k++)
+          if (structtext::IsDamagedNumber(words[k].data(), words[k].size())) {
+            IO::SetLineProblem(LastLineNumber(f.get()), "origin shift value %zu \"%s\" is no plain decimal number.",
+                               k + 1, words[k].c_str());
+            return -1;
+          }
         if (structtext::ScanNumbers(buf, t, 3) == 3) {
           for (int k = 0; k < 3; k++) cell.fromStd_(k, 3) = t[k];
           state = HEADER;

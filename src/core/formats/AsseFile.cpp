@@ -13,6 +13,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -33,13 +34,20 @@ bool Has(const std::string &line, const char *lower, const char *upper) {
 }
 
 // Three numbers from `offset` characters after the keyword's start into v;
-// numbers that cannot be read keep their values.
-void ReadThree(const std::string &line, size_t at, size_t offset, float *v) {
-  if (at + offset > line.size()) return;
+// numbers that cannot be read keep their values. False, with the problem
+// named, for a word that only starts a number ("0x1p2", "10.2abc").
+bool ReadThree(const std::string &line, size_t at, size_t offset, float *v, long lineNumber) {
+  if (at + offset > line.size()) return true;
+  std::string word;
+  if (structtext::DamagedNumberWord(line.c_str() + at + offset, 0, 3, word) >= 0) {
+    IO::SetLineProblem(lineNumber, "the lattice value \"%s\" is no plain decimal number.", word.c_str());
+    return false;
+  }
   float x[3];
   const int n = std::sscanf(line.c_str() + at + offset, "%f %f %f", x, x + 1, x + 2);
   for (int k = 0; k < n; k++)
     if (std::isfinite(x[k])) v[k] = x[k];
+  return true;
 }
 
 // The centring letter of a lattice type ("FCC", "BCC", "CXY", "HEX"):
@@ -103,8 +111,8 @@ int readASSEfile(const std::string &path, Scene &scene) {
       if ((k = Find(line, "angle", "ANGLE")) != std::string::npos) key = ANGLE, at = k;
       if (Has(line, "end", "END")) key = END;
       if (key == TYPE) ReadType(line, at, cell.spgName_);
-      if (key == ALAT) ReadThree(line, at, 4, cell.cellParam_);
-      if (key == ANGLE) ReadThree(line, at, 5, cell.cellParam_ + 3);
+      if (key == ALAT && !ReadThree(line, at, 4, cell.cellParam_, s.LastLineNumber())) return -1;
+      if (key == ANGLE && !ReadThree(line, at, 5, cell.cellParam_ + 3, s.LastLineNumber())) return -1;
       if (key == END) block = OUTSIDE;
       continue;
     }
@@ -116,6 +124,11 @@ int readASSEfile(const std::string &path, Scene &scene) {
     if (!HasLetterOrDigit(line) || line[0] == '#') continue;
     char name[kLineSize], kind[kLineSize];
     AtomLine atom{std::string(), false, {0, 0, 0}};
+    std::string word;
+    if (structtext::DamagedNumberWord(line.c_str(), 2, 3, word) >= 0) {
+      IO::SetLineProblem(s.LastLineNumber(), "the coordinate \"%s\" is no plain decimal number.", word.c_str());
+      return -1;
+    }
     const int n = std::sscanf(line.c_str(), "%255s %255s %f %f %f", name, kind, atom.x,
                               atom.x + 1, atom.x + 2);
     if (n < 1) continue;

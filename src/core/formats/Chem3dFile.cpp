@@ -65,7 +65,14 @@ int readChem3Dfile(const std::string &path, Scene &scene) {
     for (size_t k = 6; k < fields.size(); k++) {
       char *end;
       const long serial = std::strtol(fields[k].c_str(), &end, 10);
-      if (end == fields[k].c_str()) continue;
+      if (end == fields[k].c_str() && !structtext::IsDamagedNumber(fields[k].data(), fields[k].size())) continue;
+      // A serial is a decimal integer and nothing more ("2abc", "2.5" and
+      // "0x2" name no atom).
+      if (*end != '\0') {
+        IO::SetLineProblem(in.LastLineNumber(), "the bond partner \"%s\" of atom %ld is no atom serial.",
+                           fields[k].c_str(), i + 1);
+        return -1;
+      }
       partners.push_back(i);
       partners.push_back(serial);
     }

@@ -53,6 +53,25 @@ bool CryReader::Record(const char *line) {
   line_++;
   long code;
   if (std::sscanf(line, "%ld", &code) != 1) return true;
+  // The number words of a record are plain decimal numbers: strtof and
+  // "%f" would take "0x1p2" as 4 and "5.43abc" as 5.43.
+  auto damaged = [line](int first, int count) {
+    std::string word;
+    return structtext::DamagedNumberWord(line, first, count, word) >= 0;
+  };
+  bool bad = false;
+  switch (code) {
+    case 800: bad = damaged(1, 8); break;
+    case 810: bad = damaged(1, 4); break;
+    case 1200: bad = damaged(2, 2) || damaged(5, 6); break;
+    case 1210: bad = damaged(1, 4) || damaged(2, 4); break;
+    case 1300:
+    case 1500: bad = damaged(3, 6); break;
+    case 1310:
+    case 1510: bad = damaged(1, 6); break;
+    default: break;
+  }
+  if (bad) return Unreadable(code);
   bool read = true;
   switch (code) {
     case 300: {

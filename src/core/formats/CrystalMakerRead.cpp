@@ -43,13 +43,17 @@ class CrystalMakerReader {
   const std::string &Symbol() const { return symbol_; }
 
  private:
-  bool Line() { return dbtext::NextLine(f_, line_, kLineSize); }
+  bool Line() { return dbtext::NextLine(f_, line_, kLineSize, lineNumber_); }
+  // True (with the problem named) when one of `count` words of the line
+  // from word `first` on starts a number but is no plain decimal one
+  // ("0x1p0", "1.0abc", "nan"), or for `integers` no plain integer.
+  bool Damaged(int first, int count, const char *what, bool integers = false);
   // Applies the keywords of the line; false at a limit.
   bool Records(bool &more);
   bool DataLine();
-  void Atom();
-  void Uncertainties();
-  void Type();
+  bool Atom();
+  bool Uncertainties();
+  bool Type();
   bool BondMax();
   void Symmetry();
 
@@ -57,6 +61,7 @@ class CrystalMakerReader {
   Scene &scene_;
   Crystal &phase_;
   char line_[kLineSize];
+  long lineNumber_ = 0;
   int mode_ = 0;  // 1 sites, 2 their uncertainties, 3 atom types
   unsigned long firstSite_ = 0;
   unsigned long errsCount_ = 0;
@@ -71,6 +76,23 @@ bool CrystalMakerReader::Run() {
     if (more) more = Line();
   }
   return true;
+}
+
+bool CrystalMakerReader::Damaged(int first, int count, const char *what, bool integers) {
+  std::string words[16];
+  const int n = structtext::SplitWords(line_, words, first + count < 16 ? first + count : 16);
+  for (int k = first; k < n; k++) {
+    const std::string &w = words[k];
+    const bool number = structtext::IsPlainNumber(w.data(), w.size());
+    if (structtext::IsDamagedNumber(w.data(), w.size()) || (integers && number && !structtext::IsPlainInteger(w.data(), w.size()))) {
+      IO::SetLineProblem(lineNumber_, "the %s value \"%s\" is no plain decimal %s.", what, w.c_str(),
+                         integers ? "integer" : "number");
+      return true;
+    }
+    // The values are read up to the first word that is no number.
+    if (!number) break;
+  }
+  return false;
 }
 
 bool CrystalMakerReader::Records(bool &more) {
@@ -88,6 +110,7 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("ATOM") && !block(1)) return true;
   if (has("BKCL")) {
     mode_ = 0;
+    if (Damaged(1, 3, "background colour", true)) return false;
     ReadColour(line_, style.background_);
   }
   if (has("BMAX")) {
@@ -96,15 +119,18 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("BNCL")) {
     mode_ = 0;
+    if (Damaged(1, 3, "bond colour", true)) return false;
     ReadColour(line_, style.bondColour_);
   }
   if (has("BRAD")) {
     mode_ = 0;
     float r;
+    if (Damaged(1, 1, "bond radius")) return false;
     if (std::sscanf(line_, "%*s %f", &r) == 1 && std::isfinite(r)) style.bondRadius_ = r;
   }
   if (has("CELL")) {
     mode_ = 0;
+    if (Damaged(1, 6, "cell")) return false;
     float p[6];
     const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
     for (int i = 0; i < n; i++)
@@ -112,6 +138,7 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("ERRC")) {
     mode_ = 0;
+    if (Damaged(1, 6, "cell uncertainty")) return false;
     float p[6];
     const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
     for (int i = 0; i < n; i++)
@@ -133,11 +160,14 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("MODL")) {
     mode_ = 0;
     int m;
-    if (std::sscanf(line_, "%*s %i", &m) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
+    // A decimal number ("010" is ten).
+    if (Damaged(1, 1, "model", true)) return false;
+    if (std::sscanf(line_, "%*s %d", &m) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
   }
   if (has("SHCL")) {
     mode_ = 0;
     short v;
+    if (Damaged(1, 1, "cell mode", true)) return false;
     if (std::sscanf(line_, "%*s %hd", &v) == 1) style.cellMode_ = v;
   }
   if (has("SPGR")) {
@@ -163,6 +193,7 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("XYZR")) {
     mode_ = 0;
     float r[6];
+    if (Damaged(1, 6, "range")) return false;
     if (std::sscanf(line_, "%*6s %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) == 6 &&
         dbtext::AllFinite(r, 6))
       for (int i = 0; i < 6; i++) phase_.range_[i] = r[i];
@@ -181,6 +212,7 @@ bool CrystalMakerReader::BondMax() {
   }
   char a[BondSpec::NAME_LEN + 1], b[BondSpec::NAME_LEN + 1];
   float length;
+  if (Damaged(3, 1, "bond length")) return false;
   if (std::sscanf(line_, "%*s %10s %10s %f", a, b, &length) != 3 || !std::isfinite(length)) return true;
   BondSpec *spec = new BondSpec;
   BondSpec::SetName(spec->a1_, a);
@@ -210,51 +242,53 @@ bool CrystalMakerReader::DataLine() {
         structtext::ReportTooManyAtoms((long long)(phase_.sites_.size() - firstSite_));
         return false;
       }
-      Atom();
-      break;
+      return Atom();
     case 2:
-      Uncertainties();
-      break;
+      return Uncertainties();
     case 3:
-      Type();
-      break;
+      return Type();
     default:
       break;
   }
   return true;
 }
 
-void CrystalMakerReader::Atom() {
+bool CrystalMakerReader::Atom() {
   char symbol[3], label[7];
   float x[3];
+  if (Damaged(2, 3, "coordinate")) return false;
   if (std::sscanf(line_, "%2s %6s %f %f %f", symbol, label, &x[0], &x[1], &x[2]) != 5 ||
       !dbtext::AllFinite(x, 3))
-    return;
+    return true;
   XSite &site = dbtext::AppendSite(phase_);
   site.SetSymbol(symbol);
   site.SetLabel(label);
   for (int i = 0; i < 3; i++) site.xyz_[i] = x[i];
+  return true;
 }
 
-void CrystalMakerReader::Uncertainties() {
+bool CrystalMakerReader::Uncertainties() {
   const unsigned long k = firstSite_ + errsCount_++;
-  if (k >= phase_.sites_.size()) return;
+  if (k >= phase_.sites_.size()) return true;
+  if (Damaged(1, 3, "coordinate uncertainty")) return false;
   char label[8];
   float e[3];
   const int n = std::sscanf(line_, "%7s %f %f %f", label, &e[0], &e[1], &e[2]);
-  if (n < 1) return;
+  if (n < 1) return true;
   XSite &site = *phase_.sites_[k];
   site.SetLabel(label);
   for (int i = 0; i + 1 < n; i++)
     if (std::isfinite(e[i])) site.xyzEsd_[i] = e[i];
+  return true;
 }
 
-void CrystalMakerReader::Type() {
+bool CrystalMakerReader::Type() {
   char symbol[4];
   float v[4];
+  if (Damaged(1, 4, "atom type")) return false;
   if (std::sscanf(line_, "%3s %f %f %f %f", symbol, &v[0], &v[1], &v[2], &v[3]) != 5 ||
       !dbtext::AllFinite(v, 4))
-    return;
+    return true;
   // The other properties are those of the element in the element table.
   Element *type = new Element(symbol);
   std::memset(type->symbol_, 0, sizeof type->symbol_);
@@ -262,6 +296,7 @@ void CrystalMakerReader::Type() {
   type->radius_ = v[0];
   for (int i = 0; i < 3; i++) type->colour_[i] = ColourByte(v[1 + i]);
   scene_.atomTypes_.add(type);
+  return true;
 }
 
 }  // namespace

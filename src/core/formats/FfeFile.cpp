@@ -1,7 +1,9 @@
 #include "core/formats/FfeFile.h"
 
 #include <cstring>
+#include <string>
 
+#include "core/formats/StructureText.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/UnitCell.h"
 #include "core/util/TextFile.h"
@@ -52,15 +54,21 @@ bool OnlyDashes(const char *line) {
 }
 
 // The value line after a distance or angle line: value and uncertainty,
-// zero when the line gives none.
-void ReadValue(FILE *file, AtomsList &record) {
+// zero when the line gives none. False when a value only starts a number
+// ("0x1p1", "2.1abc": "%f" would read one from it); the record is then
+// dropped as one that names no atom is.
+bool ReadValue(FILE *file, AtomsList &record) {
   char line[kLine];
   if (more_lines(file)) get_line(line, kLine, file);
   else line[0] = '\0';
   float v = 0.0f, su = 0.0f;
+  std::string word;
+  if (structtext::DamagedNumberWord(line, 0, 1, word) >= 0 || structtext::DamagedNumberWord(line, 2, 1, word) >= 0)
+    return false;
   if (std::sscanf(line, "%f +OR- %f", &v, &su) != 2) v = su = 0.0f;
   record.value_ = v;
   record.su_ = su;
+  return true;
 }
 
 // Fills atom i of a record from the file's atom number and code; false
@@ -169,8 +177,8 @@ int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeC
                         &x[3], &x[4], &x[5]) == 13) {
           AtomsList *r = new AtomsList(2);
           r->serial_ = serial;
-          ReadValue(file, *r);
-          if (SetAtom(*r, 0, a[0], a[1], sites) && SetAtom(*r, 1, a[2], a[3], sites)) {
+          const bool value = ReadValue(file, *r);
+          if (value && SetAtom(*r, 0, a[0], a[1], sites) && SetAtom(*r, 1, a[2], a[3], sites)) {
             distances.add(r);
           } else {
             delete r;
@@ -193,8 +201,8 @@ int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeC
                         &x[2], w2, &x[3], &x[4], &x[5], w3, &x[6], &x[7], &x[8]) == 19) {
           AtomsList *r = new AtomsList(3);
           r->serial_ = serial;
-          ReadValue(file, *r);
-          if (SetAtom(*r, 0, a[0], a[1], sites) && SetAtom(*r, 1, a[2], a[3], sites) &&
+          const bool value = ReadValue(file, *r);
+          if (value && SetAtom(*r, 0, a[0], a[1], sites) && SetAtom(*r, 1, a[2], a[3], sites) &&
               SetAtom(*r, 2, a[4], a[5], sites)) {
             angles.add(r);
           } else {

@@ -20,8 +20,24 @@ namespace {
 
 const int kLineSize = 90;
 
+// True when the field of `width` columns from column `col` on holds one
+// word that starts a number but is no plain decimal one ("0x1p2",
+// "5.43abc", "nan").
+bool DamagedField(const char *line, int col, int width) {
+  char field[16];
+  std::snprintf(field, sizeof field, "%.*s", width, dbtext::FromColumn(line, col));
+  const char *b = field;
+  while (*b == ' ' || *b == '\t') b++;
+  size_t n = std::strlen(b);
+  while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t' || b[n - 1] == '\r' || b[n - 1] == '\n')) n--;
+  for (size_t k = 0; k < n; k++)
+    if (b[k] == ' ' || b[k] == '\t') return false;
+  return n > 0 && structtext::IsDamagedNumber(b, n);
+}
+
 // Three numbers of at most 10 characters from columns 13, 23 and 33; false
-// when one of them is missing or not finite (the values are then left).
+// when one of them is missing, not finite or no plain decimal number (the
+// values are then left).
 bool ThreeValues(const char *line, float *out) {
   float v[3];
   for (int i = 0; i < 3; i++) {
@@ -30,7 +46,7 @@ bool ThreeValues(const char *line, float *out) {
     std::snprintf(field, sizeof field, "%s", p);
     char *end;
     v[i] = std::strtof(field, &end);
-    if (end == field || !std::isfinite(v[i])) return false;
+    if (end == field || !std::isfinite(v[i]) || DamagedField(line, 13 + 10 * i, 10)) return false;
   }
   for (int i = 0; i < 3; i++) out[i] = v[i];
   return true;
@@ -47,7 +63,9 @@ int NumbersToTheEnd(const char *text, double *out, int max) {
     if (!*p) return n;
     char *end;
     const double v = std::strtod(p, &end);
-    if (n == max || end == p || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return -1;
+    if (n == max || end == p || !std::isfinite(v) || std::fabs(v) > FLT_MAX ||
+        !structtext::IsPlainNumber(p, static_cast<size_t>(end - p)))
+      return -1;
     out[n++] = v;
     p = end;
   }
@@ -142,7 +160,9 @@ bool ExpReader::AtomA(const char *line) {
   float v[4];
   char label[12] = "";
   const int n = std::sscanf(dbtext::FromColumn(line, 23), "%f %f %f %f %11s", &v[0], &v[1], &v[2], &v[3], label);
-  if (n < 3 || !dbtext::AllFinite(v, n < 4 ? 3 : 4)) {
+  bool damaged = false;
+  for (int i = 0; i < 4; i++) damaged = damaged || DamagedField(line, 23 + 10 * i, 10);
+  if (n < 3 || !dbtext::AllFinite(v, n < 4 ? 3 : 4) || damaged) {
     // x, y, z and the occupancy take ten columns each from column 23 on.
     IO::SetColumnsProblem(line_, 23, 62,
                           "the atom record \"%.14s\" of phase %lu does not give x, y, z (and the occupancy) as "

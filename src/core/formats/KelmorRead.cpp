@@ -13,6 +13,7 @@
 #include "core/formats/CifRead.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/ShelxRead.h"
+#include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
@@ -191,6 +192,12 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
     if (lines[i].find('#') != std::string::npos) continue;
     std::vector<std::string> words = Words(lines[i]);
     for (size_t w = i == pos[KELMOR_CELL] ? 1 : 0; w < words.size() && taken < 6; w++) {
+      // A word that only starts a number ("0x1p2", "5.43abc") is refused.
+      if (structtext::IsDamagedNumber(words[w].data(), words[w].size())) {
+        IO::SetLineProblem(i + 1, "the cell value \"%s\" is no plain decimal number.", words[w].c_str());
+        Box("Check unit cell parameters.\n", 52);
+        return -1;
+      }
       char *end;
       const float v = std::strtof(words[w].c_str(), &end);
       // A word that is not a number keeps its place and the old value.
@@ -227,7 +234,13 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
       char *end;
       const float v = std::strtof(words[w].c_str(), &end);
       // A value that is no finite number spoils the site as a wrong count does.
-      if (end == words[w].c_str() || !std::isfinite(v)) overflow = true;
+      // So does one with more than a plain decimal number ("0x1.8p0", "0.5abc").
+      if (end == words[w].c_str() || !std::isfinite(v) ||
+          !structtext::IsPlainNumber(words[w].data(), words[w].size())) {
+        if (!overflow)
+          IO::SetLineProblem(i + 1, "the site value \"%s\" is no finite plain decimal number.", words[w].c_str());
+        overflow = true;
+      }
       if (values.size() < static_cast<size_t>(kMaxSiteValues))
         values.push_back(v);
       else

@@ -86,7 +86,14 @@ int MincrystReader::Run() {
     const int n = std::sscanf(line, "%*c%*c%*c%f %*s %*c%f", &length, &angle);
     // A cell line that does not read would leave a default of 1 A or 90
     // degrees standing in for the file's value.
-    if (n < 2 || !std::isfinite(length) || !std::isfinite(angle)) {
+    // The length is a plain decimal number ("%f" reads "0x1p2" as 4).
+    std::string word;
+    bool damaged = std::strlen(line) > 3 && structtext::DamagedNumberWord(line + 3, 0, 1, word) >= 0;
+    // So is the angle after the second "=".
+    const char *eq = std::strchr(line, '=');
+    if (eq) eq = std::strchr(eq + 1, '=');
+    if (eq) damaged = damaged || structtext::DamagedNumberWord(eq + 1, 0, 1, word) >= 0;
+    if (n < 2 || !std::isfinite(length) || !std::isfinite(angle) || damaged) {
       IO::SetLineProblem(LastLineNumber(f_), "lattice line %d does not give a length and an angle as finite numbers.",
                          i + 1);
       return -1;
@@ -119,7 +126,9 @@ bool MincrystReader::Atoms() {
     // does not read inside it is an atom cut short or a value that is no
     // number, and the atoms after it would be lost.
     const int pairs = n >= 4 ? (n - 4) / 2 : 0;
-    if (n < 4 || !dbtext::AllFinite(v, 4) || !dbtext::AllFinite(occ, pairs)) {
+    // x, y, z and B are plain decimal numbers ("0x1p-1", "0.5abc" are none).
+    std::string word;
+    if (n < 4 || structtext::DamagedNumberWord(line, 1, 4, word) >= 0 || !dbtext::AllFinite(v, 4) || !dbtext::AllFinite(occ, pairs)) {
       IO::SetLineProblem(LastLineNumber(f_), "the atom line \"%.40s\" does not give x, y, z and B as finite numbers.",
                          line);
       return false;

@@ -12,6 +12,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -56,7 +57,7 @@ std::string FolderOf(const std::string &path) {
 // does not begin with one.
 int UnitFlag(const std::string &line) {
   int flag = 0;
-  return std::sscanf(line.c_str(), "%i", &flag) == 1 ? flag : 0;
+  return std::sscanf(line.c_str(), "%d", &flag) == 1 ? flag : 0;
 }
 
 }  // namespace
@@ -94,7 +95,24 @@ int readSCATfile(const std::string &path, Scene &scene) {
     }
     int z = 0, unused = 0;
     float x[3] = {0, 0, 0};
-    const int n = std::sscanf(line.c_str(), "%i %i %f %f %f", &z, &unused, x, x + 1, x + 2);
+    // The atomic number, a second integer and x, y, z, read up to the
+    // first word that is no number; a word that only starts one ("0x8",
+    // "0.5abc", "nan") is refused. Integers are decimal ("010" is ten).
+    std::string words[5];
+    const int count = structtext::SplitWords(line.c_str(), words, 5);
+    for (int k = 0; k < count; k++) {
+      const std::string &w = words[k];
+      const bool integer = k < 2;
+      if (integer ? structtext::IsPlainInteger(w.data(), w.size()) : structtext::IsPlainNumber(w.data(), w.size()))
+        continue;
+      if (structtext::IsDamagedNumber(w.data(), w.size()) || structtext::IsPlainNumber(w.data(), w.size())) {
+        IO::SetLineProblem(s.LastLineNumber(), "the atom line value \"%s\" is no plain decimal %s.", w.c_str(),
+                           integer ? "integer" : "number");
+        return -1;
+      }
+      break;
+    }
+    const int n = std::sscanf(line.c_str(), "%d %d %f %f %f", &z, &unused, x, x + 1, x + 2);
     std::unique_ptr<XSite> site(new XSite);
     site->SetSymbol(structtext::SymbolOfNumber(z));
     for (int k = 0; k + 2 < n; k++)

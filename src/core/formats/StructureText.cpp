@@ -88,6 +88,31 @@ bool IsDamagedNumber(const char *p, size_t n) {
   return end != word.c_str();
 }
 
+bool IsPlainInteger(const char *p, size_t n) {
+  size_t k = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;
+  if (k == n) return false;
+  for (; k < n; k++)
+    if (!IsDigitChar(p[k])) return false;
+  return true;
+}
+
+int DamagedNumberWord(const char *text, int first, int count, std::string &word) {
+  const char *p = text;
+  for (int k = 0; k < first + count; k++) {
+    while (*p && IsBlank(*p)) p++;
+    if (!*p) return -1;
+    const char *b = p;
+    while (*p && !IsBlank(*p)) p++;
+    if (k < first) continue;
+    const size_t n = static_cast<size_t>(p - b);
+    if (IsPlainNumber(b, n)) continue;
+    if (!IsDamagedNumber(b, n)) return -1;
+    word.assign(b, n);
+    return k;
+  }
+  return -1;
+}
+
 int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max) {
   const char *p = text;
   while (*p && IsBlank(*p)) p++;

@@ -73,7 +73,18 @@ struct TidyResult {
   std::string symbol;
 };
 
-// Reads the result into `work` (cell and sites) and `r`.
+// True, with the problem named, when one of `count` words of `text` from
+// word `first` on only starts a number ("0x1p2", "0.5abc"): "%lg" would
+// read a value from it all the same.
+bool Damaged(const char *text, int first, int count, const TextScanner &s, const char *what) {
+  std::string word;
+  if (structtext::DamagedNumberWord(text, first, count, word) < 0) return false;
+  IO::SetLineProblem(s.LastLineNumber(), "the %s value \"%s\" is no plain decimal number.", what, word.c_str());
+  return true;
+}
+
+// Reads the result into `work` (cell and sites) and `r`; a damaged number
+// leaves the result incomplete.
 void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
   std::string line;
   bool atomsRead = false;
@@ -82,11 +93,14 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
       IO::Printf("\n%s", line.c_str());
       if (s.Line(line, kLineSize)) IO::Printf("%s", line.c_str());
     } else if (Has(line, "origin") && !atomsRead) {
+      const size_t at = line.find("origin") + 6;
+      if (at <= line.size() && Damaged(line.c_str() + at, 0, 3, s, "origin shift")) return;
       ReadOrigin(line, r.origin);
     } else if (Has(line, "gamma/gamma(min) = 1.0000") && !atomsRead) {
       if (!s.Line(line, kLineSize)) return;
       const size_t colon = line.find(':');
       if (colon != std::string::npos) {
+        if (Damaged(line.c_str() + colon + 1, 0, 6, s, "cell")) return;
         double p[6];
         const int n = std::sscanf(line.c_str() + colon + 1, "%lg %lg %lg %lg %lg %lg", p, p + 1,
                                   p + 2, p + 3, p + 4, p + 5);
@@ -98,6 +112,7 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
              HasLetterOrDigit(line)) {
         char label[kLineSize];
         double x[3];
+        if (Damaged(line.c_str(), 1, 3, s, "coordinate")) return;
         if (std::sscanf(line.c_str(), "%119s %lg %lg %lg", label, x, x + 1, x + 2) != 4) continue;
         if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
         std::unique_ptr<XSite> site(new XSite);

@@ -13,6 +13,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -21,10 +22,12 @@ const size_t kLineSize = 90;  // longer lines are cut
 
 bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
 
-bool AllFinite(const float *v, int n) {
-  for (int i = 0; i < n; i++)
-    if (!std::isfinite(v[i])) return false;
-  return true;
+// The index of the first of words [from, to) that starts a number but is
+// no plain decimal one ("0x1p0", "1.0abc", "nan"); -1 when there is none.
+int DamagedWord(const std::string *words, int from, int to) {
+  for (int k = from; k < to; k++)
+    if (structtext::IsDamagedNumber(words[k].data(), words[k].size())) return k;
+  return -1;
 }
 
 // The compact symbol after "SYMMETRY LABEL", all but its first character in
@@ -62,11 +65,21 @@ int readXTLfile(const std::string &path, Scene &scene) {
       phase.title_ = line.size() > 5 ? line.substr(5) : std::string();
     } else if (Has(line, "CELL")) {
       if (!s.Line(line, kLineSize)) break;
-      float p[6];
-      const int n = std::sscanf(line.c_str(), "%f %f %f %f %f %f", p, p + 1, p + 2, p + 3, p + 4,
-                                p + 5);
-      for (int i = 0; i < n; i++)
-        if (std::isfinite(p[i])) cell.cellParam_[i] = p[i];
+      // The six values are read up to the first word that is no number;
+      // a word that only looks like one is refused.
+      std::string words[6];
+      const int count = structtext::SplitWords(line.c_str(), words, 6);
+      int n = 0;
+      while (n < count && structtext::IsPlainNumber(words[n].data(), words[n].size())) n++;
+      if (n < count && structtext::IsDamagedNumber(words[n].data(), words[n].size())) {
+        IO::SetLineProblem(s.LastLineNumber(), "cell value %d \"%s\" is no plain decimal number.", n + 1,
+                           words[n].c_str());
+        return -1;
+      }
+      for (int i = 0; i < n; i++) {
+        const float v = std::strtof(words[i].c_str(), nullptr);
+        if (std::isfinite(v)) cell.cellParam_[i] = v;
+      }
     } else if (Has(line, "SYMMETRY NUMBER")) {
       // The number follows from the symbol.
     } else if (Has(line, "SYMMETRY LABEL")) {
@@ -75,12 +88,29 @@ int readXTLfile(const std::string &path, Scene &scene) {
     } else if (Has(line, "ATOMS")) {
       if (!s.SkipLine()) break;  // the column heads
       while (s.Line(line, kLineSize) && !Has(line, "EOF")) {
-        char name[7];
+        // A line of a name and three coordinates makes a site; lines of
+        // other text are passed over. The name keeps six characters.
+        std::string words[4];
+        if (structtext::SplitWords(line.c_str(), words, 4) < 4) continue;
+        const int damaged = DamagedWord(words, 1, 4);
+        if (damaged > 0) {
+          IO::SetLineProblem(s.LastLineNumber(), "coordinate %d \"%s\" of atom %s is no plain decimal number.",
+                             damaged, words[damaged].c_str(), words[0].c_str());
+          return -1;
+        }
+        bool numbers = true;
+        for (int k = 1; k < 4; k++) numbers = numbers && structtext::IsPlainNumber(words[k].data(), words[k].size());
+        if (!numbers) continue;
         float x[3];
-        if (std::sscanf(line.c_str(), "%6s %f %f %f", name, x, x + 1, x + 2) != 4 || !AllFinite(x, 3))
-          continue;
+        for (int k = 0; k < 3; k++) x[k] = std::strtof(words[k + 1].c_str(), nullptr);
+        if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) {
+          IO::SetLineProblem(s.LastLineNumber(), "the coordinates of atom %s are beyond the range of a float.",
+                             words[0].c_str());
+          return -1;
+        }
+        const std::string name = words[0].substr(0, 6);
         std::unique_ptr<XSite> site(new XSite);
-        site->SetLabel(name);
+        site->SetLabel(name.c_str());
         const char symbol[3] = {name[0], name[0] ? name[1] : '\0', '\0'};
         site->SetSymbol(symbol);
         for (int k = 0; k < 3; k++) site->xyz_[k] = x[k];

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/formats/CountedMoleculeFile.h"
 #include "core/formats/ElementFromLabel.h"
@@ -43,7 +44,16 @@ int readXYZfile(const std::string &path, Scene &scene) {
     std::string word;
     double xyz[3];
     const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
-    if (n < 3) {
+    // Each coordinate is a word of its own and a plain decimal number
+    // ("0.5abc" and "0x1p-1" are no coordinates).
+    std::string elementWord;
+    structtext::SplitWords(line.c_str(), &elementWord, 1);
+    const size_t rest = line.find(elementWord) + elementWord.size();
+    const std::vector<std::string> fields = SplitFields(line.substr(rest), " \t\r\n,");
+    bool plain = fields.size() >= 3;
+    for (size_t k = 0; k < 3 && k < fields.size(); k++)
+      plain = plain && structtext::IsPlainNumber(fields[k].data(), fields[k].size());
+    if (n < 3 || !plain) {
       IO::SetLineProblem(lineNumber, "atom %ld does not have three coordinates (finite numbers).", i + 1);
       return -1;
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +119,23 @@ const char kWienAtom[] =
 // A WIEN2k file with the cell line `cell`.
 std::string Wien2k(const std::string &cell) { return kWienHead + cell + "\n" + kWienAtom; }
 
+const char kXtlHead[] = "TITLE t\nCELL\n 5.64 5.64 5.64 90 90 90\nSYMMETRY LABEL P1\nATOMS\nNAME X Y Z\n";
+const char kCmHead[] = "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m 3 m\nATOM\n";
+const char kAmcHead[] = "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z\n";
+const char kExpHead[] =
+    "     GSAS experiment\nCRS1    PNAM  x\nCRS1  ABC     5.430900  5.430900  5.430900\n"
+    "CRS1  ANGLES 90.000000 90.000000 90.000000\n";
+
+// A record file of the test data with the first `from` replaced.
+std::string RecordFile(const char *name, const std::string &from, const std::string &to) {
+  std::ifstream in(std::string(NORIX_TEST_DATA_DIR) + "formats/records/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string card = text.str();
+  const size_t at = card.find(from);
+  return at == std::string::npos ? card : card.replace(at, from.size(), to);
+}
+
 std::string Poscar(const std::string &atoms) {
   return "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 2\nDirect\n" + atoms;
 }
@@ -202,6 +220,22 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
        "     GSAS experiment\nCRS1    PNAM  x\nCRS1    ABC " "    5.4309" "    5.4309" "       nan\n"
        "CRS1    ANGLES   90.0000   90.0000   90.0000\n",
        3, true, "nan"},
+      // GSAS numbers are plain decimal ones in their fields: strtof takes
+      // "0x1p+2" as 4 and "5.4309x" as 5.4309.
+      {"a.exp",
+       "     GSAS experiment\nCRS1    PNAM  x\nCRS1    ABC     5.4309    5.4309   5.4309x\n"
+       "CRS1  ANGLES 90.000000 90.000000 90.000000\n",
+       3, true, "5.4309x"},
+      {"a.exp",
+       "     GSAS experiment\nCRS1    PNAM  x\nCRS1    ABC     5.4309    0x1p+2    5.4309\n"
+       "CRS1  ANGLES 90.000000 90.000000 90.000000\n",
+       3, true, "0x1p+2"},
+      {"a.exp", std::string(kExpHead) + "CRS1  AT  1ATI          0.000000    0x1p-1  0.000000  1.000000   TI1\n", 5,
+       true, "0x1p-1"},
+      {"a.exp",
+       std::string(kExpHead) + "CRS1  AT  1ATI          0.000000  0.000000  0.000000  1.000000   TI1\n" +
+           "CRS1  AT  1B  0x1.0p-7\n",
+       6, true, "0x1.0p-7"},
       // WIEN2k: a cell length or angle that is no number, or only starts
       // with one.
       {"a.struct", Wien2k(" 10.660000 10.66x000 10.660000 90.000000 90.000000 90.000000"), 4, true, "10.66x000"},
@@ -217,6 +251,47 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
        6, true, "x"},
       // Formats of words: the line.
       {"a.xyz", "2\nwater\nO 0 0 0\nH 0.96 x 0\n", 4, false, "H 0.96 x 0"},
+      // XYZ coordinates are plain decimal words (nothing glued to them).
+      {"a.xyz", "2\nwater\nO 0 0 0\nH 0.96 0.0 0.5abc\n", 4, false, "0.5abc"},
+      // XTL: the cell line and the atom lines take plain decimal numbers
+      // ("%f" reads "0x1p2" as 4); an atom line with a damaged number is
+      // refused, not passed over.
+      {"a.xtl", std::string(kXtlHead) + "Na 0.0 0.0 0.0\nCl 0.5 0x1p-1 0.5\nEOF\n", 8, false, "0x1p-1"},
+      {"a.xtl", std::string(kXtlHead) + "Na 0.0 0.0 0.0\nCl 0.5 0.5 nan\nEOF\n", 8, false, "nan"},
+      {"a.xtl", std::string(kXtlHead) + "Na 0.0 0.0 0.0\nCl 0.5 0.5abc 0.5\nEOF\n", 8, false, "0.5abc"},
+      {"a.xtl", "TITLE t\nCELL\n 5.64 5.64 0x1p2 90 90 90\nSYMMETRY LABEL P1\nATOMS\nNAME X Y Z\nNa 0 0 0\nEOF\n", 3,
+       false, "0x1p2"},
+      // CrystalMaker text: keyword values and atom lines.
+      {"a.cmtx", "TITL NaCl\nCELL 5.64 5.64 0x1p2 90 90 90\nSPGR F m 3 m\nATOM\nNa Na1 0.0 0.0 0.0\n", 2, false,
+       "0x1p2"},
+      {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\nCl Cl1 0.5 0.5abc 0.5\n", 6, false, "0.5abc"},
+      {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\n\nMODL 0x2\n", 7, false, "0x2"},
+      {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\n\nBNCL 0x80 64 32\n", 7, false, "0x80"},
+      {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\n\nTYPE\nNa 1.02 1.0 0x1p-1 0.0\n", 8, false, "0x1p-1"},
+      // AMC: a coordinate with more glued to it, a fraction of more than
+      // two integers, a damaged cell line and origin shift.
+      {"a.amc", std::string(kAmcHead) + "Mg .12500 .12500 .1250x\n", 4, false, ".1250x"},
+      {"a.amc", std::string(kAmcHead) + "Mg 1/8x .12500 .12500\n", 4, false, "1/8x"},
+      {"a.amc", "Spinel\n 8.0832 8.0832 0x8p0 90.000 90.000 90.000 Fd-3m\natom x y z\nMg 0 0 0\n", 2, false,
+       "0x8p0"},
+      {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\n0 0 0.5abc\natom x y z\nMg 0 0 0\n", 3,
+       false, "0.5abc"},
+      // SCAT f01: integers are decimal ("%i" reads "0x8" as 8), coordinates
+      // plain decimal numbers.
+      {"f01", "water\n  8  1   1.0   2.0   0x1p1\n---\n 1 Unit\n", 2, false, "0x1p1"},
+      {"f01", "water\n  8  1   1.0   2.0   3.0\n0x8  1   1.0   2.0   3.0\n---\n 1 Unit\n", 3, false, "0x8"},
+      // ASSE: lattice values and coordinates.
+      {"a.ass", "LATTICE\n  TYPE FCC\n  ALAT 10.0 0x1p3 10.0\nEND\natoms\n  fe1 frac 0 0 0\nend\n", 3, false,
+       "0x1p3"},
+      {"a.ass", "LATTICE\n  ALAT 10.0 10.0 10.0\nEND\natoms\n  fe1 frac 0 0.5abc 0\nend\n", 5, false, "0.5abc"},
+      // MINCRYST: cell lines and atom lines ("%f" reads "0x1p2" as 4).
+      {"a.min", RecordFile("olivine.min", "a = 4.7560", "a = 0x1p2"), 24, false, "0x1p2"},
+      {"a.min", RecordFile("olivine.min", "alpha = 90.000", "alpha = 0x5Ap0"), 24, false, "0x5Ap0"},
+      {"a.min", RecordFile("olivine.min", "0.42620", "0x1p-1"), 34, false, "0x1p-1"},
+      // CRYSTIN records: cell and atom values.
+      {"a.cry", RecordFile("rutile.cry", "0.0002   4.5937", "0.0002   4.593x"), 2, false, "4.593x"},
+      {"a.cry", RecordFile("rutile.cry", "0.30479 0.00010", "0x1p-2 0.00010"), 7, false, "0x1p-2"},
+      {"a.cry", RecordFile("rutile.cry", "1310 0.0002", "1310 0x1p-9"), 10, false, "0x1p-9"},
       {"a.xsf", "CRYSTAL\nPRIMVEC\n4 0 0\n0 4 0\n0 0 4\nPRIMCOORD\n2 1\nNa 0 0 0\nCl 2 2\n", 9, false, "Cl 2 2"},
       {"POSCAR", Poscar("0 0 0\n0.5 0.5 0.5\n0.5 x 0\n"), 11, false, "0.5 x 0"},
       {"POSCAR", "title\n1.0\n4 0 0\n0 x 0\n0 0 4\nNa\n1\nDirect\n0 0 0\n", 4, false, "0 x 0"},
@@ -225,6 +300,9 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
       {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 x 0.0 1\n", 3, false, "H 2 0.9 x"},
       {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 0x1p0 0.0 1\n", 3, false, "0x1p0"},
       {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 0.0 0.0abc 1\n", 3, false, "0.0abc"},
+      // Chem3D bond partners are decimal serials ("1abc" is no atom 1).
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1 2\nH 2 0.9 0.0 0.0 1 1abc\n", 3, false, "1abc"},
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1 0x2\nH 2 0.9 0.0 0.0 1 1\n", 2, false, "0x2"},
       {"a.mld", "water\n2\n0 0 0 8\n0 x 0 1\n", 4, false, "0 x 0 1"},
       {"a.mld", "water\n2\n0 0 0 8\n0 0 0 0x1\n", 4, false, "0x1"},
       {"a.mld", "water\n2\n0 0 0 8\n0 0x1p0 0 1\n", 4, false, "0x1p0"},

@@ -167,3 +167,19 @@ TEST(FfeFile, RecordsThatNameNothingAreLeftOut) {
 }
 
 }  // namespace
+
+// A value that only starts a number ("%f" reads "0x1p1" as 2 and "2.82abc"
+// as 2.82) is no distance: its record is left out as one naming nothing.
+TEST(FfeFile, DamagedValuesAreLeftOut) {
+  for (const char *value : {"0x1p1 +OR- 0", "2.82abc +OR- 0", "2 +OR- 0x1p-3", "inf +OR- 0"}) {
+    SCOPED_TRACE(value);
+    FfeContents f;
+    const std::string text = kAtoms + kSymmetry + kDistances + Distance(1, 1, 0, 2, 0, value) +
+                             Distance(2, 1, 0, 2, 0, "2.5 +OR- 0.1");
+    ASSERT_EQ(Read(text, f), 1);
+    ASSERT_EQ(f.distances.size(), 1u);
+    EXPECT_EQ(f.distances[0]->serial_, 2);
+    EXPECT_FLOAT_EQ(f.distances[0]->value_, 2.5f);
+    EXPECT_EQ(f.skipped, 1);
+  }
+}

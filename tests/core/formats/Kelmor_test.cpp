@@ -123,6 +123,13 @@ TEST_F(CifTest, KelmorReaderErrors) {
              cell + "Na1/Na 1.0 0.0 0.0 0.0 0.1 0.2 0.3 0.1 0.2 0.3 0.4\n"),
        "Check structure parameters.\n"},
       {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0.0 0.0 nan.\n"), "Check structure parameters.\n"},
+      // Values are plain decimal numbers: strtof would read "0x1p2" as 4 and
+      // "0.5abc" as 0.5.
+      {Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 0x1p2 5.0 90.0 90.0 90.0 0.0 0000000\n" + site),
+       "Check unit cell parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0.0 0.5abc 0.5 00000\n"), "Check structure parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0x1.8p-1 0.0 0.5 00000\n"),
+       "Check structure parameters.\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);

@@ -124,6 +124,11 @@ TEST_F(TidyFiles, IncompleteOrUnknownResultsFail) {
       {good.substr(0, good.find("  225)")), -1},                 // block never closed
       {Result(" Na1 0 0 0 4a\n").replace(good.find("F m -3 m"), 8, "Q q q q "), -1},
       {"", -1},
+      // Numbers that "%lg" reads though they are no plain decimals.
+      {Result(" Na1 0 0.5abc 0 4a\n"), -1},
+      {Result(" Na1 0x1p-1 0 0 4a\n"), -1},
+      {Result(" Na1 0 0 0 4a\n").replace(good.find("5.64 90"), 4, "0x1p2"), -1},
+      {Result(" Na1 0 0 0 4a\n").replace(good.find("origin 0.5") + 7, 3, "0x.8"), -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
