@@ -277,14 +277,10 @@ int NativeReader::CheckWholeFile() {
       // operators of the file and a name that belongs to none of them.
       const auto group = groupEnds_.find(scene_.phases_[i]);
       const long line = group == groupEnds_.end() ? 0 : LineEndingAt(group->second);
-      if (line > 0)
-        IO::SetLineProblem(line, "phase %lu names space group %d in setting %d, which the "
-                           "tables do not hold.",
-                           i + 1, cell.spgNumber_, cell.setting_);
-      else
-        IO::SetReadProblem("Phase %lu names space group %d in setting %d, which the tables do "
-                           "not hold.",
-                           i + 1, cell.spgNumber_, cell.setting_);
+      // Without a known line the message starts a sentence of its own.
+      IO::SetLineProblem(line, "phase %lu names space group %d in setting %d, which the "
+                         "tables do not hold.",
+                         i + 1, cell.spgNumber_, cell.setting_);
       return -1;
     } else {
       cell.setSpgNumber(cell.spgNumber_, cell.setting_);

@@ -32,24 +32,26 @@ bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the plain decimal number at p: an optional sign, digits
 // with an optional point (at least one digit), an optional exponent; 0 when
-// p starts no such number.
-size_t DecimalLength(const char *p) {
+// p starts no such number. The text ends at its null byte, or at `end`
+// when that is given.
+size_t DecimalLength(const char *p, const char *end = nullptr) {
+  const auto at = [end](const char *c) { return c == end ? '\0' : *c; };
   const char *q = p;
-  if (*q == '+' || *q == '-') q++;
+  if (at(q) == '+' || at(q) == '-') q++;
   const char *digits = q;
-  while (IsDigitChar(*q)) q++;
+  while (IsDigitChar(at(q))) q++;
   size_t count = static_cast<size_t>(q - digits);
-  if (*q == '.') {
+  if (at(q) == '.') {
     const char *fraction = ++q;
-    while (IsDigitChar(*q)) q++;
+    while (IsDigitChar(at(q))) q++;
     count += static_cast<size_t>(q - fraction);
   }
   if (count == 0) return 0;
-  if (*q == 'e' || *q == 'E') {
+  if (at(q) == 'e' || at(q) == 'E') {
     const char *e = q + 1;
-    if (*e == '+' || *e == '-') e++;
-    if (IsDigitChar(*e)) {
-      while (IsDigitChar(*e)) e++;
+    if (at(e) == '+' || at(e) == '-') e++;
+    if (IsDigitChar(at(e))) {
+      while (IsDigitChar(at(e))) e++;
       q = e;
     }
   }
@@ -78,7 +80,8 @@ int ScanNumbers(const char *text, double *out, int max) {
   return n;
 }
 
-bool IsPlainNumber(const char *p, size_t n) { return n > 0 && DecimalLength(std::string(p, n).c_str()) == n; }
+// Read within the word: no copy, and a word need not end with a null byte.
+bool IsPlainNumber(const char *p, size_t n) { return n > 0 && DecimalLength(p, p + n) == n; }
 
 bool IsDamagedNumber(const char *p, size_t n) {
   if (IsPlainNumber(p, n)) return false;
