@@ -24,6 +24,18 @@ double PicturePixelsPerUnit(const Scene &scene, const GLContext &ctx);
 int PictureSides(double radius, int styleSides);
 int PictureRows(double radius, int styleRows);
 
+// The part of a bond that can be seen between the balls at its ends, whose
+// inner radii are `startBall` and `endBall` (0 for no ball), for a bond of
+// `radius` that runs `parts` times `unit` from the centre of the first
+// ball to that of the second: [from, to] in units from the first centre.
+// The rest lies inside the balls, where it cannot be seen; left in, the
+// long faces of a bond that run from behind the front of a ball to beyond
+// its rim meet the ball's faces in front of them at one place and behind
+// them at another, and no order of painting shows both. False when nothing
+// of the bond can be seen.
+bool VisibleSpan(double startBall, double endBall, double radius, double unit, double parts,
+                 double &from, double &to);
+
 // Compiles the context's list pieces that draw the shape batch's balls and
 // bonds (those from atomBatchPiece_ and bondBatchPiece_ on) again, with each
 // ball and bond divided for its own size. The caller compiles the lists

@@ -3,12 +3,14 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "core/render/GLContext.h"
+#include "core/render/ShapeBatch.h"
 #include "core/scene/Scene.h"
 
 namespace {
@@ -77,10 +79,7 @@ Triangles Hemisphere(int sides, int rows) {
 }
 
 // The side of the unit cylinder (radius 1 about z from 0 to 1), `sides`
-// around and `stacks` along, without ends. A bond is cut along its length
-// into pieces about as long as it is wide: where it enters a ball only the
-// short pieces that cross the ball's surface meet it, so the painting order
-// stays right for the rest.
+// around and `stacks` along, without ends.
 Triangles Cylinder(int sides, int stacks) {
   Triangles t;
   for (int s = 0; s < stacks; s++) {
@@ -97,7 +96,70 @@ Triangles Cylinder(int sides, int stacks) {
   return t;
 }
 
+// The distance from the centre of the unit hemisphere of `sides` and `rows`
+// (Hemisphere) to the nearest point of its faces, at least: each face's
+// corners lie on the sphere within a circle whose angular radius is at
+// most half the diagonal of its row and side steps.
+double InnerRadius(int sides, int rows) {
+  const double around = 2 * M_PI / std::max(sides, 3), up = M_PI / 2 / std::max(rows, 1);
+  return std::cos(0.5 * std::hypot(around, up));
+}
+
+// The inner radii (InnerRadius) of the balls about their centres, the
+// largest where several share one, to find the balls at the ends of a bond.
+class BallRadii {
+ public:
+  BallRadii(const std::vector<ShapeBatch::Ball> &balls, double perUnit, int styleSides,
+            int styleRows) {
+    for (const auto &b : balls) {
+      const double radius = b.r * perUnit;
+      const double inner =
+          b.r * InnerRadius(PictureSides(radius, styleSides), PictureRows(radius, styleRows));
+      auto &at = balls_[Key(b.p, 0, 0, 0)];
+      if (inner > at.first) at = {inner, {b.p[0], b.p[1], b.p[2]}};
+    }
+  }
+  // The inner radius of the ball centred within a thousandth of a model
+  // unit of p, 0 when there is none.
+  double At(const float *p) const {
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++)
+        for (int dz = -1; dz <= 1; dz++) {
+          const auto it = balls_.find(Key(p, dx, dy, dz));
+          if (it == balls_.end()) continue;
+          const auto &c = it->second.second;
+          if (std::hypot(std::hypot(c[0] - p[0], c[1] - p[1]), c[2] - p[2]) < kNear)
+            return it->second.first;
+        }
+    return 0.0;
+  }
+
+ private:
+  static constexpr double kNear = 1e-3;
+  using Place = std::array<long, 3>;
+  static Place Key(const float *p, int dx, int dy, int dz) {
+    return {std::lround(p[0] / kNear) + dx, std::lround(p[1] / kNear) + dy,
+            std::lround(p[2] / kNear) + dz};
+  }
+  std::map<Place, std::pair<double, std::array<float, 3>>> balls_;
+};
+
 }  // namespace
+
+bool VisibleSpan(double startBall, double endBall, double radius, double unit, double parts,
+                 double &from, double &to) {
+  from = 0.0;
+  to = parts;
+  if (!(unit > 0.0)) return false;
+  // A point of the bond's side at distance d along it from a ball's centre
+  // lies sqrt(d^2 + radius^2) from that centre: inside the ball's inner
+  // surface up to d = sqrt(R^2 - radius^2), where no face of the bond can
+  // be seen.
+  auto inside = [&](double R) { return R > radius ? std::sqrt(R * R - radius * radius) / unit : 0.0; };
+  from = inside(startBall);
+  to = parts - inside(endBall);
+  return to > from;
+}
 
 double PicturePixelsPerUnit(const Scene &scene, const GLContext &ctx) {
   GLfloat P[16];
@@ -129,7 +191,7 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
   const int styleSides = std::max(style.sphereSlices_, 3);
   const int styleRows = std::max(style.sphereStacks_ - style.sphereStacks_ / 2, 1);
   std::map<std::pair<int, int>, Triangles> balls;
-  std::map<std::pair<int, int>, Triangles> tubes;
+  std::map<int, Triangles> tubes;
 
   // The inverse view rotation turns the hemisphere to the viewer.
   double inverse[16];
@@ -162,31 +224,44 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
   const std::vector<unsigned> &bondPieces = ctx.bondPieces_;
   if (ctx.bondBatchPiece_ < bondPieces.size()) {
     const int cylinderSides = std::max(style.cylinderSlices_, 3);
+    const BallRadii radii(ctx.batch_.Balls(), perUnit, styleSides, styleRows);
     glNewList(bondPieces[ctx.bondBatchPiece_], GL_COMPILE);
     for (const auto &b : ctx.batch_.Bonds()) {
       const double r = std::sqrt(b.m[0] * b.m[0] + b.m[1] * b.m[1] + b.m[2] * b.m[2]);
       const double length = std::sqrt(b.m[6] * b.m[6] + b.m[7] * b.m[7] + b.m[8] * b.m[8]);
       const int sides = PictureSides(r * perUnit, cylinderSides);
-      const double pieces = std::ceil(length / std::max(2.0 * r, 1e-6));
-      const int stacks = static_cast<int>(std::max(1.0, std::min(pieces, 1.0)));
-      auto it = tubes.find({sides, stacks});
-      if (it == tubes.end()) it = tubes.emplace(std::make_pair(sides, stacks), Cylinder(sides, stacks)).first;
-      GLfloat m[16];
-      for (int col = 0; col < 4; col++) {
-        for (int row = 0; row < 3; row++) m[4 * col + row] = b.m[3 * col + row];
-        m[4 * col + 3] = col == 3 ? 1.0f : 0.0f;
-      }
-      glPushMatrix();
-      glColor3ub(b.rgba[0], b.rgba[1], b.rgba[2]);
-      glMultMatrixf(m);
-      it->second.Draw();
-      if (b.second > 0.0f) {
-        const GLfloat next[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, b.second, 0, 0, 0, 1, 1};
-        glColor3ub(b.rgba2[0], b.rgba2[1], b.rgba2[2]);
-        glMultMatrixf(next);
+      auto it = tubes.find(sides);
+      if (it == tubes.end()) it = tubes.emplace(sides, Cylinder(sides, 1)).first;
+      // The parts of the bond inside the balls at its ends are left out
+      // (VisibleSpan).
+      const double parts = b.second > 0.0f ? 1.0 + b.second : 1.0;
+      const float *o = b.m + 9, *axis = b.m + 6;
+      const float end[3] = {static_cast<float>(o[0] + parts * axis[0]),
+                            static_cast<float>(o[1] + parts * axis[1]),
+                            static_cast<float>(o[2] + parts * axis[2])};
+      double from = 0, to = parts;
+      if (!VisibleSpan(radii.At(o), radii.At(end), r, length, parts, from, to)) continue;
+      // Each cylinder as the part of it within [from, to] (in lengths of
+      // the first cylinder along the bond).
+      auto draw = [&](double z0, double z1, const unsigned char *rgba) {
+        if (!(z1 > z0)) return;
+        GLfloat m[16];
+        for (int col = 0; col < 4; col++) {
+          for (int row = 0; row < 3; row++) m[4 * col + row] = b.m[3 * col + row];
+          m[4 * col + 3] = col == 3 ? 1.0f : 0.0f;
+        }
+        for (int row = 0; row < 3; row++) {
+          m[12 + row] = static_cast<float>(o[row] + z0 * axis[row]);
+          m[8 + row] = static_cast<float>((z1 - z0) * axis[row]);
+        }
+        glPushMatrix();
+        glColor3ub(rgba[0], rgba[1], rgba[2]);
+        glMultMatrixf(m);
         it->second.Draw();
-      }
-      glPopMatrix();
+        glPopMatrix();
+      };
+      draw(from, std::min(to, 1.0), b.rgba);
+      if (b.second > 0.0f) draw(std::max(from, 1.0), to, b.rgba2);
     }
     // The bond list ends with lighting on: the batch only holds lit bonds.
     if (bondPieces.size() == ctx.bondBatchPiece_ + 1) glEnable(GL_LIGHTING);
