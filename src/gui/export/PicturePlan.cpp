@@ -154,6 +154,8 @@ struct Planner {
   // and the lists of what each translucent face lies on.
   void BuildPaintingGraph();
   void PaintInGraphOrder();
+  // The strongly connected part of each visible primitive of the graph.
+  std::vector<int> StrongParts() const;
   void SortWhatFacesCover();
 
   // Whether a sample at depth z of `layer` lies before the nearest opaque
@@ -430,8 +432,9 @@ void Planner::FindShownTexts() {
 
 void Planner::BuildPaintingGraph() {
   // Painting order: a topological order of the edges between visible
-  // primitives, the farthest first among those that are free; a cycle (faces
-  // that cut through each other) is broken at its farthest member.
+  // primitives, the farthest first among those that are free. Where faces
+  // cut through each other the edges form cycles, which PaintInGraphOrder
+  // breaks.
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
   indegree.assign(prims.size(), 0);
@@ -472,17 +475,40 @@ void Planner::PaintInGraphOrder() {
   };
   auto later = [&](int a, int b) { return before(b, a); };
   std::priority_queue<int, std::vector<int>, decltype(later)> ready(later);
-  std::vector<int> byDepth;
+  size_t shown = 0;
   for (int i = 0; i < n; i++)
     if (visible[i]) {
-      byDepth.push_back(i);
+      shown++;
       if (indegree[i] == 0) ready.push(i);
     }
-  std::sort(byDepth.begin(), byDepth.end(), before);
+  // Where nothing is free, the primitives left lie on cycles or wait on
+  // them. The strongly connected parts of the graph are its cycles and what
+  // they join: a cycle is broken at the farthest member of a part that
+  // waits on no other part, so that whatever waits on a cycle (a bond
+  // behind a translucent face that cuts through the ball at its end) still
+  // comes after all of it.
+  const std::vector<int> part = StrongParts();
+  std::vector<int> partWaits(prims.size(), 0);
+  for (int i = 0; i < n; i++)
+    for (int k = start[i]; k < start[i + 1]; k++) {
+      const int j = next[static_cast<size_t>(k)];
+      if (part[j] != part[i]) partWaits[static_cast<size_t>(part[j])]++;
+    }
+  // Each part's waiting members, farthest first, and the parts that wait
+  // on no other.
+  std::vector<std::vector<int>> members(prims.size());
+  for (int i = 0; i < n; i++)
+    if (visible[i] && indegree[i] > 0) members[static_cast<size_t>(part[i])].push_back(i);
+  std::vector<int> open;
+  for (int i = 0; i < n; i++) {
+    auto &m = members[static_cast<size_t>(i)];
+    if (m.empty()) continue;
+    std::sort(m.begin(), m.end(), later);  // the farthest last
+    if (partWaits[static_cast<size_t>(i)] == 0) open.push_back(i);
+  }
   std::vector<char> done(prims.size(), 0);
-  size_t cursor = 0;
-  plan.order.reserve(byDepth.size());
-  while (plan.order.size() < byDepth.size()) {
+  plan.order.reserve(shown);
+  while (plan.order.size() < shown) {
     int i = -1;
     while (!ready.empty()) {
       const int c = ready.top();
@@ -492,17 +518,80 @@ void Planner::PaintInGraphOrder() {
         break;
       }
     }
+    while (i < 0 && !open.empty()) {
+      auto &m = members[static_cast<size_t>(open.back())];
+      while (!m.empty() && done[m.back()]) m.pop_back();
+      if (m.empty()) {
+        open.pop_back();
+        continue;
+      }
+      i = m.back();
+      m.pop_back();
+    }
     if (i < 0) {
-      while (done[byDepth[cursor]]) cursor++;
-      i = byDepth[cursor];
+      // Not reached: some part always waits on no other.
+      for (int k = 0; k < n && i < 0; k++)
+        if (visible[k] && !done[k]) i = k;
     }
     done[i] = 1;
     plan.order.push_back(i);
     for (int k = start[i]; k < start[i + 1]; k++) {
       const int j = next[static_cast<size_t>(k)];
-      if (--indegree[j] == 0 && !done[j]) ready.push(j);
+      if (done[j]) continue;
+      if (part[j] != part[i] && --partWaits[static_cast<size_t>(part[j])] == 0) open.push_back(part[j]);
+      if (--indegree[j] == 0) ready.push(j);
     }
   }
+}
+
+std::vector<int> Planner::StrongParts() const {
+  // Tarjan's algorithm without recursion; each part is named by one of its
+  // members.
+  std::vector<int> part(prims.size(), -1), index(prims.size(), -1), low(prims.size(), 0);
+  std::vector<int> stack, calls;  // calls: node, then the next edge to follow
+  std::vector<char> onStack(prims.size(), 0);
+  int counter = 0;
+  for (int root = 0; root < n; root++) {
+    if (!visible[root] || index[root] >= 0) continue;
+    calls.push_back(root);
+    calls.push_back(start[root]);
+    index[root] = low[root] = counter++;
+    stack.push_back(root);
+    onStack[root] = 1;
+    while (!calls.empty()) {
+      const int v = calls[calls.size() - 2];
+      const int k = calls.back();
+      if (k < start[v + 1]) {
+        calls.back() = k + 1;
+        const int w = next[static_cast<size_t>(k)];
+        if (index[w] < 0) {
+          index[w] = low[w] = counter++;
+          stack.push_back(w);
+          onStack[w] = 1;
+          calls.push_back(w);
+          calls.push_back(start[w]);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], index[w]);
+        }
+        continue;
+      }
+      calls.resize(calls.size() - 2);
+      if (!calls.empty()) {
+        const int u = calls[calls.size() - 2];
+        low[u] = std::min(low[u], low[v]);
+      }
+      if (low[v] == index[v]) {
+        for (;;) {
+          const int w = stack.back();
+          stack.pop_back();
+          onStack[w] = 0;
+          part[w] = v;
+          if (w == v) break;
+        }
+      }
+    }
+  }
+  return part;
 }
 
 void Planner::SortWhatFacesCover() {
