@@ -34,11 +34,15 @@
 #include "core/model/Crystal.h"
 #include "core/model/Polyhedron.h"
 #include "core/model/XSite.h"
+#include "core/render/DisplayLists.h"
+#include "core/render/ShapeBatch.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/export/RasterExport.h"
 #include "gui/export/VectorExport.h"
+#include "gui/export/VectorPicture.h"
+#include "gui/export/VectorShapes.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
 #include "gui/common/stdwrap.h"
@@ -449,6 +453,70 @@ TEST_F(VectorExport, DefaultViewWritesWhatCanBeSeenOnly) {
   EXPECT_LT(faces, 57u * 80);
 }
 
+// The bonds a vector picture draws start and end at the surfaces of their
+// balls: the parts inside a ball cannot be seen, and a bond face that runs
+// from the ball's centre to beyond its rim lies behind the front of the
+// ball at one end and in front of the ball's rim at the other, so that no
+// order of painting is right (the file showed dark marks of bond ends at
+// the middle of the balls). Every vertex the bond lists hand to OpenGL
+// lies outside every ball, up to the division of the ball's round.
+TEST_F(VectorExport, BondsOfThePictureStopAtTheirBalls) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  canvas->MakeContextCurrent();
+  const std::vector<ShapeBatch::Ball> balls = canvas->batch_.Balls();
+  ASSERT_FALSE(balls.empty());
+  ASSERT_FALSE(canvas->batch_.Bonds().empty());
+  ASSERT_LT(canvas->bondBatchPiece_, canvas->bondPieces_.size());
+  // A parallel projection of the model's box straight onto the window, so
+  // that window places turn back into model places.
+  float lo[3], hi[3];
+  for (int k = 0; k < 3; k++) {
+    lo[k] = hi[k] = balls[0].p[k];
+    for (const auto &b : balls) {
+      lo[k] = std::min(lo[k], b.p[k] - 2 * b.r);
+      hi[k] = std::max(hi[k], b.p[k] + 2 * b.r);
+    }
+  }
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(lo[0], hi[0], lo[1], hi[1], -hi[2], -lo[2]);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  CompileBatchForPicture(*scene, *canvas);
+  CapturedPicture picture;
+  const bool captured = CapturePicture(
+      [&] {
+        for (size_t k = canvas->bondBatchPiece_; k < canvas->bondPieces_.size(); k++)
+          glCallList(canvas->bondPieces_[k]);
+      },
+      1 << 22, picture);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  SetDisplayList(*scene, *canvas);
+  ASSERT_TRUE(captured);
+  ASSERT_GT(picture.primitives.size(), 100u);
+  double nearest = 1e30;
+  for (const PictureVertex &v : picture.vertices) {
+    const double p[3] = {lo[0] + (v.x - viewport[0]) / viewport[2] * (hi[0] - lo[0]),
+                         lo[1] + (v.y - viewport[1]) / viewport[3] * (hi[1] - lo[1]),
+                         hi[2] - v.z * (hi[2] - lo[2])};
+    for (const auto &b : balls) {
+      const double d = std::sqrt((p[0] - b.p[0]) * (p[0] - b.p[0]) + (p[1] - b.p[1]) * (p[1] - b.p[1]) +
+                                 (p[2] - b.p[2]) * (p[2] - b.p[2]));
+      nearest = std::min(nearest, d / b.r);
+    }
+  }
+  // The balls' divisions lie within a few hundredths of their radii.
+  EXPECT_GT(nearest, 0.7) << "a bond vertex lies inside a ball";
+}
+
 // Lines keep the width the view draws them with (feedback mode records
 // none): the cell edges, drawn three pixels wide here, are three pixels
 // wide in the SVG and in the EPS file, not one.
@@ -753,6 +821,35 @@ TEST(ExportNames, TypeExtensionIsAddedUnlessAlreadyThere) {
       {"eps", "eps", "eps"},
   };
   for (const auto &c : cases) EXPECT_EQ(WithExportExtension(c.typed, c.ext), c.path) << c.typed;
+}
+
+// The part of a bond between its balls: from the first ball's inner surface
+// to the second's, along a bond whose side lies `radius` from its axis.
+TEST(VectorShapes, VisibleSpanOfABondBetweenItsBalls) {
+  struct Case {
+    double start, end, radius, unit, parts;
+    bool seen;
+    double from, to;
+  } cases[] = {
+      // Two balls of radius 0.5 at the ends of a bond of 2 (two halves of 1).
+      {0.5, 0.5, 0.3, 1.0, 2.0, true, 0.4, 1.6},
+      // No ball at the far end: the bond runs to its end.
+      {0.5, 0.0, 0.3, 1.0, 2.0, true, 0.4, 2.0},
+      // A ball thinner than the bond hides none of it.
+      {0.2, 0.5, 0.3, 1.0, 1.0, true, 0.0, 0.6},
+      // Lengths in units of the first part: half as long a unit, twice the count.
+      {0.5, 0.5, 0.3, 0.5, 4.0, true, 0.8, 3.2},
+      // Balls that overlap hide the whole bond.
+      {1.0, 1.0, 0.1, 1.0, 1.5, false, 0, 0},
+  };
+  for (const Case &c : cases) {
+    double from = -1, to = -1;
+    EXPECT_EQ(VisibleSpan(c.start, c.end, c.radius, c.unit, c.parts, from, to), c.seen)
+        << c.start << " " << c.end;
+    if (!c.seen) continue;
+    EXPECT_NEAR(from, c.from, 1e-9);
+    EXPECT_NEAR(to, c.to, 1e-9);
+  }
 }
 
 // PostScript and PDF renderers paint every pixel a face touches where they

@@ -29,6 +29,20 @@ int Square(CapturedPicture &p, float x0, float y0, float x1, float y1, float z, 
   return static_cast<int>(p.primitives.size()) - 1;
 }
 
+// Adds the square [x0, x1] x [y0, y1] whose depth runs from z0 at x0 to
+// z1 at x1.
+int Slope(CapturedPicture &p, float x0, float y0, float x1, float y1, float z0, float z1) {
+  const float xyz[4][3] = {{x0, y0, z0}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z0}};
+  PicturePrimitive q;
+  q.first = static_cast<int>(p.vertices.size());
+  q.count = 4;
+  q.kind = PicturePrimitive::POLYGON;
+  q.layer = 0;
+  for (const auto &v : xyz) p.vertices.push_back({v[0], v[1], v[2], {0.5f, 0.5f, 0.5f, 1}});
+  p.primitives.push_back(q);
+  return static_cast<int>(p.primitives.size()) - 1;
+}
+
 CapturedPicture Viewport() {
   CapturedPicture p;
   p.viewport[2] = 40;
@@ -241,4 +255,19 @@ TEST(VectorPicture, LinesSeenInPartKeepThePartsSeen) {
   EXPECT_FLOAT_EQ(parts[0].first, 0.0f);
   EXPECT_NEAR(parts[0].second, 0.5f, 0.02f);
   EXPECT_TRUE(plan.lineParts[static_cast<size_t>(whole)].empty());
+}
+
+// Two faces that cut through each other (each in front of the other on one
+// side of the cut) cannot both be painted after the other; a face in front
+// of both, farther back on the whole (it slopes away behind them), must
+// still be painted after both, not first because it is the farthest.
+TEST(VectorPicture, WhatLiesBeforeACycleIsPaintedAfterAllOfIt) {
+  CapturedPicture p = Viewport();
+  const int a = Slope(p, 5, 5, 25, 25, 0.2f, 0.6f);
+  const int b = Slope(p, 5, 5, 25, 25, 0.6f, 0.2f);
+  const int front = Slope(p, 22, 10, 39, 20, 0.05f, 0.815f);
+  const PicturePlan plan = PlanPicture(p, 1);
+  ASSERT_EQ(plan.order.size(), 3u);
+  EXPECT_GT(Rank(plan, front), Rank(plan, a));
+  EXPECT_GT(Rank(plan, front), Rank(plan, b));
 }
