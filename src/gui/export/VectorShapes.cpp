@@ -58,6 +58,7 @@ Triangles Hemisphere(int sides, int rows) {
     if (i == 0 && rows > 1) phi.push_back(M_PI / 2 * 0.4 / rows);
   }
   phi.push_back(M_PI / 2 * (rows - 0.5) / rows);
+  phi.push_back(M_PI / 2 * (rows - 0.25) / rows);
   phi.push_back(M_PI / 2);
   auto point = [&](size_t i, int j, double *p) {
     const double theta = 2 * M_PI * j / sides;
