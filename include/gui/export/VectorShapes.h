@@ -23,6 +23,10 @@ double PicturePixelsPerUnit(const Scene &scene, const GLContext &ctx);
 // `styleRows`.
 int PictureSides(double radius, int styleSides);
 int PictureRows(double radius, int styleRows);
+// Sides around an outline (a ball's rim, a bond) of `radius` pixels: the
+// outline within a twentieth of a pixel of the round, at most `styleSides`
+// (and never fewer than PictureSides).
+int PictureOutlineSides(double radius, int styleSides);
 
 // The part of a bond that can be seen between the balls at its ends, whose
 // inner radii are `startBall` and `endBall` (0 for no ball), for a bond of
@@ -40,4 +44,6 @@ bool VisibleSpan(double startBall, double endBall, double radius, double unit, d
 // bonds (those from atomBatchPiece_ and bondBatchPiece_ on) again, with each
 // ball and bond divided for its own size. The caller compiles the lists
 // once more after the capture (SetDisplayList).
-void CompileBatchForPicture(const Scene &scene, GLContext &ctx);
+// With `fineOutlines` the balls' rims and the bonds are divided as
+// PictureOutlineSides asks.
+void CompileBatchForPicture(const Scene &scene, GLContext &ctx, bool fineOutlines = false);

@@ -122,16 +122,20 @@ class TemporaryOutput {
 // The division of the shape lists for the picture (VectorShapes), for the
 // largest ball and bond they draw, never finer than the style's. A bond is
 // one stack: the painting order does not depend on how finely it is cut.
-void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style) {
+void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style,
+                        bool fineOutlines) {
   const double perUnit = PicturePixelsPerUnit(scene, view);
   const double ball = view.motion_.LargestBallRadius() * perUnit;
   if (ball > 0.0) {
     const int rows = style.sphereStacks_ - style.sphereStacks_ / 2;
-    style.sphereSlices_ = PictureSides(ball, style.sphereSlices_);
+    style.sphereSlices_ = fineOutlines ? PictureOutlineSides(ball, style.sphereSlices_)
+                                       : PictureSides(ball, style.sphereSlices_);
     style.sphereStacks_ = 2 * PictureRows(ball, rows);
   }
   const double stick = view.motion_.LargestStickRadius() * perUnit;
-  if (stick > 0.0) style.cylinderSlices_ = PictureSides(stick, style.cylinderSlices_);
+  if (stick > 0.0)
+    style.cylinderSlices_ = fineOutlines ? PictureOutlineSides(stick, style.cylinderSlices_)
+                                         : PictureSides(stick, style.cylinderSlices_);
   style.cylinderStacks_ = 1;
 }
 
@@ -175,15 +179,15 @@ void CompactSvg(TemporaryOutput &out) {
 // Sets what the capture needs in the view and restores it when done.
 class CaptureState {
  public:
-  CaptureState(nxGLCanvas &view, Scene &scene)
+  CaptureState(nxGLCanvas &view, Scene &scene, bool fineOutlines)
       : view_(view),
         scene_(scene),
         saved_{scene.style_.sphereSlices_, scene.style_.sphereStacks_,
                scene.style_.cylinderSlices_, scene.style_.cylinderStacks_} {
     view_.vectorOutput_ = 1;
-    FitShapesToPicture(scene_, view_, scene_.style_);
+    FitShapesToPicture(scene_, view_, scene_.style_, fineOutlines);
     SetDisplayList(scene_, view_);
-    CompileBatchForPicture(scene_, view_);
+    CompileBatchForPicture(scene_, view_, fineOutlines);
   }
   ~CaptureState() {
     view_.vectorOutput_ = 0;
@@ -368,7 +372,13 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
   }
   int state;
   {
-    CaptureState capture(view, scene);
+    // SVG faces are painted crisp, by the pixels whose centres they cover,
+    // as the screen paints them: there outlines nearer the round paint the
+    // screen's pixels. PDF and PostScript renderers smooth or widen
+    // outlines, where the finer division adds slivers and bytes only.
+    const bool svg = typeIndex >= 0 && typeIndex < kVectorImageTypeCount &&
+                     kVectorImageTypes[typeIndex].format == GL2PS_SVG;
+    CaptureState capture(view, scene, svg);
     state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes,
                                progress ? progress : StatusBarProgress(&view),
                                VectorCapture::WhatShows);

@@ -17,7 +17,11 @@ namespace {
 
 const double kAngle = 0.3;     // radians of surface per shading step
 const double kSpacing = 4.0;   // pixels between vertices at the least
-const double kError = 0.15;    // pixels between an outline and the round
+const double kError = 0.15;    // pixels between a ring inside a ball and the round
+// Pixels between an outline (a ball's rim, a bond's sides) and the round:
+// where it passes nearer a pixel's centre than this, the picture and the
+// screen may paint the pixel apart.
+const double kOutlineError = 0.05;
 
 int SidesFor(double radius, double error) {
   if (!(radius > error)) return 3;
@@ -48,8 +52,11 @@ struct Triangles {
 // The unit hemisphere z >= 0 (the half turned to the viewer): `rows` rings
 // from the rim up to the pole, `sides` around, the first and last rows cut
 // in two so that the dark rim and the highlight about the pole keep to
-// narrow bands.
-Triangles Hemisphere(int sides, int rows) {
+// narrow bands. The rim itself, the ball's outline, is divided into
+// `rimSides` (at least `sides`), joined to the first ring by a row of
+// triangles as they come round.
+Triangles Hemisphere(int sides, int rows, int rimSides) {
+  rimSides = std::max(rimSides, sides);
   Triangles t;
   std::vector<double> phi;
   for (int i = 0; i < rows; i++) {
@@ -61,13 +68,32 @@ Triangles Hemisphere(int sides, int rows) {
   phi.push_back(M_PI / 2 * (rows - 0.25) / rows);
   phi.push_back(M_PI / 2);
   auto point = [&](size_t i, int j, double *p) {
-    const double theta = 2 * M_PI * j / sides;
+    const double theta = 2 * M_PI * j / (i == 0 ? rimSides : sides);
     p[0] = std::cos(phi[i]) * std::cos(theta);
     p[1] = std::cos(phi[i]) * std::sin(theta);
     p[2] = std::sin(phi[i]);
   };
   double a[3], b[3], c[3], d[3];
-  for (size_t i = 0; i + 1 < phi.size(); i++)
+  if (rimSides > sides && phi.size() > 2) {
+    // Along whichever ring's next vertex comes first round.
+    for (int p = 0, q = 0; p < rimSides || q < sides;) {
+      const bool alongRim = q == sides || (p < rimSides && static_cast<long>(p + 1) * sides <=
+                                                              static_cast<long>(q + 1) * rimSides);
+      point(0, p, a);
+      if (alongRim) {
+        point(0, p + 1, b);
+        point(1, q, d);
+        t.Add(a, a), t.Add(b, b), t.Add(d, d);
+        p++;
+      } else {
+        point(1, q + 1, c);
+        point(1, q, d);
+        t.Add(a, a), t.Add(c, c), t.Add(d, d);
+        q++;
+      }
+    }
+  }
+  for (size_t i = rimSides > sides && phi.size() > 2 ? 1 : 0; i + 1 < phi.size(); i++)
     for (int j = 0; j < sides; j++) {
       point(i, j, a);
       point(i, j + 1, b);
@@ -180,18 +206,24 @@ int PictureSides(double radius, int styleSides) {
   return static_cast<int>(sides);
 }
 
+int PictureOutlineSides(double radius, int styleSides) {
+  const double sides = std::min(static_cast<double>(SidesFor(radius, kOutlineError)),
+                                static_cast<double>(std::max(styleSides, 3)));
+  return std::max(PictureSides(radius, styleSides), static_cast<int>(sides));
+}
+
 int PictureRows(double radius, int styleRows) {
   const double rows =
       std::max(2.0, std::min(std::ceil(M_PI / 2 / kAngle), std::ceil(M_PI / 2 * radius / kSpacing)));
   return static_cast<int>(std::max(1.0, std::min(rows, static_cast<double>(std::max(styleRows, 1)))));
 }
 
-void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
+void CompileBatchForPicture(const Scene &scene, GLContext &ctx, bool fineOutlines) {
   const double perUnit = PicturePixelsPerUnit(scene, ctx);
   const XStyle &style = scene.style_;
   const int styleSides = std::max(style.sphereSlices_, 3);
   const int styleRows = std::max(style.sphereStacks_ - style.sphereStacks_ / 2, 1);
-  std::map<std::pair<int, int>, Triangles> balls;
+  std::map<std::array<int, 3>, Triangles> balls;
   std::map<int, Triangles> tubes;
 
   // The inverse view rotation turns the hemisphere to the viewer.
@@ -205,9 +237,10 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
     glNewList(atomPieces[ctx.atomBatchPiece_], GL_COMPILE);
     for (const auto &b : ctx.batch_.Balls()) {
       const double radius = b.r * perUnit;
-      const std::pair<int, int> key(PictureSides(radius, styleSides), PictureRows(radius, styleRows));
-          auto it = balls.find(key);
-      if (it == balls.end()) it = balls.emplace(key, Hemisphere(key.first, key.second)).first;
+      const std::array<int, 3> key = {PictureSides(radius, styleSides), PictureRows(radius, styleRows),
+                                      fineOutlines ? PictureOutlineSides(radius, styleSides) : 0};
+      auto it = balls.find(key);
+      if (it == balls.end()) it = balls.emplace(key, Hemisphere(key[0], key[1], key[2])).first;
       glColor3ub(b.rgba[0], b.rgba[1], b.rgba[2]);
       glPushMatrix();
       glTranslatef(b.p[0], b.p[1], b.p[2]);
@@ -230,7 +263,8 @@ void CompileBatchForPicture(const Scene &scene, GLContext &ctx) {
     for (const auto &b : ctx.batch_.Bonds()) {
       const double r = std::sqrt(b.m[0] * b.m[0] + b.m[1] * b.m[1] + b.m[2] * b.m[2]);
       const double length = std::sqrt(b.m[6] * b.m[6] + b.m[7] * b.m[7] + b.m[8] * b.m[8]);
-      const int sides = PictureSides(r * perUnit, cylinderSides);
+      const int sides = fineOutlines ? PictureOutlineSides(r * perUnit, cylinderSides)
+                                     : PictureSides(r * perUnit, cylinderSides);
       auto it = tubes.find(sides);
       if (it == tubes.end()) it = tubes.emplace(sides, Cylinder(sides, 1)).first;
       // The parts of the bond inside the balls at its ends are left out
