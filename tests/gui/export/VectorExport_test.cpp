@@ -453,6 +453,78 @@ TEST_F(VectorExport, DefaultViewWritesWhatCanBeSeenOnly) {
   EXPECT_LT(faces, 57u * 80);
 }
 
+// The batch's balls or bonds as a vector picture draws them
+// (CompileBatchForPicture), captured under a parallel projection of the
+// model's box straight onto the window, with every vertex turned back into
+// model coordinates.
+std::vector<std::array<double, 3>> CaptureBatchShapes(Scene &scene, nxGLCanvas &canvas,
+                                                      bool bonds) {
+  std::vector<std::array<double, 3>> places;
+  const std::vector<ShapeBatch::Ball> &balls = canvas.batch_.Balls();
+  if (balls.empty()) return places;
+  float lo[3], hi[3];
+  for (int k = 0; k < 3; k++) {
+    lo[k] = hi[k] = balls[0].p[k];
+    for (const auto &b : balls) {
+      lo[k] = std::min(lo[k], b.p[k] - 2 * b.r);
+      hi[k] = std::max(hi[k], b.p[k] + 2 * b.r);
+    }
+  }
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(lo[0], hi[0], lo[1], hi[1], -hi[2], -lo[2]);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  CompileBatchForPicture(scene, canvas);
+  const std::vector<unsigned> &pieces = bonds ? canvas.bondPieces_ : canvas.atomPieces_;
+  const size_t from = bonds ? canvas.bondBatchPiece_ : canvas.atomBatchPiece_;
+  // A triangle inside the box, with corners at `in` and `out`, comes
+  // first, to read the window's places back by.
+  float in[3], out[3];
+  for (int k = 0; k < 3; k++) {
+    in[k] = lo[k] + 0.25f * (hi[k] - lo[k]);
+    out[k] = hi[k] - 0.25f * (hi[k] - lo[k]);
+  }
+  CapturedPicture picture;
+  const bool captured = CapturePicture(
+      [&] {
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_CULL_FACE);
+        glBegin(GL_TRIANGLES);
+        glVertex3fv(in);
+        glVertex3fv(out);
+        glVertex3f(in[0], out[1], in[2]);
+        glEnd();
+        glPopAttrib();
+        for (size_t k = from; k < pieces.size(); k++) glCallList(pieces[k]);
+      },
+      1 << 22, picture);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  SetDisplayList(scene, canvas);
+  if (!captured || picture.vertices.size() < 3) return places;
+  const PictureVertex &a = picture.vertices[0], &b = picture.vertices[1];
+  const double ends[2][3] = {{a.x, a.y, a.z}, {b.x, b.y, b.z}};
+  for (size_t k = 3; k < picture.vertices.size(); k++) {
+    const PictureVertex &v = picture.vertices[k];
+    const double at[3] = {v.x, v.y, v.z};
+    std::array<double, 3> p;
+    for (int c = 0; c < 3; c++)
+      p[c] = in[c] + (at[c] - ends[0][c]) / (ends[1][c] - ends[0][c]) * (out[c] - in[c]);
+    places.push_back(p);
+  }
+  return places;
+}
+
+double Distance(const std::array<double, 3> &p, const float *c) {
+  return std::sqrt((p[0] - c[0]) * (p[0] - c[0]) + (p[1] - c[1]) * (p[1] - c[1]) +
+                   (p[2] - c[2]) * (p[2] - c[2]));
+}
+
 // The bonds a vector picture draws start and end at the surfaces of their
 // balls: the parts inside a ball cannot be seen, and a bond face that runs
 // from the ball's centre to beyond its rim lies behind the front of the
@@ -468,51 +540,11 @@ TEST_F(VectorExport, BondsOfThePictureStopAtTheirBalls) {
   ASSERT_FALSE(balls.empty());
   ASSERT_FALSE(canvas->batch_.Bonds().empty());
   ASSERT_LT(canvas->bondBatchPiece_, canvas->bondPieces_.size());
-  // A parallel projection of the model's box straight onto the window, so
-  // that window places turn back into model places.
-  float lo[3], hi[3];
-  for (int k = 0; k < 3; k++) {
-    lo[k] = hi[k] = balls[0].p[k];
-    for (const auto &b : balls) {
-      lo[k] = std::min(lo[k], b.p[k] - 2 * b.r);
-      hi[k] = std::max(hi[k], b.p[k] + 2 * b.r);
-    }
-  }
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
-  glMatrixMode(GL_PROJECTION);
-  glPushMatrix();
-  glLoadIdentity();
-  glOrtho(lo[0], hi[0], lo[1], hi[1], -hi[2], -lo[2]);
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-  glLoadIdentity();
-  CompileBatchForPicture(*scene, *canvas);
-  CapturedPicture picture;
-  const bool captured = CapturePicture(
-      [&] {
-        for (size_t k = canvas->bondBatchPiece_; k < canvas->bondPieces_.size(); k++)
-          glCallList(canvas->bondPieces_[k]);
-      },
-      1 << 22, picture);
-  glMatrixMode(GL_PROJECTION);
-  glPopMatrix();
-  glMatrixMode(GL_MODELVIEW);
-  glPopMatrix();
-  SetDisplayList(*scene, *canvas);
-  ASSERT_TRUE(captured);
-  ASSERT_GT(picture.primitives.size(), 100u);
+  const auto places = CaptureBatchShapes(*scene, *canvas, true);
+  ASSERT_GT(places.size(), 300u);
   double nearest = 1e30;
-  for (const PictureVertex &v : picture.vertices) {
-    const double p[3] = {lo[0] + (v.x - viewport[0]) / viewport[2] * (hi[0] - lo[0]),
-                         lo[1] + (v.y - viewport[1]) / viewport[3] * (hi[1] - lo[1]),
-                         hi[2] - v.z * (hi[2] - lo[2])};
-    for (const auto &b : balls) {
-      const double d = std::sqrt((p[0] - b.p[0]) * (p[0] - b.p[0]) + (p[1] - b.p[1]) * (p[1] - b.p[1]) +
-                                 (p[2] - b.p[2]) * (p[2] - b.p[2]));
-      nearest = std::min(nearest, d / b.r);
-    }
-  }
+  for (const auto &p : places)
+    for (const auto &b : balls) nearest = std::min(nearest, Distance(p, b.p) / b.r);
   // The balls' divisions lie within a few hundredths of their radii.
   EXPECT_GT(nearest, 0.7) << "a bond vertex lies inside a ball";
 }
@@ -850,6 +882,21 @@ TEST(VectorShapes, VisibleSpanOfABondBetweenItsBalls) {
     EXPECT_NEAR(from, c.from, 1e-9);
     EXPECT_NEAR(to, c.to, 1e-9);
   }
+}
+
+// An outline (a ball's rim, a bond) lies within a twentieth of a pixel of
+// the round: the chord's sagitta r (1 - cos(pi / sides)), unless the style
+// divides more coarsely; never more coarsely than the rings inside a ball.
+TEST(VectorShapes, OutlinesLieWithinATwentiethOfAPixelOfTheRound) {
+  for (double r : {0.5, 1.0, 3.0, 4.0, 8.0, 15.0, 40.0, 120.0}) {
+    const int sides = PictureOutlineSides(r, 1000);
+    EXPECT_LE(r * (1 - std::cos(M_PI / sides)), 0.05) << r;
+    EXPECT_GE(sides, PictureSides(r, 1000)) << r;
+    EXPECT_LE(PictureOutlineSides(r, 12), 12) << r;
+  }
+  // Finer than the rings inside a ball of some size, where the rim's pixels
+  // would otherwise differ from the screen's.
+  EXPECT_GT(PictureOutlineSides(15.0, 1000), PictureSides(15.0, 1000));
 }
 
 // PostScript and PDF renderers paint every pixel a face touches where they
