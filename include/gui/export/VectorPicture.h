@@ -89,7 +89,10 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample);
 // everything else. With `outlineInset` > 0 the outlines of surfaces are
 // moved that many pixels in, for formats whose renderers paint every pixel
 // a face touches: half a pixel makes them paint the pixels whose centres
-// the face covers, as the screen does. Returns the primitives written.
+// the face covers, as the screen does; with `insetAlongAxes` each edge moves
+// in by `outlineInset` times the sum of its normal's components' magnitudes
+// (half a pixel along each axis). Returns the primitives written.
 using PictureTextWriter = std::function<void(const PictureText &)>;
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
-                  bool blendBehind, const PictureTextWriter &text, float outlineInset = 0.0f);
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset = 0.0f,
+                  bool insetAlongAxes = false);

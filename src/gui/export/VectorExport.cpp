@@ -36,21 +36,28 @@
 // has one (PDF, SVG); EPS and PostScript get them painted opaque in the
 // colours the screen shows them in.
 // PostScript and PDF renderers paint every pixel a shape touches where
-// they do not anti-alias (gl2ps writes PDF faces as one smooth-shaded mesh,
-// which pdftoppm and Ghostscript paint so), one pixel more around every
-// outline than the screen, which paints the pixels whose centres a face
-// covers: their outlines are written half a pixel in. SVG faces are written
-// with crisp edges, which renderers paint by pixel centres.
+// they do not anti-alias (gl2ps writes PDF faces as smooth-shaded meshes,
+// which pdftoppm paints so even when it anti-aliases, as Ghostscript does
+// without anti-aliasing), one pixel more around every outline than the
+// screen, which paints the pixels whose centres a face covers: their
+// outlines are written half a pixel in. A touched pixel reaches half a
+// pixel past an edge along each axis, 0.71 pixels across an edge at 45
+// degrees: PDF outlines move in that far. Ghostscript anti-aliases by
+// default, and an edge it anti-aliases lies best half a pixel in whatever
+// its direction: EPS and PostScript move outlines in half a pixel. SVG
+// faces are written with crisp edges, which renderers paint by pixel
+// centres.
 // The vector types are the export ids from EXPORT_FIRST_VECTOR_IMAGE on.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE), GL2PS_EPS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING, 0.5f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING, 0.5f,
+     false},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 1), GL2PS_PDF,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS, 0.5f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS, 0.5f, true},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 2), GL2PS_PS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING, 0.5f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING, 0.5f, false},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 3), GL2PS_SVG,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT, 0.0f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT, 0.0f, false},
 };
 
 const char kVectorImageWildcard[] =
@@ -334,7 +341,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       WritePicture(picture, plan, flat, opaqueOnly,
                    [&](const PictureText &t) { WriteText(t, picture.viewport); },
-                   type.outlineInset);
+                   type.outlineInset, type.insetAlongAxes);
       report("Vector image: sorting and writing the primitives...");
       state = gl2psEndPage();
       if (state != GL2PS_OVERFLOW || size > (1 << 26)) break;

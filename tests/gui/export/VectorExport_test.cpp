@@ -757,10 +757,14 @@ TEST(ExportNames, TypeExtensionIsAddedUnlessAlreadyThere) {
 
 // PostScript and PDF renderers paint every pixel a face touches where they
 // do not anti-alias: those formats move outlines half a pixel in, SVG (whose
-// faces are painted by pixel centres) does not.
+// faces are painted by pixel centres) does not. PDF faces are meshes that
+// pdftoppm paints so even when it anti-aliases: their outlines move half a
+// pixel along each axis; Ghostscript anti-aliases PostScript by default, an
+// edge it smooths lies best half a pixel in whatever its direction.
 TEST(VectorImageTypes, OutlinesInsetWhereRenderersPaintTouchedPixels) {
   for (const VectorImageType &type : kVectorImageTypes) {
     SCOPED_TRACE(type.extension);
     EXPECT_FLOAT_EQ(type.outlineInset, type.format == GL2PS_SVG ? 0.0f : 0.5f);
+    EXPECT_EQ(type.insetAlongAxes, type.format == GL2PS_PDF);
   }
 }

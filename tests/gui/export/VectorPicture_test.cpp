@@ -16,6 +16,18 @@
 
 namespace {
 
+// Adds the convex polygon `xy` (counter-clockwise) at depth z, opaque.
+int Polygon(CapturedPicture &p, const std::vector<std::pair<float, float>> &xy, float z) {
+  PicturePrimitive q;
+  q.first = static_cast<int>(p.vertices.size());
+  q.count = static_cast<short>(xy.size());
+  q.kind = PicturePrimitive::POLYGON;
+  q.layer = 0;
+  for (const auto &v : xy) p.vertices.push_back({v.first, v.second, z, {0.5f, 0.5f, 0.5f, 1}});
+  p.primitives.push_back(q);
+  return static_cast<int>(p.primitives.size()) - 1;
+}
+
 // Adds the square [x0, x1] x [y0, y1] at depth z with opacity a.
 int Square(CapturedPicture &p, float x0, float y0, float x1, float y1, float z, float a = 1) {
   const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -45,7 +57,7 @@ int Rank(const PicturePlan &plan, int i) {
 // translucent faces painted opaque in the colours they show when
 // `blendBehind`, into `text` when given; returns the primitives written.
 long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehind = true,
-              float inset = 0.0f, std::string *text = nullptr) {
+              float inset = 0.0f, std::string *text = nullptr, bool alongAxes = false) {
   FILE *out = std::tmpfile();
   if (!out) return -1;
   GLint viewport[4] = {0, 0, p.viewport[2], p.viewport[3]};
@@ -55,7 +67,8 @@ long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehin
     std::fclose(out);
     return -1;
   }
-  const long written = WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset);
+  const long written =
+      WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset, alongAxes);
   gl2psEndPage();
   if (text) {
     std::rewind(out);
@@ -211,6 +224,55 @@ TEST(VectorPicture, OutlinesMoveInHalfAPixelAndSharedEdgesStay) {
   const std::set<std::pair<double, double>> asCaptured = {
       {0, 10}, {0, 30}, {20, 10}, {20, 30}, {40, 10}, {40, 30}};
   EXPECT_EQ(TriangleCorners(plain), asCaptured);
+}
+
+// The faces along a surface's outline may be thinner than the inset, as
+// the rim of a small ball or the side of a thin stick is: the vertices
+// inside them, within half a pixel of the outline, move in as far as the
+// outline does, or the renderer still paints the pixels the rim touches.
+// The rim here is a fifth of a pixel deep along the bottom edge of a
+// rectangle and at its left, made of faces of their own.
+TEST(VectorPicture, VerticesNearTheOutlineMoveInWithIt) {
+  CapturedPicture p = Viewport();
+  Polygon(p, {{0.2f, 10}, {40, 10}, {40, 10.2f}, {0.2f, 10.2f}}, 0.5f);     // bottom rim
+  Polygon(p, {{0, 10}, {0.2f, 10}, {0.2f, 10.2f}, {0.2f, 30}, {0, 30}}, 0.5f);  // left rim
+  Polygon(p, {{0.2f, 10.2f}, {40, 10.2f}, {40, 30}, {0.2f, 30}}, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 3u);
+  std::string text;
+  ASSERT_GT(WriteEps(p, plan, false, 0.5f, &text), 0);
+  const std::set<std::pair<double, double>> corners = TriangleCorners(text);
+  ASSERT_FALSE(corners.empty());
+  for (const auto &c : corners) {
+    EXPECT_GE(c.first, 0.5 - 1e-6) << c.first << " " << c.second;
+    EXPECT_LE(c.first, 39.5 + 1e-6) << c.first << " " << c.second;
+    EXPECT_GE(c.second, 10.5 - 1e-6) << c.first << " " << c.second;
+    EXPECT_LE(c.second, 29.5 + 1e-6) << c.first << " " << c.second;
+  }
+}
+
+// A renderer that paints every pixel a face touches reaches half a pixel
+// past it along each axis: an edge at 45 degrees moves in 0.71 pixels, one
+// along an axis half a pixel. A square with one corner cut off at 45
+// degrees keeps its right angles' corners half a pixel in from both sides;
+// the cut's ends lie half a pixel in from the side they end and 0.71 from
+// the cut.
+TEST(VectorPicture, OutlinesMoveInAlongEachAxis) {
+  CapturedPicture p = Viewport();
+  Polygon(p, {{0, 0}, {20, 0}, {20, 10}, {10, 20}, {0, 20}}, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 1u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text, true), 3);
+  const std::set<std::pair<double, double>> along = {
+      {0.5, 0.5}, {19.5, 0.5}, {19.5, 9.5}, {9.5, 19.5}, {0.5, 19.5}};
+  EXPECT_EQ(TriangleCorners(text), along);
+  // Half a pixel across each edge, whatever its direction.
+  std::string across;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &across), 3);
+  const std::set<std::pair<double, double>> uniform = {
+      {0.5, 0.5}, {19.5, 0.5}, {19.5, 9.8}, {9.8, 19.5}, {0.5, 19.5}};
+  EXPECT_EQ(TriangleCorners(across), uniform);
 }
 
 // A line that runs behind an opaque face for part of its length (an edge of
