@@ -145,9 +145,13 @@ void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style
 // gl2ps asks for crisp edges on every face of an SVG picture (so that
 // neighbouring faces leave no seams between them); asked once for the
 // group that holds them all (and lines excepted), the file is about a
-// quarter smaller. The
-// temporary file is rewritten in place; nothing changes when it cannot be
-// read back.
+// quarter smaller. gl2ps joins lines that meet end to end into one
+// polyline, which a renderer paints once where its segments overlap; the
+// screen blends each line of a drawing on its own, so that an edge drawn
+// twice (as the two faces of a polyhedron that meet at it draw it) is
+// darker, and so is the joint of two lines: each segment is written as a
+// line of its own. The temporary file is rewritten in place; nothing
+// changes when it cannot be read back.
 void CompactSvg(TemporaryOutput &out) {
   std::string text;
   if (!out.ReadBack(text)) return;
@@ -160,6 +164,7 @@ void CompactSvg(TemporaryOutput &out) {
   compact += "\n<g" + crisp + ">\n";
   // Lines keep their smooth edges, as gl2ps writes them.
   const std::string line = "<polyline ", smoothLine = "<polyline shape-rendering=\"auto\" ";
+  const std::string points = "points=\"";
   size_t from = at + group.size();
   size_t face = text.find(crisp, from), stroke = text.find(line, from);
   for (;;) {
@@ -169,11 +174,40 @@ void CompactSvg(TemporaryOutput &out) {
     if (next == face) {
       from = face + crisp.size();
       face = text.find(crisp, from);
-    } else {
-      compact += smoothLine;
-      from = stroke + line.size();
-      stroke = text.find(line, from);
+      continue;
     }
+    from = stroke + line.size();
+    stroke = text.find(line, from);
+    // The line's attributes before its points, the points, and the rest.
+    const size_t end = text.find("/>", from);
+    const size_t list = text.find(points, from);
+    if (end == std::string::npos || list == std::string::npos || list > end) {
+      compact += smoothLine;
+      continue;
+    }
+    const size_t first = list + points.size(), last = text.find('"', first);
+    if (last == std::string::npos || last > end) {
+      compact += smoothLine;
+      continue;
+    }
+    std::vector<std::string> corners;
+    for (size_t k = first; k < last;) {
+      const size_t space = std::min(text.find(' ', k), last);
+      if (space > k) corners.push_back(text.substr(k, space - k));
+      k = space + 1;
+    }
+    const std::string before = text.substr(from, list - from), after = text.substr(last, end + 2 - last);
+    if (corners.size() < 3) {
+      compact += smoothLine;
+      continue;
+    }
+    for (size_t k = 0; k + 1 < corners.size(); k++) {
+      if (k > 0) compact += "\n";
+      compact += smoothLine + before + points + corners[k] + " " + corners[k + 1] + after;
+    }
+    from = end + 2;
+    if (stroke != std::string::npos && stroke < from) stroke = text.find(line, from);
+    if (face != std::string::npos && face < from) face = text.find(crisp, from);
   }
   if (!out.Restart()) return;
   std::fwrite(compact.data(), 1, compact.size(), out.file());

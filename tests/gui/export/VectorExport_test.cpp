@@ -429,6 +429,52 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   EXPECT_LT(triangles * 2, Count(text, "<polygon") * 7) << triangles << " triangles";
 }
 
+// The view blends every line it draws on its own: an edge of a polyhedron,
+// which the two faces meeting there both draw, comes out darker than a line
+// drawn once, and so does the joint of two lines. The SVG file writes each
+// line as an element of its own (a polyline through both would be painted
+// once where its segments overlap): the edges drawn twice are there twice.
+TEST_F(VectorExport, EachLineIsWrittenOnItsOwnAsTheViewBlendsIt) {
+  ASSERT_TRUE(frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0));
+  Pump(50);
+  Scene *scene = canvas->GetCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  scene->style_.modelKind_ = 2;
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->SetupView();
+  canvas->Refresh();
+  canvas->Update();
+  Pump(100);
+  ASSERT_FALSE(scene->polyhedra_.empty());
+  const fs::path svg = dir / "edges.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  static const std::regex line(R"re(<polyline [^>]*points="([^"]*)")re");
+  std::vector<std::pair<std::string, std::string>> segments;
+  size_t joined = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
+    std::istringstream in((*it)[1].str());
+    std::vector<std::string> corners;
+    for (std::string c; in >> c;) corners.push_back(c);
+    if (corners.size() != 2) {
+      joined++;
+      continue;
+    }
+    segments.emplace_back(corners[0], corners[1]);
+  }
+  EXPECT_EQ(joined, 0u);
+  // Edges written twice, once each way.
+  std::sort(segments.begin(), segments.end());
+  size_t twice = 0;
+  for (const auto &sgm : segments)
+    if (sgm.first < sgm.second &&
+        std::binary_search(segments.begin(), segments.end(), std::make_pair(sgm.second, sgm.first)))
+      twice++;
+  EXPECT_GT(twice, 50u) << segments.size() << " lines";
+}
+
 // Rock salt in its default view: only what the view shows is written, each
 // ball divided for its size, so the SVG file stays small (every hidden
 // triangle of every ball made it 6.5 MB), and the faces of the balls the
