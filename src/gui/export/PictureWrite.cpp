@@ -85,13 +85,37 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours)
   return 1;
 }
 
+// How lines are written for PDF (`forPdf`). The view blends each line it
+// draws on its own (an edge that two faces draw comes out darker than one
+// drawn once, and so does the joint of two lines), while gl2ps strokes the
+// lines of one width and colour that follow each other as one path, which
+// pdftoppm paints once where it overlaps itself: every other line is
+// written a hair wider (the file gives both the same width), so that each
+// is stroked on its own. A line along an axis has one end moved a hundredth
+// of a pixel across it: pdftoppm snaps the edges of such strokes to whole
+// pixels, whatever the file asks, and smooths the others as the screen
+// does, two half-dark pixels for a line between them rather than one dark
+// one beside a light one. (Ghostscript, stroking each line on its own,
+// comes out farther from the screen: PostScript keeps gl2ps's paths.)
+struct LineWriting {
+  bool forPdf = false;
+  long written = 0;
+};
+
 // A line is written `width` pixels wide (points as one pixel: the view
 // draws none larger).
-long Emit(Poly p, bool flat, float width, bool shortColours) {
+long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines) {
   if (p.size() < 3) {
     if (shortColours) ShortenColours(p.data(), p.size());
-    if (p.size() == 2)
-      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, width, 0, 0, 0);
+    if (p.size() == 2) {
+      float w = width;
+      if (lines.forPdf) {
+        if (std::fabs(p[1].xyz[0] - p[0].xyz[0]) < 1e-3f) p[1].xyz[0] += 0.01f;
+        if (std::fabs(p[1].xyz[1] - p[0].xyz[1]) < 1e-3f) p[1].xyz[1] += 0.01f;
+        if (lines.written++ % 2) w = std::nextafter(width, 2.0f * width + 1.0f);
+      }
+      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, w, 0, 0, 0);
+    }
     else if (p.size() == 1)
       gl2psAddPolyPrimitive(GL2PS_POINT, 1, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
     return 1;
@@ -516,7 +540,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
 class PictureWriter {
  public:
   PictureWriter(const CapturedPicture &picture, const PicturePlan &plan, bool flat, bool blendBehind,
-                float outlineInset, bool insetAlongAxes)
+                float outlineInset, bool insetAlongAxes, bool pdfLines)
       : picture_(picture),
         plan_(plan),
         prims_(picture.primitives),
@@ -525,6 +549,7 @@ class PictureWriter {
         blendBehind_(blendBehind),
         shown_(blendBehind ? prims_.size() : 0),
         itemsOf_(blendBehind ? prims_.size() : 0) {
+    lines_.forPdf = pdfLines;
     if (outlineInset > 0.0f) {
       std::vector<Poly> faces;
       for (int i : plan_.order)
@@ -545,7 +570,8 @@ class PictureWriter {
     }
     HideCoveredItems();
     for (Item &item : items_)
-      if (!item.hidden) written_ += Emit(std::move(item.p), item.flat, item.width, item.shortColours);
+      if (!item.hidden)
+        written_ += Emit(std::move(item.p), item.flat, item.width, item.shortColours, lines_);
     return written_;
   }
 
@@ -591,7 +617,7 @@ class PictureWriter {
   // Writes `p` (with opacity), or keeps it back as an item of `owner`.
   void Add(int owner, Poly p, bool flatItem, float width, bool shortColours) {
     if (!blendBehind_) {
-      written_ += Emit(std::move(p), flatItem, width, shortColours);
+      written_ += Emit(std::move(p), flatItem, width, shortColours, lines_);
       return;
     }
     itemsOf_[static_cast<size_t>(owner)].push_back(items_.size());
@@ -697,15 +723,17 @@ class PictureWriter {
   std::vector<std::vector<int>> coverOf_;
   long written_ = 0;
   Shifts shifts_;  // of the vertices on outlines
+  LineWriting lines_;
 };
 
 }  // namespace
 
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
                   bool blendBehind, const PictureTextWriter &text, float outlineInset,
-                  bool insetAlongAxes) {
+                  bool insetAlongAxes, bool pdfLines) {
   const long written =
-      PictureWriter(picture, plan, flat, blendBehind, outlineInset, insetAlongAxes).Write();
+      PictureWriter(picture, plan, flat, blendBehind, outlineInset, insetAlongAxes, pdfLines)
+          .Write();
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);
   return written;

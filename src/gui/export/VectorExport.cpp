@@ -375,7 +375,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       WritePicture(picture, plan, flat, opaqueOnly,
                    [&](const PictureText &t) { WriteText(t, picture.viewport); },
-                   type.outlineInset, type.insetAlongAxes);
+                   type.outlineInset, type.insetAlongAxes, type.format == GL2PS_PDF);
       report("Vector image: sorting and writing the primitives...");
       state = gl2psEndPage();
       if (state != GL2PS_OVERFLOW || size > (1 << 26)) break;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -584,6 +585,29 @@ TEST_F(VectorExport, CellEdgesTheViewShowsAreInTheFile) {
   EXPECT_GT(dark, 100);
   EXPECT_EQ(missing, 0) << "of " << dark << " dark pixels of the view, " << lines.size()
                         << " lines in the file";
+}
+
+// The view draws its smoothed cell edges twice, the second time over the
+// atoms they run in front of, and blends both: a cell edge comes out darker
+// than a line drawn once (two half-dark pixels for an edge between two
+// rows, three quarters dark each). The vector picture captures both
+// drawings, so each cell edge seen is in the SVG file twice.
+TEST_F(VectorExport, CellEdgesAreWrittenTwiceAsTheViewDrawsThem) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path svg = dir / "cell.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  char cell[8];
+  const unsigned char *c = scene->style_.cellColour_;
+  std::snprintf(cell, sizeof cell, "#%02x%02x%02x", c[0], c[1], c[2]);
+  static const std::regex line(R"re(<polyline [^>]*stroke="(#[0-9a-f]{6})"[^>]*points="([^"]*)")re");
+  std::map<std::string, int> times;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    if ((*it)[1].str() == cell) times[(*it)[2].str()]++;
+  ASSERT_GE(times.size(), 4u);
+  for (const auto &t : times) EXPECT_EQ(t.second, 2) << t.first;
 }
 
 // EPS colours are written to a thousandth (8-bit channels need no more),

@@ -304,3 +304,64 @@ TEST(VectorPicture, LinesSeenInPartKeepThePartsSeen) {
   EXPECT_NEAR(parts[0].second, 0.5f, 0.02f);
   EXPECT_TRUE(plan.lineParts[static_cast<size_t>(whole)].empty());
 }
+
+// For PDF every line is stroked on its own, as the view blends each line it
+// draws (gl2ps would stroke lines of one colour and width that follow each
+// other as one path, painted once where it overlaps itself), and a line
+// along an axis leans by a hundredth of a pixel, so that pdftoppm smooths
+// it as the view does instead of snapping it to whole pixels. An edge drawn
+// twice and a line meeting it at a right angle: three strokes, no segment
+// exactly along an axis. Other formats keep gl2ps's paths as drawn.
+TEST(VectorPicture, PdfStrokesEachLineOnItsOwnAndLeansThoseAlongAnAxis) {
+  CapturedPicture p = Viewport();
+  PicturePrimitive line;
+  line.count = 2;
+  line.kind = PicturePrimitive::LINE;
+  line.layer = 0;
+  const float ends[3][4] = {{10, 20, 30, 20}, {30, 20, 10, 20}, {30, 20, 30, 35}};
+  for (const auto &e : ends) {
+    line.first = static_cast<int>(p.vertices.size());
+    p.vertices.push_back({e[0], e[1], 0.5f, {0, 0, 0, 1}});
+    p.vertices.push_back({e[2], e[3], 0.5f, {0, 0, 0, 1}});
+    p.primitives.push_back(line);
+  }
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 3u);
+  for (bool pdfLines : {true, false}) {
+    SCOPED_TRACE(pdfLines ? "for PDF" : "as drawn");
+    FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    GLint viewport[4] = {0, 0, 40, 40};
+    ASSERT_EQ(gl2psBeginPage("test", "test", viewport, GL2PS_PDF, GL2PS_NO_SORT,
+                             GL2PS_NO_OPENGL_CONTEXT | GL2PS_NO_BLENDING | GL2PS_SILENT, GL_RGBA, 0,
+                             nullptr, 0, 0, 0, 0, out, "test"),
+              GL2PS_SUCCESS);
+    EXPECT_EQ(WritePicture(p, plan, false, false, PictureTextWriter(), 0.0f, false, pdfLines), 3);
+    gl2psEndPage();
+    std::rewind(out);
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
+    std::fclose(out);
+    // The strokes, and the segments' ends ("x y m" then "x y l").
+    std::istringstream lines(text);
+    size_t strokes = 0, alongAxis = 0, segments = 0;
+    double from[2] = {0, 0};
+    for (std::string l; std::getline(lines, l);) {
+      if (l == "S") strokes++;
+      std::istringstream in(l);
+      double x, y;
+      std::string op;
+      if (!(in >> x >> y >> op) || (op != "m" && op != "l")) continue;
+      if (op == "l") {
+        segments++;
+        if (x == from[0] || y == from[1]) alongAxis++;
+      }
+      from[0] = x;
+      from[1] = y;
+    }
+    EXPECT_EQ(segments, 3u);
+    EXPECT_EQ(strokes, pdfLines ? 3u : 1u);
+    EXPECT_EQ(alongAxis, pdfLines ? 0u : 3u);
+  }
+}
