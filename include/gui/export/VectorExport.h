@@ -19,6 +19,7 @@ struct VectorImageType {
   int format;   // gl2ps output format
   int options;  // gl2ps option bits
   float outlineInset;  // pixels the outlines of faces are moved in (WritePicture)
+  bool insetAlongAxes;  // the inset taken along each axis (WritePicture)
 };
 enum { kVectorImageTypeCount = 4 };
 extern const VectorImageType kVectorImageTypes[kVectorImageTypeCount];

@@ -89,7 +89,13 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample);
 // everything else. With `outlineInset` > 0 the outlines of surfaces are
 // moved that many pixels in, for formats whose renderers paint every pixel
 // a face touches: half a pixel makes them paint the pixels whose centres
-// the face covers, as the screen does. Returns the primitives written.
+// the face covers, as the screen does; with `insetAlongAxes` each edge moves
+// in by `outlineInset` times the sum of its normal's components' magnitudes
+// (half a pixel along each axis). With `pdfLines` each line is stroked on
+// its own and those along an axis are tilted by a hundredth of a pixel, for
+// pdftoppm, which snaps such strokes to whole pixels. Returns the
+// primitives written.
 using PictureTextWriter = std::function<void(const PictureText &)>;
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
-                  bool blendBehind, const PictureTextWriter &text, float outlineInset = 0.0f);
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset = 0.0f,
+                  bool insetAlongAxes = false, bool pdfLines = false);

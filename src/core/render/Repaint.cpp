@@ -284,8 +284,11 @@ void FinishFrame(Scene &scene, GLContext &ctx, int pass) {
       CreateLabelList(*scene.phases_[p], ctx, style);
   } else {
     glCallList(LIST_LABELS);
-    if (glIsEnabled(GL_LINE_SMOOTH)) glCallList(LIST_CELL);
   }
+  // Smoothed cell edges blend with what lies behind them: drawn again over
+  // the atoms in front of which they run. A vector picture captures both
+  // drawings, as the screen blends both.
+  if (glIsEnabled(GL_LINE_SMOOTH)) glCallList(LIST_CELL);
   EndFrame();
   glClear(GL_DEPTH_BUFFER_BIT);
   if (ctx.vectorOutput_ != 0) glPassThrough(kVectorDepthCleared);

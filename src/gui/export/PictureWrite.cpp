@@ -85,13 +85,37 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours)
   return 1;
 }
 
+// How lines are written for PDF (`forPdf`). The view blends each line it
+// draws on its own (an edge that two faces draw comes out darker than one
+// drawn once, and so does the joint of two lines), while gl2ps strokes the
+// lines of one width and colour that follow each other as one path, which
+// pdftoppm paints once where it overlaps itself: every other line is
+// written a hair wider (the file gives both the same width), so that each
+// is stroked on its own. A line along an axis has one end moved a hundredth
+// of a pixel across it: pdftoppm snaps the edges of such strokes to whole
+// pixels, whatever the file asks, and smooths the others as the screen
+// does, two half-dark pixels for a line between them rather than one dark
+// one beside a light one. (Ghostscript, stroking each line on its own,
+// comes out farther from the screen: PostScript keeps gl2ps's paths.)
+struct LineWriting {
+  bool forPdf = false;
+  long written = 0;
+};
+
 // A line is written `width` pixels wide (points as one pixel: the view
 // draws none larger).
-long Emit(Poly p, bool flat, float width, bool shortColours) {
+long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines) {
   if (p.size() < 3) {
     if (shortColours) ShortenColours(p.data(), p.size());
-    if (p.size() == 2)
-      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, width, 0, 0, 0);
+    if (p.size() == 2) {
+      float w = width;
+      if (lines.forPdf) {
+        if (std::fabs(p[1].xyz[0] - p[0].xyz[0]) < 1e-3f) p[1].xyz[0] += 0.01f;
+        if (std::fabs(p[1].xyz[1] - p[0].xyz[1]) < 1e-3f) p[1].xyz[1] += 0.01f;
+        if (lines.written++ % 2) w = std::nextafter(width, 2.0f * width + 1.0f);
+      }
+      gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, w, 0, 0, 0);
+    }
     else if (p.size() == 1)
       gl2psAddPolyPrimitive(GL2PS_POINT, 1, p.data(), 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
     return 1;
@@ -342,15 +366,24 @@ uint64_t PlaceKey(const GL2PSvertex &v) {
   return (static_cast<uint64_t>(x) << 32) | y;
 }
 
-// How far each vertex on an outline is moved in, so that a renderer that
-// paints every pixel a face touches paints the pixels whose centres it
-// covers, as the screen does. An edge lies on an outline unless another
-// face of the picture runs along it the other way round (the neighbour on
-// the same surface); the vertices of outline edges move `inset` pixels in
-// from each, at a corner along the bisector, at most twice as far. Faces
-// that share a vertex keep sharing it, so no gap opens inside a surface.
+// How far each vertex is moved in, so that a renderer that paints every
+// pixel a face touches paints the pixels whose centres it covers, as the
+// screen does. An edge lies on an outline unless another face of the
+// picture runs along it the other way round (the neighbour on the same
+// surface). Each outline edge moves `inset` pixels in, or with `alongAxes`
+// inset times the sum of the magnitudes of its normal's components: a
+// pixel touched by a face reaches half a pixel past it along each axis,
+// which is 0.5 across an edge along an axis and 0.71 across one at 45
+// degrees. Every vertex of the surface that would then lie outside, on the
+// outline or within that reach of it (the thin faces along a ball's rim, a
+// thin stick's inner faces), moves to where the moved edges leave it: by
+// what it lacks from the one edge that needs most, and where a second one
+// at an angle needs more too, to where both are met; at most twice as far
+// as the edges move. A spike or a thin sliver between outline edges that
+// face each other is left alone. Faces that share a vertex keep sharing it,
+// so no gap opens inside a surface.
 using Shifts = std::unordered_map<uint64_t, std::pair<float, float>>;
-Shifts OutlineShifts(const std::vector<Poly> &faces, float inset) {
+Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes) {
   Shifts shifts;
   if (!(inset > 0.0f)) return shifts;
   auto edgeKey = [](uint64_t a, uint64_t b) { return std::make_pair(a, b); };
@@ -360,7 +393,6 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset) {
     }
   };
   // Edges as the faces run along them, counter-clockwise on the page.
-  std::unordered_map<std::pair<uint64_t, uint64_t>, int, PairHash> runs;
   auto forEachEdge = [](const Poly &p, auto &&f) {
     double twice = 0;
     for (size_t k = 0; k < p.size(); k++) {
@@ -374,35 +406,131 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset) {
       else f(b, a);
     }
   };
-  for (const Poly &p : faces)
-    forEachEdge(p, [&](const GL2PSvertex &a, const GL2PSvertex &b) {
-      runs[edgeKey(PlaceKey(a), PlaceKey(b))]++;
+  // The face first seen running along each edge; faces joined by an edge
+  // they run along in opposite senses belong to one surface.
+  std::unordered_map<std::pair<uint64_t, uint64_t>, int, PairHash> runs;
+  for (size_t i = 0; i < faces.size(); i++)
+    forEachEdge(faces[i], [&](const GL2PSvertex &a, const GL2PSvertex &b) {
+      runs.emplace(edgeKey(PlaceKey(a), PlaceKey(b)), static_cast<int>(i));
     });
-  // The sum of the inward normals of the outline edges at each vertex.
-  std::unordered_map<uint64_t, std::pair<double, double>> normals;
-  for (const Poly &p : faces)
-    forEachEdge(p, [&](const GL2PSvertex &a, const GL2PSvertex &b) {
+  std::vector<int> parent(faces.size());
+  for (size_t i = 0; i < faces.size(); i++) parent[i] = static_cast<int>(i);
+  auto root = [&](int i) {
+    while (parent[static_cast<size_t>(i)] != i)
+      i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    return i;
+  };
+  struct Edge {
+    double ax, ay, bx, by;  // ends
+    double nx, ny;          // inward unit normal
+    double move;
+    int face;
+  };
+  std::vector<Edge> outline;
+  double farthest = 0;
+  for (size_t i = 0; i < faces.size(); i++)
+    forEachEdge(faces[i], [&](const GL2PSvertex &a, const GL2PSvertex &b) {
       const uint64_t ka = PlaceKey(a), kb = PlaceKey(b);
-      if (ka == kb || runs.count(edgeKey(kb, ka))) return;
+      if (ka == kb) return;
+      const auto back = runs.find(edgeKey(kb, ka));
+      if (back != runs.end()) {
+        const int r = root(static_cast<int>(i)), q = root(back->second);
+        if (r != q) parent[static_cast<size_t>(r)] = q;
+        return;
+      }
       const double dx = b.xyz[0] - a.xyz[0], dy = b.xyz[1] - a.xyz[1];
       const double length = std::sqrt(dx * dx + dy * dy);
       if (!(length > 1e-6)) return;
       // Counter-clockwise, the inside lies to the left.
-      for (uint64_t k : {ka, kb}) {
-        auto &n = normals[k];
-        n.first += -dy / length;
-        n.second += dx / length;
-      }
+      const double move = alongAxes ? inset * (std::fabs(dx) + std::fabs(dy)) / length : inset;
+      outline.push_back({a.xyz[0], a.xyz[1], b.xyz[0], b.xyz[1], -dy / length, dx / length, move,
+                         static_cast<int>(i)});
+      farthest = std::max(farthest, move);
     });
-  for (const auto &vn : normals) {
-    const double nx = vn.second.first, ny = vn.second.second;
-    const double length = std::sqrt(nx * nx + ny * ny);
-    if (!(length > 0.2)) continue;  // a spike or a thin sliver: left alone
-    // Two unit normals summing to `length` meet at the half angle whose
-    // cosine is length / 2: the corner moves inset / cos along the bisector.
-    const double along = inset * std::min(2.0, 2.0 / std::max(length, 1.0));
-    shifts[vn.first] = {static_cast<float>(nx / length * along), static_cast<float>(ny / length * along)};
+  if (outline.empty()) return shifts;
+  // The outline edges by the cells of a grid their reach touches.
+  const double cell = std::max(2.0, 2.0 * farthest);
+  auto cellOf = [cell](double x, double y) {
+    const auto cx = static_cast<uint32_t>(static_cast<int32_t>(std::floor(x / cell)));
+    const auto cy = static_cast<uint32_t>(static_cast<int32_t>(std::floor(y / cell)));
+    return (static_cast<uint64_t>(cx) << 32) | cy;
+  };
+  std::unordered_map<uint64_t, std::vector<int>> grid;
+  for (size_t e = 0; e < outline.size(); e++) {
+    const Edge &g = outline[e];
+    const double reach = g.move + 0.01;
+    const double x0 = std::floor((std::min(g.ax, g.bx) - reach) / cell);
+    const double x1 = std::floor((std::max(g.ax, g.bx) + reach) / cell);
+    const double y0 = std::floor((std::min(g.ay, g.by) - reach) / cell);
+    const double y1 = std::floor((std::max(g.ay, g.by) + reach) / cell);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) continue;  // an edge across the page: not moved
+    for (double x = x0; x <= x1; x++)
+      for (double y = y0; y <= y1; y++) grid[cellOf((x + 0.5) * cell, (y + 0.5) * cell)].push_back(static_cast<int>(e));
   }
+  // Every vertex once, with the surface of the first face that has it.
+  std::unordered_map<uint64_t, int> surfaceOf;
+  for (size_t i = 0; i < faces.size(); i++)
+    for (const GL2PSvertex &v : faces[i]) {
+      const uint64_t key = PlaceKey(v);
+      if (!surfaceOf.emplace(key, root(static_cast<int>(i))).second) continue;
+      const auto found = grid.find(cellOf(v.xyz[0], v.xyz[1]));
+      if (found == grid.end()) continue;
+      // What each outline edge of the surface within reach still needs.
+      struct Need {
+        double nx, ny, lack, move;
+      };
+      Need most{0, 0, 0, 0}, second{0, 0, 0, 0};
+      double sumX = 0, sumY = 0;
+      int count = 0;
+      for (int e : found->second) {
+        const Edge &g = outline[static_cast<size_t>(e)];
+        if (root(g.face) != surfaceOf[key]) continue;
+        const double ex = g.bx - g.ax, ey = g.by - g.ay;
+        const double t = ((v.xyz[0] - g.ax) * ex + (v.xyz[1] - g.ay) * ey) / (ex * ex + ey * ey);
+        if (t < -1e-3 || t > 1 + 1e-3) continue;
+        const double inside = (v.xyz[0] - g.ax) * g.nx + (v.xyz[1] - g.ay) * g.ny;
+        if (inside < -0.01) continue;  // beyond the edge: another part of the surface
+        const double lack = g.move - inside;
+        if (!(lack > 1e-4)) continue;
+        sumX += g.nx;
+        sumY += g.ny;
+        count++;
+        const Need n{g.nx, g.ny, lack, g.move};
+        if (lack > most.lack) {
+          // The one needing most so far; keep the other at the widest angle.
+          if (most.lack > 0 && (second.lack <= 0 || most.nx * n.nx + most.ny * n.ny < second.nx * n.nx + second.ny * n.ny))
+            second = most;
+          most = n;
+        } else if (second.lack <= 0 || n.nx * most.nx + n.ny * most.ny < second.nx * most.nx + second.ny * most.ny) {
+          second = n;
+        }
+      }
+      if (count == 0) continue;
+      if (std::sqrt(sumX * sumX + sumY * sumY) < 0.2 * count) continue;  // a spike or a thin sliver
+      double sx = most.nx * most.lack, sy = most.ny * most.lack;
+      if (second.lack > 0) {
+        const double det = most.nx * second.ny - most.ny * second.nx;
+        const double cosine = most.nx * second.nx + most.ny * second.ny;
+        if (std::fabs(det) > 0.05) {
+          // Where both are met: x . most = most.lack, x . second = second.lack.
+          sx = (most.lack * second.ny - most.ny * second.lack) / det;
+          sy = (most.nx * second.lack - most.lack * second.nx) / det;
+        } else if (cosine > 0) {
+          // Nearly the same direction (a smooth outline): along their mean.
+          const double mx = most.nx + second.nx, my = most.ny + second.ny;
+          const double ml = std::sqrt(mx * mx + my * my);
+          const double along = most.lack * 2.0 / ml;
+          sx = mx / ml * along;
+          sy = my / ml * along;
+        }
+      }
+      const double far = std::sqrt(sx * sx + sy * sy), limit = 2.0 * std::max(most.move, second.move);
+      if (far > limit) {
+        sx *= limit / far;
+        sy *= limit / far;
+      }
+      shifts[key] = {static_cast<float>(sx), static_cast<float>(sy)};
+    }
   return shifts;
 }
 
@@ -412,7 +540,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset) {
 class PictureWriter {
  public:
   PictureWriter(const CapturedPicture &picture, const PicturePlan &plan, bool flat, bool blendBehind,
-                float outlineInset)
+                float outlineInset, bool insetAlongAxes, bool pdfLines)
       : picture_(picture),
         plan_(plan),
         prims_(picture.primitives),
@@ -421,11 +549,12 @@ class PictureWriter {
         blendBehind_(blendBehind),
         shown_(blendBehind ? prims_.size() : 0),
         itemsOf_(blendBehind ? prims_.size() : 0) {
+    lines_.forPdf = pdfLines;
     if (outlineInset > 0.0f) {
       std::vector<Poly> faces;
       for (int i : plan_.order)
         if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) faces.push_back(PolygonOf(i));
-      shifts_ = OutlineShifts(faces, outlineInset);
+      shifts_ = OutlineShifts(faces, outlineInset, insetAlongAxes);
     }
   }
 
@@ -441,7 +570,8 @@ class PictureWriter {
     }
     HideCoveredItems();
     for (Item &item : items_)
-      if (!item.hidden) written_ += Emit(std::move(item.p), item.flat, item.width, item.shortColours);
+      if (!item.hidden)
+        written_ += Emit(std::move(item.p), item.flat, item.width, item.shortColours, lines_);
     return written_;
   }
 
@@ -487,7 +617,7 @@ class PictureWriter {
   // Writes `p` (with opacity), or keeps it back as an item of `owner`.
   void Add(int owner, Poly p, bool flatItem, float width, bool shortColours) {
     if (!blendBehind_) {
-      written_ += Emit(std::move(p), flatItem, width, shortColours);
+      written_ += Emit(std::move(p), flatItem, width, shortColours, lines_);
       return;
     }
     itemsOf_[static_cast<size_t>(owner)].push_back(items_.size());
@@ -593,13 +723,17 @@ class PictureWriter {
   std::vector<std::vector<int>> coverOf_;
   long written_ = 0;
   Shifts shifts_;  // of the vertices on outlines
+  LineWriting lines_;
 };
 
 }  // namespace
 
 long WritePicture(const CapturedPicture &picture, const PicturePlan &plan, bool flat,
-                  bool blendBehind, const PictureTextWriter &text, float outlineInset) {
-  const long written = PictureWriter(picture, plan, flat, blendBehind, outlineInset).Write();
+                  bool blendBehind, const PictureTextWriter &text, float outlineInset,
+                  bool insetAlongAxes, bool pdfLines) {
+  const long written =
+      PictureWriter(picture, plan, flat, blendBehind, outlineInset, insetAlongAxes, pdfLines)
+          .Write();
   for (size_t t = 0; t < picture.texts.size(); t++)
     if (plan.textShown[t] && text) text(picture.texts[t]);
   return written;

@@ -36,21 +36,28 @@
 // has one (PDF, SVG); EPS and PostScript get them painted opaque in the
 // colours the screen shows them in.
 // PostScript and PDF renderers paint every pixel a shape touches where
-// they do not anti-alias (gl2ps writes PDF faces as one smooth-shaded mesh,
-// which pdftoppm and Ghostscript paint so), one pixel more around every
-// outline than the screen, which paints the pixels whose centres a face
-// covers: their outlines are written half a pixel in. SVG faces are written
-// with crisp edges, which renderers paint by pixel centres.
+// they do not anti-alias (gl2ps writes PDF faces as smooth-shaded meshes,
+// which pdftoppm paints so even when it anti-aliases, as Ghostscript does
+// without anti-aliasing), one pixel more around every outline than the
+// screen, which paints the pixels whose centres a face covers: their
+// outlines are written half a pixel in. A touched pixel reaches half a
+// pixel past an edge along each axis, 0.71 pixels across an edge at 45
+// degrees: PDF outlines move in that far. Ghostscript anti-aliases by
+// default, and an edge it anti-aliases lies best half a pixel in whatever
+// its direction: EPS and PostScript move outlines in half a pixel. SVG
+// faces are written with crisp edges, which renderers paint by pixel
+// centres.
 // The vector types are the export ids from EXPORT_FIRST_VECTOR_IMAGE on.
 const VectorImageType kVectorImageTypes[kVectorImageTypeCount] = {
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE), GL2PS_EPS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING, 0.5f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_NO_PS3_SHADING | GL2PS_NO_BLENDING, 0.5f,
+     false},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 1), GL2PS_PDF,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS, 0.5f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT | GL2PS_COMPRESS, 0.5f, true},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 2), GL2PS_PS,
-     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING, 0.5f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_NO_PS3_SHADING, 0.5f, false},
     {ExportExtension(EXPORT_FIRST_VECTOR_IMAGE + 3), GL2PS_SVG,
-     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT, 0.0f},
+     GL2PS_DRAW_BACKGROUND | GL2PS_BEST_ROOT, 0.0f, false},
 };
 
 const char kVectorImageWildcard[] =
@@ -142,9 +149,13 @@ void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style
 // gl2ps asks for crisp edges on every face of an SVG picture (so that
 // neighbouring faces leave no seams between them); asked once for the
 // group that holds them all (and lines excepted), the file is about a
-// quarter smaller. The
-// temporary file is rewritten in place; nothing changes when it cannot be
-// read back.
+// quarter smaller. gl2ps joins lines that meet end to end into one
+// polyline, which a renderer paints once where its segments overlap; the
+// screen blends each line of a drawing on its own, so that an edge drawn
+// twice (as the two faces of a polyhedron that meet at it draw it) is
+// darker, and so is the joint of two lines: each segment is written as a
+// line of its own. The temporary file is rewritten in place; nothing
+// changes when it cannot be read back.
 void CompactSvg(TemporaryOutput &out) {
   std::string text;
   if (!out.ReadBack(text)) return;
@@ -157,6 +168,7 @@ void CompactSvg(TemporaryOutput &out) {
   compact += "\n<g" + crisp + ">\n";
   // Lines keep their smooth edges, as gl2ps writes them.
   const std::string line = "<polyline ", smoothLine = "<polyline shape-rendering=\"auto\" ";
+  const std::string points = "points=\"";
   size_t from = at + group.size();
   size_t face = text.find(crisp, from), stroke = text.find(line, from);
   for (;;) {
@@ -166,11 +178,40 @@ void CompactSvg(TemporaryOutput &out) {
     if (next == face) {
       from = face + crisp.size();
       face = text.find(crisp, from);
-    } else {
-      compact += smoothLine;
-      from = stroke + line.size();
-      stroke = text.find(line, from);
+      continue;
     }
+    from = stroke + line.size();
+    stroke = text.find(line, from);
+    // The line's attributes before its points, the points, and the rest.
+    const size_t end = text.find("/>", from);
+    const size_t list = text.find(points, from);
+    if (end == std::string::npos || list == std::string::npos || list > end) {
+      compact += smoothLine;
+      continue;
+    }
+    const size_t first = list + points.size(), last = text.find('"', first);
+    if (last == std::string::npos || last > end) {
+      compact += smoothLine;
+      continue;
+    }
+    std::vector<std::string> corners;
+    for (size_t k = first; k < last;) {
+      const size_t space = std::min(text.find(' ', k), last);
+      if (space > k) corners.push_back(text.substr(k, space - k));
+      k = space + 1;
+    }
+    const std::string before = text.substr(from, list - from), after = text.substr(last, end + 2 - last);
+    if (corners.size() < 3) {
+      compact += smoothLine;
+      continue;
+    }
+    for (size_t k = 0; k + 1 < corners.size(); k++) {
+      if (k > 0) compact += "\n";
+      compact += smoothLine + before + points + corners[k] + " " + corners[k + 1] + after;
+    }
+    from = end + 2;
+    if (stroke != std::string::npos && stroke < from) stroke = text.find(line, from);
+    if (face != std::string::npos && face < from) face = text.find(crisp, from);
   }
   if (!out.Restart()) return;
   std::fwrite(compact.data(), 1, compact.size(), out.file());
@@ -338,7 +379,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       WritePicture(picture, plan, flat, opaqueOnly,
                    [&](const PictureText &t) { WriteText(t, picture.viewport); },
-                   type.outlineInset);
+                   type.outlineInset, type.insetAlongAxes, type.format == GL2PS_PDF);
       report("Vector image: sorting and writing the primitives...");
       state = gl2psEndPage();
       if (state != GL2PS_OVERFLOW || size > (1 << 26)) break;

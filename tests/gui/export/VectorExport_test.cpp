@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -433,6 +434,52 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   EXPECT_LT(triangles * 2, Count(text, "<polygon") * 7) << triangles << " triangles";
 }
 
+// The view blends every line it draws on its own: an edge of a polyhedron,
+// which the two faces meeting there both draw, comes out darker than a line
+// drawn once, and so does the joint of two lines. The SVG file writes each
+// line as an element of its own (a polyline through both would be painted
+// once where its segments overlap): the edges drawn twice are there twice.
+TEST_F(VectorExport, EachLineIsWrittenOnItsOwnAsTheViewBlendsIt) {
+  ASSERT_TRUE(frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0));
+  Pump(50);
+  Scene *scene = canvas->GetCurrentScene();
+  ASSERT_NE(scene, nullptr);
+  scene->style_.modelKind_ = 2;
+  canvas->MakeContextCurrent();
+  scene->Build(canvas, 2);
+  canvas->SetupView();
+  canvas->Refresh();
+  canvas->Update();
+  Pump(100);
+  ASSERT_FALSE(scene->polyhedra_.empty());
+  const fs::path svg = dir / "edges.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  static const std::regex line(R"re(<polyline [^>]*points="([^"]*)")re");
+  std::vector<std::pair<std::string, std::string>> segments;
+  size_t joined = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
+    std::istringstream in((*it)[1].str());
+    std::vector<std::string> corners;
+    for (std::string c; in >> c;) corners.push_back(c);
+    if (corners.size() != 2) {
+      joined++;
+      continue;
+    }
+    segments.emplace_back(corners[0], corners[1]);
+  }
+  EXPECT_EQ(joined, 0u);
+  // Edges written twice, once each way.
+  std::sort(segments.begin(), segments.end());
+  size_t twice = 0;
+  for (const auto &sgm : segments)
+    if (sgm.first < sgm.second &&
+        std::binary_search(segments.begin(), segments.end(), std::make_pair(sgm.second, sgm.first)))
+      twice++;
+  EXPECT_GT(twice, 50u) << segments.size() << " lines";
+}
+
 // Rock salt in its default view: only what the view shows is written, each
 // ball divided for its size, so the SVG file stays small (every hidden
 // triangle of every ball made it 6.5 MB), and the faces of the balls the
@@ -638,6 +685,29 @@ TEST_F(VectorExport, CellEdgesTheViewShowsAreInTheFile) {
   EXPECT_GT(dark, 100);
   EXPECT_EQ(missing, 0) << "of " << dark << " dark pixels of the view, " << lines.size()
                         << " lines in the file";
+}
+
+// The view draws its smoothed cell edges twice, the second time over the
+// atoms they run in front of, and blends both: a cell edge comes out darker
+// than a line drawn once (two half-dark pixels for an edge between two
+// rows, three quarters dark each). The vector picture captures both
+// drawings, so each cell edge seen is in the SVG file twice.
+TEST_F(VectorExport, CellEdgesAreWrittenTwiceAsTheViewDrawsThem) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path svg = dir / "cell.svg";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+  Keep(svg);
+  const std::string text = ReadAll(svg);
+  char cell[8];
+  const unsigned char *c = scene->style_.cellColour_;
+  std::snprintf(cell, sizeof cell, "#%02x%02x%02x", c[0], c[1], c[2]);
+  static const std::regex line(R"re(<polyline [^>]*stroke="(#[0-9a-f]{6})"[^>]*points="([^"]*)")re");
+  std::map<std::string, int> times;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+    if ((*it)[1].str() == cell) times[(*it)[2].str()]++;
+  ASSERT_GE(times.size(), 4u);
+  for (const auto &t : times) EXPECT_EQ(t.second, 2) << t.first;
 }
 
 // EPS colours are written to a thousandth (8-bit channels need no more),
@@ -901,10 +971,14 @@ TEST(VectorShapes, OutlinesLieWithinATwentiethOfAPixelOfTheRound) {
 
 // PostScript and PDF renderers paint every pixel a face touches where they
 // do not anti-alias: those formats move outlines half a pixel in, SVG (whose
-// faces are painted by pixel centres) does not.
+// faces are painted by pixel centres) does not. PDF faces are meshes that
+// pdftoppm paints so even when it anti-aliases: their outlines move half a
+// pixel along each axis; Ghostscript anti-aliases PostScript by default, an
+// edge it smooths lies best half a pixel in whatever its direction.
 TEST(VectorImageTypes, OutlinesInsetWhereRenderersPaintTouchedPixels) {
   for (const VectorImageType &type : kVectorImageTypes) {
     SCOPED_TRACE(type.extension);
     EXPECT_FLOAT_EQ(type.outlineInset, type.format == GL2PS_SVG ? 0.0f : 0.5f);
+    EXPECT_EQ(type.insetAlongAxes, type.format == GL2PS_PDF);
   }
 }

@@ -16,6 +16,18 @@
 
 namespace {
 
+// Adds the convex polygon `xy` (counter-clockwise) at depth z, opaque.
+int Polygon(CapturedPicture &p, const std::vector<std::pair<float, float>> &xy, float z) {
+  PicturePrimitive q;
+  q.first = static_cast<int>(p.vertices.size());
+  q.count = static_cast<short>(xy.size());
+  q.kind = PicturePrimitive::POLYGON;
+  q.layer = 0;
+  for (const auto &v : xy) p.vertices.push_back({v.first, v.second, z, {0.5f, 0.5f, 0.5f, 1}});
+  p.primitives.push_back(q);
+  return static_cast<int>(p.primitives.size()) - 1;
+}
+
 // Adds the square [x0, x1] x [y0, y1] at depth z with opacity a.
 int Square(CapturedPicture &p, float x0, float y0, float x1, float y1, float z, float a = 1) {
   const float xy[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
@@ -59,7 +71,7 @@ int Rank(const PicturePlan &plan, int i) {
 // translucent faces painted opaque in the colours they show when
 // `blendBehind`, into `text` when given; returns the primitives written.
 long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehind = true,
-              float inset = 0.0f, std::string *text = nullptr) {
+              float inset = 0.0f, std::string *text = nullptr, bool alongAxes = false) {
   FILE *out = std::tmpfile();
   if (!out) return -1;
   GLint viewport[4] = {0, 0, p.viewport[2], p.viewport[3]};
@@ -69,7 +81,8 @@ long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehin
     std::fclose(out);
     return -1;
   }
-  const long written = WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset);
+  const long written =
+      WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset, alongAxes);
   gl2psEndPage();
   if (text) {
     std::rewind(out);
@@ -227,6 +240,55 @@ TEST(VectorPicture, OutlinesMoveInHalfAPixelAndSharedEdgesStay) {
   EXPECT_EQ(TriangleCorners(plain), asCaptured);
 }
 
+// The faces along a surface's outline may be thinner than the inset, as
+// the rim of a small ball or the side of a thin stick is: the vertices
+// inside them, within half a pixel of the outline, move in as far as the
+// outline does, or the renderer still paints the pixels the rim touches.
+// The rim here is a fifth of a pixel deep along the bottom edge of a
+// rectangle and at its left, made of faces of their own.
+TEST(VectorPicture, VerticesNearTheOutlineMoveInWithIt) {
+  CapturedPicture p = Viewport();
+  Polygon(p, {{0.2f, 10}, {40, 10}, {40, 10.2f}, {0.2f, 10.2f}}, 0.5f);     // bottom rim
+  Polygon(p, {{0, 10}, {0.2f, 10}, {0.2f, 10.2f}, {0.2f, 30}, {0, 30}}, 0.5f);  // left rim
+  Polygon(p, {{0.2f, 10.2f}, {40, 10.2f}, {40, 30}, {0.2f, 30}}, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 3u);
+  std::string text;
+  ASSERT_GT(WriteEps(p, plan, false, 0.5f, &text), 0);
+  const std::set<std::pair<double, double>> corners = TriangleCorners(text);
+  ASSERT_FALSE(corners.empty());
+  for (const auto &c : corners) {
+    EXPECT_GE(c.first, 0.5 - 1e-6) << c.first << " " << c.second;
+    EXPECT_LE(c.first, 39.5 + 1e-6) << c.first << " " << c.second;
+    EXPECT_GE(c.second, 10.5 - 1e-6) << c.first << " " << c.second;
+    EXPECT_LE(c.second, 29.5 + 1e-6) << c.first << " " << c.second;
+  }
+}
+
+// A renderer that paints every pixel a face touches reaches half a pixel
+// past it along each axis: an edge at 45 degrees moves in 0.71 pixels, one
+// along an axis half a pixel. A square with one corner cut off at 45
+// degrees keeps its right angles' corners half a pixel in from both sides;
+// the cut's ends lie half a pixel in from the side they end and 0.71 from
+// the cut.
+TEST(VectorPicture, OutlinesMoveInAlongEachAxis) {
+  CapturedPicture p = Viewport();
+  Polygon(p, {{0, 0}, {20, 0}, {20, 10}, {10, 20}, {0, 20}}, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 1u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text, true), 3);
+  const std::set<std::pair<double, double>> along = {
+      {0.5, 0.5}, {19.5, 0.5}, {19.5, 9.5}, {9.5, 19.5}, {0.5, 19.5}};
+  EXPECT_EQ(TriangleCorners(text), along);
+  // Half a pixel across each edge, whatever its direction.
+  std::string across;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &across), 3);
+  const std::set<std::pair<double, double>> uniform = {
+      {0.5, 0.5}, {19.5, 0.5}, {19.5, 9.8}, {9.8, 19.5}, {0.5, 19.5}};
+  EXPECT_EQ(TriangleCorners(across), uniform);
+}
+
 // A line that runs behind an opaque face for part of its length (an edge of
 // a polyhedron running into the ball at its corner) keeps only the part in
 // front, up to where the face begins; one seen whole keeps no parts.
@@ -270,4 +332,65 @@ TEST(VectorPicture, WhatLiesBeforeACycleIsPaintedAfterAllOfIt) {
   ASSERT_EQ(plan.order.size(), 3u);
   EXPECT_GT(Rank(plan, front), Rank(plan, a));
   EXPECT_GT(Rank(plan, front), Rank(plan, b));
+}
+
+// For PDF every line is stroked on its own, as the view blends each line it
+// draws (gl2ps would stroke lines of one colour and width that follow each
+// other as one path, painted once where it overlaps itself), and a line
+// along an axis leans by a hundredth of a pixel, so that pdftoppm smooths
+// it as the view does instead of snapping it to whole pixels. An edge drawn
+// twice and a line meeting it at a right angle: three strokes, no segment
+// exactly along an axis. Other formats keep gl2ps's paths as drawn.
+TEST(VectorPicture, PdfStrokesEachLineOnItsOwnAndLeansThoseAlongAnAxis) {
+  CapturedPicture p = Viewport();
+  PicturePrimitive line;
+  line.count = 2;
+  line.kind = PicturePrimitive::LINE;
+  line.layer = 0;
+  const float ends[3][4] = {{10, 20, 30, 20}, {30, 20, 10, 20}, {30, 20, 30, 35}};
+  for (const auto &e : ends) {
+    line.first = static_cast<int>(p.vertices.size());
+    p.vertices.push_back({e[0], e[1], 0.5f, {0, 0, 0, 1}});
+    p.vertices.push_back({e[2], e[3], 0.5f, {0, 0, 0, 1}});
+    p.primitives.push_back(line);
+  }
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 3u);
+  for (bool pdfLines : {true, false}) {
+    SCOPED_TRACE(pdfLines ? "for PDF" : "as drawn");
+    FILE *out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    GLint viewport[4] = {0, 0, 40, 40};
+    ASSERT_EQ(gl2psBeginPage("test", "test", viewport, GL2PS_PDF, GL2PS_NO_SORT,
+                             GL2PS_NO_OPENGL_CONTEXT | GL2PS_NO_BLENDING | GL2PS_SILENT, GL_RGBA, 0,
+                             nullptr, 0, 0, 0, 0, out, "test"),
+              GL2PS_SUCCESS);
+    EXPECT_EQ(WritePicture(p, plan, false, false, PictureTextWriter(), 0.0f, false, pdfLines), 3);
+    gl2psEndPage();
+    std::rewind(out);
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
+    std::fclose(out);
+    // The strokes, and the segments' ends ("x y m" then "x y l").
+    std::istringstream lines(text);
+    size_t strokes = 0, alongAxis = 0, segments = 0;
+    double from[2] = {0, 0};
+    for (std::string l; std::getline(lines, l);) {
+      if (l == "S") strokes++;
+      std::istringstream in(l);
+      double x, y;
+      std::string op;
+      if (!(in >> x >> y >> op) || (op != "m" && op != "l")) continue;
+      if (op == "l") {
+        segments++;
+        if (x == from[0] || y == from[1]) alongAxis++;
+      }
+      from[0] = x;
+      from[1] = y;
+    }
+    EXPECT_EQ(segments, 3u);
+    EXPECT_EQ(strokes, pdfLines ? 3u : 1u);
+    EXPECT_EQ(alongAxis, pdfLines ? 0u : 3u);
+  }
 }
