@@ -48,6 +48,27 @@ class AdpConstraint {
   std::unique_ptr<Row[]> rows_;
 };
 
+// The forms in which the file gave the six anisotropic values. Only a file
+// with anisotropic values in U fills them, so most sites never have a
+// block: it is made when a known form is stored, and a site without one
+// reads six unknown forms. Copies copy the forms.
+class AnisoForms {
+ public:
+  AnisoForms() = default;
+  AnisoForms(const AnisoForms &src) { *this = src; }
+  AnisoForms &operator=(const AnisoForms &src);
+  // The form of value k (0 .. 5).
+  const ReadForm &operator[](int k) const;
+  // The six forms become forms[0] .. forms[5]; six unknown forms leave no
+  // block.
+  void Assign(const ReadForm *forms);
+  // Used by the tests only: whether a block was made, to check when it is made.
+  bool Made() const { return forms_ != nullptr; }
+
+ private:
+  std::unique_ptr<ReadForm[]> forms_;
+};
+
 class ScatteringObj : public VectorF, public Refinable {
  public:
   ScatteringObj();
@@ -112,5 +133,6 @@ class ScatteringObj : public VectorF, public Refinable {
   // The forms in which the file gave the occupancy, the isotropic value and
   // the six anisotropic values (uncertainty and decimals), which writers
   // keep while the values are as read.
-  ReadForm occupancyForm_, isoForm_, anisoForm_[6];
+  ReadForm occupancyForm_, isoForm_;
+  AnisoForms anisoForm_;
 };

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
+#include "base/InlineIntList.h"
 #include "base/IntList.h"
 #include "core/math/VectorF.h"
 
@@ -42,7 +42,9 @@ class XAtom : public Vector3F {
   int op_;         // index of the generating operator in the cell's list
   int trans_[3];   // whole-cell translation
   unsigned short flags_;
-  std::vector<int> bonded_;    // bonded atoms
+  // Bonded atoms; up to seven of them inside the atom, so that an atom
+  // takes 104 bytes and no block of its own.
+  InlineIntList bonded_;
   // During a build the atom's search bins; afterwards the 1-based numbers of
   // the vectors attached to this very atom.
   IntList arrowIds_;

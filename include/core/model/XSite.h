@@ -44,8 +44,10 @@ class XSite : public ScatteringObj {
   float xyzEsd_[3];  // their standard uncertainties; esd_ points here
   float charge_;     // formal charge (oxidation number)
   float radius_;     // drawing radius in angstrom
-  long nextShared_;  // next site at the same position; -1 ends the chain
-  long maxCoordination_;  // largest coordination count of the last bond search
+  // ints, as the atoms' site numbers and partner counts are: a site takes
+  // 224 bytes.
+  int nextShared_;       // next site at the same position; -1 ends the chain
+  int maxCoordination_;  // largest coordination count of the last bond search
   unsigned short multiplicity_;  // distinct positions in one cell; 0 before a build
   char siteSymmetry_[SITE_SYMMETRY_LEN + 1];
   char wyckoff_;     // Wyckoff letter; blank when unknown

@@ -25,6 +25,19 @@
 #include "base/Vector.h"
 #include "core/model/XAtom.h"
 
+// An atom outside the drawing range, as a scan finds it. Most of them are
+// dropped once the search ends: they come from a pool of their own, which
+// gives its blocks back to the heap when the last of them goes (the
+// search's end keeps copies of those it shows), where the atoms' pool
+// would keep their slots for atoms that are never made.
+class OutsideAtom : public XAtom {
+ public:
+  explicit OutsideAtom(int site) : XAtom(site) {}
+  ~OutsideAtom() override {}
+  static void *operator new(std::size_t size);
+  static void operator delete(void *p, std::size_t size);
+};
+
 class LatticeIndex {
   struct Batch;
 

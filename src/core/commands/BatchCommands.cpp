@@ -142,7 +142,7 @@ int NORIX_cmd_ListBonds(Scene *scene, int phase) {
 
 int NORIX_cmd_ListAngle(Scene *scene, int phase) {
   return ForEachSiteAtom(scene, phase, [&](const XAtom &atom, int index) {
-    const std::vector<int> &b = atom.bonded_;
+    const InlineIntList &b = atom.bonded_;
     for (size_t m = 0; m < b.size(); m++)
       for (size_t n = m + 1; n < b.size(); n++)
         scene->CalcAtomAngle(b[m], phase, index, phase, b[n], phase, 0);

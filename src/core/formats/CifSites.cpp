@@ -467,7 +467,7 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
     if (site < 0) continue;
     XSite &target = *phase.sites_[static_cast<unsigned long>(site)];
     std::memcpy(target.aniso_, u, sizeof u);
-    for (int e = 0; e < 6; e++) target.anisoForm_[e] = forms[e];
+    target.anisoForm_.Assign(forms);
   }
   NoteUneven(state, loop);
 }

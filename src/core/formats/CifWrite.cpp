@@ -233,18 +233,19 @@ std::string CellChangeText(const MatrixD &stored) {
 namespace {
 
 // The sites' labels in one open-addressing table of site numbers, at most
-// half full: a lookup costs one probe into one flat array of 4-byte slots,
-// where a tree or a node-based hash set costs an allocation per label and
-// several cache misses, which is what made a million sites take far more
-// than ten times a hundred thousand. The labels are hashed where they are.
-// Below 16 million sites a slot keeps 8 bits of the hash beside the site
-// number, so most slots of other labels are passed over unread.
+// three quarters full: a lookup costs one probe into one flat array of
+// 4-byte slots, mostly within one cache line, where a tree or a node-based
+// hash set costs an allocation per label and several cache misses, which is
+// what made a million sites take far more than ten times a hundred
+// thousand. The labels are hashed where they are. Below 16 million sites a
+// slot keeps 8 bits of the hash beside the site number, so most slots of
+// other labels are passed over unread.
 class LabelTable {
  public:
   explicit LabelTable(const ObjVector<XSite> &sites)
       : sites_(sites), tagged_(sites.size() < kSiteMask) {
     size_t size = 64;
-    while (size < 2 * sites.size()) size *= 2;
+    while (3 * size < 4 * sites.size()) size *= 2;
     // A large table is read at random: in huge pages most probes also find
     // their address translation cached. A table of a few megabytes is
     // covered by the translation cache in small pages too, and in a huge

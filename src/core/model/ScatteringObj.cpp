@@ -1,5 +1,6 @@
 #include "core/model/ScatteringObj.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,28 @@ const AdpConstraint::Row *AdpConstraint::Read() const {
   return rows_ ? rows_.get() : kZero;
 }
 
+AnisoForms &AnisoForms::operator=(const AnisoForms &src) {
+  if (this != &src) Assign(src.forms_.get());
+  return *this;
+}
+
+const ReadForm &AnisoForms::operator[](int k) const {
+  static const ReadForm kUnknown;
+  return forms_ ? forms_[k] : kUnknown;
+}
+
+void AnisoForms::Assign(const ReadForm *forms) {
+  bool known = false;
+  for (int k = 0; forms && k < 6; k++)
+    known = known || forms[k].tag != ReadForm::kUnknown || forms[k].suDigits != 0;
+  if (!known) {
+    forms_.reset();
+    return;
+  }
+  if (!forms_) forms_.reset(new ReadForm[6]);
+  std::copy(forms, forms + 6, forms_.get());
+}
+
 // The coordinates and their uncertainties live in the concrete class, which
 // points the VectorF part and esd_ at its own arrays.
 ScatteringObj::ScatteringObj()
@@ -49,9 +72,9 @@ ScatteringObj::ScatteringObj(const ScatteringObj &src)
       siteOps_(src.siteOps_),
       adpConstraint_(src.adpConstraint_),
       occupancyForm_(src.occupancyForm_),
-      isoForm_(src.isoForm_) {
+      isoForm_(src.isoForm_),
+      anisoForm_(src.anisoForm_) {
   std::memcpy(aniso_, src.aniso_, sizeof aniso_);
-  for (int k = 0; k < 6; k++) anisoForm_[k] = src.anisoForm_[k];
   std::memcpy(symbol_, src.symbol_, sizeof symbol_);
   std::memcpy(label_, src.label_, sizeof label_);
 }

@@ -35,13 +35,9 @@ inline bool IsHydrogen(const XSite &site) {
   return (s[0] == 'H' || s[0] == 'D') && s[1] == '\0';
 }
 
-// Room for six partners costs no more than room for one (the smallest block
-// the allocator hands out holds six ints): octahedral centres, the most
-// common, then never move their lists.
-inline void AddPartner(XAtom &a, long index) {
-  if (a.bonded_.capacity() == 0) a.bonded_.reserve(6);
-  a.bonded_.push_back(static_cast<int>(index));
-}
+// Up to seven partners stay inside the atom; more move its list into an
+// array of its own.
+inline void AddPartner(XAtom &a, long index) { a.bonded_.push_back(static_cast<int>(index)); }
 
 // AddBond, with the marking of the two sites (a bond not drawn as a
 // polyhedron edge) left to `markSites`.

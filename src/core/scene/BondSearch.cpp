@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "BondPairTest.h"
@@ -410,6 +411,17 @@ void ShowCoordinatedOutsideAtoms(SearchState<Grid> &st) {
   BondDeferredPairs(st);
 }
 
+// The outside atoms that the search showed (appended to the atoms from
+// `first` on) are replaced by plain copies, and the outside list lets go of
+// its atoms: the last OutsideAtom gone, their pool's blocks are free for
+// the polyhedra.
+void KeepShownOutsideAtoms(ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
+                           unsigned long first) {
+  for (unsigned long i = first; i < atoms.size(); i++)
+    if (typeid(*atoms[i]) == typeid(OutsideAtom)) atoms.replace(i, new XAtom(*atoms[i]));
+  outside.clear();
+}
+
 // No scan follows: the grid's memory goes back before the polyhedra take
 // theirs, and so does the room beyond the ends of the complete lists (the
 // bond list's estimate, doubled when the atoms had more bonds). The sites
@@ -426,6 +438,7 @@ void FinishSearch(SearchState<Grid> &st, unsigned long phaseIndex,
   st.names.Release();
   std::vector<float>().swap(st.radius);
   RemoveUnusedBondSpecs(st.specs, st.bonds);
+  KeepShownOutsideAtoms(st.atoms, st.outside, st.limit);
   MakePolyhedra(phaseIndex, st.sites, st.atoms, st.specs, polyhedra);
 }
 

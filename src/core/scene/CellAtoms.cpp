@@ -90,7 +90,7 @@ void JoinSharingChain(ObjVector<XSite> &sites, unsigned long i, int earlier) {
     if (next < 0 || next >= static_cast<long>(sites.size())) break;
     last = next;
   }
-  sites[last]->nextShared_ = static_cast<long>(i);
+  sites[last]->nextShared_ = static_cast<int>(i);
 }
 
 // The cell atoms by cell bin, each bin in insertion order: a chain of atom

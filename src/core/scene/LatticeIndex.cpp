@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/BlockPool.h"
+
 namespace {
 
 // Bins along one axis that a radius spans, with room for the rounding of
@@ -509,12 +511,17 @@ long *LatticeIndex::Insert(long seq, long code) {
   return &codes_[h];
 }
 
+void *OutsideAtom::operator new(std::size_t size) { return KindPool<OutsideAtom>::Allocate(size); }
+void OutsideAtom::operator delete(void *p, std::size_t size) {
+  KindPool<OutsideAtom>::Free(p, size);
+}
+
 long *LatticeIndex::CodeOf(const Candidate &cand) {
   if (long *code = Find(cand.seq)) return code;
   const Translation &tr = cand.batch->trans[static_cast<size_t>(cand.j)];
   const unsigned long c = static_cast<unsigned long>(cand.c);
   const CellAtom &r = cell_[c];
-  XAtom *a = new XAtom(r.site);
+  XAtom *a = new OutsideAtom(r.site);
   a->op_ = r.op;
   a->count_ = r.count;
   a->flags_ = r.flags;

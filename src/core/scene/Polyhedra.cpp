@@ -202,7 +202,7 @@ inline void Diff(const float *p, const float *q, double *out) {
 
 // A centre whose bonded_ list names an atom outside the list, or the centre
 // itself, cannot be built (the bond search never produces such a list).
-bool LigandsUsable(const std::vector<int> &ligands, unsigned long centre, unsigned long n) {
+bool LigandsUsable(const InlineIntList &ligands, unsigned long centre, unsigned long n) {
   for (int a : ligands)
     if (a < 0 || static_cast<unsigned long>(a) >= n || static_cast<unsigned long>(a) == centre)
       return false;
@@ -217,7 +217,7 @@ class HullBuilder {
   // Fills poly's faces for the centre atom `centre`; returns the face count.
   int Build(unsigned long centre, Polyhedron &poly) {
     XAtom *c = atoms_[centre];
-    const std::vector<int> &ligands = c->bonded_;
+    const InlineIntList &ligands = c->bonded_;
     F_ = static_cast<int>(ligands.size()) + 1;
     atomOf_.assign(1, static_cast<int>(centre));
     P_.assign(1, c->p_);
@@ -543,10 +543,11 @@ SingularBounds BoundSingularValues(const float *fi, const float *fj, const float
 
 namespace {
 
-// A centre as the first pass finds it: its atom and whether its site shows
-// its polyhedra.
+// A centre as the first pass finds it: its atom (an int, as a polyhedron
+// keeps it, so that a centre takes 8 bytes) and whether its site shows its
+// polyhedra.
 struct Centre {
-  unsigned long atom;
+  unsigned atom;
   bool shown;
 };
 
@@ -565,7 +566,7 @@ constexpr int kMostThreads = 8;
 // before the join.
 void BuildBlock(HullBuilder &builder, ObjVector<XAtom> &atoms, unsigned long phaseIndex,
                 const std::vector<Centre> &centres, size_t first, size_t last,
-                std::vector<Polyhedron *> &made) {
+                std::vector<Object *> &made) {
   // In a large structure the atoms of a centre lie anywhere in memory: the
   // atoms a few centres ahead are fetched early, their ligands a little
   // later (once their lists can be read).
@@ -630,7 +631,7 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
     // Only a fully coordinated atom is a centre.
     if (static_cast<long>(atom->bonded_.size()) != s->maxCoordination_) continue;
     if (!LigandsUsable(atom->bonded_, idx, n)) continue;
-    centres.push_back({idx, (s->flags_ & XSite::POLY_SHOWN) != 0});
+    centres.push_back({static_cast<unsigned>(idx), (s->flags_ & XSite::POLY_SHOWN) != 0});
   }
   if (centres.empty()) return;
 
@@ -642,7 +643,8 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
       static_cast<size_t>(threads > 0 ? threads : ThreadsFor(centres.size())), blocks));
   std::vector<std::unique_ptr<HullBuilder>> builders;
   for (int t = 0; t < team; t++) builders.emplace_back(new HullBuilder(atoms));
-  std::vector<Polyhedron *> made(centres.size(), nullptr);
+  // Made as the list's own array, which takes it over without a copy.
+  std::vector<Object *> made(centres.size(), nullptr);
   std::atomic<bool> failed{false};
   std::exception_ptr error;
   std::mutex errorLock;
@@ -665,14 +667,10 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
 
   // 3. The list in centre order.
   if (!error) {
-    try {
-      polyhedra.v.assign(made.begin(), made.end());
-      return;
-    } catch (...) {
-      error = std::current_exception();
-    }
+    polyhedra.v.swap(made);
+    return;
   }
-  for (Polyhedron *p : made)
+  for (Object *p : made)
     if (p) Object::Release(p);
   std::rethrow_exception(error);
 }

@@ -135,6 +135,10 @@ void Scene::Build(GLContext *context, int mode) {
 
   CalcShape(*this, boxes);
 
+  // The scene's list of every phase's polyhedra takes its room at once.
+  size_t polyhedra = polyhedra_.size();
+  for (unsigned long i = 0; i < phases_.size(); i++) polyhedra += phases_[i]->polyhedra_.size();
+  polyhedra_.v.reserve(polyhedra);
   for (unsigned long i = 0; i < phases_.size(); i++) {
     Crystal &phase = *phases_[i];
     atomCount_ += phase.atoms_.size();

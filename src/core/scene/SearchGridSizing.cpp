@@ -29,8 +29,9 @@ constexpr double kMaxGridBins = 4.0e18;
 
 // Memory of one generated atom during the search (the object, its lists,
 // the list slot and the search index), and of one bond (the object, its
-// slot and the two partner entries), in bytes.
-constexpr double kBytesPerAtom = sizeof(XAtom) + 120.0;
+// slot and the two partner entries), in bytes. The atom's own partner list
+// takes no block of its own while it is short.
+constexpr double kBytesPerAtom = sizeof(XAtom) + 112.0;
 constexpr double kBytesPerBond = sizeof(Bond) + 64.0;
 
 // No crystal has this many atoms within a bond length of one atom: a cell

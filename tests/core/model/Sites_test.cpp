@@ -88,8 +88,52 @@ TEST(Sites, ConstraintBlockIsMadeOnWriteAndCopiedByValue) {
   EXPECT_FALSE(other.adpConstraint_.Made());
   Object::Release(c);
 
-  EXPECT_LE(sizeof(XSite), 232u);
+  EXPECT_LE(sizeof(XSite), 208u);
+  EXPECT_LE(sizeof(XAtom), 104u);
   EXPECT_LE(sizeof(Bond), 56u);
+}
+
+// The read forms of the anisotropic values, which only a file with such
+// values in U gives, are held apart too: a block is made only for six forms
+// of which one is known, a site without one reads six unknown forms, and
+// copies own their forms.
+TEST(Sites, AnisotropicFormsAreMadeWhenKnownAndCopiedByValue) {
+  XSite s;
+  EXPECT_FALSE(s.anisoForm_.Made());
+  for (int k = 0; k < 6; k++) {
+    EXPECT_EQ(int{s.anisoForm_[k].tag}, int{ReadForm::kUnknown}) << k;
+    EXPECT_EQ(s.anisoForm_[k].suDigits, 0) << k;
+  }
+  ReadForm forms[6];
+  s.anisoForm_.Assign(forms);
+  EXPECT_FALSE(s.anisoForm_.Made());
+  s.anisoForm_.Assign(nullptr);
+  EXPECT_FALSE(s.anisoForm_.Made());
+
+  forms[2] = ReadForm::Of("0.0123(11)", 0.0123f);
+  forms[5].suDigits = 3;  // an uncertainty alone is a known form too
+  s.anisoForm_.Assign(forms);
+  ASSERT_TRUE(s.anisoForm_.Made());
+  EXPECT_NEAR(s.anisoForm_[2].Su(), 0.0011, 1e-12);
+  EXPECT_EQ(s.anisoForm_[2].Decimals(), 4);
+  EXPECT_EQ(s.anisoForm_[5].suDigits, 3);
+  EXPECT_EQ(int{s.anisoForm_[0].tag}, int{ReadForm::kUnknown});
+
+  XSite *c = s.Clone(0);
+  ASSERT_TRUE(c->anisoForm_.Made());
+  EXPECT_EQ(c->anisoForm_[2].tag, s.anisoForm_[2].tag);
+  EXPECT_EQ(c->anisoForm_[5].suDigits, 3);
+  XSite other;
+  other.anisoForm_ = c->anisoForm_;
+  EXPECT_EQ(other.anisoForm_[2].suDigits, c->anisoForm_[2].suDigits);
+  const ReadForm unknown[6];
+  c->anisoForm_.Assign(unknown);  // a reading without forms drops the block
+  EXPECT_FALSE(c->anisoForm_.Made());
+  EXPECT_EQ(int{c->anisoForm_[2].tag}, int{ReadForm::kUnknown});
+  EXPECT_TRUE(other.anisoForm_.Made());
+  other.anisoForm_ = c->anisoForm_;
+  EXPECT_FALSE(other.anisoForm_.Made());
+  Object::Release(c);
 }
 
 TEST(Sites, CopyOfCoordinatesOfAnotherDimensionIsFatal) {

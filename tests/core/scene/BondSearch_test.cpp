@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <typeinfo>
 #include <utility>
 
 #include "BuildTestUtil.h"
@@ -117,6 +118,30 @@ TEST(BondSearch, OctahedraInRockSaltAndRutile) {
     ASSERT_EQ(phase->polyhedra_.size(), static_cast<unsigned long>(c.centres)) << c.name;
     for (unsigned long p = 0; p < phase->polyhedra_.size(); p++)
       EXPECT_EQ(phase->polyhedra_[p]->faces_.size(), 8u) << c.name;  // octahedron
+  }
+}
+
+// The atoms outside the range that a search shows join the atom list as
+// plain atoms of their own: the outside atoms' pool, which holds its blocks
+// while any of its atoms lives, gives them back once the search ends. The
+// bonds and polyhedra are those of the shown atoms all the same.
+TEST(BondSearch, ShownOutsideAtomsBecomePlainAtoms) {
+  for (int mode : {1, 2}) {
+    const RefCase rc = CaseNamed("rutile");
+    auto phase = PhaseFor(rc);
+    phase->bondSpecs_.add(Spec("Ti", "O", rc.maxLength, 0, mode, BondSpec::SHOW_POLY));
+    for (unsigned long s = 0; s < phase->sites_.size(); s++)
+      phase->sites_[s]->flags_ |= XSite::POLY_SHOWN;
+    Build(*phase);
+    ExpectSound(*phase);
+    ASSERT_GT(phase->atoms_.size(), rc.atoms.size()) << mode;
+    for (unsigned long i = 0; i < phase->atoms_.size(); i++) {
+      const XAtom &a = *phase->atoms_[i];
+      ASSERT_TRUE(typeid(a) == typeid(XAtom)) << mode << " atom " << i;
+      EXPECT_EQ(a.p_, a.xyz_) << mode << " atom " << i;
+      EXPECT_TRUE(a.flags_ & kInList) << mode << " atom " << i;
+    }
+    EXPECT_FALSE(phase->polyhedra_.empty()) << mode;
   }
 }
 
