@@ -6,7 +6,9 @@
 // the allocator (32 bytes with the allocator's header for six ints), which
 // a million atoms pay in full. This list keeps up to kInline entries in its
 // own 32 bytes; a longer list moves into an array of its own, whose address
-// and capacity take the place of the entries. Aligned as an int.
+// and capacity take the place of the entries. The address is kept at the
+// start of the list and the list is aligned as a pointer, so that it sits
+// where a leak checker or a debugger looks for pointers.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,7 @@
 #include <iosfwd>
 #include <vector>
 
-class InlineIntList {
+class alignas(int *) InlineIntList {
  public:
   static constexpr size_t kInline = 7;
 
@@ -90,8 +92,8 @@ class InlineIntList {
   void Grow(size_t wanted);
   void Drop();
 
-  unsigned state_ = 0;
   int inline_[kInline];  // the entries, or the array's address and capacity
+  unsigned state_ = 0;
 };
 
 // As a brace list: {1, 3}.

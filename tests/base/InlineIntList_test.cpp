@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <memory>
+
 #include <sstream>
 #include <vector>
 
@@ -50,6 +54,28 @@ TEST(InlineIntList, KeepsSevenInsideAndMovesOutAtTheEighth) {
 // Growing, assigning (also from its own entries, inside and outside),
 // copying either way and comparing keep the entries in order as a
 // std::vector would.
+// A list that moved into an array of its own holds the array's address as
+// an aligned pointer word, where a leak checker scanning a live object finds
+// it: else a scene kept to the end of a batch run shows every long bond list
+// as leaked.
+TEST(InlineIntList, KeepsTheArrayAddressWhereAPointerIsLookedFor) {
+  struct Holder {
+    const void *before = nullptr;
+    InlineIntList list;
+  };
+  auto holder = std::make_unique<Holder>();
+  for (int v = 0; v < 12; v++) holder->list.push_back(v);
+  const int *array = holder->list.data();
+  const char *bytes = reinterpret_cast<const char *>(holder.get());
+  bool found = false;
+  for (size_t at = 0; at + sizeof(void *) <= sizeof(Holder); at += alignof(void *)) {
+    const void *word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    found = found || word == array;
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST(InlineIntList, KeepsItsEntriesAsAVectorWould) {
   InlineIntList list;
   std::vector<int> want;

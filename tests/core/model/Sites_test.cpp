@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "core/model/AtomArrow.h"
 #include "core/model/Bond.h"
 #include "core/document/DefaultParam.h"
@@ -90,6 +92,12 @@ TEST(Sites, ConstraintBlockIsMadeOnWriteAndCopiedByValue) {
 
   EXPECT_LE(sizeof(XSite), 208u);
   EXPECT_LE(sizeof(XAtom), 104u);
+  // The bond list's array address lies where a leak checker looks for it.
+  {
+    XAtom *atom = new XAtom(0);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&atom->bonded_) % alignof(void *), 0u);
+    Object::Release(atom);
+  }
   EXPECT_LE(sizeof(Bond), 56u);
 }
 
