@@ -380,10 +380,57 @@ uint64_t PlaceKey(const GL2PSvertex &v) {
 // what it lacks from the one edge that needs most, and where a second one
 // at an angle needs more too, to where both are met; at most twice as far
 // as the edges move. A spike or a thin sliver between outline edges that
-// face each other is left alone. Faces that share a vertex keep sharing it,
-// so no gap opens inside a surface.
+// face each other is left alone. With `squeezeThin` (PDF, whose meshes
+// pdftoppm paints that way) a part narrower than its two sides move in
+// together is squeezed instead (SqueezeThin). Faces that share a vertex
+// keep sharing it, so no gap opens inside a surface.
 using Shifts = std::unordered_map<uint64_t, std::pair<float, float>>;
-Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes) {
+
+// A part of a surface narrower than its two facing outline edges move in
+// together (a stick under two pixels across): moving both sides in by
+// their full amount would pass them over each other, and the renderer
+// paints every pixel the crossed face touches, wider than the stick. Such
+// a part is squeezed towards its middle instead, to a fifth of a pixel
+// across, each vertex kept where it lies between the two sides; an edge
+// across the stick's direction (its end) still moves in by what the
+// vertex lacks from it. `near` holds the outline edges near the vertex
+// with how far inside each the vertex lies; false when no two of them
+// face each other that closely.
+template <typename Near>
+bool SqueezeThin(const std::vector<Near> &near, std::pair<float, float> &shift) {
+  const double kLeft = 0.2;  // pixels across a squeezed part
+  const Near *own = nullptr, *other = nullptr;
+  for (const Near &a : near)
+    for (const Near &b : near)
+      if (a.nx * b.nx + a.ny * b.ny < -0.5 && a.inside <= b.inside &&
+          (!own || a.inside + b.inside < own->inside + other->inside)) {
+        own = &a;
+        other = &b;
+      }
+  if (!own) return false;
+  const double across = own->inside + other->inside;
+  if (!(across < own->move + other->move)) return false;
+  const double squeeze = std::min(std::min(own->move, other->move), 0.5 * (across - kLeft));
+  double sx = 0, sy = 0;
+  if (squeeze > 0 && across > 1e-6) {
+    const double moved = squeeze + own->inside * (across - 2.0 * squeeze) / across - own->inside;
+    sx = own->nx * moved;
+    sy = own->ny * moved;
+  }
+  const Near *end = nullptr;
+  for (const Near &c : near)
+    if (std::fabs(c.nx * own->nx + c.ny * own->ny) < 0.5 && c.move - c.inside > 1e-4 &&
+        (!end || c.move - c.inside > end->move - end->inside))
+      end = &c;
+  if (end) {
+    sx += end->nx * (end->move - end->inside);
+    sy += end->ny * (end->move - end->inside);
+  }
+  shift = {static_cast<float>(sx), static_cast<float>(sy)};
+  return true;
+}
+
+Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes, bool squeezeThin) {
   Shifts shifts;
   if (!(inset > 0.0f)) return shifts;
   auto edgeKey = [](uint64_t a, uint64_t b) { return std::make_pair(a, b); };
@@ -458,7 +505,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
   std::unordered_map<uint64_t, std::vector<int>> grid;
   for (size_t e = 0; e < outline.size(); e++) {
     const Edge &g = outline[e];
-    const double reach = g.move + 0.01;
+    const double reach = 2.0 * g.move + 0.01;
     const double x0 = std::floor((std::min(g.ax, g.bx) - reach) / cell);
     const double x1 = std::floor((std::max(g.ax, g.bx) + reach) / cell);
     const double y0 = std::floor((std::min(g.ay, g.by) - reach) / cell);
@@ -467,6 +514,12 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
     for (double x = x0; x <= x1; x++)
       for (double y = y0; y <= y1; y++) grid[cellOf((x + 0.5) * cell, (y + 0.5) * cell)].push_back(static_cast<int>(e));
   }
+  // The outline edges within twice their move of a vertex, with how far
+  // inside each it lies.
+  struct Near {
+    double nx, ny, inside, move;
+  };
+  std::vector<Near> near;
   // Every vertex once, with the surface of the first face that has it.
   std::unordered_map<uint64_t, int> surfaceOf;
   for (size_t i = 0; i < faces.size(); i++)
@@ -482,6 +535,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
       Need most{0, 0, 0, 0}, second{0, 0, 0, 0};
       double sumX = 0, sumY = 0;
       int count = 0;
+      near.clear();
       for (int e : found->second) {
         const Edge &g = outline[static_cast<size_t>(e)];
         if (root(g.face) != surfaceOf[key]) continue;
@@ -490,6 +544,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
         if (t < -1e-3 || t > 1 + 1e-3) continue;
         const double inside = (v.xyz[0] - g.ax) * g.nx + (v.xyz[1] - g.ay) * g.ny;
         if (inside < -0.01) continue;  // beyond the edge: another part of the surface
+        if (inside < 2.0 * g.move + 0.01) near.push_back({g.nx, g.ny, inside, g.move});
         const double lack = g.move - inside;
         if (!(lack > 1e-4)) continue;
         sumX += g.nx;
@@ -506,7 +561,13 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
         }
       }
       if (count == 0) continue;
-      if (std::sqrt(sumX * sumX + sumY * sumY) < 0.2 * count) continue;  // a spike or a thin sliver
+      const bool sliver = std::sqrt(sumX * sumX + sumY * sumY) < 0.2 * count;
+      std::pair<float, float> squeezed;
+      if (squeezeThin && !sliver && SqueezeThin(near, squeezed)) {
+        shifts[key] = squeezed;
+        continue;
+      }
+      if (sliver) continue;  // a spike or a thin sliver
       double sx = most.nx * most.lack, sy = most.ny * most.lack;
       if (second.lack > 0) {
         const double det = most.nx * second.ny - most.ny * second.nx;
@@ -554,7 +615,7 @@ class PictureWriter {
       std::vector<Poly> faces;
       for (int i : plan_.order)
         if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) faces.push_back(PolygonOf(i));
-      shifts_ = OutlineShifts(faces, outlineInset, insetAlongAxes);
+      shifts_ = OutlineShifts(faces, outlineInset, insetAlongAxes, pdfLines);
     }
   }
 

@@ -71,7 +71,8 @@ int Rank(const PicturePlan &plan, int i) {
 // translucent faces painted opaque in the colours they show when
 // `blendBehind`, into `text` when given; returns the primitives written.
 long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehind = true,
-              float inset = 0.0f, std::string *text = nullptr, bool alongAxes = false) {
+              float inset = 0.0f, std::string *text = nullptr, bool alongAxes = false,
+              bool forPdf = false) {
   FILE *out = std::tmpfile();
   if (!out) return -1;
   GLint viewport[4] = {0, 0, p.viewport[2], p.viewport[3]};
@@ -82,7 +83,7 @@ long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehin
     return -1;
   }
   const long written =
-      WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset, alongAxes);
+      WritePicture(p, plan, false, blendBehind, PictureTextWriter(), inset, alongAxes, forPdf);
   gl2psEndPage();
   if (text) {
     std::rewind(out);
@@ -107,6 +108,19 @@ std::set<std::pair<double, double>> TriangleCorners(const std::string &text) {
       for (int k = 0; k < 6; k += 2) corners.insert({v[k], v[k + 1]});
   }
   return corners;
+}
+
+// The flat triangles ("x y x y x y T") of a PostScript page, as written.
+std::vector<std::vector<double>> Triangles(const std::string &text) {
+  std::vector<std::vector<double>> triangles;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::vector<double> v(6);
+    std::string op;
+    if (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> op && op == "T") triangles.push_back(v);
+  }
+  return triangles;
 }
 
 }  // namespace
@@ -262,6 +276,40 @@ TEST(VectorPicture, VerticesNearTheOutlineMoveInWithIt) {
     EXPECT_LE(c.first, 39.5 + 1e-6) << c.first << " " << c.second;
     EXPECT_GE(c.second, 10.5 - 1e-6) << c.first << " " << c.second;
     EXPECT_LE(c.second, 29.5 + 1e-6) << c.first << " " << c.second;
+  }
+}
+
+// A stick thinner than its two sides move in together, here 0.8 pixels
+// across in two strips as a thin bond's faces are, is squeezed towards its
+// middle for PDF: its sides keep their order, a fifth of a pixel apart,
+// where moving each in by half a pixel would cross them over (a face
+// turned over, painted wider than the stick). Its ends still move in.
+TEST(VectorPicture, ThinSticksAreSqueezedForPdfNotTurnedOver) {
+  CapturedPicture p = Viewport();
+  Polygon(p, {{0, 10}, {40, 10}, {40, 10.4f}, {0, 10.4f}}, 0.5f);
+  Polygon(p, {{0, 10.4f}, {40, 10.4f}, {40, 10.8f}, {0, 10.8f}}, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text, true, true), 4);
+  // Each triangle turns the way it does written as captured.
+  std::string plain;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.0f, &plain, true, true), 4);
+  const std::vector<std::vector<double>> triangles = Triangles(text), captured = Triangles(plain);
+  ASSERT_EQ(triangles.size(), 4u);
+  ASSERT_EQ(captured.size(), 4u);
+  auto turn = [](const std::vector<double> &t) {
+    return (t[2] - t[0]) * (t[5] - t[1]) - (t[4] - t[0]) * (t[3] - t[1]);
+  };
+  for (size_t k = 0; k < triangles.size(); k++)
+    EXPECT_GT(turn(triangles[k]) * turn(captured[k]), 0.0) << "face " << k << " turned over";
+  const std::set<std::pair<double, double>> squeezed = {
+      {0.5, 10.3}, {0.5, 10.4}, {0.5, 10.5}, {39.5, 10.3}, {39.5, 10.4}, {39.5, 10.5}};
+  const std::set<std::pair<double, double>> corners = TriangleCorners(text);
+  ASSERT_EQ(corners.size(), squeezed.size());
+  for (auto a = corners.begin(), b = squeezed.begin(); a != corners.end(); ++a, ++b) {
+    EXPECT_NEAR(a->first, b->first, 1e-4);
+    EXPECT_NEAR(a->second, b->second, 1e-4);
   }
 }
 
