@@ -37,22 +37,11 @@ import tempfile
 
 import large_cell_speed as lc
 
-PYTHON_SIDE = r"""
-import sys
-import gemmi
-import numpy as np
-from scipy.spatial import cKDTree
-st = gemmi.read_small_structure(sys.argv[1])
-frac = np.array([[s.fract.x, s.fract.y, s.fract.z] for s in st.sites])
-na = np.array([s.type_symbol == 'Na' for s in st.sites])
-a = np.array([st.cell.a, st.cell.b, st.cell.c])
-xyz = (frac - np.floor(frac)) * a
-tree = cKDTree(xyz, boxsize=a)
-pairs = tree.query_pairs(float(sys.argv[2]), output_type='ndarray')
-mixed = na[pairs[:, 0]] != na[pairs[:, 1]]
-st.make_cif_block().write_file(sys.argv[3])
-print(len(st.sites), int(mixed.sum()))
-"""
+# The read and pair search of large_cell_speed.py's Python side, then the
+# CIF written as gemmi writes it (its path the third argument).
+PYTHON_SIDE = lc.PYTHON_SIDE.replace(
+    "print(len(st.sites)", "st.make_cif_block().write_file(sys.argv[3])\nprint(len(st.sites)", 1)
+assert "write_file" in PYTHON_SIDE
 
 
 def bench_ratio(bench, repetitions):

@@ -91,7 +91,9 @@ PicturePlan PlanPicture(const CapturedPicture &picture, int supersample);
 // a face touches: half a pixel makes them paint the pixels whose centres
 // the face covers, as the screen does; with `insetAlongAxes` each edge moves
 // in by `outlineInset` times the sum of its normal's components' magnitudes
-// (half a pixel along each axis). With `pdfLines` each line is stroked on
+// (half a pixel along each axis), and a part of a surface narrower than its
+// two sides move in together is squeezed towards its middle instead of
+// turned over. With `pdfLines` each line is stroked on
 // its own and those along an axis are tilted by a hundredth of a pixel, for
 // pdftoppm, which snaps such strokes to whole pixels. Returns the
 // primitives written.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 // Writing a planned picture into a gl2ps page (VectorPicture.h): faces,
@@ -380,9 +381,9 @@ uint64_t PlaceKey(const GL2PSvertex &v) {
 // what it lacks from the one edge that needs most, and where a second one
 // at an angle needs more too, to where both are met; at most twice as far
 // as the edges move. A spike or a thin sliver between outline edges that
-// face each other is left alone. With `squeezeThin` (PDF, whose meshes
+// face each other is left alone. With `alongAxes` (PDF, whose meshes
 // pdftoppm paints that way) a part narrower than its two sides move in
-// together is squeezed instead (SqueezeThin). Faces that share a vertex
+// together is also squeezed instead (SqueezeThin). Faces that share a vertex
 // keep sharing it, so no gap opens inside a surface.
 using Shifts = std::unordered_map<uint64_t, std::pair<float, float>>;
 
@@ -430,7 +431,7 @@ bool SqueezeThin(const std::vector<Near> &near, std::pair<float, float> &shift) 
   return true;
 }
 
-Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes, bool squeezeThin) {
+Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes) {
   Shifts shifts;
   if (!(inset > 0.0f)) return shifts;
   auto edgeKey = [](uint64_t a, uint64_t b) { return std::make_pair(a, b); };
@@ -521,11 +522,12 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
   };
   std::vector<Near> near;
   // Every vertex once, with the surface of the first face that has it.
-  std::unordered_map<uint64_t, int> surfaceOf;
+  std::unordered_set<uint64_t> seen;
   for (size_t i = 0; i < faces.size(); i++)
     for (const GL2PSvertex &v : faces[i]) {
       const uint64_t key = PlaceKey(v);
-      if (!surfaceOf.emplace(key, root(static_cast<int>(i))).second) continue;
+      if (!seen.insert(key).second) continue;
+      const int surface = root(static_cast<int>(i));
       const auto found = grid.find(cellOf(v.xyz[0], v.xyz[1]));
       if (found == grid.end()) continue;
       // What each outline edge of the surface within reach still needs.
@@ -538,7 +540,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
       near.clear();
       for (int e : found->second) {
         const Edge &g = outline[static_cast<size_t>(e)];
-        if (root(g.face) != surfaceOf[key]) continue;
+        if (root(g.face) != surface) continue;
         const double ex = g.bx - g.ax, ey = g.by - g.ay;
         const double t = ((v.xyz[0] - g.ax) * ex + (v.xyz[1] - g.ay) * ey) / (ex * ex + ey * ey);
         if (t < -1e-3 || t > 1 + 1e-3) continue;
@@ -563,7 +565,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
       if (count == 0) continue;
       const bool sliver = std::sqrt(sumX * sumX + sumY * sumY) < 0.2 * count;
       std::pair<float, float> squeezed;
-      if (squeezeThin && !sliver && SqueezeThin(near, squeezed)) {
+      if (alongAxes && !sliver && SqueezeThin(near, squeezed)) {
         shifts[key] = squeezed;
         continue;
       }
@@ -615,7 +617,7 @@ class PictureWriter {
       std::vector<Poly> faces;
       for (int i : plan_.order)
         if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) faces.push_back(PolygonOf(i));
-      shifts_ = OutlineShifts(faces, outlineInset, insetAlongAxes, pdfLines);
+      shifts_ = OutlineShifts(faces, outlineInset, insetAlongAxes);
     }
   }
 
