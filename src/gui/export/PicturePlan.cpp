@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <queue>
+#include <unordered_map>
 #include <utility>
 
 // What a captured picture shows and in which order it is painted, found
@@ -192,6 +193,17 @@ struct Planner {
   // (painted before, translucent face): what the face lies on directly
   // somewhere, the nearest of what is painted before it there.
   std::vector<std::pair<int, int>> covers;
+  // Samples that put a translucent face before or after the opaque face
+  // nearest there, by (earlier, later).
+  std::unordered_map<uint64_t, int> votes;
+  void Vote(int earlier, int later) {
+    votes[(static_cast<uint64_t>(static_cast<uint32_t>(earlier)) << 32) | static_cast<uint32_t>(later)]++;
+  }
+  int VotesFor(int earlier, int later) const {
+    const auto found =
+        votes.find((static_cast<uint64_t>(static_cast<uint32_t>(earlier)) << 32) | static_cast<uint32_t>(later));
+    return found == votes.end() ? 0 : found->second;
+  }
   // The painting graph: the primitives after i are next[start[i] ..
   // start[i + 1] - 1]; indegree counts those before each.
   std::vector<int> indegree, start, next;
@@ -275,6 +287,7 @@ void Planner::LayTranslucentFaces() {
       z += o;
       if (passes(q.layer, at, z, 0.0f)) {
         visible[i] = 1;
+        if (front[at] >= 0) Vote(front[at], i);
         const int f = lastFace[at] >= 0 ? lastFace[at] : front[at];
         if (f >= 0 && f != lastBehind) {
           edges.emplace_back(f, i);
@@ -287,9 +300,12 @@ void Planner::LayTranslucentFaces() {
         }
         lastFace[at] = i;
         lastFaceDepth[at] = z;
-      } else if (front[at] >= 0 && front[at] != lastFront) {
-        edges.emplace_back(i, front[at]);
-        lastFront = front[at];
+      } else if (front[at] >= 0) {
+        Vote(i, front[at]);
+        if (front[at] != lastFront) {
+          edges.emplace_back(i, front[at]);
+          lastFront = front[at];
+        }
       }
     });
   }
@@ -437,6 +453,25 @@ void Planner::BuildPaintingGraph() {
   // breaks.
   std::sort(edges.begin(), edges.end());
   edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  // An opaque face that a translucent one cuts through (a small face of
+  // the ball at a polyhedron's corner, where the polyhedron's face passes
+  // through the ball's centre) lies partly before and partly behind it:
+  // it is painted on the side most of its samples take, so that the part
+  // of the ball in front is not tinted by the face behind it for the sake
+  // of a sliver of it behind the face.
+  if (!votes.empty()) {
+    std::vector<char> outvoted(edges.size(), 0);
+    for (size_t k = 0; k < edges.size(); k++) {
+      const auto &e = edges[k];
+      const int here = VotesFor(e.first, e.second);
+      outvoted[k] = here > 0 && here < VotesFor(e.second, e.first) &&
+                    std::binary_search(edges.begin(), edges.end(), std::make_pair(e.second, e.first));
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < edges.size(); k++)
+      if (!outvoted[k]) edges[kept++] = edges[k];
+    edges.resize(kept);
+  }
   indegree.assign(prims.size(), 0);
   start.assign(prims.size() + 1, 0);
   next.reserve(edges.size());

@@ -382,6 +382,22 @@ TEST(VectorPicture, WhatLiesBeforeACycleIsPaintedAfterAllOfIt) {
   EXPECT_GT(Rank(plan, front), Rank(plan, b));
 }
 
+// A translucent face that cuts through an opaque one (the polyhedron's
+// face through the ball at its corner) is painted before it when most of
+// the opaque face lies in front, although the opaque face's mean depth is
+// the farther: the tilted glass runs from 0.6 to 0.2 across the page, the
+// flat face at 0.42 lies in front of it over four fifths of its width.
+TEST(VectorPicture, AFaceCutThroughByATranslucentOneGoesOnTheSideMostOfItLies) {
+  CapturedPicture p = Viewport();
+  const int glass = Slope(p, 0, 0, 40, 40, 0.6f, 0.2f);
+  const int first = p.primitives[static_cast<size_t>(glass)].first;
+  for (int k = 0; k < 4; k++) p.vertices[static_cast<size_t>(first + k)].rgba[3] = 0.5f;
+  const int ball = Square(p, 10, 10, 20, 20, 0.42f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  EXPECT_LT(Rank(plan, glass), Rank(plan, ball));
+}
+
 // For PDF every line is stroked on its own, as the view blends each line it
 // draws (gl2ps would stroke lines of one colour and width that follow each
 // other as one path, painted once where it overlaps itself), and a line
