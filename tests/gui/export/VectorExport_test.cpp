@@ -165,13 +165,25 @@ class VectorExport : public ::testing::Test {
       if (labels) phase.sites_[s]->flags_ |= XSite::LABEL_SHOWN;
     if (flat) scene->style_.flags_ |= XStyle::LightingOff;
     scene->style_.flags_ |= extraFlags;
+    Redraw(*scene);
+    return scene;
+  }
+
+  // The garnet of the test data on display, as read.
+  Scene *OpenGarnet() {
+    if (!frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0)) return nullptr;
+    Pump(50);
+    return canvas->GetCurrentScene();
+  }
+
+  // Builds the scene again and shows it, after its style or view changed.
+  void Redraw(Scene &scene) {
     canvas->MakeContextCurrent();
-    scene->Build(canvas, 2);
+    scene.Build(canvas, 2);
     canvas->SetupView();
     canvas->Refresh();
     canvas->Update();
     Pump(100);
-    return scene;
   }
 
   // Copies an exported file to the artefacts.
@@ -329,9 +341,7 @@ TEST_F(VectorExport, FailuresLeaveNoFileBehind) {
 // and labels keep the colour the view gives its text, not the colour of
 // whatever was drawn before them. The work is reported as it goes on.
 TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
-  ASSERT_TRUE(frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0));
-  Pump(50);
-  Scene *scene = canvas->GetCurrentScene();
+  Scene *scene = OpenGarnet();
   ASSERT_NE(scene, nullptr);
   Crystal &phase = *scene->phases_[0];
   for (unsigned long s = 0; s < phase.sites_.size(); s++)
@@ -340,12 +350,7 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
   scene->style_.flags_ |= XStyle::LightingOff;  // faces in their own colour
   scene->view_.RotateX(0.3);
   scene->view_.RotateY(0.2);
-  canvas->MakeContextCurrent();
-  scene->Build(canvas, 2);
-  canvas->SetupView();
-  canvas->Refresh();
-  canvas->Update();
-  Pump(100);
+  Redraw(*scene);
   ASSERT_FALSE(scene->polyhedra_.empty());
   SaveScreenshot(frame, "VectorExport_garnet_polyhedra_view");
   // The colours of the translucent faces the view fills.
@@ -440,17 +445,10 @@ TEST_F(VectorExport, TranslucentPolyhedraAndTextColoursAsOnScreen) {
 // line as an element of its own (a polyline through both would be painted
 // once where its segments overlap): the edges drawn twice are there twice.
 TEST_F(VectorExport, EachLineIsWrittenOnItsOwnAsTheViewBlendsIt) {
-  ASSERT_TRUE(frame->OpenFile(NORIX_SOURCE_DIR "/tests/data/gui/grossular.cif", 0));
-  Pump(50);
-  Scene *scene = canvas->GetCurrentScene();
+  Scene *scene = OpenGarnet();
   ASSERT_NE(scene, nullptr);
   scene->style_.modelKind_ = 2;
-  canvas->MakeContextCurrent();
-  scene->Build(canvas, 2);
-  canvas->SetupView();
-  canvas->Refresh();
-  canvas->Update();
-  Pump(100);
+  Redraw(*scene);
   ASSERT_FALSE(scene->polyhedra_.empty());
   const fs::path svg = dir / "edges.svg";
   ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
