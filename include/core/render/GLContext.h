@@ -66,6 +66,12 @@ class GLContext {
   typedef int (*TextHook)(const char *text, const char *font, short size, int align,
                           float angle);
   static TextHook gl2pstext;
+  // The hook's alignments, numbered as gl2ps numbers them: centred on the
+  // raster position, or starting there on the baseline.
+  enum { kVectorTextCentred = 1, kVectorTextBaselineLeft = 5 };
+  // While the hook runs: how far (device pixels) the raster position was
+  // moved from the text's anchor to where the text starts.
+  static float vectorTextShift_[2];
 
   GLFont font_;
   unsigned int rampTexture_;         // 1-D RGB texture of the ramp

@@ -42,4 +42,9 @@ class GLFont {
   int cell_;                  // edge of a glyph cell in atlas pixels
   int atlasWidth_;            // atlas width in pixels
   int fontSize_;              // pixel size the atlas glyphs were drawn at
+  int baseline_;              // atlas pixels from a cell's top to the glyphs' baseline; 0 unknown
+
+  // The baseline's depth below a cell's top in atlas pixels: as measured on
+  // the loaded atlas, else where the atlas's font puts it (0.77 of a cell).
+  double Baseline() const { return baseline_ > 0 ? baseline_ : 0.77 * cell_; }
 };

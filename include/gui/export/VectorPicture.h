@@ -39,6 +39,9 @@ struct PictureText {
   float angle;
   PictureVertex at;  // raster position and colour
   unsigned char layer;
+  // From the text's anchor to the raster position (pixels): the anchor
+  // tells whether the text is seen.
+  float shift[2] = {0.0f, 0.0f};
 };
 
 struct CapturedPicture {

@@ -16,6 +16,7 @@
 #pragma weak glAlphaFunc
 #pragma weak glBegin
 #pragma weak glBindTexture
+#pragma weak glBitmap
 #pragma weak glBlendFunc
 #pragma weak glCallList
 #pragma weak glClear

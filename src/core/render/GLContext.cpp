@@ -11,6 +11,7 @@
 
 int *GLContext::gl_attrib = nullptr;
 GLContext::TextHook GLContext::gl2pstext = nullptr;
+float GLContext::vectorTextShift_[2] = {0.0f, 0.0f};
 
 GLContext::GLContext()
     : rampTexture_(0),
@@ -80,6 +81,17 @@ bool GLContext::LoadGLFont(std::string &path, int width, int height) {
   font_.atlasWidth_ = width;
   font_.cell_ = width / 16;
   font_.fontId_ = -1;
+  // The baseline lies below the lowest row that the regular "H" covers.
+  font_.baseline_ = 0;
+  const int cell = font_.cell_, glyph = GLFont::GlyphIndex('H', 0);
+  for (int r = cell - 1; r > 0 && font_.baseline_ == 0 && height >= 16 * cell; r--) {
+    const long row = static_cast<long>(height) - 1 - (glyph / 16) * cell - r;  // stored bottom-up
+    for (int x = 1; x < cell; x++)
+      if (pixels[static_cast<size_t>(row * width + (glyph % 16) * cell + x)] >= 128) {
+        font_.baseline_ = r + 1;
+        break;
+      }
+  }
 
   // Glyph 16 i + k keeps its advance in pixel column 0 of cell column k in
   // file row 15 - i. Positions beyond a smaller image give width 0.
@@ -123,17 +135,46 @@ void GLContext::PrintText(float *position, float *offset, float size, int flags,
   // takes the room it takes on the screen; without advance widths, `size`
   // text pixels of `contentScale_` device pixels each. The marker glyph
   // has no character of its own in the vector fonts; a comma half as large
-  // again stands in for it.
+  // again stands in for it, centred where the marker is.
   const int digits = font_.CalcTextWidth("0123456789", size, glyphOffset == 240 ? 0 : glyphOffset);
   const double em = digits > 0 ? digits / 5.56 : static_cast<double>(size);
   const double pixels = std::max(1.0, em * contentScale_);
-  if (glyphOffset == 240)
-    gl2pstext(",", "Helvetica", static_cast<short>(std::min(std::lround(1.5 * pixels), 4000L)), 1,
-              0.0f);
-  else
-    // The bold block of glyphs (offset 96) in the bold face.
-    gl2pstext(text, glyphOffset == 96 ? "Helvetica-Bold" : "Helvetica",
-              static_cast<short>(std::min(std::lround(pixels), 4000L)), 1, 0.0f);
+  if (glyphOffset == 240) {
+    gl2pstext(",", "Helvetica", static_cast<short>(std::min(std::lround(1.5 * pixels), 4000L)),
+              kVectorTextCentred, 0.0f);
+    return;
+  }
+  // The file's text starts where the screen's does, on its baseline
+  // (PrintTextImpl: the glyph cells are centred across the anchor and begin
+  // one atlas pixel in, turned with the text), so that it is placed alike
+  // whatever alignment a format would make of its own.
+  const double scale = size / font_.fontSize_;
+  const int width = font_.CalcTextWidth(text, size, glyphOffset);
+  int x0 = 0;
+  if (flags & TEXT_CENTRE)
+    x0 = -(width / 2);
+  else if (flags & TEXT_RIGHT)
+    x0 = -width;
+  const int y0 = static_cast<int>(-font_.cell_ * 0.5 * scale);
+  const double along = (x0 + scale) * contentScale_;
+  const double up = (y0 + (font_.cell_ - font_.Baseline()) * scale) * contentScale_;
+  double dx = along, dy = up;
+  float angle = 0.0f;
+  if (flags & TEXT_DOWN) {
+    dx = up, dy = -along, angle = -90.0f;
+  } else if (flags & TEXT_UP) {
+    dx = -up, dy = along, angle = 90.0f;
+  }
+  // The raster position moves without drawing; the anchor stays where the
+  // export looks for what hides the text.
+  vectorTextShift_[0] = static_cast<float>(dx);
+  vectorTextShift_[1] = static_cast<float>(dy);
+  glBitmap(0, 0, 0.0f, 0.0f, vectorTextShift_[0], vectorTextShift_[1], nullptr);
+  // The bold block of glyphs (offset 96) in the bold face.
+  gl2pstext(text, glyphOffset == 96 ? "Helvetica-Bold" : "Helvetica",
+            static_cast<short>(std::min(std::lround(pixels), 4000L)), kVectorTextBaselineLeft,
+            angle);
+  vectorTextShift_[0] = vectorTextShift_[1] = 0.0f;
 }
 
 void GLContext::PrintTextImpl(float *position, float *offset, float size, int flags, int list,

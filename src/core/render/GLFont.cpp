@@ -15,7 +15,8 @@ GLFont::GLFont()
       alpha_(255),
       cell_(0),
       atlasWidth_(0),
-      fontSize_(40) {}
+      fontSize_(40),
+      baseline_(0) {}
 
 int GLFont::SetImage(int width, int height, unsigned int format, unsigned int type,
                      const void *pixels, int id) {

@@ -325,7 +325,7 @@ void Planner::LayLinesAndPoints() {
   for (int i = 0; i < n; i++) {
     const PicturePrimitive &q = prims[i];
     if (q.kind == PicturePrimitive::POLYGON) continue;
-    int lastA = -2, lastB = -2;
+    int lastA = -2, lastB = -2, lastBeside = -2;
     double along = 0, previous = -1, partFrom = -1;
     bool hiddenSomewhere = false;
     std::vector<std::pair<float, float>> parts;
@@ -387,6 +387,24 @@ void Planner::LayLinesAndPoints() {
         if (z > lastFaceDepth[at]) edges.emplace_back(i, t);
         else edges.emplace_back(t, i);
       }
+      // The translucent faces on the pixels the line covers beside its
+      // path: a polyhedron's edge lies on the outline of its faces, where
+      // its own samples may miss them, and the screen draws it over the
+      // face on the pixels they share.
+      for (size_t k = 0; seen && k < across.size(); k++) {
+        const int px = static_cast<int>(std::floor(cx + across[k] * nx));
+        const int py = static_cast<int>(std::floor(cy + across[k] * ny));
+        if (std::fabs((px + 0.5 - cx) * nx + (py + 0.5 - cy) * ny) > reach) continue;
+        const int ix = px * s + s / 2, iy = py * s + s / 2;
+        if (px < 0 || py < 0 || ix >= sampler.Width() || iy >= sampler.Height()) continue;
+        const size_t beside = static_cast<size_t>(iy) * static_cast<size_t>(sampler.Width()) +
+                              static_cast<size_t>(ix);
+        const int u = lastFace[beside];
+        if (u < 0 || u == t || u == lastBeside) continue;
+        lastBeside = u;
+        if (z > lastFaceDepth[beside]) edges.emplace_back(i, u);
+        else edges.emplace_back(u, i);
+      }
     }, &along);
     if (q.kind != PicturePrimitive::LINE || !hiddenSomewhere) continue;
     if (partFrom >= 0) parts.emplace_back(static_cast<float>(partFrom), 1.0f);
@@ -432,9 +450,10 @@ void Planner::FindShownTexts() {
   for (size_t t = 0; t < picture.texts.size(); t++) {
     const PictureText &text = picture.texts[t];
     const PictureVertex &v = text.at;
-    const int x = static_cast<int>(std::floor((v.x - picture.viewport[0]) * sampler.Width() /
+    const float ax = v.x - text.shift[0], ay = v.y - text.shift[1];
+    const int x = static_cast<int>(std::floor((ax - picture.viewport[0]) * sampler.Width() /
                                               std::max(1, picture.viewport[2])));
-    const int y = static_cast<int>(std::floor((v.y - picture.viewport[1]) * sampler.Height() /
+    const int y = static_cast<int>(std::floor((ay - picture.viewport[1]) * sampler.Height() /
                                               std::max(1, picture.viewport[3])));
     if (x < 0 || y < 0 || x >= sampler.Width() || y >= sampler.Height()) {
       plan.textShown[t] = 1;  // outside the picture: gl2ps places it

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -64,14 +65,31 @@ void ShortenColours(GL2PSvertex *v, size_t n) {
     for (int m = 0; m < 3; m++) v[i].rgba[m] = std::round(v[i].rgba[m] * 1000.0f) / 1000.0f;
 }
 
-long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours) {
+// pdftoppm paints a mesh whose colours are all alike another way than a
+// shaded one: it rounds the edges to whole pixels rather than painting the
+// pixels they touch, which the outlines are moved in for. For PDF a
+// triangle in one colour has one corner's colour changed by two in 255 (the
+// least that the 8 bits of a mesh's colour keep, however they round), so
+// that every face is painted the same way.
+void VaryColour(GL2PSvertex *v) {
+  const float step = 2.0f / 255.0f;
+  for (int m = 0; m < 3; m++) {
+    const float lo = std::min({v[0].rgba[m], v[1].rgba[m], v[2].rgba[m]});
+    const float hi = std::max({v[0].rgba[m], v[1].rgba[m], v[2].rgba[m]});
+    if (hi - lo >= step) return;
+  }
+  const float others[2] = {std::min(v[1].rgba[0], v[2].rgba[0]), std::max(v[1].rgba[0], v[2].rgba[0])};
+  v[0].rgba[0] = others[1] + step <= 1.0f ? others[1] + step : others[0] - step;
+}
+
+long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours, bool pdf) {
   const float area = 0.5f * std::fabs((t[1].xyz[0] - t[0].xyz[0]) * (t[2].xyz[1] - t[0].xyz[1]) -
                                       (t[2].xyz[0] - t[0].xyz[0]) * (t[1].xyz[1] - t[0].xyz[1]));
   if (flat && depth < 2 && area > 4 * kFlatSmallest && Spread(t) > kFlatSpread) {
     const GL2PSvertex ab = Midpoint(t[0], t[1]), bc = Midpoint(t[1], t[2]), ca = Midpoint(t[2], t[0]);
     const GL2PSvertex parts[4][3] = {{t[0], ab, ca}, {ab, t[1], bc}, {ca, bc, t[2]}, {ab, bc, ca}};
     long count = 0;
-    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1, shortColours);
+    for (const auto &part : parts) count += EmitTriangle(part, flat, depth + 1, shortColours, pdf);
     return count;
   }
   GL2PSvertex v[3] = {t[0], t[1], t[2]};
@@ -82,6 +100,7 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours)
     }
   }
   if (shortColours) ShortenColours(v, 3);
+  if (pdf) VaryColour(v);
   gl2psAddPolyPrimitive(GL2PS_TRIANGLE, 3, v, 0, 0.0f, 0.0f, 0, 0, 1.0f, 0, 0, 0);
   return 1;
 }
@@ -124,7 +143,7 @@ long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines)
   long count = 0;
   for (size_t k = 1; k + 1 < p.size(); k++) {
     const GL2PSvertex t[3] = {p[0], p[k], p[k + 1]};
-    count += EmitTriangle(t, flat, 0, shortColours);
+    count += EmitTriangle(t, flat, 0, shortColours, lines.forPdf);
   }
   return count;
 }
@@ -367,6 +386,14 @@ uint64_t PlaceKey(const GL2PSvertex &v) {
   return (static_cast<uint64_t>(x) << 32) | y;
 }
 
+// A vertex's place on one surface.
+using SurfacePlace = std::pair<int, uint64_t>;
+struct SurfacePlaceHash {
+  size_t operator()(const SurfacePlace &k) const {
+    return std::hash<uint64_t>()(k.second * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.first));
+  }
+};
+
 // How far each vertex is moved in, so that a renderer that paints every
 // pixel a face touches paints the pixels whose centres it covers, as the
 // screen does. An edge lies on an outline unless another face of the
@@ -384,8 +411,40 @@ uint64_t PlaceKey(const GL2PSvertex &v) {
 // face each other is left alone. With `alongAxes` (PDF, whose meshes
 // pdftoppm paints that way) a part narrower than its two sides move in
 // together is also squeezed instead (SqueezeThin). Faces that share a vertex
-// keep sharing it, so no gap opens inside a surface.
-using Shifts = std::unordered_map<uint64_t, std::pair<float, float>>;
+// keep sharing it, so no gap opens inside a surface. Each surface moves
+// its own vertices: where surfaces meet at a point (a ball at the corner of
+// a polyhedron, the near and far faces of the polyhedron at its outline),
+// each moves the point as its own outline needs.
+class Shifts {
+ public:
+  using Move = std::pair<float, float>;
+  bool empty() const { return moves_.empty(); }
+  // The move of face `face`'s vertex at `place`, null when it stays.
+  const Move *Find(int face, uint64_t place) const {
+    if (face < 0 || static_cast<size_t>(face) >= surface_.size()) return nullptr;
+    const SurfacePlace key{surface_[static_cast<size_t>(face)], place};
+    const auto found = moves_.find(key);
+    if (found != moves_.end()) return &found->second;
+    if (!borrowing_.count(key)) return nullptr;
+    const auto other = anyMove_.find(place);
+    return other == anyMove_.end() ? nullptr : &other->second;
+  }
+  void SetSurfaces(std::vector<int> surface) { surface_ = std::move(surface); }
+  void Set(int surface, uint64_t place, Move move) {
+    moves_[{surface, place}] = move;
+    anyMove_.emplace(place, move);
+  }
+  // A vertex of a surface that cannot tell its own move (a sliver, whose
+  // edges face each other, or a face without area: the rim of a ball hidden
+  // behind another just as large) moves as another surface moves its place.
+  void Borrow(int surface, uint64_t place) { borrowing_.insert({surface, place}); }
+
+ private:
+  std::vector<int> surface_;  // of each face
+  std::unordered_map<SurfacePlace, Move, SurfacePlaceHash> moves_;
+  std::unordered_set<SurfacePlace, SurfacePlaceHash> borrowing_;
+  std::unordered_map<uint64_t, Move> anyMove_;  // the first move found at each place
+};
 
 // A part of a surface narrower than its two facing outline edges move in
 // together (a stick under two pixels across): moving both sides in by
@@ -431,6 +490,16 @@ bool SqueezeThin(const std::vector<Near> &near, std::pair<float, float> &shift) 
   return true;
 }
 
+// Twice the signed area of a face on the page.
+double TwiceArea(const Poly &p) {
+  double twice = 0;
+  for (size_t k = 0; k < p.size(); k++) {
+    const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
+    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
+  }
+  return twice;
+}
+
 Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes) {
   Shifts shifts;
   if (!(inset > 0.0f)) return shifts;
@@ -442,11 +511,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
   };
   // Edges as the faces run along them, counter-clockwise on the page.
   auto forEachEdge = [](const Poly &p, auto &&f) {
-    double twice = 0;
-    for (size_t k = 0; k < p.size(); k++) {
-      const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
-      twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
-    }
+    const double twice = TwiceArea(p);
     if (!(std::fabs(twice) > 1e-9)) return;
     for (size_t k = 0; k < p.size(); k++) {
       const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
@@ -468,6 +533,24 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
       i = parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
     return i;
   };
+  auto join = [&](int a, int b) {
+    const int r = root(a), q = root(b);
+    if (r != q) parent[static_cast<size_t>(r)] = q;
+  };
+  // Faces that share a vertex, at the same place and depth, are one surface
+  // too (the thin faces along a ball's rim, whose edges are too short to
+  // match); faces that only meet at a place on the page (the ball at a
+  // polyhedron's corner and the polyhedron) are not.
+  {
+    std::unordered_map<std::pair<uint64_t, uint64_t>, int, PairHash> vertexFace;
+    for (size_t i = 0; i < faces.size(); i++)
+      for (const GL2PSvertex &v : faces[i]) {
+        uint32_t depth;
+        std::memcpy(&depth, &v.xyz[2], sizeof depth);
+        const auto found = vertexFace.emplace(edgeKey(PlaceKey(v), depth), static_cast<int>(i));
+        if (!found.second) join(static_cast<int>(i), found.first->second);
+      }
+  }
   struct Edge {
     double ax, ay, bx, by;  // ends
     double nx, ny;          // inward unit normal
@@ -482,8 +565,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
       if (ka == kb) return;
       const auto back = runs.find(edgeKey(kb, ka));
       if (back != runs.end()) {
-        const int r = root(static_cast<int>(i)), q = root(back->second);
-        if (r != q) parent[static_cast<size_t>(r)] = q;
+        join(static_cast<int>(i), back->second);
         return;
       }
       const double dx = b.xyz[0] - a.xyz[0], dy = b.xyz[1] - a.xyz[1];
@@ -496,6 +578,11 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
       farthest = std::max(farthest, move);
     });
   if (outline.empty()) return shifts;
+  {
+    std::vector<int> surface(faces.size());
+    for (size_t i = 0; i < faces.size(); i++) surface[i] = root(static_cast<int>(i));
+    shifts.SetSurfaces(std::move(surface));
+  }
   // The outline edges by the cells of a grid their reach touches.
   const double cell = std::max(2.0, 2.0 * farthest);
   auto cellOf = [cell](double x, double y) {
@@ -521,13 +608,13 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
     double nx, ny, inside, move;
   };
   std::vector<Near> near;
-  // Every vertex once, with the surface of the first face that has it.
-  std::unordered_set<uint64_t> seen;
+  // Every vertex of each surface once.
+  std::unordered_set<SurfacePlace, SurfacePlaceHash> seen;
   for (size_t i = 0; i < faces.size(); i++)
     for (const GL2PSvertex &v : faces[i]) {
       const uint64_t key = PlaceKey(v);
-      if (!seen.insert(key).second) continue;
       const int surface = root(static_cast<int>(i));
+      if (!seen.insert({surface, key}).second) continue;
       const auto found = grid.find(cellOf(v.xyz[0], v.xyz[1]));
       if (found == grid.end()) continue;
       // What each outline edge of the surface within reach still needs.
@@ -562,14 +649,21 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
           second = n;
         }
       }
-      if (count == 0) continue;
+      if (count == 0) {
+        // A face without area on the page has no outline of its own.
+        if (!(std::fabs(TwiceArea(faces[i])) > 1e-9)) shifts.Borrow(surface, key);
+        continue;
+      }
       const bool sliver = std::sqrt(sumX * sumX + sumY * sumY) < 0.2 * count;
       std::pair<float, float> squeezed;
       if (alongAxes && !sliver && SqueezeThin(near, squeezed)) {
-        shifts[key] = squeezed;
+        shifts.Set(surface, key, squeezed);
         continue;
       }
-      if (sliver) continue;  // a spike or a thin sliver
+      if (sliver) {  // a spike or a thin sliver
+        shifts.Borrow(surface, key);
+        continue;
+      }
       double sx = most.nx * most.lack, sy = most.ny * most.lack;
       if (second.lack > 0) {
         const double det = most.nx * second.ny - most.ny * second.nx;
@@ -592,7 +686,7 @@ Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes
         sx *= limit / far;
         sy *= limit / far;
       }
-      shifts[key] = {static_cast<float>(sx), static_cast<float>(sy)};
+      shifts.Set(surface, key, {static_cast<float>(sx), static_cast<float>(sy)});
     }
   return shifts;
 }
@@ -615,8 +709,12 @@ class PictureWriter {
     lines_.forPdf = pdfLines;
     if (outlineInset > 0.0f) {
       std::vector<Poly> faces;
+      faceOf_.assign(prims_.size(), -1);
       for (int i : plan_.order)
-        if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) faces.push_back(PolygonOf(i));
+        if (prims_[static_cast<size_t>(i)].kind == PicturePrimitive::POLYGON) {
+          faceOf_[static_cast<size_t>(i)] = static_cast<int>(faces.size());
+          faces.push_back(PolygonOf(i));
+        }
       shifts_ = OutlineShifts(faces, outlineInset, insetAlongAxes);
     }
   }
@@ -650,10 +748,10 @@ class PictureWriter {
       const PictureVertex &v = picture_.vertices[static_cast<size_t>(q.first + k)];
       p.push_back(ToGl2ps(v, DepthOf(q, v.z)));
       if (q.kind != PicturePrimitive::POLYGON || shifts_.empty()) continue;
-      const auto shift = shifts_.find(PlaceKey(p.back()));
-      if (shift == shifts_.end()) continue;
-      p.back().xyz[0] = Tenth(p.back().xyz[0] + shift->second.first);
-      p.back().xyz[1] = Tenth(p.back().xyz[1] + shift->second.second);
+      const Shifts::Move *shift = shifts_.Find(faceOf_[static_cast<size_t>(i)], PlaceKey(p.back()));
+      if (!shift) continue;
+      p.back().xyz[0] = Tenth(p.back().xyz[0] + shift->first);
+      p.back().xyz[1] = Tenth(p.back().xyz[1] + shift->second);
     }
     return p;
   }
@@ -786,6 +884,7 @@ class PictureWriter {
   std::vector<std::vector<int>> coverOf_;
   long written_ = 0;
   Shifts shifts_;  // of the vertices on outlines
+  std::vector<int> faceOf_;  // each primitive's place among the faces shifts_ knows, or -1
   LineWriting lines_;
 };
 

@@ -36,6 +36,8 @@ int RecordText(const char *text, const char *font, short size, int align, float 
   t.at.y = pos[1];
   t.at.z = pos[2];
   std::copy(colour, colour + 4, t.at.rgba);
+  t.shift[0] = GLContext::vectorTextShift_[0];
+  t.shift[1] = GLContext::vectorTextShift_[1];
   t.layer = 0;
   gCapturing->texts.push_back(t);
   glPassThrough(kTextMark);

@@ -264,8 +264,8 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   view_->contentScale_ = scale;
   GLContext::gl2pstext = nullptr;
   ASSERT_EQ(gTexts.size(), 3u);
-  EXPECT_EQ(gTexts[0], "Na1|Helvetica-Bold|1|1");  // the bold glyphs
-  EXPECT_EQ(gTexts[2], "O2|Helvetica|1|1");
+  EXPECT_EQ(gTexts[0], "Na1|Helvetica-Bold|5|1");  // the bold glyphs, from their start
+  EXPECT_EQ(gTexts[2], "O2|Helvetica|5|1");
   EXPECT_EQ(gSizes[0], static_cast<int>(std::lround(20 * scale)));
   EXPECT_EQ(gTexts[1], ",|Helvetica|1|1");
   EXPECT_EQ(gSizes[1], static_cast<int>(std::lround(30 * scale)));
@@ -290,6 +290,76 @@ TEST_F(GLContextDrawing, VectorOutputGoesToTheTextHook) {
   GLboolean valid = GL_FALSE;
   glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
   EXPECT_EQ(valid, GL_TRUE);
+}
+
+namespace {
+
+struct Placed {
+  float x, y, angle, shift[2];
+  int align;
+};
+std::vector<Placed> gPlaced;
+int RecordPlace(const char *, const char *, short, int align, float angle) {
+  GLfloat raster[4];
+  glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+  gPlaced.push_back({raster[0], raster[1], angle,
+                     {GLContext::vectorTextShift_[0], GLContext::vectorTextShift_[1]}, align});
+  return 0;
+}
+
+}  // namespace
+
+// The file's text starts where the screen's does: on the baseline of the
+// screen's glyphs (the synthetic atlas's squares sit on it, 8 pixels above
+// the bottoms of their cells, which the screen centres across the anchor),
+// one atlas pixel into the first glyph's cell, left of the anchor by half
+// the text or all of it as the screen aligns it, turned with the text. The
+// anchor itself is kept as the shift back from where the text starts.
+TEST_F(GLContextDrawing, VectorTextStartsWhereTheScreensTextStarts) {
+  std::vector<unsigned char> atlas = SyntheticAtlas();
+  std::string path = WriteFile(dir_.path(), "fonts.raw", atlas, atlas.size());
+  ASSERT_TRUE(view_->LoadGLFont(path, 1024, 1024));
+  EXPECT_DOUBLE_EQ(view_->font_.Baseline(), 56.0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 200, 0, 100, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glNewList(103, GL_COMPILE);
+  glEndList();
+  float at[3] = {100, 50, 0}, none[3] = {0, 0, 0};
+  const double scale = view_->contentScale_;
+  view_->contentScale_ = 1.0;
+  view_->vectorOutput_ = 1;
+  GLContext::gl2pstext = &RecordPlace;
+  gPlaced.clear();
+  const struct {
+    int flags;
+    float x, y, angle;
+  } cases[] = {{0, 101, 26, 0},
+               {GLContext::TEXT_CENTRE, 101 - 15, 26, 0},
+               {GLContext::TEXT_RIGHT, 101 - 31, 26, 0},
+               {GLContext::TEXT_UP, 124, 51, 90},
+               {GLContext::TEXT_DOWN, 76, 49, -90}};
+  for (const auto &c : cases) view_->PrintText(at, none, 40.0f, c.flags, -1, "AB", 0);
+  GLContext::gl2pstext = nullptr;
+  view_->vectorOutput_ = 0;
+  view_->contentScale_ = scale;
+  glDeleteLists(103, 1);
+  ASSERT_EQ(gPlaced.size(), 5u);
+  for (size_t k = 0; k < gPlaced.size(); k++) {
+    const Placed &p = gPlaced[k];
+    SCOPED_TRACE(cases[k].flags);
+    EXPECT_EQ(p.align, GLContext::kVectorTextBaselineLeft);
+    EXPECT_NEAR(p.x, cases[k].x, 1e-3);
+    EXPECT_NEAR(p.y, cases[k].y, 1e-3);
+    EXPECT_FLOAT_EQ(p.angle, cases[k].angle);
+    EXPECT_NEAR(p.x - p.shift[0], 100, 1e-3);
+    EXPECT_NEAR(p.y - p.shift[1], 50, 1e-3);
+  }
+  // Outside the hook nothing is shifted.
+  EXPECT_EQ(GLContext::vectorTextShift_[0], 0.0f);
+  EXPECT_EQ(GLContext::vectorTextShift_[1], 0.0f);
 }
 
 // The offset of a text lies in the frame turned to the viewer (list 103,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <string>
@@ -96,31 +97,54 @@ long WriteEps(const CapturedPicture &p, const PicturePlan &plan, bool blendBehin
 
 long WriteOpaque(const CapturedPicture &p, const PicturePlan &plan) { return WriteEps(p, plan); }
 
-// The corners of the flat triangles ("x y x y x y T") of a PostScript page.
-std::set<std::pair<double, double>> TriangleCorners(const std::string &text) {
-  std::set<std::pair<double, double>> corners;
+// The triangles of a PostScript page as written: flat ("x y x y x y T")
+// and smoothly shaded ("x y r g b" three times, "ST"), each as its corners
+// followed by its corners' colours (the colour is empty for flat ones).
+struct PageTriangle {
+  std::vector<double> corners, colours;
+};
+std::vector<PageTriangle> PageTriangles(const std::string &text) {
+  std::vector<PageTriangle> triangles;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream in(line);
-    double v[6];
-    std::string op;
-    if (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> op && op == "T")
-      for (int k = 0; k < 6; k += 2) corners.insert({v[k], v[k + 1]});
-  }
-  return corners;
-}
-
-// The flat triangles ("x y x y x y T") of a PostScript page, as written.
-std::vector<std::vector<double>> Triangles(const std::string &text) {
-  std::vector<std::vector<double>> triangles;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream in(line);
-    std::vector<double> v(6);
-    std::string op;
-    if (in >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5] >> op && op == "T") triangles.push_back(v);
+    std::vector<double> v;
+    std::string word;
+    while (in >> word) {
+      char *end = nullptr;
+      const double x = std::strtod(word.c_str(), &end);
+      if (end && *end == 0) {
+        v.push_back(x);
+        continue;
+      }
+      PageTriangle t;
+      if (word == "T" && v.size() == 6) {
+        t.corners = v;
+      } else if (word == "ST" && v.size() == 15) {
+        for (int k = 0; k < 3; k++) {
+          t.corners.insert(t.corners.end(), v.begin() + 5 * k, v.begin() + 5 * k + 2);
+          t.colours.insert(t.colours.end(), v.begin() + 5 * k + 2, v.begin() + 5 * k + 5);
+        }
+      }
+      if (!t.corners.empty()) triangles.push_back(t);
+      break;
+    }
   }
   return triangles;
+}
+
+// The triangles' corners, as written.
+std::vector<std::vector<double>> Triangles(const std::string &text) {
+  std::vector<std::vector<double>> triangles;
+  for (const PageTriangle &t : PageTriangles(text)) triangles.push_back(t.corners);
+  return triangles;
+}
+
+std::set<std::pair<double, double>> TriangleCorners(const std::string &text) {
+  std::set<std::pair<double, double>> corners;
+  for (const auto &t : Triangles(text))
+    for (int k = 0; k < 6; k += 2) corners.insert({t[k], t[k + 1]});
+  return corners;
 }
 
 }  // namespace
@@ -457,4 +481,113 @@ TEST(VectorPicture, PdfStrokesEachLineOnItsOwnAndLeansThoseAlongAnAxis) {
     EXPECT_EQ(strokes, pdfLines ? 3u : 1u);
     EXPECT_EQ(alongAxis, pdfLines ? 0u : 3u);
   }
+}
+
+// Surfaces that only meet at a point on the page (the ball at a
+// polyhedron's corner, whose front lies over the corner) each move the
+// point in as their own outline needs: two squares at different depths
+// touching at a corner keep all their corners half a pixel inside their
+// own sides, not one moved as the other's outline asks.
+TEST(VectorPicture, SurfacesMeetingAtAPointEachMoveItForTheirOwnOutline) {
+  CapturedPicture p = Viewport();
+  Square(p, 0, 10, 20, 30, 0.5f);
+  Square(p, 20, 30, 40, 40, 0.4f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text), 4);
+  const std::set<std::pair<double, double>> inset = {
+      {0.5, 10.5}, {19.5, 10.5}, {19.5, 29.5}, {0.5, 29.5},
+      {20.5, 30.5}, {39.5, 30.5}, {39.5, 39.5}, {20.5, 39.5}};
+  EXPECT_EQ(TriangleCorners(text), inset);
+}
+
+// A face without area on the page (the rim of a ball hidden behind one
+// just as large, which the renderer still paints along its length) has no
+// outline of its own: its corners move as the surface they lie on moves
+// them. Its middle, on no vertex of that surface, stays.
+TEST(VectorPicture, AFaceWithoutAreaMovesWithTheOutlineItLiesOn) {
+  CapturedPicture p = Viewport();
+  Square(p, 0, 10, 20, 30, 0.5f);
+  Polygon(p, {{0, 10}, {10, 10}, {20, 10}}, 0.4f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  std::string text;
+  ASSERT_EQ(WriteEps(p, plan, false, 0.5f, &text), 3);
+  const std::set<std::pair<double, double>> corners = {
+      {0.5, 10.5}, {19.5, 10.5}, {19.5, 29.5}, {0.5, 29.5}, {10, 10}};
+  EXPECT_EQ(TriangleCorners(text), corners);
+}
+
+// pdftoppm rounds the edges of a mesh in one colour to whole pixels instead
+// of painting every pixel it touches, which the outlines are moved in for:
+// for PDF a face in one colour has one corner's colour moved by two in 255,
+// the least that 8 bits per channel keep, so that it is painted as every
+// shaded face is; written for other formats it keeps its one colour.
+TEST(VectorPicture, PdfFacesInOneColourVaryByTheLeastTheFileKeeps) {
+  CapturedPicture p = Viewport();
+  Square(p, 0, 10, 20, 30, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 1u);
+  for (bool forPdf : {true, false}) {
+    SCOPED_TRACE(forPdf ? "for PDF" : "as drawn");
+    std::string text;
+    ASSERT_EQ(WriteEps(p, plan, false, 0.0f, &text, false, forPdf), 2);
+    const std::vector<PageTriangle> triangles = PageTriangles(text);
+    ASSERT_EQ(triangles.size(), 2u);
+    for (const PageTriangle &t : triangles) {
+      if (!forPdf) {
+        EXPECT_TRUE(t.colours.empty());
+        continue;
+      }
+      ASSERT_EQ(t.colours.size(), 9u);
+      double spread = 0;
+      for (int m = 0; m < 3; m++)
+        for (int k = 0; k < 3; k++) {
+          EXPECT_NEAR(t.colours[3 * k + m], 0.5, 2.5 / 255);
+          spread = std::max(spread, std::fabs(t.colours[3 * k + m] - t.colours[m]));
+        }
+      EXPECT_GE(spread, 2.0 / 255 - 1e-3);
+    }
+  }
+}
+
+// A polyhedron's edge lies on the outline of its faces, where its own
+// samples may fall just outside the face beside it; the screen draws it
+// over that face on the pixels they share. The line here runs a third of a
+// pixel inside the edge of a translucent face at its depth, drawn before
+// the face: it is still painted after it.
+TEST(VectorPicture, AnEdgeOnATranslucentFacesOutlineIsPaintedOverIt) {
+  CapturedPicture p = Viewport();
+  PicturePrimitive line;
+  line.first = static_cast<int>(p.vertices.size());
+  line.count = 2;
+  line.kind = PicturePrimitive::LINE;
+  line.layer = 0;
+  p.vertices.push_back({20.3f, 5, 0.5f, {0, 0, 0, 1}});
+  p.vertices.push_back({20.3f, 35, 0.5f, {0, 0, 0, 1}});
+  p.primitives.push_back(line);
+  const int edge = static_cast<int>(p.primitives.size()) - 1;
+  const int glass = Square(p, 20.3f, 0, 40, 40, 0.5f, 0.5f);
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.order.size(), 2u);
+  EXPECT_GT(Rank(plan, edge), Rank(plan, glass));
+}
+
+// A text is seen where its anchor is, not where the file's text starts: a
+// label whose start lies behind a nearer face, its anchor in the open, is
+// kept; one whose anchor lies behind the face is left out.
+TEST(VectorPicture, TextsAreSeenWhereTheirAnchorIs) {
+  CapturedPicture p = Viewport();
+  Square(p, 0, 0, 15, 15, 0.1f);
+  PictureText open{"Na", "Helvetica", 12, 5, 0.0f, {12, 12, 0.5f, {0, 0, 0, 1}}, 0};
+  open.shift[0] = open.shift[1] = -8.0f;  // anchored at (20, 20)
+  PictureText hidden = open;
+  hidden.at.x = hidden.at.y = 2.0f;
+  hidden.shift[0] = hidden.shift[1] = -8.0f;  // anchored at (10, 10)
+  p.texts = {open, hidden};
+  const PicturePlan plan = PlanPicture(p, 3);
+  ASSERT_EQ(plan.textShown.size(), 2u);
+  EXPECT_TRUE(plan.textShown[0]);
+  EXPECT_FALSE(plan.textShown[1]);
 }
