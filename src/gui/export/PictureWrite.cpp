@@ -117,6 +117,13 @@ long EmitTriangle(const GL2PSvertex *t, bool flat, int depth, bool shortColours,
 // does, two half-dark pixels for a line between them rather than one dark
 // one beside a light one. (Ghostscript, stroking each line on its own,
 // comes out farther from the screen: PostScript keeps gl2ps's paths.)
+// pdftoppm's smoothing counts every sample column (a quarter of a pixel)
+// that the edge of a stroke touches, so that a stroke comes out wider than
+// it is by up to a column at each edge: a line exactly one pixel wide on a
+// pixel's centre tints the next pixel as well. Lines are written a tenth of
+// a pixel narrower for PDF, which of the widths tried brings them nearest
+// the screen's.
+const float kPdfStrokeNarrower = 0.1f;
 struct LineWriting {
   bool forPdf = false;
   long written = 0;
@@ -130,9 +137,10 @@ long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines)
     if (p.size() == 2) {
       float w = width;
       if (lines.forPdf) {
+        w = std::max(0.5f * width, width - kPdfStrokeNarrower);
         if (std::fabs(p[1].xyz[0] - p[0].xyz[0]) < 1e-3f) p[1].xyz[0] += 0.01f;
         if (std::fabs(p[1].xyz[1] - p[0].xyz[1]) < 1e-3f) p[1].xyz[1] += 0.01f;
-        if (lines.written++ % 2) w = std::nextafter(width, 2.0f * width + 1.0f);
+        if (lines.written++ % 2) w = std::nextafter(w, 2.0f * w + 1.0f);
       }
       gl2psAddPolyPrimitive(GL2PS_LINE, 2, p.data(), 0, 0.0f, 0.0f, 0, 0, w, 0, 0, 0);
     }

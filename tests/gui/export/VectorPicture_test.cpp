@@ -460,15 +460,19 @@ TEST(VectorPicture, PdfStrokesEachLineOnItsOwnAndLeansThoseAlongAnAxis) {
     char chunk[4096];
     for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;) text.append(chunk, n);
     std::fclose(out);
-    // The strokes, and the segments' ends ("x y m" then "x y l").
+    // The strokes, their widths ("w w"), and the segments' ends ("x y m"
+    // then "x y l").
     std::istringstream lines(text);
     size_t strokes = 0, alongAxis = 0, segments = 0;
     double from[2] = {0, 0};
+    std::vector<double> widths;
     for (std::string l; std::getline(lines, l);) {
       if (l == "S") strokes++;
       std::istringstream in(l);
       double x, y;
       std::string op;
+      std::istringstream width(l);
+      if (width >> x >> op && op == "w") widths.push_back(x);
       if (!(in >> x >> y >> op) || (op != "m" && op != "l")) continue;
       if (op == "l") {
         segments++;
@@ -480,6 +484,10 @@ TEST(VectorPicture, PdfStrokesEachLineOnItsOwnAndLeansThoseAlongAnAxis) {
     EXPECT_EQ(segments, 3u);
     EXPECT_EQ(strokes, pdfLines ? 3u : 1u);
     EXPECT_EQ(alongAxis, pdfLines ? 0u : 3u);
+    // pdftoppm paints a stroke wider than it is by up to a quarter of a
+    // pixel at each edge: for PDF the lines are written a tenth narrower.
+    ASSERT_FALSE(widths.empty());
+    for (double w : widths) EXPECT_NEAR(w, pdfLines ? 0.9 : 1.0, 1e-4);
   }
 }
 
