@@ -84,14 +84,15 @@ bool GLContext::LoadGLFont(std::string &path, int width, int height) {
   // The baseline lies below the lowest row that the regular "H" covers.
   font_.baseline_ = 0;
   const int cell = font_.cell_, glyph = GLFont::GlyphIndex('H', 0);
-  for (int r = cell - 1; r > 0 && font_.baseline_ == 0 && height >= 16 * cell; r--) {
-    const long row = static_cast<long>(height) - 1 - (glyph / 16) * cell - r;  // stored bottom-up
-    for (int x = 1; x < cell; x++)
-      if (pixels[static_cast<size_t>(row * width + (glyph % 16) * cell + x)] >= 128) {
-        font_.baseline_ = r + 1;
-        break;
-      }
-  }
+  if (height >= 16 * cell)
+    for (int r = cell - 1; r > 0 && font_.baseline_ == 0; r--) {
+      const long row = static_cast<long>(height) - 1 - (glyph / 16) * cell - r;  // stored bottom-up
+      for (int x = 1; x < cell; x++)
+        if (pixels[static_cast<size_t>(row * width + (glyph % 16) * cell + x)] >= 128) {
+          font_.baseline_ = r + 1;
+          break;
+        }
+    }
 
   // Glyph 16 i + k keeps its advance in pixel column 0 of cell column k in
   // file row 15 - i. Positions beyond a smaller image give width 0.

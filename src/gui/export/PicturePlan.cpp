@@ -350,16 +350,20 @@ void Planner::LayLinesAndPoints() {
     sampler.Raster(q, [&](size_t at, float z) {
       bool seen = passes(q.layer, at, z, kLineDepthSlack);
       const double cx = (a.x + along * (b.x - a.x)) / s, cy = (a.y + along * (b.y - a.y)) / s;
-      for (size_t k = 0; !seen && k < across.size(); k++) {
-        // The pixel there, when its centre is near enough to the line.
+      // The centre sample of the pixel `across[k]` beside the path there,
+      // when that pixel's centre is near enough to the line.
+      auto besideAt = [&](size_t k, size_t &beside) {
         const int px = static_cast<int>(std::floor(cx + across[k] * nx));
         const int py = static_cast<int>(std::floor(cy + across[k] * ny));
-        if (std::fabs((px + 0.5 - cx) * nx + (py + 0.5 - cy) * ny) > reach) continue;
+        if (std::fabs((px + 0.5 - cx) * nx + (py + 0.5 - cy) * ny) > reach) return false;
         const int ix = px * s + s / 2, iy = py * s + s / 2;
-        if (px < 0 || py < 0 || ix >= sampler.Width() || iy >= sampler.Height()) continue;
-        const size_t beside = static_cast<size_t>(iy) * static_cast<size_t>(sampler.Width()) +
-                              static_cast<size_t>(ix);
-        if (!passes(q.layer, beside, z, kLineDepthSlack)) continue;
+        if (px < 0 || py < 0 || ix >= sampler.Width() || iy >= sampler.Height()) return false;
+        beside = static_cast<size_t>(iy) * static_cast<size_t>(sampler.Width()) + static_cast<size_t>(ix);
+        return true;
+      };
+      size_t beside = 0;
+      for (size_t k = 0; !seen && k < across.size(); k++) {
+        if (!besideAt(k, beside) || !passes(q.layer, beside, z, kLineDepthSlack)) continue;
         seen = true;
         if (front[beside] >= 0) edges.emplace_back(front[beside], i);
       }
@@ -392,13 +396,7 @@ void Planner::LayLinesAndPoints() {
       // its own samples may miss them, and the screen draws it over the
       // face on the pixels they share.
       for (size_t k = 0; seen && k < across.size(); k++) {
-        const int px = static_cast<int>(std::floor(cx + across[k] * nx));
-        const int py = static_cast<int>(std::floor(cy + across[k] * ny));
-        if (std::fabs((px + 0.5 - cx) * nx + (py + 0.5 - cy) * ny) > reach) continue;
-        const int ix = px * s + s / 2, iy = py * s + s / 2;
-        if (px < 0 || py < 0 || ix >= sampler.Width() || iy >= sampler.Height()) continue;
-        const size_t beside = static_cast<size_t>(iy) * static_cast<size_t>(sampler.Width()) +
-                              static_cast<size_t>(ix);
+        if (!besideAt(k, beside)) continue;
         const int u = lastFace[beside];
         if (u < 0 || u == t || u == lastBeside) continue;
         lastBeside = u;

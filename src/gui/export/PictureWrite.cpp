@@ -232,14 +232,17 @@ Poly ClipConvex(const Poly &subject, const Poly &clip) {
   return out;
 }
 
-double Area(const Poly &p) {
+// Twice the signed area of a face on the page.
+double TwiceArea(const Poly &p) {
   double twice = 0;
   for (size_t k = 0; k < p.size(); k++) {
     const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
     twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
   }
-  return 0.5 * std::fabs(twice);
+  return twice;
 }
+
+double Area(const Poly &p) { return 0.5 * std::fabs(TwiceArea(p)); }
 
 // Whether every vertex of `inner` lies in convex polygon `outer` (x, y
 // only; on its edges counts as in).
@@ -496,16 +499,6 @@ bool SqueezeThin(const std::vector<Near> &near, std::pair<float, float> &shift) 
   }
   shift = {static_cast<float>(sx), static_cast<float>(sy)};
   return true;
-}
-
-// Twice the signed area of a face on the page.
-double TwiceArea(const Poly &p) {
-  double twice = 0;
-  for (size_t k = 0; k < p.size(); k++) {
-    const GL2PSvertex &a = p[k], &b = p[(k + 1) % p.size()];
-    twice += a.xyz[0] * b.xyz[1] - b.xyz[0] * a.xyz[1];
-  }
-  return twice;
 }
 
 Shifts OutlineShifts(const std::vector<Poly> &faces, float inset, bool alongAxes) {

@@ -56,6 +56,19 @@ int Slope(CapturedPicture &p, float x0, float y0, float x1, float y1, float z0, 
   return static_cast<int>(p.primitives.size()) - 1;
 }
 
+// Adds a black line from (x0, y0) to (x1, y1) at depth z.
+int Line(CapturedPicture &p, float x0, float y0, float x1, float y1, float z) {
+  PicturePrimitive line;
+  line.first = static_cast<int>(p.vertices.size());
+  line.count = 2;
+  line.kind = PicturePrimitive::LINE;
+  line.layer = 0;
+  p.vertices.push_back({x0, y0, z, {0, 0, 0, 1}});
+  p.vertices.push_back({x1, y1, z, {0, 0, 0, 1}});
+  p.primitives.push_back(line);
+  return static_cast<int>(p.primitives.size()) - 1;
+}
+
 CapturedPicture Viewport() {
   CapturedPicture p;
   p.viewport[2] = 40;
@@ -367,20 +380,8 @@ TEST(VectorPicture, OutlinesMoveInAlongEachAxis) {
 TEST(VectorPicture, LinesSeenInPartKeepThePartsSeen) {
   CapturedPicture p = Viewport();
   Square(p, 20, 0, 40, 40, 0.2f);
-  PicturePrimitive line;
-  line.first = static_cast<int>(p.vertices.size());
-  line.count = 2;
-  line.kind = PicturePrimitive::LINE;
-  line.layer = 0;
-  p.vertices.push_back({0, 10.5f, 0.5f, {0, 0, 0, 1}});
-  p.vertices.push_back({40, 10.5f, 0.5f, {0, 0, 0, 1}});
-  p.primitives.push_back(line);
-  const int partly = static_cast<int>(p.primitives.size()) - 1;
-  line.first = static_cast<int>(p.vertices.size());
-  p.vertices.push_back({30, 5.5f, 0.1f, {0, 0, 0, 1}});
-  p.vertices.push_back({30, 35.5f, 0.1f, {0, 0, 0, 1}});
-  p.primitives.push_back(line);
-  const int whole = static_cast<int>(p.primitives.size()) - 1;
+  const int partly = Line(p, 0, 10.5f, 40, 10.5f, 0.5f);
+  const int whole = Line(p, 30, 5.5f, 30, 35.5f, 0.1f);
   const PicturePlan plan = PlanPicture(p, 3);
   ASSERT_GE(Rank(plan, partly), 0);
   ASSERT_GE(Rank(plan, whole), 0);
@@ -431,17 +432,8 @@ TEST(VectorPicture, AFaceCutThroughByATranslucentOneGoesOnTheSideMostOfItLies) {
 // exactly along an axis. Other formats keep gl2ps's paths as drawn.
 TEST(VectorPicture, PdfStrokesEachLineOnItsOwnAndLeansThoseAlongAnAxis) {
   CapturedPicture p = Viewport();
-  PicturePrimitive line;
-  line.count = 2;
-  line.kind = PicturePrimitive::LINE;
-  line.layer = 0;
   const float ends[3][4] = {{10, 20, 30, 20}, {30, 20, 10, 20}, {30, 20, 30, 35}};
-  for (const auto &e : ends) {
-    line.first = static_cast<int>(p.vertices.size());
-    p.vertices.push_back({e[0], e[1], 0.5f, {0, 0, 0, 1}});
-    p.vertices.push_back({e[2], e[3], 0.5f, {0, 0, 0, 1}});
-    p.primitives.push_back(line);
-  }
+  for (const auto &e : ends) Line(p, e[0], e[1], e[2], e[3], 0.5f);
   const PicturePlan plan = PlanPicture(p, 3);
   ASSERT_EQ(plan.order.size(), 3u);
   for (bool pdfLines : {true, false}) {
@@ -567,15 +559,7 @@ TEST(VectorPicture, PdfFacesInOneColourVaryByTheLeastTheFileKeeps) {
 // the face: it is still painted after it.
 TEST(VectorPicture, AnEdgeOnATranslucentFacesOutlineIsPaintedOverIt) {
   CapturedPicture p = Viewport();
-  PicturePrimitive line;
-  line.first = static_cast<int>(p.vertices.size());
-  line.count = 2;
-  line.kind = PicturePrimitive::LINE;
-  line.layer = 0;
-  p.vertices.push_back({20.3f, 5, 0.5f, {0, 0, 0, 1}});
-  p.vertices.push_back({20.3f, 35, 0.5f, {0, 0, 0, 1}});
-  p.primitives.push_back(line);
-  const int edge = static_cast<int>(p.primitives.size()) - 1;
+  const int edge = Line(p, 20.3f, 5, 20.3f, 35, 0.5f);
   const int glass = Square(p, 20.3f, 0, 40, 40, 0.5f, 0.5f);
   const PicturePlan plan = PlanPicture(p, 3);
   ASSERT_EQ(plan.order.size(), 2u);
