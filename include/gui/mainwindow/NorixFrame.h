@@ -10,14 +10,28 @@
 // the document on display does nothing unless a valid document is on display.
 //
 // The member functions are defined in several files:
-//   NorixFrame.cpp         construction, menus, tool bar, command table
-//   NorixFrameView.cpp     view, tool, help and menu-refresh commands, tabs,
-//                          panes, activation
-//   NorixFrameCommands.cpp the other menu commands (view settings, objects,
-//                          undo, save, and the dialog commands)
-//   NorixFrameOpen.cpp     opening files and scripts, new structure and tab,
-//                          recent files, the script commands
-//   NorixFrameClose.cpp    closing tabs and windows, the save question
+//   mainwindow/NorixFrame.cpp         construction, menus, tool bar, command
+//                                     table
+//   mainwindow/NorixFrameClose.cpp    closing tabs and windows, the save
+//                                     question
+//   commands/NorixFrameView.cpp       view, tool, help and menu-refresh
+//                                     commands, tabs, panes, activation
+//   commands/NorixFrameCommands.cpp   the other menu commands (view settings,
+//                                     objects, undo, save, and the dialog
+//                                     commands)
+//   commands/NorixFrameOpen.cpp       opening files and scripts, new
+//                                     structure and tab, recent files, the
+//                                     script commands
+//   commands/NorixFrameRaster.cpp     File > Export Raster Image and the
+//                                     image series
+//   export/ExportDataCommand.cpp      File > Export Data
+//   export/VectorExport.cpp           File > Export Vector Image
+//   tools/DensityConversion.cpp       Utilities > Conversion of Electron
+//                                     Densities
+//   tools/VolumeUtilities.cpp         Utilities > Line Profile and Peak Search
+//   tools/StructureTidy.cpp           Utilities > Standardization of Crystal
+//                                     Data, Niggli-Reduced Cell
+// (folders under src/gui/).
 #pragma once
 
 #include <functional>

@@ -19,8 +19,6 @@
 
 namespace {
 
-// The Bohr radius in angstrom, in single precision as these files are
-// converted with.
 const size_t kLineSize = 256;  // longer lines are cut
 
 // Where a keyword, written in lower or in upper case, starts in the line.

@@ -18,8 +18,6 @@
 
 namespace {
 
-// The Bohr radius as these files have always been converted with.
-
 // Columns first..last (counted from 1) of a line; empty past its end.
 std::string Columns(const std::string &line, size_t first, size_t last) {
   if (line.size() < first) return std::string();

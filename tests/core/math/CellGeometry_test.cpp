@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/math/Matrix3D.h"
-#include "core/math/Matrix3d_old.h"
+#include "support/Matrix3d_old.h"
 #include "support/Fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/math/Matrix3D.h"
-#include "core/math/Matrix3d_old.h"
+#include "support/Matrix3d_old.h"
 #include "core/math/Matrix4D.h"
 #include "support/Fixture.h"
 

@@ -1,4 +1,4 @@
-#include "core/math/Matrix3d_old.h"
+#include "support/Matrix3d_old.h"
 
 #include <cblas.h>
 
