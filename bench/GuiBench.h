@@ -44,6 +44,9 @@ inline int RunBenchmarks(int argc, char **argv, std::string &scratch,
   if (!mkdtemp(tmpl)) return 1;
   scratch = tmpl;
   setenv("NORIX_PREF", (scratch + "/").c_str(), 1);
+  // The benchmark's own flags are taken out first: the toolkit's command-line
+  // parser refuses options it does not know.
+  benchmark::Initialize(&argc, argv);
   wxApp::SetInstance(new wxApp);
   if (!wxEntryStart(argc, argv)) return 1;
   wxTheApp->CallOnInit();
@@ -52,7 +55,6 @@ inline int RunBenchmarks(int argc, char **argv, std::string &scratch,
   InstallLibraryHooks();
   if (beforeLibrary) beforeLibrary();
   if (!Document::InitializeLibrary()) return 1;
-  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   wxEntryCleanup();
