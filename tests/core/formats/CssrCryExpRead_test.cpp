@@ -164,6 +164,9 @@ TEST_F(CssrRead, CellFieldsOfEightColumns) {
        {6.926f, 6.926f, 6.41f, 120, 90, 90}},
       {std::string(38, ' ') + "12.34567 6.92600 6.41000", std::string(21, ' ') + " 90.0000 90.0000120.0000",
        {12.34567f, 6.926f, 6.41f, 90, 90, 120}},
+      // Words before the fields.
+      {std::string("CELL").append(34, ' ') + " 6.92600 6.92600 6.41000",
+       std::string("ANGLES").append(15, ' ') + "120.0000 90.0000 90.0000", {6.926f, 6.926f, 6.41f, 120, 90, 90}},
       {" REFERENCE STRUCTURE = 00000   A,B,C =   6.419   6.523   7.045",
        "   ALPHA,BETA,GAMMA =  91.779 103.974 118.837    SPGR =    P1", {6.419f, 6.523f, 7.045f, 91.779f, 103.974f, 118.837f}},
       // Numbers that start before the fields (the columns cut them).

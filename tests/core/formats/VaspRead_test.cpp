@@ -13,6 +13,7 @@
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/formats/VaspRead.h"
+#include "support/FileText.h"
 #include "support/ReferenceBlocks.h"
 
 namespace {
@@ -195,8 +196,9 @@ TEST_F(VaspRead, OlderLayoutAsAseAndPymatgenWriteIt) {
 }
 
 // Species that no file named are XX; this system writes them as such (the
-// POSCAR names line "Xx", the CIF type X of a dummy atom), and what it
-// writes it reads back: both were refused ("names no element").
+// POSCAR names line "Xx", the CIF type X of a dummy atom, which ase and
+// pymatgen read as one where they refuse "Xx"), and what it writes it reads
+// back: both were refused ("names no element").
 TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
   SceneHolder h(36);
   ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n"
@@ -209,6 +211,11 @@ TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
     SCOPED_TRACE(name);
     const std::string out = dir_ / name;
     ASSERT_TRUE(export_data(check_format_out(out.c_str(), 0), 0, out, *h.scene, 0));
+    if (std::string(name) == "back.cif") {
+      const std::string text = ReadText(out);
+      EXPECT_NE(text.find(" X\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Xx"), std::string::npos) << text;
+    }
     SceneHolder back(0);
     back.scene->filePath_ = out;
     IO::ClearReadProblem();
