@@ -506,9 +506,10 @@ void PdbRecords::AddConnections(long long nSites) {
 // The sites of a crystal in fractions of its cell: SCALE applied to the
 // coordinates of the atom records (ORIGX maps them to the depositor's frame,
 // which does not enter). SCALE rows are printed to six decimals (their
-// translations to five): rows that agree with the matrix of the CRYST1 cell
-// that far are that matrix, and the cell's exact one is taken, so that
-// atoms far from the origin do not move by the rounding.
+// translations to five), from a cell whose edges and angles CRYST1 prints
+// rounded too: rows within 5e-6 of the matrix of the CRYST1 cell are that
+// matrix, and the cell's exact one is taken, so that atoms far from the
+// origin do not move by the rounding. Other rows (another frame) hold.
 void PdbRecords::ToFractional(long long nSites) {
   LookUpSpaceGroup(cell, cell.spgName_, true);
   bool sameAsCell = true;
