@@ -154,6 +154,10 @@ struct CifPhaseState {
   // The sites' coordinates are Cartesian (angstrom), from the
   // "_atom_site_cartn_" columns.
   bool cartesian = false;
+  // The block gives Cartesian sites and no cell, or the cell of a 1 A cube
+  // with right angles that macromolecular files write for none (entries
+  // from NMR and microscopy): it is a molecule.
+  bool molecule = false;
   int number = 1;           // space-group number read
   std::string numberTag;    // the tag that gave it, empty for none
   const char *numberAt = nullptr;  // its value in the text

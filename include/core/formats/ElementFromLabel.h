@@ -31,3 +31,10 @@ bool ElementOfSpecies(const char *word, char symbol[3]);
 // which it was. False, with `symbol` untouched, when it names no element
 // (0, "26x", "X", "nan").
 bool ElementOfWord(const char *word, char symbol[3], bool *number = nullptr);
+
+// True for the word of a species whose element is not known: "X" or "XX"
+// in any case, followed by nothing or by a part that begins with no letter
+// ("X", "Xx", "XX1", "X0+"). This system names such species XX (a VASP 4
+// file that names none) and writes them so; other programs write dummy
+// atoms as X.
+bool IsPlaceholderSpecies(const char *word);

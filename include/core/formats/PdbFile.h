@@ -1,12 +1,14 @@
 // Protein Data Bank coordinate files (".pdb", ".ent", ".brk").
 //
 // A file with a CRYST1 record is a crystal: its Cartesian coordinates are
-// turned into fractional ones with the SCALE and ORIGX matrices of the file.
+// turned into fractional ones with the SCALE matrix of the file (the exact
+// matrix of the cell where the printed SCALE rows agree with it).
 // A file without one, or with the CRYST1 record of a 1 A cube with right
 // angles that stands for no cell (NMR and microscopy entries), stays a
 // molecule in Cartesian coordinates, whose CONECT records become the
-// explicit connections of the phase. Of an ensemble of MODEL blocks the
-// first model is read and the others are counted in a note.
+// explicit connections of the phase. Of an ensemble of MODEL blocks, or of
+// a trajectory whose frames end with END or ENDMDL without MODEL records,
+// the first model is read and the others are counted in a note.
 #pragma once
 
 #include <string>
@@ -36,8 +38,10 @@ int readPDBtext(const std::string &text, Scene &scene);
 // Writes the atoms of the last build of the scene's first phase: two COMPND
 // lines, one HETATM line per atom (Cartesian angstrom), CONECT lines for the
 // atoms that have bonds (partners in bond-list order, at most 13 a line, an
-// atom with more continues on further CONECT lines) and END. Returns 0, or
-// -3 when the file cannot be written.
+// atom with more continues on further CONECT lines) and END. A crystal is
+// written with its cell (CRYST1, in P 1, and SCALE) and the atoms of one
+// cell (those of the cell window the POSCAR writer uses), without CONECT
+// lines. Returns 0, or -3 when the file cannot be written.
 int exportPDBfile(const std::string &path, Scene &scene);
 
 // Site index of an atom serial number. Serial numbers count TER records as

@@ -13,9 +13,12 @@ class Scene;
 // CHGCAR's grid are not structures). Codes 20 and 37 first load the grid
 // into the first phase (a collection has none).
 //
-// Species without a name (VASP 4 files) are named from the POTCAR lines of
-// "<base>.out" or "OUTCAR" beside the file (codes 20 and 36), by the user
-// (code 37, asked once per file), or "XX". The three numbers of a scale
+// Species without a names line (VASP 4 files) are named by the words after
+// the coordinates of their atom lines, else by a title whose words are the
+// elements of the species ("Mn O", "Mn12 O12"), else as an earlier block
+// named them, else from the POTCAR lines of "<base>.out" or "OUTCAR" beside
+// the file (codes 20 and 36), by the user (code 37, asked once per file),
+// or "XX". The three numbers of a scale
 // line scale the x, y and z components of the lattice vectors; one number
 // scales all, a negative one sets the cell volume.
 //

@@ -7,7 +7,13 @@
 class Scene;
 
 // Reads the file into the scene's first phase as a molecule (no lattice,
-// Cartesian coordinates). The element of each atom is its word: a symbol in
+// Cartesian coordinates). The extended form's comment line may give the
+// cell (Lattice="ax ay az bx by bz cx cy cz"), which makes a crystal in P 1
+// unless pbc="F F F" says that no direction is periodic, and the columns of
+// the atom lines (Properties=species:S:1:pos:R:3:..., name:type:count
+// triples): the element is then read from the species column (or Z, the
+// atomic number) and the position from pos, and every atom line holds all
+// the columns listed. The element of each atom is its word: a symbol in
 // any case, alone or followed by a part that starts with no letter (C1 gives
 // C, CL gives Cl, Fe_pv Fe), or an atomic number from 1 to 118; labels
 // continue the numbering of the nearest earlier site whose symbol the new
@@ -16,8 +22,9 @@ class Scene;
 // of a further frame may follow (a trajectory: its first frame is read, with
 // a note). A lone atom, or atoms all at one point, get a box
 // (BoxPointMolecule). Returns 0; -1 when the first line holds no atom count,
-// the count differs from the atom lines, or an atom line has no element or
-// no three finite coordinates (the problem names the line); -3/-4 when the
+// the count differs from the atom lines, an atom line has no element or no
+// three finite coordinates, or the comment line gives a Lattice, pbc or
+// Properties that cannot be read (the problem names the line); -3/-4 when the
 // file cannot be read / does not exist.
 int readXYZfile(const std::string &path, Scene &scene);
 

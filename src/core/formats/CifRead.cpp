@@ -295,6 +295,13 @@ std::string CifReader::RemoveRefusedBlocks() {
 // dispatcher, as for every format.)
 void CifReader::CheckPhase(Crystal &phase, CifPhaseState &state) {
   if (!state.problem.empty()) return;
+  if (state.molecule) {
+    phase.cell_.latticeId_ = -1;
+    IO::Printf("Data block %s gives Cartesian coordinates and %s: it is read as a molecule.\n",
+               BlockName(state).c_str(),
+               state.lengthGiven[0] ? "the cell 1 x 1 x 1 A that stands for none" : "no cell");
+    return;
+  }
   CompleteCifCellAngles(phase, state);
   const std::string shape = CellShapeProblem(phase.cell_.cellParam_);
   if (!shape.empty()) {
@@ -346,6 +353,19 @@ void CifReader::EndBlock() {
   }
   deferred_.clear();
   if (!cellFlag_) return;
+  // Cartesian sites without a cell, or with the 1 A cube that stands for
+  // none, make a molecule.
+  if (state.cartesian && state.siteCount > 0 && state.problem.empty()) {
+    const float *p = phase.cell_.cellParam_;
+    bool none = !state.lengthGiven[0] && !state.lengthGiven[1] && !state.lengthGiven[2];
+    bool cube = state.lengthGiven[0] && state.lengthGiven[1] && state.lengthGiven[2];
+    for (int k = 0; k < 6 && cube; k++)
+      cube = k < 3 ? p[k] == 1.0f : !state.angleGiven[k - 3] || std::fabs(p[k] - 90.0f) < 1e-4f;
+    if (none || cube) {
+      state.molecule = true;
+      return;
+    }
+  }
   // A structure needs its three cell lengths: none has a value that the
   // reader could take in its place.
   std::vector<std::string> missing;

@@ -28,7 +28,7 @@ struct Word {
   char buf[64];
 };
 
-enum SiteRole { kNone, kLabel, kOccupancy, kX, kY, kZ, kSuX, kSuY, kSuZ, kSymbol, kIso };
+enum SiteRole { kNone, kLabel, kOccupancy, kX, kY, kZ, kSuX, kSuY, kSuZ, kSymbol, kIso, kModel };
 
 // The columns of a displacement loop: the six tensor elements in the order
 // the site keeps them (U11 U22 U33 U12 U13 U23), and the site's label.
@@ -58,6 +58,9 @@ SiteRole SiteColumnRole(const std::string &tag, bool &labelSeen, int &isoIsB) {
   for (int k = 0; k < 6; k++)
     if (Contains(tag, xyz[k])) return static_cast<SiteRole>(kX + k % 3);
   if (Contains(tag, "_type_symbol")) return kSymbol;
+  // The model of a macromolecular entry's ensemble (NMR entries list every
+  // model in one loop).
+  if (tag == "_atom_site_pdbx_pdb_model_num") return kModel;
   if (Contains(tag, "_atom_site_u_iso_or_equiv")) {
     isoIsB = 0;
     return kIso;
@@ -157,7 +160,7 @@ namespace {
 // The columns of a site loop by their roles.
 struct SiteColumns {
   std::vector<SiteRole> roles;  // per column
-  long of[kIso + 1];            // the column of each role, -1 for none
+  long of[kModel + 1];          // the column of each role, -1 for none
   int isoIsB = -1;              // the isotropic column gives B (1), U (0), none (-1)
   bool cartesian = false;       // the coordinates are Cartesian (angstrom)
 };
@@ -172,7 +175,10 @@ bool FindSiteColumns(const CifLoop &loop, CifPhaseState &state, SiteColumns &col
   bool labelSeen = false;
   for (size_t k = 0; k < n; k++) {
     const SiteRole role = columns.roles[k] = SiteColumnRole(loop.tags[k], labelSeen, columns.isoIsB);
-    if (role == kNone || role == kLabel) continue;
+    if (role == kNone || role == kLabel || role == kModel) {
+      if (role == kModel) columns.of[kModel] = static_cast<long>(k);
+      continue;
+    }
     // Two columns of one role (a tag listed twice, or fractional and
     // Cartesian coordinates together) leave no way to tell which holds.
     if (columns.of[role] >= 0) {
@@ -229,6 +235,7 @@ struct SiteRow {
   bool ownLabel = false;       // the label was made from the symbol
   bool isoGiven = false;
   size_t elementFrom;          // the column the element was taken from, n for none
+  bool placeholder = false;    // the type symbol names a species of no known element (X)
   std::string Where() const { return "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]); }
 };
 
@@ -266,8 +273,14 @@ bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifP
   // A type symbol; an unknown one leaves the one the label gave.
   if (IsCifNull(t)) return true;
   Word w(t.text());
-  set_element_from_label(site, w.buf, true);
   row.elementFrom = k;
+  // The type of a dummy atom, or of a species this system could not name
+  // (it writes such species as X): a site without an element.
+  row.placeholder = IsPlaceholderSpecies(w.buf);
+  if (row.placeholder)
+    site.SetSymbol("XX");
+  else
+    set_element_from_label(site, w.buf, true);
   if (!site.label_[0]) {
     site.SetLabel(site.symbol_);
     row.ownLabel = true;
@@ -337,7 +350,7 @@ bool CheckSiteElement(const SiteRow &row, CifPhaseState &state) {
                    RowStart(row.rows, row.r, row.loop));
     return false;
   }
-  if (IsElementOrIsotope(site.symbol_)) return true;
+  if (IsElementOrIsotope(site.symbol_) || row.placeholder) return true;
   const CifToken *from = row.elementFrom < n ? row.rows.at(row.r, row.elementFrom) : nullptr;
   NoteCifProblem(state,
                  "the site " + CifShown(row.fullLabel.empty() ? std::string_view(site.label_) : row.fullLabel) + " (" +
@@ -379,13 +392,33 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
   const CifRows rows(loop);
   state.labels.Reserve(rows.size());
   phase.sites_.v.reserve(phase.sites_.size() + rows.size());
+  // Of an ensemble of models the first is the structure; the rows of the
+  // others are counted.
+  const CifToken *firstModel = columns.of[kModel] >= 0 && rows.size() > 0
+                                   ? rows.at(0, static_cast<size_t>(columns.of[kModel]))
+                                   : nullptr;
+  long models = firstModel ? 1 : 0;
+  size_t leftOut = 0, placeholders = 0;
+  std::string_view lastModel = firstModel ? firstModel->text() : std::string_view();
   for (size_t r = 0; r < rows.size(); r++) {
+    if (firstModel) {
+      const CifToken *m = rows.at(r, static_cast<size_t>(columns.of[kModel]));
+      if (m && m->text() != lastModel) {
+        models++;
+        lastModel = m->text();
+      }
+      if (m && m->text() != firstModel->text()) {
+        leftOut++;
+        continue;
+      }
+    }
     std::unique_ptr<XSite> site(new XSite);
     SiteRow row{loop, rows, r, *site, std::string_view(), false, false, loop.tags.size()};
     if (!ReadSiteRow(row, columns, state)) return;
     // Without a value ("?", "." or no column) the site keeps the stand-in
     // of its defaults, marked as such.
     if (!row.isoGiven) site->flags_ |= kSiteIsoNotGiven;
+    if (row.placeholder) placeholders++;
     if (row.ownLabel)
       state.labels.AddOwn(site->label_);
     else
@@ -393,6 +426,14 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     phase.sites_.add(site.release());
     state.siteCount++;
   }
+  if (placeholders > 0)
+    IO::Printf("Data block %s: %zu site%s the type X, which names no element: %s XX.\n",
+               CifShown(state.block).c_str(), placeholders, placeholders == 1 ? " has" : "s have",
+               placeholders == 1 ? "it is named" : "they are named");
+  if (leftOut > 0)
+    IO::Printf("Data block %s holds %ld models: the first was read, the other %ld (%zu atom records) were left "
+               "out.\n",
+               CifShown(state.block).c_str(), models, models - 1, leftOut);
 }
 
 void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {

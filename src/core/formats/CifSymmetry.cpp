@@ -677,7 +677,17 @@ void ApplyCifCentrings(Crystal &phase, CifPhaseState &state) {
 bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   UnitCell &cell = phase.cell_;
   // Cartesian coordinates and coordinates in another frame become
-  // fractional through the transformation the file gave.
+  // fractional through the transformation the file gave; those of a
+  // molecule stay as they are.
+  if (state.molecule) {
+    // A molecule has no symmetry of a lattice: whatever the block says of
+    // its group (often an empty symbol) does not enter.
+    state.coordTransform.Initialize();
+    state.transformGiven = false;
+    cell.ops_.clear();
+    cell.setSpgNumber(1, 1);
+    return true;
+  }
   if (!state.coordTransform.IsIdentityMatrix()) {
     const Matrix4D &t = state.coordTransform;
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {

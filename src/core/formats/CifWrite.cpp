@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/formats/ElementFromLabel.h"
 #include "core/util/KeptDigits.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/Crystal.h"
@@ -545,7 +546,9 @@ void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &aniso
     else
       AppendField(row, Field().Blanks(1).Right(Kept(s.isoDisp_, 6).View(), 9).View());
     row += ' ';
-    AppendCifWord(row, s.symbol_);
+    // A species of no known element (XX, from a file that named none) is
+    // the dummy type X, which readers take for an atom of no element.
+    AppendCifWord(row, IsElementOrIsotope(s.symbol_) ? s.symbol_ : "X");
     rows.Add(row);
   }
   rows.Flush();

@@ -1,5 +1,6 @@
 #include "core/formats/CssrRead.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -93,17 +94,49 @@ bool ThreeWords(const char *p, float *x, const char *&damaged, size_t &damagedLe
   return true;
 }
 
-// Three numbers from column col on. Files written without the leading
-// text of the fixed layout (the numbers start the line, followed by other
-// words) give theirs from the start of the line. A line that holds a
-// damaged number where they belong is refused (false, `refused` set and
-// the problem noted, naming `what`).
+// True when column col (from 1) continues a number that starts before it:
+// the column before holds a digit or a decimal point.
+bool InsideNumber(const char *line, size_t len, int col) {
+  if (col <= 1 || static_cast<size_t>(col - 2) >= len) return false;
+  const char c = line[col - 2];
+  return (c >= '0' && c <= '9') || c == '.';
+}
+
+// Three numbers in fields of eight columns from column col on (the layout
+// puts the cell lengths in columns 39 to 62 and the angles in 22 to 45):
+// each field holds one plain number, whatever its decimals (" 6.92600",
+// "120.0000"), and the first does not start inside a longer number.
+bool FixedFields(const char *line, int col, float *x) {
+  const size_t len = std::strlen(line);
+  if (InsideNumber(line, len, col)) return false;
+  for (int k = 0; k < 3; k++) {
+    const size_t first = static_cast<size_t>(col - 1 + 8 * k);
+    if (first >= len) return false;
+    const size_t end = std::min(len, first + 8);
+    size_t b = first, e = end;
+    while (b < e && IsBlank(line[b])) b++;
+    while (e > b && IsBlank(line[e - 1])) e--;
+    if (b == e || !structtext::IsPlainNumber(line + b, e - b)) return false;
+    x[k] = std::strtof(line + b, nullptr);
+  }
+  return true;
+}
+
+// Three numbers of a header line: from their fixed fields from column col
+// on; else, for files written without the fixed layout, three words from
+// the start of the line (numbers alone), or from column col on where the
+// line has text before it. A line that holds a damaged number where they
+// belong is refused (false, `refused` set and the problem noted, naming
+// `what`).
 bool ThreeNumbers(const char *line, long lineNumber, int col, const char *what, float *v, bool &refused) {
   float x[3];
   const char *damaged = nullptr;
   size_t length = 0;
   refused = false;
-  if ((ThreeWords(dbtext::FromColumn(line, col), x, damaged, length) || ThreeWords(line, x, damaged, length)) &&
+  const size_t len = std::strlen(line);
+  const bool fromColumn = !InsideNumber(line, len, col);
+  if ((FixedFields(line, col, x) || ThreeWords(line, x, damaged, length) ||
+       (fromColumn && ThreeWords(dbtext::FromColumn(line, col), x, damaged, length))) &&
       dbtext::AllFinite(x, 3)) {
     for (int i = 0; i < 3; i++) v[i] = x[i];
     return true;
@@ -148,7 +181,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
   dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
   float p[6] = {0, 0, 0, 0, 0, 0};
   bool refused;
-  const bool cellRead = ThreeNumbers(line, 1, 41, "cell lengths", p, refused);
+  const bool cellRead = ThreeNumbers(line, 1, 39, "cell lengths", p, refused);
   if (refused) return -1;
   const int edge = cellRead ? UnusableCellEdge(p) : -1;
   if (edge >= 0) {
@@ -157,7 +190,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
     return -1;
   }
   dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
-  if (!ThreeNumbers(line, 2, 23, "cell angles", p + 3, refused)) p[3] = p[4] = p[5] = 0.0f;
+  if (!ThreeNumbers(line, 2, 22, "cell angles", p + 3, refused)) p[3] = p[4] = p[5] = 0.0f;
   if (refused) return -1;
   for (int i = 0; i < 6; i++) {
     cell.cellParam_[i] = p[i];

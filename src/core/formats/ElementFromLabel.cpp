@@ -116,3 +116,13 @@ bool ElementOfWord(const char *word, char symbol[3], bool *number) {
   symbol[2] = '\0';
   return true;
 }
+
+bool IsPlaceholderSpecies(const char *word) {
+  if (!word) return false;
+  size_t n = 0;
+  while (IsLetter(word[n])) n++;
+  if (n < 1 || n > 2) return false;
+  for (size_t k = 0; k < n; k++)
+    if (word[k] != 'X' && word[k] != 'x') return false;
+  return true;
+}

@@ -231,7 +231,11 @@ struct PdbRecords {
   FileHandle &f;
   Crystal &phase;
   UnitCell &cell;
-  Matrix44 scale, origx, mtrix;
+  // The matrix of the CRYST1 cell, and the SCALE rows the file gives (the
+  // cell's matrix where it gives none). ORIGX (to the depositor's frame)
+  // and MTRIX (non-crystallographic copies) are read and not used.
+  Matrix44 cellScale, scale, origx, mtrix;
+  bool scaleGiven = false;
   std::vector<int> ter;
   std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
   std::vector<int> rows;     // connection rows, 2 a row
@@ -246,9 +250,14 @@ struct PdbRecords {
   long lineNumber = 0;
   // The models of an ensemble (NMR entries, trajectories) are MODEL ..
   // ENDMDL blocks of the same atoms: the first is read, the others counted.
+  // Trajectories written without MODEL records end each frame with END or
+  // ENDMDL instead: the frames after the first are counted the same way.
   long models = 0;
   bool pastFirstModel = false;
-  long long leftOut = 0;  // atom records of the other models
+  bool inLaterModel = false;  // within a later model or frame: its CONECT records are its own
+  bool frameEnded = false;    // END or ENDMDL without MODEL ended a frame of atoms
+  long laterFrames = 0;       // frames after the first, without MODEL records
+  long long leftOut = 0;      // atom records of the other models
   bool placeholderCell = false;
 };
 
@@ -264,11 +273,18 @@ int PdbRecords::ReadRecords() {
     const std::string record = FirstWord(line, 6);
     lastAtom.clear();
     if (record == "MODEL") {
-      if (++models > 1) pastFirstModel = true;
+      if (++models > 1) pastFirstModel = inLaterModel = true;
       continue;
     }
-    if (record == "ENDMDL") {
-      if (models > 0 || atoms > 0) pastFirstModel = true;
+    if (record == "ENDMDL" || record == "END") {
+      // The end of a model; without MODEL records the end of a frame, and
+      // the atom records after it are another frame's.
+      if (models == 0 && atoms > 0) {
+        pastFirstModel = frameEnded = true;
+      } else if (record == "ENDMDL" && models > 0) {
+        pastFirstModel = true;
+        inLaterModel = false;
+      }
       continue;
     }
     if (record.find("CRYST") != std::string::npos) {
@@ -279,7 +295,7 @@ int PdbRecords::ReadRecords() {
     } else if (record.find("ATOM") != std::string::npos || record.find("HETATM") != std::string::npos) {
       if (ReadAtom() != 0) return -1;
     } else if (record.find("CONECT") != std::string::npos) {
-      ReadConect();
+      if (!inLaterModel) ReadConect();
     } else if (record.find("TER") != std::string::npos) {
       if (!pastFirstModel) ter.push_back(static_cast<int>(atoms));
     } else if (record.find("TITLE") != std::string::npos) {
@@ -334,17 +350,18 @@ int PdbRecords::ReadCryst1() {
   }
   cell.latticeId_ = 1;
   placeholderCell = false;
-  scale = Matrix44();
+  cellScale = Matrix44();
   for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 3; j++) scale.m[i][j] = cell.o2c_(i, j);
+    for (int j = 0; j < 3; j++) cellScale.m[i][j] = cell.o2c_(i, j);
+  if (!scaleGiven) scale = cellScale;
   return 0;
 }
 
 void PdbRecords::ReadMatrix(const std::string &record) {
   // Three lines make the matrix, whatever the next two are named.
-  Matrix44 &M = record.find("ORIGX") != std::string::npos   ? origx
-                : record.find("SCALE") != std::string::npos ? scale
-                                                            : mtrix;
+  const bool isScale = record.find("ORIGX") == std::string::npos && record.find("SCALE") != std::string::npos;
+  Matrix44 &M = record.find("ORIGX") != std::string::npos ? origx : isScale ? scale : mtrix;
+  if (isScale) scaleGiven = true;
   ReadMatrixRow(line, M.m[0]);
   for (int r = 1; r < 3; r++) {
     get_line(line, f.get());
@@ -357,6 +374,11 @@ void PdbRecords::ReadMatrix(const std::string &record) {
 // position kept for later.
 int PdbRecords::ReadAtom() {
   if (pastFirstModel) {
+    if (frameEnded) {
+      laterFrames++;
+      frameEnded = false;
+      inLaterModel = true;
+    }
     leftOut++;
     return 0;
   }
@@ -446,9 +468,10 @@ void PdbRecords::ReadTitle() {
 
 void PdbRecords::ReportLeftOut() const {
   if (placeholderCell) IO::Printf("The CRYST1 record holds the cell 1 x 1 x 1 A that stands for none: the file is read as a molecule.\n");
-  if (models > 1)
+  const long held = models > 1 ? models : laterFrames + 1;
+  if (held > 1)
     IO::Printf("The file holds %ld models: the first was read, the other %ld (%lld atom records) were left out.\n",
-               models, models - 1, leftOut);
+               held, held - 1, leftOut);
   else if (leftOut > 0)
     IO::Printf("The %lld atom records after the end of the first model (ENDMDL) were left out.\n", leftOut);
 }
@@ -480,16 +503,22 @@ void PdbRecords::AddConnections(long long nSites) {
   }
 }
 
-// The sites of a crystal in fractions of its cell, through SCALE and
-// ORIGX.
+// The sites of a crystal in fractions of its cell: SCALE applied to the
+// coordinates of the atom records (ORIGX maps them to the depositor's frame,
+// which does not enter). SCALE rows are printed to six decimals (their
+// translations to five), from a cell whose edges and angles CRYST1 prints
+// rounded too: rows within 5e-6 of the matrix of the CRYST1 cell are that
+// matrix, and the cell's exact one is taken, so that atoms far from the
+// origin do not move by the rounding. Other rows (another frame) hold.
 void PdbRecords::ToFractional(long long nSites) {
   LookUpSpaceGroup(cell, cell.spgName_, true);
+  bool sameAsCell = true;
+  for (int i = 0; i < 3 && sameAsCell; i++)
+    for (int j = 0; j < 4 && sameAsCell; j++) sameAsCell = std::fabs(scale.m[i][j] - cellScale.m[i][j]) <= 5e-6;
+  const Matrix44 &S = sameAsCell ? cellScale : scale;
   double M[3][4];
   for (int i = 0; i < 3; i++)
-    for (int j = 0; j < 4; j++) {
-      M[i][j] = 0.0;
-      for (int k = 0; k < 4; k++) M[i][j] += scale.m[i][k] * origx.m[k][j];
-    }
+    for (int j = 0; j < 4; j++) M[i][j] = S.m[i][j];
   for (long long s = 0; s < nSites; s++) {
     XSite &site = *phase.sites_[firstSite + static_cast<unsigned long>(s)];
     const double *r = &cart[3 * static_cast<size_t>(s)];
@@ -555,9 +584,39 @@ int exportPDBfile(const std::string &path, Scene &scene) {
   FILE *out = f.get();
   std::fprintf(out, "COMPND    %s\n", phase.title_.c_str());
   std::fprintf(out, "COMPND   1Created by NORIX\n");
-  const unsigned long nAtoms = phase.atoms_.size();
-  for (unsigned long a = 0; a < nAtoms; a++) {
-    const XAtom &atom = *phase.atoms_[a];
+  // A crystal is written as the atoms of one cell in P 1, with its cell
+  // (CRYST1) and the matrix from the Cartesian frame of the coordinates to
+  // fractions of it (SCALE): the atoms drawn on the far faces and beyond
+  // the cell repeat those in it, which a reader would take as atoms of
+  // their own.
+  const bool crystal = phase.cell_.latticeId_ >= 0;
+  double lower[3] = {0, 0, 0};
+  std::vector<unsigned long> written;
+  if (crystal) {
+    const float *p = phase.cell_.cellParam_;
+    std::fprintf(out, "CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-11s%4d\n", p[0], p[1], p[2], p[3], p[4], p[5], "P 1",
+                 1);
+    for (int i = 0; i < 3; i++)
+      std::fprintf(out, "SCALE%d    %10.6f%10.6f%10.6f     %10.5f\n", i + 1, phase.cell_.o2c_(i, 0),
+                   phase.cell_.o2c_(i, 1), phase.cell_.o2c_(i, 2), 0.0);
+    structtext::CellWindowLower(phase, lower);
+  }
+  for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
+    if (crystal) {
+      double fr[3];
+      structtext::AtomFractional(phase, *phase.atoms_[a], fr);
+      bool inside = true;
+      for (int k = 0; k < 3; k++) {
+        const double d = fr[k] - lower[k];
+        if (!(d > -1e-6 && d <= 0.999999)) inside = false;
+      }
+      if (!inside) continue;
+    }
+    written.push_back(a);
+  }
+  const unsigned long nAtoms = written.size();
+  for (unsigned long w = 0; w < nAtoms; w++) {
+    const XAtom &atom = *phase.atoms_[written[w]];
     const bool known = atom.site_ >= 0 && static_cast<unsigned long>(atom.site_) < phase.sites_.size();
     static XSite blank;
     const XSite &site = known ? *phase.sites_[static_cast<unsigned long>(atom.site_)] : blank;
@@ -572,13 +631,16 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     char occ[16], b[16];
     SixColumns(site.occupancy_, occ);
     SixColumns(site.isoDisp_, b);
-    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (a + 1) % 100000, site.label_,
+    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (w + 1) % 100000, site.label_,
                  ' ', r[0], r[1], r[2], occ, b, ' ', site.symbol_);
   }
 
-  // Partners of every atom in bond-list order, gathered in one pass.
+  // Partners of every atom in bond-list order, gathered in one pass. A
+  // crystal's bonds run across the faces of its cell, which CONECT records
+  // cannot say (and readers of a file with a cell leave them to their bond
+  // search).
   std::vector<unsigned long> start(nAtoms + 1, 0);
-  auto valid = [nAtoms](long i) { return i >= 0 && static_cast<unsigned long>(i) < nAtoms; };
+  auto valid = [nAtoms, crystal](long i) { return !crystal && i >= 0 && static_cast<unsigned long>(i) < nAtoms; };
   for (unsigned long b = 0; b < phase.bonds_.size(); b++) {
     const Bond &bond = *phase.bonds_[b];
     if (!valid(bond.atom1_) || !valid(bond.atom2_)) continue;

@@ -60,6 +60,76 @@ void NamesFromUser(size_t wanted, std::vector<std::string> &names) {
   for (int i = 0; i < got && i < VaspHeader::kMaxSpecies; i++) names.emplace_back(w[i]);
 }
 
+// The names that the atom lines of the older layout (without a names line)
+// give after their three coordinates (and the three flags of selective
+// dynamics), "0.25 0.75 0.47 Fe" or "0 0 0 T T F ! O1": every atom of a
+// species must name the same element, or the lines name none.
+class AtomLineNames {
+ public:
+  explicit AtomLineNames(size_t species) : names_(species) {}
+  void Add(size_t species, const std::string &line, bool selective) {
+    if (!usable_) return;
+    std::string words[8];
+    const int n = structtext::SplitWords(line.c_str(), words, 8);
+    int w = 3;
+    for (int flags = 0; selective && flags < 3 && w < n && IsFlag(words[w]); flags++) w++;
+    // A comment mark before the name ("!", "#").
+    if (w < n && (words[w] == "!" || words[w] == "#")) w++;
+    std::string word = w < n ? words[w] : std::string();
+    if (!word.empty() && (word[0] == '!' || word[0] == '#')) word.erase(0, 1);
+    char symbol[3];
+    if (word.empty() || !ElementOfSpecies(word.c_str(), symbol) ||
+        (!names_[species].empty() && names_[species] != symbol)) {
+      usable_ = false;
+      return;
+    }
+    names_[species] = symbol;
+  }
+  // The names, when every atom line gave one.
+  bool Names(std::vector<std::string> &out) const {
+    if (!usable_) return false;
+    for (const std::string &name : names_)
+      if (name.empty()) return false;
+    out = names_;
+    return true;
+  }
+
+ private:
+  static bool IsFlag(const std::string &w) { return w == "T" || w == "F" || w == "t" || w == "f"; }
+  std::vector<std::string> names_;
+  bool usable_ = true;
+};
+
+// The elements a title names, when every one of its words is made of
+// element symbols, each with an optional count ("Mn12 O12", "Mn O",
+// "Fe4P4O16", "NaCl"), and they are as many as the species: the older
+// layout's writers put the names there. False for any other title.
+bool NamesFromTitle(const std::string &title, size_t species, std::vector<std::string> &out) {
+  std::vector<std::string> names;
+  size_t i = 0;
+  const size_t n = title.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r'; };
+  while (i < n) {
+    if (blank(title[i])) {
+      i++;
+      continue;
+    }
+    // One word: symbols, each an upper-case letter and perhaps a lower-case
+    // one, with a count after it.
+    while (i < n && !blank(title[i])) {
+      if (!std::isupper(static_cast<unsigned char>(title[i]))) return false;
+      char symbol[3] = {title[i++], '\0', '\0'};
+      if (i < n && std::islower(static_cast<unsigned char>(title[i]))) symbol[1] = title[i++];
+      if (!IsElementSymbol(symbol)) return false;
+      while (i < n && (std::isdigit(static_cast<unsigned char>(title[i])) || title[i] == '.')) i++;
+      names.emplace_back(symbol);
+    }
+  }
+  if (names.empty() || names.size() != species) return false;
+  out = names;
+  return true;
+}
+
 // kBlockShort: the block counts more atoms than it holds (the problem is
 // noted); the read fails.
 enum BlockResult { kBlockNone, kBlockRead, kBlockEnded, kBlockBad, kBlockShort };
@@ -102,11 +172,12 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
   if (!structtext::SetLatticeColumns(phase.cell_, scaled)) return kBlockBad;
   if (st == kVaspHeaderPartial) return kBlockEnded;
 
-  // Names: the block's own line, else what an earlier block named, else an
-  // OUTCAR beside the file or the user, else "XX". A names line names every
-  // species, each by an element (Fe, Fe_pv, Fe/abc1): a list that falls
-  // short, or a name of no element, would leave atoms without their
-  // element.
+  // Names: the block's own names line, else the names the atom lines give
+  // after their coordinates, else a title that names the species, else
+  // what an earlier block named, else an OUTCAR beside the file or the
+  // user, else "XX". A names line names every species, each by an element
+  // (Fe, Fe_pv, Fe/abc1): a list that falls short, or a name of no element,
+  // would leave atoms without their element.
   const size_t species = h.counts.size();
   if (h.hasNames) {
     if (h.names.size() < species) {
@@ -116,6 +187,12 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
     }
     for (size_t sp = 0; sp < species; sp++) {
       char symbol[3];
+      // X and XX name a species of no known element (dummy atoms, and the
+      // species this system writes for those a file did not name).
+      if (IsPlaceholderSpecies(h.names[sp].c_str())) {
+        h.names[sp] = "XX";
+        continue;
+      }
       if (!ElementOfSpecies(h.names[sp].c_str(), symbol)) {
         IO::SetLineProblem(s.LineNumberAt(h.namesOffset) + 1, "the names line gives %s, which names no element.",
                            h.names[sp].c_str());
@@ -124,6 +201,39 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
       h.names[sp] = symbol;
     }
     names_ = h.names;
+  }
+
+  // Atoms, species by species. Cartesian positions carry the scale of the
+  // vectors on every axis, so the unscaled lattice turns them into
+  // fractional coordinates.
+  double toFrac[3][3];
+  if (h.cartesian && !structtext::Invert3(h.lattice, toFrac)) return kBlockBad;
+  std::string line;
+  const unsigned long firstSite = phase.sites_.size();
+  AtomLineNames atomNames(species);
+  for (size_t sp = 0; sp < species; sp++) {
+    for (long a = 0; a < h.counts[sp]; a++) {
+      double v[3];
+      // Every atom the counts name must follow, with three finite numbers.
+      const bool got = s.Line(line, 256);
+      if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
+        IO::SetLineProblem(got ? s.LastLineNumber() : 0,
+                           "its counts name %lld atoms, but atom %lu does not have a line of three finite "
+                           "coordinates.",
+                           h.atomCount, phase.sites_.size() - firstSite + 1);
+        return kBlockShort;
+      }
+      if (!h.hasNames) atomNames.Add(sp, line, h.selective);
+      std::unique_ptr<XSite> site(new XSite);
+      double r[3] = {v[0], v[1], v[2]};
+      if (h.cartesian) structtext::MulVec3(toFrac, v, r);
+      for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+      phase.sites_.add(site.release());
+    }
+  }
+  if (!h.hasNames) {
+    std::vector<std::string> named;
+    if (atomNames.Names(named) || NamesFromTitle(h.title, species, named)) names_ = named;
   }
   if (names_.empty()) {
     const int code = scene_.formatCode_;
@@ -135,46 +245,29 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
     }
   }
 
-  // Atoms, species by species. Cartesian positions carry the scale of the
-  // vectors on every axis, so the unscaled lattice turns them into
-  // fractional coordinates.
-  double toFrac[3][3];
-  if (h.cartesian && !structtext::Invert3(h.lattice, toFrac)) return kBlockBad;
-  std::string line;
-  bool ended = false;
+  // Each site's element and label: the species' name and the site's
+  // number within the species (Si1, Si2, ..., O1).
   long long unnamed = 0;
-  for (size_t sp = 0; sp < species && !ended; sp++) {
+  unsigned long at = firstSite;
+  for (size_t sp = 0; sp < species; sp++) {
     const bool named = sp < names_.size() && !names_[sp].empty();
     const std::string name = named ? names_[sp].substr(0, 2) : "XX";
     if (!named) {
       unnamed++;
       unnamedAtoms_ += h.counts[sp];
     }
-    unnamedSpecies_ = std::max(unnamedSpecies_, unnamed);
-    for (long a = 0; a < h.counts[sp]; a++) {
-      double v[3];
-      // Every atom the counts name must follow, with three finite numbers.
-      const bool got = s.Line(line, 256);
-      if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3) {
-        IO::SetLineProblem(got ? s.LastLineNumber() : 0,
-                           "its counts name %lld atoms, but atom %lu does not have a line of three finite "
-                           "coordinates.",
-                           h.atomCount, phase.sites_.size() + 1);
-        return kBlockShort;
-      }
-      std::unique_ptr<XSite> site(new XSite);
-      double r[3] = {v[0], v[1], v[2]};
-      if (h.cartesian) structtext::MulVec3(toFrac, v, r);
-      for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
-      site->SetSymbol(name.c_str());
+    for (long a = 0; a < h.counts[sp]; a++, at++) {
+      XSite &site = *phase.sites_[at];
+      site.SetSymbol(name.c_str());
       char label[32];
       std::snprintf(label, sizeof label, "%s%ld", name.c_str(), a + 1);
-      site->SetLabel(label);
-      phase.sites_.add(site.release());
+      site.SetLabel(label);
     }
   }
-  return ended ? kBlockEnded : kBlockRead;
+  unnamedSpecies_ = std::max(unnamedSpecies_, unnamed);
+  return kBlockRead;
 }
+
 
 // True when the next line that is not blank holds three whole numbers and
 // nothing else: the point counts of a grid.
@@ -253,8 +346,8 @@ int VaspReader::Run() {
   // (or the user, for a collection) named is XX, which the user has to be
   // told, since no element follows from it.
   if (unnamedAtoms_ > 0)
-    IO::Printf("%s: %lld species %s no names (the file has no line of element names%s): %lld atom%s named "
-               "XX.\n",
+    IO::Printf("%s: %lld species %s no names (the file has no line of element names, its atom lines and title "
+               "name none%s): %lld atom%s named XX.\n",
                path_.c_str(), unnamedSpecies_, unnamedSpecies_ == 1 ? "has" : "have",
                code == kFormatPoscars ? " and none were given" : ", and no OUTCAR beside it names them",
                unnamedAtoms_, unnamedAtoms_ == 1 ? " was" : "s were");

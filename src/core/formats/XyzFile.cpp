@@ -1,9 +1,11 @@
 #include "core/formats/XyzFile.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/formats/CountedMoleculeFile.h"
@@ -17,8 +19,148 @@
 
 namespace {
 
-const size_t kLineSize = 90;  // longer lines are cut
+// Lines are read whole (the comment line of the extended form lists the
+// cell and the columns, and its atom lines carry further columns); longer
+// lines than this are cut.
+const size_t kLineSize = size_t{1} << 20;
 const size_t kWordSize = 20;  // the element word keeps 19 characters
+
+// The keys of the comment line of the extended form:
+//   Lattice="ax ay az bx by bz cx cy cz"   the cell's three vectors (A)
+//   Properties=species:S:1:pos:R:3:...     the columns of the atom lines,
+//                                          as name:type:count triples
+//   pbc="T T F"                            the periodic directions
+// Keys are words, values bare words or quoted with '"' (a backslash keeps
+// the next character); a key may stand alone (a flag).
+struct ExtendedComment {
+  bool hasLattice = false, hasProperties = false, hasPbc = false;
+  double lattice[3][3] = {};  // column j is vector j
+  bool periodic[3] = {true, true, true};
+  long columns = 0;           // of an atom line, when Properties is given
+  long speciesColumn = -1;    // the element word (S) or atomic number (I)
+  long posColumn = -1;        // the first of three coordinates
+};
+
+// The comment line's key-value pairs; false with the problem named when a
+// quoted value is not closed.
+bool KeyValues(const std::string &line, std::vector<std::pair<std::string, std::string>> &out) {
+  size_t i = 0;
+  const size_t n = line.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (i < n) {
+    while (i < n && blank(line[i])) i++;
+    if (i == n) break;
+    std::string key, value;
+    while (i < n && !blank(line[i]) && line[i] != '=') key += line[i++];
+    size_t j = i;
+    while (j < n && blank(line[j])) j++;
+    if (j < n && line[j] == '=') {
+      i = j + 1;
+      while (i < n && blank(line[i])) i++;
+      if (i < n && line[i] == '"') {
+        i++;
+        bool closed = false;
+        while (i < n) {
+          if (line[i] == '\\' && i + 1 < n) {
+            value += line[i + 1];
+            i += 2;
+          } else if (line[i] == '"') {
+            i++;
+            closed = true;
+            break;
+          } else {
+            value += line[i++];
+          }
+        }
+        if (!closed) {
+          IO::SetLineProblem(2, "the value of %s opens a quote that the line does not close.", key.c_str());
+          return false;
+        }
+      } else {
+        while (i < n && !blank(line[i])) value += line[i++];
+      }
+    }
+    out.emplace_back(key, value);
+  }
+  return true;
+}
+
+bool SameWord(const std::string &a, const char *b) {
+  size_t k = 0;
+  for (; k < a.size() && b[k]; k++)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  return k == a.size() && !b[k];
+}
+
+// Reads the keys of the extended form from the comment line. A line
+// without them is a title; one that gives them in a form that cannot be
+// read (a cell of other than nine numbers, columns of no known type) is
+// refused, naming the key.
+bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  if (!KeyValues(line, pairs)) return false;
+  for (const auto &kv : pairs) {
+    const std::string &key = kv.first, &value = kv.second;
+    if (SameWord(key, "Lattice")) {
+      const std::vector<std::string> words = SplitFields(value, " \t,[]");
+      bool ok = words.size() == 9;
+      for (size_t k = 0; ok && k < 9; k++) {
+        ok = structtext::IsPlainNumber(words[k].data(), words[k].size());
+        if (ok) c.lattice[k % 3][k / 3] = std::strtod(words[k].c_str(), nullptr);
+      }
+      if (!ok) {
+        IO::SetLineProblem(2, "Lattice=\"%.80s\" is no cell: it takes the nine numbers of three vectors.",
+                           value.c_str());
+        return false;
+      }
+      c.hasLattice = true;
+    } else if (SameWord(key, "pbc")) {
+      const std::vector<std::string> words = SplitFields(value, " \t,[]");
+      bool ok = words.size() == 3 || words.size() == 1;
+      for (size_t k = 0; ok && k < words.size(); k++) {
+        const std::string &w = words[k];
+        const bool yes = SameWord(w, "T") || SameWord(w, "True") || w == "1";
+        const bool no = SameWord(w, "F") || SameWord(w, "False") || w == "0";
+        ok = yes || no;
+        for (size_t axis = k; axis < 3; axis += words.size()) c.periodic[axis] = yes;
+      }
+      if (!ok) {
+        IO::SetLineProblem(2, "pbc=\"%.80s\" does not say which directions are periodic (T or F for each).",
+                           value.c_str());
+        return false;
+      }
+      c.hasPbc = true;
+    } else if (SameWord(key, "Properties")) {
+      const std::vector<std::string> parts = SplitFields(value, ":");
+      bool ok = !parts.empty() && parts.size() % 3 == 0;
+      for (size_t k = 0; ok && k < parts.size(); k += 3) {
+        const std::string &name = parts[k], &type = parts[k + 1];
+        long count = 0;
+        ok = structtext::IsPlainInteger(parts[k + 2].data(), parts[k + 2].size()) &&
+             (count = std::atol(parts[k + 2].c_str())) >= 1 && count <= 1000 &&
+             (type == "S" || type == "R" || type == "I" || type == "L");
+        if (!ok) break;
+        if ((name == "species" && type == "S" && count == 1) ||
+            (name == "Z" && type == "I" && count == 1 && c.speciesColumn < 0))
+          c.speciesColumn = c.columns;
+        if ((name == "pos" || name == "positions") && type == "R" && count == 3) c.posColumn = c.columns;
+        c.columns += count;
+      }
+      if (ok && (c.speciesColumn < 0 || c.posColumn < 0)) {
+        IO::SetLineProblem(2, "Properties=%.80s names no column of %s.", value.c_str(),
+                           c.speciesColumn < 0 ? "the species (species:S:1 or Z:I:1)" : "the positions (pos:R:3)");
+        return false;
+      }
+      if (!ok) {
+        IO::SetLineProblem(2, "Properties=%.80s is no list of columns (name:type:count, types S, R, I, L).",
+                           value.c_str());
+        return false;
+      }
+      c.hasProperties = true;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -34,6 +176,17 @@ int readXYZfile(const std::string &path, Scene &scene) {
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
   phase.title_ = line.empty() ? "XYZ file" : line;
 
+  ExtendedComment ext;
+  if (!ReadExtendedComment(line, ext)) return -1;
+  // A cell of the extended form makes a crystal, unless no direction is
+  // periodic; its positions are Cartesian in the frame of its vectors.
+  const bool crystal = ext.hasLattice && (ext.periodic[0] || ext.periodic[1] || ext.periodic[2]);
+  double toFrac[3][3];
+  if (crystal && !structtext::Invert3(ext.lattice, toFrac)) {
+    IO::SetLineProblem(2, "the vectors of its Lattice span no cell.");
+    return -1;
+  }
+
   const unsigned long first = phase.sites_.size();
   if (!in.CountNamesAtoms()) return -1;
   for (long i = 0; i < count; i++) {
@@ -42,20 +195,39 @@ int readXYZfile(const std::string &path, Scene &scene) {
     const long lineNumber = i + 3;
     std::unique_ptr<XSite> site(new XSite);
     std::string word;
-    double xyz[3];
-    const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
-    // Each coordinate is a word of its own and a plain decimal number
-    // ("0.5abc" and "0x1p-1" are no coordinates).
-    std::string elementWord;
-    structtext::SplitWords(line.c_str(), &elementWord, 1);
-    const size_t rest = line.find(elementWord) + elementWord.size();
-    const std::vector<std::string> fields = SplitFields(line.substr(rest), " \t\r\n,");
-    bool plain = fields.size() >= 3;
-    for (size_t k = 0; k < 3 && k < fields.size(); k++)
-      plain = plain && structtext::IsPlainNumber(fields[k].data(), fields[k].size());
-    if (n < 3 || !plain) {
-      IO::SetLineProblem(lineNumber, "atom %ld does not have three coordinates (finite numbers).", i + 1);
-      return -1;
+    double xyz[3] = {0, 0, 0};
+    if (ext.hasProperties) {
+      // The columns the comment line lists, all of them on every line.
+      const std::vector<std::string> fields = SplitFields(line, " \t\r\n");
+      bool plain = static_cast<long>(fields.size()) == ext.columns;
+      for (int k = 0; plain && k < 3; k++) {
+        const std::string &f = fields[static_cast<size_t>(ext.posColumn + k)];
+        plain = structtext::IsPlainNumber(f.data(), f.size());
+        if (plain) xyz[k] = std::strtod(f.c_str(), nullptr);
+      }
+      if (!plain) {
+        IO::SetLineProblem(lineNumber,
+                           "atom %ld does not have the %ld columns of its Properties, with three coordinates "
+                           "(finite numbers).",
+                           i + 1, ext.columns);
+        return -1;
+      }
+      word = fields[static_cast<size_t>(ext.speciesColumn)].substr(0, kWordSize - 1);
+    } else {
+      const int n = structtext::ScanWordNumbers(line.c_str(), word, kWordSize, xyz, 3);
+      // Each coordinate is a word of its own and a plain decimal number
+      // ("0.5abc" and "0x1p-1" are no coordinates).
+      std::string elementWord;
+      structtext::SplitWords(line.c_str(), &elementWord, 1);
+      const size_t rest = line.find(elementWord) + elementWord.size();
+      const std::vector<std::string> fields = SplitFields(line.substr(rest), " \t\r\n,");
+      bool plain = fields.size() >= 3;
+      for (size_t k = 0; k < 3 && k < fields.size(); k++)
+        plain = plain && structtext::IsPlainNumber(fields[k].data(), fields[k].size());
+      if (n < 3 || !plain) {
+        IO::SetLineProblem(lineNumber, "atom %ld does not have three coordinates (finite numbers).", i + 1);
+        return -1;
+      }
     }
     // An element symbol in any case, with or without a label part after it
     // ("C1", "Fe_pv"), or an atomic number (1 to 118).
@@ -71,7 +243,9 @@ int readXYZfile(const std::string &path, Scene &scene) {
       return -1;
     }
     site->SetSymbol(symbol);
-    for (int k = 0; k < n; k++) site->xyz_[k] = static_cast<float>(xyz[k]);
+    double r[3] = {xyz[0], xyz[1], xyz[2]};
+    if (crystal) structtext::MulVec3(toFrac, xyz, r);
+    for (int k = 0; k < 3; k++) site->xyz_[k] = static_cast<float>(r[k]);
     phase.sites_.add(site.release());
   }
   // After the atoms the file ends, or the next frame of a trajectory starts
@@ -95,7 +269,12 @@ int readXYZfile(const std::string &path, Scene &scene) {
     return -1;
   }
   structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);
-  BoxPointMolecule(phase);
+  if (crystal) {
+    structtext::SetLatticeColumns(phase.cell_, ext.lattice);
+    phase.cell_.latticeId_ = phase.cell_.getBravaisLatticeID();
+  } else {
+    BoxPointMolecule(phase);
+  }
   return 0;
 }
 

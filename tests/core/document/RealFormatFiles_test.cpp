@@ -1,11 +1,13 @@
-// Real files of twenty formats that other programs wrote (the shared test
-// data, with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make of
-// each in its expected.tsv), read through the file-open road and compared
-// with those readers: the atoms of the cell and its formula, the cell, and
-// for grids their point counts and values. Where the readers disagree with
-// each other the file must agree with one of them. Every file of the folder
-// is read; the few that this program reads otherwise by design, or does not
-// read at all, are listed with the reason.
+// Real files that other programs wrote (the shared test data: twenty
+// formats with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make
+// of each in its expected.tsv, and ten more formats from three other
+// projects with what ase, pymatgen and gemmi make of them), read through
+// the file-open road and compared with those readers: the atoms of the cell
+// and its formula, the cell, and for grids their point counts and values.
+// Where the readers disagree with each other the file must agree with one
+// of them. Every file of the folders is read; the few that this program
+// reads otherwise by design, or does not read at all, are listed with the
+// reason.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -35,10 +37,11 @@
 
 namespace {
 
-// The shared folder of real files; NORIX_REAL_FILES names another.
-std::string RealFilesDir() {
-  const char *env = std::getenv("NORIX_REAL_FILES");
-  std::string dir = env && *env ? env : NORIX_REAL_FILES_DIR;
+// The shared folders of real files; NORIX_REAL_FILES and NORIX_REAL_FILES2
+// name others.
+std::string RealFilesDir(const char *variable, const char *builtIn) {
+  const char *env = std::getenv(variable);
+  std::string dir = env && *env ? env : builtIn;
   if (!dir.empty() && dir.back() != '/') dir += '/';
   return dir;
 }
@@ -60,13 +63,54 @@ struct Expected {
   std::string structureAtoms;
 };
 
+// The second set's row: file, format, reader, atoms, elements ("Cl:4;Na:4",
+// fractions where a reader sums partial occupancies), a, b, c, alpha, beta,
+// gamma, grid and note (the refusal, where the reader refused). A cell of
+// zeros is none, as is the 1 A cube that stands for none.
+Expected SecondSetRow(std::vector<std::string> c) {
+  c.resize(13);
+  Expected e;
+  e.file = c[0];
+  e.format = c[1];
+  e.reader = c[2];
+  e.natoms = c[3];
+  bool whole = !c[4].empty();
+  std::string formula;
+  for (const std::string &part : Split(c[4], ';')) {
+    const size_t colon = part.find(':');
+    if (colon == std::string::npos) {
+      whole = false;
+      break;
+    }
+    const std::string count = part.substr(colon + 1);
+    whole = whole && !count.empty() && count.find_first_not_of("0123456789") == std::string::npos;
+    formula += part.substr(0, colon) + count;
+  }
+  if (whole) e.formula = formula;
+  bool none = true, placeholder = true;
+  for (int k = 0; k < 6; k++) {
+    const double v = std::atof(c[5 + k].c_str());
+    none = none && v == 0.0;
+    placeholder = placeholder && v == (k < 3 ? 1.0 : 90.0);
+  }
+  for (int k = 0; k < 6; k++) e.cell[k] = none || placeholder ? "none" : c[5 + k];
+  e.shape = c[11];
+  e.notes = c[12];
+  return e;
+}
+
 std::vector<Expected> LoadExpected(const std::string &path) {
   std::vector<Expected> rows;
   std::ifstream in(path);
   std::string line;
   std::getline(in, line);  // the header
+  const bool secondSet = line.compare(0, 12, "file\tformat\t") == 0;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
+    if (secondSet) {
+      rows.push_back(SecondSetRow(Split(line, '\t')));
+      continue;
+    }
     std::vector<std::string> c = Split(line, '\t');
     c.resize(18);
     Expected e;
@@ -129,6 +173,17 @@ struct Ours {
   double storedMean = 0;  // over every stored point, the repeated planes too
 };
 
+// Two fractional positions within the tolerance of special positions on
+// every axis, across the cell faces too.
+bool SamePosition(const float *p, const float *q) {
+  for (int k = 0; k < 3; k++) {
+    double d = std::fabs(static_cast<double>(p[k]) - q[k]);
+    d -= std::floor(d + 0.5);
+    if (std::fabs(d) > 1.01e-4) return false;
+  }
+  return true;
+}
+
 Ours ReadOne(const std::string &path) {
   Ours o;
   Scene *scene = new Scene(1);
@@ -153,17 +208,44 @@ Ours ReadOne(const std::string &path) {
     if (atoms) {
       o.hasAtoms = true;
       o.crystal = atoms->cell_.latticeId_ >= 0;
+      // (The multiplicities scale the occupancies: those read are kept.)
+      std::vector<double> occupancy;
+      for (unsigned long i = 0; i < atoms->sites_.size(); i++) occupancy.push_back(atoms->sites_[i]->occupancy_);
       if (o.crystal) {
         atoms->cell_.createSymmetryOP();
         multSiteMultiplicity(atoms->sites_, atoms->cell_.ops_);
       }
-      for (unsigned long i = 0; i < atoms->sites_.size(); i++) {
+      // Sites that share a position with occupancies of at most 1 in all
+      // (a mixed occupation) make one atom of each of its copies, of the
+      // species that holds most of it, as the writers of this program and
+      // the other readers count it. (A core and its shell, both whole, are
+      // two.)
+      const unsigned long n = atoms->sites_.size();
+      std::vector<long> lead(n, -1);
+      std::vector<double> filled = occupancy;
+      for (unsigned long i = 0; i < n && o.crystal; i++)
+        for (unsigned long j = 0; j < i && lead[i] < 0; j++)
+          if (lead[j] < 0 && filled[j] + occupancy[i] <= 1.0 + 1e-3 &&
+              SamePosition(atoms->sites_[i]->xyz_, atoms->sites_[j]->xyz_)) {
+            lead[i] = static_cast<long>(j);
+            filled[j] += occupancy[i];
+          }
+      std::vector<std::map<std::string, double>> held(n);
+      for (unsigned long i = 0; i < n; i++) {
         const XSite &s = *atoms->sites_[i];
-        const long m = o.crystal ? s.multiplicity_ : 1;
-        o.atoms += m;
-        o.formula[s.symbol_] += m;
+        held[lead[i] < 0 ? i : static_cast<unsigned long>(lead[i])][s.symbol_] += occupancy[i];
         o.sites++;
         o.siteFormula[s.symbol_]++;
+      }
+      for (unsigned long i = 0; i < n; i++) {
+        if (lead[i] >= 0) continue;
+        const XSite &s = *atoms->sites_[i];
+        std::string species = s.symbol_;
+        for (const auto &h : held[i])
+          if (h.second > held[i][species]) species = h.first;
+        const long m = o.crystal ? s.multiplicity_ : 1;
+        o.atoms += m;
+        o.formula[species] += m;
       }
     }
     const Crystal *withCell = atoms && o.crystal ? atoms : grid;
@@ -239,10 +321,11 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
     {{"pdb/008_pdb1gdr.pdb", "formula"}, "element columns holding the entry's sequence text"},
     {{"castep_cell/007_castep_outputs_test.cell", "read"},
      "its fractional positions block carries a unit line, which no reader of the reference set reads"},
-    // A VASP 4 file without an OUTCAR beside it names no species: the
-    // atoms are XX (and the reader says so); ase and pymatgen take names
-    // from the title line.
-    {{"poscar/001_Fe4P4O16_negscale_vasp4.POSCAR", "formula"}, "VASP 4 species without names are XX"},
+    // Listings of forces of a simulation code under the .xyz name (a
+    // blank first line, a table with a header): no XYZ file, and ase
+    // refuses them too.
+    {{"files/xyz/025_NaCl-supercell-001-forces-1_0.xyz", "read"}, "a table of forces, no XYZ file"},
+    {{"files/xyz/026_Si-supercell-001-forces-1_0.xyz", "read"}, "a table of forces, no XYZ file"},
     // CASTEP formatted densities hold the grid points as lines of indices
     // and values; their header's cell is not read, the grid keeps the unit
     // cell.
@@ -289,19 +372,18 @@ class RealFormatFiles : public ::testing::Test {
   int savedBonds_ = 0;
 };
 
-TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
-  const std::string dir = RealFilesDir();
-  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
-  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES)";
+// Reads every file of the folder and compares it with the rows of its
+// expected.tsv; the formats met (a file's folder) and the files compared.
+void ReadFolderAsTheOtherReaders(const std::string &dir, const std::vector<Expected> &rows,
+                                 std::set<std::string> &formats, int &compared) {
   std::map<std::string, std::vector<const Expected *>> byFile;
   for (const Expected &e : rows) byFile[e.file].push_back(&e);
 
-  std::set<std::string> formats;
-  int compared = 0;
   for (const std::string &file : FilesUnder(dir)) {
     if (file.find('/') == std::string::npos) continue;  // the tables themselves
     SCOPED_TRACE(file);
-    formats.insert(file.substr(0, file.find('/')));
+    const std::string folder = file.substr(0, file.rfind('/'));
+    formats.insert(folder.substr(folder.rfind('/') + 1));
     const Ours o = ReadOne(dir + file);
     if (o.status != 0) {
       EXPECT_NE(Differs(file, "read"), nullptr) << "refused: " << o.said;
@@ -407,7 +489,31 @@ TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
       EXPECT_TRUE(Near(mean, f * tMean, 1e-4, 1e-6 * std::fabs(f * tMax))) << mean << " vs " << f * tMean;
     }
   }
+}
+
+TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
+  const std::string dir = RealFilesDir("NORIX_REAL_FILES", NORIX_REAL_FILES_DIR);
+  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
+  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES)";
+  std::set<std::string> formats;
+  int compared = 0;
+  ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
   EXPECT_EQ(formats.size(), 20u);
+  EXPECT_GE(compared, 60);
+}
+
+// The second set: ten formats from the example and test data of three
+// other projects, whose files follow their writers' conventions (names at
+// the end of the coordinate lines of VASP 4 files, the cell of extended
+// XYZ files, frames without MODEL records).
+TEST_F(RealFormatFiles, FilesOfTheSecondSetReadAsTheOtherReadersReadThem) {
+  const std::string dir = RealFilesDir("NORIX_REAL_FILES2", NORIX_REAL_FILES2_DIR);
+  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
+  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES2)";
+  std::set<std::string> formats;
+  int compared = 0;
+  ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
+  EXPECT_EQ(formats.size(), 10u);
   EXPECT_GE(compared, 60);
 }
 

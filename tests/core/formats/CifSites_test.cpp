@@ -345,7 +345,10 @@ TEST_F(CifTest, CartesianSitesWithoutTransformationReadAsAseReadsThem) {
 // A type symbol (or, without one, a label) whose letters begin with no
 // element's symbol names no element; "Zz" once became Z and "Qq" Q, atoms
 // without bonds. Charges, the isotopes D and T and the water and hydroxyl
-// labels stay as real files use them.
+// labels stay as real files use them. The type X (the dummy atom of other
+// programs, and how this system writes a species it has no element for)
+// is such a species, XX, as the VASP reader names one: this system's own
+// CIF of one was refused.
 TEST_F(CifTest, SymbolsFromWhichNoElementFollowsRefuseTheBlockNamingTheSite) {
   const struct {
     const char *label, *type;  // type null: no type-symbol column
@@ -354,7 +357,7 @@ TEST_F(CifTest, SymbolsFromWhichNoElementFollowsRefuseTheBlockNamingTheSite) {
       {"Fe1", "Fe3+", "Fe"}, {"D1", "D", "D"},     {"T1", "T", "T"},     {"O7", "Ow", "O"},
       {"W1", "Wat", "O"},    {"H2", "Hw", "H"},    {"Ca1", "CA", "Ca"},  {"X1", "O2-", "O"},
       {"Ow3", nullptr, "O"}, {"Wat12", nullptr, "O"}, {"T2", nullptr, "T"}, {"Sl1", nullptr, "S"},
-      {"Zz1", "Zz", nullptr}, {"Fe1", "Qq", nullptr}, {"Fe1", "X", nullptr}, {"Fe1", "Xx", nullptr},
+      {"Zz1", "Zz", nullptr}, {"Fe1", "Qq", nullptr}, {"Fe1", "X", "XX"},    {"Fe1", "Xx", "XX"},
       {"Fe1", "J2+", nullptr}, {"Zz1", nullptr, nullptr}, {"Q12", nullptr, nullptr},
       {"Ee", nullptr, nullptr},
   };

@@ -149,6 +149,40 @@ TEST_F(CssrRead, FreeFormatHeader) {
   EXPECT_FLOAT_EQ(h.site(1).xyz_[2], 0.25f);
 }
 
+// The layout puts the lengths in three fields of eight columns from column
+// 39 and the angles in three from column 22, whatever their decimals: a
+// zeolite file writes a = 6.926 as " 6.92600" in columns 39 to 46, which
+// read from column 41 gave 0.926 (and an angle of 120.0000 in columns 22 to
+// 29 read from column 23 gave 20). Files that write the numbers freely, at
+// the start of the line or after words, keep being read.
+TEST_F(CssrRead, CellFieldsOfEightColumns) {
+  const struct {
+    std::string line1, line2;
+    float cell[6];
+  } cases[] = {
+      {std::string(38, ' ') + " 6.92600 6.92600 6.41000", std::string(21, ' ') + "120.0000 90.0000 90.0000",
+       {6.926f, 6.926f, 6.41f, 120, 90, 90}},
+      {std::string(38, ' ') + "12.34567 6.92600 6.41000", std::string(21, ' ') + " 90.0000 90.0000120.0000",
+       {12.34567f, 6.926f, 6.41f, 90, 90, 120}},
+      // Words before the fields.
+      {std::string("CELL").append(34, ' ') + " 6.92600 6.92600 6.41000",
+       std::string("ANGLES").append(15, ' ') + "120.0000 90.0000 90.0000", {6.926f, 6.926f, 6.41f, 120, 90, 90}},
+      {" REFERENCE STRUCTURE = 00000   A,B,C =   6.419   6.523   7.045",
+       "   ALPHA,BETA,GAMMA =  91.779 103.974 118.837    SPGR =    P1", {6.419f, 6.523f, 7.045f, 91.779f, 103.974f, 118.837f}},
+      // Numbers that start before the fields (the columns cut them).
+      {std::string(34, ' ') + "6.926  6.926  6.41", std::string(19, ' ') + "90   90   120   SPGR =  1 P 1",
+       {6.926f, 6.926f, 6.41f, 90, 90, 120}},
+      {"3.8670 3.8670 3.8670", "60.00 60.00 60.00 SPGR =  1 P 1    OPT = 1", {3.867f, 3.867f, 3.867f, 60, 60, 60}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line1 + " / " + c.line2);
+    SceneHolder h(7);
+    const std::string text = c.line1 + "\n" + c.line2 + "\n   1   0\n\n   1 Si1   0.10000   0.20000   0.30000\n";
+    ASSERT_EQ(readCSSRfile(dir_.Write("z.cssr", text), *h.scene), 0) << IO::ReadProblem();
+    for (int i = 0; i < 6; i++) EXPECT_NEAR(h.phase().cell_.cellParam_[i], c.cell[i], 1e-4) << i;
+  }
+}
+
 TEST_F(CssrRead, MoleculeAndEmptyFiles) {
   // A 1 x 1 x 1 cell is a molecule: coordinates stay as written whatever the
   // flag says.

@@ -3,6 +3,7 @@
 // built atoms back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -303,6 +304,111 @@ TEST_F(MoleculeFiles, XyzElementWords) {
 // One atom, or atoms all at one point, have no extent to draw a molecule
 // in (the view scale would be infinite): they get a cubic P 1 box with the
 // atoms at its centre, and build at finite positions.
+// Extended XYZ files as ase writes them (tools/fixtures/make_extxyz_fixtures.py):
+// the Lattice of the comment line is the cell of a crystal unless pbc says
+// no direction is periodic, and Properties says which columns hold the
+// species and the position. Rock salt in its cubic cell once read as a
+// molecule in a box of 8.8 A.
+TEST_F(MoleculeFiles, ExtendedXyzAsAseWritesIt) {
+  struct Ref {
+    bool molecule = false;
+    double cell[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<std::string> symbols;
+    std::vector<std::array<double, 3>> x;
+  };
+  const auto reference = ReadReferenceBlocks<Ref>(
+      Fixture("extxyz_reference.txt"), [](Ref &r, const std::string &key, std::istream &ls) {
+        if (key == "molecule") r.molecule = true;
+        if (key == "cell")
+          for (double &v : r.cell) ls >> v;
+        if (key == "frac" || key == "cart") {
+          std::string e;
+          std::array<double, 3> v{};
+          ls >> e >> v[0] >> v[1] >> v[2];
+          r.symbols.push_back(e);
+          r.x.push_back(v);
+        }
+      });
+  ASSERT_EQ(reference.size(), 3u);
+  for (const auto &entry : reference) {
+    SCOPED_TRACE(entry.first);
+    const Ref &ref = entry.second;
+    SceneHolder h(23);
+    IO::ClearReadProblem();
+    ASSERT_EQ(readXYZfile(Fixture(entry.first), *h.scene), 0) << IO::ReadProblem();
+    const Crystal &phase = h.phase();
+    EXPECT_EQ(phase.cell_.latticeId_ < 0, ref.molecule);
+    if (!ref.molecule) {
+      for (int k = 0; k < 6; k++) EXPECT_NEAR(phase.cell_.cellParam_[k], ref.cell[k], 1e-4) << k;
+      EXPECT_EQ(phase.cell_.spgNumber_, 1);
+    }
+    ASSERT_EQ(phase.sites_.size(), ref.x.size());
+    for (size_t i = 0; i < ref.x.size(); i++) {
+      EXPECT_EQ(std::string(phase.sites_[i]->symbol_), ref.symbols[i]);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(phase.sites_[i]->xyz_[k], ref.x[i][k], 1e-6) << i << " " << k;
+    }
+  }
+}
+
+// The columns are where Properties puts them, in any order, with the
+// element as a symbol or an atomic number (Z); every atom line holds all
+// of them. A comment line whose keys cannot be read, or an atom line that
+// lacks columns, is refused with its line: such files once read with the
+// keys as the title and the columns as the plain layout takes them.
+TEST_F(MoleculeFiles, ExtendedXyzColumnsAndDamagedKeys) {
+  const std::string lattice = "Lattice=\"4 0 0 0 5 0 0 0 6\" ";
+  const struct {
+    std::string comment, atom;  // the one atom's line
+    const char *symbol;         // null: refused
+    double x[3];                // fractional for a crystal, else Cartesian
+    bool crystal;
+    const char *problem;
+  } cases[] = {
+      {lattice + "Properties=species:S:1:pos:R:3", "Si 1 2.5 3", "Si", {0.25, 0.5, 0.5}, true, ""},
+      {lattice + "Properties=pos:R:3:species:S:1", "1 2.5 3 Si", "Si", {0.25, 0.5, 0.5}, true, ""},
+      {lattice + "Properties=tag:I:1:Z:I:1:pos:R:3:f:R:3", "7 14 1 2.5 3 0 0 0", "Si", {0.25, 0.5, 0.5}, true, ""},
+      {lattice + "properties=species:S:1:pos:R:3 PBC=\"T T F\"", "Si 1 2.5 3", "Si", {0.25, 0.5, 0.5}, true, ""},
+      {lattice + "Properties=species:S:1:pos:R:3 pbc=\"F F F\"", "Si 1 2.5 3", "Si", {1, 2.5, 3}, false, ""},
+      {lattice, "Si 1 2.5 3", "Si", {0.25, 0.5, 0.5}, true, ""},
+      {"Properties=species:S:1:pos:R:3:flag:L:1 note=\"a \\\" b\"", "Si 1 2.5 3 T", "Si", {1, 2.5, 3}, false, ""},
+      {"Lattice=\"4 0 0 0 5 0 0 0\" Properties=species:S:1:pos:R:3", "Si 1 2.5 3", nullptr, {0, 0, 0}, false,
+       "Line 2: Lattice=\"4 0 0 0 5 0 0 0\" is no cell"},
+      {"Lattice=\"4 0 0 0 5 0 0 0 6 Properties=species:S:1:pos:R:3", "Si 1 2.5 3", nullptr, {0, 0, 0}, false,
+       "opens a quote"},
+      {lattice + "Properties=species:S:1:pos:R", "Si 1 2.5 3", nullptr, {0, 0, 0}, false, "is no list of columns"},
+      {lattice + "Properties=species:S:1:pos:X:3", "Si 1 2.5 3", nullptr, {0, 0, 0}, false, "is no list of columns"},
+      {lattice + "Properties=species:S:1:force:R:3", "Si 1 2.5 3", nullptr, {0, 0, 0}, false,
+       "names no column of the positions"},
+      {lattice + "Properties=species:S:1:pos:R:3:forces:R:3", "Si 1 2.5 3 0.1 0.2", nullptr, {0, 0, 0}, false,
+       "Line 3: atom 1 does not have the 7 columns"},
+      {lattice + "Properties=species:S:1:pos:R:3 pbc=\"T X T\"", "Si 1 2.5 3", nullptr, {0, 0, 0}, false,
+       "pbc=\"T X T\""},
+      {"Lattice=\"4 0 0 8 0 0 0 0 6\"", "Si 1 2.5 3", nullptr, {0, 0, 0}, false, "span no cell"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.comment + " / " + c.atom);
+    // A second atom elsewhere, so that a molecule is no lone atom (which
+    // gets a box).
+    std::string second = c.atom;
+    second.replace(second.find("1 2.5 3"), 7, "0 0.5 0");
+    SceneHolder h(23);
+    IO::ClearReadProblem();
+    const int result =
+        readXYZfile(dir_.Write("e.xyz", "2\n" + c.comment + "\n" + c.atom + "\n" + second + "\n"), *h.scene);
+    if (!c.symbol) {
+      EXPECT_EQ(result, -1);
+      EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+      continue;
+    }
+    ASSERT_EQ(result, 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), 2u);
+    EXPECT_STREQ(h.site(0).symbol_, c.symbol);
+    EXPECT_EQ(h.phase().cell_.latticeId_ >= 0, c.crystal);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], c.x[k], 1e-6) << k;
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(MoleculeFiles, LoneAndCoincidentAtomsGetABox) {
   struct Case {
     const char *name;

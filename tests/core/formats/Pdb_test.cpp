@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,9 @@
 
 #include "core/commands/ExportData.h"
 #include "core/document/ReadFile.h"
+#include "core/formats/CifRead.h"
 #include "core/formats/PdbFile.h"
+#include "core/formats/StructureText.h"
 #include "core/formats/SimTestUtil.h"
 #include "support/FileText.h"
 #include "support/ReferenceBlocks.h"
@@ -257,15 +260,20 @@ TEST_F(PdbTest, SpaceGroupField) {
   }
 }
 
-TEST_F(PdbTest, ScaleAndOrigxMatricesMakeTheFractionalCoordinates) {
-  // SCALE rows that halve x and shift z, and an ORIGX whose second and third
-  // rows come from the two lines after ORIGX1, whatever they are named.
+// SCALE maps the coordinates of the atom records to fractions of the cell;
+// ORIGX maps them to the depositor's frame and does not enter (fractions
+// taken through SCALE times ORIGX once put the atoms of entries whose ORIGX
+// is not the identity up to 68 A from their places). The two lines after
+// ORIGX1 are its rows whatever they are named.
+TEST_F(PdbTest, ScaleMakesTheFractionalCoordinatesAndOrigxDoesNotEnter) {
+  // SCALE rows that halve x and shift z (no matrix of the cell), and an
+  // ORIGX that shifts x by 5.
   const std::string text =
       "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
       "SCALE1      0.050000  0.000000  0.000000        0.00000\n"
       "SCALE2      0.000000  0.100000  0.000000        0.00000\n"
       "SCALE3      0.000000  0.000000  0.100000        0.25000\n"
-      "ORIGX1      1.000000  0.000000  0.000000        0.00000\n" +
+      "ORIGX1      1.000000  0.000000  0.000000        5.00000\n" +
       AtomLine("ATOM", 0, "N", "ALA", 5, 6, 7) + "REMARK      0.000000  0.000000  1.000000        1.00000\n" +
       AtomLine("ATOM", 2, "C", "ALA", 2, 4, 6);
   SceneHolder h(16);
@@ -273,11 +281,50 @@ TEST_F(PdbTest, ScaleAndOrigxMatricesMakeTheFractionalCoordinates) {
   // The ATOM line after ORIGX1 was a matrix row: one site.
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   const XSite &s = h.site(0);
-  // ORIGX row 2 read from the ATOM line's columns 11 on: "0 N ..." gives
-  // (0 1 0 0) again; row 3 is (0 0 1 1).
   EXPECT_NEAR(s.xyz_[0], 0.1, 1e-6);
   EXPECT_NEAR(s.xyz_[1], 0.4, 1e-6);
-  EXPECT_NEAR(s.xyz_[2], 0.1 * 6 + 0.1 + 0.25, 1e-6);
+  EXPECT_NEAR(s.xyz_[2], 0.85, 1e-6);
+}
+
+// What gemmi makes of a crystal whose ORIGX is a turn and a shift, with
+// SCALE rows that are the cell's matrix printed to six decimals, and of
+// the same atoms in a turned frame whose SCALE rows are no matrix of the
+// cell (tools/fixtures/make_pdb_frame_fixtures.py). Rows that agree with
+// the cell's matrix to their printed decimals are that matrix: taken as
+// printed they moved atoms 200 A from the origin by up to 0.02 A.
+TEST_F(PdbTest, FractionalCoordinatesMatchGemmiWhateverOrigxAndScale) {
+  struct Ref {
+    double cell[6] = {0, 0, 0, 0, 0, 0};
+    std::vector<std::string> elements;
+    std::vector<std::array<double, 3>> frac;
+  };
+  const auto reference = ReadReferenceBlocks<Ref>(
+      PdbFixture("frames_gemmi.txt"), [](Ref &r, const std::string &key, std::istream &ls) {
+        if (key == "cell")
+          for (double &v : r.cell) ls >> v;
+        if (key == "frac") {
+          std::string e;
+          std::array<double, 3> f{};
+          ls >> e >> f[0] >> f[1] >> f[2];
+          r.elements.push_back(e);
+          r.frac.push_back(f);
+        }
+      });
+  for (const char *name : {"scale_origx.pdb", "scale_rotated.pdb"}) {
+    SCOPED_TRACE(name);
+    const Ref &ref = reference.at(name);
+    SceneHolder h(16);
+    ASSERT_EQ(readPDBfile(PdbFixture(name), *h.scene), 0) << IO::ReadProblem();
+    const Crystal &phase = h.phase();
+    ASSERT_GT(phase.cell_.latticeId_, 0);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(phase.cell_.cellParam_[k], ref.cell[k], 1e-4) << k;
+    ASSERT_EQ(phase.sites_.size(), ref.frac.size());
+    for (size_t i = 0; i < ref.frac.size(); i++) {
+      EXPECT_EQ(std::string(phase.sites_[i]->symbol_), ref.elements[i]);
+      // 2e-6 of a 60 A edge: about 1e-4 A, the float of a fraction near 5.
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(phase.sites_[i]->xyz_[k], ref.frac[i][k], 2e-6) << i << " " << k;
+    }
+  }
 }
 
 TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
@@ -447,13 +494,104 @@ TEST_F(PdbTest, OnlyTheFirstModelIsRead) {
                                       "out"),
             std::string::npos)
       << OutputCapture::out();
-  // An ENDMDL without MODEL records also ends the structure, and says so.
-  SceneHolder e(16);
+  // Frames that end with ENDMDL or END without MODEL records (a
+  // trajectory some writers make) are models as well: the first frame is
+  // read with the note of an ensemble, and its own CONECT records only
+  // (those of the other frames named the same serials again). The five
+  // frames of three water atoms once gave one phase of 15 atoms.
+  for (const char *end : {"ENDMDL\n", "END\n"}) {
+    SCOPED_TRACE(end);
+    std::string frames;
+    for (int m = 1; m <= 5; m++)
+      frames += AtomLine("HETATM", 1, " O", "HOH", m, 0, 0, "O") + AtomLine("HETATM", 2, " H", "HOH", m, 1, 0, "H") +
+                AtomLine("HETATM", 3, " H", "HOH", m, 0, 1, "H") + "CONECT    1    2    3\nCONECT    2    1\n" + end;
+    SceneHolder e(16);
+    OutputCapture::out().clear();
+    ASSERT_EQ(readPDBfile(dir_.Write("frames.pdb", frames), *e.scene), 0) << IO::ReadProblem();
+    ASSERT_EQ(e.phase().sites_.size(), 3u);
+    EXPECT_FLOAT_EQ(e.site(2).xyz_[0], 1.0f);
+    EXPECT_EQ(e.phase().connections_.rows(), 3u);
+    EXPECT_NE(OutputCapture::out().find("holds 5 models: the first was read, the other 4 (12 atom records) were "
+                                        "left out"),
+              std::string::npos)
+        << OutputCapture::out();
+  }
+  // One frame that ends with END is no ensemble: no note.
+  SceneHolder one(16);
   OutputCapture::out().clear();
-  ASSERT_EQ(Read(AtomLine("ATOM", 1, " C", "ALA", 0, 0, 0) + "ENDMDL\n" + AtomLine("ATOM", 1, " C", "ALA", 0, 0, 0), e),
-            0);
-  EXPECT_EQ(e.phase().sites_.size(), 1u);
-  EXPECT_NE(OutputCapture::out().find("The 1 atom records after the end of the first model"), std::string::npos);
+  ASSERT_EQ(Read(AtomLine("ATOM", 1, " C", "ALA", 0, 0, 0), one), 0);
+  EXPECT_EQ(OutputCapture::out().find("models"), std::string::npos) << OutputCapture::out();
+}
+
+// An mmCIF entry of an ensemble without a cell (NMR), as gemmi writes it
+// with the 1 A cube that stands for no cell and as entries without any
+// _cell lines are (tools/fixtures/make_pdb_frame_fixtures.py): a molecule
+// in Cartesian coordinates, the first model of the loop, with notes, as
+// gemmi reads it. The one without a cell was refused ("the cell lengths are
+// not known"); the cube made a 1 A cell of atoms 4 A apart, and every model
+// was read into the one phase.
+TEST_F(PdbTest, MacromolecularCifWithoutACellIsAMolecule) {
+  struct Ref {
+    bool molecule = false;
+    long models = 0;
+    std::vector<std::string> elements;
+    std::vector<std::array<double, 3>> cart;
+  };
+  const auto reference = ReadReferenceBlocks<Ref>(
+      PdbFixture("frames_gemmi.txt"), [](Ref &r, const std::string &key, std::istream &ls) {
+        if (key == "molecule") r.molecule = true;
+        if (key == "models") ls >> r.models;
+        if (key == "cart") {
+          std::string e;
+          std::array<double, 3> x{};
+          ls >> e >> x[0] >> x[1] >> x[2];
+          r.elements.push_back(e);
+          r.cart.push_back(x);
+        }
+      });
+  const Ref &ref = reference.at("nmr_models.cif");
+  ASSERT_TRUE(ref.molecule);
+  ASSERT_EQ(ref.models, 2);
+  const struct {
+    const char *file, *note;
+  } files[] = {{"nmr_models.cif", "the cell 1 x 1 x 1 A that stands for none: it is read as a molecule"},
+               {"nmr_models_nocell.cif", "Cartesian coordinates and no cell: it is read as a molecule"}};
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    SceneHolder h(16);
+    OutputCapture::out().clear();
+    IO::ClearReadProblem();
+    ASSERT_EQ(readCIFfile(PdbFixture(f.file), *h.scene), 0) << IO::ReadProblem();
+    const Crystal &phase = h.phase();
+    EXPECT_EQ(phase.cell_.latticeId_, -1);
+    ASSERT_EQ(phase.sites_.size(), ref.cart.size());
+    for (size_t i = 0; i < ref.cart.size(); i++) {
+      EXPECT_EQ(std::string(phase.sites_[i]->symbol_), ref.elements[i]);
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(phase.sites_[i]->xyz_[k], ref.cart[i][k], 1e-4);
+    }
+    EXPECT_NE(OutputCapture::out().find(f.note), std::string::npos) << OutputCapture::out();
+    EXPECT_NE(OutputCapture::out().find("holds 2 models: the first was read, the other 1 (3 atom records) were "
+                                        "left out"),
+              std::string::npos)
+        << OutputCapture::out();
+  }
+  // Fractions of a cell that is not given place no atom: still refused.
+  SceneHolder frac(16);
+  IO::ClearReadProblem();
+  const std::string fractions =
+      "data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "C1 0.1 0.2 0.3\n";
+  EXPECT_EQ(readCIFbuffer(fractions.c_str(), fractions.size(), *frac.scene), -1);
+  EXPECT_NE(IO::ReadProblem().find("cell lengths are not known"), std::string::npos) << IO::ReadProblem();
+  // A cell that is a cell stays one, Cartesian sites and all.
+  SceneHolder cell(16);
+  const std::string text = "data_x\n_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\nloop_\n"
+                           "_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n_atom_site_Cartn_z\n"
+                           "C1 1 2 3\n";
+  ASSERT_EQ(readCIFbuffer(text.c_str(), text.size(), *cell.scene), 0) << IO::ReadProblem();
+  EXPECT_GE(cell.phase().cell_.latticeId_, 0);
+  EXPECT_NEAR(cell.site(0).xyz_[2], 0.3, 1e-6);
+  IO::ClearReadProblem();
 }
 
 // A line whose columns are shifted (a token one character too wide) is
@@ -568,6 +706,75 @@ TEST_F(PdbTest, WrittenNumbersKeepTheirColumns) {
   EXPECT_FLOAT_EQ(back.site(0).isoDisp_, 1234.5f);
   EXPECT_FLOAT_EQ(back.site(1).isoDisp_, 123456.0f);
   EXPECT_FLOAT_EQ(back.site(1).occupancy_, 1.0f);
+}
+
+// A crystal is written with its cell: a CRYST1 record in P 1, the SCALE
+// rows of its matrix, and the atoms of one cell (those drawn on the far
+// faces repeat atoms in it), without CONECT records. It once left the cell
+// out, and the file read back as a molecule everywhere.
+TEST_F(PdbTest, WrittenCrystalReadsBackAsTheCrystal) {
+  const struct {
+    const char *cryst;
+    double x[3];  // Cartesian, of the one site
+    size_t atoms;  // in the cell
+  } cases[] = {
+      {"CRYST1    5.640    5.640    5.640  90.00  90.00  90.00 F m -3 m", {0, 0, 0}, 4},
+      {"CRYST1    6.000    7.000    8.000  90.00 100.00  90.00 P 1 21 1", {1.0, 2.0, 3.0}, 2},
+      {"CRYST1    5.000    6.000    7.000  80.00  95.00 110.00 P -1", {1.5, 0.5, 2.5}, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cryst);
+    SceneHolder h(16);
+    // (The group is read from a record that reaches column 67.)
+    std::string cryst = c.cryst;
+    cryst.resize(66, ' ');
+    ASSERT_EQ(Read(cryst + "  4\n" + AtomLine("HETATM", 1, "NA", "", c.x[0], c.x[1], c.x[2], "NA"), h), 0);
+    ASSERT_GT(h.phase().cell_.spgNumber_, 1);
+    h.scene->update_atom_type(false);
+    h.scene->Build(nullptr, 0);
+    const std::string out = dir_ / "crystal.pdb";
+    ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
+    const std::string text = ReadText(out);
+    EXPECT_NE(text.find("\nCRYST1"), std::string::npos) << text;
+    EXPECT_NE(text.find(" P 1           1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nSCALE3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("CONECT"), std::string::npos) << text;
+
+    SceneHolder back(16);
+    ASSERT_EQ(readPDBfile(out, *back.scene), 0) << IO::ReadProblem();
+    const Crystal &b = back.phase();
+    ASSERT_GT(b.cell_.latticeId_, 0);
+    EXPECT_EQ(b.cell_.spgNumber_, 1);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], h.phase().cell_.cellParam_[k], 1e-3) << k;
+    ASSERT_EQ(b.sites_.size(), c.atoms);
+    // Every atom of the original's cell is one site of the file, and each
+    // site one atom of the cell.
+    std::vector<std::array<double, 3>> cell;
+    for (unsigned long a = 0; a < h.phase().atoms_.size(); a++) {
+      double f[3];
+      structtext::AtomFractional(h.phase(), *h.phase().atoms_[a], f);
+      std::array<double, 3> w{};
+      for (int k = 0; k < 3; k++) w[k] = f[k] - std::floor(f[k] + 1e-6);
+      bool known = false;
+      for (const auto &p : cell)
+        known = known || (std::fabs(p[0] - w[0]) < 1e-4 && std::fabs(p[1] - w[1]) < 1e-4 && std::fabs(p[2] - w[2]) < 1e-4);
+      if (!known) cell.push_back(w);
+    }
+    ASSERT_EQ(cell.size(), c.atoms);
+    for (unsigned long i = 0; i < b.sites_.size(); i++) {
+      bool found = false;
+      for (const auto &p : cell) {
+        bool same = true;
+        for (int k = 0; k < 3; k++) {
+          const double d = b.sites_[i]->xyz_[k] - p[k];
+          same = same && std::fabs(d - std::round(d)) < 5e-4;
+        }
+        found = found || same;
+      }
+      EXPECT_TRUE(found) << "site " << i;
+      EXPECT_STREQ(b.sites_[i]->symbol_, "Na");
+    }
+  }
 }
 
 TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {

@@ -2,12 +2,19 @@
 // structure per POSCAR or CHGCAR-type file and many per collection.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "core/commands/ExportData.h"
+#include "core/document/Document.h"
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/formats/VaspRead.h"
+#include "support/FileText.h"
+#include "support/ReferenceBlocks.h"
 
 namespace {
 
@@ -58,12 +65,12 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
   const std::string v4 = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
   const std::string outcar = " POTCAR:    PAW_PBE Fe_pv 06Sep2000\n POTCAR:    PAW_PBE O 08Apr2002\n";
   {
-    // No names line and nothing beside the file: XX1, XX1, XX2. The
-    // species in the title are not taken for names (the title is free
-    // text), and the user is told that the atoms got no element.
+    // No names line, a title that names nothing and nothing beside the
+    // file: XX1, XX1, XX2, and the user is told that the atoms got no
+    // element.
     SceneHolder h(36);
     OutputCapture::out().clear();
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "Mg O" + v4.substr(1)), *h.scene), 0);
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "Mg O melt" + v4.substr(1)), *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 3u);
     EXPECT_STREQ(h.site(0).symbol_, "XX");
     EXPECT_STREQ(h.site(0).label_, "XX1");
@@ -104,6 +111,122 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     EXPECT_NE(IO::ReadProblem().find("names 1 species"), std::string::npos) << IO::ReadProblem();
     IO::ClearReadProblem();
   }
+}
+
+// The older layout has no line of names: its writers name the species
+// after the coordinates of each atom line, or on the title line. The names
+// come from there (the atom lines first), and XX only when neither names
+// them; these files once read as XX atoms although they name every one.
+TEST_F(VaspRead, NamesOfTheOlderLayoutFromTheAtomLinesOrTheTitle) {
+  const std::string lattice = "1.0\n 4 0 0\n 0 4 0\n 0 0 4\n";
+  const struct {
+    std::string title, counts, atoms;
+    const char *first, *second;  // the elements of the two species; XX for none
+  } cases[] = {
+      {"Mg O", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "Mg", "O"},
+      {"Mg12 O12", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "Mg", "O"},
+      {" Fe2O3 ", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "Fe", "O"},
+      {"NaCl", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "Na", "Cl"},
+      // A word that names no element, too few or too many names, and a
+      // word in capitals: the title is free text.
+      {"Mg O melt", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
+      {"Mg", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
+      {"Mg O Si", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
+      {"MGO", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
+      // The atom lines name the species, before a title that names others.
+      {"Mg O", " 1 2\nDirect\n", "0 0 0 Fe\n0.5 0.5 0.5 P\n0.5 0 0 P\n", "Fe", "P"},
+      {"t", " 1 2\nDirect\n", "0 0 0 ! Fe1\n0.5 0.5 0.5 ! p\n0.5 0 0 ! P2\n", "Fe", "P"},
+      // After the flags of selective dynamics; F there is a flag, and the
+      // word after three flags fluorine.
+      {"t", " 1 2\nSelective dynamics\nDirect\n", "0 0 0 T T F Na\n0.5 0.5 0.5 F F F F\n0.5 0 0 T T T F\n",
+       "Na", "F"},
+      // Atom lines that name two elements for one species, or name only
+      // some atoms, name none: the title decides.
+      {"Mg O", " 1 2\nDirect\n", "0 0 0 Fe\n0.5 0.5 0.5 P\n0.5 0 0 S\n", "Mg", "O"},
+      {"Mg O", " 1 2\nDirect\n", "0 0 0 Fe\n0.5 0.5 0.5 P\n0.5 0 0\n", "Mg", "O"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title + " / " + c.atoms);
+    SceneHolder h(36);
+    OutputCapture::out().clear();
+    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", c.title + "\n" + lattice + c.counts + c.atoms), *h.scene), 0)
+        << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), 3u);
+    EXPECT_STREQ(h.site(0).symbol_, c.first);
+    EXPECT_STREQ(h.site(1).symbol_, c.second);
+    EXPECT_STREQ(h.site(2).symbol_, c.second);
+    EXPECT_EQ(std::string(h.site(2).label_), std::string(c.second) + "2");
+    EXPECT_EQ(OutputCapture::out().find("named XX") == std::string::npos, std::string(c.first) != "XX")
+        << OutputCapture::out();
+  }
+}
+
+// Files of the older layout as ase (the species on the title line) and
+// pymatgen (each atom line ending with its element) write them
+// (tools/fixtures/make_vasp4_fixtures.py): the elements and positions that
+// those libraries read back.
+TEST_F(VaspRead, OlderLayoutAsAseAndPymatgenWriteIt) {
+  struct Ref {
+    std::vector<std::string> elements;
+    std::vector<std::array<double, 3>> frac;
+  };
+  const std::string dir = std::string(NORIX_TEST_DATA_DIR) + "formats/vasp4/";
+  const auto reference =
+      ReadReferenceBlocks<Ref>(dir + "reference.txt", [](Ref &r, const std::string &key, std::istream &ls) {
+        if (key != "atom") return;
+        std::string e;
+        std::array<double, 3> f{};
+        ls >> e >> f[0] >> f[1] >> f[2];
+        r.elements.push_back(e);
+        r.frac.push_back(f);
+      });
+  ASSERT_EQ(reference.size(), 2u);
+  for (const auto &entry : reference) {
+    SCOPED_TRACE(entry.first);
+    SceneHolder h(36);
+    OutputCapture::out().clear();
+    ASSERT_EQ(readVASPfile(dir + entry.first, *h.scene), 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), entry.second.frac.size());
+    for (size_t i = 0; i < entry.second.frac.size(); i++) {
+      EXPECT_EQ(std::string(h.site(i).symbol_), entry.second.elements[i]) << i;
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(i).xyz_[k], entry.second.frac[i][k], 1e-6) << i;
+    }
+    EXPECT_EQ(OutputCapture::out().find("XX"), std::string::npos) << OutputCapture::out();
+  }
+}
+
+// Species that no file named are XX; this system writes them as such (the
+// POSCAR names line "Xx", the CIF type X of a dummy atom, which ase and
+// pymatgen read as one where they refuse "Xx"), and what it writes it reads
+// back: both were refused ("names no element").
+TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
+  SceneHolder h(36);
+  ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n"
+                                              "0.5 0.5 0.5\n0.25 0 0\n"),
+                         *h.scene),
+            0);
+  h.scene->update_atom_type(false);
+  h.scene->Build(nullptr, 0);
+  for (const char *name : {"back.cif", "back.vasp"}) {
+    SCOPED_TRACE(name);
+    const std::string out = dir_ / name;
+    ASSERT_TRUE(export_data(check_format_out(out.c_str(), 0), 0, out, *h.scene, 0));
+    if (std::string(name) == "back.cif") {
+      const std::string text = ReadText(out);
+      EXPECT_NE(text.find(" X\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Xx"), std::string::npos) << text;
+    }
+    SceneHolder back(0);
+    back.scene->filePath_ = out;
+    IO::ClearReadProblem();
+    ASSERT_EQ(ReadFile(*back.scene), 0) << IO::ReadProblem();
+    ASSERT_EQ(back.phase().sites_.size(), 3u);
+    for (unsigned long i = 0; i < 3; i++) {
+      EXPECT_TRUE(IsPlaceholderSpecies(back.site(i).symbol_)) << back.site(i).symbol_;
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(back.site(i).xyz_[k], h.site(i).xyz_[k], 1e-6);
+    }
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(VaspRead, SelectiveDynamicsWithCartesianCoordinates) {
