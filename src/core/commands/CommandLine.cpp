@@ -49,8 +49,9 @@ const char *const kHelpLines[] = {
     "  -i path                read a structure or volumetric file (may be repeated)\n",
     "  -o[N][cP][pO] path     save or export; the type follows the extension "
     "(N variant, P phase index, O writer option)\n",
-    "  -calcf [key=value ...] structure-factor table (source=, lambda=, resolution=, "
-    "anomalous=, out=)\n",
+    "  -calcf [key=value ...] structure-factor table (source=0 X-rays or 1 neutrons, "
+    "lambda= wavelength in \xC3\x85, resolution= smallest d-spacing in \xC3\x85, "
+    "anomalous=0 or 1, out= path)\n",
     "  -list bond|angle|poly  bond, angle and polyhedron reports\n",
     "  -merge_split_site [tolerance | dmin=tolerance]  merge sites closer than the tolerance\n",
     "  -powder                simulate the powder pattern of the data set\n",

@@ -119,11 +119,16 @@ TEST_F(CommandTest, RefusedValuesNameTheCommandAndWhatItTakesAndNothingIsWritten
       {{"-o1x", "a.ins"}, "-o1x a.ins: the save command word is"},
       {{"-openx", "a.cif"}, "-openx a.cif: the save command word is"},
   };
+  // The structure is read from a folder of its own, where a table without
+  // "out=" would be written.
+  std::filesystem::create_directories(Path("in"));
+  const std::string nacl = Path("in/NaCl.cif");
+  std::filesystem::copy_file(kNaCl, nacl);
   for (const auto &c : cases) {
     const std::string group = Joined(c.group);
     SCOPED_TRACE(group);
     // A save before the refused command and one after it: neither runs.
-    std::vector<std::string> args{"-i", kNaCl, "-nogui", "-o", "before.cif"};
+    std::vector<std::string> args{"-i", nacl, "-nogui", "-o", "before.cif"};
     args.insert(args.end(), c.group.begin(), c.group.end());
     args.insert(args.end(), {"-o", "after.cif"});
     OutputCapture out;
@@ -133,7 +138,8 @@ TEST_F(CommandTest, RefusedValuesNameTheCommandAndWhatItTakesAndNothingIsWritten
     EXPECT_NE(OutputCapture::err().find(c.message), std::string::npos) << OutputCapture::err();
     EXPECT_EQ(OutputCapture::out().find("Output file:"), std::string::npos);
     EXPECT_EQ(OutputCapture::out().find("Calculating"), std::string::npos);
-    EXPECT_EQ(FilesIn(dir_.path()), 0);
+    EXPECT_EQ(FilesIn(dir_.path()), 1);
+    EXPECT_EQ(FilesIn(Path("in")), 1);
   }
 }
 
