@@ -129,13 +129,13 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   // first phase that holds sites: a volumetric file keeps its atoms in a
   // phase after the grid's.
   Scene *view = nullptr;
+  long chosen = -1;
   const bool phaseGiven = std::strchr(argv[0], 'c') != nullptr;
   if (!phaseGiven && ExportWritesSites(id) && !scene->phases_.empty() &&
       scene->phases_[0]->sites_.empty()) {
     const long first = FirstPhaseWithSites(*scene);
     if (first > 0) {
-      IO::Printf("Phase 1 holds no sites: phase %ld (%s) is written.\n", first + 1,
-                 scene->phases_[first]->title_.c_str());
+      chosen = first;
       view = PhaseFirst(*scene, static_cast<int>(first));
     }
   }
@@ -146,6 +146,9 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   malloc_trim(0);
   const bool ok = export_data(id, option, path, view ? *view : *scene, phase);
   if (view) Object::Release(view);
+  if (ok && chosen > 0)
+    IO::Printf("Phase 1 holds no sites: phase %ld (%s) was written.\n", chosen + 1,
+               scene->phases_[chosen]->title_.c_str());
   return Announce(path, ok);
 }
 

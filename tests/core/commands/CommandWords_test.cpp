@@ -315,6 +315,19 @@ TEST_F(CommandTest, OnlyWrittenFilesAreAnnounced) {
     EXPECT_EQ(Run("-calcf resolution=2 out=" + missing + "/sf.txt", scene.ptr()), -1);
     EXPECT_EQ(OutputCapture::out().find("were saved to"), std::string::npos);
   }
+  // Nor is the phase that a file of atoms after a grid would have been
+  // written from.
+  const std::string cube = std::string(NORIX_TEST_DATA_DIR) + "formats/sim/ase.cube";
+  for (const std::string &dir : {missing, dir_.path()}) {
+    SCOPED_TRACE(dir);
+    OutputCapture out;
+    const bool written = dir != missing;
+    EXPECT_EQ(RunCommandLine({"-i", cube, "-nogui", "-o", dir + "/c.cif"}), written ? 0 : -1);
+    EXPECT_EQ(OutputCapture::out().find("Phase 1 holds no sites: phase 2 (") != std::string::npos,
+              written)
+        << OutputCapture::out();
+    EXPECT_EQ(OutputCapture::out().find("Output file:") != std::string::npos, written);
+  }
   OutputCapture out;
   EXPECT_EQ(Run("-o " + Path("x.cif"), scene.ptr()), 0);
   EXPECT_NE(OutputCapture::out().find("Output file: " + Path("x.cif") + "\n"), std::string::npos);
