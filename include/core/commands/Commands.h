@@ -65,7 +65,8 @@ CommandHandler parse_cui_command(char **argv, int argc);
 
 // The grouping step of parse_cmd_line with a chosen lead character: from
 // argv[1] on, every word that begins with `lead` opens a group, which runs
-// up to the next such word. Appends per group a null handler slot, the
+// up to the next such word; a word that is a number ("-90", "-1.5e-3")
+// does not open one but is an argument of the group before it. Appends per group a null handler slot, the
 // address of its command word in argv (a char**) and its word count.
 // Returns `lead`.
 char split_command(char **argv, int argc, char lead, std::vector<void *> &handlers,

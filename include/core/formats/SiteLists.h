@@ -19,8 +19,10 @@ bool exportSTRUCfile(const std::string &path, Scene &scene);
 // opened or not everything reached it.
 bool exportTXTfile(const std::string &path, Scene &scene);
 // TORVE input of phase `phase`; asks for the ionic-sphere radius and the
-// reciprocal-space range through the input hook. Returns 1 when written, 0
-// when the phase has more than 300 sites (nothing written) or the file
+// reciprocal-space range through the input hook, each a number above 0.
+// Returns 1 when written; 0, with nothing written, when the phase has more
+// than 300 sites, a question gets no number (the input has ended, or the
+// question was cancelled) or no usable one in three tries, or the file
 // cannot be written.
 int exportPMEfile(const std::string &path, Scene &scene, int phase);
 

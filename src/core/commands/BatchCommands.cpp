@@ -2,11 +2,13 @@
 // model; the structure-factor command is in CalcFCommand.cpp.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <malloc.h>
 #include <string>
 #include <vector>
 
+#include "core/commands/CommandWords.h"
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
@@ -17,12 +19,18 @@
 
 namespace {
 
-// Scans an angle in degrees from the first argument; 0 without one or when
-// it does not scan.
+// The angle in degrees of the first argument, checked by
+// CheckCommandWords, in radians; 0 without one.
 double AngleArgument(char **argv, int argc) {
-  double angle = 0.0;
-  if (argc > 1 && std::sscanf(argv[1], "%lf", &angle) != 1) angle = 0.0;
+  const double angle = argc > 1 ? std::strtod(argv[1], nullptr) : 0.0;
   return angle * M_PI / 180.0;
+}
+
+// A rotation of the view about one axis by the command's angle.
+int Rotate(char **argv, int argc, Scene *scene, void (Matrix4D::*turn)(double)) {
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
+  (scene->view_.*turn)(AngleArgument(argv, argc));
+  return 0;
 }
 
 // The atom that stands for site `site` in the reports: the first atom from
@@ -64,10 +72,17 @@ void SaveOptions(const char *word, int &variant, int &phase, int &option) {
   if (p && std::sscanf(p + 1, "%d", &option) != 1) option = 0;
 }
 
+// The save command's result; a file that was written is announced.
+int Announce(const std::string &path, bool written) {
+  if (!written) return -1;
+  IO::Printf("Output file: %s\n", path.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
-  if (argc < 2 || !argv[1] || !scene) return -1;
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
   const std::string path = argv[1];
   Scene *read = new Scene(1);
   read->AddRef();
@@ -90,7 +105,7 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
 }
 
 int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
-  if (argc < 2 || !argv[1] || !scene) return -1;
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
   int variant, phase, option;
   SaveOptions(argv[0], variant, phase, option);
   const std::string path = argv[1];
@@ -108,19 +123,19 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
                    path.c_str());
     return -1;
   }
-  IO::Printf("Output file: %s\n", path.c_str());
-  if (id == EXPORT_NATIVE) return save_native(path, *scene) ? 0 : -1;
+  // Only a file that was written is announced.
+  if (id == EXPORT_NATIVE) return Announce(path, save_native(path, *scene));
   // Without a phase in the command word, a structure is written from the
   // first phase that holds sites: a volumetric file keeps its atoms in a
   // phase after the grid's.
   Scene *view = nullptr;
+  long chosen = -1;
   const bool phaseGiven = std::strchr(argv[0], 'c') != nullptr;
   if (!phaseGiven && ExportWritesSites(id) && !scene->phases_.empty() &&
       scene->phases_[0]->sites_.empty()) {
     const long first = FirstPhaseWithSites(*scene);
     if (first > 0) {
-      IO::Printf("Phase 1 holds no sites: phase %ld (%s) is written.\n", first + 1,
-                 scene->phases_[first]->title_.c_str());
+      chosen = first;
       view = PhaseFirst(*scene, static_cast<int>(first));
     }
   }
@@ -131,7 +146,10 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   malloc_trim(0);
   const bool ok = export_data(id, option, path, view ? *view : *scene, phase);
   if (view) Object::Release(view);
-  return ok ? 0 : -1;
+  if (ok && chosen > 0)
+    IO::Printf("Phase 1 holds no sites: phase %ld (%s) was written.\n", chosen + 1,
+               scene->phases_[chosen]->title_.c_str());
+  return Announce(path, ok);
 }
 
 int NORIX_cmd_ListBonds(Scene *scene, int phase) {
@@ -168,7 +186,7 @@ int NORIX_cmd_ListPoly(Scene *scene, int phase) {
 }
 
 int NORIX_cmd_ListGeom(char **argv, int argc, Scene *&scene) {
-  if (!scene) return -1;
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
   bool bonds = false, angles = false, polys = false;
   for (int i = 1; i < argc; i++) {
     if (std::strstr(argv[i], "bond")) bonds = true;
@@ -196,21 +214,20 @@ int NORIX_cmd_ListGeom(char **argv, int argc, Scene *&scene) {
 }
 
 int NORIX_cmd_MergeSplitSite(char **argv, int argc, Scene *&scene) {
-  if (!scene) return -1;
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
+  // The words are checked: a plain tolerance, and "dmin=", which wins.
   double tolerance = 0.00001;
-  if (argc > 1 && std::sscanf(argv[1], "%lf", &tolerance) != 1) tolerance = 0.00001;
-  for (int i = 1; i < argc; i++) {
-    const char *key = std::strstr(argv[i], "dmin=");
-    if (!key) continue;
-    double v;
-    if (std::sscanf(std::strchr(key, '=') + 1, "%lf", &v) == 1) tolerance = v;
-  }
+  for (int i = 1; i < argc; i++)
+    if (!std::strchr(argv[i], '=')) tolerance = std::strtod(argv[i], nullptr);
+  for (int i = 1; i < argc; i++)
+    if (std::strncmp(argv[i], "dmin=", 5) == 0) tolerance = std::strtod(argv[i] + 5, nullptr);
   for (unsigned long p = 0; p < scene->phases_.size(); p++)
     scene->phases_[p]->removeDuplicateAtoms(static_cast<float>(tolerance));
   return 0;
 }
 
-int NORIX_cmd_Powder(char **, int, Scene *&scene) {
+int NORIX_cmd_Powder(char **argv, int argc, Scene *&scene) {
+  if (!CheckCommandWords(argv, argc)) return -1;
   if (!scene || scene->dataSets_.empty()) {
     IO::PrintError("There is no powder data set to simulate.\n");
     return -1;
@@ -221,25 +238,19 @@ int NORIX_cmd_Powder(char **, int, Scene *&scene) {
 }
 
 int NORIX_cmd_RotateX(char **argv, int argc, Scene *&scene) {
-  if (!scene) return -1;
-  scene->view_.RotateX(AngleArgument(argv, argc));
-  return 0;
+  return Rotate(argv, argc, scene, &Matrix4D::RotateX);
 }
 
 int NORIX_cmd_RotateY(char **argv, int argc, Scene *&scene) {
-  if (!scene) return -1;
-  scene->view_.RotateY(AngleArgument(argv, argc));
-  return 0;
+  return Rotate(argv, argc, scene, &Matrix4D::RotateY);
 }
 
 int NORIX_cmd_RotateZ(char **argv, int argc, Scene *&scene) {
-  if (!scene) return -1;
-  scene->view_.RotateZ(AngleArgument(argv, argc));
-  return 0;
+  return Rotate(argv, argc, scene, &Matrix4D::RotateZ);
 }
 
-int NORIX_cmd_v2site(char **, int, Scene *&scene) {
-  if (!scene) return -1;
+int NORIX_cmd_v2site(char **argv, int argc, Scene *&scene) {
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
   for (unsigned long p = 0; p < scene->phases_.size(); p++) {
     ObjVector<AtomArrow> &arrows = scene->phases_[p]->arrows_;
     for (unsigned long v = 0; v < arrows.size(); v++) {

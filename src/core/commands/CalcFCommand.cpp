@@ -2,6 +2,7 @@
 // table.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/diffraction/StructureFactorTable.h"
+#include "core/commands/CommandWords.h"
 #include "core/commands/Commands.h"
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
@@ -24,24 +26,25 @@ struct CalcFSettings {
   std::string out;            // output path; empty: DefaultTablePath
 };
 
-// Reads the key=value words; each word sets at most one value, the keys
-// being tried in a fixed order. A value that does not scan keeps the
-// default.
+// Reads the key=value words, which CheckCommandWords has let through: each
+// sets the value of its key (the text before the first "="), a later word
+// of the same key replacing an earlier one.
 void ReadSettings(char **argv, int argc, CalcFSettings &s) {
   for (int i = 1; i < argc; i++) {
-    const char *w = argv[i];
-    const char *k;
-    if ((k = std::strstr(w, "source="))) {
-      std::sscanf(k + 7, "%d", &s.source);
-    } else if ((k = std::strstr(w, "lambda="))) {
-      std::sscanf(k + 7, "%lf", &s.lambda);
-    } else if ((k = std::strstr(w, "resolution="))) {
-      std::sscanf(k + 11, "%lf", &s.resolution);
-    } else if ((k = std::strstr(w, "anomalous="))) {
-      std::sscanf(k + 10, "%d", &s.anomalous);
-    } else if (std::strstr(w, "out=")) {
-      s.out = std::strchr(w, '=') + 1;
-    }
+    const char *eq = std::strchr(argv[i], '=');
+    if (!eq) continue;
+    const std::string key(argv[i], static_cast<size_t>(eq - argv[i]));
+    const char *value = eq + 1;
+    if (key == "source")
+      s.source = std::atoi(value);
+    else if (key == "lambda")
+      s.lambda = std::strtod(value, nullptr);
+    else if (key == "resolution")
+      s.resolution = std::strtod(value, nullptr);
+    else if (key == "anomalous")
+      s.anomalous = std::atoi(value);
+    else if (key == "out")
+      s.out = value;
   }
 }
 
@@ -61,7 +64,7 @@ std::string PhaseTablePath(const std::string &path, unsigned long p, unsigned lo
 }  // namespace
 
 int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
-  if (!scene) return -1;
+  if (!CheckCommandWords(argv, argc) || !scene) return -1;
   CalcFSettings s;
   ReadSettings(argv, argc, s);
   if (s.out.empty()) s.out = DefaultTablePath(*scene);

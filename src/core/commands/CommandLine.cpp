@@ -1,8 +1,11 @@
 // The command table and the command-line driver.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/commands/CommandWords.h"
 #include "core/commands/Commands.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -46,8 +49,9 @@ const char *const kHelpLines[] = {
     "  -i path                read a structure or volumetric file (may be repeated)\n",
     "  -o[N][cP][pO] path     save or export; the type follows the extension "
     "(N variant, P phase index, O writer option)\n",
-    "  -calcf [key=value ...] structure-factor table (source=, lambda=, resolution=, "
-    "anomalous=, out=)\n",
+    "  -calcf [key=value ...] structure-factor table (source=0 X-rays or 1 neutrons, "
+    "lambda= wavelength in \xC3\x85, resolution= smallest d-spacing in \xC3\x85, "
+    "anomalous=0 or 1, out= path)\n",
     "  -list bond|angle|poly  bond, angle and polyhedron reports\n",
     "  -merge_split_site [tolerance | dmin=tolerance]  merge sites closer than the tolerance\n",
     "  -powder                simulate the powder pattern of the data set\n",
@@ -59,6 +63,15 @@ const char *const kHelpLines[] = {
 // The commands that write files: the save and export command and the
 // structure-factor table.
 bool WritesFiles(CommandHandler h) { return h == NORIX_cmd_Save || h == NORIX_cmd_CalcF; }
+
+// Whether `word` opens a command group: it begins with the lead character
+// and is not a number ("-90" is the angle of "-rotate_x -90", not a command).
+bool OpensGroup(const char *word, char lead) {
+  if (!word || word[0] != lead) return false;
+  char *end = nullptr;
+  std::strtod(word, &end);
+  return !(end && end != word && *end == '\0');
+}
 
 bool IsHelpWord(const char *w) {
   return std::strcmp(w, "-h") == 0 || std::strcmp(w, "-help") == 0 ||
@@ -84,9 +97,9 @@ CommandHandler parse_cui_command(char **argv, int) {
 char split_command(char **argv, int argc, char lead, std::vector<void *> &handlers,
                    std::vector<void *> &words, std::vector<int> &counts) {
   for (int i = 1; i < argc; i++) {
-    if (!argv[i] || argv[i][0] != lead) continue;
+    if (!OpensGroup(argv[i], lead)) continue;
     int n = 1;
-    while (i + n < argc && argv[i + n] && argv[i + n][0] != lead) n++;
+    while (i + n < argc && argv[i + n] && !OpensGroup(argv[i + n], lead)) n++;
     handlers.push_back(nullptr);
     words.push_back(&argv[i]);
     counts.push_back(n);
@@ -150,13 +163,27 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     scene->CheckElementNo();
     scene->Build(nullptr, 1);
   }
-  for (const Pending &p : pending) {
+  // The words of every command are checked before any of them runs: when
+  // one is refused, the run writes nothing, neither after it nor before.
+  std::vector<bool> refused(pending.size(), false);
+  for (size_t k = 0; k < pending.size(); k++) {
+    const Pending &p = pending[k];
+    if (CheckCommandWords(p.words, p.count)) continue;
+    refused[k] = true;
+    failed += GroupText(p.words, p.count);
+  }
+  const bool anyRefused = std::find(refused.begin(), refused.end(), true) != refused.end();
+  for (size_t k = 0; k < pending.size(); k++) {
+    const Pending &p = pending[k];
+    if (refused[k]) continue;
     // Once a command has failed, nothing more is written: a file made from
     // a scene that lacks what a failed read should have put in it, or after
     // a failed step, would stand in for a result that does not exist.
     if (!failed.empty() && WritesFiles(p.handler)) {
       const std::string text = GroupText(p.words, p.count);
-      IO::PrintError("Not run, because an earlier command failed: %s", text.c_str());
+      IO::PrintError(anyRefused ? "Not run, because a command of this run was refused: %s"
+                                : "Not run, because an earlier command failed: %s",
+                     text.c_str());
       failed += text;
       continue;
     }

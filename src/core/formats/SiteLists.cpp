@@ -39,25 +39,28 @@ bool Finish(FileHandle &f) {
   return std::fclose(f.release()) == 0 && !failed;
 }
 
-// Asks the user for one number. An answer without a number keeps `value`
-// (as in a batch run without input); a number that is not finite (1e999,
-// nan) would be written as "inf" or "nan", which no program reads as a
-// length: it is refused and asked for again, up to three times. False when
-// no finite number came after a refusal.
-bool AskFinite(const char *prompt, const char *what, float &value) {
+// Asks the user for one number, which must be finite and above 0: a radius
+// and a range of 0 or less mean nothing to the program, and "inf" or "nan"
+// in the file no program reads as a length. Such a number is refused and
+// asked for again, up to three times. An answer without a number, the end
+// of the input (a batch run whose input has ended) or a cancelled question
+// stops: there is no value to write, and a made-up one would pass for the
+// user's. False, with a message, when no usable number came.
+bool AskPositive(const char *prompt, const char *what, float &value) {
   for (int ask = 0; ask < 3; ask++) {
-    float v = value;
+    float v = 0.0f;
     if (IO::scanf(prompt, "%f", &v) < 1) {
-      if (ask == 0) return true;
-      break;
+      IO::PrintError("No %s was given: the TORVE input is not written.\n", what);
+      return false;
     }
-    if (std::isfinite(v)) {
+    if (std::isfinite(v) && v > 0.0f) {
       value = v;
       return true;
     }
-    IO::PrintError("The %s must be a finite number; %g is refused.\n", what, static_cast<double>(v));
+    IO::PrintError("The %s must be a finite number above 0; %g is refused.\n", what,
+                   static_cast<double>(v));
   }
-  IO::PrintError("No finite %s was given: the TORVE input is not written.\n", what);
+  IO::PrintError("No usable %s was given: the TORVE input is not written.\n", what);
   return false;
 }
 
@@ -135,11 +138,10 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
         static_cast<int>(sites.size()), static_cast<int>(kTorveMaxSites));
     return 0;
   }
-  // Kept when no number is given (a batch run without input). Both are
-  // asked for before anything is written.
-  float radius = 1.0f, range = 1.0f;
-  if (!AskFinite("Radius of ionic sphere (in \xC3\x85): \n", "radius of the ionic sphere", radius) ||
-      !AskFinite("Reciprocal-space range (in \xC3\x85^-1): \n", "reciprocal-space range", range))
+  // Both are asked for before anything is written.
+  float radius = 0.0f, range = 0.0f;
+  if (!AskPositive("Radius of ionic sphere (in \xC3\x85): \n", "radius of the ionic sphere", radius) ||
+      !AskPositive("Reciprocal-space range (in \xC3\x85^-1): \n", "reciprocal-space range", range))
     return 0;
   FileHandle f = OpenForWriting(path);
   if (!f) return 0;

@@ -194,7 +194,8 @@ TEST_F(CommandTest, RotationsTurnTheViewAndUndoEachOther) {
   EXPECT_NEAR(scene->view_(2, 1), 1.0, 1e-12);
   ASSERT_EQ(Run("-rotate_x -90", scene.ptr()), 0);
   ASSERT_EQ(Run("-rotate_y", scene.ptr()), 0);
-  ASSERT_EQ(Run("-rotate_z abc", scene.ptr()), 0);
+  // An angle that is not a number is refused and turns nothing.
+  ASSERT_EQ(Run("-rotate_z abc", scene.ptr()), -1);
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++) EXPECT_NEAR(scene->view_(i, j), start(i, j), 1e-12);
   ASSERT_EQ(Run("-rotate_z 30", scene.ptr()), 0);
@@ -260,7 +261,11 @@ TEST_F(CommandTest, ListReportsWhatItsWordsAskFor) {
     scene->phases_[0]->bondSpecs_.add(spec);
   }
   OutputCapture out;
-  ASSERT_EQ(Run("-list cell", scene.ptr()), 0);
+  // A word that asks for no report is refused, and nothing is listed.
+  ASSERT_EQ(Run("-list cell", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("-list cell: -list takes words holding bond, angle or poly"),
+            std::string::npos)
+      << OutputCapture::err();
   EXPECT_EQ(OutputCapture::out().find("l("), std::string::npos);
   EXPECT_EQ(OutputCapture::out().find("phi("), std::string::npos);
 

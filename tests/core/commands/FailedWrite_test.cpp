@@ -85,6 +85,9 @@ TEST_F(CommandTest, WritesCutShortKeepTheOldFileAndReportTheFailure) {
   for (const Case &c : cases) {
     const std::string path = Path(c.name);
     auto write = [&]() {
+      // The TORVE input asks for its radius and range.
+      OutputCapture answer;
+      OutputCapture::answers() = {"1.5", "2.5"};
       return c.id < 0 ? save_data(path, *scene) == 1 : export_data(c.id, 0, path, *scene, 0);
     };
     dir_.Write(c.name, old);

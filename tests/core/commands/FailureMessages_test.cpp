@@ -131,6 +131,8 @@ TEST_F(CommandTest, FailedWritesNameTheFileAndTheReason) {
       {"x.stin", EXPORT_STIN},
   };
   auto writeTo = [&](int id, const std::string &path) {
+    // The TORVE input asks for its radius and range.
+    OutputCapture::answers() = {"1.5", "2.5"};
     if (id == -1) return save_data(path, *scene) == 1;
     if (id == -2) return save_native(path, *scene);
     if (id == -3) {

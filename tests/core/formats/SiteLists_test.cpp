@@ -147,10 +147,11 @@ TEST(SiteLists, TorveInputSharedPositionsAndOperatorCodes) {
 }
 
 TEST(SiteLists, TorveAsksAgainForANumberThatIsNotFinite) {
-  // Answers in turn; an answer that is not a finite number ("1e999" reads
-  // as an infinity, "nan" as not a number) is asked for again, and the
-  // file holds only finite numbers. No finite answer after a refusal, or
-  // three refusals, write nothing.
+  // Answers in turn; an answer that is not a finite number above 0 ("1e999"
+  // reads as an infinity, "nan" as not a number) is asked for again, and the
+  // file holds only such numbers. No answer (the end of the input, or an
+  // answer without a number) or three refusals write nothing: the export
+  // stops at once and makes up no value.
   const struct {
     std::vector<std::string> answers;
     int result;
@@ -158,7 +159,12 @@ TEST(SiteLists, TorveAsksAgainForANumberThatIsNotFinite) {
     size_t asked;
   } cases[] = {
       {{"1.5", "2.25"}, 1, "  1.50  2.25", 2},
-      {{}, 1, "  1.00  1.00", 2},  // no input: the defaults
+      {{}, 0, nullptr, 1},        // the input has ended: nothing is made up
+      {{"1.5"}, 0, nullptr, 2},   // it ends before the second question
+      {{"abc", "1.5", "2"}, 0, nullptr, 1},
+      {{"", "1.5", "2"}, 0, nullptr, 1},
+      {{"0", "-1", "1.5", "2"}, 1, "  1.50  2.00", 4},
+      {{"1.5", "0", "0", "0"}, 0, nullptr, 4},
       {{"1e999", "1.5", "nan", "2.25"}, 1, "  1.50  2.25", 4},
       {{"inf", "-nan", "1.5", "2"}, 1, "  1.50  2.00", 4},
       {{"1.5", "nan"}, 0, nullptr, 3},
@@ -194,12 +200,10 @@ TEST(SiteLists, TorveRefusesMoreThan300Sites) {
   for (int count : {300, 301}) {
     SceneRef scene;
     for (int k = 0; k < count; k++) scene.phase().sites_.add(MakeSite("O1", "O", 0, 0, 0));
-    IO::ScanFunc saved = IO::scanf;
-    IO::scanf = Answer;
     OutputCapture capture;
+    OutputCapture::answers() = {"1.5", "2.25"};
     TempDir dir;
     const int result = exportPMEfile(dir / "in.pme", *scene.s, 0);
-    IO::scanf = saved;
     if (count == 300) {
       EXPECT_EQ(result, 1);
     } else {

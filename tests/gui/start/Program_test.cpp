@@ -338,6 +338,56 @@ TEST(Program, BatchRefusesImages) {
   }
 }
 
+// The batch road on the command lines that went wrong silently: a value a
+// command does not take, a question of the lattice-energy input met by the
+// end of the standard input, and a write into a folder that does not exist.
+// Each fails with a message on the error stream, announces no output and
+// leaves no file.
+TEST(Program, BatchRefusesBadValuesUnansweredQuestionsAndFailedWrites) {
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string in = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  const struct {
+    std::vector<std::string> words;
+    const char *output;
+    const char *message;
+  } cases[] = {
+      {{"-calcf", "source=neutron", "out=t.txt"}, "t.txt", "source= takes 0 (X-rays) or 1"},
+      {{"-calcf", "lambda=abc", "out=t.txt"}, "t.txt", "-calcf lambda=abc: lambda= takes"},
+      {{"-calcf", "lambda=-1", "out=t.txt"}, "t.txt", "-calcf lambda=-1: lambda= takes"},
+      {{"-calcf", "resolution=x", "out=t.txt"}, "t.txt", "-calcf resolution=x: resolution= takes"},
+      {{"-calcf", "bogus=1", "out=t.txt"}, "t.txt", "-calcf has no key bogus="},
+      {{"-o", "x.pme"}, "x.pme", "No radius of the ionic sphere was given"},
+      {{"-o", "/nonexistent-dir/x.cif"}, "/nonexistent-dir/x.cif", "/nonexistent-dir/x.cif"},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> argv{kProgram, "-nogui", "-i", in};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+    const ChildResult r = RunChild(argv, env, dir.path(), 60000);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Output file:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("were saved to"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / c.output));
+  }
+  // The same commands with values they take, and the answers on the input.
+  const ChildResult r = RunChild(
+      {"/bin/sh", "-c",
+       "printf '1.2\\n0.5\\n' | \"$0\" -nogui -i \"$1\" -calcf source=1 out=t.txt -o x.pme",
+       kProgram, in},
+      env, dir.path(), 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Output file: x.pme\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("X-ray dispersion"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadLines(dir / "x.pme").at(1), "  1.20  0.50");
+  EXPECT_TRUE(std::filesystem::exists(dir / "t.txt"));
+}
+
 // The launcher beside the graphical program and without the command-line
 // program hands a batch command line to the graphical program.
 TEST(Program, LauncherRunsBatchLinesThroughTheGraphicalProgram) {
