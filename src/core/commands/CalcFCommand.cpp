@@ -73,6 +73,16 @@ int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
     return -1;
   }
   IO::Printf("Calculating structure factors...\n");
+  // A reflection of d below half the wavelength cannot diffract (sin theta
+  // would pass 1): its angle and intensity do not exist, so the table stops
+  // at lambda / 2 and says so.
+  double dMin = s.resolution;
+  if (s.lambda / 2.0 > dMin) {
+    dMin = s.lambda / 2.0;
+    IO::Printf("Reflections of d below %g \xc3\x85 (half the wavelength) cannot diffract and "
+               "are left out.\n",
+               dMin);
+  }
 
   // The intensities are those of the scene's first powder data set (one is
   // made when there is none), at exactly the one wavelength asked for.
@@ -99,8 +109,8 @@ int NORIX_cmd_CalcF(char **argv, int argc, Scene *&scene) {
     ObjVector<StructureFactor> list;
     ReflectionPowder prototype;
     double scale = 1.0;
-    if (CalcStructureFactorTable(c, types, dispersion, s.source, false, s.resolution, prototype,
-                                 list, conditions, &scale) != SF_TABLE_OK) {
+    if (CalcStructureFactorTable(c, types, dispersion, s.source, false, dMin, prototype, list,
+                                 conditions, &scale) != SF_TABLE_OK) {
       IO::PrintError("Phase %lu: resolution=%g asks for too many reflections.\n", p + 1,
                      s.resolution);
       continue;

@@ -339,7 +339,9 @@ TEST_F(CommandTest, CalcFWritesATableAndRefusesUnusableResolutions) {
   SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
   ASSERT_NE(scene.operator->(), nullptr);
   OutputCapture out;
-  for (const char *bad : {"resolution=0", "resolution=-1", "resolution=1e-9"}) {
+  // The last asks for more reflections than a table holds: a wavelength that
+  // short lets them all diffract.
+  for (const char *bad : {"resolution=0", "resolution=-1", "resolution=1e-9 lambda=1e-6"}) {
     OutputCapture::err().clear();
     EXPECT_EQ(Run(std::string("-calcf out=bad.txt ") + bad, scene.ptr()), -1) << bad;
     EXPECT_FALSE(IO::FileExists(Path("bad.txt").c_str())) << bad;
@@ -494,6 +496,25 @@ TEST_F(CommandTest, CalcFWithDispersionAgreesWithCctbxAtTwoWavelengths) {
 
 // Every phase's table is kept: the last phase writes the name asked for, as
 // a single phase would, and each earlier one a name with its number.
+TEST_F(CommandTest, CalcFLeavesOutReflectionsThatCannotDiffract) {
+  // Cu K alpha with the default resolution of 0.7 A: reflections of d below
+  // lambda / 2 have no diffraction angle and must not reach the table.
+  SceneRef scene(cmdtest::LoadCif(std::string(NORIX_DATA_DIR) + "examples/NaCl.cif"));
+  ASSERT_NE(scene.operator->(), nullptr);
+  OutputCapture out;
+  ASSERT_EQ(Run("-calcf out=cu.txt lambda=1.5406", scene.ptr()), 0);
+  EXPECT_NE(OutputCapture::out().find("half the wavelength"), std::string::npos);
+  std::vector<std::string> lines = ReadLines(Path("cu.txt"));
+  ASSERT_GT(lines.size(), 2u);
+  for (size_t i = 1; i < lines.size(); i++) {
+    EXPECT_EQ(lines[i].find("nan"), std::string::npos) << lines[i];
+    int h, k, l;
+    double d;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%d %d %d %lf", &h, &k, &l, &d), 4) << lines[i];
+    EXPECT_GE(d, 1.5406 / 2.0 - 1e-6) << lines[i];
+  }
+}
+
 TEST_F(CommandTest, CalcFKeepsTheTableOfEveryPhase) {
   SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
   SceneRef second(cmdtest::LoadCif(cmdtest::CifData("cu3182sup1.cif")));
