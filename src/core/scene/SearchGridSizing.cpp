@@ -42,7 +42,7 @@ constexpr double kBytesPerBond = sizeof(Bond) + 64.0;
 // the atoms the search can reach; where every such pair is a bond, the
 // search makes some half a million bonds a second and needs about 100 bytes
 // for each, so at the bound it takes a few seconds.
-constexpr double kMaxNeighbours = 200.0;
+constexpr double kMaxNeighbours = 300.0;
 constexpr double kMaxSearchBonds = 2097152.0;  // 2^21
 
 // floor(v) as a bin number; values far off any grid (or NaN) become a number
