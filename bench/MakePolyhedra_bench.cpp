@@ -1,12 +1,16 @@
 // Coordination polyhedra by brute force over ligand triples: the cost grows
-// with the fourth power of the coordination number.
+// with the third to fourth power of the coordination number, up to the most
+// ligands a polyhedron may have (kMostPolyhedronLigands); a site with more
+// forms none.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
 
 #include "core/scene/Polyhedra.h"
+#include "core/util/IO.h"
 
 // A centre atom (site 0) at x, y, z with no ligands yet; its index.
 static int AddCentre(ObjVector<XAtom> &atoms, float x, float y, float z) {
@@ -116,3 +120,48 @@ static void BM_MakePolyhedraCoplanar(benchmark::State &state) {
 }
 // 6: octahedron, 8: cube, 12: cuboctahedron.
 BENCHMARK(BM_MakePolyhedraCoplanar)->Arg(6)->Arg(8)->Arg(12);
+
+// A centre among the points of a crystal lattice far too fine for its bond
+// rules: its `cn` nearest lattice points (a triclinic cell of about 1.2 A
+// with three atoms) are its ligands, and they lie by the dozen in common
+// lattice planes. This is what a tiny cell makes of a molecule's atoms.
+// Beyond the limit (49 and 256 ligands) the centres are only counted and
+// reported; 256 ligands once took a third of a second a centre.
+static void LatticeBalls(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int cn, int centres) {
+  const double cell[3][3] = {{1.21, 0.0, 0.0}, {0.23, 1.17, 0.0}, {-0.31, 0.19, 1.26}};
+  const double basis[3][3] = {{0.0, 0.0, 0.0}, {0.37, 0.52, 0.18}, {0.71, 0.13, 0.64}};
+  std::vector<std::array<double, 4>> points;  // squared distance, x, y, z
+  for (int a = -6; a <= 6; a++)
+    for (int b = -6; b <= 6; b++)
+      for (int c = -6; c <= 6; c++)
+        for (const auto &f : basis) {
+          const double u = a + f[0] + 0.011, v = b + f[1] + 0.007, w = c + f[2] + 0.003;
+          std::array<double, 4> p{0.0, 0.0, 0.0, 0.0};
+          for (int t = 0; t < 3; t++) p[1 + t] = u * cell[0][t] + v * cell[1][t] + w * cell[2][t];
+          p[0] = p[1] * p[1] + p[2] * p[2] + p[3] * p[3];
+          points.push_back(p);
+        }
+  std::sort(points.begin(), points.end());
+  XSite *m = new XSite, *o = new XSite;
+  m->maxCoordination_ = cn;
+  sites.add(m);
+  sites.add(o);
+  for (int k = 0; k < centres; k++) {
+    const int centre = AddCentre(atoms, 40.0f * k, 0.0f, 0.0f);
+    for (int v = 0; v < cn; v++)
+      AddLigand(atoms, centre, 40.0 * k + points[v][1], points[v][2], points[v][3]);
+  }
+}
+
+static int Quiet(const char *, ...) { return 0; }
+
+static void BM_MakePolyhedraLatticeBall(benchmark::State &state) {
+  ObjVector<XSite> sites;
+  ObjVector<XAtom> atoms;
+  LatticeBalls(sites, atoms, (int)state.range(0), 20);
+  IO::PrintFunc error = IO::PrintError;
+  IO::PrintError = Quiet;  // the report of the centres left out, once an iteration
+  TimeMakePolyhedra(state, sites, atoms);
+  IO::PrintError = error;
+}
+BENCHMARK(BM_MakePolyhedraLatticeBall)->Arg(16)->Arg(32)->Arg(48)->Arg(49)->Arg(256);

@@ -154,6 +154,27 @@ Crystal *RandomCell() {
   return phase;
 }
 
+// Atoms in a placeholder P 1 cell far too small for them: two sulphate ions
+// and 60 water oxygens at random in a cube of 2.7 A, over the range 0..4,
+// with the style's S-O rule (polyhedra shown). Each sulphur has some 80
+// oxygens within the rule, too many for a polyhedron: the build makes the
+// bonds and leaves the polyhedra out, where it once spent seconds on the
+// faces of its 128 centres (for some 10,000 bonds).
+Crystal *SulphateInSmallCell() {
+  Crystal *phase = new Crystal(3);
+  SetCell(*phase, 2.7, 1);
+  const auto sites = RandomSites(70, 2.7, 0.0);
+  for (size_t i = 0; i < sites.size(); i++) {
+    const bool sulphur = i < 2;
+    const std::string label = (sulphur ? "S" : "O") + std::to_string(i + 1);
+    phase->sites_.add(NewSite(label.c_str(), sulphur ? "S" : "O", sites[i][0], sites[i][1],
+                              sites[i][2]));
+  }
+  phase->bondSpecs_.add(NewSpec("S", "O", 1.8f, true));
+  for (int k = 0; k < 6; k++) phase->range_[k] = (k % 2) ? 4.0f : 0.0f;
+  return phase;
+}
+
 // A P 1 rock-salt supercell of n x n x n conventional cells, every atom its
 // own site, over one cell: the large cell a user opens from a file.
 Crystal *RockSaltSupercell(int n, bool octahedra) {
@@ -241,6 +262,8 @@ BENCHMARK_CAPTURE(Run, rocksalt_47_octahedra, &RockSaltCase<47, true>)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(Run, p1_random_500, &RandomCell)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Run, p1_sulphate_in_small_cell, &SulphateInSmallCell)
+    ->Unit(benchmark::kMillisecond);
 // 23^3 conventional cells as 97,336 sites of one P 1 cell.
 BENCHMARK_CAPTURE(Run, p1_supercell_23, &SupercellCase<23, false>)
     ->Unit(benchmark::kMillisecond);

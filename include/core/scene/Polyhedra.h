@@ -19,12 +19,24 @@
 // its site (BOND_RESULT_2: a bond from a rule without polyhedra) nor the
 // atom itself (SECOND_END) carries the mark, its site's maxCoordination_ is at
 // least 3 (such sites get FORMS_POLY) and its bonded_ list holds exactly
-// maxCoordination_ atoms. The atoms are not changed: the vertex numbers of
+// maxCoordination_ atoms. A site whose maxCoordination_ is above
+// kMostPolyhedronLigands forms no polyhedra (and gets no FORMS_POLY): one
+// message through IO::PrintError names how many of its atoms were left out.
+// The atoms are not changed: the vertex numbers of
 // a polyhedron live in its builder's own tables. `specs` is not read. From
 // kPolyhedraThreadedCentres centres on, the faces are found on several
 // threads (see MakePolyhedraOnThreads).
 void MakePolyhedra(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                    ObjVector<BondSpec> &specs, ObjVector<Polyhedron> &polyhedra);
+
+// The most ligands a polyhedron is made of. The faces are found over all
+// triples of ligands, a cost that grows with the cube of their number or
+// faster: a centre with a few dozen is built in about a millisecond, one
+// with hundreds (which only a cell far too small for its atoms, or bond
+// rules reaching far beyond the first neighbours, can give) in a tenth of a
+// second to seconds, and a build has many such centres. No real
+// coordination comes near this.
+constexpr unsigned long kMostPolyhedronLigands = 48;
 
 // Centres from which MakePolyhedra shares the work among threads; a smaller
 // build stays on the calling thread (starting threads would cost more than

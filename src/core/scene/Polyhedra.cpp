@@ -22,6 +22,7 @@
 
 #include "base/MatrixD.h"
 #include "base/Vec3.h"
+#include "core/util/IO.h"
 #include "core/util/Parallel.h"
 
 namespace {
@@ -551,6 +552,54 @@ struct Centre {
   bool shown;
 };
 
+// The atoms left without a polyhedron because their site has more ligands
+// than a polyhedron may have, counted by site, and the one message about
+// them.
+class CrowdedCentres {
+ public:
+  explicit CrowdedCentres(size_t siteCount) : seen_(siteCount, 0) {}
+
+  void Add(int site) {
+    char &seen = seen_[static_cast<size_t>(site)];
+    if (!seen) sites_.push_back(site);
+    seen = 1;
+    atoms_++;
+  }
+
+  // One line through the error hook, naming the first site met (the centre
+  // of highest index) and its ligand count; nothing when no centre was left
+  // out.
+  void Report(unsigned long phaseIndex, ObjVector<XSite> &sites) const {
+    if (atoms_ == 0) return;
+    const XSite &first = *sites[static_cast<unsigned long>(sites_[0])];
+    const char *label = first.label_;
+    if (atoms_ == 1) {
+      IO::PrintError("No coordination polyhedron was made around the atom of site %s of phase "
+                     "%lu: it has %d ligands, and a polyhedron has at most %lu. The cell is far "
+                     "too small for its atoms, or the bond rules reach far too many of them.\n",
+                     label, phaseIndex + 1, first.maxCoordination_, kMostPolyhedronLigands);
+    } else if (sites_.size() == 1) {
+      IO::PrintError("No coordination polyhedra were made around the %zu atoms of site %s of phase "
+                     "%lu: each has %d ligands, and a polyhedron has at most %lu. The cell is far "
+                     "too small for its atoms, or the bond rules reach far too many of them.\n",
+                     atoms_, label, phaseIndex + 1, first.maxCoordination_,
+                     kMostPolyhedronLigands);
+    } else {
+      IO::PrintError("No coordination polyhedra were made around %zu atoms of %zu sites of phase "
+                     "%lu (those of site %s have %d ligands each): a polyhedron has at most "
+                     "%lu ligands. The cell is far too small for its atoms, or the bond rules "
+                     "reach far too many of them.\n",
+                     atoms_, sites_.size(), phaseIndex + 1, label, first.maxCoordination_,
+                     kMostPolyhedronLigands);
+    }
+  }
+
+ private:
+  std::vector<char> seen_;  // per site: met already
+  std::vector<int> sites_;  // in the order first met
+  size_t atoms_ = 0;
+};
+
 // Centres handed to a thread at a time: enough to keep the hand-over rare,
 // few enough that the threads finish together.
 constexpr size_t kCentresPerBlock = 256;
@@ -611,9 +660,12 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
   polyhedra.clear();
   // 1. The centres, from the last atom to the first (the list runs in
   // decreasing centre index), and the sites' FORMS_POLY flags: the only
-  // writes to the sites, all made before any thread starts.
+  // writes to the sites, all made before any thread starts. The atoms of a
+  // site with more ligands than a polyhedron may have are left out and
+  // reported.
   const unsigned long n = atoms.size();
   std::vector<Centre> centres;
+  CrowdedCentres crowded(sites.size());
   for (unsigned long idx = n; idx-- > 0;) {
     if (idx >= 16) {
       const XAtom *ahead = atoms[idx - 16];
@@ -627,12 +679,21 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
     if ((s->flags_ & XSite::BOND_RESULT_2) || (atom->flags_ & XAtom::SECOND_END) ||
         s->maxCoordination_ < 3)
       continue;
-    s->flags_ |= XSite::FORMS_POLY;
+    // A site with more ligands than a polyhedron may have forms none; its
+    // fully coordinated atoms are counted for the message.
+    const bool crowdedSite =
+        static_cast<unsigned long>(s->maxCoordination_) > kMostPolyhedronLigands;
+    if (!crowdedSite) s->flags_ |= XSite::FORMS_POLY;
     // Only a fully coordinated atom is a centre.
     if (static_cast<long>(atom->bonded_.size()) != s->maxCoordination_) continue;
     if (!LigandsUsable(atom->bonded_, idx, n)) continue;
+    if (crowdedSite) {
+      crowded.Add(atom->site_);
+      continue;
+    }
     centres.push_back({static_cast<unsigned>(idx), (s->flags_ & XSite::POLY_SHOWN) != 0});
   }
+  crowded.Report(phaseIndex, sites);
   if (centres.empty()) return;
 
   // 2. The faces of each centre depend on its own atoms only: blocks of

@@ -34,11 +34,16 @@ constexpr double kMaxGridBins = 4.0e18;
 constexpr double kBytesPerAtom = sizeof(XAtom) + 112.0;
 constexpr double kBytesPerBond = sizeof(Bond) + 64.0;
 
-// No crystal has this many atoms within a bond length of one atom: a cell
-// that packs them so densely is too small for its atoms, and a search over
-// it whose bonds would also pass kMaxSearchBonds is not made.
-constexpr double kMaxNeighbours = 1000.0;
-constexpr double kMaxSearchBonds = 16777216.0;  // 2^24
+// No crystal has this many atoms within a bond length of one atom (the
+// real structures of the test data have at most some 50 within their
+// longest rule): a cell that packs them so densely is too small for its
+// atoms, and a search over it whose bonds would also pass kMaxSearchBonds
+// is not made. The estimate counts every pair within the longest rule among
+// the atoms the search can reach; where every such pair is a bond, the
+// search makes some half a million bonds a second and needs about 100 bytes
+// for each, so at the bound it takes a few seconds.
+constexpr double kMaxNeighbours = 300.0;
+constexpr double kMaxSearchBonds = 2097152.0;  // 2^21
 
 // floor(v) as a bin number; values far off any grid (or NaN) become a number
 // that lies off every grid instead of overflowing.
@@ -221,20 +226,23 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
                     longest * longest * longest;
   if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
   const double bondsPerAtom = 0.5 * partners;
-  // The atoms the search meets: those of the range and of one bond length
-  // around it. A cell that puts a thousand of them within a bond length of
-  // each is too small for its atoms: every atom then bonds to a crowd of
-  // copies of itself and its neighbours, and the bonds and polyhedra of
-  // such a search would take minutes.
+  // The atoms the search can meet: those of every cell of the search grid.
+  // Atoms bonded to shown ones are shown in turn and searched from (a rule
+  // between atoms of one element in boundary mode 1 grows whole molecules),
+  // so in a crowded cell the search spreads through the whole grid, far
+  // beyond one bond length around the range. A cell that puts hundreds of
+  // atoms within a bond length of each is too small for its atoms: every
+  // atom then bonds to a crowd of copies of itself and its neighbours, and
+  // such a search would take minutes and gigabytes.
   double reached = static_cast<double>(cellAtoms.size());
   for (int i = 0; i < 3; i++)
-    reached *= std::fmax(0.0, static_cast<double>(range[2 * i + 1]) - static_cast<double>(range[2 * i]) +
-                                  2.0 * longest * 1.1 / cells.d[i]);
+    reached *= std::fmax(1.0, static_cast<double>(search.grid[3 + i]) / cells.n[i]);
   if (partners > kMaxNeighbours && reached * bondsPerAtom > kMaxSearchBonds) {
     DropSearch(range, cells, cellAtoms, cellBins, search);
     IO::PrintError("The bonds were not searched: the cell of %.4g A^3 holds %zu atoms, so each atom "
                    "would have about %.0f others within the longest bond rule (%g A), and the search "
-                   "would make about %.3g bonds. The cell is far too small for its atoms.\n",
+                   "would make about %.3g bonds. The cell is far too small for its atoms, or "
+                   "the bond rules far too long.\n",
                    volume, cellAtoms.size(), partners, longest, reached * bondsPerAtom);
     return 0.0;
   }

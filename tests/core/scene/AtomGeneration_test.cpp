@@ -409,3 +409,37 @@ TEST(AtomGeneration, SearchOverACellFarTooSmallIsRefused) {
   EXPECT_EQ(OutputCapture::err(), "");
   EXPECT_FALSE(roomy->bonds_.empty());
 }
+
+// A molecule of 191 atoms in cells of a few angstrom. A rule between atoms of
+// one element in boundary mode 1 grows molecules: every atom bonded to a
+// shown one is shown and searched from in turn, so in such a crowd the
+// search spreads through every cell of its grid, not one bond length
+// around the range. In a cell of 1.7 A, with some 670 others within the rule
+// of each atom, that once made 19 million bonds in 9 s and gigabytes; of 1.2
+// A, 40 million. Both are refused with the estimate over the whole grid; a
+// cell of 3 A (some 125 within the rule) is searched.
+TEST(AtomGeneration, SearchOfACrowdedCellIsRefusedWithItsReach) {
+  const struct {
+    float a;
+    const char *message;  // empty: searched
+  } cases[] = {
+      {1.2f, "The bonds were not searched: the cell of 1.728 A^3 holds 191 atoms, so each atom "
+             "would have about 1896 others within the longest bond rule (1.6 A), and the search "
+             "would make about 9.27e+07 bonds. The cell is far too small for its atoms, or the "
+             "bond rules far too long.\n"},
+      {1.7f, "The bonds were not searched: the cell of 4.913 A^3 holds 191 atoms, so each atom "
+             "would have about 667 others within the longest bond rule (1.6 A), and the search "
+             "would make about 2.51e+07 bonds. The cell is far too small for its atoms, or the "
+             "bond rules far too long.\n"},
+      {3.0f, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.a);
+    auto crowded = FilledCell(c.a, 191, "C");
+    crowded->bondSpecs_.add(MakeSpec("C", "C", 1.6f));
+    OutputCapture capture;
+    Build(*crowded);
+    EXPECT_EQ(OutputCapture::err(), c.message);
+    EXPECT_EQ(crowded->bonds_.empty(), *c.message != 0);
+  }
+}

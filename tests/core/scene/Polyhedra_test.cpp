@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/model/Crystal.h"
+#include "support/OutputCapture.h"
 
 namespace {
 
@@ -415,6 +416,80 @@ TEST(MakePolyhedra, AtomsWithoutSearchBinGetNoEntry) {
   EXPECT_EQ(b.phase_.polyhedra_[0]->faces_.size(), 4u);
   for (unsigned long a = 0; a < b.phase_.atoms_.size(); a++)
     EXPECT_TRUE(b.phase_.atoms_[a]->arrowIds_.empty()) << a;
+}
+
+// The faces are found over every triple of ligands, so a centre with
+// hundreds of them (a molecule's atoms in a cell of an angstrom or two,
+// where each sulphur bonds to hundreds of copies of the oxygens) took
+// seconds, and such a build minutes. A site with more ligands than a
+// polyhedron may have forms none and is reported; one at the limit is
+// built in full. Each centre has its own ligands spread evenly over a
+// sphere (no four coplanar: a hull of 2n - 4 triangles).
+TEST(MakePolyhedra, SitesWithMoreLigandsThanAPolyhedronMayHaveFormNone) {
+  const int most = static_cast<int>(kMostPolyhedronLigands);
+  ASSERT_EQ(most, 48);
+  struct SiteCentres {
+    const char *label;
+    int centres, ligands;
+  };
+  const struct {
+    const char *name;
+    std::vector<SiteCentres> sites;
+    std::vector<int> faces;  // of the polyhedra made, in list order
+    const char *message;
+  } cases[] = {
+      {"at the limit", {{"Ba1", 2, most}}, {92, 92}, ""},
+      {"one above it, beside an octahedron",
+       {{"Ba1", 2, most + 1}, {"Ti1", 1, 6}},
+       {8},
+       "No coordination polyhedra were made around the 2 atoms of site Ba1 of phase 2: each has "
+       "49 ligands, and a polyhedron has at most 48. The cell is far too small for its atoms, or "
+       "the bond rules reach far too many of them.\n"},
+      {"a single atom",
+       {{"Ba1", 1, 300}},
+       {},
+       "No coordination polyhedron was made around the atom of site Ba1 of phase 2: it has 300 "
+       "ligands, and a polyhedron has at most 48. The cell is far too small for its atoms, or the "
+       "bond rules reach far too many of them.\n"},
+      {"two sites, named by the last centre",
+       {{"Ba1", 1, 60}, {"Cs1", 2, most + 1}},
+       {},
+       "No coordination polyhedra were made around 3 atoms of 2 sites of phase 2 (those of site "
+       "Cs1 have 49 ligands each): a polyhedron has at most 48 ligands. The cell is far too small "
+       "for its atoms, or the bond rules reach far too many of them.\n"},
+  };
+  const double golden = M_PI * (3.0 - std::sqrt(5.0));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PhaseBuilder b;
+    const int o = b.AddSite("O1", "O");
+    double x = 0.0;
+    for (const SiteCentres &sc : c.sites) {
+      const int site = b.AddSite(sc.label, sc.label);
+      for (int k = 0; k < sc.centres; k++, x += 10.0) {
+        const int centre = b.AddAtom(site, x, 0, 0);
+        for (int v = 0; v < sc.ligands; v++) {
+          const double z = 1.0 - (2.0 * v + 1.0) / sc.ligands, r = std::sqrt(1.0 - z * z);
+          b.AddBond(centre, b.AddAtom(o, x + 2.5 * r * std::cos(golden * v),
+                                      2.5 * r * std::sin(golden * v), 2.5 * z));
+        }
+      }
+    }
+    OutputCapture capture;
+    b.Make(1);
+    EXPECT_EQ(OutputCapture::err(), c.message);
+    ASSERT_EQ(b.phase_.polyhedra_.size(), c.faces.size());
+    for (size_t p = 0; p < c.faces.size(); p++)
+      EXPECT_EQ(b.phase_.polyhedra_[p]->faces_.size(), static_cast<unsigned long>(c.faces[p]));
+    // Only a site that forms polyhedra is marked so (the polyhedral model
+    // hides the bonds and ligands of a marked site in favour of its
+    // polyhedra).
+    for (size_t k = 0; k < c.sites.size(); k++) {
+      const XSite &site = *b.phase_.sites_[k + 1];
+      EXPECT_EQ((site.flags_ & XSite::FORMS_POLY) != 0, c.sites[k].ligands <= most)
+          << site.label_;
+    }
+  }
 }
 
 TEST(SortVertices2, OrdersCounterClockwiseAboutTheNormal) {
