@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
@@ -22,7 +23,7 @@ namespace {
 double AngleArgument(char **argv, int argc) {
   double angle = 0.0;
   if (argc > 1 && std::sscanf(argv[1], "%lf", &angle) != 1) angle = 0.0;
-  return angle * M_PI / 180.0;
+  return angle * kPi / 180.0;
 }
 
 // The atom that stands for site `site` in the reports: the first atom from
