@@ -534,10 +534,12 @@ void MakeSiteRow(std::string &row, const XSite &s, std::string_view label, bool 
   AppendCifWord(row, s.symbol_);
 }
 
-// The loop of the sites. The labels are made first, site after site (a
-// label made unique depends on those of the sites before it); each row
-// then depends on its own site alone, so the rows of a large phase are made
-// on several threads, a round of chunks at a time, and written in order.
+// The loop of the sites, a round of sites at a time: the labels of the
+// round are made first, site after site (a label made unique depends on
+// those of the sites before it); each row then depends on its own site
+// alone, so the rows of a large phase are made on several threads, in
+// chunks, while the round's sites are still in the caches, and written in
+// order.
 void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &anisoSite,
                    LabelMaker &labels, Rows &rows) {
   std::fprintf(f, "\nloop_\n");
@@ -546,15 +548,15 @@ void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &aniso
   std::fprintf(f, phase.isoIsB_ ? "   _atom_site_B_iso_or_equiv\n" : "   _atom_site_U_iso_or_equiv\n");
   std::fprintf(f, "   _atom_site_type_symbol\n");
   const unsigned long n = phase.sites_.size();
-  for (unsigned long i = 0; i < n; i++) labels.Next(i);
   rows.Flush();
-  // Below a few chunks the threads would cost more than they save.
-  // A round holds a few megabytes of text.
-  const size_t kChunk = 4096, kRound = 16 * kChunk;
+  // A round holds a few megabytes of sites and of text; below a few chunks
+  // the threads would cost more than they save.
+  const size_t kChunk = 4096, kRound = 8 * kChunk;
   const int threads = n >= 4 * kChunk ? UsableThreads(8) : 1;
   std::vector<std::string> texts(kRound / kChunk);
   for (unsigned long first = 0; first < n; first += kRound) {
     const unsigned long count = std::min<unsigned long>(kRound, n - first);
+    for (unsigned long i = first; i < first + count; i++) labels.Next(i);
     ParallelChunks(count, kChunk, threads, [&](size_t begin, size_t end, int) {
       std::string &text = texts[begin / kChunk];
       text.clear();

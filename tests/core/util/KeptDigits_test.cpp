@@ -81,7 +81,10 @@ TEST(KeptDigits, ShortValuesAreTheTextsOfPrintf) {
   };
   for (const Case &c : cases) {
     EXPECT_EQ(KeptDecimals(c.v, c.decimals), c.text) << c.v << " " << c.decimals;
-    if (c.decimals > 0 || c.v == 0.0f) EXPECT_EQ(c.text, printfText(c.v, c.decimals)) << c.v;
+    // (0.5 at no decimals keeps its shortest text, which has one.)
+    if (c.decimals > 0 || c.v == 0.0f) {
+      EXPECT_EQ(c.text, printfText(c.v, c.decimals)) << c.v;
+    }
   }
   // Values of a few decimals, as coordinates and occupancies are written,
   // and random floats below 1 and a little above.
