@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "base/Vec3.h"
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeBuild.h"
@@ -19,7 +20,7 @@
 static void FillCosines(VolData &vd, int n) {
   vd.n_[0] = vd.n_[1] = vd.n_[2] = n;
   vd.data_.resize(vd.ExpectedSize());
-  const double w = 4.0 * std::acos(-1.0);
+  const double w = 2.0 * kTwoPi;
   std::vector<double> c(n + 1);
   for (int i = 0; i <= n; i++) c[i] = std::cos(w * i / n);
   for (int k = 0; k <= n; k++)

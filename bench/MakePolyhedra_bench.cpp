@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/scene/Polyhedra.h"
 #include "core/util/IO.h"
 
@@ -58,7 +59,7 @@ static void Shells(ObjVector<XSite> &sites, ObjVector<XAtom> &atoms, int cn, int
   m->maxCoordination_ = cn;
   sites.add(m);
   sites.add(o);
-  const double golden = M_PI * (3.0 - std::sqrt(5.0));
+  const double golden = kPi * (3.0 - std::sqrt(5.0));
   for (int k = 0; k < centres; k++) {
     const int centre = AddCentre(atoms, 10.0f * k, 0.0f, 0.0f);
     for (int v = 0; v < cn; v++) {

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+// The double nearest pi (the value of the C library's M_PI).
 constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2.0 * kPi;
 constexpr double kDegToRad = kPi / 180.0;  // degrees to radians
 constexpr double kRadToDeg = 180.0 / kPi;  // radians to degrees
 // B = 8 pi^2 U: isotropic displacement parameters B and U (angstrom^2).

@@ -2,9 +2,13 @@
 """The CIF writer at scale, in one run, with ratios.
 
 (a) bench/CifWrite_bench: writing 100,000 and 1,000,000 sites of a P 1 cell
-    to /dev/null. The writer should be linear: the ratio of the million to
-    the hundred thousand, of the median elapsed and of the median processor
-    times, is printed (goal: at most 11).
+    to /dev/null (BM_WriteCif). The writer should be linear: the ratio of
+    the million to the hundred thousand, of the median elapsed and of the
+    median processor times (of the whole process: the rows of a large phase
+    are made on several threads), is printed (goal: at most 11). Then the
+    output step of the road as it runs (BM_SaveCifOfBuiltScene): the "-o"
+    command on the rock-salt supercells of 97,336 and 1,000,000 sites, read
+    and built as the road builds them, writing into a file.
 (b) The million-site road with CIF output: the P 1 rock-salt supercell of
     tools/speed/large_cell_speed.py (n = 50, 1,000,000 sites) through
 
@@ -44,16 +48,16 @@ PYTHON_SIDE = lc.PYTHON_SIDE.replace(
 assert "write_file" in PYTHON_SIDE
 
 
-def bench_ratio(bench, repetitions):
-    """Median elapsed and processor ms of the two sizes of BM_WriteCif."""
-    res = subprocess.run([bench, "--benchmark_filter=BM_WriteCif",
+def bench_ratio(bench, repetitions, name="BM_WriteCif"):
+    """Median elapsed and processor ms of each argument of benchmark `name`."""
+    res = subprocess.run([bench, "--benchmark_filter=^%s/" % name,
                           "--benchmark_repetitions=%d" % repetitions,
                           "--benchmark_format=json"], check=True, capture_output=True, text=True)
     real, cpu = {}, {}
     for b in json.loads(res.stdout)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
-        size = int(b["run_name"].split("/")[-1])
+        size = int(b["run_name"].split("/")[1])
         real.setdefault(size, []).append(b["real_time"])
         cpu.setdefault(size, []).append(b["cpu_time"])
     return ({k: statistics.median(v) for k, v in real.items()},
@@ -86,6 +90,10 @@ def main():
                  "%.1f / %.1f" % (real[large], cpu[large]), "ms"))
     rows.append(("    ratio, elapsed (goal <= 11)", "%.2f" % (real[large] / real[small]), ""))
     rows.append(("    ratio, processor (goal <= 11)", "%.2f" % (cpu[large] / cpu[small]), ""))
+    real, cpu = bench_ratio(bench, args.bench_repetitions, "BM_SaveCifOfBuiltScene")
+    for n in sorted(real):
+        rows.append(("    road's output step, %d sites, elapsed / processor" % (8 * n ** 3),
+                     "%.1f / %.1f" % (real[n], cpu[n]), "ms"))
 
     with tempfile.TemporaryDirectory() as tmp:
         env = lc.norix_env(os.path.join(tmp, "pref"))

@@ -73,6 +73,10 @@ class DefaultParam : public XStyle {
   // files open in the current tab; of viewOptions_: lines are smoothed.
   enum { MAIN_WINDOW_MAXIMISED = 0x1, SLICE_WINDOW_MAXIMISED = 0x2, OPEN_IN_CURRENT_TAB = 0x4 };
   enum { LINE_SMOOTHING = 0x1 };
+  // Bits of sidePanelValue_: the side panel's model style, and its
+  // volumetric and shape styles, are drop-down choices instead of radio
+  // buttons.
+  enum { MODEL_STYLE_CHOICE = 0x1, SURFACE_STYLE_CHOICE = 0x2 };
   float rotationStep_;        // 3D view: rotation per key press, degrees
   float animationStep_;       // rotation per animation frame, degrees
   int animationInterval_;     // animation timer, ms

@@ -9,6 +9,11 @@
 class Element;
 class StructureFactor;
 
+// The radiation bit of a structure-factor `source` and of a model density's
+// mode: set for neutrons (scattering lengths), clear for X-rays (form
+// factors).
+constexpr int kNeutronRadiation = 0x1;
+
 class CrystalBase : public CloneableObj, public Refinable {
  public:
   CrystalBase() : phaseIndex_(-1) {}

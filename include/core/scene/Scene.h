@@ -185,8 +185,10 @@ class Scene : public CloneableObj {
   void Output_Bond_info(int phase, int bond, int extra);
 
   // ---- polyhedron analysis (PolyAnalysis.cpp)
-  // Geometric report on polyhedron `poly` of phase `phase`; mode bit 2 adds
-  // the bond-valence part, which asks for values through IO::scanf.
+  // Geometric report on polyhedron `poly` of phase `phase`; the mode bit
+  // POLY_BOND_VALENCE adds the bond-valence part, which asks for values
+  // through IO::scanf.
+  enum { POLY_BOND_VALENCE = 0x2 };
   void Output_Poly_info(int phase, int poly, int mode);
 
   // ---- computed densities (SceneDensity.cpp)

@@ -158,8 +158,14 @@ class NorixFrame : public MainFrame {
     ID_VIEW_B_STAR = 194,
     ID_VIEW_C_STAR = 195,
     ID_VIEW_STANDARD = 196,
-    ID_ROTATE_FIRST = 197,  // -x, +x, -y, +y, -z, +z
-    ID_ROTATE_LAST = 202,
+    ID_ROTATE_X_MINUS = 197,  // the rotate tools, in this order
+    ID_ROTATE_X_PLUS = 198,
+    ID_ROTATE_Y_MINUS = 199,
+    ID_ROTATE_Y_PLUS = 200,
+    ID_ROTATE_Z_MINUS = 201,
+    ID_ROTATE_Z_PLUS = 202,
+    ID_ROTATE_FIRST = ID_ROTATE_X_MINUS,
+    ID_ROTATE_LAST = ID_ROTATE_Z_PLUS,
     ID_TRANSLATE_UP = 203,
     ID_TRANSLATE_DOWN = 204,
     ID_TRANSLATE_LEFT = 205,

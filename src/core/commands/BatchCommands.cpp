@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/commands/CommandWords.h"
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
@@ -23,7 +24,7 @@ namespace {
 // CheckCommandWords, in radians; 0 without one.
 double AngleArgument(char **argv, int argc) {
   const double angle = argc > 1 ? std::strtod(argv[1], nullptr) : 0.0;
-  return angle * M_PI / 180.0;
+  return angle * kPi / 180.0;
 }
 
 // A rotation of the view about one axis by the command's angle.

@@ -84,7 +84,7 @@ void sfsum::SumStructureFactors(Crystal &phase, StructureFactor *const *list, lo
   std::vector<XSite *> sites(phase.sites_.size());
   for (unsigned long i = 0; i < sites.size(); i++) sites[i] = phase.sites_[i];
 
-  if (source & 1) {
+  if (source & kNeutronRadiation) {
 #pragma omp parallel for schedule(static)
     for (long i = 0; i < nRec; i++) {
       StructureFactor &sf = *list[i];

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/diffraction/Reflection.h"
 
 namespace {
-
-const double kDegToRad = M_PI / 180.0;
 
 // Multiplies every point's correction factor by the term's factor there.
 void MultiplyPoints(const DataParam &term, ObsData &obs) {

@@ -46,7 +46,7 @@ void CalcModelDensity(Crystal &phase, const ObjVector<Element> &elements, int mo
   const float zeros[3] = {0.0f, 0.0f, 0.0f};
   for (unsigned long e = 0; e < elements.size(); e++) table.add(zeros);
 
-  double f000 = (mode & 1) ? CalcF000N(phase, elements) : CalcF000E(phase, elements);
+  double f000 = (mode & kNeutronRadiation) ? CalcF000N(phase, elements) : CalcF000E(phase, elements);
   const int kind = mode / 2;
   if (kind == 1) f000 *= f000;
   IO::Printf("F000 = %g\n", f000);

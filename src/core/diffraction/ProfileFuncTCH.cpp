@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/diffraction/PhaseData.h"
 #include "core/diffraction/PhaseParam.h"
@@ -11,14 +12,13 @@
 
 namespace {
 
-const double kDeg = M_PI / 180.0;
 const double kEightLn2 = 5.545177444479562;
 const double kFourLn2 = 2.772588722239781;
 const double kTwoSqrtLn2 = 1.6651092223153954;
 const double kSqrtPi = 1.7724538509055159;
 
-double SinD(double a) { return std::sin(a * kDeg); }
-double CosD(double a) { return std::cos(a * kDeg); }
+double SinD(double a) { return std::sin(a * kDegToRad); }
+double CosD(double a) { return std::cos(a * kDegToRad); }
 
 // The width parameters of a record: its first parameter object, or the
 // defaults when the record has none of the right kind.
@@ -33,7 +33,7 @@ const PhaseParamTCH &Widths(ObjVector<PhaseParam> &params) {
 const char *const ProfileFuncTCH::paramName[6] = {"lambda1", "lambda2", "R12", "Z", "Ds", "Ts"};
 
 double ProfileFuncTCH::CalcX(double g, double lambda) const {
-  const double theta0 = std::asin(g * lambda / 2.0) / kDeg;
+  const double theta0 = std::asin(g * lambda / 2.0) / kDegToRad;
   return 2.0 * theta0 + Z_ + Ds_ * CosD(theta0) + Ts_ * SinD(2.0 * theta0);
 }
 
@@ -46,7 +46,7 @@ double ProfileFuncTCH::Calcd(double twoTheta, double lambda) const {
 void ProfileFuncTCH::CalcHkEta(const PhaseParamTCH &p, const ReflectionPowder &r, double &H,
                                double &eta) const {
   const double theta = r.twoTheta_ / 2.0;
-  const double t = std::tan(theta * kDeg), c = CosD(theta);
+  const double t = std::tan(theta * kDegToRad), c = CosD(theta);
   const double cpsi = r.cosAniso_;
   const double HG = std::sqrt(kEightLn2 * (p.U_ * t * t + p.V_ * t + p.W_ + p.P_ / (c * c)));
   const double HL = (p.X_ + p.Xe_ * cpsi) / c + (p.Y_ + p.Ye_ * cpsi) * t;
@@ -61,7 +61,7 @@ void ProfileFuncTCH::CalcHkEta(const PhaseParamTCH &p, const ReflectionPowder &r
 double ProfileFuncTCH::PseudoVoigt(double dx, double H, double eta) {
   const double t = (dx / H) * (dx / H);
   const double G0 = (1.0 - eta) * kTwoSqrtLn2 / (kSqrtPi * H);
-  return G0 * std::exp(-kFourLn2 * t) + 2.0 * eta / ((4.0 * t + 1.0) * M_PI * H);
+  return G0 * std::exp(-kFourLn2 * t) + 2.0 * eta / ((4.0 * t + 1.0) * kPi * H);
 }
 
 void ProfileFuncTCH::Calc_d_Range(ObjVector<PhaseParam> &params, double, double x1,

@@ -11,13 +11,13 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/diffraction/ReflectionWalk.h"
 #include "core/diffraction/StructureFactor.h"
 
 namespace {
 
 constexpr double kEps = 1.1920928955078125e-07;  // 2^-23
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 inline int nint(double v) { return (int)std::floor(v + 0.5); }
 

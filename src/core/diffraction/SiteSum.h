@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/diffraction/StructureFactor.h"
 #include "core/model/Element.h"
 #include "core/model/XSite.h"
@@ -11,8 +12,6 @@
 class Crystal;
 
 namespace sfsum {
-
-constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 // s^2 = (sin theta / lambda)^2 = |g|^2 / 4.
 inline double S2(const StructureFactor &sf) { return sf.g_ * sf.g_ * 0.25; }

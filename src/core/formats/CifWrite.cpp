@@ -26,6 +26,7 @@
 #include "base/SymOpText.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -500,8 +501,48 @@ std::vector<char> AnisotropicSites(const Crystal &phase) {
   return anisoSite;
 }
 
-// The loop of the sites: label, occupancy, coordinates, the kind and value
-// of the displacement parameter, and the element.
+// One row of the site loop, without its line end, for site s labelled
+// `label`: label, occupancy, coordinates, the kind and value of the
+// displacement parameter, and the element.
+void MakeSiteRow(std::string &row, const XSite &s, std::string_view label, bool aniso, bool isoIsB) {
+  row.assign(3, ' ');
+  AppendCifWord(row, label);
+  if (row.size() < 13) row.resize(13, ' ');
+  // Values as the file gave them: with their uncertainty by the rule of
+  // the coordinates, else with the decimals they were read with.
+  const bool occupancyAsRead = IsAsRead(s.occupancy_, s.occupancyForm_);
+  if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps && !(occupancyAsRead && s.occupancyForm_.suDigits > 0))
+    AppendField(row, " 1.0   ");
+  else if (occupancyAsRead)
+    AppendField(row, Field().Blanks(1).Right(ValueText(s.occupancy_, s.occupancyForm_, 4), 6).View());
+  else
+    AppendField(row, Field().Blanks(1).Right(Kept(s.occupancy_, 4).View(), 6).View());
+  for (int k = 0; k < 3; k++) {
+    Field coordinate;
+    CoordinateField(s.xyz_[k], s.xyzEsd_[k], coordinate);
+    AppendField(row, coordinate.View());
+  }
+  AppendField(row, aniso ? " Uani" : isoIsB ? " Biso" : " Uiso");
+  // A value the file did not give, and the negative codes of riding
+  // atoms, are unknown to a CIF reader.
+  if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_))
+    AppendField(row, "  ?");
+  else if (IsAsRead(s.isoDisp_, s.isoForm_))
+    AppendField(row, Field().Blanks(1).Right(ValueText(s.isoDisp_, s.isoForm_, 6), 9).View());
+  else
+    AppendField(row, Field().Blanks(1).Right(Kept(s.isoDisp_, 6).View(), 9).View());
+  row += ' ';
+  // A species of no known element (XX, from a file that named none) is
+  // the dummy type X, which readers take for an atom of no element.
+  AppendCifWord(row, IsElementOrIsotope(s.symbol_) ? s.symbol_ : "X");
+}
+
+// The loop of the sites, a round of sites at a time: the labels of the
+// round are made first, site after site (a label made unique depends on
+// those of the sites before it); each row then depends on its own site
+// alone, so the rows of a large phase are made on several threads, in
+// chunks, while the round's sites are still in the caches, and written in
+// order.
 void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &anisoSite,
                    LabelMaker &labels, Rows &rows) {
   std::fprintf(f, "\nloop_\n");
@@ -509,49 +550,35 @@ void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &aniso
   std::fprintf(f, "   _atom_site_fract_y\n   _atom_site_fract_z\n   _atom_site_adp_type\n");
   std::fprintf(f, phase.isoIsB_ ? "   _atom_site_B_iso_or_equiv\n" : "   _atom_site_U_iso_or_equiv\n");
   std::fprintf(f, "   _atom_site_type_symbol\n");
-  std::string row;
-  const unsigned long n = phase.sites_.size(), ahead = 16;
-  for (unsigned long i = 0; i < n; i++) {
-    if (i + ahead < n) {
-      // The next sites are fetched while this one is written.
-      const XSite *next = phase.sites_[i + ahead];
-      __builtin_prefetch(next->label_);
-      __builtin_prefetch(next->xyz_);
-    }
-    const XSite &s = *phase.sites_[i];
-    row.assign(3, ' ');
-    AppendCifWord(row, labels.Next(i));
-    if (row.size() < 13) row.resize(13, ' ');
-    // Values as the file gave them: with their uncertainty by the rule of
-    // the coordinates, else with the decimals they were read with.
-    const bool occupancyAsRead = IsAsRead(s.occupancy_, s.occupancyForm_);
-    if (std::fabs(s.occupancy_ - 1.0f) < kFloatEps && !(occupancyAsRead && s.occupancyForm_.suDigits > 0))
-      AppendField(row, " 1.0   ");
-    else if (occupancyAsRead)
-      AppendField(row, Field().Blanks(1).Right(ValueText(s.occupancy_, s.occupancyForm_, 4), 6).View());
-    else
-      AppendField(row, Field().Blanks(1).Right(Kept(s.occupancy_, 4).View(), 6).View());
-    for (int k = 0; k < 3; k++) {
-      Field coordinate;
-      CoordinateField(s.xyz_[k], s.xyzEsd_[k], coordinate);
-      AppendField(row, coordinate.View());
-    }
-    AppendField(row, anisoSite[i] ? " Uani" : phase.isoIsB_ ? " Biso" : " Uiso");
-    // A value the file did not give, and the negative codes of riding
-    // atoms, are unknown to a CIF reader.
-    if ((s.flags_ & kSiteIsoNotGiven) || !(s.isoDisp_ > 0.0f) || !std::isfinite(s.isoDisp_))
-      AppendField(row, "  ?");
-    else if (IsAsRead(s.isoDisp_, s.isoForm_))
-      AppendField(row, Field().Blanks(1).Right(ValueText(s.isoDisp_, s.isoForm_, 6), 9).View());
-    else
-      AppendField(row, Field().Blanks(1).Right(Kept(s.isoDisp_, 6).View(), 9).View());
-    row += ' ';
-    // A species of no known element (XX, from a file that named none) is
-    // the dummy type X, which readers take for an atom of no element.
-    AppendCifWord(row, IsElementOrIsotope(s.symbol_) ? s.symbol_ : "X");
-    rows.Add(row);
-  }
+  const unsigned long n = phase.sites_.size();
   rows.Flush();
+  // A round holds a few megabytes of sites and of text; below a few chunks
+  // the threads would cost more than they save.
+  const size_t kChunk = 4096, kRound = 8 * kChunk;
+  const int threads = n >= 4 * kChunk ? UsableThreads(8) : 1;
+  std::vector<std::string> texts(kRound / kChunk);
+  for (unsigned long first = 0; first < n; first += kRound) {
+    const unsigned long count = std::min<unsigned long>(kRound, n - first);
+    for (unsigned long i = first; i < first + count; i++) labels.Next(i);
+    ParallelChunks(count, kChunk, threads, [&](size_t begin, size_t end, int) {
+      std::string &text = texts[begin / kChunk];
+      text.clear();
+      std::string row;
+      const unsigned long ahead = 16;
+      for (unsigned long i = first + begin; i < first + end; i++) {
+        if (i + ahead < first + end) {
+          // The next sites are fetched while this one is written.
+          const XSite *next = phase.sites_[i + ahead];
+          __builtin_prefetch(next->label_);
+          __builtin_prefetch(next->xyz_);
+        }
+        MakeSiteRow(row, *phase.sites_[i], labels.Label(i), anisoSite[i] != 0, phase.isoIsB_ != 0);
+        text += row;
+        text += '\n';
+      }
+    });
+    for (size_t c = 0; c * kChunk < count; c++) std::fwrite(texts[c].data(), 1, texts[c].size(), f);
+  }
 }
 
 // The loop of the anisotropic parameters, as U: a phase that keeps beta

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 #include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
@@ -68,7 +69,7 @@ std::vector<std::vector<unsigned long>> AtomsBySite(const Crystal &phase, const 
 // The unit point of latitude j (0 .. n, the poles at 0 and n) and
 // longitude k of a sphere.
 void UnitPoint(int j, int k, int n, int m, double p[3]) {
-  const double phi = (2.0 * j / n - 1.0) * M_PI / 2.0, theta = 2.0 * M_PI * k / m;
+  const double phi = (2.0 * j / n - 1.0) * kPi / 2.0, theta = 2.0 * kPi * k / m;
   p[0] = std::cos(phi) * std::cos(theta);
   p[1] = std::cos(phi) * std::sin(theta);
   p[2] = std::sin(phi);
@@ -185,7 +186,7 @@ void WriteBonds(FILE *f, Scene &scene, Crystal &phase, int model) {
     if (std::fabs(dx) < 1e-6 && std::fabs(dz) < 1e-6) {
       dx = 1.0;
       dz = 0.0;
-      angle = dy > 0.0 ? -0.0 : -M_PI;
+      angle = dy > 0.0 ? -0.0 : -kPi;
     } else {
       const double c = length > 0.0 ? dy / length : 0.0;
       angle = -std::acos(c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c);
@@ -415,7 +416,7 @@ void StlBonds(StlWriter &out, Scene &scene, Crystal &phase, int model) {
     }
     const double d = std::sqrt(dx * dx + dy * dy);
     const double k[3] = {-dy / d, dx / d, 0.0};
-    const double t = bond.angle_ * M_PI / 180.0, c = std::cos(t), s = std::sin(t);
+    const double t = bond.angle_ * kPi / 180.0, c = std::cos(t), s = std::sin(t);
     // Rodrigues' rotation of a vector about k by t.
     auto rotate = [&](const double v[3], double out[3]) {
       const double kv = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];
@@ -429,7 +430,7 @@ void StlBonds(StlWriter &out, Scene &scene, Crystal &phase, int model) {
     double prev[2][3] = {}, prevRing[2][3] = {};
     int count = 0;
     for (int side = 0; side <= sides; side++) {
-      const double theta = 2.0 * M_PI * side / sides;
+      const double theta = 2.0 * kPi * side / sides;
       const double local[3] = {std::cos(theta), std::sin(theta), 0.0};
       double ring[3];
       rotate(local, ring);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
@@ -179,7 +180,7 @@ int readHTENSORfile(const std::string &path, Scene &scene) {
     // A cosine outside [-1, 1] gives no angle; the angle stays.
     for (int k = 3; k < 6; k++)
       if (ok[k] && v[k] >= -1.0f && v[k] <= 1.0f)
-        cell.cellParam_[k] = static_cast<float>(std::acos(v[k]) * 180.0 / 3.141592653589793);
+        cell.cellParam_[k] = static_cast<float>(std::acos(v[k]) * 180.0 / kPi);
   }
   if (s.Line(line, kLine07) && Has(line, "H-TENSOR"))
     for (int k = 0; k < 3; k++) s.SkipLine();

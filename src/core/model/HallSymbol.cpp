@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "base/SymOpText.h"
+#include "core/model/LatticeCentring.h"
 
 namespace {
 
@@ -123,31 +124,14 @@ bool Fail(std::string *error, const std::string &what) {
 
 // Lattice translations of the centring letters.
 bool Centring(char l, std::vector<Op> &out) {
-  static const struct {
-    char letter;
-    int count;
-    double t[3][3];
-  } kLattices[] = {
-      {'P', 0, {}},
-      {'A', 1, {{0, 0.5, 0.5}}},
-      {'B', 1, {{0.5, 0, 0.5}}},
-      {'C', 1, {{0.5, 0.5, 0}}},
-      {'I', 1, {{0.5, 0.5, 0.5}}},
-      {'R', 2, {{2.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3, 2.0 / 3}}},
-      {'S', 2, {{1.0 / 3, 1.0 / 3, 2.0 / 3}, {2.0 / 3, 2.0 / 3, 1.0 / 3}}},
-      {'T', 2, {{1.0 / 3, 2.0 / 3, 1.0 / 3}, {2.0 / 3, 1.0 / 3, 2.0 / 3}}},
-      {'F', 3, {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}},
-  };
-  for (const auto &lat : kLattices) {
-    if (lat.letter != l) continue;
-    for (int c = 0; c < lat.count; c++) {
-      Op o = kIdentity;
-      for (int k = 0; k < 3; k++) o.t[k] = lat.t[c][k];
-      out.push_back(o);
-    }
-    return true;
+  const LatticeCentring *lat = FindLatticeCentring(l);
+  if (!lat) return false;
+  for (int c = 0; c < lat->count; c++) {
+    Op o = kIdentity;
+    for (int k = 0; k < 3; k++) o.t[k] = lat->t[c][k];
+    out.push_back(o);
   }
-  return false;
+  return true;
 }
 
 bool TranslationOfLetter(char c, double t[3]) {

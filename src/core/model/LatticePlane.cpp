@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/MatrixD.h"
+#include "base/Vec3.h"
 #include "core/model/Slice.h"
 
 namespace {
@@ -25,7 +26,7 @@ void OrderAroundPlane(std::vector<float> &pts, const double *normal) {
   for (double &x : u) x /= len;
   const double v[3] = {normal[1] * u[2] - normal[2] * u[1], normal[2] * u[0] - normal[0] * u[2],
                        normal[0] * u[1] - normal[1] * u[0]};
-  const double pi2 = 2.0 * std::acos(-1.0);
+  const double pi2 = kTwoPi;
   std::vector<std::pair<double, size_t>> order;
   for (size_t i = 1; i < n; i++) {
     double x = 0.0, y = 0.0;

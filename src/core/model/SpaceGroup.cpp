@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/model/LatticeCentring.h"
+
 // Destroyed in reverse order at process exit, from number 230 down to 1; each
 // list releases its settings in order.
 SpaceGroupTable spaceGroup;
@@ -253,29 +255,15 @@ void ReduceTranslation(MatrixD &op) {
 }
 
 void CheckLatticeType(ObjVector<MatrixD> &ops, int &latticePoints, char letter, int setting) {
-  static const double kA[][3] = {{0, 0.5, 0.5}};
-  static const double kB[][3] = {{0.5, 0, 0.5}};
-  static const double kC[][3] = {{0.5, 0.5, 0}};
-  static const double kI[][3] = {{0.5, 0.5, 0.5}};
-  static const double kF[][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
-  static const double kR[][3] = {{2.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3, 2.0 / 3}};
-  const double(*vectors)[3] = nullptr;
-  int nvec = 0;
-  switch (letter) {
-    case 'A': vectors = kA; nvec = 1; break;
-    case 'B': vectors = kB; nvec = 1; break;
-    case 'C': vectors = kC; nvec = 1; break;
-    case 'I': vectors = kI; nvec = 1; break;
-    case 'F': vectors = kF; nvec = 3; break;
-    case 'R':
-      // The obverse centring belongs to hexagonal axes only.
-      if (setting == 1 || setting == 7) {
-        vectors = kR;
-        nvec = 2;
-      }
-      break;
-    default: break;
-  }
+  // A Hermann-Mauguin symbol's letter; its R is the obverse centring, which
+  // belongs to hexagonal axes only.
+  const LatticeCentring *lattice = nullptr;
+  if (letter && std::strchr("ABCIF", letter))
+    lattice = FindLatticeCentring(letter);
+  else if (letter == 'R' && (setting == 1 || setting == 7))
+    lattice = FindLatticeCentring(letter);
+  const double(*vectors)[3] = lattice ? lattice->t : nullptr;
+  const int nvec = lattice ? lattice->count : 0;
   latticePoints = nvec + 1;
   const unsigned long d = ops.size();
   for (int k = 0; k < nvec; k++) {

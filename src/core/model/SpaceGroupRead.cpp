@@ -437,6 +437,9 @@ void _SpaceGroup::AddMagneticGroups(FILE *fp) {
       i++;
     } while (i < lines.size() && std::isdigit(static_cast<unsigned char>(lines[i][0])));
     CheckLatticeType(sg->ops_, sg->latticePoints_, sg->name_[0], 1);
+    // Read as a set, with the time reversal of each operator, when a
+    // magnetic phase's operators are matched to a group.
+    OperatorKeys(sg->ops_, sg->opKeys_);
     i++;  // the line that ended the group
   }
 }

@@ -14,7 +14,7 @@
 namespace {
 
 // 2 pi^2, the factor between U_ij and beta_ij / (a_i* a_j*).
-const double kTwoPiSquared = 19.739208802178716;
+const double kTwoPiSquared = 2.0 * kPi * kPi;
 
 // An angle counts as a right angle only when it is 90 to within 2^-23 in
 // single precision: in practice exactly 90, as symmetry or a file gave it.

@@ -377,10 +377,12 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     L.add(s);
   }
   // Where every operator has a key (the usual case: integer rotations and
-  // translations in twelfths or eighths), a setting matches when its sorted
-  // keys are those of L; the others are compared operator by operator.
+  // translations in twelfths or eighths, and the time reversal of a
+  // magnetic one), a setting matches when its sorted keys are those of L;
+  // the others are compared operator by operator. The look-up by keys
+  // holds the ordinary settings only.
   std::vector<std::uint64_t> keys;
-  bool keyed = false;
+  bool keyed = false, magneticKeyed = false;
   if (shapesOk) {
     const unsigned long m = L.size();
     for (unsigned long e = 0; e < C2.size(); e++)
@@ -390,7 +392,9 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
         ReduceTranslation(*s);
         L.add(s);
       }
-    keyed = RemoveDuplicateOperators(L, keys) && !magnetic;
+    keyed = RemoveDuplicateOperators(L, keys);
+    magneticKeyed = keyed && magnetic;
+    keyed = keyed && !magnetic;
   }
   if (keyed && spaceGroup.AllOrdinaryKeyed()) {
     int number;
@@ -409,7 +413,7 @@ int UnitCell::setSpgFromSymmetryOP(ObjVector<MatrixD> &ops) {
     for (unsigned long s = first; s < last; s++) {
       const _SpaceGroup *sg = list[s];
       if (sg->ops_.size() != L.size()) continue;
-      if (keyed && sg->opKeys_.size() == sg->ops_.size()) {
+      if ((keyed || magneticKeyed) && sg->opKeys_.size() == sg->ops_.size()) {
         if (sg->opKeys_ == keys) return Matched(number, s, *sg, C1, C2);
         continue;
       }

@@ -38,7 +38,7 @@ void SetColour(const unsigned char *c) { glColor3ub(c[0], c[1], c[2]); }
 // P(chi_3 <= c): the probability that a three-dimensional standard normal
 // variable lies within radius c.
 double Chi3Cdf(double c) {
-  return std::erf(c / std::sqrt(2.0)) - std::sqrt(2.0 / M_PI) * c * std::exp(-c * c / 2.0);
+  return std::erf(c / std::sqrt(2.0)) - std::sqrt(2.0 / kPi) * c * std::exp(-c * c / 2.0);
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ void DrawAtomArrow(const AtomArrow &arrow, const MatrixD &R, const MatrixD &C, f
     angle = u[2] > 0.0 ? 0.0 : 180.0;
     ax = 0.0, ay = -1.0;
   } else {
-    angle = std::acos(u[2]) * 180.0 / M_PI;
+    angle = std::acos(u[2]) * 180.0 / kPi;
     ax = -u[1], ay = u[0];
   }
   const float a = 0.4f * arrow.radius_;

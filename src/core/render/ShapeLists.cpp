@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GLApi.h"
+#include "base/Vec3.h"
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
 #include "core/render/Repaint.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const double kTwoPi = 2.0 * M_PI;
 // Outlines lie just outside the unit sphere so that they are not hidden by
 // it: the single-precision value of 1.002.
 const float kRing = 1.002f;
@@ -116,7 +116,7 @@ Mesh Sphere(int slices, int stacks) {
   const GLuint first = 0;
   for (int i = 0; i <= stacks; i++)
     for (int j = 0; j <= slices; j++)
-      SphereVertex(m, -M_PI / 2 + M_PI * i / stacks, kTwoPi * j / slices);
+      SphereVertex(m, -kPi / 2 + kPi * i / stacks, kTwoPi * j / slices);
   auto at = [&](int i, int j) { return first + static_cast<GLuint>(i * (slices + 1) + j); };
   // Quad strip of band i: (hi, lo) pairs over the longitudes.
   for (int i = 0; i < stacks; i++)
@@ -127,7 +127,7 @@ Mesh Sphere(int slices, int stacks) {
 // Lines of latitude and longitude of the unit sphere, as line strips.
 void WireSphere(int slices, int stacks) {
   for (int i = 1; i < stacks; i++) {
-    const double phi = -M_PI / 2 + M_PI * i / stacks;
+    const double phi = -kPi / 2 + kPi * i / stacks;
     glBegin(GL_LINE_STRIP);
     for (int j = 0; j <= slices; j++) {
       const double t = kTwoPi * j / slices;
@@ -141,7 +141,7 @@ void WireSphere(int slices, int stacks) {
     const double t = kTwoPi * j / slices;
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i <= stacks; i++) {
-      const double phi = -M_PI / 2 + M_PI * i / stacks;
+      const double phi = -kPi / 2 + kPi * i / stacks;
       glVertex3f(static_cast<float>(std::cos(phi) * std::cos(t)),
                  static_cast<float>(std::cos(phi) * std::sin(t)),
                  static_cast<float>(std::sin(phi)));
@@ -252,7 +252,7 @@ namespace {
 int SidesFor(double radius, double error) {
   if (!(radius > error)) return 3;
   const double step = std::acos(1.0 - error / radius);  // half the angle per side
-  const double sides = M_PI / step;
+  const double sides = kPi / step;
   return sides < 1e6 ? static_cast<int>(std::ceil(sides)) : 1000000;
 }
 
@@ -264,7 +264,7 @@ int SidesFor(double radius, double error) {
 Mesh HemisphereMesh(int slices, int stacks, int rimSlices) {
   Mesh hemisphere;
   const int half = stacks / 2, rows = stacks - half;
-  auto phi = [&](int i) { return (2.0 * (half + i) / stacks - 1.0) * M_PI / 2; };
+  auto phi = [&](int i) { return (2.0 * (half + i) / stacks - 1.0) * kPi / 2; };
   if (rimSlices == slices || rows < 2) {
     SphereGrid(hemisphere, rows, slices, phi, [&](int j) { return static_cast<double>(j) / slices * kTwoPi; });
   } else {
@@ -349,7 +349,7 @@ ShapeDetail ScreenShapeDetail(const Scene &scene, const GLContext &ctx, const Sh
   const double ball = ctx.motion_.LargestBallRadius() * perUnit;
   if (ball > 0.0) {
     const double slices = std::max(8.0, std::ceil(kTwoPi * ball / kSpacing));
-    const double rows = std::max(2.0, std::ceil(M_PI / 2.0 * ball / kSpacing));
+    const double rows = std::max(2.0, std::ceil(kPi / 2.0 * ball / kSpacing));
     d.sphereSlices = static_cast<int>(std::min<double>(d.sphereSlices, slices));
     d.sphereStacks = static_cast<int>(std::min<double>(d.sphereStacks, 2.0 * rows));
   }
@@ -420,7 +420,7 @@ void Create_Display_List_for_Atoms(Scene &scene, const ShapeDetail &detail) {
   // sector: n calls draw n sectors clockwise as the viewer sees them.
   Mesh sector;
   SphereGrid(
-      sector, half, 1, [&](int i) { return (1.0 - 2.0 * i / stacks) * M_PI / 2; },
+      sector, half, 1, [&](int i) { return (1.0 - 2.0 * i / stacks) * kPi / 2; },
       [&](int k) { return (0.25 - static_cast<double>(k) / slices) * kTwoPi; });
   glNewList(LIST_SECTOR, GL_COMPILE);
   sector.Draw();

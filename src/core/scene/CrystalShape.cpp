@@ -181,7 +181,7 @@ void SortVertices(float **points, unsigned long count, double *normal) {
   for (int k = 0; k < 3; k++) r[k] /= len;
 
   std::vector<double> angle(count, 0.0);
-  const double pi = std::acos(-1.0);
+  const double pi = kPi;
   for (unsigned long i = 2; i < count; i++) {
     const float *p = points[i];
     bool at0 = true, at1 = true;

@@ -335,7 +335,7 @@ void Scene::Output_Poly_info(int phaseIndex, int polyIndex, int mode) {
                calc_Oxidation_Number(phase.sites_, centre.site_));
   }
 
-  if (!(mode & 2)) return;
+  if (!(mode & POLY_BOND_VALENCE)) return;
   float r0 = 0;
   IO::Printf("Input a bond valence parameter: ");
   IO::scanf("Input a bond valence parameter: ", "%f", &r0);

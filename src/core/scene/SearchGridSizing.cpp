@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "AtomGenerationSteps.h"
+#include "base/Vec3.h"
 #include "core/model/Crystal.h"
 #include "core/util/IO.h"
 
@@ -222,7 +223,7 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
                                   m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
                                   m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
   const double longest = static_cast<double>(reach.L) / 1.1;
-  double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * M_PI *
+  double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * kPi *
                     longest * longest * longest;
   if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
   const double bondsPerAtom = 0.5 * partners;

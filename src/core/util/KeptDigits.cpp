@@ -71,6 +71,15 @@ char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   const char *dot = std::find(out, r.ptr, '.');
   const long decimals = dot == r.ptr ? 0 : r.ptr - dot - 1;
   if (decimals <= minDecimals) {
+    // Below 1 a float lies within 2^-25 of its shortest text, nearer than
+    // half a unit of the seventh decimal: rounded to up to seven decimals,
+    // v is that text with zeros appended (to_chars would take the long way
+    // of exact decimal expansion).
+    if (std::fabs(v) < 1.0f && minDecimals <= 7) {
+      char *end = r.ptr;
+      if (decimals == 0 && minDecimals > 0) *end++ = '.';
+      return std::fill_n(end, minDecimals - decimals, '0');
+    }
     r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
     if (r.ec != std::errc()) return copy(std::to_string(v));
   }

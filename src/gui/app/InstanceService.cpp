@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "core/util/Utf8.h"
 
 const char kInstanceTopic[] = "norix";
 
@@ -20,33 +23,6 @@ std::string WithoutSlashes(std::string s) {
   for (char &c : s)
     if (c == '/') c = '_';
   return s;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(const unsigned char *s, std::size_t n) {
-  std::size_t i = 0;
-  while (i < n) {
-    const unsigned c = s[i];
-    if (c < 0x80) {
-      i++;
-      continue;
-    }
-    int more;
-    unsigned cp, min;
-    if ((c & 0xe0) == 0xc0) more = 1, cp = c & 0x1f, min = 0x80;
-    else if ((c & 0xf0) == 0xe0) more = 2, cp = c & 0x0f, min = 0x800;
-    else if ((c & 0xf8) == 0xf0) more = 3, cp = c & 0x07, min = 0x10000;
-    else return false;
-    if (i + more >= n) return false;
-    for (int k = 1; k <= more; k++) {
-      const unsigned t = s[i + k];
-      if ((t & 0xc0) != 0x80) return false;
-      cp = (cp << 6) | (t & 0x3f);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    i += more + 1;
-  }
-  return true;
 }
 
 // A Unix socket address for `path`; false when the path does not fit.
@@ -116,7 +92,7 @@ bool CheckReceivedPath(const void *data, std::size_t size, std::string *path, st
   const std::size_t n = size - 1;
   if (std::memchr(bytes, 0, n)) return refuse("the path holds a NUL byte");
   if (n == 0) return refuse("the path is empty");
-  if (!IsUtf8(bytes, n)) return refuse("the path is not UTF-8 text");
+  if (!IsUtf8(std::string_view(reinterpret_cast<const char *>(bytes), n))) return refuse("the path is not UTF-8 text");
   if (bytes[0] != '/') return refuse("the path is not absolute");
   if (path) path->assign(reinterpret_cast<const char *>(bytes), n);
   return true;

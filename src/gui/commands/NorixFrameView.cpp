@@ -102,12 +102,12 @@ void NorixFrame::OnRotate(wxCommandEvent &event) {
   Scene *scene = canvas->GetCurrentScene();
   const double theta = static_cast<double>(canvas->rotationStep_) * kPi / 180;
   switch (event.GetId()) {
-    case 197: scene->view_.RotateX(-theta); break;
-    case 198: scene->view_.RotateX(theta); break;
-    case 199: scene->view_.RotateY(-theta); break;
-    case 200: scene->view_.RotateY(theta); break;
-    case 201: scene->view_.RotateZ(-theta); break;
-    case 202: scene->view_.RotateZ(theta); break;
+    case ID_ROTATE_X_MINUS: scene->view_.RotateX(-theta); break;
+    case ID_ROTATE_X_PLUS: scene->view_.RotateX(theta); break;
+    case ID_ROTATE_Y_MINUS: scene->view_.RotateY(-theta); break;
+    case ID_ROTATE_Y_PLUS: scene->view_.RotateY(theta); break;
+    case ID_ROTATE_Z_MINUS: scene->view_.RotateZ(-theta); break;
+    case ID_ROTATE_Z_PLUS: scene->view_.RotateZ(theta); break;
     default: return;
   }
   canvas->Refresh(false);

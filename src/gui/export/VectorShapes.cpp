@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/render/GLContext.h"
 #include "core/render/ShapeBatch.h"
 #include "core/scene/Scene.h"
@@ -25,7 +26,7 @@ const double kOutlineError = 0.05;
 
 int SidesFor(double radius, double error) {
   if (!(radius > error)) return 3;
-  const double sides = M_PI / std::acos(1.0 - error / radius);
+  const double sides = kPi / std::acos(1.0 - error / radius);
   return sides < 1e4 ? static_cast<int>(std::ceil(sides)) : 10000;
 }
 
@@ -60,15 +61,15 @@ Triangles Hemisphere(int sides, int rows, int rimSides) {
   Triangles t;
   std::vector<double> phi;
   for (int i = 0; i < rows; i++) {
-    phi.push_back(M_PI / 2 * i / rows);
+    phi.push_back(kPi / 2 * i / rows);
     // The rim row is cut in two as well: the shading darkens fastest there.
-    if (i == 0 && rows > 1) phi.push_back(M_PI / 2 * 0.4 / rows);
+    if (i == 0 && rows > 1) phi.push_back(kPi / 2 * 0.4 / rows);
   }
-  phi.push_back(M_PI / 2 * (rows - 0.5) / rows);
-  phi.push_back(M_PI / 2 * (rows - 0.25) / rows);
-  phi.push_back(M_PI / 2);
+  phi.push_back(kPi / 2 * (rows - 0.5) / rows);
+  phi.push_back(kPi / 2 * (rows - 0.25) / rows);
+  phi.push_back(kPi / 2);
   auto point = [&](size_t i, int j, double *p) {
-    const double theta = 2 * M_PI * j / (i == 0 ? rimSides : sides);
+    const double theta = 2 * kPi * j / (i == 0 ? rimSides : sides);
     p[0] = std::cos(phi[i]) * std::cos(theta);
     p[1] = std::cos(phi[i]) * std::sin(theta);
     p[2] = std::sin(phi[i]);
@@ -112,7 +113,7 @@ Triangles Cylinder(int sides, int stacks) {
   for (int s = 0; s < stacks; s++) {
     const double z0 = static_cast<double>(s) / stacks, z1 = static_cast<double>(s + 1) / stacks;
     for (int j = 0; j < sides; j++) {
-      const double t0 = 2 * M_PI * j / sides, t1 = 2 * M_PI * (j + 1) / sides;
+      const double t0 = 2 * kPi * j / sides, t1 = 2 * kPi * (j + 1) / sides;
       const double n0[3] = {std::cos(t0), std::sin(t0), 0}, n1[3] = {std::cos(t1), std::sin(t1), 0};
       const double a[3] = {n0[0], n0[1], z0}, b[3] = {n1[0], n1[1], z0};
       const double c[3] = {n1[0], n1[1], z1}, d[3] = {n0[0], n0[1], z1};
@@ -128,7 +129,7 @@ Triangles Cylinder(int sides, int stacks) {
 // corners lie on the sphere within a circle whose angular radius is at
 // most half the diagonal of its row and side steps.
 double InnerRadius(int sides, int rows) {
-  const double around = 2 * M_PI / std::max(sides, 3), up = M_PI / 2 / std::max(rows, 1);
+  const double around = 2 * kPi / std::max(sides, 3), up = kPi / 2 / std::max(rows, 1);
   return std::cos(0.5 * std::hypot(around, up));
 }
 
@@ -199,8 +200,8 @@ double PicturePixelsPerUnit(const Scene &scene, const GLContext &ctx) {
 }
 
 int PictureSides(double radius, int styleSides) {
-  const double byAngle = std::ceil(2 * M_PI / kAngle);
-  const double bySpacing = std::ceil(2 * M_PI * radius / kSpacing);
+  const double byAngle = std::ceil(2 * kPi / kAngle);
+  const double bySpacing = std::ceil(2 * kPi * radius / kSpacing);
   double sides = std::max(static_cast<double>(SidesFor(radius, kError)), std::min(byAngle, bySpacing));
   sides = std::max(6.0, std::min(sides, static_cast<double>(std::max(styleSides, 3))));
   return static_cast<int>(sides);
@@ -214,7 +215,7 @@ int PictureOutlineSides(double radius, int styleSides) {
 
 int PictureRows(double radius, int styleRows) {
   const double rows =
-      std::max(2.0, std::min(std::ceil(M_PI / 2 / kAngle), std::ceil(M_PI / 2 * radius / kSpacing)));
+      std::max(2.0, std::min(std::ceil(kPi / 2 / kAngle), std::ceil(kPi / 2 * radius / kSpacing)));
   return static_cast<int>(std::max(1.0, std::min(rows, static_cast<double>(std::max(styleRows, 1)))));
 }
 

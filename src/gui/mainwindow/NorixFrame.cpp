@@ -516,12 +516,12 @@ void NorixFrame::BuildToolBar() {
   tool(ID_VIEW_C_STAR, "cs.png", "c*", "View along the c* axis");
   tool(ID_VIEW_STANDARD, "btn_sh.png", "Standard orientation",
        "Standard orientation of crystal shape");
-  tool(197, "up.png", "-x", "Rotate around the x axis");
-  tool(198, "down.png", "+x", "Rotate around the x axis");
-  tool(199, "left.png", "-y", "Rotate around the y axis");
-  tool(200, "right.png", "+y", "Rotate around the y axis");
-  tool(201, "btn_rc.png", "-z", "Rotate around the z axis");
-  tool(202, "btn_cc.png", "+z", "Rotate around the z axis");
+  tool(ID_ROTATE_X_MINUS, "up.png", "-x", "Rotate around the x axis");
+  tool(ID_ROTATE_X_PLUS, "down.png", "+x", "Rotate around the x axis");
+  tool(ID_ROTATE_Y_MINUS, "left.png", "-y", "Rotate around the y axis");
+  tool(ID_ROTATE_Y_PLUS, "right.png", "+y", "Rotate around the y axis");
+  tool(ID_ROTATE_Z_MINUS, "btn_rc.png", "-z", "Rotate around the z axis");
+  tool(ID_ROTATE_Z_PLUS, "btn_cc.png", "+z", "Rotate around the z axis");
   step(" Step (\xC2\xB0): ", &canvas->rotationStep_, 1);
   tool(ID_TRANSLATE_UP, "arrow_u.png", "+y", "Translate upward");
   tool(ID_TRANSLATE_DOWN, "arrow_d.png", "-y", "Translate downward");

@@ -175,13 +175,16 @@ wxWindow *SidePanel::BuildStylePage() {
     checks_[k] = new wxCheckBox(boxOf[k]->GetStaticBox(), ID_SHOW_MODELS + k, Tr(kCheckLabels[k]));
     boxOf[k]->Add(checks_[k], 0, wxALL, 2);
   }
-  modelSelector_ = Selector(models->GetStaticBox(), ID_MODEL_STYLE, "Style", form & 1,
+  modelSelector_ = Selector(models->GetStaticBox(), ID_MODEL_STYLE, "Style",
+                            form & DefaultParam::MODEL_STYLE_CHOICE,
                             {"Ball-and-stick", "Space-filling", "Polyhedral", "Wireframe", "Stick"});
   models->Add(modelSelector_, 0, wxEXPAND | wxALL, 2);
   volumetricSelector_ = Selector(volumetric->GetStaticBox(), ID_VOLUMETRIC_STYLE, "Style",
-                                 form & 2, {"Smooth shading", "Wireframe", "Dot surface"});
+                                 form & DefaultParam::SURFACE_STYLE_CHOICE,
+                                 {"Smooth shading", "Wireframe", "Dot surface"});
   volumetric->Add(volumetricSelector_, 0, wxEXPAND | wxALL, 2);
-  shapeSelector_ = Selector(shapes->GetStaticBox(), ID_SHAPE_STYLE, "Style", form & 2,
+  shapeSelector_ = Selector(shapes->GetStaticBox(), ID_SHAPE_STYLE, "Style",
+                            form & DefaultParam::SURFACE_STYLE_CHOICE,
                             {"Unicolor", "Custom color", "Wireframe"});
   shapes->Add(shapeSelector_, 0, wxEXPAND | wxALL, 2);
 

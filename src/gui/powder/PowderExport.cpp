@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/diffraction/PhaseData.h"
@@ -142,7 +143,7 @@ void DrawPowderGraph(DataSet &set, cairo_t *cr, CanvasRect &r, double yMaxAll) {
   cairo_text_extents(cr, yLabel, &ext);
   cairo_save(cr);
   cairo_move_to(cr, x + 1.2 * font.height, y + T + ((h - B - Bd - T) + ext.width) / 2);
-  cairo_rotate(cr, -M_PI / 2);
+  cairo_rotate(cr, -kPi / 2);
   cairo_show_text(cr, yLabel);
   cairo_restore(cr);
 

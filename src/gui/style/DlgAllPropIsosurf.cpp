@@ -313,7 +313,7 @@ DlgIsosurfPage::DlgIsosurfPage(wxWindow *parent, nxGLCanvas *view, Scene *scene,
   colouring->Add(row, 0, wxLEFT | wxRIGHT | wxBOTTOM, 5);
   page->Add(colouring, 0, wxEXPAND | wxALL, 5);
   SetSizer(page);
-  if (!(sc.dataFlags_ & 2)) Disable();
+  if (!(sc.dataFlags_ & Crystal::HAS_GRID)) Disable();
 }
 
 void DlgIsosurfPage::UpdateLevelRange() {

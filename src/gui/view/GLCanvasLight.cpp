@@ -7,6 +7,7 @@
 
 #include <wx/dcclient.h>
 
+#include "base/Vec3.h"
 #include "core/scene/DefaultStyle.h"
 #include "core/scene/Light.h"
 #include "core/scene/XStyle.h"
@@ -50,8 +51,8 @@ void GLCanvasLight::SetLight(Light *light) {
 }
 
 void GLCanvasLight::Turn(int dx, int dy) {
-  matrix_.RotateX(dy * M_PI / 100.0);
-  matrix_.RotateY(dx * M_PI / 100.0);
+  matrix_.RotateX(dy * kPi / 100.0);
+  matrix_.RotateY(dx * kPi / 100.0);
 }
 
 void GLCanvasLight::OnMouse(wxMouseEvent &event) {

@@ -12,6 +12,7 @@
 
 #include <wx/kbdstate.h>
 
+#include "base/Vec3.h"
 #include "core/document/DialogBase.h"
 #include "core/document/Document.h"
 #include "core/render/DisplayLists.h"
@@ -231,7 +232,7 @@ void nxGLCanvas::OnMotion(wxMouseEvent &event) {
   // A drag across 0.98 of the shorter side at zoom 1 turns by half a turn.
   const double D = 0.98 * W * fitFactor_ * scene->zoom_;
   if (toolMode_ == TOOL_ROTATE && rotationKind_ == 0 && D > 0.0) {
-    const double ax = M_PI * (y - ly) / D, ay = M_PI * (x - lx) / D;
+    const double ax = kPi * (y - ly) / D, ay = kPi * (x - lx) / D;
     switch (axisChoice_) {
       case 0:
         scene->view_.RotateX(ax);
@@ -249,7 +250,7 @@ void nxGLCanvas::OnMotion(wxMouseEvent &event) {
   } else if (toolMode_ == TOOL_ROTATE && rotationKind_ == 2 && D > 0.0) {
     // Push: the drag sets the axis, the animation turns about it.
     if (!timer_.IsRunning()) timer_.Start(AnimationInterval());
-    const double ax = M_PI * (y - ly) / D, ay = M_PI * (x - lx) / D;
+    const double ax = kPi * (y - ly) / D, ay = kPi * (x - lx) / D;
     if (axisChoice_ == 0) {
       if (ax != 0.0 || ay != 0.0) {
         const double n = std::sqrt(ax * ax + ay * ay);
@@ -331,7 +332,7 @@ void nxGLCanvas::OnTimer(wxTimerEvent &) { AnimationTick(); }
 void nxGLCanvas::AnimationTick() {
   Scene *scene = GetCurrentScene();
   if (!scene) return;
-  const double a = defParam.animationStep_ * M_PI / 180.0;
+  const double a = defParam.animationStep_ * kPi / 180.0;
   float *axis = rotationAxis_;
   // The polygons are sorted again on every tenth tick only: the quick
   // picture is drawn between.
@@ -378,7 +379,7 @@ bool nxGLCanvas::ArrowKey(int code, const wxKeyEvent &event, Scene &scene) {
   // A tenth of the step with Shift; Alt moves instead of turning and wins
   // over Ctrl.
   const double D = event.ShiftDown() ? 1800.0 : 180.0;
-  const double turn = rotationStep_ * M_PI / D;
+  const double turn = rotationStep_ * kPi / D;
   const float move = static_cast<float>(2.0 * translationStep_ / (width_ > 0 ? width_ : 1));
   const bool alt = event.AltDown(), ctrl = event.ControlDown();
   switch (code) {

@@ -456,6 +456,62 @@ TEST(CifWrite, LabelsOfManySitesAreMadeUnique) {
   }
 }
 
+// A phase larger than the writer makes in one go: its rows are made in
+// chunks on several threads and in rounds of chunks. Row i must still be
+// site i's, in the order of the sites, with the label made unique over all
+// the sites before it (labels are shared across chunks and rounds).
+TEST_F(CifTest, RowsOfALargePhaseFollowTheSitesInOrder) {
+  const unsigned long n = 300000;
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  Crystal &phase = *scene->phases_[0];
+  UnitCell &cell = phase.cell_;
+  for (int k = 0; k < 3; k++) {
+    cell.cellParam_[k] = 300.0f;
+    cell.cellParam_[k + 3] = 90.0f;
+  }
+  cell.setSpgNumber(1, 1);
+  cell.UpdateMatrices();
+  cell.createSymmetryOP();
+  for (unsigned long i = 0; i < n; i++) {
+    XSite *s = new XSite;
+    // Every thousandth site shares the label of the one before it.
+    const unsigned long own = i % 1000 == 999 ? i - 1 : i;
+    const std::string label = (own % 3 ? "Fe" : "O") + std::to_string(own) + "a";
+    s->SetLabel(label.c_str());
+    s->SetSymbol(i % 3 ? "Fe" : "O");
+    s->xyz_[0] = static_cast<float>(i) / static_cast<float>(n);
+    s->xyz_[1] = static_cast<float>(i % 977) / 977.0f;
+    s->xyz_[2] = 0.5f;
+    s->flags_ |= kSiteIsoNotGiven;
+    phase.sites_.add(s);
+  }
+  const std::vector<std::string> labels = UniqueCifLabels(phase.sites_, nullptr);
+  ASSERT_EQ(labels[999], "Fe998a1");
+  OutputCapture quiet;
+  const std::string text = Write(*scene);
+  auto trimmed = [](std::string t) {
+    t.erase(0, t.find_first_not_of(' '));
+    return t.substr(0, t.find(' '));
+  };
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line) && line != "   _atom_site_type_symbol") {
+  }
+  unsigned long i = 0;
+  for (; std::getline(in, line) && !line.empty(); i++) {
+    ASSERT_LT(i, n);
+    std::istringstream row(line);
+    std::string label, occupancy, x, y;
+    row >> label >> occupancy >> x >> y;
+    ASSERT_EQ(label, labels[i]) << "row " << i;
+    ASSERT_EQ(x, trimmed(FormatCifCoordinate(phase.sites_[i]->xyz_[0], 0.0))) << "row " << i;
+    ASSERT_EQ(y, trimmed(FormatCifCoordinate(phase.sites_[i]->xyz_[1], 0.0))) << "row " << i;
+  }
+  EXPECT_EQ(i, n);
+  Object::Release(scene);
+}
+
 // Two sites "Al2": read back, the second's anisotropic row (zeros) must not
 // land on the first, and the message says which site was renamed.
 TEST_F(CifTest, SharedLabelsReadBackOnTheirOwnSites) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 
 TEST(GetPrecision, RuleOf19) {
@@ -52,6 +55,54 @@ TEST(GetPrecision, AsReadKeepsTwoDigits) {
     int digits = -1;
     EXPECT_EQ(getPrecision(c.su, digits, 9, true), c.decimals) << c.su;
     EXPECT_EQ(digits, c.digits) << c.su;
+  }
+}
+
+// A value whose shortest text has no more decimals than asked for is
+// written as printf's "%.*f" of the float writes it. Below 1 that is the
+// shortest text with zeros appended up to seven decimals, but not at eight
+// (0.3f is 0.300000012) nor for larger values, whose floats lie farther
+// from their shortest texts (100000.51f is 100000.5078125).
+TEST(KeptDigits, ShortValuesAreTheTextsOfPrintf) {
+  auto printfText = [](float v, int decimals) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    return std::string(buf);
+  };
+  struct Case {
+    float v;
+    int decimals;
+    const char *text;
+  } cases[] = {
+      {0.3f, 8, "0.30000001"},       {0.3f, 7, "0.3000000"},        {0.3f, 6, "0.300000"},
+      {100000.51f, 6, "100000.507812"}, {1.1f, 7, "1.1000000"},     {3.1f, 7, "3.0999999"},
+      {-0.0f, 6, "-0.000000"},       {0.0f, 0, "0"},                {-0.25f, 2, "-0.25"},
+      {0.5f, 0, "0.5"},              {0.9999999f, 7, "0.9999999"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(KeptDecimals(c.v, c.decimals), c.text) << c.v << " " << c.decimals;
+    // (0.5 at no decimals keeps its shortest text, which has one.)
+    if (c.decimals > 0 || c.v == 0.0f) {
+      EXPECT_EQ(c.text, printfText(c.v, c.decimals)) << c.v;
+    }
+  }
+  // Values of a few decimals, as coordinates and occupancies are written,
+  // and random floats below 1 and a little above.
+  std::mt19937 random(11);
+  for (int i = 0; i < 200000; i++) {
+    const int shown = static_cast<int>(random() % 8);
+    const float scale = i % 2 ? 1.0f : 16.0f;
+    float v = static_cast<float>(static_cast<int>(random() % 2000001) - 1000000) / 1000000.0f * scale;
+    if (i % 3 == 0) v = std::round(v * std::pow(10.0f, static_cast<float>(shown))) / std::pow(10.0f, static_cast<float>(shown));
+    for (int decimals = 0; decimals <= 9; decimals++) {
+      const std::string text = KeptDecimals(v, decimals);
+      const char *dot = std::strchr(text.c_str(), '.');
+      const int written = dot ? static_cast<int>(std::strlen(dot + 1)) : 0;
+      if (written <= decimals) {
+        ASSERT_EQ(written, decimals) << v;
+        ASSERT_EQ(text, printfText(v, decimals)) << v << " " << decimals;
+      }
+    }
   }
 }
 

@@ -377,18 +377,27 @@ TEST_F(MainWindow, ToolBarHoldsTheToolsAndStepFieldsInOrder) {
     const char *help;  // empty: a control
   };
   const Tool expected[] = {
-      {186, "View along the a axis"}, {191, "View along the b axis"},
-      {192, "View along the c axis"}, {193, "View along the a* axis"},
-      {194, "View along the b* axis"}, {195, "View along the c* axis"},
-      {196, "Standard orientation of crystal shape"},
-      {197, "Rotate around the x axis"}, {198, "Rotate around the x axis"},
-      {199, "Rotate around the y axis"}, {200, "Rotate around the y axis"},
-      {201, "Rotate around the z axis"}, {202, "Rotate around the z axis"},
+      {NorixFrame::ID_VIEW_A, "View along the a axis"},
+      {NorixFrame::ID_VIEW_B, "View along the b axis"},
+      {NorixFrame::ID_VIEW_C, "View along the c axis"},
+      {NorixFrame::ID_VIEW_A_STAR, "View along the a* axis"},
+      {NorixFrame::ID_VIEW_B_STAR, "View along the b* axis"},
+      {NorixFrame::ID_VIEW_C_STAR, "View along the c* axis"},
+      {NorixFrame::ID_VIEW_STANDARD, "Standard orientation of crystal shape"},
+      {NorixFrame::ID_ROTATE_X_MINUS, "Rotate around the x axis"},
+      {NorixFrame::ID_ROTATE_X_PLUS, "Rotate around the x axis"},
+      {NorixFrame::ID_ROTATE_Y_MINUS, "Rotate around the y axis"},
+      {NorixFrame::ID_ROTATE_Y_PLUS, "Rotate around the y axis"},
+      {NorixFrame::ID_ROTATE_Z_MINUS, "Rotate around the z axis"},
+      {NorixFrame::ID_ROTATE_Z_PLUS, "Rotate around the z axis"},
       {-1, " Step (\xC2\xB0): "}, {-1, ""},
-      {203, "Translate upward"}, {204, "Translate downward"},
-      {205, "Translate leftward"}, {206, "Translate rightward"},
+      {NorixFrame::ID_TRANSLATE_UP, "Translate upward"},
+      {NorixFrame::ID_TRANSLATE_DOWN, "Translate downward"},
+      {NorixFrame::ID_TRANSLATE_LEFT, "Translate leftward"},
+      {NorixFrame::ID_TRANSLATE_RIGHT, "Translate rightward"},
       {-1, " Step (px): "}, {-1, ""},
-      {wxID_ZOOM_IN, "Zoom in"}, {wxID_ZOOM_OUT, "Zoom out"}, {207, "Fit to the screen"},
+      {wxID_ZOOM_IN, "Zoom in"}, {wxID_ZOOM_OUT, "Zoom out"},
+      {NorixFrame::ID_FIT, "Fit to the screen"},
       {-1, " Step (%): "}, {-1, ""},
   };
   ASSERT_EQ(bar->GetToolsCount(), sizeof(expected) / sizeof(expected[0]));
@@ -667,7 +676,10 @@ TEST_F(MainWindow, RotationAndTranslationToolsMoveTheView) {
 }
 
 TEST_F(MainWindow, DocumentCommandsDoNothingWithoutADocument) {
-  for (int id : {186, 191, 196, 197, 202, 203, 206, int(wxID_ZOOM_IN), int(wxID_ZOOM_OUT), 207,
+  using F = NorixFrame;
+  for (int id : {int(F::ID_VIEW_A), int(F::ID_VIEW_B), int(F::ID_VIEW_STANDARD),
+                 int(F::ID_ROTATE_X_MINUS), int(F::ID_ROTATE_Z_PLUS), int(F::ID_TRANSLATE_UP),
+                 int(F::ID_TRANSLATE_RIGHT), int(wxID_ZOOM_IN), int(wxID_ZOOM_OUT), int(F::ID_FIT),
                  133, 134, 136, 138, 146, 151, int(wxID_UNDO), int(wxID_REDO), int(wxID_SAVE),
                  184, 189, 190})
     Command(id);
