@@ -335,6 +335,11 @@ void nxGLCanvas::OnSettled(wxTimerEvent &) {
 
 void nxGLCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
+  // A vector export shows its progress between the steps of its capture:
+  // the scene is then set up for the file (texts handed to the vector
+  // writer, finer shapes) and OpenGL may be capturing. The export refreshes
+  // the view when it is done.
+  if (vectorOutput_) return;
   if (!MakeContextCurrent()) return;
   if (ViewChangedSinceLastPaint(GetCurrentScene()) && !dragReleased_) viewMoving_ = true;
   dragReleased_ = false;
@@ -352,7 +357,8 @@ void nxGLCanvas::OnEraseBackground(wxEraseEvent &) {}
 
 void nxGLCanvas::OnIdle(wxIdleEvent &event) {
   event.Skip();
-  if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning() || viewMoving_)
+  if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning() || viewMoving_ ||
+      vectorOutput_)
     return;
   if (!MakeContextCurrent()) return;
   Scene *scene = GetCurrentScene();
