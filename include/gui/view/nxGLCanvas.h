@@ -35,6 +35,10 @@ class wxKeyboardState;
 // program's list (GLContext::gl_attrib, which the preferences edit for the
 // next start) as this display supports it, checked as at start-up.
 std::vector<int> DisplayGLAttributes();
+// True when the display offers a multisampled form of the program's list
+// (the form a view gets once hardware anti-aliasing is asked for); asked
+// once, then kept in DisplayMultisampling.
+bool DisplayOffersMultisampling();
 
 class nxGLCanvas : public wxGLCanvas, public GLContext {
  public:

@@ -64,6 +64,25 @@ std::vector<int> DisplayGLAttributes() {
                           [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
 }
 
+bool DisplayOffersMultisampling() {
+  if (DisplayMultisampling < 0) {
+    // The program's list with the request that the preferences add to it.
+    std::vector<int> asked(kGLAttribCount, 0);
+    const int *stored = GLContext::gl_attrib;
+    for (int k = 0; stored && k < kGLAttribCount - 1 && stored[k] != 0; k++) asked[k] = stored[k];
+    const int at = FindGLAttribute(asked.data(), kGLSampleBuffers);
+    if (at >= 0 && asked[at] == 0 && at + 5 <= kGLAttribCount) {
+      const int request[] = {kGLSampleBuffers, 1, 18 /* samples */, 4, 0};
+      std::copy(std::begin(request), std::end(request), asked.begin() + at);
+    }
+    const std::vector<int> given = ViewGLAttributes(
+        asked.data(), [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
+    const int k = FindGLAttribute(given.data(), kGLSampleBuffers);
+    DisplayMultisampling = k >= 0 && given[k] == kGLSampleBuffers ? 1 : 0;
+  }
+  return DisplayMultisampling > 0;
+}
+
 nxGLCanvas::nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const wxPoint &pos,
                        const wxSize &size, long style, const wxString &name, const int *attribs)
     : wxGLCanvas(parent, id, (attribs && attribs[0]) ? attribs : nullptr, pos, size,
@@ -129,6 +148,11 @@ bool nxGLCanvas::MakeContextCurrent() {
   if (!glReady_) {
     glReady_ = true;
     PrepareViewContext(*this);
+    // A multisampled form (hardware anti-aliasing asked for in the
+    // preferences and given by the display) smooths every edge.
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers > 0) glEnable(GL_MULTISAMPLE);
   }
   return true;
 }
