@@ -216,6 +216,10 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   std::unique_ptr<wxGLContext> context_;
   Document *document_ = nullptr;
   bool glReady_ = false;  // drawing state set up in the context
+  // A size change that came while a vector export had the context: applied
+  // at the next paint after the export.
+  bool sizePending_ = false;
+  void ApplySize();
 
   // The view as painted last: scene, rotation, zoom and pan.
   const Scene *paintedScene_ = nullptr;

@@ -199,6 +199,16 @@ void nxGLCanvas::UpdateLabelColour() {
 void nxGLCanvas::OnSize(wxSizeEvent &event) {
   event.Skip();
   if (!IsShownOnScreen()) return;
+  // A vector export captures with the viewport it began with.
+  if (vectorOutput_) {
+    sizePending_ = true;
+    return;
+  }
+  ApplySize();
+}
+
+void nxGLCanvas::ApplySize() {
+  sizePending_ = false;
   UpdateViewportFields();
   if (!MakeContextCurrent()) return;
   glViewport(0, 0, width_, height_);
@@ -364,6 +374,7 @@ void nxGLCanvas::OnPaint(wxPaintEvent &) {
   // writer, finer shapes) and OpenGL may be capturing. The export refreshes
   // the view when it is done.
   if (vectorOutput_) return;
+  if (sizePending_) ApplySize();
   if (!MakeContextCurrent()) return;
   if (ViewChangedSinceLastPaint(GetCurrentScene()) && !dragReleased_) viewMoving_ = true;
   dragReleased_ = false;

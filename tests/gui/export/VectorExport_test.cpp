@@ -1087,3 +1087,54 @@ TEST_F(VectorExport, MenuCommandPaintsTheWindowAndEachStepInTheStatusBar) {
   // The last step's text does not stay.
   EXPECT_EQ(bar->GetStatusText(), "");
 }
+
+// The window resized while an export runs (its progress lets the window
+// system's events in): the picture keeps the size the export began with,
+// and the view takes the new size once the export is done.
+TEST_F(VectorExport, ResizeDuringTheExportWaitsForItsEnd) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const int width = canvas->width_, height = canvas->height_;
+  fs::create_directories(dir / "still");
+  fs::create_directories(dir / "moved");
+  const fs::path still = dir / "still" / "view.eps", file = dir / "moved" / "view.eps";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(still.string()), 0), GL2PS_SUCCESS);
+  bool resized = false;
+  auto progress = [&](const wxString &) {
+    if (resized) return;
+    resized = true;
+    frame->SetSize(wxSize(820, 640));
+    Pump(100);
+  };
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 0, FeedbackBufferSizes(),
+                              progress),
+            GL2PS_SUCCESS);
+  ASSERT_TRUE(resized);
+  const std::string text = ReadAll(file);
+  int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+  const size_t at = text.find("%%BoundingBox:");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(std::sscanf(text.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
+  EXPECT_EQ(x1 - x0, width);
+  EXPECT_EQ(y1 - y0, height);
+  // The same picture as without the resize, but for the comments (the
+  // title names the file).
+  auto drawing = [](const std::string &all) {
+    std::istringstream in(all);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("%%", 0) != 0) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_TRUE(drawing(text) == drawing(ReadAll(still)));
+  PumpUntil([&] { return canvas->width_ != width; });
+  const wxSize client = canvas->GetClientSize();
+  EXPECT_EQ(canvas->width_, client.GetWidth());
+  EXPECT_EQ(canvas->height_, client.GetHeight());
+  GLint viewport[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(canvas->MakeContextCurrent());
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], client.GetWidth());
+  EXPECT_EQ(viewport[3], client.GetHeight());
+  SaveScreenshot(frame, "VectorExport_view_after_resize_during_export");
+}
