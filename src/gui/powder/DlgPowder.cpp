@@ -444,6 +444,14 @@ void PanelParameters::RebuildRows() {
     }
     for (nxTextCtrl *field : row) grid_->Add(field, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
   }
+  // Tab goes along the wavelengths, then along the intensities, whatever
+  // order the fields were made in.
+  nxTextCtrl *previous = nullptr;
+  for (int k = 0; k < 2; k++)
+    for (nxTextCtrl *field : fields_[k]) {
+      if (previous) field->MoveAfterInTabOrder(previous);
+      previous = field;
+    }
   Layout();
   if (going.empty()) return;
   CallAfter([this, going] {

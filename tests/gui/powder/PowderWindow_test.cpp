@@ -1050,6 +1050,15 @@ TEST_F(PowderWindow, CountTypedWithEnterThenCalculateOnARealFile) {
   ASSERT_TRUE(PumpUntil([&] { return page->GetField(PanelParameters::ID_WAVELENGTH, before); }));
   Pump(100);
   EXPECT_EQ(experiment->wavelengths_, raised);
+  // The fields kept and the new ones in one tab order: the wavelengths,
+  // then the intensities.
+  std::vector<wxWindow *> order;
+  for (int id : {PanelParameters::ID_WAVELENGTH, PanelParameters::ID_INTENSITY})
+    for (int i = 0; i <= before; i++) order.push_back(page->GetField(id, i));
+  std::vector<wxWindow *> tabbing;
+  for (wxWindow *w : spin->GetParent()->GetChildren())
+    if (dynamic_cast<nxTextCtrl *>(w) && w->IsShown()) tabbing.push_back(w);
+  EXPECT_EQ(tabbing, order);
   SaveScreenshot(window, "powder-count-raised-by-the-button");
 
   if (!PumpUntil([&] { return wxWindow::FindFocus() == spin; }, 500)) spin->SetFocus();
