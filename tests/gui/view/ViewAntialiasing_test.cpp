@@ -16,6 +16,7 @@
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "ViewPicture.h"
+#include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
@@ -167,10 +168,16 @@ TEST_F(ViewAntialiasing, EdgesBlendWithMultisamplingOnly) {
     blends[on][0] = EdgeBlends(shown, screen.GetWidth(), screen.GetHeight());
     SaveScreenshot(canvas, on ? "View_edges_multisampled" : "View_edges_single_sample");
 
-    // The capture of the raster export.
+    // The capture of the raster export, with line smoothing ticked: the
+    // multisampled form has no accumulation buffer, and the capture asks
+    // none of it.
     std::vector<unsigned char> captured(static_cast<size_t>(canvas->width_) * canvas->height_ * 3);
     ASSERT_TRUE(canvas->MakeContextCurrent());
+    canvas->smoothing_ |= DefaultParam::LINE_SMOOTHING;
+    while (glGetError() != GL_NO_ERROR) {
+    }
     ASSERT_TRUE(Render3DOffscreen(canvas, scene, captured.data(), 1));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     // The capture runs from the top row; the count does not mind.
     blends[on][1] = EdgeBlends(captured, canvas->width_, canvas->height_);
     Close();
