@@ -49,6 +49,11 @@ class nxTextCtrl : public wxTextCtrl {
   // returns it. A plain number typed into a field that showed nothing makes
   // it show "%g" from then on.
   double ParseNumber();
+  // Binds a double field to another variable (its list was resized); the
+  // text stays as it is. Fields of the other kinds keep their variable.
+  void Rebind(double *value) {
+    if (kind == 2 && value) dvalue = value;
+  }
   // Changes the format; shown from the next SetNumber.
   void SetDigits(int d) { digits = d; }
   // Used by the tests only: the digits of the format.

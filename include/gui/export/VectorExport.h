@@ -58,8 +58,10 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
                        VectorCapture mode = VectorCapture::AsDrawn);
 
 // A progress report that shows its texts in the status bar of the frame
-// that holds `window` (nothing when there is none), painted at once.
-VectorProgress StatusBarProgress(wxWindow *window);
+// that holds `window` (nothing when there is none), painted at once; then
+// `afterPaint` runs (to make the drawing's OpenGL context current again).
+VectorProgress StatusBarProgress(wxWindow *window,
+                                 const std::function<void()> &afterPaint = std::function<void()>());
 
 // Writes `scene` as shown in `view` to `path` in the format of file-type
 // `typeIndex`. The picture is written to a temporary file beside `path`

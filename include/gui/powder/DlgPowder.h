@@ -36,6 +36,7 @@ class wxFlexGridSizer;
 class wxScrollBar;
 class wxScrollEvent;
 class wxSpinEvent;
+class wxStaticText;
 
 // Data set 0 of the document's current scene, or null.
 DataSet *PowderDataSet(Document *document);
@@ -141,6 +142,9 @@ class PanelParameters : public wxPanel {
   std::vector<double> wavelengths_;
   std::vector<double> intensities_;
   std::vector<nxTextCtrl *> fields_[2];
+  wxStaticText *rowLabels_[2] = {nullptr, nullptr};
+  // What a field that is being taken away writes its last text into.
+  double discarded_ = 0.0;
   wxDECLARE_EVENT_TABLE();
 };
 

@@ -44,6 +44,9 @@ void DropSampleBuffers(int *list);
 // -1 before it is known. The settings keep the user's request whatever the
 // display gave; the preferences tell when it gave none.
 extern int DisplaySampleBuffers;
+// Whether the display offers the 3D view a multisampled form at all: 1 or
+// 0 once asked (DisplayOffersMultisampling), -1 before.
+extern int DisplayMultisampling;
 // The list a new OpenGL view is made with: a copy of `stored` (at most
 // kGLAttribCount entries; null reads as the empty list) adapted as
 // ChooseGLAttributes adapts the program's list at start-up. `stored` itself,

@@ -35,6 +35,10 @@ class wxKeyboardState;
 // program's list (GLContext::gl_attrib, which the preferences edit for the
 // next start) as this display supports it, checked as at start-up.
 std::vector<int> DisplayGLAttributes();
+// True when the display offers a multisampled form of the program's list
+// (the form a view gets once hardware anti-aliasing is asked for); asked
+// once, then kept in DisplayMultisampling.
+bool DisplayOffersMultisampling();
 
 class nxGLCanvas : public wxGLCanvas, public GLContext {
  public:
@@ -212,6 +216,10 @@ class nxGLCanvas : public wxGLCanvas, public GLContext {
   std::unique_ptr<wxGLContext> context_;
   Document *document_ = nullptr;
   bool glReady_ = false;  // drawing state set up in the context
+  // A size change that came while a vector export had the context: applied
+  // at the next paint after the export.
+  bool sizePending_ = false;
+  void ApplySize();
 
   // The view as painted last: scene, rotation, zoom and pan.
   const Scene *paintedScene_ = nullptr;

@@ -31,6 +31,7 @@
 #include "core/util/IO.h"
 #include "gui/common/ExportNames.h"
 #include "gui/view/FontAtlas.h"
+#include "gui/view/ReadPixels.h"
 #include "gui/view/nxGLCanvas.h"
 
 namespace rasterexport {
@@ -192,7 +193,11 @@ bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, i
 
   const double a = view->aspect_;
   const bool perspective = (style.flags_ & XStyle::Perspective) != 0;
-  const bool antialias = (view->smoothing_ & DefaultParam::LINE_SMOOTHING) != 0;
+  // The jittered passes are summed in the accumulation buffer; a
+  // multisampled view has none (its samples smooth the picture).
+  GLint accumulation = 0;
+  glGetIntegerv(GL_ACCUM_RED_BITS, &accumulation);
+  const bool antialias = (view->smoothing_ & DefaultParam::LINE_SMOOTHING) != 0 && accumulation > 0;
   const size_t rowBytes = (size_t)vw * 3, pictureRow = rowBytes * (size_t)scale;
   for (int h = 0; h < scale; ++h) {
     for (int m = 0; m < scale; ++m) {
@@ -206,10 +211,7 @@ bool Render3DOffscreen(nxGLCanvas *view, Scene *scene, unsigned char *picture, i
                 (-1.0 + 2.0 * h / scale) / a, (-1.0 + 2.0 * (h + 1) / scale) / a, 1.0, 20.0);
       glMatrixMode(GL_MODELVIEW);
       Repaint(*scene, *view, antialias);
-      glFinish();
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadBuffer(GL_BACK);
-      glReadPixels(0, 0, vw, vh, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
+      ReadBackBuffer(vw, vh, tile.data());
       // OpenGL rows run from the bottom; the picture's from the top.
       for (int i = 0; i < vh; ++i) {
         const size_t row = (size_t)scale * vh - 1 - (size_t)h * vh - i;

@@ -24,6 +24,7 @@
 #include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/PaintNow.h"
 #include "gui/export/VectorPicture.h"
 #include "gui/export/VectorShapes.h"
 #include "gui/mainwindow/NorixFrame.h"
@@ -272,14 +273,17 @@ void WriteText(const PictureText &t, const int *viewport) {
 
 }  // namespace
 
-VectorProgress StatusBarProgress(wxWindow *window) {
+VectorProgress StatusBarProgress(wxWindow *window, const std::function<void()> &afterPaint) {
   wxFrame *frame = window ? dynamic_cast<wxFrame *>(wxGetTopLevelParent(window)) : nullptr;
-  return [frame](const wxString &text) {
+  return [frame, afterPaint](const wxString &text) {
     wxStatusBar *bar = frame ? frame->GetStatusBar() : nullptr;
     if (!bar) return;
     bar->SetStatusText(text);
     // The export holds the event loop: the bar is painted now or not at all.
-    bar->Update();
+    PaintNow(bar);
+    // Other OpenGL windows may have painted meanwhile, with their own
+    // contexts made current.
+    if (afterPaint) afterPaint();
   };
 }
 
@@ -316,8 +320,9 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
         state = GL2PS_ERROR;
         break;
       }
-      report(wxString::Format("Vector image: drawing the picture (%d MB of primitives at most)...",
-                              static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
+      report(wxString::Format(
+          "Vector image, step 1 of 2: drawing the picture (%d MB of primitives at most)...",
+          static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
       const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
                                          GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1,
                                          1, 1, size, out.file(), narrow.c_str());
@@ -326,7 +331,8 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
         gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       }
       draw();
-      if (begun == GL2PS_SUCCESS) report("Vector image: sorting and writing the primitives...");
+      if (begun == GL2PS_SUCCESS)
+        report("Vector image, step 2 of 2: sorting and writing the primitives...");
       state = begun == GL2PS_SUCCESS ? gl2psEndPage() : GL2PS_UNINITIALIZED;
       if (state != GL2PS_OVERFLOW) break;
     }
@@ -340,12 +346,13 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       break;
     }
     size *= 4;
-    report(wxString::Format("Vector image: drawing the picture (%d MB of primitives at most)...",
-                            static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
+    report(wxString::Format(
+        "Vector image, step 1 of 4: drawing the picture (%d MB of primitives at most)...",
+        static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
     if (CapturePicture(draw, size, picture)) break;
   }
   if (!tooLarge && mode == VectorCapture::WhatShows) {
-    report(wxString::Format("Vector image: finding what can be seen of %lu primitives...",
+    report(wxString::Format("Vector image, step 2 of 4: finding what can be seen of %lu primitives...",
                             static_cast<unsigned long>(picture.primitives.size())));
     // Samples at three times the picture's resolution (the pixel centres
     // among them), so that faces of a few pixels are not lost between them;
@@ -365,7 +372,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
         state = GL2PS_ERROR;
         break;
       }
-      report(wxString::Format("Vector image: writing %lu of %lu primitives...",
+      report(wxString::Format("Vector image, step 3 of 4: writing %lu of %lu primitives...",
                               static_cast<unsigned long>(plan.order.size()),
                               static_cast<unsigned long>(picture.primitives.size())));
       const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
@@ -380,7 +387,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
       WritePicture(picture, plan, flat, opaqueOnly,
                    [&](const PictureText &t) { WriteText(t, picture.viewport); },
                    type.outlineInset, type.insetAlongAxes, type.format == GL2PS_PDF);
-      report("Vector image: sorting and writing the primitives...");
+      report("Vector image, step 4 of 4: sorting and writing the primitives...");
       state = gl2psEndPage();
       if (state != GL2PS_OVERFLOW || size > (1 << 26)) break;
     }
@@ -421,7 +428,8 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
                      kVectorImageTypes[typeIndex].format == GL2PS_SVG;
     CaptureState capture(view, scene, svg);
     state = CaptureVectorImage(path, typeIndex, [&] { view.RepaintScene(&scene, false); }, sizes,
-                               progress ? progress : StatusBarProgress(&view),
+                               progress ? progress
+                                        : StatusBarProgress(&view, [&view] { view.MakeContextCurrent(); }),
                                VectorCapture::WhatShows);
   }
   view.Refresh(false);
@@ -453,13 +461,22 @@ int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &
 void NorixFrame::OnExportVectorImage(wxCommandEvent &) {
   nxGLCanvas *view = GetCanvas();
   if (!view || !view->HasScene()) return;
-  wxString name, folder;
+  wxString name, folder, path;
   ExportDefaultName(view->GetCurrentScene(), name, folder);
-  wxFileDialog dialog(this, "Export Vector Image", folder, name, kVectorImageWildcard,
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                      "filedlg");
-  const int remembered = defParam.vectorType_;
-  if (remembered >= 0 && remembered < kVectorImageTypeCount) dialog.SetFilterIndex(remembered);
-  if (dialog.ShowModal() != wxID_OK) return;
-  ExportChosenVectorImage(this, *view, dialog.GetPath(), dialog.GetFilterIndex());
+  int type = 0;
+  {
+    wxFileDialog dialog(this, "Export Vector Image", folder, name, kVectorImageWildcard,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    const int remembered = defParam.vectorType_;
+    if (remembered >= 0 && remembered < kVectorImageTypeCount) dialog.SetFilterIndex(remembered);
+    if (dialog.ShowModal() != wxID_OK) return;
+    path = dialog.GetPath();
+    type = dialog.GetFilterIndex();
+  }
+  // The dialog is gone; what it covered is painted before the export holds
+  // the event loop for seconds.
+  Refresh(false);
+  PaintNow(view);
+  ExportChosenVectorImage(this, *view, path, type);
 }

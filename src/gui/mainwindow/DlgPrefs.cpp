@@ -184,9 +184,12 @@ void DlgPrefs::BuildControls() {
   antialiasing = new wxCheckBox(box, ID_ANTIALIASING, "Enable hardware anti aliasing");
   antialiasing->SetValue(HasMultisampling(GLContext::gl_attrib));
   checks->Add(antialiasing, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
-  // Asked for, but the display gave the 3D view no sample buffers: say so
-  // next to the box, which keeps the request for another display.
-  if (antialiasing->GetValue() && DisplaySampleBuffers == 0) {
+  // A display without any multisampled form cannot be asked: the box is
+  // disabled (and keeps the request, if any, for another display). Asked
+  // for, but the display gave the 3D view no sample buffers: the same note.
+  const bool offered = DisplayOffersMultisampling();
+  if (!offered) antialiasing->Disable();
+  if (!offered || (antialiasing->GetValue() && DisplaySampleBuffers == 0)) {
     antialiasingNote = new wxStaticText(box, wxID_ANY, kAntialiasUnavailable);
     checks->Add(antialiasingNote, 0, wxLEFT | wxRIGHT | wxBOTTOM, 4);
   }

@@ -20,6 +20,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <GL/gl.h>
 
@@ -403,21 +404,35 @@ nxTextCtrl *PanelParameters::GetField(int id, int i) const {
 void PanelParameters::RebuildRows() {
   wxWindow *box = countSpin_->GetParent();
   const int u = (int)std::floor((float)GetCharHeight() * 0.77f + 0.5f);
-  // The fields go before the values they are bound to change size.
-  grid_->Clear(true);
-  fields_[0].clear();
-  fields_[1].clear();
+  // The count changes when its field commits, and the field commits when it
+  // loses the focus: the toolkit may be giving the focus to one of these
+  // fields at that moment, and a field destroyed then is used after it is
+  // gone. So the fields that stay are kept, bound again to the resized
+  // values, and those that go are hidden and unbound now and destroyed once
+  // the focus has settled.
+  grid_->Clear(false);
   grid_->SetCols(wavelengthCount_ + 1);
   wavelengths_.resize(wavelengthCount_, 0.0);
   intensities_.resize(wavelengthCount_, 0.0);
   const wxString labels[2] = {wxString::FromUTF8("Wave length \xCE\xBB (\xC3\x85): "),
                               "Relative intensity: "};
+  std::vector<wxWeakRef<nxTextCtrl>> going;
   for (int k = 0; k < 2; k++) {
-    grid_->Add(new wxStaticText(box, wxID_ANY, labels[k], wxDefaultPosition, wxDefaultSize, 0,
-                                "staticText"),
-               0, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
+    if (!rowLabels_[k])
+      rowLabels_[k] = new wxStaticText(box, wxID_ANY, labels[k], wxDefaultPosition,
+                                       wxDefaultSize, 0, "staticText");
+    grid_->Add(rowLabels_[k], 0, wxALL | wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL, 0);
     std::vector<double> &values = k == 0 ? wavelengths_ : intensities_;
-    for (int i = 0; i < wavelengthCount_; i++) {
+    std::vector<nxTextCtrl *> &row = fields_[k];
+    while ((int)row.size() > wavelengthCount_) {
+      nxTextCtrl *field = row.back();
+      row.pop_back();
+      field->Rebind(&discarded_);
+      field->Hide();
+      going.push_back(field);
+    }
+    for (int i = 0; i < (int)row.size(); i++) row[i]->Rebind(&values[i]);
+    for (int i = (int)row.size(); i < wavelengthCount_; i++) {
       nxTextCtrl *field = new nxTextCtrl(box, k == 0 ? ID_WAVELENGTH : ID_INTENSITY, &values[i],
                                          -1, wxDefaultPosition, wxSize(5 * u, -1),
                                          wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
@@ -425,11 +440,28 @@ void PanelParameters::RebuildRows() {
       // would cut a six-digit value short.
       const int fit = field->GetSizeFromTextSize(field->GetTextExtent("0.000000")).x;
       if (fit > 5 * u) field->SetMinSize(wxSize(fit, -1));
-      fields_[k].push_back(field);
-      grid_->Add(field, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
+      row.push_back(field);
     }
+    for (nxTextCtrl *field : row) grid_->Add(field, 0, wxALL | wxALIGN_CENTER_VERTICAL, 0);
   }
+  // Tab goes along the wavelengths, then along the intensities, whatever
+  // order the fields were made in.
+  nxTextCtrl *previous = nullptr;
+  for (int k = 0; k < 2; k++)
+    for (nxTextCtrl *field : fields_[k]) {
+      if (previous) field->MoveAfterInTabOrder(previous);
+      previous = field;
+    }
   Layout();
+  if (going.empty()) return;
+  CallAfter([this, going] {
+    // A field that took the focus as it went hands it to the count.
+    wxWindow *focus = wxWindow::FindFocus();
+    for (const wxWeakRef<nxTextCtrl> &field : going)
+      if (field && focus == field.get()) countSpin_->SetFocus();
+    for (const wxWeakRef<nxTextCtrl> &field : going)
+      if (field) field->Destroy();
+  });
 }
 
 void PanelParameters::OnCountChanged(wxSpinEvent &) {

@@ -154,6 +154,10 @@ void nx2DCanvas::OnSize(wxSizeEvent &event) {
 
 void nx2DCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
+  // A vector export shows its progress between the steps of its capture,
+  // whose drawing mode and buffers the picture must not touch; it refreshes
+  // the map when it is done.
+  if (vectorOutput_) return;
   if (!InitGL()) return;
   const wxSize client = GetClientSize();
   if (static_cast<int>(client.x * contentScale_) != width_ ||
@@ -199,7 +203,7 @@ void nx2DCanvas::DrawFinished() {
 
 void nx2DCanvas::OnIdle(wxIdleEvent &event) {
   event.Skip();
-  if (!GetProp() || !needsRedraw_ || buttonHeld_) return;
+  if (!GetProp() || !needsRedraw_ || buttonHeld_ || vectorOutput_) return;
   if (!MakeCurrent()) return;
   DrawFinished();
   SwapBuffers();

@@ -21,6 +21,7 @@
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/PaintNow.h"
 #include "gui/common/PathText.h"
 #include "gui/export/RasterExport.h"
 #include "gui/export/VectorExport.h"
@@ -214,7 +215,7 @@ int nx2DWindow::ExportVectorTo(const wxString &chosen, int typeIndex) {
     glTranslatef(0.0f, 0.0f, -5.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     canvas_->Draw2DMap();
-  }, FeedbackBufferSizes(), StatusBarProgress(this));
+  }, FeedbackBufferSizes(), StatusBarProgress(this, [this] { canvas_->MakeCurrent(); }));
   canvas_->vectorOutput_ = 0;
   canvas_->Refresh(false);
   return state;
@@ -224,14 +225,23 @@ void nx2DWindow::OnExportVector(wxCommandEvent &) {
   if (!canvas_->GetProp()) return;
   wxString name, folder;
   ExportDefaultName(canvas_->GetScene(), name, folder);
-  wxFileDialog dialog(this, "Export Vector Image", folder, name, kVector2DWildcard,
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                      "filedlg");
-  const int remembered = defParam.vectorType_;
-  dialog.SetFilterIndex(remembered >= 0 && remembered < kVector2DTypeCount ? remembered : 0);
-  if (dialog.ShowModal() != wxID_OK) return;
-  wxString path = dialog.GetPath();
-  const int typeIndex = TypedVectorType(path, dialog.GetFilterIndex(), kVector2DTypeCount);
+  wxString path;
+  int chosen = 0;
+  {
+    wxFileDialog dialog(this, "Export Vector Image", folder, name, kVector2DWildcard,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    const int remembered = defParam.vectorType_;
+    dialog.SetFilterIndex(remembered >= 0 && remembered < kVector2DTypeCount ? remembered : 0);
+    if (dialog.ShowModal() != wxID_OK) return;
+    path = dialog.GetPath();
+    chosen = dialog.GetFilterIndex();
+  }
+  // The dialog is gone; what it covered is painted before the export holds
+  // the event loop.
+  Refresh(false);
+  PaintNow(canvas_);
+  const int typeIndex = TypedVectorType(path, chosen, kVector2DTypeCount);
   defParam.vectorType_ = typeIndex;
   if (ExportVectorTo(path, typeIndex) == GL2PS_SUCCESS)
     wxMessageBox(SavedPictureMessage(path), "Export Vector Graphics",

@@ -13,6 +13,7 @@
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "gui/view/ReadPixels.h"
 #include "gui/slice/nx2DCanvas.h"
 #include "gui/slice/SliceControls.h"
 
@@ -432,10 +433,7 @@ bool nx2DCanvas::Render2DOffscreen(unsigned char *picture, int scale) {
         LoadProjection(f * 2.0 / scale - 1.0, (f + 1) * 2.0 / scale - 1.0,
                        (d * 2.0 / scale - 1.0) / a, ((d + 1) * 2.0 / scale - 1.0) / a);
       DrawFinished();
-      glFinish();
-      glPixelStorei(GL_PACK_ALIGNMENT, 1);
-      glReadBuffer(GL_BACK);
-      glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, tile.data());
+      ReadBackBuffer(w, h, tile.data());
       // OpenGL rows run from the bottom; the picture's from the top.
       for (int y = 0; y < h; y++) {
         const size_t row = static_cast<size_t>(scale) * h - 1 - static_cast<size_t>(d) * h - y;

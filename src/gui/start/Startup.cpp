@@ -48,6 +48,7 @@ int FindGLAttribute(const int *list, int code, int limit) {
 }
 
 int DisplaySampleBuffers = -1;
+int DisplayMultisampling = -1;
 
 namespace {
 

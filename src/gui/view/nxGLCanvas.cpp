@@ -64,6 +64,25 @@ std::vector<int> DisplayGLAttributes() {
                           [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
 }
 
+bool DisplayOffersMultisampling() {
+  if (DisplayMultisampling < 0) {
+    // The program's list with the request that the preferences add to it.
+    std::vector<int> asked(kGLAttribCount, 0);
+    const int *stored = GLContext::gl_attrib;
+    for (int k = 0; stored && k < kGLAttribCount - 1 && stored[k] != 0; k++) asked[k] = stored[k];
+    const int at = FindGLAttribute(asked.data(), kGLSampleBuffers);
+    if (at >= 0 && asked[at] == 0 && at + 5 <= kGLAttribCount) {
+      const int request[] = {kGLSampleBuffers, 1, 18 /* samples */, 4, 0};
+      std::copy(std::begin(request), std::end(request), asked.begin() + at);
+    }
+    const std::vector<int> given = ViewGLAttributes(
+        asked.data(), [](const int *list) { return wxGLCanvas::IsDisplaySupported(list); });
+    const int k = FindGLAttribute(given.data(), kGLSampleBuffers);
+    DisplayMultisampling = k >= 0 && given[k] == kGLSampleBuffers ? 1 : 0;
+  }
+  return DisplayMultisampling > 0;
+}
+
 nxGLCanvas::nxGLCanvas(wxWindow *parent, FrameParts *parts, wxWindowID id, const wxPoint &pos,
                        const wxSize &size, long style, const wxString &name, const int *attribs)
     : wxGLCanvas(parent, id, (attribs && attribs[0]) ? attribs : nullptr, pos, size,
@@ -129,6 +148,11 @@ bool nxGLCanvas::MakeContextCurrent() {
   if (!glReady_) {
     glReady_ = true;
     PrepareViewContext(*this);
+    // A multisampled form (hardware anti-aliasing asked for in the
+    // preferences and given by the display) smooths every edge.
+    GLint sampleBuffers = 0;
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+    if (sampleBuffers > 0) glEnable(GL_MULTISAMPLE);
   }
   return true;
 }
@@ -175,6 +199,16 @@ void nxGLCanvas::UpdateLabelColour() {
 void nxGLCanvas::OnSize(wxSizeEvent &event) {
   event.Skip();
   if (!IsShownOnScreen()) return;
+  // A vector export captures with the viewport it began with.
+  if (vectorOutput_) {
+    sizePending_ = true;
+    return;
+  }
+  ApplySize();
+}
+
+void nxGLCanvas::ApplySize() {
+  sizePending_ = false;
   UpdateViewportFields();
   if (!MakeContextCurrent()) return;
   glViewport(0, 0, width_, height_);
@@ -335,6 +369,12 @@ void nxGLCanvas::OnSettled(wxTimerEvent &) {
 
 void nxGLCanvas::OnPaint(wxPaintEvent &) {
   wxPaintDC dc(this);
+  // A vector export shows its progress between the steps of its capture:
+  // the scene is then set up for the file (texts handed to the vector
+  // writer, finer shapes) and OpenGL may be capturing. The export refreshes
+  // the view when it is done.
+  if (vectorOutput_) return;
+  if (sizePending_) ApplySize();
   if (!MakeContextCurrent()) return;
   if (ViewChangedSinceLastPaint(GetCurrentScene()) && !dragReleased_) viewMoving_ = true;
   dragReleased_ = false;
@@ -352,7 +392,8 @@ void nxGLCanvas::OnEraseBackground(wxEraseEvent &) {}
 
 void nxGLCanvas::OnIdle(wxIdleEvent &event) {
   event.Skip();
-  if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning() || viewMoving_)
+  if (!ValidDocument() || !fullPassPending_ || buttonHeld_ || timer_.IsRunning() || viewMoving_ ||
+      vectorOutput_)
     return;
   if (!MakeContextCurrent()) return;
   Scene *scene = GetCurrentScene();

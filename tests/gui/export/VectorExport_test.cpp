@@ -980,3 +980,161 @@ TEST(VectorImageTypes, OutlinesInsetWhereRenderersPaintTouchedPixels) {
     EXPECT_EQ(type.insetAlongAxes, type.format == GL2PS_PDF);
   }
 }
+
+// What the window painted while the menu command ran, in order: "dialog
+// gone" when a file dialog was destroyed, "view" for a paint of the 3D
+// view, and the status text at each paint of the status bar.
+class PaintLog : public wxEventFilter {
+ public:
+  PaintLog(wxStatusBar *bar, wxWindow *view) : bar_(bar), view_(view) {
+    wxEvtHandler::AddFilter(this);
+  }
+  ~PaintLog() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent &event) override {
+    wxObject *object = event.GetEventObject();
+    if (event.GetEventType() == wxEVT_DESTROY && object && object == dialog)
+      entries.push_back("dialog gone");
+    else if (event.GetEventType() == wxEVT_PAINT && object == view_)
+      entries.push_back("view");
+    else if (event.GetEventType() == wxEVT_PAINT && object == bar_) {
+      entries.push_back("bar: " + std::string(bar_->GetStatusText().utf8_str()));
+      // The step before the last one has been painted by now.
+      if (!shot_ && entries.back().find("step 4 of 4") != std::string::npos) {
+        shot_ = true;
+        SaveScreenshot(wxGetTopLevelParent(bar_), "VectorExport_status_bar_during_export");
+      }
+    }
+    return Event_Skip;
+  }
+  std::vector<std::string> entries;
+  // The file dialog, once shown (its class is gone by the time it is
+  // destroyed).
+  const wxObject *dialog = nullptr;
+
+ private:
+  wxStatusBar *bar_;
+  wxWindow *view_;
+  bool shot_ = false;
+};
+
+// Answers the file dialog with `path` and tells `log` which dialog it was.
+class ChoosePathFor : public wxExpectModalBase<wxFileDialog, ChoosePathFor> {
+ public:
+  ChoosePathFor(PaintLog &log, const wxString &path) : log_(log), path_(path) {}
+
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    log_.dialog = dialog;
+    dialog->SetPath(path_);
+    return wxID_OK;
+  }
+
+ private:
+  PaintLog &log_;
+  wxString path_;
+};
+
+// The export of a garnet of 2 x 2 x 2 cells holds the event loop for
+// seconds. The file dialog is gone and the view painted again before the
+// work starts, and the status bar is painted with each step of the work in
+// turn while it runs (the toolkit paints only from its event loop), then
+// painted empty again.
+TEST_F(VectorExport, MenuCommandPaintsTheWindowAndEachStepInTheStatusBar) {
+  Scene *scene = OpenGarnet();
+  ASSERT_NE(scene, nullptr);
+  float *range = scene->phases_[0]->range_;
+  for (int k = 0; k < 3; k++) range[2 * k] = 0.0f, range[2 * k + 1] = 2.0f;
+  Redraw(*scene);
+  wxStatusBar *bar = frame->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  const fs::path file = dir / "garnet.eps";
+  defParam.vectorType_ = 0;
+  wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_VECTOR);
+  event.SetEventObject(frame);
+  PaintLog log(bar, canvas);
+  wxTEST_DIALOG(frame->ProcessWindowEvent(event),
+                ChoosePathFor(log, wxString(file.string())),
+                wxExpectModal<wxMessageDialog>(wxID_OK).Describe("success message"));
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(ReadAll(file).rfind("%!PS-Adobe-3.0 EPSF", 0), 0u);
+  SaveScreenshot(frame, "VectorExport_garnet_after_menu_command");
+
+  std::string all;
+  for (const std::string &e : log.entries) all += "\n  " + e;
+  SCOPED_TRACE("painted:" + all);
+  const auto gone = std::find(log.entries.begin(), log.entries.end(), "dialog gone");
+  ASSERT_NE(gone, log.entries.end());
+  // The steps, as painted.
+  std::vector<int> steps;
+  auto firstStep = log.entries.end(), lastStep = log.entries.end();
+  for (auto e = log.entries.begin(); e != log.entries.end(); ++e) {
+    int step = 0, of = 0;
+    if (std::sscanf(e->c_str(), "bar: Vector image, step %d of %d", &step, &of) != 2) continue;
+    if (firstStep == log.entries.end()) firstStep = e;
+    lastStep = e;
+    EXPECT_EQ(of, 4);
+    if (steps.empty() || steps.back() != step) steps.push_back(step);
+  }
+  EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
+  ASSERT_NE(firstStep, log.entries.end());
+  EXPECT_LT(gone, firstStep);
+  // The view painted after the dialog went, before the work began, and
+  // drew nothing while the scene was set up for the file.
+  EXPECT_NE(std::find(gone, firstStep, "view"), firstStep);
+  EXPECT_EQ(std::find(firstStep, lastStep, "view"), lastStep);
+  ASSERT_NE(std::next(lastStep), log.entries.end());
+  EXPECT_EQ(*std::next(lastStep), "bar: ");
+  // The last step's text does not stay.
+  EXPECT_EQ(bar->GetStatusText(), "");
+}
+
+// The window resized while an export runs (its progress lets the window
+// system's events in): the picture keeps the size the export began with,
+// and the view takes the new size once the export is done.
+TEST_F(VectorExport, ResizeDuringTheExportWaitsForItsEnd) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const int width = canvas->width_, height = canvas->height_;
+  fs::create_directories(dir / "still");
+  fs::create_directories(dir / "moved");
+  const fs::path still = dir / "still" / "view.eps", file = dir / "moved" / "view.eps";
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(still.string()), 0), GL2PS_SUCCESS);
+  bool resized = false;
+  auto progress = [&](const wxString &) {
+    if (resized) return;
+    resized = true;
+    frame->SetSize(wxSize(820, 640));
+    Pump(100);
+  };
+  ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(file.string()), 0, FeedbackBufferSizes(),
+                              progress),
+            GL2PS_SUCCESS);
+  ASSERT_TRUE(resized);
+  const std::string text = ReadAll(file);
+  int x0 = -1, y0 = -1, x1 = -1, y1 = -1;
+  const size_t at = text.find("%%BoundingBox:");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(std::sscanf(text.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &x0, &y0, &x1, &y1), 4);
+  EXPECT_EQ(x1 - x0, width);
+  EXPECT_EQ(y1 - y0, height);
+  // The same picture as without the resize, but for the comments (the
+  // title names the file).
+  auto drawing = [](const std::string &all) {
+    std::istringstream in(all);
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("%%", 0) != 0) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_TRUE(drawing(text) == drawing(ReadAll(still)));
+  PumpUntil([&] { return canvas->width_ != width; });
+  const wxSize client = canvas->GetClientSize();
+  EXPECT_EQ(canvas->width_, client.GetWidth());
+  EXPECT_EQ(canvas->height_, client.GetHeight());
+  GLint viewport[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(canvas->MakeContextCurrent());
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], client.GetWidth());
+  EXPECT_EQ(viewport[3], client.GetHeight());
+  SaveScreenshot(frame, "VectorExport_view_after_resize_during_export");
+}

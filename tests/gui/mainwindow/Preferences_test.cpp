@@ -572,6 +572,43 @@ TEST_F(Preferences, AntialiasingTheDisplayCannotGiveIsKeptAndExplained) {
   EXPECT_TRUE(HasMultisampling(attribs_.data()));
 }
 
+// A display that offers no multisampled form at all: the box cannot be
+// used and the note says why; a request made on another display stays
+// through OK. A display that offers one leaves the box to the user.
+TEST_F(Preferences, AntialiasingBoxIsDisabledWhereTheDisplayOffersNoMultisampling) {
+  KnownSettings();
+  const int savedOffer = DisplayMultisampling, savedGiven = DisplaySampleBuffers;
+  DisplaySampleBuffers = -1;
+  const AttribList requested = List({1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0});
+  const AttribList plain = List({1, 4, kGLDepthSize, 1, 0});
+  for (const AttribList &start : {requested, plain}) {
+    for (int offered : {0, 1}) {
+      SCOPED_TRACE(offered);
+      attribs_ = start;
+      DisplayMultisampling = offered;
+      RunPreferences([&](DlgPrefs *d) {
+        EXPECT_EQ(d->antialiasing->IsEnabled(), offered == 1);
+        EXPECT_EQ(d->antialiasing->GetValue(), start == requested);
+        ASSERT_EQ(d->antialiasingNote != nullptr, offered == 0);
+        if (d->antialiasingNote) {
+          EXPECT_NE(d->antialiasingNote->GetLabel().find("no multisampled"), wxString::npos);
+          EXPECT_TRUE(d->antialiasingNote->IsShownOnScreen());
+          SaveScreenshot(d, "Preferences_no_multisampled_form");
+        }
+        Click(d, wxID_OK);
+      });
+      EXPECT_EQ(attribs_, start);
+    }
+  }
+  // Asked of the display itself (Xvfb with Mesa offers 4-sample forms).
+  DisplayMultisampling = -1;
+  const int multisampled[] = {1, 4, kGLDepthSize, 1, kGLSampleBuffers, 1, 18, 4, 0};
+  EXPECT_EQ(DisplayOffersMultisampling(), wxGLCanvas::IsDisplaySupported(multisampled));
+  EXPECT_EQ(DisplayMultisampling, wxGLCanvas::IsDisplaySupported(multisampled) ? 1 : 0);
+  DisplayMultisampling = savedOffer;
+  DisplaySampleBuffers = savedGiven;
+}
+
 TEST_F(Preferences, CurrentTabChoiceReplacesTheTabAtTheNextOpen) {
   const std::string a = dir / "a.cif", b = dir / "b.cif", c = dir / "c.cif";
   for (const std::string &p : {a, b, c}) std::filesystem::copy_file(kRockSalt, p);

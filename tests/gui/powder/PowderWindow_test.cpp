@@ -1016,3 +1016,98 @@ TEST_F(PowderWindow, KelmorAsksForThePhaseOfATwoPhaseScene) {
 }
 
 }  // namespace
+
+// The count of wavelengths changed by hand through the X server, as a user
+// does it: the "+" button to two, then "1" typed into the field and Enter,
+// then a click on "Calculate". The rows of fields are rebuilt each time
+// while the focus moves between the count and the fields, so no field may be
+// used by the toolkit after the rebuild took it away (a critical message of
+// the toolkit fails the test).
+TEST_F(PowderWindow, CountTypedWithEnterThenCalculateOnARealFile) {
+  MainFrameTest::Open(NORIX_TEST_DATA_DIR "gui/BaTiO3_tetragonal.cif", "BaTiO3.cif");
+  Document *doc = Doc();
+  ASSERT_NE(doc, nullptr);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  window->GetNotebook()->SetSelection(0);
+  window->Raise();
+  Pump(200);
+  PanelParameters *page = window->GetParametersPanel();
+  ExpCond *experiment = doc->GetCurrent()->dataSets_[0]->expCond_.get();
+  ASSERT_NE(experiment, nullptr);
+  const int before = page->GetCount();
+  ASSERT_GE(before, 1);
+  std::vector<double> raised = page->Wavelengths();
+  raised.push_back(0.0);
+  const double first = raised[0];
+  nxSpinCtrl *spin = page->GetCountSpin();
+  wxUIActionSimulator sim;
+
+  // GTK draws the "+" button at the right end of the control.
+  const wxRect r = spin->GetScreenRect();
+  sim.MouseMove(r.GetRight() - 8, r.y + r.height / 2);
+  sim.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return page->GetField(PanelParameters::ID_WAVELENGTH, before); }));
+  Pump(100);
+  EXPECT_EQ(experiment->wavelengths_, raised);
+  // The fields kept and the new ones in one tab order: the wavelengths,
+  // then the intensities.
+  std::vector<wxWindow *> order;
+  for (int id : {PanelParameters::ID_WAVELENGTH, PanelParameters::ID_INTENSITY})
+    for (int i = 0; i <= before; i++) order.push_back(page->GetField(id, i));
+  std::vector<wxWindow *> tabbing;
+  for (wxWindow *w : spin->GetParent()->GetChildren())
+    if (dynamic_cast<nxTextCtrl *>(w) && w->IsShown()) tabbing.push_back(w);
+  EXPECT_EQ(tabbing, order);
+  SaveScreenshot(window, "powder-count-raised-by-the-button");
+
+  if (!PumpUntil([&] { return wxWindow::FindFocus() == spin; }, 500)) spin->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == spin; }));
+  spin->SetSelection(-1, -1);
+  sim.Text("1");
+  sim.Char(WXK_RETURN);
+  EXPECT_TRUE(PumpUntil([&] { return page->GetField(PanelParameters::ID_WAVELENGTH, 1) == nullptr; }));
+  Pump(200);
+  EXPECT_EQ(page->GetCount(), 1);
+  EXPECT_EQ(experiment->wavelengths_, (std::vector<double>{first}));
+  nxTextCtrl *kept = page->GetField(PanelParameters::ID_WAVELENGTH, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetValue(), wxString::Format("%g", first));
+  SaveScreenshot(window, "powder-count-typed-back-to-one");
+
+  // Once more to two, then "1" typed and the focus given to the second
+  // field (as Tab or a click gives it), which goes as it takes the focus:
+  // the focus ends on a field that is still there.
+  sim.MouseMove(r.GetRight() - 8, r.y + r.height / 2);
+  sim.MouseClick();
+  ASSERT_TRUE(PumpUntil([&] { return page->GetField(PanelParameters::ID_WAVELENGTH, 1); }));
+  Pump(100);
+  nxTextCtrl *second = page->GetField(PanelParameters::ID_WAVELENGTH, 1);
+  if (!PumpUntil([&] { return wxWindow::FindFocus() == spin; }, 500)) spin->SetFocus();
+  ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == spin; }));
+  spin->SetSelection(-1, -1);
+  sim.Text("1");
+  Pump(50);
+  second->SetFocus();
+  EXPECT_TRUE(PumpUntil([&] { return page->GetField(PanelParameters::ID_WAVELENGTH, 1) == nullptr; }));
+  Pump(200);
+  // (The first field has shown its value with six digits and took them
+  // when the focus left it.)
+  EXPECT_EQ(experiment->wavelengths_, page->Wavelengths());
+  EXPECT_EQ(experiment->wavelengths_.size(), 1u);
+  EXPECT_EQ(wxWindow::FindFocus(), spin);
+
+  wxButton *calculate = window->GetPowderPanel()->calculateButton_;
+  sim.MouseMove(calculate->GetScreenRect().GetPosition() + wxPoint(10, 8));
+  sim.MouseClick();
+  PanelReflection *list = window->GetReflectionPanel();
+  ASSERT_TRUE(PumpUntil([&] { return !list->Reflections().empty(); }));
+  Pump(200);
+  // One wavelength: every reflection of the list comes from it.
+  for (unsigned i = 0; i < list->Reflections().size(); i++)
+    ASSERT_EQ(list->CellText(i, 11).Trim(false), "1") << i;
+  window->GetNotebook()->SetSelection(2);
+  Pump(100);
+  SaveScreenshot(window, "powder-batio3-calculated");
+  Close(window);
+}

@@ -5,17 +5,16 @@
 #include <GL/gl.h>
 #include <wx/image.h>
 
+#include "gui/view/ReadPixels.h"
 #include "gui/view/nxGLCanvas.h"
 
 std::vector<unsigned char> ReadViewPicture(nxGLCanvas *canvas) {
   std::vector<unsigned char> rgb;
   if (!canvas->MakeContextCurrent()) return rgb;
   canvas->Render(true);
-  glFinish();
   rgb.resize(static_cast<size_t>(canvas->width_) * canvas->height_ * 3);
-  glReadBuffer(GL_BACK);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, canvas->width_, canvas->height_, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  // As the view's raster export reads it: a multisampled picture resolved.
+  ReadBackBuffer(canvas->width_, canvas->height_, rgb.data());
   return rgb;
 }
 
