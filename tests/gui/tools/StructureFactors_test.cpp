@@ -535,10 +535,12 @@ TEST_F(StructureFactors, DialogAndBatchCommandRefuseTheSameIndexBox) {
 
   const std::string path = (dir / "refused.txt").string();
   std::string out = "out=" + path;
-  char name[] = "-calcf", resolution[] = "resolution=0.006";
-  char *argv[] = {name, resolution, &out[0]};
+  // A wavelength short enough that every one of those reflections could
+  // diffract: the batch table stops at half the wavelength.
+  char name[] = "-calcf", resolution[] = "resolution=0.006", lambda[] = "lambda=0.001";
+  char *argv[] = {name, resolution, lambda, &out[0]};
   Scene *scene = Current();
-  EXPECT_EQ(NORIX_cmd_CalcF(argv, 3, scene), -1);
+  EXPECT_EQ(NORIX_cmd_CalcF(argv, 4, scene), -1);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
