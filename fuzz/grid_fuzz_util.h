@@ -3,6 +3,8 @@
 // reader fills a fresh grid record.
 #pragma once
 
+#include "fuzz_result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -14,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzGridFile(data, size, "x.grid", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
     float origin[3];
     switch (pick % 9) {
-      case 0: readCUBEgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 1: readVASPgrid(path, g.title, g.values, g.n, g.cell, pick & 0x10); break;
-      case 2: readXSFgrid(path, g.title, g.values, g.n, g.cell, origin); break;
-      case 3: readCASTEP_CHG(path, g.title, g.values, g.n, g.cell); break;
-      case 4: readWIEN2Kgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 5: readXPLORgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 6: readFOUgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 7: readMMPgrid(path, g.title, g.values, g.n, g.cell); break;
-      default: readDVXAgrid(path, g.title, g.values, g.n, g.cell); break;
+      case 0: AnyCode(readCUBEgrid(path, g.title, g.values, g.n, g.cell)); break;
+      case 1: AnyCode(readVASPgrid(path, g.title, g.values, g.n, g.cell, pick & 0x10)); break;
+      case 2: AnyCode(readXSFgrid(path, g.title, g.values, g.n, g.cell, origin)); break;
+      case 3: AnyCode(readCASTEP_CHG(path, g.title, g.values, g.n, g.cell)); break;
+      case 4: AnyCode(readWIEN2Kgrid(path, g.title, g.values, g.n, g.cell)); break;
+      case 5: AnyCode(readXPLORgrid(path, g.title, g.values, g.n, g.cell)); break;
+      case 6: AnyCode(readFOUgrid(path, g.title, g.values, g.n, g.cell)); break;
+      case 7: AnyCode(readMMPgrid(path, g.title, g.values, g.n, g.cell)); break;
+      default: AnyCode(readDVXAgrid(path, g.title, g.values, g.n, g.cell)); break;
     }
   });
 }

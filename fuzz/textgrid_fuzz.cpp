@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzGridFile(data, size, "x.grd", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
     if (pick & 1)
-      readGRDgrid(path, g.title, g.values, g.n, g.cell);
+      AnyCode(readGRDgrid(path, g.title, g.values, g.n, g.cell));
     else
-      read3EDgrid(path, g.title, g.values, g.n, g.cell);
+      AnyCode(read3EDgrid(path, g.title, g.values, g.n, g.cell));
   });
 }

@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = 33;
-  if (readTIDYfile(path, 0, *scene) == 0) readTIDYfile(path, 1, *scene);
+  if (readTIDYfile(path, 0, *scene) == 0) AnyCode(readTIDYfile(path, 1, *scene));
   return 0;
 }

@@ -14,4 +14,4 @@ class Scene;
 //
 // Returns 0; -1 when the file gives neither lattice nor atom; -3/-4 when it
 // cannot be read / does not exist.
-int readGEOMETRYINfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readGEOMETRYINfile(const std::string &path, Scene &scene);

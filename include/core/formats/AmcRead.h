@@ -29,7 +29,7 @@ struct AMCColumns {
 // and the cell line go to the scene's comment). Returns 0, -1 when the
 // file has no cell line or the space group is not recognised, -3/-4 when
 // the file cannot be read / does not exist.
-int readAMCfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readAMCfile(const std::string &path, Scene &scene);
 
 // Fills the column table from a header line and sets the phase's isotropic
 // kind (B when the header names Biso, U when it names only Uiso). False

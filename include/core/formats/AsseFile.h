@@ -15,4 +15,4 @@ class Scene;
 // when atoms were read but the cell has an edge that is not a positive
 // length (the sites are removed); -3/-4 when the file cannot be read / does
 // not exist.
-int readASSEfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readASSEfile(const std::string &path, Scene &scene);

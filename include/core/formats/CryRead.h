@@ -15,4 +15,4 @@ class Scene;
 //
 // Returns 0 when the space-group symbol is known; -1 when it is not, at the
 // site limit, or -3 when the file cannot be opened.
-int readCRYfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCRYfile(const std::string &path, Scene &scene);

@@ -20,4 +20,4 @@ class Scene;
 // Returns 0 when the space-group symbol is known; -1 when it is not (or the
 // file names none), at the site or bond-specification limit, or -3 when the
 // file cannot be opened. What was read stays in the phase.
-int readCMfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCMfile(const std::string &path, Scene &scene);

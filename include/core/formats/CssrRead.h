@@ -20,4 +20,4 @@ class Scene;
 // Returns 0 (an unknown space group does not fail the read); -1 when the
 // atom count is out of range or the file gives neither a cell nor a site;
 // -3 when the file cannot be opened.
-int readCSSRfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCSSRfile(const std::string &path, Scene &scene);

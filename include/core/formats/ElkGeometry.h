@@ -12,4 +12,4 @@ class Scene;
 //
 // Returns 0; -1 when the file gives neither lattice nor atom, or a count
 // larger than the file; -3/-4 when it cannot be read / does not exist.
-int readGEOMETRYOUTfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readGEOMETRYOUTfile(const std::string &path, Scene &scene);

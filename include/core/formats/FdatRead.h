@@ -15,4 +15,4 @@ class Scene;
 //
 // Returns 0; -1 for too many atoms or a missing space-group number (or one
 // above 230); -3/-4 when the file cannot be read / does not exist.
-int readFDATfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readFDATfile(const std::string &path, Scene &scene);

@@ -12,4 +12,4 @@ class Scene;
 //
 // Returns 0; -1 when the file holds no atom; -3/-4 when it cannot be read /
 // does not exist.
-int readFEFFfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readFEFFfile(const std::string &path, Scene &scene);

@@ -15,4 +15,4 @@ class Scene;
 //
 // Returns 0; -1 when the file holds neither a cell nor an atom; -3 when it
 // cannot be opened. Unknown space-group symbols leave the group unset.
-int readEXPfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readEXPfile(const std::string &path, Scene &scene);

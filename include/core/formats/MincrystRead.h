@@ -24,4 +24,4 @@ bool isCrystalSystemLine(const char *line);
 // Returns 0 when the space group is known; -1 when it is not, when the
 // crystal-system line is missing, or at the site limit; -3 when the file
 // cannot be opened.
-int readMINCRYSTfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMINCRYSTfile(const std::string &path, Scene &scene);

@@ -19,7 +19,7 @@ class Scene;
 // when the atom count is out of range, the file has no atom or a table falls
 // short of its count (the file was cut or its counts are wrong); -3 when it
 // cannot be opened.
-int readMDLfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMDLfile(const std::string &path, Scene &scene);
 
 // Reads a MOLDA file into the scene's first phase as a molecule: title (line
 // 1), atom count, atom lines (x, y, z and the atomic number, carbon when it
@@ -27,4 +27,4 @@ int readMDLfile(const std::string &path, Scene &scene);
 // blanks, commas or tabs between the words. The bond table may be left out;
 // when it is there, each bond line holds two numbers. Otherwise the same
 // labels, checks and results as readMDLfile.
-int readMOLDAfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMOLDAfile(const std::string &path, Scene &scene);

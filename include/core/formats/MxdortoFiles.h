@@ -16,11 +16,11 @@ class Scene;
 // experimental x, then the lines of y and z; each atom becomes a site whose
 // coordinates are the averages and whose uncertainties are the deviations.
 // Returns 0; -3/-4 when the file cannot be read / does not exist.
-int readMDAVEfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMDAVEfile(const std::string &path, Scene &scene);
 
 // Reads a "07" file into the scene's first phase: title, species symbols
 // and counts, the cell (angles from their cosines) and the atoms of each
 // species in order, labelled symbol + number within the species. Reading
 // stops at the end of the file. Returns 0; -3/-4 when the file cannot be
 // read / does not exist.
-int readHTENSORfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readHTENSORfile(const std::string &path, Scene &scene);

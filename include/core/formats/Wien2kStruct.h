@@ -16,4 +16,4 @@ class Scene;
 // Returns 0; -1 when the symbol names no space group, when the file gives
 // no lattice, or when an atom count is larger than the file or the limit of
 // a phase; -3/-4 when it cannot be read / does not exist.
-int readWIEN2kfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readWIEN2kfile(const std::string &path, Scene &scene);
