@@ -4,6 +4,7 @@
 // lines.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Crystal;
@@ -30,6 +31,9 @@ struct AMCColumns {
 // file has no cell line or the space group is not recognised, -3/-4 when
 // the file cannot be read / does not exist.
 [[nodiscard]] int readAMCfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readAMCstream(FILE *file, Scene &scene);
 
 // Fills the column table from a header line and sets the phase's isotropic
 // kind (B when the header names Biso, U when it names only Uiso). False

@@ -4,6 +4,7 @@
 // fractional coordinates.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -17,6 +18,9 @@ class Scene;
 // coordinates are the averages and whose uncertainties are the deviations.
 // Returns 0; -3/-4 when the file cannot be read / does not exist.
 [[nodiscard]] int readMDAVEfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMDAVEstream(FILE *file, Scene &scene);
 
 // Reads a "07" file into the scene's first phase: title, species symbols
 // and counts, the cell (angles from their cosines) and the atoms of each
@@ -24,3 +28,6 @@ class Scene;
 // stops at the end of the file. Returns 0; -3/-4 when the file cannot be
 // read / does not exist.
 [[nodiscard]] int readHTENSORfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readHTENSORstream(FILE *file, Scene &scene);

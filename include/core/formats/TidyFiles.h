@@ -3,6 +3,7 @@
 // group, and the program's result (".sto") read back.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -26,3 +27,6 @@ class Scene;
 // symbol is not known (the phase has already been changed then); -3/-4 when
 // the file cannot be read / does not exist.
 [[nodiscard]] int readTIDYfile(const std::string &path, int phase, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readTIDYstream(FILE *file, int phase, Scene &scene);
