@@ -2,6 +2,7 @@
 // settings that go with it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -21,3 +22,6 @@ class Scene;
 // file names none), at the site or bond-specification limit, or -3 when the
 // file cannot be opened. What was read stays in the phase.
 [[nodiscard]] int readCMfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCMstream(FILE *file, Scene &scene);

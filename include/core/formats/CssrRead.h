@@ -2,6 +2,7 @@
 // symbol, and a numbered list of sites.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -21,3 +22,6 @@ class Scene;
 // atom count is out of range or the file gives neither a cell nor a site;
 // -3 when the file cannot be opened.
 [[nodiscard]] int readCSSRfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCSSRstream(FILE *file, Scene &scene);

@@ -30,6 +30,16 @@ int ReadFromPath(const std::string &path, Parse &&parse) {
   return parse(f.get());
 }
 
+// The same for the readers that give one code, `openError`, for every file
+// they cannot open.
+template <class Parse>
+int ReadFromPath(const std::string &path, int openError, Parse &&parse) {
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
+  if (!f) return openError;
+  return parse(f.get());
+}
+
 // parse(FILE *) over bytes in memory; -3 (as a file that cannot be read)
 // when no stream can be made.
 template <class Parse>
