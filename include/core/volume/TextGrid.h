@@ -29,5 +29,13 @@ class UnitCell;
 // or values that end before the grid is full.
 [[nodiscard]] int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                UnitCell &cell);
 [[nodiscard]] int readGRDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readGRDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                UnitCell &cell);
