@@ -11,6 +11,7 @@
 // out of range, or values that end before the grid is full give -1.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,26 +23,62 @@ const unsigned long kMaxGridValues = 1ul << 30;
 
 [[nodiscard]] int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell);
 // volumeFlag 1 divides every value by the cell volume in cubic Bohr (charge
 // densities are stored multiplied by it).
 [[nodiscard]] int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell, int volumeFlag);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readVASPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell, int volumeFlag);
 // Also sets the cell's placement records from the grid's origin and its
 // first two spanning vectors. `origin` receives the origin (angstrom).
 [[nodiscard]] int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell, float *origin);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                    UnitCell &cell, float *origin);
 [[nodiscard]] int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
                    int *n, UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &values,
+                                       int *n, UnitCell &cell);
 [[nodiscard]] int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
                    int *n, UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readWIEN2KgridStream(FILE *file, std::string &title, std::vector<float> &values,
+                                       int *n, UnitCell &cell);
 [[nodiscard]] int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                   UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                      UnitCell &cell);
 [[nodiscard]] int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                    UnitCell &cell);
 [[nodiscard]] int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMMPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                    UnitCell &cell);
 [[nodiscard]] int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell);
 
 // The head of a Gaussian cube file: title, atom count, origin (Bohr) and,
 // per axis, the point count and step vector as written (a negative count
