@@ -182,7 +182,7 @@ TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
       "Na+ 1\n 0 0 0\n 1 1 1\n 2 2 2\n"
       "Cl- 2\n -5 -5 -5\n 1 1 1\n 2 2 2\n";
   SceneHolder h(30);
-  ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCONFIGstream, *h.scene), 0);
   EXPECT_EQ(h.phase().title_, "ten");
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   for (int k = 0; k < 3; k++) {
@@ -222,13 +222,13 @@ TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(30);
-    ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", c.text), *h.scene), c.result);
+    ASSERT_EQ(simtest::ReadFromText(c.text, readCONFIGstream, *h.scene), c.result);
     if (c.result == 0) {
       EXPECT_EQ(h.phase().sites_.size(), c.sites);
     }
   }
   SceneHolder h(30);
-  EXPECT_EQ(readCONFIGfile(dir_.Write("CONFIG", "t\n 0 3\n 10 0 0\n"), *h.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText("t\n 0 3\n 10 0 0\n", readCONFIGstream, *h.scene), -1);
 }
 
 }  // namespace
