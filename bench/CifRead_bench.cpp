@@ -123,7 +123,7 @@ static void BM_ReadCifSites(benchmark::State &state) {
   {
     Scene *scene = new Scene(1);
     scene->AddRef();
-    readCIFbuffer(text.data(), text.size(), *scene);
+    if (readCIFbuffer(text.data(), text.size(), *scene) != 0) state.SkipWithError("not read");
     Object::Release(scene);
   }
   for (auto _ : state) {

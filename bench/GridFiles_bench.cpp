@@ -61,12 +61,18 @@ void RoundTrip(benchmark::State &state, int number) {
   const int fd = mkstemp(path);
   close(fd);
   for (auto _ : state) {
-    exportGridFile(path, *phase, 1);
+    if (exportGridFile(path, *phase, 1) != 0) {
+      state.SkipWithError("not written");
+      break;
+    }
     std::string title;
     std::vector<float> values;
     int n[3];
     UnitCell cell;
-    readGridFile(path, title, values, n, cell, 0);
+    if (readGridFile(path, title, values, n, cell, 0) != 0) {
+      state.SkipWithError("not read");
+      break;
+    }
     benchmark::DoNotOptimize(values.data());
   }
   state.SetItemsProcessed(state.iterations() * (long long)g * g * g);

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("geometry.in", data, size);
-  simfuzz::Read(19, path, readGEOMETRYINfile);
+  simfuzz::ReadMemory(19, data, size, readGEOMETRYINstream);
   return 0;
 }

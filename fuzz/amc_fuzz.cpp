@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.amc", data, size);
-  simfuzz::Read(1, path, readAMCfile);
+  simfuzz::ReadMemory(1, data, size, readAMCstream);
   return 0;
 }

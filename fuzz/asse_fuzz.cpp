@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.ass", data, size);
-  simfuzz::Read(24, path, readASSEfile);
+  simfuzz::ReadMemory(24, data, size, readASSEstream);
   return 0;
 }

@@ -10,10 +10,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzGridFile(data, size, "x.den", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
     switch (pick % 4) {
-      case 0: readDENfile(path, g.title, g.values, g.n, g.cell); break;
-      case 1: readDENgrid(5, path, g.title, g.values, g.n, g.cell); break;
-      case 2: readDENgrid(4, path, g.title, g.values, g.n, g.cell); break;
-      default: readDENgrid2(path, g.title, g.values, g.n, g.cell); break;
+      case 0: AnyCode(readDENfile(path, g.title, g.values, g.n, g.cell)); break;
+      case 1: AnyCode(readDENgrid(5, path, g.title, g.values, g.n, g.cell)); break;
+      case 2: AnyCode(readDENgrid(4, path, g.title, g.values, g.n, g.cell)); break;
+      default: AnyCode(readDENgrid2(path, g.title, g.values, g.n, g.cell)); break;
     }
   });
 }

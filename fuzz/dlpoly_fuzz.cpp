@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("CONFIG", data, size);
-  simfuzz::Read(30, path, readCONFIGfile);
+  simfuzz::ReadMemory(30, data, size, readCONFIGstream);
   return 0;
 }

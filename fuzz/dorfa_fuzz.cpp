@@ -12,7 +12,7 @@ static int Quiet(const char *, ...) { return 0; }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   IO::Printf = Quiet;
   return FuzzGridFile(data, size, "x.dor", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
-    readDORfile(path, g.title, g.values, g.n, g.cell, pick % 3);
-    ReadDataSetCount(path);
+    AnyCode(readDORfile(path, g.title, g.values, g.n, g.cell, pick % 3));
+    AnyCode(ReadDataSetCount(path));
   });
 }

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("GEOMETRY.OUT", data, size);
-  simfuzz::Read(32, path, readGEOMETRYOUTfile);
+  simfuzz::ReadMemory(32, data, size, readGEOMETRYOUTstream);
   return 0;
 }

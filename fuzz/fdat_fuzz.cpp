@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.fdt", data, size);
-  simfuzz::Read(9, path, readFDATfile);
+  simfuzz::ReadMemory(9, data, size, readFDATstream);
   return 0;
 }

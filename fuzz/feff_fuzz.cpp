@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("feff.inp", data, size);
-  simfuzz::Read(27, path, readFEFFfile);
+  simfuzz::ReadMemory(27, data, size, readFEFFstream);
   return 0;
 }

@@ -3,11 +3,14 @@
 // reader fills a fresh grid record.
 #pragma once
 
+#include "fuzz_result.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/model/UnitCell.h"
+#include "core/util/TextSource.h"
 #include "input_file_fuzz_util.h"
 
 // What a grid reader fills: the title, the values, the interval counts and
@@ -29,5 +32,15 @@ int FuzzGridFile(const uint8_t *data, size_t size, const char *name, Read read) 
   if (!input.ok()) return 0;
   FuzzGrid grid;
   read(input.path(), data[0], grid);
+  return 0;
+}
+
+// The same with the input after its first byte fed from memory: calls
+// read(file, pick, grid) on a stream over it; no file is written.
+template <class Read>
+int FuzzGridMemory(const uint8_t *data, size_t size, Read read) {
+  if (size < 1) return 0;
+  FuzzGrid grid;
+  AnyCode(ReadFromMemory(data + 1, size - 1, [&](FILE *file) { return read(file, data[0], grid); }));
   return 0;
 }

@@ -11,18 +11,18 @@ static int Quiet(const char *, ...) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   IO::Printf = Quiet;
-  return FuzzGridFile(data, size, "x.grid", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
+  return FuzzGridMemory(data, size, [](FILE *file, uint8_t pick, FuzzGrid &g) {
     float origin[3];
     switch (pick % 9) {
-      case 0: readCUBEgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 1: readVASPgrid(path, g.title, g.values, g.n, g.cell, pick & 0x10); break;
-      case 2: readXSFgrid(path, g.title, g.values, g.n, g.cell, origin); break;
-      case 3: readCASTEP_CHG(path, g.title, g.values, g.n, g.cell); break;
-      case 4: readWIEN2Kgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 5: readXPLORgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 6: readFOUgrid(path, g.title, g.values, g.n, g.cell); break;
-      case 7: readMMPgrid(path, g.title, g.values, g.n, g.cell); break;
-      default: readDVXAgrid(path, g.title, g.values, g.n, g.cell); break;
+      case 0: return readCUBEgridStream(file, g.title, g.values, g.n, g.cell);
+      case 1: return readVASPgridStream(file, g.title, g.values, g.n, g.cell, pick & 0x10);
+      case 2: return readXSFgridStream(file, g.title, g.values, g.n, g.cell, origin);
+      case 3: return readCASTEP_CHGStream(file, g.title, g.values, g.n, g.cell);
+      case 4: return readWIEN2KgridStream(file, g.title, g.values, g.n, g.cell);
+      case 5: return readXPLORgridStream(file, g.title, g.values, g.n, g.cell);
+      case 6: return readFOUgridStream(file, g.title, g.values, g.n, g.cell);
+      case 7: return readMMPgridStream(file, g.title, g.values, g.n, g.cell);
+      default: return readDVXAgridStream(file, g.title, g.values, g.n, g.cell);
     }
   });
 }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzGridFile(data, size, "x.ggrid",
                       [](const std::string &path, uint8_t pick, FuzzGrid &g) {
-                        readGridFile(path, g.title, g.values, g.n, g.cell, pick % 4);
+                        AnyCode(readGridFile(path, g.title, g.values, g.n, g.cell, pick % 4));
                         GridFileValueCount(path);
                       });
 }

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.ics", data, size);
-  simfuzz::Read(12, path, readICSDfile);
+  simfuzz::ReadMemory(12, data, size, readICSDstream);
   return 0;
 }

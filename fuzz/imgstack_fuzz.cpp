@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!input.ok()) return 0;
   const std::string &path = input.path();
   VolDataImg stack(0, 0);
-  ReadImgData(path, stack);
+  AnyCode(ReadImgData(path, stack));
   std::vector<float> out((size_t)stack.n_[0] * (size_t)stack.n_[1]);
   stack.GetSliceZ(out.data(), 0);
   return 0;

@@ -4,6 +4,8 @@
 // writer's output beside it and the folder are removed again at the end.
 #pragma once
 
+#include "fuzz_result.h"
+
 #include <unistd.h>
 
 #include <cstdint>

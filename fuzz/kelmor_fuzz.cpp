@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzScene scene;
   if (readINS_KELMOR(in.path(), 0, *scene) == 0) {
     scene->update_atom_type(false);
-    exportKELMORfile(in.output(), *scene, 1, 0, progvar + "template.ins");
+    AnyCode(exportKELMORfile(in.output(), *scene, 1, 0, progvar + "template.ins"));
   }
   return 0;
 }

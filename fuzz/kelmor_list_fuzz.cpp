@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!in.ok()) return 0;
   for (int mode = 0; mode < 2; mode++) {
     FuzzScene scene;
-    readLSTfile(in.path(), *scene, mode);
+    AnyCode(readLSTfile(in.path(), *scene, mode));
   }
   return 0;
 }

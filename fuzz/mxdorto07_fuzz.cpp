@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("md07.dat", data, size);
-  simfuzz::Read(26, path, readHTENSORfile);
+  simfuzz::ReadMemory(26, data, size, readHTENSORstream);
   return 0;
 }

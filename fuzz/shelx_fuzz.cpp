@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzScene scene;
   if (readINS_SHELX(in.path(), *scene) == 0) {
     scene->update_atom_type(false);
-    exportSHELXfile(in.output(), *scene, 0);
+    AnyCode(exportSHELXfile(in.output(), *scene, 0));
   }
   return 0;
 }

@@ -1,6 +1,8 @@
-// Shared by the fuzz targets of the simulation-code structure readers: a
-// private scratch folder where an input becomes the files a reader opens
-// (the set-up is that of every structure target).
+// Shared by the fuzz targets of the simulation-code structure readers: an
+// input fed from memory to a reader's stream entry, or, for the readers
+// that open further files beside their own, a private scratch folder where
+// an input becomes the files the reader opens (the set-up is that of every
+// structure target).
 #pragma once
 
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "core/model/Crystal.h"
+#include "core/util/TextSource.h"
 #include "structure_fuzz_util.h"
 
 namespace simfuzz {
@@ -66,6 +69,16 @@ void Read(int code, const std::string &path, Reader read) {
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = code;
   read(path, *scene);
+}
+
+// The same with the input read from memory by a reader's stream entry,
+// parse(FILE *, Scene &): no file is written.
+template <class Parse>
+void ReadMemory(int code, const uint8_t *data, size_t size, Parse parse) {
+  FuzzScene scene;
+  if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
+  scene->formatCode_ = code;
+  AnyCode(ReadFromMemory(data, size, [&](FILE *file) { return parse(file, *scene); }));
 }
 
 // Splits an input at its first NUL byte: the main file and a second file

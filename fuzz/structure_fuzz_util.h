@@ -4,6 +4,8 @@
 // each input is read into a fresh scene.
 #pragma once
 
+#include "fuzz_result.h"
+
 #include <cstdlib>
 
 #include "core/model/Element.h"

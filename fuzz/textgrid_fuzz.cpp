@@ -7,10 +7,8 @@
 #include "grid_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  return FuzzGridFile(data, size, "x.grd", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
-    if (pick & 1)
-      readGRDgrid(path, g.title, g.values, g.n, g.cell);
-    else
-      read3EDgrid(path, g.title, g.values, g.n, g.cell);
+  return FuzzGridMemory(data, size, [](FILE *file, uint8_t pick, FuzzGrid &g) {
+    return pick & 1 ? readGRDstream(file, g.title, g.values, g.n, g.cell)
+                    : read3EDstream(file, g.title, g.values, g.n, g.cell);
   });
 }

@@ -11,10 +11,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.sto", data, size);
   FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = 33;
-  if (readTIDYfile(path, 0, *scene) == 0) readTIDYfile(path, 1, *scene);
+  const auto read = [&](int phaseNo) {
+    return ReadFromMemory(data, size, [&](FILE *file) { return readTIDYstream(file, phaseNo, *scene); });
+  };
+  if (read(0) == 0) AnyCode(read(1));
   return 0;
 }

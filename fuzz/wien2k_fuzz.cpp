@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.struct", data, size);
-  simfuzz::Read(21, path, readWIEN2kfile);
+  simfuzz::ReadMemory(21, data, size, readWIEN2Kstream);
   return 0;
 }

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.xtl", data, size);
-  simfuzz::Read(28, path, readXTLfile);
+  simfuzz::ReadMemory(28, data, size, readXTLstream);
   return 0;
 }

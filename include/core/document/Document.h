@@ -143,4 +143,4 @@ class Document : public Object {
 
 // Reads the file named by the scene's path into the scene; 0 on success, a
 // reader's error code otherwise.
-int ReadFile(Scene &scene);
+[[nodiscard]] int ReadFile(Scene &scene);

@@ -35,7 +35,7 @@ void PrintReadError(const std::string &path, int code);
 // numbers are refreshed, the fog takes the background colour, and (unless
 // the file is native or CrystalMaker text, and only when the settings ask
 // for it) each phase gets the default bond specifications that fit it.
-int readdata(int code, const std::string &path, int phase, Scene &scene);
+[[nodiscard]] int readdata(int code, const std::string &path, int phase, Scene &scene);
 
 // The readers are those of the file-type table. A slot is a format code,
 // except for the second reader of ".dat" files; a test or a caller may put

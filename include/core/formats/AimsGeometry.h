@@ -2,6 +2,7 @@
 // atom_frac lines.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -14,4 +15,7 @@ class Scene;
 //
 // Returns 0; -1 when the file gives neither lattice nor atom; -3/-4 when it
 // cannot be read / does not exist.
-int readGEOMETRYINfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readGEOMETRYINfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readGEOMETRYINstream(FILE *file, Scene &scene);

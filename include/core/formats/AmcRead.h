@@ -4,6 +4,7 @@
 // lines.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Crystal;
@@ -29,7 +30,10 @@ struct AMCColumns {
 // and the cell line go to the scene's comment). Returns 0, -1 when the
 // file has no cell line or the space group is not recognised, -3/-4 when
 // the file cannot be read / does not exist.
-int readAMCfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readAMCfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readAMCstream(FILE *file, Scene &scene);
 
 // Fills the column table from a header line and sets the phase's isotropic
 // kind (B when the header names Biso, U when it names only Uiso). False

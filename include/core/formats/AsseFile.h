@@ -3,6 +3,7 @@
 // block (name, coordinate kind, position).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -15,4 +16,7 @@ class Scene;
 // when atoms were read but the cell has an edge that is not a positive
 // length (the sites are removed); -3/-4 when the file cannot be read / does
 // not exist.
-int readASSEfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readASSEfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readASSEstream(FILE *file, Scene &scene);

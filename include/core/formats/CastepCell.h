@@ -19,4 +19,4 @@ class Scene;
 // Returns 0; -1 when the file gives neither a lattice nor an atom; -3/-4
 // when the cell file cannot be read / does not exist; for code 35 the
 // grid's own negative result.
-int readCASTEPcellfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCASTEPcellfile(const std::string &path, Scene &scene);

@@ -15,10 +15,10 @@ class Scene;
 // Returns 0; -1 when the first line holds no positive atom count, when the
 // file ends before the atoms it counts, or when an atom line lacks three
 // finite coordinates; -3/-4 when the file cannot be read / does not exist.
-int readChem3Dfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readChem3Dfile(const std::string &path, Scene &scene);
 
 // Writes every atom that the scene built for its first phase, in list order:
 // symbol, serial from 1, Cartesian x, y, z, the atom-type code 0, and the
 // serials of its bonded partners in the order of the phase's bond list. Returns the result of
 // closing the file (0), or -3 when it cannot be created.
-int exportCHEM3Dfile(const std::string &path, Scene &scene);
+[[nodiscard]] int exportCHEM3Dfile(const std::string &path, Scene &scene);

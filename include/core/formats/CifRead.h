@@ -22,10 +22,10 @@ class Scene;
 // the list is empty). Returns 0 when at least one phase was read, -1 when no
 // data block gave a usable phase (the phase list is then empty), -3 when the
 // file cannot be opened and -4 when it does not exist.
-int readCIFfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCIFfile(const std::string &path, Scene &scene);
 // The same on a text in memory; `size` bytes from `data`, which need not end
 // with a NUL.
-int readCIFbuffer(const char *data, std::size_t size, Scene &scene);
+[[nodiscard]] int readCIFbuffer(const char *data, std::size_t size, Scene &scene);
 
 // Reads lines into buffer (size bytes) until one holds more than white space
 // and does not begin, after white space, with one of commentChars; returns

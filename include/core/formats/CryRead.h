@@ -3,6 +3,7 @@
 // parameters).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -15,4 +16,7 @@ class Scene;
 //
 // Returns 0 when the space-group symbol is known; -1 when it is not, at the
 // site limit, or -3 when the file cannot be opened.
-int readCRYfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCRYfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCRYstream(FILE *file, Scene &scene);

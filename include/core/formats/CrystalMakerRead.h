@@ -2,6 +2,7 @@
 // settings that go with it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -20,4 +21,7 @@ class Scene;
 // Returns 0 when the space-group symbol is known; -1 when it is not (or the
 // file names none), at the site or bond-specification limit, or -3 when the
 // file cannot be opened. What was read stays in the phase.
-int readCMfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCMfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCMstream(FILE *file, Scene &scene);

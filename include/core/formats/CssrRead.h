@@ -2,6 +2,7 @@
 // symbol, and a numbered list of sites.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -20,4 +21,7 @@ class Scene;
 // Returns 0 (an unknown space group does not fail the read); -1 when the
 // atom count is out of range or the file gives neither a cell nor a site;
 // -3 when the file cannot be opened.
-int readCSSRfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCSSRfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCSSRstream(FILE *file, Scene &scene);

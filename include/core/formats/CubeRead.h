@@ -13,4 +13,4 @@ class Scene;
 // H2, ... Returns 0; -1 when neither grid nor atom was read or the atom
 // count is larger than the file; -3/-4 when the file cannot be read / does
 // not exist.
-int readCUBEfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCUBEfile(const std::string &path, Scene &scene);

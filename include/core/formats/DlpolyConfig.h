@@ -3,6 +3,7 @@
 // corner.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -15,7 +16,10 @@ class Scene;
 //
 // Returns 0; -1 when the file gives neither cell nor atom; -3/-4 when it
 // cannot be read / does not exist.
-int readCONFIGfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readCONFIGfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCONFIGstream(FILE *file, Scene &scene);
 
 // Writes the atoms of one cell of phase `phase` of the built scene (the
 // atoms of every phase that fall in that phase's cell window) to path:

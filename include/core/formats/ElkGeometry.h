@@ -2,6 +2,7 @@
 // the atoms of each species after its "spfname" line.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -12,4 +13,7 @@ class Scene;
 //
 // Returns 0; -1 when the file gives neither lattice nor atom, or a count
 // larger than the file; -3/-4 when it cannot be read / does not exist.
-int readGEOMETRYOUTfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readGEOMETRYOUTfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readGEOMETRYOUTstream(FILE *file, Scene &scene);

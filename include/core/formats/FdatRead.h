@@ -3,6 +3,7 @@
 // Numbers are integers with an implied decimal point.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -15,4 +16,7 @@ class Scene;
 //
 // Returns 0; -1 for too many atoms or a missing space-group number (or one
 // above 230); -3/-4 when the file cannot be read / does not exist.
-int readFDATfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readFDATfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readFDATstream(FILE *file, Scene &scene);

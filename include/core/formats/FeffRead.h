@@ -1,6 +1,7 @@
 // FEFF input files ("feff.inp"): the TITLE and the ATOMS list.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -12,4 +13,7 @@ class Scene;
 //
 // Returns 0; -1 when the file holds no atom; -3/-4 when it cannot be read /
 // does not exist.
-int readFEFFfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readFEFFfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readFEFFstream(FILE *file, Scene &scene);

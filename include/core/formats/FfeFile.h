@@ -67,6 +67,6 @@ bool SplitFfeSymmetryCode(long code, AtomCode &atom);
 // table, is left out (counted in `skipped`), so every index of a kept record
 // is valid. Returns 1 when the file matched the phase, 0 when it did not,
 // -3 when it cannot be opened.
-int ReadFfeFile(const std::string &path, unsigned long sites, unsigned long operators,
+[[nodiscard]] int ReadFfeFile(const std::string &path, unsigned long sites, unsigned long operators,
                 FfeContents &out);
-int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeContents &out);
+[[nodiscard]] int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeContents &out);

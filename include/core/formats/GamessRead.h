@@ -15,4 +15,4 @@ class Scene;
 // Returns 0; -1 when the grid file holds bad data, cannot be opened (the
 // atoms stay) or gives a box of no size; -3/-4 when the input cannot be
 // read / does not exist.
-int readGAMESSfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readGAMESSfile(const std::string &path, Scene &scene);

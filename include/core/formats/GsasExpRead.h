@@ -2,6 +2,7 @@
 // more phases.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -15,4 +16,7 @@ class Scene;
 //
 // Returns 0; -1 when the file holds neither a cell nor an atom; -3 when it
 // cannot be opened. Unknown space-group symbols leave the group unset.
-int readEXPfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readEXPfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readEXPstream(FILE *file, Scene &scene);

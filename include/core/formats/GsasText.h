@@ -12,7 +12,7 @@ class Crystal;
 // after every (x, y) column. Returns 0 when the file was written completely,
 // EOF otherwise (also when it cannot be opened or the phase has no grid).
 // Used by the tests only: the GSAS grid writer, which no export command offers yet.
-int exportGSASfile(const std::string &path, Crystal &phase);
+[[nodiscard]] int exportGSASfile(const std::string &path, Crystal &phase);
 
 // Writes `value` with its uncertainty `su` into `buffer` as 1.2345(6): the
 // uncertainty in units of the last decimal written, with one or two digits,

@@ -16,10 +16,13 @@ class Scene;
 //
 // Returns 0 when the space group was recognised, -1 otherwise or when the
 // file gives no site; -3/-4 when the file cannot be read / does not exist.
-int readICSDfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readICSDfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readICSDstream(FILE *file, Scene &scene);
 
 // The two layout readers, given the open file (read from its start) and the
 // flag that setting markers of the symbol may raise (origin choice 2 of an
 // orthorhombic group). They return the number of sites read.
-int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag);
-int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag);
+[[nodiscard]] int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag);
+[[nodiscard]] int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag);

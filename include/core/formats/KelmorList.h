@@ -21,4 +21,4 @@ class Scene;
 // cannot be opened and -4 when it does not exist. Mode 1 takes from a
 // standardised section only the Wyckoff letters and leaves the group alone;
 // it returns 0 once a phase was found.
-int readLSTfile(const std::string &path, Scene &scene, int mode);
+[[nodiscard]] int readLSTfile(const std::string &path, Scene &scene, int mode);

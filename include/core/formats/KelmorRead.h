@@ -35,7 +35,7 @@ enum {
 // a site with fewer than 5, 6 to 9 or more than 10 values, a space-group
 // record that is not 'A-...' or names no setting of the tables; -3 when the
 // file cannot be opened and -4 when it does not exist. `phase` is not used.
-int readINS_KELMOR(const std::string &path, int phase, Scene &scene);
+[[nodiscard]] int readINS_KELMOR(const std::string &path, int phase, Scene &scene);
 
 // Finds the records of the first phase: the lines of the phase name, space
 // group and cell, the line that ends the phase's block and the first site
@@ -48,4 +48,4 @@ int checkINSphase1(const std::string &path, int positions[5], int &siteLines);
 // Reads a SHELX file (readINS_SHELX) when a line's first word is "TITL" or
 // "ZERR", otherwise a KELMOR input file (readINS_KELMOR).
 // Used by the tests only: the readers are reached through the reader slots.
-int readINSfile(const std::string &path, int phase, Scene &scene);
+[[nodiscard]] int readINSfile(const std::string &path, int phase, Scene &scene);

@@ -17,9 +17,9 @@ class Scene;
 // all. Returns 0; -1 when the phase index is outside the phase list, the
 // output cannot be written, or the template cannot be opened (reported
 // through IO::PrintError; no file is written then).
-int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase);
+[[nodiscard]] int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase);
 // The same with the template named by the caller.
-int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase,
+[[nodiscard]] int exportKELMORfile(const std::string &path, Scene &scene, int option, int phase,
                      const std::string &templatePath);
 
 // The settings the writer reads: the template path and the viewer program

@@ -2,6 +2,7 @@
 // space-group symbol and sites that may hold up to four elements each.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -24,4 +25,7 @@ bool isCrystalSystemLine(const char *line);
 // Returns 0 when the space group is known; -1 when it is not, when the
 // crystal-system line is missing, or at the site limit; -3 when the file
 // cannot be opened.
-int readMINCRYSTfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMINCRYSTfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMINCRYSTstream(FILE *file, Scene &scene);

@@ -13,10 +13,10 @@ class Scene;
 // False when the file could not be written whole; an existing file is then
 // left as it was.
 // Used by the tests only: the export command writes through WriteVRML and WriteSTL.
-bool exportVRMLfile(const std::string &path, Scene &scene);
-bool exportSTLfile(const std::string &path, Scene &scene);
+[[nodiscard]] bool exportVRMLfile(const std::string &path, Scene &scene);
+[[nodiscard]] bool exportSTLfile(const std::string &path, Scene &scene);
 
 // The same into open streams (the STL stream must allow seeking back to
 // the triangle count). False when a write failed.
-bool WriteVRML(FILE *f, Scene &scene);
-bool WriteSTL(FILE *f, Scene &scene);
+[[nodiscard]] bool WriteVRML(FILE *f, Scene &scene);
+[[nodiscard]] bool WriteSTL(FILE *f, Scene &scene);

@@ -2,6 +2,7 @@
 // and MOLDA files (".mld").
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -19,7 +20,10 @@ class Scene;
 // when the atom count is out of range, the file has no atom or a table falls
 // short of its count (the file was cut or its counts are wrong); -3 when it
 // cannot be opened.
-int readMDLfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMDLfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMDLstream(FILE *file, Scene &scene);
 
 // Reads a MOLDA file into the scene's first phase as a molecule: title (line
 // 1), atom count, atom lines (x, y, z and the atomic number, carbon when it
@@ -27,4 +31,7 @@ int readMDLfile(const std::string &path, Scene &scene);
 // blanks, commas or tabs between the words. The bond table may be left out;
 // when it is there, each bond line holds two numbers. Otherwise the same
 // labels, checks and results as readMDLfile.
-int readMOLDAfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMOLDAfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMOLDAstream(FILE *file, Scene &scene);

@@ -4,6 +4,7 @@
 // fractional coordinates.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -16,11 +17,17 @@ class Scene;
 // experimental x, then the lines of y and z; each atom becomes a site whose
 // coordinates are the averages and whose uncertainties are the deviations.
 // Returns 0; -3/-4 when the file cannot be read / does not exist.
-int readMDAVEfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readMDAVEfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMDAVEstream(FILE *file, Scene &scene);
 
 // Reads a "07" file into the scene's first phase: title, species symbols
 // and counts, the cell (angles from their cosines) and the atoms of each
 // species in order, labelled symbol + number within the species. Reading
 // stops at the end of the file. Returns 0; -3/-4 when the file cannot be
 // read / does not exist.
-int readHTENSORfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readHTENSORfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readHTENSORstream(FILE *file, Scene &scene);

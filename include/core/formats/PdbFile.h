@@ -30,10 +30,10 @@ class Scene;
 // 1.1 or B that are not one number each), an element that names none, or a
 // file that holds neither atoms nor a cell; -3/-4 when the file cannot
 // be read / does not exist.
-int readPDBfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readPDBfile(const std::string &path, Scene &scene);
 // The same for the text of a file in memory (-1 when no stream can be made
 // over it).
-int readPDBtext(const std::string &text, Scene &scene);
+[[nodiscard]] int readPDBtext(const std::string &text, Scene &scene);
 
 // Writes the atoms of the last build of the scene's first phase: two COMPND
 // lines, one HETATM line per atom (Cartesian angstrom), CONECT lines for the
@@ -42,7 +42,7 @@ int readPDBtext(const std::string &text, Scene &scene);
 // written with its cell (CRYST1, in P 1, and SCALE) and the atoms of one
 // cell (those of the cell window the POSCAR writer uses), without CONECT
 // lines. Returns 0, or -3 when the file cannot be written.
-int exportPDBfile(const std::string &path, Scene &scene);
+[[nodiscard]] int exportPDBfile(const std::string &path, Scene &scene);
 
 // Site index of an atom serial number. Serial numbers count TER records as
 // well; terList holds the number of atoms read before each TER record, in

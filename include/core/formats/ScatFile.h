@@ -19,4 +19,4 @@ class Scene;
 // Unit line after it, when it holds too many atoms, or when C04D gives a box
 // edge that is not a positive length; -3/-4 when the file cannot be read /
 // does not exist.
-int readSCATfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readSCATfile(const std::string &path, Scene &scene);

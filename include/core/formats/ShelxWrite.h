@@ -18,4 +18,4 @@ class Scene;
 // rhombohedral axes is primitive), a positive LATT only when -x, -y, -z is
 // one of them, and one card per remaining coset, so the file read back
 // gives the same operators.
-int exportSHELXfile(const std::string &path, Scene &scene, int phase);
+[[nodiscard]] int exportSHELXfile(const std::string &path, Scene &scene, int phase);

@@ -3,6 +3,7 @@
 // group, and the program's result (".sto") read back.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -13,7 +14,7 @@ class Scene;
 // 39, 41, 64, 67 and 68; preceded by "*" with a non-zero option), "1", the
 // cell, one line per site (label, fractional x, y, z) and two "end" lines.
 // Returns 1, or 0 when there is no such phase or the file cannot be created.
-int exportSTINfile(const std::string &path, Scene &scene, int option, int phase);
+[[nodiscard]] int exportSTINfile(const std::string &path, Scene &scene, int option, int phase);
 
 // Reads a STRUCTURE TIDY result. Phase number 0 fills the first phase with
 // the standardised structure (sites with elements from their labels, cell,
@@ -25,4 +26,7 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phase)
 // or there is no phase n (nothing changed then), or when the space-group
 // symbol is not known (the phase has already been changed then); -3/-4 when
 // the file cannot be read / does not exist.
-int readTIDYfile(const std::string &path, int phase, Scene &scene);
+[[nodiscard]] int readTIDYfile(const std::string &path, int phase, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readTIDYstream(FILE *file, int phase, Scene &scene);

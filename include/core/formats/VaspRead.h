@@ -25,4 +25,4 @@ class Scene;
 // Returns 0 when a structure was read, -1 when no block gives a lattice (or
 // a count exceeds what the file holds), -3/-4 when the file cannot be
 // opened / does not exist.
-int readVASPfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readVASPfile(const std::string &path, Scene &scene);

@@ -12,4 +12,4 @@ class Scene;
 // sites. Returns 0; -1 when an atom count is larger than the file or the
 // limit of a phase, or when the file gives neither grid, cell nor atom;
 // -3/-4 when it cannot be read / does not exist.
-int readXSFfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readXSFfile(const std::string &path, Scene &scene);

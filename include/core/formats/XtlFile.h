@@ -2,6 +2,7 @@
 // symbol in compact form and the atoms in fractional coordinates.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -16,7 +17,10 @@ class Scene;
 // readable fields are skipped. Returns 0, or -1 when the space group is not
 // known (the phase keeps what was read); -3/-4 when the file cannot be
 // read / does not exist.
-int readXTLfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readXTLfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readXTLstream(FILE *file, Scene &scene);
 
 // Writes the atoms the scene built for its first phase that are shown, in
 // P 1: title, cell, and per atom its element symbol and fractional

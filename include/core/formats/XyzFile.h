@@ -26,11 +26,11 @@ class Scene;
 // three finite coordinates, or the comment line gives a Lattice, pbc or
 // Properties that cannot be read (the problem names the line); -3/-4 when the
 // file cannot be read / does not exist.
-int readXYZfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readXYZfile(const std::string &path, Scene &scene);
 
 // Writes the atoms that the scene built for all its phases, in list order,
 // with the first phase's title. Option 0 writes every atom; any other option
 // only the atoms that are drawn: shown, of a site with non-zero occupancy,
 // and, when the style hides atoms without bonds, not such an atom. Returns
 // the result of closing the file (0), or -3 when it cannot be created.
-int exportXYZfile(const std::string &path, Scene &scene, int option);
+[[nodiscard]] int exportXYZfile(const std::string &path, Scene &scene, int option);

@@ -23,10 +23,10 @@ int DENTokenCount(const std::string &path);
 // One point per line; `tokens` (4, 5 or 6) chooses the layout of the
 // symmetry part. A line with five numbers stores the sum of its two values,
 // any other the first. Grid indices are taken modulo the grid.
-int readDENgrid(int tokens, const std::string &path, std::string &title,
+[[nodiscard]] int readDENgrid(int tokens, const std::string &path, std::string &title,
                 std::vector<float> &values, int *n, UnitCell &cell);
 // Two points per line.
-int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
 // Both return 0; -3 when the file cannot be opened; -1 when the file ends
 // before its points or its symmetry, or a count is out of range (grid
@@ -35,5 +35,5 @@ int readDENgrid2(const std::string &path, std::string &title, std::vector<float>
 // Chooses the reader by the first data line: eight tokens give the
 // two-points-per-line reader, four to six the one-point reader; any other
 // count (or a file that ends first) gives -1.
-int readDENfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readDENfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);

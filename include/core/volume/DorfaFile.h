@@ -26,16 +26,16 @@ class UnitCell;
 // 1 with a message when the file cannot be created or the phase has no
 // grid.
 // Used by the tests only: the export commands write through WriteDORfile.
-int exportDORfile(const std::string &path, Crystal &phase);
-bool WriteDORfile(FILE *f, Crystal &phase);
+[[nodiscard]] int exportDORfile(const std::string &path, Crystal &phase);
+[[nodiscard]] bool WriteDORfile(FILE *f, Crystal &phase);
 
 // Reads a file of either type; `dataSet` chooses from a two-set file: 0 the
 // sum, 2 the second, anything else the first. Returns 0; -3 when the file
 // cannot be opened; -1 for a type other than 0 or 1 (with a notice), a file
 // that ends early, counts out of range or a record outside the grid.
-int readDORfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readDORfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell, int dataSet);
 
 // The number of data sets of a DORFA file (its type word plus one); 1 when
 // the file cannot be read or its type is not valid.
-int ReadDataSetCount(const std::string &path);
+[[nodiscard]] int ReadDataSetCount(const std::string &path);

@@ -86,14 +86,14 @@ bool CanStoreAsymmetric(Crystal &phase, std::vector<int> &points);
 // The symmetric form is used only when CanStoreAsymmetric allows it, the
 // full form otherwise. Returns 0; 1 with a message when the file cannot be
 // created or the phase has no grid.
-int exportGridFile(const std::string &path, Crystal &phase, int periodic);
+[[nodiscard]] int exportGridFile(const std::string &path, Crystal &phase, int periodic);
 // The same into an open stream; false when writing failed.
-bool WriteGridFile(FILE *f, Crystal &phase, int periodic);
+[[nodiscard]] bool WriteGridFile(FILE *f, Crystal &phase, int periodic);
 
 // Opens path for binary writing and runs write on it: the shared frame of
 // the binary grid writers. Returns 0; 1 with "Failed to write" when the
 // phase has no grid, the file cannot be created or writing fails.
-int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
+[[nodiscard]] int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
                      int option);
 
 // Reads either variant. `dataSet` 0 sums the values of each point, k > 0
@@ -101,7 +101,7 @@ int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE
 // a file that ends early, counts out of range (grid size, values per point,
 // operators, centring translations, records), a record index outside the
 // grid or a data-set index above the values per point.
-int readGridFile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readGridFile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell, int dataSet);
 
 // The values-per-point word of a general grid file; 1 when it cannot be

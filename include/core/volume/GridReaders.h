@@ -11,6 +11,7 @@
 // out of range, or values that end before the grid is full give -1.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,28 +21,64 @@ class UnitCell;
 // Grids of more values than this are refused (4 bytes each).
 const unsigned long kMaxGridValues = 1ul << 30;
 
-int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell);
 // volumeFlag 1 divides every value by the cell volume in cubic Bohr (charge
 // densities are stored multiplied by it).
-int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell, int volumeFlag);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readVASPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell, int volumeFlag);
 // Also sets the cell's placement records from the grid's origin and its
 // first two spanning vectors. `origin` receives the origin (angstrom).
-int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell, float *origin);
-int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                    UnitCell &cell, float *origin);
+[[nodiscard]] int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
                    int *n, UnitCell &cell);
-int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &values,
+                                       int *n, UnitCell &cell);
+[[nodiscard]] int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
                    int *n, UnitCell &cell);
-int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readWIEN2KgridStream(FILE *file, std::string &title, std::vector<float> &values,
+                                       int *n, UnitCell &cell);
+[[nodiscard]] int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                   UnitCell &cell);
-int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                      UnitCell &cell);
+[[nodiscard]] int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
-int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                    UnitCell &cell);
+[[nodiscard]] int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
-int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readMMPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                    UnitCell &cell);
+[[nodiscard]] int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell);
 
 // The head of a Gaussian cube file: title, atom count, origin (Bohr) and,
 // per axis, the point count and step vector as written (a negative count
@@ -54,7 +91,7 @@ struct CubeHeader {
   long counts[3] = {0, 0, 0};
   double step[3][3] = {};  // step[k]: the step vector of axis k
 };
-bool ReadCubeHeader(TextScanner &s, CubeHeader &h);
+[[nodiscard]] bool ReadCubeHeader(TextScanner &s, CubeHeader &h);
 
 // The head of a GAMESS grid file (".mmp"): title, point counts, origin and
 // steps of the three axes (angstrom). False when a line is missing or
@@ -65,7 +102,7 @@ struct MmpHeader {
   float origin[3] = {0, 0, 0};
   float step[3] = {0, 0, 0};
 };
-bool ReadMmpHeader(TextScanner &s, MmpHeader &h);
+[[nodiscard]] bool ReadMmpHeader(TextScanner &s, MmpHeader &h);
 
 // Copies the planes x = 0, y = 0 and z = 0 onto x = n[0], y = n[1] and
 // z = n[2] of a stored grid, so that a file that lists n points per axis

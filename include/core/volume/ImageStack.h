@@ -18,7 +18,7 @@ const long long kMaxImagePixels = 1LL << 26;
 // with a message when the file cannot be opened, and -1 when the header is
 // short or its width or height is not between 0 and kMaxImageSide or their
 // product above kMaxImagePixels (the new image then stays empty).
-int ReadImgData(const std::string &path, VolDataImg &stack);
+[[nodiscard]] int ReadImgData(const std::string &path, VolDataImg &stack);
 
 // out[i] = in[i] for a non-negative value, (in[i] & 0x7FFF) * 8 for a
 // negative one (the packed form of values above 32767).

@@ -11,4 +11,4 @@ class Crystal;
 // coordinates). One sample lies at the first point; no sample is written
 // for a count below 1. Returns 1 on success; 0 with a message when the file
 // cannot be created or the phase has no grid.
-int exportLineProfile(const std::string &path, Crystal &phase, int count, float *ends);
+[[nodiscard]] int exportLineProfile(const std::string &path, Crystal &phase, int count, float *ends);

@@ -27,11 +27,11 @@ class UnitCell;
 // as a density of 0.003 to 2.8), the grid is written rescaled to 31 bits
 // instead, with a message. Returns 0, or
 // -1 when the phase has no grid or the file could not be written whole.
-int exportM3Dfile(const std::string &path, Crystal &phase, int mode);
+[[nodiscard]] int exportM3Dfile(const std::string &path, Crystal &phase, int mode);
 
 // Reads a file: values (n[0]+1)(n[1]+1)(n[2]+1) floats, x fastest; n the
 // interval counts; the cell's six lattice parameters the stored ones (its
 // title and space group are left alone). Returns 0, -3 when the file cannot
 // be opened, -1 for bad content (unknown width, counts out of range, a short
 // file, a spill index outside the grid); nothing is changed on failure.
-int readM3Dfile(const std::string &path, std::vector<float> &values, int *n, UnitCell &cell);
+[[nodiscard]] int readM3Dfile(const std::string &path, std::vector<float> &values, int *n, UnitCell &cell);

@@ -15,19 +15,27 @@ class UnitCell;
 
 // Writes the phase's main grid in the ".3ed" form (withRepeat true) or the
 // ".grd" form. False when the phase has no grid or writing failed.
-bool WriteGridText(FILE *f, Crystal &phase, bool withRepeat);
+[[nodiscard]] bool WriteGridText(FILE *f, Crystal &phase, bool withRepeat);
 
 // Writes the ".3ed" form of the phase. Returns the result of closing the
 // file (0 on success); 1 with a message when the file cannot be created or
 // the phase has no grid.
 // Used by the tests only: the export command writes through WriteGridText.
-int exportGridTextFile(const std::string &path, Crystal &phase);
+[[nodiscard]] int exportGridTextFile(const std::string &path, Crystal &phase);
 
 // Readers of the two forms: 0 on success; -3 when the file cannot be
 // opened; -1 for a missing header line, counts out of range (a ".3ed"
 // count below 2, a ".grd" count below 1, or a grid too large for the file)
 // or values that end before the grid is full.
-int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+[[nodiscard]] int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
-int readGRDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                UnitCell &cell);
+[[nodiscard]] int readGRDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readGRDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                UnitCell &cell);

@@ -38,7 +38,7 @@ enum {
 // names and the counts may each run over several lines. The counts must be
 // whole numbers of at least 1, together at most what the rest of the text
 // can hold (six characters an atom line at the very least).
-int ReadVaspHeader(TextScanner &s, VaspHeader &h);
+[[nodiscard]] int ReadVaspHeader(TextScanner &s, VaspHeader &h);
 
 // The factor of each Cartesian axis (x, y, z of every vector and of
 // Cartesian positions): the three numbers of the scale line, or its one

@@ -12,6 +12,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -68,11 +69,8 @@ bool OtherKeyword(const std::string &word) {
 
 }  // namespace
 
-int readGEOMETRYINfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readGEOMETRYINstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
 
   double lattice[3][3];
@@ -157,4 +155,8 @@ int readGEOMETRYINfile(const std::string &path, Scene &scene) {
     phase.sites_.add(site.release());
   }
   return 0;
+}
+
+int readGEOMETRYINfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readGEOMETRYINstream(file, scene); });
 }

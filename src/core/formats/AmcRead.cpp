@@ -21,6 +21,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -199,17 +200,14 @@ bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite 
   return read && given == named;
 }
 
-int readAMCfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
+int readAMCstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   enum { TITLE, TEXT, SHIFT, HEADER, ATOMS } state = TITLE;
   AMCColumns columns;
   char buf[256];
-  while (more_lines(f.get())) {
-    get_line(buf, sizeof buf, f.get());
+  while (more_lines(file)) {
+    get_line(buf, sizeof buf, file);
     if (IsComment(buf)) continue;
     const std::string line(buf);
     switch (state) {
@@ -234,7 +232,7 @@ int readAMCfile(const std::string &path, Scene &scene) {
                                   structtext::IsDamagedNumber(w.data(), w.size()));
           }
           if (numbers && damaged >= 0) {
-            IO::SetLineProblem(LastLineNumber(f.get()), "cell value %d \"%s\" is no plain decimal number.",
+            IO::SetLineProblem(LastLineNumber(file), "cell value %d \"%s\" is no plain decimal number.",
                                damaged + 1, words[static_cast<size_t>(damaged)].c_str());
             return -1;
           }
@@ -258,7 +256,7 @@ int readAMCfile(const std::string &path, Scene &scene) {
         const std::vector<std::string> words = Split(line, " ,\t\r\n");
         for (size_t k = 0; k < 3 && k < words.size(); k++)
           if (structtext::IsDamagedNumber(words[k].data(), words[k].size())) {
-            IO::SetLineProblem(LastLineNumber(f.get()), "origin shift value %zu \"%s\" is no plain decimal number.",
+            IO::SetLineProblem(LastLineNumber(file), "origin shift value %zu \"%s\" is no plain decimal number.",
                                k + 1, words[k].c_str());
             return -1;
           }
@@ -272,7 +270,7 @@ int readAMCfile(const std::string &path, Scene &scene) {
       // fall through
       case HEADER:
         if (!parseAMCcolumns(phase, line, columns)) {
-          IO::SetLineProblem(LastLineNumber(f.get()), "the column header \"%.60s\" names a column that is not known.",
+          IO::SetLineProblem(LastLineNumber(file), "the column header \"%.60s\" names a column that is not known.",
                              buf);
           return -1;
         }
@@ -282,7 +280,7 @@ int readAMCfile(const std::string &path, Scene &scene) {
       case ATOMS: {
         std::unique_ptr<XSite> site(new XSite);
         if (!parseAMCatomLine(line, columns, *site)) {
-          IO::SetLineProblem(LastLineNumber(f.get()),
+          IO::SetLineProblem(LastLineNumber(file),
                              "the atom line \"%.40s\" does not give its label, x, y and z, or holds a value that "
                              "is no finite number.",
                              buf);
@@ -293,8 +291,6 @@ int readAMCfile(const std::string &path, Scene &scene) {
       }
     }
   }
-  f.reset();
-
   phase.anisoPresent_ = 0;
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const float *u = phase.sites_[i]->aniso_;
@@ -306,4 +302,8 @@ int readAMCfile(const std::string &path, Scene &scene) {
   if (Identity(cell.fromStd_)) return 0;
   CheckOriginChoice(cell);
   return 0;
+}
+
+int readAMCfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readAMCstream(file, scene); });
 }

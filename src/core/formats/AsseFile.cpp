@@ -14,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -80,11 +81,8 @@ struct AtomLine {
 
 }  // namespace
 
-int readASSEfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readASSEstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   phase.title_ = "ASSE file";
@@ -164,4 +162,8 @@ int readASSEfile(const std::string &path, Scene &scene) {
         return -1;
       }
   return 0;
+}
+
+int readASSEfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readASSEstream(file, scene); });
 }

@@ -11,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -205,15 +206,16 @@ bool CryReader::AnisoMixed(const char *line) {
 
 }  // namespace
 
-int readCRYfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+int readCRYstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   CryReader reader(phase);
   char line[kLineSize];
-  while (dbtext::NextLine(f.get(), line, kLineSize))
+  while (dbtext::NextLine(file, line, kLineSize))
     if (!reader.Record(line)) return -1;
-  f.reset();
   if (!reader.Complete()) return -1;
   return phase.cell_.setStandardName(reader.Symbol(), 1) == 0 ? -1 : 0;
+}
+
+int readCRYfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readCRYstream(file, scene); });
 }

@@ -14,6 +14,7 @@
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -301,12 +302,13 @@ bool CrystalMakerReader::Type() {
 
 }  // namespace
 
-int readCMfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  CrystalMakerReader reader(f.get(), scene);
+int readCMstream(FILE *file, Scene &scene) {
+  CrystalMakerReader reader(file, scene);
   if (!reader.Run()) return -1;
-  f.reset();
   Crystal &phase = *scene.phases_[0];
   return phase.cell_.setStandardName(reader.Symbol().c_str(), 1) == 0 ? -1 : 0;
+}
+
+int readCMfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readCMstream(file, scene); });
 }

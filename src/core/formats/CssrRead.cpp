@@ -14,6 +14,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -170,15 +171,13 @@ void SetSymbolOfLabel(XSite &site, const char *label) {
 
 }  // namespace
 
-int readCSSRfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+int readCSSRstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   char line[kLineSize];
   long lineNumber = 0;
 
-  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
+  dbtext::NextLine(file, line, kLineSize, lineNumber);
   float p[6] = {0, 0, 0, 0, 0, 0};
   bool refused;
   const bool cellRead = ThreeNumbers(line, 1, 39, "cell lengths", p, refused);
@@ -189,7 +188,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
                           static_cast<double>(p[edge]), kCellEdgeRange);
     return -1;
   }
-  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
+  dbtext::NextLine(file, line, kLineSize, lineNumber);
   if (!ThreeNumbers(line, 2, 22, "cell angles", p + 3, refused)) p[3] = p[4] = p[5] = 0.0f;
   if (refused) return -1;
   for (int i = 0; i < 6; i++) {
@@ -202,7 +201,7 @@ int readCSSRfile(const std::string &path, Scene &scene) {
 
   // Line 3: the number of atoms and the coordinate system (0 fractional,
   // 1 Cartesian).
-  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
+  dbtext::NextLine(file, line, kLineSize, lineNumber);
   long count = 0, system = 0;
   const int got = std::sscanf(line, "%ld %ld", &count, &system);
   if (got < 1) count = 0;
@@ -238,14 +237,14 @@ int readCSSRfile(const std::string &path, Scene &scene) {
     canConvert = structtext::Invert3(m, toFrac);
   }
 
-  dbtext::NextLine(f.get(), line, kLineSize, lineNumber);
+  dbtext::NextLine(file, line, kLineSize, lineNumber);
   const unsigned long firstSite = phase.sites_.size();
   // The count comes from the file, and the file must hold that many atom
   // lines, each with a serial number, a label and three finite
   // coordinates. Lines without a letter or digit are no atoms (some writers
   // leave a second empty line before the list).
   for (long i = 0; i < count;) {
-    if (!dbtext::NextLine(f.get(), line, kLineSize, lineNumber)) {
+    if (!dbtext::NextLine(file, line, kLineSize, lineNumber)) {
       IO::SetReadProblem("Its third line counts %ld atoms, but it holds only %ld.", count, i);
       return -1;
     }
@@ -286,7 +285,10 @@ int readCSSRfile(const std::string &path, Scene &scene) {
       for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
     }
   }
-  f.reset();
   phase.title_ = "CSSR File";
   return cellRead || phase.sites_.size() > firstSite ? 0 : -1;
+}
+
+int readCSSRfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readCSSRstream(file, scene); });
 }

@@ -14,13 +14,11 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
-int readCONFIGfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readCONFIGstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;
   if (!s.Line(line)) return -1;
@@ -107,6 +105,10 @@ int readCONFIGfile(const std::string &path, Scene &scene) {
     }
   }
   return 0;
+}
+
+int readCONFIGfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readCONFIGstream(file, scene); });
 }
 
 int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int phaseNo) {

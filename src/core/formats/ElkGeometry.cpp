@@ -10,6 +10,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -30,11 +31,8 @@ std::string SpeciesName(const std::string &line) {
 
 }  // namespace
 
-int readGEOMETRYOUTfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   bool lattice = false;
   std::string line;
@@ -70,4 +68,8 @@ int readGEOMETRYOUTfile(const std::string &path, Scene &scene) {
     }
   }
   return lattice || !phase.sites_.empty() ? 0 : -1;
+}
+
+int readGEOMETRYOUTfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readGEOMETRYOUTstream(file, scene); });
 }

@@ -16,6 +16,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -79,14 +80,11 @@ bool ReadAtom(XSite &site, const std::string &line, size_t at) {
 
 }  // namespace
 
-int readFDATfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
+int readFDATstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
 
-  const std::string head = ReadLine(f.get(), 90);
+  const std::string head = ReadLine(file, 90);
   const bool csd = !HasUpper(head.c_str());
   // The counts have three digits each; a negative one counts nothing.
   const long n1 = Field(head, 45, 47), n2 = Field(head, 48, 50);
@@ -102,7 +100,7 @@ int readFDATfile(const std::string &path, Scene &scene) {
   const bool hasAtoms = Field(head, 59, 59) != 0;
   long number;
   if (hasCell) {
-    const std::string line = ReadLine(f.get(), 90);
+    const std::string line = ReadLine(file, 90);
     for (int k = 0; k < 6; k++) {
       const long value = Field(line, 1 + 6 * k, 6 + 6 * k);
       const long decimals = Field(line, 37 + k, 37 + k);
@@ -113,25 +111,25 @@ int readFDATfile(const std::string &path, Scene &scene) {
     }
     number = Field(line, 61, 63);
   } else {
-    ReadLine(f.get(), 180);
+    ReadLine(file, 180);
     number = Field(head, 65, 67);
   }
 
   if (csd) {
-    while (more_lines(f.get()))
-      if (HasUpper(ReadLine(f.get(), 180).c_str())) break;
+    while (more_lines(file))
+      if (HasUpper(ReadLine(file, 180).c_str())) break;
   } else {
-    for (int k = 0; k < 3; k++) ReadLine(f.get(), 180);
+    for (int k = 0; k < 3; k++) ReadLine(file, 180);
   }
 
   if (hasAtoms) {
     unsigned long done = 0;
     const unsigned long total = static_cast<unsigned long>(count);
-    while (done < total && more_lines(f.get())) {
-      const std::string line = ReadLine(f.get(), 180);
+    while (done < total && more_lines(file)) {
+      const std::string line = ReadLine(file, 180);
       for (int k = 0; k < 3 && done < total; k++, done++)
         if (!ReadAtom(*phase.sites_[firstSite + done], line, 1 + 27 * static_cast<size_t>(k))) {
-          IO::SetColumnsProblem(LastLineNumber(f.get()), 1 + 27 * k, 27 + 27 * k,
+          IO::SetColumnsProblem(LastLineNumber(file), 1 + 27 * k, 27 + 27 * k,
                                 "atom %lu is not in its columns (a label with a letter and coordinates as integers).",
                                 done + 1);
           return -1;
@@ -144,7 +142,6 @@ int readFDATfile(const std::string &path, Scene &scene) {
       return -1;
     }
   }
-  f.reset();
   phase.title_ = csd ? "CSD File" : "FDAT File";
 
   if (number < 1 || number > 230) return -1;
@@ -155,4 +152,8 @@ int readFDATfile(const std::string &path, Scene &scene) {
   cell.latticeId_ = cell.getBravaisLatticeID();
   if (cell.latticeId_ < 0) std::snprintf(cell.spgName_, sizeof cell.spgName_, "Custom");
   return 0;
+}
+
+int readFDATfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readFDATstream(file, scene); });
 }

@@ -15,6 +15,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -59,13 +60,10 @@ bool CardLine(const std::string &line) {
 
 }  // namespace
 
-int readFEFFfile(const std::string &path, Scene &scene) {
+int readFEFFstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+  TextScanner s(file);
   std::string line;
   bool inAtoms = false;
   bool any = false;
@@ -112,4 +110,8 @@ int readFEFFfile(const std::string &path, Scene &scene) {
     }
   }
   return any ? 0 : -1;
+}
+
+int readFEFFfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readFEFFstream(file, scene); });
 }

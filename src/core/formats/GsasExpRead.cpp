@@ -15,6 +15,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -222,14 +223,15 @@ bool ExpReader::Finish() {
 
 }  // namespace
 
-int readEXPfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+int readEXPstream(FILE *file, Scene &scene) {
   ExpReader reader(scene);
   char line[kLineSize];
-  while (dbtext::NextLine(f.get(), line, kLineSize))
+  while (dbtext::NextLine(file, line, kLineSize))
     if (!reader.Record(line)) return -1;
-  f.reset();
   if (!reader.Finish()) return -1;
   return reader.ReadSomething() ? 0 : -1;
+}
+
+int readEXPfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readEXPstream(file, scene); });
 }

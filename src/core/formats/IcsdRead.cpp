@@ -18,6 +18,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -350,24 +351,24 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
   return static_cast<int>(sites);
 }
 
-int readICSDfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
+int readICSDstream(FILE *file, Scene &scene) {
   char first[80];
-  get_line(first, sizeof first, f.get());
-  std::rewind(f.get());
+  get_line(first, sizeof first, file);
+  std::rewind(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   cell.spgNumber_ = 0;
   cell.setting_ = 1;
   int originFlag = 0;
-  const int sites = std::strstr(first, "*data for") ? readICSDlabelledLayout(scene, f.get(), originFlag)
-                                                   : readICSDkeywordLayout(scene, f.get(), originFlag);
-  f.reset();
+  const int sites = std::strstr(first, "*data for") ? readICSDlabelledLayout(scene, file, originFlag)
+                                                   : readICSDkeywordLayout(scene, file, originFlag);
   // A file without anisotropic parameters states no kind of them.
   if (!phase.anisoPresent_ && phase.anisoKind_ < 0) phase.anisoKind_ = 0;
   const int found = LookUpSpaceGroup(cell, cell.spgName_, true);
   // A file that gives no site is no entry of the database.
   return found > 0 && sites > 0 ? 0 : -1;
+}
+
+int readICSDfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readICSDstream(file, scene); });
 }

@@ -12,6 +12,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -157,12 +158,13 @@ bool isCrystalSystemLine(const char *line) {
   return false;
 }
 
-int readMINCRYSTfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+int readMINCRYSTstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
-  MincrystReader reader(f.get(), phase);
+  MincrystReader reader(file, phase);
   if (reader.Run() != 0) return -1;
-  f.reset();
   return phase.cell_.setStandardName(reader.Symbol(), 1) == 0 ? -1 : 0;
+}
+
+int readMINCRYSTfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readMINCRYSTstream(file, scene); });
 }

@@ -14,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -95,27 +96,25 @@ long ToLong(const std::string &word, bool &damaged) {
 
 }  // namespace
 
-int readMDLfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+int readMDLstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
   phase.title_ = "MDL molfile";
   char line[kLineSize];
-  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(file, line, kLineSize);
   if (dbtext::IsDataLine(line)) phase.title_ = line;
-  dbtext::NextLine(f.get(), line, kLineSize);
-  dbtext::NextLine(f.get(), line, kLineSize);
+  dbtext::NextLine(file, line, kLineSize);
+  dbtext::NextLine(file, line, kLineSize);
   bool found = false;
-  while (dbtext::NextLine(f.get(), line, kLineSize))
+  while (dbtext::NextLine(file, line, kLineSize))
     if (dbtext::IsDataLine(line)) {
       found = true;
       break;
     }
   if (!found) return -1;
   long atoms, bonds;
-  if (!Field3(line, 1, f.get(), "atom count", atoms) ||
-      !Field3(line, 4, f.get(), "bond count", bonds))
+  if (!Field3(line, 1, file, "atom count", atoms) ||
+      !Field3(line, 4, file, "bond count", bonds))
     return -1;
   if (atoms > structtext::kMaxAtoms) {
     structtext::ReportTooManyAtoms(atoms);
@@ -128,14 +127,14 @@ int readMDLfile(const std::string &path, Scene &scene) {
   for (long i = 0; i < atoms; i++) {
     char w[4][11];
     float x[3];
-    const bool read = dbtext::NextLine(f.get(), line, kLineSize);
+    const bool read = dbtext::NextLine(file, line, kLineSize);
     bool ok = read && std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) == 4;
     for (int k = 0; k < 3 && ok; k++) ok = ToFloat(w[k], x[k]);
     // The symbol is a word of letters: a line of numbers is a bond line.
     ok = ok && std::isalpha(static_cast<unsigned char>(w[3][0]));
     if (!ok) {
       // x, y and z take columns 1 to 30, the symbol 32 to 34.
-      IO::SetColumnsProblem(read ? LastLineNumber(f.get()) : 0, 1, 34,
+      IO::SetColumnsProblem(read ? LastLineNumber(file) : 0, 1, 34,
                             "its counts line names %ld atoms, but atom %ld does not have a line of three "
                             "finite coordinates and a symbol.",
                             atoms, i + 1);
@@ -150,34 +149,36 @@ int readMDLfile(const std::string &path, Scene &scene) {
   // The bond table must fill its count too (a file that ends first was
   // cut); a partner outside the atom table drops its bond.
   for (long i = 0; complete && i < bonds; i++) {
-    if (!dbtext::NextLine(f.get(), line, kLineSize)) {
+    if (!dbtext::NextLine(file, line, kLineSize)) {
       IO::SetReadProblem("Its counts line names %ld bonds, but the file ends after %ld.", bonds, i);
       return -1;
     }
     long a, b;
-    if (!Field3(line, 1, f.get(), "first atom of the bond", a) ||
-        !Field3(line, 4, f.get(), "second atom of the bond", b))
+    if (!Field3(line, 1, file, "first atom of the bond", a) ||
+        !Field3(line, 4, file, "second atom of the bond", b))
       return -1;
     AddBond(phase, first, count, a, b);
   }
   return count > 0 ? 0 : -1;
 }
 
-int readMOLDAfile(const std::string &path, Scene &scene) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
+int readMDLfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readMDLstream(file, scene); });
+}
+
+int readMOLDAstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   structtext::MarkMolecule(phase);
   std::string line;
-  get_line_mb(line, f.get());
+  get_line_mb(line, file);
   phase.title_ = line;
   std::string w[4];
-  if (!more_lines(f.get())) return -1;
-  get_line_mb(line, f.get());
+  if (!more_lines(file)) return -1;
+  get_line_mb(line, file);
   bool damaged = false;
   const long atoms = Words(line, w, 1) == 1 ? ToLong(w[0], damaged) : 0;
   if (damaged) {
-    IO::SetLineProblem(LastLineNumber(f.get()), "the atom count \"%.20s\" is no number.", w[0].c_str());
+    IO::SetLineProblem(LastLineNumber(file), "the atom count \"%.20s\" is no number.", w[0].c_str());
     return -1;
   }
   if (atoms > structtext::kMaxAtoms) {
@@ -189,12 +190,12 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   bool lastRead = true;  // the line of the atom that did not read is in `line`
   for (long i = 0; i < atoms; i++) {
     float x[3];
-    if (!more_lines(f.get())) {
+    if (!more_lines(file)) {
       complete = false;
       lastRead = false;
       break;
     }
-    get_line_mb(line, f.get());
+    get_line_mb(line, file);
     const int n = Words(line, w, 4);
     bool ok = n >= 3;
     for (int k = 0; ok && k < 3; k++) ok = ToFloat(w[k], x[k]);
@@ -204,7 +205,7 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
     }
     long z = n >= 4 ? ToLong(w[3], damaged) : 0;
     if (damaged) {
-      IO::SetLineProblem(LastLineNumber(f.get()), "atom %lu gives the atomic number \"%.20s\", which is no number.",
+      IO::SetLineProblem(LastLineNumber(file), "atom %lu gives the atomic number \"%.20s\", which is no number.",
                          phase.sites_.size() - first + 1, w[3].c_str());
       return -1;
     }
@@ -216,7 +217,7 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   // The atom count must be filled, each atom with three finite coordinates:
   // a file that ends early was cut.
   if (!complete || atoms < 1) {
-    IO::SetLineProblem(!complete && lastRead ? LastLineNumber(f.get()) : 0,
+    IO::SetLineProblem(!complete && lastRead ? LastLineNumber(file) : 0,
                        "its count names %ld atoms, but atom %lu does not have a line of three finite coordinates.",
                        atoms, phase.sites_.size() - first + 1);
     return -1;
@@ -226,29 +227,33 @@ int readMOLDAfile(const std::string &path, Scene &scene) {
   // The bond table is optional; when it is there it must fill its count
   // with lines of two atom numbers (a file that ends first was cut). A
   // partner outside the atom table drops its bond.
-  if (more_lines(f.get())) {
-    get_line_mb(line, f.get());
+  if (more_lines(file)) {
+    get_line_mb(line, file);
     const long bonds = Words(line, w, 1) == 1 ? ToLong(w[0], damaged) : 0;
     if (damaged) {
-      IO::SetLineProblem(LastLineNumber(f.get()), "the bond count \"%.20s\" is no number.", w[0].c_str());
+      IO::SetLineProblem(LastLineNumber(file), "the bond count \"%.20s\" is no number.", w[0].c_str());
       return -1;
     }
     for (long i = 0; i < bonds; i++) {
-      const bool read = more_lines(f.get());
-      if (read) get_line_mb(line, f.get());
+      const bool read = more_lines(file);
+      if (read) get_line_mb(line, file);
       if (!read || Words(line, w, 2) != 2) {
-        IO::SetLineProblem(read ? LastLineNumber(f.get()) : 0,
+        IO::SetLineProblem(read ? LastLineNumber(file) : 0,
                            "it names %ld bonds, but bond %ld does not have a line of two atom numbers.", bonds,
                            i + 1);
         return -1;
       }
       const long a = ToLong(w[0], damaged), b = ToLong(w[1], damaged);
       if (damaged) {
-        IO::SetLineProblem(LastLineNumber(f.get()), "bond %ld does not have a line of two atom numbers.", i + 1);
+        IO::SetLineProblem(LastLineNumber(file), "bond %ld does not have a line of two atom numbers.", i + 1);
         return -1;
       }
       AddBond(phase, first, count, a, b);
     }
   }
   return 0;
+}
+
+int readMOLDAfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readMOLDAstream(file, scene); });
 }

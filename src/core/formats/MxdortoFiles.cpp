@@ -15,6 +15,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -123,11 +124,8 @@ void TenColumnFields(const std::string &line, size_t from, float *v, bool *ok) {
 
 }  // namespace
 
-int readMDAVEfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readMDAVEstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;
   bool pending = false;  // a line that ended an atom block, not yet looked at
@@ -152,11 +150,12 @@ int readMDAVEfile(const std::string &path, Scene &scene) {
   return 0;
 }
 
-int readHTENSORfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readMDAVEfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readMDAVEstream(file, scene); });
+}
+
+int readHTENSORstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;
   if (!s.Line(line, kLine07)) return 0;
@@ -211,4 +210,8 @@ int readHTENSORfile(const std::string &path, Scene &scene) {
     }
   }
   return 0;
+}
+
+int readHTENSORfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readHTENSORstream(file, scene); });
 }

@@ -1,7 +1,5 @@
 #include "core/formats/StructureText.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace structtext {
 
@@ -252,22 +251,9 @@ std::string ReplaceExtension(const std::string &path, const char *ext) {
   return path.substr(0, dot) + ext;
 }
 
-FileHandle OpenForReading(const std::string &path, int &error) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  struct stat st;
-  error = f ? 0 : ::stat(path.c_str(), &st) != 0 ? -4 : -3;
-  if (f) SkipByteOrderMark(f.get());
-  return f;
-}
+FileHandle OpenForReading(const std::string &path, int &error) { return OpenSourceFile(path, error); }
 
-FileHandle OpenTextForReading(const std::string &text) {
-  // A stream over no bytes cannot be made in memory everywhere: an empty
-  // text reads as an empty temporary file.
-  FileHandle f(text.empty() ? std::tmpfile()
-                            : fmemopen(const_cast<char *>(text.data()), text.size(), "rb"));
-  if (f) SkipByteOrderMark(f.get());
-  return f;
-}
+FileHandle OpenTextForReading(const std::string &text) { return OpenSourceMemory(text.data(), text.size()); }
 
 int OpenError(const std::string &path) {
   int error = 0;

@@ -15,6 +15,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -164,11 +165,8 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseI
   return std::fclose(f.release()) != 0 || failed ? 0 : 1;
 }
 
-int readTIDYfile(const std::string &path, int phaseNo, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readTIDYstream(FILE *file, int phaseNo, Scene &scene) {
+  TextScanner s(file);
   PhaseRef work;
   TidyResult r;
   ReadResult(s, *work.p, r);
@@ -194,4 +192,8 @@ int readTIDYfile(const std::string &path, int phaseNo, Scene &scene) {
   M.GeMM(r.axes, r.origin);
   if (!Crystal::Search_SymOP_and_Transform_B(target, *work.p, M)) return -1;
   return target.cell_.setSpgNameStandard(r.symbol.c_str()) > 0 ? 0 : -1;
+}
+
+int readTIDYfile(const std::string &path, int phaseNo, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readTIDYstream(file, phaseNo, scene); });
 }

@@ -13,6 +13,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -75,11 +76,8 @@ double Wrap(double v) {
 
 }  // namespace
 
-int readWIEN2kfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readWIEN2Kstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   std::string line;
@@ -217,4 +215,8 @@ int readWIEN2kfile(const std::string &path, Scene &scene) {
   char symbol[8] = "P 1";
   symbol[0] = letter;
   return cell.setSpgNameStandard(symbol) < 1 ? -1 : 0;
+}
+
+int readWIEN2kfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readWIEN2Kstream(file, scene); });
 }

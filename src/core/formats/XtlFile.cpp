@@ -14,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -51,11 +52,8 @@ bool SettleSymbol(UnitCell &cell, const std::string &symbol) {
 
 }  // namespace
 
-int readXTLfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+int readXTLstream(FILE *file, Scene &scene) {
+  TextScanner s(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   std::string line, word;
@@ -132,6 +130,10 @@ int readXTLfile(const std::string &path, Scene &scene) {
   }
   std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", compact.c_str());
   return -1;
+}
+
+int readXTLfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readXTLstream(file, scene); });
 }
 
 int exportXTLfile(const std::string &path, Scene &scene) {

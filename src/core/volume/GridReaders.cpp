@@ -1,4 +1,5 @@
 #include "core/util/FileHandle.h"
+#include "core/util/TextSource.h"
 #include "core/volume/GridReaders.h"
 
 #include <cmath>
@@ -20,8 +21,6 @@
 namespace {
 
 const float kRadToDeg = 57.29578f;
-
-FileHandle Open(const std::string &path) { return FileHandle(std::fopen(path.c_str(), "rb")); }
 
 // Sizes a stored grid of n intervals per axis, zero-filled; false when a
 // count is not positive or the grid would be too large. Nothing is allocated
@@ -148,11 +147,9 @@ bool ReadCubeHeader(TextScanner &s, CubeHeader &h) {
   return true;
 }
 
-int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                 UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                       UnitCell &cell) {
+  TextScanner s(file);
   CubeHeader h;
   if (!ReadCubeHeader(s, h)) return -1;
   title = h.title;
@@ -198,13 +195,16 @@ int readCUBEgrid(const std::string &path, std::string &title, std::vector<float>
   return 0;
 }
 
+int readCUBEgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readCUBEgridStream(file, title, values, n, cell); });
+}
+
 // ---------------------------------------------------------------- VASP
 
-int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                 UnitCell &cell, int volumeFlag) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readVASPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                       UnitCell &cell, int volumeFlag) {
+  TextScanner s(file);
   VaspHeader h;
   if (ReadVaspHeader(s, h) != kVaspHeaderOk) return -1;
   title = h.title;
@@ -235,13 +235,16 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
   return 0;
 }
 
+int readVASPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell, int volumeFlag) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readVASPgridStream(file, title, values, n, cell, volumeFlag); });
+}
+
 // ---------------------------------------------------------------- XSF
 
-int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                UnitCell &cell, float *origin) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                      UnitCell &cell, float *origin) {
+  TextScanner s(file);
   std::string line;
   for (;;) {
     if (!s.Line(line, 80)) return -1;
@@ -292,13 +295,16 @@ int readXSFgrid(const std::string &path, std::string &title, std::vector<float> 
   return 0;
 }
 
+int readXSFgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell, float *origin) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readXSFgridStream(file, title, values, n, cell, origin); });
+}
+
 // ---------------------------------------------------------------- CASTEP
 
-int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
-                   int *n, UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &values,
+                         int *n, UnitCell &cell) {
+  TextScanner s(file);
   if (!s.SkipLine()) return -1;
   // The list "i j k value", indices from 1. Header lines before the list are
   // passed over; the list ends at the first line that is not such a row.
@@ -341,6 +347,11 @@ int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<floa
   return 0;
 }
 
+int readCASTEP_CHG(const std::string &path, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readCASTEP_CHGStream(file, title, values, n, cell); });
+}
+
 // ---------------------------------------------------------------- general grids, z fastest
 
 namespace {
@@ -360,11 +371,9 @@ bool ReadGeneralZFastest(TextScanner &s, const int *nn, std::vector<float> &grid
 
 }  // namespace
 
-int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
-                   int *n, UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readWIEN2KgridStream(FILE *file, std::string &title, std::vector<float> &values,
+                         int *n, UnitCell &cell) {
+  TextScanner s(file);
   std::string word;
   if (!s.Word(word, 80)) return -1;
   const int mode = word.find("free") != std::string::npos ? 1 : 0;
@@ -389,6 +398,11 @@ int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<floa
   return 0;
 }
 
+int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readWIEN2KgridStream(file, title, values, n, cell); });
+}
+
 bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
   std::string line;
   if (!s.Line(h.title)) return false;
@@ -404,11 +418,9 @@ bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
   return true;
 }
 
-int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readMMPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                      UnitCell &cell) {
+  TextScanner s(file);
   MmpHeader h;
   if (!ReadMmpHeader(s, h)) return -1;
   const std::string &t = h.title;
@@ -429,6 +441,11 @@ int readMMPgrid(const std::string &path, std::string &title, std::vector<float> 
   return 0;
 }
 
+int readMMPgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readMMPgridStream(file, title, values, n, cell); });
+}
+
 // ---------------------------------------------------------------- X-PLOR
 
 namespace {
@@ -443,11 +460,9 @@ bool WholeInteger(const std::string &word) {
 
 }  // namespace
 
-int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                  UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                        UnitCell &cell) {
+  TextScanner s(file);
   if (!s.SkipLine()) return -1;
   // The title count, then that many title lines; the last one is kept.
   int ntitle;
@@ -500,13 +515,16 @@ int readXPLORgrid(const std::string &path, std::string &title, std::vector<float
   return 0;
 }
 
+int readXPLORgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                  UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readXPLORgridStream(file, title, values, n, cell); });
+}
+
 // ---------------------------------------------------------------- ".fou"
 
-int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                      UnitCell &cell) {
+  TextScanner s(file);
   for (int i = 0; i < 15; i++)
     if (!s.SkipLine()) return -1;
   float p[6];
@@ -544,13 +562,16 @@ int readFOUgrid(const std::string &path, std::string &title, std::vector<float> 
   return 0;
 }
 
+int readFOUgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readFOUgridStream(file, title, values, n, cell); });
+}
+
 // ---------------------------------------------------------------- DVXa
 
-int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                 UnitCell &cell) {
-  FileHandle f = Open(path);
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                       UnitCell &cell) {
+  TextScanner s(file);
   int points[3];
   float abc[3];
   if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
@@ -570,4 +591,9 @@ int readDVXAgrid(const std::string &path, std::string &title, std::vector<float>
   values.swap(grid);
   for (int k = 0; k < 3; k++) n[k] = nn[k];
   return 0;
+}
+
+int readDVXAgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readDVXAgridStream(file, title, values, n, cell); });
 }

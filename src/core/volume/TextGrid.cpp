@@ -1,3 +1,4 @@
+#include "core/util/TextSource.h"
 #include "core/volume/TextGrid.h"
 
 #include <memory>
@@ -74,11 +75,9 @@ int exportGridTextFile(const std::string &path, Crystal &phase) {
   return ok ? closed : 1;
 }
 
-int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                UnitCell &cell) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  TextScanner s(f.get());
+int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                  UnitCell &cell) {
+  TextScanner s(file);
   std::string text;
   float lattice[6];
   int counts[3];
@@ -99,11 +98,14 @@ int read3EDgrid(const std::string &path, std::string &title, std::vector<float> 
   return 0;
 }
 
-int readGRDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  TextScanner s(f.get());
+  return ReadFromPath(path, -3, [&](FILE *file) { return read3EDstream(file, title, values, n, cell); });
+}
+
+int readGRDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                  UnitCell &cell) {
+  TextScanner s(file);
   std::string text;
   float lattice[6];
   int m[3];
@@ -123,4 +125,9 @@ int readGRDgrid(const std::string &path, std::string &title, std::vector<float> 
   for (int k = 0; k < 3; k++) n[k] = m[k];
   values.swap(grid);
   return 0;
+}
+
+int readGRDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) { return readGRDstream(file, title, values, n, cell); });
 }

@@ -24,7 +24,13 @@ TextScanner::TextScanner(FILE *fp) : fp_(fp) {
   struct stat st;
   start_ = fp ? std::ftell(fp) : 0;
   if (start_ < 0) start_ = 0;
-  if (fp && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) fileSize_ = st.st_size;
+  if (fp && fileno(fp) >= 0) {
+    if (fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode)) fileSize_ = st.st_size;
+  } else if (fp && std::fseek(fp, 0, SEEK_END) == 0) {
+    // A stream over memory has no descriptor: its size is where its end is.
+    fileSize_ = std::ftell(fp);
+    if (std::fseek(fp, start_, SEEK_SET) != 0) fileSize_ = -1;
+  }
   // A small file gets a buffer of its own size (structure files are read
   // many at a time); a large one, or one of unknown size, reads in chunks.
   size_t chunk = kChunk;

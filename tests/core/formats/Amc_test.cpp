@@ -23,7 +23,7 @@ std::string DbFixture(const std::string &name) {
 class AmcTest : public simtest::SimTest {
  protected:
   int Read(const std::string &text, SceneHolder &h) {
-    return readAMCfile(dir_.Write("t.amc", text), *h.scene);
+    return simtest::ReadFromText(text, readAMCstream, *h.scene);
   }
 };
 

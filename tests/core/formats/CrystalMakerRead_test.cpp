@@ -106,7 +106,7 @@ TEST_F(CrystalMakerRead, SymbolRecords) {
   for (const SymbolCase &c : cases) {
     SCOPED_TRACE(c.lines);
     SceneHolder h(5);
-    const int r = readCMfile(dir_.Write("s.cmtx", c.lines), *h.scene);
+    const int r = simtest::ReadFromText(c.lines, readCMstream, *h.scene);
     if (*c.spgName) {
       ASSERT_EQ(r, 0);
       EXPECT_STREQ(h.phase().cell_.spgName_, c.spgName);
@@ -124,7 +124,7 @@ TEST_F(CrystalMakerRead, KeywordsAnywhereInTheLine) {
       "CELL 4 4 4 90 90 90\nSPGR P m 3 m\nATOM\nNa Na1 0 0 0\nCe CELL1 0.5 0.5 0.5\n"
       "Cl Cl1 0.5 0 0\n";
   SceneHolder h(5);
-  ASSERT_EQ(readCMfile(dir_.Write("k.cmtx", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_STREQ(h.site(0).label_, "Na1");
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
@@ -139,7 +139,7 @@ TEST_F(CrystalMakerRead, BlockLinesAndComments) {
       "SPGR P 1\nCELL 4 4 4 90 90 90\nATOM\n# O O9 0 0 0\nO  O1 0.1 0.2 0.3\n# O O2 0 0 0\n----\n"
       "O  O2 0.4 0.5 0.6\nO  O3 bad line\nERRS\nX1 0.01 0.02 0.03\nX2 0.04\nX3 0.1 0.1 0.1\nTYPE\n";
   SceneHolder h(5);
-  ASSERT_EQ(readCMfile(dir_.Write("b.cmtx", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_STREQ(h.site(0).label_, "X1");
   EXPECT_STREQ(h.site(1).label_, "X2");
@@ -153,7 +153,7 @@ TEST_F(CrystalMakerRead, LongFieldsAreCutToTheirSize) {
   const std::string text = "SPGR P 1\nBMAX " + longName + " " + longName + " 2.5\nTYPE\n" + longName +
                            " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName + " 0 0 0\n";
   SceneHolder h(5);
-  ASSERT_EQ(readCMfile(dir_.Write("l.cmtx", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   // The rest of a cut word does not scan as a number: nothing is made.
   EXPECT_TRUE(h.phase().bondSpecs_.empty());
   EXPECT_TRUE(h.phase().sites_.empty());

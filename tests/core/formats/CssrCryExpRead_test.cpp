@@ -89,7 +89,7 @@ TEST_F(CssrRead, SpaceGroupByNumberOrSymbol) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line2);
     SceneHolder h(7);
-    ASSERT_EQ(readCSSRfile(dir_.Write("g.cssr", Cssr(c.line2, "", "   0   0")), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText(Cssr(c.line2, "", "   0   0"), readCSSRstream, *h.scene), 0);
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
     EXPECT_EQ(h.phase().cell_.setting_, c.setting);
   }
@@ -101,7 +101,7 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
       "   1 Na12    0.10000   0.20000   0.30000    0   0\n"
       "   2 Xyz     0.50000   0.50000   0.50000    0   0\n";
   SceneHolder h(7);
-  ASSERT_EQ(readCSSRfile(dir_.Write("s.cssr", Cssr(line2, atoms)), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(Cssr(line2, atoms), readCSSRstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_STREQ(h.site(0).symbol_, "Na");
   EXPECT_STREQ(h.site(0).label_, "Na12");
@@ -110,8 +110,8 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   // The part before the digits counts only where it names an element
   // ("Hh1" was once written with the symbol Hh).
   SceneHolder odd(7);
-  ASSERT_EQ(readCSSRfile(dir_.Write("h.cssr", Cssr(line2, "   1 Hh1     0.1 0.2 0.3  0\n   2 CL2   0.5 0.5 0.5\n")),
-                         *odd.scene),
+  ASSERT_EQ(simtest::ReadFromText(Cssr(line2, "   1 Hh1     0.1 0.2 0.3  0\n   2 CL2   0.5 0.5 0.5\n"),
+                                  readCSSRstream, *odd.scene),
             0);
   EXPECT_STREQ(odd.site(0).symbol_, "H");
   EXPECT_STREQ(odd.site(1).symbol_, "Cl");
@@ -126,10 +126,10 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
         Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0")}) {
     SCOPED_TRACE(bad);
     SceneHolder big(7);
-    EXPECT_EQ(readCSSRfile(dir_.Write("b.cssr", bad), *big.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(bad, readCSSRstream, *big.scene), -1);
   }
   SceneHolder over(7);
-  EXPECT_EQ(readCSSRfile(dir_.Write("o.cssr", Cssr(line2, atoms, "1073741824   0")), *over.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText(Cssr(line2, atoms, "1073741824   0"), readCSSRstream, *over.scene), -1);
   EXPECT_NE(capture_.out().find("Number of Atoms out of range"), std::string::npos);
 }
 
@@ -140,7 +140,7 @@ TEST_F(CssrRead, FreeFormatHeader) {
       "5.0000 6.0000 7.0000\n90.00 100.00 90.00 SPGR =  1 P 1    OPT = 1\n2 0\n0 NaCl\n"
       "1 Na 0.0000 0.0000 0.0000\n2 Cl 0.5000 0.5000 0.2500\n";
   SceneHolder h(7);
-  ASSERT_EQ(readCSSRfile(dir_.Write("p.cssr", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0);
   const float cell[6] = {5, 6, 7, 90, 100, 90};
   for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[i], cell[i]) << i;
   ASSERT_EQ(h.phase().sites_.size(), 2u);
@@ -178,7 +178,7 @@ TEST_F(CssrRead, CellFieldsOfEightColumns) {
     SCOPED_TRACE(c.line1 + " / " + c.line2);
     SceneHolder h(7);
     const std::string text = c.line1 + "\n" + c.line2 + "\n   1   0\n\n   1 Si1   0.10000   0.20000   0.30000\n";
-    ASSERT_EQ(readCSSRfile(dir_.Write("z.cssr", text), *h.scene), 0) << IO::ReadProblem();
+    ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0) << IO::ReadProblem();
     for (int i = 0; i < 6; i++) EXPECT_NEAR(h.phase().cell_.cellParam_[i], c.cell[i], 1e-4) << i;
   }
 }
@@ -189,13 +189,13 @@ TEST_F(CssrRead, MoleculeAndEmptyFiles) {
   const std::string text = std::string(40, ' ') + "   1.000   1.000   1.000\n" + std::string(22, ' ') +
                            " 90.000  90.000  90.000\n   1   0\n\n   1 C1  1.5 -2.5 3.5\n";
   SceneHolder h(7);
-  ASSERT_EQ(readCSSRfile(dir_.Write("m.cssr", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0);
   EXPECT_EQ(h.phase().cell_.latticeId_, -1);
   EXPECT_FLOAT_EQ(h.site(0).xyz_[1], -2.5f);
   // A file that gives neither a cell nor a site is bad data.
   for (const char *bad : {"", "just some words\nand more\n"}) {
     SceneHolder e(7);
-    EXPECT_EQ(readCSSRfile(dir_.Write("e.cssr", bad), *e.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(bad, readCSSRstream, *e.scene), -1);
   }
 }
 
@@ -240,7 +240,7 @@ TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
       "      4.0     0.0     90.0    0.0\n810      90.0    0.0   90.0     0.0\n"
       "1200 Cs 1 0 x 0 0 0 0 0 0\n1500 Cs1 1 0.01 0 0.01 0 0.01 0\n1500 Xx 2 5 0 5 0 5 0\n1510 7 0 7 0 7 0\n";
   SceneHolder h(6);
-  ASSERT_EQ(readCRYfile(dir_.Write("o.cry", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCRYstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_EQ(h.phase().anisoKind_, 0);
   EXPECT_FLOAT_EQ(h.site(0).isoDisp_, 1.0f);  // the default
@@ -249,7 +249,7 @@ TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
   // Without a known symbol the read fails; so does an empty file.
   for (const char *bad : {"900 Q 9 9 9\n1200 Cs 1 0 x 0 0 0 0 0 0\n", ""}) {
     SceneHolder e(6);
-    EXPECT_EQ(readCRYfile(dir_.Write("e.cry", bad), *e.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(bad, readCRYstream, *e.scene), -1);
   }
 }
 
@@ -294,7 +294,7 @@ TEST_F(ExpRead, FilesWithoutCrystalRecords) {
   for (const char *bad : {"", "     EXPR  DESCR  x\nHST1  AT  1B  0.01\n", "CRS1  AT  1B  0.01\n"}) {
     SCOPED_TRACE(bad);
     SceneHolder h(8);
-    EXPECT_EQ(readEXPfile(dir_.Write("e.exp", bad), *h.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(bad, readEXPstream, *h.scene), -1);
     EXPECT_TRUE(h.phase().sites_.empty());
   }
 }
@@ -341,9 +341,8 @@ TEST_F(CryRead, DamagedRecordsAreRefused) {
                 dir_, "bad.cry", readCRYfile);
   // Uncertainties may be left out of the cell records.
   SceneHolder h(6);
-  ASSERT_EQ(readCRYfile(dir_.Write("su.cry", CutAt(cry, "800", "  90.000", 8) + "\n" +
-                                                  cry.substr(cry.find("810"))),
-                        *h.scene),
+  ASSERT_EQ(simtest::ReadFromText(CutAt(cry, "800", "  90.000", 8) + "\n" +
+                                                  cry.substr(cry.find("810")), readCRYstream, *h.scene),
             0);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[3], 90.0f);
 }

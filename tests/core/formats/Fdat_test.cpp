@@ -82,11 +82,10 @@ TEST_F(FdatTest, CsdFile) {
 }
 
 TEST_F(FdatTest, HeaderFlagsAndFailures) {
-  TempDir &dir = dir_;
   // Without the coordinate flag the sites keep their defaults.
   SceneHolder none(9);
-  ASSERT_EQ(readFDATfile(dir.Write("a.fdt", Header("ENTRY", "  2  1", '0', '0', "  2") + "l2\nA\nB\nC\n"),
-                         *none.scene),
+  ASSERT_EQ(simtest::ReadFromText(Header("ENTRY", "  2  1", '0', '0', "  2") + "l2\nA\nB\nC\n", readFDATstream,
+                                  *none.scene),
             0);
   ASSERT_EQ(none.phase().sites_.size(), 3u);
   EXPECT_STREQ(none.site(2).label_, "");
@@ -96,9 +95,9 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
   // A file that ends before the atom lines its count needs is cut short:
   // before, it was read with the atoms it gave.
   SceneHolder cut(9);
-  EXPECT_EQ(readFDATfile(dir.Write("b.fdt", Header("ENTRY", "  5  0", '0', '1', "  1") +
-                                                "l2\nA\nB\nC\nSi1    10000  20000  30000\n"),
-                         *cut.scene),
+  EXPECT_EQ(simtest::ReadFromText(Header("ENTRY", "  5  0", '0', '1', "  1") +
+                                      "l2\nA\nB\nC\nSi1    10000  20000  30000\n",
+                                  readFDATstream, *cut.scene),
             -1);
 
   // No space group, or one beyond the tables: the read fails after the
@@ -106,15 +105,15 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
   const char *const bad[] = {"  0", "231", "   ", " -4"};
   for (const char *number : bad) {
     SceneHolder h(9);
-    EXPECT_EQ(readFDATfile(dir.Write("c.fdt", Header("ENTRY", "  1  0", '0', '1', number) +
-                                                  "l2\nA\nB\nC\nNa1    10000  20000  30000\n"),
-                           *h.scene),
+    EXPECT_EQ(simtest::ReadFromText(Header("ENTRY", "  1  0", '0', '1', number) +
+                                        "l2\nA\nB\nC\nNa1    10000  20000  30000\n",
+                                    readFDATstream, *h.scene),
               -1)
         << number;
     EXPECT_EQ(h.phase().sites_.size(), 1u);
   }
   SceneHolder empty(9);
-  EXPECT_EQ(readFDATfile(dir.Write("d.fdt", ""), *empty.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText("", readFDATstream, *empty.scene), -1);
 }
 
 }  // namespace
@@ -143,14 +142,13 @@ TEST_F(FdatTest, DamagedAtomLinesAreRefused) {
     ASSERT_FALSE(c.text.empty());
     IO::ClearReadProblem();
     SceneHolder h(9);
-    EXPECT_EQ(readFDATfile(dir_.Write("bad.fdt", c.text), *h.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(c.text, readFDATstream, *h.scene), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
   IO::ClearReadProblem();
   // A blank coordinate field gives no value; the atom is still read.
   SceneHolder blank(9);
-  ASSERT_EQ(readFDATfile(dir_.Write("blank.fdt", ReplacedAfter(csd, "", "  25000", "       ")),
-                         *blank.scene),
+  ASSERT_EQ(simtest::ReadFromText(ReplacedAfter(csd, "", "  25000", "       "), readFDATstream, *blank.scene),
             0);
   EXPECT_FLOAT_EQ(blank.site(0).xyz_[1], 0.0f);
   EXPECT_FLOAT_EQ(blank.site(0).xyz_[2], 0.375f);

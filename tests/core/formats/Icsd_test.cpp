@@ -19,7 +19,7 @@ std::string DbFixture(const std::string &name) {
 class IcsdTest : public simtest::SimTest {
  protected:
   int Read(const std::string &text, SceneHolder &h) {
-    return readICSDfile(dir_.Write("t.ics", text), *h.scene);
+    return simtest::ReadFromText(text, readICSDstream, *h.scene);
   }
 };
 

@@ -66,7 +66,7 @@ TEST_F(ModelExport, VrmlSharesOneSphereAndOneShapePerSite) {
   scene().style_.sphereSlices_ = 4;
   scene().style_.modelKind_ = 0;
   scene().style_.radiiType_ = 0;
-  exportVRMLfile(dir_ / "m.wrl", scene());
+  ASSERT_TRUE(exportVRMLfile(dir_ / "m.wrl", scene()));
   const std::string text = ReadText(dir_ / "m.wrl");
   ASSERT_EQ(text.rfind("#VRML V2.0 utf8\n\nBackground{skyColor[", 0), 0u);
   // The unit sphere: two poles and one ring of four, eight triangles.
@@ -138,7 +138,7 @@ TEST_F(ModelExport, PolyhedralModelLeavesOutTheBondsThePictureHides) {
   }
   ASSERT_GT(hidden, 0u);
   ASSERT_LT(hidden, shown);
-  exportVRMLfile(dir_ / "m.wrl", scene());
+  ASSERT_TRUE(exportVRMLfile(dir_ / "m.wrl", scene()));
   EXPECT_EQ(Count(ReadText(dir_ / "m.wrl"), "geometry Cylinder {height"), shown - hidden);
 }
 
@@ -146,7 +146,7 @@ TEST_F(ModelExport, SpaceFillingVrmlHasNoBondsAndLargerAtoms) {
   for (int radii : {0, 2}) {
     scene().style_.modelKind_ = 1;
     scene().style_.radiiType_ = radii;
-    exportVRMLfile(dir_ / "m.wrl", scene());
+    ASSERT_TRUE(exportVRMLfile(dir_ / "m.wrl", scene()));
     const std::string text = ReadText(dir_ / "m.wrl");
     EXPECT_EQ(Count(text, "Cylinder"), 0u);
     const double f = (radii == 2 ? 1.0 : 1.3) * phase().sites_[0]->radius_;
@@ -180,7 +180,7 @@ TEST_F(ModelExport, StlSpheresAreClosedAndTheCountMatchesTheRecords) {
   scene().style_.modelKind_ = 1;  // atoms alone
   scene().style_.sphereStacks_ = 6;
   scene().style_.sphereSlices_ = 8;
-  exportSTLfile(dir_ / "m.stl", scene());
+  ASSERT_TRUE(exportSTLfile(dir_ / "m.stl", scene()));
   const Stl stl = ReadStl(dir_ / "m.stl");
   ASSERT_EQ(stl.size, 84u + 50u * stl.count);
   // Per sphere two pole fans of 8 and four bands of 16.
@@ -206,7 +206,7 @@ TEST_F(ModelExport, StlSpheresAreClosedAndTheCountMatchesTheRecords) {
 
   // Nothing drawn: the header and a count of 0.
   scene().style_.flags_ &= ~XStyle::ShowModel;
-  exportSTLfile(dir_ / "none.stl", scene());
+  ASSERT_TRUE(exportSTLfile(dir_ / "none.stl", scene()));
   const Stl none = ReadStl(dir_ / "none.stl");
   EXPECT_EQ(none.size, 84u);
   EXPECT_EQ(none.count, 0u);
@@ -216,7 +216,7 @@ TEST_F(ModelExport, StlBondsAreCylindersOfTheBondLength) {
   scene().style_.modelKind_ = 0;
   scene().style_.flags_ &= ~XStyle::ShowModel;  // bonds are written all the same
   scene().style_.cylinderSlices_ = 6;
-  exportSTLfile(dir_ / "b.stl", scene());
+  ASSERT_TRUE(exportSTLfile(dir_ / "b.stl", scene()));
   const Stl stl = ReadStl(dir_ / "b.stl");
   unsigned long bonds = 0;
   for (unsigned long k = 0; k < phase().bonds_.size(); k++)

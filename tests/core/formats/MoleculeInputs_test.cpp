@@ -144,7 +144,7 @@ TEST_F(FeffRead, AtomsAfterCommentsUntilTheNextCard) {
       "END\n"
       "   9 9 9 1 Xx 1 1\n";
   SceneHolder h(27);
-  ASSERT_EQ(readFEFFfile(dir_.Write("feff.inp", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readFEFFstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Cu metal");
   EXPECT_LT(p.cell_.latticeId_, 0);
@@ -155,7 +155,7 @@ TEST_F(FeffRead, AtomsAfterCommentsUntilTheNextCard) {
   EXPECT_STREQ(p.sites_[2]->symbol_, "O");
   EXPECT_NEAR(p.sites_[1]->xyz_[0], 1.805, 1e-6);
   SceneHolder none(27);
-  EXPECT_EQ(readFEFFfile(dir_.Write("feff2.inp", "TITLE x\nATOMS\nEND\n"), *none.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText("TITLE x\nATOMS\nEND\n", readFEFFstream, *none.scene), -1);
 }
 
 }  // namespace

@@ -66,14 +66,14 @@ TEST_F(MdlRead, CountsBondsAndRanges) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     SceneHolder h(13);
-    ASSERT_EQ(readMDLfile(dir_.Write("c.mol", c.text), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText(c.text, readMDLstream, *h.scene), 0);
     EXPECT_EQ(h.phase().title_, c.text[0] == '#' ? "MDL molfile" : "title");
     EXPECT_EQ(h.phase().sites_.size(), c.sites);
     EXPECT_EQ(recordtest::Connections(h.phase()), c.bonds);
   }
   // Coordinates that fill their 10 columns are still three numbers.
   SceneHolder h(13);
-  ASSERT_EQ(readMDLfile(dir_.Write("w.mol", Mol("  3  0", kAtoms, "")), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(Mol("  3  0", kAtoms, ""), readMDLstream, *h.scene), 0);
   EXPECT_FLOAT_EQ(h.site(2).xyz_[1], -1234.5678f);
   EXPECT_STREQ(h.site(2).symbol_, "Cl");
 }
@@ -97,7 +97,7 @@ TEST_F(MdlRead, TablesShortOfTheirCountAreRefused) {
     SCOPED_TRACE(c.text);
     SceneHolder h(13);
     IO::ClearReadProblem();
-    EXPECT_EQ(readMDLfile(dir_.Write("s.mol", c.text), *h.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(c.text, readMDLstream, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find(c.says), std::string::npos) << IO::ReadProblem();
   }
   IO::ClearReadProblem();
@@ -107,7 +107,7 @@ TEST_F(MdlRead, EmptyFiles) {
   // No counts line, or no atom: nothing was read.
   for (const char *bad : {"", "title\n\n\n", "title\n\n\n  0  0\n"}) {
     SceneHolder h(13);
-    EXPECT_EQ(readMDLfile(dir_.Write("e.mol", bad), *h.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(bad, readMDLstream, *h.scene), -1);
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
   // are dropped.
   const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
   SceneHolder h(15);
-  ASSERT_EQ(readMOLDAfile(dir_.Write("d.mld", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readMOLDAstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_STREQ(h.site(0).label_, "O1");
   EXPECT_STREQ(h.site(1).label_, "C1");
@@ -141,7 +141,7 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
 
   // The bond table may be left out.
   SceneHolder atomsOnly(15);
-  ASSERT_EQ(readMOLDAfile(dir_.Write("n.mld", "m\n2\n0 0 0 1\n1 0 0 1\n"), *atomsOnly.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText("m\n2\n0 0 0 1\n1 0 0 1\n", readMOLDAstream, *atomsOnly.scene), 0);
   EXPECT_EQ(atomsOnly.phase().sites_.size(), 2u);
   // Counts the file does not fill (it was cut, or a count was raised) and
   // a bond line cut inside its numbers are refused; they once read what
@@ -152,7 +152,7 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
         "m\n2\n0 0 0 1\n1 0 0 1\n2\n1 2\n", "m\n2\n0 0 0 1\n1 0 0 1\n1\n1\n",
         "m\n0\n", "m\n2\n0 0 0 1\n1 0 nan 1\n"}) {
     SceneHolder e(15);
-    EXPECT_EQ(readMOLDAfile(dir_.Write("e.mld", bad), *e.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(bad, readMOLDAstream, *e.scene), -1);
   }
 }
 

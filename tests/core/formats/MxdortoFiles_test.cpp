@@ -37,7 +37,7 @@ const char *kBlock06 =
 
 TEST_F(MxdortoFiles, CellWithUncertainties) {
   SceneHolder h(26);
-  ASSERT_EQ(readMDAVEfile(dir_.Write("run06.dat", kCell06), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(kCell06, readMDAVEstream, *h.scene), 0);
   const UnitCell &c = h.phase().cell_;
   const float p[6] = {10.1234f, 9.8765f, 7.5f, 90.1f, 91.0f, 120.0f};
   const float su[6] = {0.002f, 0.001f, 0.0f, 0.05f, 0.0f, 0.0f};
@@ -107,8 +107,7 @@ TEST_F(MxdortoFiles, SpeciesCellAndLabels07) {
   for (bool tensor : {false, true}) {
     SCOPED_TRACE(tensor);
     SceneHolder h(26);
-    ASSERT_EQ(readHTENSORfile(dir_.Write("a07.dat", Seven("   0.00000   0.00000  -0.50000", tensor)),
-                              *h.scene),
+    ASSERT_EQ(simtest::ReadFromText(Seven("   0.00000   0.00000  -0.50000", tensor), readHTENSORstream, *h.scene),
               0);
     const Crystal &p = h.phase();
     EXPECT_EQ(p.title_, "Quartz run");
@@ -133,7 +132,7 @@ TEST_F(MxdortoFiles, HostileCountsAndCosines07) {
   std::string text = Seven("   0.00000   2.00000       nan", false);
   text.replace(text.find("2\t4"), 3, "2000000000\t4");
   SceneHolder h(26);
-  ASSERT_EQ(readHTENSORfile(dir_.Write("b07.dat", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readHTENSORstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[4], 90.0f);
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[5], 90.0f);
@@ -143,7 +142,7 @@ TEST_F(MxdortoFiles, HostileCountsAndCosines07) {
   few.replace(few.find("   7   2"), 8, "   7   9");
   few.replace(few.find("2\t4"), 3, "-3\t1");
   SceneHolder g(26);
-  ASSERT_EQ(readHTENSORfile(dir_.Write("c07.dat", few), *g.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(few, readHTENSORstream, *g.scene), 0);
   ASSERT_EQ(g.phase().sites_.size(), 1u);
   EXPECT_STREQ(g.site(0).label_, "O1");
 }

@@ -128,7 +128,7 @@ const char *kAsse =
 
 TEST_F(AsseFile, LatticeBlockAndAtoms) {
   SceneHolder h(24);
-  ASSERT_EQ(readASSEfile(dir_.Write("a.ass", kAsse), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(kAsse, readASSEstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "ASSE file");
   EXPECT_EQ(p.cell_.spgName_[0], 'F');
@@ -161,7 +161,7 @@ TEST_F(AsseFile, LatticeTypes) {
     SCOPED_TRACE(c.type);
     SceneHolder h(24);
     const std::string text = std::string("LATTICE\n") + c.type + "\nEND\n";
-    ASSERT_EQ(readASSEfile(dir_.Write("a.ass", text), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText(text, readASSEstream, *h.scene), 0);
     EXPECT_EQ(h.phase().cell_.spgName_[0], c.letter);
   }
 }

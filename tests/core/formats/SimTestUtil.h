@@ -18,6 +18,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "support/OutputCapture.h"
 #include "support/ReferenceBlocks.h"
 #include "support/ShippedElements.h"
@@ -49,6 +50,13 @@ struct SceneHolder {
   unsigned long phases() const { return scene->phases_.size(); }
   Scene *scene;
 };
+
+// A text fed from memory to a reader's stream entry, parse(FILE *, Scene &),
+// as the file entry feeds it the file.
+template <class Parse>
+int ReadFromText(const std::string &text, Parse parse, Scene &scene) {
+  return ReadFromMemory(text.data(), text.size(), [&](FILE *file) { return parse(file, scene); });
+}
 
 class SimTest : public ::testing::Test {
  protected:

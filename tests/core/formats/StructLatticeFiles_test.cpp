@@ -62,7 +62,7 @@ TEST_F(Wien2kRead, CentredCellWithEveryPosition) {
              {{{{{0, 0, 0}}}, 26},
               {{{{0.25, 0.25, 0.25}}, {{0.75, 0.75, 0.25}}, {{0.75, 0.25, 0.75}}, {{0.25, 0.75, 0.75}}}, 8}});
   SceneHolder h(21);
-  ASSERT_EQ(readWIEN2kfile(dir_.Write("a.struct", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "fcc oxide");
   for (int k = 0; k < 3; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 4.0588, 1e-4);
@@ -79,13 +79,13 @@ TEST_F(Wien2kRead, HexagonalAndRhombohedralLattices) {
   {
     SceneHolder h(21);
     const std::string text = Struct("hex", "H", 1, "  6.000000  6.000000  9.000000", {{{{{0, 0, 0}}}, 30}});
-    ASSERT_EQ(readWIEN2kfile(dir_.Write("h.struct", text), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], 120.0f);
   }
   SceneHolder h(21);
   const std::string text =
       Struct("rho", "R", 1, "  6.000000  6.000000 30.000000", {{{{{1.0 / 3, 1.0 / 3, 1.0 / 3}}}, 83}});
-  ASSERT_EQ(readWIEN2kfile(dir_.Write("r.struct", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
   EXPECT_EQ(h.phase().cell_.spgName_[0], 'R');
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], 120.0f);
   EXPECT_NEAR(h.site(0).xyz_[0], 0.0, 1e-6);
@@ -103,7 +103,7 @@ TEST_F(Wien2kRead, CountsLargerThanTheFile) {
   bigMult.replace(bigMult.find("MULT= 1"), 7, "MULT=999999999");
   for (const std::string &text : {bigNat, bigMult}) {
     SceneHolder h(21);
-    EXPECT_EQ(readWIEN2kfile(dir_.Write("b.struct", text), *h.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), -1);
     EXPECT_LE(h.phase().sites_.size(), 1u);
   }
 }
@@ -124,11 +124,11 @@ TEST_F(Wien2kRead, GroupsCutShortAreRefused) {
   for (size_t end : {second, atom2 + 10, z2, rot2 + 10, lastLine}) {
     SCOPED_TRACE(text.substr(0, end));
     SceneHolder h(21);
-    EXPECT_EQ(readWIEN2kfile(dir_.Write("c.struct", text.substr(0, end)), *h.scene), -1);
+    EXPECT_EQ(simtest::ReadFromText(text.substr(0, end), readWIEN2Kstream, *h.scene), -1);
   }
   IO::ClearReadProblem();
   SceneHolder h(21);
-  EXPECT_EQ(readWIEN2kfile(dir_.Write("c.struct", text), *h.scene), 0);
+  EXPECT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
 }
 
 TEST_F(GeometryRead, AimsCrystalClusterAndIons) {
@@ -137,7 +137,7 @@ TEST_F(GeometryRead, AimsCrystalClusterAndIons) {
   {
     SceneHolder h(19);
     const std::string text = lattice + "atom_frac 0.5 0.5 0.5 O2-\natom 2 2.5 3 Na\n";
-    ASSERT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", text), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText(text, readGEOMETRYINstream, *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 2u);
     EXPECT_NEAR(h.phase().cell_.cellParam_[2], 6.0, 1e-5);
     EXPECT_STREQ(h.site(0).symbol_, "O");
@@ -148,15 +148,15 @@ TEST_F(GeometryRead, AimsCrystalClusterAndIons) {
   {
     // Cartesian atoms before the lattice are converted with it all the same.
     SceneHolder h(19);
-    ASSERT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", "atom 2 2.5 3 Na\n" + lattice), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText("atom 2 2.5 3 Na\n" + lattice, readGEOMETRYINstream, *h.scene), 0);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
   }
   SceneHolder h(19);
-  ASSERT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", "atom 0 0 0.1 O\natom 0 0.7 -0.4 H\n"), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText("atom 0 0 0.1 O\natom 0 0.7 -0.4 H\n", readGEOMETRYINstream, *h.scene), 0);
   EXPECT_LT(h.phase().cell_.latticeId_, 0);
   EXPECT_NEAR(h.site(1).xyz_[1], 0.7, 1e-6);
   SceneHolder e(19);
-  EXPECT_EQ(readGEOMETRYINfile(dir_.Write("geometry.in", "# nothing\n\n"), *e.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText("# nothing\n\n", readGEOMETRYINstream, *e.scene), -1);
 }
 
 TEST_F(GeometryRead, ElkSpeciesAndBohr) {
@@ -165,15 +165,14 @@ TEST_F(GeometryRead, ElkSpeciesAndBohr) {
       "'Fe.in'   : spfname\n   1  : natoms\n  0.0 0.0 0.0  0.0 0.0 0.0\n"
       "'O.in'   : spfname\n   3  : natoms\n  0.5 0 0 0 0 0\n  0 0.5 0 0 0 0\n  0 0 0.5 0 0 0\n";
   SceneHolder h(32);
-  ASSERT_EQ(readGEOMETRYOUTfile(dir_.Write("GEOMETRY.OUT", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readGEOMETRYOUTstream, *h.scene), 0);
   EXPECT_NEAR(h.phase().cell_.cellParam_[0], 5.291772086, 1e-5);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_STREQ(h.site(0).label_, "Fe");
   EXPECT_STREQ(h.site(3).label_, "O");
   EXPECT_STREQ(h.site(3).symbol_, "O");
   SceneHolder big(32);
-  EXPECT_EQ(readGEOMETRYOUTfile(dir_.Write("GEOMETRY.OUT", "'O.in' : spfname\n 2000000000\n 0 0 0\n"),
-                                *big.scene),
+  EXPECT_EQ(simtest::ReadFromText("'O.in' : spfname\n 2000000000\n 0 0 0\n", readGEOMETRYOUTstream, *big.scene),
             -1);
 }
 
@@ -183,7 +182,7 @@ TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
       "Na+ 1\n 0 0 0\n 1 1 1\n 2 2 2\n"
       "Cl- 2\n -5 -5 -5\n 1 1 1\n 2 2 2\n";
   SceneHolder h(30);
-  ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readCONFIGstream, *h.scene), 0);
   EXPECT_EQ(h.phase().title_, "ten");
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   for (int k = 0; k < 3; k++) {
@@ -223,13 +222,13 @@ TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(30);
-    ASSERT_EQ(readCONFIGfile(dir_.Write("CONFIG", c.text), *h.scene), c.result);
+    ASSERT_EQ(simtest::ReadFromText(c.text, readCONFIGstream, *h.scene), c.result);
     if (c.result == 0) {
       EXPECT_EQ(h.phase().sites_.size(), c.sites);
     }
   }
   SceneHolder h(30);
-  EXPECT_EQ(readCONFIGfile(dir_.Write("CONFIG", "t\n 0 3\n 10 0 0\n"), *h.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText("t\n 0 3\n 10 0 0\n", readCONFIGstream, *h.scene), -1);
 }
 
 }  // namespace

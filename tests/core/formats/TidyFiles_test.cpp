@@ -133,7 +133,8 @@ TEST_F(TidyFiles, IncompleteOrUnknownResultsFail) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(33);
-    EXPECT_EQ(readTIDYfile(dir_.Write("r.sto", c.text), 0, *h.scene), c.result);
+    const auto firstPhase = [](FILE *file, Scene &scene) { return readTIDYstream(file, 0, scene); };
+    EXPECT_EQ(simtest::ReadFromText(c.text, firstPhase, *h.scene), c.result);
   }
 }
 

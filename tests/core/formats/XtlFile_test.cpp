@@ -42,7 +42,7 @@ const char *kMonoclinic =
 
 TEST_F(XtlFile, ReadsKeywordsSymbolAndAtoms) {
   SceneHolder h(28);
-  ASSERT_EQ(readXTLfile(dir_.Write("a.xtl", kMonoclinic), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(kMonoclinic, readXTLstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, " test phase");
   const float cell[6] = {5.1f, 6.2f, 7.3f, 90.0f, 101.5f, 90.0f};
@@ -73,7 +73,7 @@ TEST_F(XtlFile, CompactSymbols) {
     SceneHolder h(28);
     const std::string text = std::string("CELL\n5 5 7 ") + c.angles + "\nSYMMETRY LABEL  " +
                              c.label + "\n";
-    ASSERT_EQ(readXTLfile(dir_.Write("a.xtl", text), *h.scene), 0) << h.phase().cell_.spgName_;
+    ASSERT_EQ(simtest::ReadFromText(text, readXTLstream, *h.scene), 0) << h.phase().cell_.spgName_;
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
   }
 }
@@ -93,11 +93,11 @@ TEST_F(XtlFile, UnknownSymbolFailsAndKeepsWhatWasRead) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(28);
-    EXPECT_EQ(readXTLfile(dir_.Write("a.xtl", c.text), *h.scene), c.result);
+    EXPECT_EQ(simtest::ReadFromText(c.text, readXTLstream, *h.scene), c.result);
     EXPECT_LT(std::strlen(h.phase().cell_.spgName_), sizeof h.phase().cell_.spgName_);
   }
   SceneHolder h(28);
-  EXPECT_EQ(readXTLfile(dir_.Write("a.xtl", cases[0].text), *h.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText(cases[0].text, readXTLstream, *h.scene), -1);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
 }
