@@ -54,6 +54,20 @@ std::string KeptDecimals(float v, int minDecimals) {
   return std::string(buf, KeptDecimalsTo(buf, v, minDecimals));
 }
 
+namespace {
+
+// The text [out, end) of a fixed-point number without the sign of a zero:
+// "-0.000" becomes "0.000". Returns the new end.
+char *DropSignOfZero(char *out, char *end) {
+  if (end - out < 2 || out[0] != '-') return end;
+  for (const char *p = out + 1; p < end; p++)
+    if (*p != '0' && *p != '.') return end;
+  std::memmove(out, out + 1, static_cast<size_t>(end - out - 1));
+  return end - 1;
+}
+
+}  // namespace
+
 char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   char *const last = out + kKeptDecimalsSize;
   auto copy = [out, last](const std::string &text) {
@@ -73,8 +87,27 @@ char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   if (decimals <= minDecimals) {
     r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
     if (r.ec != std::errc()) return copy(std::to_string(v));
+  } else if (decimals > std::max(kMostKeptDecimals, minDecimals)) {
+    // Digits past the last kept decimal are the noise of a computation (a
+    // coordinate of 0 computed as -4.7e-18): the value is rounded there,
+    // and the zeros it then ends in are dropped down to minDecimals.
+    r = std::to_chars(out, last, v, std::chars_format::fixed, std::max(kMostKeptDecimals, minDecimals));
+    if (r.ec != std::errc()) return copy(std::to_string(v));
+    const long keep = minDecimals;
+    char *point = std::find(out, r.ptr, '.');
+    while (r.ptr > point + 1 + keep && r.ptr[-1] == '0') r.ptr--;
+    if (keep == 0 && r.ptr == point + 1) r.ptr--;
   }
-  return r.ptr;
+  return DropSignOfZero(out, r.ptr);
+}
+
+double NoNegativeZero(double v, int decimals) {
+  // Most values are not below zero, and most below it are not near it.
+  if (!std::signbit(v) || v <= -1.0) return v;
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 40), v);
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return v;
+  return DropSignOfZero(text, text + n) == text + n ? v : 0.0;
 }
 
 int DecimalsOf(std::string_view text) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
+#include "core/model/ModelFixtures.h"
+#include "core/util/Utf8.h"
 #include "support/Fixture.h"
 
 using cmdtest::CommandTest;
@@ -404,3 +407,57 @@ TEST_F(WritersRoundTrip, ShelxFilesReadBackAsCctbxReadsThem) {
 }
 
 }  // namespace
+
+// Every structure writer writes UTF-8 and numbers as the values they stand
+// for. A title cut to the length a format allows (38 bytes in a CIF, 80 in
+// a POSCAR, an XTL or a CONFIG file, 72, 79, 60 or 25 in others) is cut
+// between two characters, whichever byte the cut falls on; a coordinate of
+// 0 that a computation left as -4.7e-18, and Cartesian coordinates that
+// come out as -1e-16, are written as 0, not "-0.000000" or with the
+// twenty decimals of the noise.
+TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
+  struct Writer {
+    int id, option;
+    const char *file;
+  } writers[] = {
+      {EXPORT_CIF, 0, "out.cif"},     {EXPORT_SHELX, 0, "out.ins"},    {EXPORT_KELMOR, 1, "kelmor.ins"},
+      {EXPORT_XYZ, 0, "out.xyz"},     {EXPORT_CC1, 0, "out.cc1"},      {EXPORT_CONFIG, 0, "CONFIG"},
+      {EXPORT_PME, 0, "out.pme"},     {EXPORT_STIN, 0, "out.stin"},    {EXPORT_VASP_ALL, 0, "out.p1"},
+      {EXPORT_VASP, 0, "POSCAR"},     {EXPORT_VASP, 1, "POSCAR.cart"}, {EXPORT_XTL, 0, "out.xtl"},
+      {EXPORT_TXT, 0, "sites.txt"},   {EXPORT_STRUC, 0, "out.struc"},  {EXPORT_COORD, 0, "out.in"},
+      {EXPORT_COORD_CORE, 0, "out.gin"},
+  };
+  // Two-byte characters from the first byte on, and from the second: every
+  // cut at an odd and at an even byte splits one of the two titles.
+  std::string even, odd = "a";
+  for (int k = 0; k < 60; k++) even += "\xC3\xBC", odd += "\xC3\xBC";
+  const std::regex negativeZero("-0\\.0*(?![0-9])"), noise("\\.[0-9]{12,}");
+  const std::string keep = defParam.templatePath_;
+  defParam.templatePath_ = std::string(NORIX_DATA_DIR) + "template.ins";
+  for (const std::string &title : {even, odd}) {
+    SceneRef scene;
+    Crystal *phase = new Crystal(3);
+    phase->title_ = title;
+    const float p[6] = {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 120.0f};
+    for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+    phase->sites_.add(MakeSite("Na1", "Na", -4.6642167e-18f, 1.7e-12f, 0.25f));
+    // In a hexagonal cell, x of (1/3, 2/3, z) is a/3 - a/3: noise about 0.
+    phase->sites_.add(MakeSite("Cl1", "Cl", 1.0f / 3.0f, 2.0f / 3.0f, 0.5f));
+    scene->phases_.add(phase);
+    cmdtest::Prepare(*scene);
+    for (const Writer &w : writers) {
+      SCOPED_TRACE(std::string(w.file) + (title == even ? " (even)" : " (odd)"));
+      {
+        OutputCapture quiet;
+        ASSERT_TRUE(export_data(w.id, w.option, Path(w.file), *scene, 0));
+      }
+      const std::string text = ReadText(Path(w.file));
+      EXPECT_TRUE(IsUtf8(text)) << text.substr(0, 200);
+      std::smatch m;
+      EXPECT_FALSE(std::regex_search(text, m, negativeZero)) << m.str(0) << "\n" << text;
+      EXPECT_FALSE(std::regex_search(text, m, noise)) << m.str(0) << "\n" << text;
+    }
+  }
+  defParam.templatePath_ = keep;
+}
+

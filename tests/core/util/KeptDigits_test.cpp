@@ -104,3 +104,34 @@ TEST(KeptDigits, ValuesKeepTheFormTheyWereReadIn) {
   EXPECT_EQ(ValueText(101.234f, 0.0, -1, 0), "101.234");
   EXPECT_EQ(ValueText(101.234f, 0.002, -1, 0), "101.234(2)");
 }
+
+// Values written without an uncertainty keep the digits a float holds, but
+// not the digits of a computation's noise: a coordinate of 0 computed as
+// -4.7e-18 is 0.000000, and a value that rounds to zero has no sign.
+TEST(KeptDigits, NoiseAndNegativeZeroAreNotWritten) {
+  struct Case {
+    float v;
+    int minDecimals;
+    const char *text;
+  } cases[] = {
+      {-4.6642167e-18f, 6, "0.000000"},  {9.877543e-18f, 6, "0.000000"},
+      {1.7160249e-12f, 6, "0.000000"},   {-0.0f, 6, "0.000000"},
+      {-1e-10f, 0, "0"},                 {-2e-7f, 6, "-0.0000002"},
+      // Digits a float holds stay, up to the ninth decimal.
+      {0.12345678f, 6, "0.12345678"},    {-0.0012345f, 6, "-0.0012345"},
+      {0.012345679f, 6, "0.012345679"},  {1.0f / 3.0f, 6, "0.33333334"},
+      {0.0012345679f, 6, "0.001234568"}, {-3e-9f, 6, "-0.000000003"},
+      {0.25f, 6, "0.250000"},            {-0.5f, 4, "-0.5000"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(KeptDecimals(c.v, c.minDecimals), c.text) << c.v;
+
+  // Fixed decimals: a value that "%.*f" would write as a negative zero is 0;
+  // others are left as they are.
+  EXPECT_FALSE(std::signbit(NoNegativeZero(-4.7e-18, 6)));
+  EXPECT_FALSE(std::signbit(NoNegativeZero(-0.0, 6)));
+  EXPECT_FALSE(std::signbit(NoNegativeZero(-4.9e-7, 6)));
+  EXPECT_EQ(NoNegativeZero(-5.1e-7, 6), -5.1e-7);
+  EXPECT_EQ(NoNegativeZero(-4.9e-7, 7), -4.9e-7);
+  EXPECT_EQ(NoNegativeZero(-2.5, 0), -2.5);
+  EXPECT_TRUE(std::isnan(NoNegativeZero(-std::nan(""), 6)));
+}
