@@ -81,6 +81,19 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
     Object::Release(read);
     return -1;
   }
+  // A native file read first is the whole document: its style, view, atom
+  // types, sections, comment and powder source come with its phases, as the
+  // window opens it, so that writing it again keeps all of it. Any other
+  // file gives its phases only.
+  if (read->formatCode_ == 0 && scene->phases_.empty()) {
+    Object::Release(scene);
+    scene = read;
+    scene->NotifyChange(Scene::PHASES_CHANGED);
+    return 0;
+  }
+  // The saved states of the generated objects belong to a native file read
+  // alone: a document made of several files has no format of its own (-1).
+  scene->formatCode_ = scene->phases_.empty() ? read->formatCode_ : -1;
   scene->phases_.append(read->phases_);
   scene->filePath_ = path;
   IO::getFileName(path, scene->fileName_);

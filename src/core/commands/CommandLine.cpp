@@ -149,6 +149,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     scene->update_atom_type(false);
     scene->CheckElementNo();
     scene->Build(nullptr, 1);
+    // A native file keeps which atoms, bonds and polyhedra were hidden and
+    // which labels shown; the window applies them after its build.
+    if (scene->formatCode_ == 0 && Scene::reapplyStoredStates_)
+      Scene::reapplyStoredStates_(scene->filePath_, *scene);
   }
   for (const Pending &p : pending) {
     // Once a command has failed, nothing more is written: a file made from
