@@ -248,17 +248,21 @@ TEST_F(NativeBlocks, SectionsCutBeforeTheirClosingLineAreRefused) {
   ASSERT_TRUE(scene) << result_;
   FillScene(*scene, dir_.path());
   scene->phases_[0]->cell_.createSymmetryOP();
+  scene->style_.isoLevels_.add(new IsoLevel);
   const std::string path = dir_ / "full.norix";
   ASSERT_EQ(save_data(path, *scene), 1);
   const std::string text = ReadText(path);
   ASSERT_TRUE(Load(path)) << result_;
   // Each section and the start of the closing line the writer gives it
   // (the first of the vectors' closes the list of the first vector).
-  const char *const sections[][2] = {
-      {"SYMOP", " -1.0 -1.0 -1.0"},        {"STRUC", "  0 0 0 0 0 0 0\n"}, {"THERI", "  0 0 0\n"},
-      {"THERM", "  0 0 0 0 0 0 0 0\n"},     {"SHAPE", "  0       0"},        {"BOUND", "  0   0   0   0  0\n"},
-      {"SBOND", "  0 0 0 0\n"},             {"SITET", "  0 0 0 0 0 0\n"},   {"VECTR", " 0 0 0 0 0\n"},
-      {"VECTT", " 0 0 0 0 0\n"},            {"SPLAN", "  0   0   0   0\n"}, {"ATOMT", "  0 0 0 0 0 0\n"}};
+  const char *const sections[][3] = {
+      {"SYMOP", " -1.0 -1.0 -1.0", "(SYMOP)"},     {"STRUC", "  0 0 0 0 0 0 0\n", "(STRUC)"},
+      {"THERI", "  0 0 0\n", "(THERI)"},           {"THERM", "  0 0 0 0 0 0 0 0\n", "(THERM)"},
+      {"SHAPE", "  0       0", "(SHAPE)"},         {"BOUND", "  0   0   0   0  0\n", "(BOUND)"},
+      {"SBOND", "  0 0 0 0\n", "(SBOND)"},         {"SITET", "  0 0 0 0 0 0\n", "(SITET)"},
+      {"VECTR", " 0 0 0 0 0\n", "(VECTR)"},        {"VECTT", " 0 0 0 0 0\n", "(VECTT)"},
+      {"SPLAN", "  0   0   0   0\n", "(SPLAN)"},   {"ATOMT", "  0 0 0 0 0 0\n", "(ATOMT)"},
+      {"ISURF", "  0   0   0   0\n", "(ISURF)"},   {"<!-- COMMENT --", "-- END COMMENT -->", "inside the comment"}};
   for (const auto &section : sections) {
     const char *key = section[0];
     SCOPED_TRACE(key);
@@ -280,7 +284,7 @@ TEST_F(NativeBlocks, SectionsCutBeforeTheirClosingLineAreRefused) {
     for (const std::string &damaged : {lost, cut}) {
       IO::ClearReadProblem();
       EXPECT_FALSE(LoadText("damaged.norix", damaged));
-      EXPECT_NE(IO::ReadProblem().find(std::string("(") + key + ")"), std::string::npos) << IO::ReadProblem();
+      EXPECT_NE(IO::ReadProblem().find(section[2]), std::string::npos) << IO::ReadProblem();
     }
   }
   IO::ClearReadProblem();
