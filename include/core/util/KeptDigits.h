@@ -23,11 +23,12 @@
 int getPrecision(double su, int &digits, int maxDecimals, bool asRead = false);
 
 // v with at least minDecimals decimals (the text of "%.*f"), and as many
-// more as it takes for the text to read back as the same float, up to
-// kMostKeptDecimals: a value read as 0.12345678 is not cut to 0.123457,
-// and a coordinate of 0 computed as -4.7e-18 is written 0.000000, not
-// with the 25 decimals of the noise. A value that rounds to zero is
-// written without a sign.
+// more as it takes for the text to read back as the same float: a value
+// read as 0.12345678 is not cut to 0.123457. A value below half a unit of
+// decimal kMostKeptDecimals (and minDecimals) is the noise of a
+// computation about 0: a coordinate of 0 computed as -4.7e-18 is written
+// 0.000000, not with the 25 decimals of the noise. A value that rounds to
+// zero is written without a sign.
 constexpr int kMostKeptDecimals = 9;
 std::string KeptDecimals(float v, int minDecimals);
 

@@ -87,16 +87,13 @@ char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   if (decimals <= minDecimals) {
     r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
     if (r.ec != std::errc()) return copy(std::to_string(v));
-  } else if (decimals > std::max(kMostKeptDecimals, minDecimals)) {
-    // Digits past the last kept decimal are the noise of a computation (a
-    // coordinate of 0 computed as -4.7e-18): the value is rounded there,
-    // and the zeros it then ends in are dropped down to minDecimals.
-    r = std::to_chars(out, last, v, std::chars_format::fixed, std::max(kMostKeptDecimals, minDecimals));
+  } else if (decimals > std::max(kMostKeptDecimals, minDecimals) &&
+             std::fabs(v) < 0.5 * std::pow(10.0f, -static_cast<float>(std::max(kMostKeptDecimals, minDecimals)))) {
+    // A value that has no digit before the last kept decimal is the noise
+    // of a computation about 0 (a coordinate of 0 computed as -4.7e-18):
+    // it is written as the 0 it stands for.
+    r = std::to_chars(out, last, 0.0f, std::chars_format::fixed, minDecimals);
     if (r.ec != std::errc()) return copy(std::to_string(v));
-    const long keep = minDecimals;
-    char *point = std::find(out, r.ptr, '.');
-    while (r.ptr > point + 1 + keep && r.ptr[-1] == '0') r.ptr--;
-    if (keep == 0 && r.ptr == point + 1) r.ptr--;
   }
   return DropSignOfZero(out, r.ptr);
 }

@@ -117,10 +117,12 @@ TEST(KeptDigits, NoiseAndNegativeZeroAreNotWritten) {
       {-4.6642167e-18f, 6, "0.000000"},  {9.877543e-18f, 6, "0.000000"},
       {1.7160249e-12f, 6, "0.000000"},   {-0.0f, 6, "0.000000"},
       {-1e-10f, 0, "0"},                 {-2e-7f, 6, "-0.0000002"},
-      // Digits a float holds stay, up to the ninth decimal.
+      // Digits a float holds stay, also past the ninth decimal of a value
+      // that has one before it.
       {0.12345678f, 6, "0.12345678"},    {-0.0012345f, 6, "-0.0012345"},
       {0.012345679f, 6, "0.012345679"},  {1.0f / 3.0f, 6, "0.33333334"},
-      {0.0012345679f, 6, "0.001234568"}, {-3e-9f, 6, "-0.000000003"},
+      {-0.0050161476f, 6, "-0.0050161476"}, {-3e-9f, 6, "-0.000000003"},
+      {4.9e-10f, 6, "0.000000"},
       {0.25f, 6, "0.250000"},            {-0.5f, 4, "-0.5000"},
   };
   for (const Case &c : cases) EXPECT_EQ(KeptDecimals(c.v, c.minDecimals), c.text) << c.v;
