@@ -16,7 +16,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -431,7 +430,24 @@ TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
   // cut at an odd and at an even byte splits one of the two titles.
   std::string even, odd = "a";
   for (int k = 0; k < 60; k++) even += "\xC3\xBC", odd += "\xC3\xBC";
-  const std::regex negativeZero("-0\\.0*(?![0-9])"), noise("\\.[0-9]{12,}");
+  // The first negative zero ("-0.000") of a text, and the first number of
+  // twelve or more decimals; empty when there is none.
+  auto negativeZero = [](const std::string &t) {
+    for (size_t p = t.find("-0."); p != std::string::npos; p = t.find("-0.", p + 1)) {
+      size_t e = p + 3;
+      while (e < t.size() && t[e] == '0') e++;
+      if (e == t.size() || !std::isdigit(static_cast<unsigned char>(t[e]))) return t.substr(p, e - p);
+    }
+    return std::string();
+  };
+  auto noise = [](const std::string &t) {
+    for (size_t p = t.find('.'); p != std::string::npos; p = t.find('.', p + 1)) {
+      size_t e = p + 1;
+      while (e < t.size() && std::isdigit(static_cast<unsigned char>(t[e]))) e++;
+      if (e - p - 1 >= 12) return t.substr(p, e - p);
+    }
+    return std::string();
+  };
   const std::string keep = defParam.templatePath_;
   defParam.templatePath_ = std::string(NORIX_DATA_DIR) + "template.ins";
   for (const std::string &title : {even, odd}) {
@@ -453,9 +469,8 @@ TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
       }
       const std::string text = ReadText(Path(w.file));
       EXPECT_TRUE(IsUtf8(text)) << text.substr(0, 200);
-      std::smatch m;
-      EXPECT_FALSE(std::regex_search(text, m, negativeZero)) << m.str(0) << "\n" << text;
-      EXPECT_FALSE(std::regex_search(text, m, noise)) << m.str(0) << "\n" << text;
+      EXPECT_EQ(negativeZero(text), "") << text;
+      EXPECT_EQ(noise(text), "") << text;
     }
   }
   defParam.templatePath_ = keep;

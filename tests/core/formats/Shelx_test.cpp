@@ -6,7 +6,6 @@
 #include <cstring>
 #include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -548,7 +547,6 @@ TEST(ShelxSymmFractions, DecimalTranslations) {
 // group with its operators; the CIF written from such a file names the
 // group and writes fractions, not "Custom" with "z+0.333".
 TEST_F(CifTest, ShelxDecimalTranslationsReadAsTheirGroup) {
-  const std::regex fraction("([0-9]+)/([0-9]+)");
   int settings = 0;
   for (int number = 1; number <= 230; number++) {
     for (int setting = 1; setting <= nSpgSetting[number - 1]; setting++) {
@@ -586,17 +584,27 @@ TEST_F(CifTest, ShelxDecimalTranslationsReadAsTheirGroup) {
         std::istringstream lines(written);
         for (std::string line; std::getline(lines, line);) {
           if (line.compare(0, 4, "SYMM") == 0) {
+            // Each fraction n/d of the card as a decimal.
             std::string out;
-            auto begin = std::sregex_iterator(line.begin(), line.end(), fraction);
-            size_t at = 0;
-            for (auto m = begin; m != std::sregex_iterator(); ++m) {
-              out += line.substr(at, static_cast<size_t>(m->position()) - at);
-              char buf[32];
-              std::snprintf(buf, sizeof buf, "%.*f", decimals, std::stod((*m)[1]) / std::stod((*m)[2]));
-              out += buf;
-              at = static_cast<size_t>(m->position() + m->length());
+            for (size_t i = 0; i < line.size();) {
+              size_t j = i;
+              while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) j++;
+              size_t k = j + 1;
+              while (j > i && j < line.size() && line[j] == '/' && k < line.size() &&
+                     std::isdigit(static_cast<unsigned char>(line[k])))
+                k++;
+              if (j > i && k > j + 1) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.*f", decimals,
+                              std::stod(line.substr(i, j - i)) / std::stod(line.substr(j + 1, k - j - 1)));
+                out += buf;
+                i = k;
+              } else {
+                out += line.substr(i, std::max<size_t>(j - i, 1));
+                i += std::max<size_t>(j - i, 1);
+              }
             }
-            line = out + line.substr(at);
+            line = out;
           }
           text += line + "\n";
         }
