@@ -38,7 +38,8 @@ int checkFileExtSF(const char *path);
 // appending to `list`. f000 receives F(000) when the file gives one; f000X
 // and f000N are the model's X-ray and neutron F(000), which the CIF reader
 // uses for choices 0 and 2. Returns 0, -4 when the file does not exist, -3
-// when it cannot be opened for reading.
+// when it cannot be opened for reading, -1 (with the read problem) for
+// column text whose columns cannot be told.
 int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &list, double &f000,
                         double f000X, double f000N, int code, int choice);
 
@@ -48,7 +49,12 @@ void readCIFreflections(FILE *file, ObjVector<StructureFactor> &list, double &f0
 void readMEMreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000);
 void readFOSreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000);
 void readHKLreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, int choice);
-void readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice);
+// Column text: the plain layout "h k l Fo Fc A B x", or the table of the
+// structure-factor calculation (told by its heading), whose F is F(real) +
+// i F(imag). A table whose columns cannot be told (a heading of other
+// names, rows of another count of numbers without one) is refused: -1 with
+// the read problem naming them, nothing appended. Otherwise 0.
+int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice);
 
 // The next content line of `file` into buf (150 bytes); false at the end.
 bool ReadContentLine(FILE *file, char *buf);

@@ -24,3 +24,13 @@ int readINS_SHELX(const std::string &path, Scene &scene);
 // for m >= 2 and p (fv(|m|) - 1) for m <= -2, fv(i) being the i-th value of
 // `freeVars` counted from 1. A reference beyond the list leaves p.
 double DecodeShelxValue(double coded, const std::vector<float> &freeVars);
+
+// The text of a symmetry card with each translation written as a decimal of
+// two or more digits ("Z+0.333", "0.1667-X") replaced by the multiple of
+// 1/24 it was rounded from ("Z+8/24"), when one lies within a unit of its
+// last digit; other numbers stay as they are.
+std::string ShelxSymmFractions(const std::string &card);
+
+// The number of the free variable that a coded value refers to: m of
+// 10 m + p, with its sign (0 and 1 are fixed and free values).
+int ShelxFreeVariable(double coded);

@@ -54,9 +54,12 @@ class XStyle {
   // Where a read left the answer of MeshCountBeyondReach(), for messages
   // that name the line: the answer after the last step that changed it, and
   // the file position after that step's lines (-1 while no step did).
+  // It also keeps where the list of isosurface levels began when the list
+  // stopped before its closing line (-1 while none did): a style cut there.
   struct MeshReach {
     const char *said = nullptr;
     long end = -1;
+    long levelsCut = -1;
   };
   // Reads body lines to the end of the file and applies every line it knows;
   // a value that is missing leaves its field as it was, and the DISPF word is

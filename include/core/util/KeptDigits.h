@@ -24,7 +24,12 @@ int getPrecision(double su, int &digits, int maxDecimals, bool asRead = false);
 
 // v with at least minDecimals decimals (the text of "%.*f"), and as many
 // more as it takes for the text to read back as the same float: a value
-// read as 0.12345678 is not cut to 0.123457.
+// read as 0.12345678 is not cut to 0.123457. A value below half a unit of
+// decimal kMostKeptDecimals (and minDecimals) is the noise of a
+// computation about 0: a coordinate of 0 computed as -4.7e-18 is written
+// 0.000000, not with the 25 decimals of the noise. A value that rounds to
+// zero is written without a sign.
+constexpr int kMostKeptDecimals = 9;
 std::string KeptDecimals(float v, int minDecimals);
 
 // The same text written to out, which holds kKeptDecimalsSize characters
@@ -32,6 +37,11 @@ std::string KeptDecimals(float v, int minDecimals);
 // files use it to make no string per number.
 constexpr int kKeptDecimalsSize = 128;
 char *KeptDecimalsTo(char *out, float v, int minDecimals);
+
+// v as "%.*f" with `decimals` decimals writes the value it stands for: a
+// value that would be written as a negative zero ("-0.000000", float
+// noise around 0) is 0. Other values are returned as they are.
+double NoNegativeZero(double v, int decimals);
 
 // The decimals of a number as a file wrote it ("0.0123(4)" and "0.0123"
 // have 4, "12" has 0); -1 when the text is no plain decimal number (an

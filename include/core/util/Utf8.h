@@ -14,6 +14,9 @@ bool IsUtf8(std::string_view text);
 // The length of the longest prefix of at most maxBytes bytes that ends
 // between two characters of the (UTF-8) text.
 std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes);
+// That prefix: the text cut to at most maxBytes bytes between two
+// characters, as fixed fields and lines of limited length take it.
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes);
 // The text with each byte that is not part of a UTF-8 character read as
 // Windows-1252 (a superset of Latin-1, the usual encoding of older files:
 // its dashes and quotes), and written as UTF-8. UTF-8 text is returned as

@@ -97,6 +97,33 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
     Object::Release(read);
     return -1;
   }
+  // A native file read first is the whole document: its style, view, atom
+  // types, sections, comment and powder source come with its phases, as the
+  // window opens it, so that writing it again keeps all of it. Any other
+  // file gives its phases only.
+  // (The caller's scene stays the scene: in the window it is the document's.)
+  if (read->formatCode_ == 0 && scene->phases_.empty()) {
+    Scene &s = *scene, &r = *read;
+    s.comment_ = r.comment_;
+    s.view_ = r.view_;
+    s.translation_[0] = r.translation_[0];
+    s.translation_[1] = r.translation_[1];
+    s.viewSpare_ = r.viewSpare_;
+    s.zoom_ = r.zoom_;
+    s.style_ = r.style_;
+    s.atomTypes_ = r.atomTypes_;
+    s.slices_ = r.slices_;
+    s.dataSets_ = r.dataSets_;
+    for (int k = 0; k < 2; k++) {
+      s.dataRange_[k] = r.dataRange_[k];
+      s.textureRange_[k] = r.textureRange_[k];
+      s.textureColourRange_[k] = r.textureColourRange_[k];
+    }
+    s.isoSignMode_ = r.isoSignMode_;
+  }
+  // The saved states of the generated objects belong to a native file read
+  // alone: a document made of several files has no format of its own (-1).
+  scene->formatCode_ = scene->phases_.empty() ? read->formatCode_ : -1;
   scene->phases_.append(read->phases_);
   scene->filePath_ = path;
   IO::getFileName(path, scene->fileName_);

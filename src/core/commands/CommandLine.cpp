@@ -162,6 +162,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     scene->update_atom_type(false);
     scene->CheckElementNo();
     scene->Build(nullptr, 1);
+    // A native file keeps which atoms, bonds and polyhedra were hidden and
+    // which labels shown; the window applies them after its build.
+    if (scene->formatCode_ == 0 && Scene::reapplyStoredStates_)
+      Scene::reapplyStoredStates_(scene->filePath_, *scene);
   }
   // The words of every command are checked before any of them runs: when
   // one is refused, the run writes nothing, neither after it nor before.

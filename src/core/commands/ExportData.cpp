@@ -36,6 +36,7 @@
 #include "core/volume/DorfaFile.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/TextGrid.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
 
@@ -118,8 +119,9 @@ bool WriteCoordinates(FILE *f, Crystal &phase, const char *shell) {
   std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    std::fprintf(f, "%s %s%9.6f %9.6f %9.6f\n", s.symbol_, shell, s.xyz_[0], s.xyz_[1],
-                 s.xyz_[2]);
+    // A coordinate that rounds to zero is written as 0 (no "-0.000000").
+    std::fprintf(f, "%s %s%9.6f %9.6f %9.6f\n", s.symbol_, shell, NoNegativeZero(s.xyz_[0], 6),
+                 NoNegativeZero(s.xyz_[1], 6), NoNegativeZero(s.xyz_[2], 6));
   }
   std::fprintf(f, "end\n");
   return !std::ferror(f);

@@ -1,17 +1,104 @@
-// Plain column text: "h k l Fo Fc A B x" a line, the phase of the
-// calculated structure factor given by A + iB, the last column unused.
+// Column text of reflections: the plain layout "h k l Fo Fc A B x" a line
+// (the phase of the calculated structure factor given by A + iB, the last
+// column unused), or the table that this program's structure-factor
+// calculation writes, told by its heading: "h k l d (Å) F(real) F(imag) |F|
+// 2θ I M", with "ID(λ) Phase" after it in the powder form, whose F is
+// F(real) + i F(imag). A table of other columns is refused, naming them.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "core/diffraction/ReflectionFile.h"
+#include "core/util/IO.h"
 
-void readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice) {
+namespace {
+
+// The number of columns of the plain layout.
+const size_t kPlainColumns = 8;
+// The heading of the structure-factor table, its words up to |F|.
+const char *const kOwnHeading[] = {"h", "k", "l", "d", "(\xC3\x85)", "F(real)", "F(imag)", "|F|"};
+// Where F(real) and F(imag) stand among the numbers of a row of that table.
+const size_t kOwnReal = 4, kOwnImaginary = 5;
+
+std::vector<std::string> Words(const char *line) {
+  std::vector<std::string> words;
+  for (const char *p = line;;) {
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
+    if (!*p) return words;
+    const char *b = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') p++;
+    words.emplace_back(b, static_cast<size_t>(p - b));
+  }
+}
+
+// The numbers a row begins with, when it begins with at least three (h, k
+// and l; words after the numbers are passed over); false for a line of
+// text.
+bool RowNumbers(const std::vector<std::string> &words, std::vector<double> &v) {
+  v.clear();
+  for (const std::string &w : words) {
+    char *end = nullptr;
+    const double x = std::strtod(w.c_str(), &end);
+    if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) break;
+    v.push_back(x);
+  }
+  return v.size() >= 3;
+}
+
+bool IsOwnHeading(const std::vector<std::string> &words) {
+  const size_t n = sizeof kOwnHeading / sizeof *kOwnHeading;
+  if (words.size() < n) return false;
+  for (size_t k = 0; k < n; k++)
+    if (words[k] != kOwnHeading[k]) return false;
+  return true;
+}
+
+std::string Joined(const std::vector<std::string> &words) {
+  std::string text;
+  for (const std::string &w : words) text += (text.empty() ? "" : " ") + w;
+  return text.size() > 100 ? text.substr(0, 100) + "..." : text;
+}
+
+}  // namespace
+
+int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice) {
+  enum { UNDECIDED, PLAIN, OWN } layout = UNDECIDED;
+  // The last line of text before the first row: a heading when it names as
+  // many columns as the rows hold (or is the structure-factor table's),
+  // else a title.
+  std::vector<std::string> heading;
+  // Read into a list of its own: a table that is refused adds nothing.
+  ObjVector<StructureFactor> read;
   char line[150];
+  std::vector<double> v;
   while (ReadContentLine(file, line)) {
-    double v[8];
-    if (std::sscanf(line, "%lf%lf%lf%lf%lf%lf%lf%lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                    &v[6], &v[7]) != 8)
+    const std::vector<std::string> words = Words(line);
+    if (!RowNumbers(words, v)) {
+      if (layout == UNDECIDED) heading = words;
       continue;
+    }
+    if (layout == UNDECIDED) {
+      if (IsOwnHeading(heading)) {
+        layout = OWN;
+      } else if (heading.size() == v.size()) {
+        IO::SetReadProblem("The columns of its table (%s) cannot be told: the import reads the columns h k l Fo "
+                           "Fc A B and one more, without a heading, or the table of the structure-factor "
+                           "calculation (h k l d (\xC3\x85) F(real) F(imag) |F| ...).",
+                           Joined(heading).c_str());
+        return -1;
+      } else if (v.size() != kPlainColumns) {
+        IO::SetReadProblem("Its rows hold %zu numbers, and no heading names them: which are the structure "
+                           "factors cannot be told. The import reads the columns h k l Fo Fc A B and one more, or "
+                           "the table of the structure-factor calculation with its heading.",
+                           v.size());
+        return -1;
+      } else {
+        layout = PLAIN;
+      }
+    }
+    if (v.size() < (layout == OWN ? kOwnImaginary + 1 : kPlainColumns)) continue;
     bool usable = true;
     long idx[3];
     for (int i = 0; i < 3; i++) {
@@ -19,6 +106,10 @@ void readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int cho
       else idx[i] = (long)std::floor(v[i] + 0.5);
     }
     if (!usable) continue;
+    if (layout == OWN) {
+      AppendFileReflection(read, idx[0], idx[1], idx[2], v[kOwnReal], v[kOwnImaginary]);
+      continue;
+    }
     // A phase pair (0, 0) has no direction; it counts as phase 0.
     double ua = 1.0, ub = 0.0;
     const double r = std::sqrt(v[5] * v[5] + v[6] * v[6]);
@@ -30,6 +121,8 @@ void readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int cho
     const double m = choice == SF_CHOICE_DIFFERENCE ? Fo - Fc
                      : choice == SF_CHOICE_OBSERVED ? Fo
                                                     : Fc;
-    AppendFileReflection(list, idx[0], idx[1], idx[2], m * ua, m * ub);
+    AppendFileReflection(read, idx[0], idx[1], idx[2], m * ua, m * ub);
   }
+  list.append(read);
+  return 0;
 }

@@ -77,7 +77,10 @@ int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &lis
       readHKLreflections(file, list, f000, choice);
       break;
     default:
-      readColumnReflections(file, list, choice);
+      if (readColumnReflections(file, list, choice) != 0) {
+        std::fclose(file);
+        return -1;
+      }
       break;
   }
   std::fclose(file);

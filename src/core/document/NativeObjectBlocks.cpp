@@ -15,7 +15,8 @@
 void NativeReader::ReadShape() {
   Crystal &phase = Current();
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the crystal shape (SHAPE)", start)) {
     int number = 1, flag = 0, c[4] = {0, 0, 0, 0}, label = 0;
     double h[4];
     int n = std::sscanf(line, "%i %lf %lf %lf %lf %d %d %d %d %d %d", &number, &h[0], &h[1],
@@ -41,7 +42,8 @@ void NativeReader::ReadBound() {
   NextLine(line);
   float *r = phase.range_;
   std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the cutoff planes (BOUND)", start)) {
     int number = 0, flag = 0;
     float h[4];
     int n = std::sscanf(line, "%d %f %f %f %f %d", &number, &h[0], &h[1], &h[2], &h[3], &flag);
@@ -60,9 +62,9 @@ void NativeReader::ReadBound() {
 void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
   Crystal &phase = Current();
   char line[kLineSize];
-  // The closing line (number 0) makes no specification; nor does a line
-  // without a number.
-  while (NextLine(line)) {
+  // The closing line (number 0) makes no specification.
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the bond specifications (SBOND)", start)) {
     BondSpec *spec = BondSpec::FromLine(line, form);
     if (!spec) break;
     phase.bondSpecs_.add(spec);
@@ -72,7 +74,8 @@ void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
 void NativeReader::ReadSiteLooks() {
   Crystal &phase = Current();
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the looks of the sites (SITET)", start)) {
     int number = 0, c[7], label = 0;
     char name[kLineSize];
     float radius;
@@ -93,7 +96,8 @@ void NativeReader::ReadVectors() {
   Crystal &phase = Current();
   const float *abc = phase.cell_.cellParam_;
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the vectors (VECTR)", start)) {
     int number = 0, polar = 0;
     float v[3];
     int n = std::sscanf(line, "%i %f %f %f %d", &number, &v[0], &v[1], &v[2], &polar);
@@ -103,7 +107,7 @@ void NativeReader::ReadVectors() {
     if (n >= 5 && polar) arrow->flags_ |= AtomArrow::POLAR;
     phase.arrows_.add(arrow);
     bool blockOver = false;
-    while (NextLine(line)) {
+    while (SectionLine(line, "the vectors (VECTR)", start)) {
       int row[5];
       int m = std::sscanf(line, "%i %i %i %i %i", &row[0], &row[1], &row[2], &row[3], &row[4]);
       if (m < 1) {
@@ -116,14 +120,15 @@ void NativeReader::ReadVectors() {
       else
         arrow->atomRows_.add(row);
     }
-    if (blockOver) break;
+    if (blockOver || failed_) break;
   }
 }
 
 void NativeReader::ReadVectorLooks() {
   Crystal &phase = Current();
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the looks of the vectors (VECTT)", start)) {
     int number = 0, c[3] = {0, 0, 0}, style = 0;
     float radius = 0.0f;
     int n = std::sscanf(line, "%i %f %i %i %i %d", &number, &radius, &c[0], &c[1], &c[2], &style);
@@ -142,7 +147,8 @@ void NativeReader::ReadVectorLooks() {
 
 void NativeReader::ReadLatticePlanes() {
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the lattice planes (SPLAN)", start)) {
     int number = 0, c[4] = {255, 255, 255, 255}, symmetry = 0;
     double h[4] = {1, 0, 0, 1};
     int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i %i", &number, &h[0], &h[1], &h[2],
@@ -169,10 +175,12 @@ void NativeReader::AddPlane(const double hkld[4], const unsigned char colour[4])
 
 void NativeReader::ReadSections() {
   // The two-dimensional sections of the 2D window, each with its settings
-  // for the phase being read. A section cut short ends the block and is
-  // dropped; one before any phase is read through and dropped.
+  // for the phase being read. A section cut short makes the file
+  // unreadable; one before any phase is read through and dropped.
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  const char *const what = "the 2D sections (PLN2D)";
+  while (SectionLine(line, what, start, current_ != nullptr)) {
     int number = 0;
     double hkl[3] = {1, 0, 0}, dist = 0, dist2 = 0;
     unsigned char colour[4] = {255, 255, 255, 255};
@@ -186,22 +194,23 @@ void NativeReader::ReadSections() {
     double c[4];
     if (std::fscanf(f_, " %hhd %hhu %hhu %g %g\n", &p->displayFlags_, &p->contourFlags_, &p->mode_,
                     &p->displayValues2_[1], &p->displayValues2_[0]) != 5)
-      break;
+      return SectionCut(what, start, current_ != nullptr);
     if (std::fscanf(f_, " %g %g %g %g %g %d %d %d\n", &p->contourStep_, &p->contourMin_,
                     &p->contourMax_, &p->factor_, &p->base_, &p->decades_[0], &p->decades_[1],
                     &p->levelsPerDecade_) != 8)
-      break;
+      return SectionCut(what, start, current_ != nullptr);
     if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues3_[0], &p->displayValues3_[1],
                     &p->displayValues3_[2], &p->displayValue_) != 4)
-      break;
+      return SectionCut(what, start, current_ != nullptr);
     if (std::fscanf(f_, " %g %g  %g %g  %g %g\n", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5]) != 6)
-      break;
+      return SectionCut(what, start, current_ != nullptr);
     std::copy(g, g + 6, p->boxOrVectors_);
-    if (std::fscanf(f_, "%lf %lf %lf %g\n", &c[0], &c[1], &c[2], &g[0]) != 4) break;
+    if (std::fscanf(f_, "%lf %lf %lf %g\n", &c[0], &c[1], &c[2], &g[0]) != 4)
+      return SectionCut(what, start, current_ != nullptr);
     std::copy(c, c + 3, p->centre_);
     if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues4_[1], &p->displayValues4_[2],
                     &p->displayValues4_[3], &p->displayValues4_[0]) != 4)
-      break;
+      return SectionCut(what, start, current_ != nullptr);
     bool ok = true;
     for (int k = 0; k < 4 && ok; k++)
       ok = std::fscanf(f_, " %hhu %hhu %hhu\n", &p->colours_[3 * k], &p->colours_[3 * k + 1],
@@ -210,7 +219,7 @@ void NativeReader::ReadSections() {
     for (int r = 0; r < 4 && ok; r++)
       ok = std::fscanf(f_, "%lf %lf %lf %lf\n", &view[r][0], &view[r][1], &view[r][2],
                        &view[r][3]) == 4;
-    if (!ok) break;
+    if (!ok) return SectionCut(what, start, current_ != nullptr);
     if (!current_) continue;
     for (int r = 0; r < 4; r++)
       for (int k = 0; k < 4; k++) p->view_(r, k) = view[r][k];

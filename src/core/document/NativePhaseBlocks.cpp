@@ -134,17 +134,16 @@ void NativeReader::ReadSymop() {
   char line[kLineSize];
   for (;;) {
     // The list ends with its closing line; a file that ends first is cut.
-    if (!NextLine(line)) {
-      Cut("the symmetry operators (SYMOP)", start);
-      failed_ = true;
-      return;
-    }
+    if (!SectionLine(line, "the symmetry operators (SYMOP)", start)) return;
     double v[13] = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
     v[0] = 0;
     int n = std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
                         &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
                         &v[12]);
-    if (n < 1) break;  // no number at all: the block is over
+    if (n < 1) {
+      SectionCut("the symmetry operators (SYMOP)", start);
+      return;
+    }
     if (std::fabs(v[0] - native::kSymopListEnd) <= 1.0 / (1 << 23)) break;
     // A symmetry operation maps the lattice onto itself: its rotation has
     // the determinant +1 or -1. Anything else is a line cut short or
@@ -238,10 +237,30 @@ void NativeReader::ReadCellParam() {
     if (std::fscanf(f_, "%f", &cell.cellEsd_[k]) != 1) return;
 }
 
-int NativeReader::Cut(const char *what, long start) {
-  IO::SetLineProblem(LastLine(), "the file ends inside %s of phase %lu, begun at line %ld.",
-                     what, CurrentIndex() + 1, LineEndingAt(start));
-  return -1;
+bool NativeReader::SectionLine(char *line, const char *what, long start, bool ofPhase) {
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  if (!NextLine(line)) {
+    IO::SetLineProblem(LastLine(), "the file ends inside %s%s, begun at line %ld.", what, phase,
+                       LineEndingAt(start));
+    failed_ = true;
+    return false;
+  }
+  const char *p = line;
+  while (*p == ' ' || *p == '\t') p++;
+  if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') return true;
+  // What follows a section that lost its last lines and its closing line
+  // would otherwise be read as more of it, or end it as if it were whole.
+  SectionCut(what, start, ofPhase);
+  return false;
+}
+
+void NativeReader::SectionCut(const char *what, long start, bool ofPhase) {
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  IO::SetLineProblem(LastLine(), "%s%s, begun at line %ld, stops before its closing line: the file is cut or "
+                     "damaged there.", what, phase, LineEndingAt(start));
+  failed_ = true;
 }
 
 int NativeReader::ReadSites() {
@@ -257,8 +276,9 @@ int NativeReader::ReadSites() {
       IO::Printf("======================================================\n");
       return -1;
     }
-    // The list ends with a site number 0; a file that ends first is cut.
-    if (!NextLine(line)) return Cut("the site list (STRUC)", start);
+    // The list ends with a site number 0; a file that ends first, or a
+    // keyword where a site belongs, is cut.
+    if (!SectionLine(line, "the site list (STRUC)", start)) return -1;
     int number = 0;
     // Symbols of ions ("Fe3+") and labels are read whole and cut to their
     // fields, so that the numbers after them stay in place.
@@ -279,7 +299,7 @@ int NativeReader::ReadSites() {
     if (n >= 8) site->multiplicity_ = static_cast<unsigned short>(mult);
     if (n >= 9 && wyckoff != ' ') site->wyckoff_ = wyckoff;
     phase.sites_.add(site);
-    if (!NextLine(line)) return Cut("the site list (STRUC)", start);
+    if (!SectionLine(line, "the site list (STRUC)", start)) return -1;
     std::sscanf(line, "%f %f %f %f", &site->xyzEsd_[0], &site->xyzEsd_[1], &site->xyzEsd_[2],
                 &site->charge_);
   }
@@ -293,14 +313,15 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
   phase.isoIsB_ = native::IsoIsBOfCode(v);
   char line[kLineSize];
   const unsigned long count = phase.sites_.size();
+  const long start = std::ftell(f_);
   for (unsigned long i = 0; i < count; i++) {
-    if (!NextLine(line)) break;
+    if (!SectionLine(line, "the isotropic displacement parameters (THERI)", start)) return;
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
-    if (std::sscanf(line, "%i %255s %f", &number, label, &value) != 3 || number < 1 ||
-        static_cast<unsigned long>(number) > count)
-      continue;
+    const int n = std::sscanf(line, "%i %255s %f", &number, label, &value);
+    if (n >= 1 && number == 0) break;  // the closing line
+    if (n != 3 || number < 1 || static_cast<unsigned long>(number) > count) continue;
     XSite &site = *phase.sites_[number - 1];
     // 0 stands for a value the structure's source did not give: the site
     // keeps the stand-in of a new site, marked as such.
@@ -315,7 +336,9 @@ void NativeReader::ReadAnisotropic() {
   Crystal &phase = Current();
   char line[kLineSize];
   unsigned long read = 0;
-  while (read < phase.sites_.size() && NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (read < phase.sites_.size() &&
+         SectionLine(line, "the anisotropic displacement parameters (THERM)", start)) {
     int number = 0;
     char label[kLineSize];
     float u[6];

@@ -112,13 +112,18 @@ long NativeReader::LineEndingAt(long end) const { return end < 0 ? 0 : LineNumbe
 
 void NativeReader::ReadComment() {
   std::string line;
+  const long start = std::ftell(f_);
   while (more_lines(f_)) {
     fgets(line, f_);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-    if (line.find("-- END COMMENT -->") != std::string::npos) break;
+    if (line.find("-- END COMMENT -->") != std::string::npos) return;
     scene_.comment_ += line;
     scene_.comment_ += "\n";
   }
+  // Without its end mark the comment would take in the rest of the file.
+  IO::SetLineProblem(LastLine(), "the file ends inside the comment, begun at line %ld, before its end mark "
+                     "(-- END COMMENT -->).", LineEndingAt(start));
+  failed_ = true;
 }
 
 void NativeReader::ReadImportStructure() {
@@ -245,7 +250,15 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "POWDW")) ReadPowderWavelengths(line);
     else if (Has(line, "DELOB")) skipLines(f_, 6);
     else if (Has(line, "PLN2D")) ReadSections();
-    else if (current && Has(line, "STYLE")) scene_.style_.read_style(f_, &meshReach_);
+    else if (current && Has(line, "STYLE")) {
+      scene_.style_.read_style(f_, &meshReach_);
+      if (meshReach_.levelsCut >= 0) {
+        IO::SetLineProblem(LineEndingAt(meshReach_.levelsCut),
+                           "the isosurface levels (ISURF) of the style, begun at this line, stop before their "
+                           "closing line: the file is cut or damaged there.");
+        failed_ = true;
+      }
+    }
     else hit = false;
     if (hit) known_ = true;
   }

@@ -80,9 +80,16 @@ struct NativeReader {
   void ReadLayerMatrix();
   void ReadCellParam();
   int ReadSites();
-  // Says that the file ends inside `what` of the current phase, whose
-  // keyword line ends at file position `start`; returns -1.
-  int Cut(const char *what, long start);
+  // The next line of a section that ends with a closing line, into line.
+  // False, with the section named as cut short and the read failed, when
+  // the file ends first or the line belongs to no such section (a keyword
+  // or a blank line: the lines of these sections begin with a number).
+  // `what` names the section; `ofPhase` says it belongs to the current
+  // phase.
+  bool SectionLine(char *line, const char *what, long start, bool ofPhase = true);
+  // Says that section `what`, begun at file position `start`, stops before
+  // its closing line, and fails the read.
+  void SectionCut(const char *what, long start, bool ofPhase = true);
   void ReadIsotropic(const char *keywordLine);
   void ReadAnisotropic();
   void ReadShape();

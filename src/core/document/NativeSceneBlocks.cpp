@@ -15,7 +15,8 @@
 
 void NativeReader::ReadAtomTypes() {
   char line[kLineSize];
-  while (NextLine(line)) {
+  const long start = std::ftell(f_);
+  while (SectionLine(line, "the atom types (ATOMT)", start, false)) {
     int number = 0, c[7] = {0, 0, 0, 0, 0, 0, 0};
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float radius = 0.0f;

@@ -27,6 +27,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/Parallel.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ void CoordinateField(double value, double su, Field &field) {
   const int pad = std::max(8 - p - digits, 0);
   // The decimals of "%.*f", which to_chars gives exactly (a double has at
   // most 309 digits before the point).
+  // A value that rounds to zero is written without a sign.
+  value = NoNegativeZero(value, p);
   char text[340];
   std::to_chars_result r{text, std::errc()};
   if (std::isfinite(value)) r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, p);
@@ -423,7 +426,9 @@ void WriteTitleAndCell(FILE *f, const Crystal &phase, const UnitCell &cell) {
   std::string title = phase.title_;
   title.erase(0, title.find_first_not_of(' ') == std::string::npos ? title.size()
                                                                     : title.find_first_not_of(' '));
-  title = title.substr(0, 38);
+  // At most 38 bytes, cut between two characters: a character cut in two
+  // would make the file no UTF-8.
+  title = title.substr(0, Utf8CutLength(title, 38));
   const char q = title.find("' ") == std::string::npos ? '\'' : '"';
   std::fprintf(f, "_chemical_name_common%18c%c%s%c\n", ' ', q, title.c_str(), q);
 
@@ -467,7 +472,11 @@ void WriteSpaceGroup(FILE *f, const UnitCell &cell, bool magnetic) {
     if (!fromParent.empty())
       std::fprintf(f, "_parent_space_group.child_transform_Pp_abc '%s'\n", fromParent.c_str());
   } else {
-    std::fprintf(f, "_space_group_name_H-M_alt%14c'%s'\n", ' ', symbol);
+    // Operators of no table setting have no Hermann-Mauguin symbol: the
+    // symbol is left out (readers take the operators), not written as a
+    // name such as "Custom" that no reader knows.
+    if (*symbol && std::strncmp(symbol, "Custom", 6) != 0)
+      std::fprintf(f, "_space_group_name_H-M_alt%14c'%s'\n", ' ', symbol);
     // Operators that match no table setting have no number that a reader
     // could trust: one would read the number's group instead of them.
     if (cell.latticeId_ != 0 && cell.spgNumber_ >= 1 && cell.spgNumber_ <= 230)
@@ -634,8 +643,9 @@ void WriteMomentLoop(FILE *f, const Crystal &phase, const UnitCell &cell,
     std::string word;
     AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
     std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
-                 a.comp_[0] * cell.cellParam_[0], a.comp_[1] * cell.cellParam_[1],
-                 a.comp_[2] * cell.cellParam_[2]);
+                 NoNegativeZero(a.comp_[0] * cell.cellParam_[0], 5),
+                 NoNegativeZero(a.comp_[1] * cell.cellParam_[1], 5),
+                 NoNegativeZero(a.comp_[2] * cell.cellParam_[2], 5));
   }
 }
 

@@ -16,6 +16,8 @@
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
+#include "core/util/KeptDigits.h"
+#include "core/util/Utf8.h"
 
 int readCONFIGstream(FILE *file, Scene &scene) {
   TextScanner s(file);
@@ -119,10 +121,14 @@ int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int pha
   FILE *out = f.get();
   double centre[3];
   for (int i = 0; i < 3; i++) centre[i] = 0.5 * (P.cell_.c2o_(i, 0) + P.cell_.c2o_(i, 1) + P.cell_.c2o_(i, 2));
-  std::fprintf(out, "%.80s\n", P.title_.c_str());
+  // Numbers as the values they stand for (no "-0.000000000" of a computed
+  // zero), the title cut between two characters.
+  auto z = [](double v, int decimals) { return NoNegativeZero(v, decimals); };
+  std::fprintf(out, "%s\n", Utf8Prefix(P.title_, 80).c_str());
   std::fprintf(out, "         0         3\n");
   for (int j = 0; j < 3; j++)
-    std::fprintf(out, "%20.10f %20.10f %20.10f\n", P.cell_.c2o_(0, j), P.cell_.c2o_(1, j), P.cell_.c2o_(2, j));
+    std::fprintf(out, "%20.10f %20.10f %20.10f\n", z(P.cell_.c2o_(0, j), 10), z(P.cell_.c2o_(1, j), 10),
+                 z(P.cell_.c2o_(2, j), 10));
   double lower[3];
   structtext::CellWindowLower(P, lower);
   int number = 0;
@@ -148,7 +154,7 @@ int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int pha
       for (int i = 0; i < 3; i++)
         r[i] = P.cell_.c2o_(i, 0) * fr[0] + P.cell_.c2o_(i, 1) * fr[1] + P.cell_.c2o_(i, 2) * fr[2] - centre[i];
       std::fprintf(out, "%-13.7s %d\n", site.symbol_, ++number);
-      std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", r[0], r[1], r[2]);
+      std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", z(r[0], 9), z(r[1], 9), z(r[2], 9));
     }
   }
   shared.Report("CONFIG");

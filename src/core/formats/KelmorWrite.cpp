@@ -17,6 +17,7 @@
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ struct SiteWriter {
     rules.firstSuffix = 2;
     std::vector<unsigned long> renamed;
     const std::vector<std::string> labels = ShortSiteLabels(copy.sites_, rules, &renamed);
+    // Numbers as the values they stand for: no "-0.000000" of a computed zero.
+    auto z = [](double v) { return NoNegativeZero(v, 6); };
     for (unsigned long i = 0; i < copy.sites_.size(); i++) {
       const XSite &s = *copy.sites_[i];
       const std::string &label = labels[i];
@@ -103,12 +106,12 @@ struct SiteWriter {
         // as the stand-in that is drawn (U = 1, B near 79).
         const double b = (s.flags_ & kSiteIsoNotGiven) ? 0.0 : s.isoDisp_ * isoFactor;
         std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %6.3f  00000\n", label.c_str(), s.symbol_,
-                     occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], b);
+                     occupancy.c_str(), z(s.xyz_[0]), z(s.xyz_[1]), z(s.xyz_[2]), NoNegativeZero(b, 3));
       } else {
         std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", label.c_str(),
-                     s.symbol_, occupancy.c_str(), s.xyz_[0], s.xyz_[1], s.xyz_[2], b[0], b[1],
-                     b[2]);
-        std::fprintf(f, "%23.6f %9.6f %9.6f  0000000000\n", b[3], b[4], b[5]);
+                     s.symbol_, occupancy.c_str(), z(s.xyz_[0]), z(s.xyz_[1]), z(s.xyz_[2]), z(b[0]),
+                     z(b[1]), z(b[2]));
+        std::fprintf(f, "%23.6f %9.6f %9.6f  0000000000\n", z(b[3]), z(b[4]), z(b[5]));
       }
     }
     ReportRenamedLabels("KELMOR", copy.sites_, labels, renamed);
@@ -215,7 +218,7 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
         if (title.empty())
           std::fprintf(f, "-\n");
         else
-          std::fprintf(f, "%.79s\n", title.c_str());
+          std::fprintf(f, "%s\n", Utf8Prefix(title, 79).c_str());
         continue;
       }
       if (word[0] == '\'') {
@@ -246,7 +249,7 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
         continue;
       }
       if (Has(word, "PHNAME")) {
-        std::fprintf(f, "PHNAME1 = '%.25s': Phase name (CHARACTER*25).\n", title.c_str());
+        std::fprintf(f, "PHNAME1 = '%s': Phase name (CHARACTER*25).\n", Utf8Prefix(title, 25).c_str());
         continue;
       }
       if (Has(word, "VNS")) {
@@ -270,7 +273,7 @@ int exportKELMORfile(const std::string &path, Scene &scene, int option, int phas
         continue;
       }
       if (Has(word, "TITLE")) {
-        std::fprintf(f, "TITLE = '%.60s'\n", title.c_str());
+        std::fprintf(f, "TITLE = '%s'\n", Utf8Prefix(title, 60).c_str());
         continue;
       }
       if (!cellWritten && (Has(word, "CELQ") || Has(word, "CELLQ"))) {

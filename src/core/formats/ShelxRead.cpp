@@ -195,6 +195,62 @@ bool SameOperator(const MatrixD &a, const MatrixD &b) {
   return true;
 }
 
+}  // namespace
+
+std::string ShelxSymmFractions(const std::string &card) {
+  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };
+  const size_t n = card.size();
+  std::string out;
+  out.reserve(n);
+  char before = '\0';  // the last character other than a blank
+  for (size_t i = 0; i < n;) {
+    // A number starts at a digit, or a point before a digit, that ends no
+    // word ("X1" and "1E-3" hold no number of their own).
+    const bool starts = (isDigit(card[i]) || (card[i] == '.' && i + 1 < n && isDigit(card[i + 1]))) &&
+                        !(i > 0 && isWordChar(card[i - 1]));
+    if (!starts) {
+      if (card[i] != ' ' && card[i] != '\t') before = card[i];
+      out += card[i++];
+      continue;
+    }
+    size_t j = i;
+    while (j < n && isDigit(card[j])) j++;
+    int decimals = 0;
+    if (j < n && card[j] == '.')
+      for (j++; j < n && isDigit(card[j]); j++) decimals++;
+    size_t next = j;
+    while (next < n && (card[next] == ' ' || card[next] == '\t')) next++;
+    const char after = next < n ? card[next] : '\0';
+    const std::string number = card.substr(i, j - i);
+    // A number that multiplies a coordinate ("0.5X", "0.5*X"), has an
+    // exponent, divides or is divided is no translation.
+    const bool translation = decimals >= 2 && before != '/' && after != '*' && after != '/' &&
+                             !std::isalpha(static_cast<unsigned char>(after));
+    i = j;
+    before = number.back();
+    const double v = std::strtod(number.c_str(), nullptr);
+    const double twentyFourths = std::nearbyint(v * 24.0);
+    // The nearest multiple of 1/24 (halves, thirds, quarters, sixths,
+    // eighths and twelfths: every translation of the space groups'
+    // settings) is what the decimal was rounded from when it lies within a
+    // unit of the decimal's last digit: 0.333 and 0.3333 are 1/3, 0.1667
+    // is 1/6, 0.125 is 1/8, 0.36 stays. With two or more decimals the
+    // multiples lie too far apart for two of them to qualify.
+    if (translation && std::isfinite(v) &&
+        std::fabs(twentyFourths / 24.0 - v) <= std::pow(10.0, -decimals) * (1.0 + 1e-9)) {
+      char fraction[48];
+      std::snprintf(fraction, sizeof fraction, "%.0f/24", twentyFourths);
+      out += fraction;
+    } else {
+      out += number;
+    }
+  }
+  return out;
+}
+
+namespace {
+
 void ReadSymmCard(const char *args, ShelxState &state) {
   if (state.ops.size() > kMaxSymmCards) return;
   // Blanks inside an expression ("1/2 - X, Y, Z") separate nothing when
@@ -203,6 +259,10 @@ void ReadSymmCard(const char *args, ShelxState &state) {
   const bool commas = std::strchr(args, ',') != nullptr;
   for (const char *p = args; *p; p++)
     if (!commas || (*p != ' ' && *p != '\t')) text += *p;
+  // Translations written as decimals are the fractions they were rounded
+  // from, as the refinement programs read them: "Z+0.333" is z + 1/3, so
+  // that the group of the operators is found.
+  text = ShelxSymmFractions(text);
   Matrix4D *m = new Matrix4D;
   SymOpText::SetFromString(*m, text.c_str(), SymOpText::kXYZQ, 3);
   // Translations t - floor(t), and 0 within 2^-23 of 0 or 1.
@@ -288,6 +348,7 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
   // Doubles: a fixed occupancy such as 11.020833 keeps its digits, which a
   // float of that size would cut after the fifth decimal.
   double v[10];
+  std::string words[10];  // their texts, for messages
   len = NextWord(p);
   if (IsPlainInteger(p, len)) {
     element = static_cast<int>(IntegerValue(p, len));
@@ -299,6 +360,7 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
         break;
       }
       v[n - 2] = std::strtod(p, nullptr);
+      words[n - 2] = std::string(p, std::min<size_t>(len, 20));
     }
   } else if (structtext::IsDamagedNumber(p, len) || structtext::IsPlainNumber(p, len)) {
     damaged = 1;
@@ -363,6 +425,29 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
       return false;
     }
 
+  // The coded values that the site takes: the coordinates, the occupancy,
+  // and one isotropic or six anisotropic values. A reference to a free
+  // variable that the FVAR cards do not give would leave the plain part of
+  // the code (48.0 for 481.0) as if it were the value.
+  const int coded = n == 12 ? 10 : n >= 7 ? 5 : n - 2;
+  for (int k = 0; k < coded; k++) {
+    const int m = ShelxFreeVariable(v[k]);
+    if (std::abs(m) < 2 || static_cast<size_t>(std::abs(m)) <= state.freeVars.size()) continue;
+    if (state.problem.empty()) {
+      static const char *const kWhat[10] = {"x", "y", "z", "occupancy", "U11", "U22", "U33", "U23", "U13", "U12"};
+      int first, last;
+      WordColumns(line, k + 2, firstLine, first, last);
+      char text[240];
+      std::snprintf(text, sizeof text,
+                    "the atom record %.20s gives its %s as %.20s, which refers to free variable %d, but the "
+                    "FVAR cards give %zu free variable%s.",
+                    label.c_str(), k == 4 && n < 12 ? "Uiso" : kWhat[k], words[k].c_str(), std::abs(m),
+                    state.freeVars.size(), state.freeVars.size() == 1 ? "" : "s");
+      state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + text;
+    }
+    return false;
+  }
+
   XSite *site = new XSite;
   site->SetLabel(label.c_str());
   site->SetSymbol(state.elements[static_cast<size_t>(element) - 1].c_str());
@@ -391,6 +476,14 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
 }
 
 }  // namespace
+
+int ShelxFreeVariable(double coded) {
+  if (!std::isfinite(coded)) return 0;
+  double k;
+  std::modf((std::fabs(coded) + 1.0) / 10.0, &k);
+  const double m = std::min(std::floor(k + 0.5), 2147483647.0);
+  return static_cast<int>(coded < 0.0 ? -m : m);
+}
 
 double DecodeShelxValue(double coded, const std::vector<float> &freeVars) {
   const double s = coded < 0.0 ? -1.0 : 1.0;

@@ -313,10 +313,12 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
              "CONF\nLIST 3\nTEMP 23.0\nACTA\nSIZE 0.10 0.10 0.10\nWGHT    0.1\n",
              f);
 
+  // Numbers as the values they stand for: no "-0.000000" of a computed zero.
+  auto z = [](double v, int decimals) { return NoNegativeZero(v, decimals); };
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    std::fprintf(f, "%-6s%d %11.6f %11.6f %11.6f    1%s", labels[i].c_str(), types[i] + 1, s.xyz_[0],
-                 s.xyz_[1], s.xyz_[2], SiteOccupationFactor(s.occupancy_, mult[i], nOps).c_str());
+    std::fprintf(f, "%-6s%d %11.6f %11.6f %11.6f    1%s", labels[i].c_str(), types[i] + 1, z(s.xyz_[0], 6),
+                 z(s.xyz_[1], 6), z(s.xyz_[2], 6), SiteOccupationFactor(s.occupancy_, mult[i], nOps).c_str());
     const bool aniso = HasAnisoValues(phase, s);
     if (!aniso && (s.flags_ & kSiteIsoNotGiven)) {
       std::fprintf(f, " %10.5f\n", kShelxDefaultU);
@@ -325,8 +327,8 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
     } else {
       const float *a = s.aniso_;
       const double *k = anisoFactor;
-      std::fprintf(f, " %10.5f %10.5f =\n      %10.5f %10.5f %10.5f %10.5f\n", a[0] * k[0],
-                   a[1] * k[1], a[2] * k[2], a[5] * k[5], a[4] * k[4], a[3] * k[3]);
+      std::fprintf(f, " %10.5f %10.5f =\n      %10.5f %10.5f %10.5f %10.5f\n", z(a[0] * k[0], 5),
+                   z(a[1] * k[1], 5), z(a[2] * k[2], 5), z(a[5] * k[5], 5), z(a[4] * k[4], 5), z(a[3] * k[3], 5));
     }
   }
   std::fprintf(f, "HKLF 4\n");

@@ -10,6 +10,8 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -99,7 +101,8 @@ bool exportSTRUCfile(const std::string &path, Scene &scene) {
     for (int i = 0; i < 3; i++)
       xyz[i] = c2o(i, 0) * fr[0] + c2o(i, 1) * fr[1] + c2o(i, 2) * fr[2];
     std::fprintf(f.get(), "%3i %2s %7s %7.4f %10.6f %10.6f %10.6f\n", ++n, site.symbol_,
-                 site.label_, site.occupancy_, xyz[0], xyz[1], xyz[2]);
+                 site.label_, site.occupancy_, NoNegativeZero(xyz[0], 6), NoNegativeZero(xyz[1], 6),
+                 NoNegativeZero(xyz[2], 6));
     std::fprintf(f.get(), "%33.6f %10.6f %10.6f\n", site.xyzEsd_[0], site.xyzEsd_[1],
                  site.xyzEsd_[2]);
   }
@@ -122,7 +125,8 @@ bool exportTXTfile(const std::string &path, Scene &scene) {
     position++;
     const std::string label = SiteListLabel(Upper(site.symbol_), position);
     std::fprintf(f.get(), "%-9s%i%6.1f%12.5f%10.5f%10.5f\n", label.c_str(), run,
-                 FixedCharge(site.symbol_), site.xyz_[0], site.xyz_[1], site.xyz_[2]);
+                 FixedCharge(site.symbol_), NoNegativeZero(site.xyz_[0], 5), NoNegativeZero(site.xyz_[1], 5),
+                 NoNegativeZero(site.xyz_[2], 5));
   }
   return Finish(f);
 }
@@ -145,7 +149,9 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
     return 0;
   FileHandle f = OpenForWriting(path);
   if (!f) return 0;
-  std::fprintf(f.get(), "%-72.72s\n", phase.title_.c_str());
+  // The title in its 72 columns, cut between two characters.
+  const std::string title = Utf8Prefix(phase.title_, 72);
+  std::fprintf(f.get(), "%-72s\n", title.c_str());
   std::fprintf(f.get(), "%6.2f%6.2f\n", radius, range);
 
   UnitCell &cell = phase.cell_;
@@ -178,9 +184,9 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
     if (!(site.flags_ & XSite::OWN_ATOMS)) continue;
     // The chain walk stops at an index outside the list or a loop.
     const float charge = calc_Oxidation_Number(sites, static_cast<long>(k));
-    std::fprintf(f.get(), "%-8.8s %9.4f%9.4f%9.4f%9.4f%9.4f\n", site.label_, charge,
-                 opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, site.xyz_[0], site.xyz_[1],
-                 site.xyz_[2]);
+    std::fprintf(f.get(), "%-8s %9.4f%9.4f%9.4f%9.4f%9.4f\n", Utf8Prefix(site.label_, 8).c_str(), charge,
+                 opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, NoNegativeZero(site.xyz_[0], 4),
+                 NoNegativeZero(site.xyz_[1], 4), NoNegativeZero(site.xyz_[2], 4));
   }
   return Finish(f) ? 1 : 0;
 }

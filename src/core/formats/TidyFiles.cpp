@@ -17,6 +17,7 @@
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseI
   std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
   const ObjVector<XSite> &sites = copy.p->sites_;
   for (unsigned long i = 0; i < sites.size(); i++)
-    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", sites[i]->label_, sites[i]->xyz_[0],
-                 sites[i]->xyz_[1], sites[i]->xyz_[2]);
+    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", sites[i]->label_, NoNegativeZero(sites[i]->xyz_[0], 6),
+                 NoNegativeZero(sites[i]->xyz_[1], 6), NoNegativeZero(sites[i]->xyz_[2], 6));
   std::fprintf(out, "end\nend\n");
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? 0 : 1;

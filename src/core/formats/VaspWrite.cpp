@@ -6,14 +6,20 @@
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
+#include "core/util/KeptDigits.h"
+#include "core/util/Utf8.h"
 
 void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool longLines) {
   if (!out || phaseNo < 0 || (unsigned long)phaseNo >= scene.phases_.size()) return;
   const Crystal &P = *scene.phases_[(unsigned long)phaseNo];
-  std::fprintf(out, "%.80s\n", P.title_.c_str());
+  // Numbers as the values they stand for (no "-0.000000000" of a computed
+  // zero), the title and labels cut between two characters.
+  auto z = [](double v, int decimals) { return NoNegativeZero(v, decimals); };
+  std::fprintf(out, "%s\n", Utf8Prefix(P.title_, 80).c_str());
   std::fprintf(out, "1.0\n");
   for (int j = 0; j < 3; j++)
-    std::fprintf(out, "%20.10f %20.10f %20.10f\n", P.cell_.c2o_(0, j), P.cell_.c2o_(1, j), P.cell_.c2o_(2, j));
+    std::fprintf(out, "%20.10f %20.10f %20.10f\n", z(P.cell_.c2o_(0, j), 10), z(P.cell_.c2o_(1, j), 10),
+                 z(P.cell_.c2o_(2, j), 10));
 
   double lower[3];
   structtext::CellWindowLower(P, lower);
@@ -62,14 +68,16 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
       if (!direct)
         for (int i = 0; i < 3; i++)
           x[i] = P.cell_.c2o_(i, 0) * e.f[0] + P.cell_.c2o_(i, 1) * e.f[1] + P.cell_.c2o_(i, 2) * e.f[2];
+      for (double &v : x) v = z(v, 9);
       const XSite &site = *e.site;
       if (variant == -1) {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.3s OC_%.5f\n", x[0], x[1], x[2],
                      scene.atomTypes_[t]->symbol_, site.occupancy_);
       } else if (longLines) {
-        std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.7s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f\n",
-                     x[0], x[1], x[2], site.label_, site.occupancy_, site.isoDisp_, site.aniso_[0],
-                     site.aniso_[1], site.aniso_[2], site.aniso_[3], site.aniso_[4], site.aniso_[5]);
+        std::fprintf(out, "%16.9f    %16.9f    %16.9f  %s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f\n",
+                     x[0], x[1], x[2], Utf8Prefix(site.label_, 7).c_str(), z(site.occupancy_, 5),
+                     z(site.isoDisp_, 5), z(site.aniso_[0], 5), z(site.aniso_[1], 5), z(site.aniso_[2], 5),
+                     z(site.aniso_[3], 5), z(site.aniso_[4], 5), z(site.aniso_[5], 5));
       } else {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", x[0], x[1], x[2]);
       }

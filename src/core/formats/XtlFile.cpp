@@ -16,6 +16,8 @@
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
+#include "core/util/KeptDigits.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -143,9 +145,13 @@ int exportXTLfile(const std::string &path, Scene &scene) {
   if (!f) return -3;
   FILE *out = f.get();
   const float *c = phase.cell_.cellParam_;
-  std::fprintf(out, "TITLE %.80s\n", phase.title_.c_str());
+  // Numbers as the values they stand for (no "-0.000000" of a computed
+  // zero), the title cut between two characters.
+  auto z = [](double v) { return NoNegativeZero(v, 6); };
+  std::fprintf(out, "TITLE %s\n", Utf8Prefix(phase.title_, 80).c_str());
   std::fprintf(out, "CELL\n");
-  std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", z(c[0]), z(c[1]), z(c[2]), z(c[3]), z(c[4]),
+               z(c[5]));
   std::fprintf(out, "SYMMETRY NUMBER 1\n");
   std::fprintf(out, "SYMMETRY LABEL  P1\n");
   std::fprintf(out, "ATOMS\n");
@@ -173,8 +179,8 @@ int exportXTLfile(const std::string &path, Scene &scene) {
       inside = inside && d > -1e-6 && d <= 0.999999;
     }
     if (!inside) continue;
-    std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", shared.Pick(phase, atom.site_).symbol_, fr[0],
-                 fr[1], fr[2]);
+    std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", shared.Pick(phase, atom.site_).symbol_, z(fr[0]),
+                 z(fr[1]), z(fr[2]));
   }
   std::fprintf(out, "EOF\n");
   shared.Report("XTL");

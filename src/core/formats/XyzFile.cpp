@@ -16,6 +16,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
 
@@ -313,8 +314,8 @@ int exportXYZfile(const std::string &path, Scene &scene, int option) {
       const XAtom &atom = *phase.atoms_[a];
       const XSite *site = siteOf(phase, atom);
       if (!site) continue;
-      std::fprintf(out, "%2s %11.6f %11.6f %11.6f\n", site->symbol_, atom.xyz_[0], atom.xyz_[1],
-                   atom.xyz_[2]);
+      std::fprintf(out, "%2s %11.6f %11.6f %11.6f\n", site->symbol_, NoNegativeZero(atom.xyz_[0], 6),
+                   NoNegativeZero(atom.xyz_[1], 6), NoNegativeZero(atom.xyz_[2], 6));
     }
   }
   shared.Report("XYZ");

@@ -39,16 +39,29 @@ void ReadMaterial(FILE *file, XStyle::Material &m) {
 // The isosurface levels: "number sides value red green blue opacity1
 // opacity2" lines up to the line numbered 0 (or the end of the file). The old
 // levels go first; a line that does not give all eight values is passed over.
-void ReadLevels(FILE *file, XStyle &style) {
+bool StartsStep(const char *line);
+
+// The isosurface levels up to their closing line (number 0). False when the
+// file ends first or the keyword line of another step comes before it (the
+// list lost its end): that line is left to be read again.
+bool ReadLevels(FILE *file, XStyle &style) {
   style.isoLevels_.clear();
   char line[kLineSize];
   while (more_lines(file)) {
+    const long at = std::ftell(file);
     get_line(line, sizeof line, file);
+    const char *p = line;
+    while (*p == ' ' || *p == '\t') p++;
+    const bool numeric = (*p >= '0' && *p <= '9') || *p == '-' || *p == '+';
+    if (!numeric && StartsStep(line)) {
+      if (at >= 0) std::fseek(file, at, SEEK_SET);
+      return false;
+    }
     int number = -1, sides, rgb[3], op1, op2;
     float value;
     int n = std::sscanf(line, "%d %d %f %d %d %d %d %d", &number, &sides, &value, &rgb[0], &rgb[1],
                         &rgb[2], &op1, &op2);
-    if (n >= 1 && number == 0) break;
+    if (n >= 1 && number == 0) return true;
     if (n != 8 || number < 1) continue;
     IsoLevel *level = new IsoLevel;
     level->sides_ = sides;
@@ -58,6 +71,7 @@ void ReadLevels(FILE *file, XStyle &style) {
     level->opacity2_ = LowByte(op2);
     style.isoLevels_.add(level);
   }
+  return false;
 }
 
 }  // namespace
@@ -447,6 +461,11 @@ const KeywordStep *FindStep(const char *line, const char *&rest) {
   return nullptr;
 }
 
+bool StartsStep(const char *line) {
+  const char *rest;
+  return FindStep(line, rest) != nullptr;
+}
+
 }  // namespace
 
 const char *XStyle::MeshCountBeyondReach() const {
@@ -475,6 +494,11 @@ int XStyle::read_style(FILE *file, MeshReach *reach) {
     get_line(line, sizeof line, file);
     const char *rest = line;
     if (const KeywordStep *step = FindStep(line, rest)) {
+      if (step->read == ReadIsoLevels) {
+        const long start = std::ftell(file);
+        if (!ReadLevels(file, *this) && reach && reach->levelsCut < 0) reach->levelsCut = start;
+        continue;
+      }
       step->read(*this, rest, file);
       if (reach) NoteMeshReach(file, *reach);
     }

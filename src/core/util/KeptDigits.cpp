@@ -54,6 +54,20 @@ std::string KeptDecimals(float v, int minDecimals) {
   return std::string(buf, KeptDecimalsTo(buf, v, minDecimals));
 }
 
+namespace {
+
+// The text [out, end) of a fixed-point number without the sign of a zero:
+// "-0.000" becomes "0.000". Returns the new end.
+char *DropSignOfZero(char *out, char *end) {
+  if (end - out < 2 || out[0] != '-') return end;
+  for (const char *p = out + 1; p < end; p++)
+    if (*p != '0' && *p != '.') return end;
+  std::memmove(out, out + 1, static_cast<size_t>(end - out - 1));
+  return end - 1;
+}
+
+}  // namespace
+
 char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   char *const last = out + kKeptDecimalsSize;
   auto copy = [out, last](const std::string &text) {
@@ -78,12 +92,28 @@ char *KeptDecimalsTo(char *out, float v, int minDecimals) {
     if (std::fabs(v) < 1.0f && minDecimals <= 7) {
       char *end = r.ptr;
       if (decimals == 0 && minDecimals > 0) *end++ = '.';
-      return std::fill_n(end, minDecimals - decimals, '0');
+      return DropSignOfZero(out, std::fill_n(end, minDecimals - decimals, '0'));
     }
     r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
     if (r.ec != std::errc()) return copy(std::to_string(v));
+  } else if (decimals > std::max(kMostKeptDecimals, minDecimals) &&
+             std::fabs(v) < 0.5 * std::pow(10.0f, -static_cast<float>(std::max(kMostKeptDecimals, minDecimals)))) {
+    // A value that has no digit before the last kept decimal is the noise
+    // of a computation about 0 (a coordinate of 0 computed as -4.7e-18):
+    // it is written as the 0 it stands for.
+    r = std::to_chars(out, last, 0.0f, std::chars_format::fixed, minDecimals);
+    if (r.ec != std::errc()) return copy(std::to_string(v));
   }
-  return r.ptr;
+  return DropSignOfZero(out, r.ptr);
+}
+
+double NoNegativeZero(double v, int decimals) {
+  // Most values are not below zero, and most below it are not near it.
+  if (!std::signbit(v) || v <= -1.0) return v;
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 40), v);
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return v;
+  return DropSignOfZero(text, text + n) == text + n ? v : 0.0;
 }
 
 int DecimalsOf(std::string_view text) {

@@ -57,6 +57,10 @@ std::size_t Utf8CutLength(std::string_view text, std::size_t maxBytes) {
   return i;
 }
 
+std::string Utf8Prefix(std::string_view text, std::size_t maxBytes) {
+  return std::string(text.substr(0, Utf8CutLength(text, maxBytes)));
+}
+
 std::string Utf8FromLegacyText(std::string_view text) {
   if (IsUtf8(text)) return std::string(text);
   std::string out;

@@ -8,6 +8,9 @@
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
+#include "core/model/Slice.h"
+#include "core/volume/IsoLevel.h"
 
 using cmdtest::CommandTest;
 using cmdtest::SceneRef;
@@ -95,3 +98,66 @@ TEST_F(CommandTest, ReadsCollectPhasesBeforeTheOtherCommands) {
   cmdtest::ExpectSameStructure(*first->phases_[0], *back->phases_[0]);
   cmdtest::ExpectSameStructure(*second->phases_[0], *back->phases_[1]);
 }
+
+// A native file read and written again by the batch road is the same file:
+// the document's style (model, bond and polyhedron looks, isosurface levels,
+// background), view, atom types, comment, 2D sections and the saved states
+// of the generated model come with its phases, as the window opens it. A
+// structure file read after it adds its phases only.
+TEST_F(CommandTest, NativeFileThroughTheBatchRoadKeepsTheWholeDocument) {
+  SceneRef scene(cmdtest::LoadCif(cmdtest::CifData("zeolite_gismondine.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  scene->comment_ = "made for the batch road\n";
+  XStyle &style = scene->style_;
+  style.modelKind_ = 2;
+  style.bondRadius_ = 0.33f;
+  style.background_[0] = 12;
+  IsoLevel *level = new IsoLevel;
+  level->level_ = 0.125f;
+  style.isoLevels_.add(level);
+  scene->atomTypes_[0]->radius_ = 1.75f;
+  scene->atomTypes_[0]->colour_[1] = 77;
+  scene->view_.RotateX(20.0);
+  scene->zoom_ = 1.5f;
+  Crystal &phase = *scene->phases_[0];
+  phase.sites_[0]->radius_ = 0.5f;
+  phase.sites_[0]->flags_ |= XSite::OWN_LOOK;
+  ASSERT_GT(phase.atoms_.size(), 6u);
+  phase.atoms_[2]->flags_ |= XAtom::LABEL_SHOWN;
+  phase.atoms_[5]->flags_ &= ~XAtom::SHOWN;
+  Slice *section = new Slice;
+  section->hkl_[2] = 1;
+  section->dist_ = 0.5;
+  SliceProp *props = new SliceProp;
+  props->phase_ = 0;
+  props->contourStep_ = 0.25f;
+  section->props_.set(props);
+  scene->slices_.add(section);
+  const std::string first = Path("a.norix");
+  ASSERT_EQ(save_data(first, *scene), 1);
+  const std::string text = ReadText(first);
+
+  std::string failures;
+  {
+    OutputCapture quiet;
+    ASSERT_EQ(RunCommandLine({"-nogui", "-i", first, "-o", Path("b.norix")}, &failures), 0) << failures;
+  }
+  EXPECT_EQ(ReadText(Path("b.norix")), text);
+
+  // A second file read after it: both phases, the first one's document.
+  {
+    OutputCapture quiet;
+    ASSERT_EQ(RunCommandLine({"-nogui", "-i", first, "-i", cmdtest::CifData("ITG_monoclinic.cif"), "-o",
+                              Path("c.norix")},
+                             &failures),
+              0)
+        << failures;
+  }
+  SceneRef both(ReadBack(Path("c.norix")));
+  ASSERT_NE(both.operator->(), nullptr);
+  ASSERT_EQ(both->phases_.size(), 2u);
+  EXPECT_EQ(both->style_.modelKind_, 2);
+  EXPECT_EQ(both->comment_, scene->comment_);
+  EXPECT_EQ(both->slices_.size(), 1u);
+}
+

@@ -26,6 +26,8 @@
 #include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
+#include "core/model/ModelFixtures.h"
+#include "core/util/Utf8.h"
 #include "support/Fixture.h"
 
 using cmdtest::CommandTest;
@@ -404,3 +406,75 @@ TEST_F(WritersRoundTrip, ShelxFilesReadBackAsCctbxReadsThem) {
 }
 
 }  // namespace
+
+// Every structure writer writes UTF-8 and numbers as the values they stand
+// for. A title cut to the length a format allows (38 bytes in a CIF, 80 in
+// a POSCAR, an XTL or a CONFIG file, 72, 79, 60 or 25 in others) is cut
+// between two characters, whichever byte the cut falls on; a coordinate of
+// 0 that a computation left as -4.7e-18, and Cartesian coordinates that
+// come out as -1e-16, are written as 0, not "-0.000000" or with the
+// twenty decimals of the noise.
+TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
+  struct Writer {
+    int id, option;
+    const char *file;
+  } writers[] = {
+      {EXPORT_CIF, 0, "out.cif"},     {EXPORT_SHELX, 0, "out.ins"},    {EXPORT_KELMOR, 1, "kelmor.ins"},
+      {EXPORT_XYZ, 0, "out.xyz"},     {EXPORT_CC1, 0, "out.cc1"},      {EXPORT_CONFIG, 0, "CONFIG"},
+      {EXPORT_PME, 0, "out.pme"},     {EXPORT_STIN, 0, "out.stin"},    {EXPORT_VASP_ALL, 0, "out.p1"},
+      {EXPORT_VASP, 0, "POSCAR"},     {EXPORT_VASP, 1, "POSCAR.cart"}, {EXPORT_XTL, 0, "out.xtl"},
+      {EXPORT_TXT, 0, "sites.txt"},   {EXPORT_STRUC, 0, "out.struc"},  {EXPORT_COORD, 0, "out.in"},
+      {EXPORT_COORD_CORE, 0, "out.gin"},
+  };
+  // Two-byte characters from the first byte on, and from the second: every
+  // cut at an odd and at an even byte splits one of the two titles.
+  std::string even, odd = "a";
+  for (int k = 0; k < 60; k++) even += "\xC3\xBC", odd += "\xC3\xBC";
+  // The first negative zero ("-0.000") of a text, and the first number of
+  // twelve or more decimals; empty when there is none.
+  auto negativeZero = [](const std::string &t) {
+    for (size_t p = t.find("-0."); p != std::string::npos; p = t.find("-0.", p + 1)) {
+      size_t e = p + 3;
+      while (e < t.size() && t[e] == '0') e++;
+      if (e == t.size() || !std::isdigit(static_cast<unsigned char>(t[e]))) return t.substr(p, e - p);
+    }
+    return std::string();
+  };
+  auto noise = [](const std::string &t) {
+    for (size_t p = t.find('.'); p != std::string::npos; p = t.find('.', p + 1)) {
+      size_t e = p + 1;
+      while (e < t.size() && std::isdigit(static_cast<unsigned char>(t[e]))) e++;
+      if (e - p - 1 >= 12) return t.substr(p, e - p);
+    }
+    return std::string();
+  };
+  const std::string keep = defParam.templatePath_;
+  defParam.templatePath_ = std::string(NORIX_DATA_DIR) + "template.ins";
+  for (const std::string &title : {even, odd}) {
+    SceneRef scene;
+    Crystal *phase = new Crystal(3);
+    phase->title_ = title;
+    const float p[6] = {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 120.0f};
+    for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+    phase->sites_.add(MakeSite("Na1", "Na", -4.6642167e-18f, 1.7e-12f, 0.25f));
+    // In a hexagonal cell, x of (1/3, 2/3, z) is a/3 - a/3: noise about 0.
+    phase->sites_.add(MakeSite("Cl1", "Cl", 1.0f / 3.0f, 2.0f / 3.0f, 0.5f));
+    scene->phases_.add(phase);
+    cmdtest::Prepare(*scene);
+    for (const Writer &w : writers) {
+      SCOPED_TRACE(std::string(w.file) + (title == even ? " (even)" : " (odd)"));
+      {
+        OutputCapture quiet;
+        // The TORVE input asks for its radius and range.
+        OutputCapture::answers() = {"1.5", "2.5"};
+        ASSERT_TRUE(export_data(w.id, w.option, Path(w.file), *scene, 0));
+      }
+      const std::string text = ReadText(Path(w.file));
+      EXPECT_TRUE(IsUtf8(text)) << text.substr(0, 200);
+      EXPECT_EQ(negativeZero(text), "") << text;
+      EXPECT_EQ(noise(text), "") << text;
+    }
+  }
+  defParam.templatePath_ = keep;
+}
+

@@ -8,6 +8,7 @@
 
 #include "core/diffraction/ReflectionFile.h"
 #include "core/diffraction/ReflectionPowder.h"
+#include "core/util/IO.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
@@ -204,6 +205,74 @@ TEST_F(ReflectionFileRead, ColumnText) {
   ASSERT_EQ(list_.size(), 2u);
   ExpectRecord(0, 1, 2, 3, 0.0, 2.0);
   ExpectRecord(1, 2, 0, 3, 2.0, 0.0);  // nearest integers; phase pair (0, 0): phase 0
+}
+
+// The table this program writes (the structure-factor calculation, the
+// Structure Factors window, the powder form with wavelength and phase
+// columns) is told by its heading: F is F(real) + i F(imag), not the d
+// column taken for Fo. Written by the table's own writer and read back.
+TEST_F(ReflectionFileRead, OwnStructureFactorTableReadsItsFColumns) {
+  ObjVector<ReflectionPowder> table;
+  const double values[][6] = {{1, 0, 0, 0.2, -24.03, 0.5}, {2, -1, 3, 0.7, 3.25, -1.75}};
+  for (const auto &v : values) {
+    ReflectionPowder *r = new ReflectionPowder;
+    const int row[3] = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2])};
+    r->equiv_.add(row);
+    r->g_ = v[3];
+    r->F_[0] = v[4];
+    r->F_[1] = v[5];
+    r->F2_ = v[4] * v[4] + v[5] * v[5];
+    r->correction_ = r->weight_ = 1.0;
+    r->twoTheta_ = 20.0;
+    table.add(r);
+  }
+  for (int withIds : {0, 1}) {
+    SCOPED_TRACE(withIds);
+    const std::string path = dir_.path() + "/sf" + std::to_string(withIds) + ".txt";
+    ASSERT_EQ(ReflectionPowder::ExportData(path, table, 1.0, withIds), 0);
+    list_.clear();
+    for (int choice : {0, 1, 2}) {
+      list_.clear();
+      ASSERT_EQ(Read(path, checkFileExtSF(path.c_str()), choice), 0);
+      ASSERT_EQ(list_.size(), 2u);
+      ExpectRecord(0, 1, 0, 0, -24.03, 0.5);
+      ExpectRecord(1, 2, -1, 3, 3.25, -1.75);
+    }
+  }
+}
+
+// A table whose columns cannot be told is refused, naming them, and adds
+// nothing: a heading of other names (given as many as the rows have
+// numbers), or rows of another count of numbers than the plain layout's
+// eight without a heading. A title line is no heading.
+TEST_F(ReflectionFileRead, TablesWhoseColumnsCannotBeToldAreRefused) {
+  struct Case {
+    const char *text;
+    const char *problem;  // empty: read
+    unsigned long records;
+  } cases[] = {
+      {"H K L FOBS SIGMA\n1 0 0 24.0 0.5\n", "The columns of its table (H K L FOBS SIGMA) cannot be told", 0},
+      {"h k l F\n1 0 0 24.0\n", "(h k l F)", 0},
+      {"1 0 0 3.26 -18.69 -2.29 18.83 27.37 8.94 8\n", "Its rows hold 10 numbers", 0},
+      {"1 0 0 24.0\n2 0 0 12.0\n", "Its rows hold 4 numbers", 0},
+      {"NaCl, observed and calculated\n1 0 0 10 8 0 2 0\n", "", 1},
+      {"1 0 0 10 8 0 2 0 first\n", "", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = Write("t.txt", c.text);
+    list_.clear();
+    IO::ClearReadProblem();
+    const int result = Read(path, -1, 0);
+    if (*c.problem) {
+      EXPECT_EQ(result, -1);
+      EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+    } else {
+      EXPECT_EQ(result, 0) << IO::ReadProblem();
+    }
+    EXPECT_EQ(list_.size(), c.records);
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(ReflectionFileRead, GarbageGivesNoRecordsAndNoCrash) {

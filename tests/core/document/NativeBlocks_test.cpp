@@ -239,6 +239,57 @@ TEST_F(NativeBlocks, EveryBlockSurvivesWriteAndRead) {
   EXPECT_EQ(text, ReadText(second));
 }
 
+// Each section that ends with a closing line, cut before it, is refused,
+// naming the section: when it lost its last lines and its closing line (what
+// follows would be read as more of it, or it would end as if whole, a site
+// or a value fewer), and when the file ends inside it.
+TEST_F(NativeBlocks, SectionsCutBeforeTheirClosingLineAreRefused) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  scene->phases_[0]->cell_.createSymmetryOP();
+  scene->style_.isoLevels_.add(new IsoLevel);
+  const std::string path = dir_ / "full.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  const std::string text = ReadText(path);
+  ASSERT_TRUE(Load(path)) << result_;
+  // Each section and the start of the closing line the writer gives it
+  // (the first of the vectors' closes the list of the first vector).
+  const char *const sections[][3] = {
+      {"SYMOP", " -1.0 -1.0 -1.0", "(SYMOP)"},     {"STRUC", "  0 0 0 0 0 0 0\n", "(STRUC)"},
+      {"THERI", "  0 0 0\n", "(THERI)"},           {"THERM", "  0 0 0 0 0 0 0 0\n", "(THERM)"},
+      {"SHAPE", "  0       0", "(SHAPE)"},         {"BOUND", "  0   0   0   0  0\n", "(BOUND)"},
+      {"SBOND", "  0 0 0 0\n", "(SBOND)"},         {"SITET", "  0 0 0 0 0 0\n", "(SITET)"},
+      {"VECTR", " 0 0 0 0 0\n", "(VECTR)"},        {"VECTT", " 0 0 0 0 0\n", "(VECTT)"},
+      {"SPLAN", "  0   0   0   0\n", "(SPLAN)"},   {"ATOMT", "  0 0 0 0 0 0\n", "(ATOMT)"},
+      {"ISURF", "  0   0   0   0\n", "(ISURF)"},   {"<!-- COMMENT --", "-- END COMMENT -->", "inside the comment"}};
+  for (const auto &section : sections) {
+    const char *key = section[0];
+    SCOPED_TRACE(key);
+    const size_t keyLine = text.find(std::string("\n") + key);
+    ASSERT_NE(keyLine, std::string::npos);
+    // The lines of the section, from the one after the keyword to its
+    // closing line.
+    const size_t first = text.find('\n', keyLine + 1) + 1;
+    size_t closing = first, before = std::string::npos;
+    while (text.compare(closing, std::strlen(section[1]), section[1]) != 0) {
+      before = closing;
+      closing = text.find('\n', closing) + 1;
+      ASSERT_NE(closing, 0u);
+    }
+    ASSERT_NE(before, std::string::npos) << "a section with lines";
+    const size_t next = text.find('\n', closing) + 1;
+    const std::string lost = text.substr(0, before) + text.substr(next);
+    const std::string cut = text.substr(0, text.find('\n', first) + 1);
+    for (const std::string &damaged : {lost, cut}) {
+      IO::ClearReadProblem();
+      EXPECT_FALSE(LoadText("damaged.norix", damaged));
+      EXPECT_NE(IO::ReadProblem().find(section[2]), std::string::npos) << IO::ReadProblem();
+    }
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(NativeBlocks, EmptyListsAndClosingLines) {
   Scene *scene = LoadText("NaCl.cif", kNaCl);
   ASSERT_TRUE(scene);
@@ -768,14 +819,16 @@ TEST_F(NativeBlocks, SectionsOfThe2DWindowSurviveWriteAndRead) {
   EXPECT_EQ(q.colours_[11], 200);
   EXPECT_NEAR(q.view_(1, 0), std::sin(0.5), 1e-6);
 
-  // A section cut short is dropped, and the rest of the file still reads.
+  // A section cut short is a damaged file: it is refused, naming the
+  // block, not read as a file without the section.
   std::string text = ReadText(path);
   const size_t at = text.find("PLN2D\n");
   ASSERT_NE(at, std::string::npos);
   const size_t cut = text.find('\n', text.find('\n', at + 6) + 1);
   text.erase(cut + 1, text.find("  0   0   0   0\n", cut) - cut - 1);
+  IO::ClearReadProblem();
   Scene *shortened = LoadText("short.norix", text);
-  ASSERT_TRUE(shortened) << result_;
-  EXPECT_EQ(shortened->slices_.size(), 0u);
-  EXPECT_EQ(shortened->phases_.size(), 1u);
+  EXPECT_FALSE(shortened);
+  EXPECT_NE(IO::ReadProblem().find("the 2D sections (PLN2D) of phase 1"), std::string::npos) << IO::ReadProblem();
+  IO::ClearReadProblem();
 }

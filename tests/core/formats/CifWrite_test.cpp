@@ -113,7 +113,14 @@ std::string PrintfCoordinate(double value, double su) {
   int pad = 8 - p - digits;
   if (pad < 0) pad = 0;
   std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");
-  return buf;
+  // A value that rounds to zero is written without its sign: "-0.0000(12)"
+  // is 0.0000(12).
+  std::string text = buf;
+  const size_t minus = text.find('-');
+  if (minus != std::string::npos &&
+      text.find_first_not_of("0.", minus + 1) == text.find('('))
+    text.erase(minus, 1).insert(0, " ");
+  return text;
 }
 
 double FromBits(std::uint64_t bits) {
@@ -127,7 +134,8 @@ double FromBits(std::uint64_t bits) {
 // The coordinate text is made in place, without snprintf, and must be the
 // very text snprintf gives for every value and uncertainty: rounding ties
 // at each number of decimals, negative zero and values that round to it,
-// the widest floats and doubles (cut to the 63 characters of the buffer),
+// (written without a sign), the widest floats and doubles (cut to the 63
+// characters of the buffer),
 // subnormals, infinities and NaN, and many random ones.
 TEST(CifWrite, CoordinatesAreTheTextsOfPrintf) {
   const double inf = std::numeric_limits<double>::infinity();
@@ -695,9 +703,10 @@ TEST_F(CifTest, ValuesKeepTheirUncertaintyAndDigits) {
   for (int k = 0; k < 6; k++) EXPECT_EQ(b.phase().cell_.cellParam_[k], a.phase().cell_.cellParam_[k]) << k;
 }
 
-// Operators that match no table setting are named Custom: their group's
-// number is not known, and a number (1) beside them would make a reader
-// that trusts it read P 1.
+// Operators that match no table setting have no group symbol or number: a
+// number (1) beside them would make a reader that trusts it read P 1, and a
+// made-up symbol ("Custom") is one that readers refuse. Only the operators
+// are written.
 TEST_F(CifTest, CustomOperatorsGetNoGroupNumber) {
   Read a("data_c\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
          "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x+0.2,-y,z\nx,-y,-z\n-x+0.2,y,-z\n"
@@ -707,6 +716,8 @@ TEST_F(CifTest, CustomOperatorsGetNoGroupNumber) {
   ASSERT_EQ(a.phase().cell_.latticeId_, 0) << a.phase().cell_.spgName_;
   const std::string text = Write(*a.scene);
   EXPECT_EQ(text.find("_space_group_IT_number"), std::string::npos) << text;
+  EXPECT_EQ(text.find("_space_group_name_H-M"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Custom"), std::string::npos) << text;
   EXPECT_NE(text.find("   '-x+0.2, -y, z'\n"), std::string::npos) << text;
   Read b(text);
   ASSERT_EQ(b.result, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/formats/CifTestUtil.h"
+#include "core/formats/CifWrite.h"
 #include "core/formats/ShelxRead.h"
 #include "core/formats/ShelxWrite.h"
 #include "core/math/Matrix4D.h"
@@ -506,6 +507,174 @@ TEST_F(CifTest, ShelxEveryTableSettingReadsBackWithItsOperators) {
     }
   }
   EXPECT_EQ(settings, 739);
+}
+
+// Translations of symmetry cards written as decimals stand for the
+// fractions they were rounded from: a unit of the last digit decides, and
+// only numbers that stand alone as translations are read so.
+TEST(ShelxSymmFractions, DecimalTranslations) {
+  const char *cases[][2] = {
+      {"-Y,X-Y,0.333+Z", "-Y,X-Y,8/24+Z"},
+      {"-X+Y,-X,Z+0.6667", "-X+Y,-X,Z+16/24"},
+      {"X,Y,Z+0.1667", "X,Y,Z+4/24"},
+      {"X,Y,Z-0.8333", "X,Y,Z-20/24"},
+      {"X+.125,Y,Z", "X+3/24,Y,Z"},
+      // Cut rather than rounded, and two decimals: still within a unit.
+      {"X,Y,Z+0.6666", "X,Y,Z+16/24"},
+      {"X,Y,Z+0.33", "X,Y,Z+8/24"},
+      {"X,Y,Z+1.3333", "X,Y,Z+32/24"},
+      // Nearer to no multiple of 1/24 than a unit of the last digit.
+      {"X,Y,Z+0.36", "X,Y,Z+0.36"},
+      {"X,Y,Z+0.3340", "X,Y,Z+0.3340"},
+      // One decimal tells no third from a quarter; whole fractions and
+      // plain halves are read as they are.
+      {"X,Y,Z+0.3", "X,Y,Z+0.3"},
+      {"1/2+X,Y,2/3-Z", "1/2+X,Y,2/3-Z"},
+      {"0.5+X,Y,Z", "0.5+X,Y,Z"},
+      // Coefficients, divisions, exponents and digits of names are no
+      // translations.
+      {"0.50X,0.333*Y,Z", "0.50X,0.333*Y,Z"},
+      {"X,Y,Z+1/0.333", "X,Y,Z+1/0.333"},
+      {"X,Y,Z+0.333/2", "X,Y,Z+0.333/2"},
+      {"X,Y,Z+3.33E-1", "X,Y,Z+3.33E-1"},
+      {"X1.333,Y,Z", "X1.333,Y,Z"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ShelxSymmFractions(c[0]), c[1]) << c[0];
+}
+
+// Every table setting, with the translations of its cards written as
+// decimals of three and of four digits (0.333, 0.1667), reads back as that
+// group with its operators; the CIF written from such a file names the
+// group and writes fractions, not "Custom" with "z+0.333".
+TEST_F(CifTest, ShelxDecimalTranslationsReadAsTheirGroup) {
+  int settings = 0;
+  for (int number = 1; number <= 230; number++) {
+    for (int setting = 1; setting <= nSpgSetting[number - 1]; setting++) {
+      const _SpaceGroup *sg = UnitCell::tableSetting(number, setting);
+      ASSERT_NE(sg, nullptr);
+      SCOPED_TRACE(std::to_string(number) + ":" + std::to_string(setting) + " " + sg->name_);
+      ciftest::Read cif("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                        "_atom_site_fract_z\n_atom_site_type_symbol\nFe1 0.1 0.2 0.3 Fe\n");
+      ASSERT_EQ(cif.result, 0);
+      UnitCell &cell = cif.phase().cell_;
+      float *p = cell.cellParam_;
+      if (sg->name_[0] == 'R' && sg->latticePoints_ == 1) {
+        p[0] = p[1] = p[2] = 5.467f;
+        p[3] = p[4] = p[5] = 53.74f;
+      } else if (number >= 195) {
+        p[0] = p[1] = p[2] = 5.0f;
+      } else if (number >= 143) {
+        p[0] = p[1] = 5.0f;
+        p[5] = 120.0f;
+      } else if (number >= 75) {
+        p[0] = p[1] = 5.0f;
+      }
+      cell.latticeId_ = 1;
+      cell.setSpgNumber(number, setting);
+      cell.SetC2Ortho(cell.cellParam_);
+      cell.createSymmetryOP();
+      cif.scene->update_atom_type(false);
+      TempDir dir;
+      ASSERT_EQ(exportSHELXfile(dir / "out.ins", *cif.scene, 0), 0);
+      const std::string written = ReadText(dir / "out.ins");
+      for (int decimals : {3, 4}) {
+        // The fractions of the cards as decimals, rounded.
+        std::string text;
+        std::istringstream lines(written);
+        for (std::string line; std::getline(lines, line);) {
+          if (line.compare(0, 4, "SYMM") == 0) {
+            // Each fraction n/d of the card as a decimal.
+            std::string out;
+            for (size_t i = 0; i < line.size();) {
+              size_t j = i;
+              while (j < line.size() && std::isdigit(static_cast<unsigned char>(line[j]))) j++;
+              size_t k = j + 1;
+              while (j > i && j < line.size() && line[j] == '/' && k < line.size() &&
+                     std::isdigit(static_cast<unsigned char>(line[k])))
+                k++;
+              if (j > i && k > j + 1) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.*f", decimals,
+                              std::stod(line.substr(i, j - i)) / std::stod(line.substr(j + 1, k - j - 1)));
+                out += buf;
+                i = k;
+              } else {
+                out += line.substr(i, std::max<size_t>(j - i, 1));
+                i += std::max<size_t>(j - i, 1);
+              }
+            }
+            line = out;
+          }
+          text += line + "\n";
+        }
+        ShelxText back(text);
+        ASSERT_EQ(back.result, 0) << text;
+        UnitCell &read = back.phase().cell_;
+        read.createSymmetryOP();
+        EXPECT_EQ(read.spgNumber_, number) << text;
+        EXPECT_NE(read.latticeId_, 0) << text;
+        ObjVector<MatrixD> a, b;
+        for (auto [from, to] : {std::make_pair(&cell.ops_, &a), std::make_pair(&read.ops_, &b)})
+          for (unsigned long i = 0; i < from->size(); i++) {
+            Matrix4D *m = new Matrix4D;
+            for (int r = 0; r < 4; r++)
+              for (int c = 0; c < 4; c++) (*m)(r, c) = (*(*from)[i])(r, c);
+            ReduceTranslation(*m);
+            to->add(m);
+          }
+        EXPECT_TRUE(sgtest::SameSet(a, b)) << text;
+      }
+      settings++;
+    }
+  }
+  EXPECT_EQ(settings, 739);
+
+  ShelxText p31("TITL p31\nCELL 0.71073 5 5 7 90 90 120\nLATT -1\nSYMM -Y, X-Y, 0.333+Z\n"
+                "SYMM -X+Y, -X, 0.667+Z\nSFAC Si\nSI1 1 0.47 0 0 11 0.01\nHKLF 4\nEND\n");
+  ASSERT_EQ(p31.result, 0);
+  TempDir dir;
+  ASSERT_EQ(exportCIFfile(dir / "p31.cif", *p31.scene), 0);
+  const std::string cif = ReadText(dir / "p31.cif");
+  EXPECT_NE(cif.find("_space_group_IT_number                 144\n"), std::string::npos) << cif;
+  EXPECT_NE(cif.find("'-y, x-y, z+1/3'"), std::string::npos) << cif;
+  EXPECT_EQ(cif.find("Custom"), std::string::npos) << cif;
+}
+
+// A coded value that refers to a free variable beyond those of the FVAR
+// cards has no value: the record is refused, naming its line and the
+// value, instead of taking the plain part of the code (1.0 for 21.0, 0.5
+// for 480.5) as the value.
+TEST_F(CifTest, ShelxReferenceToAMissingFreeVariableIsRefused) {
+  const std::string head = "TITL t\nCELL 0.7 5 5 5 90 90 90\nSFAC C\n";
+  struct Case {
+    const char *cards;
+    const char *problem;  // empty: the file reads
+  } cases[] = {
+      {"FVAR 1.0\nC1 1 0.1 0.2 0.3 21.0 0.02\n", "Line 5, columns 18-21: the atom record C1 gives its occupancy as 21.0, "
+                                                  "which refers to free variable 2, but the FVAR cards give 1 free variable."},
+      {"C1 1 0.1 0.2 0.3 -21.0 0.02\n", "occupancy as -21.0, which refers to free variable 2, but the FVAR cards give 0 "
+                                        "free variables."},
+      {"FVAR 1.0 0.5\nC1 1 0.1 0.2 0.3 480.5 0.02\n", "free variable 48,"},
+      {"FVAR 1.0 0.5\nC1 1 31.1 0.2 0.3 11.0 0.02\n", "gives its x as 31.1, which refers to free variable 3"},
+      {"FVAR 1.0 0.5\nC1 1 0.1 0.2 0.3 11.0 61.0\n", "gives its Uiso as 61.0"},
+      {"FVAR 1.0 0.5\nC1 1 0.1 0.2 0.3 11.0 0.02 0.02 =\n  0.02 0.0 0.0 31.0\n", "gives its U12 as 31.0"},
+      // References within the cards, fixed values and riding hydrogens.
+      {"FVAR 1.0 0.5\nC1 1 0.1 0.2 0.3 21.0 0.02\nC2 1 0.1 0.2 0.3 -21.0 -1.5\n", ""},
+      {"FVAR 1.0\nFVAR 0.5 0.25\nC1 1 10.1 0.2 0.3 31.0 0.02\n", ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.cards);
+    IO::ClearReadProblem();
+    ShelxText r(head + c.cards + "HKLF 4\n");
+    if (!*c.problem) {
+      EXPECT_EQ(r.result, 0) << IO::ReadProblem();
+      continue;
+    }
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 // A site whose file gave no isotropic value gets U = 0.05, the value a

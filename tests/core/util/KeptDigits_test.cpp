@@ -62,12 +62,15 @@ TEST(GetPrecision, AsReadKeepsTwoDigits) {
 // written as printf's "%.*f" of the float writes it. Below 1 that is the
 // shortest text with zeros appended up to seven decimals, but not at eight
 // (0.3f is 0.300000012) nor for larger values, whose floats lie farther
-// from their shortest texts (100000.51f is 100000.5078125).
+// from their shortest texts (100000.51f is 100000.5078125). A value that
+// rounds to zero is written without printf's sign ("-0.000000" is 0).
 TEST(KeptDigits, ShortValuesAreTheTextsOfPrintf) {
   auto printfText = [](float v, int decimals) {
     char buf[128];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
-    return std::string(buf);
+    std::string text(buf);
+    if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
   };
   struct Case {
     float v;
@@ -76,7 +79,7 @@ TEST(KeptDigits, ShortValuesAreTheTextsOfPrintf) {
   } cases[] = {
       {0.3f, 8, "0.30000001"},       {0.3f, 7, "0.3000000"},        {0.3f, 6, "0.300000"},
       {100000.51f, 6, "100000.507812"}, {1.1f, 7, "1.1000000"},     {3.1f, 7, "3.0999999"},
-      {-0.0f, 6, "-0.000000"},       {0.0f, 0, "0"},                {-0.25f, 2, "-0.25"},
+      {-0.0f, 6, "0.000000"},        {0.0f, 0, "0"},                {-0.25f, 2, "-0.25"},
       {0.5f, 0, "0.5"},              {0.9999999f, 7, "0.9999999"},
   };
   for (const Case &c : cases) {
@@ -154,4 +157,37 @@ TEST(KeptDigits, ValuesKeepTheFormTheyWereReadIn) {
   EXPECT_EQ(ValueText(0.0123f, ReadForm(), 6), "0.012300");
   EXPECT_EQ(ValueText(101.234f, 0.0, -1, 0), "101.234");
   EXPECT_EQ(ValueText(101.234f, 0.002, -1, 0), "101.234(2)");
+}
+
+// Values written without an uncertainty keep the digits a float holds, but
+// not the digits of a computation's noise: a coordinate of 0 computed as
+// -4.7e-18 is 0.000000, and a value that rounds to zero has no sign.
+TEST(KeptDigits, NoiseAndNegativeZeroAreNotWritten) {
+  struct Case {
+    float v;
+    int minDecimals;
+    const char *text;
+  } cases[] = {
+      {-4.6642167e-18f, 6, "0.000000"},  {9.877543e-18f, 6, "0.000000"},
+      {1.7160249e-12f, 6, "0.000000"},   {-0.0f, 6, "0.000000"},
+      {-1e-10f, 0, "0"},                 {-2e-7f, 6, "-0.0000002"},
+      // Digits a float holds stay, also past the ninth decimal of a value
+      // that has one before it.
+      {0.12345678f, 6, "0.12345678"},    {-0.0012345f, 6, "-0.0012345"},
+      {0.012345679f, 6, "0.012345679"},  {1.0f / 3.0f, 6, "0.33333334"},
+      {-0.0050161476f, 6, "-0.0050161476"}, {-3e-9f, 6, "-0.000000003"},
+      {4.9e-10f, 6, "0.000000"},
+      {0.25f, 6, "0.250000"},            {-0.5f, 4, "-0.5000"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(KeptDecimals(c.v, c.minDecimals), c.text) << c.v;
+
+  // Fixed decimals: a value that "%.*f" would write as a negative zero is 0;
+  // others are left as they are.
+  EXPECT_FALSE(std::signbit(NoNegativeZero(-4.7e-18, 6)));
+  EXPECT_FALSE(std::signbit(NoNegativeZero(-0.0, 6)));
+  EXPECT_FALSE(std::signbit(NoNegativeZero(-4.9e-7, 6)));
+  EXPECT_EQ(NoNegativeZero(-5.1e-7, 6), -5.1e-7);
+  EXPECT_EQ(NoNegativeZero(-4.9e-7, 7), -4.9e-7);
+  EXPECT_EQ(NoNegativeZero(-2.5, 0), -2.5);
+  EXPECT_TRUE(std::isnan(NoNegativeZero(-std::nan(""), 6)));
 }

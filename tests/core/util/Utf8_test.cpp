@@ -47,3 +47,13 @@ TEST(Utf8, LegacyBytesReadAsWindows1252) {
   EXPECT_EQ(Utf8FromLegacyText("x\x81y"), "x\xEF\xBF\xBDy");
   EXPECT_TRUE(IsUtf8(Utf8FromLegacyText("\xC3\x28\xA0\xA1\xE2\x82\x28")));
 }
+
+TEST(Utf8, PrefixesEndBetweenCharacters) {
+  const std::string title = "Fe\xC3\xBC\xE2\x82\xAC";  // F e u-umlaut euro: 7 bytes
+  const char *prefixes[] = {"", "F", "Fe", "Fe", "Fe\xC3\xBC", "Fe\xC3\xBC", "Fe\xC3\xBC",
+                            "Fe\xC3\xBC\xE2\x82\xAC", "Fe\xC3\xBC\xE2\x82\xAC"};
+  for (size_t n = 0; n < sizeof prefixes / sizeof *prefixes; n++) {
+    EXPECT_EQ(Utf8Prefix(title, n), prefixes[n]) << n;
+    EXPECT_TRUE(IsUtf8(Utf8Prefix(title, n))) << n;
+  }
+}

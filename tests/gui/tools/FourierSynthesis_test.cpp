@@ -188,3 +188,33 @@ TEST_F(FourierSynthesis, AResolutionThatMakesNoGridChangesNothing) {
 }
 
 }  // namespace
+
+// The table of the structure-factor calculation, imported: its F(real) and
+// F(imag) columns are the structure factors (not its d column as Fo). A
+// table whose columns cannot be told is refused with a message naming them,
+// and the list keeps what it held.
+TEST_F(FourierSynthesis, ImportsTheStructureFactorTableByItsHeading) {
+  const std::string table = Write(
+      "sf.txt",
+      "   h    k    l      d (\xC3\x85)      F(real)      F(imag)          |F|         2\xCE\xB8          I    M\n"
+      "   2    0    0   2.820100    85.076597     3.264392      85.1392   31.70316  100.00000    6\n");
+  {
+    RecordedMessages messages;
+    wxTEST_DIALOG(dialog->Import(wxString::FromUTF8(table)), wxExpectModal<wxFileDialog>(wxString()).Optional());
+    EXPECT_TRUE(RecordedMessages::errors.empty());
+  }
+  ObjVector<StructureFactor> &list = dialog->GetList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_DOUBLE_EQ(list[0]->F_[0], 85.076597);
+  EXPECT_DOUBLE_EQ(list[0]->F_[1], 3.264392);
+
+  const std::string other = Write("other.txt", "H K L FOBS SIGMA\n2 2 0 40.0 0.5\n");
+  {
+    RecordedMessages messages;
+    wxTEST_DIALOG(dialog->Import(wxString::FromUTF8(other)), wxExpectModal<wxFileDialog>(wxString()).Optional());
+    ASSERT_EQ(RecordedMessages::errors.size(), 1u);
+    EXPECT_NE(RecordedMessages::errors[0].find("(H K L FOBS SIGMA) cannot be told"), std::string::npos)
+        << RecordedMessages::errors[0];
+  }
+  EXPECT_EQ(list.size(), 1u);
+}
