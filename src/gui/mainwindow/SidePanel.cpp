@@ -1,10 +1,12 @@
 #include "gui/mainwindow/SidePanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
+#include <wx/settings.h>
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -237,6 +239,13 @@ wxWindow *SidePanel::BuildObjectsPage(int buttonGridWidth) {
   objectsPage_->SetSizer(page);
 
   objectsModel_ = new nxObjTreeModel(objectsView_, parts_);
+  // Wide enough for every column of each kind of tree (the last ones are
+  // the check boxes that show and hide), with room for the expander of the
+  // group rows and a scroll bar.
+  const int expander = 2 * objectsView_->GetCharWidth();
+  const int bar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, objectsView_));
+  objectsView_->SetMinSize(
+      wxSize(objectsModel_->WidestColumns() + expander + bar + 4, -1));
   layerModel_ = new nxLayerTreeModel(layerView_, parts_);
   layerModel_->objectsModel_ = objectsModel_.get();
   return objectsPage_;
