@@ -43,6 +43,7 @@
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "TextFits.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
@@ -341,6 +342,30 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   wxMenuEvent open(wxEVT_MENU_OPEN, 0, window->GetMenuBar()->GetMenu(0));
   window->ProcessWindowEvent(open);
   EXPECT_FALSE(window->GetMenuBar()->IsEnabled(nx2DWindow::ID_EXPORT_DATA));
+  Close(window);
+}
+
+// A slice whose levels need more room than the fields start with: the
+// window opens with each of them whole, on the page not on show too.
+TEST_F(SliceWindow, LevelsOfTheSliceShowWholeWhenTheWindowOpens) {
+  Document *doc = ShowGridWithSlice();
+  SliceProp *p = doc->GetCurrent()->slices_[0]->props_.get();
+  p->contourMax_ = 0.0081f;
+  p->contourMin_ = -0.00125f;
+  p->contourStep_ = 0.00025f;
+  p->factor_ = 0.0125f;
+  p->base_ = 2.71828f;
+  p->decades_[0] = -12;
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  EXPECT_EQ(panel->Field(nx2DPanel::ID_CONTOUR_MAX)->GetValue(), "0.0081");
+  for (int id : {nx2DPanel::ID_CONTOUR_MAX, nx2DPanel::ID_CONTOUR_MIN,
+                 nx2DPanel::ID_CONTOUR_INTERVAL, nx2DPanel::ID_LOG_A, nx2DPanel::ID_LOG_B,
+                 nx2DPanel::ID_LOG_NMIN})
+    for (const std::string &cut : CutTextsOf(panel->Field(id))) ADD_FAILURE() << cut;
+  for (const std::string &uneven : UnevenFields(window)) ADD_FAILURE() << uneven;
+  SaveScreenshot(window, "slice-levels-whole");
   Close(window);
 }
 
