@@ -306,7 +306,9 @@ TEST_F(ObjectTrees, EveryColumnOfEachTreeIsInSight) {
       if (column->IsHidden()) continue;
       right += column->GetWidth();
       EXPECT_LE(right, view->GetClientSize().GetWidth())
-          << "column \"" << column->GetTitle() << "\" ends at " << right << " px";
+          << "column \"" << column->GetTitle() << "\" ends at " << right << " px of "
+          << view->GetClientSize().GetWidth() << " (tree " << view->GetSize().GetWidth() << ", least "
+          << view->GetMinSize().GetWidth() << ")";
     }
     SaveScreenshot(frame, "ObjectTrees_columns_" + std::to_string(kind));
   }
