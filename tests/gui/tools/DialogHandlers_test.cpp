@@ -587,7 +587,9 @@ TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
                 walker.Also().c_str());
     driven += walker.driven;
     // Every control is used, the fields and boxes read at OK included.
-    if (walker.checked > 0) EXPECT_GT(walker.driven, 0) << c.name;
+    if (walker.checked > 0) {
+      EXPECT_GT(walker.driven, 0) << c.name;
+    }
     Pump(20);
     CloseTools();
   }
