@@ -64,6 +64,7 @@ class nxTextCtrl : public wxTextCtrl {
 
  private:
   double boundValue() const;
+  void KeepHeight();
   void SendValueChanged();
   // Widens the field to show `text` whole (inside the entry's own frame).
   void ShowWhole(const wxString &text);

@@ -104,6 +104,7 @@ class nxDataViewStrucEditor : public nxDataViewEditList {
   wxTextCtrl *GetLabelField() const;
   wxTextCtrl *GetNumberField() const { return numberField_; }
   nxTextCtrl *GetTensorField(int k) const { return tensorFields_[k]; }
+  nxTextCtrl *GetCoordinateField(int i) const { return xyzFields_[i]; }
   nxTextCtrl *GetIsoField() const { return isoField_; }
   wxStaticText *GetTensorLabel(int k) const { return tensorLabels_[k]; }
   wxStaticText *GetIsoLabel() const { return isoLabel_; }

@@ -34,6 +34,9 @@ class nxObjTreeModel : public nxDataViewTreeModel {
   // when the scene has no longer so many).
   void Rebuild();
   int GetPhase() const { return phase_; }
+  // The width in pixels that the columns of the widest kind of tree take
+  // together, so that the panel holding the tree can show them all.
+  int WidestColumns() const;
 
   unsigned int GetColumnCount() const override;
   wxString GetColumnType(unsigned int col) const override;

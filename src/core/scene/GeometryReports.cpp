@@ -5,6 +5,7 @@
 
 #include "base/Vec3.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Geometry.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -127,12 +128,19 @@ void Scene::Output_Atom_info(int phase, int atom, int) {
              op.c_str());
   unsigned k1 = (unsigned)c.cell_.extraTrans_.size(), k2 = (unsigned)c.cell_.extraTransStd_.size();
   unsigned mult2 = (k2 + 1) * s.multiplicity_ / (k1 + 1);
+  // A value the file did not give is unknown, not the stand-in the site is
+  // drawn with.
+  std::string ueq;
+  if (s.flags_ & kSiteIsoNotGiven)
+    IO::Sprintf(ueq, "%8s", "?");
+  else
+    IO::Sprintf(ueq, "%8.5f", s.isoDisp_);
   if (k1 == k2)
-    IO::Printf("%16s =%6.3f %9s =%8.5f   %4d%c %7s\n", "Occ.", s.occupancy_, "Ueq", s.isoDisp_,
+    IO::Printf("%16s =%6.3f %9s =%s   %4d%c %7s\n", "Occ.", s.occupancy_, "Ueq", ueq.c_str(),
                s.multiplicity_, s.wyckoff_, s.siteSymmetry_);
   else
-    IO::Printf("%16s =%6.3f %9s =%8.5f   %4d%c (%d%c) %7s\n", "Occ.", s.occupancy_, "Ueq",
-               s.isoDisp_, s.multiplicity_, s.wyckoff_, mult2, s.wyckoff_, s.siteSymmetry_);
+    IO::Printf("%16s =%6.3f %9s =%s   %4d%c (%d%c) %7s\n", "Occ.", s.occupancy_, "Ueq",
+               ueq.c_str(), s.multiplicity_, s.wyckoff_, mult2, s.wyckoff_, s.siteSymmetry_);
 
   if ((style_.flags_ & XStyle::ShowEllipsoids) && atom < (int)c.ellipsoids_.size()) {
     Matrix4D &E = *c.ellipsoids_[atom];

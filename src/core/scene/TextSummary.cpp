@@ -7,6 +7,7 @@
 
 #include "base/MatrixD.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -137,16 +138,23 @@ void print_out_result(Crystal &phase) {
       const unsigned latticeOwn = (unsigned)cell.extraTrans_.size() + 1;
       for (unsigned long i = 0; i < nSites; i++) {
         const XSite &s = *phase.sites_[i];
+        // A value the file did not give is shown as unknown, not as the
+        // stand-in the site is drawn with.
+        std::string iso;
+        if (s.flags_ & kSiteIsoNotGiven)
+          IO::Sprintf(iso, "%8s", "?");
+        else
+          IO::Sprintf(iso, "%8.3f", s.isoDisp_);
         if (sameLattice) {
-          IO::Printf("%4i %-3.3s %-10.10s %8.5f %10.5f %10.5f %8.3f %8.3f %4d%c %9s\n",
+          IO::Printf("%4i %-3.3s %-10.10s %8.5f %10.5f %10.5f %8.3f %s %4d%c %9s\n",
                      (int)(i + 1), s.symbol_, s.label_, s.xyz_[0], s.xyz_[1], s.xyz_[2],
-                     s.occupancy_, s.isoDisp_, (int)s.multiplicity_, s.wyckoff_,
+                     s.occupancy_, iso.c_str(), (int)s.multiplicity_, s.wyckoff_,
                      s.siteSymmetry_);
         } else {
           const unsigned mStd = (unsigned)s.multiplicity_ * latticeStd / latticeOwn;
-          IO::Printf("%4i %-3.3s %-10.10s %8.5f %10.5f %10.5f %8.3f %8.3f %4d%c (%3d%c) %9s\n",
+          IO::Printf("%4i %-3.3s %-10.10s %8.5f %10.5f %10.5f %8.3f %s %4d%c (%3d%c) %9s\n",
                      (int)(i + 1), s.symbol_, s.label_, s.xyz_[0], s.xyz_[1], s.xyz_[2],
-                     s.occupancy_, s.isoDisp_, (int)s.multiplicity_, s.wyckoff_, (int)mStd,
+                     s.occupancy_, iso.c_str(), (int)s.multiplicity_, s.wyckoff_, (int)mStd,
                      s.wyckoff_, s.siteSymmetry_);
         }
       }

@@ -49,6 +49,7 @@ nxTextCtrl::nxTextCtrl(wxWindow *parent, wxWindowID id, int *value, const wxPoin
                        const wxString &name)
     : wxTextCtrl(parent, id, wxEmptyString, pos, size, style, validator, name),
       kind(0), digits(0), ivalue(value) {
+  KeepHeight();
   SetNumber(*value);
 }
 
@@ -57,6 +58,7 @@ nxTextCtrl::nxTextCtrl(wxWindow *parent, wxWindowID id, float *value, int digits
                        const wxValidator &validator, const wxString &name)
     : wxTextCtrl(parent, id, wxEmptyString, pos, size, style, validator, name),
       kind(1), digits(digits), fvalue(value) {
+  KeepHeight();
   SetNumber(*value);
 }
 
@@ -65,7 +67,18 @@ nxTextCtrl::nxTextCtrl(wxWindow *parent, wxWindowID id, double *value, int digit
                        const wxValidator &validator, const wxString &name)
     : wxTextCtrl(parent, id, wxEmptyString, pos, size, style, validator, name),
       kind(2), digits(digits), dvalue(value) {
+  KeepHeight();
   SetNumber(*value);
+}
+
+// The height the field was made with stays its least: the toolkit asks
+// more height of an entry once it is on screen, and of a narrow one, than
+// it gave the fields beside it when they were laid out, so that a field
+// measured again later would stand taller than its neighbours.
+void nxTextCtrl::KeepHeight() {
+  const int height = GetSize().GetHeight();
+  if (GetMinSize().GetHeight() <= 0 && height > 0)
+    SetMinSize(wxSize(GetMinSize().GetWidth(), height));
 }
 
 double nxTextCtrl::boundValue() const {
@@ -108,8 +121,13 @@ namespace {
 bool Widen(wxTextCtrl *field, int need) {
   const wxSize min = field->GetMinSize();
   // The field never shrinks again: a column of fields keeps its width while
-  // the values change, and a text is never cut at the field's edge.
-  if (min.GetWidth() < need) field->SetMinSize(wxSize(need, min.GetHeight()));
+  // the values change, and a text is never cut at the field's edge. It
+  // keeps its height: the toolkit asks more height of an entry once it is
+  // on screen than of one not yet shown, which its neighbours were given.
+  if (min.GetWidth() < need) {
+    const int height = min.GetHeight() > 0 ? min.GetHeight() : field->GetSize().GetHeight();
+    field->SetMinSize(wxSize(need, height > 0 ? height : -1));
+  }
   if (field->GetSize().GetWidth() >= need) return true;
   if (!field->GetContainingSizer()) {
     field->SetSize(wxSize(need, -1));

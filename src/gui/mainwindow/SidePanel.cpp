@@ -1,11 +1,13 @@
 #include "gui/mainwindow/SidePanel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
 
 #include <wx/bitmap.h>
+#include <wx/settings.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -240,6 +242,12 @@ wxWindow *SidePanel::BuildObjectsPage(int buttonGridWidth) {
   objectsPage_->SetSizer(page);
 
   objectsModel_ = new nxObjTreeModel(objectsView_, parts_);
+  // Wide enough for every column of each kind of tree (the last ones are
+  // the check boxes that show and hide) beside a vertical scroll bar and
+  // inside the tree's frame; no wider, so that the output pane keeps its
+  // room for the lines of the phase report.
+  const int bar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, objectsView_));
+  objectsView_->SetMinSize(wxSize(objectsModel_->WidestColumns() + bar + 12, -1));
   layerModel_ = new nxLayerTreeModel(layerView_, parts_);
   layerModel_->objectsModel_ = objectsModel_.get();
   return objectsPage_;

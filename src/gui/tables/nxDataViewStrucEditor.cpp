@@ -46,6 +46,12 @@ const size_t kSymbolChars = 2;
 const size_t kTableLabelChars = 10;
 const size_t kFieldLabelChars = 9;
 
+// Digits of a numeric field: "%g", or nothing shown.
+const int kShowsG = -1;
+const int kShowsNothing = -2;
+// The table's text of an isotropic value that the file did not give.
+const char *const kUnknownText = "?";
+
 const char *const kUijLabels[6] = {"U11: ", "U22: ", "U33: ", "U12: ", "U13: ", "U23: "};
 const char *const kBetaLabels[6] = {"beta11: ", "beta22: ", "beta33: ",
                                     "beta12: ", "beta13: ", "beta23: "};
@@ -295,10 +301,19 @@ int nxDataViewStrucEditor::SelectedSite() const {
 void nxDataViewStrucEditor::StoreEditSite(int row) {
   XSite *site = SiteAt(row);
   if (!site) return;
-  // An isotropic value typed over the stand-in of a file without one is
-  // a value of its own.
-  if (editSite_->isoDisp_ != site->isoDisp_)
-    editSite_->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
+  // An isotropic value typed into the empty field of a site whose file gave
+  // none is a value of its own, whatever it is: the field shows numbers
+  // again once a number was typed into it.
+  if (editSite_->flags_ & kSiteIsoNotGiven) {
+    const bool typed = isoField_->GetDigits() != kShowsNothing;
+    if (typed || editSite_->isoDisp_ != site->isoDisp_) {
+      editSite_->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
+      if (!typed) {
+        isoField_->SetDigits(kShowsG);
+        isoField_->SetNumber(editSite_->isoDisp_);
+      }
+    }
+  }
   AssignSite(*site, *editSite_);
   if (model_) model_->RowChanged(static_cast<unsigned>(row));
 }
@@ -383,6 +398,9 @@ void nxDataViewStrucEditor::RefreshDetails(int mode) {
     suFields_[i]->SetNumber(editSite_->xyzEsd_[i]);
   }
   occField_->SetNumber(editSite_->occupancy_);
+  // A value the file did not give shows nothing until one is typed (the
+  // site holds a stand-in for drawing).
+  isoField_->SetDigits(editSite_->flags_ & kSiteIsoNotGiven ? kShowsNothing : kShowsG);
   isoField_->SetNumber(editSite_->isoDisp_);
   // A site without tensor values shows six empty fields.
   bool anyTensor = false;
@@ -426,7 +444,10 @@ void nxDataViewStrucEditor::GetSiteValue(Object *object, void *, wxVariant &valu
     case 4:
     case 5: value = wxString::Format("% .6f", site->xyz_[column - 3]); break;
     case 6: value = wxString::Format("%g", site->occupancy_); break;
-    case 7: value = wxString::Format("%g", site->isoDisp_); break;
+    case 7:
+      value = site->flags_ & kSiteIsoNotGiven ? wxString(kUnknownText)
+                                              : wxString::Format("%g", site->isoDisp_);
+      break;
     default: value = wxString(); break;
   }
 }

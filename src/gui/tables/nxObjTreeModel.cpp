@@ -1,5 +1,6 @@
 #include "gui/tables/nxObjTreeModel.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -112,63 +113,93 @@ Crystal *nxObjTreeModel::PhaseOf(const DataViewObjects *node) const {
   return scene->phases_[p];
 }
 
+namespace {
+
+// One column of a tree: its title, model column, what it shows and its
+// width, in character widths of the control plus pixels.
+struct TreeColumn {
+  enum Kind { TEXT, EDITABLE_TEXT, CHECK, COLOUR, WIDE_COLOUR, INERT_WIDE_COLOUR, STYLE };
+  const char *title;
+  unsigned col;
+  Kind kind;
+  int chars, pixels;
+};
+
+// The columns of each kind of tree, in order.
+std::vector<TreeColumn> ColumnsOf(int type) {
+  using C = TreeColumn;
+  switch (type) {
+    case ATOMS:
+      return {{"Site", 0, C::TEXT, 9, 0},   {"r (\xC3\x85)", 1, C::EDITABLE_TEXT, 6, 0},
+              {"C", 2, C::COLOUR, 0, 30},  {"L", 3, C::CHECK, 0, 30},
+              {"S", 4, C::CHECK, 0, 30},   {"V", 5, C::CHECK, 0, 30}};
+    case BONDS:
+      return {{"Bond", 0, C::TEXT, 12, 0},    {"S", 1, C::STYLE, 2, 0},
+              {"r / w", 2, C::EDITABLE_TEXT, 8, 0}, {"C", 3, C::COLOUR, 0, 30},
+              {"S", 4, C::CHECK, 0, 30},     {"V", 5, C::CHECK, 0, 30}};
+    case POLYHEDRA:
+      return {{"Polyhedra", 0, C::TEXT, 14, 0}, {"C", 1, C::WIDE_COLOUR, 0, 48},
+              {"S", 2, C::CHECK, 0, 30},       {"V", 3, C::CHECK, 0, 30}};
+    case SLICES:
+      // Lattice planes are listed only: their distance and colour belong to
+      // the lattice-plane editor, so these cells take no edit here.
+      return {{"Slice", 0, C::TEXT, 13, 0}, {"d (\xC3\x85)", 1, C::TEXT, 8, 0},
+              {"C", 2, C::INERT_WIDE_COLOUR, 0, 48}};
+    case SHAPE:
+      return {{"Face", 0, C::TEXT, 13, 0}, {"d (\xC3\x85)", 1, C::EDITABLE_TEXT, 8, 0},
+              {"C", 2, C::WIDE_COLOUR, 0, 48}, {"L", 3, C::CHECK, 0, 30}};
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+int nxObjTreeModel::WidestColumns() const {
+  const int f = ctrl_->GetCharWidth();
+  int widest = 0;
+  for (int type : {ATOMS, BONDS, POLYHEDRA, SLICES, SHAPE}) {
+    int total = 0;
+    for (const TreeColumn &c : ColumnsOf(type)) total += c.chars * f + c.pixels;
+    widest = std::max(widest, total);
+  }
+  return widest;
+}
+
 void nxObjTreeModel::MakeColumns() {
   ctrl_->ClearColumns();
   const int f = ctrl_->GetCharWidth();
-  auto text = [&](const char *title, unsigned col, bool editable, int width) {
-    ctrl_->AppendTextColumn(Text(title), col,
-                            editable ? wxDATAVIEW_CELL_EDITABLE : wxDATAVIEW_CELL_INERT, width,
-                            wxALIGN_LEFT, wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE);
-  };
-  auto check = [&](const char *title, unsigned col) {
-    ctrl_->AppendToggleColumn(Text(title), col, wxDATAVIEW_CELL_ACTIVATABLE, 30, wxALIGN_CENTRE,
-                              wxDATAVIEW_COL_RESIZABLE);
-  };
-  auto custom = [&](const char *title, wxDataViewCustomRenderer *r, unsigned col, int width) {
-    ctrl_->AppendColumn(new wxDataViewColumn(Text(title), r, col, width, wxALIGN_CENTRE,
-                                             wxDATAVIEW_COL_RESIZABLE));
-  };
-  switch (type_) {
-    case ATOMS:
-      text("Site", 0, false, 9 * f);
-      text("r (\xC3\x85)", 1, true, 6 * f);
-      custom("C", new nxColorRenderer(16, 16, false), 2, 30);
-      check("L", 3);
-      check("S", 4);
-      check("V", 5);
-      break;
-    case BONDS:
-      text("Bond", 0, false, 12 * f);
-      custom("S", new nxChoiceIntRenderer(16, 16), 1, 2 * f);
-      text("r / w", 2, true, 8 * f);
-      custom("C", new nxColorRenderer(16, 16, false), 3, 30);
-      check("S", 4);
-      check("V", 5);
-      break;
-    case POLYHEDRA:
-      text("Polyhedra", 0, false, 14 * f);
-      custom("C", new nxColorRenderer(32, 16, true), 1, 48);
-      check("S", 2);
-      check("V", 3);
-      break;
-    case SLICES: {
-      // Lattice planes are listed only: their distance and colour belong to
-      // the lattice-plane editor, so these cells take no edit here.
-      text("Slice", 0, false, 13 * f);
-      text("d (\xC3\x85)", 1, false, 8 * f);
-      nxColorRenderer *colour = new nxColorRenderer(32, 16, true);
-      colour->SetMode(wxDATAVIEW_CELL_INERT);
-      custom("C", colour, 2, 48);
-      break;
+  for (const TreeColumn &c : ColumnsOf(type_)) {
+    const int width = c.chars * f + c.pixels;
+    switch (c.kind) {
+      case TreeColumn::TEXT:
+      case TreeColumn::EDITABLE_TEXT:
+        ctrl_->AppendTextColumn(Text(c.title), c.col,
+                                c.kind == TreeColumn::EDITABLE_TEXT ? wxDATAVIEW_CELL_EDITABLE
+                                                                     : wxDATAVIEW_CELL_INERT,
+                                width, wxALIGN_LEFT,
+                                wxDATAVIEW_COL_RESIZABLE | wxDATAVIEW_COL_SORTABLE);
+        break;
+      case TreeColumn::CHECK:
+        ctrl_->AppendToggleColumn(Text(c.title), c.col, wxDATAVIEW_CELL_ACTIVATABLE, width,
+                                  wxALIGN_CENTRE, wxDATAVIEW_COL_RESIZABLE);
+        break;
+      default: {
+        wxDataViewCustomRenderer *r = nullptr;
+        if (c.kind == TreeColumn::STYLE) {
+          r = new nxChoiceIntRenderer(16, 16);
+        } else if (c.kind == TreeColumn::COLOUR) {
+          r = new nxColorRenderer(16, 16, false);
+        } else {
+          nxColorRenderer *colour = new nxColorRenderer(32, 16, true);
+          if (c.kind == TreeColumn::INERT_WIDE_COLOUR) colour->SetMode(wxDATAVIEW_CELL_INERT);
+          r = colour;
+        }
+        ctrl_->AppendColumn(new wxDataViewColumn(Text(c.title), r, c.col, width, wxALIGN_CENTRE,
+                                                 wxDATAVIEW_COL_RESIZABLE));
+        break;
+      }
     }
-    case SHAPE:
-      text("Face", 0, false, 13 * f);
-      text("d (\xC3\x85)", 1, true, 8 * f);
-      custom("C", new nxColorRenderer(32, 16, true), 2, 48);
-      check("L", 3);
-      break;
-    default:
-      break;
   }
   // A hidden empty column after the others.
   wxDataViewColumn *pad = ctrl_->AppendTextColumn("", ctrl_->GetColumnCount(),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/IsoNotGiven.h"
 #include "core/model/Form.h"
 #include "core/model/ModelFixtures.h"
 #include "core/scene/Geometry.h"
@@ -427,6 +428,15 @@ TEST(GeometryReports, ObjectInfoAndAtomReport) {
     scene.Output_Atom_info(0, 0, 0);
     EXPECT_NE(Hooks::out().find("   4c (2c)     -3m\n"), std::string::npos) << Hooks::out();
     EXPECT_EQ(Hooks::status(), "Fe1 ( O )  0.25000  0.50000  0.75000  Occ.=0.500 4c (2c)    -3m");
+  }
+  {
+    // A value the file did not give is unknown, not the stand-in of 1.
+    site.isoDisp_ = 1.0f;
+    site.flags_ |= kSiteIsoNotGiven;
+    Hooks hooks;
+    scene.Output_Atom_info(0, 0, 0);
+    EXPECT_NE(Hooks::out().find("Occ. = 0.500       Ueq =       ?      4c (2c)"), std::string::npos)
+        << Hooks::out();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/ModelFixtures.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -317,6 +318,41 @@ TEST_F(TextSummaryTest, SmallerCellPrintsStandardMultiplicityAndFromStd) {
             std::string::npos)
       << out;
   Object::Release(p);
+}
+
+// A site whose file gave no isotropic value is drawn with a stand-in of 1;
+// the report shows the value as unknown in its column, in both forms of
+// the site line, and a known value beside it as it is.
+TEST_F(TextSummaryTest, AValueTheFileDidNotGiveIsReportedAsUnknown) {
+  static const float cell[6] = {3, 3, 3, 90, 90, 90};
+  for (bool smallerCell : {false, true}) {
+    SCOPED_TRACE(smallerCell);
+    Crystal *p = Phase("bcc", cell, 229, 1);
+    if (smallerCell) {
+      p->cell_.extraTransStd_.clear();
+      MatrixDD *t = new MatrixDD(3, 1);
+      (*t)(0, 0) = (*t)(1, 0) = (*t)(2, 0) = 0.5;
+      p->cell_.extraTransStd_.add(t);
+      p->cell_.extraTrans_.clear();
+    }
+    p->isoIsB_ = 0;
+    XSite *unknown = Site("W1", "W", 0, 0, 0, 1, 1.0f, 2, 'a', "m-3m");
+    unknown->flags_ |= kSiteIsoNotGiven;
+    p->sites_.add(unknown);
+    p->sites_.add(Site("W2", "W", 0.25f, 0, 0, 1, 1.0f, 6, 'b', "4/mmm"));
+    Capture cap;
+    print_out_result(*p);
+    const std::string &out = Capture::out();
+    const std::string tail1 = smallerCell ? "    2a (  4a)      m-3m\n" : "    2a      m-3m\n";
+    const std::string tail2 = smallerCell ? "    6b ( 12b)     4/mmm\n" : "    6b     4/mmm\n";
+    EXPECT_NE(out.find("   1 W   W1          0.00000    0.00000    0.00000    1.000        ?" + tail1),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("   2 W   W2          0.25000    0.00000    0.00000    1.000    1.000" + tail2),
+              std::string::npos)
+        << out;
+    Object::Release(p);
+  }
 }
 
 TEST_F(TextSummaryTest, LargeSiteListPrintsTheCountOnly) {

@@ -29,8 +29,10 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/HKLPlane.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/formats/CifWrite.h"
 #include "gui/editdata/DlgEdit.h"
 #include "gui/controls/DlgPeriodicTable.h"
 #include "gui/common/Events.h"
@@ -43,6 +45,7 @@
 #include "gui/tables/nxSortComparators.h"
 #include "gui/controls/nxTextCtrl.h"
 #include "support/OutputCapture.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -423,6 +426,72 @@ TEST_F(StructureEditor, DisplacementKindsConvertEverySiteAsCctbxDoes) {
   SaveScreenshot(frame, "StructureEditor_kinds");
 }
 
+// A site whose file gave no isotropic value holds a stand-in of 1 for
+// drawing; the page shows the value as unknown (an empty field, "?" in the
+// table) for U and for B, through other edits, an empty commit, a refused
+// cell text and a change of kind, until a number is typed, even the
+// stand-in's own.
+TEST_F(StructureEditor, AValueTheFileDidNotGiveShowsAsUnknownUntilOneIsTyped) {
+  for (int isB : {0, 1}) {
+    SCOPED_TRACE(isB);
+    panel->DestroyChildren();
+    phase->sites_.clear();
+    phase->anisoPresent_ = 0;
+    phase->isoIsB_ = isB;
+    phase->sites_.add(NewSite("Na", "Na1", 0, 0, 0));
+    phase->sites_.add(NewSite("Cl", "Cl1", 0.5f, 0.5f, 0.5f));
+    XSite &unknown = *SiteOf(*phase, 0);
+    unknown.isoDisp_ = 1.0f;
+    unknown.flags_ |= kSiteIsoNotGiven;
+    SiteOf(*phase, 1)->isoDisp_ = 0.0125f;
+    Make();
+    auto expectUnknown = [&](const char *after) {
+      EXPECT_TRUE(unknown.flags_ & kSiteIsoNotGiven) << after;
+      EXPECT_EQ(Cell(&unknown, 0, 7), "?") << after;
+      Select(0);
+      EXPECT_EQ(editor->GetIsoField()->GetValue(), "") << after;
+    };
+    expectUnknown("opening");
+    wxVariant shown;
+    editor->GetModel()->GetValueByRow(shown, 0, 7);
+    EXPECT_EQ(shown.GetString(), "?");
+    Select(1);
+    EXPECT_EQ(editor->GetIsoField()->GetValue(), "0.0125");
+    EXPECT_EQ(Cell(SiteOf(*phase, 1), 1, 7), "0.0125");
+    expectUnknown("the known row");
+    Commit(editor->GetIsoField(), "");
+    expectUnknown("an empty commit");
+    Commit(editor->GetCoordinateField(0), "0.125");
+    EXPECT_FLOAT_EQ(unknown.xyz_[0], 0.125f);
+    expectUnknown("a coordinate edit");
+    EXPECT_FALSE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("?"), 0, 7));
+    expectUnknown("a cell text that is no number");
+    Choose(editor->GetIsoChoice(), 1 - isB);
+    expectUnknown("a change of kind");
+    Choose(editor->GetIsoChoice(), isB);
+    expectUnknown("a change of kind back");
+    SaveScreenshot(frame, isB ? "StructureEditor_unknown_B" : "StructureEditor_unknown_U");
+
+    // The stand-in's own value typed is a value given.
+    Commit(editor->GetIsoField(), "1");
+    EXPECT_FALSE(unknown.flags_ & kSiteIsoNotGiven);
+    EXPECT_EQ(editor->GetIsoField()->GetValue(), "1");
+    EXPECT_EQ(Cell(&unknown, 0, 7), "1");
+    // So is a sum typed into the empty field, which then shows it.
+    unknown.flags_ |= kSiteIsoNotGiven;
+    Select(0);
+    Commit(editor->GetIsoField(), "0.01+0.01");
+    EXPECT_FALSE(unknown.flags_ & kSiteIsoNotGiven);
+    EXPECT_FLOAT_EQ(unknown.isoDisp_, 0.02f);
+    EXPECT_EQ(editor->GetIsoField()->GetValue(), "0.02");
+    // And a number typed into the table's cell.
+    unknown.flags_ |= kSiteIsoNotGiven;
+    EXPECT_TRUE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("0.03"), 0, 7));
+    EXPECT_FALSE(unknown.flags_ & kSiteIsoNotGiven);
+    EXPECT_EQ(Cell(&unknown, 0, 7), "0.03");
+  }
+}
+
 TEST_F(StructureEditor, AltKeysWalkTheRowsAndAppendCopies) {
   for (const char *l : {"A1", "A2", "A3"}) phase->sites_.add(NewSite("O", l, 0, 0, 0));
   Make();
@@ -611,7 +680,7 @@ class EditDataStructure : public ::testing::Test {
                            wxDEFAULT_FRAME_STYLE);
     frame->Show(true);
     Pump(100);
-    ASSERT_TRUE(frame->OpenFile(kRockSalt, 0));
+    ASSERT_TRUE(frame->OpenFile(File(), 0));
     doc = frame->GetCanvas()->GetDocument();
     ASSERT_NE(doc, nullptr);
     wxCommandEvent open(wxEVT_MENU, NorixFrame::ID_EDIT_STRUCTURE);
@@ -635,6 +704,8 @@ class EditDataStructure : public ::testing::Test {
     IO::PrintDialog = savedDialog_;
     quiet_.reset();
   }
+  // The file the dialog is opened on.
+  virtual std::string File() { return kRockSalt; }
   void Press(wxWindow *window, int id) {
     wxWindow *button = window->FindWindow(id);
     ASSERT_NE(button, nullptr) << id;
@@ -686,6 +757,61 @@ TEST_F(EditDataStructure, SiteEditsReachTheDocumentWithOneUndoEntry) {
   EXPECT_EQ(doc->MaxUndoLevel(), undo + 1);
   // The page goes on editing the working copy, not the document.
   EXPECT_EQ(editor->GetPhase(), working);
+}
+
+// Rock salt whose Na1 has "?" for its isotropic value and Cl1 a number.
+class EditDataUnknownValue : public EditDataStructure {
+ protected:
+  std::string File() override {
+    const std::string path = dir_.path() + "/unknown_u.cif";
+    std::ofstream(path) << "data_NaCl\n"
+                           "_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                           "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+                           "loop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "_atom_site_U_iso_or_equiv\n"
+                           "Na1 Na 0 0 0 ?\nCl1 Cl 0.5 0.5 0.5 0.0123\n";
+    return path;
+  }
+  TempDir dir_;
+};
+
+// The unknown value stays unknown from the file through the page and OK
+// into the document, and the written CIF says so; the known one is kept.
+TEST_F(EditDataUnknownValue, StaysUnknownThroughOk) {
+  Crystal *working = page->GetWorkingScene()->phases_[0];
+  ASSERT_EQ(working->sites_.size(), 2u);
+  ASSERT_TRUE(working->sites_[0]->flags_ & kSiteIsoNotGiven);
+  editor->GetCtrl()->Select(editor->GetModel()->GetItem(0));
+  editor->RefreshDetails(nxDataViewEditList::REFRESH_SELECTION);
+  EXPECT_EQ(editor->GetIsoField()->GetValue(), "");
+  EXPECT_EQ(Cell(working->sites_[0], 0, 7), "?");
+  EXPECT_EQ(Cell(working->sites_[1], 1, 7), "0.0123");
+  SaveScreenshot(dialog, "EditDataStructure_unknown_value");
+  // An edit elsewhere in the site is committed with it.
+  EXPECT_TRUE(editor->GetModel()->SetValueByRow(wxVariant("0.01"), 0, 3));
+  Press(dialog, wxID_OK);
+  Pump(50);
+  Crystal *applied = doc->GetCurrent()->phases_[0];
+  ASSERT_EQ(applied->sites_.size(), 2u);
+  EXPECT_FLOAT_EQ(applied->sites_[0]->xyz_[0], 0.01f);
+  EXPECT_TRUE(applied->sites_[0]->flags_ & kSiteIsoNotGiven);
+  EXPECT_FALSE(applied->sites_[1]->flags_ & kSiteIsoNotGiven);
+
+  const std::string out = dir_.path() + "/written.cif";
+  ASSERT_EQ(exportCIFfile(out, *doc->GetCurrent()), 0);
+  std::ifstream in(out);
+  std::string line, na, cl;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    if (label == "Na1") na = line;
+    if (label == "Cl1") cl = line;
+  }
+  EXPECT_NE(na.find(" ?"), std::string::npos) << na;
+  EXPECT_NE(cl.find("0.0123"), std::string::npos) << cl;
 }
 
 TEST_F(EditDataStructure, ImportTakesTheChosenPhaseAndLinksTheFile) {

@@ -260,6 +260,34 @@ TEST_F(EditData, ApplyCarriesCopiesOfTheWorkingPhasesIntoTheDocument) {
   EXPECT_EQ(d->MaxUndoLevel(), undoBefore + 2);
 }
 
+// Apply and OK draw the applied structure: the view is painted again
+// without anyone else asking for it (the test itself never refreshes).
+TEST_F(EditData, ApplyAndOkRepaintTheView) {
+  OpenRockSalt();
+  nxGLCanvas *view = frame->GetCanvas();
+  int paints = 0;
+  auto count = [&paints](wxPaintEvent &event) {
+    paints++;
+    event.Skip();
+  };
+  view->Bind(wxEVT_PAINT, count);
+  DlgEdit *dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  for (int button : {int(wxID_APPLY), int(wxID_OK)}) {
+    SCOPED_TRACE(button);
+    // The view is drawn and nothing is on its way to it.
+    PumpUntil([&] { return paints > 0; });
+    Pump(100);
+    Crystal *working = dialog->GetPage()->GetWorkingScene()->phases_[0];
+    working->sites_[0]->xyz_[0] += 0.1f;
+    paints = 0;
+    Click(dialog, button);
+    Pump(100);
+    EXPECT_GT(paints, 0) << "the applied structure is not drawn";
+  }
+  view->Unbind(wxEVT_PAINT, count);
+}
+
 // A tool window of another kind that records what the document tells it.
 class Listener : public DialogBase {
  public:

@@ -20,6 +20,7 @@
 #include <wx/sashwin.h>
 #include <wx/laywin.h>
 
+#include "AxisTurn.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
@@ -673,6 +674,38 @@ TEST_F(MainWindow, RotationAndTranslationToolsMoveTheView) {
   EXPECT_FLOAT_EQ(scene->translation_[1], 0.04f);
   Command(NorixFrame::ID_TRANSLATE_DOWN);
   EXPECT_FLOAT_EQ(scene->translation_[1], 0.0f);
+}
+
+// Each rotate button turns the view by the step about its own axis of the
+// screen, in its own sense: the view after the press is the written-out
+// rotation times the view before, from an oblique start where every entry
+// of the view counts, and the tool that does it carries the label it shows.
+TEST_F(MainWindow, EachRotateButtonTurnsAboutItsAxisInItsSense) {
+  ShowUnitCube();
+  Scene *scene = canvas->GetCurrentScene();
+  Command(NorixFrame::ID_VIEW_STANDARD);
+  const Matrix4D start = scene->view_;
+  canvas->rotationStep_ = 30;
+  const double step = 30 * M_PI / 180;
+  const struct {
+    const char *label;
+    int axis;
+    double angle;
+  } buttons[] = {{"-x", 0, -step}, {"+x", 0, step}, {"-y", 1, -step},
+                 {"+y", 1, step},  {"-z", 2, -step}, {"+z", 2, step}};
+  wxToolBar *bar = frame->GetToolBar();
+  for (int k = 0; k < 6; k++) {
+    const int id = NorixFrame::ID_ROTATE_FIRST + k;
+    ASSERT_NE(bar->FindById(id), nullptr) << id;
+    EXPECT_EQ(bar->FindById(id)->GetLabel(), buttons[k].label) << id;
+    scene->view_ = start;
+    Command(id);
+    const Matrix4D want = AxisTurned(start, buttons[k].axis, buttons[k].angle);
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++)
+        EXPECT_NEAR(scene->view_(i, j), want(i, j), 1e-12)
+            << buttons[k].label << " at " << i << "," << j;
+  }
 }
 
 TEST_F(MainWindow, DocumentCommandsDoNothingWithoutADocument) {

@@ -39,9 +39,11 @@
 #include <wx/toolbar.h>
 
 #include "ChildProcess.h"
+#include "AxisTurn.h"
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "TextFits.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
@@ -340,6 +342,84 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
   wxMenuEvent open(wxEVT_MENU_OPEN, 0, window->GetMenuBar()->GetMenu(0));
   window->ProcessWindowEvent(open);
   EXPECT_FALSE(window->GetMenuBar()->IsEnabled(nx2DWindow::ID_EXPORT_DATA));
+  Close(window);
+}
+
+// A slice whose levels need more room than the fields start with: the
+// window opens with each of them whole, on the page not on show too.
+TEST_F(SliceWindow, LevelsOfTheSliceShowWholeWhenTheWindowOpens) {
+  Document *doc = ShowGridWithSlice();
+  SliceProp *p = doc->GetCurrent()->slices_[0]->props_.get();
+  p->contourMax_ = 0.0081f;
+  p->contourMin_ = -0.00125f;
+  p->contourStep_ = 0.00025f;
+  p->factor_ = 0.0125f;
+  p->base_ = 2.71828f;
+  p->decades_[0] = -12;
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  EXPECT_EQ(panel->Field(nx2DPanel::ID_CONTOUR_MAX)->GetValue(), "0.0081");
+  for (int id : {nx2DPanel::ID_CONTOUR_MAX, nx2DPanel::ID_CONTOUR_MIN,
+                 nx2DPanel::ID_CONTOUR_INTERVAL, nx2DPanel::ID_LOG_A, nx2DPanel::ID_LOG_B,
+                 nx2DPanel::ID_LOG_NMIN})
+    for (const std::string &cut : CutTextsOf(panel->Field(id))) ADD_FAILURE() << cut;
+  for (const std::string &uneven : UnevenFields(window)) ADD_FAILURE() << uneven;
+  SaveScreenshot(window, "slice-levels-whole");
+  Close(window);
+}
+
+// In the bird's-eye view each of the six rotate buttons and each arrow key
+// that turns the map gives the written-out rotation about its own axis of
+// the screen, in its own sense, from an oblique start; Shift turns by a
+// tenth of the step.
+TEST_F(SliceWindow, RotateButtonsAndKeysTurnAboutTheirAxesInTheirSense) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  SliceProp *p = canvas->GetProp();
+  ASSERT_NE(p, nullptr);
+  Check(window->GetPanel(), nx2DPanel::ID_BIRDS_EYE, true);
+  p->view_.RotateX(0.4);
+  p->view_.RotateY(-0.7);
+  const Matrix4D start = p->view_;
+  canvas->rotationStep_ = 20.0f;
+  const double a = 20.0 * kPi / 180.0;
+  auto expectTurned = [&](int axis, double angle, const std::string &what) {
+    const Matrix4D want = AxisTurned(start, axis, angle);
+    for (int i = 0; i < 4; i++)
+      for (int j = 0; j < 4; j++) EXPECT_NEAR(p->view_(i, j), want(i, j), 1e-9) << what;
+  };
+  const struct {
+    const char *label;
+    int axis;
+    double angle;
+  } buttons[] = {{"-x", 0, -a}, {"+x", 0, a}, {"-y", 1, -a},
+                 {"+y", 1, a},  {"-z", 2, -a}, {"+z", 2, a}};
+  wxToolBar *tools = window->GetToolBar();
+  for (int k = 0; k < 6; k++) {
+    const int id = nx2DWindow::ID_ROTATE_FIRST + k;
+    ASSERT_NE(tools->FindById(id), nullptr) << id;
+    EXPECT_EQ(tools->FindById(id)->GetLabel(), buttons[k].label) << id;
+    p->view_ = start;
+    Command(window, id);
+    expectTurned(buttons[k].axis, buttons[k].angle, buttons[k].label);
+  }
+  const struct {
+    int key;
+    bool shift, control;
+    int axis;
+    double angle;
+  } keys[] = {{WXK_UP, false, false, 0, -a},   {WXK_DOWN, false, false, 0, a},
+              {WXK_RIGHT, false, false, 1, a}, {WXK_LEFT, false, false, 1, -a},
+              {WXK_UP, false, true, 2, a},     {WXK_DOWN, false, true, 2, -a},
+              {WXK_LEFT, true, false, 1, -a / 10}};
+  for (const auto &k : keys) {
+    p->view_ = start;
+    Key(canvas, k.key, k.shift, k.control);
+    expectTurned(k.axis, k.angle, "key " + std::to_string(k.key));
+  }
   Close(window);
 }
 

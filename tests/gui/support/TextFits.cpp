@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdlib>
+#include <map>
 #include <regex>
 
 #include <wx/choice.h>
@@ -195,7 +197,38 @@ void Walk(wxWindow *w, wxWindow *top, std::vector<std::string> &out) {
     if (!child->IsTopLevel()) Walk(child, top, out);
 }
 
+void FieldHeights(wxWindow *w, std::vector<std::string> &out) {
+  if (!w->IsShown()) return;
+  std::vector<wxTextCtrl *> fields;
+  for (wxWindow *c : w->GetChildren()) {
+    if (c->IsTopLevel() || !c->IsShown()) continue;
+    if (auto *field = dynamic_cast<wxTextCtrl *>(c))
+      if (!field->IsMultiLine()) fields.push_back(field);
+  }
+  if (fields.size() >= 2) {
+    std::map<int, int> heights;
+    for (wxTextCtrl *f : fields) heights[f->GetSize().GetHeight()]++;
+    int usual = 0, most = 0;
+    for (const auto &h : heights)
+      if (h.second > most) usual = h.first, most = h.second;
+    for (wxTextCtrl *f : fields) {
+      const int h = f->GetSize().GetHeight();
+      if (std::abs(h - usual) > 1)
+        out.push_back(Describe(f) + ": " + std::to_string(h) + " px high beside fields of " +
+                      std::to_string(usual) + " px");
+    }
+  }
+  for (wxWindow *c : w->GetChildren())
+    if (!c->IsTopLevel()) FieldHeights(c, out);
+}
+
 }  // namespace
+
+std::vector<std::string> UnevenFields(wxWindow *top) {
+  std::vector<std::string> out;
+  if (top) FieldHeights(top, out);
+  return out;
+}
 
 bool LooksNumeric(const std::string &text) {
   static const std::regex number(

@@ -290,6 +290,31 @@ TEST_F(ObjectTrees, RockSaltListsItsPhaseKindsAndSites) {
   SaveScreenshot(frame, "ObjectTrees_rock_salt");
 }
 
+// At the window's first size every column of each kind of tree is in
+// sight, the check boxes that show and hide at the right end included:
+// none lies past the tree's visible width, behind a scroll bar.
+TEST_F(ObjectTrees, EveryColumnOfEachTreeIsInSight) {
+  ASSERT_NE(OpenRockSaltWithBonds(), nullptr);
+  wxDataViewCtrl *view = panel->GetObjectsView();
+  for (int kind : {2, 4, 5, 6, 9}) {
+    SCOPED_TRACE(kind);
+    objects->BuildItems(kind, 0);
+    Pump(50);
+    int right = 0;
+    for (unsigned c = 0; c < view->GetColumnCount(); c++) {
+      wxDataViewColumn *column = view->GetColumn(c);
+      if (column->IsHidden()) continue;
+      right += column->GetWidth();
+      EXPECT_LE(right, view->GetClientSize().GetWidth())
+          << "column \"" << column->GetTitle() << "\" ends at " << right << " px of "
+          << view->GetClientSize().GetWidth() << " (tree " << view->GetSize().GetWidth() << ", least "
+          << view->GetMinSize().GetWidth() << ")";
+    }
+    SaveScreenshot(frame, "ObjectTrees_columns_" + std::to_string(kind));
+  }
+  objects->BuildItems(2, 0);
+}
+
 TEST_F(ObjectTrees, TwoPhaseFileGivesTwoPhaseRowsAndEachPhaseItsSites) {
   Open(kTwoPhases);
   Scene *scene = CurrentScene();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -198,6 +199,8 @@ const std::set<std::string> kReadOnApply = {
     "orientation|{ k : }",
     "orientation|{ l : }",
     "orientation|{Phase: }",  // the first number, [u] or (h)
+    // The matrix and the origin shift of a cell transformation, read by OK.
+    "unit cell transformation|{Origin shift p}",
     // The numbers of a calculation, read by its "Calculate" button.
     "structure_factors|{Phase: }",
     "fourier|{Phase: }",
@@ -260,6 +263,9 @@ bool Closes(wxWindow *c) {
     return id == dialog->GetAffirmativeId() || id == dialog->GetEscapeId();
   return false;
 }
+
+// A button that removes every row of a list.
+bool Empties(wxWindow *c) { return IsButton(c) && c->GetLabel() == "Clear"; }
 
 // Uses the control as a user would, with the event the toolkit sends: a
 // check box turned over, a radio button chosen, a choice moved to its next
@@ -395,6 +401,21 @@ class Walker : public wxModalDialogHook {
 
   int checked = 0, driven = 0;
   std::vector<std::string> windows;  // every window and dialog walked
+  // Controls found and driven in each window walked (those of the dialogs
+  // it opened included in its driven count).
+  std::map<std::string, std::pair<int, int>> counts;
+
+  // "; also" and each further window walked, with its counts.
+  std::string Also() const {
+    std::string text;
+    for (const std::string &w : windows) {
+      const auto it = counts.find(w);
+      const std::pair<int, int> n = it == counts.end() ? std::make_pair(0, 0) : it->second;
+      text += "; also " + w + " (" + std::to_string(n.first) + " controls, " +
+              std::to_string(n.second) + " driven)";
+    }
+    return text;
+  }
 
  protected:
   int Enter(wxDialog *dialog) override {
@@ -420,32 +441,50 @@ class Walker : public wxModalDialogHook {
     current_ = window;
     std::vector<wxWindow *> controls;
     Controls(top, controls);
+    const int before = driven;
     checked += static_cast<int>(controls.size());
+    counts[window].first += static_cast<int>(controls.size());
     for (wxWindow *control : controls) {
-      // The window's part of the key in small letters: "Orientation", opened
-      // from the main window's tool bar, is "orientation" of the menu.
-      std::string name = window.substr(window.rfind('>') + 1);
-      for (char &ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      const std::string key = name + "|" + Label(control);
+      const std::string key = KeyOf(window, control);
       // The toolkit's dialog base ends a dialog on its OK and Cancel.
       if (!AnyHandled(control) && !Closes(control)) {
         EXPECT_TRUE(kReadOnApply.count(key))
             << window << ": " << Name(control) << " has no handler (" << key << ")";
       }
     }
+    // Buttons that empty a list go last: used before the others, they
+    // would leave the window nothing to work on (Edit Data without a
+    // phase disables every page). A button that deletes one row leaves
+    // the others.
     for (size_t i = 0;; i++) {
       if (!Alive(top)) break;
       controls.clear();
       Controls(top, controls);
+      std::stable_partition(controls.begin(), controls.end(),
+                            [](wxWindow *c) { return !Empties(c); });
       if (i >= controls.size()) break;
       wxWindow *control = controls[i];
-      if (!AnyHandled(control) || Closes(control)) continue;
+      // A control read on apply is used too: its value then goes with the
+      // window's OK or computation.
+      const bool readOnApply = kReadOnApply.count(KeyOf(window, control)) > 0;
+      if ((!AnyHandled(control) && !readOnApply) || Closes(control)) continue;
       if (IsButton(control) && !control->IsEnabled()) continue;
       current_ = window;
       Drive(control);
       driven++;
       for (int k = 0; k < 5 && Alive(top); k++) wxYield();
     }
+    // The dialogs opened meanwhile counted their own.
+    counts[window].second += driven - before;
+  }
+
+  // The key of a control in kReadOnApply: the window's part in small
+  // letters ("Orientation", opened from the main window's tool bar, is
+  // "orientation" of the menu), then the control's label.
+  static std::string KeyOf(const std::string &window, wxWindow *control) {
+    std::string name = window.substr(window.rfind('>') + 1);
+    for (char &ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return name + "|" + Label(control);
   }
 
   wxWindow *main_;
@@ -505,9 +544,8 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
     EXPECT_FALSE(tools.empty());
     for (wxWindow *top : tools) walker.Visit(top, c.name);
     EXPECT_GT(walker.driven, 0);
-    std::printf("  %-18s %3d controls, %3d driven", c.name, walker.checked, walker.driven);
-    for (const std::string &w : walker.windows) std::printf("; also %s", w.c_str());
-    std::printf("\n");
+    std::printf("  %-18s %3d controls, %3d driven%s\n", c.name, walker.checked, walker.driven,
+                walker.Also().c_str());
     walked.insert(walker.windows.begin(), walker.windows.end());
     CloseTools();
   }
@@ -516,6 +554,13 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
   // controls) and the editor of a new vector.
   EXPECT_TRUE(walked.count("2d>Create New Slice") || walked.count("2d>Slice Properties"));
   EXPECT_TRUE(walked.count("vectors>Create a New Vector"));
+  // And the dialogs that a button of a page of Edit Data opens: the cell
+  // transformation with the general positions it shows, the positions of
+  // a customised group, and the threshold of the duplicate search.
+  for (const char *w : {"edit_data>Unit Cell Transformation",
+                        "edit_data>Unit Cell Transformation>Equivalent Positions",
+                        "edit_data>Equivalent Positions", "edit_data>Threshold (Å)"})
+    EXPECT_TRUE(walked.count(w)) << w;
 }
 
 TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
@@ -538,8 +583,13 @@ TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
     SCOPED_TRACE(c.name);
     Walker walker(frame);
     wxTEST_DIALOG(Command(c.command), DriveModal(c.name, &walker));
-    std::printf("  %-18s %3d controls, %3d driven\n", c.name, walker.checked, walker.driven);
+    std::printf("  %-18s %3d controls, %3d driven%s\n", c.name, walker.checked, walker.driven,
+                walker.Also().c_str());
     driven += walker.driven;
+    // Every control is used, the fields and boxes read at OK included.
+    if (walker.checked > 0) {
+      EXPECT_GT(walker.driven, 0) << c.name;
+    }
     Pump(20);
     CloseTools();
   }
@@ -552,9 +602,8 @@ TEST_F(DialogHandlers, EveryControlOfTheMainWindowReachesItsHandler) {
   RecordedMessages messages;
   Walker walker(frame);
   walker.Visit(frame, "main");
-  std::printf("  %-18s %3d controls, %3d driven", "main", walker.checked, walker.driven);
-  for (const std::string &w : walker.windows) std::printf("; also %s", w.c_str());
-  std::printf("\n");
+  std::printf("  %-18s %3d controls, %3d driven%s\n", "main", walker.checked, walker.driven,
+              walker.Also().c_str());
   EXPECT_GT(walker.driven, 0);
   CloseTools();
 }

@@ -10,6 +10,7 @@
 
 #include <wx/bookctrl.h>
 #include <wx/choice.h>
+#include <wx/statbox.h>
 #include <wx/toolbar.h>
 
 #include "CrystalToolTest.h"
@@ -36,16 +37,29 @@ std::string ClassOf(wxWindow *w) {
   return std::string(wxString(w->GetClassInfo()->GetClassName()).utf8_str());
 }
 
+std::string Rect(const wxRect &r) {
+  return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+         std::to_string(r.height);
+}
+
 void Clipped(wxWindow *w, std::vector<std::string> &out) {
   for (wxWindow *c : w->GetChildren()) {
     if (c->IsTopLevel() || !c->IsShown()) continue;
+    // A static box is only the frame around controls, which are checked
+    // themselves (and the toolkit reports its screen position at its
+    // label, lower than its frame).
+    if (dynamic_cast<wxStaticBox *>(c)) {
+      Clipped(c, out);
+      continue;
+    }
     const wxRect at(c->GetScreenPosition(), c->GetSize());
     for (wxWindow *p = c->GetParent(); p; p = p->GetParent()) {
       const wxRect area(p->ClientToScreen(wxPoint(0, 0)), p->GetClientSize());
       if (!area.Contains(at)) {
         out.push_back(ClassOf(c) + " \"" + std::string(c->GetLabel().utf8_str()) + "\" id " +
                       std::to_string(c->GetId()) + " is cut by " + ClassOf(p) + " \"" +
-                      std::string(p->GetName().utf8_str()) + "\"");
+                      std::string(p->GetName().utf8_str()) + "\" (" + Rect(at) + " in " +
+                      Rect(area) + ")");
         break;
       }
       if (p->IsTopLevel()) break;
@@ -71,6 +85,7 @@ class DialogTexts : public GarnetWithDensityTest {
     auto check = [&](const std::string &shot) {
       Pump(30);
       for (const std::string &cut : CutTexts(window)) ADD_FAILURE() << shot << ": " << cut;
+      for (const std::string &uneven : UnevenFields(window)) ADD_FAILURE() << shot << ": " << uneven;
       SaveScreenshot(window, "texts_" + shot);
     };
     check(name);
@@ -121,6 +136,27 @@ TEST_F(DialogTexts, The2DWindowShowsItsPanelWhole) {
   ASSERT_NE(window, nullptr);
   PumpUntil([window] { return window->GetCanvas()->IsShownOnScreen(); });
   ExpectWhole(window, "2d_window");
+  // Numbers as a real density gives them, typed into every field and
+  // committed as leaving it does: each field makes room for its number.
+  const struct {
+    int id;
+    const char *text;
+  } typed[] = {{nx2DPanel::ID_CONTOUR_MAX, "0.0081"},    {nx2DPanel::ID_CONTOUR_MIN, "-0.00125"},
+               {nx2DPanel::ID_CONTOUR_INTERVAL, "0.00025"}, {nx2DPanel::ID_LOG_A, "0.0125"},
+               {nx2DPanel::ID_LOG_B, "2.71828"},        {nx2DPanel::ID_LOG_NMIN, "-12"},
+               {nx2DPanel::ID_LOG_NMAX, "12"},          {nx2DPanel::ID_LOG_STEP, "25"},
+               {nx2DPanel::ID_Z_SCALE, "0.125"},        {nx2DPanel::ID_GRID_WIDTH, "1.25"},
+               {nx2DPanel::ID_L1_WIDTH, "2.5"},         {nx2DPanel::ID_L2_WIDTH, "0.75"},
+               {nx2DPanel::ID_SAT_MAX, "0.0081"},       {nx2DPanel::ID_SAT_MIN, "-0.0081"}};
+  nx2DPanel *panel = window->GetPanel();
+  for (const auto &t : typed) {
+    nxTextCtrl *field = panel->Field(t.id);
+    ASSERT_NE(field, nullptr) << t.id;
+    field->ChangeValue(t.text);
+    field->ParseNumber();
+    panel->CommitField(t.id);
+  }
+  ExpectWhole(window, "2d_window_typed");
   // The notebook, and on its Contours page the book whose pages hold the
   // fields of linear and of logarithmic levels: each page of each, with the
   // pages around it shown.

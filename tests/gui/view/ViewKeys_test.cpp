@@ -17,6 +17,7 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include "AxisTurn.h"
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
@@ -125,9 +126,9 @@ TEST_F(ViewKeys, ArrowKeysTurnAndMoveTheView) {
     Matrix4D want = scene->view_;
     float t[2] = {scene->translation_[0], scene->translation_[1]};
     switch (c.axis) {
-      case 0: want.RotateX(c.amount); break;
-      case 1: want.RotateY(c.amount); break;
-      case 2: want.RotateZ(c.amount); break;
+      case 0:
+      case 1:
+      case 2: want = AxisTurned(want, c.axis, c.amount); break;
       case 3: t[0] += static_cast<float>(c.amount); break;
       default: t[1] += static_cast<float>(c.amount); break;
     }
