@@ -36,6 +36,7 @@ server_wait=${NORIX_GUI_TEST_SERVER_WAIT:-60}
 work="$(mktemp -d "${TMPDIR:-/tmp}/norix-gui-test.XXXXXX")"
 server=""
 child=""
+watchdog=""
 
 # Ends a process and waits for it, forcibly after a few seconds.
 stop() {
@@ -50,6 +51,10 @@ stop() {
 }
 
 cleanup() {
+  if [ -n "$watchdog" ]; then
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+  fi
   if [ -n "$child" ]; then stop "$child"; fi
   if [ -n "$server" ]; then stop "$server"; fi
   rm -rf "$work"
@@ -102,6 +107,17 @@ start_server() {
   fi
   xauth -q -f "$auth" add ":$display" . "$cookie"
   export DISPLAY=":$display" XAUTHORITY="$auth"
+  # Killed outright (SIGKILL), this script runs no trap: a watchdog then
+  # stops the program and the server and removes the folder.
+  (
+    set +e
+    trap - EXIT HUP INT TERM
+    while kill -0 $$ 2>/dev/null; do sleep 1; done
+    if [ -s "$work/child.pid" ]; then stop "$(cat "$work/child.pid")"; fi
+    stop "$server"
+    rm -rf "$work"
+  ) </dev/null >/dev/null 2>&1 &
+  watchdog=$!
 }
 
 # Runs the test program once as a child (so that a signal to this script
@@ -116,6 +132,7 @@ run_once() {
   tee_err=$!
   "$@" >&"$out" 2>&"$err" {out}>&- {err}>&- &
   child=$!
+  echo "$child" >"$work/child.pid"
   wait "$child" || status=$?
   child=""
   exec {out}>&- {err}>&-

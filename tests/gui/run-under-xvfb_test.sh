@@ -46,6 +46,29 @@ status=$?
 display_gone "$(cat "$tmp/display2")" "$tmp/auth2" || fail "a stopped script left its server"
 kill -0 "$(cat "$tmp/program2")" 2>/dev/null && fail "a stopped script left its program"
 
+# --- Killed outright, the script leaves no server or program behind -----
+"$wrapper" bash -c 'echo $$ >"$0/program3"; cp "$XAUTHORITY" "$0/auth3"; echo "$XAUTHORITY" >"$0/authpath3"
+  echo "$DISPLAY" >"$0/display3"; exec sleep 300' "$tmp" &
+pid=$!
+for _ in $(seq 100); do [ -s "$tmp/display3" ] && break; sleep 0.1; done
+sleep 0.3
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+gone=0
+for _ in $(seq 100); do
+  if display_gone "$(cat "$tmp/display3")" "$tmp/auth3" &&
+    ! kill -0 "$(cat "$tmp/program3")" 2>/dev/null; then
+    gone=1
+    break
+  fi
+  sleep 0.1
+done
+[ "$gone" -eq 1 ] || fail "a script killed outright left its server or its program"
+folder=$(dirname "$(cat "$tmp/authpath3")")
+for _ in $(seq 100); do [ -d "$folder" ] || break; sleep 0.1; done
+[ -d "$folder" ] && fail "a script killed outright left its folder $folder"
+kill -KILL "$(cat "$tmp/program3")" 2>/dev/null
+
 # --- The second run under the leak checker --------------------------------
 # The stand-in prints what a test program prints: its tests' summary on
 # standard output, the leak checker's report on standard error; the Nth
