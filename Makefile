@@ -24,18 +24,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Under the sanitizers a failed GUI test (label "gui") is run once more: the
-# leak checker's own thread now and then crashes while a finished GUI test
-# program exits ("Tracer caught signal 11"); a test that really fails fails
-# twice. Every other test runs once.
+# Every test runs once. Under the sanitizers tests/gui/run-under-xvfb.sh
+# repeats a GUI group only when its tests passed and the leak checker's own
+# thread crashed as the program exited (doc/testing.md).
 test: build
-ifeq ($(SANITIZE),ON)
-	cd $(BUILD_DIR) && { ctest --output-on-failure -j $(JOBS) -LE '^gui$$'; a=$$?; \
-	  ctest --output-on-failure -j $(JOBS) -L '^gui$$' --repeat until-pass:2; b=$$?; \
-	  test $$a -eq 0 && test $$b -eq 0; }
-else
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-endif
 
 test-threads: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DNORIX_TSAN=ON -DNORIX_GUI=OFF -DNORIX_BENCH=OFF \

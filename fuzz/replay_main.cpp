@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,13 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "cannot read %s\n", f.c_str());
       return 1;
     }
-    LLVMFuzzerTestOneInput(data.data(), data.size());
+    // Each input gets a block of exactly its size, as the fuzzing engine
+    // gives it: a read past its end is a read past the block, which the
+    // address checker reports, not a read into room left from a longer
+    // input before.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[data.size()]);
+    std::copy(data.begin(), data.end(), exact.get());
+    LLVMFuzzerTestOneInput(exact.get(), data.size());
   }
   std::fprintf(stderr, "replayed %zu inputs\n", files.size());
   return files.empty() ? 1 : 0;

@@ -37,12 +37,18 @@ if [ "$jobs" -gt 1 ]; then opts+=(-fork="$jobs" -ignore_crashes=0); fi
 status=0
 "$exe" "${opts[@]}" "$fresh" "$corpus" || status=$?
 
-# Keep only the inputs that add coverage.
+# Keep only the inputs that add coverage. The valid files cut short in
+# $corpus/cut (tools/fixtures/make_cut_fuzz_inputs.py) add none, yet they
+# are what shows a size check that is one row short: they stay as they are.
 merged=$(mktemp -d)
+cut=$(mktemp -d)
+if [ -d "$corpus/cut" ]; then mv "$corpus/cut" "$cut/cut"; fi
 "$exe" -merge=1 "$merged" "$corpus" "$fresh" >/dev/null 2>&1 || true
 if [ -n "$(ls -A "$merged")" ]; then
   rm -rf "$corpus" && mv "$merged" "$corpus"
 fi
+if [ -d "$cut/cut" ]; then mv "$cut/cut" "$corpus/cut"; fi
+rmdir "$cut"
 rm -rf "$fresh"
 echo "corpus $corpus: $(ls "$corpus" | wc -l) inputs"
 if [ $status -ne 0 ]; then

@@ -106,6 +106,12 @@ int RunWindowProgram(int argc, char **argv);
 // Sets flush-to-zero and denormals-are-zero for the whole run.
 void SetDenormalsToZero();
 
+// A write past the file-size limit of the process (ulimit -f) fails with
+// "File too large", as any failed write does, instead of ending the process
+// by signal: the writer reports it, keeps the old file and removes its
+// temporary one.
+void FailWritesPastTheFileSizeLimit();
+
 // Narrow copies of wide command-line words, and the char* vector over them
 // (null-terminated) that the library's interfaces take.
 struct NarrowArgs {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <xmmintrin.h>
 
+#include <csignal>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -267,6 +268,8 @@ int RunWindowProgram(int argc, char **argv) {
 }
 
 void SetDenormalsToZero() { _mm_setcsr(_mm_getcsr() | 0x8040); }
+
+void FailWritesPastTheFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 void NarrowArgs::Set(const std::vector<std::string> &w) {
   words = w;

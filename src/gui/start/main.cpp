@@ -1,6 +1,7 @@
 // The entry of the graphical program.
 //
-// Denormal numbers are treated as zero for the whole run. With "-nogui" on
+// Denormal numbers are treated as zero for the whole run, and a write past
+// the file-size limit fails like any other write. With "-nogui" on
 // the command line the commands run in batch mode with the library alone:
 // the toolkit is never loaded, so that scripts and servers run them without
 // a display and without the toolkit's start-up. Otherwise the window
@@ -12,6 +13,7 @@
 int main(int argc, char **argv) {
   StartupMark("main");
   SetDenormalsToZero();
+  FailWritesPastTheFileSizeLimit();
   if (IsBatchCommandLine(argc, argv)) return RunBatch(argc, argv);
   // Asked for its usage, the program prints it and ends, also where no
   // display could show a window.

@@ -3,6 +3,7 @@
 // manager asks, and keeps its settings only when the library started; the
 // batch road runs with no display at all.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +18,9 @@
 #include "ChildProcess.h"
 #include "core/document/Document.h"
 #include "GuiTest.h"
-#include "support/TempDir.h"
 #include "support/FileText.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -270,6 +272,64 @@ TEST(Program, FailedBatchRunsLeaveTheOutputAsItWas) {
     const ChildResult r = RunChild(argv, env, dir.path(), 60000);
     ASSERT_TRUE(r.exited);
     EXPECT_NE(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(ReadText(out), "old content");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              files);
+  }
+}
+
+// Under a file-size limit (ulimit -f) a write that reaches the limit fails
+// as any failed write does: the program is not ended by the signal the
+// system sends, it names the file and the reason, ends with status 1,
+// keeps the old output and leaves no temporary file beside it. A limit of
+// 0 fails the first write; 1 kB fails one after part of the file was
+// written.
+TEST(Program, BatchWritePastTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  // The signal ends a child only where it is not ignored already: the test
+  // hands it on at its default.
+  struct DefaultFileSizeSignal {
+    struct sigaction old {};
+    DefaultFileSizeSignal() {
+      struct sigaction dfl {};
+      dfl.sa_handler = SIG_DFL;
+      sigaction(SIGXFSZ, &dfl, &old);
+    }
+    ~DefaultFileSizeSignal() { sigaction(SIGXFSZ, &old, nullptr); }
+  } defaultSignal;
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string in = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  // Each output written without a limit is several kB long.
+  const struct {
+    const char *limit;
+    const char *output;
+  } cases[] = {
+      {"0", "out.cif"},
+      {"1024", "out.cif"},
+      {"1024", "out.norix"},
+      {"1024", "out.xyz"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("limit ") + c.limit + " bytes, " + c.output);
+    const std::string out = dir / c.output;
+    dir.Write(c.output, "old content");
+    const auto files = std::distance(std::filesystem::directory_iterator(dir.path()),
+                                     std::filesystem::directory_iterator());
+    const ProgramRun r =
+        RunProgram({"prlimit", std::string("--fsize=") + c.limit, kProgram, "-nogui", "-i", in,
+                    "-o", out},
+                   env, dir.path(), 60000);
+    ASSERT_NE(r.status, 127) << "prlimit could not be started: " << r.err;
+    EXPECT_EQ(r.status, 1) << "-1: ended by a signal\n" << r.out << r.err;
+    // The message names the file, then the reason (the settings written at
+    // the end fail too, with a message of their own).
+    const size_t named = r.err.find(out);
+    ASSERT_NE(named, std::string::npos) << r.err;
+    const size_t reason = r.err.find("File too large", named);
+    EXPECT_LT(reason, named + out.size() + 8) << r.err;
     EXPECT_EQ(ReadText(out), "old content");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                             std::filesystem::directory_iterator()),

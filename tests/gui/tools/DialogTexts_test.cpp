@@ -4,6 +4,7 @@
 // notebooks in turn, the 2D window's panel, and the main window's tool bar
 // at 1024 pixels. The widths are the toolkit's own text extents (TextFits).
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
@@ -202,6 +203,18 @@ TEST_F(DialogTexts, ToolBarFieldsStayReachableAt1024Pixels) {
   Pump(80);
   wxToolBar *bar = frame->GetToolBar();
   ASSERT_NE(bar, nullptr);
+  // On a busy machine the tool bar shows its items some time after the
+  // resize: wait a few seconds at most for its fields to be shown (one it
+  // has no room for never is, and the check below reports it).
+  const auto fieldsShown = [bar] {
+    for (wxWindow *c : bar->GetChildren()) {
+      if (!dynamic_cast<wxTextCtrl *>(c)) continue;
+      for (GtkWidget *g = c->GetHandle(); g && g != bar->GetHandle(); g = gtk_widget_get_parent(g))
+        if (!gtk_widget_get_child_visible(g) || !gtk_widget_get_mapped(g)) return false;
+    }
+    return true;
+  };
+  for (int i = 0; i < 100 && !fieldsShown(); i++) Pump(50);
   int fields = 0;
   for (wxWindow *c : bar->GetChildren()) fields += dynamic_cast<wxTextCtrl *>(c) != nullptr;
   EXPECT_EQ(fields, 3);
