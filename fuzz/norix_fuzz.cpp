@@ -6,6 +6,7 @@
 
 #include "core/document/NativeFile.h"
 #include "structure_fuzz_util.h"
+#include "fuzz_result.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzScene scene;
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (!in.ok()) return 0;
   if (readNativeFile(in.path(), *scene) == 0) {
     get_spin_from_file(in.path(), *scene);
-    save_data("/dev/null", *scene);
+    AnyCode(save_data("/dev/null", *scene));
   }
   return 0;
 }

@@ -1,11 +1,12 @@
 // The column-text reflection reader on untrusted bytes: no crash, no hang, no
 // read past the input.
 #include "reflection_fuzz_util.h"
+#include "fuzz_result.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzReflectionReader(data, size, [size](FILE *f, ObjVector<StructureFactor> &list) {
     double f000 = 0.0;
-    readColumnReflections(f, list, (int)(size % 3));
+    AnyCode(readColumnReflections(f, list, (int)(size % 3)));
     (void)f000;
   });
 }

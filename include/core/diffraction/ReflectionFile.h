@@ -40,8 +40,9 @@ int checkFileExtSF(const char *path);
 // uses for choices 0 and 2. Returns 0, -4 when the file does not exist, -3
 // when it cannot be opened for reading, -1 (with the read problem) for
 // column text whose columns cannot be told.
-int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &list, double &f000,
-                        double f000X, double f000N, int code, int choice);
+[[nodiscard]] int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &list,
+                                      double &f000, double f000X, double f000N, int code,
+                                      int choice);
 
 // The readers behind readStructureFactor, over an open stream.
 void readCIFreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, double f000X,
@@ -54,7 +55,7 @@ void readHKLreflections(FILE *file, ObjVector<StructureFactor> &list, double &f0
 // i F(imag). A table whose columns cannot be told (a heading of other
 // names, rows of another count of numbers without one) is refused: -1 with
 // the read problem naming them, nothing appended. Otherwise 0.
-int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice);
+[[nodiscard]] int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choice);
 
 // The next content line of `file` into buf (150 bytes); false at the end.
 bool ReadContentLine(FILE *file, char *buf);

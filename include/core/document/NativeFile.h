@@ -20,13 +20,13 @@ class Scene;
 // IO::PrintError, the old file as it was) when it cannot be created or not
 // everything reached it. A scene without a phase is not written (0, with a
 // message): no reader would take such a file back.
-int save_data(const std::string &path, Scene &scene);
+[[nodiscard]] int save_data(const std::string &path, Scene &scene);
 
 // Replaces the scene's phases by those of the file and sets its comment,
 // view, atom types and style. 0 after a read; -1 when the file holds nothing
 // of the format, passes the site-count limit, or imports itself (directly or
 // through other native files); -3 when it cannot be opened.
-int readNativeFile(const std::string &path, Scene &scene);
+[[nodiscard]] int readNativeFile(const std::string &path, Scene &scene);
 
 // Second pass over a native file after the scene was built from it: applies
 // the saved label and hidden states of atoms, faces, bonds and polyhedra by

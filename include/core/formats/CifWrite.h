@@ -24,7 +24,7 @@ class XSite;
 // moment rows find their own site when the file is read. A magnetic group
 // of the tables is named by its BNS number and symbol under the magnetic
 // items, with its parent group.
-int exportCIFfile(const std::string &path, Scene &scene);
+[[nodiscard]] int exportCIFfile(const std::string &path, Scene &scene);
 
 // The text of a lattice parameter with its uncertainty su in units of the
 // last decimal, one digit or two when the leading one is 1 ("5.4309(12)",

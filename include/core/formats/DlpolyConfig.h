@@ -28,4 +28,4 @@ class Scene;
 // centre. A non-zero variant leaves out the atoms the scene does not draw
 // (hidden, or of sites of occupancy 0). Returns 0, or -3 when the file
 // cannot be written.
-int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int phase);
+[[nodiscard]] int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int phase);

@@ -17,7 +17,7 @@ class Scene;
 // empty). Returns 0 when a cell or at least one site was read, -1 when the
 // file gave neither, -3 when it cannot be opened and -4 when it does not
 // exist.
-int readINS_SHELX(const std::string &path, Scene &scene);
+[[nodiscard]] int readINS_SHELX(const std::string &path, Scene &scene);
 
 // The value that a coded number of an atom record stands for: 10 m + p
 // (with the sign of the whole) is p for |m| < 2 (fixed, or free), p fv(m)

@@ -26,4 +26,4 @@ class Scene;
 // P 1: title, cell, and per atom its element symbol and fractional
 // coordinates. Returns the result of closing the file (0), or -3 when it
 // cannot be created.
-int exportXTLfile(const std::string &path, Scene &scene);
+[[nodiscard]] int exportXTLfile(const std::string &path, Scene &scene);
