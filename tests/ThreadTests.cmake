@@ -11,7 +11,8 @@ set(NORIX_THREAD_TEST_FILES
     core/volume/MarchingCubes_test.cpp
     core/diffraction/StructureFactorCalc_test.cpp
     core/diffraction/PowderSimulation_test.cpp
-    core/formats/CifWriteThreads_test.cpp)
+    core/formats/CifWriteThreads_test.cpp
+    core/model/SiteMultiplicity_test.cpp)
 list(TRANSFORM NORIX_THREAD_TEST_FILES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 add_executable(test_threads ${NORIX_THREAD_TEST_FILES} ${NORIX_TEST_SUPPORT}
                ${CMAKE_CURRENT_SOURCE_DIR}/support/main/LibraryTestMain.cpp)

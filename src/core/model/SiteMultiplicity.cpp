@@ -12,8 +12,13 @@
 #include "core/model/SpaceGroup.h"
 #include "core/model/UnitCell.h"
 #include "core/model/XSite.h"
+#include "core/util/Parallel.h"
 
 namespace {
+
+// Sites per chunk when the Wyckoff letters of a large phase are found on
+// several threads.
+constexpr unsigned long kWyckoffChunk = 4096;
 
 // Two fractional coordinates are one when their difference, taken across
 // the cell faces (0.99995 and 0.00002 are 7e-5 apart), is below tol.
@@ -224,44 +229,50 @@ void UnitCell::getWyckoffLetters(ObjVector<XSite> &sites) {
   const unsigned long inStd = extraTransStd_.size() + 1, inPhase = extraTrans_.size() + 1;
   const double kTol = static_cast<double>(1e-4f);
 
-  for (unsigned long s = 0; s < sites.size(); s++) {
-    XSite *site = sites[s];
-    site->wyckoff_ = ' ';
-    site->siteSymmetry_[0] = '\0';
-    if (!sg || !basisOk) continue;
-    // The site's exact special position: its copies then lie on the
-    // position's representative, not merely near it.
-    const double x[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
-    double v[3];
-    const SiteSymmetry sym = FindSiteSymmetry(ops_, x);
-    for (int k = 0; k < 3; k++) v[k] = sym.exact[k];
-    const int m = static_cast<int>(site->multiplicity_ * inStd / inPhase);
-    bool matched = false;
-    // Special positions are listed after the general one: trying the list
-    // from its end lets most sites stop at their first match.
-    for (unsigned long w = sg->wyckoff_.size(); w-- > 0 && !matched;) {
-      const Wyckoff &wp = *sg->wyckoff_[w];
-      if (wp.multiplicity_ != m) continue;
-      for (unsigned long o = 0; o < ops_.size() && !matched; o++) {
-        if (!IsAffine4(*ops_[o])) continue;
-        double a[3], b[3];
-        Affine(*ops_[o], v, a);
-        Affine(fromStd_, a, b);  // the copy in the setting's basis
-        for (size_t t = 0; t < shifts.size() && !matched; t++) {
-          double q[3] = {b[0] + shifts[t][0], b[1] + shifts[t][1], b[2] + shifts[t][2]};
-          double r[3];
-          Affine(wp.coord_, q, r);  // q projected onto the position's representative
-          VectorD::Fractionalize(r, 3);
-          VectorD::Fractionalize(q, 3);
-          if (SameFractional(r[0], q[0], kTol) && SameFractional(r[1], q[1], kTol) &&
-              SameFractional(r[2], q[2], kTol)) {
-            site->wyckoff_ = wp.letter_;
-            std::strncpy(site->siteSymmetry_, wp.siteSymmetry_, XSite::SITE_SYMMETRY_LEN);
-            site->siteSymmetry_[XSite::SITE_SYMMETRY_LEN] = '\0';
-            matched = true;
+  // Each site is matched on its own: a large phase is shared out over a
+  // few threads, each writing only the sites of its chunks.
+  const unsigned long n = sites.size();
+  const int threads = n >= 4 * kWyckoffChunk ? UsableThreads(8) : 1;
+  ParallelChunks(n, kWyckoffChunk, threads, [&](size_t begin, size_t end, int) {
+    for (size_t s = begin; s < end; s++) {
+      XSite *site = sites[s];
+      site->wyckoff_ = ' ';
+      site->siteSymmetry_[0] = '\0';
+      if (!sg || !basisOk) continue;
+      // The site's exact special position: its copies then lie on the
+      // position's representative, not merely near it.
+      const double x[3] = {site->xyz_[0], site->xyz_[1], site->xyz_[2]};
+      double v[3];
+      const SiteSymmetry sym = FindSiteSymmetry(ops_, x);
+      for (int k = 0; k < 3; k++) v[k] = sym.exact[k];
+      const int m = static_cast<int>(site->multiplicity_ * inStd / inPhase);
+      bool matched = false;
+      // Special positions are listed after the general one: trying the list
+      // from its end lets most sites stop at their first match.
+      for (unsigned long w = sg->wyckoff_.size(); w-- > 0 && !matched;) {
+        const Wyckoff &wp = *sg->wyckoff_[w];
+        if (wp.multiplicity_ != m) continue;
+        for (unsigned long o = 0; o < ops_.size() && !matched; o++) {
+          if (!IsAffine4(*ops_[o])) continue;
+          double a[3], b[3];
+          Affine(*ops_[o], v, a);
+          Affine(fromStd_, a, b);  // the copy in the setting's basis
+          for (size_t t = 0; t < shifts.size() && !matched; t++) {
+            double q[3] = {b[0] + shifts[t][0], b[1] + shifts[t][1], b[2] + shifts[t][2]};
+            double r[3];
+            Affine(wp.coord_, q, r);  // q projected onto the position's representative
+            VectorD::Fractionalize(r, 3);
+            VectorD::Fractionalize(q, 3);
+            if (SameFractional(r[0], q[0], kTol) && SameFractional(r[1], q[1], kTol) &&
+                SameFractional(r[2], q[2], kTol)) {
+              site->wyckoff_ = wp.letter_;
+              std::strncpy(site->siteSymmetry_, wp.siteSymmetry_, XSite::SITE_SYMMETRY_LEN);
+              site->siteSymmetry_[XSite::SITE_SYMMETRY_LEN] = '\0';
+              matched = true;
+            }
           }
         }
       }
     }
-  }
+  });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,75 @@ void Help(const std::shared_ptr<Call> &call) {
   if (--call->working == 0 && call->closed) call->idle.notify_all();
 }
 
+// Threads that stay for the next call: a call's helpers are then awake at
+// once, where a thread started for each call of a short piece of work comes
+// when the caller has done most of it. A waiting thread sleeps. Each offer
+// is one place at a call; a thread that takes an offer of a call already
+// closed finds it so in Help and waits for the next one.
+class HelperThreads {
+ public:
+  void Offer(const std::shared_ptr<Call> &call, int helpers) {
+    int start = 0;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      // Offers of calls that ended before a thread came are dropped, so
+      // that they start no thread.
+      offers_.erase(std::remove_if(offers_.begin(), offers_.end(),
+                                   [](const std::shared_ptr<Call> &c) {
+                                     std::lock_guard<std::mutex> closing(c->lock);
+                                     return c->closed;
+                                   }),
+                    offers_.end());
+      for (int k = 0; k < helpers; k++) offers_.push_back(call);
+      // Threads are started only for the offers no waiting thread takes.
+      const int wanted = static_cast<int>(offers_.size()) - waiting_;
+      start = std::min(wanted, kMostThreads - threads_);
+      if (start > 0) threads_ += start;
+    }
+    wake_.notify_all();
+    for (int k = 0; k < start; k++) {
+      try {
+        std::thread([this] { Serve(); }).detach();
+      } catch (const std::system_error &) {
+        // No more threads to be had: those running share the work.
+        std::lock_guard<std::mutex> hold(lock_);
+        threads_ -= start - k;
+        break;
+      }
+    }
+  }
+
+ private:
+  // More helpers than processors only when calls are made from helpers.
+  static constexpr int kMostThreads = 64;
+
+  void Serve() {
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      waiting_++;
+      wake_.wait(hold, [this] { return !offers_.empty(); });
+      waiting_--;
+      std::shared_ptr<Call> call = std::move(offers_.front());
+      offers_.pop_front();
+      hold.unlock();
+      Help(call);
+      call.reset();
+      hold.lock();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Call>> offers_;
+  int threads_ = 0, waiting_ = 0;
+};
+
+// Never destroyed: its threads wait for offers until the process ends.
+HelperThreads &Helpers() {
+  static HelperThreads *helpers = new HelperThreads;
+  return *helpers;
+}
+
 }  // namespace
 
 void ParallelChunks(size_t count, size_t chunk, int threads,
@@ -83,16 +153,10 @@ void ParallelChunks(size_t count, size_t chunk, int threads,
   call->chunks = (count + call->chunk - 1) / call->chunk;
   const int n =
       static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(threads, 1)), call->chunks));
-  // The helpers are not joined: the caller waits only for those that have
-  // signed in, so that a machine busy with other work, which may start a
-  // new thread late, delays the call by no more than the chunks begun.
-  for (int w = 1; w < n; w++) {
-    try {
-      std::thread(Help, call).detach();
-    } catch (const std::system_error &) {
-      break;  // no more threads to be had: those running share the work
-    }
-  }
+  // The caller waits only for the helpers that have signed in, so that a
+  // machine busy with other work, which may run a helper late, delays the
+  // call by no more than the chunks begun.
+  if (n > 1) Helpers().Offer(call, n - 1);
   call->Work(0);
   std::unique_lock<std::mutex> hold(call->lock);
   call->closed = true;

@@ -203,6 +203,34 @@ TEST_F(WithTables, OriginOfFm3mIsPositionA) {
   EXPECT_STREQ(sites[2]->siteSymmetry_, "-4 3 m");
 }
 
+// A phase large enough to be matched on several threads: every site gets
+// the letter and site symmetry that its position gets in a small phase, up
+// to the last site.
+TEST_F(WithTables, EverySiteOfALargePhaseGetsItsOwnLetter) {
+  UnitCell cell = TableCell(123, 1);  // P 4/m m m
+  const float points[][3] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}, {0.1f, 0.2f, 0.3f},
+                             {0, 0.5f, 0.25f}};
+  const int kinds = 5, n = 20001;
+  ObjVector<XSite> small, large;
+  for (int i = 0; i < n; i++) {
+    const float *p = points[i % kinds];
+    if (i < kinds) small.add(Site(p[0], p[1], p[2]));
+    large.add(Site(p[0], p[1], p[2]));
+  }
+  multSiteMultiplicity(small, cell.ops_);
+  multSiteMultiplicity(large, cell.ops_);
+  cell.getWyckoffLetters(small);
+  cell.getWyckoffLetters(large);
+  for (int k = 0; k < kinds; k++) ASSERT_NE(small[k]->wyckoff_, ' ') << k;
+  int wrong = 0;
+  for (int i = 0; i < n; i++) {
+    const XSite &ref = *small[i % kinds];
+    wrong += large[i]->wyckoff_ != ref.wyckoff_ ||
+             std::string(large[i]->siteSymmetry_) != ref.siteSymmetry_;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(WithTables, ASiteWithoutMultiplicityMatchesNoPosition) {
   UnitCell cell = TableCell(225, 1);
   ObjVector<XSite> sites;

@@ -1,9 +1,14 @@
 #include "core/util/Parallel.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -62,4 +67,25 @@ TEST(ParallelChunks, ThrowingBodyReachesTheCaller) {
       EXPECT_STREQ(e.what(), "chunk failed") << who;
     }
   }
+}
+
+// The helpers of one call stay for the next: a program that shares out
+// many short pieces of work is served by a bounded set of threads (at most
+// 64 in all), not by new ones for every call, and every call still gets
+// its work done.
+TEST(ParallelChunks, HelpersStayForTheNextCall) {
+  std::mutex lock;
+  std::set<long> helpers;
+  long sum = 0;
+  const int calls = 200;
+  for (int c = 0; c < calls; c++)
+    ParallelChunks(16, 1, 4, [&](size_t begin, size_t end, int worker) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::lock_guard<std::mutex> hold(lock);
+      for (size_t k = begin; k < end; k++) sum += static_cast<long>(k);
+      if (worker != 0) helpers.insert(static_cast<long>(syscall(SYS_gettid)));
+    });
+  EXPECT_EQ(sum, calls * (15L * 16 / 2));
+  EXPECT_FALSE(helpers.empty());
+  EXPECT_LE(helpers.size(), 64u);
 }
