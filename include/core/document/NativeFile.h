@@ -30,9 +30,9 @@ class Scene;
 // cannot be opened.
 [[nodiscard]] int readNativeFile(const std::string &path, Scene &scene);
 // The same over an open stream, read from where it stands on; the caller
-// keeps and closes it. `path` names the file the text is taken for: the
-// files it imports are found relative to its folder, and a file that
-// imports it counts as importing itself.
+// keeps and closes it. `path` names the file the text stands for: the
+// files it imports are found relative to its folder, and an import that
+// leads back to that file is refused as from the file itself.
 [[nodiscard]] int readNativeStream(FILE *file, Scene &scene, const std::string &path);
 
 // Second pass over a native file after the scene was built from it: applies

@@ -381,6 +381,7 @@ int ReadStarted(FILE *f, Scene &scene, const std::string &path) {
 }  // namespace
 
 int readNativeFile(const std::string &path, Scene &scene) {
+  // An import that leads back is refused before its file is opened.
   if (!StartRead(path, scene)) return -1;
   int error = 0;
   FileHandle f = OpenSourceFile(path, error);
