@@ -55,7 +55,7 @@ class DataSet : public CloneableObj, public Refinable, public Observations {
   // Reads an observed pattern, the layout chosen by the file's extension.
   // -1 when the file name has no extension, there is no observed data, or
   // no layout could read the file.
-  int ImportObsData(const std::string &path);
+  [[nodiscard]] int ImportObsData(const std::string &path);
 
   // The dispersion table, the pattern points, the reflection lists and the
   // correction factors. `phases` is the scene's phase list in the order of

@@ -35,7 +35,7 @@ class ObsData : public Object, public Observations {
                             GLContext &ctx, CanvasRect &rect, int flag) = 0;
   // Reads an observed pattern; `ext` is the lower-case file extension that
   // chooses the layout. 0 on success, -1 when no layout could read it.
-  virtual int ImportData(const std::string &path, const char *ext) = 0;
+  [[nodiscard]] virtual int ImportData(const std::string &path, const char *ext) = 0;
   // Writes the pattern in layout `kind`; 0 on success, -1 when the kind is
   // unknown or the file cannot be written.
   virtual int ExportData(int kind, const std::string &path) = 0;

@@ -22,7 +22,7 @@ class ObsDataPowder : public ObsData {
   // Axes, tick labels, curves and reflection markers (drawing layer).
   void DrawOnCanvas(ObjVector<PhaseData> &records, std::vector<double> &wavelengths,
                     GLContext &ctx, CanvasRect &rect, int flag) override;
-  int ImportData(const std::string &path, const char *ext) override;
+  [[nodiscard]] int ImportData(const std::string &path, const char *ext) override;
   int ExportData(int kind, const std::string &path) override;
 
   // Lays out the points: those of the observed pattern when there is one,
@@ -36,17 +36,19 @@ class ObsDataPowder : public ObsData {
 
   // The readers. Each returns 0 when it read the file to its end (with or
   // without points), -1 when the file cannot be opened or is not of its
-  // layout. The FILE forms read an open stream.
-  int ImportDataASC(const std::string &path);
-  int ImportDataCIF(const std::string &path);
-  int ImportDataPtn(const std::string &path);
-  int ImportDataRAS(const std::string &path);
-  int ImportDataXY(const std::string &path);
-  int ImportDataASC(FILE *file);
-  int ImportDataCIF(FILE *file);
-  int ImportDataPtn(FILE *file);
-  int ImportDataRAS(FILE *file);
-  int ImportDataXY(FILE *file);
+  // layout.
+  [[nodiscard]] int ImportDataASC(const std::string &path);
+  [[nodiscard]] int ImportDataCIF(const std::string &path);
+  [[nodiscard]] int ImportDataPtn(const std::string &path);
+  [[nodiscard]] int ImportDataRAS(const std::string &path);
+  [[nodiscard]] int ImportDataXY(const std::string &path);
+  // The same over an open stream, read from where it stands on; the caller
+  // keeps and closes it.
+  [[nodiscard]] int ImportDataASC(FILE *file);
+  [[nodiscard]] int ImportDataCIF(FILE *file);
+  [[nodiscard]] int ImportDataPtn(FILE *file);
+  [[nodiscard]] int ImportDataRAS(FILE *file);
+  [[nodiscard]] int ImportDataXY(FILE *file);
 
   // The writers: "GENERAL$" and the point count, then one line per point
   // (int), or the lines alone (xy). Observed intensities are written when

@@ -43,6 +43,11 @@ int checkFileExtSF(const char *path);
 [[nodiscard]] int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &list,
                                       double &f000, double f000X, double f000N, int code,
                                       int choice);
+// The same over an open stream, read from where it stands on; the caller
+// keeps and closes it. 0, or -1 as for column text above.
+[[nodiscard]] int readStructureFactorStream(FILE *file, ObjVector<StructureFactor> &list,
+                                            double &f000, double f000X, double f000N, int code,
+                                            int choice);
 
 // The readers behind readStructureFactor, over an open stream.
 void readCIFreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, double f000X,

@@ -8,6 +8,7 @@
 // "#NORIX_FORMAT_VERSION 3.3.0"; the reader also takes every older layout.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "base/Vector.h"
@@ -25,8 +26,14 @@ class Scene;
 // Replaces the scene's phases by those of the file and sets its comment,
 // view, atom types and style. 0 after a read; -1 when the file holds nothing
 // of the format, passes the site-count limit, or imports itself (directly or
-// through other native files); -3 when it cannot be opened.
+// through other native files); -4 when there is no such file, -3 when it
+// cannot be opened.
 [[nodiscard]] int readNativeFile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on; the caller
+// keeps and closes it. `path` names the file the text stands for: the
+// files it imports are found relative to its folder, and an import that
+// leads back to that file is refused as from the file itself.
+[[nodiscard]] int readNativeStream(FILE *file, Scene &scene, const std::string &path);
 
 // Second pass over a native file after the scene was built from it: applies
 // the saved label and hidden states of atoms, faces, bonds and polyhedra by
@@ -34,6 +41,9 @@ class Scene;
 // vectors in files older than 3.1.9. The scene build calls it for a native
 // file built with mode 2.
 void get_spin_from_file(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on; the caller
+// keeps and closes it.
+void get_spin_from_stream(FILE *file, Scene &scene);
 // Makes get_spin_from_file the second pass that Scene::Build runs for a
 // native file. Part of the library's start-up (InstallLibraryHooks).
 void InstallNativeStateHook();

@@ -9,6 +9,7 @@
 
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -24,23 +25,6 @@ bool NextLine(FILE *f, char *buf) {
 // A number that the pattern can hold: read as "%lf" and finite.
 bool ReadNumber(const char *text, double &v) {
   return std::sscanf(text, "%lf", &v) == 1 && std::isfinite(v);
-}
-
-class FileCloser {
- public:
-  explicit FileCloser(FILE *f) : f_(f) {}
-  ~FileCloser() {
-    if (f_) std::fclose(f_);
-  }
-  FILE *f_;
-};
-
-template <class Reader>
-int ReadPath(const std::string &path, Reader read) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return -1;
-  FileCloser closer(f);
-  return read(f);
 }
 
 }  // namespace
@@ -95,7 +79,7 @@ int ObsDataPowder::ImportData(const std::string &path, const char *ext) {
 // comma-separated intensities per line until "*END" or "*EOF".
 
 int ObsDataPowder::ImportDataASC(const std::string &path) {
-  return ReadPath(path, [this](FILE *f) { return ImportDataASC(f); });
+  return ReadFromPath(path, -1, [this](FILE *f) { return ImportDataASC(f); });
 }
 
 int ObsDataPowder::ImportDataASC(FILE *f) {
@@ -135,7 +119,7 @@ int ObsDataPowder::ImportDataASC(FILE *f) {
 // line; every line, read or not, advances 2theta by one step.
 
 int ObsDataPowder::ImportDataPtn(const std::string &path) {
-  return ReadPath(path, [this](FILE *f) { return ImportDataPtn(f); });
+  return ReadFromPath(path, -1, [this](FILE *f) { return ImportDataPtn(f); });
 }
 
 int ObsDataPowder::ImportDataPtn(FILE *f) {
@@ -162,7 +146,7 @@ int ObsDataPowder::ImportDataPtn(FILE *f) {
 // and "*RAS_INT_END" (or "*RAS_DATA_END").
 
 int ObsDataPowder::ImportDataRAS(const std::string &path) {
-  return ReadPath(path, [this](FILE *f) { return ImportDataRAS(f); });
+  return ReadFromPath(path, -1, [this](FILE *f) { return ImportDataRAS(f); });
 }
 
 int ObsDataPowder::ImportDataRAS(FILE *f) {
@@ -188,7 +172,7 @@ int ObsDataPowder::ImportDataRAS(FILE *f) {
 // ---- two columns "2theta intensity", separated by blanks or commas.
 
 int ObsDataPowder::ImportDataXY(const std::string &path) {
-  return ReadPath(path, [this](FILE *f) { return ImportDataXY(f); });
+  return ReadFromPath(path, -1, [this](FILE *f) { return ImportDataXY(f); });
 }
 
 int ObsDataPowder::ImportDataXY(FILE *f) {
@@ -241,7 +225,7 @@ bool ObservedValue(const char *token, double &v) {
 }  // namespace
 
 int ObsDataPowder::ImportDataCIF(const std::string &path) {
-  return ReadPath(path, [this](FILE *f) { return ImportDataCIF(f); });
+  return ReadFromPath(path, -1, [this](FILE *f) { return ImportDataCIF(f); });
 }
 
 int ObsDataPowder::ImportDataCIF(FILE *f) {

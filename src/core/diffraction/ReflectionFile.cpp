@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 int checkFileExtSF(const char *path) {
   if (!path) return -1;
@@ -60,8 +61,13 @@ int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &lis
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? -4 : -3;
   if (S_ISDIR(st.st_mode)) return -3;
-  FILE *file = std::fopen(path.c_str(), "r");
-  if (!file) return -3;
+  return ReadFromPath(path, -3, [&](FILE *file) {
+    return readStructureFactorStream(file, list, f000, f000X, f000N, code, choice);
+  });
+}
+
+int readStructureFactorStream(FILE *file, ObjVector<StructureFactor> &list, double &f000,
+                              double f000X, double f000N, int code, int choice) {
   switch (code) {
     case SF_FILE_FCF:
     case SF_FILE_CIF:
@@ -77,12 +83,8 @@ int readStructureFactor(const std::string &path, ObjVector<StructureFactor> &lis
       readHKLreflections(file, list, f000, choice);
       break;
     default:
-      if (readColumnReflections(file, list, choice) != 0) {
-        std::fclose(file);
-        return -1;
-      }
+      if (readColumnReflections(file, list, choice) != 0) return -1;
       break;
   }
-  std::fclose(file);
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "core/volume/Resample.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -304,20 +305,29 @@ int NativeReader::CheckWholeFile() {
 
 // ---------------------------------------------------------------- entry
 
-int readNativeFile(const std::string &path, Scene &scene) {
-  std::vector<std::string> &reading = FilesBeingRead();
+namespace {
+
+// Before a read: false (with the message) when the file at `path` is one
+// being read already or the chain of imports is too deep; else the scene's
+// phases are emptied for the file's own.
+bool StartRead(const std::string &path, Scene &scene) {
   const std::string resolved = ResolvedPath(path);
-  for (const std::string &p : reading)
+  for (const std::string &p : FilesBeingRead())
     if (p == resolved) importCycle = true;
-  if (reading.size() >= kMaxImportDepth) importCycle = true;
+  if (FilesBeingRead().size() >= kMaxImportDepth) importCycle = true;
   if (importCycle) {
     IO::PrintError("The file imports itself:\n%s\n", path.c_str());
-    return -1;
+    return false;
   }
-
   scene.phases_.clear();
-  FILE *f = std::fopen(path.c_str(), "r");
-  if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
+  return true;
+}
+
+// The read after StartRead, from where the stream stands.
+int ReadStarted(FILE *f, Scene &scene, const std::string &path) {
+  std::vector<std::string> &reading = FilesBeingRead();
+  const std::string resolved = ResolvedPath(path);
+  const long start = std::ftell(f);
 
   NativeReader reader(f, scene, AbsoluteFilePath(path));
   char line[kLineSize] = "";
@@ -330,7 +340,7 @@ int readNativeFile(const std::string &path, Scene &scene) {
     std::sscanf(word, "%d.%d.%d", &reader.version_[0], &reader.version_[1], &reader.version_[2]);
   } else {
     // Without a version line the first line is read again as a block line.
-    std::rewind(f);
+    std::fseek(f, start < 0 ? 0 : start, SEEK_SET);
   }
   const int *newest = native::kFormatVersion;
   if (reader.Version(newest[0], newest[1], newest[2]) > 0)
@@ -348,7 +358,6 @@ int readNativeFile(const std::string &path, Scene &scene) {
   // The checks name the lines of what they refuse: the file stays open for
   // them.
   if (result == 0) result = reader.CheckWholeFile();
-  std::fclose(f);
   if (result < 0) return -1;
   // The grids were read as their files hold them; the refinement the file
   // names is made once both grids of each phase are there. One that cannot
@@ -367,4 +376,20 @@ int readNativeFile(const std::string &path, Scene &scene) {
       UpgradeBondSpecs(scene.phases_[i]->bondSpecs_);
   }
   return 0;
+}
+
+}  // namespace
+
+int readNativeFile(const std::string &path, Scene &scene) {
+  // An import that leads back is refused before its file is opened.
+  if (!StartRead(path, scene)) return -1;
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
+  if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
+  return ReadStarted(f.get(), scene, path);
+}
+
+int readNativeStream(FILE *file, Scene &scene, const std::string &path) {
+  if (!StartRead(path, scene)) return -1;
+  return ReadStarted(file, scene, path);
 }

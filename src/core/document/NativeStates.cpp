@@ -12,6 +12,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -198,11 +199,16 @@ void Reapply(const std::string &path, Scene &scene) { get_spin_from_file(path, s
 void InstallNativeStateHook() { Scene::reapplyStoredStates_ = &Reapply; }
 
 void get_spin_from_file(const std::string &path, Scene &scene) {
-  FILE *f = std::fopen(path.c_str(), "r");
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
   if (!f) {
     IO::Printf("The file (%s) could not be opened\n", path.c_str());
     return;
   }
+  get_spin_from_stream(f.get(), scene);
+}
+
+void get_spin_from_stream(FILE *f, Scene &scene) {
   char line[kLineSize] = "";
   get_line(line, kLineSize, f);
   int v[3] = {0, 0, 0};
@@ -217,7 +223,6 @@ void get_spin_from_file(const std::string &path, Scene &scene) {
     ReadHiddenLists(f, scene);
   else
     ReadStateLists(f, scene);
-  std::fclose(f);
   HiddenWholes(scene);
   if (CheckVersion(text.c_str(), 3, 1, 9) < 0)
     ConvertOldAtomRows(scene);

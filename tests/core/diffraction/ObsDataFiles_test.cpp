@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ObsDataPowder.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -109,6 +111,21 @@ TEST_F(ObsFiles, EachLayoutByExtension) {
     EXPECT_EQ(obs().calc_.size(), c.x.size());
     EXPECT_EQ(obs().diff_.size(), c.x.size());
     EXPECT_EQ(set_.GetNumObs(), c.x.size());
+    // The layout's reader over the same text in memory reads the same.
+    const std::string ext = std::strrchr(c.name, '.') + 1;
+    using Reader = int (ObsDataPowder::*)(FILE *);
+    const Reader reader = ext == "ASC"   ? Reader(&ObsDataPowder::ImportDataASC)
+                          : ext == "ptn" ? Reader(&ObsDataPowder::ImportDataPtn)
+                          : ext == "ras" ? Reader(&ObsDataPowder::ImportDataRAS)
+                          : ext == "cif" ? Reader(&ObsDataPowder::ImportDataCIF)
+                                         : Reader(&ObsDataPowder::ImportDataXY);
+    ObsDataPowder memory;
+    ASSERT_EQ(ReadFromMemory(c.text.data(), c.text.size(),
+                             [&](FILE *f) { return (memory.*reader)(f); }),
+              0);
+    EXPECT_EQ(memory.x_, obs().x_);
+    EXPECT_EQ(memory.obs_, obs().obs_);
+    EXPECT_EQ(memory.iScale_, obs().iScale_);
   }
   // The CIF background column is kept.
   Write("bkg.cif", "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"

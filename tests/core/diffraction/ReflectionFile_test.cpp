@@ -9,6 +9,7 @@
 #include "core/diffraction/ReflectionFile.h"
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
@@ -27,13 +28,15 @@ TEST(ReflectionFile, LayoutFromTheName) {
 
 class ReflectionFileRead : public ::testing::Test {
  protected:
-  std::string Write(const std::string &name, const std::string &text) {
-    const std::string path = dir_.path() + "/" + name;
-    std::ofstream(path) << text;
-    return path;
-  }
   int Read(const std::string &path, int code, int choice, double f000X = 0, double f000N = 0) {
     return readStructureFactor(path, list_, f000_, f000X, f000N, code, choice);
+  }
+  // The same reader over the text in memory.
+  int ReadText(const std::string &text, int code, int choice, double f000X = 0,
+               double f000N = 0) {
+    return ReadFromMemory(text.data(), text.size(), [&](FILE *file) {
+      return readStructureFactorStream(file, list_, f000_, f000X, f000N, code, choice);
+    });
   }
   const StructureFactor &at(unsigned long i) { return *list_[i]; }
   void ExpectRecord(unsigned long i, int h, int k, int l, double re, double im) {
@@ -84,8 +87,7 @@ const char *kFcf =
     "   0   0   2  225.00  2.0  14.0  180.0";  // no line break at the end
 
 TEST_F(ReflectionFileRead, FcfGivesObservedAmplitudesWithCalculatedPhases) {
-  const std::string path = Write("t.fcf", kFcf);
-  ASSERT_EQ(Read(path, checkFileExtSF(path.c_str()), 1), 0);
+  ASSERT_EQ(ReadText(kFcf, checkFileExtSF("t.fcf"), 1), 0);
   EXPECT_DOUBLE_EQ(f000_, 104.0);
   ASSERT_EQ(list_.size(), 4u);  // the six-token row gives none
   ExpectRecord(0, 1, 0, 0, 20.0, 0.0);
@@ -97,24 +99,22 @@ TEST_F(ReflectionFileRead, FcfGivesObservedAmplitudesWithCalculatedPhases) {
 }
 
 TEST_F(ReflectionFileRead, FcfChoicesAndF000) {
-  const std::string path = Write("t.fcf", kFcf);
   // Difference: (Fo - |Fc|) along Fc; F(000) less the nearer model value.
-  ASSERT_EQ(Read(path, 53, 0, 100.0, 60.0), 0);
+  ASSERT_EQ(ReadText(kFcf, 53, 0, 100.0, 60.0), 0);
   EXPECT_DOUBLE_EQ(f000_, 4.0);
   ExpectRecord(0, 1, 0, 0, 1.0, 0.0);
   list_.clear();
-  ASSERT_EQ(Read(path, 53, 2, 100.0, 60.0), 0);
+  ASSERT_EQ(ReadText(kFcf, 53, 2, 100.0, 60.0), 0);
   EXPECT_DOUBLE_EQ(f000_, 100.0);
   ExpectRecord(0, 1, 0, 0, 19.0, 0.0);
   ExpectRecord(3, 0, 0, 2, -14.0, 14.0 * std::sin(M_PI));
   // Reading again appends.
-  ASSERT_EQ(Read(path, 53, 2), 0);
+  ASSERT_EQ(ReadText(kFcf, 53, 2), 0);
   EXPECT_EQ(list_.size(), 8u);
 }
 
 TEST_F(ReflectionFileRead, CifWithAandBAndLoopsWithoutIndices) {
-  const std::string path = Write(
-      "t.cif",
+  const std::string text =
       "data_x\n"
       "  _exptl_crystal_F_000 12.5\n"
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -126,8 +126,8 @@ TEST_F(ReflectionFileRead, CifWithAandBAndLoopsWithoutIndices) {
       "2,0,0\t20.0 0.1 -6.0 0.0\n"
       "loop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_phase_calc\n"
       "_refln_F_meas\n_refln_F_sigma\n_refln_F_calc\n"
-      "3 0 0 180 5.0 0.1 4.0\n");
-  ASSERT_EQ(Read(path, 3, 1), 0);
+      "3 0 0 180 5.0 0.1 4.0\n";
+  ASSERT_EQ(ReadText(text, 3, 1), 0);
   // F(000) is read after its tag, wherever the tag starts.
   EXPECT_DOUBLE_EQ(f000_, 12.5);
   ASSERT_EQ(list_.size(), 3u);
@@ -138,40 +138,39 @@ TEST_F(ReflectionFileRead, CifWithAandBAndLoopsWithoutIndices) {
 }
 
 TEST_F(ReflectionFileRead, FileWithoutF000KeepsTheValue) {
-  const std::string path = Write("t.cif", "data_x\nloop_\n_refln_index_h\n");
-  ASSERT_EQ(Read(path, 3, 1), 0);
+  ASSERT_EQ(ReadText("data_x\nloop_\n_refln_index_h\n", 3, 1), 0);
   EXPECT_TRUE(list_.empty());
   EXPECT_EQ(f000_, -1.0);
 }
 
 TEST_F(ReflectionFileRead, MemAndFosLayouts) {
-  const std::string mem = Write("t.mem",
-                                "title\n"
-                                "line 1\n"
-                                "\n"
-                                "line 2\n"
-                                "line 3\n"
-                                "100.5 3.5 7\n"
-                                "3\n"
-                                "1 0 0 5.0 -1.0 0.1\n"
-                                "1 1 0 2.0\n"
-                                "# comment\n"
-                                "2 0 0 3.0 4.0 0.2\n"
-                                "3 0 0 9.0 9.0 9.0\n");
-  ASSERT_EQ(Read(mem, 54, 0), 0);
+  const std::string mem =
+      "title\n"
+      "line 1\n"
+      "\n"
+      "line 2\n"
+      "line 3\n"
+      "100.5 3.5 7\n"
+      "3\n"
+      "1 0 0 5.0 -1.0 0.1\n"
+      "1 1 0 2.0\n"
+      "# comment\n"
+      "2 0 0 3.0 4.0 0.2\n"
+      "3 0 0 9.0 9.0 9.0\n";
+  ASSERT_EQ(ReadText(mem, 54, 0), 0);
   EXPECT_DOUBLE_EQ(f000_, 104.0);
   ASSERT_EQ(list_.size(), 2u);  // the short line counts, the fourth is past N
   ExpectRecord(0, 1, 0, 0, 5.0, -1.0);
   ExpectRecord(1, 2, 0, 0, 3.0, 4.0);
 
   list_.clear();
-  const std::string fos = Write("t.fos",
-                                "a\nb\nc\nd\ne\n"
-                                "50.0\n"
-                                "2\n"
-                                "0 0 1 1.5 2.5\n"
-                                "0 0 2 -1.0 0.5 1 1\n");
-  ASSERT_EQ(Read(fos, 55, 0), 0);
+  const std::string fos =
+      "a\nb\nc\nd\ne\n"
+      "50.0\n"
+      "2\n"
+      "0 0 1 1.5 2.5\n"
+      "0 0 2 -1.0 0.5 1 1\n";
+  ASSERT_EQ(ReadText(fos, 55, 0), 0);
   EXPECT_DOUBLE_EQ(f000_, 50.0);
   ASSERT_EQ(list_.size(), 2u);
   ExpectRecord(0, 0, 0, 1, 1.5, 2.5);
@@ -181,12 +180,11 @@ TEST_F(ReflectionFileRead, MemAndFosLayouts) {
 TEST_F(ReflectionFileRead, HklLayoutChoices) {
   const std::string text =
       "title\ncell\n80.0 4.0\n1 0 0 5 1 4 2\n1 1 0 5 1 4\n0 0 1 -1 -2 -3 -4\n";
-  const std::string path = Write("t.hkl", text);
   const double want[3][2][2] = {{{1, -1}, {2, 2}}, {{5, 1}, {-1, -2}}, {{4, 2}, {-3, -4}}};
   const double f000[3] = {0.0, 84.0, 84.0};
   for (int choice = 0; choice < 3; choice++) {
     list_.clear();
-    ASSERT_EQ(Read(path, 56, choice), 0);
+    ASSERT_EQ(ReadText(text, 56, choice), 0);
     EXPECT_DOUBLE_EQ(f000_, f000[choice]);
     ASSERT_EQ(list_.size(), 2u);
     ExpectRecord(0, 1, 0, 0, want[choice][0][0], want[choice][0][1]);
@@ -195,12 +193,12 @@ TEST_F(ReflectionFileRead, HklLayoutChoices) {
 }
 
 TEST_F(ReflectionFileRead, ColumnText) {
-  const std::string path = Write("t.txt",
-                                 "1 2 3 10 8 0 2 0\n"
-                                 "1.6 -0.4 2.5 10 8 0 0 0\n"
-                                 "1 2 3 10 8 0 2\n"
-                                 "1e9 0 0 1 1 1 1 1\n");
-  ASSERT_EQ(Read(path, -1, 0), 0);
+  const std::string text =
+      "1 2 3 10 8 0 2 0\n"
+      "1.6 -0.4 2.5 10 8 0 0 0\n"
+      "1 2 3 10 8 0 2\n"
+      "1e9 0 0 1 1 1 1 1\n";
+  ASSERT_EQ(ReadText(text, -1, 0), 0);
   EXPECT_EQ(f000_, -1.0);
   ASSERT_EQ(list_.size(), 2u);
   ExpectRecord(0, 1, 2, 3, 0.0, 2.0);
@@ -260,10 +258,9 @@ TEST_F(ReflectionFileRead, TablesWhoseColumnsCannotBeToldAreRefused) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string path = Write("t.txt", c.text);
     list_.clear();
     IO::ClearReadProblem();
-    const int result = Read(path, -1, 0);
+    const int result = ReadText(c.text, -1, 0);
     if (*c.problem) {
       EXPECT_EQ(result, -1);
       EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
@@ -278,8 +275,8 @@ TEST_F(ReflectionFileRead, TablesWhoseColumnsCannotBeToldAreRefused) {
 TEST_F(ReflectionFileRead, GarbageGivesNoRecordsAndNoCrash) {
   std::string junk(5000, '\0');
   for (size_t i = 0; i < junk.size(); i++) junk[i] = (char)((i * 7919) % 251 + 1);
-  const std::string path = Write("junk.cif", junk + "\nloop_\n_refln_index_h\n");
-  for (int code : {3, 54, 55, 56, -1}) EXPECT_EQ(Read(path, code, 1), 0);
+  const std::string text = junk + "\nloop_\n_refln_index_h\n";
+  for (int code : {3, 54, 55, 56, -1}) EXPECT_EQ(ReadText(text, code, 1), 0);
 }
 
 TEST(ReflectionTable, RowsAndIntensity) {

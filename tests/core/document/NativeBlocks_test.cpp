@@ -22,6 +22,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/PropertyUpdate.h"
 #include "core/scene/Scene.h"
+#include "core/util/TextSource.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
@@ -389,7 +390,14 @@ TEST_F(NativeBlocks, SavedObjectStatesAreAppliedAfterTheBuild) {
   Crystal &q = *back->phases_[0];
   // A label the build gives that the file does not list goes away.
   q.atoms_[0]->flags_ |= XAtom::LABEL_SHOWN;
-  get_spin_from_file(path, *back);
+  // The pass over the file's text in memory; the build below takes the
+  // road through the path.
+  const std::string saved = ReadText(path);
+  ASSERT_EQ(ReadFromMemory(saved.data(), saved.size(), [&](FILE *f) {
+              get_spin_from_stream(f, *back);
+              return 0;
+            }),
+            0);
   EXPECT_TRUE(q.atoms_[2]->flags_ & XAtom::LABEL_SHOWN);
   EXPECT_FALSE(q.atoms_[0]->flags_ & XAtom::LABEL_SHOWN);
   EXPECT_FALSE(q.atoms_[5]->flags_ & XAtom::SHOWN);

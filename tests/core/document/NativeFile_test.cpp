@@ -21,6 +21,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/Resample.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
@@ -295,6 +296,67 @@ TEST_F(NativeFile, ImportsThatLeadBackFail) {
   Scene *scene = Load(plain);
   ASSERT_TRUE(scene);
   EXPECT_EQ(scene->phases_[0]->title_, "plain");
+}
+
+// The text of a native file read from memory, under the name of a file:
+// the same model as its file gives, the files it imports found beside the
+// name, and the text read from where the stream stands.
+TEST_F(NativeFile, TextInMemoryReadsAsItsFile) {
+  Scene *cif = Load(std::string(NORIX_TEST_DATA_DIR) + "formats/cif/LaCl3.cif");
+  ASSERT_TRUE(cif) << result_;
+  const std::string saved = dir_ / "whole.norix";
+  ASSERT_EQ(save_data(saved, *cif), 1);
+  const std::string text = ReadText(saved);
+  auto fromMemory = [&](const std::string &bytes, long skip, const std::string &name,
+                        Scene &scene) {
+    return ReadFromMemory(bytes.data(), bytes.size(), [&](FILE *f) {
+      if (skip > 0 && std::fseek(f, skip, SEEK_SET) != 0) return -99;
+      return readNativeStream(f, scene, name);
+    });
+  };
+  Scene *memory = new Scene(1);
+  owned_.add(memory);
+  ASSERT_EQ(fromMemory(text, 0, saved, *memory), 0);
+  Scene *file = new Scene(1);
+  owned_.add(file);
+  ASSERT_EQ(readNativeFile(saved, *file), 0);
+  // Written again, both give the file's own text.
+  ASSERT_EQ(save_data(dir_ / "memory.norix", *memory), 1);
+  ASSERT_EQ(save_data(dir_ / "file.norix", *file), 1);
+  EXPECT_EQ(ReadText(dir_ / "memory.norix"), ReadText(dir_ / "file.norix"));
+  EXPECT_EQ(ReadText(dir_ / "memory.norix"), text);
+
+  // An import is found beside the name the text is read for, which need
+  // not exist; the name of a file being read cannot be imported again.
+  const std::string importing =
+      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nIMPORT_STRUCTURE\nwhole.norix\n\n";
+  Scene *imported = new Scene(1);
+  owned_.add(imported);
+  ASSERT_EQ(fromMemory(importing, 0, dir_ / "not-written.norix", *imported), 0);
+  ASSERT_EQ(imported->phases_.size(), 1u);
+  EXPECT_EQ(imported->phases_[0]->sites_.size(), cif->phases_[0]->sites_.size());
+  EXPECT_EQ(imported->phases_[0]->importPath_, saved);
+  Scene *self = new Scene(1);
+  owned_.add(self);
+  EXPECT_EQ(fromMemory(importing, 0, saved, *self), -1);
+
+  // A stream that stands past the start of its bytes: what lies before is
+  // not read, also when the text has no version line and its first line
+  // is read again as a block line.
+  const std::string before = "CRYSTAL\n\nTITLE\nbefore\n\n";
+  for (const std::string &after :
+       {text, std::string("TITLE\nold layout\nCELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n")}) {
+    SCOPED_TRACE(after.substr(0, 20));
+    Scene *late = new Scene(1);
+    owned_.add(late);
+    ASSERT_EQ(fromMemory(before + after, static_cast<long>(before.size()), saved, *late), 0);
+    Scene *whole = new Scene(1);
+    owned_.add(whole);
+    ASSERT_EQ(fromMemory(after, 0, saved, *whole), 0);
+    ASSERT_EQ(late->phases_.size(), whole->phases_.size());
+    for (unsigned long i = 0; i < late->phases_.size(); i++)
+      EXPECT_EQ(late->phases_[i]->title_, whole->phases_[i]->title_);
+  }
 }
 
 // The save command's road: a temporary file that replaces the target only
