@@ -9,17 +9,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  // The whole input as a cell file; and, split at its first NUL, as a
-  // charge density with the cell file beside it.
+  // The whole input as a cell file from memory; and, split at its first
+  // NUL, as a charge density from memory with the cell file beside it (the
+  // one file the reader opens itself).
   size_t first, restSize;
   const uint8_t *rest;
-  const std::string cell = simfuzz::Write("a.cell", data, size);
-  simfuzz::Read(34, cell, readCASTEPcellfile);
+  simfuzz::ReadMemory(34, data, size, readCASTEPcellStream);
   if (simfuzz::Split(data, size, first, rest, restSize)) {
-    const std::string chg = simfuzz::Write("a.charg_frm", data, first);
     simfuzz::Write("a.cell", rest, restSize);
-    simfuzz::Read(35, chg, readCASTEPcellfile);
-    simfuzz::Remove("a.charg_frm");
+    const std::string chg = simfuzz::Folder() + "/a.charg_frm";
+    simfuzz::ReadMemory(35, data, first,
+                        [&](FILE *file, Scene &scene) { return readCASTEPdensityStream(file, chg, scene); });
   }
   return 0;
 }

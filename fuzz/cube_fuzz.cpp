@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.cube", data, size);
-  simfuzz::Read(11, path, readCUBEfile);
+  simfuzz::ReadMemory(11, data, size, [](FILE *file, Scene &scene) { return readCUBEstream(file, "a.cube", scene); });
   return 0;
 }

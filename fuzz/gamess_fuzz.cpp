@@ -9,13 +9,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  // Split at its first NUL byte: the input file and the grid file beside it.
+  // Split at its first NUL byte: the input file, read from memory, and the
+  // grid file beside it, which the reader opens itself.
   size_t first, restSize;
   const uint8_t *rest;
   const bool grid = simfuzz::Split(data, size, first, rest, restSize);
-  const std::string path = simfuzz::Write("a.inp", data, first);
   if (grid) simfuzz::Write("a.mmp", rest, restSize);
   else simfuzz::Remove("a.mmp");
-  simfuzz::Read(10, path, readGAMESSfile);
+  const std::string path = simfuzz::Folder() + "/a.inp";
+  simfuzz::ReadMemory(10, data, first, [&](FILE *file, Scene &scene) { return readGAMESSstream(file, path, scene); });
   return 0;
 }

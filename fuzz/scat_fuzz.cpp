@@ -1,7 +1,8 @@
 // SCAT f01 atom files and their C04D box files from anywhere: reading must
 // never crash, hang, leak or read out of bounds, whatever the bytes. The
-// input up to its first NUL byte is the f01 file, the rest (when there is a
-// NUL) the C04D file beside it.
+// input up to its first NUL byte is the f01 file, read from memory, the
+// rest (when there is a NUL) the C04D file beside it, which the reader
+// opens itself.
 #include <cstdint>
 #include <string>
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     simfuzz::Write("C04D", rest, restSize);
   else
     simfuzz::Remove("C04D");
-  const std::string path = simfuzz::Write("f01", data, first);
-  simfuzz::Read(25, path, readSCATfile);
+  const std::string path = simfuzz::Folder() + "/f01";
+  simfuzz::ReadMemory(25, data, first, [&](FILE *file, Scene &scene) { return readSCATstream(file, path, scene); });
   return 0;
 }

@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1) return 0;
   static const int codes[3] = {20, 36, 37};
   const int code = codes[data[0] % 3];
-  const std::string path = simfuzz::Write("CHGCAR", data + 1, size - 1);
-  simfuzz::Read(code, path, readVASPfile);
+  // The file from memory, named as a grid file in the scratch folder, where
+  // no OUTCAR lies beside it.
+  const std::string path = simfuzz::Folder() + "/CHGCAR";
+  simfuzz::ReadMemory(code, data + 1, size - 1,
+                      [&](FILE *file, Scene &scene) { return readVASPstream(file, path, scene); });
   return 0;
 }

@@ -9,7 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.xsf", data, size);
-  simfuzz::Read(22, path, readXSFfile);
+  simfuzz::ReadMemory(22, data, size, [](FILE *file, Scene &scene) { return readXSFstream(file, "a.xsf", scene); });
   return 0;
 }

@@ -3,6 +3,7 @@
 // scene's first phase.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -20,3 +21,11 @@ class Scene;
 // when the cell file cannot be read / does not exist; for code 35 the
 // grid's own negative result.
 [[nodiscard]] int readCASTEPcellfile(const std::string &path, Scene &scene);
+// The cell file over an open stream, read from where it stands on (the
+// caller keeps and closes it).
+[[nodiscard]] int readCASTEPcellStream(FILE *file, Scene &scene);
+// A formatted charge density over an open stream, read the same way; the
+// structure comes from the ".cell" file of the base name of `path`, which
+// stands for the density file (and is what its phase records of the grid's
+// import).
+[[nodiscard]] int readCASTEPdensityStream(FILE *file, const std::string &path, Scene &scene);

@@ -3,6 +3,7 @@
 // first phase holds the grid.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -14,3 +15,7 @@ class Scene;
 // count is larger than the file; -3/-4 when the file cannot be read / does
 // not exist.
 [[nodiscard]] int readCUBEfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it); `name`, the file's path, is what the grid's phase
+// records of its import.
+[[nodiscard]] int readCUBEstream(FILE *file, const std::string &name, Scene &scene);

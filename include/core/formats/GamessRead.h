@@ -3,6 +3,7 @@
 // loaded first.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -16,3 +17,7 @@ class Scene;
 // atoms stay) or gives a box of no size; -3/-4 when the input cannot be
 // read / does not exist.
 [[nodiscard]] int readGAMESSfile(const std::string &path, Scene &scene);
+// The same over an open stream of the input, read from where it stands on
+// (the caller keeps and closes it); `path` stands for the input file: the
+// grid file is the ".mmp" file of its base name.
+[[nodiscard]] int readGAMESSstream(FILE *file, const std::string &path, Scene &scene);

@@ -2,6 +2,7 @@
 // the box file "C04D" of the same folder. Lengths are in bohr.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -20,3 +21,7 @@ class Scene;
 // edge that is not a positive length; -3/-4 when the file cannot be read /
 // does not exist.
 [[nodiscard]] int readSCATfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it); `path` stands for the file: C04D is looked for in
+// its folder.
+[[nodiscard]] int readSCATstream(FILE *file, const std::string &path, Scene &scene);

@@ -3,6 +3,7 @@
 // and USPEX collections of many POSCAR blocks ("POSCARS").
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -26,3 +27,9 @@ class Scene;
 // a count exceeds what the file holds), -3/-4 when the file cannot be
 // opened / does not exist.
 [[nodiscard]] int readVASPfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it). `path` stands for the file: the OUTCAR files that
+// may name its species are looked for beside it, its name tells a grid
+// file (CHGCAR, LOCPOT, ...) and it is what messages and the grid's phase
+// name.
+[[nodiscard]] int readVASPstream(FILE *file, const std::string &path, Scene &scene);

@@ -4,6 +4,7 @@
 // grid when their cells agree and gets a phase of its own otherwise.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -13,3 +14,7 @@ class Scene;
 // limit of a phase, or when the file gives neither grid, cell nor atom;
 // -3/-4 when it cannot be read / does not exist.
 [[nodiscard]] int readXSFfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it); `name`, the file's path, is what the grid's phase
+// records of its import.
+[[nodiscard]] int readXSFstream(FILE *file, const std::string &name, Scene &scene);

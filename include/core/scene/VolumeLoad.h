@@ -10,6 +10,7 @@
 // subtracts. A path without a prefix word adds (or fills an empty grid).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "base/Vector.h"
@@ -40,6 +41,16 @@ GridUnitConversion GridUnitOfFactor(float factor);
 // the scene are unchanged.
 int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phase,
                       bool merge);
+
+// The same over a grid file already open, read from where it stands on
+// (the caller keeps and closes it; where the stream stands afterwards is
+// not said). `name` is the file's path as a request without a prefix word:
+// the phase records it, and a VASP potential or localisation function
+// (LOCPOT, ELFCAR in it) is not divided by the cell volume. For the readers
+// that open their own file beside the structure they read from the same
+// stream. Codes of grid files that are read only from a path give -1.
+int read_density_stream(int code, FILE *file, const std::string &name, Scene &scene, unsigned long phase,
+                        bool merge);
 
 // The same for the texture grid, which must have the counts of the main
 // grid; the phase's cell changes only when the user says so.

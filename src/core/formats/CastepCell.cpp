@@ -15,8 +15,8 @@
 #include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -189,18 +189,23 @@ int CellReader::Run() {
 
 }  // namespace
 
-int readCASTEPcellfile(const std::string &path, Scene &scene) {
+int readCASTEPcellStream(FILE *file, Scene &scene) {
   structtext::PhaseAt(scene, 0);
-  std::string cellPath = path;
-  if (scene.formatCode_ == kFormatCastepDensity) {
-    const int r = read_density_data(kFormatCastepDensity, path, scene, 0, false);
-    if (r < 0) return r;
-    cellPath = structtext::ReplaceExtension(path, ".cell");
-  }
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(cellPath, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+  TextScanner s(file);
   CellReader reader(s, *scene.phases_[0]);
   return reader.Run();
+}
+
+int readCASTEPdensityStream(FILE *file, const std::string &path, Scene &scene) {
+  structtext::PhaseAt(scene, 0);
+  const int r = read_density_stream(kFormatCastepDensity, file, path, scene, 0, false);
+  if (r < 0) return r;
+  const std::string cellPath = structtext::ReplaceExtension(path, ".cell");
+  return ReadFromPath(cellPath, [&](FILE *cell) { return readCASTEPcellStream(cell, scene); });
+}
+
+int readCASTEPcellfile(const std::string &path, Scene &scene) {
+  if (scene.formatCode_ == kFormatCastepDensity)
+    return ReadFromPath(path, [&](FILE *file) { return readCASTEPdensityStream(file, path, scene); });
+  return ReadFromPath(path, [&](FILE *file) { return readCASTEPcellStream(file, scene); });
 }

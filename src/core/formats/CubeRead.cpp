@@ -10,29 +10,26 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
-namespace {
-
-}  // namespace
-
-int readCUBEfile(const std::string &path, Scene &scene) {
+int readCUBEstream(FILE *file, const std::string &name, Scene &scene) {
   structtext::PhaseAt(scene, 0);
+  // The grid and the atoms are both read from where the stream stands.
+  const long start = std::ftell(file);
+  if (start < 0) return -3;
   // Every cube file holds its grid after the atoms: a grid that cannot be
   // read whole (cut short, a count the values do not fill, a value that is
   // no number) makes the file damaged, not a molecule without its grid.
-  if (read_density_data(scene.formatCode_, path, scene, 0, false) == -1) {
+  if (read_density_stream(scene.formatCode_, file, name, scene, 0, false) == -1) {
     IO::SetReadProblem("Its grid of values is cut short or not readable.");  // unless the grid reader said why
     return -1;
   }
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+  if (std::fseek(file, start, SEEK_SET) != 0) return -3;
+  TextScanner s(file);
   const bool grid = (scene.phases_[0]->contentFlags_ & Crystal::HAS_GRID) != 0;
   CubeHeader h;
   if (!ReadCubeHeader(s, h)) return grid ? 0 : -1;
@@ -81,4 +78,8 @@ int readCUBEfile(const std::string &path, Scene &scene) {
   }
   structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
   return grid || phase.sites_.size() > firstSite ? 0 : -1;
+}
+
+int readCUBEfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readCUBEstream(file, path, scene); });
 }

@@ -18,6 +18,7 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
 
@@ -56,75 +57,110 @@ void AddAtom(Crystal &phase, const std::string &name, const double *v) {
   phase.sites_.add(site.release());
 }
 
+// The atoms of the $DATA group of an input file into the phase.
+void ReadInput(FILE *file, Crystal &phase) {
+  TextScanner s(file);
+  std::string line;
+  bool found = false;
+  while (s.Line(line, 256))
+    if (ContainsNoCase(line, "$DATA")) {
+      found = true;
+      break;
+    }
+  if (!found || !s.Line(line)) return;
+  phase.title_ = line;
+  // The point-group line. Every group but C1 is followed by a line of its
+  // own (blank for most groups) before the atoms.
+  std::string group[1];
+  bool pending = false;
+  if (!s.Line(line, 256)) return;
+  structtext::SplitWords(line.c_str(), group, 1);
+  if (strcasecmp(group[0].c_str(), "C1") != 0 && s.Line(line, 256)) {
+    std::string name;
+    double v[4];
+    pending = !IsBlankLine(line) && AtomLine(line, name, v);
+  }
+  const unsigned long firstSite = phase.sites_.size();
+  for (;;) {
+    if (!pending && !s.Line(line, 256)) break;
+    pending = false;
+    if (ContainsNoCase(line, "END")) break;
+    std::string name;
+    double v[4];
+    if (AtomLine(line, name, v)) AddAtom(phase, name, v);
+  }
+  structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
+}
+
+// The grid file beside an input: opened once, its grid loaded into the
+// first phase and its head read again for the box.
+class GridBeside {
+ public:
+  explicit GridBeside(const std::string &inputPath)
+      : path_(structtext::ReplaceExtension(inputPath, ".mmp")) {}
+  // Loads the grid: -1 when the file holds bad data, -4/-3 when it does
+  // not exist / cannot be read (the atoms are read all the same).
+  int Load(Scene &scene) {
+    int error = 0;
+    file_ = OpenSourceFile(path_, error);
+    if (!file_) return error;
+    start_ = std::ftell(file_.get());
+    return read_density_stream(kFormatGamess, file_.get(), path_, scene, 0, false);
+  }
+  // The atoms' positions (angstrom) become fractional coordinates of the
+  // grid's box; -1 when the file did not open or gives a box of no size.
+  int PlaceAtoms(Crystal &phase) {
+    if (!file_ || start_ < 0 || std::fseek(file_.get(), start_, SEEK_SET) != 0) {
+      IO::Printf("The file (%s) was not opened\n", path_.c_str());
+      return -1;
+    }
+    TextScanner gs(file_.get());
+    MmpHeader h;
+    if (!ReadMmpHeader(gs, h)) return -1;
+    double box[3];
+    for (int i = 0; i < 3; i++) {
+      box[i] = (double)h.points[i] * h.step[i];
+      if (!(box[i] > 0) || !std::isfinite(box[i])) return -1;
+    }
+    for (int i = 0; i < 3; i++) {
+      phase.cell_.cellParam_[i] = (float)box[i];
+      phase.cell_.cellParam_[i + 3] = 90.0f;
+    }
+    double m[3][3] = {{box[0], 0, 0}, {0, box[1], 0}, {0, 0, box[2]}};
+    structtext::SetLatticeColumns(phase.cell_, m);
+    for (unsigned long k = 0; k < phase.sites_.size(); k++) {
+      XSite &site = *phase.sites_[k];
+      for (int i = 0; i < 3; i++) site.xyz_[i] = (float)((site.xyz_[i] - h.origin[i]) / box[i]);
+    }
+    return 0;
+  }
+
+ private:
+  std::string path_;
+  FileHandle file_;
+  long start_ = -1;
+};
+
 }  // namespace
 
-int readGAMESSfile(const std::string &path, Scene &scene) {
+int readGAMESSstream(FILE *file, const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
-  const std::string gridPath = structtext::ReplaceExtension(path, ".mmp");
-  if (read_density_data(kFormatGamess, gridPath, scene, 0, false) == -1) return -1;
+  GridBeside grid(path);
+  if (grid.Load(scene) == -1) return -1;
+  ReadInput(file, phase);
+  return grid.PlaceAtoms(phase);
+}
 
-  const int openError = structtext::OpenError(path);
+int readGAMESSfile(const std::string &path, Scene &scene) {
+  // The grid is loaded before the input is opened, as the stream entry
+  // does it.
+  Crystal &phase = structtext::PhaseAt(scene, 0);
+  GridBeside grid(path);
+  if (grid.Load(scene) == -1) return -1;
+  const int openError = ReadFromPath(path, [&](FILE *file) {
+    ReadInput(file, phase);
+    return 0;
+  });
   if (openError) return openError;
-  {
-    FileHandle f(std::fopen(path.c_str(), "rb"));
-    if (!f) return -3;
-    TextScanner s(f.get());
-    std::string line;
-    bool found = false;
-    while (s.Line(line, 256))
-      if (ContainsNoCase(line, "$DATA")) {
-        found = true;
-        break;
-      }
-    if (found && s.Line(line)) {
-      phase.title_ = line;
-      // The point-group line. Every group but C1 is followed by a line of
-      // its own (blank for most groups) before the atoms.
-      std::string group[1];
-      bool pending = false;
-      if (s.Line(line, 256)) {
-        structtext::SplitWords(line.c_str(), group, 1);
-        if (strcasecmp(group[0].c_str(), "C1") != 0 && s.Line(line, 256)) {
-          std::string name;
-          double v[4];
-          pending = !IsBlankLine(line) && AtomLine(line, name, v);
-        }
-        const unsigned long firstSite = phase.sites_.size();
-        for (;;) {
-          if (!pending && !s.Line(line, 256)) break;
-          pending = false;
-          if (ContainsNoCase(line, "END")) break;
-          std::string name;
-          double v[4];
-          if (AtomLine(line, name, v)) AddAtom(phase, name, v);
-        }
-        structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
-      }
-    }
-  }
-
-  FileHandle g(std::fopen(gridPath.c_str(), "rb"));
-  if (!g) {
-    IO::Printf("The file (%s) was not opened\n", gridPath.c_str());
-    return -1;
-  }
-  TextScanner gs(g.get());
-  MmpHeader h;
-  if (!ReadMmpHeader(gs, h)) return -1;
-  double box[3];
-  for (int i = 0; i < 3; i++) {
-    box[i] = (double)h.points[i] * h.step[i];
-    if (!(box[i] > 0) || !std::isfinite(box[i])) return -1;
-  }
-  for (int i = 0; i < 3; i++) {
-    phase.cell_.cellParam_[i] = (float)box[i];
-    phase.cell_.cellParam_[i + 3] = 90.0f;
-  }
-  double m[3][3] = {{box[0], 0, 0}, {0, box[1], 0}, {0, 0, box[2]}};
-  structtext::SetLatticeColumns(phase.cell_, m);
-  for (unsigned long k = 0; k < phase.sites_.size(); k++) {
-    XSite &site = *phase.sites_[k];
-    for (int i = 0; i < 3; i++) site.xyz_[i] = (float)((site.xyz_[i] - h.origin[i]) / box[i]);
-  }
-  return 0;
+  return grid.PlaceAtoms(phase);
 }

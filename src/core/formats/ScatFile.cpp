@@ -11,8 +11,8 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/TextScanner.h"
 
@@ -29,12 +29,10 @@ struct Box {
 };
 
 // Reads the box of C04D (bohr, returned in angstrom): a line that is not
-// used, the three edges, the centre. 0 when read, 1 when the file cannot be
-// opened, -1 when it gives no usable box.
-int ReadBox(const std::string &path, Box &box) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return 1;
-  TextScanner s(f.get());
+// used, the three edges, the centre. 0 when read, -1 when it gives no
+// usable box.
+int ReadBox(FILE *file, Box &box) {
+  TextScanner s(file);
   if (!s.SkipLine()) return -1;
   double v[6];
   for (double &x : v)
@@ -62,15 +60,14 @@ int UnitFlag(const std::string &line) {
 
 }  // namespace
 
-int readSCATfile(const std::string &path, Scene &scene) {
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
+int readSCATstream(FILE *file, const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   Box box{};
   bool molecule = phase.cell_.latticeId_ == -1;
   if (!molecule) {
-    const int boxResult = ReadBox(FolderOf(path) + "C04D", box);
+    // 1 when the box file cannot be opened.
+    const int boxResult =
+        ReadFromPath(FolderOf(path) + "C04D", 1, [&](FILE *boxFile) { return ReadBox(boxFile, box); });
     if (boxResult < 0) return -1;
     molecule = boxResult > 0;
   }
@@ -80,7 +77,7 @@ int readSCATfile(const std::string &path, Scene &scene) {
     for (int k = 0; k < 3; k++) phase.cell_.cellParam_[k] = static_cast<float>(box.edge[k]);
   }
 
-  TextScanner s(f.get());
+  TextScanner s(file);
   phase.title_ = "SCAT f01 file";
   std::string line;
   s.SkipLine();
@@ -143,4 +140,8 @@ int readSCATfile(const std::string &path, Scene &scene) {
     BoxPointMolecule(phase);
   }
   return 0;
+}
+
+int readSCATfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readSCATstream(file, path, scene); });
 }

@@ -14,8 +14,8 @@
 #include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 #include "core/volume/VaspHeader.h"
 
@@ -23,16 +23,8 @@ namespace {
 
 // Species names from the POTCAR lines of an OUTCAR: the third word of each
 // such line, cut to its element part (Fe_pv gives Fe, H1.25 gives H).
-void NamesFromOutcar(const std::string &path, size_t wanted, std::vector<std::string> &names) {
-  std::string out = structtext::ReplaceExtension(path, ".out");
-  FileHandle f(std::fopen(out.c_str(), "rb"));
-  if (!f) {
-    std::string outcar = "OUTCAR";
-    IO::toAbsolutePath(outcar, path);
-    f.reset(std::fopen(outcar.c_str(), "rb"));
-  }
-  if (!f) return;
-  TextScanner s(f.get());
+void NamesFromPotcarLines(FILE *file, size_t wanted, std::vector<std::string> &names) {
+  TextScanner s(file);
   std::string line, words[3];
   while (names.size() < wanted && s.Line(line, 256)) {
     if (line.find("POTCAR") == std::string::npos) continue;
@@ -44,6 +36,19 @@ void NamesFromOutcar(const std::string &path, size_t wanted, std::vector<std::st
     if (name.size() == 2 && !std::isalpha(static_cast<unsigned char>(name[1]))) name.resize(1);
     names.push_back(name);
   }
+}
+
+// The names of the first of "<base>.out" and "OUTCAR" beside the file that
+// opens.
+void NamesFromOutcar(const std::string &path, size_t wanted, std::vector<std::string> &names) {
+  auto parse = [&](FILE *file) {
+    NamesFromPotcarLines(file, wanted, names);
+    return 0;
+  };
+  if (ReadFromPath(structtext::ReplaceExtension(path, ".out"), parse) == 0) return;
+  std::string outcar = "OUTCAR";
+  IO::toAbsolutePath(outcar, path);
+  (void)ReadFromPath(outcar, parse);
 }
 
 // Asks the user for the names of a collection's species.
@@ -137,7 +142,7 @@ enum BlockResult { kBlockNone, kBlockRead, kBlockEnded, kBlockBad, kBlockShort }
 class VaspReader {
  public:
   VaspReader(const std::string &path, Scene &scene) : path_(path), scene_(scene) {}
-  int Run();
+  int Run(FILE *file);
 
  private:
   BlockResult ReadBlock(TextScanner &s, unsigned long k);
@@ -293,23 +298,24 @@ bool NamesAGrid(const std::string &path) {
   return name == "CHG";
 }
 
-int VaspReader::Run() {
+int VaspReader::Run(FILE *file) {
   const int code = scene_.formatCode_;
   structtext::PhaseAt(scene_, 0);
   int gridRead = 0;
   std::string gridProblem;  // why the grid was not read, for when the file must hold one
+  // The grid and the structure are both read from where the stream stands.
+  const long start = std::ftell(file);
+  if (start < 0) return -3;
   if (code == kFormatVasp || code == kFormatPoscars) {
     const bool noted = !IO::ReadProblem().empty();
-    gridRead = read_density_data(code, path_, scene_, 0, false);
+    gridRead = read_density_stream(code, file, path_, scene_, 0, false);
     if (gridRead == -1 && !noted) {
       gridProblem = IO::ReadProblem();
       IO::ClearReadProblem();
     }
+    if (std::fseek(file, start, SEEK_SET) != 0) return -3;
   }
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path_, openError);
-  if (!f) return openError;
-  TextScanner s(f.get());
+  TextScanner s(file);
   unsigned long k = 0;
   for (;; k++) {
     if (s.AtEnd()) break;
@@ -356,7 +362,11 @@ int VaspReader::Run() {
 
 }  // namespace
 
-int readVASPfile(const std::string &path, Scene &scene) {
+int readVASPstream(FILE *file, const std::string &path, Scene &scene) {
   VaspReader reader(path, scene);
-  return reader.Run();
+  return reader.Run(file);
+}
+
+int readVASPfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readVASPstream(file, path, scene); });
 }

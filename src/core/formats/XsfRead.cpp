@@ -13,8 +13,8 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
@@ -288,25 +288,32 @@ bool HasGrid3D(FILE *f) {
 
 }  // namespace
 
-int readXSFfile(const std::string &path, Scene &scene) {
+int readXSFstream(FILE *file, const std::string &name, Scene &scene) {
   structtext::PhaseAt(scene, 0).title_ = "XCrySDen XSF file";
-  const int gridRead = read_density_data(scene.formatCode_, path, scene, 0, false);
-  int openError = 0;
-  FileHandle f = structtext::OpenForReading(path, openError);
-  if (!f) return openError;
+  // The grid, the look for one and the two passes over the structure all
+  // read from where the stream stands.
+  const long start = std::ftell(file);
+  if (start < 0) return -3;
+  auto back = [&] { return std::fseek(file, start, SEEK_SET) == 0; };
+  const int gridRead = read_density_stream(scene.formatCode_, file, name, scene, 0, false);
+  if (!back()) return -3;
   // A file without a 3D data grid is a structure alone; one that has a grid
   // that cannot be read whole is damaged.
-  if (gridRead == -1 && HasGrid3D(f.get())) {
+  if (gridRead == -1 && HasGrid3D(file)) {
     IO::SetReadProblem("Its 3D data grid is cut short or not readable.");
     return -1;
   }
-  std::rewind(f.get());
+  if (!back()) return -3;
   XsfReader reader(scene);
   {
-    TextScanner survey(f.get());
+    TextScanner survey(file);
     reader.Survey(survey);
   }
-  std::rewind(f.get());
-  TextScanner s(f.get());
+  if (!back()) return -3;
+  TextScanner s(file);
   return reader.Run(s);
+}
+
+int readXSFfile(const std::string &path, Scene &scene) {
+  return ReadFromPath(path, [&](FILE *file) { return readXSFstream(file, path, scene); });
 }

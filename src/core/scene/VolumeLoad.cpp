@@ -54,6 +54,13 @@ bool Readable(const std::string &path) {
   return true;
 }
 
+// The prefix word recorded with a plain path: factor 1.
+std::string PlainPrefix() {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%+-f", 1.0);
+  return buf;
+}
+
 // Splits a request into its prefix word and path; false for an empty one.
 bool ParseRequest(const std::string &request, Request &r) {
   if (request.empty()) return false;
@@ -67,9 +74,7 @@ bool ParseRequest(const std::string &request, Request &r) {
   }
   if (signAt >= word.size() || (word[signAt] != '+' && word[signAt] != '-')) {
     r.path = request;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%+-f", 1.0);
-    r.prefix = buf;
+    r.prefix = PlainPrefix();
     return true;
   }
   r.prefix = word;
@@ -117,6 +122,25 @@ int ReadGrid(int code, const Request &r, bool volumeFlag, std::string &title,
   }
 }
 
+// The same over an open stream, for the formats whose readers take one.
+int ReadGridStream(int code, FILE *file, bool volumeFlag, std::string &title, std::vector<float> &values,
+                   int *n, UnitCell &cell) {
+  float origin[3];
+  switch (code) {
+    case kFormatGamess: return readMMPgridStream(file, title, values, n, cell);
+    case kFormatCube: return readCUBEgridStream(file, title, values, n, cell);
+    case kFormatVasp: return readVASPgridStream(file, title, values, n, cell, volumeFlag ? 1 : 0);
+    case kFormatXsf: return readXSFgridStream(file, title, values, n, cell, origin);
+    case kFormatCastepDensity: return readCASTEP_CHGStream(file, title, values, n, cell);
+    case kFormatScatGrid: return readDVXAgridStream(file, title, values, n, cell);
+    case kFormatWien2kGrid:
+    case kFormatEnergyBand: return readWIEN2KgridStream(file, title, values, n, cell);
+    case kFormatFourier: return readFOUgridStream(file, title, values, n, cell);
+    case kFormatXplor: return readXPLORgridStream(file, title, values, n, cell);
+    default: return -1;
+  }
+}
+
 // The unit of the values a format gives (see VolData::valueUnit_): cube
 // files, WIEN2k and DVXa grids work in atomic units, and the VASP reader
 // turns charge densities (values times the cell volume) into values per
@@ -157,16 +181,30 @@ struct Read {
 // Steps shared by both loaders: parse, check the file, read it. VASP charge
 // densities are divided by the cell volume unless the file is a potential or
 // a localisation function; for a texture grid only when it is a density.
+bool VolumeFlag(const std::string &request, bool texture) {
+  auto has = [&](const char *name) { return request.find(name) != std::string::npos; };
+  return texture ? has("CHGCAR") || has("PARCHG") : !has("LOCPOT") && !has("ELFCAR");
+}
+
 int Load(int code, const std::string &request, bool texture, Read &rd) {
   if (!ParseRequest(request, rd.r)) return -1;
-  auto has = [&](const char *name) { return request.find(name) != std::string::npos; };
-  const bool volumeFlag = texture ? has("CHGCAR") || has("PARCHG") : !has("LOCPOT") && !has("ELFCAR");
+  const bool volumeFlag = VolumeFlag(request, texture);
   if (!Readable(rd.r.path)) {
     struct stat st;
     return stat(rd.r.path.c_str(), &st) != 0 ? -4 : -3;
   }
   rd.valueUnit = FileValueUnit(code, volumeFlag);
   return ReadGrid(code, rd.r, volumeFlag, rd.title, rd.values, rd.n, rd.cell);
+}
+
+// The main grid of an open file, its name taken as a request of a plain
+// path (the prefix word of factor 1).
+int LoadStream(int code, FILE *file, const std::string &name, Read &rd) {
+  rd.r.path = name;
+  rd.r.prefix = PlainPrefix();
+  const bool volumeFlag = VolumeFlag(name, false);
+  rd.valueUnit = FileValueUnit(code, volumeFlag);
+  return ReadGridStream(code, file, volumeFlag, rd.title, rd.values, rd.n, rd.cell);
 }
 
 bool SameCounts(const VolData *held, const int *n) {
@@ -255,13 +293,10 @@ GridUnitConversion GridUnitOfFactor(float factor) {
   return GridUnitConversion::Unchanged;
 }
 
-int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo,
-                      bool merge) {
-  if (phaseNo >= scene.phases_.size()) return -1;
-  Crystal &phase = *scene.phases_[phaseNo];
-  Read rd;
-  const int st = Load(code, request, false, rd);
-  if (st != 0) return st;
+namespace {
+
+// Puts a grid read for the main grid into the phase (see read_density_data).
+int TakeDensity(int code, const Read &rd, Scene &scene, Crystal &phase, bool merge) {
   const int *n = rd.n;
   const UnitCell &scratch = rd.cell;
 
@@ -302,6 +337,26 @@ int read_density_data(int code, const std::string &request, Scene &scene, unsign
   phase.densityImports_.push_back(rd.r.prefix + " " + rd.r.path);
   check_isolevel(scene.phases_, scene);
   return 0;
+}
+
+}  // namespace
+
+int read_density_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo,
+                      bool merge) {
+  if (phaseNo >= scene.phases_.size()) return -1;
+  Read rd;
+  const int st = Load(code, request, false, rd);
+  if (st != 0) return st;
+  return TakeDensity(code, rd, scene, *scene.phases_[phaseNo], merge);
+}
+
+int read_density_stream(int code, FILE *file, const std::string &name, Scene &scene, unsigned long phaseNo,
+                        bool merge) {
+  if (phaseNo >= scene.phases_.size()) return -1;
+  Read rd;
+  const int st = LoadStream(code, file, name, rd);
+  if (st != 0) return st;
+  return TakeDensity(code, rd, scene, *scene.phases_[phaseNo], merge);
 }
 
 int read_texture_data(int code, const std::string &request, Scene &scene, unsigned long phaseNo) {

@@ -16,6 +16,16 @@ using simtest::SceneHolder;
 class CastepRead : public simtest::SimTest {};
 class XsfRead : public simtest::SimTest {};
 
+// The texts read from memory by the stream entries; `name` stands for the
+// XSF file.
+int ReadCell(const std::string &text, Scene &scene) {
+  return simtest::ReadFromText(text, readCASTEPcellStream, scene);
+}
+int ReadXsf(const std::string &name, const std::string &text, Scene &scene) {
+  return simtest::ReadFromText(
+      text, [&](FILE *file, Scene &s) { return readXSFstream(file, name, s); }, scene);
+}
+
 TEST_F(CastepRead, LatticeBlocksAndUnits) {
   struct {
     const char *text;
@@ -32,7 +42,7 @@ TEST_F(CastepRead, LatticeBlocksAndUnits) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(34);
-    ASSERT_EQ(readCASTEPcellfile(dir_.Write("a.cell", c.text), *h.scene), 0);
+    ASSERT_EQ(ReadCell(c.text, *h.scene), 0);
     for (int k = 0; k < 6; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], c.cell[k], 1e-4) << k;
   }
 }
@@ -45,7 +55,7 @@ TEST_F(CastepRead, PositionsWithLabelsChargesAndUnits) {
       "%BLOCK POSITIONS_ABS\nbohr\nCa 3.7794522 0 0\n%ENDBLOCK POSITIONS_ABS\n"
       "%BLOCK POSITIONS_ABS\nang\nSr 2 2.5 4\n%ENDBLOCK POSITIONS_ABS\n";
   SceneHolder h(34);
-  ASSERT_EQ(readCASTEPcellfile(dir_.Write("a.cell", text), *h.scene), 0);
+  ASSERT_EQ(ReadCell(text, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_STREQ(h.site(0).label_, "Fe2+");
   EXPECT_STREQ(h.site(0).symbol_, "Fe");
@@ -78,7 +88,7 @@ TEST_F(CastepRead, DamagedBlocksAreRefused) {
     SCOPED_TRACE(text);
     SceneHolder h(34);
     IO::ClearReadProblem();
-    EXPECT_EQ(readCASTEPcellfile(dir_.Write("d.cell", text), *h.scene), -1);
+    EXPECT_EQ(ReadCell(text, *h.scene), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
   IO::ClearReadProblem();
@@ -96,16 +106,25 @@ TEST_F(CastepRead, ChargeDensityBesideItsCellFile) {
     EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
   }
   dir_.Write("b.cell", "%BLOCK LATTICE_ABC\n 3 3 3\n 90 90 90\n%ENDBLOCK\n%BLOCK POSITIONS_FRAC\nSi 0 0 0\n%ENDBLOCK\n");
-  SceneHolder h(35);
-  EXPECT_EQ(readCASTEPcellfile(dir_ / "b.charg_frm", *h.scene), 0);
-  EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
-  EXPECT_EQ(h.phase().sites_.size(), 1u);
-  EXPECT_NEAR(h.phase().cell_.cellParam_[0], 3.0, 1e-5);
+  // The density from its path, and from memory as that file.
+  for (bool memory : {false, true}) {
+    SCOPED_TRACE(memory);
+    SceneHolder h(35);
+    const std::string path = dir_ / "b.charg_frm";
+    EXPECT_EQ(memory ? simtest::ReadFromText(
+                           list, [&](FILE *file, Scene &s) { return readCASTEPdensityStream(file, path, s); },
+                           *h.scene)
+                     : readCASTEPcellfile(path, *h.scene),
+              0);
+    EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
+    EXPECT_EQ(h.phase().sites_.size(), 1u);
+    EXPECT_NEAR(h.phase().cell_.cellParam_[0], 3.0, 1e-5);
+  }
 }
 
 TEST_F(CastepRead, NothingToRead) {
   SceneHolder h(34);
-  EXPECT_EQ(readCASTEPcellfile(dir_.Write("c.cell", "task : energy\n"), *h.scene), -1);
+  EXPECT_EQ(ReadCell("task : energy\n", *h.scene), -1);
   EXPECT_EQ(readCASTEPcellfile(dir_ / "none.cell", *h.scene), -4);
 }
 
@@ -119,7 +138,7 @@ TEST_F(XsfRead, PrimitiveBlocksWinOverConventionalOnes) {
                            "PRIMCOORD\n 2 1\n 14 0 0 0\n Si 1.25 1.25 1.25\n"
                            "CONVCOORD\n 1 1\n O 0 0 0\n";
   SceneHolder h(22);
-  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "XCrySDen XSF file");
   for (int k = 0; k < 3; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 2.5 * std::sqrt(2.0), 1e-5);
@@ -133,7 +152,7 @@ TEST_F(XsfRead, PrimitiveBlocksWinOverConventionalOnes) {
 TEST_F(XsfRead, ConventionalBlocksAlone) {
   SceneHolder h(22);
   const std::string text = "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 1 1\n O 2.5 3 3.5\n";
-  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   EXPECT_NEAR(h.phase().cell_.cellParam_[1], 6.0, 1e-5);
   for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
 }
@@ -144,7 +163,7 @@ TEST_F(XsfRead, AtomicNumbersBeyondTheElementTable) {
   const std::string text =
       "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 3 1\n 103 0 0 0\n 106 0.5 0 0\n"
       " 118 0 0.5 0\n";
-  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 3u);
   EXPECT_STREQ(h.site(0).symbol_, "Lr");
   EXPECT_STREQ(h.site(1).symbol_, "Sg");
@@ -156,7 +175,7 @@ TEST_F(XsfRead, ForcesBecomeVectorsAndLabelsCount) {
                            "PRIMCOORD\n 5 1\n 26 0 0 0 0.1 0 0\n 26 1 1 1 0 0 0\n"
                            " O 0 0 1\n Os 0 1 0\n O 1 0 0\n";
   SceneHolder h(22);
-  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   const Crystal &p = h.phase();
   ASSERT_EQ(p.sites_.size(), 5u);
   EXPECT_STREQ(p.sites_[0]->symbol_, "Fe");
@@ -182,7 +201,7 @@ TEST_F(XsfRead, GridAndStructureShareAPhaseOnlyWhenTheirCellsAgree) {
     SceneHolder h(22);
     const std::string text = std::string("CRYSTAL\n") + kPrimitive + atoms + grid +
                              " 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\n" + tail;
-    ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+    ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
     EXPECT_EQ(h.phases(), 1u);
     EXPECT_EQ(h.phase().sites_.size(), 1u);
     EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
@@ -190,7 +209,7 @@ TEST_F(XsfRead, GridAndStructureShareAPhaseOnlyWhenTheirCellsAgree) {
   SceneHolder h(22);
   const std::string text = std::string("CRYSTAL\n") + kPrimitive + atoms + grid +
                            " 5 0 0\n 0 5 0\n 0 0 5\n" + tail;
-  ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), 0);
+  ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   ASSERT_EQ(h.phases(), 2u);
   EXPECT_TRUE(h.phase(0).sites_.empty());
   EXPECT_EQ(h.phase(1).title_, "XCrySDen XSF structure data");
@@ -215,7 +234,7 @@ TEST_F(XsfRead, GridsCutShortAreRefused) {
   for (const std::string &text : cases) {
     SCOPED_TRACE(text);
     SceneHolder h(22);
-    EXPECT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), -1);
+    EXPECT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), -1);
   }
   SceneHolder h(22);
   ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", head + " 3 3 3\n" + axes + values + tail), *h.scene), 0);
@@ -225,7 +244,7 @@ TEST_F(XsfRead, GridsCutShortAreRefused) {
 TEST_F(XsfRead, MoleculeKeepsCartesianCoordinates) {
   SceneHolder h(22);
   const std::string text = "MOLECULE\nATOMS\n 8 0 0 0.12\n H 0 0.76 -0.47\n 1 0 -0.76 -0.47\n";
-  ASSERT_EQ(readXSFfile(dir_.Write("m.xsf", text), *h.scene), 0);
+  ASSERT_EQ(ReadXsf(dir_ / "m.xsf", text, *h.scene), 0);
   EXPECT_LT(h.phase().cell_.latticeId_, 0);
   ASSERT_EQ(h.phase().sites_.size(), 3u);
   EXPECT_NEAR(h.site(1).xyz_[1], 0.76, 1e-6);
@@ -242,7 +261,7 @@ TEST_F(XsfRead, CountsTheFileCannotHold) {
     OutputCapture::out().clear();
     SceneHolder h(22);
     const std::string text = std::string("CRYSTAL\n") + kPrimitive + "PRIMCOORD\n " + c.count + "\n Si 0 0 0\n";
-    EXPECT_EQ(readXSFfile(dir_.Write("a.xsf", text), *h.scene), -1);
+    EXPECT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), -1);
     EXPECT_EQ(OutputCapture::out().find("Number of Atoms out of range") != std::string::npos, c.message);
   }
 }

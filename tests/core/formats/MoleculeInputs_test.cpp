@@ -18,6 +18,17 @@ class CubeRead : public simtest::SimTest {};
 class GamessRead : public simtest::SimTest {};
 class FeffRead : public simtest::SimTest {};
 
+// The texts read from memory by the stream entries as the files at `path`
+// (the GAMESS grid file is the one beside it).
+int ReadCube(const std::string &path, const std::string &text, Scene &scene) {
+  return simtest::ReadFromText(
+      text, [&](FILE *file, Scene &s) { return readCUBEstream(file, path, s); }, scene);
+}
+int ReadGamess(const std::string &path, const std::string &text, Scene &scene) {
+  return simtest::ReadFromText(
+      text, [&](FILE *file, Scene &s) { return readGAMESSstream(file, path, s); }, scene);
+}
+
 std::string Cube(int natoms) {
   std::string s = "water\ncomment\n";
   s += std::to_string(natoms) + " -1.0 -2.0 -3.0\n 2 0.5 0 0\n 2 0 0.5 0\n 2 0 0 0.5\n";
@@ -51,7 +62,7 @@ TEST_F(CubeRead, AtomCountLargerThanTheFile) {
   SceneHolder h(11);
   std::string text = Cube(3);
   text.replace(0, text.find('\n', 16), "water\ncomment\n999999999 -1.0 -2.0 -3.0");
-  EXPECT_EQ(readCUBEfile(dir_.Write("w.cube", text), *h.scene), -1);
+  EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
   EXPECT_EQ(h.phases(), 1u);
 }
 
@@ -71,7 +82,7 @@ TEST_F(CubeRead, GridsCutShortAreRefused) {
     SCOPED_TRACE(text);
     SceneHolder h(11);
     IO::ClearReadProblem();
-    EXPECT_EQ(readCUBEfile(dir_.Write("w.cube", text), *h.scene), -1);
+    EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find("grid"), std::string::npos);
     EXPECT_FALSE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
   }
@@ -100,7 +111,7 @@ TEST_F(GamessRead, AtomsInTheBoxOfTheGrid) {
     SCOPED_TRACE(input);
     dir_.Write("w.mmp", Mmp(50, 0.2, 0.0));
     SceneHolder h(10);
-    ASSERT_EQ(readGAMESSfile(dir_.Write("w.inp", input), *h.scene), 0);
+    ASSERT_EQ(ReadGamess(dir_ / "w.inp", input, *h.scene), 0);
     const Crystal &p = h.phase();
     EXPECT_EQ(p.title_, "water");
     for (int k = 0; k < 3; k++) EXPECT_NEAR(p.cell_.cellParam_[k], 10.0, 1e-4);
@@ -127,7 +138,7 @@ TEST_F(GamessRead, MissingOrBadGridFile) {
   }
   dir_.Write("bad.mmp", "grid\n 2 2 2\n 0 0 0\n 1 1 1\n 1 2\n");
   SceneHolder h(10);
-  EXPECT_EQ(readGAMESSfile(dir_.Write("bad.inp", input), *h.scene), -1);
+  EXPECT_EQ(ReadGamess(dir_ / "bad.inp", input, *h.scene), -1);
   EXPECT_TRUE(h.phase().sites_.empty());
   SceneHolder m(10);
   EXPECT_EQ(readGAMESSfile(dir_ / "nothing.inp", *m.scene), -4);

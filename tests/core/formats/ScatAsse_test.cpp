@@ -16,6 +16,13 @@ using simtest::SceneHolder;
 class ScatFile : public simtest::SimTest {};
 class AsseFile : public simtest::SimTest {};
 
+// The f01 text read from memory as the file at `path` (C04D is looked for
+// in its folder).
+int ReadScat(const std::string &path, const std::string &text, Scene &scene) {
+  return simtest::ReadFromText(
+      text, [&](FILE *file, Scene &s) { return readSCATstream(file, path, s); }, scene);
+}
+
 const double kBohr = 0.5291772086;
 
 std::string F01(const char *unitLine) {
@@ -58,7 +65,7 @@ TEST_F(ScatFile, BoxMakesFractionalCoordinates) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.unit);
     SceneHolder h(25);
-    ASSERT_EQ(readSCATfile(dir_.Write("f01", F01(c.unit)), *h.scene), 0);
+    ASSERT_EQ(ReadScat(dir_ / "f01", F01(c.unit), *h.scene), 0);
     const Crystal &p = h.phase();
     EXPECT_NE(p.cell_.latticeId_, -1);
     EXPECT_EQ(h.scene->formatCode_, 25);
@@ -94,7 +101,7 @@ TEST_F(ScatFile, TruncatedFilesAndBrokenBoxesFail) {
     TempDir dir;
     if (c.box) dir.Write("C04D", c.box);
     SceneHolder h(25);
-    EXPECT_EQ(readSCATfile(dir.Write("f01", c.f01), *h.scene), c.result);
+    EXPECT_EQ(ReadScat(dir / "f01", c.f01, *h.scene), c.result);
   }
 }
 

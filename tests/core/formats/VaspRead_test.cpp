@@ -22,6 +22,13 @@ using simtest::SceneHolder;
 
 class VaspRead : public simtest::SimTest {};
 
+// The text read from memory as the file at `path`: the OUTCAR beside it and
+// its name count as for the file.
+int ReadVasp(const std::string &path, const std::string &text, Scene &scene) {
+  return simtest::ReadFromText(
+      text, [&](FILE *file, Scene &s) { return readVASPstream(file, path, s); }, scene);
+}
+
 // Column j of the phase's lattice matrix.
 void ExpectVector(const Crystal &p, int j, double x, double y, double z) {
   EXPECT_NEAR(p.cell_.c2o_(0, j), x, 1e-9);
@@ -36,7 +43,7 @@ TEST_F(VaspRead, ScaleFactorsActOnCartesianAxes) {
   // written, so it stays there whatever the factors.
   const std::string body = " 3 1 0\n 0 4 1\n 1 0 5\nSi\n1\nCartesian\n 1.5 1.5 0.25\n";
   SceneHolder h(36);
-  ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "axes\n 1.0 2.0 3.0\n" + body), *h.scene), 0);
+  ASSERT_EQ(ReadVasp(dir_ / "POSCAR", "axes\n 1.0 2.0 3.0\n" + body, *h.scene), 0);
   const Crystal &p = h.phase();
   ExpectVector(p, 0, 3, 2, 0);
   ExpectVector(p, 1, 0, 8, 3);
@@ -56,7 +63,7 @@ TEST_F(VaspRead, ScaleFactorsActOnCartesianAxes) {
     SCOPED_TRACE(c.scale);
     SceneHolder g(36);
     const std::string text = std::string("cube\n") + c.scale + " 1 0 0\n 0 1 0\n 0 0 1\n1\nDirect\n0 0 0\n";
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", text), *g.scene), 0);
+    ASSERT_EQ(ReadVasp(dir_ / "POSCAR", text, *g.scene), 0);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(g.phase().cell_.cellParam_[k], c.edge, 1e-5);
   }
 }
@@ -70,7 +77,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     // element.
     SceneHolder h(36);
     OutputCapture::out().clear();
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "Mg O melt" + v4.substr(1)), *h.scene), 0);
+    ASSERT_EQ(ReadVasp(dir_ / "POSCAR", "Mg O melt" + v4.substr(1), *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 3u);
     EXPECT_STREQ(h.site(0).symbol_, "XX");
     EXPECT_STREQ(h.site(0).label_, "XX1");
@@ -84,7 +91,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     dir_.Write("OUTCAR", outcar.substr(0, outcar.find('\n') + 1));
     SceneHolder h(36);
     OutputCapture::out().clear();
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
+    ASSERT_EQ(ReadVasp(dir_ / "POSCAR", v4, *h.scene), 0);
     EXPECT_STREQ(h.site(0).symbol_, "Fe");
     EXPECT_STREQ(h.site(1).symbol_, "XX");
     EXPECT_NE(OutputCapture::out().find("1 species has no names"), std::string::npos) << OutputCapture::out();
@@ -94,7 +101,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     dir_.Write("OUTCAR", outcar);
     SceneHolder h(36);
     OutputCapture::out().clear();
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", v4), *h.scene), 0);
+    ASSERT_EQ(ReadVasp(dir_ / "POSCAR", v4, *h.scene), 0);
     EXPECT_STREQ(h.site(0).symbol_, "Fe");
     EXPECT_STREQ(h.site(0).label_, "Fe1");
     EXPECT_STREQ(h.site(1).symbol_, "O");
@@ -107,7 +114,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     SceneHolder h(36);
     IO::ClearReadProblem();
     const std::string named = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
-    EXPECT_EQ(readVASPfile(dir_.Write("POSCAR", named), *h.scene), -1);
+    EXPECT_EQ(ReadVasp(dir_ / "POSCAR", named, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find("names 1 species"), std::string::npos) << IO::ReadProblem();
     IO::ClearReadProblem();
   }
@@ -149,7 +156,7 @@ TEST_F(VaspRead, NamesOfTheOlderLayoutFromTheAtomLinesOrTheTitle) {
     SCOPED_TRACE(c.title + " / " + c.atoms);
     SceneHolder h(36);
     OutputCapture::out().clear();
-    ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", c.title + "\n" + lattice + c.counts + c.atoms), *h.scene), 0)
+    ASSERT_EQ(ReadVasp(dir_ / "POSCAR", c.title + "\n" + lattice + c.counts + c.atoms, *h.scene), 0)
         << IO::ReadProblem();
     ASSERT_EQ(h.phase().sites_.size(), 3u);
     EXPECT_STREQ(h.site(0).symbol_, c.first);
@@ -201,9 +208,10 @@ TEST_F(VaspRead, OlderLayoutAsAseAndPymatgenWriteIt) {
 // back: both were refused ("names no element").
 TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
   SceneHolder h(36);
-  ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n"
-                                              "0.5 0.5 0.5\n0.25 0 0\n"),
-                         *h.scene),
+  ASSERT_EQ(ReadVasp(dir_ / "POSCAR",
+                     "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n"
+                     "0.5 0.5 0.5\n0.25 0 0\n",
+                     *h.scene),
             0);
   h.scene->update_atom_type(false);
   h.scene->Build(nullptr, 0);
@@ -234,7 +242,7 @@ TEST_F(VaspRead, SelectiveDynamicsWithCartesianCoordinates) {
   const std::string text =
       "sd\n2.0\n 5 0 0\n 0 5 0\n 0 0 5\n Na Cl\n 1 1\nSelective dynamics\n Cartesian\n"
       " 0 0 0 T T F\n 2.5 2.5 2.5 F F F\n";
-  ASSERT_EQ(readVASPfile(dir_.Write("POSCAR", text), *h.scene), 0);
+  ASSERT_EQ(ReadVasp(dir_ / "POSCAR", text, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_NEAR(h.phase().cell_.cellParam_[0], 10.0, 1e-5);
   for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(1).xyz_[k], 0.5, 1e-6);
@@ -260,7 +268,7 @@ TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
   for (const std::string &tail : tails) {
     SCOPED_TRACE(tail);
     SceneHolder h(36);
-    ASSERT_EQ(readVASPfile(dir_.Write("CONTCAR", head + tail), *h.scene), 0);
+    ASSERT_EQ(ReadVasp(dir_ / "CONTCAR", head + tail, *h.scene), 0);
     EXPECT_EQ(h.phases(), 1u);
     EXPECT_EQ(h.phase().sites_.size(), 4u);
   }
@@ -293,7 +301,7 @@ TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.name) + "\n" + c.text);
     SceneHolder cut(20);
-    EXPECT_EQ(readVASPfile(dir_.Write(c.name, c.text), *cut.scene), c.result);
+    EXPECT_EQ(ReadVasp(dir_ / c.name, c.text, *cut.scene), c.result);
   }
 }
 
@@ -342,7 +350,7 @@ TEST_F(VaspRead, EveryGridRowButTheLastHoldsTheSameNumberOfValues) {
       SCOPED_TRACE(std::string(name) + "\n" + c.grid);
       SceneHolder h(20);
       IO::ClearReadProblem();
-      EXPECT_EQ(readVASPfile(dir_.Write(name, head + c.grid), *h.scene), c.result);
+      EXPECT_EQ(ReadVasp(dir_ / name, head + c.grid, *h.scene), c.result);
       if (c.result == 0) {
         EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
       } else {
@@ -360,7 +368,7 @@ TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
             "\n 1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
   OutputCapture::answers().push_back("Mg O");
   SceneHolder h(37);
-  ASSERT_EQ(readVASPfile(dir_.Write("POSCARS", text), *h.scene), 0);
+  ASSERT_EQ(ReadVasp(dir_ / "POSCARS", text, *h.scene), 0);
   ASSERT_EQ(OutputCapture::prompts().size(), 1u);
   EXPECT_EQ(OutputCapture::prompts()[0], "Input names of 2 elements separated with spaces");
   ASSERT_EQ(h.phases(), 3u);
@@ -377,7 +385,7 @@ TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
   // XX, and one line says so for the whole file.
   OutputCapture::out().clear();
   SceneHolder none(37);
-  ASSERT_EQ(readVASPfile(dir_.Write("POSCARS", text), *none.scene), 0);
+  ASSERT_EQ(ReadVasp(dir_ / "POSCARS", text, *none.scene), 0);
   EXPECT_STREQ(none.site(1, 2).symbol_, "XX");
   EXPECT_NE(OutputCapture::out().find("2 species have no names"), std::string::npos) << OutputCapture::out();
   EXPECT_NE(OutputCapture::out().find("6 atoms were named XX"), std::string::npos) << OutputCapture::out();
@@ -407,7 +415,7 @@ TEST_F(VaspRead, TruncatedAndHostileFiles) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(36);
-    EXPECT_EQ(readVASPfile(dir_.Write("POSCAR", c.text), *h.scene), c.result);
+    EXPECT_EQ(ReadVasp(dir_ / "POSCAR", c.text, *h.scene), c.result);
     ASSERT_GE(h.phases(), 1u);
     if (c.result == 0) {
       EXPECT_EQ(h.phase().sites_.size(), c.sites);

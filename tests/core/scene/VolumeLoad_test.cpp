@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,4 +224,56 @@ TEST(CheckIsolevel, DefaultLevelLiesInsideTheData) {
     EXPECT_LT(level, hi) << "n = " << c.n;
   }
   defParam.isoLevelParam_ = saved;
+}
+
+namespace {
+
+// A VASP grid file: a 4 A cubic cell of one atom and 2 x 2 x 2 values.
+const char kVaspGrid[] =
+    "grid\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 1\nDirect\n0 0 0\n\n 2 2 2\n"
+    " 1 2 3 4 5\n 6 7 8\n";
+
+}  // namespace
+
+// An open file loads as its path does: the same values (a charge density
+// divided by the cell volume, a potential as it stands, told by the name),
+// the same record of the import, read from where the stream stands.
+TEST(VolumeLoad, AnOpenStreamLoadsAsItsPathDoes) {
+  TempDir dir;
+  OutputCapture cap;
+  const std::string junk = "not of the file\n";
+  for (const char *name : {"CHGCAR", "LOCPOT"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.Write(name, junk + kVaspGrid);
+    Scene byPath(1), byStream(1);
+    ASSERT_EQ(read_density_data(20, dir.Write(std::string(name) + "_alone", kVaspGrid), byPath, 0, false), 0);
+    FILE *f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fseek(f, (long)junk.size(), SEEK_SET), 0);
+    ASSERT_EQ(read_density_stream(20, f, path, byStream, 0, false), 0);
+    std::fclose(f);
+    EXPECT_EQ(Grid(byStream), Grid(byPath));
+    EXPECT_EQ(byStream.phases_[0]->volData_->valueUnit_, byPath.phases_[0]->volData_->valueUnit_);
+    EXPECT_EQ(byStream.phases_[0]->densityImports_, std::vector<std::string>{"+1.000000 " + path});
+    // A potential keeps its values; a density's are divided by 64 A^3 in
+    // cubic bohr.
+    const float first = Grid(byStream)[0];
+    if (std::string(name) == "LOCPOT")
+      EXPECT_EQ(first, 1.0f);
+    else
+      EXPECT_NEAR(first * 64.0 / std::pow(0.5291772086, 3), 1.0, 1e-5);
+  }
+  // A grid format that is read from a path only, and a stream of another
+  // format, change nothing.
+  const std::string path = dir.Write("g.grd", kVaspGrid);
+  for (int code : {46, 11}) {
+    SCOPED_TRACE(code);
+    Scene scene(1);
+    FILE *f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_LT(read_density_stream(code, f, path, scene, 0, false), 0);
+    std::fclose(f);
+    EXPECT_FALSE(scene.phases_[0]->contentFlags_ & Crystal::HAS_GRID);
+    EXPECT_TRUE(scene.phases_[0]->densityImports_.empty());
+  }
 }
