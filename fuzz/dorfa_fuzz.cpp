@@ -1,7 +1,7 @@
 // DORFA binary grid files from untrusted sources: the first byte picks the
-// data set, the rest is the file.
+// data set, the rest is the file, read from memory.
 #include <cstdint>
-#include <string>
+#include <cstdio>
 
 #include "core/util/IO.h"
 #include "core/volume/DorfaFile.h"
@@ -11,8 +11,9 @@ static int Quiet(const char *, ...) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   IO::Printf = Quiet;
-  return FuzzGridFile(data, size, "x.dor", [](const std::string &path, uint8_t pick, FuzzGrid &g) {
-    AnyCode(readDORfile(path, g.title, g.values, g.n, g.cell, pick % 3));
-    AnyCode(ReadDataSetCount(path));
+  return FuzzGridMemory(data, size, [](FILE *file, uint8_t pick, FuzzGrid &g) {
+    AnyCode(readDORstream(file, g.title, g.values, g.n, g.cell, pick % 3));
+    // The count reads the same bytes again from the first.
+    return ReadDataSetCountStream(file);
   });
 }

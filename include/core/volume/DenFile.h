@@ -10,6 +10,7 @@
 // the absolute value stored, translations in grid points.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,17 @@ int DENTokenCount(const std::string &path);
 // any other the first. Grid indices are taken modulo the grid.
 [[nodiscard]] int readDENgrid(int tokens, const std::string &path, std::string &title,
                 std::vector<float> &values, int *n, UnitCell &cell);
+// The same over an open stream, read from where it stands on; the caller
+// keeps and closes it.
+[[nodiscard]] int readDENgridStream(int tokens, FILE *file, std::string &title, std::vector<float> &values,
+                                    int *n, UnitCell &cell);
 // Two points per line.
 [[nodiscard]] int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell);
+// The same over an open stream, read from where it stands on; the caller
+// keeps and closes it.
+[[nodiscard]] int readDENgrid2Stream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                     UnitCell &cell);
 // Both return 0; -3 when the file cannot be opened; -1 when the file ends
 // before its points or its symmetry, or a count is out of range (grid
 // size, more than 201 operators or 4 centring translations).
@@ -37,3 +46,8 @@ int DENTokenCount(const std::string &path);
 // count (or a file that ends first) gives -1.
 [[nodiscard]] int readDENfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
+// The same over an open stream, read from where it stands on (the stream
+// must be able to seek: the first data line is read first, then the text
+// again from the same place); the caller keeps and closes it.
+[[nodiscard]] int readDENstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                UnitCell &cell);

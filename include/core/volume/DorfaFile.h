@@ -35,7 +35,14 @@ class UnitCell;
 // that ends early, counts out of range or a record outside the grid.
 [[nodiscard]] int readDORfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell, int dataSet);
+// The same over an open stream, read from its first byte (the layout's
+// offsets count from there); the caller keeps and closes it.
+[[nodiscard]] int readDORstream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                UnitCell &cell, int dataSet);
 
 // The number of data sets of a DORFA file (its type word plus one); 1 when
 // the file cannot be read or its type is not valid.
 [[nodiscard]] int ReadDataSetCount(const std::string &path);
+// The same over an open stream, read from its first byte; the caller keeps
+// and closes it.
+[[nodiscard]] int ReadDataSetCountStream(FILE *file);

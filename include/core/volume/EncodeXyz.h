@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -72,10 +73,15 @@ class EncodeXyz {
                  const std::string &path);
   // Reads the 15 header words: the codec's width, mode and range, and the
   // caller's point counts and cell.
-  int rddxyzhm3d(int *counts, float *cell, const std::string &path);
+  [[nodiscard]] int rddxyzhm3d(int *counts, float *cell, const std::string &path);
   // Reads the spill list and the packed image into `values`, sized to the
   // product of the counts once the file is known to be long enough for them.
-  int dxyzm3din(std::vector<float> &values, const int *counts, const std::string &path);
+  [[nodiscard]] int dxyzm3din(std::vector<float> &values, const int *counts, const std::string &path);
+  // The two passes over an open stream, each read from its first byte (the
+  // layout's offsets count from there) and without the "filename:" line;
+  // the caller keeps and closes it. -1 for bad content.
+  [[nodiscard]] int rddxyzhm3d(int *counts, float *cell, std::FILE *f);
+  [[nodiscard]] int dxyzm3din(std::vector<float> &values, const int *counts, std::FILE *f);
   // Number of codes of 65536 or more of the last file written or read.
   int getNhigh() const { return nhigh; }
 
@@ -84,20 +90,32 @@ class EncodeXyz {
   // Used by the tests only: the text form of the coder interface, which no export offers yet.
   int dxyzascout(const float *values, const int *counts, const float *cell,
                  const std::string &path);
-  int rddxyzhasc(int *counts, float *cell, const std::string &path);
+  [[nodiscard]] int rddxyzhasc(int *counts, float *cell, const std::string &path);
   // Reads the values after the four header lines into `values` (sized to the
   // product of the counts) and sets the range from them.
-  int rddxyzasc(const int *counts, std::vector<float> &values, const std::string &path);
-  int dxyzascin(std::vector<float> &values, int *counts, float *cell, const std::string &path);
+  [[nodiscard]] int rddxyzasc(const int *counts, std::vector<float> &values, const std::string &path);
+  [[nodiscard]] int dxyzascin(std::vector<float> &values, int *counts, float *cell, const std::string &path);
+  // The same three over an open stream, read from where it stands on (the
+  // whole file reads the text twice: the stream must be able to seek back);
+  // the caller keeps and closes it. -1 for bad content.
+  [[nodiscard]] int rddxyzhasc(int *counts, float *cell, std::FILE *f);
+  [[nodiscard]] int rddxyzasc(const int *counts, std::vector<float> &values, std::FILE *f);
+  [[nodiscard]] int dxyzascin(std::vector<float> &values, int *counts, float *cell, std::FILE *f);
 
   // 16-bit word file: 148 header bytes of text, then one little-endian word
   // per value.
   int dxyzwinout(const float *values, const int *counts, const float *cell,
                  const std::string &path);
-  int rddxyzhwin(int *counts, float *cell, const std::string &path);
-  int dxyzwinin(std::vector<float> &values, int *counts, float *cell, const std::string &path);
+  [[nodiscard]] int rddxyzhwin(int *counts, float *cell, const std::string &path);
+  [[nodiscard]] int dxyzwinin(std::vector<float> &values, int *counts, float *cell, const std::string &path);
   // Reads the words with the counts given and the range as it stands.
-  int rddxyzwin(const int *counts, std::vector<float> &values, const std::string &path);
+  [[nodiscard]] int rddxyzwin(const int *counts, std::vector<float> &values, const std::string &path);
+  // The same three over an open stream, read from its first byte (the
+  // layout's offsets count from there); the caller keeps and closes it. -1
+  // for bad content.
+  [[nodiscard]] int rddxyzhwin(int *counts, float *cell, std::FILE *f);
+  [[nodiscard]] int dxyzwinin(std::vector<float> &values, int *counts, float *cell, std::FILE *f);
+  [[nodiscard]] int rddxyzwin(const int *counts, std::vector<float> &values, std::FILE *f);
 
  private:
   float dmin = 0, dmax = 0;

@@ -103,7 +103,14 @@ bool CanStoreAsymmetric(Crystal &phase, std::vector<int> &points);
 // grid or a data-set index above the values per point.
 [[nodiscard]] int readGridFile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                  UnitCell &cell, int dataSet);
+// The same over an open stream, read from its first byte (the layout's
+// offsets count from there); the caller keeps and closes it.
+[[nodiscard]] int readGridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                                 UnitCell &cell, int dataSet);
 
 // The values-per-point word of a general grid file; 1 when it cannot be
 // read.
 int GridFileValueCount(const std::string &path);
+// The same over an open stream, read from its first byte; the caller keeps
+// and closes it.
+int GridFileValueCountStream(FILE *file);

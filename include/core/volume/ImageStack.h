@@ -4,6 +4,7 @@
 // signed 16-bit little-endian pixels, row by row.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class VolDataImg;
@@ -19,6 +20,9 @@ const long long kMaxImagePixels = 1LL << 26;
 // short or its width or height is not between 0 and kMaxImageSide or their
 // product above kMaxImagePixels (the new image then stays empty).
 [[nodiscard]] int ReadImgData(const std::string &path, VolDataImg &stack);
+// The same over an open stream, read from its first byte (the header's
+// offsets count from there); the caller keeps and closes it.
+[[nodiscard]] int ReadImgDataStream(FILE *file, VolDataImg &stack);
 
 // out[i] = in[i] for a non-negative value, (in[i] & 0x7FFF) * 8 for a
 // negative one (the packed form of values above 32767).

@@ -13,6 +13,7 @@
 //   then the packed image: (n0+1)(n1+1) pixels per row, n2+1 rows.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,3 +36,8 @@ class UnitCell;
 // be opened, -1 for bad content (unknown width, counts out of range, a short
 // file, a spill index outside the grid); nothing is changed on failure.
 [[nodiscard]] int readM3Dfile(const std::string &path, std::vector<float> &values, int *n, UnitCell &cell);
+// The same over an open stream, read from its first byte (the layout's
+// offsets count from there); the caller keeps and closes it. `name` is what
+// the progress lines call the file (none when empty).
+[[nodiscard]] int readM3Dstream(FILE *file, std::vector<float> &values, int *n, UnitCell &cell,
+                                const std::string &name = "");

@@ -86,6 +86,9 @@ class Mar3xx {
   // image left empty, for a file that cannot be read, is larger than 1 GiB,
   // or that the checks of the other form refuse.
   bool get_pck(const std::string &path, std::vector<short> &image, long maxPixels = 1L << 28);
+  // The same over an open stream, read from its first byte; the caller
+  // keeps and closes it.
+  [[nodiscard]] bool readPlate(std::FILE *f, std::vector<short> &image, long maxPixels = 1L << 28);
   // The same from the file's bytes. False for a byte-order mark that reads
   // 1234 in neither order, a side below 1, an image above `maxPixels`, high-
   // pixel records beyond the data or naming a pixel outside the image, no

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/model/UnitCell.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 #include "core/volume/TextScanner.h"
@@ -153,12 +153,10 @@ int Finish(const std::vector<Point> &points, const GridSymmetry &sym, const std:
   return 0;
 }
 
-}  // namespace
-
-int DENTokenCount(const std::string &path) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -1;
-  TextScanner s(f.get());
+// The token count of the first data line, the scanner reading the stream
+// from where it stands on.
+int TokenCount(FILE *file) {
+  TextScanner s(file);
   std::string line;
   do {
     if (!s.Line(line, kLineBytes)) return -1;
@@ -175,11 +173,15 @@ int DENTokenCount(const std::string &path) {
   return tokens;
 }
 
-int readDENgrid(int tokens, const std::string &path, std::string &title,
-                std::vector<float> &values, int *n, UnitCell &cell) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  TextScanner s(f.get());
+}  // namespace
+
+int DENTokenCount(const std::string &path) {
+  return ReadFromPath(path, -1, [](FILE *file) { return TokenCount(file); });
+}
+
+int readDENgridStream(int tokens, FILE *file, std::string &title, std::vector<float> &values, int *n,
+                      UnitCell &cell) {
+  TextScanner s(file);
   std::string text, line;
   long long np;
   if (!ReadHead(s, true, text, np)) return -1;
@@ -202,11 +204,16 @@ int readDENgrid(int tokens, const std::string &path, std::string &title,
   return Finish(points, sym, text, title, values, n, s.LineNumberAt(firstPoint) + 1);
 }
 
-int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                 UnitCell &cell) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  TextScanner s(f.get());
+int readDENgrid(int tokens, const std::string &path, std::string &title,
+                std::vector<float> &values, int *n, UnitCell &cell) {
+  return ReadFromPath(path, -3, [&](FILE *file) {
+    return readDENgridStream(tokens, file, title, values, n, cell);
+  });
+}
+
+int readDENgrid2Stream(FILE *file, std::string &title, std::vector<float> &values, int *n,
+                       UnitCell &cell) {
+  TextScanner s(file);
   std::string text;
   long long np;
   if (!ReadHead(s, false, text, np)) return -1;
@@ -226,10 +233,25 @@ int readDENgrid2(const std::string &path, std::string &title, std::vector<float>
   return Finish(points, sym, text, title, values, n, 0);
 }
 
+int readDENgrid2(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell) {
+  return ReadFromPath(path, -3,
+                      [&](FILE *file) { return readDENgrid2Stream(file, title, values, n, cell); });
+}
+
+int readDENstream(FILE *file, std::string &title, std::vector<float> &values, int *n, UnitCell &cell) {
+  // The first data line chooses the layout; the chosen reader then reads
+  // the text again from where it started.
+  const long start = std::ftell(file);
+  if (start < 0) return -1;
+  const int tokens = TokenCount(file);
+  if (tokens != 8 && !(tokens >= 4 && tokens <= 6)) return -1;
+  if (std::fseek(file, start, SEEK_SET) != 0) return -1;
+  if (tokens == 8) return readDENgrid2Stream(file, title, values, n, cell);
+  return readDENgridStream(tokens, file, title, values, n, cell);
+}
+
 int readDENfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell) {
-  const int tokens = DENTokenCount(path);
-  if (tokens == 8) return readDENgrid2(path, title, values, n, cell);
-  if (tokens >= 4 && tokens <= 6) return readDENgrid(tokens, path, title, values, n, cell);
-  return -1;
+  return ReadFromPath(path, -1, [&](FILE *file) { return readDENstream(file, title, values, n, cell); });
 }

@@ -8,8 +8,8 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/BinaryStream.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
@@ -132,11 +132,9 @@ int exportDORfile(const std::string &path, Crystal &phase) {
   return ExportBinaryGrid(path, phase, [](FILE *f, Crystal &c, int) { return WriteDORfile(f, c); }, 0);
 }
 
-int readDORfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                UnitCell &cell, int dataSet) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  BinaryIn in(f.get());
+int readDORstream(FILE *file, std::string &title, std::vector<float> &values, int *n, UnitCell &cell,
+                  int dataSet) {
+  BinaryIn in(file);
   char text[kTitleBytes];
   int32_t type, records;
   if (!in.Bytes(text, kTitleBytes)) return -1;
@@ -205,11 +203,19 @@ int readDORfile(const std::string &path, std::string &title, std::vector<float> 
   return 0;
 }
 
-int ReadDataSetCount(const std::string &path) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return 1;
-  BinaryIn in(f.get());
+int readDORfile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                UnitCell &cell, int dataSet) {
+  return ReadFromPath(path, -3,
+                      [&](FILE *file) { return readDORstream(file, title, values, n, cell, dataSet); });
+}
+
+int ReadDataSetCountStream(FILE *file) {
+  BinaryIn in(file);
   int32_t type;
   if (!in.Skip(kTitleBytes) || !in.Int32(type) || (type != 0 && type != 1)) return 1;
   return type + 1;
+}
+
+int ReadDataSetCount(const std::string &path) {
+  return ReadFromPath(path, 1, [](FILE *file) { return ReadDataSetCountStream(file); });
 }

@@ -4,23 +4,20 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <memory>
 
 #include "core/util/AtomicWrite.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
 #include "core/volume/TextScanner.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File Open(const std::string &path, const char *mode) {
-  File f(std::fopen(path.c_str(), mode));
-  if (!f && mode[0] == 'r') std::cerr << "cannt open " << path << "\n";
+// The file open for reading, or a message and an empty handle.
+FileHandle Open(const std::string &path) {
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
+  if (!f) std::cerr << "cannt open " << path << "\n";
   return f;
 }
 
@@ -108,10 +105,14 @@ int EncodeXyz::dxyzascout(const float *values, const int *counts, const float *c
 }
 
 int EncodeXyz::rddxyzhasc(int *counts, float *cell, const std::string &path) {
-  File f = Open(path, "r");
+  FileHandle f = Open(path);
   if (!f) return -3;
+  return rddxyzhasc(counts, cell, f.get());
+}
+
+int EncodeXyz::rddxyzhasc(int *counts, float *cell, std::FILE *f) {
   char lines[5][81];
-  for (auto &line : lines) get_line(line, sizeof line, f.get());
+  for (auto &line : lines) get_line(line, sizeof line, f);
   int read[3];
   if (std::sscanf(lines[1], "%e %e %e", &cell[0], &cell[1], &cell[2]) != 3 ||
       std::sscanf(lines[2], "%e %e %e", &cell[3], &cell[4], &cell[5]) != 3 ||
@@ -123,12 +124,17 @@ int EncodeXyz::rddxyzhasc(int *counts, float *cell, const std::string &path) {
 }
 
 int EncodeXyz::rddxyzasc(const int *counts, std::vector<float> &values, const std::string &path) {
+  if (EncodedGridSize(counts) < 0) return -1;
+  FileHandle f = Open(path);
+  if (!f) return -3;
+  return rddxyzasc(counts, values, f.get());
+}
+
+int EncodeXyz::rddxyzasc(const int *counts, std::vector<float> &values, std::FILE *f) {
   const long n = EncodedGridSize(counts);
   if (n < 0) return -1;
-  File f = Open(path, "r");
-  if (!f) return -3;
-  skipLines(f.get(), 4);
-  TextScanner scan(f.get());
+  skipLines(f, 4);
+  TextScanner scan(f);
   // Every value takes at least one character and one separator: a file too
   // short for the counts is refused before anything is allocated.
   const long long left = scan.Remaining();
@@ -146,9 +152,20 @@ int EncodeXyz::rddxyzasc(const int *counts, std::vector<float> &values, const st
 
 int EncodeXyz::dxyzascin(std::vector<float> &values, int *counts, float *cell,
                          const std::string &path) {
+  FileHandle f = Open(path);
+  if (!f) return -3;
+  return dxyzascin(values, counts, cell, f.get());
+}
+
+int EncodeXyz::dxyzascin(std::vector<float> &values, int *counts, float *cell, std::FILE *f) {
+  // The values pass reads the text again from where the header began.
+  const long start = std::ftell(f);
+  if (start < 0) return -1;
   return ReadHeaderThenValues(
-      counts, cell, [&](int *c, float *l) { return rddxyzhasc(c, l, path); },
-      [&](const int *c) { return rddxyzasc(c, values, path); });
+      counts, cell, [&](int *c, float *l) { return rddxyzhasc(c, l, f); },
+      [&](const int *c) {
+        return std::fseek(f, start, SEEK_SET) != 0 ? -1 : rddxyzasc(c, values, f);
+      });
 }
 
 int EncodeXyz::dxyzwinout(const float *values, const int *counts, const float *cell,
@@ -189,10 +206,15 @@ int EncodeXyz::dxyzwinout(const float *values, const int *counts, const float *c
 }
 
 int EncodeXyz::rddxyzhwin(int *counts, float *cell, const std::string &path) {
-  File f = Open(path, "rb");
+  FileHandle f = Open(path);
   if (!f) return -3;
+  return rddxyzhwin(counts, cell, f.get());
+}
+
+int EncodeXyz::rddxyzhwin(int *counts, float *cell, std::FILE *f) {
   char header[kWordHeaderBytes];
-  if (std::fread(header, 1, sizeof header, f.get()) != sizeof header) return -1;
+  if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(header, 1, sizeof header, f) != sizeof header)
+    return -1;
   int read[3];
   float mn, mx;
   if (std::sscanf(FieldText(header, kLengthsField).c_str(), "%e %e %e", &cell[0], &cell[1],
@@ -212,18 +234,29 @@ int EncodeXyz::rddxyzhwin(int *counts, float *cell, const std::string &path) {
 
 int EncodeXyz::dxyzwinin(std::vector<float> &values, int *counts, float *cell,
                          const std::string &path) {
+  FileHandle f = Open(path);
+  if (!f) return -3;
+  return dxyzwinin(values, counts, cell, f.get());
+}
+
+int EncodeXyz::dxyzwinin(std::vector<float> &values, int *counts, float *cell, std::FILE *f) {
   return ReadHeaderThenValues(
-      counts, cell, [&](int *c, float *l) { return rddxyzhwin(c, l, path); },
-      [&](const int *c) { return rddxyzwin(c, values, path); });
+      counts, cell, [&](int *c, float *l) { return rddxyzhwin(c, l, f); },
+      [&](const int *c) { return rddxyzwin(c, values, f); });
 }
 
 int EncodeXyz::rddxyzwin(const int *counts, std::vector<float> &values, const std::string &path) {
+  if (EncodedGridSize(counts) < 0) return -1;
+  FileHandle f = Open(path);
+  if (!f) return -3;
+  return rddxyzwin(counts, values, f.get());
+}
+
+int EncodeXyz::rddxyzwin(const int *counts, std::vector<float> &values, std::FILE *f) {
   const long n = EncodedGridSize(counts);
   if (n < 0) return -1;
-  File f = Open(path, "rb");
-  if (!f) return -3;
   std::vector<float> read;
-  if (ReadWords(*this, f.get(), n, read) != 0) return -1;
+  if (ReadWords(*this, f, n, read) != 0) return -1;
   float mn = 0, mx = 0;
   getdminmax(read.data(), n, mn, mx);
   std::cerr << "dmin " << mn << " dmax " << mx << "\n";

@@ -13,6 +13,7 @@
 #include "core/model/VolData.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/BinaryStream.h"
 #include "core/volume/GridReaders.h"
 
@@ -298,11 +299,9 @@ bool AddPoint(BinaryIn &in, int perPoint, int dataSet, float &sum) {
 
 }  // namespace
 
-int readGridFile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
-                 UnitCell &cell, int dataSet) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return -3;
-  BinaryIn in(f.get());
+int readGridStream(FILE *file, std::string &title, std::vector<float> &values, int *n, UnitCell &cell,
+                   int dataSet) {
+  BinaryIn in(file);
   GridFileHead h;
   if (!ReadHead(in, h, true)) return -1;
   const int v = h.perPoint;
@@ -369,11 +368,19 @@ int readGridFile(const std::string &path, std::string &title, std::vector<float>
   return 0;
 }
 
-int GridFileValueCount(const std::string &path) {
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) return 1;
-  BinaryIn in(f.get());
+int readGridFile(const std::string &path, std::string &title, std::vector<float> &values, int *n,
+                 UnitCell &cell, int dataSet) {
+  return ReadFromPath(path, -3,
+                      [&](FILE *file) { return readGridStream(file, title, values, n, cell, dataSet); });
+}
+
+int GridFileValueCountStream(FILE *file) {
+  BinaryIn in(file);
   GridFileHead h;
   if (!ReadHead(in, h, false) || h.perPoint < 1 || h.perPoint > kMaxGridFileValues) return 1;
   return h.perPoint;
+}
+
+int GridFileValueCount(const std::string &path) {
+  return ReadFromPath(path, 1, [](FILE *file) { return GridFileValueCountStream(file); });
 }

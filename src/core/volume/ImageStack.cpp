@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/model/VolDataImg.h"
-#include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/TextSource.h"
 #include "core/volume/BinaryStream.h"
 
 namespace {
@@ -26,18 +26,17 @@ int32_t Word(const unsigned char *h, int at) {
   return v;
 }
 
-}  // namespace
-
-int ReadImgData(const std::string &path, VolDataImg &stack) {
+// Appends a new, empty image to the stack and returns it.
+ImgSliceData *AppendImage(VolDataImg &stack) {
   ImgSliceData *slice = new ImgSliceData;
   stack.slices_.add(slice);
   stack.n_[2] = (int)stack.slices_.size();
-  FileHandle f(std::fopen(path.c_str(), "rb"));
-  if (!f) {
-    IO::PrintError("Failed to read %s\n", path.c_str());
-    return -1;
-  }
-  BinaryIn in(f.get());
+  return slice;
+}
+
+// Reads one image from the stream into the new image `slice` of the stack.
+int ReadImage(FILE *file, VolDataImg &stack, ImgSliceData *slice) {
+  BinaryIn in(file);
   unsigned char h[kHeaderBytes];
   if (!in.Bytes(h, kHeaderBytes)) return -1;
   const int32_t width = Word(h, 768), height = Word(h, 772);
@@ -66,6 +65,22 @@ int ReadImgData(const std::string &path, VolDataImg &stack) {
     slice->pixels_[i / 2] = v;
   }
   return 0;
+}
+
+}  // namespace
+
+int ReadImgDataStream(FILE *file, VolDataImg &stack) { return ReadImage(file, stack, AppendImage(stack)); }
+
+int ReadImgData(const std::string &path, VolDataImg &stack) {
+  // The new image is there even when the file cannot be opened.
+  ImgSliceData *slice = AppendImage(stack);
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
+  if (!f) {
+    IO::PrintError("Failed to read %s\n", path.c_str());
+    return -1;
+  }
+  return ReadImage(f.get(), stack, slice);
 }
 
 void ConvertLBuffer(short *in, float *out, int count) {

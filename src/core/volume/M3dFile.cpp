@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <utility>
 
 #include "core/model/Crystal.h"
@@ -16,6 +15,7 @@
 #include "core/model/VolData.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
 #include "core/volume/Mar3xx.h"
 
@@ -66,14 +66,10 @@ void PutField(char *area, long offset, const char *format, Args... args) {
 // most 128 pixels and costs at least 6 bits.
 long ShortestStream(long n) { return (6 * ((n + 127) / 128) + 7) / 8; }
 
-// Closes a stdio file when it leaves scope.
-struct FileCloser {
-  void operator()(std::FILE *f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-File OpenForReading(const std::string &path) {
-  File f(std::fopen(path.c_str(), "rb"));
+// The file open for reading, or a message and an empty handle.
+FileHandle OpenForReading(const std::string &path) {
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
   if (!f) std::cerr << "cannt open " << path << "\n";
   return f;
 }
@@ -184,11 +180,15 @@ int EncodeXyz::dxyzm3dout(const float *values, const int *counts, const float *c
 }
 
 int EncodeXyz::rddxyzhm3d(int *counts, float *cell, const std::string &path) {
-  File f = OpenForReading(path);
+  FileHandle f = OpenForReading(path);
   if (!f) return -3;
   std::cerr << "filename:" << path << "\n";
+  return rddxyzhm3d(counts, cell, f.get());
+}
+
+int EncodeXyz::rddxyzhm3d(int *counts, float *cell, std::FILE *f) {
   unsigned char head[kHeaderWords * 4];
-  if (std::fread(head, 1, sizeof head, f.get()) != sizeof head) return -1;
+  if (std::fseek(f, 0, SEEK_SET) != 0 || std::fread(head, 1, sizeof head, f) != sizeof head) return -1;
   const int32_t mark = GetInt(head);
   const int32_t width = GetInt(head + 4);
   const int32_t scaled = GetInt(head + 8);
@@ -219,13 +219,18 @@ int EncodeXyz::rddxyzhm3d(int *counts, float *cell, const std::string &path) {
 }
 
 int EncodeXyz::dxyzm3din(std::vector<float> &values, const int *counts, const std::string &path) {
-  const long n = EncodedGridSize(counts);
-  if (n < 0 || nhigh < 0) return -1;
-  File f = OpenForReading(path);
+  if (EncodedGridSize(counts) < 0 || nhigh < 0) return -1;
+  FileHandle f = OpenForReading(path);
   if (!f) return -3;
   std::cerr << "filename:" << path << "\n";
-  if (std::fseek(f.get(), 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(f.get());
+  return dxyzm3din(values, counts, f.get());
+}
+
+int EncodeXyz::dxyzm3din(std::vector<float> &values, const int *counts, std::FILE *f) {
+  const long n = EncodedGridSize(counts);
+  if (n < 0 || nhigh < 0) return -1;
+  if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(f);
   std::cerr << "fdesc size in dxyzm3din:" << size << "\n";
   // Sizes are kept in 32 bits: larger files are not supported.
   if (size < 0 || size > INT_MAX) return -1;
@@ -235,11 +240,11 @@ int EncodeXyz::dxyzm3din(std::vector<float> &values, const int *counts, const st
   std::cerr << "leng " << length << "\n";
   if (length < ShortestStream(n)) return -1;
 
-  if (std::fseek(f.get(), kHeaderBytes, SEEK_SET) != 0) return -1;
+  if (std::fseek(f, kHeaderBytes, SEEK_SET) != 0) return -1;
   std::vector<unsigned char> entries(static_cast<size_t>(spillBytes));
   std::vector<char> stream(static_cast<size_t>(length));
-  if (std::fread(entries.data(), 1, entries.size(), f.get()) != entries.size() ||
-      std::fread(stream.data(), 1, stream.size(), f.get()) != stream.size())
+  if (std::fread(entries.data(), 1, entries.size(), f) != entries.size() ||
+      std::fread(stream.data(), 1, stream.size(), f) != stream.size())
     return -1;
   // Every spill index is checked before any value is stored.
   for (long s = 0; s < nhigh; s++) {
@@ -285,17 +290,26 @@ int exportM3Dfile(const std::string &path, Crystal &phase, int mode) {
   return codec.dxyzm3dout(vol->data_.data(), counts, phase.cell_.cellParam_, path);
 }
 
-int readM3Dfile(const std::string &path, std::vector<float> &values, int *n, UnitCell &cell) {
+int readM3Dstream(FILE *file, std::vector<float> &values, int *n, UnitCell &cell, const std::string &name) {
+  // The header pass, then the data pass over the same bytes.
   EncodeXyz codec;
   int counts[3];
   float lattice[6];
-  int rc = codec.rddxyzhm3d(counts, lattice, path);
+  if (!name.empty()) std::cerr << "filename:" << name << "\n";
+  int rc = codec.rddxyzhm3d(counts, lattice, file);
   if (rc != 0) return rc;
   std::vector<float> read;
-  rc = codec.dxyzm3din(read, counts, path);
+  if (!name.empty()) std::cerr << "filename:" << name << "\n";
+  rc = codec.dxyzm3din(read, counts, file);
   if (rc != 0) return rc;
   values.swap(read);
   for (int k = 0; k < 3; k++) n[k] = counts[k] - 1;
   for (int k = 0; k < 6; k++) cell.cellParam_[k] = lattice[k];
   return 0;
+}
+
+int readM3Dfile(const std::string &path, std::vector<float> &values, int *n, UnitCell &cell) {
+  FileHandle f = OpenForReading(path);
+  if (!f) return -3;
+  return readM3Dstream(f.get(), values, n, cell, path);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/util/TextSource.h"
+
 namespace {
 
 // Bits of a value for each 3-bit width code, and the code of each width.
@@ -293,8 +295,14 @@ bool Mar3xx::get_pck(const char *data, long length, std::vector<short> &image, l
 bool Mar3xx::get_pck(const std::string &path, std::vector<short> &image, long maxPixels) {
   image.clear();
   high_.clear();
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  int error = 0;
+  FileHandle f = OpenSourceFile(path, error);
+  return f && readPlate(f.get(), image, maxPixels);
+}
+
+bool Mar3xx::readPlate(std::FILE *f, std::vector<short> &image, long maxPixels) {
+  image.clear();
+  high_.clear();
   std::string bytes;
   bool ok = std::fseek(f, 0, SEEK_END) == 0;
   const long size = ok ? std::ftell(f) : -1;
@@ -303,7 +311,6 @@ bool Mar3xx::get_pck(const std::string &path, std::vector<short> &image, long ma
     bytes.resize(static_cast<size_t>(size));
     ok = std::fread(&bytes[0], 1, bytes.size(), f) == bytes.size();
   }
-  std::fclose(f);
   return ok && get_pck(bytes.data(), static_cast<long>(bytes.size()), image, maxPixels);
 }
 

@@ -2,10 +2,12 @@
 // their symmetry parts, comment lines and hostile files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/model/UnitCell.h"
+#include "core/util/TextSource.h"
 #include "core/volume/DenFile.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "support/TempDir.h"
@@ -17,6 +19,15 @@ namespace {
 ReadBack Read(const std::string &path) {
   ReadBack r;
   r.status = readDENfile(path, r.title, r.values, r.n, r.cell);
+  return r;
+}
+
+// The same file fed from memory.
+ReadBack ReadText(const std::string &text) {
+  ReadBack r;
+  r.status = ReadFromMemory(text.data(), text.size(), [&](FILE *file) {
+    return readDENstream(file, r.title, r.values, r.n, r.cell);
+  });
   return r;
 }
 
@@ -36,7 +47,6 @@ const char kSymFrac[] =
 }  // namespace
 
 TEST(DenFile, OnePointPerLineWithOneTwoOrThreeValues) {
-  TempDir dir;
   struct {
     const char *what, *points, *symmetry;
     float want;
@@ -47,8 +57,7 @@ TEST(DenFile, OnePointPerLineWithOneTwoOrThreeValues) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    ReadBack r = Read(dir.Write("a.den", std::string("# comment\n* another\ntitle line\n2\n") +
-                                             c.points + c.symmetry));
+    ReadBack r = ReadText(std::string("# comment\n* another\ntitle line\n2\n") + c.points + c.symmetry);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.title, "title line");
     EXPECT_EQ(r.n[2], 4);
@@ -65,28 +74,25 @@ TEST(DenFile, OnePointPerLineWithOneTwoOrThreeValues) {
 }
 
 TEST(DenFile, FractionalTranslationsBecomeGridPoints) {
-  TempDir dir;
   // A 2-fold screw along b on a 4 x 4 x 4 grid: (-x, y + 1/2, -z).
-  ReadBack r = Read(dir.Write("screw.den",
-                              "screw\n1\n1 0 1 2.0\n"
-                              "4 4 4 90 90 90\n4 4 4 2 0 1\n"
-                              "1 0 0 0 1 0 0 0 1 0 0 0\n"
-                              "-1 0 0 0 1 0 0 0 -1 0.0 0.5 0.0\n"
-                              "0 0 0\n"));
+  ReadBack r = ReadText("screw\n1\n1 0 1 2.0\n"
+                        "4 4 4 90 90 90\n4 4 4 2 0 1\n"
+                        "1 0 0 0 1 0 0 0 1 0 0 0\n"
+                        "-1 0 0 0 1 0 0 0 -1 0.0 0.5 0.0\n"
+                        "0 0 0\n");
   ASSERT_EQ(r.status, 0);
   EXPECT_FLOAT_EQ(r.at(1, 0, 1), 2.0f);
   EXPECT_FLOAT_EQ(r.at(3, 2, 3), 2.0f);
 }
 
 TEST(DenFile, TwoPointsPerLineStoreAbsoluteValues) {
-  TempDir dir;
   std::string text = "* not a comment here\n10\n";
   for (int i = 0; i < 10; i++) {
     text += std::to_string(i % 4) + " " + std::to_string(i / 4) + " 1 " + std::to_string(-0.5 * (i + 1));
     text += i % 2 ? "\n" : "  ";
   }
   text += kSymInt;
-  ReadBack r = Read(dir.Write("two.den", text));
+  ReadBack r = ReadText(text);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.title, "* not a comment here");
   EXPECT_FLOAT_EQ(r.at(0, 0, 1), 0.5f);
@@ -95,8 +101,7 @@ TEST(DenFile, TwoPointsPerLineStoreAbsoluteValues) {
 }
 
 TEST(DenFile, AnImageAtTheOriginFillsAllEightCorners) {
-  TempDir dir;
-  ReadBack r = Read(dir.Write("o.den", std::string("origin\n1\n0 0 0 3.0\n") + kSymFrac));
+  ReadBack r = ReadText(std::string("origin\n1\n0 0 0 3.0\n") + kSymFrac);
   ASSERT_EQ(r.status, 0);
   for (int x : {0, 4})
     for (int y : {0, 4})
@@ -104,11 +109,10 @@ TEST(DenFile, AnImageAtTheOriginFillsAllEightCorners) {
 }
 
 TEST(DenFile, EmptyOperatorOrTranslationListStoresNothing) {
-  TempDir dir;
   const char *lists[] = {"4 4 4 90 90 90\n4 4 4 0 0 1\n0 0 0\n",
                          "4 4 4 90 90 90\n4 4 4 1 0 0\n1 0 0 0 1 0 0 0 1 0 0 0\n"};
   for (const char *sym : lists) {
-    ReadBack r = Read(dir.Write("e.den", std::string("empty\n1\n1 1 1 3.0\n") + sym));
+    ReadBack r = ReadText(std::string("empty\n1\n1 1 1 3.0\n") + sym);
     ASSERT_EQ(r.status, 0);
     for (float v : r.values) EXPECT_EQ(v, 0.0f);
   }
@@ -154,7 +158,7 @@ TEST(DenFile, UnknownLayoutsAndHostileFilesAreRefused) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Read(dir.Write("h.den", c.text)).status, -1);
+    EXPECT_EQ(ReadText(c.text).status, -1);
   }
   EXPECT_EQ(Read(dir / "missing.den").status, -1);
   std::string title;
@@ -162,4 +166,29 @@ TEST(DenFile, UnknownLayoutsAndHostileFilesAreRefused) {
   int n[3];
   UnitCell cell;
   EXPECT_EQ(readDENgrid(4, dir / "missing.den", title, values, n, cell), -3);
+}
+
+// The file entry and a stream read alike, and a stream is read from where
+// it stands: the layout is chosen from the first data line and the text is
+// then read again from the same place, not from the start of the stream.
+TEST(DenFile, PathAndStreamReadAlikeFromWhereTheStreamStands) {
+  TempDir dir;
+  std::string two = "two\n2\n1 1 1 -2.0 0 0 1 3.0\n";
+  two += kSymInt;
+  const std::string texts[] = {std::string("# c\r\nt\r\n1\r\n1 2 3 1.5\r\n") + kSymFrac, two};
+  for (const std::string &text : texts) {
+    const ReadBack path = Read(dir.Write("a.den", "\xEF\xBB\xBF" + text));
+    ASSERT_EQ(path.status, 0);
+    const std::string prefix = "not part of the file\n";
+    const std::string bytes = prefix + text;
+    ReadBack r;
+    r.status = ReadFromMemory(bytes.data(), bytes.size(), [&](FILE *file) {
+      if (std::fseek(file, (long)prefix.size(), SEEK_SET) != 0) return -9;
+      return readDENstream(file, r.title, r.values, r.n, r.cell);
+    });
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.title, path.title);
+    EXPECT_EQ(r.values, path.values);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(r.n[k], path.n[k]);
+  }
 }

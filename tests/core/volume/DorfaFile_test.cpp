@@ -2,6 +2,7 @@
 // chooses, two data sets, and hostile files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/TextSource.h"
 #include "core/volume/DorfaFile.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "support/OutputCapture.h"
@@ -26,6 +28,19 @@ ReadBack Read(const std::string &path, int dataSet = 0) {
   ReadBack r;
   r.status = readDORfile(path, r.title, r.values, r.n, r.cell, dataSet);
   return r;
+}
+
+// The same file fed from memory.
+ReadBack ReadBytes(const std::string &bytes, int dataSet = 0) {
+  ReadBack r;
+  r.status = ReadFromMemory(bytes.data(), bytes.size(), [&](FILE *file) {
+    return readDORstream(file, r.title, r.values, r.n, r.cell, dataSet);
+  });
+  return r;
+}
+
+int DataSetCount(const std::string &bytes) {
+  return ReadFromMemory(bytes.data(), bytes.size(), [](FILE *file) { return ReadDataSetCountStream(file); });
 }
 
 // The symmetry part of a written file: position after the records.
@@ -83,6 +98,11 @@ TEST(DorfaFile, P1PhaseListsEveryPointWithTheIdentity) {
   EXPECT_EQ(r.title, "grid test");
   EXPECT_FLOAT_EQ(r.cell.cellParam_[1], 6.0f);
   gridtest::ExpectSameGrid(r.values, r.n, *phase.volData_);
+  // The same bytes from memory read alike.
+  const ReadBack m = ReadBytes(bytes);
+  ASSERT_EQ(m.status, 0);
+  EXPECT_EQ(m.title, r.title);
+  EXPECT_EQ(m.values, r.values);
 }
 
 TEST(DorfaFile, CentredCentrosymmetricGroupWritesItsPrimitiveOperatorsAndLatticeTranslations) {
@@ -150,13 +170,13 @@ TEST(DorfaFile, GridWithoutTheGroupsSymmetryIsWrittenPointByPoint) {
 
 TEST(DorfaFile, TwoDataSetsAreSummedOrChosen) {
   TempDir dir;
-  const std::string path = dir.Write("two.dor", TwoSetFile(1));
+  const std::string two = TwoSetFile(1), path = dir.Write("two.dor", two);
   struct {
     int dataSet;
     float first, second;
   } cases[] = {{0, 11.0f, 22.0f}, {1, 1.0f, 2.0f}, {2, 10.0f, 20.0f}};
   for (const auto &c : cases) {
-    ReadBack r = Read(path, c.dataSet);
+    ReadBack r = ReadBytes(two, c.dataSet);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.title, "two sets");
     EXPECT_FLOAT_EQ(r.values[0], c.first);
@@ -165,14 +185,16 @@ TEST(DorfaFile, TwoDataSetsAreSummedOrChosen) {
     EXPECT_FLOAT_EQ(r.values[26], c.first);
   }
   EXPECT_EQ(ReadDataSetCount(path), 2);
-  EXPECT_EQ(ReadDataSetCount(dir.Write("one.dor", TwoSetFile(0))), 1);
+  EXPECT_EQ(DataSetCount(two), 2);
+  EXPECT_EQ(DataSetCount(TwoSetFile(0)), 1);
+  EXPECT_EQ(DataSetCount(TwoSetFile(2)), 1);
+  EXPECT_EQ(DataSetCount(two.substr(0, 83)), 1);
   EXPECT_EQ(ReadDataSetCount(dir / "missing.dor"), 1);
 }
 
 TEST(DorfaFile, WrongTypeIsAnnouncedAndRefused) {
-  TempDir dir;
   OutputCapture out;
-  EXPECT_EQ(Read(dir.Write("t.dor", TwoSetFile(2))).status, -1);
+  EXPECT_EQ(ReadBytes(TwoSetFile(2)).status, -1);
   EXPECT_EQ(out.out(),
             "=====================================\nWrong type of the MEM data set file.\n"
             "=====================================\n");
@@ -181,7 +203,7 @@ TEST(DorfaFile, WrongTypeIsAnnouncedAndRefused) {
 TEST(DorfaFile, HostileFilesAreRefused) {
   TempDir dir;
   const std::string good = TwoSetFile(0);
-  ASSERT_EQ(Read(dir.Write("good.dor", good)).status, 0);
+  ASSERT_EQ(ReadBytes(good).status, 0);
   auto with = [&](size_t at, int32_t v) {
     std::string s = good;
     Bytes b;
@@ -210,7 +232,7 @@ TEST(DorfaFile, HostileFilesAreRefused) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Read(dir.Write("h.dor", c.bytes)).status, -1);
+    EXPECT_EQ(ReadBytes(c.bytes).status, -1);
   }
   EXPECT_EQ(Read(dir / "missing.dor").status, -3);
 }

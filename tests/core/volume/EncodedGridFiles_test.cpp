@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
 #include "support/TempDir.h"
 
@@ -104,6 +105,19 @@ TEST(EncodedGrid, TextFileRoundTripsWithinItsSixDigits) {
   for (float x : v) mn = std::min(mn, x), mx = std::max(mx, x);
   EXPECT_NEAR(in.getDmin(), mn, 1e-4);
   EXPECT_NEAR(in.getDmax(), mx, 1e-4);
+
+  // A stream is read from where it stands: the header, then the values
+  // from the same place again.
+  const std::string prefix = "not part of the file\n", bytes = prefix + text;
+  EncodeXyz fromMemory;
+  std::vector<float> again;
+  ASSERT_EQ(ReadFromMemory(bytes.data(), bytes.size(),
+                           [&](FILE *file) {
+                             if (std::fseek(file, (long)prefix.size(), SEEK_SET) != 0) return -9;
+                             return fromMemory.dxyzascin(again, counts, cell, file);
+                           }),
+            0);
+  EXPECT_EQ(again, back);
 }
 
 TEST(EncodedGrid, WordFileRoundTripsWithinItsCodes) {
@@ -126,6 +140,13 @@ TEST(EncodedGrid, WordFileRoundTripsWithinItsCodes) {
   int counts[3];
   float cell[6];
   ASSERT_EQ(in.dxyzwinin(back, counts, cell, path), 0);
+  // The same bytes from memory read alike.
+  EncodeXyz fromMemory(20, 1);
+  std::vector<float> again;
+  ASSERT_EQ(ReadFromMemory(b.data(), b.size(),
+                           [&](FILE *file) { return fromMemory.dxyzwinin(again, counts, cell, file); }),
+            0);
+  EXPECT_EQ(again, back);
   EXPECT_EQ(counts[0], 4);
   EXPECT_EQ(cell[5], 120.0f);
   ASSERT_EQ(back.size(), v.size());
@@ -166,13 +187,13 @@ TEST(EncodedGrid, BadFilesAreRefusedAndLeaveTheValues) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string path = dir.Write("bad", c.bytes);
     std::vector<float> values = {7.0f};
     int counts[3] = {0, 0, 0};
     float cell[6] = {};
     EncodeXyz r(20, 1);
-    const int rc = c.word ? r.dxyzwinin(values, counts, cell, path)
-                          : r.dxyzascin(values, counts, cell, path);
+    const int rc = ReadFromMemory(c.bytes.data(), c.bytes.size(), [&](FILE *file) {
+      return c.word ? r.dxyzwinin(values, counts, cell, file) : r.dxyzascin(values, counts, cell, file);
+    });
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(values, std::vector<float>{7.0f});
     EXPECT_EQ(counts[0], 0);

@@ -11,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
+#include "core/util/TextSource.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridFileTestUtil.h"
 #include "support/OutputCapture.h"
@@ -28,6 +29,15 @@ const std::string kData = std::string(NORIX_TEST_DATA_DIR) + "volume/gridfiles/"
 ReadBack Read(const std::string &path, int dataSet = 0) {
   ReadBack r;
   r.status = readGridFile(path, r.title, r.values, r.n, r.cell, dataSet);
+  return r;
+}
+
+// The same file fed from memory.
+ReadBack ReadBytes(const std::string &bytes, int dataSet = 0) {
+  ReadBack r;
+  r.status = ReadFromMemory(bytes.data(), bytes.size(), [&](FILE *file) {
+    return readGridStream(file, r.title, r.values, r.n, r.cell, dataSet);
+  });
   return r;
 }
 
@@ -132,6 +142,11 @@ TEST(GridFile, P1GridsRoundTripExactlyInBothVariants) {
     EXPECT_EQ(r.title, "grid test");
     EXPECT_FLOAT_EQ(r.cell.cellParam_[2], 7.0f);
     gridtest::ExpectSameGrid(r.values, r.n, *phase.volData_);
+    // The same bytes from memory read alike.
+    const ReadBack m = ReadBytes(bytes);
+    ASSERT_EQ(m.status, 0);
+    EXPECT_EQ(m.title, r.title);
+    EXPECT_EQ(m.values, r.values);
   }
 }
 
@@ -221,7 +236,7 @@ TEST(GridFile, ExtraBlockAndSeveralValuesPerPoint) {
     float atOne;
   } cases[] = {{0, 101.0f}, {1, 1.0f}, {2, 100.0f}};
   for (const auto &c : cases) {
-    ReadBack r = Read(path, c.dataSet);
+    ReadBack r = ReadBytes(b.s, c.dataSet);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.title, "hand made");
     EXPECT_EQ(r.n[0], 2);
@@ -229,8 +244,11 @@ TEST(GridFile, ExtraBlockAndSeveralValuesPerPoint) {
     EXPECT_FLOAT_EQ(r.values[2], r.values[0]);  // repeated plane completed
     EXPECT_FLOAT_EQ(r.cell.cellParam_[5], 120.0f);
   }
-  EXPECT_EQ(Read(path, 3).status, -1);
+  EXPECT_EQ(ReadBytes(b.s, 3).status, -1);
   EXPECT_EQ(GridFileValueCount(path), 2);
+  EXPECT_EQ(ReadFromMemory(b.s.data(), b.s.size(), [](FILE *file) { return GridFileValueCountStream(file); }),
+            2);
+  EXPECT_EQ(GridFileValueCount(dir / "missing.pgrid"), 1);
 }
 
 TEST(GridFile, HostileHeadersAreRefused) {
@@ -282,10 +300,10 @@ TEST(GridFile, HostileHeadersAreRefused) {
   last.resize(last.size() - 8);
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Read(dir.Write("h.ggrid", c.bytes)).status, -1);
+    EXPECT_EQ(ReadBytes(c.bytes).status, -1);
   }
   // The same symmetric frame with sound counts reads.
-  ReadBack ok = Read(dir.Write("ok.pgrid", symmetric(1, 0, 1, 1, 13)));
+  ReadBack ok = ReadBytes(symmetric(1, 0, 1, 1, 13));
   EXPECT_EQ(ok.status, 0);
   EXPECT_FLOAT_EQ(ok.values[13], 2.0f);
   EXPECT_EQ(Read(dir / "missing.ggrid").status, -3);

@@ -12,7 +12,10 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
+#include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -92,6 +96,14 @@ ReadBack Read(const std::string &path) {
   return r;
 }
 
+// The same file fed from memory.
+ReadBack ReadBytes(const std::string &bytes) {
+  ReadBack r;
+  r.rc = ReadFromMemory(bytes.data(), bytes.size(),
+                        [&](FILE *file) { return readM3Dstream(file, r.values, r.n, r.cell); });
+  return r;
+}
+
 }  // namespace
 
 TEST(M3dFile, EveryModeReadsBackWithinItsQuantisation) {
@@ -134,6 +146,10 @@ TEST(M3dFile, EveryModeReadsBackWithinItsQuantisation) {
     // plus single-precision rounding of the value.
     for (size_t i = 0; i < grid.size(); i++)
       EXPECT_NEAR(r.values[i], grid[i], c.step + 4e-7 * std::fabs(mx - mn) + 1e-6) << i;
+    // The same bytes from memory read alike.
+    const ReadBack m = ReadBytes(bytes);
+    ASSERT_EQ(m.rc, 0);
+    EXPECT_EQ(m.values, r.values);
   }
 }
 
@@ -303,8 +319,7 @@ TEST(M3dFile, FlatGridsAndZeroCodeRangesReadBackAsTheirMinimum) {
   PutFloatAt(b, 52, 0.7f);
   PutWordAt(b, 56, 0);
   b.erase(1024, 8 * static_cast<size_t>(WordAt(ReadAll(path), 56)));
-  const std::string edited = dir.Write("edited.m3d", b);
-  ReadBack r = Read(edited);
+  ReadBack r = ReadBytes(b);
   ASSERT_EQ(r.rc, 0);
   for (float v : r.values) EXPECT_EQ(v, 0.2f);
 }
@@ -343,11 +358,11 @@ TEST(M3dFile, HostileHeadersAreRefusedAndChangeNothing) {
       PutWordAt(b, 40, 65536);
       PutWordAt(b, 44, 65536);
     }
-    const std::string path = dir.Write("bad.m3d", b);
     ReadBack r;
     r.values = {1.0f, 2.0f};
     r.cell.cellParam_[0] = 9.0f;
-    r.rc = readM3Dfile(path, r.values, r.n, r.cell);
+    r.rc = ReadFromMemory(b.data(), b.size(),
+                          [&](FILE *file) { return readM3Dstream(file, r.values, r.n, r.cell); });
     EXPECT_EQ(r.rc, -1);
     EXPECT_EQ(r.values, (std::vector<float>{1.0f, 2.0f}));
     EXPECT_EQ(r.cell.cellParam_[0], 9.0f);
@@ -356,13 +371,45 @@ TEST(M3dFile, HostileHeadersAreRefusedAndChangeNothing) {
   // Truncated files: inside the header words, and inside the spill list.
   for (size_t len : {size_t(0), size_t(30), size_t(59), size_t(1028)}) {
     SCOPED_TRACE(len);
-    EXPECT_EQ(Read(dir.Write("short.m3d", bytes.substr(0, len))).rc, -1);
+    EXPECT_EQ(ReadBytes(bytes.substr(0, len)).rc, -1);
   }
   EXPECT_EQ(Read(dir / "missing.m3d").rc, -3);
   // The byte-order mark is not checked.
   std::string other = bytes;
   PutWordAt(other, 0, 4321);
-  EXPECT_EQ(Read(dir.Write("mark.m3d", other)).rc, 0);
+  EXPECT_EQ(ReadBytes(other).rc, 0);
+}
+
+// The progress lines name the file in each of the two passes; a stream
+// read without a name names none.
+TEST(M3dFile, FileEntryNamesTheFileInBothPasses) {
+  TempDir dir;
+  OutputCapture quiet;
+  const int n[3] = {3, 3, 3};
+  Scene scene(1);
+  SetGrid(scene, n, SampleGrid(n, 2.0f));
+  const std::string path = dir / "named.m3d";
+  ASSERT_EQ(exportM3Dfile(path, *scene.phases_[0], 1), 0);
+  auto lines = [](const std::function<int()> &read) {
+    std::ostringstream err;
+    std::streambuf *was = std::cerr.rdbuf(err.rdbuf());
+    const int rc = read();
+    std::cerr.rdbuf(was);
+    EXPECT_EQ(rc, 0);
+    return err.str();
+  };
+  const std::string named = lines([&] { return Read(path).rc; });
+  const std::string line = "filename:" + path + "\n";
+  const size_t first = named.find(line);
+  ASSERT_NE(first, std::string::npos) << named;
+  EXPECT_NE(named.find(line, first + 1), std::string::npos) << named;
+  EXPECT_NE(named.find("fdesc size in dxyzm3din:"), std::string::npos);
+  const std::string bytes = ReadAll(path);
+  const std::string unnamed = lines([&] { return ReadBytes(bytes).rc; });
+  EXPECT_EQ(unnamed.find("filename:"), std::string::npos) << unnamed;
+  std::string expected = named;
+  for (size_t at; (at = expected.find(line)) != std::string::npos;) expected.erase(at, line.size());
+  EXPECT_EQ(unnamed, expected);
 }
 
 TEST(M3dFile, ExportAndReadDispatchers) {

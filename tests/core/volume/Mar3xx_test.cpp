@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/util/TextSource.h"
+
 namespace {
 
 const std::string kPck = std::string(NORIX_TEST_DATA_DIR) + "volume/pck/";
@@ -305,6 +307,14 @@ TEST(PlateFile, ReadsFilesWrittenByFabio) {
     Mar3xx m;
     std::vector<short> img;
     ASSERT_TRUE(m.get_pck(kPck + e.file, img));
+    // The same bytes from a stream read alike.
+    const std::string bytes = ReadAll(kPck + e.file);
+    Mar3xx fromStream;
+    std::vector<short> again;
+    EXPECT_EQ(ReadFromMemory(bytes.data(), bytes.size(),
+                             [&](FILE *f) { return fromStream.readPlate(f, again) ? 0 : 1; }),
+              0);
+    EXPECT_EQ(again, img);
     EXPECT_EQ(m.X, e.x);
     EXPECT_EQ(m.Y, e.y);
     const Mar3xx::PlateHeader &h = m.plateHeader();
