@@ -6,9 +6,10 @@ and /work/shared/testdata) through
 
     PROGRAM -nogui -i FILE -o out.cif
 
-with the OLD and the NEW program, each with a fresh preference folder, and
-sorts the files into: read the same (the same CIF written), read but
-written differently, newly refused (read by OLD, refused by NEW), newly
+with the OLD and the NEW program, each with a fresh preference folder (a
+file that both refuse to write as CIF, a grid without sites, is run again
+with "-o out.ggrid", the program's own grid file), and sorts the files
+into: read the same (the same file written), read but written differently, newly refused (read by OLD, refused by NEW), newly
 read, and refused by both. With --made, the OLD program first writes the
 native file of every structure it reads and the grid files of the test
 grids, and both programs then read those too: a file an earlier build
@@ -39,12 +40,12 @@ STRUCTURES = (".cif", ".mcif", ".vasp", ".cube", ".xsf", ".exp", ".lst", ".cry",
 GRIDS = ("grd", "3ed", "ggrid", "pgrid", "m3d")
 
 
-def run(program, path, out, work):
+def run(program, path, out, work, ext=".cif"):
     """(status, output, written bytes or None) of one batch run in a fresh folder."""
     folder = tempfile.mkdtemp(dir=work)
     os.makedirs(os.path.join(folder, "pref"))
     env = dict(os.environ, NORIX_PREF=os.path.join(folder, "pref"), OPENBLAS_NUM_THREADS="1")
-    out = out or os.path.join(folder, "out.cif")
+    out = out or os.path.join(folder, "out" + ext)
     try:
         p = subprocess.run([program, "-nogui", "-i", path, "-o", out], cwd=folder, env=env,
                            capture_output=True, timeout=120)
@@ -99,9 +100,20 @@ def main():
             files += make_files(args.old, files, made, work)
 
         def both(path):
-            return path, run(args.old, path, None, work), run(args.new, path, None, work)
+            a, b = run(args.old, path, None, work), run(args.new, path, None, work)
+            if a[0] != 0 and b[0] != 0:
+                # A grid alone has no sites to write as CIF: its title and
+                # values are compared through the program's own grid file,
+                # which keeps every value's bits.
+                ga = run(args.old, path, None, work, ".ggrid")
+                gb = run(args.new, path, None, work, ".ggrid")
+                if ga[0] == 0 or gb[0] == 0:
+                    grids.add(path)
+                    a, b = ga, gb
+            return path, a, b
 
         counts = collections.Counter()
+        grids = set()
         with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
             for path, a, b in pool.map(both, files):
                 if a[0] != 0 and b[0] != 0:
@@ -118,7 +130,8 @@ def main():
                 if kind not in ("same", "refused by both"):
                     last = (b[1] or a[1]).splitlines()[-1:] or [""]
                     print("%-20s %s  (%s)" % (kind, path, last[0]))
-        print("%d files: %s" % (len(files), ", ".join("%s %d" % kv for kv in sorted(counts.items()))))
+        print("%d files: %s (%d of them compared as grids)" %
+              (len(files), ", ".join("%s %d" % kv for kv in sorted(counts.items())), len(grids)))
         return 1 if counts["newly refused"] or counts["written differently"] else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
