@@ -9,8 +9,9 @@ and /work/shared/testdata) through
 with the OLD and the NEW program, each with a fresh preference folder (a
 file that both refuse to write as CIF, a grid without sites, is run again
 with "-o out.ggrid", the program's own grid file), and sorts the files
-into: read the same (the same file written), read but written differently, newly refused (read by OLD, refused by NEW), newly
-read, and refused by both. With --made, the OLD program first writes the
+into: read the same (the same file written), read but written
+differently, newly refused (read by OLD, refused by NEW), newly read, and
+refused by both. With --made, the OLD program first writes the
 native file of every structure it reads and the grid files of the test
 grids, and both programs then read those too: a file an earlier build
 wrote must stay readable.
