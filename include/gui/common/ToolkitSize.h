@@ -16,6 +16,19 @@ void KeepToolkitMinSize(wxWindow *window);
 
 class wxListCtrl;
 class wxDataViewCtrl;
+class wxString;
+class wxTextCtrl;
+
+// The width a one-line field needs to show `text` whole without scrolling
+// it: the text as the toolkit's entry lays it out in its own font, the
+// entry's padding, border and margin, and a pixel for the caret; at least
+// the toolkit's own estimate from the window's font.
+int EntryWidthForText(wxTextCtrl *field, const wxString &text);
+// Scrolls a one-line field back to the start of its text. The toolkit's
+// entry scrolls a text wider than itself to keep the caret in sight while
+// it is typed, and keeps that scroll when the field is widened later: the
+// start of the number then stays hidden.
+void ShowTextFromStart(wxTextCtrl *field);
 
 // Widens each column of a report list to show its widest cell text whole
 // (measured with the list's font); columns never narrow.

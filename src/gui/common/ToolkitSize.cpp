@@ -7,6 +7,7 @@
 
 #include <wx/dataview.h>
 #include <wx/listctrl.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 wxSize ToolkitMinSize(wxWindow *window) {
@@ -27,6 +28,39 @@ void KeepToolkitMinSize(wxWindow *window) {
   const wxSize now = window->GetEffectiveMinSize();
   window->SetMinSize(wxSize(std::max(now.GetWidth(), toolkit.GetWidth()),
                             std::max(now.GetHeight(), toolkit.GetHeight())));
+}
+
+int EntryWidthForText(wxTextCtrl *field, const wxString &text) {
+  if (!field) return 0;
+  const int estimate = field->GetSizeFromTextSize(field->GetTextExtent(text)).GetWidth();
+  GtkWidget *widget = field->GetHandle();
+  if (!widget || !GTK_IS_ENTRY(widget)) return estimate;
+  PangoLayout *layout = gtk_widget_create_pango_layout(widget, text.utf8_str());
+  PangoRectangle logical{};
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
+  g_object_unref(layout);
+  GtkStyleContext *style = gtk_widget_get_style_context(widget);
+  const GtkStateFlags state = gtk_style_context_get_state(style);
+  GtkBorder padding{}, border{}, margin{};
+  gtk_style_context_get_padding(style, state, &padding);
+  gtk_style_context_get_border(style, state, &border);
+  gtk_style_context_get_margin(style, state, &margin);
+  const int frame = padding.left + padding.right + border.left + border.right + margin.left +
+                    margin.right;
+  return std::max(estimate, logical.width + frame + 1);
+}
+
+void ShowTextFromStart(wxTextCtrl *field) {
+  GtkWidget *widget = field ? field->GetHandle() : nullptr;
+  if (!widget || !GTK_IS_ENTRY(widget)) return;
+  // Moving the caret makes the entry work out its scroll again; from the
+  // end to the start, so that it moves whatever place it had.
+  GtkEditable *editable = GTK_EDITABLE(widget);
+  int start = 0, end = 0;
+  const bool selected = gtk_editable_get_selection_bounds(editable, &start, &end);
+  gtk_editable_set_position(editable, -1);
+  gtk_editable_set_position(editable, 0);
+  if (selected) gtk_editable_select_region(editable, start, end);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <wx/weakref.h>
 
 #include "gui/common/Events.h"
+#include "gui/common/ToolkitSize.h"
 
 wxBEGIN_EVENT_TABLE(nxTextCtrl, wxTextCtrl)
   EVT_KILL_FOCUS(nxTextCtrl::OnKillFocus)
@@ -160,15 +161,20 @@ bool Widen(wxTextCtrl *field, int need) {
 
 void nxTextCtrl::ShowWhole(const wxString &text) {
   if (text.empty()) return;
-  const int need = GetSizeFromTextSize(GetTextExtent(text)).GetWidth();
+  const int need = EntryWidthForText(this, text);
   if (GetMinSize().GetWidth() < need || GetSize().GetWidth() < need) Widen(this, need);
+  // The number is shown from its first digit, also where the entry had
+  // scrolled it while it was typed into a narrower field.
+  ShowTextFromStart(this);
   // A field not yet on screen measures with the font it will have only once
   // it is shown, and the window that holds it may still set its size while
   // it is being built: the text is measured again when that is done.
   if (!IsShownOnScreen() || GetSize().GetWidth() < need)
     CallAfter([this] {
       const wxString now = GetValue();
-      if (!now.empty()) Widen(this, GetSizeFromTextSize(GetTextExtent(now)).GetWidth());
+      if (now.empty()) return;
+      Widen(this, EntryWidthForText(this, now));
+      ShowTextFromStart(this);
     });
 }
 

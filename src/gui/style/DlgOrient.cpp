@@ -26,8 +26,9 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-const char *const kDirectionLabels[3] = {"u : ", "v : ", "w : "};
-const char *const kNormalLabels[3] = {"h : ", "k : ", "l : "};
+// The labels keep their leading blank whichever mode they are shown in.
+const char *const kDirectionLabels[3] = {" u : ", " v : ", " w : "};
+const char *const kNormalLabels[3] = {" h : ", " k : ", " l : "};
 
 }  // namespace
 
@@ -61,7 +62,7 @@ DlgOrient::DlgOrient(nxGLCanvas *view, wxWindowID id, const wxString &title, con
     double *value = k < 3 ? &projection_[k] : &upward_[k - 3];
     fields_[k] = new nxTextCtrl(this, wxID_ANY, value, -1, wxDefaultPosition,
                                 wxSize(fieldWidth, -1), wxTE_PROCESS_ENTER);
-    const wxString text = wxString(" ") + (k < 3 ? kDirectionLabels[k] : kNormalLabels[k - 3]);
+    const wxString text = k < 3 ? kDirectionLabels[k] : kNormalLabels[k - 3];
     labels_[k] = new wxStaticText(this, wxID_ANY, text);
   }
 

@@ -37,6 +37,7 @@
 #include <wx/statusbr.h>
 #include <wx/testing.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "ChildProcess.h"
 #include "AxisTurn.h"
@@ -366,6 +367,50 @@ TEST_F(SliceWindow, LevelsOfTheSliceShowWholeWhenTheWindowOpens) {
     for (const std::string &cut : CutTextsOf(panel->Field(id))) ADD_FAILURE() << cut;
   for (const std::string &uneven : UnevenFields(window)) ADD_FAILURE() << uneven;
   SaveScreenshot(window, "slice-levels-whole");
+  Close(window);
+}
+
+// A level typed with the keyboard into a field too narrow for it, then
+// committed with Enter: the field makes room and shows the number from its
+// first digit (the toolkit's entry had scrolled its text while it was
+// typed, hiding the start of the number, and keeps that scroll unless told).
+TEST_F(SliceWindow, ALevelTypedIntoANarrowFieldShowsWholeAfterEnter) {
+  Document *doc = ShowGridWithSlice();
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DPanel *panel = window->GetPanel();
+  auto *book = dynamic_cast<wxNotebook *>(panel->FindWindow("notebook"));
+  ASSERT_NE(book, nullptr);
+  book->SetSelection(1);
+  Pump(100);
+  const struct {
+    int id;
+    const char *typed, *shown;
+  } levels[] = {{nx2DPanel::ID_CONTOUR_MAX, "0.0081", "0.0081"},
+                {nx2DPanel::ID_CONTOUR_MIN, "0.000812345", "0.000812345"},
+                {nx2DPanel::ID_CONTOUR_INTERVAL, "0.00810000", "0.0081"}};
+  wxUIActionSimulator sim;
+  for (const auto &level : levels) {
+    SCOPED_TRACE(level.typed);
+    nxTextCtrl *field = panel->Field(level.id);
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(PumpUntil([field] { return field->IsShownOnScreen(); }));
+    sim.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(10, 8));
+    sim.MouseClick();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == field; }));
+    // The focus may have come with Enter in the field before: the click
+    // is taken before the text is chosen.
+    Pump(100);
+    field->SelectAll();
+    sim.Text(level.typed);
+    ASSERT_TRUE(PumpUntil([&] { return field->GetValue() == level.typed; })) << field->GetValue();
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() != field; }));
+    Pump(100);
+    EXPECT_EQ(field->GetValue(), level.shown);
+    for (const std::string &cut : CutTextsOf(field)) ADD_FAILURE() << cut;
+    SaveScreenshot(window, "slice-levels-typed-" + std::to_string(level.id));
+  }
   Close(window);
 }
 

@@ -151,7 +151,7 @@ TEST_F(OrientationDialog, ModesRelabelTheFieldsAndReadTheNumbersAnew) {
   SetVectors(dialog, {1, 1, 0}, {0, 0, 1});
 
   ChooseMode(dialog, DlgOrient::MODE_NORMAL);
-  const char *normal[6] = {"h : ", "k : ", "l : ", "u : ", "v : ", "w : "};
+  const char *normal[6] = {" h : ", " k : ", " l : ", " u : ", " v : ", " w : "};
   for (int k = 0; k < 6; k++) EXPECT_EQ(dialog->GetLabel(k)->GetLabel(), normal[k]) << k;
   EXPECT_EQ(dialog->GetField(0)->GetValue(), "1");
   Click(dialog, wxID_APPLY);
@@ -159,7 +159,7 @@ TEST_F(OrientationDialog, ModesRelabelTheFieldsAndReadTheNumbersAnew) {
   // (60 degrees from a); the normal to (1 0 0), a*, lies 30 degrees from a.
   const Matrix4D normalView = scene()->view_;
   ChooseMode(dialog, DlgOrient::MODE_DIRECTION);
-  const char *direction[6] = {"u : ", "v : ", "w : ", "h : ", "k : ", "l : "};
+  const char *direction[6] = {" u : ", " v : ", " w : ", " h : ", " k : ", " l : "};
   for (int k = 0; k < 6; k++) EXPECT_EQ(dialog->GetLabel(k)->GetLabel(), direction[k]) << k;
   Click(dialog, wxID_APPLY);
   const Matrix4D directionView = scene()->view_;

@@ -133,6 +133,30 @@ void CheckList(wxListCtrl *list, std::vector<std::string> &out) {
   }
 }
 
+// What the toolkit's entry itself shows: the text as it lays it out, in
+// the entry's own font, fits the area inside its frame and padding, and
+// the entry does not scroll it (a scrolled entry hides the start of the
+// number, the first digit cut in half at the left edge).
+void CheckEntry(wxTextCtrl *field, const wxString &text, std::vector<std::string> &out) {
+  GtkWidget *widget = field->GetHandle();
+  if (!widget || !GTK_IS_ENTRY(widget) || !gtk_widget_get_realized(widget) ||
+      !field->IsShownOnScreen())
+    return;
+  GtkEntry *entry = GTK_ENTRY(widget);
+  GdkRectangle area{};
+  gtk_entry_get_text_area(entry, &area);
+  PangoRectangle logical{};
+  pango_layout_get_pixel_extents(gtk_entry_get_layout(entry), nullptr, &logical);
+  int offset = 0;
+  g_object_get(entry, "scroll-offset", &offset, nullptr);
+  if (logical.width > area.width || offset != 0)
+    out.push_back(Describe(field) + ": \"" + std::string(text.utf8_str()) + "\" is " +
+                  std::to_string(logical.width) + " px wide in a text area of " +
+                  std::to_string(area.width) + " px (field " +
+                  std::to_string(field->GetSize().GetWidth()) + " px), scrolled by " +
+                  std::to_string(offset) + " px");
+}
+
 void CheckOne(wxWindow *w, std::vector<std::string> &out) {
   if (wxSpinCtrl *spin = dynamic_cast<wxSpinCtrl *>(w)) {
     const wxString text = wxString::Format("%d", spin->GetValue());
@@ -156,6 +180,8 @@ void CheckOne(wxWindow *w, std::vector<std::string> &out) {
     const int need = field->GetSizeFromTextSize(field->GetTextExtent(text)).GetWidth();
     if (need > field->GetSize().GetWidth())
       out.push_back(Cut(w, text, need, field->GetSize().GetWidth()));
+    else
+      CheckEntry(field, text, out);
   } else if (wxDataViewCtrl *view = dynamic_cast<wxDataViewCtrl *>(w)) {
     CheckDataView(view, out);
   } else if (wxListCtrl *list = dynamic_cast<wxListCtrl *>(w)) {

@@ -9,6 +9,7 @@
 // and dialog that driving their controls opens in turn: the slice properties
 // of the 2D window, the dialogs of the powder window, the editors behind
 // "New..." buttons, and so on.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,11 +25,15 @@
 #include <wx/choice.h>
 #include <wx/colordlg.h>
 #include <wx/combobox.h>
+#include <wx/dataview.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobox.h>
 #include <wx/radiobut.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -39,6 +44,7 @@
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "gui/common/Events.h"
+#include "gui/common/OpenWildcard.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
 #include "gui/mainwindow/NorixFrame.h"
@@ -117,6 +123,7 @@ bool IsSpin(wxWindow *c) {
 
 bool IsControl(wxWindow *c) {
   return dynamic_cast<wxCheckBox *>(c) || dynamic_cast<wxRadioButton *>(c) ||
+         dynamic_cast<wxRadioBox *>(c) ||
          dynamic_cast<wxChoice *>(c) || IsButton(c) || IsSpin(c) || ActsOnEnter(c);
 }
 
@@ -153,14 +160,17 @@ std::string Caption(wxWindow *c) {
 }
 
 // What names a control in kReadOnApply: its label; for a choice, which has
-// none, its first item in brackets; for a field or a spin control the text
-// before it in braces.
+// none, and a radio box without a label its first item in brackets; for a
+// field or a spin control the text before it in braces.
 std::string Label(wxWindow *c) {
   if (ActsOnEnter(c) || IsSpin(c)) return "{" + Caption(c) + "}";
   std::string label = Utf8(c->GetLabel());
-  if (label.empty())
+  if (label.empty()) {
     if (auto *choice = dynamic_cast<wxChoice *>(c))
       if (choice->GetCount() > 0) label = "[" + Utf8(choice->GetString(0)) + "]";
+    if (auto *box = dynamic_cast<wxRadioBox *>(c))
+      if (box->GetCount() > 0) label = "[" + Utf8(box->GetString(0)) + "]";
+  }
   if (label.empty() && IsButton(c)) label = "<" + Utf8(c->GetName()) + " " + std::to_string(c->GetId()) + ">";
   return label;
 }
@@ -212,6 +222,16 @@ const std::set<std::string> kReadOnApply = {
     "line_profile|{Number of data points: }",
     "peak_search|{Max. number of peaks (0 for all): }",
     "voronoi|{Max. number of peaks (0 for all): }",
+    // The choices that the command reads once its dialog ends: the data of
+    // imported reflections, the operation, data set and factor of an
+    // imported grid, the unit of the density conversion, where Preferences
+    // open a new file.
+    "choose data to import|[Fo - Fc]",
+    "choose operations|Operation",
+    "choose operations|[Read all Data]",
+    "choose operations|{Factor = }",
+    "density_conversion|The unit of length",
+    "preferences|Open a new file in",
     // The editor of a new vector, read at its OK.
     "create a new vector|[Axial vector]",
     "create a new vector|Penetrate atoms",
@@ -233,6 +253,7 @@ const std::set<std::string> kReadOnApply = {
 std::vector<wxEventType> TypesOf(wxWindow *c) {
   if (dynamic_cast<wxCheckBox *>(c)) return {wxEVT_CHECKBOX};
   if (dynamic_cast<wxRadioButton *>(c)) return {wxEVT_RADIOBUTTON};
+  if (dynamic_cast<wxRadioBox *>(c)) return {wxEVT_RADIOBOX};
   if (IsButton(c)) return {wxEVT_BUTTON};
   if (dynamic_cast<wxSpinCtrlDouble *>(c)) return {wxEVT_SPINCTRLDOUBLE, wxEVT_TEXT_ENTER};
   if (IsSpin(c)) return {wxEVT_SPINCTRL, wxEVT_TEXT_ENTER};
@@ -268,8 +289,9 @@ bool Closes(wxWindow *c) {
 bool Empties(wxWindow *c) { return IsButton(c) && c->GetLabel() == "Clear"; }
 
 // Uses the control as a user would, with the event the toolkit sends: a
-// check box turned over, a radio button chosen, a choice moved to its next
-// item, a button pressed, a spin control stepped, a field committed with
+// check box turned over, a radio button chosen, a radio box or a choice
+// moved to its next item (of a radio box, the next one enabled), a button
+// pressed, a spin control stepped, a field committed with
 // Enter (the focus moving on from it, for the program's own fields).
 void Drive(wxWindow *c) {
   wxEvtHandler *h = c->GetEventHandler();
@@ -329,6 +351,21 @@ void Drive(wxWindow *c) {
   } else if (auto *radio = dynamic_cast<wxRadioButton *>(c)) {
     radio->SetValue(true);
     e.SetInt(1);
+  } else if (auto *box = dynamic_cast<wxRadioBox *>(c)) {
+    const int n = static_cast<int>(box->GetCount());
+    int next = box->GetSelection();
+    for (int k = 1; k <= n; k++) {
+      const int item = (box->GetSelection() + k) % n;
+      if (box->IsItemEnabled(static_cast<unsigned>(item)) &&
+          box->IsItemShown(static_cast<unsigned>(item))) {
+        next = item;
+        break;
+      }
+    }
+    if (next < 0) return;
+    box->SetSelection(next);
+    e.SetInt(next);
+    e.SetString(box->GetString(static_cast<unsigned>(next)));
   } else if (auto *choice = dynamic_cast<wxChoice *>(c)) {
     if (choice->GetCount() == 0) return;
     const int next = (choice->GetSelection() + 1) % static_cast<int>(choice->GetCount());
@@ -337,6 +374,53 @@ void Drive(wxWindow *c) {
     e.SetString(choice->GetString(next));
   }
   h->ProcessEvent(e);
+}
+
+// Selects the first row of each list under `w` (on every page of its
+// notebooks, as Controls finds them) that has rows and no selection, with
+// the event a click on it sends: the buttons that work on a chosen row
+// (Edit, Delete, the moves up and down) are then enabled.
+void SelectFirstRows(wxWindow *w) {
+  for (wxWindow *c : w->GetChildren()) {
+    if (c->IsTopLevel()) continue;
+    if (!c->IsShown()) {
+      SelectFirstRows(c);
+      continue;
+    }
+    if (auto *view = dynamic_cast<wxDataViewCtrl *>(c)) {
+      wxDataViewItemArray rows;
+      if (view->GetModel() && !view->HasSelection())
+        view->GetModel()->GetChildren(wxDataViewItem(nullptr), rows);
+      if (!rows.empty()) {
+        view->Select(rows[0]);
+        wxDataViewEvent e(wxEVT_DATAVIEW_SELECTION_CHANGED, view, rows[0]);
+        view->ProcessWindowEvent(e);
+      }
+      continue;
+    }
+    if (auto *list = dynamic_cast<wxListCtrl *>(c)) {
+      if (list->GetItemCount() > 0 && list->GetSelectedItemCount() == 0) {
+        list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                           wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        wxListEvent e(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+        e.SetEventObject(list);
+        e.m_itemIndex = 0;
+        list->ProcessWindowEvent(e);
+      }
+      continue;
+    }
+    if (auto *box = dynamic_cast<wxListBox *>(c)) {
+      if (box->GetCount() > 0 && box->GetSelection() == wxNOT_FOUND) {
+        box->SetSelection(0);
+        wxCommandEvent e(wxEVT_LISTBOX, box->GetId());
+        e.SetEventObject(box);
+        e.SetInt(0);
+        box->ProcessWindowEvent(e);
+      }
+      continue;
+    }
+    SelectFirstRows(c);
+  }
 }
 
 bool Alive(wxWindow *top) {
@@ -352,6 +436,23 @@ bool ToolkitDialog(wxDialog *d) {
          dynamic_cast<wxDirDialogBase *>(d);
 }
 
+// The real file that answers an open dialog of the walk, chosen by the
+// kinds of file the dialog offers, so that the dialogs which only a chosen
+// file brings up are walked as well: the data choice of imported
+// reflections (a CIF), the phases to keep of a file of several, the
+// operations of an imported grid (one of two data sets, so that the choice
+// of the set is enabled). Other file dialogs are cancelled.
+std::string FileAnswer(const wxFileDialog &d) {
+  if (!(d.GetWindowStyle() & wxFD_OPEN)) return std::string();
+  const wxString offered = d.GetWildcard();
+  if (offered == "*.*|*.*") return NORIX_SOURCE_DIR "/tests/data/diffraction/pyrite.cif";
+  if (offered == StructureFileWildcard())
+    return NORIX_SOURCE_DIR "/tests/data/gui/LaCl3_ReS2_two_phases.cif";
+  if (offered == VolumetricFileWildcard())
+    return NORIX_SOURCE_DIR "/tests/data/volume/grids/spin_CHGCAR";
+  return std::string();
+}
+
 // The name a window opened by a driven control goes by: its title up to
 // " - " (the scene's name follows there).
 std::string TitleOf(wxWindow *w) {
@@ -364,7 +465,8 @@ std::string TitleOf(wxWindow *w) {
 // Walks windows: checks every control of a window, drives the handled
 // ones, and then does the same with each window that this opened. While it
 // lives, every modal dialog that a driven control opens is walked as well
-// (the program's own) and then answered with Cancel, without being shown.
+// (the program's own) and then answered with Cancel, without being shown;
+// an open dialog that FileAnswer knows a file for is answered with it.
 class Walker : public wxModalDialogHook {
  public:
   explicit Walker(wxWindow *main) : main_(main) {
@@ -401,6 +503,10 @@ class Walker : public wxModalDialogHook {
 
   int checked = 0, driven = 0;
   std::vector<std::string> windows;  // every window and dialog walked
+  std::vector<std::string> files;    // "window: file" of each file dialog answered
+  // The controls of each window walked that were not used, with why.
+  std::map<std::string, std::vector<std::string>> undriven;
+  int secondChances = 0;  // buttons driven once they were enabled
   // Controls found and driven in each window walked (those of the dialogs
   // it opened included in its driven count).
   std::map<std::string, std::pair<int, int>> counts;
@@ -414,11 +520,36 @@ class Walker : public wxModalDialogHook {
       text += "; also " + w + " (" + std::to_string(n.first) + " controls, " +
               std::to_string(n.second) + " driven)";
     }
+    for (const std::string &f : files) text += "; file chosen in " + f;
+    if (secondChances > 0)
+      text += "; " + std::to_string(secondChances) + " driven once enabled";
+    return text;
+  }
+
+  // One line for each window walked with controls left unused, and why.
+  std::string UnusedText() const {
+    std::string text;
+    for (const auto &w : undriven) {
+      text += "    unused in " + w.first + ":";
+      for (const std::string &c : w.second) text += "\n      " + c;
+      text += "\n";
+    }
     return text;
   }
 
  protected:
   int Enter(wxDialog *dialog) override {
+    if (auto *chooser = dynamic_cast<wxFileDialog *>(dialog)) {
+      const std::string answer = FileAnswer(*chooser);
+      if (answer.empty()) return wxID_CANCEL;
+      chooser->SetPath(wxString::FromUTF8(answer));
+      // The toolkit selects the file once it has read its folder.
+      const bool chosen = PumpUntil([chooser] { return !chooser->GetPath().empty(); }, 3000);
+      LetFileChooserSettle(*chooser);
+      EXPECT_TRUE(chosen) << current_ << ": " << answer << " not chosen";
+      files.push_back(current_ + ": " + answer.substr(answer.rfind('/') + 1));
+      return chosen ? wxID_OK : wxID_CANCEL;
+    }
     if (!ToolkitDialog(dialog) && depth_ < 3) {
       const std::string sub = (current_.empty() ? std::string() : current_ + ">") + TitleOf(dialog);
       windows.push_back(sub);
@@ -434,9 +565,11 @@ class Walker : public wxModalDialogHook {
  private:
   // Every control of `top` has a handler on its way or is read on apply;
   // then each handled one is driven once (a button that closes the window
-  // excepted, and a button that cannot be pressed now). A handler may
-  // rebuild a page, so the controls are looked up afresh before each one
-  // is used.
+  // excepted). A handler may rebuild a page, so the controls are looked up
+  // afresh before each one is used. A button that cannot be pressed at its
+  // turn (Delete with no row selected) gets a second chance once the other
+  // controls were used (a row added and selected, a list filled), before
+  // the buttons that empty a list; what stays undriven is noted with why.
   void CheckAndDrive(wxWindow *top, const std::string &window) {
     current_ = window;
     std::vector<wxWindow *> controls;
@@ -444,38 +577,106 @@ class Walker : public wxModalDialogHook {
     const int before = driven;
     checked += static_cast<int>(controls.size());
     counts[window].first += static_cast<int>(controls.size());
-    for (wxWindow *control : controls) {
-      const std::string key = KeyOf(window, control);
-      // The toolkit's dialog base ends a dialog on its OK and Cancel.
-      if (!AnyHandled(control) && !Closes(control)) {
-        EXPECT_TRUE(kReadOnApply.count(key))
-            << window << ": " << Name(control) << " has no handler (" << key << ")";
-      }
-    }
+    for (wxWindow *control : controls) ExpectHandled(window, control);
     // Buttons that empty a list go last: used before the others, they
     // would leave the window nothing to work on (Edit Data without a
     // phase disables every page). A button that deletes one row leaves
     // the others.
-    for (size_t i = 0;; i++) {
-      if (!Alive(top)) break;
-      controls.clear();
-      Controls(top, controls);
-      std::stable_partition(controls.begin(), controls.end(),
-                            [](wxWindow *c) { return !Empties(c); });
-      if (i >= controls.size()) break;
-      wxWindow *control = controls[i];
-      // A control read on apply is used too: its value then goes with the
-      // window's OK or computation.
-      const bool readOnApply = kReadOnApply.count(KeyOf(window, control)) > 0;
-      if ((!AnyHandled(control) && !readOnApply) || Closes(control)) continue;
-      if (IsButton(control) && !control->IsEnabled()) continue;
-      current_ = window;
-      Drive(control);
-      driven++;
+    std::vector<std::pair<wxWeakRef<wxWindow>, std::string>> waiting;
+    auto pass = [&](bool emptying) {
+      for (size_t i = 0;; i++) {
+        if (!Alive(top)) return;
+        controls.clear();
+        Controls(top, controls);
+        controls.erase(std::remove_if(controls.begin(), controls.end(),
+                                      [&](wxWindow *c) { return Empties(c) != emptying; }),
+                       controls.end());
+        if (i >= controls.size()) return;
+        wxWindow *control = controls[i];
+        if (!Drivable(window, control)) continue;
+        if (IsButton(control) && !control->IsEnabled()) {
+          if (emptying) Undriven(window, control, "disabled");
+          else waiting.emplace_back(control, Name(control));
+          continue;
+        }
+        DriveOnce(top, window, control);
+      }
+    };
+    pass(false);
+    // Rows chosen where the window's lists have none chosen.
+    if (!waiting.empty() && Alive(top)) {
+      SelectFirstRows(top);
       for (int k = 0; k < 5 && Alive(top); k++) wxYield();
     }
+    for (auto &w : waiting) {
+      if (!Alive(top)) break;
+      wxWindow *again = w.first.get();
+      if (!again) again = Find(top, w.second);
+      if (!again) {
+        undriven[window].push_back(w.second + " (disabled at its turn, then gone)");
+        continue;
+      }
+      ExpectHandled(window, again);
+      if (!Drivable(window, again)) continue;
+      if (!again->IsEnabled()) {
+        Undriven(window, again, "disabled throughout");
+        continue;
+      }
+      DriveOnce(top, window, again);
+      secondChances++;
+    }
+    pass(true);
     // The dialogs opened meanwhile counted their own.
     counts[window].second += driven - before;
+  }
+
+  // Fails the test for a control with no handler on its way that is not
+  // read on apply either (once for each control).
+  void ExpectHandled(const std::string &window, wxWindow *control) {
+    const std::string key = KeyOf(window, control);
+    if (!reported_.insert(window + "|" + Name(control)).second) return;
+    // The toolkit's dialog base ends a dialog on its OK and Cancel.
+    if (!AnyHandled(control) && !Closes(control)) {
+      EXPECT_TRUE(kReadOnApply.count(key))
+          << window << ": " << Name(control) << " has no handler (" << key << ")";
+    }
+  }
+
+  // Whether the walk uses `control`: it has a handler on its way or is
+  // read on apply (its value then goes with the window's OK or
+  // computation), and it does not close the window.
+  bool Drivable(const std::string &window, wxWindow *control) {
+    if (Closes(control)) {
+      Undriven(window, control, "closes the window");
+      return false;
+    }
+    if (!AnyHandled(control) && !kReadOnApply.count(KeyOf(window, control))) {
+      Undriven(window, control, "no handler");
+      return false;
+    }
+    return true;
+  }
+
+  void DriveOnce(wxWindow *top, const std::string &window, wxWindow *control) {
+    current_ = window;
+    Drive(control);
+    driven++;
+    for (int k = 0; k < 5 && Alive(top); k++) wxYield();
+  }
+
+  void Undriven(const std::string &window, wxWindow *control, const std::string &why) {
+    const std::string entry = Name(control) + " (" + why + ")";
+    std::vector<std::string> &list = undriven[window];
+    if (std::find(list.begin(), list.end(), entry) == list.end()) list.push_back(entry);
+  }
+
+  // The control of `top` that goes by `name` now (a page rebuilt since).
+  static wxWindow *Find(wxWindow *top, const std::string &name) {
+    std::vector<wxWindow *> controls;
+    Controls(top, controls);
+    for (wxWindow *c : controls)
+      if (Name(c) == name) return c;
+    return nullptr;
   }
 
   // The key of a control in kReadOnApply: the window's part in small
@@ -489,6 +690,7 @@ class Walker : public wxModalDialogHook {
 
   wxWindow *main_;
   std::set<wxWindow *> seen_;
+  std::set<std::string> reported_;
   std::string current_;
   int depth_ = 0;
 };
@@ -546,6 +748,7 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
     EXPECT_GT(walker.driven, 0);
     std::printf("  %-18s %3d controls, %3d driven%s\n", c.name, walker.checked, walker.driven,
                 walker.Also().c_str());
+    std::printf("%s", walker.UnusedText().c_str());
     walked.insert(walker.windows.begin(), walker.windows.end());
     CloseTools();
   }
@@ -560,6 +763,12 @@ TEST_F(DialogHandlers, EveryControlOfAToolWindowReachesItsHandler) {
   for (const char *w : {"edit_data>Unit Cell Transformation",
                         "edit_data>Unit Cell Transformation>Equivalent Positions",
                         "edit_data>Equivalent Positions", "edit_data>Threshold (Å)"})
+    EXPECT_TRUE(walked.count(w)) << w;
+  // And the dialogs that come only after a file was chosen: the data to
+  // take from imported reflections, the phases to keep of a file of
+  // several, and the operations of an imported grid.
+  for (const char *w : {"fourier>Choose data to import", "edit_data>Select data to read",
+                        "edit_data>Choose operations"})
     EXPECT_TRUE(walked.count(w)) << w;
 }
 
@@ -585,6 +794,7 @@ TEST_F(DialogHandlers, EveryControlOfAModalToolDialogReachesItsHandler) {
     wxTEST_DIALOG(Command(c.command), DriveModal(c.name, &walker));
     std::printf("  %-18s %3d controls, %3d driven%s\n", c.name, walker.checked, walker.driven,
                 walker.Also().c_str());
+    std::printf("%s", walker.UnusedText().c_str());
     driven += walker.driven;
     // Every control is used, the fields and boxes read at OK included.
     if (walker.checked > 0) {
@@ -604,8 +814,58 @@ TEST_F(DialogHandlers, EveryControlOfTheMainWindowReachesItsHandler) {
   walker.Visit(frame, "main");
   std::printf("  %-18s %3d controls, %3d driven%s\n", "main", walker.checked, walker.driven,
               walker.Also().c_str());
+  std::printf("%s", walker.UnusedText().c_str());
   EXPECT_GT(walker.driven, 0);
   CloseTools();
+}
+
+// The walk itself: a button disabled at its turn gets its second chance
+// once a row of the window's list is chosen, and is then driven (and must
+// have a handler): a window whose Delete is enabled only with a row chosen.
+TEST_F(DialogHandlers, AButtonEnabledOnlyLaterIsDrivenThenAndNeedsAHandler) {
+  for (const bool bound : {true, false}) {
+    SCOPED_TRACE(bound ? "with a handler" : "without a handler");
+    wxDialog *dialog = new wxDialog(frame, wxID_ANY, "Rows");
+    wxListBox *rows = new wxListBox(dialog, wxID_ANY);
+    rows->Append("first");
+    rows->Append("second");
+    wxButton *remove = new wxButton(dialog, wxID_ANY, "Delete");
+    remove->Disable();
+    wxBoxSizer *sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(rows);
+    sizer->Add(remove);
+    dialog->SetSizerAndFit(sizer);
+    int deleted = 0;
+    rows->Bind(wxEVT_LISTBOX, [remove](wxCommandEvent &) { remove->Enable(); });
+    if (bound) remove->Bind(wxEVT_BUTTON, [&deleted](wxCommandEvent &) { deleted++; });
+    dialog->Show();
+    Pump(20);
+    // No row chosen when the walk comes (the toolkit may have chosen one).
+    rows->SetSelection(wxNOT_FOUND);
+    remove->Disable();
+    Walker walker(frame);
+    testing::TestPartResultArray failures;
+    {
+      testing::ScopedFakeTestPartResultReporter record(
+          testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+      walker.Visit(dialog, "rows");
+    }
+    std::printf("  %-18s %3d controls, %3d driven%s\n", "rows", walker.checked, walker.driven,
+                walker.Also().c_str());
+    std::printf("%s", walker.UnusedText().c_str());
+    if (bound) {
+      EXPECT_EQ(failures.size(), 0);
+      EXPECT_EQ(deleted, 1);
+      EXPECT_EQ(walker.secondChances, 1);
+    } else {
+      ASSERT_EQ(failures.size(), 1);
+      EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("has no handler"),
+                std::string::npos)
+          << failures.GetTestPartResult(0).message();
+    }
+    dialog->Destroy();
+    Pump(20);
+  }
 }
 
 }  // namespace
