@@ -1,7 +1,6 @@
 // Chem3D molecule files from anywhere: reading must never crash, hang, leak or read out of
 // bounds, whatever the bytes.
 #include <cstdint>
-#include <string>
 
 #include "core/formats/Chem3dFile.h"
 #include "sim_fuzz_util.h"
@@ -9,7 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.cc1", data, size);
-  simfuzz::Read(2, path, readChem3Dfile);
+  simfuzz::ReadMemory(2, data, size, readChem3Dstream);
   return 0;
 }

@@ -5,15 +5,15 @@
 
 #include "core/formats/KelmorRead.h"
 #include "core/formats/KelmorWrite.h"
+#include "core/util/TextSource.h"
 #include "structure_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FuzzInputFile in(data, size, "x.inp");
-  if (!in.ok()) return 0;
   FuzzScene scene;
-  if (readINS_KELMOR(in.path(), 0, *scene) == 0) {
+  const int r = ReadFromMemory(data, size, [&](FILE *file) { return readINS_KELMORstream(file, *scene, "x.inp"); });
+  if (r == 0) {
     scene->update_atom_type(false);
-    AnyCode(exportKELMORfile(in.output(), *scene, 1, 0, progvar + "template.ins"));
+    AnyCode(exportKELMORfile("/dev/null", *scene, 1, 0, progvar + "template.ins"));
   }
   return 0;
 }

@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "core/formats/KelmorList.h"
+#include "core/util/TextSource.h"
 #include "structure_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FuzzInputFile in(data, size, "x.lst");
-  if (!in.ok()) return 0;
   for (int mode = 0; mode < 2; mode++) {
     FuzzScene scene;
-    AnyCode(readLSTfile(in.path(), *scene, mode));
+    AnyCode(ReadFromMemory(data, size, [&](FILE *file) { return readLSTstream(file, *scene, mode, "x.lst"); }));
   }
   return 0;
 }

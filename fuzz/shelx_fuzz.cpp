@@ -5,15 +5,14 @@
 
 #include "core/formats/ShelxRead.h"
 #include "core/formats/ShelxWrite.h"
+#include "core/util/TextSource.h"
 #include "structure_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FuzzInputFile in(data, size, "x.res");
-  if (!in.ok()) return 0;
   FuzzScene scene;
-  if (readINS_SHELX(in.path(), *scene) == 0) {
+  if (ReadFromMemory(data, size, [&](FILE *file) { return readINS_SHELXstream(file, *scene, "x.res"); }) == 0) {
     scene->update_atom_type(false);
-    AnyCode(exportSHELXfile(in.output(), *scene, 0));
+    AnyCode(exportSHELXfile("/dev/null", *scene, 0));
   }
   return 0;
 }

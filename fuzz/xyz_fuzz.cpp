@@ -1,7 +1,6 @@
 // XYZ molecule files from anywhere: reading must never crash, hang, leak or read out of
 // bounds, whatever the bytes.
 #include <cstdint>
-#include <string>
 
 #include "core/formats/XyzFile.h"
 #include "sim_fuzz_util.h"
@@ -9,7 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  const std::string path = simfuzz::Write("a.xyz", data, size);
-  simfuzz::Read(23, path, readXYZfile);
+  simfuzz::ReadMemory(23, data, size, readXYZstream);
   return 0;
 }

@@ -3,6 +3,7 @@
 // atom-type code and the serial numbers of the atoms bonded to it.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -16,6 +17,9 @@ class Scene;
 // file ends before the atoms it counts, or when an atom line lacks three
 // finite coordinates; -3/-4 when the file cannot be read / does not exist.
 [[nodiscard]] int readChem3Dfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readChem3Dstream(FILE *file, Scene &scene);
 
 // Writes every atom that the scene built for its first phase, in list order:
 // symbol, serial from 1, Cartesian x, y, z, the atom-type code 0, and the

@@ -1,27 +1,25 @@
 // The molecule files whose first line begins with the number of atoms that
-// follow (Chem3D, XYZ), open for reading line by line.
+// follow (Chem3D, XYZ), read line by line from an open stream.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <string>
-
-#include "core/util/FileHandle.h"
 
 class TextScanner;
 
 class CountedMoleculeFile {
  public:
-  // Opens the file and reads the atom count from the start of its first
-  // line; every line is cut to lineSize - 1 characters (the rest of a longer
-  // line is not read).
-  CountedMoleculeFile(const std::string &path, size_t lineSize);
+  // Reads the atom count from the start of the first line of `file`, read
+  // from where it stands on (the caller keeps and closes it); every line is
+  // cut to lineSize - 1 characters (the rest of a longer line is not read).
+  CountedMoleculeFile(FILE *file, size_t lineSize);
   ~CountedMoleculeFile();
   CountedMoleculeFile(const CountedMoleculeFile &) = delete;
   CountedMoleculeFile &operator=(const CountedMoleculeFile &) = delete;
 
-  // 0 when the count was read; -4 when the file does not exist, -3 when it
-  // cannot be read, -1 when it has no first line or that line does not
-  // start with a decimal number.
+  // 0 when the count was read; -1 when the stream has no first line or that
+  // line does not start with a decimal number.
   int error() const { return error_; }
   // The count as written (it may be negative or far more than the lines
   // the file holds).
@@ -37,7 +35,6 @@ class CountedMoleculeFile {
   long LastLineNumber() const;
 
  private:
-  FileHandle file_;
   std::unique_ptr<TextScanner> scanner_;
   size_t lineSize_;
   long count_ = 0;

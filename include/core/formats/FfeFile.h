@@ -69,4 +69,6 @@ bool SplitFfeSymmetryCode(long code, AtomCode &atom);
 // -3 when it cannot be opened.
 [[nodiscard]] int ReadFfeFile(const std::string &path, unsigned long sites, unsigned long operators,
                 FfeContents &out);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
 [[nodiscard]] int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeContents &out);

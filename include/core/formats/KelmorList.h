@@ -10,6 +10,7 @@
 // headings and positions reach.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -22,3 +23,9 @@ class Scene;
 // standardised section only the Wyckoff letters and leaves the group alone;
 // it returns 0 once a phase was found.
 [[nodiscard]] int readLSTfile(const std::string &path, Scene &scene, int mode);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+// `path` is the path that was read, which names the ORFFE results beside a
+// list of refined values (the scene's filePath_ when it has one):
+// phase.orffePath_ is it with its extension replaced by ".ffe".
+[[nodiscard]] int readLSTstream(FILE *file, Scene &scene, int mode, const std::string &path);

@@ -12,6 +12,7 @@
 // word (a refinement flag) ends the values of its line.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -36,6 +37,13 @@ enum {
 // record that is not 'A-...' or names no setting of the tables; -3 when the
 // file cannot be opened and -4 when it does not exist. `phase` is not used.
 [[nodiscard]] int readINS_KELMOR(const std::string &path, int phase, Scene &scene);
+// The same over an open stream of the input file's text, read from where it
+// stands on (the caller keeps and closes it): the file entry opens the input
+// file and parses here (for a DORFA grid after reading the grid). `path` is
+// the path that was read, which names the ORFFE results beside it (the
+// scene's filePath_ when it has one): phase.orffePath_ is it with its
+// extension replaced by ".ffe".
+[[nodiscard]] int readINS_KELMORstream(FILE *file, Scene &scene, const std::string &path);
 
 // Finds the records of the first phase: the lines of the phase name, space
 // group and cell, the line that ends the phase's block and the first site
@@ -49,3 +57,8 @@ int checkINSphase1(const std::string &path, int positions[5], int &siteLines);
 // "ZERR", otherwise a KELMOR input file (readINS_KELMOR).
 // Used by the tests only: the readers are reached through the reader slots.
 [[nodiscard]] int readINSfile(const std::string &path, int phase, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it; it must be able to seek back there, as files and
+// memory streams can): `path` names the ORFFE results of a KELMOR file and
+// gives a SHELX file its name (readINS_SHELXstream).
+[[nodiscard]] int readINSstream(FILE *file, Scene &scene, const std::string &path);

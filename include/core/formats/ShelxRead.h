@@ -8,6 +8,7 @@
 // The space group is then identified from the full operator list.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ class Scene;
 // file gave neither, -3 when it cannot be opened and -4 when it does not
 // exist.
 [[nodiscard]] int readINS_SHELX(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+// `name` is the file's name without its folder: the coordinates of a
+// maximum-entropy result (a name that begins "edma.ins") are put onto the
+// special positions they stand for.
+[[nodiscard]] int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name);
 
 // The value that a coded number of an atom record stands for: 10 m + p
 // (with the sign of the whole) is p for |m| < 2 (fixed, or free), p fv(m)

@@ -2,6 +2,7 @@
 // with an element word and the Cartesian position in angstrom.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class Scene;
@@ -27,6 +28,9 @@ class Scene;
 // Properties that cannot be read (the problem names the line); -3/-4 when the
 // file cannot be read / does not exist.
 [[nodiscard]] int readXYZfile(const std::string &path, Scene &scene);
+// The same over an open stream, read from where it stands on (the caller
+// keeps and closes it): the file entry opens the path and parses here.
+[[nodiscard]] int readXYZstream(FILE *file, Scene &scene);
 
 // Writes the atoms that the scene built for all its phases, in list order,
 // with the first phase's title. Option 0 writes every atom; any other option

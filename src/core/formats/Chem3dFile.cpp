@@ -16,6 +16,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -36,7 +37,11 @@ bool Coordinate(const std::string &field, float &v) {
 }  // namespace
 
 int readChem3Dfile(const std::string &path, Scene &scene) {
-  CountedMoleculeFile in(path, kLineSize);
+  return ReadFromPath(path, [&](FILE *file) { return readChem3Dstream(file, scene); });
+}
+
+int readChem3Dstream(FILE *file, Scene &scene) {
+  CountedMoleculeFile in(file, kLineSize);
   if (in.error()) return in.error();
   const long count = in.count();
 

@@ -3,15 +3,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/formats/StructureText.h"
 #include "core/util/IO.h"
 #include "core/volume/TextScanner.h"
 
-CountedMoleculeFile::CountedMoleculeFile(const std::string &path, size_t lineSize)
-    : lineSize_(lineSize) {
-  file_ = structtext::OpenForReading(path, error_);
-  if (!file_) return;
-  scanner_.reset(new TextScanner(file_.get()));
+CountedMoleculeFile::CountedMoleculeFile(FILE *file, size_t lineSize)
+    : scanner_(new TextScanner(file)), lineSize_(lineSize) {
   std::string line;
   if (!Line(line)) {
     error_ = -1;

@@ -7,6 +7,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/UnitCell.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 const signed char kFfeTranslations[125][3] = {
     {0, 0, 0},    {-1, 0, 0},   {-1, 1, 0},   {-1, 0, 1},   {-1, 1, 1},   {0, -1, 0},
@@ -93,15 +94,11 @@ bool SplitFfeSymmetryCode(long code, AtomCode &atom) {
 
 int ReadFfeFile(const std::string &path, unsigned long sites, unsigned long operators,
                 FfeContents &out) {
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    out = FfeContents();
-    out.operators.add(new Matrix4D);
-    return -3;
-  }
-  const int result = ReadFfeStream(file, sites, operators, out);
-  std::fclose(file);
-  return result;
+  // What a file that cannot be opened leaves: no records, the identity
+  // alone (the parser starts from the same).
+  out = FfeContents();
+  out.operators.add(new Matrix4D);
+  return ReadFromPath(path, -3, [&](FILE *file) { return ReadFfeStream(file, sites, operators, out); });
 }
 
 int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeContents &out) {

@@ -17,6 +17,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -323,15 +324,16 @@ struct ListReader {
 }  // namespace
 
 int readLSTfile(const std::string &path, Scene &scene, int mode) {
+  // A folder opens as a stream on some systems, and reads as nothing.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -4;
-  if (S_ISDIR(st.st_mode)) return -3;
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return -3;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -3;
+  return ReadFromPath(path, [&](FILE *file) { return readLSTstream(file, scene, mode, path); });
+}
+
+int readLSTstream(FILE *file, Scene &scene, int mode, const std::string &path) {
   std::vector<std::string> lines;
   char buf[kLineSize];
-  while (more_lines(f)) lines.emplace_back(get_line(buf, sizeof buf, f));
-  std::fclose(f);
+  while (more_lines(file)) lines.emplace_back(get_line(buf, sizeof buf, file));
 
   if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
   Crystal &phase = *scene.phases_[0];

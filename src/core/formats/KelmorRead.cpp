@@ -19,7 +19,9 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
+#include "core/util/FileHandle.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -31,13 +33,31 @@ const int kMaxSiteValues = 10;
 // Separators of the words of cell and site records.
 const char kSeparators[] = " /,\t\n";
 
-bool ReadLines(const std::string &path, std::vector<std::string> &lines) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+void ReadLines(FILE *f, std::vector<std::string> &lines) {
   char buf[kLineSize];
   while (more_lines(f)) lines.emplace_back(get_line(buf, sizeof buf, f));
-  std::fclose(f);
-  return true;
+}
+
+// The first phase (added when the list is empty), with the displacement
+// kinds of these files.
+Crystal &FirstPhase(Scene &scene) {
+  if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
+  Crystal &phase = *scene.phases_[0];
+  phase.isoIsB_ = 1;
+  phase.anisoKind_ = 1;
+  return phase;
+}
+
+// True when a line's first word is "TITL" or "ZERR": a SHELX file.
+bool HasShelxCard(FILE *f) {
+  char buf[kLineSize];
+  while (more_lines(f)) {
+    get_line(buf, sizeof buf, f);
+    char word[kLineSize];
+    if (std::sscanf(buf, "%149s", word) == 1 && (std::strcmp(word, "TITL") == 0 || std::strcmp(word, "ZERR") == 0))
+      return true;
+  }
+  return false;
 }
 
 bool IsComment(const std::string &line) {
@@ -258,17 +278,17 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
 
 int checkINSphase1(const std::string &path, int positions[5], int &siteLines) {
   std::vector<std::string> lines;
-  if (!ReadLines(path, lines)) return 0;
+  if (ReadFromPath(path, [&](FILE *file) {
+        ReadLines(file, lines);
+        return 0;
+      }) != 0)
+    return 0;
   Positions(lines, positions, siteLines);
   return 0;
 }
 
 int readINS_KELMOR(const std::string &path, int, Scene &scene) {
-  if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
-  Crystal &phase = *scene.phases_[0];
-  phase.isoIsB_ = 1;
-  phase.anisoKind_ = 1;
-
+  FirstPhase(scene);
   std::string structure = path;
   struct stat st;
   if (scene.formatCode_ == kFormatDorfa) {
@@ -285,8 +305,13 @@ int readINS_KELMOR(const std::string &path, int, Scene &scene) {
     return -4;
   }
   if (S_ISDIR(st.st_mode)) return -3;
+  return ReadFromPath(structure, -3, [&](FILE *file) { return readINS_KELMORstream(file, scene, path); });
+}
+
+int readINS_KELMORstream(FILE *file, Scene &scene, const std::string &path) {
+  Crystal &phase = FirstPhase(scene);
   std::vector<std::string> lines;
-  if (!ReadLines(structure, lines)) return -3;
+  ReadLines(file, lines);
   int pos[5] = {0, 0, 0, 0, 0};
   int siteLines = 0;
   Positions(lines, pos, siteLines);
@@ -316,18 +341,24 @@ int readINS_KELMOR(const std::string &path, int, Scene &scene) {
 }
 
 int readINSfile(const std::string &path, int phase, Scene &scene) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (f) {
-    char buf[kLineSize];
-    bool shelx = false;
-    while (!shelx && more_lines(f)) {
-      get_line(buf, sizeof buf, f);
-      char word[kLineSize];
-      if (std::sscanf(buf, "%149s", word) == 1)
-        shelx = std::strcmp(word, "TITL") == 0 || std::strcmp(word, "ZERR") == 0;
-    }
-    std::fclose(f);
-    if (shelx) return readINS_SHELX(path, scene);
+  // A DORFA grid is read with the input file beside it, and a folder or a
+  // file that cannot be opened gets the KELMOR entry's code.
+  struct stat st;
+  if (scene.formatCode_ != kFormatDorfa && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    int error = 0;
+    FileHandle f = OpenSourceFile(path, error);
+    if (f) return readINSstream(f.get(), scene, path);
   }
   return readINS_KELMOR(path, phase, scene);
+}
+
+int readINSstream(FILE *file, Scene &scene, const std::string &path) {
+  const long start = std::ftell(file);
+  const bool shelx = HasShelxCard(file);
+  std::clearerr(file);
+  if (start < 0 || std::fseek(file, start, SEEK_SET) != 0) return -3;
+  if (!shelx) return readINS_KELMORstream(file, scene, path);
+  std::string name;
+  IO::getFileName(path, name);
+  return readINS_SHELXstream(file, scene, name);
 }

@@ -24,6 +24,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -498,11 +499,15 @@ double DecodeShelxValue(double coded, const std::vector<float> &freeVars) {
 }
 
 int readINS_SHELX(const std::string &path, Scene &scene) {
+  // A folder opens as a stream on some systems, and reads as nothing.
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return -4;
-  if (S_ISDIR(st.st_mode)) return -3;
-  FILE *file = std::fopen(path.c_str(), "rb");
-  if (!file) return -3;
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -3;
+  std::string name;
+  IO::getFileName(path, name);
+  return ReadFromPath(path, [&](FILE *file) { return readINS_SHELXstream(file, scene, name); });
+}
+
+int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
   if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
   Crystal &phase = *scene.phases_[0];
   UnitCell &cell = phase.cell_;
@@ -582,7 +587,6 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
       if (ReadAtomRecord(line, file, phase, state)) sitesRead++;
     }
   }
-  std::fclose(file);
   // Instruction and result files end with their HKLF or END card: atoms
   // without one come from a file that was cut.
   if (sitesRead > 0 && !closed && state.problem.empty())
@@ -612,8 +616,6 @@ int readINS_SHELX(const std::string &path, Scene &scene) {
   cell.setSpgFromSymmetryOP(ops);
   // Coordinates of a maximum-entropy result were written with few digits:
   // they are put onto the special positions they stand for.
-  std::string name;
-  IO::getFileName(path, name);
   if (name.compare(0, 8, "edma.ins") == 0)
     cell.checkSpecialPosition(phase.sites_, true);
   multSiteMultiplicity(phase.sites_, ops);

@@ -17,6 +17,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
+#include "core/util/TextSource.h"
 
 namespace {
 
@@ -166,7 +167,11 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {
-  CountedMoleculeFile in(path, kLineSize);
+  return ReadFromPath(path, [&](FILE *file) { return readXYZstream(file, scene); });
+}
+
+int readXYZstream(FILE *file, Scene &scene) {
+  CountedMoleculeFile in(file, kLineSize);
   if (in.error()) return in.error();
   const long count = in.count();
 

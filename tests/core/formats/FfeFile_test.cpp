@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/formats/FfeFile.h"
+#include "core/util/TextSource.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -50,8 +51,8 @@ const std::string kAngles = " BOND ANGLE IN DEGREES.  CENTRAL ATOM IS VERTEX\n";
 
 int Read(const std::string &text, FfeContents &out, unsigned long sites = 2,
          unsigned long ops = 3) {
-  TempDir dir;
-  return ReadFfeFile(dir.Write("r.ffe", text), sites, ops, out);
+  return ReadFromMemory(text.data(), text.size(),
+                        [&](FILE *file) { return ReadFfeStream(file, sites, ops, out); });
 }
 
 TEST(FfeFile, DistancesAnglesAndOperatorsOfAMatchingFile) {
@@ -135,9 +136,19 @@ TEST(FfeFile, SectionRulesAndCounts) {
     EXPECT_EQ(f.distances.size(), c.distances);
     EXPECT_EQ(f.angles.size(), c.angles);
   }
+  // Through the file entry: a file reads as its text does, and one that
+  // cannot be opened leaves no records of an earlier read, the identity
+  // alone.
+  TempDir dir;
+  const std::string text = head + kDistances + Distance(1, 1, 0, 2, 0, "1 +OR- 0");
   FfeContents f;
+  ASSERT_EQ(ReadFfeFile(dir.Write("r.ffe", text), 2, 3, f), 1);
+  EXPECT_EQ(f.distances.size(), 1u);
+  EXPECT_EQ(f.operators.size(), 3u);
   EXPECT_EQ(ReadFfeFile("/nonexistent/x.ffe", 2, 3, f), -3);
+  EXPECT_EQ(f.distances.size(), 0u);
   EXPECT_EQ(f.operators.size(), 1u);
+  EXPECT_EQ(f.atomCount, 0);
 }
 
 // Numbers taken from the file index the site list, the operators and the

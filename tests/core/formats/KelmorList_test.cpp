@@ -2,11 +2,11 @@
 // the reader refuses.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/KelmorList.h"
+#include "core/util/TextSource.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
 
@@ -14,10 +14,20 @@ using ciftest::CifTest;
 
 namespace {
 
+// The text of a list, read from memory.
+struct Text {
+  std::string text;
+};
+
 struct List {
   List(const std::string &path, int mode) : scene(new Scene(1)) {
     scene->AddRef();
     result = readLSTfile(path, *scene, mode);
+  }
+  List(const Text &in, int mode) : scene(new Scene(1)) {
+    scene->AddRef();
+    result = ReadFromMemory(in.text.data(), in.text.size(),
+                            [&](FILE *file) { return readLSTstream(file, *scene, mode, "x.lst"); });
   }
   ~List() { Object::Release(scene); }
   List(const List &) = delete;
@@ -108,12 +118,13 @@ TEST_F(CifTest, KelmorListsRefused) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    std::ofstream(dir / "x.lst") << c.text;
-    List r(dir / "x.lst", c.mode);
+    List r(Text{c.text}, c.mode);
     EXPECT_EQ(r.result, c.result);
   }
   List missing(dir / "none.lst", 0);
   EXPECT_EQ(missing.result, -4);
+  List folder(dir.path(), 0);
+  EXPECT_EQ(folder.result, -3);
 }
 
 // Damaged lists are refused with the fault named: before, a list cut short
@@ -141,12 +152,11 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
       {"standardised site line missing", CutAt(standard, "", " Cl1   0.50000")},
       {"standardised site not finite", ReplacedAfter(standard, "gamma/gamma", "0.50000", "1e308")},
   };
-  TempDir dir;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.text.empty());
     IO::ClearReadProblem();
-    List r(dir.Write("x.lst", c.text), 0);
+    List r(Text{c.text}, 0);
     EXPECT_EQ(r.result, -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
@@ -156,7 +166,7 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
   for (const std::string &text :
        {refined.substr(0, refined.find('\n', refined.find(" O1    1  2  3")) + 1),
         CutAt(refined, "", " Atomic displacement")}) {
-    List r(dir.Write("x.lst", text), 0);
+    List r(Text{text}, 0);
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.phase().sites_.size(), 2u);
   }

@@ -14,6 +14,7 @@
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxRead.h"
 #include "core/model/IsoNotGiven.h"
+#include "core/util/TextSource.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
@@ -38,12 +39,25 @@ bool HasLine(const std::string &text, const std::string &line) {
 
 const std::string kTemplate = std::string(NORIX_DATA_DIR) + "template.ins";
 
-// A scene read from a KELMOR input file, with the printed messages.
+// The text of an input file, read from memory.
+struct Text {
+  std::string text;
+};
+
+// A scene read from a KELMOR input file, or from its text in memory, with
+// the printed messages.
 struct Kelmor {
   explicit Kelmor(const std::string &path) : scene(new Scene(1)) {
     scene->AddRef();
     OutputCapture capture;
     result = readINS_KELMOR(path, 0, *scene);
+    printed = OutputCapture::out();
+  }
+  explicit Kelmor(const Text &in) : scene(new Scene(1)) {
+    scene->AddRef();
+    OutputCapture capture;
+    result = ReadFromMemory(in.text.data(), in.text.size(),
+                            [&](FILE *file) { return readINS_KELMORstream(file, *scene, "x.ins"); });
     printed = OutputCapture::out();
   }
   ~Kelmor() { Object::Release(scene); }
@@ -133,9 +147,7 @@ TEST_F(CifTest, KelmorReaderErrors) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    TempDir dir;
-    std::ofstream(dir / "x.ins") << c.text;
-    Kelmor r(dir / "x.ins");
+    Kelmor r(Text{c.text});
     EXPECT_EQ(r.result, -1);
     if (c.message) {
       EXPECT_NE(r.printed.find(std::string("Warning!\n") + c.message), std::string::npos) << r.printed;
@@ -148,20 +160,41 @@ TEST_F(CifTest, KelmorReaderErrors) {
   EXPECT_EQ(missing.result, -4);
 }
 
+// The first pass looks for the SHELX cards through the whole text: the
+// reader chosen then reads it from its start again, from a file or from
+// memory.
 TEST_F(CifTest, KelmorOrShelxByContent) {
+  const std::string shelx = "REM x\nTITL shelx\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0 0 0 11 0.02\nHKLF 4\n";
+  const std::string kelmor =
+      Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n");
   TempDir dir;
-  std::ofstream(dir / "s.ins") << "REM x\nTITL shelx\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0 0 0 11 0.02\nHKLF 4\n";
-  std::ofstream(dir / "k.ins") << Input("VNS1 = 'A-225-1': x",
-                                         "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n");
-  Scene *s = new Scene(1), *k = new Scene(1);
-  s->AddRef();
-  k->AddRef();
-  EXPECT_EQ(readINSfile(dir / "s.ins", 0, *s), 0);
-  EXPECT_EQ(s->phases_[0]->title_, "shelx");
-  EXPECT_EQ(readINSfile(dir / "k.ins", 0, *k), 0);
-  EXPECT_EQ(k->phases_[0]->cell_.spgNumber_, 225);
-  Object::Release(s);
-  Object::Release(k);
+  std::ofstream(dir / "s.ins") << shelx;
+  std::ofstream(dir / "k.ins") << kelmor;
+  for (const bool memory : {false, true}) {
+    SCOPED_TRACE(memory ? "memory" : "file");
+    Scene *s = new Scene(1), *k = new Scene(1);
+    s->AddRef();
+    k->AddRef();
+    auto read = [&](const std::string &name, const std::string &text, Scene &scene) {
+      if (!memory) return readINSfile(dir / name, 0, scene);
+      return ReadFromMemory(text.data(), text.size(),
+                            [&](FILE *file) { return readINSstream(file, scene, dir / name); });
+    };
+    EXPECT_EQ(read("s.ins", shelx, *s), 0);
+    EXPECT_EQ(s->phases_[0]->title_, "shelx");
+    ASSERT_EQ(s->phases_[0]->sites_.size(), 1u);
+    EXPECT_EQ(read("k.ins", kelmor, *k), 0);
+    EXPECT_EQ(k->phases_[0]->cell_.spgNumber_, 225);
+    EXPECT_EQ(k->phases_[0]->orffePath_, dir / "k.ffe");
+    Object::Release(s);
+    Object::Release(k);
+  }
+  // A folder, and a file that is not there, get the KELMOR entry's codes.
+  Scene *none = new Scene(1);
+  none->AddRef();
+  EXPECT_EQ(readINSfile(dir / "missing.ins", 0, *none), -4);
+  EXPECT_EQ(readINSfile(dir.path(), 0, *none), -3);
+  Object::Release(none);
 }
 
 namespace {

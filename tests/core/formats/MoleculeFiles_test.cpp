@@ -108,7 +108,7 @@ TEST_F(MoleculeFiles, XyzTitlesAndContinuedLabels) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(23);
-    ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", c.text), *h.scene), 0);
+    ASSERT_EQ(simtest::ReadFromText(c.text, readXYZstream, *h.scene), 0);
     EXPECT_EQ(h.phase().title_, c.title);
     ASSERT_EQ(h.phase().sites_.size(), c.symbols.size());
     for (unsigned long i = 0; i < c.symbols.size(); i++) {
@@ -126,7 +126,7 @@ TEST_F(MoleculeFiles, Chem3DCountedLabelsAndConnections) {
       "H\t3\t1.0\t1.0\t0.0\t5\t1\t2\n"
       "C 4 3.0 0.0 0.0 1\n";
   SceneHolder h(2);
-  ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readChem3Dstream, *h.scene), 0);
   const Crystal &p = h.phase();
   ASSERT_EQ(p.sites_.size(), 4u);
   const char *labels[] = {"C1", "C2", "H1", "C3"};
@@ -149,7 +149,7 @@ TEST_F(MoleculeFiles, Chem3DDropsPartnersOutsideTheAtoms) {
       "H 2 1 0 0 1 1\n"
       "H 3 0 1 0 1 1\n";
   SceneHolder h(2);
-  ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", text), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(text, readChem3Dstream, *h.scene), 0);
   const std::set<std::pair<int, int>> expected{{0, 1}, {0, 2}};
   EXPECT_EQ(Pairs(h.phase()), expected);
   for (unsigned long r = 0; r < h.phase().connections_.rows(); r++)
@@ -168,12 +168,12 @@ TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
   // the line as read) is cut to the field; a line whose coordinates lie
   // past the line length has none and is refused.
   SceneHolder cut(2);
-  EXPECT_EQ(readChem3Dfile(dir_.Write("c.cc1", "1\n" + std::string(200, 'X') + " 1 1 2 3 1\n"),
-                           *cut.scene),
+  EXPECT_EQ(simtest::ReadFromText("1\n" + std::string(200, 'X') + " 1 1 2 3 1\n", readChem3Dstream,
+                                  *cut.scene),
             -1);
   SceneHolder h(2);
   const std::string longSymbol(60, 'X');
-  ASSERT_EQ(readChem3Dfile(dir_.Write("m.cc1", "1\n" + longSymbol + " 1 1 2 3 1\n"), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText("1\n" + longSymbol + " 1 1 2 3 1\n", readChem3Dstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_EQ(std::string(h.site(0).symbol_), "XXXXX");
   EXPECT_STREQ(h.site(0).label_, "XXXXX1");
@@ -182,7 +182,8 @@ TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
   // coordinates to stay on the line as read): the element is still the
   // symbol it starts with.
   SceneHolder x(23);
-  ASSERT_EQ(readXYZfile(dir_.Write("m.xyz", "1\nt\nFe_" + std::string(57, 'x') + " 1 2 3\n"), *x.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText("1\nt\nFe_" + std::string(57, 'x') + " 1 2 3\n", readXYZstream, *x.scene),
+            0);
   ASSERT_EQ(x.phase().sites_.size(), 1u);
   EXPECT_STREQ(x.site(0).symbol_, "Fe");
 }
@@ -213,9 +214,10 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
     SceneHolder h(23);
-    const std::string path = dir_.Write(c.name, c.text);
     const bool xyz = std::string(c.name).find("xyz") != std::string::npos;
-    EXPECT_EQ(xyz ? readXYZfile(path, *h.scene) : readChem3Dfile(path, *h.scene), c.result);
+    EXPECT_EQ(xyz ? simtest::ReadFromText(c.text, readXYZstream, *h.scene)
+                  : simtest::ReadFromText(c.text, readChem3Dstream, *h.scene),
+              c.result);
     if (c.result == 0) {
       EXPECT_EQ(h.phase().sites_.size(), c.sites);
     }
@@ -231,7 +233,7 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
   // once became 0), and the message says which atom.
   SceneHolder h(23);
   IO::ClearReadProblem();
-  EXPECT_EQ(readXYZfile(dir_.Write("n.xyz", "2\nt\nO 1 1 1\nC nan inf 1e999\n"), *h.scene), -1);
+  EXPECT_EQ(simtest::ReadFromText("2\nt\nO 1 1 1\nC nan inf 1e999\n", readXYZstream, *h.scene), -1);
   EXPECT_NE(IO::ReadProblem().find("Line 4: atom 2"), std::string::npos) << IO::ReadProblem();
   IO::ClearReadProblem();
 }
@@ -257,7 +259,7 @@ TEST_F(MoleculeFiles, XyzCountMustMatchTheAtomLines) {
     SceneHolder h(23);
     IO::ClearReadProblem();
     OutputCapture::out().clear();
-    const int result = readXYZfile(dir_.Write("m.xyz", c.text), *h.scene);
+    const int result = simtest::ReadFromText(c.text, readXYZstream, *h.scene);
     if (!*c.problem) {
       ASSERT_EQ(result, 0) << IO::ReadProblem();
       EXPECT_EQ(h.phase().sites_.size(), c.sites);
@@ -287,7 +289,7 @@ TEST_F(MoleculeFiles, XyzElementWords) {
     SceneHolder h(23);
     IO::ClearReadProblem();
     const int result =
-        readXYZfile(dir_.Write("m.xyz", std::string("2\nt\nH 0 0 0\n") + c.word + " 1 0 0\n"), *h.scene);
+        simtest::ReadFromText(std::string("2\nt\nH 0 0 0\n") + c.word + " 1 0 0\n", readXYZstream, *h.scene);
     if (c.symbol) {
       ASSERT_EQ(result, 0) << IO::ReadProblem();
       EXPECT_STREQ(h.site(1).symbol_, c.symbol);
@@ -394,7 +396,7 @@ TEST_F(MoleculeFiles, ExtendedXyzColumnsAndDamagedKeys) {
     SceneHolder h(23);
     IO::ClearReadProblem();
     const int result =
-        readXYZfile(dir_.Write("e.xyz", "2\n" + c.comment + "\n" + c.atom + "\n" + second + "\n"), *h.scene);
+        simtest::ReadFromText("2\n" + c.comment + "\n" + c.atom + "\n" + second + "\n", readXYZstream, *h.scene);
     if (!c.symbol) {
       EXPECT_EQ(result, -1);
       EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
@@ -441,7 +443,7 @@ TEST_F(MoleculeFiles, LoneAndCoincidentAtomsGetABox) {
   }
   // Two atoms apart stay a molecule.
   SceneHolder h(23);
-  ASSERT_EQ(readXYZfile(dir_.Write("two.xyz", "2\nt\nH 0 0 0\nH 0 0 0.74\n"), *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText("2\nt\nH 0 0 0\nH 0 0 0.74\n", readXYZstream, *h.scene), 0);
   EXPECT_EQ(h.phase().cell_.latticeId_, -1);
 }
 

@@ -19,6 +19,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
+#include "core/util/TextSource.h"
 #include "support/Fixture.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
@@ -30,11 +31,17 @@ namespace {
 
 std::string ShelxPath(const std::string &name) { return ciftest::DataPath("shelx/" + name); }
 
-// A scene read from a SHELX file.
+// A scene read from a SHELX file, or from a text in memory as a file of
+// the given name.
 struct Shelx {
   explicit Shelx(const std::string &path) : scene(new Scene(1)) {
     scene->AddRef();
     result = readINS_SHELX(path, *scene);
+  }
+  Shelx(const std::string &text, const std::string &name) : scene(new Scene(1)) {
+    scene->AddRef();
+    result = ReadFromMemory(text.data(), text.size(),
+                            [&](FILE *file) { return readINS_SHELXstream(file, *scene, name); });
   }
   ~Shelx() { Object::Release(scene); }
   Shelx(const Shelx &) = delete;
@@ -45,14 +52,9 @@ struct Shelx {
   int result;
 };
 
-// A SHELX text written to a file of the folder and read.
-struct ShelxText : TempDir, Shelx {
-  explicit ShelxText(const std::string &text, const std::string &name = "x.ins")
-      : TempDir(), Shelx(Write(*this, name, text)) {}
-  static std::string Write(const TempDir &dir, const std::string &name, const std::string &text) {
-    std::ofstream(dir / name) << text;
-    return dir / name;
-  }
+// A SHELX text read from memory.
+struct ShelxText : Shelx {
+  explicit ShelxText(const std::string &text, const std::string &name = "x.ins") : Shelx(text, name) {}
 };
 
 std::string Export(Scene &scene, int phase = 0) {
@@ -249,6 +251,12 @@ TEST_F(CifTest, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
   ShelxText edma(text, "edma.ins");
   EXPECT_FLOAT_EQ(plain.site(0).xyz_[0], 0.3333f);
   EXPECT_FLOAT_EQ(edma.site(0).xyz_[0], 1.0f / 3.0f);
+  // The file entry tells the parser the file's name, not its folder.
+  TempDir dir;
+  std::ofstream(dir / "edma.ins") << text;
+  Shelx file(dir / "edma.ins");
+  ASSERT_EQ(file.result, 0);
+  EXPECT_FLOAT_EQ(file.site(0).xyz_[0], 1.0f / 3.0f);
 }
 
 TEST_F(CifTest, ShelxWriterRecords) {
