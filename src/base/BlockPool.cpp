@@ -20,44 +20,53 @@ BlockPool::~BlockPool() {
 
 BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
   wanted = std::max<std::size_t>(wanted, 1);
-  std::lock_guard<std::mutex> hold(lock_);
   Slot *head = nullptr, *tail = nullptr;
   taken = 0;
-  // Freed slots first: they are the ones most likely still in the cache.
-  while (free_ && taken < wanted) {
-    Slot *s = free_;
-    free_ = s->next;
+  char *fresh = nullptr;
+  std::size_t freshCount = 0;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    // Freed slots first: they are the ones most likely still in the cache.
+    while (free_ && taken < wanted) {
+      Slot *s = free_;
+      free_ = s->next;
+      s->next = nullptr;
+      if (tail)
+        tail->next = s;
+      else
+        head = s;
+      tail = s;
+      taken++;
+    }
+    if (taken == 0 && fresh_ == freshEnd_) {
+      // The list may grow before the block is reserved: nothing is lost when
+      // either allocation fails. It grows by doubling, so that a pool of many
+      // blocks does not copy its list once per block.
+      if (blocks_.size() == blocks_.capacity())
+        blocks_.reserve(std::max<std::size_t>(16, 2 * blocks_.size()));
+      char *block = static_cast<char *>(::operator new(perBlock_ * size_));
+      blocks_.push_back(block);
+      fresh_ = block;
+      freshEnd_ = block + perBlock_ * size_;
+    }
+    freshCount = std::min(wanted - taken, static_cast<std::size_t>(freshEnd_ - fresh_) / size_);
+    fresh = fresh_;
+    fresh_ += freshCount * size_;
+    taken += freshCount;
+    out_.store(out_.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
+  }
+  // Slots never handed out are linked after the lock is let go: the first
+  // touch of a new block's memory is the slow part, and other threads need
+  // not wait for it. They count as handed out already, so the blocks stay.
+  for (std::size_t k = 0; k < freshCount; k++) {
+    Slot *s = reinterpret_cast<Slot *>(fresh + k * size_);
     s->next = nullptr;
     if (tail)
       tail->next = s;
     else
       head = s;
     tail = s;
-    taken++;
   }
-  if (taken == 0 && fresh_ == freshEnd_) {
-    // The list may grow before the block is reserved: nothing is lost when
-    // either allocation fails. It grows by doubling, so that a pool of many
-    // blocks does not copy its list once per block.
-    if (blocks_.size() == blocks_.capacity())
-      blocks_.reserve(std::max<std::size_t>(16, 2 * blocks_.size()));
-    char *block = static_cast<char *>(::operator new(perBlock_ * size_));
-    blocks_.push_back(block);
-    fresh_ = block;
-    freshEnd_ = block + perBlock_ * size_;
-  }
-  while (taken < wanted && fresh_ != freshEnd_) {
-    Slot *s = reinterpret_cast<Slot *>(fresh_);
-    fresh_ += size_;
-    s->next = nullptr;
-    if (tail)
-      tail->next = s;
-    else
-      head = s;
-    tail = s;
-    taken++;
-  }
-  out_.store(out_.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
   return head;
 }
 

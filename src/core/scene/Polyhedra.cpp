@@ -270,8 +270,11 @@ class HullBuilder {
           }
         }
     }
-    poly.faces_.v.reserve(poly.faces_.size() + faces_.size());
-    for (Polyface *f : faces_) poly.faces_.add(f);
+    // The polyhedron's own list is filled later, on the calling thread (see
+    // HandOver): every thread shares one heap, and a list allocated here for
+    // each polyhedron would keep the threads waiting for each other.
+    made_.insert(made_.end(), faces_.begin(), faces_.end());
+    pending_.push_back({&poly, faces_.size()});
     for (size_t f = 0; f < faces_.size(); f++) {
       // Every entry is written below: no clearing needed.
       std::vector<FaceVertex> &fv = sort_.vertex;
@@ -285,6 +288,21 @@ class HullBuilder {
       SortFaceVertices(*faces_[f], table_.data(), F_, faceCount, sort_);
     }
     return faceCount;
+  }
+
+  // Gives every polyhedron built so far its faces, in the order they were
+  // found; a face made for a polyhedron whose build did not end is freed.
+  void HandOver() {
+    size_t next = 0;
+    for (const Pending &p : pending_) {
+      ObjVector<Polyface> &faces = p.poly->faces_;
+      faces.v.reserve(faces.size() + p.count);
+      for (size_t f = 0; f < p.count; f++) faces.add(made_[next + f]);
+      next += p.count;
+    }
+    for (; next < made_.size(); next++) Object::Release(made_[next]);
+    made_.clear();
+    pending_.clear();
   }
 
  private:
@@ -455,6 +473,14 @@ class HullBuilder {
   TripleBounds triple_;          // of the triple being tested, once needed
   bool tripleReady_ = false;
   std::vector<Polyface *> faces_;  // the faces found, before they join the polyhedron
+  // The faces of the polyhedra built since the last HandOver, polyhedron
+  // after polyhedron, and how many belong to each.
+  struct Pending {
+    Polyhedron *poly;
+    size_t count;
+  };
+  std::vector<Polyface *> made_;
+  std::vector<Pending> pending_;
   std::vector<int> faceSlots_;     // the vertices of each face found, one after another
   std::vector<size_t> faceStart_;  // where each face's vertices begin in faceSlots_
   SortScratch sort_;
@@ -724,6 +750,8 @@ void MakePolyhedraOnThreads(unsigned long phaseIndex, ObjVector<XSite> &sites,
                      fail();
                    }
                  });
+  // The faces join their polyhedra here, on one thread.
+  for (auto &b : builders) b->HandOver();
   builders.clear();
 
   // 3. The list in centre order.
