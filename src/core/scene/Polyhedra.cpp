@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -292,17 +293,21 @@ class HullBuilder {
 
   // Gives every polyhedron built so far its faces, in the order they were
   // found; a face made for a polyhedron whose build did not end is freed.
+  // The kept faces go as their polyhedra take them, so that the two lists
+  // are not held at once.
   void HandOver() {
-    size_t next = 0;
-    for (const Pending &p : pending_) {
+    while (!pending_.empty()) {
+      const Pending p = pending_.front();
+      pending_.pop_front();
       ObjVector<Polyface> &faces = p.poly->faces_;
       faces.v.reserve(faces.size() + p.count);
-      for (size_t f = 0; f < p.count; f++) faces.add(made_[next + f]);
-      next += p.count;
+      for (size_t f = 0; f < p.count; f++) {
+        faces.add(made_.front());
+        made_.pop_front();
+      }
     }
-    for (; next < made_.size(); next++) Object::Release(made_[next]);
+    for (Polyface *f : made_) Object::Release(f);
     made_.clear();
-    pending_.clear();
   }
 
  private:
@@ -479,8 +484,10 @@ class HullBuilder {
     Polyhedron *poly;
     size_t count;
   };
-  std::vector<Polyface *> made_;
-  std::vector<Pending> pending_;
+  // Lists in small blocks: they grow with few calls to the heap, and shrink
+  // as they are handed over.
+  std::deque<Polyface *> made_;
+  std::deque<Pending> pending_;
   std::vector<int> faceSlots_;     // the vertices of each face found, one after another
   std::vector<size_t> faceStart_;  // where each face's vertices begin in faceSlots_
   SortScratch sort_;
