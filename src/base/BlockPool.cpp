@@ -24,18 +24,21 @@ BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
   taken = 0;
   char *fresh = nullptr;
   std::size_t freshCount = 0;
+  auto append = [&](Slot *s) {
+    s->next = nullptr;
+    if (tail)
+      tail->next = s;
+    else
+      head = s;
+    tail = s;
+  };
   {
     std::lock_guard<std::mutex> hold(lock_);
     // Freed slots first: they are the ones most likely still in the cache.
     while (free_ && taken < wanted) {
       Slot *s = free_;
       free_ = s->next;
-      s->next = nullptr;
-      if (tail)
-        tail->next = s;
-      else
-        head = s;
-      tail = s;
+      append(s);
       taken++;
     }
     if (taken == 0 && fresh_ == freshEnd_) {
@@ -58,15 +61,7 @@ BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
   // Slots never handed out are linked after the lock is let go: the first
   // touch of a new block's memory is the slow part, and other threads need
   // not wait for it. They count as handed out already, so the blocks stay.
-  for (std::size_t k = 0; k < freshCount; k++) {
-    Slot *s = reinterpret_cast<Slot *>(fresh + k * size_);
-    s->next = nullptr;
-    if (tail)
-      tail->next = s;
-    else
-      head = s;
-    tail = s;
-  }
+  for (std::size_t k = 0; k < freshCount; k++) append(reinterpret_cast<Slot *>(fresh + k * size_));
   return head;
 }
 
