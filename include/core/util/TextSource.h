@@ -13,7 +13,7 @@
 
 // The file open for reading in binary mode, past a UTF-8 byte-order mark
 // at its start; when it cannot be opened the handle is empty and `error` is
-// -4 (no such file) or -3 (it exists but cannot be read).
+// -4 (no such file) or -3 (it exists but cannot be read, or is a folder).
 FileHandle OpenSourceFile(const std::string &path, int &error);
 // A stream over `size` bytes at `data`, which must outlive it, past a UTF-8
 // byte-order mark at its start; empty when no stream can be made. No bytes

@@ -1,7 +1,5 @@
 #include "core/formats/KelmorList.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -324,9 +322,6 @@ struct ListReader {
 }  // namespace
 
 int readLSTfile(const std::string &path, Scene &scene, int mode) {
-  // A folder opens as a stream on some systems, and reads as nothing.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -3;
   return ReadFromPath(path, [&](FILE *file) { return readLSTstream(file, scene, mode, path); });
 }
 

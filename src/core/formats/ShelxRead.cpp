@@ -1,7 +1,5 @@
 #include "core/formats/ShelxRead.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -499,9 +497,6 @@ double DecodeShelxValue(double coded, const std::vector<float> &freeVars) {
 }
 
 int readINS_SHELX(const std::string &path, Scene &scene) {
-  // A folder opens as a stream on some systems, and reads as nothing.
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return -3;
   std::string name;
   IO::getFileName(path, name);
   return ReadFromPath(path, [&](FILE *file) { return readINS_SHELXstream(file, scene, name); });

@@ -7,6 +7,9 @@
 FileHandle OpenSourceFile(const std::string &path, int &error) {
   FileHandle f(std::fopen(path.c_str(), "rb"));
   struct stat st;
+  // A folder opens as a stream here, and reads as nothing: it exists but
+  // cannot be read.
+  if (f && ::fstat(fileno(f.get()), &st) == 0 && S_ISDIR(st.st_mode)) f.reset();
   error = f ? 0 : ::stat(path.c_str(), &st) != 0 ? -4 : -3;
   if (f) SkipByteOrderMark(f.get());
   return f;

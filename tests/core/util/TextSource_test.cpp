@@ -35,10 +35,14 @@ TEST(TextSource, PathAndMemoryHandTheParserTheSameText) {
   EXPECT_TRUE(called);
 }
 
-TEST(TextSource, AMissingFileIsRefusedBeforeParsing) {
+// A missing file, and a folder (which opens as a stream and reads as
+// nothing), are refused before any parsing, with their own codes.
+TEST(TextSource, AMissingFileOrAFolderIsRefusedBeforeParsing) {
   TempDir dir;
   bool called = false;
   EXPECT_EQ(ReadFromPath(dir / "none.txt", [&](FILE *) { return called = true, 0; }), -4);
+  EXPECT_EQ(ReadFromPath(dir.path(), [&](FILE *) { return called = true, 0; }), -3);
+  EXPECT_EQ(ReadFromPath(dir.path(), -9, [&](FILE *) { return called = true, 0; }), -9);
   EXPECT_FALSE(called);
 }
 
