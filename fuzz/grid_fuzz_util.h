@@ -1,5 +1,5 @@
 // Shared body of the grid-file targets: the first byte of an input picks
-// the reader or its options, the rest becomes the file, and the chosen
+// the reader or its options, the rest is the file's bytes, and the chosen
 // reader fills a fresh grid record.
 #pragma once
 
@@ -11,7 +11,6 @@
 
 #include "core/model/UnitCell.h"
 #include "core/util/TextSource.h"
-#include "input_file_fuzz_util.h"
 
 // What a grid reader fills: the title, the values, the interval counts and
 // the cell.
@@ -22,21 +21,9 @@ struct FuzzGrid {
   UnitCell cell;
 };
 
-// Calls read(path, pick, grid) with the input after its first byte written
-// to a file of the given name and `pick` its first byte; inputs without a
-// byte are passed over.
-template <class Read>
-int FuzzGridFile(const uint8_t *data, size_t size, const char *name, Read read) {
-  if (size < 1) return 0;
-  FuzzInputFile input(data + 1, size - 1, name);
-  if (!input.ok()) return 0;
-  FuzzGrid grid;
-  read(input.path(), data[0], grid);
-  return 0;
-}
-
-// The same with the input after its first byte fed from memory: calls
-// read(file, pick, grid) on a stream over it; no file is written.
+// Calls read(file, pick, grid) on a stream over the input after its first
+// byte, `pick` its first byte; inputs without a byte are passed over. No
+// file is written.
 template <class Read>
 int FuzzGridMemory(const uint8_t *data, size_t size, Read read) {
   if (size < 1) return 0;

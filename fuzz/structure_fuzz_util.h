@@ -1,7 +1,6 @@
 // Shared set-up of the structure-reader targets: the space-group tables and
 // element data are loaded once, every output hook is silenced and every
-// question is answered "cancel", inputs become private temporary files, and
-// each input is read into a fresh scene.
+// question is answered "cancel", and each input is read into a fresh scene.
 #pragma once
 
 #include "fuzz_result.h"
@@ -12,7 +11,6 @@
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
-#include "input_file_fuzz_util.h"
 
 namespace fuzzutil {
 inline int Cancel(int, const char *, const char *, ...) { return IO::DLG_CANCEL; }
