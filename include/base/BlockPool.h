@@ -68,8 +68,12 @@ class BlockPool {
   const std::size_t size_, perBlock_;
   std::mutex lock_;
   Slot *free_ = nullptr;  // slots given back
-  // The part of the newest block that was never handed out.
-  char *fresh_ = nullptr, *freshEnd_ = nullptr;
+  // The parts of blocks that were never handed out, the last one first. A
+  // block is allocated outside the lock, so two threads may each add one.
+  struct Fresh {
+    char *next, *end;
+  };
+  std::vector<Fresh> fresh_;
   std::vector<void *> blocks_;
   // Written under the lock only.
   std::atomic<std::size_t> out_{0};

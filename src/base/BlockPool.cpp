@@ -32,6 +32,7 @@ BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
       head = s;
     tail = s;
   };
+  bool needBlock = false;
   {
     std::lock_guard<std::mutex> hold(lock_);
     // Freed slots first: they are the ones most likely still in the cache.
@@ -41,21 +42,38 @@ BlockPool::Slot *BlockPool::Take(std::size_t wanted, std::size_t &taken) {
       append(s);
       taken++;
     }
-    if (taken == 0 && fresh_ == freshEnd_) {
-      // The list may grow before the block is reserved: nothing is lost when
-      // either allocation fails. It grows by doubling, so that a pool of many
-      // blocks does not copy its list once per block.
+    if (taken < wanted && !fresh_.empty()) {
+      Fresh &f = fresh_.back();
+      freshCount = std::min(wanted - taken, static_cast<std::size_t>(f.end - f.next) / size_);
+      fresh = f.next;
+      f.next += freshCount * size_;
+      if (f.next == f.end) fresh_.pop_back();
+      taken += freshCount;
+    }
+    needBlock = taken == 0;
+    out_.store(out_.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
+  }
+  if (needBlock) {
+    // A new block is allocated outside the lock: the allocator may touch new
+    // memory for it, which is slow, and threads that find slots need not
+    // wait. The lists grow before the block is filed: nothing is lost when
+    // any of the allocations fails. They grow by doubling, so that a pool of
+    // many blocks does not copy its list once per block.
+    char *block = static_cast<char *>(::operator new(perBlock_ * size_));
+    std::lock_guard<std::mutex> hold(lock_);
+    try {
       if (blocks_.size() == blocks_.capacity())
         blocks_.reserve(std::max<std::size_t>(16, 2 * blocks_.size()));
-      char *block = static_cast<char *>(::operator new(perBlock_ * size_));
-      blocks_.push_back(block);
-      fresh_ = block;
-      freshEnd_ = block + perBlock_ * size_;
+      if (fresh_.size() == fresh_.capacity()) fresh_.reserve(std::max<std::size_t>(4, 2 * fresh_.size()));
+    } catch (...) {
+      ::operator delete(block);
+      throw;
     }
-    freshCount = std::min(wanted - taken, static_cast<std::size_t>(freshEnd_ - fresh_) / size_);
-    fresh = fresh_;
-    fresh_ += freshCount * size_;
-    taken += freshCount;
+    blocks_.push_back(block);
+    freshCount = std::min(wanted, perBlock_);
+    fresh = block;
+    if (freshCount < perBlock_) fresh_.push_back({block + freshCount * size_, block + perBlock_ * size_});
+    taken = freshCount;
     out_.store(out_.load(std::memory_order_relaxed) + taken, std::memory_order_relaxed);
   }
   // Slots never handed out are linked after the lock is let go: the first
@@ -78,8 +96,8 @@ void BlockPool::GiveBack(Slot *head, Slot *tail, std::size_t count) {
   // Nothing lives in the blocks any more.
   for (void *b : blocks_) ::operator delete(b);
   std::vector<void *>().swap(blocks_);
+  std::vector<Fresh>().swap(fresh_);
   free_ = nullptr;
-  fresh_ = freshEnd_ = nullptr;
 }
 
 std::size_t BlockPool::BlockCount() {

@@ -24,6 +24,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
+#include "core/util/MemoryReuse.h"
 #include "core/util/TextFile.h"
 #include "core/util/Utf8.h"
 
@@ -596,10 +597,15 @@ int readCIFfile(const std::string &path, Scene &scene) {
   for (;;) {
     if (text.RoomLeft() == 0) {
       struct stat fs;
-      if (!sized && ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode) && static_cast<size_t>(fs.st_size) >= text.size())
+      if (!sized && ::fstat(fd, &fs) == 0 && S_ISREG(fs.st_mode) && static_cast<size_t>(fs.st_size) >= text.size()) {
+        // The room of the batch road's heap that the text of a large file,
+        // its values and its sites will fill (about five times its bytes)
+        // is faulted in on helper threads while it is read and lexed.
+        PopulateHeapRoom(5 * static_cast<size_t>(fs.st_size));
         text.Room(static_cast<size_t>(fs.st_size) - text.size() + 1);
-      else
+      } else {
         text.Room(kFirstRoom);
+      }
       sized = true;
     }
     const ssize_t n = ::read(fd, text.data() + text.size(), text.RoomLeft());

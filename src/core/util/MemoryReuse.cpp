@@ -13,10 +13,19 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -34,6 +43,15 @@ struct MemoryReuse {
 };
 
 const MemoryReuse memoryReuse;
+
+// The heap was given its room of huge pages (the batch road).
+[[maybe_unused]] bool heapReserved = false;
+
+// Ranges populated in the background: at least this large, in pieces of one
+// huge page, each faulted in by one thread, which clears it without waiting
+// for the others.
+constexpr std::size_t kPopulateAtLeast = std::size_t{8} << 20;
+constexpr std::size_t kPopulatePiece = std::size_t{2} << 20;
 
 // The bounds of the process's heap (the break area, which the kernel may
 // list as several adjoining mappings), from the kernel's map.
@@ -86,9 +104,102 @@ bool ReserveHeapInLargePages(std::size_t bytes) {
   if (!block || !HeapBounds(start, end)) return false;
   start = (start + kHuge - 1) & ~(kHuge - 1);
   if (end < start + kHuge) return false;
-  return madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE) == 0;
+  heapReserved = madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE) == 0;
+  return heapReserved;
 #else
   (void)bytes;
   return false;
+#endif
+}
+
+#ifdef MADV_POPULATE_WRITE
+namespace {
+
+// The ranges asked for, faulted in one after the other in the order asked
+// (the order in which a reader fills them) by one thread at a time and its
+// helpers, so that the thread that fills them keeps its processor.
+class Populator {
+ public:
+  void Add(std::uintptr_t first, std::uintptr_t last) {
+    std::lock_guard<std::mutex> hold(lock_);
+    ranges_.push_back({first, last});
+    if (running_) return;
+    try {
+      std::thread([this] { Run(); }).detach();
+      running_ = true;
+    } catch (const std::system_error &) {
+      // No thread to be had: the filling thread faults the pages in itself.
+      ranges_.clear();
+    }
+  }
+
+ private:
+  struct Range {
+    std::uintptr_t first, last;
+  };
+
+  void Run() {
+    const int threads = std::max(1, UsableThreads(8) - 1);
+    for (;;) {
+      Range r;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (ranges_.empty()) {
+          running_ = false;
+          return;
+        }
+        r = ranges_.front();
+        ranges_.pop_front();
+      }
+      const std::size_t pieces = (r.last - r.first + kPopulatePiece - 1) / kPopulatePiece;
+      ParallelChunks(pieces, 1, threads, [&r](std::size_t begin, std::size_t end, int) {
+        for (std::size_t k = begin; k < end; k++) {
+          const std::uintptr_t a = r.first + k * kPopulatePiece;
+          // A range given back meanwhile is refused: nothing is done there.
+          madvise(reinterpret_cast<void *>(a), std::min(kPopulatePiece, r.last - a), MADV_POPULATE_WRITE);
+        }
+      });
+    }
+  }
+
+  std::mutex lock_;
+  std::deque<Range> ranges_;
+  bool running_ = false;
+};
+
+// Never destroyed: its thread may still run while the process ends.
+Populator &ThePopulator() {
+  static Populator *populator = new Populator;
+  return *populator;
+}
+
+}  // namespace
+#endif
+
+void PopulateInBackground(void *start, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const long page = sysconf(_SC_PAGESIZE);
+  // The filling thread keeps its processor: with one, nothing is done.
+  if (bytes < kPopulateAtLeast || page <= 0 || UsableThreads(2) < 2) return;
+  const std::uintptr_t mask = static_cast<std::uintptr_t>(page) - 1;
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + mask) & ~mask;
+  const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~mask;
+  if (last > first) ThePopulator().Add(first, last);
+#else
+  (void)start;
+  (void)bytes;
+#endif
+}
+
+void PopulateHeapRoom(std::size_t bytes) {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  if (!heapReserved) return;
+  // The free room at the top of the heap ends at the break.
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::size_t top = mallinfo2().keepcost;
+  if (end == static_cast<std::uintptr_t>(-1) || top > end) return;
+  PopulateInBackground(reinterpret_cast<void *>(end - top), std::min(bytes, top));
+#else
+  (void)bytes;
 #endif
 }

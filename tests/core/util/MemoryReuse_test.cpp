@@ -1,8 +1,11 @@
 #include "core/util/MemoryReuse.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "core/util/Parallel.h"
 
 namespace {
 
@@ -53,6 +58,26 @@ struct HeapArea {
     if (line.find("[heap]") != std::string::npos && from <= a && a < to) return true;
   }
   return false;
+}
+
+// The process's resident memory in kB.
+[[maybe_unused]] long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Waits up to 20 s for `done`.
+template <class Done>
+bool WaitFor(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace
@@ -133,4 +158,72 @@ TEST(MemoryReuse, ReservedHeapRoomIsAdvisedForHugePages) {
 TEST(MemoryReuse, UnreasonableReservationsAreRefused) {
   EXPECT_FALSE(ReserveHeapInLargePages(0));
   EXPECT_FALSE(ReserveHeapInLargePages(std::size_t{1} << 40));
+}
+
+// A range is faulted in on other threads and keeps what was written into it
+// before; a small one is left alone.
+TEST(MemoryReuse, APopulatedRangeIsFaultedInAndKeepsItsContents) {
+  if (UsableThreads(2) < 2) GTEST_SKIP() << "one processor: the filling thread faults its pages in itself";
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t bytes = std::size_t{16} << 20, pages = bytes / page;
+  void *map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char *text = static_cast<char *>(map);
+  for (std::size_t k = 0; k < pages; k += 61) text[k * page + 7] = static_cast<char>(1 + k % 100);
+  std::vector<unsigned char> resident(pages);
+  auto allResident = [&]() {
+    if (mincore(map, bytes, resident.data()) != 0) return false;
+    for (unsigned char r : resident)
+      if (!(r & 1)) return false;
+    return true;
+  };
+  ASSERT_FALSE(allResident());
+  PopulateInBackground(map, bytes);
+  EXPECT_TRUE(WaitFor(allResident));
+  for (std::size_t k = 0; k < pages; k += 61) {
+    ASSERT_EQ(text[k * page + 7], static_cast<char>(1 + k % 100)) << k;
+    ASSERT_EQ(text[k * page + 8], 0) << k;
+  }
+  EXPECT_EQ(munmap(map, bytes), 0);
+
+  void *small = mmap(nullptr, std::size_t{4} << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(small, MAP_FAILED);
+  PopulateInBackground(small, std::size_t{4} << 20);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<unsigned char> smallResident((std::size_t{4} << 20) / page);
+  ASSERT_EQ(mincore(small, std::size_t{4} << 20, smallResident.data()), 0);
+  for (unsigned char r : smallResident) ASSERT_FALSE(r & 1);
+  EXPECT_EQ(munmap(small, std::size_t{4} << 20), 0);
+}
+
+// In a child process (the reservation holds for the whole process): the
+// free room of the reserved heap is faulted in up to what is asked; without
+// a reservation nothing is.
+TEST(MemoryReuse, HeapRoomIsFaultedInOnlyAfterAReservation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator has no heap of its own";
+#else
+  if (UsableThreads(2) < 2) GTEST_SKIP() << "one processor: the filling thread faults its pages in itself";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const long before = ResidentKb();
+    PopulateHeapRoom(std::size_t{48} << 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (ResidentKb() > before + (16 << 10)) _exit(2);
+    if (!ReserveHeapInLargePages(std::size_t{96} << 20)) _exit(3);
+    const long reserved = ResidentKb();
+    PopulateHeapRoom(std::size_t{48} << 20);
+    if (!WaitFor([&]() { return ResidentKb() >= reserved + (44 << 10); })) _exit(4);
+    // No more than was asked.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (ResidentKb() > reserved + (64 << 10)) _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: room faulted in without a reservation, 3: nothing reserved, "
+                                       "4: the room was not faulted in, 5: more than asked";
+#endif
 }
