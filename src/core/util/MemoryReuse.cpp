@@ -7,7 +7,8 @@
 // next build then touches every page anew, and on virtual machines those
 // first touches cost more than the build itself. Up to 256 MB of free heap
 // stay with the process, and only blocks of 32 MB and more (large grids) are
-// mapped and returned on their own.
+// mapped and returned on their own. Memory that a reader is about to fill
+// can be faulted in ahead, on helper threads.
 #include "core/util/MemoryReuse.h"
 
 #include <malloc.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -139,6 +141,18 @@ class Populator {
   };
 
   void Run() {
+    try {
+      RunRanges();
+    } catch (...) {
+      // Out of memory or threads: the filling threads fault the pages in
+      // themselves.
+      std::lock_guard<std::mutex> hold(lock_);
+      ranges_.clear();
+      running_ = false;
+    }
+  }
+
+  void RunRanges() {
     const int threads = std::max(1, UsableThreads(8) - 1);
     for (;;) {
       Range r;
@@ -184,7 +198,12 @@ void PopulateInBackground(void *start, std::size_t bytes) {
   const std::uintptr_t mask = static_cast<std::uintptr_t>(page) - 1;
   const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + mask) & ~mask;
   const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~mask;
-  if (last > first) ThePopulator().Add(first, last);
+  if (last <= first) return;
+  try {
+    ThePopulator().Add(first, last);
+  } catch (const std::bad_alloc &) {
+    // Only a help: the caller faults its pages in itself.
+  }
 #else
   (void)start;
   (void)bytes;
