@@ -49,13 +49,16 @@ std::string FirstWord(const std::string &text, size_t maxLen) {
   return words[0].substr(0, maxLen);
 }
 
-// One row of an ORIGX, SCALE or MTRIX matrix from column 11 on; numbers the
-// line does not give keep their value.
-void ReadMatrixRow(const std::string &line, double *row) {
-  if (line.size() < 11) return;
-  double v[4];
+// One row of an ORIGX, SCALE or MTRIX matrix from column 11 on: four
+// numbers, or three where the translation (columns 46 to 55) is left
+// blank. False when the row cannot be read.
+bool ReadMatrixRow(const std::string &line, double *row) {
+  if (line.size() < 11) return false;
+  double v[4] = {0, 0, 0, 0};
   const int n = structtext::ScanNumbers(line.c_str() + 10, v, 4);
-  for (int k = 0; k < n; k++) row[k] = v[k];
+  if (n < 3 || (n == 3 && Columns(line, 46, 55).find_first_not_of(' ') != std::string::npos)) return false;
+  for (int k = 0; k < 4; k++) row[k] = v[k];
+  return true;
 }
 
 // The serials of a CONECT record (from column 7). The fixed layout gives
@@ -220,6 +223,7 @@ struct PdbRecords {
   int ReadRecords();
   int ReadCryst1();
   void ReadMatrix(const std::string &record);
+  void ReportMatrices() const;
   int ReadAtom();
   void ReadConect();
   void ReadTitle();
@@ -231,11 +235,23 @@ struct PdbRecords {
   FileHandle &f;
   Crystal &phase;
   UnitCell &cell;
-  // The matrix of the CRYST1 cell, and the SCALE rows the file gives (the
-  // cell's matrix where it gives none). ORIGX (to the depositor's frame)
-  // and MTRIX (non-crystallographic copies) are read and not used.
-  Matrix44 cellScale, scale, origx, mtrix;
-  bool scaleGiven = false;
+  // The rows an ORIGXn, SCALEn or MTRIXn record gives, row n of its
+  // matrix each: the set is whole when all three rows are there and can be
+  // read. `name`: MTRIX and its serial number (columns 8 to 10), which
+  // tells the matrices of the non-crystallographic copies apart.
+  struct MatrixRecords {
+    std::string name;
+    Matrix44 m;
+    unsigned rows = 0;  // bit n - 1 for row n
+    int unreadable = 0;  // the first row that could not be read
+    bool Whole() const { return rows == 7 && unreadable == 0; }
+  };
+  // The matrix of the CRYST1 cell, and the SCALE rows the file gives.
+  // ORIGX (to the depositor's frame) and MTRIX (non-crystallographic
+  // copies) are read and not used.
+  Matrix44 cellScale;
+  MatrixRecords scale, origx;
+  std::vector<MatrixRecords> mtrix;
   std::vector<int> ter;
   std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
   std::vector<int> rows;     // connection rows, 2 a row
@@ -258,7 +274,8 @@ struct PdbRecords {
   bool frameEnded = false;    // END or ENDMDL without MODEL ended a frame of atoms
   long laterFrames = 0;       // frames after the first, without MODEL records
   long long leftOut = 0;      // atom records of the other models
-  bool placeholderCell = false;
+  // The CRYST1 record stands for no cell: 1 its 1 A cube, 2 its edges of 0.
+  int placeholderCell = 0;
 };
 
 int PdbRecords::ReadRecords() {
@@ -314,12 +331,14 @@ int PdbRecords::ReadCryst1() {
     return -1;
   }
   // A cube of 1 A is how the format says that there is no crystal cell
-  // (entries from NMR and electron microscopy): such a file is a
+  // (entries from NMR and electron microscopy), and edges of 0 are how
+  // writers of molecules without a periodic box say it: such a file is a
   // molecule, as one without CRYST1.
   bool placeholder = true;
   for (int k = 0; k < 6; k++) placeholder = placeholder && std::fabs(v[k] - (k < 3 ? 1.0 : 90.0)) < 1e-6;
-  if (placeholder) {
-    placeholderCell = cell.latticeId_ < 1;
+  const bool noEdges = v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0;
+  if (placeholder || noEdges) {
+    if (cell.latticeId_ < 1) placeholderCell = placeholder ? 1 : 2;
     return 0;
   }
   for (int k = 0; k < 6; k++) cellParam[k] = fixedcol::ClampToFloat(v[k]);
@@ -349,24 +368,72 @@ int PdbRecords::ReadCryst1() {
     get_space_group_for_CIF(t.data(), cell.spgName_, sizeof cell.spgName_);
   }
   cell.latticeId_ = 1;
-  placeholderCell = false;
+  placeholderCell = 0;
   cellScale = Matrix44();
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 3; j++) cellScale.m[i][j] = cell.o2c_(i, j);
-  if (!scaleGiven) scale = cellScale;
   return 0;
 }
 
+// One row of a matrix, from its own record: the digit after the record's
+// name is the row. (A missing row leaves the set incomplete; the records
+// around it are read for what they are.)
 void PdbRecords::ReadMatrix(const std::string &record) {
-  // Three lines make the matrix, whatever the next two are named.
-  const bool isScale = record.find("ORIGX") == std::string::npos && record.find("SCALE") != std::string::npos;
-  Matrix44 &M = record.find("ORIGX") != std::string::npos ? origx : isScale ? scale : mtrix;
-  if (isScale) scaleGiven = true;
-  ReadMatrixRow(line, M.m[0]);
-  for (int r = 1; r < 3; r++) {
-    get_line(line, f.get());
-    lineNumber++;
-    ReadMatrixRow(line, M.m[r]);
+  const size_t at = record.find("ORIGX") != std::string::npos   ? record.find("ORIGX")
+                    : record.find("SCALE") != std::string::npos ? record.find("SCALE")
+                                                                : record.find("MTRIX");
+  const std::string kind = record.substr(at, 5);
+  MatrixRecords *set = kind == "ORIGX" ? &origx : kind == "SCALE" ? &scale : nullptr;
+  if (!set) {
+    std::string serial = Columns(line, 8, 10);
+    const size_t b = serial.find_first_not_of(' ');
+    serial = b == std::string::npos ? std::string() : serial.substr(b, serial.find_last_not_of(' ') + 1 - b);
+    const std::string name = serial.empty() ? kind : kind + " " + serial;
+    for (MatrixRecords &m : mtrix)
+      if (m.name == name) set = &m;
+    if (!set) {
+      mtrix.emplace_back();
+      mtrix.back().name = name;
+      set = &mtrix.back();
+    }
+  } else {
+    set->name = kind;
+  }
+  const char digit = at + 5 < record.size() ? record[at + 5] : '\0';
+  const int row = digit >= '1' && digit <= '3' && at + 6 == record.size() ? digit - '0' : 0;
+  if (row == 0 || !ReadMatrixRow(line, set->m.m[row - 1])) {
+    if (set->unreadable == 0) set->unreadable = row > 0 ? row : -1;
+    return;
+  }
+  set->rows |= 1u << (row - 1);
+}
+
+// Matrices of which the file gives only some rows, or rows that cannot be
+// read, are left out: the user is told, and for SCALE that the cell of
+// CRYST1 turned the positions into fractions instead.
+void PdbRecords::ReportMatrices() const {
+  std::vector<const MatrixRecords *> sets = {&origx, &scale};
+  for (const MatrixRecords &m : mtrix) sets.push_back(&m);
+  for (const MatrixRecords *m : sets) {
+    if (m->rows == 0 && m->unreadable == 0) continue;
+    if (m->Whole()) continue;
+    const std::string kind = m->name.substr(0, 5);
+    std::string why;
+    if (m->unreadable > 0) {
+      why = kind + std::to_string(m->unreadable) + " cannot be read";
+    } else if (m->unreadable < 0) {
+      why = "a " + kind + " record names no row 1, 2 or 3";
+    } else {
+      for (int r = 0; r < 3; r++)
+        if (!(m->rows & (1u << r))) {
+          why = kind + std::to_string(r + 1) + " is missing";
+          break;
+        }
+    }
+    const bool fallBack = kind == "SCALE" && cell.latticeId_ > 0;
+    IO::Printf("The %s matrix is not whole (%s): %s.\n", m->name.c_str(), why.c_str(),
+               fallBack ? "the positions were turned into fractions with the cell of the CRYST1 record instead"
+                        : "it was left out");
   }
 }
 
@@ -467,7 +534,10 @@ void PdbRecords::ReadTitle() {
 }
 
 void PdbRecords::ReportLeftOut() const {
-  if (placeholderCell) IO::Printf("The CRYST1 record holds the cell 1 x 1 x 1 A that stands for none: the file is read as a molecule.\n");
+  if (placeholderCell == 1)
+    IO::Printf("The CRYST1 record holds the cell 1 x 1 x 1 A that stands for none: the file is read as a molecule.\n");
+  else if (placeholderCell == 2)
+    IO::Printf("The CRYST1 record holds cell edges of 0, which stand for none: the file is read as a molecule.\n");
   const long held = models > 1 ? models : laterFrames + 1;
   if (held > 1)
     IO::Printf("The file holds %ld models: the first was read, the other %ld (%lld atom records) were left out.\n",
@@ -509,13 +579,14 @@ void PdbRecords::AddConnections(long long nSites) {
 // translations to five), from a cell whose edges and angles CRYST1 prints
 // rounded too: rows within 5e-6 of the matrix of the CRYST1 cell are that
 // matrix, and the cell's exact one is taken, so that atoms far from the
-// origin do not move by the rounding. Other rows (another frame) hold.
+// origin do not move by the rounding. Other rows (another frame) hold. A
+// file without a whole SCALE matrix gets the matrix of its cell.
 void PdbRecords::ToFractional(long long nSites) {
   LookUpSpaceGroup(cell, cell.spgName_, true);
   bool sameAsCell = true;
-  for (int i = 0; i < 3 && sameAsCell; i++)
-    for (int j = 0; j < 4 && sameAsCell; j++) sameAsCell = std::fabs(scale.m[i][j] - cellScale.m[i][j]) <= 5e-6;
-  const Matrix44 &S = sameAsCell ? cellScale : scale;
+  for (int i = 0; i < 3 && sameAsCell && scale.Whole(); i++)
+    for (int j = 0; j < 4 && sameAsCell; j++) sameAsCell = std::fabs(scale.m.m[i][j] - cellScale.m[i][j]) <= 5e-6;
+  const Matrix44 &S = sameAsCell || !scale.Whole() ? cellScale : scale.m;
   double M[3][4];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 4; j++) M[i][j] = S.m[i][j];
@@ -537,6 +608,7 @@ int ReadPdb(FileHandle &f, Scene &scene) {
   if (records.ReadRecords() != 0) return -1;
   f.reset();
   records.ReportLeftOut();
+  records.ReportMatrices();
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - records.firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;

@@ -263,8 +263,7 @@ TEST_F(PdbTest, SpaceGroupField) {
 // SCALE maps the coordinates of the atom records to fractions of the cell;
 // ORIGX maps them to the depositor's frame and does not enter (fractions
 // taken through SCALE times ORIGX once put the atoms of entries whose ORIGX
-// is not the identity up to 68 A from their places). The two lines after
-// ORIGX1 are its rows whatever they are named.
+// is not the identity up to 68 A from their places).
 TEST_F(PdbTest, ScaleMakesTheFractionalCoordinatesAndOrigxDoesNotEnter) {
   // SCALE rows that halve x and shift z (no matrix of the cell), and an
   // ORIGX that shifts x by 5.
@@ -273,17 +272,81 @@ TEST_F(PdbTest, ScaleMakesTheFractionalCoordinatesAndOrigxDoesNotEnter) {
       "SCALE1      0.050000  0.000000  0.000000        0.00000\n"
       "SCALE2      0.000000  0.100000  0.000000        0.00000\n"
       "SCALE3      0.000000  0.000000  0.100000        0.25000\n"
-      "ORIGX1      1.000000  0.000000  0.000000        5.00000\n" +
-      AtomLine("ATOM", 0, "N", "ALA", 5, 6, 7) + "REMARK      0.000000  0.000000  1.000000        1.00000\n" +
-      AtomLine("ATOM", 2, "C", "ALA", 2, 4, 6);
+      "ORIGX1      1.000000  0.000000  0.000000        5.00000\n"
+      "ORIGX2      0.000000  1.000000  0.000000        0.00000\n"
+      "ORIGX3      0.000000  0.000000  1.000000        0.00000\n" +
+      AtomLine("ATOM", 1, "C", "ALA", 2, 4, 6);
   SceneHolder h(16);
   ASSERT_EQ(Read(text, h), 0);
-  // The ATOM line after ORIGX1 was a matrix row: one site.
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   const XSite &s = h.site(0);
   EXPECT_NEAR(s.xyz_[0], 0.1, 1e-6);
   EXPECT_NEAR(s.xyz_[1], 0.4, 1e-6);
   EXPECT_NEAR(s.xyz_[2], 0.85, 1e-6);
+  EXPECT_EQ(capture_.out().find("not whole"), std::string::npos) << capture_.out();
+}
+
+// Each ORIGXn, SCALEn and MTRIXn record is row n of its matrix, whatever
+// the records around it are: the two lines after ORIGX1 (SCALE1, MTRIX1)
+// were once taken as its rows, so that without ORIGX2 the next atom became
+// a matrix row, was lost, and the other positions went wrong, with no word
+// said. A set with a row missing or unreadable is left out with a note;
+// SCALE then falls back to the cell of CRYST1.
+TEST_F(PdbTest, MatrixRowsComeFromTheirOwnRecords) {
+  const std::string cryst = "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n";
+  // SCALE rows that halve x and shift z (no matrix of the cell).
+  const std::string s1 = "SCALE1      0.050000  0.000000  0.000000        0.00000\n";
+  const std::string s2 = "SCALE2      0.000000  0.100000  0.000000        0.00000\n";
+  const std::string s3 = "SCALE3      0.000000  0.000000  0.100000        0.25000\n";
+  const std::string o1 = "ORIGX1      1.000000  0.000000  0.000000        5.00000\n";
+  const std::string o3 = "ORIGX3      0.000000  0.000000  1.000000        0.00000\n";
+  const std::string m1 = "MTRIX1   1  0.500000 -0.866025  0.000000        2.00000    1\n";
+  const std::string m2 = "MTRIX2   1  0.866025  0.500000  0.000000        0.00000    1\n";
+  const std::string m3 = "MTRIX3   1  0.000000  0.000000  1.000000        0.00000    1\n";
+  const std::string atoms = AtomLine("ATOM", 1, "N", "ALA", 5, 6, 7) + AtomLine("ATOM", 2, "C", "ALA", 2, 4, 6);
+  // Fractions through SCALE, through the cell, and through SCALE with the
+  // translation of SCALE3 left blank (0).
+  const float bySCALE[2][3] = {{0.25f, 0.6f, 0.95f}, {0.1f, 0.4f, 0.85f}};
+  const float byCell[2][3] = {{0.5f, 0.6f, 0.7f}, {0.2f, 0.4f, 0.6f}};
+  const float noShift[2][3] = {{0.25f, 0.6f, 0.7f}, {0.1f, 0.4f, 0.6f}};
+  const struct {
+    const char *what;
+    std::string text;
+    const float (*want)[3];  // the two positions
+    const char *note;        // what the user is told, or nothing
+  } cases[] = {
+      {"whole sets", s1 + s2 + s3 + m1 + m2 + m3 + atoms, bySCALE, nullptr},
+      {"rows out of order", s3 + s1 + s2 + atoms, bySCALE, nullptr},
+      {"two copies", m1 + m2 + m3 + "MTRIX1   2" + m1.substr(10) + "MTRIX2   2" + m2.substr(10) + "MTRIX3   2" +
+                         m3.substr(10) + s1 + s2 + s3 + atoms,
+       bySCALE, nullptr},
+      {"a blank translation", s1 + s2 + "SCALE3      0.000000  0.000000  0.100000\n" + atoms, noShift, nullptr},
+      {"ORIGX2 missing before an atom", s1 + s2 + s3 + o1 + atoms + o3, bySCALE,
+       "The ORIGX matrix is not whole (ORIGX2 is missing): it was left out."},
+      {"SCALE2 missing", s1 + s3 + atoms, byCell,
+       "The SCALE matrix is not whole (SCALE2 is missing): the positions were turned into fractions with the "
+       "cell of the CRYST1 record instead."},
+      {"SCALE3 last", s1 + s2 + atoms + s3, bySCALE, nullptr},
+      {"SCALE2 unreadable", s1 + "SCALE2      0.000000  none\n" + s3 + atoms, byCell,
+       "The SCALE matrix is not whole (SCALE2 cannot be read)"},
+      {"a SCALE record of no row", s1 + s2 + s3 + "SCALE       0.000000  0.100000  0.000000        0.00000\n" + atoms,
+       byCell, "(a SCALE record names no row 1, 2 or 3)"},
+      {"MTRIX2 missing", m1 + m3 + s1 + s2 + s3 + atoms, bySCALE,
+       "The MTRIX 1 matrix is not whole (MTRIX2 is missing): it was left out."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneHolder h(16);
+    capture_.out().clear();
+    ASSERT_EQ(Read(cryst + c.text, h), 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), 2u);
+    for (int i = 0; i < 2; i++)
+      for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(i).xyz_[k], c.want[i][k], 1e-6) << i << " " << k;
+    if (c.note)
+      EXPECT_NE(capture_.out().find(c.note), std::string::npos) << capture_.out();
+    else
+      EXPECT_EQ(capture_.out().find("not whole"), std::string::npos) << capture_.out();
+  }
 }
 
 // What gemmi makes of a crystal whose ORIGX is a turn and a shift, with
@@ -310,7 +373,7 @@ TEST_F(PdbTest, FractionalCoordinatesMatchGemmiWhateverOrigxAndScale) {
           r.frac.push_back(f);
         }
       });
-  for (const char *name : {"scale_origx.pdb", "scale_rotated.pdb"}) {
+  for (const char *name : {"scale_origx.pdb", "scale_rotated.pdb", "matrix_rows_missing.pdb"}) {
     SCOPED_TRACE(name);
     const Ref &ref = reference.at(name);
     SceneHolder h(16);
@@ -450,9 +513,12 @@ TEST_F(PdbTest, ElementsModelsAndCellsMatchGemmi) {
 TEST_F(PdbTest, PlaceholderCellIsReadAsAMolecule) {
   const std::string atoms = AtomLine("ATOM", 1, " N", "ALA", 10, 20, 30, "N") +
                             AtomLine("ATOM", 2, " CA", "ALA", 50.5, 21, 31, "C") + "CONECT    1    2\n";
+  // Edges of 0 are how writers of molecules without a periodic box say
+  // there is no cell; such files were refused ("gives no cell").
   const char *const placeholders[] = {
       "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1\n",
-      "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00\n"};
+      "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00\n",
+      "CRYST1    0.000    0.000    0.000  90.00  90.00  90.00 P 1           1\n"};
   for (const char *cryst : placeholders) {
     SCOPED_TRACE(cryst);
     SceneHolder h(16);
@@ -463,6 +529,7 @@ TEST_F(PdbTest, PlaceholderCellIsReadAsAMolecule) {
                    h),
               0);
     EXPECT_EQ(h.phase().cell_.latticeId_, -1);
+    ASSERT_EQ(h.phase().sites_.size(), 2u);
     EXPECT_FLOAT_EQ(h.site(1).xyz_[0], 50.5f);
     EXPECT_EQ(h.phase().connections_.rows(), 1u);
     EXPECT_NE(OutputCapture::out().find("read as a molecule"), std::string::npos);
