@@ -105,10 +105,41 @@ class AtomLineNames {
   bool usable_ = true;
 };
 
-// The elements a title names, when every one of its words is made of
-// element symbols, each with an optional count ("Mn12 O12", "Mn O",
-// "Fe4P4O16", "NaCl"), and they are as many as the species: the older
-// layout's writers put the names there. False for any other title.
+// The elements one word of a title names, as a formula: element symbols,
+// each an upper-case letter and perhaps a lower-case one, with an optional
+// count after it ("Mn12", "O", "BN", "Fe4P4O16", "Fe0.5"). False for a word
+// that is no formula ("#", "Cubic", "quartz", "X=[100]", "P2_1/m"), and for
+// words that only look like one: capitals alone beyond two letters are a
+// word of text ("HCP", "SCF", "BCC"), and a formula names each element
+// once.
+bool FormulaWord(const std::string &word, std::vector<std::string> &out) {
+  std::vector<std::string> names;
+  bool lower = false, counted = false;
+  size_t i = 0;
+  const size_t n = word.size();
+  while (i < n) {
+    if (!std::isupper(static_cast<unsigned char>(word[i]))) return false;
+    char symbol[3] = {word[i++], '\0', '\0'};
+    if (i < n && std::islower(static_cast<unsigned char>(word[i]))) {
+      symbol[1] = word[i++];
+      lower = true;
+    }
+    if (!IsElementSymbol(symbol)) return false;
+    const size_t digits = i;
+    while (i < n && (std::isdigit(static_cast<unsigned char>(word[i])) || word[i] == '.')) i++;
+    counted = counted || i > digits;
+    if (std::find(names.begin(), names.end(), symbol) != names.end()) return false;
+    names.emplace_back(symbol);
+  }
+  if (names.empty() || (!lower && !counted && n > 2)) return false;
+  out.insert(out.end(), names.begin(), names.end());
+  return true;
+}
+
+// The elements a title names, in order: the older layout's writers put
+// the species there ("Mn12 O12", "# Cubic BN", "Si O quartz", "NaCl"). The
+// words that are formulas count, the others are passed over; the title
+// names the species only when those words name as many as there are.
 bool NamesFromTitle(const std::string &title, size_t species, std::vector<std::string> &out) {
   std::vector<std::string> names;
   size_t i = 0;
@@ -119,16 +150,9 @@ bool NamesFromTitle(const std::string &title, size_t species, std::vector<std::s
       i++;
       continue;
     }
-    // One word: symbols, each an upper-case letter and perhaps a lower-case
-    // one, with a count after it.
-    while (i < n && !blank(title[i])) {
-      if (!std::isupper(static_cast<unsigned char>(title[i]))) return false;
-      char symbol[3] = {title[i++], '\0', '\0'};
-      if (i < n && std::islower(static_cast<unsigned char>(title[i]))) symbol[1] = title[i++];
-      if (!IsElementSymbol(symbol)) return false;
-      while (i < n && (std::isdigit(static_cast<unsigned char>(title[i])) || title[i] == '.')) i++;
-      names.emplace_back(symbol);
-    }
+    const size_t b = i;
+    while (i < n && !blank(title[i])) i++;
+    FormulaWord(title.substr(b, i - b), names);
   }
   if (names.empty() || names.size() != species) return false;
   out = names;
