@@ -90,6 +90,11 @@ int readWIEN2Kstream(FILE *file, Scene &scene) {
   if (!s.Line(line, 128)) return -1;
   char letter = 'P';
   bool gamma120 = false;
+  // The angles that the lattice type fixes (0 where it fixes none): the
+  // hexagonal axes of H and R; the right angles of the centred types that
+  // are cubic, tetragonal or orthorhombic alone (CXZ may be monoclinic,
+  // P any lattice).
+  float fixedAngle[3] = {0, 0, 0};
   const std::string type = Columns(line, 1, 3);
   switch (type.empty() ? ' ' : type[0]) {
     case 'P': letter = 'P'; break;
@@ -111,6 +116,14 @@ int readWIEN2Kstream(FILE *file, Scene &scene) {
       break;
     default: break;
   }
+  if (gamma120) {
+    fixedAngle[0] = fixedAngle[1] = 90.0f;
+    fixedAngle[2] = 120.0f;
+  } else if (letter == 'F' || letter == 'I' || letter == 'C' || letter == 'A') {
+    fixedAngle[0] = fixedAngle[1] = fixedAngle[2] = 90.0f;
+  }
+  std::string typeName = type;
+  while (!typeName.empty() && typeName.back() == ' ') typeName.pop_back();
   long nat = 0;
   if (!Integer(Columns(line, 28, 30), nat)) nat = 0;
 
@@ -131,15 +144,24 @@ int readWIEN2Kstream(FILE *file, Scene &scene) {
     }
     p[i] = (float)v * units::kBohrShortSingle;
   }
-  // The angles in degrees; a blank field keeps the lattice's own.
+  // The angles in degrees; a blank field keeps the lattice's own. Some
+  // writers put 0 where the lattice type fixes the angle: it is the fixed
+  // angle, and the user is told.
   for (int i = 3; i < 6; i++) {
     const std::string field = Columns(line, 10 * i + 1, 10 * i + 10);
     if (field.find_first_not_of(" \t") == std::string::npos) continue;
     double v;
+    const char *name = i == 3 ? "alpha" : i == 4 ? "beta" : "gamma";
+    if (fixedcol::WholeNumber(field, v) && v == 0.0 && fixedAngle[i - 3] > 0) {
+      p[i] = fixedAngle[i - 3];
+      IO::Printf("The lattice type %s fixes %s at %g degrees: the 0 written for it is taken as %g.\n",
+                 typeName.c_str(), name, static_cast<double>(p[i]), static_cast<double>(p[i]));
+      continue;
+    }
     if (!fixedcol::WholeNumber(field, v) || !(v > 0) || !(v < 180)) {
       IO::SetColumnsProblem(s.LastLineNumber(), 10 * i + 1, 10 * i + 10,
-                            "the cell angle %s \"%s\" is no angle between 0 and 180 degrees.",
-                            i == 3 ? "alpha" : i == 4 ? "beta" : "gamma", field.c_str());
+                            "the cell angle %s \"%s\" is no angle between 0 and 180 degrees.", name,
+                            field.c_str());
       return -1;
     }
     p[i] = (float)v;

@@ -94,6 +94,50 @@ TEST_F(Wien2kRead, HexagonalAndRhombohedralLattices) {
   EXPECT_STREQ(h.site(0).symbol_, "Bi");
 }
 
+// Some writers put 0 for an angle that the lattice type fixes (ase reads
+// H as 90, 90, 120 whatever is written): a 0 there is the type's angle,
+// and the user is told; other angles stay as written, and a 0 where the
+// type fixes nothing is refused. Such files were refused.
+TEST_F(Wien2kRead, ZeroAnglesThatTheLatticeTypeFixes) {
+  const struct {
+    const char *type, *angles;
+    int result;
+    float alpha, beta, gamma;
+    int notes;  // angles taken from the type
+  } cases[] = {
+      {"H", "  0.000000 90.000000120.000000", 0, 90, 90, 120, 1},
+      {"H", "  0.000000  0.000000  0.000000", 0, 90, 90, 120, 3},
+      {"H", "  0.000000 90.000000100.000000", 0, 90, 90, 100, 1},
+      {"R", "  0.000000  0.000000  0.000000", 0, 90, 90, 120, 3},
+      {"F", "  0.000000  0.000000  0.000000", 0, 90, 90, 90, 3},
+      {"B", " 90.000000  0.000000 90.000000", 0, 90, 90, 90, 1},
+      {"CXY", "  0.000000 90.000000 90.000000", 0, 90, 90, 90, 1},
+      {"CYZ", " 90.000000 90.000000  0.000000", 0, 90, 90, 90, 1},
+      // P is any lattice and CXZ may be monoclinic: they fix no angle.
+      {"P", "  0.000000 90.000000 90.000000", -1, 0, 0, 0, 0},
+      {"CXZ", " 90.000000 90.000000  0.000000", -1, 0, 0, 0, 0},
+      {"CXZ", "  0.000000 90.000000 80.000000", -1, 0, 0, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.type) + ":" + c.angles);
+    const std::string lattice = std::string("  6.000000  6.000000  9.000000") + c.angles;
+    const std::string text = Struct("t", c.type, 1, lattice.c_str(), {{{{{0, 0, 0}}}, 30}});
+    SceneHolder h(21);
+    OutputCapture::out().clear();
+    IO::ClearReadProblem();
+    ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), c.result) << IO::ReadProblem();
+    IO::ClearReadProblem();
+    size_t notes = 0;
+    for (size_t at = 0; (at = OutputCapture::out().find("the 0 written for it", at)) != std::string::npos; at++)
+      notes++;
+    EXPECT_EQ(notes, static_cast<size_t>(c.notes)) << OutputCapture::out();
+    if (c.result != 0) continue;
+    EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[3], c.alpha);
+    EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[4], c.beta);
+    EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], c.gamma);
+  }
+}
+
 TEST_F(Wien2kRead, CountsLargerThanTheFile) {
   // A group count or a multiplicity of a billion ends the reading at once.
   std::string bigNat = Struct("t", "P", 1, "  6.000000  6.000000  6.000000", {{{{{0, 0, 0}}}, 8}});
