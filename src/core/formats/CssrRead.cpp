@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,21 +25,72 @@ bool IsBlankAt(const char *line, size_t len, int col) {
   return static_cast<size_t>(col - 1) >= len || line[col - 1] == ' ';
 }
 
-// The space group of line 2, by number or by symbol.
+// The space group as the words "SPGR =" introduce it, where the line has
+// them: a number, or a symbol, or both ("SPGR =  1 P 1", "SPGR =    P1"),
+// the symbol running to two blanks or to "OPT = n", which gives the
+// setting. Writers that do not keep the columns of the layout put these
+// words where their numbers end. False when the line has no "SPGR".
+bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::string &symbol, long &setting) {
+  const char *p = std::strstr(line, "SPGR");
+  if (!p) return false;
+  p += 4;
+  while (*p == ' ' || *p == '\t') p++;
+  if (*p == '=') p++;
+  while (*p == ' ' || *p == '\t') p++;
+  const char *e = p;
+  while (*e >= '0' && *e <= '9') e++;
+  haveNumber = e > p && (*e == '\0' || *e == ' ' || *e == '\t');
+  if (haveNumber) {
+    number = e - p <= 6 ? std::strtol(p, nullptr, 10) : 0;  // 0: no group
+    p = e;
+  }
+  while (*p == ' ' || *p == '\t') p++;
+  std::string text(p);
+  const size_t opt = text.find("OPT");
+  if (opt != std::string::npos) {
+    const char *o = text.c_str() + opt + 3;
+    while (*o == ' ' || *o == '\t') o++;
+    if (*o == '=') o++;
+    char *end;
+    const long v = std::strtol(o, &end, 10);
+    if (end != o && v > 0 && v < 1000) setting = v;
+    text.resize(opt);
+  }
+  const size_t gap = text.find("  ");
+  if (gap != std::string::npos) text.resize(gap);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+  symbol = text;
+  return true;
+}
+
+// The space group of line 2, by number or by symbol: after the words
+// "SPGR =", else in the columns of the layout.
 void SpaceGroup(const char *line, UnitCell &cell) {
   const size_t len = std::strlen(line);
   long number = 0;
   bool haveNumber = false;
-  const int tested[3] = {56, 58, 60};
-  for (int k = 0; k < 3; k++) {
-    if (IsBlankAt(line, len, tested[k])) continue;
-    haveNumber = dbtext::IntegerAt(line, 56 + k, number);
-    break;
-  }
   long setting = 1;
-  if (len >= 77) {
-    long s;
-    if (dbtext::IntegerAt(line, 77, s) && s > 0 && s < 1000) setting = s;
+  std::string symbol;
+  if (!KeywordSpaceGroup(line, haveNumber, number, symbol, setting)) {
+    const int tested[3] = {56, 58, 60};
+    for (int k = 0; k < 3; k++) {
+      if (IsBlankAt(line, len, tested[k])) continue;
+      haveNumber = dbtext::IntegerAt(line, 56 + k, number);
+      break;
+    }
+    if (len >= 77) {
+      long s;
+      if (dbtext::IntegerAt(line, 77, s) && s > 0 && s < 1000) setting = s;
+    }
+    if (!haveNumber) {
+      if (len < 77) {
+        symbol = dbtext::WordAt(line, 60, 23);
+      } else {
+        symbol = dbtext::FromColumn(line, 60);
+        const size_t gap = symbol.find("  ");
+        if (gap != std::string::npos) symbol.resize(gap);
+      }
+    }
   }
   if (haveNumber) {
     cell.spgNumber_ = number > 0 && number <= 230 ? static_cast<int>(number) : 0;
@@ -48,14 +100,6 @@ void SpaceGroup(const char *line, UnitCell &cell) {
   }
   cell.spgNumber_ = 0;
   cell.setting_ = static_cast<int>(setting);
-  std::string symbol;
-  if (len < 77) {
-    symbol = dbtext::WordAt(line, 60, 23);
-  } else {
-    symbol = dbtext::FromColumn(line, 60);
-    const size_t gap = symbol.find("  ");
-    if (gap != std::string::npos) symbol.resize(gap);
-  }
   if (symbol.find("P1") != std::string::npos) symbol = "P 1";
   cell.setStandardName(symbol.c_str(), static_cast<int>(setting));
 }

@@ -95,6 +95,35 @@ TEST_F(CssrRead, SpaceGroupByNumberOrSymbol) {
   }
 }
 
+// Writers that do not keep the columns of the layout put the space group
+// after the words "SPGR =" where their numbers end ("90   90   90   SPGR =
+// 1 P 1"): it is read from there, by number or by symbol, with the setting
+// after "OPT =". Such files once read with no space group at all (number
+// 0, an empty name).
+TEST_F(CssrRead, SpaceGroupAfterTheWordsSpgr) {
+  const struct {
+    std::string angles, spgr;
+    int number, setting;
+    const char *name;
+  } cases[] = {
+      {std::string(19, ' ') + "90   90   90", "   SPGR =  1 P 1         OPT = 1", 1, 1, "P 1"},
+      {"60.00 60.00 60.00", " SPGR =  1 P 1    OPT = 1", 1, 1, "P 1"},
+      {"   ALPHA,BETA,GAMMA =  90.000  90.000  90.000", "    SPGR =    P1", 1, 1, "P 1"},
+      {" 90.000  90.000  90.000", " SPGR = 62 P n m a   OPT = 1", 62, 1, "P n m a"},
+      {" 90.000 100.000  90.000", " SPGR =    P 1 21/c 1", 14, 1, "P 1 21/c 1"},
+      {" 90.000  90.000  90.000", " SPGR =    P m m m  OPT = 1", 47, 1, "P m m m"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.angles + c.spgr);
+    SceneHolder h(7);
+    const std::string text = "5.0000 6.0000 7.0000\n" + c.angles + c.spgr + "\n   1   0\n\n   1 Si1   0.1 0.2 0.3\n";
+    ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0) << IO::ReadProblem();
+    EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
+    EXPECT_EQ(h.phase().cell_.setting_, c.setting);
+    EXPECT_STREQ(h.phase().cell_.spgName_, c.name);
+  }
+}
+
 TEST_F(CssrRead, SitesLabelsAndCounts) {
   const std::string line2 = std::string(22, ' ') + " 90.000  90.000  90.000";
   const std::string atoms =
