@@ -1,7 +1,7 @@
 // Real files that other programs wrote (the shared test data: twenty
 // formats with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make
-// of each in its expected.tsv, and ten more formats from three other
-// projects with what ase, pymatgen and gemmi make of them), read through
+// of each in its expected.tsv, then ten and twelve more formats from six
+// other projects with what ase, pymatgen and gemmi make of them), read through
 // the file-open road and compared with those readers: the atoms of the cell
 // and its formula, the cell, and for grids their point counts and values.
 // Where the readers disagree with each other the file must agree with one
@@ -37,8 +37,8 @@
 
 namespace {
 
-// The shared folders of real files; NORIX_REAL_FILES and NORIX_REAL_FILES2
-// name others.
+// The shared folders of real files; NORIX_REAL_FILES, NORIX_REAL_FILES2
+// and NORIX_REAL_FILES3 name others.
 std::string RealFilesDir(const char *variable, const char *builtIn) {
   const char *env = std::getenv(variable);
   std::string dir = env && *env ? env : builtIn;
@@ -332,6 +332,45 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
     {{"den_fmt/001_Si-quickstart.den_fmt", "cell"}, "the point list's header cell is not read"},
     {{"den_fmt/002_Si-bs-quickstart-3.den_fmt", "cell"}, "the point list's header cell is not read"},
     {{"den_fmt/003_castep_outputs_test.den_fmt", "cell"}, "the point list's header cell is not read"},
+    // The third set.
+    {{"files/cube/043_014_cube_header.cube", "read"}, "a cube header without its grid values; ase refuses it too"},
+    // Test files of a reader project whose element columns hold A, E and
+    // F, which name no element: this reader refuses an element it does not
+    // know (gemmi reads them as X, ase refuses them).
+    {{"files/pdb/020_end-endmdl.pdb", "read"}, "element columns that name no element (A)"},
+    {{"files/pdb/022_insertion-code.pdb", "read"}, "element columns that name no element (A)"},
+    // Frames of an extended XYZ file: this program reads the first, ase
+    // the last.
+    {{"files/xyz/034_extended.xyz", "atoms"}, "the first of three frames is read, ase reads the last"},
+    {{"files/xyz/034_extended.xyz", "formula"}, "the first of three frames is read, ase reads the last"},
+    {{"files/xyz/034_extended.xyz", "cell"}, "the first of three frames is read, ase reads the last"},
+};
+
+// POSCARs of the older layout (no names line) for which the other readers
+// make the names up (pymatgen names the species H, He, Li, ... in turn;
+// ase takes them from the title's "POSCAR" as P, O, S): the file's own lines
+// decide, the names after the coordinates ("# Na1"), and XX where nothing
+// in the file names the species. The formula this program reads instead.
+const std::map<std::string, const char *> kOwnFormula = {
+    {"files/poscar/076_cubic_195.POSCAR", "Co4N32Na4O48"},
+    {"files/poscar/077_cubic_210.POSCAR", "C48Cl96N48O96Ta48"},
+    {"files/poscar/078_cubic_220-2.POSCAR", "C24Nd16"},
+    {"files/poscar/079_cubic_230-2.POSCAR", "Fe40O96Y24"},
+    {"files/poscar/080_hexagonal_168.POSCAR", "F39K6Ta12"},
+    {"files/poscar/081_hexagonal_180-2.POSCAR", "Be3F6"},
+    {"files/poscar/082_hexagonal_190-2.POSCAR", "Xx36"},
+    {"files/poscar/083_monoclinic_003.POSCAR", "O8Si4"},
+    {"files/poscar/084_monoclinic_013.POSCAR", "As2H2O8Pb2"},
+    {"files/poscar/085_orthorhombic_027-2.POSCAR", "Al24O96P24"},
+    {"files/poscar/086_orthorhombic_047-2.POSCAR", "Mo1W11"},
+    {"files/poscar/087_orthorhombic_074.POSCAR", "Mg16O32Si8"},
+    {"files/poscar/088_tetragonal_084.POSCAR", "Pd8S8"},
+    {"files/poscar/089_tetragonal_115-3.POSCAR", "Xx6"},
+    {"files/poscar/090_tetragonal_141.POSCAR", "O16Tb4V4"},
+    {"files/poscar/091_triclinic_001.POSCAR", "O6Si3"},
+    {"files/poscar/092_trigonal_143.POSCAR", "Xx22"},
+    {"files/poscar/093_trigonal_163.POSCAR", "Xx16"},
+    {"files/poscar/094_distorted_11.POSCAR", "Xx14"},
 };
 
 const char *Differs(const std::string &file, const char *what) {
@@ -449,7 +488,10 @@ void ReadFolderAsTheOtherReaders(const std::string &dir, const std::vector<Expec
     if (anyCount && !Differs(file, "atoms")) {
       EXPECT_TRUE(countMatch) << "ours " << atoms << " atoms, theirs" << theirs;
     }
-    if (anyFormula && !Differs(file, "formula")) {
+    const auto own = kOwnFormula.find(file);
+    if (own != kOwnFormula.end()) {
+      EXPECT_EQ(FormulaText(formula), own->second) << "theirs" << theirs;
+    } else if (anyFormula && !Differs(file, "formula")) {
       EXPECT_TRUE(formulaMatch) << "ours " << FormulaText(formula) << ", theirs" << theirs;
     }
     if (anyCell && !Differs(file, "cell")) {
@@ -515,6 +557,20 @@ TEST_F(RealFormatFiles, FilesOfTheSecondSetReadAsTheOtherReadersReadThem) {
   ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
   EXPECT_EQ(formats.size(), 10u);
   EXPECT_GE(compared, 60);
+}
+
+// The third set: twelve formats from the test data of three more
+// projects. Many of its POSCARs are of the older layout, which names the
+// species after the coordinates or on the title line.
+TEST_F(RealFormatFiles, FilesOfTheThirdSetReadAsTheOtherReadersReadThem) {
+  const std::string dir = RealFilesDir("NORIX_REAL_FILES3", NORIX_REAL_FILES3_DIR);
+  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
+  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES3)";
+  std::set<std::string> formats;
+  int compared = 0;
+  ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
+  EXPECT_EQ(formats.size(), 12u);
+  EXPECT_GE(compared, 80);
 }
 
 }  // namespace
