@@ -15,6 +15,7 @@
 #include "core/formats/SimTestUtil.h"
 #include "core/formats/Wien2kStruct.h"
 #include "core/util/IO.h"
+#include "support/ReferenceBlocks.h"
 
 namespace {
 
@@ -135,6 +136,24 @@ TEST_F(Wien2kRead, ZeroAnglesThatTheLatticeTypeFixes) {
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[3], c.alpha);
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[4], c.beta);
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], c.gamma);
+  }
+}
+
+// The same on a file that ase reads (tools/fixtures/make_wien2k_angle_fixture.py):
+// type H with its angles written as 0 gives ase's cell and positions.
+TEST_F(Wien2kRead, ZeroAnglesAsAseReadsThem) {
+  const auto reference = ReadReferenceBlocks<simtest::RefStructure>(
+      simtest::FixturePath("hex_zero_angles_ase.txt"), simtest::ReadStructureLine);
+  const simtest::RefStructure &ref = reference.at("hex_zero_angles.struct");
+  SceneHolder h(21);
+  ASSERT_EQ(readWIEN2kfile(simtest::FixturePath("hex_zero_angles.struct"), *h.scene), 0) << IO::ReadProblem();
+  IO::ClearReadProblem();
+  for (int k = 0; k < 3; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 2e-4) << k;
+  for (int k = 3; k < 6; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 1e-4) << k;
+  ASSERT_EQ(h.phase().sites_.size(), ref.sites.size());
+  for (size_t i = 0; i < ref.sites.size(); i++) {
+    EXPECT_EQ(std::string(h.site(i).symbol_), ref.sites[i].symbol) << i;
+    for (int k = 0; k < 3; k++) EXPECT_LT(simtest::FracDiff(h.site(i).xyz_[k], ref.sites[i].x[k]), 2e-6) << i;
   }
 }
 
