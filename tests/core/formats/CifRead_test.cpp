@@ -644,7 +644,8 @@ TEST_F(CifTest, LoopsWithoutValuesAreSkippedWithANote) {
     IO::ClearReadProblem();
     OutputCapture capture;
     Read r(c.text);
-    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+    EXPECT_EQ(r.result, 0) << IO::ReadProblem();
+    if (r.result != 0) continue;
     EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[2], 6.0f);
     ASSERT_EQ(r.phase().sites_.size(), 1u);
     EXPECT_FLOAT_EQ(r.site(0).xyz_[2], 0.3f);
