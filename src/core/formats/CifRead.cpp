@@ -220,14 +220,12 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
     }
   }
   // A loop without values that a tag with its value follows on one line
-  // ("_cell_length_a 5.4") arrives as a loop of one value more than it has
-  // tags: no loop of two or more tags has a single value, and the last tag
-  // is a tag of its own.
-  bool itemAfter = false;
-  if (loop.values.size() == 1 && loop.tags.size() >= 2 && !loop.values[0].newLine) {
-    itemAfter = true;
-    loop.tags.pop_back();
-  }
+  // ("_cell_length_a 5.4", "_symmetry_space_group_name_H-M P 21/c") arrives
+  // as a loop whose values all stand on the line of its last tag and fill
+  // no row: that tag is a tag of its own, with its value.
+  bool itemAfter = loop.tags.size() >= 2 && !loop.values.empty() && loop.values.size() < loop.tags.size();
+  for (size_t i = 0; i < loop.values.size() && itemAfter; i++) itemAfter = !loop.values[i].newLine;
+  if (itemAfter) loop.tags.pop_back();
   if (tok.kind == CifToken::End && !loop.tags.empty() && !itemAfter) {
     // A loop at the end of the text whose last row lacks values was cut
     // there (a row that is short in the middle of a file is one of the
@@ -245,12 +243,14 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
   }
   if (itemAfter) {
     const CifToken value = loop.values[0];
+    const CifToken second = loop.values.size() > 1 ? loop.values[1] : CifToken();
     const std::string_view rawTag = loop.rawTags.back();
     loop.rawTags.pop_back();
     loop.values.clear();
     HandleLoop(loop);
     CifItem &item = NewItem(rawTag, lex);
     item.value = value;
+    item.second = second;
     HandleItem(item);
   } else {
     HandleLoop(loop);

@@ -638,6 +638,7 @@ TEST_F(CifTest, LoopsWithoutValuesAreSkippedWithANote) {
       // An operator loop without rows leaves the operators read before.
       {cell + "_cell_length_c 6\n" + ops + "loop_\n_space_group_symop_operation_xyz\n" + sites, symops},
       {cell + ops + sites + empty + "_cell_length_c 6\n", moments},
+      {cell + "_cell_length_c 6\n" + sites + empty + "_symmetry_space_group_name_H-M P -1\n", moments},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -649,7 +650,9 @@ TEST_F(CifTest, LoopsWithoutValuesAreSkippedWithANote) {
     EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[2], 6.0f);
     ASSERT_EQ(r.phase().sites_.size(), 1u);
     EXPECT_FLOAT_EQ(r.site(0).xyz_[2], 0.3f);
-    EXPECT_EQ(r.phase().cell_.ops_.size(), 2u);
+    // The operators x,y,z and -x,-y,-z, or the symbol P -1: the group is
+    // 2 either way.
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 2);
     EXPECT_NE(capture.out().find(c.note), std::string::npos) << capture.out();
   }
   const char *cut[] = {"loop_\n_atom_site_moment.label\n_atom_site_moment.spher",
