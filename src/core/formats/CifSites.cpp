@@ -246,16 +246,20 @@ struct SiteRow {
 
 // A type symbol of a site shared by several elements ("0.648(4)Mn +
 // 0.352(4)Fe", "Mn0.5Fe0.5", "Fe2+/Mn3+") holds two or more words of
-// letters that begin with a capital. A site holds one element: the first
-// part of the symbol gives it and its charge (a "+" between the parts is
-// none). The length of that first part, 0 for a symbol of one element.
+// letters that begin with a capital, outside brackets (what a bracket holds
+// is an uncertainty or a note: "O2-(H2O)" is the oxygen of water). A site
+// holds one element: the first part of the symbol gives it and its charge
+// (a "+" between the parts is none). The length of that first part, 0 for
+// a symbol of one element.
 size_t FirstPartOfMixture(std::string_view symbol) {
-  int names = 0;
+  int names = 0, depth = 0;
   bool inWord = false;
   size_t end = 0;  // where a blank, "/", "," or ";" after the first name ends its part
   for (size_t i = 0; i < symbol.size(); i++) {
     const unsigned char c = static_cast<unsigned char>(symbol[i]);
-    const bool letter = std::isalpha(c) != 0;
+    if (c == '(' || c == '[') depth++;
+    if ((c == ')' || c == ']') && depth > 0) depth--;
+    const bool letter = depth == 0 && std::isalpha(c) != 0;
     if (letter && !inWord && std::isupper(c) && ++names == 2) return end ? end : i;
     if (names == 1 && !end && std::strchr(" \t/,;", c)) end = i;
     inWord = letter;

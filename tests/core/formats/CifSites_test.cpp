@@ -506,8 +506,8 @@ TEST_F(CifTest, ColumnsNamedExactlyWinOverTagsThatContainTheirNames) {
 // A type symbol that names a mixture of elements ("0.648(4)Mn +
 // 0.352(4)Fe") gives its site the first element; this once happened
 // without a word. A note names the site, the symbol and what was taken.
-// Symbols of one element with charges, in capitals or with a water
-// suffix are no mixtures.
+// Symbols of one element with charges, in capitals, with a water suffix or
+// a note in brackets are no mixtures.
 TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
   // The charge is that of the first part: the "+" that joins two parts is
   // none.
@@ -518,7 +518,7 @@ TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
   } cases[] = {
       {"'0.648(4)Mn + 0.352(4)Fe'", "Mn", 0, true}, {"Mn0.5Fe0.5", "Mn", 0, true}, {"Fe2+/Mn3+", "Fe", 2, true},
       {"Fe3+", "Fe", 3, false}, {"O2-", "O", -2, false}, {"FE", "Fe", 0, false}, {"Ow", "O", 0, false},
-      {"Fe+3", "Fe", 1, false},
+      {"Fe+3", "Fe", 1, false}, {"O2-(H2O)", "O", -2, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.symbol);
