@@ -539,3 +539,40 @@ TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
     }
   }
 }
+
+// An entry of the macromolecular archive whose site loop gives uncertainty
+// columns beside the occupancies, B values and coordinates (it was refused
+// as two columns for one value) reads as gemmi reads it. The reference was
+// made by tools/fixtures/make_cif_column_fixture.py.
+TEST_F(CifTest, ArchiveEntryWithUncertaintyColumnsReadsAsGemmiReadsIt) {
+  const std::string folder = ciftest::DataPath("cif_columns/");
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  IO::ClearReadProblem();
+  OutputCapture capture;
+  ASSERT_EQ(readCIFfile(folder + "archive_esd.cif", *scene), 0) << IO::ReadProblem();
+  const Crystal &phase = *scene->phases_[0];
+  std::ifstream ref(folder + "archive_esd_gemmi.txt");
+  std::string line;
+  unsigned long i = 0;
+  while (std::getline(ref, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name, element;
+    double x[3], occupancy, b;
+    s >> name >> element >> x[0] >> x[1] >> x[2] >> occupancy >> b;
+    SCOPED_TRACE(name);
+    ASSERT_LT(i, phase.sites_.size());
+    const XSite &site = *phase.sites_[i++];
+    EXPECT_EQ(site.label_, name);
+    EXPECT_EQ(site.symbol_, element);
+    // The file's matrix to fractional coordinates holds six decimals.
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(site.xyz_[k], x[k], 5e-5) << k;
+    EXPECT_NEAR(site.occupancy_, occupancy, 1e-6);
+    EXPECT_NEAR(site.isoDisp_, b, 1e-5);
+  }
+  EXPECT_EQ(i, 5u);
+  EXPECT_EQ(i, phase.sites_.size());
+  EXPECT_EQ(phase.isoIsB_, 1);
+  Object::Release(scene);
+}
