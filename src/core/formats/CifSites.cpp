@@ -458,13 +458,15 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     // A site of a mixture becomes a site of one element: said for each,
     // with what was taken.
     if (!row.mixture.empty() && ++mixtures <= kMixturesShown) {
-      char occupancy[32];
+      char occupancy[32], charge[40] = "";
       std::snprintf(occupancy, sizeof occupancy, "%g", static_cast<double>(site->occupancy_));
+      if (site->charge_ != 0.0f)
+        std::snprintf(charge, sizeof charge, " (charge %+g)", static_cast<double>(site->charge_));
       IO::Printf("Data block %s: the type symbol of site %s is \"%s\", a mixture of elements; the site is read "
-                 "as %s with occupancy %s.\n",
+                 "as %s%s with occupancy %s.\n",
                  CifShown(state.block).c_str(),
                  CifShown(row.fullLabel.empty() ? std::string_view(site->label_) : row.fullLabel).c_str(),
-                 CifShown(row.mixture).c_str(), site->symbol_, occupancy);
+                 CifShown(row.mixture).c_str(), site->symbol_, charge, occupancy);
     }
     if (row.ownLabel)
       state.labels.AddOwn(site->label_);

@@ -535,7 +535,9 @@ TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
       std::string text = c.symbol;
       if (text[0] == '\'') text = text.substr(1, text.size() - 2);
       EXPECT_NE(out.find("site M1 is \"" + text + "\""), std::string::npos) << out;
-      EXPECT_NE(out.find(std::string("read as ") + c.element + " with occupancy 0.9"), std::string::npos) << out;
+      const std::string charge = c.charge != 0 ? " (charge +" + std::to_string(static_cast<int>(c.charge)) + ")" : "";
+      EXPECT_NE(out.find(std::string("read as ") + c.element + charge + " with occupancy 0.9"), std::string::npos)
+          << out;
     }
   }
 }
