@@ -61,6 +61,24 @@ class CifRows {
   std::vector<const CifToken *> sloppy_;
 };
 
+// Which column of a loop is the tag the reader looks up. A column named so
+// exactly is it, and then no other column is; where no column is named so,
+// a column whose tag contains the name (or the shorter text given) is, as
+// the forms of the dictionaries with prefixes and suffixes are. A tag that
+// is the name with "_esd" or "_su" after it gives the value's uncertainty
+// and is never the value: "_atom_site_occupancy_esd" is no occupancy.
+class CifLoopTagMatch {
+ public:
+  explicit CifLoopTagMatch(const std::vector<std::string> &tags) : tags_(tags) {}
+  bool Is(const std::string &tag, std::string_view name) const { return Is(tag, name, name); }
+  // The same for a name whose contained form is shorter ("_type_symbol"
+  // for "_atom_site_type_symbol").
+  bool Is(const std::string &tag, std::string_view name, std::string_view contained) const;
+
+ private:
+  const std::vector<std::string> &tags_;
+};
+
 // Where a row of the loop begins in the text: its first value, or the word
 // loop_ for a row without any.
 const char *RowStart(const CifRows &rows, size_t row, const CifLoop &loop);

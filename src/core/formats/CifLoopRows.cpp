@@ -5,6 +5,17 @@
 
 #include "core/formats/CifBlock.h"
 
+bool CifLoopTagMatch::Is(const std::string &tag, std::string_view name, std::string_view contained) const {
+  if (tag == name) return true;
+  const size_t at = tag.find(contained);
+  if (at == std::string::npos) return false;
+  const std::string_view after = std::string_view(tag).substr(at + contained.size());
+  if (after == "_esd" || after == "_su") return false;
+  for (const std::string &t : tags_)
+    if (t == name) return false;
+  return true;
+}
+
 uint64_t CifLabelIndex::Hash(std::string_view s) {
   uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;

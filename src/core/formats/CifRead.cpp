@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -68,6 +69,8 @@ class CifReader {
   // (each returns the token after them); the phases completed at the end;
   // the problems told and the result of the read.
   CifToken ReadItem(const CifToken &tagToken, CifLexer &lex);
+  // The item of a tag, its value not yet set.
+  CifItem &NewItem(std::string_view rawTag, const CifLexer &lex);
   CifToken ReadLoop(const CifToken &loopToken, CifLexer &lex);
   void CompletePhases();
   int Report();
@@ -157,13 +160,18 @@ int CifReader::Run(const char *data, size_t size) {
   return Report();
 }
 
-CifToken CifReader::ReadItem(const CifToken &tagToken, CifLexer &lex) {
+CifItem &CifReader::NewItem(std::string_view rawTag, const CifLexer &lex) {
   // One item for all, so that the room of its tag is reused.
   CifItem &item = item_;
   item.value = item.second = CifToken();
-  NormalizeTag(tagToken.text(), item.tag);
-  item.rawTag = tagToken.text();
-  item.rest = lex.RestOfLine(tagToken.text().data() + tagToken.text().size());
+  NormalizeTag(rawTag, item.tag);
+  item.rawTag = rawTag;
+  item.rest = lex.RestOfLine(rawTag.data() + rawTag.size());
+  return item;
+}
+
+CifToken CifReader::ReadItem(const CifToken &tagToken, CifLexer &lex) {
+  CifItem &item = NewItem(tagToken.text(), lex);
   CifToken next = lex.Next();
   if (next.kind == CifToken::Value) {
     item.value = next;
@@ -211,16 +219,42 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
       }
     }
   }
-  // A loop at the end of the text whose last row lacks values was cut
-  // there (a row that is short in the middle of a file is one of the
-  // sloppy forms and is read as far as it goes).
-  if (tok.kind == CifToken::End && !loop.tags.empty() &&
-      (loop.values.empty() || loop.values.size() % loop.tags.size() != 0))
-    Fail("the loop of " + CifShown(loop.tags[0]) + " ends with a row of " +
-             std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
-             std::to_string(loop.tags.size()) + " values: the file is cut short.",
-         loop.values.empty() ? loop.start : loop.values.back().ptr);
-  HandleLoop(loop);
+  // A loop without values that a tag with its value follows on one line
+  // ("_cell_length_a 5.4", "_symmetry_space_group_name_H-M P 21/c") arrives
+  // as a loop whose values all stand on the line of its last tag and fill
+  // no row: that tag is a tag of its own, with its value.
+  bool itemAfter = loop.tags.size() >= 2 && !loop.values.empty() && loop.values.size() < loop.tags.size();
+  for (size_t i = 0; i < loop.values.size() && itemAfter; i++) itemAfter = !loop.values[i].newLine;
+  if (itemAfter) loop.tags.pop_back();
+  if (tok.kind == CifToken::End && !loop.tags.empty() && !itemAfter) {
+    // A loop at the end of the text whose last row lacks values was cut
+    // there (a row that is short in the middle of a file is one of the
+    // sloppy forms and is read as far as it goes). A loop without any
+    // value is complete when a line ends after its last tag; a tag that
+    // the end of the text meets may be cut itself.
+    const std::string_view last = loop.rawTags.back();
+    const char *after = last.data() + last.size();
+    const bool lineEnds = std::find_if(after, lex.End(), [](char c) { return c == '\n' || c == '\r'; }) != lex.End();
+    if (loop.values.empty() ? !lineEnds : loop.values.size() % loop.tags.size() != 0)
+      Fail("the loop of " + CifShown(loop.tags[0]) + " ends with a row of " +
+               std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
+               std::to_string(loop.tags.size()) + " values: the file is cut short.",
+           loop.values.empty() ? loop.start : loop.values.back().ptr);
+  }
+  if (itemAfter) {
+    const CifToken value = loop.values[0];
+    const CifToken second = loop.values.size() > 1 ? loop.values[1] : CifToken();
+    const std::string_view rawTag = loop.rawTags.back();
+    loop.rawTags.pop_back();
+    loop.values.clear();
+    HandleLoop(loop);
+    CifItem &item = NewItem(rawTag, lex);
+    item.value = value;
+    item.second = second;
+    HandleItem(item);
+  } else {
+    HandleLoop(loop);
+  }
   // Kept for the next loop (a loop kept for later has taken its values).
   spareValues_.swap(loop.values);
   return tok;
@@ -489,6 +523,13 @@ void CifReader::HandleLoop(CifLoop &loop) {
   if (loop.tags.empty()) return;
   Crystal &phase = Phase();
   CifPhaseState &state = State();
+  // A loop of tags and no values holds nothing: it changes nothing of the
+  // block (an operator loop without rows would empty the operators).
+  if (loop.values.empty()) {
+    IO::Printf("Data block %s: the loop of %s holds no values; it is skipped.\n", BlockName(state).c_str(),
+               CifShown(loop.tags[0]).c_str());
+    return;
+  }
   if (ReadCifOperatorLoop(loop, phase, state)) {
     touched_ = true;
     return;

@@ -1,5 +1,7 @@
 // Sites, displacement parameters and magnetic moments of the CIF reader.
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,33 +41,34 @@ enum MomentColumn { kNoMomentColumn = -1, kMomentX, kMomentY, kMomentZ, kMomentL
 
 // The role of a column of the site loop; the first test that a tag passes
 // decides. isB is set for an isotropic column in B.
-SiteRole SiteColumnRole(const std::string &tag, bool &labelSeen, int &isoIsB) {
-  if (!labelSeen && Contains(tag, "_atom_site_label")) {
+SiteRole SiteColumnRole(const std::string &tag, const CifLoopTagMatch &is, bool &labelSeen, int &isoIsB) {
+  if (!labelSeen && is.Is(tag, "_atom_site_label")) {
     labelSeen = true;
     return kLabel;
   }
-  if (Contains(tag, "_atom_site_occupancy")) return kOccupancy;
-  static const char *const esd[6] = {"_atom_site_fract_x_esd", "_atom_site_fract_y_esd",
-                                     "_atom_site_fract_z_esd", "_atom_site_cartn_x_esd",
-                                     "_atom_site_cartn_y_esd", "_atom_site_cartn_z_esd"};
-  for (int k = 0; k < 6; k++)
-    if (Contains(tag, esd[k])) return static_cast<SiteRole>(kSuX + k % 3);
+  if (is.Is(tag, "_atom_site_occupancy")) return kOccupancy;
+  static const char *const esd[12] = {"_atom_site_fract_x_esd", "_atom_site_fract_y_esd", "_atom_site_fract_z_esd",
+                                      "_atom_site_cartn_x_esd", "_atom_site_cartn_y_esd", "_atom_site_cartn_z_esd",
+                                      "_atom_site_fract_x_su",  "_atom_site_fract_y_su",  "_atom_site_fract_z_su",
+                                      "_atom_site_cartn_x_su",  "_atom_site_cartn_y_su",  "_atom_site_cartn_z_su"};
+  for (int k = 0; k < 12; k++)
+    if (is.Is(tag, esd[k])) return static_cast<SiteRole>(kSuX + k % 3);
   static const char *const xyz[6] = {"_atom_site_fract_x", "_atom_site_fract_y",
                                      "_atom_site_fract_z", "_atom_site_cartn_x",
                                      "_atom_site_cartn_y", "_atom_site_cartn_z"};
-  if (Contains(tag, "_atom_site_u_iso_or_equiv_esd") || Contains(tag, "_atom_site_b_iso_or_equiv_esd"))
+  if (is.Is(tag, "_atom_site_u_iso_or_equiv_esd") || is.Is(tag, "_atom_site_b_iso_or_equiv_esd"))
     return kNone;
   for (int k = 0; k < 6; k++)
-    if (Contains(tag, xyz[k])) return static_cast<SiteRole>(kX + k % 3);
-  if (Contains(tag, "_type_symbol")) return kSymbol;
+    if (is.Is(tag, xyz[k])) return static_cast<SiteRole>(kX + k % 3);
+  if (is.Is(tag, "_atom_site_type_symbol", "_type_symbol")) return kSymbol;
   // The model of a macromolecular entry's ensemble (NMR entries list every
   // model in one loop).
   if (tag == "_atom_site_pdbx_pdb_model_num") return kModel;
-  if (Contains(tag, "_atom_site_u_iso_or_equiv")) {
+  if (is.Is(tag, "_atom_site_u_iso_or_equiv")) {
     isoIsB = 0;
     return kIso;
   }
-  if (Contains(tag, "_atom_site_b_iso_or_equiv")) {
+  if (is.Is(tag, "_atom_site_b_iso_or_equiv")) {
     isoIsB = 1;
     return kIso;
   }
@@ -173,8 +176,9 @@ bool FindSiteColumns(const CifLoop &loop, CifPhaseState &state, SiteColumns &col
   columns.roles.assign(n, kNone);
   for (long &c : columns.of) c = -1;
   bool labelSeen = false;
+  const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
-    const SiteRole role = columns.roles[k] = SiteColumnRole(loop.tags[k], labelSeen, columns.isoIsB);
+    const SiteRole role = columns.roles[k] = SiteColumnRole(loop.tags[k], is, labelSeen, columns.isoIsB);
     if (role == kNone || role == kLabel || role == kModel) {
       if (role == kModel) columns.of[kModel] = static_cast<long>(k);
       continue;
@@ -236,8 +240,32 @@ struct SiteRow {
   bool isoGiven = false;
   size_t elementFrom;          // the column the element was taken from, n for none
   bool placeholder = false;    // the type symbol names a species of no known element (X)
+  std::string_view mixture;    // a type symbol that names several elements, empty for none
   std::string Where() const { return "row " + std::to_string(r + 1) + " of the loop of " + CifShown(loop.tags[0]); }
 };
+
+// A type symbol of a site shared by several elements ("0.648(4)Mn +
+// 0.352(4)Fe", "Mn0.5Fe0.5", "Fe2+/Mn3+") holds two or more words of
+// letters that begin with a capital, outside brackets (what a bracket holds
+// is an uncertainty or a note: "O2-(H2O)" is the oxygen of water). A site
+// holds one element: the first part of the symbol gives it and its charge
+// (a "+" between the parts is none). The length of that first part, 0 for
+// a symbol of one element.
+size_t FirstPartOfMixture(std::string_view symbol) {
+  int names = 0, depth = 0;
+  bool inWord = false;
+  size_t end = 0;  // where a blank, "/", "," or ";" after the first name ends its part
+  for (size_t i = 0; i < symbol.size(); i++) {
+    const unsigned char c = static_cast<unsigned char>(symbol[i]);
+    if (c == '(' || c == '[') depth++;
+    if ((c == ')' || c == ']') && depth > 0) depth--;
+    const bool letter = depth == 0 && std::isalpha(c) != 0;
+    if (letter && !inWord && std::isupper(c) && ++names == 2) return end ? end : i;
+    if (names == 1 && !end && std::strchr(" \t/,;", c)) end = i;
+    inWord = letter;
+  }
+  return 0;
+}
 
 // A label or a type symbol into the site: false when it is no name.
 bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifPhaseState &state) {
@@ -277,10 +305,15 @@ bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifP
   // The type of a dummy atom, or of a species this system could not name
   // (it writes such species as X): a site without an element.
   row.placeholder = IsPlaceholderSpecies(w.buf);
-  if (row.placeholder)
+  row.mixture = std::string_view();
+  if (row.placeholder) {
     site.SetSymbol("XX");
-  else
+  } else if (const size_t first = FirstPartOfMixture(t.text())) {
+    set_element_from_label(site, Word(t.text().substr(0, first)).buf, true);
+    row.mixture = t.text();
+  } else {
     set_element_from_label(site, w.buf, true);
+  }
   if (!site.label_[0]) {
     site.SetLabel(site.symbol_);
     row.ownLabel = true;
@@ -382,6 +415,9 @@ bool ReadSiteRow(SiteRow &row, const SiteColumns &columns, CifPhaseState &state)
 
 }  // namespace
 
+// Sites of mixtures named one by one; more are counted.
+constexpr size_t kMixturesShown = 10;
+
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
   SiteColumns columns;
   if (!FindSiteColumns(loop, state, columns)) return;
@@ -398,7 +434,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
                                    ? rows.at(0, static_cast<size_t>(columns.of[kModel]))
                                    : nullptr;
   long models = firstModel ? 1 : 0;
-  size_t leftOut = 0, placeholders = 0;
+  size_t leftOut = 0, placeholders = 0, mixtures = 0;
   std::string_view lastModel = firstModel ? firstModel->text() : std::string_view();
   for (size_t r = 0; r < rows.size(); r++) {
     if (firstModel) {
@@ -413,12 +449,25 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
       }
     }
     std::unique_ptr<XSite> site(new XSite);
-    SiteRow row{loop, rows, r, *site, std::string_view(), false, false, loop.tags.size()};
+    SiteRow row{loop, rows, r, *site, std::string_view(), false, false, loop.tags.size(), false, std::string_view()};
     if (!ReadSiteRow(row, columns, state)) return;
     // Without a value ("?", "." or no column) the site keeps the stand-in
     // of its defaults, marked as such.
     if (!row.isoGiven) site->flags_ |= kSiteIsoNotGiven;
     if (row.placeholder) placeholders++;
+    // A site of a mixture becomes a site of one element: said for each,
+    // with what was taken.
+    if (!row.mixture.empty() && ++mixtures <= kMixturesShown) {
+      char occupancy[32], charge[40] = "";
+      std::snprintf(occupancy, sizeof occupancy, "%g", static_cast<double>(site->occupancy_));
+      if (site->charge_ != 0.0f)
+        std::snprintf(charge, sizeof charge, " (charge %+g)", static_cast<double>(site->charge_));
+      IO::Printf("Data block %s: the type symbol of site %s is \"%s\", a mixture of elements; the site is read "
+                 "as %s%s with occupancy %s.\n",
+                 CifShown(state.block).c_str(),
+                 CifShown(row.fullLabel.empty() ? std::string_view(site->label_) : row.fullLabel).c_str(),
+                 CifShown(row.mixture).c_str(), site->symbol_, charge, occupancy);
+    }
     if (row.ownLabel)
       state.labels.AddOwn(site->label_);
     else
@@ -426,6 +475,10 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     phase.sites_.add(site.release());
     state.siteCount++;
   }
+  if (mixtures > kMixturesShown)
+    IO::Printf("Data block %s: %zu more sites have type symbols of mixtures; each is read as the first element of "
+               "its symbol.\n",
+               CifShown(state.block).c_str(), mixtures - kMixturesShown);
   if (placeholders > 0)
     IO::Printf("Data block %s: %zu site%s the type X, which names no element: %s XX.\n",
                CifShown(state.block).c_str(), placeholders, placeholders == 1 ? " has" : "s have",
@@ -447,9 +500,10 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
   std::vector<AnisoColumn> column(n, kNoAnisoColumn);
   std::vector<char> isB(n, 0);
   bool hasLabel = false;
+  const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
-    if (Contains(tag, "_label")) {
+    if (is.Is(tag, "_atom_site_aniso_label", "_label")) {
       column[k] = kAnisoLabel;
       hasLabel = true;
       continue;
@@ -457,8 +511,8 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
     // Every element's tag holds one of these.
     const bool u = Contains(tag, "_atom_site_aniso_u_"), b = Contains(tag, "_atom_site_aniso_b_");
     for (int e = kU11; e <= kU23 && (u || b); e++) {
-      if (u && Contains(tag, uTags[e])) column[k] = static_cast<AnisoColumn>(e);
-      if (b && Contains(tag, bTags[e])) {
+      if (u && is.Is(tag, uTags[e])) column[k] = static_cast<AnisoColumn>(e);
+      if (b && is.Is(tag, bTags[e])) {
         column[k] = static_cast<AnisoColumn>(e);
         isB[k] = 1;
       }
@@ -518,18 +572,16 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
   cell.UpdateMatrices();
   const size_t n = loop.tags.size();
   std::vector<MomentColumn> column(n, kNoMomentColumn);
+  const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
-    if (Contains(tag, "_atom_site_moment_label"))
+    if (is.Is(tag, "_atom_site_moment_label"))
       column[k] = kMomentLabel;
-    else if (Contains(tag, "_atom_site_moment_crystalaxis_mx") ||
-             Contains(tag, "_atom_site_moment_crystalaxis_x"))
+    else if (is.Is(tag, "_atom_site_moment_crystalaxis_mx") || is.Is(tag, "_atom_site_moment_crystalaxis_x"))
       column[k] = kMomentX;
-    else if (Contains(tag, "_atom_site_moment_crystalaxis_my") ||
-             Contains(tag, "_atom_site_moment_crystalaxis_y"))
+    else if (is.Is(tag, "_atom_site_moment_crystalaxis_my") || is.Is(tag, "_atom_site_moment_crystalaxis_y"))
       column[k] = kMomentY;
-    else if (Contains(tag, "_atom_site_moment_crystalaxis_mz") ||
-             Contains(tag, "_atom_site_moment_crystalaxis_z"))
+    else if (is.Is(tag, "_atom_site_moment_crystalaxis_mz") || is.Is(tag, "_atom_site_moment_crystalaxis_z"))
       column[k] = kMomentZ;
   }
   if (NoteUnclosedQuote(loop, state)) return;

@@ -114,24 +114,22 @@ double Sign(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
 enum Role { kNone, kId, kOperator, kMoment, kTimeReversal };
 
-Role OperatorRole(const std::string &tag, bool centring) {
+Role OperatorRole(const std::string &tag, const CifLoopTagMatch &is, bool centring) {
   if (centring) {
-    if (Contains(tag, "_space_group_symop_magn_centering_id")) return kId;
-    if (Contains(tag, "_space_group_symop_magn_centering_xyz")) return kOperator;
+    if (is.Is(tag, "_space_group_symop_magn_centering_id")) return kId;
+    if (is.Is(tag, "_space_group_symop_magn_centering_xyz")) return kOperator;
     return kNone;
   }
-  if (Contains(tag, "_symmetry_equiv_pos_site_id") || Contains(tag, "_space_group_symop_id") ||
-      Contains(tag, "_space_group_symop_magn_operation_id") ||
-      Contains(tag, "_space_group_symop_magn_id"))
+  if (is.Is(tag, "_symmetry_equiv_pos_site_id") || is.Is(tag, "_space_group_symop_id") ||
+      is.Is(tag, "_space_group_symop_magn_operation_id") || is.Is(tag, "_space_group_symop_magn_id"))
     return kId;
-  if (Contains(tag, "_symmetry_equiv_pos_as_xyz") ||
-      Contains(tag, "_space_group_symop_operation_xyz") ||
-      Contains(tag, "_space_group_symop_magn_operation_xyz"))
+  if (is.Is(tag, "_symmetry_equiv_pos_as_xyz") || is.Is(tag, "_space_group_symop_operation_xyz") ||
+      is.Is(tag, "_space_group_symop_magn_operation_xyz"))
     return kOperator;
-  if (Contains(tag, "_space_group_symop_magn_operation_mxmymz") ||
-      Contains(tag, "_magnetic_space_group_symop_operation_mxmymz"))
+  if (is.Is(tag, "_space_group_symop_magn_operation_mxmymz") ||
+      is.Is(tag, "_magnetic_space_group_symop_operation_mxmymz"))
     return kMoment;
-  if (Contains(tag, "_magnetic_space_group_symop_operation_timereversal")) return kTimeReversal;
+  if (is.Is(tag, "_magnetic_space_group_symop_operation_timereversal")) return kTimeReversal;
   return kNone;
 }
 
@@ -475,8 +473,15 @@ bool IsCifSymmetryTag(const std::string &tag) {
   // Each of them holds one of these: most tags of a file hold none.
   if (!Contains(tag, "space_group") && !Contains(tag, "_symmetry_int") && !Contains(tag, "_atom_sites_fract_transf"))
     return false;
-  for (const char *t : kTags)
-    if (Contains(tag, t)) return true;
+  for (const char *t : kTags) {
+    const size_t at = tag.find(t);
+    if (at == std::string::npos) continue;
+    // The uncertainty or the description of a tag is not the tag
+    // ("_space_group_name_h-m_alt_description" gives no symbol).
+    const std::string_view after = std::string_view(tag).substr(at + std::strlen(t));
+    if (after == "_esd" || after == "_su" || after == "_description") continue;
+    return true;
+  }
   return false;
 }
 
@@ -575,8 +580,9 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
   const size_t n = loop.tags.size();
   std::vector<Role> roles(n);
   bool hasTimeReversal = false;
+  const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
-    roles[k] = OperatorRole(loop.tags[k], centring);
+    roles[k] = OperatorRole(loop.tags[k], is, centring);
     if (roles[k] == kTimeReversal) hasTimeReversal = true;
     if (roles[k] == kOperator && !centring) {
       cell.ops_.clear();

@@ -613,3 +613,56 @@ TEST_F(CifTest, FlatCellsAreRefusedNamingTheAngle) {
   }
   IO::ClearReadProblem();
 }
+
+// A loop of tags without values holds nothing: it is skipped with a note
+// naming its first tag, wherever it stands (a complete magnetic CIF that
+// ends with such a loop was refused as cut short). One that a tag with its
+// value follows on one line hands that tag on as a tag of its own. A loop
+// whose last tag the end of the text cuts off is still cut short.
+TEST_F(CifTest, LoopsWithoutValuesAreSkippedWithANote) {
+  const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n";
+  const std::string ops = "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,-y,-z\n";
+  const std::string sites =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
+  const std::string empty = "loop_\n_atom_site_moment.label\n_atom_site_moment.spherical_modulus\n";
+  const std::string moments = "Data block d: the loop of _atom_site_moment_label holds no values; it is skipped.";
+  const std::string symops = "Data block d: the loop of _space_group_symop_operation_xyz holds no values; it is "
+                             "skipped.";
+  const struct {
+    std::string text, note;
+  } cases[] = {
+      {cell + "_cell_length_c 6\n" + ops + sites + empty, moments},
+      {cell + "_cell_length_c 6\n" + ops + sites + empty + "# end\n", moments},
+      {cell + "_cell_length_c 6\n" + ops + empty + sites, moments},
+      {cell + "_cell_length_c 6\n" + ops + sites + empty + "data_next\n", moments},
+      // An operator loop without rows leaves the operators read before.
+      {cell + "_cell_length_c 6\n" + ops + "loop_\n_space_group_symop_operation_xyz\n" + sites, symops},
+      {cell + ops + sites + empty + "_cell_length_c 6\n", moments},
+      {cell + "_cell_length_c 6\n" + sites + empty + "_symmetry_space_group_name_H-M P -1\n", moments},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    IO::ClearReadProblem();
+    OutputCapture capture;
+    Read r(c.text);
+    EXPECT_EQ(r.result, 0) << IO::ReadProblem();
+    if (r.result != 0) continue;
+    EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[2], 6.0f);
+    ASSERT_EQ(r.phase().sites_.size(), 1u);
+    EXPECT_FLOAT_EQ(r.site(0).xyz_[2], 0.3f);
+    // The operators x,y,z and -x,-y,-z, or the symbol P -1: the group is
+    // 2 either way.
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 2);
+    EXPECT_NE(capture.out().find(c.note), std::string::npos) << capture.out();
+  }
+  const char *cut[] = {"loop_\n_atom_site_moment.label\n_atom_site_moment.spher",
+                       "loop_\n_atom_site_moment.label\n_atom_site_moment.spherical_modulus"};
+  for (const char *tail : cut) {
+    SCOPED_TRACE(tail);
+    IO::ClearReadProblem();
+    Read r(cell + "_cell_length_c 6\n" + sites + tail);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find("cut short"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}

@@ -417,3 +417,164 @@ TEST_F(CifTest, LabelsThatAreNotUtf8RefuseTheBlockNamingTheLine) {
   ASSERT_EQ(block.result, 0) << IO::ReadProblem();
   EXPECT_EQ(block.phase().title_, "x\xC3\xA9t\xC3\xA9");
 }
+
+// A column the loop names exactly is the value it names, and a tag that
+// only contains that name is not: macromolecular entries give
+// "_atom_site.occupancy_esd" beside "_atom_site.occupancy" (such a loop was
+// refused as two columns for one value), and an uncertainty column after a
+// displacement or moment column took its place (U11 became its s.u.). A
+// tag that is a name with "_esd" or "_su" after it is never the value. A
+// loop that names no tag exactly still finds its columns by contained text.
+TEST_F(CifTest, ColumnsNamedExactlyWinOverTagsThatContainTheirNames) {
+  const std::string mm =
+      "data_1abc\n_cell.length_a 10\n_cell.length_b 11\n_cell.length_c 12\n"
+      "_symmetry.space_group_name_H-M 'P 21 21 21'\n"
+      "loop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n"
+      "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n_atom_site.Cartn_x_esd\n"
+      "_atom_site.Cartn_y_esd\n_atom_site.Cartn_z_esd\n_atom_site.occupancy\n_atom_site.occupancy_esd\n"
+      "_atom_site.B_iso_or_equiv\n_atom_site.B_iso_or_equiv_esd\n"
+      "ATOM 1 N N 1 2 3 0.01 0.02 0.03 0.50 0.05 12.5 0.9\n"
+      "ATOM 2 C CA 2 2.5 3.5 ? ? ? 1.00 ? 13.5 ?\n";
+  {
+    IO::ClearReadProblem();
+    Read r(mm);
+    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+    ASSERT_EQ(r.phase().sites_.size(), 2u);
+    EXPECT_FLOAT_EQ(r.site(0).occupancy_, 0.5f);
+    EXPECT_FLOAT_EQ(r.site(0).isoDisp_, 12.5f);
+    EXPECT_FLOAT_EQ(r.site(0).xyz_[0], 0.1f);
+    EXPECT_NEAR(r.site(0).xyzEsd_[0], 0.001f, 1e-7f);
+    EXPECT_FLOAT_EQ(r.site(1).occupancy_, 1.0f);
+    // The first "_atom_site.label_" column is the label where none is
+    // named "_atom_site.label" itself.
+    EXPECT_STREQ(r.site(1).label_, "CA");
+    EXPECT_STREQ(r.site(1).symbol_, "C");
+  }
+  const std::string sites = std::string(kCell) +
+                            "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\nFe1 0 0 0\n";
+  const struct {
+    const char *loop;
+    float occupancy, u11, momentX;
+  } cases[] = {
+      // An uncertainty of the value, before or after it.
+      {"loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_11_esd\nFe1 0.02 0.003\n",
+       1, 0.02f, 0},
+      {"loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11_su\n_atom_site_aniso_U_11\nFe1 0.003 0.02\n",
+       1, 0.02f, 0},
+      {"loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n"
+       "_atom_site_moment.crystalaxis_x_su\nFe1 2.0 0.1\n",
+       1, 0, 0.5f},
+      // An uncertainty alone is no value.
+      {"loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11_esd\nFe1 0.003\n", 1, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.loop);
+    IO::ClearReadProblem();
+    Read r(sites + c.loop);
+    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+    EXPECT_FLOAT_EQ(r.site(0).aniso_[0], c.u11);
+    if (c.momentX != 0) {
+      ASSERT_EQ(r.phase().arrows_.size(), 1u);
+      EXPECT_FLOAT_EQ(r.phase().arrows_[0]->comp_[0], c.momentX);
+    }
+  }
+  // The site loop the same way: an occupancy uncertainty alone, or with
+  // the "_su" of a newer dictionary, leaves the occupancy to its own
+  // column; coordinate uncertainties of either name are read.
+  const struct {
+    const char *head, *row;
+    float occupancy, suX;
+  } siteCases[] = {
+      {"_atom_site_occupancy_esd\n", "Fe1 0.1 0.2 0.3 0.05\n", 1.0f, 0},
+      {"_atom_site_occupancy_su\n_atom_site_occupancy\n", "Fe1 0.1 0.2 0.3 0.05 0.75\n", 0.75f, 0},
+      {"_atom_site_fract_x_su\n", "Fe1 0.1 0.2 0.3 0.004\n", 1.0f, 0.004f},
+  };
+  for (const auto &c : siteCases) {
+    SCOPED_TRACE(c.head);
+    IO::ClearReadProblem();
+    Read r(std::string(kCell) + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                "_atom_site_fract_z\n" + c.head + c.row);
+    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+    EXPECT_FLOAT_EQ(r.site(0).occupancy_, c.occupancy);
+    EXPECT_FLOAT_EQ(r.site(0).xyz_[0], 0.1f);
+    EXPECT_FLOAT_EQ(r.site(0).xyzEsd_[0], c.suX);
+  }
+  IO::ClearReadProblem();
+}
+
+// A type symbol that names a mixture of elements ("0.648(4)Mn +
+// 0.352(4)Fe") gives its site the first element; this once happened
+// without a word. A note names the site, the symbol and what was taken.
+// Symbols of one element with charges, in capitals, with a water suffix or
+// a note in brackets are no mixtures.
+TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
+  // The charge is that of the first part: the "+" that joins two parts is
+  // none.
+  const struct {
+    const char *symbol, *element;
+    float charge;
+    bool noted;
+  } cases[] = {
+      {"'0.648(4)Mn + 0.352(4)Fe'", "Mn", 0, true}, {"Mn0.5Fe0.5", "Mn", 0, true}, {"Fe2+/Mn3+", "Fe", 2, true},
+      {"Fe3+", "Fe", 3, false}, {"O2-", "O", -2, false}, {"FE", "Fe", 0, false}, {"Ow", "O", 0, false},
+      {"Fe+3", "Fe", 1, false}, {"O2-(H2O)", "O", -2, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.symbol);
+    OutputCapture capture;
+    Read r(std::string(kCell) + "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                                "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                                "M1 " + c.symbol + " 0 0 0 0.9\nO1 O 0.5 0.5 0.5 1\n");
+    ASSERT_EQ(r.result, 0);
+    EXPECT_STREQ(r.site(0).symbol_, c.element);
+    EXPECT_FLOAT_EQ(r.site(0).charge_, c.charge);
+    const std::string &out = capture.out();
+    EXPECT_EQ(out.find("mixture") != std::string::npos, c.noted) << out;
+    if (c.noted) {
+      std::string text = c.symbol;
+      if (text[0] == '\'') text = text.substr(1, text.size() - 2);
+      EXPECT_NE(out.find("site M1 is \"" + text + "\""), std::string::npos) << out;
+      const std::string charge = c.charge != 0 ? " (charge +" + std::to_string(static_cast<int>(c.charge)) + ")" : "";
+      EXPECT_NE(out.find(std::string("read as ") + c.element + charge + " with occupancy 0.9"), std::string::npos)
+          << out;
+    }
+  }
+}
+
+// An entry of the macromolecular archive whose site loop gives uncertainty
+// columns beside the occupancies, B values and coordinates (it was refused
+// as two columns for one value) reads as gemmi reads it. The reference was
+// made by tools/fixtures/make_cif_column_fixture.py.
+TEST_F(CifTest, ArchiveEntryWithUncertaintyColumnsReadsAsGemmiReadsIt) {
+  const std::string folder = ciftest::DataPath("cif_columns/");
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  IO::ClearReadProblem();
+  OutputCapture capture;
+  ASSERT_EQ(readCIFfile(folder + "archive_esd.cif", *scene), 0) << IO::ReadProblem();
+  const Crystal &phase = *scene->phases_[0];
+  std::ifstream ref(folder + "archive_esd_gemmi.txt");
+  std::string line;
+  unsigned long i = 0;
+  while (std::getline(ref, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name, element;
+    double x[3], occupancy, b;
+    s >> name >> element >> x[0] >> x[1] >> x[2] >> occupancy >> b;
+    SCOPED_TRACE(name);
+    ASSERT_LT(i, phase.sites_.size());
+    const XSite &site = *phase.sites_[i++];
+    EXPECT_EQ(site.label_, name);
+    EXPECT_EQ(site.symbol_, element);
+    // The file's matrix to fractional coordinates holds six decimals.
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(site.xyz_[k], x[k], 5e-5) << k;
+    EXPECT_NEAR(site.occupancy_, occupancy, 1e-6);
+    EXPECT_NEAR(site.isoDisp_, b, 1e-5);
+  }
+  EXPECT_EQ(i, 5u);
+  EXPECT_EQ(i, phase.sites_.size());
+  EXPECT_EQ(phase.isoIsB_, 1);
+  Object::Release(scene);
+}

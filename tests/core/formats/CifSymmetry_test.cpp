@@ -404,3 +404,32 @@ TEST_F(CifTest, OperatorsThatGiveNoFiniteMatrixRefuseTheBlock) {
   EXPECT_EQ(fine.phase().cell_.ops_.size(), 2u);
   IO::ClearReadProblem();
 }
+
+// The description, uncertainty or newer "_su" form of a symmetry tag is not
+// the tag: a block that gives "_space_group.name_H-M_alt_description"
+// before its symbol was refused, the description taken for the symbol.
+// The magnetic parent's "_parent_space_group.name_H-M_alt" stays the
+// parent's symbol.
+TEST_F(CifTest, DescriptionsAndUncertaintiesOfSymmetryTagsAreNotTheTags) {
+  const struct {
+    const char *tags;
+    int number;
+  } cases[] = {
+      {"_space_group.name_H-M_alt_description 'Hermann-Mauguin symbol, full'\n"
+       "_space_group.name_H-M_alt 'P 1 21/c 1'\n", 14},
+      {"_space_group.name_H-M_alt 'P 1 21/c 1'\n_space_group.name_H-M_alt_description 'C 2/c'\n", 14},
+      {"_space_group.IT_number 14\n_space_group.IT_number_su 3\n", 14},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.tags);
+    IO::ClearReadProblem();
+    Read r(std::string(kCell) + c.tags + kSite);
+    EXPECT_EQ(r.result, 0) << IO::ReadProblem();
+    if (r.result == 0) EXPECT_EQ(r.phase().cell_.spgNumber_, c.number);
+  }
+  Read parent(std::string(kCell) + "_parent_space_group.name_H-M_alt 'P m m m'\n_space_group.name_H-M_alt 'P 1'\n" +
+              kSite);
+  ASSERT_EQ(parent.result, 0);
+  EXPECT_EQ(std::string(parent.phase().cell_.parentSpgName_).substr(0, 5), "P m m");
+  IO::ClearReadProblem();
+}
