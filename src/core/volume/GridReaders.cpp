@@ -15,7 +15,7 @@
 #include "core/model/VolData.h"
 #include "core/util/IO.h"
 #include "core/util/Units.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 #include "core/volume/VaspHeader.h"
 
 namespace {
