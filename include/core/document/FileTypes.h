@@ -2,9 +2,10 @@
 // recognise its files by name, what kind of data it holds and its reader,
 // and the rows of the file dialogs' filters. The name detection
 // (check_format), the read dispatch (readdata, ReadFile) and the filters of
-// the graphical program are all built from it, so a new format is one row
-// here. The readers are referenced by the table itself: nothing has to be
-// installed before a file can be read.
+// the graphical program are all built from it, so a new format is a row
+// here and one of the filters' rows (README, "Adding a format"). The
+// readers are referenced by the table itself: nothing has to be installed
+// before a file can be read.
 #pragma once
 
 #include <string>
