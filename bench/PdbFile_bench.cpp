@@ -14,6 +14,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -78,7 +79,7 @@ Scene *NewScene() {
   Scene *scene = new Scene(1);
   scene->AddRef();
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
-  scene->formatCode_ = 16;
+  scene->formatCode_ = kFormatPdb;
   return scene;
 }
 

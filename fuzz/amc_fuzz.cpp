@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(1, data, size, readAMCstream);
+  simfuzz::ReadMemory(kFormatAmc, data, size, readAMCstream);
   return 0;
 }

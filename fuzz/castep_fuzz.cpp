@@ -14,11 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // one file the reader opens itself).
   size_t first, restSize;
   const uint8_t *rest;
-  simfuzz::ReadMemory(34, data, size, readCASTEPcellStream);
+  simfuzz::ReadMemory(kFormatCastepCell, data, size, readCASTEPcellStream);
   if (simfuzz::Split(data, size, first, rest, restSize)) {
     simfuzz::Write("a.cell", rest, restSize);
     const std::string chg = simfuzz::Folder() + "/a.charg_frm";
-    simfuzz::ReadMemory(35, data, first,
+    simfuzz::ReadMemory(kFormatCastepDensity, data, first,
                         [&](FILE *file, Scene &scene) { return readCASTEPdensityStream(file, chg, scene); });
   }
   return 0;

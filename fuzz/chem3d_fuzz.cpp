@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(2, data, size, readChem3Dstream);
+  simfuzz::ReadMemory(kFormatChem3d, data, size, readChem3Dstream);
   return 0;
 }

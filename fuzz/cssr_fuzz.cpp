@@ -4,6 +4,6 @@
 #include "record_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  recordfuzz::ReadInput(7, readCSSRstream, data, size);
+  recordfuzz::ReadInput(kFormatCssr, readCSSRstream, data, size);
   return 0;
 }

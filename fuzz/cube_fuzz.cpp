@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(11, data, size, [](FILE *file, Scene &scene) { return readCUBEstream(file, "a.cube", scene); });
+  simfuzz::ReadMemory(kFormatCube, data, size, [](FILE *file, Scene &scene) { return readCUBEstream(file, "a.cube", scene); });
   return 0;
 }

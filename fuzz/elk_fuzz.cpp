@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(32, data, size, readGEOMETRYOUTstream);
+  simfuzz::ReadMemory(kFormatElkGeometry, data, size, readGEOMETRYOUTstream);
   return 0;
 }

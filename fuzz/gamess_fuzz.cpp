@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (grid) simfuzz::Write("a.mmp", rest, restSize);
   else simfuzz::Remove("a.mmp");
   const std::string path = simfuzz::Folder() + "/a.inp";
-  simfuzz::ReadMemory(10, data, first, [&](FILE *file, Scene &scene) { return readGAMESSstream(file, path, scene); });
+  simfuzz::ReadMemory(kFormatGamess, data, first, [&](FILE *file, Scene &scene) { return readGAMESSstream(file, path, scene); });
   return 0;
 }

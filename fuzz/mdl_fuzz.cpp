@@ -4,6 +4,6 @@
 #include "record_fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  recordfuzz::ReadInput(13, readMDLstream, data, size);
+  recordfuzz::ReadInput(kFormatMdlMol, readMDLstream, data, size);
   return 0;
 }

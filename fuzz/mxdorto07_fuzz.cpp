@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(26, data, size, readHTENSORstream);
+  simfuzz::ReadMemory(kFormatMxdorto, data, size, readHTENSORstream);
   return 0;
 }

@@ -11,6 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
   const std::string text(reinterpret_cast<const char *>(data), size);
-  simfuzz::Read(16, text, readPDBtext);
+  simfuzz::Read(kFormatPdb, text, readPDBtext);
   return 0;
 }

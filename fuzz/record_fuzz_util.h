@@ -16,7 +16,7 @@ namespace recordfuzz {
 
 using Reader = int (*)(const std::string &, Scene &);
 
-inline void ReadInput(int code, const char *name, Reader read, const uint8_t *data, size_t size) {
+inline void ReadInput(FileFormat code, const char *name, Reader read, const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
   const std::string path = simfuzz::Write(name, data, size);
@@ -28,7 +28,7 @@ inline void ReadInput(int code, const char *name, Reader read, const uint8_t *da
 
 using StreamReader = int (*)(FILE *, Scene &);
 
-inline void ReadInput(int code, StreamReader read, const uint8_t *data, size_t size) {
+inline void ReadInput(FileFormat code, StreamReader read, const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
   simfuzz::ReadMemory(code, data, size, [read](FILE *file, Scene &scene) {

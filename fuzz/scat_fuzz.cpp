@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   else
     simfuzz::Remove("C04D");
   const std::string path = simfuzz::Folder() + "/f01";
-  simfuzz::ReadMemory(25, data, first, [&](FILE *file, Scene &scene) { return readSCATstream(file, path, scene); });
+  simfuzz::ReadMemory(kFormatScat, data, first, [&](FILE *file, Scene &scene) { return readSCATstream(file, path, scene); });
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/model/Crystal.h"
+#include "core/scene/FileFormat.h"
 #include "core/util/TextSource.h"
 #include "structure_fuzz_util.h"
 
@@ -64,7 +65,7 @@ inline void Remove(const std::string &name) { std::remove((Folder() + "/" + name
 
 // A scene as the file-open road hands it to a reader.
 template <class Reader>
-void Read(int code, const std::string &path, Reader read) {
+void Read(FileFormat code, const std::string &path, Reader read) {
   FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = code;
@@ -74,7 +75,7 @@ void Read(int code, const std::string &path, Reader read) {
 // The same with the input read from memory by a reader's stream entry,
 // parse(FILE *, Scene &): no file is written.
 template <class Parse>
-void ReadMemory(int code, const uint8_t *data, size_t size, Parse parse) {
+void ReadMemory(FileFormat code, const uint8_t *data, size_t size, Parse parse) {
   FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
   scene->formatCode_ = code;

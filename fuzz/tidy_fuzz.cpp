@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   (void)ready;
   FuzzScene scene;
   if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
-  scene->formatCode_ = 33;
+  scene->formatCode_ = kFormatTidy;
   const auto read = [&](int phaseNo) {
     return ReadFromMemory(data, size, [&](FILE *file) { return readTIDYstream(file, phaseNo, *scene); });
   };

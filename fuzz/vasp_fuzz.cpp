@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The first byte picks the kind: a charge density, a single POSCAR or a
   // collection of blocks.
   if (size < 1) return 0;
-  static const int codes[3] = {20, 36, 37};
-  const int code = codes[data[0] % 3];
+  static const FileFormat codes[3] = {kFormatVasp, kFormatPoscar, kFormatPoscars};
+  const FileFormat code = codes[data[0] % 3];
   // The file from memory, named as a grid file in the scratch folder, where
   // no OUTCAR lies beside it.
   const std::string path = simfuzz::Folder() + "/CHGCAR";

@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(21, data, size, readWIEN2Kstream);
+  simfuzz::ReadMemory(kFormatWien2k, data, size, readWIEN2Kstream);
   return 0;
 }

@@ -9,6 +9,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(22, data, size, [](FILE *file, Scene &scene) { return readXSFstream(file, "a.xsf", scene); });
+  simfuzz::ReadMemory(kFormatXsf, data, size, [](FILE *file, Scene &scene) { return readXSFstream(file, "a.xsf", scene); });
   return 0;
 }

@@ -8,6 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool ready = simfuzz::Setup();
   (void)ready;
-  simfuzz::ReadMemory(23, data, size, readXYZstream);
+  simfuzz::ReadMemory(kFormatXyz, data, size, readXYZstream);
   return 0;
 }

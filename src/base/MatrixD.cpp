@@ -118,7 +118,7 @@ void MatrixD::Matrix2Cell(float *cell) const {
   auto angle = [](double cosine) {
     if (cosine > 1.0) cosine = 1.0;
     if (cosine < -1.0) cosine = -1.0;
-    return static_cast<float>(std::acos(cosine) * 180.0 / kPi);
+    return static_cast<float>(std::acos(cosine) * kRadToDeg);
   };
   cell[0] = a;
   cell[1] = b;

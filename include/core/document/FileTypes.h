@@ -2,9 +2,10 @@
 // recognise its files by name, what kind of data it holds and its reader,
 // and the rows of the file dialogs' filters. The name detection
 // (check_format), the read dispatch (readdata, ReadFile) and the filters of
-// the graphical program are all built from it, so a new format is one row
-// here. The readers are referenced by the table itself: nothing has to be
-// installed before a file can be read.
+// the graphical program are all built from it, so a new format is a row
+// here and one of the filters' rows (README, "Adding a format"). The
+// readers are referenced by the table itself: nothing has to be installed
+// before a file can be read.
 #pragma once
 
 #include <string>
@@ -42,6 +43,16 @@ struct NameRule {
   NameMatch match;
 };
 
+// A pattern of the file dialogs' combined filters ("All Supported Files",
+// the first row of each filter) that offers a row's files, with its place in
+// the list of each of the three filters: counted from 1, 0 where that filter
+// does not list it. The lists are built from the rows, in the order of the
+// places; a new format takes the next free place of each list it joins.
+struct CombinedPattern {
+  const char *text;
+  unsigned char all, structure, volumetric;
+};
+
 struct FileType {
   FileFormat code;
   FileKind kind;
@@ -62,6 +73,8 @@ struct FileType {
   // The reader gives no result of its own: its read counts when it put
   // something into the scene.
   bool reportsNoResult;
+  // The row's patterns in the combined filters; a row lists at most ten.
+  CombinedPattern combined[10];
 };
 
 // The rows, in the order the name rules are tried.
@@ -78,6 +91,13 @@ enum class FileFilter {
 };
 
 // A filter's text: label and patterns of each row joined with "|", the row
-// of all supported types first. Which reader a chosen file goes to is
+// of all supported types first, its patterns gathered from the table's rows
+// (CombinedPattern). Which reader a chosen file goes to is
 // decided from its name, never from the chosen filter.
 std::string FileFilterText(FileFilter filter);
+// The place of a pattern in the combined row of `filter` (0: not there).
+unsigned CombinedPlace(const CombinedPattern &pattern, FileFilter filter);
+// The patterns of a filter's combined row alone: those of the rows'
+// CombinedPattern lists that stand in the filter, in the order of their
+// places, joined with ";".
+std::string CombinedPatterns(FileFilter filter);

@@ -12,7 +12,7 @@
 // the square root of 1 - cos^2 a - cos^2 b - cos^2 g + 2 cos a cos b cos g
 // (degrees, each between 0 and 180); 0 where the angles span no volume.
 inline double CellVolumeRatio(const float *angles) {
-  const double d = kPi / 180.0;
+  const double d = kDegToRad;
   const double ca = std::cos(angles[0] * d), cb = std::cos(angles[1] * d), cg = std::cos(angles[2] * d);
   const double q = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
   return q > 0.0 ? std::sqrt(q) : 0.0;

@@ -24,7 +24,7 @@ namespace {
 // CheckCommandWords, in radians; 0 without one.
 double AngleArgument(char **argv, int argc) {
   const double angle = argc > 1 ? std::strtod(argv[1], nullptr) : 0.0;
-  return angle * kPi / 180.0;
+  return angle * kDegToRad;
 }
 
 // A rotation of the view about one axis by the command's angle.

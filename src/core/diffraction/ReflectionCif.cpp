@@ -95,7 +95,7 @@ void ReadRow(char *line, const std::vector<int> &cols, int choice,
   // F_calc with its phase stands for A and B (taken after the whole row, so
   // that the column order does not matter).
   if (haveFc && havePhi) {
-    const double rad = phi * kPi / 180.0;
+    const double rad = phi * kDegToRad;
     A = Fc * std::cos(rad);
     B = Fc * std::sin(rad);
     haveA = haveB = true;

@@ -18,7 +18,7 @@
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "core/util/Units.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/util/IO.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 CountedMoleculeFile::CountedMoleculeFile(FILE *file, size_t lineSize)
     : scanner_(new TextScanner(file)), lineSize_(lineSize) {

@@ -14,7 +14,7 @@
 #include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/volume/GridReaders.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 int readCUBEstream(FILE *file, const std::string &name, Scene &scene) {
   structtext::PhaseAt(scene, 0);

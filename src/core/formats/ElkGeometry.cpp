@@ -12,7 +12,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/TextSource.h"
 #include "core/util/Units.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

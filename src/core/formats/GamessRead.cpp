@@ -20,7 +20,7 @@
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "core/volume/GridReaders.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

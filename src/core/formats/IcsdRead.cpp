@@ -138,6 +138,25 @@ void SetAniso(XSite &site, const std::string *w) {
   for (int k = 0; k < 6; k++) ToFloat(w[k], site.aniso_[k]);
 }
 
+// True when a block already holds as many lines as a phase may have sites:
+// the boxed message of the list is printed, and the reading ends with what
+// it has.
+bool SiteListFull(long sites) {
+  if (sites < structtext::kMaxAtoms) return false;
+  structtext::ReportTooManyAtoms(structtext::kMaxAtoms);
+  return true;
+}
+
+// The same for the anisotropic table, which has a message of its own.
+bool ThermalListFull(long lines) {
+  if (lines < structtext::kMaxAtoms) return false;
+  IO::Printf("======================================================\n");
+  IO::Printf("Number of Thermal Parameters out of range\n mAtom=%lld\n MAX_ATOMS_IN_ASYMM=%lld\n",
+             structtext::kMaxAtoms, structtext::kMaxAtoms);
+  IO::Printf("======================================================\n");
+  return true;
+}
+
 }  // namespace
 
 int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
@@ -210,23 +229,14 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
     }
     // A data line of the block.
     if (mode == 1) {
-      if (sites >= structtext::kMaxAtoms) {
-        structtext::ReportTooManyAtoms(structtext::kMaxAtoms);
-        return static_cast<int>(sites);
-      }
+      if (SiteListFull(sites)) return static_cast<int>(sites);
       const int n = structtext::SplitWords(line.c_str(), words, 8);
       bool bad = false;
       if (AddSite(phase, words, n, false, false, bad, file)) sites++;
       if (bad) return -1;
     } else if (mode == 2) {
       phase.anisoPresent_ = 1;
-      if (anisoLines >= structtext::kMaxAtoms) {
-        IO::Printf("======================================================\n");
-        IO::Printf("Number of Thermal Parameters out of range\n mAtom=%lld\n MAX_ATOMS_IN_ASYMM=%lld\n",
-                   structtext::kMaxAtoms, structtext::kMaxAtoms);
-        IO::Printf("======================================================\n");
-        return static_cast<int>(sites);
-      }
+      if (ThermalListFull(anisoLines)) return static_cast<int>(sites);
       const int n = structtext::SplitWords(line.c_str(), words, 8);
       const unsigned long target = firstSite + static_cast<unsigned long>(anisoLines);
       if (n >= 8 && target < phase.sites_.size()) SetAniso(*phase.sites_[target], words + 2);
@@ -315,10 +325,7 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
     }
     if (IsComment(line.c_str())) continue;
     if (mode == 1) {
-      if (sites >= structtext::kMaxAtoms) {
-        structtext::ReportTooManyAtoms(structtext::kMaxAtoms);
-        return static_cast<int>(sites);
-      }
+      if (SiteListFull(sites)) return static_cast<int>(sites);
       const int n = structtext::SplitWords(line.c_str(), words, 11);
       bool bad = false;
       const bool added = AddSite(phase, words, n, true, itf, bad, file);
@@ -330,13 +337,7 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
       }
     } else if (mode == 2) {
       phase.anisoPresent_ = 1;
-      if (anisoLines >= structtext::kMaxAtoms) {
-        IO::Printf("======================================================\n");
-        IO::Printf("Number of Thermal Parameters out of range\n mAtom=%lld\n MAX_ATOMS_IN_ASYMM=%lld\n",
-                   structtext::kMaxAtoms, structtext::kMaxAtoms);
-        IO::Printf("======================================================\n");
-        return static_cast<int>(sites);
-      }
+      if (ThermalListFull(anisoLines)) return static_cast<int>(sites);
       anisoLines++;
       const int n = structtext::SplitWords(line.c_str(), words, 8);
       auto it = n > 0 ? byLabel.find(words[0]) : byLabel.end();

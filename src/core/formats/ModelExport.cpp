@@ -416,7 +416,7 @@ void StlBonds(StlWriter &out, Scene &scene, Crystal &phase, int model) {
     }
     const double d = std::sqrt(dx * dx + dy * dy);
     const double k[3] = {-dy / d, dx / d, 0.0};
-    const double t = bond.angle_ * kPi / 180.0, c = std::cos(t), s = std::sin(t);
+    const double t = bond.angle_ * kDegToRad, c = std::cos(t), s = std::sin(t);
     // Rodrigues' rotation of a vector about k by t.
     auto rotate = [&](const double v[3], double out[3]) {
       const double kv = k[0] * v[0] + k[1] * v[1] + k[2] * v[2];

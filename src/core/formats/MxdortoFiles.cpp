@@ -16,7 +16,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/TextSource.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ int readHTENSORstream(FILE *file, Scene &scene) {
     // A cosine outside [-1, 1] gives no angle; the angle stays.
     for (int k = 3; k < 6; k++)
       if (ok[k] && v[k] >= -1.0f && v[k] <= 1.0f)
-        cell.cellParam_[k] = static_cast<float>(std::acos(v[k]) * 180.0 / kPi);
+        cell.cellParam_[k] = static_cast<float>(std::acos(v[k]) * kRadToDeg);
   }
   if (s.Line(line, kLine07) && Has(line, "H-TENSOR"))
     for (int k = 0; k < 3; k++) s.SkipLine();

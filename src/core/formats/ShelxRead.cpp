@@ -316,154 +316,187 @@ void ReadFvarCard(const char *line, const char *args, FILE *file, ShelxState &st
   }
 }
 
-// An atom record: label, element number, x, y, z, occupancy and one
-// isotropic or six anisotropic (U11 U22 U33 U23 U13 U12) values. Returns
-// true when it made a site; a record that does not read as an atom (an
-// element number that is no number or no SFAC entry, coordinates missing)
-// notes the problem.
-bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
-  const long recordEnd = std::ftell(file);  // the line is named only when it is wrong
-  size_t firstLine = std::strlen(line);  // where a continuation would start
-  if (char *eq = std::strchr(line, '=')) {
-    firstLine = static_cast<size_t>(eq - line);
-    // The record goes on in the next line of the file.
-    *eq = '\0';
-    char next[kContinuationSize];
-    next[0] = '\0';
-    if (more_lines(file)) get_line(next, sizeof next, file);
-    const size_t used = std::strlen(line);
-    std::snprintf(line + used, static_cast<size_t>(kLineSize) - used, " %s", next);
-  }
-  // The label, the element number and up to ten plain decimal numbers: the
-  // reading stops at the first word of text; a damaged number makes the
-  // record unreadable.
-  const char *p = line;
-  size_t len = NextWord(p);
-  const std::string label(p, len);
-  p += len;
+// An atom record as its words read: the label, the element number, and up
+// to ten plain decimal numbers, with where the reading stopped.
+struct AtomRecord {
+  const char *line = nullptr;  // the record, a continuation joined
+  size_t firstLine = 0;        // where a continuation starts in it
+  long end = 0;                // the file position after the record's first line
+  std::string label;
   int element = 0;
-  int n = 1;  // words read
+  int n = 1;         // words read: the label, the element number, the numbers
   int damaged = -1;  // the word that is a damaged number
   // Doubles: a fixed occupancy such as 11.020833 keeps its digits, which a
   // float of that size would cut after the fifth decimal.
   double v[10];
   std::string words[10];  // their texts, for messages
+  const char *stop = "";  // the word at which the reading stopped
+  size_t stopLength = 0;
+};
+
+// Joins the next line of the file to a record that goes on there (the
+// record ending in "="); returns where that continuation starts.
+size_t JoinContinuation(char *line, FILE *file) {
+  char *eq = std::strchr(line, '=');
+  if (!eq) return std::strlen(line);
+  const size_t firstLine = static_cast<size_t>(eq - line);
+  *eq = '\0';
+  char next[kContinuationSize];
+  next[0] = '\0';
+  if (more_lines(file)) get_line(next, sizeof next, file);
+  const size_t used = std::strlen(line);
+  std::snprintf(line + used, static_cast<size_t>(kLineSize) - used, " %s", next);
+  return firstLine;
+}
+
+// The label, the element number and up to ten plain decimal numbers: the
+// reading stops at the first word of text; a damaged number makes the
+// record unreadable.
+void SplitAtomRecord(AtomRecord &r) {
+  const char *p = r.line;
+  size_t len = NextWord(p);
+  r.label.assign(p, len);
+  p += len;
   len = NextWord(p);
   if (IsPlainInteger(p, len)) {
-    element = static_cast<int>(IntegerValue(p, len));
-    n = 2;
-    for (p += len; n < 12; n++, p += len) {
+    r.element = static_cast<int>(IntegerValue(p, len));
+    r.n = 2;
+    for (p += len; r.n < 12; r.n++, p += len) {
       len = NextWord(p);
       if (!structtext::IsPlainNumber(p, len)) {
-        if (structtext::IsDamagedNumber(p, len)) damaged = n;
+        if (structtext::IsDamagedNumber(p, len)) r.damaged = r.n;
         break;
       }
-      v[n - 2] = std::strtod(p, nullptr);
-      words[n - 2] = std::string(p, std::min<size_t>(len, 20));
+      r.v[r.n - 2] = std::strtod(p, nullptr);
+      r.words[r.n - 2] = std::string(p, std::min<size_t>(len, 20));
     }
   } else if (structtext::IsDamagedNumber(p, len) || structtext::IsPlainNumber(p, len)) {
-    damaged = 1;
+    r.damaged = 1;
   }
-  // A damaged number past the coordinates is named itself; a damaged
-  // element number or coordinate leaves the atom without it.
-  if (damaged >= 5) {
-    if (state.problem.empty()) {
-      int first, last;
-      WordColumns(line, damaged, firstLine, first, last);
-      state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + "the atom record " +
-                      label.substr(0, 20) + " gives \"" + std::string(p, std::min<size_t>(len, 20)) +
-                      "\", which is no number.";
-    }
-    return false;
-  }
-  if (n < 5 || element < 1 || static_cast<size_t>(element) > state.elements.size()) {
-    if (state.problem.empty()) {
-      const long lineNumber = LineNumberAt(file, recordEnd);
-      char text[200];
-      int first, last;
-      if (n < 2 && damaged == 1) {
-        WordColumns(line, 1, firstLine, first, last);
-        std::snprintf(text, sizeof text,
-                      "the atom %.20s gives \"%.20s\" as its element number, which is no whole number.",
-                      label.c_str(), std::string(p, len).c_str());
-      } else if (n < 2) {
-        WordColumns(line, 1, firstLine, first, last);
-        std::snprintf(text, sizeof text, "the atom %.20s has no element number.", label.c_str());
-      } else if (element < 1 || static_cast<size_t>(element) > state.elements.size()) {
-        WordColumns(line, 1, firstLine, first, last);
-        std::snprintf(text, sizeof text, "the element number %d of atom %.20s names no SFAC entry (%zu given).",
-                      element, label.c_str(), state.elements.size());
-      } else {
-        // The columns where the three coordinates belong, as far as the
-        // line goes.
-        WordColumns(line, 2, firstLine, first, last);
-        for (int k = 4; k > 2 && first; k--) {
-          int f, l;
-          WordColumns(line, k, firstLine, f, l);
-          if (f) {
-            last = l;
-            break;
-          }
-        }
-        std::snprintf(text, sizeof text, "the atom %.20s does not have three coordinates.", label.c_str());
-      }
-      state.problem = IO::LinePrefix(lineNumber, first, last) + text;
-    }
-    return false;
-  }
-  // Numbers beyond the range of a float ("1e99"), and "nan": an atom
-  // record with such a number makes the file unreadable.
-  for (int k = 0; k < n - 2; k++)
-    if (!std::isfinite(v[k]) || std::fabs(v[k]) > FLT_MAX) {
-      if (state.problem.empty()) {
-        int first, last;
-        WordColumns(line, k + 2, firstLine, first, last);
-        state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + "the atom record " +
-                        label.substr(0, 20) + " holds a number that is not finite.";
-      }
-      return false;
-    }
+  r.stop = p;
+  r.stopLength = len;
+}
 
-  // The coded values that the site takes: the coordinates, the occupancy,
-  // and one isotropic or six anisotropic values. A reference to a free
-  // variable that the FVAR cards do not give would leave the plain part of
-  // the code (48.0 for 481.0) as if it were the value.
-  const int coded = n == 12 ? 10 : n >= 7 ? 5 : n - 2;
-  for (int k = 0; k < coded; k++) {
-    const int m = ShelxFreeVariable(v[k]);
+// The problem of a record, as the file's first: the record's line and the
+// columns of word `index`, then the text.
+void NoteAtomProblem(const AtomRecord &r, int index, FILE *file, const std::string &text,
+                     ShelxState &state) {
+  int first, last;
+  WordColumns(r.line, index, r.firstLine, first, last);
+  state.problem = IO::LinePrefix(LineNumberAt(file, r.end), first, last) + text;
+}
+
+// A damaged number past the coordinates is named itself.
+bool NoteDamagedAtomNumber(const AtomRecord &r, FILE *file, ShelxState &state) {
+  if (r.damaged < 5) return false;
+  if (state.problem.empty())
+    NoteAtomProblem(r, r.damaged, file,
+                    "the atom record " + r.label.substr(0, 20) + " gives \"" +
+                        std::string(r.stop, std::min<size_t>(r.stopLength, 20)) +
+                        "\", which is no number.",
+                    state);
+  return true;
+}
+
+// A damaged element number or coordinate leaves the atom without it: no
+// element number, one that names no SFAC entry, or fewer than three
+// coordinates.
+bool NoteMissingAtomParts(const AtomRecord &r, FILE *file, ShelxState &state) {
+  const bool knownElement =
+      r.element >= 1 && static_cast<size_t>(r.element) <= state.elements.size();
+  if (r.n >= 5 && knownElement) return false;
+  if (!state.problem.empty()) return true;
+  const long lineNumber = LineNumberAt(file, r.end);
+  char text[200];
+  int first, last;
+  if (r.n < 2 && r.damaged == 1) {
+    WordColumns(r.line, 1, r.firstLine, first, last);
+    std::snprintf(text, sizeof text,
+                  "the atom %.20s gives \"%.20s\" as its element number, which is no whole number.",
+                  r.label.c_str(), std::string(r.stop, r.stopLength).c_str());
+  } else if (r.n < 2) {
+    WordColumns(r.line, 1, r.firstLine, first, last);
+    std::snprintf(text, sizeof text, "the atom %.20s has no element number.", r.label.c_str());
+  } else if (!knownElement) {
+    WordColumns(r.line, 1, r.firstLine, first, last);
+    std::snprintf(text, sizeof text, "the element number %d of atom %.20s names no SFAC entry (%zu given).",
+                  r.element, r.label.c_str(), state.elements.size());
+  } else {
+    // The columns where the three coordinates belong, as far as the line
+    // goes.
+    WordColumns(r.line, 2, r.firstLine, first, last);
+    for (int k = 4; k > 2 && first; k--) {
+      int f, l;
+      WordColumns(r.line, k, r.firstLine, f, l);
+      if (f) {
+        last = l;
+        break;
+      }
+    }
+    std::snprintf(text, sizeof text, "the atom %.20s does not have three coordinates.", r.label.c_str());
+  }
+  state.problem = IO::LinePrefix(lineNumber, first, last) + text;
+  return true;
+}
+
+// Numbers beyond the range of a float ("1e99"), and "nan": an atom record
+// with such a number makes the file unreadable.
+bool NoteNonFiniteAtomNumber(const AtomRecord &r, FILE *file, ShelxState &state) {
+  for (int k = 0; k < r.n - 2; k++)
+    if (!std::isfinite(r.v[k]) || std::fabs(r.v[k]) > FLT_MAX) {
+      if (state.problem.empty())
+        NoteAtomProblem(r, k + 2, file,
+                        "the atom record " + r.label.substr(0, 20) + " holds a number that is not finite.",
+                        state);
+      return true;
+    }
+  return false;
+}
+
+// The number of coded values that the site takes: the coordinates, the
+// occupancy, and one isotropic or six anisotropic values.
+int CodedValues(const AtomRecord &r) { return r.n == 12 ? 10 : r.n >= 7 ? 5 : r.n - 2; }
+
+// A reference to a free variable that the FVAR cards do not give would
+// leave the plain part of the code (48.0 for 481.0) as if it were the value.
+bool NoteUnknownFreeVariable(const AtomRecord &r, FILE *file, ShelxState &state) {
+  for (int k = 0; k < CodedValues(r); k++) {
+    const int m = ShelxFreeVariable(r.v[k]);
     if (std::abs(m) < 2 || static_cast<size_t>(std::abs(m)) <= state.freeVars.size()) continue;
     if (state.problem.empty()) {
       static const char *const kWhat[10] = {"x", "y", "z", "occupancy", "U11", "U22", "U33", "U23", "U13", "U12"};
-      int first, last;
-      WordColumns(line, k + 2, firstLine, first, last);
       char text[240];
       std::snprintf(text, sizeof text,
                     "the atom record %.20s gives its %s as %.20s, which refers to free variable %d, but the "
                     "FVAR cards give %zu free variable%s.",
-                    label.c_str(), k == 4 && n < 12 ? "Uiso" : kWhat[k], words[k].c_str(), std::abs(m),
+                    r.label.c_str(), k == 4 && r.n < 12 ? "Uiso" : kWhat[k], r.words[k].c_str(), std::abs(m),
                     state.freeVars.size(), state.freeVars.size() == 1 ? "" : "s");
-      state.problem = IO::LinePrefix(LineNumberAt(file, recordEnd), first, last) + text;
+      NoteAtomProblem(r, k + 2, file, text, state);
     }
-    return false;
+    return true;
   }
+  return false;
+}
 
+// The site of a record that reads, its coded values decoded.
+void AddAtomSite(const AtomRecord &r, Crystal &phase, const ShelxState &state) {
   XSite *site = new XSite;
-  site->SetLabel(label.c_str());
-  site->SetSymbol(state.elements[static_cast<size_t>(element) - 1].c_str());
+  site->SetLabel(r.label.c_str());
+  site->SetSymbol(state.elements[static_cast<size_t>(r.element) - 1].c_str());
   for (int k = 0; k < 3; k++)
-    site->xyz_[k] = static_cast<float>(DecodeShelxValue(v[k], state.freeVars));
-  if (n >= 6) site->occupancy_ = static_cast<float>(DecodeShelxValue(v[3], state.freeVars));
-  if (n == 12) {
+    site->xyz_[k] = static_cast<float>(DecodeShelxValue(r.v[k], state.freeVars));
+  if (r.n >= 6) site->occupancy_ = static_cast<float>(DecodeShelxValue(r.v[3], state.freeVars));
+  if (r.n == 12) {
     phase.anisoPresent_ = 1;
     // The file gives 11, 22, 33, 23, 13, 12; the site keeps 11, 22, 33,
     // 12, 13, 23.
     static const int kOrder[6] = {0, 1, 2, 5, 4, 3};
     for (int k = 0; k < 6; k++)
-      site->aniso_[kOrder[k]] = static_cast<float>(DecodeShelxValue(v[4 + k], state.freeVars));
-  } else if (n >= 7) {
+      site->aniso_[kOrder[k]] = static_cast<float>(DecodeShelxValue(r.v[4 + k], state.freeVars));
+  } else if (r.n >= 7) {
     // A negative value (a multiple of the Ueq of the atom a hydrogen rides
     // on) is kept as it is.
-    site->isoDisp_ = static_cast<float>(DecodeShelxValue(v[4], state.freeVars));
+    site->isoDisp_ = static_cast<float>(DecodeShelxValue(r.v[4], state.freeVars));
     for (float &a : site->aniso_) a = 0.0f;
   } else {
     // A record without U leaves it to the refinement's default: the file
@@ -471,6 +504,23 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
     site->flags_ |= kSiteIsoNotGiven;
   }
   phase.sites_.add(site);
+}
+
+// An atom record: label, element number, x, y, z, occupancy and one
+// isotropic or six anisotropic (U11 U22 U33 U23 U13 U12) values. Returns
+// true when it made a site; a record that does not read as an atom (an
+// element number that is no number or no SFAC entry, coordinates missing)
+// notes the problem.
+bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
+  AtomRecord r;
+  r.end = std::ftell(file);  // the line is named only when it is wrong
+  r.firstLine = JoinContinuation(line, file);
+  r.line = line;
+  SplitAtomRecord(r);
+  if (NoteDamagedAtomNumber(r, file, state) || NoteMissingAtomParts(r, file, state) ||
+      NoteNonFiniteAtomNumber(r, file, state) || NoteUnknownFreeVariable(r, file, state))
+    return false;
+  AddAtomSite(r, phase, state);
   return true;
 }
 

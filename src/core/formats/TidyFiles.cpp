@@ -16,7 +16,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 #include "core/util/KeptDigits.h"
 
 namespace {

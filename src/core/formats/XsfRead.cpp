@@ -15,7 +15,7 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

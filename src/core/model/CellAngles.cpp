@@ -37,7 +37,7 @@ double Dot(const double *u, const double *v) { return u[0] * v[0] + u[1] * v[1] 
 // shorter), which finds the very short translation of a cell whose edges
 // lie almost on one line.
 double ShortTranslation(const float *p, long long coef[3]) {
-  const double d = kPi / 180.0;
+  const double d = kDegToRad;
   const double ca = std::cos(p[3] * d), cb = std::cos(p[4] * d), cg = std::cos(p[5] * d),
                sg = std::sin(p[5] * d);
   const double q = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;

@@ -326,7 +326,6 @@ bool UnitCell::transformLattice(float *p, float *esd, Matrix3D &P) {
   }
   // An angle from G'ij = li lj cos(t): dt = (cos t (lj/(2 li) dG'ii +
   // li/(2 lj) dG'jj) - dG'ij) / (li lj sin t); its variance is w^T V' w.
-  const float kPiF = static_cast<float>(kPi);
   auto angleEsd = [&](int i, int j, float angleDeg) {
     const double li = q[i], lj = q[j];
     const double ct = std::cos(angleDeg * kDegToRad);
@@ -340,7 +339,7 @@ bool UnitCell::transformLattice(float *p, float *esd, Matrix3D &P) {
     for (int r = 0; r < 9; r++)
       for (int t = 0; t < 9; t++) num += w[r] * Vn(r, t) * w[t];
     const float s = static_cast<float>(num / (li * li * lj * lj * s2));
-    return s > 0.0f ? static_cast<float>(std::sqrt(s) * 180.0f / kPiF) : 0.0f;
+    return s > 0.0f ? static_cast<float>(std::sqrt(s) * kRadToDeg) : 0.0f;
   };
   e[3] = angleEsd(1, 2, q[3]);
   e[4] = angleEsd(0, 2, q[4]);

@@ -207,7 +207,7 @@ void DrawAtomArrow(const AtomArrow &arrow, const MatrixD &R, const MatrixD &C, f
     angle = u[2] > 0.0 ? 0.0 : 180.0;
     ax = 0.0, ay = -1.0;
   } else {
-    angle = std::acos(u[2]) * 180.0 / kPi;
+    angle = std::acos(u[2]) * kRadToDeg;
     ax = -u[1], ay = u[0];
   }
   const float a = 0.4f * arrow.radius_;

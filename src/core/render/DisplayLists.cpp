@@ -33,7 +33,7 @@ void CylinderMatrix(const float *start, float dx, float dy, double angle, float 
                     float length, GLfloat *m) {
   const double ax = -dy, ay = dx, n = std::sqrt(ax * ax + ay * ay);
   const double x = ax / n, y = ay / n;
-  const double t = angle * kPi / 180.0, c = std::cos(t), sn = std::sin(t);
+  const double t = angle * kDegToRad, c = std::cos(t), sn = std::sin(t);
   // Rotation about the unit axis (x, y, 0), columns.
   const double R[3][3] = {{x * x * (1 - c) + c, x * y * (1 - c), -y * sn},
                           {x * y * (1 - c), y * y * (1 - c) + c, x * sn},
@@ -622,7 +622,7 @@ void CreateAxisList(Crystal &phase, GLContext &ctx, XStyle &style) {
     if (c < -1.0) c = -1.0;
     glColor4ub(kColours[i][0], kColours[i][1], kColours[i][2], kColours[i][3]);
     glPushMatrix();
-    glRotated(-std::acos(c) * 180.0 / kPi, ax, ay, 0.0);
+    glRotated(-std::acos(c) * kRadToDeg, ax, ay, 0.0);
     glScalef(0.005f, 0.005f, 0.08f);
     glCallList(LIST_ARROW_SHAFT);
     glScalef(1.5f, 1.5f, 0.2f);

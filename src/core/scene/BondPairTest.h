@@ -83,7 +83,7 @@ int MakeBond(ObjVector<Bond> &bonds, long indexA, long indexB, XAtom &a, XAtom &
   if (std::fabs(v) - length > static_cast<double>(-1e-5f))
     bond->angle_ = v > 0.0 ? 0.0 : 180.0;
   else
-    bond->angle_ = std::acos(v / length) * 180.0 / kPi;
+    bond->angle_ = std::acos(v / length) * kRadToDeg;
   bonds.add(bond);
   return 1;
 }

@@ -102,7 +102,7 @@ void Scene::CalcPlaneAngle() {
   double c = f.normal_[0] * g.normal_[0] + f.normal_[1] * g.normal_[1] + f.normal_[2] * g.normal_[2];
   if (c > 1.0) c = 1.0;
   if (c < -1.0) c = -1.0;
-  double angle = std::acos(c) * 180.0 / kPi;
+  double angle = std::acos(c) * kRadToDeg;
   IO::Printf("\nAngle between (%g %g %g) and (%g %g %g) = %g°\n\n", f.hkl_[0], f.hkl_[1],
              f.hkl_[2], g.hkl_[0], g.hkl_[1], g.hkl_[2], angle);
   IO::PrintStatus("Angle between (%g %g %g) and (%g %g %g) = %g°", f.hkl_[0], f.hkl_[1],

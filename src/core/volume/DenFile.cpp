@@ -13,7 +13,7 @@
 #include "core/util/TextSource.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

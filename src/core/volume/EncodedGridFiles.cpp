@@ -9,7 +9,7 @@
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

@@ -10,17 +10,16 @@
 #include <memory>
 
 #include "base/MatrixD.h"
+#include "base/Vec3.h"
 #include "core/model/CellEdges.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
 #include "core/util/IO.h"
 #include "core/util/Units.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 #include "core/volume/VaspHeader.h"
 
 namespace {
-
-const float kRadToDeg = 57.29578f;
 
 // Sizes a stored grid of n intervals per axis, zero-filled; false when a
 // count is not positive or the grid would be too large. Nothing is allocated
@@ -555,7 +554,8 @@ int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values
   title = "3D Fourier Map";
   for (int i = 0; i < 3; i++) {
     cell.cellParam_[i] = p[i];
-    cell.cellParam_[i + 3] = p[i + 3] * kRadToDeg;
+    // The file's angles are radians in single precision; so is the product.
+    cell.cellParam_[i + 3] = p[i + 3] * static_cast<float>(kRadToDeg);
   }
   values.swap(grid);
   for (int k = 0; k < 3; k++) n[k] = nn[k];

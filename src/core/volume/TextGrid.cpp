@@ -9,7 +9,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/model/CellEdges.h"
 #include "core/util/IO.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

@@ -100,7 +100,7 @@ void NorixFrame::OnRotate(wxCommandEvent &event) {
   nxGLCanvas *canvas = GetCanvas();
   canvas->SetFocus();
   Scene *scene = canvas->GetCurrentScene();
-  const double theta = static_cast<double>(canvas->rotationStep_) * kPi / 180;
+  const double theta = static_cast<double>(canvas->rotationStep_) * kDegToRad;
   switch (event.GetId()) {
     case ID_ROTATE_X_MINUS: scene->view_.RotateX(-theta); break;
     case ID_ROTATE_X_PLUS: scene->view_.RotateX(theta); break;

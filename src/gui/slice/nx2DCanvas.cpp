@@ -387,7 +387,7 @@ void nx2DCanvas::OnKeyDown(wxKeyEvent &event) {
   SliceProp *p = GetProp();
   if (!p) return;
   const int code = event.GetKeyCode();
-  const double a = rotationStep_ * kPi / (event.ShiftDown() ? 1800.0 : 180.0);
+  const double a = rotationStep_ * kDegToRad / (event.ShiftDown() ? 10.0 : 1.0);
   const double d = 2.0 * translationStep_ / std::max(width_, 1);
   const double f = (zoomStep_ + 100.0) / 100.0;
   const bool birds = (p->mode_ & SliceProp::BIRDS_EYE) != 0;

@@ -256,7 +256,7 @@ void nx2DWindow::OnFit(wxCommandEvent &) { canvas_->Fit(); }
 void nx2DWindow::OnRotate(wxCommandEvent &event) {
   if (!canvas_->GetProp()) return;
   canvas_->SetFocus();
-  const double a = canvas_->rotationStep_ * kPi / 180.0;
+  const double a = canvas_->rotationStep_ * kDegToRad;
   const int k = event.GetId() - ID_ROTATE_FIRST;  // 0 -x, 1 +x, 2 -y, 3 +y, 4 -z, 5 +z
   canvas_->RotateView(k / 2, (k % 2) ? a : -a);
 }

@@ -20,6 +20,7 @@
 #include "gui/view/MainFrame.h"
 #include "gui/common/PathText.h"
 #include "gui/tables/nxDataViewSFEditor.h"
+#include "gui/tools/ReflectionDialogLayout.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxLayerCombo.h"
 #include "gui/controls/nxTextCtrl.h"
@@ -67,8 +68,6 @@ DlgFourier::DlgFourier(FrameParts *view, Document *doc, wxWindowID id, const wxS
   resolutionField_ = new nxTextCtrl(this, wxID_ANY, &resolution_, -1, wxDefaultPosition,
                                     fieldSize, wxTE_PROCESS_ENTER);
 
-  wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
-  box->Add(phaseCombo_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
   wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
   const int vcenter = wxALIGN_CENTER_VERTICAL;
   row->Add(new wxStaticText(this, wxID_ANY, "F(0 0 0): "), 0, vcenter);
@@ -77,13 +76,7 @@ DlgFourier::DlgFourier(FrameParts *view, Document *doc, wxWindowID id, const wxS
            vcenter);
   row->Add(resolutionField_, 0, vcenter);
   row->Add(new wxButton(this, ID_CALCULATE, _("Calculate")), 0, vcenter | wxLEFT | wxRIGHT, 6);
-  box->Add(row, 0, wxALIGN_RIGHT | wxALL, 10);
-  box->Add(table_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
-  box->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER | wxALL, 10);
-  SetSizer(box);
-  box->Fit(this);
-  const wxSize fitted = GetSize();
-  SetSize(std::max(fitted.x, size.x), std::max(fitted.y, size.y));
+  LayOutReflectionDialog(*this, phaseCombo_, row, table_, size);
 
   Bind(wxEVT_BUTTON, &DlgFourier::OnClose, this, wxID_CANCEL);
   Bind(wxEVT_BUTTON, &DlgFourier::OnCalculate, this, ID_CALCULATE);

@@ -22,6 +22,7 @@
 #include "gui/common/ExportNames.h"
 #include "gui/view/MainFrame.h"
 #include "gui/tables/nxDataViewSFEditor.h"
+#include "gui/tools/ReflectionDialogLayout.h"
 #include "gui/controls/nxLayerCombo.h"
 #include "gui/controls/nxTextCtrl.h"
 
@@ -80,8 +81,6 @@ DlgStrucFac::DlgStrucFac(FrameParts *view, Document *doc, wxWindowID id, const w
   dMinField_ = new nxTextCtrl(this, wxID_ANY, &dMin_, -1, wxDefaultPosition, fieldSize,
                               wxTE_PROCESS_ENTER);
 
-  wxBoxSizer *box = new wxBoxSizer(wxVERTICAL);
-  box->Add(phaseCombo_, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
   wxGridBagSizer *grid = new wxGridBagSizer(4, 2);
   const int vcenter = wxALIGN_CENTER_VERTICAL;
   grid->Add(new wxStaticText(this, wxID_ANY, _("Calculate from: ")), wxGBPosition(0, 0),
@@ -100,13 +99,7 @@ DlgStrucFac::DlgStrucFac(FrameParts *view, Document *doc, wxWindowID id, const w
   grid->Add(new wxButton(this, ID_CALCULATE, _("Calculate")), wxGBPosition(1, 7), wxDefaultSpan,
             vcenter | wxLEFT | wxRIGHT, 6);
   grid->Add(noDispersion_, wxGBPosition(2, 1), wxGBSpan(1, 6), vcenter);
-  box->Add(grid, 0, wxALIGN_RIGHT | wxALL, 10);
-  box->Add(table_, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
-  box->Add(new wxButton(this, wxID_CANCEL, _("Close")), 0, wxALIGN_CENTER | wxALL, 10);
-  SetSizer(box);
-  box->Fit(this);
-  const wxSize fitted = GetSize();
-  SetSize(std::max(fitted.x, size.x), std::max(fitted.y, size.y));
+  LayOutReflectionDialog(*this, phaseCombo_, grid, table_, size);
 
   Bind(wxEVT_CHOICE, &DlgStrucFac::OnCalculateFrom, this, ID_CALCULATE_FROM);
   Bind(wxEVT_CHOICE, &DlgStrucFac::OnSource, this, ID_SOURCE);

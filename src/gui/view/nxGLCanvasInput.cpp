@@ -332,7 +332,7 @@ void nxGLCanvas::OnTimer(wxTimerEvent &) { AnimationTick(); }
 void nxGLCanvas::AnimationTick() {
   Scene *scene = GetCurrentScene();
   if (!scene) return;
-  const double a = defParam.animationStep_ * kPi / 180.0;
+  const double a = defParam.animationStep_ * kDegToRad;
   float *axis = rotationAxis_;
   // The polygons are sorted again on every tenth tick only: the quick
   // picture is drawn between.
@@ -378,8 +378,7 @@ void nxGLCanvas::AnimationTick() {
 bool nxGLCanvas::ArrowKey(int code, const wxKeyEvent &event, Scene &scene) {
   // A tenth of the step with Shift; Alt moves instead of turning and wins
   // over Ctrl.
-  const double D = event.ShiftDown() ? 1800.0 : 180.0;
-  const double turn = rotationStep_ * kPi / D;
+  const double turn = rotationStep_ * kDegToRad / (event.ShiftDown() ? 10.0 : 1.0);
   const float move = static_cast<float>(2.0 * translationStep_ / (width_ > 0 ? width_ : 1));
   const bool alt = event.AltDown(), ctrl = event.ControlDown();
   switch (code) {

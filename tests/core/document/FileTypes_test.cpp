@@ -1,7 +1,9 @@
 // The file-type table: its rows agree with the name detection, and the
 // file dialogs' filters name only files that the detection knows.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,7 +33,30 @@ TEST(FileTypes, EachCodeHasOneRowAndItsOwnExtensionsDetectToIt) {
       EXPECT_EQ(check_format((std::string("x.") + own).c_str()), t->code) << own;
     }
   }
-  EXPECT_EQ(FindFileType(38), nullptr);
+  EXPECT_EQ(FindFileType(*codes.rbegin() + 1), nullptr);
+}
+
+// The read dispatch goes by the code: structure codes up to
+// kLastStructureFormat reach readdata, the ones above it the grid loader.
+TEST(FileTypes, EachKindKeepsToItsCodes) {
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
+    switch (t->kind) {
+      case FileKind::Native:
+        EXPECT_EQ(t->code, kFormatNative) << t->name;
+        break;
+      case FileKind::Structure:
+      case FileKind::NameOnly:
+        EXPECT_GT(t->code, kFormatNative) << t->name;
+        EXPECT_LE(t->code, kLastStructureFormat) << t->name;
+        break;
+      case FileKind::Volumetric:
+        EXPECT_GT(t->code, kLastStructureFormat) << t->name;
+        break;
+      case FileKind::Script:
+        EXPECT_EQ(t->code, kFormatScript) << t->name;
+        break;
+    }
+  }
 }
 
 // Every structure row can be read without anything being installed first:
@@ -46,19 +71,17 @@ TEST(FileTypes, StructureRowsCarryTheirReaders) {
   }
 }
 
+const FileFilter kFilters[] = {FileFilter::All, FileFilter::Structure, FileFilter::Volumetric};
+
 // A pattern of a filter stands for file names that the detection knows, so
 // a file the dialog offers opens with a reader; "*X" is tried as "CONTX",
 // "?" as "3". The only exception is the bare "charg_frm" of the volumetric
 // filter's first row, which matches a file of exactly that name.
 TEST(FileTypes, FilterPatternsNameKnownFileTypes) {
-  const struct {
-    FileFilter filter;
-    size_t rows;
-  } cases[] = {{FileFilter::All, 46}, {FileFilter::Structure, 29}, {FileFilter::Volumetric, 16}};
-  for (const auto &c : cases) {
-    const std::vector<std::string> parts = Split(FileFilterText(c.filter), '|');
-    ASSERT_EQ(parts.size(), 2 * c.rows);
-    for (size_t row = 0; row < c.rows; row++) {
+  for (FileFilter filter : kFilters) {
+    const std::vector<std::string> parts = Split(FileFilterText(filter), '|');
+    ASSERT_EQ(parts.size() % 2, 0u);
+    for (size_t row = 0; row < parts.size() / 2; row++) {
       for (std::string name : Split(parts[2 * row + 1], ';')) {
         if (name.empty() || name == "charg_frm") continue;
         if (name.compare(0, 2, "*.") == 0) name = "x" + name.substr(1);
@@ -68,6 +91,43 @@ TEST(FileTypes, FilterPatternsNameKnownFileTypes) {
         EXPECT_GE(check_format(name.c_str()), 0) << parts[2 * row] << ": " << name;
       }
     }
+  }
+}
+
+// The combined row of each filter lists the patterns that the file types'
+// rows give it, each once, at the places 1, 2, 3 and so on.
+TEST(FileTypes, CombinedRowsListEachPatternAtItsPlace) {
+  for (FileFilter filter : kFilters) {
+    std::vector<unsigned> places;
+    for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t)
+      for (const CombinedPattern &p : t->combined) {
+        if (!p.text) break;
+        if (const unsigned place = CombinedPlace(p, filter)) places.push_back(place);
+      }
+    std::sort(places.begin(), places.end());
+    for (size_t k = 0; k < places.size(); k++)
+      EXPECT_EQ(places[k], k + 1) << "filter " << static_cast<int>(filter);
+    const std::vector<std::string> parts = Split(FileFilterText(filter), '|');
+    ASSERT_GE(parts.size(), 2u);
+    // The structure filter's list has always ended in ";".
+    EXPECT_EQ(parts[1], CombinedPatterns(filter) + (filter == FileFilter::Structure ? ";" : ""));
+  }
+}
+
+// A file type that is read is offered by File > Open's "All Supported
+// Files": one of its own extensions matches a pattern of the combined row.
+// (Rows without extensions of their own are recognised by role names, which
+// the row of the format lists beside it.)
+TEST(FileTypes, EveryReadFormatIsAmongAllSupportedFiles) {
+  const std::vector<std::string> patterns = Split(CombinedPatterns(FileFilter::All), ';');
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
+    if (t->kind == FileKind::Script || t->kind == FileKind::NameOnly || !t->ownExtensions[0])
+      continue;
+    bool offered = false;
+    for (const char *own : t->ownExtensions)
+      for (const std::string &p : patterns)
+        if (own && fnmatch(p.c_str(), (std::string("x.") + own).c_str(), 0) == 0) offered = true;
+    EXPECT_TRUE(offered) << t->name << " is missing from \"All Supported Files\"";
   }
 }
 
@@ -85,6 +145,13 @@ TEST(FileTypes, FilterRowsKeepTheirWordsInEachFilter) {
       {FileFilter::Structure, "|SCAT f01|f01|USPEX structure data|*POSCARS|WIEN2k Files"},
       {FileFilter::All, "|Gaussian Cube Files(*.cube; *.cub)|*.cube;*.cub|USPEX structure data|"},
       {FileFilter::All, "|CASTEP Files (*.cell; *.charg_frm;)|*.cell;*.charg_frm;|Chem3D"},
+      // The combined rows in their order of old.
+      {FileFilter::All,
+       "All Supported Files (*.*)|f01;CONFIG;REVCON;*CAR;LOCPOT;PARCHG;*POSCARS;*.norix;"},
+      {FileFilter::Structure,
+       "All supported files (*.*)|f01;CONFIG;REVCON;*POSCARS;POSCAR;CONTCAR;"},
+      {FileFilter::Volumetric, "All Supported Files (*.*)|CHG;CHGCAR;PARCHG;LOCPOT;ELFCAR;*.dor;"},
+      {FileFilter::All, ";*.sto;*.exp;*.rho3d;*.dorf;*.ass;*.css;*.cub;*.sca;*.str;*.vas;*.m3d"},
   };
   for (const auto &c : cases)
     EXPECT_NE(FileFilterText(c.filter).find(c.row), std::string::npos) << c.row;

@@ -123,7 +123,7 @@ const char kCif[] =
 TEST_F(ReadDispatch, MissingUnknownAndUnreadable) {
   OutputCapture quiet;
   // Missing files are told before any reader, whatever the code.
-  EXPECT_EQ(readdata(31, dir_ / "none.xr", 0, *scene_), -4);
+  EXPECT_EQ(readdata(kFormatXr, dir_ / "none.xr", 0, *scene_), -4);
   EXPECT_EQ(Read(dir_ / "none.cif"), -4);
   // Names no rule knows are unsupported types, with or without extension.
   EXPECT_EQ(Read(dir_.Write("README", "text\n")), -2);
@@ -132,7 +132,7 @@ TEST_F(ReadDispatch, MissingUnknownAndUnreadable) {
   // Known names without a structure reader are invalid content.
   EXPECT_EQ(Read(dir_.Write("run.out", "text\n")), -1);
   EXPECT_EQ(Read(dir_.Write("x.xr", "text\n")), -1);
-  EXPECT_EQ(readdata(41, dir_.Write("a.den", "x\n"), 0, *scene_), -1);
+  EXPECT_EQ(readdata(kFormatDen, dir_.Write("a.den", "x\n"), 0, *scene_), -1);
   if (geteuid() != 0) {
     const std::string locked = dir_.Write("locked.cif", kCif);
     chmod(locked.c_str(), 0);

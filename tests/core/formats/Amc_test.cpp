@@ -28,7 +28,7 @@ class AmcTest : public simtest::SimTest {
 };
 
 TEST_F(AmcTest, SpinelWithIsotropicU) {
-  SceneHolder h(1);
+  SceneHolder h(kFormatAmc);
   ASSERT_EQ(readAMCfile(DbFixture("spinel.amc"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Spinel");
@@ -56,7 +56,7 @@ TEST_F(AmcTest, SpinelWithIsotropicU) {
 }
 
 TEST_F(AmcTest, AnisotropicB) {
-  SceneHolder h(1);
+  SceneHolder h(kFormatAmc);
   ASSERT_EQ(readAMCfile(DbFixture("aniso.amc"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.cell_.spgNumber_, 136);
@@ -96,11 +96,11 @@ TEST_F(AmcTest, ColumnTable) {
 }
 
 TEST_F(AmcTest, RhombohedralAxesWhenTheEdgesAgree) {
-  SceneHolder rh(1);
+  SceneHolder rh(kFormatAmc);
   ASSERT_EQ(Read("Calcite\n 6.375 6.375 6.375 46.08 46.08 46.08 R-3c\natom x y z\nCa 0 0 0\n", rh), 0);
   EXPECT_EQ(rh.phase().cell_.spgNumber_, 167);
   EXPECT_EQ(rh.phase().cell_.setting_, 2);
-  SceneHolder hex(1);
+  SceneHolder hex(kFormatAmc);
   ASSERT_EQ(Read("Calcite\n 4.99 4.99 17.06 90 90 120 R-3c\natom x y z\nCa 0 0 0\n", hex), 0);
   EXPECT_EQ(hex.phase().cell_.spgNumber_, 167);
   EXPECT_EQ(hex.phase().cell_.setting_, 1);
@@ -121,14 +121,14 @@ TEST_F(AmcTest, OriginShiftOfTheSecondOriginChoice) {
   const std::string head = "Diamond\n 3.567 3.567 3.567 90 90 90 Fd-3m\n";
   const std::string tail = "atom x y z\nC 0 0 0\n";
 
-  SceneHolder second(1);
+  SceneHolder second(kFormatAmc);
   ASSERT_EQ(Read(head + shift + tail, second), 0);
   EXPECT_EQ(second.phase().cell_.setting_, 2);
   for (int k = 0; k < 3; k++) EXPECT_DOUBLE_EQ(second.phase().cell_.fromStd_(k, 3), 0.0);
   ASSERT_EQ(second.phase().sites_.size(), 1u);
 
   // Any other shift stays in the setting transformation.
-  SceneHolder other(1);
+  SceneHolder other(kFormatAmc);
   ASSERT_EQ(Read(head + "0.25 0 0\n" + tail, other), 0);
   EXPECT_EQ(other.phase().cell_.setting_, 1);
   EXPECT_DOUBLE_EQ(other.phase().cell_.fromStd_(0, 3), 0.25);
@@ -142,7 +142,7 @@ TEST_F(AmcTest, Failures) {
   };
   const int expected[] = {-1, -1, -1};
   for (int i = 0; i < 3; i++) {
-    SceneHolder h(1);
+    SceneHolder h(kFormatAmc);
     EXPECT_EQ(Read(bad[i], h), expected[i]) << bad[i];
   }
 }
@@ -171,13 +171,13 @@ TEST_F(AmcTest, DamagedTablesAreRefused) {
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.text.empty());
     IO::ClearReadProblem();
-    SceneHolder h(1);
+    SceneHolder h(kFormatAmc);
     EXPECT_EQ(Read(c.text, h), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
   IO::ClearReadProblem();
   // A line that stops after z is whole: the later columns are left empty.
-  SceneHolder h(1);
+  SceneHolder h(kFormatAmc);
   ASSERT_EQ(Read(text + "Ti2     0.50000    0.50000    0.50000\n", h), 0);
   EXPECT_EQ(h.phase().sites_.size(), 3u);
 }

@@ -41,7 +41,7 @@ TEST_F(CastepRead, LatticeBlocksAndUnits) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(34);
+    SceneHolder h(kFormatCastepCell);
     ASSERT_EQ(ReadCell(c.text, *h.scene), 0);
     for (int k = 0; k < 6; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], c.cell[k], 1e-4) << k;
   }
@@ -54,7 +54,7 @@ TEST_F(CastepRead, PositionsWithLabelsChargesAndUnits) {
       // An absolute block may give its unit first; its atoms are read.
       "%BLOCK POSITIONS_ABS\nbohr\nCa 3.7794522 0 0\n%ENDBLOCK POSITIONS_ABS\n"
       "%BLOCK POSITIONS_ABS\nang\nSr 2 2.5 4\n%ENDBLOCK POSITIONS_ABS\n";
-  SceneHolder h(34);
+  SceneHolder h(kFormatCastepCell);
   ASSERT_EQ(ReadCell(text, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_STREQ(h.site(0).label_, "Fe2+");
@@ -86,7 +86,7 @@ TEST_F(CastepRead, DamagedBlocksAreRefused) {
   };
   for (const std::string &text : cases) {
     SCOPED_TRACE(text);
-    SceneHolder h(34);
+    SceneHolder h(kFormatCastepCell);
     IO::ClearReadProblem();
     EXPECT_EQ(ReadCell(text, *h.scene), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
@@ -101,7 +101,7 @@ TEST_F(CastepRead, ChargeDensityBesideItsCellFile) {
       for (int i = 1; i <= 2; i++) list += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) + " 1.5\n";
   {
     // The grid is loaded, the missing cell file reported.
-    SceneHolder h(35);
+    SceneHolder h(kFormatCastepDensity);
     EXPECT_EQ(readCASTEPcellfile(dir_.Write("b.charg_frm", list), *h.scene), -4);
     EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
   }
@@ -109,7 +109,7 @@ TEST_F(CastepRead, ChargeDensityBesideItsCellFile) {
   // The density from its path, and from memory as that file.
   for (bool memory : {false, true}) {
     SCOPED_TRACE(memory);
-    SceneHolder h(35);
+    SceneHolder h(kFormatCastepDensity);
     const std::string path = dir_ / "b.charg_frm";
     EXPECT_EQ(memory ? simtest::ReadFromText(
                            list, [&](FILE *file, Scene &s) { return readCASTEPdensityStream(file, path, s); },
@@ -123,7 +123,7 @@ TEST_F(CastepRead, ChargeDensityBesideItsCellFile) {
 }
 
 TEST_F(CastepRead, NothingToRead) {
-  SceneHolder h(34);
+  SceneHolder h(kFormatCastepCell);
   EXPECT_EQ(ReadCell("task : energy\n", *h.scene), -1);
   EXPECT_EQ(readCASTEPcellfile(dir_ / "none.cell", *h.scene), -4);
 }
@@ -137,7 +137,7 @@ TEST_F(XsfRead, PrimitiveBlocksWinOverConventionalOnes) {
                            "CONVVEC\n 5 0 0\n 0 5 0\n 0 0 5\n"
                            "PRIMCOORD\n 2 1\n 14 0 0 0\n Si 1.25 1.25 1.25\n"
                            "CONVCOORD\n 1 1\n O 0 0 0\n";
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "XCrySDen XSF file");
@@ -150,7 +150,7 @@ TEST_F(XsfRead, PrimitiveBlocksWinOverConventionalOnes) {
 }
 
 TEST_F(XsfRead, ConventionalBlocksAlone) {
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   const std::string text = "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 1 1\n O 2.5 3 3.5\n";
   ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   EXPECT_NEAR(h.phase().cell_.cellParam_[1], 6.0, 1e-5);
@@ -159,7 +159,7 @@ TEST_F(XsfRead, ConventionalBlocksAlone) {
 
 // Atomic numbers name their element up to 118, beyond the element table.
 TEST_F(XsfRead, AtomicNumbersBeyondTheElementTable) {
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   const std::string text =
       "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 3 1\n 103 0 0 0\n 106 0.5 0 0\n"
       " 118 0 0.5 0\n";
@@ -174,7 +174,7 @@ TEST_F(XsfRead, ForcesBecomeVectorsAndLabelsCount) {
   const std::string text = std::string("CRYSTAL\n") + kPrimitive +
                            "PRIMCOORD\n 5 1\n 26 0 0 0 0.1 0 0\n 26 1 1 1 0 0 0\n"
                            " O 0 0 1\n Os 0 1 0\n O 1 0 0\n";
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
   const Crystal &p = h.phase();
   ASSERT_EQ(p.sites_.size(), 5u);
@@ -198,7 +198,7 @@ TEST_F(XsfRead, GridAndStructureShareAPhaseOnlyWhenTheirCellsAgree) {
   const std::string tail = values + "\n END_DATAGRID_3D\nEND_BLOCK_DATAGRID_3D\n";
   const std::string atoms = "PRIMCOORD\n 1 1\n Si 0 0 0\n";
   {
-    SceneHolder h(22);
+    SceneHolder h(kFormatXsf);
     const std::string text = std::string("CRYSTAL\n") + kPrimitive + atoms + grid +
                              " 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\n" + tail;
     ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
@@ -206,7 +206,7 @@ TEST_F(XsfRead, GridAndStructureShareAPhaseOnlyWhenTheirCellsAgree) {
     EXPECT_EQ(h.phase().sites_.size(), 1u);
     EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
   }
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   const std::string text = std::string("CRYSTAL\n") + kPrimitive + atoms + grid +
                            " 5 0 0\n 0 5 0\n 0 0 5\n" + tail;
   ASSERT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), 0);
@@ -233,16 +233,16 @@ TEST_F(XsfRead, GridsCutShortAreRefused) {
   };
   for (const std::string &text : cases) {
     SCOPED_TRACE(text);
-    SceneHolder h(22);
+    SceneHolder h(kFormatXsf);
     EXPECT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), -1);
   }
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   ASSERT_EQ(readXSFfile(dir_.Write("a.xsf", head + " 3 3 3\n" + axes + values + tail), *h.scene), 0);
   EXPECT_TRUE(h.phase().contentFlags_ & Crystal::HAS_GRID);
 }
 
 TEST_F(XsfRead, MoleculeKeepsCartesianCoordinates) {
-  SceneHolder h(22);
+  SceneHolder h(kFormatXsf);
   const std::string text = "MOLECULE\nATOMS\n 8 0 0 0.12\n H 0 0.76 -0.47\n 1 0 -0.76 -0.47\n";
   ASSERT_EQ(ReadXsf(dir_ / "m.xsf", text, *h.scene), 0);
   EXPECT_LT(h.phase().cell_.latticeId_, 0);
@@ -259,7 +259,7 @@ TEST_F(XsfRead, CountsTheFileCannotHold) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.count);
     OutputCapture::out().clear();
-    SceneHolder h(22);
+    SceneHolder h(kFormatXsf);
     const std::string text = std::string("CRYSTAL\n") + kPrimitive + "PRIMCOORD\n " + c.count + "\n Si 0 0 0\n";
     EXPECT_EQ(ReadXsf(dir_ / "a.xsf", text, *h.scene), -1);
     EXPECT_EQ(OutputCapture::out().find("Number of Atoms out of range") != std::string::npos, c.message);

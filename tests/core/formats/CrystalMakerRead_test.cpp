@@ -15,7 +15,7 @@ using simtest::SceneHolder;
 class CrystalMakerRead : public simtest::SimTest {};
 
 TEST_F(CrystalMakerRead, ReadsStructureAndDisplaySettings) {
-  SceneHolder h(5);
+  SceneHolder h(kFormatCrystalMaker);
   ASSERT_EQ(readCMfile(recordtest::FixturePath("nacl.cmtx"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Rock salt NaCl");
@@ -77,8 +77,8 @@ TEST_F(CrystalMakerRead, ReadsStructureAndDisplaySettings) {
 }
 
 TEST_F(CrystalMakerRead, TheDispatcherKeepsTheFileBondsAndTypes) {
-  SceneHolder h(5);
-  ASSERT_EQ(readdata(5, recordtest::FixturePath("nacl.cmtx"), 0, *h.scene), 0);
+  SceneHolder h(kFormatCrystalMaker);
+  ASSERT_EQ(readdata(kFormatCrystalMaker, recordtest::FixturePath("nacl.cmtx"), 0, *h.scene), 0);
   EXPECT_EQ(h.phase().bondSpecs_.size(), 2u);
   ASSERT_EQ(h.scene->atomTypes_.size(), 2u);
   EXPECT_FLOAT_EQ(h.scene->atomTypes_[1]->radius_, 1.81f);
@@ -105,7 +105,7 @@ TEST_F(CrystalMakerRead, SymbolRecords) {
   };
   for (const SymbolCase &c : cases) {
     SCOPED_TRACE(c.lines);
-    SceneHolder h(5);
+    SceneHolder h(kFormatCrystalMaker);
     const int r = simtest::ReadFromText(c.lines, readCMstream, *h.scene);
     if (*c.spgName) {
       ASSERT_EQ(r, 0);
@@ -123,7 +123,7 @@ TEST_F(CrystalMakerRead, KeywordsAnywhereInTheLine) {
   const char *text =
       "CELL 4 4 4 90 90 90\nSPGR P m 3 m\nATOM\nNa Na1 0 0 0\nCe CELL1 0.5 0.5 0.5\n"
       "Cl Cl1 0.5 0 0\n";
-  SceneHolder h(5);
+  SceneHolder h(kFormatCrystalMaker);
   ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_STREQ(h.site(0).label_, "Na1");
@@ -138,7 +138,7 @@ TEST_F(CrystalMakerRead, BlockLinesAndComments) {
   const char *text =
       "SPGR P 1\nCELL 4 4 4 90 90 90\nATOM\n# O O9 0 0 0\nO  O1 0.1 0.2 0.3\n# O O2 0 0 0\n----\n"
       "O  O2 0.4 0.5 0.6\nO  O3 bad line\nERRS\nX1 0.01 0.02 0.03\nX2 0.04\nX3 0.1 0.1 0.1\nTYPE\n";
-  SceneHolder h(5);
+  SceneHolder h(kFormatCrystalMaker);
   ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_STREQ(h.site(0).label_, "X1");
@@ -152,7 +152,7 @@ TEST_F(CrystalMakerRead, LongFieldsAreCutToTheirSize) {
   const std::string longName(60, 'N');
   const std::string text = "SPGR P 1\nBMAX " + longName + " " + longName + " 2.5\nTYPE\n" + longName +
                            " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName + " 0 0 0\n";
-  SceneHolder h(5);
+  SceneHolder h(kFormatCrystalMaker);
   ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   // The rest of a cut word does not scan as a number: nothing is made.
   EXPECT_TRUE(h.phase().bondSpecs_.empty());

@@ -53,12 +53,12 @@ TEST_F(CssrRead, FilesWrittenByOpenBabel) {
   } files[] = {{"triclinic.cssr", 3e-4}, {"chloroethanol.cssr", 1e-4}};
   for (const auto &f : files) {
     SCOPED_TRACE(f.file);
-    SceneHolder h(7);
+    SceneHolder h(kFormatCssr);
     ASSERT_EQ(readCSSRfile(recordtest::FixturePath(f.file), *h.scene), 0);
     EXPECT_EQ(h.phase().title_, "CSSR File");
     ExpectReference(h.phase(), ref.at(f.file), f.tol);
   }
-  SceneHolder h(7);
+  SceneHolder h(kFormatCssr);
   ASSERT_EQ(readCSSRfile(recordtest::FixturePath("triclinic.cssr"), *h.scene), 0);
   EXPECT_STREQ(h.phase().cell_.spgName_, "P 1");
   EXPECT_STREQ(h.site(1).label_, "Re2");
@@ -88,7 +88,7 @@ TEST_F(CssrRead, SpaceGroupByNumberOrSymbol) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line2);
-    SceneHolder h(7);
+    SceneHolder h(kFormatCssr);
     ASSERT_EQ(simtest::ReadFromText(Cssr(c.line2, "", "   0   0"), readCSSRstream, *h.scene), 0);
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
     EXPECT_EQ(h.phase().cell_.setting_, c.setting);
@@ -115,7 +115,7 @@ TEST_F(CssrRead, SpaceGroupAfterTheWordsSpgr) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.angles + c.spgr);
-    SceneHolder h(7);
+    SceneHolder h(kFormatCssr);
     const std::string text = "5.0000 6.0000 7.0000\n" + c.angles + c.spgr + "\n   1   0\n\n   1 Si1   0.1 0.2 0.3\n";
     ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0) << IO::ReadProblem();
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
@@ -129,7 +129,7 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   const std::string atoms =
       "   1 Na12    0.10000   0.20000   0.30000    0   0\n"
       "   2 Xyz     0.50000   0.50000   0.50000    0   0\n";
-  SceneHolder h(7);
+  SceneHolder h(kFormatCssr);
   ASSERT_EQ(simtest::ReadFromText(Cssr(line2, atoms), readCSSRstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 2u);
   EXPECT_STREQ(h.site(0).symbol_, "Na");
@@ -138,7 +138,7 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   EXPECT_STREQ(h.site(1).symbol_, "X");
   // The part before the digits counts only where it names an element
   // ("Hh1" was once written with the symbol Hh).
-  SceneHolder odd(7);
+  SceneHolder odd(kFormatCssr);
   ASSERT_EQ(simtest::ReadFromText(Cssr(line2, "   1 Hh1     0.1 0.2 0.3  0\n   2 CL2   0.5 0.5 0.5\n"),
                                   readCSSRstream, *odd.scene),
             0);
@@ -154,10 +154,10 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
         Cssr(line2, "   1 Na12    0.10000   nan   0.30000    0   0\n", "   1   0"),
         Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0")}) {
     SCOPED_TRACE(bad);
-    SceneHolder big(7);
+    SceneHolder big(kFormatCssr);
     EXPECT_EQ(simtest::ReadFromText(bad, readCSSRstream, *big.scene), -1);
   }
-  SceneHolder over(7);
+  SceneHolder over(kFormatCssr);
   EXPECT_EQ(simtest::ReadFromText(Cssr(line2, atoms, "1073741824   0"), readCSSRstream, *over.scene), -1);
   EXPECT_NE(capture_.out().find("Number of Atoms out of range"), std::string::npos);
 }
@@ -168,7 +168,7 @@ TEST_F(CssrRead, FreeFormatHeader) {
   const char *text =
       "5.0000 6.0000 7.0000\n90.00 100.00 90.00 SPGR =  1 P 1    OPT = 1\n2 0\n0 NaCl\n"
       "1 Na 0.0000 0.0000 0.0000\n2 Cl 0.5000 0.5000 0.2500\n";
-  SceneHolder h(7);
+  SceneHolder h(kFormatCssr);
   ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0);
   const float cell[6] = {5, 6, 7, 90, 100, 90};
   for (int i = 0; i < 6; i++) EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[i], cell[i]) << i;
@@ -205,7 +205,7 @@ TEST_F(CssrRead, CellFieldsOfEightColumns) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line1 + " / " + c.line2);
-    SceneHolder h(7);
+    SceneHolder h(kFormatCssr);
     const std::string text = c.line1 + "\n" + c.line2 + "\n   1   0\n\n   1 Si1   0.10000   0.20000   0.30000\n";
     ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0) << IO::ReadProblem();
     for (int i = 0; i < 6; i++) EXPECT_NEAR(h.phase().cell_.cellParam_[i], c.cell[i], 1e-4) << i;
@@ -217,19 +217,19 @@ TEST_F(CssrRead, MoleculeAndEmptyFiles) {
   // flag says.
   const std::string text = std::string(40, ' ') + "   1.000   1.000   1.000\n" + std::string(22, ' ') +
                            " 90.000  90.000  90.000\n   1   0\n\n   1 C1  1.5 -2.5 3.5\n";
-  SceneHolder h(7);
+  SceneHolder h(kFormatCssr);
   ASSERT_EQ(simtest::ReadFromText(text, readCSSRstream, *h.scene), 0);
   EXPECT_EQ(h.phase().cell_.latticeId_, -1);
   EXPECT_FLOAT_EQ(h.site(0).xyz_[1], -2.5f);
   // A file that gives neither a cell nor a site is bad data.
   for (const char *bad : {"", "just some words\nand more\n"}) {
-    SceneHolder e(7);
+    SceneHolder e(kFormatCssr);
     EXPECT_EQ(simtest::ReadFromText(bad, readCSSRstream, *e.scene), -1);
   }
 }
 
 TEST_F(CryRead, RecordsOfARutileFile) {
-  SceneHolder h(6);
+  SceneHolder h(kFormatCrystin);
   ASSERT_EQ(readCRYfile(recordtest::FixturePath("rutile.cry"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Rutile");
@@ -268,7 +268,7 @@ TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
       "1210 B 9.9 0 0.1\n1510 9 9 9 9 9 9\n900 P m -3 m\n800      4.0     0.0      4.0     0.0"
       "      4.0     0.0     90.0    0.0\n810      90.0    0.0   90.0     0.0\n"
       "1200 Cs 1 0 x 0 0 0 0 0 0\n1500 Cs1 1 0.01 0 0.01 0 0.01 0\n1500 Xx 2 5 0 5 0 5 0\n1510 7 0 7 0 7 0\n";
-  SceneHolder h(6);
+  SceneHolder h(kFormatCrystin);
   ASSERT_EQ(simtest::ReadFromText(text, readCRYstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_EQ(h.phase().anisoKind_, 0);
@@ -277,13 +277,13 @@ TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
   EXPECT_EQ(h.site(0).aniso_[3], 0.0f);
   // Without a known symbol the read fails; so does an empty file.
   for (const char *bad : {"900 Q 9 9 9\n1200 Cs 1 0 x 0 0 0 0 0 0\n", ""}) {
-    SceneHolder e(6);
+    SceneHolder e(kFormatCrystin);
     EXPECT_EQ(simtest::ReadFromText(bad, readCRYstream, *e.scene), -1);
   }
 }
 
 TEST_F(ExpRead, TwoPhases) {
-  SceneHolder h(8);
+  SceneHolder h(kFormatGsasExp);
   ASSERT_EQ(readEXPfile(recordtest::FixturePath("two_phases.exp"), *h.scene), 0);
   ASSERT_EQ(h.phases(), 2u);
   const Crystal &r = h.phase(0), &s = h.phase(1);
@@ -322,16 +322,16 @@ TEST_F(ExpRead, FilesWithoutCrystalRecords) {
   // nothing: bad data.
   for (const char *bad : {"", "     EXPR  DESCR  x\nHST1  AT  1B  0.01\n", "CRS1  AT  1B  0.01\n"}) {
     SCOPED_TRACE(bad);
-    SceneHolder h(8);
+    SceneHolder h(kFormatGsasExp);
     EXPECT_EQ(simtest::ReadFromText(bad, readEXPstream, *h.scene), -1);
     EXPECT_TRUE(h.phase().sites_.empty());
   }
 }
 
 TEST_F(ExpRead, DispatchedByExtension) {
-  SceneHolder h(8);
+  SceneHolder h(kFormatGsasExp);
   EXPECT_EQ(check_format("two_phases.exp"), 8);
-  ASSERT_EQ(readdata(8, recordtest::FixturePath("two_phases.exp"), 0, *h.scene), 0);
+  ASSERT_EQ(readdata(kFormatGsasExp, recordtest::FixturePath("two_phases.exp"), 0, *h.scene), 0);
   EXPECT_EQ(h.phases(), 2u);
 }
 
@@ -347,7 +347,7 @@ void ExpectRefused(const std::vector<Damage> &cases, TempDir &dir, const char *n
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.text.empty());
     IO::ClearReadProblem();
-    SceneHolder h(8);
+    SceneHolder h(kFormatGsasExp);
     EXPECT_EQ(read(dir.Write(name, c.text), *h.scene), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
@@ -369,7 +369,7 @@ TEST_F(CryRead, DamagedRecordsAreRefused) {
                  {"atoms without a cell", ReplacedAfter(ReplacedAfter(cry, "", "800 ", "801 "), "", "810 ", "811 ")}},
                 dir_, "bad.cry", readCRYfile);
   // Uncertainties may be left out of the cell records.
-  SceneHolder h(6);
+  SceneHolder h(kFormatCrystin);
   ASSERT_EQ(simtest::ReadFromText(CutAt(cry, "800", "  90.000", 8) + "\n" +
                                                   cry.substr(cry.find("810")), readCRYstream, *h.scene),
             0);

@@ -36,7 +36,7 @@ std::string Header(const std::string &text, const char *counts, char cellFlag, c
 class FdatTest : public simtest::SimTest {};
 
 TEST_F(FdatTest, FdatFile) {
-  SceneHolder h(9);
+  SceneHolder h(kFormatFdat);
   ASSERT_EQ(readFDATfile(DbFixture("sample.fdt"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "FDAT File");
@@ -69,7 +69,7 @@ TEST_F(FdatTest, FdatFile) {
 }
 
 TEST_F(FdatTest, CsdFile) {
-  SceneHolder h(9);
+  SceneHolder h(kFormatFdat);
   ASSERT_EQ(readFDATfile(DbFixture("sample.csd"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "CSD File");
@@ -83,7 +83,7 @@ TEST_F(FdatTest, CsdFile) {
 
 TEST_F(FdatTest, HeaderFlagsAndFailures) {
   // Without the coordinate flag the sites keep their defaults.
-  SceneHolder none(9);
+  SceneHolder none(kFormatFdat);
   ASSERT_EQ(simtest::ReadFromText(Header("ENTRY", "  2  1", '0', '0', "  2") + "l2\nA\nB\nC\n", readFDATstream,
                                   *none.scene),
             0);
@@ -94,7 +94,7 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
 
   // A file that ends before the atom lines its count needs is cut short:
   // before, it was read with the atoms it gave.
-  SceneHolder cut(9);
+  SceneHolder cut(kFormatFdat);
   EXPECT_EQ(simtest::ReadFromText(Header("ENTRY", "  5  0", '0', '1', "  1") +
                                       "l2\nA\nB\nC\nSi1    10000  20000  30000\n",
                                   readFDATstream, *cut.scene),
@@ -104,7 +104,7 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
   // atoms are read.
   const char *const bad[] = {"  0", "231", "   ", " -4"};
   for (const char *number : bad) {
-    SceneHolder h(9);
+    SceneHolder h(kFormatFdat);
     EXPECT_EQ(simtest::ReadFromText(Header("ENTRY", "  1  0", '0', '1', number) +
                                         "l2\nA\nB\nC\nNa1    10000  20000  30000\n",
                                     readFDATstream, *h.scene),
@@ -112,7 +112,7 @@ TEST_F(FdatTest, HeaderFlagsAndFailures) {
         << number;
     EXPECT_EQ(h.phase().sites_.size(), 1u);
   }
-  SceneHolder empty(9);
+  SceneHolder empty(kFormatFdat);
   EXPECT_EQ(simtest::ReadFromText("", readFDATstream, *empty.scene), -1);
 }
 
@@ -141,13 +141,13 @@ TEST_F(FdatTest, DamagedAtomLinesAreRefused) {
     SCOPED_TRACE(c.what);
     ASSERT_FALSE(c.text.empty());
     IO::ClearReadProblem();
-    SceneHolder h(9);
+    SceneHolder h(kFormatFdat);
     EXPECT_EQ(simtest::ReadFromText(c.text, readFDATstream, *h.scene), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
   IO::ClearReadProblem();
   // A blank coordinate field gives no value; the atom is still read.
-  SceneHolder blank(9);
+  SceneHolder blank(kFormatFdat);
   ASSERT_EQ(simtest::ReadFromText(ReplacedAfter(csd, "", "  25000", "       "), readFDATstream, *blank.scene),
             0);
   EXPECT_FLOAT_EQ(blank.site(0).xyz_[1], 0.0f);

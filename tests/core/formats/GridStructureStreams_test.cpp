@@ -30,7 +30,7 @@ std::string Values(int count) {
 
 struct Case {
   const char *name;
-  int code;
+  FileFormat code;
   std::string text;
   unsigned long sites;  // in the last phase
   std::function<int(FILE *, const std::string &, Scene &)> read;
@@ -44,18 +44,18 @@ TEST_F(GridStructureStreams, EveryPassStartsWhereTheStreamStood) {
       for (int i = 1; i <= 2; i++)
         density += std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) + " 1.5\n";
   const Case cases[] = {
-      {"a.xsf", 22,
+      {"a.xsf", kFormatXsf,
        "CRYSTAL\nPRIMVEC\n 4 0 0\n 0 4 0\n 0 0 4\nPRIMCOORD\n 2 1\n Si 0 0 0\n O 2 2 2\n"
        "BEGIN_BLOCK_DATAGRID_3D\n g\n BEGIN_DATAGRID_3D_a\n 3 3 3\n 0 0 0\n 4 0 0\n 0 4 0\n 0 0 4\n" +
            Values(27) + " END_DATAGRID_3D\nEND_BLOCK_DATAGRID_3D\n",
        2, readXSFstream},
-      {"a.cube", 11,
+      {"a.cube", kFormatCube,
        "water\ncomment\n 2 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 8 8.0 0 0 0\n 1 1.0 1 0 0\n" + Values(8), 2,
        readCUBEstream},
-      {"CHGCAR", 20,
+      {"CHGCAR", kFormatVasp,
        "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si O\n 1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n\n 2 2 2\n" + Values(8), 2,
        readVASPstream},
-      {"d.charg_frm", 35, density, 1, readCASTEPdensityStream},
+      {"d.charg_frm", kFormatCastepDensity, density, 1, readCASTEPdensityStream},
   };
   // What stands before the file in the stream: nothing, a byte-order mark
   // (the opening step passes over it), a line of another file.

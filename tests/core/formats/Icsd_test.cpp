@@ -24,7 +24,7 @@ class IcsdTest : public simtest::SimTest {
 };
 
 TEST_F(IcsdTest, KeywordLayout) {
-  SceneHolder h(12);
+  SceneHolder h(kFormatIcsd);
   ASSERT_EQ(readICSDfile(DbFixture("keyword.ics"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Mg Al2 O4");
@@ -64,7 +64,7 @@ TEST_F(IcsdTest, KeywordLayout) {
 }
 
 TEST_F(IcsdTest, LabelledLayout) {
-  SceneHolder h(12);
+  SceneHolder h(kFormatIcsd);
   ASSERT_EQ(readICSDfile(DbFixture("labelled.ics"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Na Cl");
@@ -88,7 +88,7 @@ TEST_F(IcsdTest, LabelledLayout) {
 
 TEST_F(IcsdTest, LayoutChoiceAndAtomLines) {
   // "*data for" anywhere in the first line selects the labelled layout.
-  SceneHolder labelled(12);
+  SceneHolder labelled(kFormatIcsd);
   ASSERT_EQ(Read("xx *data for 1\nSpace Group P 1\nAtom # OX SITE x y z SOF H\n"
                  " Si 1 +4 1 a 0.1 0.2 0.3 1 0\n*end\n",
                  labelled),
@@ -99,7 +99,7 @@ TEST_F(IcsdTest, LayoutChoiceAndAtomLines) {
   EXPECT_FLOAT_EQ(labelled.site(0).isoDisp_, 0.0f);
   EXPECT_FLOAT_EQ(labelled.site(0).xyz_[2], 0.3f);
 
-  SceneHolder keyword(12);
+  SceneHolder keyword(kFormatIcsd);
   ASSERT_EQ(Read("CELL a=5 b=6 c=7 al=90 be=101 ga=90\nSGR  P 21/c (14) - monoclinic\nPARM Atom__No OxStat Wyck X Y Z\n"
                  "  O   2  -2.000 4b   0.5  0.5  0.5\n"
                  "  S   1   6.000 4e   1/3  0.3214(12)  2/3\n",
@@ -120,7 +120,7 @@ TEST_F(IcsdTest, LayoutChoiceAndAtomLines) {
 }
 
 TEST_F(IcsdTest, AnisotropicTableEndsAtAnUnknownLabel) {
-  SceneHolder h(12);
+  SceneHolder h(kFormatIcsd);
   ASSERT_EQ(Read("*data for 3\nSpace Group P 1\nAtom # OX SITE x y z SOF H\n"
                  " Si 1 +4 1 a 0.1 0.2 0.3 1 0\n"
                  " O 1 -2 1 a 0.4 0.5 0.6 1 0\n"
@@ -153,7 +153,7 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
   const std::string atoms = "PARM Atom__No OxStat Wyck X Y Z\n  O   1  -2.000 4a 0.1 0.2 0.3\n";
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(12);
+    SceneHolder h(kFormatIcsd);
     ASSERT_EQ(Read(c.text + atoms, h), c.result);
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
     if (c.result == 0) {
@@ -175,14 +175,14 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
   };
   for (const std::string &text : notFinite) {
     SCOPED_TRACE(text);
-    SceneHolder h(12);
+    SceneHolder h(kFormatIcsd);
     IO::ClearReadProblem();
     EXPECT_EQ(Read(text, h), -1);
     EXPECT_NE(IO::ReadProblem().find("not a finite number"), std::string::npos);
   }
   // An atom line cut inside its coordinates was once passed over, so that
   // the file read without that atom.
-  SceneHolder cut(12);
+  SceneHolder cut(kFormatIcsd);
   IO::ClearReadProblem();
   EXPECT_EQ(Read(std::string("SGR  P 1\n") + atoms + "  Al  1   3.000 4a  0.2624(1\n", cut), -1);
   EXPECT_NE(IO::ReadProblem().find("ends before its z"), std::string::npos);
@@ -190,7 +190,7 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
   // A file that gives no site reads as bad data, known symbol or not.
   const char *const empty[] = {"", "SGR  P 1\n", "random text\n\x01\x02\n"};
   for (const char *text : empty) {
-    SceneHolder h(12);
+    SceneHolder h(kFormatIcsd);
     EXPECT_EQ(Read(text, h), -1) << text;
   }
 }

@@ -75,7 +75,7 @@ TEST_F(MoleculeFiles, ReadsWhatAseAndOpenBabelWrite) {
     // Molecules without extent are boxed (LoneAndCoincidentAtomsGetABox).
     if (entry.second.symbols.size() < 3) continue;
     const bool chem3d = entry.first.find(".cc1") != std::string::npos;
-    SceneHolder h(chem3d ? 2 : 23);
+    SceneHolder h(chem3d ? kFormatChem3d : kFormatXyz);
     const std::string path = Fixture(entry.first);
     ASSERT_EQ(chem3d ? readChem3Dfile(path, *h.scene) : readXYZfile(path, *h.scene), 0);
     const Crystal &p = h.phase();
@@ -107,7 +107,7 @@ TEST_F(MoleculeFiles, XyzTitlesAndContinuedLabels) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     ASSERT_EQ(simtest::ReadFromText(c.text, readXYZstream, *h.scene), 0);
     EXPECT_EQ(h.phase().title_, c.title);
     ASSERT_EQ(h.phase().sites_.size(), c.symbols.size());
@@ -125,7 +125,7 @@ TEST_F(MoleculeFiles, Chem3DCountedLabelsAndConnections) {
       "C,2,1.5,0.0,0.0,1,1\n"
       "H\t3\t1.0\t1.0\t0.0\t5\t1\t2\n"
       "C 4 3.0 0.0 0.0 1\n";
-  SceneHolder h(2);
+  SceneHolder h(kFormatChem3d);
   ASSERT_EQ(simtest::ReadFromText(text, readChem3Dstream, *h.scene), 0);
   const Crystal &p = h.phase();
   ASSERT_EQ(p.sites_.size(), 4u);
@@ -148,7 +148,7 @@ TEST_F(MoleculeFiles, Chem3DDropsPartnersOutsideTheAtoms) {
       "O 1 0 0 0 1 0 2 3 4 -7 2147483647 99999999999\n"
       "H 2 1 0 0 1 1\n"
       "H 3 0 1 0 1 1\n";
-  SceneHolder h(2);
+  SceneHolder h(kFormatChem3d);
   ASSERT_EQ(simtest::ReadFromText(text, readChem3Dstream, *h.scene), 0);
   const std::set<std::pair<int, int>> expected{{0, 1}, {0, 2}};
   EXPECT_EQ(Pairs(h.phase()), expected);
@@ -167,11 +167,11 @@ TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
   // A symbol word far longer than its field (with the coordinates still on
   // the line as read) is cut to the field; a line whose coordinates lie
   // past the line length has none and is refused.
-  SceneHolder cut(2);
+  SceneHolder cut(kFormatChem3d);
   EXPECT_EQ(simtest::ReadFromText("1\n" + std::string(200, 'X') + " 1 1 2 3 1\n", readChem3Dstream,
                                   *cut.scene),
             -1);
-  SceneHolder h(2);
+  SceneHolder h(kFormatChem3d);
   const std::string longSymbol(60, 'X');
   ASSERT_EQ(simtest::ReadFromText("1\n" + longSymbol + " 1 1 2 3 1\n", readChem3Dstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
@@ -181,7 +181,7 @@ TEST_F(MoleculeFiles, FixedFieldsAreBounded) {
   // A 60-character word (longer than the word field, short enough for its
   // coordinates to stay on the line as read): the element is still the
   // symbol it starts with.
-  SceneHolder x(23);
+  SceneHolder x(kFormatXyz);
   ASSERT_EQ(simtest::ReadFromText("1\nt\nFe_" + std::string(57, 'x') + " 1 2 3\n", readXYZstream, *x.scene),
             0);
   ASSERT_EQ(x.phase().sites_.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     const bool xyz = std::string(c.name).find("xyz") != std::string::npos;
     EXPECT_EQ(xyz ? simtest::ReadFromText(c.text, readXYZstream, *h.scene)
                   : simtest::ReadFromText(c.text, readChem3Dstream, *h.scene),
@@ -225,13 +225,13 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
   // A file that is not there is told apart from one that is not a
   // molecule file.
   for (const bool xyz : {true, false}) {
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     const std::string missing = dir_ / "missing.file";
     EXPECT_EQ(xyz ? readXYZfile(missing, *h.scene) : readChem3Dfile(missing, *h.scene), -4);
   }
   // Coordinates that are not finite numbers make the file unreadable (they
   // once became 0), and the message says which atom.
-  SceneHolder h(23);
+  SceneHolder h(kFormatXyz);
   IO::ClearReadProblem();
   EXPECT_EQ(simtest::ReadFromText("2\nt\nO 1 1 1\nC nan inf 1e999\n", readXYZstream, *h.scene), -1);
   EXPECT_NE(IO::ReadProblem().find("Line 4: atom 2"), std::string::npos) << IO::ReadProblem();
@@ -256,7 +256,7 @@ TEST_F(MoleculeFiles, XyzCountMustMatchTheAtomLines) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     IO::ClearReadProblem();
     OutputCapture::out().clear();
     const int result = simtest::ReadFromText(c.text, readXYZstream, *h.scene);
@@ -286,7 +286,7 @@ TEST_F(MoleculeFiles, XyzElementWords) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.word);
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     IO::ClearReadProblem();
     const int result =
         simtest::ReadFromText(std::string("2\nt\nH 0 0 0\n") + c.word + " 1 0 0\n", readXYZstream, *h.scene);
@@ -335,7 +335,7 @@ TEST_F(MoleculeFiles, ExtendedXyzAsAseWritesIt) {
   for (const auto &entry : reference) {
     SCOPED_TRACE(entry.first);
     const Ref &ref = entry.second;
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     IO::ClearReadProblem();
     ASSERT_EQ(readXYZfile(Fixture(entry.first), *h.scene), 0) << IO::ReadProblem();
     const Crystal &phase = h.phase();
@@ -393,7 +393,7 @@ TEST_F(MoleculeFiles, ExtendedXyzColumnsAndDamagedKeys) {
     // gets a box).
     std::string second = c.atom;
     second.replace(second.find("1 2.5 3"), 7, "0 0.5 0");
-    SceneHolder h(23);
+    SceneHolder h(kFormatXyz);
     IO::ClearReadProblem();
     const int result =
         simtest::ReadFromText("2\n" + c.comment + "\n" + c.atom + "\n" + second + "\n", readXYZstream, *h.scene);
@@ -414,12 +414,12 @@ TEST_F(MoleculeFiles, ExtendedXyzColumnsAndDamagedKeys) {
 TEST_F(MoleculeFiles, LoneAndCoincidentAtomsGetABox) {
   struct Case {
     const char *name;
-    int code;
+    FileFormat code;
     std::string text;
   } cases[] = {
-      {"lone_ase.xyz", 23, ""},
-      {"coincident_ase.xyz", 23, ""},
-      {"one.cc1", 2, "1\nAr 1 1.5 -2.0 0.25 0\n"},
+      {"lone_ase.xyz", kFormatXyz, ""},
+      {"coincident_ase.xyz", kFormatXyz, ""},
+      {"one.cc1", kFormatChem3d, "1\nAr 1 1.5 -2.0 0.25 0\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -442,14 +442,14 @@ TEST_F(MoleculeFiles, LoneAndCoincidentAtomsGetABox) {
     EXPECT_TRUE(std::isfinite(h.scene->scale_));
   }
   // Two atoms apart stay a molecule.
-  SceneHolder h(23);
+  SceneHolder h(kFormatXyz);
   ASSERT_EQ(simtest::ReadFromText("2\nt\nH 0 0 0\nH 0 0 0.74\n", readXYZstream, *h.scene), 0);
   EXPECT_EQ(h.phase().cell_.latticeId_, -1);
 }
 
 TEST_F(MoleculeFiles, WrittenFilesReadBack) {
-  SceneHolder h(2);
-  ASSERT_EQ(readdata(2, Fixture("ch3cooh_obabel.cc1"), 0, *h.scene), 0);
+  SceneHolder h(kFormatChem3d);
+  ASSERT_EQ(readdata(kFormatChem3d, Fixture("ch3cooh_obabel.cc1"), 0, *h.scene), 0);
   h.scene->Build(nullptr, 0);
   const Crystal &p = h.phase();
   ASSERT_EQ(p.atoms_.size(), 8u);
@@ -464,9 +464,9 @@ TEST_F(MoleculeFiles, WrittenFilesReadBack) {
   EXPECT_EQ(text.substr(0, 2), "8\n");
   EXPECT_NE(text.find("C\t1\t"), std::string::npos) << text;
 
-  SceneHolder back(2);
+  SceneHolder back(kFormatChem3d);
   ASSERT_EQ(readChem3Dfile(cc1, *back.scene), 0);
-  SceneHolder backXyz(23);
+  SceneHolder backXyz(kFormatXyz);
   ASSERT_EQ(readXYZfile(xyz, *backXyz.scene), 0);
   EXPECT_EQ(backXyz.phase().title_, "Chem3D_File");
   ASSERT_EQ(back.phase().sites_.size(), 8u);
@@ -483,8 +483,8 @@ TEST_F(MoleculeFiles, WrittenFilesReadBack) {
 }
 
 TEST_F(MoleculeFiles, XyzWriterLeavesOutAtomsThatAreNotDrawn) {
-  SceneHolder h(23);
-  ASSERT_EQ(readdata(23, dir_.Write("m.xyz", "3\nt\nO 0 0 0\nH 0.96 0 0\nH 0 0.96 0\n"), 0,
+  SceneHolder h(kFormatXyz);
+  ASSERT_EQ(readdata(kFormatXyz, dir_.Write("m.xyz", "3\nt\nO 0 0 0\nH 0.96 0 0\nH 0 0.96 0\n"), 0,
                      *h.scene),
             0);
   h.scene->phases_[0]->sites_[1]->occupancy_ = 0.0f;

@@ -41,7 +41,7 @@ std::string Cube(int natoms) {
 TEST_F(CubeRead, AtomsGoBesideTheGridRelativeToItsOrigin) {
   for (int natoms : {3, -3}) {
     SCOPED_TRACE(natoms);
-    SceneHolder h(11);
+    SceneHolder h(kFormatCube);
     ASSERT_EQ(readCUBEfile(dir_.Write("w.cube", Cube(natoms)), *h.scene), 0);
     ASSERT_EQ(h.phases(), 2u);
     EXPECT_TRUE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
@@ -59,7 +59,7 @@ TEST_F(CubeRead, AtomsGoBesideTheGridRelativeToItsOrigin) {
 }
 
 TEST_F(CubeRead, AtomCountLargerThanTheFile) {
-  SceneHolder h(11);
+  SceneHolder h(kFormatCube);
   std::string text = Cube(3);
   text.replace(0, text.find('\n', 16), "water\ncomment\n999999999 -1.0 -2.0 -3.0");
   EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
@@ -80,7 +80,7 @@ TEST_F(CubeRead, GridsCutShortAreRefused) {
                                raised, negative};
   for (const std::string &text : texts) {
     SCOPED_TRACE(text);
-    SceneHolder h(11);
+    SceneHolder h(kFormatCube);
     IO::ClearReadProblem();
     EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find("grid"), std::string::npos);
@@ -110,7 +110,7 @@ TEST_F(GamessRead, AtomsInTheBoxOfTheGrid) {
   for (const char *input : inputs) {
     SCOPED_TRACE(input);
     dir_.Write("w.mmp", Mmp(50, 0.2, 0.0));
-    SceneHolder h(10);
+    SceneHolder h(kFormatGamess);
     ASSERT_EQ(ReadGamess(dir_ / "w.inp", input, *h.scene), 0);
     const Crystal &p = h.phase();
     EXPECT_EQ(p.title_, "water");
@@ -129,7 +129,7 @@ TEST_F(GamessRead, AtomsInTheBoxOfTheGrid) {
 TEST_F(GamessRead, MissingOrBadGridFile) {
   const std::string input = " $DATA\nt\nC1\nO 8.0 1.0 2.0 3.0\n $END\n";
   {
-    SceneHolder h(10);
+    SceneHolder h(kFormatGamess);
     EXPECT_EQ(readGAMESSfile(dir_.Write("lone.inp", input), *h.scene), -1);
     EXPECT_NE(OutputCapture::out().find("The file (" + (dir_ / "lone.mmp") + ") was not opened"),
               std::string::npos);
@@ -137,10 +137,10 @@ TEST_F(GamessRead, MissingOrBadGridFile) {
     EXPECT_NEAR(h.site(0).xyz_[2], 3.0, 1e-6);
   }
   dir_.Write("bad.mmp", "grid\n 2 2 2\n 0 0 0\n 1 1 1\n 1 2\n");
-  SceneHolder h(10);
+  SceneHolder h(kFormatGamess);
   EXPECT_EQ(ReadGamess(dir_ / "bad.inp", input, *h.scene), -1);
   EXPECT_TRUE(h.phase().sites_.empty());
-  SceneHolder m(10);
+  SceneHolder m(kFormatGamess);
   EXPECT_EQ(readGAMESSfile(dir_ / "nothing.inp", *m.scene), -4);
 }
 
@@ -154,7 +154,7 @@ TEST_F(FeffRead, AtomsAfterCommentsUntilTheNextCard) {
       "  -1.805 0.0   1.805 2   O2    2.553 2\n"
       "END\n"
       "   9 9 9 1 Xx 1 1\n";
-  SceneHolder h(27);
+  SceneHolder h(kFormatFeff);
   ASSERT_EQ(simtest::ReadFromText(text, readFEFFstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Cu metal");
@@ -165,7 +165,7 @@ TEST_F(FeffRead, AtomsAfterCommentsUntilTheNextCard) {
   EXPECT_STREQ(p.sites_[2]->label_, "O2");
   EXPECT_STREQ(p.sites_[2]->symbol_, "O");
   EXPECT_NEAR(p.sites_[1]->xyz_[0], 1.805, 1e-6);
-  SceneHolder none(27);
+  SceneHolder none(kFormatFeff);
   EXPECT_EQ(simtest::ReadFromText("TITLE x\nATOMS\nEND\n", readFEFFstream, *none.scene), -1);
 }
 

@@ -22,7 +22,7 @@ class MincrystRead : public simtest::SimTest {};
 
 TEST_F(MdlRead, FileWrittenByOpenBabel) {
   const recordtest::Reference ref = recordtest::LoadReference().at("chloroethanol.mol");
-  SceneHolder h(13);
+  SceneHolder h(kFormatMdlMol);
   ASSERT_EQ(readMDLfile(recordtest::FixturePath("chloroethanol.mol"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.cell_.latticeId_, -1);
@@ -65,14 +65,14 @@ TEST_F(MdlRead, CountsBondsAndRanges) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    SceneHolder h(13);
+    SceneHolder h(kFormatMdlMol);
     ASSERT_EQ(simtest::ReadFromText(c.text, readMDLstream, *h.scene), 0);
     EXPECT_EQ(h.phase().title_, c.text[0] == '#' ? "MDL molfile" : "title");
     EXPECT_EQ(h.phase().sites_.size(), c.sites);
     EXPECT_EQ(recordtest::Connections(h.phase()), c.bonds);
   }
   // Coordinates that fill their 10 columns are still three numbers.
-  SceneHolder h(13);
+  SceneHolder h(kFormatMdlMol);
   ASSERT_EQ(simtest::ReadFromText(Mol("  3  0", kAtoms, ""), readMDLstream, *h.scene), 0);
   EXPECT_FLOAT_EQ(h.site(2).xyz_[1], -1234.5678f);
   EXPECT_STREQ(h.site(2).symbol_, "Cl");
@@ -95,7 +95,7 @@ TEST_F(MdlRead, TablesShortOfTheirCountAreRefused) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(13);
+    SceneHolder h(kFormatMdlMol);
     IO::ClearReadProblem();
     EXPECT_EQ(simtest::ReadFromText(c.text, readMDLstream, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find(c.says), std::string::npos) << IO::ReadProblem();
@@ -106,13 +106,13 @@ TEST_F(MdlRead, TablesShortOfTheirCountAreRefused) {
 TEST_F(MdlRead, EmptyFiles) {
   // No counts line, or no atom: nothing was read.
   for (const char *bad : {"", "title\n\n\n", "title\n\n\n  0  0\n"}) {
-    SceneHolder h(13);
+    SceneHolder h(kFormatMdlMol);
     EXPECT_EQ(simtest::ReadFromText(bad, readMDLstream, *h.scene), -1);
   }
 }
 
 TEST_F(MoldaRead, AtomsByNumberAndBonds) {
-  SceneHolder h(15);
+  SceneHolder h(kFormatMolda);
   ASSERT_EQ(readMOLDAfile(recordtest::FixturePath("formaldehyde.mld"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "formaldehyde");  // CR LF line ends
@@ -130,7 +130,7 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
   // has gives the table's last element. Bond partners outside the table
   // are dropped.
   const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
-  SceneHolder h(15);
+  SceneHolder h(kFormatMolda);
   ASSERT_EQ(simtest::ReadFromText(text, readMOLDAstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_STREQ(h.site(0).label_, "O1");
@@ -140,7 +140,7 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
   EXPECT_EQ(recordtest::Connections(h.phase()), (Bonds{{0, 1}}));
 
   // The bond table may be left out.
-  SceneHolder atomsOnly(15);
+  SceneHolder atomsOnly(kFormatMolda);
   ASSERT_EQ(simtest::ReadFromText("m\n2\n0 0 0 1\n1 0 0 1\n", readMOLDAstream, *atomsOnly.scene), 0);
   EXPECT_EQ(atomsOnly.phase().sites_.size(), 2u);
   // Counts the file does not fill (it was cut, or a count was raised) and
@@ -151,13 +151,13 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
         "m\n2\n0 0 0 1\n1 0 0 1\n1\n", "m\n3\n0 0 0 1\n1 0 0 1\n1\n1 2\n",
         "m\n2\n0 0 0 1\n1 0 0 1\n2\n1 2\n", "m\n2\n0 0 0 1\n1 0 0 1\n1\n1\n",
         "m\n0\n", "m\n2\n0 0 0 1\n1 0 nan 1\n"}) {
-    SceneHolder e(15);
+    SceneHolder e(kFormatMolda);
     EXPECT_EQ(simtest::ReadFromText(bad, readMOLDAstream, *e.scene), -1);
   }
 }
 
 TEST_F(MincrystRead, OlivineCard) {
-  SceneHolder h(14);
+  SceneHolder h(kFormatMincryst);
   ASSERT_EQ(readMINCRYSTfile(recordtest::FixturePath("olivine.min"), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "Olivine (Mg,Fe)2SiO4");  // line 11 is empty
@@ -209,7 +209,7 @@ TEST_F(MincrystRead, CrystalSystemLine) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
-    SceneHolder h(14);
+    SceneHolder h(kFormatMincryst);
     const int r = readMINCRYSTfile(dir_.Write("c.min", OlivineWith(19, c.line)), *h.scene);
     EXPECT_EQ(r, c.result);
     if (c.number) {
@@ -224,13 +224,13 @@ TEST_F(MincrystRead, ShortCards) {
   std::ifstream in(recordtest::FixturePath("olivine.min"));
   std::string line, head;
   for (int n = 1; n <= 27 && std::getline(in, line); n++) head += line + "\n";
-  SceneHolder h(14);
+  SceneHolder h(kFormatMincryst);
   ASSERT_EQ(readMINCRYSTfile(dir_.Write("s.min", head), *h.scene), 0);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.756f);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[2], 5.98f);
   EXPECT_TRUE(h.phase().sites_.empty());
   for (const char *bad : {"", "only\na\nfew\nlines\n"}) {
-    SceneHolder e(14);
+    SceneHolder e(kFormatMincryst);
     EXPECT_EQ(readMINCRYSTfile(dir_.Write("e.min", bad), *e.scene), -1);
   }
 }
@@ -252,14 +252,14 @@ TEST_F(MincrystRead, DamagedLinesAreRefused) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
     IO::ClearReadProblem();
-    SceneHolder h(14);
+    SceneHolder h(kFormatMincryst);
     EXPECT_EQ(readMINCRYSTfile(dir_.Write("bad.min", OlivineWith(c.line, c.text)), *h.scene), -1);
     EXPECT_FALSE(IO::ReadProblem().empty());
   }
   IO::ClearReadProblem();
   // The number that opens an atom line is not used: any integer reads the
   // same atoms.
-  SceneHolder h(14);
+  SceneHolder h(kFormatMincryst);
   ASSERT_EQ(readMINCRYSTfile(dir_.Write("n.min", OlivineWith(34, "  2147483647  0.42620  0.09400  "
                                                                  "0.25000  0.40  Si = 1.00")),
                              *h.scene),
@@ -270,9 +270,9 @@ TEST_F(MincrystRead, DamagedLinesAreRefused) {
 TEST_F(MincrystRead, ReadThroughTheDispatcher) {
   const struct {
     const char *file;
-    int code;
-  } files[] = {{"olivine.min", 14}, {"formaldehyde.mld", 15}, {"chloroethanol.mol", 13},
-               {"rutile.cry", 6}, {"triclinic.cssr", 7}, {"nacl.cmtx", 5}};
+    FileFormat code;
+  } files[] = {{"olivine.min", kFormatMincryst}, {"formaldehyde.mld", kFormatMolda}, {"chloroethanol.mol", kFormatMdlMol},
+               {"rutile.cry", kFormatCrystin}, {"triclinic.cssr", kFormatCssr}, {"nacl.cmtx", kFormatCrystalMaker}};
   for (const auto &f : files) {
     SCOPED_TRACE(f.file);
     EXPECT_EQ(check_format(f.file), f.code);

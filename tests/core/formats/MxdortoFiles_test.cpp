@@ -36,7 +36,7 @@ const char *kBlock06 =
     "\n";
 
 TEST_F(MxdortoFiles, CellWithUncertainties) {
-  SceneHolder h(26);
+  SceneHolder h(kFormatMxdorto);
   ASSERT_EQ(simtest::ReadFromText(kCell06, readMDAVEstream, *h.scene), 0);
   const UnitCell &c = h.phase().cell_;
   const float p[6] = {10.1234f, 9.8765f, 7.5f, 90.1f, 91.0f, 120.0f};
@@ -54,8 +54,8 @@ TEST_F(MxdortoFiles, AtomGroupsAndRepeatedBlocks) {
                            " one\n two\n" +
                            (std::string(kBlock06).substr(std::string(kBlock06).find("Si1")));
   for (const std::string &file : {std::string(kCell06) + kBlock06, text}) {
-    SceneHolder h(26);
-    ASSERT_EQ(readdata(26, dir_.Write("md06.dat", file), 0, *h.scene), 0);
+    SceneHolder h(kFormatMxdorto);
+    ASSERT_EQ(readdata(kFormatMxdorto, dir_.Write("md06.dat", file), 0, *h.scene), 0);
     const Crystal &p = h.phase();
     ASSERT_EQ(p.sites_.size(), 6u);
     const char *labels[] = {"Si1", "O1", "O2", "Na1", "ca5", "o3"};
@@ -75,14 +75,14 @@ TEST_F(MxdortoFiles, AtomGroupsAndRepeatedBlocks) {
 }
 
 TEST_F(MxdortoFiles, DispatchByName) {
-  SceneHolder h(26);
+  SceneHolder h(kFormatMxdorto);
   const std::string seven = "t,x\n1 1\nNa\n1\n\n\n\n" + std::string(20, ' ') +
                             "   4.00000   4.00000   4.00000   0.00000   0.00000   0.00000\n"
                             "no tensor\n   0.10000   0.20000   0.30000\n";
-  ASSERT_EQ(readdata(26, dir_.Write("run07.dat", seven), 0, *h.scene), 0);
+  ASSERT_EQ(readdata(kFormatMxdorto, dir_.Write("run07.dat", seven), 0, *h.scene), 0);
   EXPECT_STREQ(h.site(0).label_, "Na1");
-  SceneHolder other(26);
-  EXPECT_EQ(readdata(26, dir_.Write("run08.dat", seven), 0, *other.scene), -1);
+  SceneHolder other(kFormatMxdorto);
+  EXPECT_EQ(readdata(kFormatMxdorto, dir_.Write("run08.dat", seven), 0, *other.scene), -1);
 }
 
 std::string Seven(const char *cosines, bool tensor) {
@@ -106,7 +106,7 @@ std::string Seven(const char *cosines, bool tensor) {
 TEST_F(MxdortoFiles, SpeciesCellAndLabels07) {
   for (bool tensor : {false, true}) {
     SCOPED_TRACE(tensor);
-    SceneHolder h(26);
+    SceneHolder h(kFormatMxdorto);
     ASSERT_EQ(simtest::ReadFromText(Seven("   0.00000   0.00000  -0.50000", tensor), readHTENSORstream, *h.scene),
               0);
     const Crystal &p = h.phase();
@@ -131,7 +131,7 @@ TEST_F(MxdortoFiles, HostileCountsAndCosines07) {
   // A cosine outside [-1, 1] leaves the angle; huge counts stop at the end.
   std::string text = Seven("   0.00000   2.00000       nan", false);
   text.replace(text.find("2\t4"), 3, "2000000000\t4");
-  SceneHolder h(26);
+  SceneHolder h(kFormatMxdorto);
   ASSERT_EQ(simtest::ReadFromText(text, readHTENSORstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[4], 90.0f);
@@ -141,7 +141,7 @@ TEST_F(MxdortoFiles, HostileCountsAndCosines07) {
   std::string few = Seven("   0.00000   0.00000   0.00000", false);
   few.replace(few.find("   7   2"), 8, "   7   9");
   few.replace(few.find("2\t4"), 3, "-3\t1");
-  SceneHolder g(26);
+  SceneHolder g(kFormatMxdorto);
   ASSERT_EQ(simtest::ReadFromText(few, readHTENSORstream, *g.scene), 0);
   ASSERT_EQ(g.phase().sites_.size(), 1u);
   EXPECT_STREQ(g.site(0).label_, "O1");

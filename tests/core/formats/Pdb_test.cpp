@@ -106,7 +106,7 @@ TEST_F(PdbTest, FilesOfGemmiAndOpenBabelMatchWhatTheyRead) {
   for (const auto &entry : reference) {
     SCOPED_TRACE(entry.first);
     const RefFile &ref = entry.second;
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     ASSERT_EQ(readPDBfile(PdbFixture(entry.first), *h.scene), 0);
     const Crystal &phase = h.phase();
     ASSERT_EQ(phase.sites_.size(), ref.atoms.size());
@@ -145,7 +145,7 @@ TEST_F(PdbTest, SerialsAfterTerRecordsMapToConsecutiveSites) {
   text += "TER      11      ALA A   1\n";
   text += AtomLine("ATOM", 12, "N", "ALA", 20, 0, 0) + AtomLine("ATOM", 13, "O", "ALA", 21, 0, 0);
   text += "CONECT   12    1   13\n";
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(text, h), 0);
   ASSERT_EQ(h.phase().sites_.size(), 12u);
   ASSERT_EQ(h.phase().connections_.rows(), 2u);
@@ -196,7 +196,7 @@ TEST_F(PdbTest, ConectRecords) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     ASSERT_EQ(Read(atoms + c.tail, h), 0);
     EXPECT_EQ(Pairs(h.phase()), c.pairs);
     EXPECT_EQ(h.phase().connections_.rows(), c.rows);
@@ -232,7 +232,7 @@ TEST_F(PdbTest, ElementsFromNamesAndTheElementColumns) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     ASSERT_EQ(Read(c.line, h), 0);
     ASSERT_EQ(h.phase().sites_.size(), 1u);
     EXPECT_STREQ(h.site(0).symbol_, c.symbol);
@@ -253,7 +253,7 @@ TEST_F(PdbTest, SpaceGroupField) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cryst);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     ASSERT_EQ(Read(std::string(c.cryst) + "\n" + AtomLine("ATOM", 1, "C", "", 1, 1, 1), h), 0);
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
     EXPECT_EQ(std::string(h.phase().cell_.spgName_).substr(0, std::strlen(c.symbol)), c.symbol);
@@ -276,7 +276,7 @@ TEST_F(PdbTest, ScaleMakesTheFractionalCoordinatesAndOrigxDoesNotEnter) {
       "ORIGX2      0.000000  1.000000  0.000000        0.00000\n"
       "ORIGX3      0.000000  0.000000  1.000000        0.00000\n" +
       AtomLine("ATOM", 1, "C", "ALA", 2, 4, 6);
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(text, h), 0);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   const XSite &s = h.site(0);
@@ -336,7 +336,7 @@ TEST_F(PdbTest, MatrixRowsComeFromTheirOwnRecords) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     capture_.out().clear();
     ASSERT_EQ(Read(cryst + c.text, h), 0) << IO::ReadProblem();
     ASSERT_EQ(h.phase().sites_.size(), 2u);
@@ -376,7 +376,7 @@ TEST_F(PdbTest, FractionalCoordinatesMatchGemmiWhateverOrigxAndScale) {
   for (const char *name : {"scale_origx.pdb", "scale_rotated.pdb", "matrix_rows_missing.pdb"}) {
     SCOPED_TRACE(name);
     const Ref &ref = reference.at(name);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     ASSERT_EQ(readPDBfile(PdbFixture(name), *h.scene), 0) << IO::ReadProblem();
     const Crystal &phase = h.phase();
     ASSERT_GT(phase.cell_.latticeId_, 0);
@@ -391,7 +391,7 @@ TEST_F(PdbTest, FractionalCoordinatesMatchGemmiWhateverOrigxAndScale) {
 }
 
 TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read("TITLE     first\nTITLE    2 second part   \n"
                  "ATOM      1  C   ALA A   1       1.000   2.000   3.000\n",
                  h),
@@ -405,12 +405,12 @@ TEST_F(PdbTest, TitlesShortLinesAndEmptyFiles) {
 
   const char *const nothing[] = {"", "REMARK nothing here\nEND\n", "\x01\x02\n###\n"};
   for (const char *text : nothing) {
-    SceneHolder e(16);
+    SceneHolder e(kFormatPdb);
     EXPECT_EQ(Read(text, e), -1) << text;
   }
-  SceneHolder bad(16);
+  SceneHolder bad(kFormatPdb);
   EXPECT_EQ(Read("CRYST1   10.000   10.000\n", bad), -1);
-  SceneHolder flat(16);
+  SceneHolder flat(kFormatPdb);
   EXPECT_EQ(Read("CRYST1   10.000   10.000   10.000   0.00   0.00   0.00 P 1\n", flat), -1);
 }
 
@@ -424,7 +424,7 @@ TEST_F(PdbTest, CoordinatesThatFillAllEightColumnsReadRight) {
   for (int i = 0; i < 3; i++)
     text += AtomLine("ATOM", i + 1, "C", "ALA", rows[i][0], rows[i][1], rows[i][2]);
   ASSERT_NE(text.find("-123.456-100.125-999.999"), std::string::npos) << text;
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(text, h), 0);
   ASSERT_EQ(h.phase().sites_.size(), 3u);
   for (int i = 0; i < 3; i++)
@@ -454,7 +454,7 @@ TEST_F(PdbTest, CutAndShiftedFilesAreRefused) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     IO::ClearReadProblem();
     EXPECT_EQ(readPDBfile(dir_.Write("cut.pdb", c.text), *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
@@ -487,7 +487,7 @@ TEST_F(PdbTest, ElementsModelsAndCellsMatchGemmi) {
   for (const auto &entry : reference) {
     SCOPED_TRACE(entry.first);
     const Ref &ref = entry.second;
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     OutputCapture::out().clear();
     IO::ClearReadProblem();
     ASSERT_EQ(readPDBfile(PdbFixture(entry.first), *h.scene), 0) << IO::ReadProblem();
@@ -521,7 +521,7 @@ TEST_F(PdbTest, PlaceholderCellIsReadAsAMolecule) {
       "CRYST1    0.000    0.000    0.000  90.00  90.00  90.00 P 1           1\n"};
   for (const char *cryst : placeholders) {
     SCOPED_TRACE(cryst);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     ASSERT_EQ(Read(std::string(cryst) + "SCALE1      1.000000  0.000000  0.000000        0.00000\n"
                                         "SCALE2      0.000000  1.000000  0.000000        0.00000\n"
                                         "SCALE3      0.000000  0.000000  1.000000        0.00000\n" +
@@ -535,7 +535,7 @@ TEST_F(PdbTest, PlaceholderCellIsReadAsAMolecule) {
     EXPECT_NE(OutputCapture::out().find("read as a molecule"), std::string::npos);
   }
   // A small cell that is a cell stays one.
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read("CRYST1    2.000    2.000    2.000  90.00  90.00  90.00 P 1\n" + atoms, h), 0);
   EXPECT_EQ(h.phase().cell_.latticeId_, 1);
   EXPECT_FLOAT_EQ(h.site(0).xyz_[0], 5.0f);
@@ -553,7 +553,7 @@ TEST_F(PdbTest, OnlyTheFirstModelIsRead) {
     text += AtomLine("HETATM", 1, " OW", "SOL", m, 0, 0, "O") + AtomLine("HETATM", 2, "HW1", "SOL", m, 1, 0, "H") +
             AtomLine("HETATM", 3, "HW2", "SOL", m, 0, 1, "H") + "TER\nENDMDL\n";
   }
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(text, h), 0);
   ASSERT_EQ(h.phase().sites_.size(), 3u);
   EXPECT_FLOAT_EQ(h.site(2).xyz_[0], 1.0f);
@@ -572,7 +572,7 @@ TEST_F(PdbTest, OnlyTheFirstModelIsRead) {
     for (int m = 1; m <= 5; m++)
       frames += AtomLine("HETATM", 1, " O", "HOH", m, 0, 0, "O") + AtomLine("HETATM", 2, " H", "HOH", m, 1, 0, "H") +
                 AtomLine("HETATM", 3, " H", "HOH", m, 0, 1, "H") + "CONECT    1    2    3\nCONECT    2    1\n" + end;
-    SceneHolder e(16);
+    SceneHolder e(kFormatPdb);
     OutputCapture::out().clear();
     ASSERT_EQ(readPDBfile(dir_.Write("frames.pdb", frames), *e.scene), 0) << IO::ReadProblem();
     ASSERT_EQ(e.phase().sites_.size(), 3u);
@@ -584,7 +584,7 @@ TEST_F(PdbTest, OnlyTheFirstModelIsRead) {
         << OutputCapture::out();
   }
   // One frame that ends with END is no ensemble: no note.
-  SceneHolder one(16);
+  SceneHolder one(kFormatPdb);
   OutputCapture::out().clear();
   ASSERT_EQ(Read(AtomLine("ATOM", 1, " C", "ALA", 0, 0, 0), one), 0);
   EXPECT_EQ(OutputCapture::out().find("models"), std::string::npos) << OutputCapture::out();
@@ -625,7 +625,7 @@ TEST_F(PdbTest, MacromolecularCifWithoutACellIsAMolecule) {
                {"nmr_models_nocell.cif", "Cartesian coordinates and no cell: it is read as a molecule"}};
   for (const auto &f : files) {
     SCOPED_TRACE(f.file);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     OutputCapture::out().clear();
     IO::ClearReadProblem();
     ASSERT_EQ(readCIFfile(PdbFixture(f.file), *h.scene), 0) << IO::ReadProblem();
@@ -643,7 +643,7 @@ TEST_F(PdbTest, MacromolecularCifWithoutACellIsAMolecule) {
         << OutputCapture::out();
   }
   // Fractions of a cell that is not given place no atom: still refused.
-  SceneHolder frac(16);
+  SceneHolder frac(kFormatPdb);
   IO::ClearReadProblem();
   const std::string fractions =
       "data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -651,7 +651,7 @@ TEST_F(PdbTest, MacromolecularCifWithoutACellIsAMolecule) {
   EXPECT_EQ(readCIFbuffer(fractions.c_str(), fractions.size(), *frac.scene), -1);
   EXPECT_NE(IO::ReadProblem().find("cell lengths are not known"), std::string::npos) << IO::ReadProblem();
   // A cell that is a cell stays one, Cartesian sites and all.
-  SceneHolder cell(16);
+  SceneHolder cell(kFormatPdb);
   const std::string text = "data_x\n_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\nloop_\n"
                            "_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n_atom_site_Cartn_z\n"
                            "C1 1 2 3\n";
@@ -692,7 +692,7 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.line);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     IO::ClearReadProblem();
     const int result = Read(cryst + c.line, h);
     if (!*c.problem) {
@@ -718,7 +718,7 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
     conect += buf;
   }
   text += conect + "\n";
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(text, h), 0);
   ASSERT_EQ(h.phase().connections_.rows(), 19u);
   const std::set<std::pair<int, int>> pairs = Pairs(h.phase());
@@ -745,7 +745,7 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
   // Two lines for the centre (13 + 6 partners), one for each other atom.
   EXPECT_EQ(conectLines, 2u + 19u);
 
-  SceneHolder back(16);
+  SceneHolder back(kFormatPdb);
   ASSERT_EQ(readPDBfile(out, *back.scene), 0);
   ASSERT_EQ(back.phase().sites_.size(), 20u);
   for (unsigned long i = 0; i < 20; i++)
@@ -758,7 +758,7 @@ TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {
 // seventh column and pushed the element out of columns 77 and 78: the file
 // written could not be read back.
 TEST_F(PdbTest, WrittenNumbersKeepTheirColumns) {
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(AtomLine("HETATM", 1, "FE", "", 0, 0, 0, "FE") + AtomLine("HETATM", 2, "O", "", 2, 0, 0, "O"), h), 0);
   h.site(0).isoDisp_ = 1234.5f;
   h.site(1).isoDisp_ = 123456.0f;
@@ -766,7 +766,7 @@ TEST_F(PdbTest, WrittenNumbersKeepTheirColumns) {
   h.scene->Build(nullptr, 0);
   const std::string out = dir_ / "out.pdb";
   ASSERT_EQ(exportPDBfile(out, *h.scene), 0);
-  SceneHolder back(16);
+  SceneHolder back(kFormatPdb);
   ASSERT_EQ(readPDBfile(out, *back.scene), 0) << IO::ReadProblem();
   ASSERT_EQ(back.phase().sites_.size(), 2u);
   EXPECT_STREQ(back.site(0).symbol_, "Fe");
@@ -791,7 +791,7 @@ TEST_F(PdbTest, WrittenCrystalReadsBackAsTheCrystal) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.cryst);
-    SceneHolder h(16);
+    SceneHolder h(kFormatPdb);
     // (The group is read from a record that reaches column 67.)
     std::string cryst = c.cryst;
     cryst.resize(66, ' ');
@@ -807,7 +807,7 @@ TEST_F(PdbTest, WrittenCrystalReadsBackAsTheCrystal) {
     EXPECT_NE(text.find("\nSCALE3"), std::string::npos) << text;
     EXPECT_EQ(text.find("CONECT"), std::string::npos) << text;
 
-    SceneHolder back(16);
+    SceneHolder back(kFormatPdb);
     ASSERT_EQ(readPDBfile(out, *back.scene), 0) << IO::ReadProblem();
     const Crystal &b = back.phase();
     ASSERT_GT(b.cell_.latticeId_, 0);
@@ -845,7 +845,7 @@ TEST_F(PdbTest, WrittenCrystalReadsBackAsTheCrystal) {
 }
 
 TEST_F(PdbTest, WriterLeavesOutAtomsWithoutBonds) {
-  SceneHolder h(16);
+  SceneHolder h(kFormatPdb);
   ASSERT_EQ(Read(AtomLine("HETATM", 1, "Ar", "", 0, 0, 0) + AtomLine("HETATM", 2, "Ar", "", 5, 0, 0), h), 0);
   h.scene->update_atom_type(false);
   h.scene->Build(nullptr, 0);
@@ -866,7 +866,7 @@ TEST_F(PdbTest, DispatchersReachTheReadersAndTheWriter) {
   const unsigned long sites[] = {9, 3, 7, 2, 4};
   for (int i = 0; i < 5; i++) {
     SCOPED_TRACE(files[i]);
-    SceneHolder h(0);
+    SceneHolder h(kFormatNative);
     const int code = check_format(files[i].c_str());
     ASSERT_EQ(readdata(code, files[i], 0, *h.scene), 0);
     EXPECT_EQ(h.phase().sites_.size(), sites[i]);
@@ -875,7 +875,7 @@ TEST_F(PdbTest, DispatchersReachTheReadersAndTheWriter) {
       const std::string out = dir_ / "out.pdb";
       ASSERT_EQ(check_format_out(out.c_str(), 0), EXPORT_PDB);
       ASSERT_TRUE(export_data(EXPORT_PDB, 0, out, *h.scene, 0));
-      SceneHolder back(16);
+      SceneHolder back(kFormatPdb);
       ASSERT_EQ(readPDBfile(out, *back.scene), 0);
       EXPECT_EQ(back.phase().sites_.size(), 9u);
       EXPECT_EQ(back.phase().title_, "PDB File");

@@ -37,7 +37,7 @@ std::string F01(const char *unitLine) {
 }
 
 TEST_F(ScatFile, MoleculeWithoutBox) {
-  SceneHolder h(25);
+  SceneHolder h(kFormatScat);
   ASSERT_EQ(readSCATfile(dir_.Write("f01", F01("  1   Unit of length")), *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.cell_.latticeId_, -1);
@@ -64,7 +64,7 @@ TEST_F(ScatFile, BoxMakesFractionalCoordinates) {
   } cases[] = {{"1 Unit", kBohr}, {"0 Unit", 1.0}, {"Unit flag missing", 1.0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.unit);
-    SceneHolder h(25);
+    SceneHolder h(kFormatScat);
     ASSERT_EQ(ReadScat(dir_ / "f01", F01(c.unit), *h.scene), 0);
     const Crystal &p = h.phase();
     EXPECT_NE(p.cell_.latticeId_, -1);
@@ -100,7 +100,7 @@ TEST_F(ScatFile, TruncatedFilesAndBrokenBoxesFail) {
     SCOPED_TRACE(c.f01);
     TempDir dir;
     if (c.box) dir.Write("C04D", c.box);
-    SceneHolder h(25);
+    SceneHolder h(kFormatScat);
     EXPECT_EQ(ReadScat(dir / "f01", c.f01, *h.scene), c.result);
   }
 }
@@ -108,8 +108,8 @@ TEST_F(ScatFile, TruncatedFilesAndBrokenBoxesFail) {
 TEST_F(ScatFile, ReadThroughTheDispatcherByName) {
   EXPECT_EQ(check_format("f01"), 25);
   EXPECT_EQ(check_format("/some/where/F01"), 25);
-  SceneHolder h(25);
-  EXPECT_EQ(readdata(25, dir_.Write("f01", F01("1 Unit")), 0, *h.scene), 0);
+  SceneHolder h(kFormatScat);
+  EXPECT_EQ(readdata(kFormatScat, dir_.Write("f01", F01("1 Unit")), 0, *h.scene), 0);
   EXPECT_EQ(h.phase().sites_.size(), 4u);
 }
 
@@ -134,7 +134,7 @@ const char *kAsse =
     "  angle 60 60 60\n";
 
 TEST_F(AsseFile, LatticeBlockAndAtoms) {
-  SceneHolder h(24);
+  SceneHolder h(kFormatAsse);
   ASSERT_EQ(simtest::ReadFromText(kAsse, readASSEstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "ASSE file");
@@ -166,7 +166,7 @@ TEST_F(AsseFile, LatticeTypes) {
                {"TYPE QQQ", 'P'}, {"TYPE", 'P'}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
-    SceneHolder h(24);
+    SceneHolder h(kFormatAsse);
     const std::string text = std::string("LATTICE\n") + c.type + "\nEND\n";
     ASSERT_EQ(simtest::ReadFromText(text, readASSEstream, *h.scene), 0);
     EXPECT_EQ(h.phase().cell_.spgName_[0], c.letter);
@@ -175,9 +175,9 @@ TEST_F(AsseFile, LatticeTypes) {
 
 // An edge of zero would make every Cartesian position infinite.
 TEST_F(AsseFile, ZeroEdgeIsRefused) {
-  SceneHolder h(24);
+  SceneHolder h(kFormatAsse);
   const char *text = "LATTICE\nALAT 0 10 10\nEND\nATOMS\nNa xyz 1 1 1\nEND\n";
-  EXPECT_EQ(readdata(24, dir_.Write("a.ass", text), 0, *h.scene), -1);
+  EXPECT_EQ(readdata(kFormatAsse, dir_.Write("a.ass", text), 0, *h.scene), -1);
   EXPECT_TRUE(h.phase().sites_.empty());
 }
 

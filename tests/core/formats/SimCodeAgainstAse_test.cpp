@@ -29,7 +29,7 @@ using simtest::SceneHolder;
 
 struct Case {
   const char *file;
-  int code;
+  FileFormat code;
   std::function<int(const std::string &, Scene &)> read;
   unsigned long phase;  // the phase that holds the atoms
 };
@@ -52,26 +52,26 @@ TEST_F(SimAgainstAse, EveryFixtureMatchesTheReference) {
     return readGAMESSfile(inp, scene);
   };
   const Case cases[] = {
-      {"ase.vasp", 36, readVASPfile, 0},
-      {"ase_cart.vasp", 36, readVASPfile, 0},
-      {"pymatgen.vasp", 36, readVASPfile, 0},
-      {"openbabel.vasp", 36, readVASPfile, 0},
-      {"CHGCAR", 20, readVASPfile, 0},
-      {"ase_abs.cell", 34, readCASTEPcellfile, 0},
-      {"ase_frac.cell", 34, readCASTEPcellfile, 0},
-      {"ase.xsf", 22, readXSFfile, 0},
-      {"pymatgen.xsf", 22, readXSFfile, 0},
-      {"ase.struct", 21, readWIEN2kfile, 0},
-      {"geometry_frac.in", 19, readGEOMETRYINfile, 0},
-      {"geometry_cart.in", 19, readGEOMETRYINfile, 0},
-      {"ase_CONFIG", 30, readCONFIGfile, 0},
-      {"openbabel_CONFIG", 30, readCONFIGfile, 0},
-      {"openbabel_water_CONFIG", 30, readCONFIGfile, 0},
-      {"ase.cube", 11, readCUBEfile, 1},
-      {"ase_gamess.inp", 10, gamess, 0},
-      {"openbabel_gamess.inp", 10, gamess, 0},
-      {"pymatgen_feff.inp", 27, readFEFFfile, 0},
-      {"elk_GEOMETRY.OUT", 32, readGEOMETRYOUTfile, 0},
+      {"ase.vasp", kFormatPoscar, readVASPfile, 0},
+      {"ase_cart.vasp", kFormatPoscar, readVASPfile, 0},
+      {"pymatgen.vasp", kFormatPoscar, readVASPfile, 0},
+      {"openbabel.vasp", kFormatPoscar, readVASPfile, 0},
+      {"CHGCAR", kFormatVasp, readVASPfile, 0},
+      {"ase_abs.cell", kFormatCastepCell, readCASTEPcellfile, 0},
+      {"ase_frac.cell", kFormatCastepCell, readCASTEPcellfile, 0},
+      {"ase.xsf", kFormatXsf, readXSFfile, 0},
+      {"pymatgen.xsf", kFormatXsf, readXSFfile, 0},
+      {"ase.struct", kFormatWien2k, readWIEN2kfile, 0},
+      {"geometry_frac.in", kFormatAimsGeometry, readGEOMETRYINfile, 0},
+      {"geometry_cart.in", kFormatAimsGeometry, readGEOMETRYINfile, 0},
+      {"ase_CONFIG", kFormatDlpolyConfig, readCONFIGfile, 0},
+      {"openbabel_CONFIG", kFormatDlpolyConfig, readCONFIGfile, 0},
+      {"openbabel_water_CONFIG", kFormatDlpolyConfig, readCONFIGfile, 0},
+      {"ase.cube", kFormatCube, readCUBEfile, 1},
+      {"ase_gamess.inp", kFormatGamess, gamess, 0},
+      {"openbabel_gamess.inp", kFormatGamess, gamess, 0},
+      {"pymatgen_feff.inp", kFormatFeff, readFEFFfile, 0},
+      {"elk_GEOMETRY.OUT", kFormatElkGeometry, readGEOMETRYOUTfile, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.file);

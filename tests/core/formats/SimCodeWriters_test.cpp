@@ -47,7 +47,7 @@ class SimWriters : public simtest::SimTest {
 };
 
 TEST_F(SimWriters, PoscarHoldsOneCellAndReadsBack) {
-  SceneHolder built(0);
+  SceneHolder built(kFormatNative);
   BuildScene(*built.scene);
   ASSERT_GT(built.phase().atoms_.size(), 3u);  // the corner images are drawn
   const std::string path = dir_ / "POSCAR";
@@ -58,7 +58,7 @@ TEST_F(SimWriters, PoscarHoldsOneCellAndReadsBack) {
   EXPECT_EQ(text.substr(0, 9), "salt\n1.0\n");
   EXPECT_NE(text.find("   Na   Cl\n    2    1\nDirect\n"), std::string::npos) << text;
 
-  SceneHolder back(36);
+  SceneHolder back(kFormatPoscar);
   ASSERT_EQ(readVASPfile(path, *back.scene), 0);
   ASSERT_EQ(back.phase().sites_.size(), 3u);
   EXPECT_NEAR(back.phase().cell_.cellParam_[1], 4.5, 1e-6);
@@ -80,7 +80,7 @@ TEST_F(SimWriters, PoscarHoldsOneCellAndReadsBack) {
 }
 
 TEST_F(SimWriters, ConfigFromTheCellCentreReadsBack) {
-  SceneHolder built(0);
+  SceneHolder built(kFormatNative);
   BuildScene(*built.scene);
   for (int variant : {0, 1}) {
     SCOPED_TRACE(variant);
@@ -91,7 +91,7 @@ TEST_F(SimWriters, ConfigFromTheCellCentreReadsBack) {
     EXPECT_NE(text.find("Na            1\n    -2.000000000        -2.250000000        -2.500000000\n"),
               std::string::npos)
         << text;
-    SceneHolder back(30);
+    SceneHolder back(kFormatDlpolyConfig);
     ASSERT_EQ(readCONFIGfile(path, *back.scene), 0);
     // The vacancy is written only when every atom is asked for.
     ASSERT_EQ(back.phase().sites_.size(), variant == 0 ? 3u : 2u);
@@ -102,14 +102,14 @@ TEST_F(SimWriters, ConfigFromTheCellCentreReadsBack) {
 }
 
 TEST_F(SimWriters, ExportTypesReachTheWriters) {
-  SceneHolder built(0);
+  SceneHolder built(kFormatNative);
   BuildScene(*built.scene);
   const std::string poscar = dir_ / "out.vasp", all = dir_ / "all.p1", config = dir_ / "CONFIG.config";
   ASSERT_TRUE(export_data(check_format_out(poscar.c_str(), 0), 0, poscar, *built.scene, 0));
   ASSERT_TRUE(export_data(check_format_out(all.c_str(), 0), 0, all, *built.scene, 0));
   ASSERT_TRUE(export_data(check_format_out(config.c_str(), 0), 0, config, *built.scene, 0));
   EXPECT_NE(ReadAll(all).find("  Cl1   1.00000"), std::string::npos) << ReadAll(all);
-  SceneHolder v(36), c(30);
+  SceneHolder v(kFormatPoscar), c(kFormatDlpolyConfig);
   ASSERT_EQ(readVASPfile(poscar, *v.scene), 0);
   EXPECT_EQ(v.phase().sites_.size(), 3u);
   ASSERT_EQ(readCONFIGfile(config, *c.scene), 0);
@@ -121,7 +121,7 @@ TEST_F(SimWriters, ExportTypesReachTheWriters) {
 // as the species of largest occupancy (the first where equal), and no
 // species is listed with a count of 0. A message says which positions.
 TEST_F(SimWriters, SharedPositionsAreWrittenOnceAsTheirMajoritySpecies) {
-  SceneHolder built(0);
+  SceneHolder built(kFormatNative);
   Scene &scene = *built.scene;
   Crystal *phase = new Crystal(3);
   phase->title_ = "GST";
@@ -153,7 +153,7 @@ TEST_F(SimWriters, SharedPositionsAreWrittenOnceAsTheirMajoritySpecies) {
   EXPECT_NE(text.find("   Ge   Sb   Te\n    1    1    1\nDirect\n"), std::string::npos) << text;
   EXPECT_NE(said.find("Ge1 (Ge 0.5), Sb1 (Sb 0.5): Ge"), std::string::npos) << said;
   EXPECT_NE(said.find("Ge2 (Ge 0.3), Sb2 (Sb 0.7): Sb"), std::string::npos) << said;
-  SceneHolder v(36);
+  SceneHolder v(kFormatPoscar);
   ASSERT_EQ(readVASPfile(poscar, *v.scene), 0);
   ASSERT_EQ(v.phase().sites_.size(), 3u);
   EXPECT_STREQ(v.site(0).symbol_, "Ge");
@@ -173,7 +173,7 @@ TEST_F(SimWriters, SharedPositionsAreWrittenOnceAsTheirMajoritySpecies) {
   EXPECT_NE(ReadAll(poscar).find("   Ge   Te\n    1    1\nDirect\n"), std::string::npos) << ReadAll(poscar);
 
   ASSERT_EQ(exportCONFIGfile(config, scene, 0, 0), 0);
-  SceneHolder c(30);
+  SceneHolder c(kFormatDlpolyConfig);
   ASSERT_EQ(readCONFIGfile(config, *c.scene), 0);
   ASSERT_EQ(c.phase().sites_.size(), 2u);
   EXPECT_STREQ(c.site(0).symbol_, "Ge");

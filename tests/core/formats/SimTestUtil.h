@@ -16,6 +16,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
@@ -37,7 +38,7 @@ inline bool LoadTables() {
 
 // A fresh scene with one empty phase and the given format code.
 struct SceneHolder {
-  explicit SceneHolder(int code) : scene(new Scene(1)) {
+  explicit SceneHolder(FileFormat code) : scene(new Scene(1)) {
     scene->AddRef();
     if (scene->phases_.empty()) scene->phases_.add(new Crystal(3));
     scene->formatCode_ = code;

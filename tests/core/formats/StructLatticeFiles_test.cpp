@@ -62,7 +62,7 @@ TEST_F(Wien2kRead, CentredCellWithEveryPosition) {
       Struct("fcc oxide   ", "F", 2, "  7.670000  7.670000  7.670000",
              {{{{{0, 0, 0}}}, 26},
               {{{{0.25, 0.25, 0.25}}, {{0.75, 0.75, 0.25}}, {{0.75, 0.25, 0.75}}, {{0.25, 0.75, 0.75}}}, 8}});
-  SceneHolder h(21);
+  SceneHolder h(kFormatWien2k);
   ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, "fcc oxide");
@@ -78,12 +78,12 @@ TEST_F(Wien2kRead, CentredCellWithEveryPosition) {
 
 TEST_F(Wien2kRead, HexagonalAndRhombohedralLattices) {
   {
-    SceneHolder h(21);
+    SceneHolder h(kFormatWien2k);
     const std::string text = Struct("hex", "H", 1, "  6.000000  6.000000  9.000000", {{{{{0, 0, 0}}}, 30}});
     ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[5], 120.0f);
   }
-  SceneHolder h(21);
+  SceneHolder h(kFormatWien2k);
   const std::string text =
       Struct("rho", "R", 1, "  6.000000  6.000000 30.000000", {{{{{1.0 / 3, 1.0 / 3, 1.0 / 3}}}, 83}});
   ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
@@ -123,7 +123,7 @@ TEST_F(Wien2kRead, ZeroAnglesThatTheLatticeTypeFixes) {
     SCOPED_TRACE(std::string(c.type) + ":" + c.angles);
     const std::string lattice = std::string("  6.000000  6.000000  9.000000") + c.angles;
     const std::string text = Struct("t", c.type, 1, lattice.c_str(), {{{{{0, 0, 0}}}, 30}});
-    SceneHolder h(21);
+    SceneHolder h(kFormatWien2k);
     OutputCapture::out().clear();
     IO::ClearReadProblem();
     ASSERT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), c.result) << IO::ReadProblem();
@@ -145,7 +145,7 @@ TEST_F(Wien2kRead, ZeroAnglesAsAseReadsThem) {
   const auto reference = ReadReferenceBlocks<simtest::RefStructure>(
       simtest::FixturePath("hex_zero_angles_ase.txt"), simtest::ReadStructureLine);
   const simtest::RefStructure &ref = reference.at("hex_zero_angles.struct");
-  SceneHolder h(21);
+  SceneHolder h(kFormatWien2k);
   ASSERT_EQ(readWIEN2kfile(simtest::FixturePath("hex_zero_angles.struct"), *h.scene), 0) << IO::ReadProblem();
   IO::ClearReadProblem();
   for (int k = 0; k < 3; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 2e-4) << k;
@@ -165,7 +165,7 @@ TEST_F(Wien2kRead, CountsLargerThanTheFile) {
   std::string bigMult = groups;
   bigMult.replace(bigMult.find("MULT= 1"), 7, "MULT=999999999");
   for (const std::string &text : {bigNat, bigMult}) {
-    SceneHolder h(21);
+    SceneHolder h(kFormatWien2k);
     EXPECT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), -1);
     EXPECT_LE(h.phase().sites_.size(), 1u);
   }
@@ -186,11 +186,11 @@ TEST_F(Wien2kRead, GroupsCutShortAreRefused) {
   const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
   for (size_t end : {second, atom2 + 10, z2, rot2 + 10, lastLine}) {
     SCOPED_TRACE(text.substr(0, end));
-    SceneHolder h(21);
+    SceneHolder h(kFormatWien2k);
     EXPECT_EQ(simtest::ReadFromText(text.substr(0, end), readWIEN2Kstream, *h.scene), -1);
   }
   IO::ClearReadProblem();
-  SceneHolder h(21);
+  SceneHolder h(kFormatWien2k);
   EXPECT_EQ(simtest::ReadFromText(text, readWIEN2Kstream, *h.scene), 0);
 }
 
@@ -198,7 +198,7 @@ TEST_F(GeometryRead, AimsCrystalClusterAndIons) {
   const std::string lattice =
       "lattice_vector 4 0 0\n# between the vectors\nlattice_vector 0 5 0\nlattice_vector 0 0 6\n";
   {
-    SceneHolder h(19);
+    SceneHolder h(kFormatAimsGeometry);
     const std::string text = lattice + "atom_frac 0.5 0.5 0.5 O2-\natom 2 2.5 3 Na\n";
     ASSERT_EQ(simtest::ReadFromText(text, readGEOMETRYINstream, *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 2u);
@@ -210,15 +210,15 @@ TEST_F(GeometryRead, AimsCrystalClusterAndIons) {
   }
   {
     // Cartesian atoms before the lattice are converted with it all the same.
-    SceneHolder h(19);
+    SceneHolder h(kFormatAimsGeometry);
     ASSERT_EQ(simtest::ReadFromText("atom 2 2.5 3 Na\n" + lattice, readGEOMETRYINstream, *h.scene), 0);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(h.site(0).xyz_[k], 0.5, 1e-6);
   }
-  SceneHolder h(19);
+  SceneHolder h(kFormatAimsGeometry);
   ASSERT_EQ(simtest::ReadFromText("atom 0 0 0.1 O\natom 0 0.7 -0.4 H\n", readGEOMETRYINstream, *h.scene), 0);
   EXPECT_LT(h.phase().cell_.latticeId_, 0);
   EXPECT_NEAR(h.site(1).xyz_[1], 0.7, 1e-6);
-  SceneHolder e(19);
+  SceneHolder e(kFormatAimsGeometry);
   EXPECT_EQ(simtest::ReadFromText("# nothing\n\n", readGEOMETRYINstream, *e.scene), -1);
 }
 
@@ -227,14 +227,14 @@ TEST_F(GeometryRead, ElkSpeciesAndBohr) {
       "avec\n  10.0 0.0 0.0\n  0.0 10.0 0.0\n  0.0 0.0 10.0\n\natoms\n   2  : nspecies\n"
       "'Fe.in'   : spfname\n   1  : natoms\n  0.0 0.0 0.0  0.0 0.0 0.0\n"
       "'O.in'   : spfname\n   3  : natoms\n  0.5 0 0 0 0 0\n  0 0.5 0 0 0 0\n  0 0 0.5 0 0 0\n";
-  SceneHolder h(32);
+  SceneHolder h(kFormatElkGeometry);
   ASSERT_EQ(simtest::ReadFromText(text, readGEOMETRYOUTstream, *h.scene), 0);
   EXPECT_NEAR(h.phase().cell_.cellParam_[0], 5.291772086, 1e-5);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
   EXPECT_STREQ(h.site(0).label_, "Fe");
   EXPECT_STREQ(h.site(3).label_, "O");
   EXPECT_STREQ(h.site(3).symbol_, "O");
-  SceneHolder big(32);
+  SceneHolder big(kFormatElkGeometry);
   EXPECT_EQ(simtest::ReadFromText("'O.in' : spfname\n 2000000000\n 0 0 0\n", readGEOMETRYOUTstream, *big.scene),
             -1);
 }
@@ -244,7 +244,7 @@ TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
       "ten\n         2         1\n 10 0 0\n 0 10 0\n 0 0 10\n"
       "Na+ 1\n 0 0 0\n 1 1 1\n 2 2 2\n"
       "Cl- 2\n -5 -5 -5\n 1 1 1\n 2 2 2\n";
-  SceneHolder h(30);
+  SceneHolder h(kFormatDlpolyConfig);
   ASSERT_EQ(simtest::ReadFromText(text, readCONFIGstream, *h.scene), 0);
   EXPECT_EQ(h.phase().title_, "ten");
   ASSERT_EQ(h.phase().sites_.size(), 2u);
@@ -284,13 +284,13 @@ TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(30);
+    SceneHolder h(kFormatDlpolyConfig);
     ASSERT_EQ(simtest::ReadFromText(c.text, readCONFIGstream, *h.scene), c.result);
     if (c.result == 0) {
       EXPECT_EQ(h.phase().sites_.size(), c.sites);
     }
   }
-  SceneHolder h(30);
+  SceneHolder h(kFormatDlpolyConfig);
   EXPECT_EQ(simtest::ReadFromText("t\n 0 3\n 10 0 0\n", readCONFIGstream, *h.scene), -1);
 }
 

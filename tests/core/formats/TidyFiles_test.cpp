@@ -35,7 +35,7 @@ class TidyFiles : public simtest::SimTest {
 };
 
 TEST_F(TidyFiles, InputUsesOlderSymbolWithoutTheEGlide) {
-  SceneHolder h(0);
+  SceneHolder h(kFormatNative);
   Crystal *phase = MakePhase(64, 1, 5.0f);
   ASSERT_EQ(phase->cell_.spgNumber_, 64);
   ASSERT_NE(std::string(phase->cell_.spgName_).find('e'), std::string::npos);
@@ -60,7 +60,7 @@ TEST_F(TidyFiles, InputUsesOlderSymbolWithoutTheEGlide) {
 // (International Tables A): the atom at the origin of choice 1 is written at
 // -1/8 (wrapped to 7/8).
 TEST_F(TidyFiles, InputMovesToOriginChoiceTwo) {
-  SceneHolder h(0);
+  SceneHolder h(kFormatNative);
   Crystal *phase = MakePhase(227, 1, 5.43f);
   phase->cell_.cellParam_[1] = phase->cell_.cellParam_[2] = 5.43f;
   ASSERT_EQ(phase->cell_.setting_, 1);
@@ -98,8 +98,8 @@ TEST_F(TidyFiles, ResultFillsTheFirstPhase) {
   const std::string text = Result(
       " Na(1)  0.0  0.0  0.0  4a\n Cl1  0.5  0.5  0.5  4b\n OW12 0.25 0.25 0.25 8c\n"
       " H(2)a 0.1 0.1 0.1 32f\n 1Fe 0.2 0.2 0.2 32f\n");
-  SceneHolder h(33);
-  ASSERT_EQ(readdata(33, dir_.Write("r.sto", text), 0, *h.scene), 0);
+  SceneHolder h(kFormatTidy);
+  ASSERT_EQ(readdata(kFormatTidy, dir_.Write("r.sto", text), 0, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.cell_.spgNumber_, 225);
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[0], 5.64f);
@@ -132,7 +132,7 @@ TEST_F(TidyFiles, IncompleteOrUnknownResultsFail) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(33);
+    SceneHolder h(kFormatTidy);
     const auto firstPhase = [](FILE *file, Scene &scene) { return readTIDYstream(file, 0, scene); };
     EXPECT_EQ(simtest::ReadFromText(c.text, firstPhase, *h.scene), c.result);
   }
@@ -140,7 +140,7 @@ TEST_F(TidyFiles, IncompleteOrUnknownResultsFail) {
 
 TEST_F(TidyFiles, ResultRewritesThePhaseThatWasSent) {
   // Rock salt with Cl at the origin; the result puts Na there.
-  SceneHolder h(0);
+  SceneHolder h(kFormatNative);
   Crystal *first = MakePhase(1, 1, 3.0f);
   Crystal *salt = MakePhase(225, 1, 5.64f);
   salt->cell_.cellParam_[1] = salt->cell_.cellParam_[2] = 5.64f;

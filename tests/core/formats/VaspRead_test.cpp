@@ -42,7 +42,7 @@ TEST_F(VaspRead, ScaleFactorsActOnCartesianAxes) {
   // second, c by the third). The Cartesian atom is 0.5 a + 0.25 b as
   // written, so it stays there whatever the factors.
   const std::string body = " 3 1 0\n 0 4 1\n 1 0 5\nSi\n1\nCartesian\n 1.5 1.5 0.25\n";
-  SceneHolder h(36);
+  SceneHolder h(kFormatPoscar);
   ASSERT_EQ(ReadVasp(dir_ / "POSCAR", "axes\n 1.0 2.0 3.0\n" + body, *h.scene), 0);
   const Crystal &p = h.phase();
   ExpectVector(p, 0, 3, 2, 0);
@@ -61,7 +61,7 @@ TEST_F(VaspRead, ScaleFactorsActOnCartesianAxes) {
   } cubes[] = {{" 2.0\n", 2.0}, {" -125\n", 5.0}, {" 2.0 2.0 2.0\n", 2.0}, {" 1.5 7\n", 1.5}};
   for (const auto &c : cubes) {
     SCOPED_TRACE(c.scale);
-    SceneHolder g(36);
+    SceneHolder g(kFormatPoscar);
     const std::string text = std::string("cube\n") + c.scale + " 1 0 0\n 0 1 0\n 0 0 1\n1\nDirect\n0 0 0\n";
     ASSERT_EQ(ReadVasp(dir_ / "POSCAR", text, *g.scene), 0);
     for (int k = 0; k < 3; k++) EXPECT_NEAR(g.phase().cell_.cellParam_[k], c.edge, 1e-5);
@@ -75,7 +75,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     // No names line, a title that names nothing and nothing beside the
     // file: XX1, XX1, XX2, and the user is told that the atoms got no
     // element.
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     OutputCapture::out().clear();
     ASSERT_EQ(ReadVasp(dir_ / "POSCAR", "a melt" + v4.substr(1), *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 3u);
@@ -89,7 +89,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
     // An OUTCAR that names only the first species: the second is XX, and
     // said so.
     dir_.Write("OUTCAR", outcar.substr(0, outcar.find('\n') + 1));
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     OutputCapture::out().clear();
     ASSERT_EQ(ReadVasp(dir_ / "POSCAR", v4, *h.scene), 0);
     EXPECT_STREQ(h.site(0).symbol_, "Fe");
@@ -99,7 +99,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
   }
   {
     dir_.Write("OUTCAR", outcar);
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     OutputCapture::out().clear();
     ASSERT_EQ(ReadVasp(dir_ / "POSCAR", v4, *h.scene), 0);
     EXPECT_STREQ(h.site(0).symbol_, "Fe");
@@ -111,7 +111,7 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
   {
     // A names line with fewer names than species leaves atoms without an
     // element: the file is refused (the OUTCAR beside it is not asked).
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     IO::ClearReadProblem();
     const std::string named = "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n Si\n 1 2\nDirect\n0 0 0\n0.5 0.5 0.5\n0.5 0 0\n";
     EXPECT_EQ(ReadVasp(dir_ / "POSCAR", named, *h.scene), -1);
@@ -171,7 +171,7 @@ TEST_F(VaspRead, NamesOfTheOlderLayoutFromTheAtomLinesOrTheTitle) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.title + " / " + c.atoms);
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     OutputCapture::out().clear();
     ASSERT_EQ(ReadVasp(dir_ / "POSCAR", c.title + "\n" + lattice + c.counts + c.atoms, *h.scene), 0)
         << IO::ReadProblem();
@@ -207,7 +207,7 @@ TEST_F(VaspRead, OlderLayoutAsAseAndPymatgenWriteIt) {
   ASSERT_EQ(reference.size(), 2u);
   for (const auto &entry : reference) {
     SCOPED_TRACE(entry.first);
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     OutputCapture::out().clear();
     ASSERT_EQ(readVASPfile(dir + entry.first, *h.scene), 0) << IO::ReadProblem();
     ASSERT_EQ(h.phase().sites_.size(), entry.second.frac.size());
@@ -224,7 +224,7 @@ TEST_F(VaspRead, OlderLayoutAsAseAndPymatgenWriteIt) {
 // pymatgen read as one where they refuse "Xx"), and what it writes it reads
 // back: both were refused ("names no element").
 TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
-  SceneHolder h(36);
+  SceneHolder h(kFormatPoscar);
   ASSERT_EQ(ReadVasp(dir_ / "POSCAR",
                      "t\n1.0\n 4 0 0\n 0 4 0\n 0 0 4\n 1 2\nDirect\n0 0 0\n"
                      "0.5 0.5 0.5\n0.25 0 0\n",
@@ -241,7 +241,7 @@ TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
       EXPECT_NE(text.find(" X\n"), std::string::npos) << text;
       EXPECT_EQ(text.find("Xx"), std::string::npos) << text;
     }
-    SceneHolder back(0);
+    SceneHolder back(kFormatNative);
     back.scene->filePath_ = out;
     IO::ClearReadProblem();
     ASSERT_EQ(ReadFile(*back.scene), 0) << IO::ReadProblem();
@@ -255,7 +255,7 @@ TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
 }
 
 TEST_F(VaspRead, SelectiveDynamicsWithCartesianCoordinates) {
-  SceneHolder h(36);
+  SceneHolder h(kFormatPoscar);
   const std::string text =
       "sd\n2.0\n 5 0 0\n 0 5 0\n 0 0 5\n Na Cl\n 1 1\nSelective dynamics\n Cartesian\n"
       " 0 0 0 T T F\n 2.5 2.5 2.5 F F F\n";
@@ -284,12 +284,12 @@ TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
   const std::string tails[] = {"", "\n", velocities};
   for (const std::string &tail : tails) {
     SCOPED_TRACE(tail);
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     ASSERT_EQ(ReadVasp(dir_ / "CONTCAR", head + tail, *h.scene), 0);
     EXPECT_EQ(h.phases(), 1u);
     EXPECT_EQ(h.phase().sites_.size(), 4u);
   }
-  SceneHolder h(20);
+  SceneHolder h(kFormatVasp);
   ASSERT_EQ(readVASPfile(dir_.Write("CHGCAR", head + grid), *h.scene), 0);
   EXPECT_EQ(h.phases(), 1u);
   EXPECT_EQ(h.phase().sites_.size(), 4u);
@@ -317,7 +317,7 @@ TEST_F(VaspRead, OneStructurePerPoscarOrChargeDensity) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.name) + "\n" + c.text);
-    SceneHolder cut(20);
+    SceneHolder cut(kFormatVasp);
     EXPECT_EQ(ReadVasp(dir_ / c.name, c.text, *cut.scene), c.result);
   }
 }
@@ -365,7 +365,7 @@ TEST_F(VaspRead, EveryGridRowButTheLastHoldsTheSameNumberOfValues) {
   for (const char *name : {"ELFCAR", "LOCPOT", "CHGCAR", "PARCHG", "AECCAR0", "CHG"}) {
     for (const auto &c : cases) {
       SCOPED_TRACE(std::string(name) + "\n" + c.grid);
-      SceneHolder h(20);
+      SceneHolder h(kFormatVasp);
       IO::ClearReadProblem();
       EXPECT_EQ(ReadVasp(dir_ / name, head + c.grid, *h.scene), c.result);
       if (c.result == 0) {
@@ -384,7 +384,7 @@ TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
     text += "block " + std::to_string(b) + "\n1.0\n 4 0 0\n 0 4 0\n 0 0 " + std::to_string(4 + b) +
             "\n 1 1\nDirect\n0 0 0\n0.5 0.5 0.5\n";
   OutputCapture::answers().push_back("Mg O");
-  SceneHolder h(37);
+  SceneHolder h(kFormatPoscars);
   ASSERT_EQ(ReadVasp(dir_ / "POSCARS", text, *h.scene), 0);
   ASSERT_EQ(OutputCapture::prompts().size(), 1u);
   EXPECT_EQ(OutputCapture::prompts()[0], "Input names of 2 elements separated with spaces");
@@ -401,7 +401,7 @@ TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
   // The question answered with nothing: every species of every block is
   // XX, and one line says so for the whole file.
   OutputCapture::out().clear();
-  SceneHolder none(37);
+  SceneHolder none(kFormatPoscars);
   ASSERT_EQ(ReadVasp(dir_ / "POSCARS", text, *none.scene), 0);
   EXPECT_STREQ(none.site(1, 2).symbol_, "XX");
   EXPECT_NE(OutputCapture::out().find("2 species have no names"), std::string::npos) << OutputCapture::out();
@@ -431,14 +431,14 @@ TEST_F(VaspRead, TruncatedAndHostileFiles) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(36);
+    SceneHolder h(kFormatPoscar);
     EXPECT_EQ(ReadVasp(dir_ / "POSCAR", c.text, *h.scene), c.result);
     ASSERT_GE(h.phases(), 1u);
     if (c.result == 0) {
       EXPECT_EQ(h.phase().sites_.size(), c.sites);
     }
   }
-  SceneHolder h(36);
+  SceneHolder h(kFormatPoscar);
   EXPECT_EQ(readVASPfile(dir_ / "missing", *h.scene), -4);
 }
 

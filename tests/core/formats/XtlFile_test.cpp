@@ -41,7 +41,7 @@ const char *kMonoclinic =
     "ATOMX\n";
 
 TEST_F(XtlFile, ReadsKeywordsSymbolAndAtoms) {
-  SceneHolder h(28);
+  SceneHolder h(kFormatXtl);
   ASSERT_EQ(simtest::ReadFromText(kMonoclinic, readXTLstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_EQ(p.title_, " test phase");
@@ -70,7 +70,7 @@ TEST_F(XtlFile, CompactSymbols) {
                {"R-3C", "90 90 120", 167},  {"I4_1/AMD", "90 90 90", 141}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
-    SceneHolder h(28);
+    SceneHolder h(kFormatXtl);
     const std::string text = std::string("CELL\n5 5 7 ") + c.angles + "\nSYMMETRY LABEL  " +
                              c.label + "\n";
     ASSERT_EQ(simtest::ReadFromText(text, readXTLstream, *h.scene), 0) << h.phase().cell_.spgName_;
@@ -92,18 +92,18 @@ TEST_F(XtlFile, UnknownSymbolFailsAndKeepsWhatWasRead) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
-    SceneHolder h(28);
+    SceneHolder h(kFormatXtl);
     EXPECT_EQ(simtest::ReadFromText(c.text, readXTLstream, *h.scene), c.result);
     EXPECT_LT(std::strlen(h.phase().cell_.spgName_), sizeof h.phase().cell_.spgName_);
   }
-  SceneHolder h(28);
+  SceneHolder h(kFormatXtl);
   EXPECT_EQ(simtest::ReadFromText(cases[0].text, readXTLstream, *h.scene), -1);
   ASSERT_EQ(h.phase().sites_.size(), 1u);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
 }
 
 TEST_F(XtlFile, WrittenFileReadsBackInP1) {
-  SceneHolder h(0);
+  SceneHolder h(kFormatNative);
   Crystal *phase = new Crystal(3);
   phase->title_ = "salt";
   const float p[6] = {4.0f, 4.5f, 5.0f, 90.0f, 90.0f, 90.0f};
@@ -129,8 +129,8 @@ TEST_F(XtlFile, WrittenFileReadsBackInP1) {
       << text;
   EXPECT_NE(text.find("Cl           0.500000   0.500000   0.500000\n"), std::string::npos);
 
-  SceneHolder back(28);
-  ASSERT_EQ(readdata(28, path, 0, *back.scene), 0);
+  SceneHolder back(kFormatXtl);
+  ASSERT_EQ(readdata(kFormatXtl, path, 0, *back.scene), 0);
   const Crystal &b = back.phase();
   EXPECT_EQ(b.title_, " salt");
   EXPECT_EQ(b.cell_.spgNumber_, 1);
@@ -147,8 +147,8 @@ TEST_F(XtlFile, WrittenFileReadsBackInP1) {
   for (unsigned long a = 0; a < phase->atoms_.size(); a++)
     if (phase->atoms_[a]->site_ == 1) phase->atoms_[a]->flags_ &= static_cast<unsigned short>(~XAtom::SHOWN);
   ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
-  SceneHolder hidden(28);
-  ASSERT_EQ(readdata(28, path, 0, *hidden.scene), 0);
+  SceneHolder hidden(kFormatXtl);
+  ASSERT_EQ(readdata(kFormatXtl, path, 0, *hidden.scene), 0);
   ASSERT_EQ(hidden.phase().sites_.size(), 1u);
   EXPECT_STREQ(hidden.phase().sites_[0]->label_, "Na");
 }
@@ -156,7 +156,7 @@ TEST_F(XtlFile, WrittenFileReadsBackInP1) {
 // A drawing range beyond one cell draws many copies of each atom; the file
 // holds the atoms of one cell window, each once (rock salt: 4 + 4).
 TEST_F(XtlFile, WritesEachAtomOfTheCellOnce) {
-  SceneHolder h(0);
+  SceneHolder h(kFormatNative);
   Crystal *phase = new Crystal(3);
   const float p[6] = {4.26f, 4.26f, 4.26f, 90.0f, 90.0f, 90.0f};
   for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
@@ -175,8 +175,8 @@ TEST_F(XtlFile, WritesEachAtomOfTheCellOnce) {
   ASSERT_GT(phase->atoms_.size(), 8u);
   const std::string path = dir_ / "out.xtl";
   ASSERT_TRUE(export_data(EXPORT_XTL, 0, path, *h.scene, 0));
-  SceneHolder back(28);
-  ASSERT_EQ(readdata(28, path, 0, *back.scene), 0);
+  SceneHolder back(kFormatXtl);
+  ASSERT_EQ(readdata(kFormatXtl, path, 0, *back.scene), 0);
   const Crystal &b = back.phase();
   ASSERT_EQ(b.sites_.size(), 8u) << ReadText(path);
   int cobalt = 0;

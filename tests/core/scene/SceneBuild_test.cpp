@@ -13,6 +13,7 @@
 #include "base/BlockPool.h"
 #include "core/model/Crystal.h"
 #include "core/model/ModelFixtures.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Polyhedra.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -369,7 +370,7 @@ TEST_F(SceneBuildTest, EmptySceneAndModes) {
   EXPECT_TRUE(std::isfinite(scene.scale_));
   EXPECT_GT(scene.scale_, 0.0);
   // Mode 2 on a foreign format, and unknown modes, behave as mode 0.
-  scene.formatCode_ = 7;
+  scene.formatCode_ = kFormatCssr;
   for (int mode : {0, 2, 5, -3}) {
     lines = Run(scene, mode);
     ASSERT_EQ(lines.size(), 3u) << mode;

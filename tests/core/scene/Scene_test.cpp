@@ -4,6 +4,7 @@
 
 #include "base/Clone.h"
 #include "core/diffraction/DataSet.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/volume/IsoLevel.h"
 #include "core/scene/SceneTestUtil.h"
@@ -69,7 +70,7 @@ TEST_F(SceneTest, InitializeResetsTheDocumentState) {
   s->modified_ = 1;
   s->changeFlags_ = 0x44;
   s->pickCount_ = 3;
-  s->formatCode_ = 12;
+  s->formatCode_ = kFormatIcsd;
   s->atomCount_ = s->bondCount_ = s->polyhedronCount_ = s->planeCount_ = s->faceCount_ = 7;
   s->zoom_ = 2.5f;
   s->dataFlags_ = 0x1F;
@@ -106,7 +107,7 @@ static Scene *FilledScene() {
   s->style_.isoLevels_.add(new IsoLevel);
   s->comment_ = "comment";
   s->filePath_ = "/tmp/x.norix";
-  s->formatCode_ = 4;
+  s->formatCode_ = kFormatMagneticCif;
   s->zoom_ = 1.5f;
   s->scale_ = 0.25;
   s->pickCount_ = 2;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/util/TextSource.h"
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 #include "support/TempDir.h"
 
 namespace {

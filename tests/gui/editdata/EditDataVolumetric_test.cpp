@@ -25,6 +25,7 @@
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
+#include "core/document/FileTypes.h"
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -635,19 +636,20 @@ TEST_F(EditVolumetric, TheListsShowTheCurrentPhase) {
 TEST(FileFilters, EachFilterPairsLabelsWithPatterns) {
   const struct {
     const wxString *filter;
-    size_t rows;
+    FileFilter rows;  // the file-type table's filter it shows
     const char *first;
-    const char *last;
   } cases[] = {
-      {&OpenFileWildcard(), 46, "All Supported Files (*.*)", "*.xsf"},
-      {&StructureFileWildcard(), 29, "All supported files (*.*)", "*.xtl"},
-      {&VolumetricFileWildcard(), 16, "All Supported Files (*.*)", "*.xsf"},
+      {&OpenFileWildcard(), FileFilter::All, "All Supported Files (*.*)"},
+      {&StructureFileWildcard(), FileFilter::Structure, "All supported files (*.*)"},
+      {&VolumetricFileWildcard(), FileFilter::Volumetric, "All Supported Files (*.*)"},
   };
   for (const auto &c : cases) {
     const wxArrayString parts = wxSplit(*c.filter, '|', 0);
-    ASSERT_EQ(parts.size(), 2 * c.rows) << c.first;
+    const wxArrayString rows = wxSplit(wxString::FromUTF8(FileFilterText(c.rows)), '|', 0);
+    ASSERT_EQ(parts.size() % 2, 0u) << c.first;
+    ASSERT_EQ(parts.size(), rows.size()) << c.first;
     EXPECT_EQ(parts[0], c.first);
-    EXPECT_EQ(parts.back(), c.last);
+    EXPECT_EQ(parts.back(), rows.back());
   }
   const wxArrayString volumetric = wxSplit(VolumetricFileWildcard(), '|', 0);
   EXPECT_EQ(volumetric[10], "Periodic Volumetric Data (text) (*.grd)");

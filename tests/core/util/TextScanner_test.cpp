@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/volume/TextScanner.h"
+#include "core/util/TextScanner.h"
 
 #include <sys/stat.h>
 
