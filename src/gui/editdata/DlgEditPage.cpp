@@ -7,6 +7,7 @@
 #include <string>
 
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
@@ -81,6 +82,7 @@ int Unreported(const char *, ...) { return 0; }
 // transfer carries besides; empty when it cannot be written (then every
 // transfer counts as a change). A failed write is no news for the user.
 std::string TransferText(Scene &work) {
+  wxLogNull quiet;
   std::string path;
   if (!ToNarrow(wxFileName::CreateTempFileName("norix-transfer"), path) || path.empty())
     return std::string();
