@@ -179,6 +179,9 @@ class Scene : public CloneableObj {
   void CalcGeomWithSU(int n, int *atoms, int *phases, double &value, double &su);
   // Describes the last picked object; `mode` goes on to the atom report.
   void Output_obj_info(int mode);
+  // Describes one object named as a pick names it (PICK_* kind, index,
+  // phase), as Output_obj_info describes the last pick.
+  void Output_object_info(int kind, long long index, long long phase, int mode);
   // Atom report; `extra` has no effect.
   void Output_Atom_info(int phase, int atom, int extra);
   // CalcAtomDist(1, ...) of the bond's two atoms; `extra` has no effect.

@@ -119,6 +119,10 @@ class DlgEditPage : public wxPanel, public PhaseListOwner {
   // with the working change flags (always with the phase-list bit 4: the
   // scene holds new phase objects), which then start again from 0.
   //
+  // A transfer of a working copy unchanged since the last transfer, onto
+  // the scene and undo entry that transfer left, records no undo step: OK
+  // after Apply with nothing edited between them leaves one step to undo.
+  //
   // When the rebuild fails (memory runs out), the scene gets its previous
   // phases and values back and is rebuilt as it was; nothing is recorded,
   // the failure is reported, and false is returned.
@@ -297,6 +301,12 @@ class DlgEditPage : public wxPanel, public PhaseListOwner {
   // Keeps the scene the copy was made from alive while the dialog is open.
   ObjContainer<Scene> loaded_;
   ObjContainer<Scene> working_;
+  // What the last transfer carried (the working copy as the native file
+  // writes it, empty when it could not be written) and the document's
+  // scene and undo entry it left.
+  std::string transferredText_;
+  ObjContainer<Scene> transferredScene_;
+  ObjContainer<Scene> transferredEntry_;
   // The phase shown on the pages; -1 when the working scene has none.
   int phaseIndex_ = 0;
   // What a new phase, a new site and a new crystal form start from.

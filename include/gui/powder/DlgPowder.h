@@ -9,168 +9,21 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
-#include <wx/glcanvas.h>
-#include <wx/panel.h>
-
-#include "base/Vector.h"
-#include "core/diffraction/CanvasRect.h"
-#include "core/diffraction/ReflectionPowder.h"
 #include "core/document/DialogBase.h"
-#include "core/render/GLContext.h"
-#include "gui/tables/ReflectionTableText.h"
 #include "gui/common/nxFrame.h"
+#include "gui/powder/CairoCanvas.h"
+#include "gui/powder/PanelParameters.h"
+#include "gui/powder/PanelPowder.h"
+#include "gui/powder/PanelReflection.h"
 
 class DataSet;
-class DlgPowder;
 class Document;
-class Scene;
 class nxFileDropTarget;
-class nxDataViewSFEditor;
-class nxSpinCtrl;
-class nxTextCtrl;
 class wxAuiNotebook;
-class wxButton;
-class wxFlexGridSizer;
-class wxScrollBar;
-class wxScrollEvent;
-class wxSpinEvent;
-class wxStaticText;
 
 // Data set 0 of the document's current scene, or null.
 DataSet *PowderDataSet(Document *document);
-
-// The plot: the core draws data set 0 into the plot rectangle; the canvas
-// keeps the visible ranges and changes them by keys, wheel, scroll bars and
-// a rubber-band zoom, and shows the pointer read-out in the owner's status
-// line.
-class CairoCanvas : public wxGLCanvas, public GLContext {
- public:
-  CairoCanvas(wxWindow *parent, DlgPowder *owner, Document *document, const int *attributes,
-              wxWindowID id = wxID_ANY, const wxPoint &pos = wxDefaultPosition,
-              const wxSize &size = wxDefaultSize, long style = 0,
-              const wxString &name = wxEmptyString);
-  ~CairoCanvas() override;
-
-  // OpenGL state and the font; only while shown on screen.
-  void InitGL();
-  // Releases the font texture while the context can still be made current.
-  void ReleaseGL();
-  // True when data set 0 of a valid document has observed data.
-  bool HasData() const;
-  // The whole observed pattern: 2theta from the first to the last point,
-  // intensity from 0 to the largest. Nothing without points.
-  void ResetView();
-  void UpdateScrollBars();
-  void SetScrollBars(wxScrollBar *vertical, wxScrollBar *horizontal);
-
-  Document *GetDocument() const { return document_; }
-  // The window is going: its document may be freed before the toolkit
-  // deletes the window.
-  void ForgetDocument() { document_ = nullptr; }
-  const CanvasRect &PlotRect() const { return plotRect_; }
-  CanvasRect &PlotRect() { return plotRect_; }
-  double xMinAll_ = 0, xMaxAll_ = 0, yMinAll_ = 0, yMaxAll_ = 0;
-
-  void OnPaint(wxPaintEvent &event);
-  void OnKeyDown(wxKeyEvent &event);
-  void OnMouseMotion(wxMouseEvent &event);
-  void OnLeftDown(wxMouseEvent &event);
-  void OnLeftUp(wxMouseEvent &event);
-  void OnLeftDClick(wxMouseEvent &event);
-  void OnRightButton(wxMouseEvent &) {}
-  void OnMouseWheel(wxMouseEvent &event);
-  void OnScrollV(wxScrollEvent &event);
-  void OnScrollH(wxScrollEvent &event);
-  void OnEraseBackground(wxEraseEvent &) {}
-
- private:
-  wxScrollBar *hScrollBar_ = nullptr;
-  wxScrollBar *vScrollBar_ = nullptr;
-  DlgPowder *owner_;
-  wxGLContext *glContext_ = nullptr;
-  Document *document_;
-  int dataSetIndex_ = 0;
-  bool bandActive_ = false;
-  int bandAnchor_[2] = {0, 0};
-  int bandRect_[4] = {0, 0, 0, 0};
-  CanvasRect plotRect_;
-
-  wxDECLARE_EVENT_TABLE();
-};
-
-// The left panel with "Calculate".
-class PanelPowder : public wxPanel {
- public:
-  enum { ID_CALCULATE = 1604 };
-  PanelPowder(DlgPowder *owner, wxWindowID id, const wxPoint &pos, const wxSize &size, long style,
-              const wxString &name);
-  void OnCalculate(wxCommandEvent &event);
-  wxButton *calculateButton_;
-
- private:
-  DlgPowder *owner_;
-  wxDECLARE_EVENT_TABLE();
-};
-
-// "Conditions": the number of wavelengths, and per wavelength its value in
-// angstrom and its relative intensity. Every change goes to the
-// experiment of data set 0 at once.
-class PanelParameters : public wxPanel {
- public:
-  enum { ID_COUNT = 1605, ID_WAVELENGTH = 1606, ID_INTENSITY = 1607 };
-  PanelParameters(wxWindow *parent, Document *document, wxWindowID id, const wxPoint &pos,
-                  const wxSize &size, long style, const wxString &name);
-  void RebuildRows();
-  int GetCount() const { return wavelengthCount_; }
-  const std::vector<double> &Wavelengths() const { return wavelengths_; }
-  const std::vector<double> &Intensities() const { return intensities_; }
-  nxSpinCtrl *GetCountSpin() const { return countSpin_; }
-  // Field i of the row of `id` (ID_WAVELENGTH or ID_INTENSITY), or null.
-  nxTextCtrl *GetField(int id, int i) const;
-
-  void OnCountChanged(wxSpinEvent &event);
-  void OnValueChanged(wxCommandEvent &event);
-
- private:
-  Document *document_;
-  int dataSetIndex_ = 0;
-  wxFlexGridSizer *grid_ = nullptr;
-  nxSpinCtrl *countSpin_ = nullptr;
-  int wavelengthCount_ = 0;
-  std::vector<double> wavelengths_;
-  std::vector<double> intensities_;
-  std::vector<nxTextCtrl *> fields_[2];
-  wxStaticText *rowLabels_[2] = {nullptr, nullptr};
-  // What a field that is being taken away writes its last text into.
-  double discarded_ = 0.0;
-  wxDECLARE_EVENT_TABLE();
-};
-
-// "Reflections": the reflections of all phases of data set 0, by 2theta
-// until the user sorts by another column header.
-class PanelReflection : public wxPanel {
- public:
-  PanelReflection(wxWindow *parent, Document *document, wxWindowID id, const wxPoint &pos,
-                  const wxSize &size, long style, const wxString &name);
-  ~PanelReflection() override;
-  // Takes the reflections of every phase record of `set` (none for null),
-  // sorted by 2theta, the strongest shown as 100.
-  void Refill(DataSet *set);
-  ObjVector<ReflectionPowder> &Reflections() { return reflections_; }
-  // The text the table shows in (row, column).
-  wxString CellText(unsigned row, unsigned column);
-  // The factor that makes the strongest reflection of the last Refill 100.
-  double IntensityScale() const;
-
-  nxDataViewSFEditor *editor_ = nullptr;
-
- private:
-  Document *document_;
-  ObjVector<ReflectionPowder> reflections_;
-  ReflectionPowder prototype_;
-};
 
 class DlgPowder : public nxFrame, public DialogBase {
  public:

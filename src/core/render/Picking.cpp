@@ -198,8 +198,11 @@ void Status(const char *text) {
 }  // namespace
 
 int PickUpObj(Scene &scene, int x, int y, int width, int height, GLContext &ctx, int mode,
-              int flags) {
+              int flags, PickedObject *picked) {
   const bool toggle = (flags & PICK_TOGGLE) != 0;
+  PickedObject none;
+  PickedObject &clicked = picked ? *picked : none;
+  clicked = PickedObject();
   std::vector<Hit> hits;
   if (!SelectionPass(scene, ctx, x, y, width, height, hits)) {
     IO::PrintError("Too many objects lie in the selection rectangle.\n\n"
@@ -269,6 +272,8 @@ int PickUpObj(Scene &scene, int x, int y, int width, int height, GLContext &ctx,
         } else {
           count += Mark(scene, t, true);
           selected = true;
+          clicked = {Scene::PICK_ATOM, static_cast<long long>(t.index),
+                     static_cast<long long>(t.phase)};
           if (!toggle && scene.pickCount_ < 4) AddPick(scene, Scene::PICK_ATOM, t.index, t.phase);
         }
         break;
@@ -284,6 +289,8 @@ int PickUpObj(Scene &scene, int x, int y, int width, int height, GLContext &ctx,
           const unsigned long phase =
               t.kind == BOND ? t.phase : static_cast<unsigned long>(scene.polyhedra_[t.index]->phase_);
           AddPick(scene, t.kind == BOND ? Scene::PICK_BOND : Scene::PICK_POLYHEDRON, t.index, phase);
+          clicked = {t.kind == BOND ? Scene::PICK_BOND : Scene::PICK_POLYHEDRON,
+                     static_cast<long long>(t.index), static_cast<long long>(phase)};
         }
         break;
       case FACE:
@@ -300,6 +307,7 @@ int PickUpObj(Scene &scene, int x, int y, int width, int height, GLContext &ctx,
           long phase = n ? face->id_ % n : 0;
           if (phase < 0) phase += n;
           AddPick(scene, Scene::PICK_FACE, t.index, static_cast<unsigned long>(phase));
+          clicked = {Scene::PICK_FACE, static_cast<long long>(t.index), phase};
           selected = true;
         }
         break;

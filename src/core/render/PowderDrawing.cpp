@@ -176,6 +176,9 @@ void ObsDataPowder::DrawOnCanvas(ObjVector<PhaseData> &records, std::vector<doub
         const Reflection &refl = *list[k];
         if (refl.wavelengthIndex_ > w) break;
         if (refl.wavelengthIndex_ != w || !std::isfinite(refl.twoTheta_)) continue;
+        // Only the reflections of the visible range: the list may run past
+        // the end of the pattern, and nothing masks the right margin.
+        if (refl.twoTheta_ < r.xmin || refl.twoTheta_ > r.xmax) continue;
         const double px = r.Px(refl.twoTheta_);
         Line(px, y1, px, y1 - 14);
       }

@@ -1,15 +1,19 @@
-// The report on the object picked last: it hands the pick to the report of
-// its kind (atom, bond, polyhedron) or prints the crystal-shape face itself.
+// The report on a picked object (the last pick, or one a click selected): it
+// hands it to the report of its kind (atom, bond, polyhedron) or prints the
+// crystal-shape face itself.
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
 void Scene::Output_obj_info(int mode) {
   if (pickCount_ <= 0) return;
-  int k = pickCount_ - 1;
-  int phase = (int)pickPhase_[k];
-  long long index = pickIndex_[k];
-  switch (pickKind_[k]) {
+  const int k = pickCount_ - 1;
+  Output_object_info(pickKind_[k], pickIndex_[k], pickPhase_[k], mode);
+}
+
+void Scene::Output_object_info(int kind, long long index, long long pickPhase, int mode) {
+  int phase = (int)pickPhase;
+  switch (kind) {
     case PICK_ATOM:
       Output_Atom_info(phase, (int)index, mode);
       break;

@@ -1,12 +1,18 @@
 // The page container of the Edit Data dialog: the working copy, the phase
 // selector and the transfer of the working copy into the document.
+#include <cstdio>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
 #include "core/util/IO.h"
 #include "gui/editdata/DlgEdit.h"
 #include "gui/common/Events.h"
@@ -68,6 +74,36 @@ void RebuildScene(Scene &scene, nxGLCanvas *view, int buildMode) {
     view->MakeContextCurrent();
   }
   scene.Build(view, buildMode);
+}
+
+int Unreported(const char *, ...) { return 0; }
+
+// The working copy as the native file writes it, followed by the values a
+// transfer carries besides; empty when it cannot be written (then every
+// transfer counts as a change). A failed write is no news for the user.
+std::string TransferText(Scene &work) {
+  wxLogNull quiet;
+  std::string path;
+  if (!ToNarrow(wxFileName::CreateTempFileName("norix-transfer"), path) || path.empty())
+    return std::string();
+  const IO::PrintFunc report = IO::PrintError;
+  IO::PrintError = Unreported;
+  const int written = save_data(path, work);
+  IO::PrintError = report;
+  std::string text;
+  if (written == 1) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in) text = all.str();
+  }
+  std::remove(path.c_str());
+  if (text.empty()) return text;
+  char values[160];
+  std::snprintf(values, sizeof values, "\n%a %a %a %a %d\n", work.dataRange_[0],
+                work.dataRange_[1], work.textureRange_[0], work.textureRange_[1],
+                static_cast<int>(work.isoSignMode_));
+  return text + values;
 }
 
 }  // namespace
@@ -175,6 +211,7 @@ bool DlgEditPage::ApplyChanges(int buildMode, nxGLCanvas *view) {
     UnitCell &cell = copy->cell_;
     if (cell.latticeId_ != 0) cell.setSpgNumber(cell.spgNumber_, cell.setting_);
   }
+  const std::string text = TransferText(work);
   scene->phases_ = phases;
   scene->style_.isoLevels_ = work.style_.isoLevels_;
   for (int k = 0; k < 2; k++) {
@@ -201,7 +238,16 @@ bool DlgEditPage::ApplyChanges(int buildMode, nxGLCanvas *view) {
     return false;
   }
 
-  document_->PushHistory(2);
+  // The same copy again onto the state the last transfer left (OK after
+  // Apply with nothing edited between them) changes nothing worth a step to
+  // undo.
+  const bool again = !text.empty() && text == transferredText_ &&
+                     scene == transferredScene_.get() &&
+                     document_->GetLatestHistory() == transferredEntry_.get();
+  if (!again) document_->PushHistory(2);
+  transferredText_ = text;
+  transferredScene_ = scene;
+  transferredEntry_ = document_->GetLatestHistory();
   // The scene holds new phase objects after every Apply, so whatever else
   // the pages changed, the phase list did change: the data sets follow the
   // new phases and the phases are numbered.

@@ -181,6 +181,9 @@ void DrawPowderGraph(DataSet &set, cairo_t *cr, CanvasRect &r, double yMaxAll) {
       for (unsigned long i = 0; i < list.size() && list[i]->wavelengthIndex_ <= j; i++) {
         const Reflection *ref = list[i];
         if (ref->wavelengthIndex_ != j || !std::isfinite(ref->twoTheta_)) continue;
+        // Only the reflections of the visible range: the list may run past
+        // the end of the pattern, and the clip takes in the right margin.
+        if (ref->twoTheta_ < xMin || ref->twoTheta_ > xMax) continue;
         const double top = y + h - B - Bd + 14 * j + k * (14.0 * n + 4) + 4;
         cairo_move_to(cr, X(ref->twoTheta_), top);
         cairo_line_to(cr, X(ref->twoTheta_), top + 14);

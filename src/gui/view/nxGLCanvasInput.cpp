@@ -129,14 +129,17 @@ int nxGLCanvas::PickWithBand(int code) {
   Scene *scene = GetCurrentScene();
   if (!scene || !MakeContextCurrent()) return 0;
   const int w = bandWidth_, h = bandHeight_;
-  const int changed =
-      PickUpObj(*scene, bandX_ + w / 2, bandTop_ + h / 2, w + 1, h + 1, *this, toolMode_, code);
+  PickedObject picked;
+  const int changed = PickUpObj(*scene, bandX_ + w / 2, bandTop_ + h / 2, w + 1, h + 1, *this,
+                                toolMode_, code, &picked);
   if (changed <= 0) return changed;
   document_->PushHistory(2);
   // The undo entry may have made a copy current: report from the scene on
-  // display now.
+  // display now. The report is on the object this click selected, which a
+  // Shift-click adds to the selection without recording it as a pick; a
+  // rectangle or a deselection reports nothing.
   scene = GetCurrentScene();
-  if (scene->pickCount_ > 0) scene->Output_obj_info(code);
+  if (picked.kind >= 0) scene->Output_object_info(picked.kind, picked.index, picked.phase, code);
   Refresh(false);
   if (auto *follower = OpenFollower<SelectionFollower>(document_, kVectorsDialogKind))
     follower->SelectionChanged(*scene);

@@ -148,6 +148,50 @@ TEST_F(PowderCanvas, CurvesMarkersAndMasks) {
   EXPECT_TRUE(ColumnHas(79, 100, 120, 0, 0, 0) || ColumnHas(80, 100, 120, 0, 0, 0));
 }
 
+// Reflections outside the visible 2theta range get no marker: the list of a
+// 1 to 120 degree pattern runs on to 123 and 124 degrees, which would land
+// in the right margin; zoomed to 1 to 100 degrees, the markers at 102 and
+// beyond go too. The markers inside stay.
+TEST_F(PowderCanvas, MarkersOnlyInsideTheVisibleRange) {
+  const struct {
+    double xmax;
+    std::vector<double> inside, outside;
+  } cases[] = {{120.0, {30.0, 90.0}, {123.0, 124.0}}, {100.0, {30.0, 90.0}, {102.0, 105.0}}};
+  for (const auto &c : cases) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Pattern p;
+    // The list by wavelength: those of wavelength 0, the far ones among
+    // them, then those of wavelength 1.
+    ObjVector<Reflection> &list = p.set.phaseData_[0]->reflections_;
+    ObjVector<Reflection> kept = list;
+    list.clear();
+    for (unsigned long i = 0; i < 3; i++) list.add(kept[i]);
+    for (double x : {102.0, 105.0, 123.0, 124.0}) {
+      ReflectionPowder *r = new ReflectionPowder;
+      r->twoTheta_ = x;
+      r->wavelengthIndex_ = 0;
+      list.add(r);
+    }
+    for (unsigned long i = 3; i < kept.size(); i++) list.add(kept[i]);
+    p.rect.xmax = c.xmax;
+    p.set.DrawOnCanvas(*view_, p.rect, 0);
+    glFinish();
+    const CanvasRect &r = p.rect;
+    const int H = 300;
+    const double y0 = r.bottom + r.band - 4;
+    auto marked = [&](double angle) {
+      const int x = (int)std::floor(r.Px(angle));
+      return ColumnHas(x, H - (int)y0 + 1, H - (int)y0 + 13, 0, 255, 0) ||
+             ColumnHas(x + 1, H - (int)y0 + 1, H - (int)y0 + 13, 0, 255, 0);
+    };
+    for (double x : c.inside) EXPECT_TRUE(marked(x)) << c.xmax << ": " << x;
+    for (double x : c.outside) {
+      ASSERT_LT(r.Px(x), 399.0) << "the canvas would cut it off anyway";
+      EXPECT_FALSE(marked(x)) << c.xmax << ": " << x;
+    }
+  }
+}
+
 // Parts of the curves left of the visible range fall into the left margin,
 // where the mask hides them; the axis labels drawn before stay.
 TEST_F(PowderCanvas, MarginsHideTheCurves) {

@@ -394,6 +394,59 @@ TEST_F(EditData, OkAppliesClosesAndTheNextDialogOpensWhereItWasClosed) {
   EXPECT_EQ(again->GetRect(), closedAt);
 }
 
+// OK after Apply with nothing edited between them records no step of its
+// own, so the first Undo goes back to the state before Apply. An edit
+// between Apply and OK still gets its step, and so does OK after an Undo in
+// the main window, which carries the copy onto another state.
+TEST_F(EditData, OkAfterApplyRecordsOnlyTheStepsThatChangeSomething) {
+  OpenRockSalt();
+  Document *d = doc();
+  const std::string title = d->GetCurrent()->phases_[0]->title_;
+  const float x = d->GetCurrent()->phases_[0]->sites_[0]->xyz_[0];
+  const int undo = d->MaxUndoLevel();
+
+  DlgEdit *dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Halite");
+  Click(dialog, wxID_APPLY);
+  EXPECT_EQ(d->MaxUndoLevel(), undo + 1);
+  Click(dialog, wxID_OK);
+  Pump(50);
+  EXPECT_EQ(dialogOf(d), nullptr);
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->title_, "Halite");
+  EXPECT_EQ(d->MaxUndoLevel(), undo + 1) << "OK repeated the step of Apply";
+  ASSERT_TRUE(d->undo(1));
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->title_, title);
+  ASSERT_TRUE(d->redo(1));
+
+  // Apply, a site moved, OK: two steps, the first Undo takes the move back.
+  dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Rock salt");
+  Click(dialog, wxID_APPLY);
+  dialog->GetPage()->GetWorkingScene()->phases_[0]->sites_[0]->xyz_[0] = x + 0.1f;
+  Click(dialog, wxID_OK);
+  Pump(50);
+  EXPECT_EQ(d->MaxUndoLevel(), undo + 3);
+  ASSERT_TRUE(d->undo(1));
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->title_, "Rock salt");
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->sites_[0]->xyz_[0], x);
+
+  // Apply, Undo in the main window, OK: the copy comes back as a new step.
+  dialog = OpenDialog();
+  ASSERT_NE(dialog, nullptr);
+  dialog->GetPage()->GetPhaseSelector()->SetLayerName(0, "Salt");
+  Click(dialog, wxID_APPLY);
+  const int applied = d->MaxUndoLevel();
+  ASSERT_TRUE(d->undo(1));
+  Click(dialog, wxID_OK);
+  Pump(50);
+  EXPECT_EQ(d->MaxUndoLevel(), applied);
+  EXPECT_EQ(d->GetCurrent()->phases_[0]->title_, "Salt");
+  ASSERT_TRUE(d->undo(1));
+  EXPECT_NE(d->GetCurrent()->phases_[0]->title_, "Salt");
+}
+
 TEST_F(EditData, AnUnnamedSceneIsNamedAfterItsFirstPhase) {
   const struct {
     const char *fileName;

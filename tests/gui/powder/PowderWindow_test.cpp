@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,10 @@
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/diffraction/DataSet.h"
+#include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ObsDataPowder.h"
+#include "core/diffraction/PhaseData.h"
+#include "core/diffraction/ReflectionPowder.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
@@ -394,6 +398,63 @@ TEST(PowderExportNames, FiltersExtensionsAndTickSteps) {
   EXPECT_EQ(TickStep(115.0, -5, 2, 15), 10.0);
   EXPECT_EQ(TickStep(1500.0, -3, 7, 11), 200.0);
   EXPECT_EQ(TickStep(1.0, -3, 7, 11), 0.1);
+}
+
+// The graph's reflection ticks stay inside the visible 2theta range: a 1 to
+// 120 degree pattern whose list runs on to 123 and 124 degrees has no tick
+// right of 120, where the clip still lets the right margin through; zoomed
+// to 1 to 100 degrees, none right of 100. The ticks inside stay.
+TEST(PowderGraph, ReflectionTicksOnlyInsideTheVisibleRange) {
+  for (double xmax : {120.0, 100.0}) {
+    DataSet set;
+    set.CreateExpCond(0);
+    set.CreateObsData(0);
+    set.expCond_->wavelengths_ = {1.54056};
+    set.expCond_->intensities_ = {1.0};
+    set.phaseData_.add(new PhaseData(0, 1.0));
+    ObsDataPowder &obs = *static_cast<ObsDataPowder *>(set.obsData_.get());
+    obs.ResetData(1.0, 120.0, 0.1);
+    for (size_t i = 0; i < obs.x_.size(); i++) obs.calc_[i] = 10.0;
+    for (double x : {30.0, 90.0, 105.0, 110.0, 123.0, 124.0}) {
+      ReflectionPowder *r = new ReflectionPowder;
+      r->twoTheta_ = x;
+      r->wavelengthIndex_ = 0;
+      set.phaseData_[0]->reflections_.add(r);
+    }
+    CanvasRect page;
+    page.x = 25, page.y = 20, page.width = 792, page.height = 555;
+    page.top = 20, page.bottom = 60, page.right = 20, page.left = 80;
+    page.band = CanvasRect::MarkerBand(1, 1);
+    page.xmin = 1.0, page.xmax = xmax, page.ymin = 0.0, page.ymax = 100.0;
+    cairo_surface_t *image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 842, 595);
+    cairo_t *cr = cairo_create(image);
+    DrawPowderGraph(set, cr, page, 100.0);
+    cairo_surface_flush(image);
+    const unsigned char *px = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    // The columns holding green, left to right.
+    std::vector<int> columns;
+    for (int x = 0; x < 842; x++)
+      for (int y = 0; y < 595; y++) {
+        const unsigned char *p = px + y * stride + 4 * x;  // B, G, R
+        if (p[1] > 150 && p[1] - p[2] > 60 && p[1] - p[0] > 60) {
+          columns.push_back(x);
+          break;
+        }
+      }
+    const double L = page.left;  // the drawing's own left margin
+    auto X = [&](double v) {
+      return page.x + L + (v - page.xmin) * (page.width - L - page.right) / (xmax - page.xmin);
+    };
+    ASSERT_FALSE(columns.empty()) << xmax;
+    EXPECT_NEAR(columns.front(), X(30.0), 2.0) << xmax;
+    EXPECT_LE(columns.back(), X(xmax) + 1.0) << xmax;
+    EXPECT_TRUE(std::any_of(columns.begin(), columns.end(),
+                            [&](int c) { return std::fabs(c - X(90.0)) <= 2.0; }))
+        << xmax;
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+  }
 }
 
 // The three exports of the "File" menu after a calculation: the pattern as

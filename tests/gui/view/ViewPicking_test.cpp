@@ -11,8 +11,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <wx/filename.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include "GuiTest.h"
@@ -433,6 +435,59 @@ TEST_F(ViewPicking, ToolChoiceClearsSelectionsWithoutEmptyUndoSteps) {
   EXPECT_EQ(Doc()->MaxUndoLevel(), picked + 1);
   canvas->SelectTool(5);
   EXPECT_EQ(Doc()->MaxUndoLevel(), picked + 1);
+}
+
+// Shift-clicks add atoms to the selection without recording them as picks;
+// each added atom is still reported as itself, on the Output page and the
+// status line: three atoms of one site of rock salt, at three places, give
+// three reports. A Shift-click that takes an atom out again reports nothing.
+TEST_F(ViewPicking, ShiftClickReportsEachAddedAtomAsItself) {
+  Show(kRockSalt);
+  canvas->SelectTool(1);
+  Crystal &phase = *Current()->phases_[0];
+  const unsigned long front = FrontAtom();
+  std::vector<unsigned long> atoms = {front};
+  for (unsigned long i = 0; i < phase.atoms_.size() && atoms.size() < 3; i++) {
+    if (phase.atoms_[i]->site_ != phase.atoms_[front]->site_) continue;
+    if (std::fabs(Depth(phase.atoms_[i]->p_) - Depth(phase.atoms_[front]->p_)) > 1e-3) continue;
+    bool apart = true;
+    for (unsigned long a : atoms) {
+      const auto p = Project(phase.atoms_[a]->p_), q = Project(phase.atoms_[i]->p_);
+      apart = apart && std::hypot(p[0] - q[0], p[1] - q[1]) > 20.0;
+    }
+    if (apart) atoms.push_back(i);
+  }
+  ASSERT_EQ(atoms.size(), 3u);
+  wxStatusBar *bar = frame->GetStatusBar();
+  ASSERT_NE(bar, nullptr);
+  // What the atom report itself prints for an atom.
+  auto reportOf = [&](unsigned long atom) {
+    frame->GetOutputText()->Clear();
+    bar->SetStatusText("");
+    Current()->Output_Atom_info(0, static_cast<int>(atom), 0);
+    PumpUntil([bar] { return !bar->GetStatusText().empty(); }, 1000);
+    return std::make_pair(std::string(Output().utf8_str()),
+                          std::string(bar->GetStatusText().utf8_str()));
+  };
+
+  for (size_t k = 0; k < atoms.size(); k++) {
+    const auto expected = reportOf(atoms[k]);
+    ASSERT_FALSE(expected.first.empty());
+    frame->GetOutputText()->Clear();
+    bar->SetStatusText("");
+    Click(Project(phase.atoms_[atoms[k]]->p_), k > 0);
+    PumpUntil([bar] { return !bar->GetStatusText().empty(); }, 1000);
+    EXPECT_TRUE(Current()->phases_[0]->atoms_[atoms[k]]->flags_ & XAtom::SELECTED) << k;
+    EXPECT_EQ(std::string(Output().utf8_str()), expected.first) << "atom " << k;
+    EXPECT_EQ(std::string(bar->GetStatusText().utf8_str()), expected.second) << "atom " << k;
+  }
+  // Only the first click recorded a pick.
+  EXPECT_EQ(Current()->pickCount_, 1);
+
+  frame->GetOutputText()->Clear();
+  Click(Project(phase.atoms_[atoms[1]]->p_), true);
+  EXPECT_FALSE(Current()->phases_[0]->atoms_[atoms[1]]->flags_ & XAtom::SELECTED);
+  EXPECT_TRUE(Output().empty()) << Output();
 }
 
 // The first view and Fit to Screen show every ball of rock salt whole, at
