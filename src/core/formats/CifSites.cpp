@@ -278,7 +278,7 @@ bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifP
   // (it writes such species as X): a site without an element.
   row.placeholder = IsPlaceholderSpecies(w.buf);
   if (row.placeholder)
-    site.SetSymbol("XX");
+    site.SetSymbol(PlaceholderName(w.buf));
   else
     set_element_from_label(site, w.buf, true);
   if (!site.label_[0]) {

@@ -73,17 +73,18 @@ TEST_F(VaspRead, NamesFromTheFileFromOutcarOrXX) {
   const std::string outcar = " POTCAR:    PAW_PBE Fe_pv 06Sep2000\n POTCAR:    PAW_PBE O 08Apr2002\n";
   {
     // No names line, a title that names nothing and nothing beside the
-    // file: XX1, XX1, XX2, and the user is told that the atoms got no
-    // element.
+    // file: two species of their own, X1 and X2 (X11, X21, X22), and the
+    // user is told that the atoms got no element.
     SceneHolder h(36);
     OutputCapture::out().clear();
     ASSERT_EQ(ReadVasp(dir_ / "POSCAR", "Mg O melt" + v4.substr(1), *h.scene), 0);
     ASSERT_EQ(h.phase().sites_.size(), 3u);
-    EXPECT_STREQ(h.site(0).symbol_, "XX");
-    EXPECT_STREQ(h.site(0).label_, "XX1");
-    EXPECT_STREQ(h.site(2).label_, "XX2");
+    EXPECT_STREQ(h.site(0).symbol_, "X1");
+    EXPECT_STREQ(h.site(1).symbol_, "X2");
+    EXPECT_STREQ(h.site(0).label_, "X11");
+    EXPECT_STREQ(h.site(2).label_, "X22");
     EXPECT_NE(OutputCapture::out().find("2 species have no names"), std::string::npos) << OutputCapture::out();
-    EXPECT_NE(OutputCapture::out().find("3 atoms were named XX"), std::string::npos) << OutputCapture::out();
+    EXPECT_NE(OutputCapture::out().find("3 atoms were named X1 and X2"), std::string::npos) << OutputCapture::out();
   }
   {
     // An OUTCAR that names only the first species: the second is XX, and
@@ -136,10 +137,10 @@ TEST_F(VaspRead, NamesOfTheOlderLayoutFromTheAtomLinesOrTheTitle) {
       {"NaCl", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "Na", "Cl"},
       // A word that names no element, too few or too many names, and a
       // word in capitals: the title is free text.
-      {"Mg O melt", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
-      {"Mg", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
-      {"Mg O Si", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
-      {"MGO", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "XX", "XX"},
+      {"Mg O melt", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "X1", "X2"},
+      {"Mg", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "X1", "X2"},
+      {"Mg O Si", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "X1", "X2"},
+      {"MGO", " 1 2\nDirect\n", "0 0 0\n0.5 0.5 0.5\n0.5 0 0\n", "X1", "X2"},
       // The atom lines name the species, before a title that names others.
       {"Mg O", " 1 2\nDirect\n", "0 0 0 Fe\n0.5 0.5 0.5 P\n0.5 0 0 P\n", "Fe", "P"},
       {"t", " 1 2\nDirect\n", "0 0 0 ! Fe1\n0.5 0.5 0.5 ! p\n0.5 0 0 ! P2\n", "Fe", "P"},
@@ -163,7 +164,7 @@ TEST_F(VaspRead, NamesOfTheOlderLayoutFromTheAtomLinesOrTheTitle) {
     EXPECT_STREQ(h.site(1).symbol_, c.second);
     EXPECT_STREQ(h.site(2).symbol_, c.second);
     EXPECT_EQ(std::string(h.site(2).label_), std::string(c.second) + "2");
-    EXPECT_EQ(OutputCapture::out().find("named XX") == std::string::npos, std::string(c.first) != "XX")
+    EXPECT_EQ(OutputCapture::out().find("named X1 and X2") == std::string::npos, std::string(c.first) != "X1")
         << OutputCapture::out();
   }
 }
@@ -202,10 +203,11 @@ TEST_F(VaspRead, OlderLayoutAsAseAndPymatgenWriteIt) {
   }
 }
 
-// Species that no file named are XX; this system writes them as such (the
-// POSCAR names line "Xx", the CIF type X of a dummy atom, which ase and
-// pymatgen read as one where they refuse "Xx"), and what it writes it reads
-// back: both were refused ("names no element").
+// Species that no file named are XX, or X1, X2, ... where there are
+// several; this system writes them as such (the POSCAR names line, the CIF
+// type X of a dummy atom, which ase and pymatgen read as one where they
+// refuse "Xx", or its own X1, X2), and what it writes it reads back: both
+// were refused ("names no element").
 TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
   SceneHolder h(36);
   ASSERT_EQ(ReadVasp(dir_ / "POSCAR",
@@ -221,7 +223,8 @@ TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
     ASSERT_TRUE(export_data(check_format_out(out.c_str(), 0), 0, out, *h.scene, 0));
     if (std::string(name) == "back.cif") {
       const std::string text = ReadText(out);
-      EXPECT_NE(text.find(" X\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(" X1\n"), std::string::npos) << text;
+      EXPECT_NE(text.find(" X2\n"), std::string::npos) << text;
       EXPECT_EQ(text.find("Xx"), std::string::npos) << text;
     }
     SceneHolder back(0);
@@ -231,6 +234,7 @@ TEST_F(VaspRead, UnnamedSpeciesWrittenReadBack) {
     ASSERT_EQ(back.phase().sites_.size(), 3u);
     for (unsigned long i = 0; i < 3; i++) {
       EXPECT_TRUE(IsPlaceholderSpecies(back.site(i).symbol_)) << back.site(i).symbol_;
+      EXPECT_STREQ(back.site(i).symbol_, h.site(i).symbol_);
       for (int k = 0; k < 3; k++) EXPECT_NEAR(back.site(i).xyz_[k], h.site(i).xyz_[k], 1e-6);
     }
   }
@@ -386,9 +390,9 @@ TEST_F(VaspRead, CollectionAsksForNamesOnceAndShowsTheFirstPhase) {
   OutputCapture::out().clear();
   SceneHolder none(37);
   ASSERT_EQ(ReadVasp(dir_ / "POSCARS", text, *none.scene), 0);
-  EXPECT_STREQ(none.site(1, 2).symbol_, "XX");
+  EXPECT_STREQ(none.site(1, 2).symbol_, "X2");
   EXPECT_NE(OutputCapture::out().find("2 species have no names"), std::string::npos) << OutputCapture::out();
-  EXPECT_NE(OutputCapture::out().find("6 atoms were named XX"), std::string::npos) << OutputCapture::out();
+  EXPECT_NE(OutputCapture::out().find("6 atoms were named X1 and X2"), std::string::npos) << OutputCapture::out();
 }
 
 TEST_F(VaspRead, TruncatedAndHostileFiles) {
