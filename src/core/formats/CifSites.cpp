@@ -398,7 +398,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
                                    ? rows.at(0, static_cast<size_t>(columns.of[kModel]))
                                    : nullptr;
   long models = firstModel ? 1 : 0;
-  size_t leftOut = 0, placeholders = 0;
+  size_t leftOut = 0, placeholders = 0, numbered = 0;
   std::string_view lastModel = firstModel ? firstModel->text() : std::string_view();
   for (size_t r = 0; r < rows.size(); r++) {
     if (firstModel) {
@@ -418,7 +418,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     // Without a value ("?", "." or no column) the site keeps the stand-in
     // of its defaults, marked as such.
     if (!row.isoGiven) site->flags_ |= kSiteIsoNotGiven;
-    if (row.placeholder) placeholders++;
+    if (row.placeholder) (std::strcmp(site->symbol_, "XX") == 0 ? placeholders : numbered)++;
     if (row.ownLabel)
       state.labels.AddOwn(site->label_);
     else
@@ -430,6 +430,10 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     IO::Printf("Data block %s: %zu site%s the type X, which names no element: %s XX.\n",
                CifShown(state.block).c_str(), placeholders, placeholders == 1 ? " has" : "s have",
                placeholders == 1 ? "it is named" : "they are named");
+  if (numbered > 0)
+    IO::Printf("Data block %s: %zu site%s of no known element (types X1 to X9): each type is kept as a species "
+               "of its own.\n",
+               CifShown(state.block).c_str(), numbered, numbered == 1 ? " is" : "s are");
   if (leftOut > 0)
     IO::Printf("Data block %s holds %ld models: the first was read, the other %ld (%zu atom records) were left "
                "out.\n",

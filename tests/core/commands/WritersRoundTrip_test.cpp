@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -514,6 +515,11 @@ TEST_F(WritersRoundTrip, UnnamedSpeciesStayApartThroughEveryWriter) {
     if (w.cell) {
       EXPECT_EQ(count["X1"], 2);
       EXPECT_EQ(count["X2"], 1);
+    } else {
+      // Labels made from the symbols number on from the symbol's own
+      // digit: X11 .. X110, not X11, X112, X1113, ...
+      for (unsigned long i = 0; i < back->phases_[0]->sites_.size(); i++)
+        EXPECT_LE(std::strlen(back->phases_[0]->sites_[i]->label_), 4u) << back->phases_[0]->sites_[i]->label_;
     }
   }
 }
