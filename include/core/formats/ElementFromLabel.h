@@ -38,3 +38,15 @@ bool ElementOfWord(const char *word, char symbol[3], bool *number = nullptr);
 // file that names none) and writes them so; other programs write dummy
 // atoms as X.
 bool IsPlaceholderSpecies(const char *word);
+
+// The species name of a placeholder word (IsPlaceholderSpecies): "X1" to
+// "X9" for an X followed by that one digit and nothing else, the names
+// this system gives the species of a file that names several species
+// none, so that they stay apart; "XX" for any other ("X", "xx", "XX1",
+// "X0+"). Null for a word that is no placeholder.
+const char *PlaceholderName(const char *word);
+
+// The name a writer gives a species in a file: the symbol, but "X" for the
+// placeholder XX (what other programs write for a dummy atom, and this
+// system reads back as XX). X1 to X9 stay as they are.
+const char *WrittenSpecies(const char *symbol);

@@ -22,14 +22,35 @@
 // them, so no decimal of the value is dropped.
 int getPrecision(double su, int &digits, int maxDecimals, bool asRead = false);
 
-// v with at least minDecimals decimals (the text of "%.*f"), and as many
-// more as it takes for the text to read back as the same float: a value
-// read as 0.12345678 is not cut to 0.123457. A value below half a unit of
-// decimal kMostKeptDecimals (and minDecimals) is the noise of a
+// The digits the model's single-precision values hold: seven significant
+// digits, counted from the units place for values below 1 (a float about
+// 1 tells values 6e-8 apart, and coordinates, occupancies and cell values
+// lie about that size or above). So seven decimals below 1, six from 1 to
+// 10, five from 10 to 100, and none from 10^7 on. Digits past these are
+// those of the binary form (1/3 stored as 0.33333334, 60 computed as
+// 60.000004) or the noise of a computation about 0 (-2.1e-8 for 0).
+constexpr int kStoredDigits = 7;
+int StoredDecimals(double v);
+
+// v rounded to StoredDecimals(v) decimals (as a decimal number, then the
+// double nearest to it): what a writer prints in a column of any width, so
+// that 11.5649995804 is written 11.5650000000 and 0.874999969 0.875000000.
+// A value that rounds to 0 is 0 without a sign; NaN and infinities are
+// returned as they are.
+double StoredValue(double v);
+// The same for printing with "%.*f" and `decimals` decimals: v itself
+// when the decimals are no more than those it holds (printf rounds it
+// then), and a value that those decimals would write as a negative zero
+// is 0.
+double StoredValue(double v, int decimals);
+
+// v with at least minDecimals decimals, and as many more as the stored
+// value holds (StoredDecimals; trailing zeros dropped down to
+// minDecimals): a value read as 0.12345678 is written 0.1234568, not cut to
+// 0.123457, and 1/3 is 0.3333333, not the 0.33333334 of its binary form. A
+// value below half a unit of the seventh decimal is the noise of a
 // computation about 0: a coordinate of 0 computed as -4.7e-18 is written
-// 0.000000, not with the 25 decimals of the noise. A value that rounds to
-// zero is written without a sign.
-constexpr int kMostKeptDecimals = 9;
+// 0.000000. A value that rounds to zero is written without a sign.
 std::string KeptDecimals(float v, int minDecimals);
 
 // The same text written to out, which holds kKeptDecimalsSize characters

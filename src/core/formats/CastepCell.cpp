@@ -145,8 +145,12 @@ void CellReader::Positions(bool absolute) {
     }
     // The species is an element symbol, perhaps with a tag (Fe:up, Fe1), or
     // an atomic number.
+    // X (a dummy atom) and the X1, X2, ... of several species of no known
+    // element name such species.
     char symbol[3] = {0, 0, 0};
-    if (!ElementOfWord(label.c_str(), symbol)) {
+    const char *placeholder = PlaceholderName(label.c_str());
+    if (placeholder) std::snprintf(symbol, sizeof symbol, "%s", placeholder);
+    if (!placeholder && !ElementOfWord(label.c_str(), symbol)) {
       char text[160];
       std::snprintf(text, sizeof text, "the species %.40s of atom %lu names no element.", label.c_str(),
                     phase_.sites_.size() + 1);

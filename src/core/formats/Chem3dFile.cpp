@@ -123,8 +123,8 @@ int exportCHEM3Dfile(const std::string &path, Scene &scene) {
       symbol = phase.sites_[(unsigned long)atom.site_]->symbol_;
     // The atom-type code (0, no type) keeps the partners in the columns
     // where readers look for them, after the type.
-    std::fprintf(out, "%s\t%lu\t%8.5f%10.5f%10.5f%5i", symbol, i + 1, NoNegativeZero(atom.xyz_[0], 5),
-                 NoNegativeZero(atom.xyz_[1], 5), NoNegativeZero(atom.xyz_[2], 5), 0);
+    std::fprintf(out, "%s\t%lu\t%8.5f%10.5f%10.5f%5i", symbol, i + 1, StoredValue(atom.xyz_[0], 5),
+                 StoredValue(atom.xyz_[1], 5), StoredValue(atom.xyz_[2], 5), 0);
     for (long p : partners[i]) std::fprintf(out, "%5li", p + 1);
     std::fprintf(out, "\n");
   }

@@ -307,7 +307,7 @@ bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifP
   row.placeholder = IsPlaceholderSpecies(w.buf);
   row.mixture = std::string_view();
   if (row.placeholder) {
-    site.SetSymbol("XX");
+    site.SetSymbol(PlaceholderName(w.buf));
   } else if (const size_t first = FirstPartOfMixture(t.text())) {
     set_element_from_label(site, Word(t.text().substr(0, first)).buf, true);
     row.mixture = t.text();
@@ -434,7 +434,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
                                    ? rows.at(0, static_cast<size_t>(columns.of[kModel]))
                                    : nullptr;
   long models = firstModel ? 1 : 0;
-  size_t leftOut = 0, placeholders = 0, mixtures = 0;
+  size_t leftOut = 0, placeholders = 0, numbered = 0, mixtures = 0;
   std::string_view lastModel = firstModel ? firstModel->text() : std::string_view();
   for (size_t r = 0; r < rows.size(); r++) {
     if (firstModel) {
@@ -454,7 +454,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     // Without a value ("?", "." or no column) the site keeps the stand-in
     // of its defaults, marked as such.
     if (!row.isoGiven) site->flags_ |= kSiteIsoNotGiven;
-    if (row.placeholder) placeholders++;
+    if (row.placeholder) (std::strcmp(site->symbol_, "XX") == 0 ? placeholders : numbered)++;
     // A site of a mixture becomes a site of one element: said for each,
     // with what was taken.
     if (!row.mixture.empty() && ++mixtures <= kMixturesShown) {
@@ -483,6 +483,10 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     IO::Printf("Data block %s: %zu site%s the type X, which names no element: %s XX.\n",
                CifShown(state.block).c_str(), placeholders, placeholders == 1 ? " has" : "s have",
                placeholders == 1 ? "it is named" : "they are named");
+  if (numbered > 0)
+    IO::Printf("Data block %s: %zu site%s of no known element (types X1 to X9): each type is kept as a species "
+               "of its own.\n",
+               CifShown(state.block).c_str(), numbered, numbered == 1 ? " is" : "s are");
   if (leftOut > 0)
     IO::Printf("Data block %s holds %ld models: the first was read, the other %ld (%zu atom records) were left "
                "out.\n",

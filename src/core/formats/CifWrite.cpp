@@ -542,8 +542,11 @@ void MakeSiteRow(std::string &row, const XSite &s, std::string_view label, bool 
     AppendField(row, Field().Blanks(1).Right(Kept(s.isoDisp_, 6).View(), 9).View());
   row += ' ';
   // A species of no known element (XX, from a file that named none) is
-  // the dummy type X, which readers take for an atom of no element.
-  AppendCifWord(row, IsElementOrIsotope(s.symbol_) ? s.symbol_ : "X");
+  // the dummy type X, which readers take for an atom of no element; the
+  // several such species of one file (X1, X2, ...) keep their own types.
+  AppendCifWord(row, IsElementOrIsotope(s.symbol_) ? s.symbol_
+                     : PlaceholderName(s.symbol_) ? WrittenSpecies(s.symbol_)
+                                                  : "X");
 }
 
 // The loop of the sites, a round of sites at a time: the labels of the
@@ -643,9 +646,9 @@ void WriteMomentLoop(FILE *f, const Crystal &phase, const UnitCell &cell,
     std::string word;
     AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
     std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
-                 NoNegativeZero(a.comp_[0] * cell.cellParam_[0], 5),
-                 NoNegativeZero(a.comp_[1] * cell.cellParam_[1], 5),
-                 NoNegativeZero(a.comp_[2] * cell.cellParam_[2], 5));
+                 StoredValue(a.comp_[0] * cell.cellParam_[0], 5),
+                 StoredValue(a.comp_[1] * cell.cellParam_[1], 5),
+                 StoredValue(a.comp_[2] * cell.cellParam_[2], 5));
   }
 }
 

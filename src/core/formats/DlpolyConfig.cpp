@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/formats/CellAtoms.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
@@ -92,7 +93,13 @@ int readCONFIGstream(FILE *file, Scene &scene) {
     if (periodic) structtext::MulVec3(toFrac, r, x);
     for (int i = 0; i < 3; i++) site->xyz_[i] = (float)x[i];
     site->SetLabel(label.c_str());
-    set_element_from_label(*site, label.c_str(), true);
+    // The several species of no known element this system writes (X1,
+    // X2, ...) keep their own names.
+    const char *placeholder = PlaceholderName(label.c_str());
+    if (placeholder && placeholder[1] != 'X')
+      site->SetSymbol(placeholder);
+    else
+      set_element_from_label(*site, label.c_str(), true);
     phase.sites_.add(site.release());
     // The velocity and force lines its key asks for, three numbers each.
     for (int k = 0; k < level; k++) {
@@ -121,42 +128,31 @@ int exportCONFIGfile(const std::string &path, Scene &scene, int variant, int pha
   FILE *out = f.get();
   double centre[3];
   for (int i = 0; i < 3; i++) centre[i] = 0.5 * (P.cell_.c2o_(i, 0) + P.cell_.c2o_(i, 1) + P.cell_.c2o_(i, 2));
-  // Numbers as the values they stand for (no "-0.000000000" of a computed
-  // zero), the title cut between two characters.
-  auto z = [](double v, int decimals) { return NoNegativeZero(v, decimals); };
+  // Numbers with the digits the model holds (no "-0.000000000" of a
+  // computed zero, no digits of a float's binary form), the title cut
+  // between two characters.
+  auto z = [](double v, int decimals) { return StoredValue(v, decimals); };
   std::fprintf(out, "%s\n", Utf8Prefix(P.title_, 80).c_str());
   std::fprintf(out, "         0         3\n");
-  for (int j = 0; j < 3; j++)
-    std::fprintf(out, "%20.10f %20.10f %20.10f\n", z(P.cell_.c2o_(0, j), 10), z(P.cell_.c2o_(1, j), 10),
-                 z(P.cell_.c2o_(2, j), 10));
+  structtext::WriteLatticeVectors(out, P);
   double lower[3];
   structtext::CellWindowLower(P, lower);
   int number = 0;
   // A position that sites share is written once, as one species.
   structtext::SharedPositions shared;
-  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    const Crystal &phase = *scene.phases_[p];
-    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
-      const XAtom &atom = *phase.atoms_[a];
-      if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
-      const XSite &site = shared.Pick(phase, atom.site_);
-      if (variant != 0 && (!(atom.flags_ & XAtom::SHOWN) || site.occupancy_ == 0.0f)) continue;
-      double fr[3];
-      structtext::AtomFractional(P, atom, fr);
-      bool inside = true;
-      for (int k = 0; k < 3; k++) {
-        const double d = fr[k] - lower[k];
-        if (!(d >= -1e-4 && d < 0.9999)) inside = false;
-      }
-      if (!inside) continue;
-      // The position in P's frame, from the cell centre.
-      double r[3];
-      for (int i = 0; i < 3; i++)
-        r[i] = P.cell_.c2o_(i, 0) * fr[0] + P.cell_.c2o_(i, 1) * fr[1] + P.cell_.c2o_(i, 2) * fr[2] - centre[i];
-      std::fprintf(out, "%-13.7s %d\n", site.symbol_, ++number);
-      std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", z(r[0], 9), z(r[1], 9), z(r[2], 9));
+  structtext::ForEachAtomIn(scene, P, shared, [&](const XAtom &atom, const XSite &site, const double fr[3]) {
+    if (variant != 0 && (!(atom.flags_ & XAtom::SHOWN) || site.occupancy_ == 0.0f)) return;
+    for (int k = 0; k < 3; k++) {
+      const double d = fr[k] - lower[k];
+      if (!(d >= -1e-4 && d < 0.9999)) return;
     }
-  }
+    // The position in P's frame, from the cell centre.
+    double r[3];
+    for (int i = 0; i < 3; i++)
+      r[i] = P.cell_.c2o_(i, 0) * fr[0] + P.cell_.c2o_(i, 1) * fr[1] + P.cell_.c2o_(i, 2) * fr[2] - centre[i];
+    std::fprintf(out, "%-13.7s %d\n", site.symbol_, ++number);
+    std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", z(r[0], 9), z(r[1], 9), z(r[2], 9));
+  });
   shared.Report("CONFIG");
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? -3 : 0;

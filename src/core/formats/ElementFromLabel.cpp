@@ -126,3 +126,17 @@ bool IsPlaceholderSpecies(const char *word) {
     if (word[k] != 'X' && word[k] != 'x') return false;
   return true;
 }
+
+const char *PlaceholderName(const char *word) {
+  if (!IsPlaceholderSpecies(word)) return nullptr;
+  static const char *const kNumbered[9] = {"X1", "X2", "X3", "X4", "X5", "X6", "X7", "X8", "X9"};
+  if ((word[0] == 'X' || word[0] == 'x') && word[1] >= '1' && word[1] <= '9' && word[2] == '\0')
+    return kNumbered[word[1] - '1'];
+  return "XX";
+}
+
+const char *WrittenSpecies(const char *symbol) {
+  if (!symbol) return "";
+  const char *name = PlaceholderName(symbol);
+  return name && name[1] == 'X' ? "X" : symbol;
+}

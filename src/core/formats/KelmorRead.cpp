@@ -245,7 +245,15 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
       values.clear();
       overflow = false;
       if (!words.empty()) site->SetLabel(words[0].c_str());
-      if (words.size() > 1) set_element_from_label(*site, words[1].c_str(), false);
+      if (words.size() > 1) {
+        // The several species of no known element this system writes (X1,
+        // X2, ...) keep their own names.
+        const char *placeholder = PlaceholderName(words[1].c_str());
+        if (placeholder && placeholder[1] != 'X')
+          site->SetSymbol(placeholder);
+        else
+          set_element_from_label(*site, words[1].c_str(), false);
+      }
       w = 2;
     }
     if (!site) continue;

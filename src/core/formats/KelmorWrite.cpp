@@ -88,7 +88,7 @@ struct SiteWriter {
     std::vector<unsigned long> renamed;
     const std::vector<std::string> labels = ShortSiteLabels(copy.sites_, rules, &renamed);
     // Numbers as the values they stand for: no "-0.000000" of a computed zero.
-    auto z = [](double v) { return NoNegativeZero(v, 6); };
+    auto z = [](double v) { return StoredValue(v, 6); };
     for (unsigned long i = 0; i < copy.sites_.size(); i++) {
       const XSite &s = *copy.sites_[i];
       const std::string &label = labels[i];
@@ -106,7 +106,7 @@ struct SiteWriter {
         // as the stand-in that is drawn (U = 1, B near 79).
         const double b = (s.flags_ & kSiteIsoNotGiven) ? 0.0 : s.isoDisp_ * isoFactor;
         std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %6.3f  00000\n", label.c_str(), s.symbol_,
-                     occupancy.c_str(), z(s.xyz_[0]), z(s.xyz_[1]), z(s.xyz_[2]), NoNegativeZero(b, 3));
+                     occupancy.c_str(), z(s.xyz_[0]), z(s.xyz_[1]), z(s.xyz_[2]), StoredValue(b, 3));
       } else {
         std::fprintf(f, "%s/%s  %5s %9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", label.c_str(),
                      s.symbol_, occupancy.c_str(), z(s.xyz_[0]), z(s.xyz_[1]), z(s.xyz_[2]), z(b[0]),

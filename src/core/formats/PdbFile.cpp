@@ -22,7 +22,9 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 #include "core/util/TextFile.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -152,6 +154,13 @@ bool SetElement(XSite &site, const std::string &line, long lineNumber) {
   if (b != std::string::npos) {
     const std::string word = field.substr(b, field.find_last_not_of(' ') + 1 - b);
     if (IsLetter(word[0])) {
+      // X (and the X1, X2, ... of several) names a species of no known
+      // element, as this system and others write dummy atoms.
+      const char *placeholder = IsLetter(next) ? nullptr : PlaceholderName(word.c_str());
+      if (placeholder) {
+        site.SetSymbol(placeholder);
+        return true;
+      }
       if (word.find(' ') != std::string::npos || IsLetter(next) ||
           !ElementOfLetters(word[0], word.size() > 1 ? word[1] : '\0', symbol)) {
         IO::SetColumnsProblem(lineNumber, 77, 78, "the element \"%.3s\" names no element:\n%.80s",
@@ -641,7 +650,7 @@ void SixColumns(double v, char out[16]) {
   if (!std::isfinite(v)) v = 0.0;
   v = std::fmax(-99999.0, std::fmin(999999.0, v));
   for (int decimals = 2; decimals >= 0; decimals--) {
-    std::snprintf(out, 16, "%6.*f", decimals, v);
+    std::snprintf(out, 16, "%6.*f", decimals, StoredValue(v, decimals));
     if (std::strlen(out) <= 6) return;
   }
 }
@@ -666,11 +675,13 @@ int exportPDBfile(const std::string &path, Scene &scene) {
   std::vector<unsigned long> written;
   if (crystal) {
     const float *p = phase.cell_.cellParam_;
-    std::fprintf(out, "CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-11s%4d\n", p[0], p[1], p[2], p[3], p[4], p[5], "P 1",
-                 1);
+    // Numbers with the digits the model holds, and no "-0.000000" of a
+    // matrix entry computed as a tiny negative number.
+    std::fprintf(out, "CRYST1%9.3f%9.3f%9.3f%7.2f%7.2f%7.2f %-11s%4d\n", StoredValue(p[0], 3), StoredValue(p[1], 3),
+                 StoredValue(p[2], 3), StoredValue(p[3], 2), StoredValue(p[4], 2), StoredValue(p[5], 2), "P 1", 1);
     for (int i = 0; i < 3; i++)
-      std::fprintf(out, "SCALE%d    %10.6f%10.6f%10.6f     %10.5f\n", i + 1, phase.cell_.o2c_(i, 0),
-                   phase.cell_.o2c_(i, 1), phase.cell_.o2c_(i, 2), 0.0);
+      std::fprintf(out, "SCALE%d    %10.6f%10.6f%10.6f     %10.5f\n", i + 1, StoredValue(phase.cell_.o2c_(i, 0), 6),
+                   StoredValue(phase.cell_.o2c_(i, 1), 6), StoredValue(phase.cell_.o2c_(i, 2), 6), 0.0);
     structtext::CellWindowLower(phase, lower);
   }
   for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
@@ -703,8 +714,15 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     char occ[16], b[16];
     SixColumns(site.occupancy_, occ);
     SixColumns(site.isoDisp_, b);
-    std::fprintf(out, "%6s%5lu %-4.4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (w + 1) % 100000, site.label_,
-                 ' ', r[0], r[1], r[2], occ, b, ' ', site.symbol_);
+    // The name field holds four bytes: a label is cut between two
+    // characters (a character cut in two would make the file no UTF-8) and
+    // filled with blanks to four bytes, so that the columns after it stay
+    // in place. A species of no known element is written as the name
+    // readers take for one (X, or its own X1, X2, ...).
+    const std::string name = Utf8Prefix(site.label_, 4);
+    std::fprintf(out, "%6s%5lu %-4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (w + 1) % 100000, name.c_str(),
+                 ' ', StoredValue(r[0], 3), StoredValue(r[1], 3), StoredValue(r[2], 3), occ, b, ' ',
+                 WrittenSpecies(site.symbol_));
   }
 
   // Partners of every atom in bond-list order, gathered in one pass. A

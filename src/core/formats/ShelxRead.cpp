@@ -13,6 +13,7 @@
 
 #include "base/SymOpText.h"
 #include "core/formats/CifRead.h"
+#include "core/formats/ElementFromLabel.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
@@ -121,6 +122,10 @@ int ReadFloats(const char *text, float *out, int n, int &damaged) {
 std::string ElementSymbol(const char *word) {
   std::string s;
   if (!word[0]) return s;
+  // The several species of no known element this system writes (X1, X2,
+  // ...) keep their own names.
+  const char *placeholder = PlaceholderName(word);
+  if (placeholder && placeholder[1] != 'X') return placeholder;
   s += static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
   if (std::isalpha(static_cast<unsigned char>(word[1])))
     s += static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));

@@ -188,14 +188,19 @@ std::string SiteOccupationFactor(float occupancy, int multiplicity, double nOps)
 }
 
 // A lattice parameter or its uncertainty with the decimals it was given
-// with: those its uncertainty gives it, else those it was read with, and
-// always as many as it takes to read back as the same float (101.234 is not
-// written 101.234001).
+// with: those its uncertainty gives it (every one of them counts, as in
+// the CIF file: 103.97424 of s.u. 0.00003 is not 103.97420), else those it
+// was read with, else the digits it holds (101.234 is not written
+// 101.234001).
 std::string CellNumber(float v, float su, int decimals) {
-  if (su > 0.0f && std::isfinite(su)) {
+  if (su > 0.0f && std::isfinite(su) && std::isfinite(v)) {
     int digits = 0;
     const int p = getPrecision(su, digits, 9, true);
-    if (digits > 0) return KeptDecimals(v, p);
+    if (digits > 0) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.*f", p, NoNegativeZero(v, p));
+      return buf;
+    }
   }
   return ValueText(v, 0.0, decimals, 0);
 }
@@ -314,7 +319,7 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
              f);
 
   // Numbers as the values they stand for: no "-0.000000" of a computed zero.
-  auto z = [](double v, int decimals) { return NoNegativeZero(v, decimals); };
+  auto z = [](double v, int decimals) { return StoredValue(v, decimals); };
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
     std::fprintf(f, "%-6s%d %11.6f %11.6f %11.6f    1%s", labels[i].c_str(), types[i] + 1, z(s.xyz_[0], 6),
@@ -323,7 +328,7 @@ int exportSHELXfile(const std::string &path, Scene &scene, int phaseIndex) {
     if (!aniso && (s.flags_ & kSiteIsoNotGiven)) {
       std::fprintf(f, " %10.5f\n", kShelxDefaultU);
     } else if (!aniso) {
-      std::fprintf(f, " %10.5f\n", s.isoDisp_ * isoFactor);
+      std::fprintf(f, " %10.5f\n", z(s.isoDisp_ * isoFactor, 5));
     } else {
       const float *a = s.aniso_;
       const double *k = anisoFactor;

@@ -101,8 +101,8 @@ bool exportSTRUCfile(const std::string &path, Scene &scene) {
     for (int i = 0; i < 3; i++)
       xyz[i] = c2o(i, 0) * fr[0] + c2o(i, 1) * fr[1] + c2o(i, 2) * fr[2];
     std::fprintf(f.get(), "%3i %2s %7s %7.4f %10.6f %10.6f %10.6f\n", ++n, site.symbol_,
-                 site.label_, site.occupancy_, NoNegativeZero(xyz[0], 6), NoNegativeZero(xyz[1], 6),
-                 NoNegativeZero(xyz[2], 6));
+                 site.label_, site.occupancy_, StoredValue(xyz[0], 6), StoredValue(xyz[1], 6),
+                 StoredValue(xyz[2], 6));
     std::fprintf(f.get(), "%33.6f %10.6f %10.6f\n", site.xyzEsd_[0], site.xyzEsd_[1],
                  site.xyzEsd_[2]);
   }
@@ -125,8 +125,8 @@ bool exportTXTfile(const std::string &path, Scene &scene) {
     position++;
     const std::string label = SiteListLabel(Upper(site.symbol_), position);
     std::fprintf(f.get(), "%-9s%i%6.1f%12.5f%10.5f%10.5f\n", label.c_str(), run,
-                 FixedCharge(site.symbol_), NoNegativeZero(site.xyz_[0], 5), NoNegativeZero(site.xyz_[1], 5),
-                 NoNegativeZero(site.xyz_[2], 5));
+                 FixedCharge(site.symbol_), StoredValue(site.xyz_[0], 5), StoredValue(site.xyz_[1], 5),
+                 StoredValue(site.xyz_[2], 5));
   }
   return Finish(f);
 }
@@ -185,8 +185,8 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
     // The chain walk stops at an index outside the list or a loop.
     const float charge = calc_Oxidation_Number(sites, static_cast<long>(k));
     std::fprintf(f.get(), "%-8s %9.4f%9.4f%9.4f%9.4f%9.4f\n", Utf8Prefix(site.label_, 8).c_str(), charge,
-                 opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, NoNegativeZero(site.xyz_[0], 4),
-                 NoNegativeZero(site.xyz_[1], 4), NoNegativeZero(site.xyz_[2], 4));
+                 opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, StoredValue(site.xyz_[0], 4),
+                 StoredValue(site.xyz_[1], 4), StoredValue(site.xyz_[2], 4));
   }
   return Finish(f) ? 1 : 0;
 }

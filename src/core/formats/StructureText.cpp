@@ -237,8 +237,10 @@ void NumberLabels(ObjVector<XSite> &sites, unsigned long first, unsigned long co
     std::snprintf(label, sizeof label, "%s%ld", sym.c_str(), number);
     site.SetLabel(label);
     // The number as it reads back from the stored label: from its first
-    // digit 1 to 9 (a label cut to its field may have lost digits).
-    const char *d = site.label_;
+    // digit 1 to 9 after the symbol (a label cut to its field may have
+    // lost digits; the symbol of a species of no known element, X1, has
+    // digits of its own).
+    const char *d = site.label_ + std::min(std::strlen(site.label_), sym.size());
     while (*d && !(*d >= '1' && *d <= '9')) d++;
     if (*d) last[sym] = Last{i, std::strtol(d, nullptr, 10)};
   }

@@ -156,11 +156,13 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseI
   std::fprintf(out, "%s%s\n", option ? "*" : "", cell.getSpgrOldName());
   std::fprintf(out, "1\n");
   const float *c = cell.cellParam_;
-  std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", c[0], c[1], c[2], c[3], c[4], c[5]);
+  // The cell with the digits it holds (60.000004 is 60).
+  std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", StoredValue(c[0], 6), StoredValue(c[1], 6),
+               StoredValue(c[2], 6), StoredValue(c[3], 6), StoredValue(c[4], 6), StoredValue(c[5], 6));
   const ObjVector<XSite> &sites = copy.p->sites_;
   for (unsigned long i = 0; i < sites.size(); i++)
-    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", sites[i]->label_, NoNegativeZero(sites[i]->xyz_[0], 6),
-                 NoNegativeZero(sites[i]->xyz_[1], 6), NoNegativeZero(sites[i]->xyz_[2], 6));
+    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", sites[i]->label_, StoredValue(sites[i]->xyz_[0], 6),
+                 StoredValue(sites[i]->xyz_[1], 6), StoredValue(sites[i]->xyz_[2], 6));
   std::fprintf(out, "end\nend\n");
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? 0 : 1;

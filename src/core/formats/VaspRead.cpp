@@ -219,7 +219,7 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
       // X and XX name a species of no known element (dummy atoms, and the
       // species this system writes for those a file did not name).
       if (IsPlaceholderSpecies(h.names[sp].c_str())) {
-        h.names[sp] = "XX";
+        h.names[sp] = PlaceholderName(h.names[sp].c_str());
         continue;
       }
       if (!ElementOfSpecies(h.names[sp].c_str(), symbol)) {
@@ -276,14 +276,18 @@ BlockResult VaspReader::ReadBlock(TextScanner &s, unsigned long k) {
 
   // Each site's element and label: the species' name and the site's
   // number within the species (Si1, Si2, ..., O1).
-  long long unnamed = 0;
+  // Several species without a name are X1, X2, ... (up to nine), so that
+  // they stay apart; one alone is XX.
+  long long unnamed = 0, withoutName = 0;
+  for (size_t sp = 0; sp < species; sp++) withoutName += !(sp < names_.size() && !names_[sp].empty());
   unsigned long at = firstSite;
   for (size_t sp = 0; sp < species; sp++) {
     const bool named = sp < names_.size() && !names_[sp].empty();
-    const std::string name = named ? names_[sp].substr(0, 2) : "XX";
+    std::string name = named ? names_[sp].substr(0, 2) : "XX";
     if (!named) {
       unnamed++;
       unnamedAtoms_ += h.counts[sp];
+      if (withoutName > 1 && unnamed <= 9) name = "X" + std::to_string(unnamed);
     }
     for (long a = 0; a < h.counts[sp]; a++, at++) {
       XSite &site = *phase.sites_[at];
@@ -375,12 +379,15 @@ int VaspReader::Run(FILE *file) {
   // The older layout names no species in the file itself: what no OUTCAR
   // (or the user, for a collection) named is XX, which the user has to be
   // told, since no element follows from it.
+  char names[40] = "XX";
+  if (unnamedSpecies_ == 2) std::snprintf(names, sizeof names, "X1 and X2");
+  else if (unnamedSpecies_ > 2) std::snprintf(names, sizeof names, "X1 to X%lld%s", std::min(unnamedSpecies_, 9ll), unnamedSpecies_ > 9 ? " and XX" : "");
   if (unnamedAtoms_ > 0)
     IO::Printf("%s: %lld species %s no names (the file has no line of element names, its atom lines and title "
-               "name none%s): %lld atom%s named XX.\n",
+               "name none%s): %lld atom%s named %s.\n",
                path_.c_str(), unnamedSpecies_, unnamedSpecies_ == 1 ? "has" : "have",
                code == kFormatPoscars ? " and none were given" : ", and no OUTCAR beside it names them",
-               unnamedAtoms_, unnamedAtoms_ == 1 ? " was" : "s were");
+               unnamedAtoms_, unnamedAtoms_ == 1 ? " was" : "s were", names);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/formats/CellAtoms.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
@@ -12,14 +13,13 @@
 void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool longLines) {
   if (!out || phaseNo < 0 || (unsigned long)phaseNo >= scene.phases_.size()) return;
   const Crystal &P = *scene.phases_[(unsigned long)phaseNo];
-  // Numbers as the values they stand for (no "-0.000000000" of a computed
-  // zero), the title and labels cut between two characters.
-  auto z = [](double v, int decimals) { return NoNegativeZero(v, decimals); };
+  // Numbers with the digits the model holds (no "-0.000000000" of a
+  // computed zero, no digits of a float's binary form), the title and
+  // labels cut between two characters.
+  auto z = [](double v, int decimals) { return StoredValue(v, decimals); };
   std::fprintf(out, "%s\n", Utf8Prefix(P.title_, 80).c_str());
   std::fprintf(out, "1.0\n");
-  for (int j = 0; j < 3; j++)
-    std::fprintf(out, "%20.10f %20.10f %20.10f\n", z(P.cell_.c2o_(0, j), 10), z(P.cell_.c2o_(1, j), 10),
-                 z(P.cell_.c2o_(2, j), 10));
+  structtext::WriteLatticeVectors(out, P);
 
   double lower[3];
   structtext::CellWindowLower(P, lower);
@@ -33,24 +33,15 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
   const unsigned long types = scene.atomTypes_.size();
   std::vector<std::vector<Entry>> byType(types);
   structtext::SharedPositions shared;
-  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
-    const Crystal &phase = *scene.phases_[p];
-    for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
-      const XAtom &atom = *phase.atoms_[a];
-      if (atom.site_ < 0 || (unsigned long)atom.site_ >= phase.sites_.size()) continue;
-      const XSite &site = shared.Pick(phase, atom.site_);
-      const int type = site.atomType_;
-      if (type < 0 || (unsigned long)type >= types) continue;
-      Entry e{&site, {0, 0, 0}};
-      structtext::AtomFractional(P, atom, e.f);
-      bool inside = true;
-      for (int k = 0; k < 3; k++) {
-        const double d = e.f[k] - lower[k];
-        if (!(d > -1e-6 && d <= 0.999999)) inside = false;
-      }
-      if (inside) byType[(unsigned long)type].push_back(e);
+  structtext::ForEachAtomIn(scene, P, shared, [&](const XAtom &, const XSite &site, const double f[3]) {
+    const int type = site.atomType_;
+    if (type < 0 || (unsigned long)type >= types) return;
+    for (int k = 0; k < 3; k++) {
+      const double d = f[k] - lower[k];
+      if (!(d > -1e-6 && d <= 0.999999)) return;
     }
-  }
+    byType[(unsigned long)type].push_back(Entry{&site, {f[0], f[1], f[2]}});
+  });
   // Only the species the cell holds: a count of 0 names no atom, and
   // readers take it for a broken file.
   for (unsigned long t = 0; t < types; t++)
@@ -72,7 +63,7 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
       const XSite &site = *e.site;
       if (variant == -1) {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.3s OC_%.5f\n", x[0], x[1], x[2],
-                     scene.atomTypes_[t]->symbol_, site.occupancy_);
+                     scene.atomTypes_[t]->symbol_, z(site.occupancy_, 5));
       } else if (longLines) {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f\n",
                      x[0], x[1], x[2], Utf8Prefix(site.label_, 7).c_str(), z(site.occupancy_, 5),

@@ -145,9 +145,10 @@ int exportXTLfile(const std::string &path, Scene &scene) {
   if (!f) return -3;
   FILE *out = f.get();
   const float *c = phase.cell_.cellParam_;
-  // Numbers as the values they stand for (no "-0.000000" of a computed
-  // zero), the title cut between two characters.
-  auto z = [](double v) { return NoNegativeZero(v, 6); };
+  // Numbers with the digits the model holds (no "-0.000000" of a computed
+  // zero, 60 for an angle stored as 60.000004), the title cut between two
+  // characters.
+  auto z = [](double v) { return StoredValue(v, 6); };
   std::fprintf(out, "TITLE %s\n", Utf8Prefix(phase.title_, 80).c_str());
   std::fprintf(out, "CELL\n");
   std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", z(c[0]), z(c[1]), z(c[2]), z(c[3]), z(c[4]),

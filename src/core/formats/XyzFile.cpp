@@ -243,7 +243,11 @@ int readXYZstream(FILE *file, Scene &scene) {
       const char *s = structtext::SymbolOfAtomicNumber(std::atoi(word.c_str()));
       std::snprintf(symbol, sizeof symbol, "%.2s", s);
     }
-    if (number ? !IsElementSymbol(symbol) : !ElementOfWord(word.c_str(), symbol)) {
+    // X names an atom of no known element (a dummy atom), X1, X2, ... the
+    // several such species this system writes.
+    const char *placeholder = number ? nullptr : PlaceholderName(word.c_str());
+    if (placeholder) std::snprintf(symbol, sizeof symbol, "%s", placeholder);
+    if (!placeholder && (number ? !IsElementSymbol(symbol) : !ElementOfWord(word.c_str(), symbol))) {
       IO::SetLineProblem(lineNumber, "the element word \"%s\" of atom %ld names no element.", word.c_str(),
                          i + 1);
       return -1;
@@ -319,8 +323,8 @@ int exportXYZfile(const std::string &path, Scene &scene, int option) {
       const XAtom &atom = *phase.atoms_[a];
       const XSite *site = siteOf(phase, atom);
       if (!site) continue;
-      std::fprintf(out, "%2s %11.6f %11.6f %11.6f\n", site->symbol_, NoNegativeZero(atom.xyz_[0], 6),
-                   NoNegativeZero(atom.xyz_[1], 6), NoNegativeZero(atom.xyz_[2], 6));
+      std::fprintf(out, "%2s %11.6f %11.6f %11.6f\n", WrittenSpecies(site->symbol_), StoredValue(atom.xyz_[0], 6),
+                   StoredValue(atom.xyz_[1], 6), StoredValue(atom.xyz_[2], 6));
     }
   }
   shared.Report("XYZ");

@@ -68,43 +68,57 @@ char *DropSignOfZero(char *out, char *end) {
 
 }  // namespace
 
+int StoredDecimals(double v) {
+  const double a = std::fabs(v);
+  int decimals = kStoredDigits;
+  for (double p = 1.0; decimals > 0 && a >= p; p *= 10.0) decimals--;
+  return decimals;
+}
+
+double StoredValue(double v) {
+  if (!std::isfinite(v) || v == 0.0) return v == 0.0 ? 0.0 : v;
+  char text[340];
+  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, StoredDecimals(v));
+  if (r.ec != std::errc()) return v;
+  double rounded = v;
+  std::from_chars(text, r.ptr, rounded);
+  return rounded == 0.0 ? 0.0 : rounded;
+}
+
+double StoredValue(double v, int decimals) {
+  // At no more decimals than the value holds, "%.*f" rounds v itself (once).
+  if (decimals <= StoredDecimals(v)) return NoNegativeZero(v, decimals);
+  return NoNegativeZero(StoredValue(v), decimals);
+}
+
 char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   char *const last = out + kKeptDecimalsSize;
-  auto copy = [out, last](const std::string &text) {
-    return std::copy_n(text.data(), std::min<size_t>(text.size(), last - out - 1), out);
-  };
+  minDecimals = std::clamp(minDecimals, 0, kKeptDecimalsSize / 2);
   if (!std::isfinite(v)) {
     const int n = std::snprintf(out, kKeptDecimalsSize, "%.*f", minDecimals, static_cast<double>(v));
     return out + std::clamp(n, 0, kKeptDecimalsSize - 1);
   }
-  // The shortest decimal text that reads back as v; when it has no more
-  // decimals than asked for, v rounded to that many is the same value with
-  // the decimals filled (and the very text "%.*f" gives).
-  std::to_chars_result r = std::to_chars(out, last, v, std::chars_format::fixed);
-  if (r.ec != std::errc()) return copy(std::to_string(v));
-  const char *dot = std::find(out, r.ptr, '.');
-  const long decimals = dot == r.ptr ? 0 : r.ptr - dot - 1;
-  if (decimals <= minDecimals) {
-    // Below 1 a float lies within 2^-25 of its shortest text, nearer than
-    // half a unit of the seventh decimal: rounded to up to seven decimals,
-    // v is that text with zeros appended (to_chars would take the long way
-    // of exact decimal expansion).
-    if (std::fabs(v) < 1.0f && minDecimals <= 7) {
-      char *end = r.ptr;
-      if (decimals == 0 && minDecimals > 0) *end++ = '.';
-      return DropSignOfZero(out, std::fill_n(end, minDecimals - decimals, '0'));
-    }
-    r = std::to_chars(out, last, v, std::chars_format::fixed, minDecimals);
-    if (r.ec != std::errc()) return copy(std::to_string(v));
-  } else if (decimals > std::max(kMostKeptDecimals, minDecimals) &&
-             std::fabs(v) < 0.5 * std::pow(10.0f, -static_cast<float>(std::max(kMostKeptDecimals, minDecimals)))) {
-    // A value that has no digit before the last kept decimal is the noise
-    // of a computation about 0 (a coordinate of 0 computed as -4.7e-18):
-    // it is written as the 0 it stands for.
-    r = std::to_chars(out, last, 0.0f, std::chars_format::fixed, minDecimals);
-    if (r.ec != std::errc()) return copy(std::to_string(v));
+  // The float's value rounded to the decimals it holds (to_chars rounds
+  // the exact value of the double, which is the float's), its trailing
+  // zeros dropped and zeros appended up to minDecimals.
+  const int stored = StoredDecimals(v);
+  std::to_chars_result r = std::to_chars(out, last - minDecimals - 2, static_cast<double>(v), std::chars_format::fixed, stored);
+  if (r.ec != std::errc()) {
+    const std::string text = std::to_string(v);
+    return std::copy_n(text.data(), std::min<size_t>(text.size(), kKeptDecimalsSize - 1), out);
   }
-  return DropSignOfZero(out, r.ptr);
+  char *end = r.ptr;
+  char *dot = std::find(out, end, '.');
+  if (dot != end) {
+    while (end > dot + 1 && end[-1] == '0' && end - dot - 1 > minDecimals) end--;
+    if (end == dot + 1 && minDecimals == 0) end = dot;
+  }
+  if (minDecimals > 0) {
+    if (dot == end) *end++ = '.';
+    const long have = end - dot - 1;
+    if (have < minDecimals) end = std::fill_n(end, minDecimals - have, '0');
+  }
+  return DropSignOfZero(out, end);
 }
 
 double NoNegativeZero(double v, int decimals) {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -27,6 +28,7 @@
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/model/ModelFixtures.h"
+#include "core/util/KeptDigits.h"
 #include "core/util/Utf8.h"
 #include "support/Fixture.h"
 
@@ -382,7 +384,11 @@ TEST_F(WritersRoundTrip, ShelxFilesReadBackAsCctbxReadsThem) {
     const RefMatrix &sites = ref[key + "_sites"], &uaniso = ref[key + "_uaniso"], &cell = ref[key + "_cell"];
     EXPECT_EQ(b.cell_.latticeId_ > 0 ? b.cell_.spgNumber_ : -1,
               b.cell_.latticeId_ > 0 ? static_cast<int>(ref[key + "_sg"][0]) : -1);
-    for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], cell[k], 1e-5) << k;
+    // The file carries the seven significant digits a cell value holds
+    // (103.9742 of 103.97424201); cctbx read files that carried the
+    // float's shortest text (103.97424).
+    for (int k = 0; k < 6; k++)
+      EXPECT_NEAR(b.cell_.cellParam_[k], cell[k], 1e-5 + 0.5 * std::pow(10.0, -StoredDecimals(cell[k]))) << k;
     ASSERT_EQ(static_cast<int>(b.sites_.size()), sites.rows);
     for (int i = 0; i < sites.rows; i++) {
       const XSite &t = *b.sites_[static_cast<unsigned long>(i)];
@@ -424,7 +430,7 @@ TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
       {EXPORT_PME, 0, "out.pme"},     {EXPORT_STIN, 0, "out.stin"},    {EXPORT_VASP_ALL, 0, "out.p1"},
       {EXPORT_VASP, 0, "POSCAR"},     {EXPORT_VASP, 1, "POSCAR.cart"}, {EXPORT_XTL, 0, "out.xtl"},
       {EXPORT_TXT, 0, "sites.txt"},   {EXPORT_STRUC, 0, "out.struc"},  {EXPORT_COORD, 0, "out.in"},
-      {EXPORT_COORD_CORE, 0, "out.gin"},
+      {EXPORT_COORD_CORE, 0, "out.gin"}, {EXPORT_PDB, 0, "out.pdb"},
   };
   // Two-byte characters from the first byte on, and from the second: every
   // cut at an odd and at an even byte splits one of the two titles.
@@ -459,6 +465,9 @@ TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
     phase->sites_.add(MakeSite("Na1", "Na", -4.6642167e-18f, 1.7e-12f, 0.25f));
     // In a hexagonal cell, x of (1/3, 2/3, z) is a/3 - a/3: noise about 0.
     phase->sites_.add(MakeSite("Cl1", "Cl", 1.0f / 3.0f, 2.0f / 3.0f, 0.5f));
+    // A label whose fourth byte is the first of a character (the PDB name
+    // field holds four bytes).
+    phase->sites_.add(MakeSite("a\xC3\xBC\xC3\xBC", "Na", 0.5f, 0.5f, 0.0f));
     scene->phases_.add(phase);
     cmdtest::Prepare(*scene);
     for (const Writer &w : writers) {
@@ -478,3 +487,85 @@ TEST_F(WritersRoundTrip, WrittenFilesAreUtf8WithoutNoise) {
   defParam.templatePath_ = keep;
 }
 
+
+// A POSCAR of the older layout that names none of its species: each gets a
+// name of its own (X1, X2), which every writer whose files this program
+// reads writes so that it reads back: two species, not one, and the same
+// atoms in each.
+TEST_F(WritersRoundTrip, UnnamedSpeciesStayApartThroughEveryWriter) {
+  const std::string source =
+      dir_.Write("two.vasp", "two unnamed\n1.0\n4 0 0\n0 4 0\n0 0 4\n2 1\nDirect\n0 0 0\n0.5 0.5 0\n0.5 0.5 0.5\n");
+  struct Writer {
+    const char *word, *file;
+    bool cell;  // one cell's atoms (else every drawn atom)
+  } writers[] = {
+      {"-o", "out.cif", true},  {"-o", "out.vasp", true},      {"-o", "out.xtl", true},
+      {"-o", "out.pdb", true},  {"-o", "CONFIG.config", true}, {"-o", "out.ins", true},
+      {"-o1", "kelmor.ins", true}, {"-o", "out.xyz", false},   {"-o", "out.cc1", false},
+  };
+  for (const Writer &w : writers) {
+    SCOPED_TRACE(w.file);
+    Write(source, w.word, Path(w.file));
+    SceneRef back(Load(Path(w.file)));
+    ASSERT_NE(back.operator->(), nullptr);
+    std::map<std::string, int> count;
+    for (unsigned long i = 0; i < back->phases_[0]->sites_.size(); i++) count[back->phases_[0]->sites_[i]->symbol_]++;
+    ASSERT_EQ(count.size(), 2u);
+    for (const auto &c : count) EXPECT_TRUE(c.first == "X1" || c.first == "X2") << c.first;
+    if (w.cell) {
+      EXPECT_EQ(count["X1"], 2);
+      EXPECT_EQ(count["X2"], 1);
+    } else {
+      // Labels made from the symbols number on from the symbol's own
+      // digit: X11 .. X110, not X11, X112, X1113, ...
+      for (unsigned long i = 0; i < back->phases_[0]->sites_.size(); i++)
+        EXPECT_LE(std::strlen(back->phases_[0]->sites_[i]->label_), 4u) << back->phases_[0]->sites_[i]->label_;
+    }
+  }
+}
+
+// Values the model keeps in single precision are written with the digits
+// they hold (seven significant ones, counted from the units place below
+// 1), not with those of their binary form: 1/12 is 0.0833333, not
+// 0.083333336, an angle of 60 computed as 60.000004 is 60, B = 49.05 is
+// not 49.049999, and a coordinate of 0 computed as -2.1e-8 is 0.
+TEST_F(WritersRoundTrip, NumbersHaveTheDigitsTheModelHolds) {
+  struct Writer {
+    int id, option;
+    const char *file;
+  } writers[] = {
+      {EXPORT_CIF, 0, "out.cif"},   {EXPORT_SHELX, 0, "out.ins"},    {EXPORT_XYZ, 0, "out.xyz"},
+      {EXPORT_CC1, 0, "out.cc1"},   {EXPORT_CONFIG, 0, "CONFIG"},    {EXPORT_VASP_ALL, 0, "out.p1"},
+      {EXPORT_VASP, 0, "POSCAR"},   {EXPORT_VASP, 1, "POSCAR.cart"}, {EXPORT_XTL, 0, "out.xtl"},
+      {EXPORT_PDB, 0, "out.pdb"},   {EXPORT_STIN, 0, "out.stin"},    {EXPORT_TXT, 0, "sites.txt"},
+      {EXPORT_STRUC, 0, "out.struc"}, {EXPORT_COORD, 0, "out.in"},
+  };
+  SceneRef scene;
+  Crystal *phase = new Crystal(3);
+  phase->title_ = "digits";
+  const float p[6] = {11.565f, 11.565f, 7.0f, 90.0f, 90.0f, 60.000004f};
+  for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+  phase->sites_.add(MakeSite("Na1", "Na", 1.0f / 12.0f, 1.0f / 3.0f, -2.1e-8f));
+  phase->sites_.add(MakeSite("Cl1", "Cl", 0.5f, 0.875f, 0.25f));
+  phase->isoIsB_ = 1;
+  for (unsigned long i = 0; i < phase->sites_.size(); i++) phase->sites_[i]->isoDisp_ = 49.05f;
+  scene->phases_.add(phase);
+  cmdtest::Prepare(*scene);
+  for (const Writer &w : writers) {
+    SCOPED_TRACE(w.file);
+    {
+      OutputCapture quiet;
+      ASSERT_TRUE(export_data(w.id, w.option, Path(w.file), *scene, 0));
+    }
+    const std::string text = ReadText(Path(w.file));
+    for (const char *binary : {"083333336", "33333334", "60.000004", "49.049999", "0.000000021", "-0.000000",
+                               "11.5649995", "11.56499", "8749999"})
+      EXPECT_EQ(text.find(binary), std::string::npos) << binary << "\n" << text;
+  }
+  const std::string cif = ReadText(Path("out.cif"));
+  for (const char *stored : {" 0.0833333 ", " 0.3333333 ", " 49.050000 ", "_cell_angle_gamma                      60.00000\n"})
+    EXPECT_NE(cif.find(stored), std::string::npos) << stored << "\n" << cif;
+  const std::string poscar = ReadText(Path("POSCAR"));
+  EXPECT_NE(poscar.find("11.5650000000"), std::string::npos) << poscar;
+  EXPECT_NE(ReadText(Path("out.xtl")).find(" 60.000000\n"), std::string::npos) << ReadText(Path("out.xtl"));
+}

@@ -14,6 +14,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/formats/ElementFromLabel.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
@@ -197,9 +198,12 @@ TEST_F(ForeignFileValues, CastepSpeciesNameAnElement) {
       {"a.cell", std::string(kCastepLattice) + "%BLOCK POSITIONS_FRAC\n  Fe 0 0 0\n  Qq 0.5 0.5 0.5\n"
                                                "%ENDBLOCK POSITIONS_FRAC\n",
        "Line 8: the species Qq of atom 2 names no element"},
-      {"a.cell", std::string(kCastepLattice) + "%BLOCK POSITIONS_FRAC\n  X 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
-       "Line 7: the species X of atom 1"},
+      {"a.cell", std::string(kCastepLattice) + "%BLOCK POSITIONS_FRAC\n  Xq 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+       "Line 7: the species Xq of atom 1"},
   });
+  // X is a dummy atom, a species of no known element.
+  ExpectRead("a.cell", std::string(kCastepLattice) + "%BLOCK POSITIONS_FRAC\n  X 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n", 1);
+  EXPECT_TRUE(IsPlaceholderSpecies(Symbol(0).c_str())) << Symbol(0);
 }
 
 // ------------------------------------------------------------ POSCAR

@@ -67,6 +67,25 @@ TEST_F(CastepRead, PositionsWithLabelsChargesAndUnits) {
   EXPECT_NEAR(h.site(3).xyz_[2], 0.5, 1e-6);
 }
 
+// X names a dummy atom, X1, X2, ... the several species of no known element
+// this system names apart; a word of other letters that name no element
+// is refused.
+TEST_F(CastepRead, SpeciesOfNoKnownElement) {
+  const std::string lattice = "%BLOCK LATTICE_CART\n 4 0 0\n 0 4 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n";
+  SceneHolder h(kFormatCastepCell);
+  ASSERT_EQ(ReadCell(lattice + "%BLOCK POSITIONS_FRAC\nX 0 0 0\nX1 0.5 0 0\nX2 0 0.5 0\n%ENDBLOCK POSITIONS_FRAC\n",
+                     *h.scene),
+            0)
+      << IO::ReadProblem();
+  ASSERT_EQ(h.phase().sites_.size(), 3u);
+  EXPECT_STREQ(h.site(0).symbol_, "XX");
+  EXPECT_STREQ(h.site(1).symbol_, "X1");
+  EXPECT_STREQ(h.site(2).symbol_, "X2");
+  SceneHolder q(kFormatCastepCell);
+  EXPECT_EQ(ReadCell(lattice + "%BLOCK POSITIONS_FRAC\nXq 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n", *q.scene), -1);
+  IO::ClearReadProblem();
+}
+
 // A line of a positions block that is no atom (a word that is no number,
 // nan, a number no float holds), a block the file ends inside, a lattice
 // block that gives no lattice, and positions without a lattice make the

@@ -189,12 +189,17 @@ TEST(CifWrite, CoordinatesAreTheTextsOfPrintf) {
 
 // A value without uncertainty is written with the digits it was read with
 // (at least six decimals for coordinates, five for cell values), so that it
-// reads back as the same number.
+// reads back as the same number, and with no more than the stored value
+// holds when its form is not known: not the digits of its binary form.
 TEST(CifWrite, ValuesWithoutUncertaintyKeepTheirDigits) {
   EXPECT_EQ(FormatCifCoordinate(0.25f, 0.0), "  0.250000    ");
-  EXPECT_EQ(FormatCifCoordinate(0.12345678f, 0.0), "0.12345678    ");
-  EXPECT_EQ(FormatCifCoordinate(1.0f / 3.0f, 0.0), "0.33333334    ");
-  EXPECT_EQ(FormatCifCellValue(14.796312f, 0.0, false), "14.796312");
+  EXPECT_EQ(FormatCifCoordinate(0.12345678f, 0.0), " 0.1234568    ");
+  EXPECT_EQ(FormatCifCoordinate(1.0f / 3.0f, 0.0), " 0.3333333    ");
+  EXPECT_EQ(FormatCifCoordinate(1.0f / 12.0f, 0.0), " 0.0833333    ");
+  EXPECT_EQ(FormatCifCoordinate(-2.1e-8f, 0.0), "  0.000000    ");
+  EXPECT_EQ(FormatCifCellValue(14.796312f, 0.0, false), "14.79631");
+  EXPECT_EQ(FormatCifCellValue(14.796312f, 0.0, false, 6), "14.796312");
+  EXPECT_EQ(FormatCifCellValue(60.000004f, 0.0, true), "60.00000");
   EXPECT_EQ(FormatCifCellValue(104.4352f, 0.0, true), "104.43520");
   EXPECT_EQ(FormatCifCellValue(5.43f, 0.0, false), "5.43000");
 }

@@ -282,7 +282,7 @@ TEST_F(MoleculeFiles, XyzElementWords) {
   } cases[] = {
       {"6", "C"},     {"8", "O"},     {"118", "Og"}, {"c", "C"},     {"FE", "Fe"},   {"Fe1", "Fe"},
       {"CL", "Cl"},   {"D", "D"},     {"H1A", "H"},  {"0", nullptr}, {"119", nullptr}, {"6x", nullptr},
-      {"X", nullptr}, {"Zz", nullptr}, {"Q", nullptr}, {"FFFF", nullptr}, {"nan", nullptr},
+      {"X", "XX"},    {"X2", "X2"},   {"Xq", nullptr}, {"Zz", nullptr}, {"Q", nullptr}, {"FFFF", nullptr}, {"nan", nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.word);

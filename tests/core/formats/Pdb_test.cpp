@@ -681,7 +681,11 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
       {withColumns(atom, 61, " 48.144"), "runs on into column 67"},
       {withColumns(atom, 55, "  1.10"), ""},
       {withColumns(atom, 55, "      "), ""},
-      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XX"), "Line 2, columns 77-78: the element \"XX\" names no element"},
+      // X, XX and X1 to X9 name species of no known element (dummy atoms,
+      // and what this system writes for species no file named).
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XX"), ""},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "X2"), ""},
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "XY"), "Line 2, columns 77-78: the element \"XY\" names no element"},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "Q"), "names no element"},
       {AtomLine("HETATM", 1, "FE", "HEM", 1, 2, 3, "FE").substr(0, 78) + "X\n", "\"FEX\""},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "0"), "atomic number 0"},

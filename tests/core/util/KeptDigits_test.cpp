@@ -58,16 +58,16 @@ TEST(GetPrecision, AsReadKeepsTwoDigits) {
   }
 }
 
-// A value whose shortest text has no more decimals than asked for is
-// written as printf's "%.*f" of the float writes it. Below 1 that is the
-// shortest text with zeros appended up to seven decimals, but not at eight
-// (0.3f is 0.300000012) nor for larger values, whose floats lie farther
-// from their shortest texts (100000.51f is 100000.5078125). A value that
-// rounds to zero is written without printf's sign ("-0.000000" is 0).
+// A value that holds no more decimals than asked for is written as
+// printf's "%.*f" writes the value rounded to the digits it holds: zeros
+// follow the stored digits, not the digits of the binary form (0.3f is
+// 0.300000012 and 100000.51f 100000.5078125, but they are written 0.30000000
+// and 100000.500000). A value that rounds to zero is written without
+// printf's sign ("-0.000000" is 0).
 TEST(KeptDigits, ShortValuesAreTheTextsOfPrintf) {
   auto printfText = [](float v, int decimals) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, StoredValue(v));
     std::string text(buf);
     if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
     return text;
@@ -77,8 +77,9 @@ TEST(KeptDigits, ShortValuesAreTheTextsOfPrintf) {
     int decimals;
     const char *text;
   } cases[] = {
-      {0.3f, 8, "0.30000001"},       {0.3f, 7, "0.3000000"},        {0.3f, 6, "0.300000"},
-      {100000.51f, 6, "100000.507812"}, {1.1f, 7, "1.1000000"},     {3.1f, 7, "3.0999999"},
+      {0.3f, 8, "0.30000000"},       {0.3f, 7, "0.3000000"},        {0.3f, 6, "0.300000"},
+      {100000.51f, 6, "100000.500000"}, {1.1f, 7, "1.1000000"},     {3.1f, 7, "3.1000000"},
+      {49.05f, 6, "49.050000"},      {60.000004f, 5, "60.00000"},
       {-0.0f, 6, "0.000000"},        {0.0f, 0, "0"},                {-0.25f, 2, "-0.25"},
       {0.5f, 0, "0.5"},              {0.9999999f, 7, "0.9999999"},
   };
@@ -141,10 +142,10 @@ TEST(KeptDigits, ValuesKeepTheFormTheyWereReadIn) {
       {"0.0123(40)", 0.004f, 0.0123f, 6, "0.012(4)"},
       // More digits than a float holds: none are made up (the float's
       // "%.8f" is 4.75914764).
-      {"4.75914783", 0.0f, 4.75914783f, 5, "4.7591476"},
+      {"4.75914783", 0.0f, 4.75914783f, 5, "4.759148"},
       // Changed since: the rule of the value alone.
       {"0.0123(4)", 0.0004f, 0.0155f, 6, "0.015500"},
-      {"0.0123", 0.0f, 0.012345678f, 6, "0.012345678"},
+      {"0.0123", 0.0f, 0.012345678f, 6, "0.0123457"},
   };
   for (const Case &c : cases) {
     const float v = std::strtof(c.read, nullptr);
@@ -159,9 +160,11 @@ TEST(KeptDigits, ValuesKeepTheFormTheyWereReadIn) {
   EXPECT_EQ(ValueText(101.234f, 0.002, -1, 0), "101.234(2)");
 }
 
-// Values written without an uncertainty keep the digits a float holds, but
-// not the digits of a computation's noise: a coordinate of 0 computed as
-// -4.7e-18 is 0.000000, and a value that rounds to zero has no sign.
+// Values written without an uncertainty keep the digits a float holds
+// (seven, counted from the units place below 1), but not those of its
+// binary form nor of a computation's noise: a coordinate of 0 computed as
+// -4.7e-18 or -2.1e-8 is 0.000000, and a value that rounds to zero has no
+// sign.
 TEST(KeptDigits, NoiseAndNegativeZeroAreNotWritten) {
   struct Case {
     float v;
@@ -171,12 +174,15 @@ TEST(KeptDigits, NoiseAndNegativeZeroAreNotWritten) {
       {-4.6642167e-18f, 6, "0.000000"},  {9.877543e-18f, 6, "0.000000"},
       {1.7160249e-12f, 6, "0.000000"},   {-0.0f, 6, "0.000000"},
       {-1e-10f, 0, "0"},                 {-2e-7f, 6, "-0.0000002"},
-      // Digits a float holds stay, also past the ninth decimal of a value
-      // that has one before it.
-      {0.12345678f, 6, "0.12345678"},    {-0.0012345f, 6, "-0.0012345"},
-      {0.012345679f, 6, "0.012345679"},  {1.0f / 3.0f, 6, "0.33333334"},
-      {-0.0050161476f, 6, "-0.0050161476"}, {-3e-9f, 6, "-0.000000003"},
-      {4.9e-10f, 6, "0.000000"},
+      // Digits a float holds stay, up to the seventh decimal; those of
+      // its binary form do not.
+      {0.12345678f, 6, "0.1234568"},     {-0.0012345f, 6, "-0.0012345"},
+      {0.012345679f, 6, "0.0123457"},    {1.0f / 3.0f, 6, "0.3333333"},
+      {1.0f / 12.0f, 6, "0.0833333"},    {0.87499994f, 6, "0.8749999"},
+      {-0.0050161476f, 6, "-0.0050161"}, {-3e-9f, 6, "0.000000"},
+      {-2.1e-8f, 6, "0.000000"},         {4.9e-10f, 6, "0.000000"},
+      {11.5649995804f, 0, "11.565"},     {60.000004f, 0, "60"},
+      {1234567.8f, 2, "1234568.00"},     {-49.049999f, 1, "-49.05"},
       {0.25f, 6, "0.250000"},            {-0.5f, 4, "-0.5000"},
   };
   for (const Case &c : cases) EXPECT_EQ(KeptDecimals(c.v, c.minDecimals), c.text) << c.v;
@@ -190,4 +196,33 @@ TEST(KeptDigits, NoiseAndNegativeZeroAreNotWritten) {
   EXPECT_EQ(NoNegativeZero(-4.9e-7, 7), -4.9e-7);
   EXPECT_EQ(NoNegativeZero(-2.5, 0), -2.5);
   EXPECT_TRUE(std::isnan(NoNegativeZero(-std::nan(""), 6)));
+}
+
+// Numbers printed in fixed columns take the digits the stored value holds:
+// the digits of a float's binary form (11.5649995804, 0.874999969) and the
+// noise about 0 (-2.1e-8) are not written, in columns of many decimals as in
+// those of few, and no column shows a negative zero.
+TEST(KeptDigits, FixedColumnsTakeTheStoredDigits) {
+  struct Case {
+    double v;
+    int decimals;
+    const char *text;
+  } cases[] = {
+      {11.5649995804, 10, "11.5650000000"}, {0.874999969, 9, "0.875000000"},
+      {-2.1e-8, 9, "0.000000000"},          {1.0f / 12.0f, 9, "0.083333300"},
+      {60.000004, 6, "60.000000"},          {49.049999, 6, "49.050000"},
+      {-0.0004, 3, "0.000"},                {0.12345649f, 6, "0.123456"},
+      {2.5e7, 2, "25000000.00"},            {-4.7e-18, 6, "0.000000"},
+  };
+  for (const Case &c : cases) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", c.decimals, StoredValue(c.v, c.decimals));
+    EXPECT_STREQ(buf, c.text) << c.v << " " << c.decimals;
+  }
+  EXPECT_EQ(StoredDecimals(0.5), 7);
+  EXPECT_EQ(StoredDecimals(-3.0), 6);
+  EXPECT_EQ(StoredDecimals(99.9), 5);
+  EXPECT_EQ(StoredDecimals(1e8), 0);
+  EXPECT_TRUE(std::isnan(StoredValue(std::nan(""))));
+  EXPECT_FALSE(std::signbit(StoredValue(-1e-9)));
 }
