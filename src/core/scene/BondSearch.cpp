@@ -468,8 +468,8 @@ void FinishSearch(SearchState<Grid> &st, unsigned long phaseIndex,
   MakePolyhedra(phaseIndex, st.sites, st.atoms, st.specs, polyhedra);
 }
 
-// The rules as a search found them: it may remove proposed rules, shorten
-// them and accept them.
+// The rules as they were before a search, which may remove proposed rules,
+// shorten them and accept them.
 struct RulesBefore {
   explicit RulesBefore(const ObjVector<BondSpec> &specs) : list(specs) {
     for (unsigned long k = 0; k < specs.size(); k++) {
