@@ -166,11 +166,12 @@ TEST(SearchMemoryDeathTest, SearchThatDoesNotFitIsRefused) {
 
 // In boundary mode 2, or with rules from Na to Cl and back in mode 1, the
 // framework grows through every cell of the search grid (27 or 125 cells
-// here, hundreds of megabytes with its bonds). With room for the first
-// layer but not for all of it, the search is begun, stops when what it has
-// made no longer fits, and leaves the phase as a refused search does: the
-// atoms of the range without bonds or marks, and the rules as they were
-// (a proposed rule that made bonds stays proposed).
+// here, hundreds of megabytes with its bonds). With 60 MB of room, enough
+// for the first layer (some 20 MB) but not for all of it, the search is
+// begun, stops when what it has made no longer fits, and leaves the phase
+// as a refused search does: the atoms of the range without bonds or marks,
+// and the rules as they were (a proposed rule that made bonds stays
+// proposed).
 TEST(SearchMemoryDeathTest, SpreadingSearchStopsWhenMemoryRunsOut) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const struct {
@@ -187,7 +188,7 @@ TEST(SearchMemoryDeathTest, SpreadingSearchStopsWhenMemoryRunsOut) {
         {
           auto phase = RockSalt(kCells, c.rules);
           OutputCapture capture;
-          LimitGrowth(120.0);
+          LimitGrowth(60.0);
           Build(*phase);
           const std::string &err = OutputCapture::err();
           bool clean = phase->bondSpecs_.size() == c.rules.size();
