@@ -37,12 +37,12 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
                   int *range, float w);
 
-// The memory a search that can spread may take (bytes 0: no bound). What
-// it makes beyond the atoms of the drawing range, counted as `perAtom` for
-// each outside atom made and `perBond` for each bond, must stay within
-// `bytes`; a search that needs more stops, leaves the phase as a build
-// without a search does and says so, with `fixed` (the atoms of the range)
-// added to what it needed and `available` the memory free when it began.
+// The memory a search may take (bytes 0: no bound). What it makes beyond
+// the atoms of the drawing range, counted as `perAtom` for each outside
+// atom made and `perBond` for each bond, must stay within `bytes`; a search
+// that needs more stops, leaves the phase as a build without a search does
+// and says so, with `fixed` (the atoms of the range) added to what it
+// needed and `available` the memory free when it began.
 struct SearchMemory {
   double bytes = 0.0;
   double fixed = 0.0;

@@ -239,32 +239,6 @@ void DropSearch(const float *range, const CellGrid &cells, const CellAtoms &cell
 
 namespace {
 
-// Whether the search can spread beyond the atoms next to the drawing range:
-// in boundary mode 2 every bonded atom is shown and searched from; in mode
-// 1 an atom shown beyond the range is searched from in turn and bonds on to
-// further atoms outside when a rule names it first (a rule between atoms of
-// one name, a rule back to the first name, a rule from one name to any
-// atom or between any atoms). Otherwise the search ends one layer of
-// atoms beyond the range. Rules that name sites by label and by element
-// symbol are taken to meet.
-bool SearchCanSpread(const ObjVector<BondSpec> &specs) {
-  for (unsigned long k = 0; k < specs.size(); k++) {
-    const BondSpec &s = *specs[k];
-    if (s.boundaryMode_ >= 2) return true;
-    if (s.boundaryMode_ < 1) continue;
-    if (s.searchMode_ >= 1) return true;
-    for (unsigned long j = 0; j < specs.size(); j++) {
-      const BondSpec &t = *specs[j];
-      if (t.boundaryMode_ < 1) continue;
-      if (t.searchMode_ >= 1) return true;
-      const bool byLabel = (s.flags_ & BondSpec::BY_LABEL) != 0,
-                 tByLabel = (t.flags_ & BondSpec::BY_LABEL) != 0;
-      if (byLabel != tByLabel || std::strcmp(t.a1_, s.a2_) == 0) return true;
-    }
-  }
-  return false;
-}
-
 // The copies of the cell atoms (fractional positions) that the range holds,
 // boundary planes left aside: per cell atom and axis the whole-cell
 // translations t of [floor(lo), ceil(hi)) with lo <= f + t <= hi.
@@ -286,16 +260,18 @@ double CopiesOfCellAtomsInRange(const CellAtoms &cellAtoms, const float *range) 
 }  // namespace
 
 // What the search holds depends on how far it reaches. Where it ends one
-// layer of atoms beyond the drawing range, it holds the atoms of the range,
-// those within three rule lengths around it (the atoms shown beyond the
-// range, the atoms their scans meet, and those that the count of the
-// outside coordinations meets in turn), and the bonds among them. Where it
-// can spread, it may hold every atom of the search grid's cells (a
-// framework grown through all of them) and the bonds among them: when that
-// fits, the search is made as it is; when only the first fits, the search
-// is made with `memory` set, and stops when what it has made no longer
-// fits. A search of which not even the first fits is dropped, with the
-// reason, and the cell atoms' bins follow. Returns the bonds per atom
+// layer of atoms beyond the drawing range (rules in boundary mode 0, or in
+// mode 1 from one name to another), it holds the atoms of the range, those
+// within three rule lengths around it (the atoms shown beyond the range,
+// the atoms their scans meet, and those that the count of the outside
+// coordinations meets in turn), and the bonds among them. Where it spreads
+// (boundary mode 2, rules that bond a shown outside atom on), it holds more,
+// up to every atom of the search grid's cells (a framework grown through
+// all of them), or as little when its molecules end near the range. So the
+// first is what must fit before the search begins: a search of which not
+// even that fits is dropped, with the reason, and the cell atoms' bins
+// follow. Otherwise `memory` is set, and the search stops, with the same
+// reason, when what it has made no longer fits. Returns the bonds per atom
 // expected at the cell's density (0 without a search).
 double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &specs,
                            const SearchReach &reach, const CellGrid &cells, const float *range,
@@ -330,7 +306,6 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
   }
   double nearAtoms = inRange + cellAtomCount * std::fmax(0.0, widened - own);
   if (!(nearAtoms <= maxAtoms)) nearAtoms = maxAtoms;
-  const bool spreads = SearchCanSpread(specs);
 
   // The atoms the search can meet: those of every cell of the search grid.
   // Atoms bonded to shown ones are shown in turn and searched from (a rule
@@ -356,13 +331,13 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
   const double need = nearAtoms * perAtom;
   const double available = AvailableMemory();
   if (need <= available) {
-    if (spreads && !(maxAtoms * perAtom <= available)) {
-      memory.available = available;
-      memory.fixed = inRange * kBytesPerAtom;
-      memory.bytes = std::fmax(1.0, available - memory.fixed);
-      memory.perAtom = kBytesPerAtom;
-      memory.perBond = kBytesPerBond;
-    }
+    // The search counts what it makes as it grows: one that spreads, or
+    // one whose estimate falls short, stops before memory runs out.
+    memory.available = available;
+    memory.fixed = inRange * kBytesPerAtom;
+    memory.bytes = std::fmax(1.0, available - memory.fixed);
+    memory.perAtom = kBytesPerAtom;
+    memory.perBond = kBytesPerBond;
     return bondsPerAtom;
   }
   DropSearch(range, cells, cellAtoms, cellBins, search);
