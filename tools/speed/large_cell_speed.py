@@ -25,6 +25,13 @@ machine slows both alike. Then:
   - the batch start-up on data/examples/NaCl.cif: processor time against
     elapsed time.
 
+With --scaling, the batch road alone runs on larger and larger cells
+(default 1,000,000 and 2,985,984 sites, n = 50 and 72) and prints per cell
+the atoms, bonds and polyhedra of its count line, any line that says the
+bonds were not searched, the median elapsed time per site against the
+first cell's (goal at 3,000,000 sites: at most 1.2) and the peak memory per
+drawn atom.
+
 With --threads, each cell size instead runs the batch road on one thread
 and on n threads on sets of 1, 2 and 6 cores (taskset), quiet and with every
 core of the set busy with other work, in alternating pairs
@@ -34,6 +41,8 @@ median elapsed times (goal: at most 1.05) with the processor times.
   taskset -c 2-7 /usr/bin/python3 tools/speed/large_cell_speed.py [BUILD_DIR] [--runs N]
   /usr/bin/python3 tools/speed/large_cell_speed.py [BUILD_DIR] --threads [--runs N]
       [--cells 23,50] [--cores "7 6-7 2-7"]
+  taskset -c 2-7 /usr/bin/python3 tools/speed/large_cell_speed.py [BUILD_DIR] --scaling
+      [--runs N] [--cells 50,72]
 
 BUILD_DIR (default build/) must hold bin/NORIX-gui and bench/SceneBuild_bench
 of a build without sanitizers (RelWithDebInfo or Release). Needs
@@ -106,8 +115,8 @@ print(len(st.sites), int(mixed.sum()))
 """
 
 
-def run(argv, env=None):
-    """Runs a process to its end; returns (stdout, elapsed s, processor s, peak MB)."""
+def run_full(argv, env=None):
+    """Runs a process to its end; returns (stdout, stderr, elapsed s, processor s, peak MB)."""
     t0 = time.perf_counter()
     proc = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     chunks = []
@@ -124,13 +133,61 @@ def run(argv, env=None):
         sys.stderr.write(err.decode(errors="replace"))
         raise SystemExit("%s failed (%d)" % (" ".join(argv), proc.returncode))
     cpu = usage.ru_utime + usage.ru_stime
-    return b"".join(chunks).decode(errors="replace"), elapsed, cpu, usage.ru_maxrss / 1024.0
+    return (b"".join(chunks).decode(errors="replace"), err.decode(errors="replace"), elapsed,
+            cpu, usage.ru_maxrss / 1024.0)
+
+
+def run(argv, env=None):
+    """Runs a process to its end; returns (stdout, elapsed s, processor s, peak MB)."""
+    out, _, elapsed, cpu, peak = run_full(argv, env)
+    return out, elapsed, cpu, peak
 
 
 def drawn_atoms(text):
     """Atoms drawn, from the count line of the build report."""
     m = re.findall(r"(\d+)\s+atoms", text)
     return int(m[-1]) if m else -1
+
+
+def counts(text):
+    """(atoms, bonds, polyhedra) of the count line of the build report."""
+    m = re.findall(r"(\d+) atoms, (\d+) bonds, (\d+) polyhedra", text)
+    return tuple(int(v) for v in m[-1]) if m else (-1, -1, -1)
+
+
+def site_scaling(gui, cells, runs, env):
+    """The batch road on cells of growing size: bonds, time per site, memory.
+
+    The cells take turns within each round, so that a load that changes
+    during the script slows every size alike."""
+    print("batch road by cell size, medians of %d runs" % runs)
+    print("%-9s %9s %9s %9s %9s %11s %7s %9s %8s  %s" % (
+        "sites", "atoms", "bonds", "polyhedra", "elapsed", "us per site", "ratio", "peak MB",
+        "kB/atom", "refusals"))
+    with tempfile.TemporaryDirectory() as tmp:
+        paths, sites = [], []
+        for n in cells:
+            paths.append(os.path.join(tmp, "cell%d.cif" % n))
+            sites.append(write_supercell(paths[-1], n))
+        walls = [[] for _ in cells]
+        mems = [[] for _ in cells]
+        found = [(-1, -1, -1)] * len(cells)
+        refusals = ["none"] * len(cells)
+        for _ in range(runs):
+            for i, path in enumerate(paths):
+                out, err, wall, cpu, mem = run_full([gui, "-nogui", "-i", path], env)
+                found[i] = counts(out)
+                walls[i].append(wall)
+                mems[i].append(mem)
+                refusals[i] = " ".join(line for line in (out + err).splitlines()
+                                       if "not searched" in line) or "none"
+        first = median(walls[0]) / sites[0]
+        for i in range(len(cells)):
+            per_site = median(walls[i]) / sites[i]
+            print("%-9d %9d %9d %9d %9.2f %11.3f %7.3f %9.0f %8.3f  %s" % (
+                sites[i], found[i][0], found[i][1], found[i][2], median(walls[i]),
+                per_site * 1e6, per_site / first, median(mems[i]),
+                median(mems[i]) * 1024.0 / max(found[i][0], 1), refusals[i]))
 
 
 def norix_env(prefdir):
@@ -191,17 +248,24 @@ def main():
     parser.add_argument("--million-runs", type=int, default=3)
     parser.add_argument("--threads", action="store_true",
                         help="one thread against n threads instead of the comparison")
-    parser.add_argument("--cells", default="23,50",
-                        help="supercell sizes n (8 n^3 sites) of --threads")
+    parser.add_argument("--scaling", action="store_true",
+                        help="the batch road on larger and larger cells instead of the comparison")
+    parser.add_argument("--cells", default=None,
+                        help="supercell sizes n (8 n^3 sites) of --threads (23,50) or "
+                             "--scaling (50,72)")
     parser.add_argument("--cores", default=" ".join(tr.core_sets()),
                         help="core sets of --threads (taskset lists) separated by spaces")
     args = parser.parse_args()
-    if args.threads:
+    if args.threads or args.scaling:
         gui = os.path.join(args.build, "bin", "NORIX-gui")
         if not os.path.exists(gui):
             raise SystemExit("no %s: build it first" % gui)
-        thread_ratios(gui, [int(c) for c in args.cells.split(",")], args.cores.split(),
-                      args.runs)
+        cells = [int(c) for c in (args.cells or ("23,50" if args.threads else "50,72")).split(",")]
+        if args.scaling:
+            with tempfile.TemporaryDirectory() as tmp:
+                site_scaling(gui, cells, args.runs, norix_env(os.path.join(tmp, "pref")))
+        else:
+            thread_ratios(gui, cells, args.cores.split(), args.runs)
         return
     gui = os.path.join(args.build, "bin", "NORIX-gui")
     bench = os.path.join(args.build, "bench", "SceneBuild_bench")

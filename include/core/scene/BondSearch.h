@@ -37,13 +37,27 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
                   int *range, float w);
 
+// The memory a search may take (bytes 0: no bound). What it makes beyond
+// the atoms of the drawing range, counted as `perAtom` for each outside
+// atom made and `perBond` for each bond, must stay within `bytes`; a search
+// that needs more stops, leaves the phase as a build without a search does
+// and says so, with `fixed` (the atoms of the range) added to what it
+// needed and `available` the memory free when it began.
+struct SearchMemory {
+  double bytes = 0.0;
+  double fixed = 0.0;
+  double available = 0.0;
+  double perAtom = 0.0;
+  double perBond = 0.0;
+};
+
 // The same search over a LatticeIndex, whose outside atoms become objects
 // (in `outside`) as the scans find them.
 void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                   ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                   ObjVector<Polyhedron> &polyhedra, LatticeIndex &index,
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
-                  int *range, float w);
+                  int *range, float w, const SearchMemory &memory = SearchMemory());
 
 // -1: no specification matched or a is not in the atom list; 0: matched
 // without a bond; otherwise the result of AddBond.

@@ -292,7 +292,8 @@ void SearchBondsOfPhase(unsigned long phaseIndex, ObjVector<XSite> &sites,
                         ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside,
                         ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                         ObjVector<Polyhedron> &polyhedra, LatticeIndex &index, MatrixDF &c2xyz,
-                        const CellGrid &cells, SearchGrid &search, int *trange) {
+                        const CellGrid &cells, SearchGrid &search, int *trange,
+                        const SearchMemory &memory) {
   int binBounds[6];
   for (int i = 0; i < 3; i++) {
     binBounds[2 * i] =
@@ -307,7 +308,7 @@ void SearchBondsOfPhase(unsigned long phaseIndex, ObjVector<XSite> &sites,
     for (int i = 0; i < 6; i++) oldRange[i] = newRange[i];
   };
   SearchBonds2(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, generate,
-               search.grid, binBounds, trange, cells.w);
+               search.grid, binBounds, trange, cells.w, memory);
 }
 
 }  // namespace
@@ -350,8 +351,9 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
   }
 
   const std::vector<Translation> trans = LatticeTranslations(c2xyz, trange, cellAtoms.size());
+  SearchMemory memory;
   const double bondsPerAtom =
-      FitSearchIntoMemory(phase, specs, reach, cells, range, cellAtoms, cellBins, search);
+      FitSearchIntoMemory(phase, specs, reach, cells, range, cellAtoms, cellBins, search, memory);
 
   // The lattice index keeps the cell atoms' fractional positions and bins
   // and makes the translated copies.
@@ -378,6 +380,6 @@ void BuildCrystal2(unsigned long phaseIndex, Crystal &phase, ObjVector<XSite> &s
                                         std::fmin(bondsPerAtom, 8.0)));
   if (!atoms.empty() && !specs.empty() && search.have)
     SearchBondsOfPhase(phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, index, c2xyz,
-                       cells, search, trange);
+                       cells, search, trange, memory);
   RestoreRange(range);
 }

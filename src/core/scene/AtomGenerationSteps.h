@@ -13,6 +13,7 @@
 #include "base/Vector.h"
 #include "core/model/BondRule.h"
 #include "core/model/XSite.h"
+#include "core/scene/BondSearch.h"
 #include "core/scene/LatticeIndex.h"
 
 class Crystal;
@@ -73,7 +74,7 @@ long ExtendedBin(double x, double y, double z, const int *n, const float *outer,
 double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &specs,
                            const SearchReach &reach, const CellGrid &cells, const float *range,
                            const CellAtoms &cellAtoms, std::vector<long> &cellBins,
-                           SearchGrid &search);
+                           SearchGrid &search, SearchMemory &memory);
 
 // The atoms of one cell (CellAtoms.cpp).
 void FloatOperators(ObjVector<MatrixD> &symops, std::vector<MatrixDF> &ops,

@@ -139,10 +139,11 @@ template <class Grid>
 struct SearchState {
   SearchState(Grid &grid_, ObjVector<XSite> &sites_, ObjVector<XAtom> &atoms_,
               ObjVector<XAtom> &outside_, ObjVector<BondSpec> &specs_, ObjVector<Bond> &bonds_,
-              int *gridSizes, int *binBounds_, int *range_, float w_)
+              int *gridSizes, int *binBounds_, int *range_, float w_,
+              const SearchMemory &memory_)
       : g(grid_), sites(sites_), atoms(atoms_), outside(outside_), specs(specs_),
         bonds(bonds_), grid(gridSizes), binBounds(binBounds_), range(range_), w(w_),
-        limit(atoms_.size()), names(sites_, specs_, radius) {
+        limit(atoms_.size()), memory(memory_), names(sites_, specs_, radius) {
     for (int i = 0; i < 6; i++) rangeCopy[i] = range[i];
   }
   XSite *siteOf(const XAtom &a) const {
@@ -159,6 +160,9 @@ struct SearchState {
   const float w;
   // The atoms of the drawing range: those in the list before the search.
   const unsigned long limit;
+  // The memory the search may take, and whether it ran out of it.
+  const SearchMemory &memory;
+  bool stopped = false;
   int rangeCopy[6];
   std::vector<float> radius;
   SiteNames names;
@@ -173,6 +177,24 @@ bool TooManyRules(const ObjVector<BondSpec> &specs) {
   IO::PrintError("The bonds were not searched: the phase has %lu bond rules, more than the "
                  "%d a search can use.\n",
                  specs.size(), static_cast<int>(Bond::kMaxRules));
+  return true;
+}
+
+// Whether what the search has made (the outside atoms and the bonds) has
+// outgrown the memory it may take; the search then stops, and the user is
+// told why it made no bonds.
+template <class Grid>
+bool OutOfMemory(SearchState<Grid> &st) {
+  const SearchMemory &m = st.memory;
+  if (st.stopped) return true;
+  if (!(m.bytes > 0.0)) return false;
+  const double made = static_cast<double>(st.outside.size()) * m.perAtom +
+                      static_cast<double>(st.bonds.size()) * m.perBond;
+  if (!(made > m.bytes)) return false;
+  st.stopped = true;
+  IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
+                 "memory and %.0f MB are available.\n", (m.fixed + made) / 1048576.0,
+                 m.available / 1048576.0);
   return true;
 }
 
@@ -318,6 +340,7 @@ void ScanShownAtoms(SearchState<Grid> &st) {
     next = GatherBlock(st, next, block);
     const int wanted = CollectBlockAhead(st, block, parts);
     VisitBlock(st, block, parts, wanted);
+    if (OutOfMemory(st)) return;
   }
 }
 
@@ -332,7 +355,9 @@ void CountOutsideCoordination(SearchState<Grid> &st, const std::vector<unsigned 
   ObjVector<Bond> &bonds = st.bonds;
   SiteNames &names = st.names;
   const unsigned long limit = st.limit;
+  unsigned long counted = 0;
   for (unsigned long p : order) {
+    if (++counted % kScanBlock == 0 && OutOfMemory(st)) return;
     XAtom *o = outside[p];
     XSite *s = st.siteOf(*o);
     if (!s) continue;
@@ -407,6 +432,7 @@ void ShowCoordinatedOutsideAtoms(SearchState<Grid> &st) {
   if (!beyond) return;
   const std::vector<unsigned long> order = st.g.OutsideOrder(st.outside.size());
   CountOutsideCoordination(st, order);
+  if (OutOfMemory(st)) return;
   ShowFullyCoordinated(st, order);
   BondDeferredPairs(st);
 }
@@ -442,13 +468,65 @@ void FinishSearch(SearchState<Grid> &st, unsigned long phaseIndex,
   MakePolyhedra(phaseIndex, st.sites, st.atoms, st.specs, polyhedra);
 }
 
+// The rules as they were before a search, which may remove proposed rules,
+// shorten them and accept them.
+struct RulesBefore {
+  explicit RulesBefore(const ObjVector<BondSpec> &specs) : list(specs) {
+    for (unsigned long k = 0; k < specs.size(); k++) {
+      flags.push_back(specs[k]->flags_);
+      lengths.push_back(specs[k]->maxLength_);
+    }
+  }
+  void Restore(ObjVector<BondSpec> &specs) const {
+    specs = list;
+    for (unsigned long k = 0; k < specs.size(); k++) {
+      specs[k]->flags_ = flags[k];
+      specs[k]->maxLength_ = lengths[k];
+    }
+  }
+  ObjVector<BondSpec> list;
+  std::vector<unsigned short> flags;
+  std::vector<float> lengths;
+};
+
+// A search that ran out of memory leaves the phase as a build without a
+// search does: the atoms of the drawing range without bonds or marks, the
+// rules as they were, no polyhedra; what it made goes back.
+template <class Grid>
+void AbandonSearch(SearchState<Grid> &st, const RulesBefore &rules) {
+  std::vector<std::array<unsigned long, 3>>().swap(st.deferred);
+  st.g.Release();
+  st.names.Release();
+  std::vector<float>().swap(st.radius);
+  while (st.atoms.size() > st.limit) st.atoms.remove(st.atoms.size() - 1);
+  st.atoms.v.shrink_to_fit();
+  for (unsigned long i = 0; i < st.atoms.size(); i++) {
+    XAtom *a = st.atoms[i];
+    a->bonded_.clear();
+    a->count_ = 0;
+    a->flags_ = static_cast<unsigned short>(
+        a->flags_ & ~(XAtom::HAS_BOND | XAtom::FIRST_END | XAtom::SECOND_END));
+  }
+  st.bonds.clear();
+  st.bonds.v.shrink_to_fit();
+  st.outside.clear();
+  for (unsigned long i = 0; i < st.sites.size(); i++) {
+    XSite *s = st.sites[i];
+    s->flags_ = static_cast<unsigned short>(s->flags_ & ~XSite::BOND_BITS);
+    s->maxCoordination_ = 0;
+  }
+  rules.Restore(st.specs);
+}
+
 template <class Grid>
 void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
                 ObjVector<XAtom> &atoms, ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs,
                 ObjVector<Bond> &bonds, ObjVector<Polyhedron> &polyhedra, int *grid,
-                int *binBounds, int *range, float w) {
+                int *binBounds, int *range, float w, const SearchMemory &memory) {
   if (TooManyRules(specs)) return;
-  SearchState<Grid> st(g, sites, atoms, outside, specs, bonds, grid, binBounds, range, w);
+  SearchState<Grid> st(g, sites, atoms, outside, specs, bonds, grid, binBounds, range, w,
+                       memory);
+  const RulesBefore rules(memory.bytes > 0.0 ? specs : ObjVector<BondSpec>());
   // Proposed rules are first checked against the structure.
   if (!specs.empty() && (specs[0]->flags_ & BondSpec::PROVISIONAL)) {
     CheckRules(sites, atoms, outside, specs, g, grid, binBounds, range, st.rangeCopy, w,
@@ -456,7 +534,11 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
     st.names.Refresh(sites, specs);
   }
   ScanShownAtoms(st);
-  ShowCoordinatedOutsideAtoms(st);
+  if (!st.stopped) ShowCoordinatedOutsideAtoms(st);
+  if (st.stopped) {
+    AbandonSearch(st, rules);
+    return;
+  }
   FinishSearch(st, phaseIndex, polyhedra);
 }
 
@@ -487,7 +569,7 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   int *binBounds, int *range, float w) {
   BinGrid g(atoms, outside, cellAtoms, bins, c2xyz, grid);
   SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
-             range, w);
+             range, w, SearchMemory());
 }
 
 void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
@@ -497,15 +579,15 @@ void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<X
                   int *range, float w) {
   IndexedGrid<AtomIndex> g(index, generate);
   SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
-             range, w);
+             range, w, SearchMemory());
 }
 
 void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,
                   ObjVector<XAtom> &outside, ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds,
                   ObjVector<Polyhedron> &polyhedra, LatticeIndex &index,
                   const std::function<void(int *, int *)> &generate, int *grid, int *binBounds,
-                  int *range, float w) {
+                  int *range, float w, const SearchMemory &memory) {
   IndexedGrid<LatticeIndex> g(index, generate);
   SearchWith(g, phaseIndex, sites, atoms, outside, specs, bonds, polyhedra, grid, binBounds,
-             range, w);
+             range, w, memory);
 }

@@ -1,10 +1,12 @@
 // The sizes of the grids of the atom generation: the grid over one cell,
 // the search grid around the drawing range that the bond rules ask for, and
 // whether a search over it fits into memory.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "AtomGenerationSteps.h"
 #include "base/Vec3.h"
@@ -53,19 +55,51 @@ long BinFloor(double v) {
   return static_cast<long>(std::floor(v));
 }
 
+// The bytes of a "Name:   N kB" line of /proc/self/status, -1 without it.
+double StatusBytes(const char *name) {
+  double kb = -1.0;
+  if (FILE *f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(name);
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, name, n) == 0 && line[n] == ':') {
+        if (std::sscanf(line + n + 1, "%lf", &kb) != 1) kb = -1.0;
+        break;
+      }
+    std::fclose(f);
+  }
+  return kb >= 0.0 ? kb * 1024.0 : -1.0;
+}
+
 // Bytes the process can still allocate: the kernel's estimate of available
-// memory, or the physical memory where that is not known.
+// memory, or the physical memory where that is not known, and no more than
+// its own limits on address space and data leave.
 double AvailableMemory() {
+  double available = -1.0;
   if (FILE *f = std::fopen("/proc/meminfo", "r")) {
     char line[256];
     double kb = -1.0;
     while (std::fgets(line, sizeof line, f))
       if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
     std::fclose(f);
-    if (kb > 0.0) return kb * 1024.0;
+    if (kb > 0.0) available = kb * 1024.0;
   }
-  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  return (pages > 0 && size > 0) ? static_cast<double>(pages) * size : 1e18;
+  if (available < 0.0) {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    available = (pages > 0 && size > 0) ? static_cast<double>(pages) * size : 1e18;
+  }
+  const struct {
+    int resource;
+    const char *used;
+  } limits[] = {{RLIMIT_AS, "VmSize"}, {RLIMIT_DATA, "VmData"}};
+  for (const auto &l : limits) {
+    struct rlimit r;
+    if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
+    const double used = StatusBytes(l.used);
+    if (used < 0.0) continue;
+    available = std::fmin(available, std::fmax(0.0, static_cast<double>(r.rlim_cur) - used));
+  }
+  return available;
 }
 
 }  // namespace
@@ -203,30 +237,76 @@ void DropSearch(const float *range, const CellGrid &cells, const CellAtoms &cell
 
 }  // namespace
 
-// The search holds every atom of the search grid's cells in the worst case
-// (a framework grown through all of them) and the bonds among them. When
-// that cannot fit into memory the search is dropped, with the reason, and
-// the cell atoms' bins follow. Returns the bonds per atom expected at the
-// cell's density (0 without a search).
+namespace {
+
+// The copies of the cell atoms (fractional positions) that the range holds,
+// boundary planes left aside: per cell atom and axis the whole-cell
+// translations t of [floor(lo), ceil(hi)) with lo <= f + t <= hi.
+double CopiesOfCellAtomsInRange(const CellAtoms &cellAtoms, const float *range) {
+  double copies = 0.0;
+  for (size_t c = 0; c < cellAtoms.size(); c++) {
+    double n = 1.0;
+    for (int a = 0; a < 3 && n > 0.0; a++) {
+      const double f = cellAtoms.p[3 * c + a], lo = range[2 * a], hi = range[2 * a + 1];
+      const double first = std::fmax(std::ceil(lo - f), std::floor(lo));
+      const double last = std::fmin(std::floor(hi - f), std::ceil(hi) - 1.0);
+      n *= std::fmax(0.0, last - first + 1.0);
+    }
+    copies += n;
+  }
+  return copies;
+}
+
+}  // namespace
+
+// What the search holds depends on how far it reaches. Where it ends one
+// layer of atoms beyond the drawing range (rules in boundary mode 0, or in
+// mode 1 from one name to another), it holds the atoms of the range, those
+// within three rule lengths around it (the atoms shown beyond the range,
+// the atoms their scans meet, and those that the count of the outside
+// coordinations meets in turn), and the bonds among them. Where it spreads
+// (boundary mode 2, rules that bond a shown outside atom on), it holds more,
+// up to every atom of the search grid's cells (a framework grown through
+// all of them), or as little when its molecules end near the range. So the
+// first is what must fit before the search begins: a search of which not
+// even that fits is dropped, with the reason, and the cell atoms' bins
+// follow. Otherwise `memory` is set, and the search stops, with the same
+// reason, when what it has made no longer fits. Returns the bonds per atom
+// expected at the cell's density (0 without a search).
 double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &specs,
                            const SearchReach &reach, const CellGrid &cells, const float *range,
                            const CellAtoms &cellAtoms, std::vector<long> &cellBins,
-                           SearchGrid &search) {
+                           SearchGrid &search, SearchMemory &memory) {
+  memory = SearchMemory();
   if (!search.have || specs.empty()) return 0.0;
   const float *outer = search.outer;
   double cellCount = 1.0;
   for (int i = 0; i < 3; i++)
     cellCount *= std::fmax(1.0, static_cast<double>(outer[2 * i + 1]) - outer[2 * i]);
-  const double maxAtoms = cellCount * static_cast<double>(cellAtoms.size());
+  const double cellAtomCount = static_cast<double>(cellAtoms.size());
+  const double maxAtoms = cellCount * cellAtomCount;
   const MatrixD &m = phase.c2xyz_;
   const double volume = std::fabs(m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
                                   m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
                                   m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0)));
   const double longest = static_cast<double>(reach.L) / 1.1;
-  double partners = static_cast<double>(cellAtoms.size()) / volume * 4.0 / 3.0 * kPi *
-                    longest * longest * longest;
+  double partners = cellAtomCount / volume * 4.0 / 3.0 * kPi * longest * longest * longest;
   if (!(partners >= 0.0)) partners = 1e30;  // a flat cell: no bound
   const double bondsPerAtom = 0.5 * partners;
+
+  // The atoms of the range and those within three rule lengths of it: the
+  // range widened by that much on every side, in fractional widths of the
+  // cell (d the spacing of the cell's lattice planes).
+  const double inRange = CopiesOfCellAtomsInRange(cellAtoms, range);
+  double widened = 1.0, own = 1.0;
+  for (int i = 0; i < 3; i++) {
+    const double width = std::fmax(0.0, static_cast<double>(range[2 * i + 1]) - range[2 * i]);
+    widened *= width + 6.0 * static_cast<double>(reach.L) / cells.d[i];
+    own *= width;
+  }
+  double nearAtoms = inRange + cellAtomCount * std::fmax(0.0, widened - own);
+  if (!(nearAtoms <= maxAtoms)) nearAtoms = maxAtoms;
+
   // The atoms the search can meet: those of every cell of the search grid.
   // Atoms bonded to shown ones are shown in turn and searched from (a rule
   // between atoms of one element in boundary mode 1 grows whole molecules),
@@ -235,7 +315,7 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
   // atoms within a bond length of each is too small for its atoms: every
   // atom then bonds to a crowd of copies of itself and its neighbours, and
   // such a search would take minutes and gigabytes.
-  double reached = static_cast<double>(cellAtoms.size());
+  double reached = cellAtomCount;
   for (int i = 0; i < 3; i++)
     reached *= std::fmax(1.0, static_cast<double>(search.grid[3 + i]) / cells.n[i]);
   if (partners > kMaxNeighbours && reached * bondsPerAtom > kMaxSearchBonds) {
@@ -247,9 +327,19 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
                    volume, cellAtoms.size(), partners, longest, reached * bondsPerAtom);
     return 0.0;
   }
-  const double need = maxAtoms * (kBytesPerAtom + bondsPerAtom * kBytesPerBond);
+  const double perAtom = kBytesPerAtom + bondsPerAtom * kBytesPerBond;
+  const double need = nearAtoms * perAtom;
   const double available = AvailableMemory();
-  if (need <= available) return bondsPerAtom;
+  if (need <= available) {
+    // The search counts what it makes as it grows: one that spreads, or
+    // one whose estimate falls short, stops before memory runs out.
+    memory.available = available;
+    memory.fixed = inRange * kBytesPerAtom;
+    memory.bytes = std::fmax(1.0, available - memory.fixed);
+    memory.perAtom = kBytesPerAtom;
+    memory.perBond = kBytesPerBond;
+    return bondsPerAtom;
+  }
   DropSearch(range, cells, cellAtoms, cellBins, search);
   IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
                  "memory and %.0f MB are available.\n", need / 1048576.0,
