@@ -77,13 +77,17 @@ foreach(suite IN LISTS suites)
     else()
       string(APPEND body "add_test([==[${test}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n")
     endif()
+    # OpenMP threads that wait passively: by default each of them spins for a
+    # while after every parallel region, and with several groups side by side
+    # on few processors that spinning took a third of the processor time of
+    # the GUI groups away from the groups that had work.
     # Entries run on an X server (through RUNNER) also carry the label "gui".
     if(RUNNER)
       set(labels "${NAME};gui")
     else()
       set(labels "${NAME}")
     endif()
-    string(APPEND body "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${cost} ENVIRONMENT [==[OPENBLAS_NUM_THREADS=1${extra_env}]==] LABELS [==[${labels}]==])\n")
+    string(APPEND body "set_tests_properties([==[${test}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==] COST ${cost} ENVIRONMENT [==[OPENBLAS_NUM_THREADS=1;OMP_WAIT_POLICY=PASSIVE${extra_env}]==] LABELS [==[${labels}]==])\n")
   endwhile()
 endforeach()
 
