@@ -64,11 +64,13 @@ VectorProgress StatusBarProgress(wxWindow *window,
                                  const std::function<void()> &afterPaint = std::function<void()>());
 
 // Writes `scene` as shown in `view` to `path` in the format of file-type
-// `typeIndex`. The picture is written to a temporary file beside `path`
-// that replaces it only when the capture produced a page, so a failed
-// export leaves any earlier file of that name as it was. A file that
-// cannot be written, and a picture too large for the largest buffer, are
-// reported through Error. During the capture the view's vector-output flag
+// `typeIndex`. The page is made in memory and written through AtomicWrite
+// only when the capture produced one: it replaces `path` whole or not at
+// all (a failed export, a full disk, leave any earlier file of that name
+// as it was), keeps that file's permissions and a link to it, and a file
+// that may not be written is refused. A file that cannot be written (with
+// the system's reason), and a picture too large for the largest buffer,
+// are reported through Error. During the capture the view's vector-output flag
 // is set and balls and bonds are divided for their size in the picture
 // (VectorShapes); both are restored after it and the view's lists compiled
 // again. Only what the view shows is written (VectorPicture).
