@@ -23,9 +23,18 @@ void LetFileChooserSettle(wxFileDialog &dialog, int ms = 3000);
 class SettlingModalHook : public wxTestingModalHook {
  public:
   using wxTestingModalHook::wxTestingModalHook;
+  // Whether a wxTEST_DIALOG is running (UnansweredDialogs.h).
+  static bool Active() { return Alive::count > 0; }
 
  protected:
   int Enter(wxDialog *dialog) override;
+
+ private:
+  struct Alive {
+    static int count;
+    Alive() { count++; }
+    ~Alive() { count--; }
+  } alive_;
 };
 
 #undef wxTEST_DIALOG_HOOK_CLASS
