@@ -38,11 +38,6 @@ int RaisedCount(int count, int factor, int scale);
 // closed in any way, the value in the field is taken.
 int AskScale(wxWindow *parent);
 
-// `name` as a save dialog with the file type of extension `ext` selected
-// proposes it: with "." and `ext` appended (an empty name stays empty).
-// The toolkit's dialog would add the extension of its first type instead.
-wxString NameWithType(const wxString &name, const wxString &ext);
-
 // The save dialog of the raster exports (3D view and 2D window alike):
 // "Export Raster Image" over `parent` with the file types, the type chosen
 // last preselected, and the default name of `scene` with that type's

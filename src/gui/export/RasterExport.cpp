@@ -90,17 +90,13 @@ wxString SeriesBase(const wxString &path, const wxString &ext) {
   return path;
 }
 
-wxString NameWithType(const wxString &name, const wxString &ext) {
-  return name.empty() || ext.empty() ? name : name + "." + ext;
-}
-
 bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeIndex) {
   wxString name, folder;
   ExportDefaultName(scene, name, folder);
   const int remembered = defParam.rasterType_ >= 0 && defParam.rasterType_ < kTypeCount
                              ? defParam.rasterType_
                              : 0;
-  wxFileDialog dlg(parent, "Export Raster Image", folder, NameWithType(name, Extension(remembered)),
+  wxFileDialog dlg(parent, "Export Raster Image", folder, ExportNameWithType(name, Extension(remembered)),
                    kWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
                    wxDefaultSize, "filedlg");
   dlg.SetFilterIndex(remembered);

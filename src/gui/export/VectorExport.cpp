@@ -471,11 +471,15 @@ void NorixFrame::OnExportVectorImage(wxCommandEvent &) {
   ExportDefaultName(view->GetCurrentScene(), name, folder);
   int type = 0;
   {
-    wxFileDialog dialog(this, "Export Vector Image", folder, name, kVectorImageWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    const int remembered = defParam.vectorType_;
-    if (remembered >= 0 && remembered < kVectorImageTypeCount) dialog.SetFilterIndex(remembered);
+    const int remembered =
+        defParam.vectorType_ >= 0 && defParam.vectorType_ < kVectorImageTypeCount
+            ? defParam.vectorType_
+            : 0;
+    wxFileDialog dialog(this, "Export Vector Image", folder,
+                        ExportNameWithType(name, kVectorImageTypes[remembered].extension),
+                        kVectorImageWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    dialog.SetFilterIndex(remembered);
     if (dialog.ShowModal() != wxID_OK) return;
     path = dialog.GetPath();
     type = dialog.GetFilterIndex();

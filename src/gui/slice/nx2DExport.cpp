@@ -189,11 +189,15 @@ void nx2DWindow::OnExportVector(wxCommandEvent &) {
   wxString path;
   int chosen = 0;
   {
-    wxFileDialog dialog(this, "Export Vector Image", folder, name, kVector2DWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    const int remembered = defParam.vectorType_;
-    dialog.SetFilterIndex(remembered >= 0 && remembered < kVector2DTypeCount ? remembered : 0);
+    const int remembered =
+        defParam.vectorType_ >= 0 && defParam.vectorType_ < kVector2DTypeCount
+            ? defParam.vectorType_
+            : 0;
+    wxFileDialog dialog(this, "Export Vector Image", folder,
+                        ExportNameWithType(name, kVectorImageTypes[remembered].extension),
+                        kVector2DWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                        wxDefaultSize, "filedlg");
+    dialog.SetFilterIndex(remembered);
     if (dialog.ShowModal() != wxID_OK) return;
     path = dialog.GetPath();
     chosen = dialog.GetFilterIndex();

@@ -26,6 +26,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/common/ExportNames.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/export/RasterExport.h"
 #include "gui/view/nxGLCanvas.h"
@@ -447,6 +448,24 @@ TEST_F(RasterExport, CommandsAskForThePathAndCancelCleanly) {
   }
   empty->Destroy();
   Pump(20);
+}
+
+// The proposed name has the extension of the type the dialog preselects
+// (the one chosen last), not that of the first type of the list.
+TEST_F(RasterExport, TheProposedNameFollowsThePreselectedType) {
+  for (int id : {(int)NorixFrame::ID_EXPORT_RASTER, (int)NorixFrame::ID_EXPORT_RASTER_SERIES})
+    for (int type : {4, 9, 0, 2}) {
+      defParam.rasterType_ = type;
+      std::string name;
+      int filter = -1;
+      wxCommandEvent event(wxEVT_MENU, id);
+      event.SetEventObject(frame);
+      wxTEST_DIALOG(frame->ProcessWindowEvent(event), ReadProposedName(&name, &filter));
+      EXPECT_EQ(name, std::string("NaCl.") + rasterexport::Extension(type)) << id;
+      EXPECT_EQ(filter, type);
+    }
+  EXPECT_EQ(ExportNameWithType("NaCl.v2", "png"), "NaCl.v2.png");
+  EXPECT_EQ(ExportNameWithType("", "png"), "");
 }
 
 TEST_F(RasterExport, SeriesWritesSixtyImagesAndTurnsTheViewOnce) {

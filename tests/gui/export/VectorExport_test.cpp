@@ -898,6 +898,22 @@ TEST_F(VectorExport, MenuCommandWritesTheChosenTypeAndRemembersIt) {
   EXPECT_EQ(defParam.vectorType_, 3);
 }
 
+// The proposed name has the extension of the type the dialog preselects
+// (the one chosen last), not that of the first type of the list.
+TEST_F(VectorExport, TheProposedNameFollowsThePreselectedType) {
+  ASSERT_NE(OpenRockSalt(false, false), nullptr);
+  for (int type : {1, 3, 0}) {
+    defParam.vectorType_ = type;
+    std::string name;
+    int filter = -1;
+    wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_VECTOR);
+    event.SetEventObject(frame);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(event), ReadProposedName(&name, &filter));
+    EXPECT_EQ(name, std::string("NaCl.") + kVectorImageTypes[type].extension);
+    EXPECT_EQ(filter, type);
+  }
+}
+
 // A name typed with an extension of the list is written in that type under
 // that name whichever filter was selected, and the message names the file.
 TEST_F(VectorExport, TheTypedExtensionDecidesTheTypeWritten) {
