@@ -85,6 +85,15 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
 // with its extension (TypedExportType).
 int TypedVectorType(wxString &path, int chosen, int count);
 
+// The save dialog of the vector exports (3D view and 2D window alike):
+// "Export Vector Image" over `parent` with `wildcard`, the first `count`
+// types of the list, the type chosen last preselected (the first when it
+// is not among them), and the default name of `scene` with that type's
+// extension in its default folder. False when it was not closed with OK;
+// otherwise the chosen path and file type. The dialog is gone on return.
+bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, int count,
+                   wxString &path, int &typeIndex);
+
 // What the export command does once a path and a type have been chosen:
 // the type whose extension the typed name ends in is written (else the
 // chosen one, with its extension added) and remembered in the settings; the

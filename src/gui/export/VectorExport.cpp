@@ -464,26 +464,32 @@ int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &
   return state;
 }
 
+bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, int count,
+                   wxString &path, int &typeIndex) {
+  if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  const int remembered =
+      defParam.vectorType_ >= 0 && defParam.vectorType_ < count ? defParam.vectorType_ : 0;
+  wxFileDialog dialog(parent, "Export Vector Image", folder,
+                      ExportNameWithType(name, kVectorImageTypes[remembered].extension), wildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  dialog.SetFilterIndex(remembered);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  typeIndex = dialog.GetFilterIndex();
+  return true;
+}
+
 void NorixFrame::OnExportVectorImage(wxCommandEvent &) {
   nxGLCanvas *view = GetCanvas();
   if (!view || !view->HasScene()) return;
-  wxString name, folder, path;
-  ExportDefaultName(view->GetCurrentScene(), name, folder);
+  wxString path;
   int type = 0;
-  {
-    const int remembered =
-        defParam.vectorType_ >= 0 && defParam.vectorType_ < kVectorImageTypeCount
-            ? defParam.vectorType_
-            : 0;
-    wxFileDialog dialog(this, "Export Vector Image", folder,
-                        ExportNameWithType(name, kVectorImageTypes[remembered].extension),
-                        kVectorImageWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
-    dialog.SetFilterIndex(remembered);
-    if (dialog.ShowModal() != wxID_OK) return;
-    path = dialog.GetPath();
-    type = dialog.GetFilterIndex();
-  }
+  if (!AskVectorPath(this, view->GetCurrentScene(), kVectorImageWildcard, kVectorImageTypeCount,
+                     path, type))
+    return;
   // The dialog is gone; what it covered is painted before the export holds
   // the event loop for seconds.
   Refresh(false);

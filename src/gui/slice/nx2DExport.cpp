@@ -184,24 +184,11 @@ int nx2DWindow::ExportVectorTo(const wxString &chosen, int typeIndex) {
 
 void nx2DWindow::OnExportVector(wxCommandEvent &) {
   if (!canvas_->GetProp()) return;
-  wxString name, folder;
-  ExportDefaultName(canvas_->GetScene(), name, folder);
   wxString path;
   int chosen = 0;
-  {
-    const int remembered =
-        defParam.vectorType_ >= 0 && defParam.vectorType_ < kVector2DTypeCount
-            ? defParam.vectorType_
-            : 0;
-    wxFileDialog dialog(this, "Export Vector Image", folder,
-                        ExportNameWithType(name, kVectorImageTypes[remembered].extension),
-                        kVector2DWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                        wxDefaultSize, "filedlg");
-    dialog.SetFilterIndex(remembered);
-    if (dialog.ShowModal() != wxID_OK) return;
-    path = dialog.GetPath();
-    chosen = dialog.GetFilterIndex();
-  }
+  if (!AskVectorPath(this, canvas_->GetScene(), kVector2DWildcard, kVector2DTypeCount, path,
+                     chosen))
+    return;
   // The dialog is gone; what it covered is painted before the export holds
   // the event loop.
   Refresh(false);
