@@ -279,6 +279,10 @@ int WriteBitmapFile(const char *path, const unsigned char *rgb, int width, int h
                     int mode) {
   if (!path || !rgb || width <= 0 || height <= 0 || mode < BITMAP_EPS || mode > BITMAP_TIFF)
     return 0;
+  if (!*path) {
+    errno = ENOENT;
+    return 0;
+  }
   if ((mode == BITMAP_SGI || mode == BITMAP_TGA) &&
       (width > kBitmapMaxSide || height > kBitmapMaxSide))
     return 0;

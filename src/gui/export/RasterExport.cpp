@@ -309,6 +309,10 @@ void EnsureImageHandlers() {
 // the file could not be written (left as the encoder left it when the
 // encoding failed).
 bool SaveWithToolkit(wxImage *image, const std::string &path, wxBitmapType type) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
+  }
   int err = 0;  // kept past the removal of the temporary file
   bool saved = false;
   {
