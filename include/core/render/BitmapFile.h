@@ -26,8 +26,12 @@ constexpr int kBitmapMaxSide = 65535;
 // there only once it is complete. Returns 1 when written, 0 when the file
 // could not be written (the folder is missing or read-only, the disk is
 // full) or the picture cannot be stored in that format (an empty picture,
-// a side above kBitmapMaxSide for SGI and TGA, an unknown mode); on 0
-// nothing is left under `path`, and nothing is printed.
+// a side above kBitmapMaxSide for SGI and TGA, an unknown mode). On 0 a
+// file of that name is left as it was, no other is left beside it,
+// nothing is printed, and errno tells why the file could not be written
+// (ENOSPC, EFBIG, EACCES, ...; as it was for a picture that cannot be
+// stored). A writer that fails after the temporary file was opened
+// (libtiff, a write that did not reach the disk) gives 0 as well.
 int WriteBitmapFile(const char *path, const unsigned char *rgb, int width, int height,
                     int mode);
 
@@ -35,7 +39,9 @@ int WriteBitmapFile(const char *path, const unsigned char *rgb, int width, int h
 // named like it without its last character: callers name the temporary BMP
 // after the wanted file with one character appended. Prints progress
 // through IO::Printf and failures through IO::PrintError. Returns 0 when
-// the JPEG 2000 file was written, 1 otherwise (then no such file is left).
+// the JPEG 2000 file was written whole, 1 otherwise: then nothing has
+// replaced a file of that name, and errno tells why when the output could
+// not be written.
 // The BMP file itself is neither changed nor removed.
 int ConvertBmpToJp2(const char *bmpPath);
 

@@ -17,6 +17,12 @@ class Scene;
 // folder part of the scene's file path, empty when the path is.
 void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder);
 
+// `name` as a save dialog with the file type of extension `ext` selected
+// proposes it: with "." and `ext` appended (an empty name stays empty).
+// The toolkit's dialog would add the extension of its first type instead,
+// whichever type it preselects.
+wxString ExportNameWithType(const wxString &name, const wxString &ext);
+
 // `path` with "." + `ext` appended unless the text after its last "." (the
 // whole path when it has none) already equals `ext`, letter case aside.
 wxString WithExportExtension(const wxString &path, const wxString &ext);

@@ -38,6 +38,30 @@ int RaisedCount(int count, int factor, int scale);
 // closed in any way, the value in the field is taken.
 int AskScale(wxWindow *parent);
 
+// The save dialog of the raster exports (3D view and 2D window alike):
+// "Export Raster Image" over `parent` with the file types, the type chosen
+// last preselected, and the default name of `scene` with that type's
+// extension in its default folder. False when it was not closed with OK;
+// otherwise the chosen path and file type.
+bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeIndex);
+
+// The picture buffer for a view of `viewWidth` x `viewHeight` pixels
+// enlarged `scale` times, to be written as file type `typeIndex`: its size
+// is checked against what this machine can hold and what the type can
+// store, then it is allocated (std::malloc). Null, reported through Error,
+// when it cannot be had; otherwise `width` and `height` are its size.
+unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeIndex, int &width,
+                          int &height);
+
+// Reports a picture that could not be written through Error: its file
+// `path` and the system's reason `err` (permission denied when 0).
+void ReportNotWritable(const wxString &path, int err);
+
+// Writes `picture` (from NewPicture; taken over and freed) as file type
+// `typeIndex` under `path` (SaveRasterImage); a failure is reported with
+// ReportNotWritable. True when the file was written.
+bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path);
+
 // Makes the view's context current and reads its viewport size. False
 // when the context cannot be made current.
 bool ViewportSize(nxGLCanvas *view, int &width, int &height);

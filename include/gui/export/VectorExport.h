@@ -64,11 +64,13 @@ VectorProgress StatusBarProgress(wxWindow *window,
                                  const std::function<void()> &afterPaint = std::function<void()>());
 
 // Writes `scene` as shown in `view` to `path` in the format of file-type
-// `typeIndex`. The picture is written to a temporary file beside `path`
-// that replaces it only when the capture produced a page, so a failed
-// export leaves any earlier file of that name as it was. A file that
-// cannot be written, and a picture too large for the largest buffer, are
-// reported through Error. During the capture the view's vector-output flag
+// `typeIndex`. The page is made in memory and written through AtomicWrite
+// only when the capture produced one: it replaces `path` whole or not at
+// all (a failed export, a full disk, leave any earlier file of that name
+// as it was), keeps that file's permissions and a link to it, and a file
+// that may not be written is refused. A file that cannot be written (with
+// the system's reason), and a picture too large for the largest buffer,
+// are reported through Error. During the capture the view's vector-output flag
 // is set and balls and bonds are divided for their size in the picture
 // (VectorShapes); both are restored after it and the view's lists compiled
 // again. Only what the view shows is written (VectorPicture).
@@ -82,6 +84,15 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
 // selected among the first `count` types of the list, and `path` completed
 // with its extension (TypedExportType).
 int TypedVectorType(wxString &path, int chosen, int count);
+
+// The save dialog of the vector exports (3D view and 2D window alike):
+// "Export Vector Image" over `parent` with `wildcard`, the first `count`
+// types of the list, the type chosen last preselected (the first when it
+// is not among them), and the default name of `scene` with that type's
+// extension in its default folder. False when it was not closed with OK;
+// otherwise the chosen path and file type. The dialog is gone on return.
+bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, int count,
+                   wxString &path, int &typeIndex);
 
 // What the export command does once a path and a type have been chosen:
 // the type whose extension the typed name ends in is written (else the

@@ -28,7 +28,9 @@ double TickStep(double range, int pFirst, int pLast, double bound);
 // the page, inner margins and visible ranges as on the screen). `yMaxAll`
 // is the largest intensity of the whole pattern (it sizes the label column).
 void DrawPowderGraph(DataSet &set, cairo_t *cr, CanvasRect &rect, double yMaxAll);
-// Writes an A4-landscape PDF of the graph with page margins 25/25/20/20.
-// False when the file could not be written.
+// Writes an A4-landscape PDF of the graph with page margins 25/25/20/20,
+// through the atomic write: it replaces `path` whole or not at all. False,
+// reported through Error with the system's reason, when the file could not
+// be written.
 bool ExportPowderGraph(const std::string &path, DataSet &set, const CanvasRect &screen,
                        double yMaxAll);

@@ -3,6 +3,7 @@
 #include <openjpeg.h>
 #include <tiffio.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -185,9 +186,26 @@ int ResolutionsFor(int width, int height) {
   return levels;
 }
 
-// Encodes the picture losslessly into a JP2 file at `path`.
+// OpenJPEG's stream over the temporary file of the JPEG 2000 output: a write
+// that does not take all its bytes is a failure (a full disk, the file-size
+// limit), which stops the encoder; what reached the file is checked once
+// more when it is committed.
+OPJ_SIZE_T WriteToFile(void *data, OPJ_SIZE_T bytes, void *file) {
+  return std::fwrite(data, 1, bytes, static_cast<FILE *>(file)) == bytes ? bytes
+                                                                         : (OPJ_SIZE_T)-1;
+}
+
+OPJ_OFF_T SkipInFile(OPJ_OFF_T bytes, void *file) {
+  return fseeko(static_cast<FILE *>(file), (off_t)bytes, SEEK_CUR) == 0 ? bytes : -1;
+}
+
+OPJ_BOOL SeekInFile(OPJ_OFF_T position, void *file) {
+  return fseeko(static_cast<FILE *>(file), (off_t)position, SEEK_SET) == 0 ? OPJ_TRUE : OPJ_FALSE;
+}
+
+// Encodes the picture losslessly as a JP2 file into `file`.
 // 0 written, 1 the image could not be allocated, 2 encoding failed.
-int EncodeJp2(const char *path, const std::vector<unsigned char> &rgb, int width, int height) {
+int EncodeJp2(FILE *file, const std::vector<unsigned char> &rgb, int width, int height) {
   opj_image_cmptparm_t parms[3];
   std::memset(parms, 0, sizeof parms);
   for (auto &p : parms) {
@@ -219,8 +237,14 @@ int EncodeJp2(const char *path, const std::vector<unsigned char> &rgb, int width
   opj_stream_t *stream = nullptr;
   bool ok = opj_setup_encoder(codec, &params, image);
   if (ok) {
-    stream = opj_stream_create_default_file_stream(path, OPJ_FALSE);
+    stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE);
     ok = stream != nullptr;
+  }
+  if (ok) {
+    opj_stream_set_user_data(stream, file, nullptr);
+    opj_stream_set_write_function(stream, WriteToFile);
+    opj_stream_set_skip_function(stream, SkipInFile);
+    opj_stream_set_seek_function(stream, SeekInFile);
   }
   ok = ok && opj_start_compress(codec, image, stream);
   ok = ok && opj_encode(codec, stream);
@@ -231,18 +255,45 @@ int EncodeJp2(const char *path, const std::vector<unsigned char> &rgb, int width
   return ok ? 0 : 2;
 }
 
+// Keeps the system's reason for a failed write in errno for the caller,
+// whatever the clean-up after it (closing and removing the temporary file)
+// does to errno. Declared before the AtomicWrite it outlives.
+class FailureReason {
+ public:
+  ~FailureReason() {
+    if (err_) errno = err_;
+  }
+  // The reason: `err` when it is one, else errno as the failed call left
+  // it, else an input/output error.
+  void Set(int err) {
+    if (!err_) err_ = err ? err : errno ? errno : EIO;
+  }
+
+ private:
+  int err_ = 0;
+};
+
 }  // namespace
 
 int WriteBitmapFile(const char *path, const unsigned char *rgb, int width, int height,
                     int mode) {
   if (!path || !rgb || width <= 0 || height <= 0 || mode < BITMAP_EPS || mode > BITMAP_TIFF)
     return 0;
+  if (!*path) {
+    errno = ENOENT;
+    return 0;
+  }
   if ((mode == BITMAP_SGI || mode == BITMAP_TGA) &&
       (width > kBitmapMaxSide || height > kBitmapMaxSide))
     return 0;
+  FailureReason reason;
+  errno = 0;
   AtomicWrite out(path);
   FILE *f = out.file();
-  if (!f) return 0;
+  if (!f) {
+    reason.Set(out.error());
+    return 0;
+  }
   switch (mode) {
     case BITMAP_EPS: WriteEps(f, rgb, width, height); break;
     case BITMAP_PPM: WritePpm(f, rgb, width, height); break;
@@ -250,10 +301,18 @@ int WriteBitmapFile(const char *path, const unsigned char *rgb, int width, int h
     case BITMAP_SGI: WriteSgi(f, rgb, width, height); break;
     case BITMAP_TGA: WriteTga(f, rgb, width, height); break;
     case BITMAP_TIFF:
-      if (!WriteTiff(out.temp_path().c_str(), rgb, width, height)) return 0;
+      // libtiff writes the temporary file under its own name; a TIFF it
+      // could not finish is never put in place.
+      errno = 0;
+      if (!WriteTiff(out.temp_path().c_str(), rgb, width, height)) {
+        reason.Set(0);
+        return 0;
+      }
       break;
   }
-  return out.Commit() ? 1 : 0;
+  if (out.Commit()) return 1;
+  reason.Set(out.error());
+  return 0;
 }
 
 bool DecodeBmp(const unsigned char *data, size_t size, std::vector<unsigned char> &rgb,
@@ -311,21 +370,28 @@ int ConvertBmpToJp2(const char *bmpPath) {
     return 1;
   }
   std::vector<unsigned char>().swap(file);
+  FailureReason reason;
+  errno = 0;
   AtomicWrite out(jp2Path);
   if (!out.file()) {
+    reason.Set(out.error());
     IO::PrintError("error: cannot open output image file\n");
     return 1;
   }
-  const int encoded = EncodeJp2(out.temp_path().c_str(), rgb, width, height);
+  errno = 0;
+  const int encoded = EncodeJp2(out.file(), rgb, width, height);
   if (encoded == 1) {
+    reason.Set(ENOMEM);
     IO::PrintError("error: insufficient memory\n");
     return 1;
   }
   if (encoded != 0) {
+    reason.Set(0);
     IO::PrintError("error: cannot encode image\n");
     return 1;
   }
   if (!out.Commit()) {
+    reason.Set(out.error());
     IO::PrintError("error: cannot close output image file\n");
     return 1;
   }

@@ -79,12 +79,16 @@ AtomicWrite::~AtomicWrite() {
 bool AtomicWrite::Commit() {
   if (!file_) return false;
   // A write that failed left its text in the stream's buffer: flushing
-  // again fails the same way and tells why.
+  // again fails the same way and tells why. A large write bypasses the
+  // buffer and leaves only the stream's error flag; its reason is still in
+  // errno as the failed write left it (an input/output error when errno
+  // holds none).
+  const int lastError = errno;
   bool ok = std::fflush(file_) == 0;
   if (!ok) Fail(errno);
   if (ok && std::ferror(file_)) {
     ok = false;
-    Fail(EIO);
+    Fail(lastError ? lastError : EIO);
   }
   if (std::fclose(file_) != 0) {
     Fail(errno);

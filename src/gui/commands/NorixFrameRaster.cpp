@@ -2,9 +2,7 @@
 // series of 60 while the model turns once about the vertical axis.
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include <wx/filedlg.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
@@ -18,30 +16,6 @@
 
 namespace {
 
-// A picture that could not be written: its file and the system's reason,
-// which the failed write left in errno (permission denied when it left none).
-void ReportNotWritable(const wxString &path, int err) {
-  Error("Unable to open file %s for writing\n%s.", (const char *)path.utf8_str(),
-        std::strerror(err ? err : EACCES));
-}
-
-// The save dialog of the raster exports, with the file type chosen last
-// preselected. False when it was not closed with OK; otherwise the chosen
-// path and file type.
-bool AskRasterPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeIndex) {
-  wxString name, folder;
-  ExportDefaultName(scene, name, folder);
-  wxFileDialog dlg(parent, "Export Raster Image", folder, name, rasterexport::kWildcard,
-                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                   "filedlg");
-  const int remembered = defParam.rasterType_;
-  dlg.SetFilterIndex(remembered >= 0 && remembered < rasterexport::kTypeCount ? remembered : 0);
-  if (dlg.ShowModal() != wxID_OK) return false;
-  path = dlg.GetPath();
-  typeIndex = dlg.GetFilterIndex();
-  return true;
-}
-
 // The file type to write: the one whose extension the typed name ends in,
 // else the chosen one; `path` is completed with its extension. The type is
 // remembered for the next export. False (nothing to do) when there is no
@@ -54,38 +28,15 @@ bool TakeChoice(nxGLCanvas &view, wxString &path, int &typeIndex) {
   return true;
 }
 
-// The size of the enlarged picture, checked against what can be held in
-// memory and what the chosen file type can store. False (reported) when
-// the picture cannot be made.
-bool PictureSize(nxGLCanvas *view, int scale, int type, int &width, int &height) {
+// The buffer of the enlarged picture of the view (rasterexport::NewPicture);
+// null (reported) when it cannot be had.
+unsigned char *NewViewPicture(nxGLCanvas *view, int scale, int type, int &width, int &height) {
   int vw = 0, vh = 0;
   if (!rasterexport::ViewportSize(view, vw, vh)) {
     Error("The 3D view cannot be drawn for the image.\n");
-    return false;
+    return nullptr;
   }
-  if (rasterexport::PictureBytes(vw, vh, scale) == 0) {
-    Error("Failed to allocate memory for image\n"
-          "(the view's %d x %d pixels at scale %d make %lld x %lld pixels, too many for this "
-          "machine).",
-          vw, vh, scale, (long long)vw * scale, (long long)vh * scale);
-    return false;
-  }
-  width = vw * scale;
-  height = vh * scale;
-  const int side = rasterexport::MaxSide(type);
-  if (width > side || height > side) {
-    Error("A %s file holds at most %d pixels in each direction; the image would be %d x %d.",
-          rasterexport::Extension(type), side, width, height);
-    return false;
-  }
-  return true;
-}
-
-unsigned char *AllocatePicture(int width, int height) {
-  unsigned char *picture =
-      static_cast<unsigned char *>(std::malloc((size_t)width * (size_t)height * 3));
-  if (!picture) Error("Failed to allocate memory for image\n");
-  return picture;
+  return rasterexport::NewPicture(vw, vh, scale, type, width, height);
 }
 
 }  // namespace
@@ -98,19 +49,13 @@ bool ExportChosenRasterImage(wxWindow *parent, nxGLCanvas &view, const wxString 
   const int scale = rasterexport::AskScale(parent);
 
   int width = 0, height = 0;
-  if (!PictureSize(&view, scale, typeIndex, width, height)) return false;
-  unsigned char *picture = AllocatePicture(width, height);
+  unsigned char *picture = NewViewPicture(&view, scale, typeIndex, width, height);
   if (!picture) return false;
   if (!Render3DOffscreen(&view, scene, picture, scale)) {
     std::free(picture);
     return false;
   }
-  wxImage image(width, height, picture, false);  // takes the buffer over
-  errno = 0;
-  if (!SaveRasterImage(width, height, picture, &image, typeIndex, path)) {
-    ReportNotWritable(path, errno);
-    return false;
-  }
+  if (!rasterexport::SavePicture(picture, width, height, typeIndex, path)) return false;
   wxMessageBox(SavedPictureMessage(path), "Export Graphics", wxOK | wxICON_INFORMATION, parent);
   return true;
 }
@@ -127,8 +72,7 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
   const int scale = rasterexport::AskScale(parent);
 
   int width = 0, height = 0;
-  if (!PictureSize(&view, scale, typeIndex, width, height)) return false;
-  unsigned char *picture = AllocatePicture(width, height);
+  unsigned char *picture = NewViewPicture(&view, scale, typeIndex, width, height);
   if (!picture) return false;
   bool ok = true;
   wxString first, last;
@@ -142,7 +86,7 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
       if (!Render3DOffscreen(&view, scene, picture, scale)) {
         ok = false;
       } else if (errno = 0, !SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
-        ReportNotWritable(name, errno);
+        rasterexport::ReportNotWritable(name, errno);
         ok = false;
       }
     }
@@ -160,7 +104,7 @@ void NorixFrame::OnExportRasterImage(wxCommandEvent &) {
   if (!view || !view->HasScene()) return;
   wxString path;
   int type = 0;
-  if (AskRasterPath(this, view->GetCurrentScene(), path, type))
+  if (rasterexport::AskPath(this, view->GetCurrentScene(), path, type))
     ExportChosenRasterImage(this, *view, path, type);
 }
 
@@ -169,6 +113,6 @@ void NorixFrame::OnExportImageSeries(wxCommandEvent &) {
   if (!view || !view->HasScene()) return;
   wxString path;
   int type = 0;
-  if (AskRasterPath(this, view->GetCurrentScene(), path, type))
+  if (rasterexport::AskPath(this, view->GetCurrentScene(), path, type))
     ExportChosenImageSeries(this, *view, path, type);
 }

@@ -22,6 +22,10 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
   }
 }
 
+wxString ExportNameWithType(const wxString &name, const wxString &ext) {
+  return name.empty() || ext.empty() ? name : name + "." + ext;
+}
+
 wxString WithExportExtension(const wxString &path, const wxString &ext) {
   const size_t dot = path.rfind('.');
   const wxString tail = dot == wxString::npos ? path : path.substr(dot + 1);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -30,6 +32,7 @@
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/stdwrap.h"
 #include "gui/view/FontAtlas.h"
 #include "gui/view/ReadPixels.h"
 #include "gui/view/nxGLCanvas.h"
@@ -85,6 +88,65 @@ wxString SeriesBase(const wxString &path, const wxString &ext) {
   if (path.AfterLast('.').CmpNoCase(ext) == 0 && path.Find('.') != wxNOT_FOUND)
     return path.Left(path.length() - ext.length() - 1);
   return path;
+}
+
+bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeIndex) {
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  const int remembered = defParam.rasterType_ >= 0 && defParam.rasterType_ < kTypeCount
+                             ? defParam.rasterType_
+                             : 0;
+  wxFileDialog dlg(parent, "Export Raster Image", folder, ExportNameWithType(name, Extension(remembered)),
+                   kWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+                   wxDefaultSize, "filedlg");
+  dlg.SetFilterIndex(remembered);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  path = dlg.GetPath();
+  typeIndex = dlg.GetFilterIndex();
+  return true;
+}
+
+unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeIndex, int &width,
+                          int &height) {
+  // The size is worked out in 64 bits and checked before anything is
+  // allocated: 100 times a large view is more than memory or the image
+  // formats hold.
+  if (scale < 1 || PictureBytes(viewWidth, viewHeight, scale) == 0) {
+    Error("Failed to allocate memory for image\n"
+          "(the view's %d x %d pixels at scale %d make %lld x %lld pixels, too many for this "
+          "machine).",
+          viewWidth, viewHeight, scale, (long long)viewWidth * scale,
+          (long long)viewHeight * scale);
+    return nullptr;
+  }
+  const int w = viewWidth * scale, h = viewHeight * scale;
+  const int side = MaxSide(typeIndex);
+  if (w > side || h > side) {
+    Error("A %s file holds at most %d pixels in each direction; the image would be %d x %d.",
+          Extension(typeIndex), side, w, h);
+    return nullptr;
+  }
+  unsigned char *picture = static_cast<unsigned char *>(std::malloc((size_t)w * (size_t)h * 3));
+  if (!picture) {
+    Error("Failed to allocate memory for image\n");
+    return nullptr;
+  }
+  width = w;
+  height = h;
+  return picture;
+}
+
+void ReportNotWritable(const wxString &path, int err) {
+  Error("Unable to open file %s for writing\n%s.", (const char *)path.utf8_str(),
+        std::strerror(err ? err : EACCES));
+}
+
+bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path) {
+  wxImage image(width, height, picture, false);  // takes the buffer over
+  errno = 0;
+  if (SaveRasterImage(width, height, picture, &image, typeIndex, path)) return true;
+  ReportNotWritable(path, errno);
+  return false;
 }
 
 int AskScale(wxWindow *parent) {
@@ -243,19 +305,40 @@ void EnsureImageHandlers() {
 // Encodes through the toolkit in memory and writes the bytes into a
 // temporary file that replaces `path` only once it is complete. The
 // toolkit's encoders do not look at whether their writes reached the file:
-// a full disk would pass for a saved picture.
+// a full disk would pass for a saved picture. On failure errno tells why
+// the file could not be written (left as the encoder left it when the
+// encoding failed).
 bool SaveWithToolkit(wxImage *image, const std::string &path, wxBitmapType type) {
-  AtomicWrite out(path);
-  if (!out.file() || !image || !image->IsOk()) return false;
-  wxMemoryOutputStream encoded;
-  {
-    wxLogNull quiet;  // failures are reported by the caller
-    if (!image->SaveFile(encoded, type)) return false;
+  if (path.empty()) {
+    errno = ENOENT;
+    return false;
   }
-  const wxStreamBuffer *bytes = encoded.GetOutputStreamBuffer();
-  const size_t size = encoded.GetSize();
-  if (size > 0 && std::fwrite(bytes->GetBufferStart(), 1, size, out.file()) != size) return false;
-  return out.Commit();
+  int err = 0;  // kept past the removal of the temporary file
+  bool saved = false;
+  {
+    AtomicWrite out(path);
+    wxMemoryOutputStream encoded;
+    bool encodedOk = false;
+    if (out.file() && image && image->IsOk()) {
+      wxLogNull quiet;  // failures are reported by the caller
+      encodedOk = image->SaveFile(encoded, type);
+    }
+    const size_t size = encoded.GetSize();
+    if (!out.file()) {
+      err = out.error();
+    } else if (encodedOk) {
+      errno = 0;
+      const wxStreamBuffer *bytes = encoded.GetOutputStreamBuffer();
+      if (size > 0 && std::fwrite(bytes->GetBufferStart(), 1, size, out.file()) != size)
+        err = errno ? errno : EIO;
+      else if (out.Commit())
+        saved = true;
+      else
+        err = out.error();
+    }
+  }
+  if (err) errno = err;
+  return saved;
 }
 
 }  // namespace
@@ -276,14 +359,19 @@ bool SaveRasterImage(int width, int height, unsigned char *rgb, wxImage *image, 
     case 4: return SaveWithToolkit(image, narrow(path), wxBITMAP_TYPE_PNG);
     default: break;
   }
-  // JPEG 2000: a BMP beside the wanted file, converted, then removed.
+  // JPEG 2000: a BMP beside the wanted file, converted, then removed. The
+  // BMP is written and checked like any other picture, so that a full disk
+  // is told as such rather than as a BMP that cannot be read back.
   path += "~";
   const std::string bmp = narrow(path);
   bool ok = false;
+  int err = 0;
   if (!bmp.empty() && image && image->IsOk()) {
-    wxLogNull quiet;
-    ok = image->SaveFile(path, wxBITMAP_TYPE_BMP) && ConvertBmpToJp2(bmp.c_str()) == 0;
+    errno = 0;
+    ok = SaveWithToolkit(image, bmp, wxBITMAP_TYPE_BMP) && ConvertBmpToJp2(bmp.c_str()) == 0;
+    if (!ok) err = errno;
   }
   if (!bmp.empty()) std::remove(bmp.c_str());
+  if (err) errno = err;
   return ok;
 }

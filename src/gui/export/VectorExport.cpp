@@ -4,14 +4,13 @@
 #include <gl2ps.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -23,6 +22,7 @@
 #include "core/render/DisplayLists.h"
 #include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
 #include "gui/common/ExportNames.h"
 #include "gui/common/PaintNow.h"
 #include "gui/export/VectorPicture.h"
@@ -67,64 +67,54 @@ const char kVectorImageWildcard[] =
 
 namespace {
 
-const char kNotWritable[] = "Unable to open file %s for writing\nPermission denied.";
+// The picture file could not be written: its name and the system's reason
+// (permission denied when none is known).
+void ReportNotWritable(const std::string &path, int err) {
+  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err ? err : EACCES));
+}
 
-// A file opened for writing under a unique name in the folder of the final
-// one, so that renaming it into place is one step; removed unless kept.
-class TemporaryOutput {
+// The page as gl2ps writes it, held in memory: gl2ps may need several
+// attempts at a page, and an SVG page is rewritten once complete. Only the
+// finished page goes to the file, through AtomicWrite, so that a target
+// keeps its permissions, a link to it stays a link, a file that may not
+// be written is refused, and a page that did not reach the disk whole
+// replaces nothing.
+class PageBuffer {
  public:
-  explicit TemporaryOutput(const std::string &target) : target_(target) {
-    std::string pattern = target + ".XXXXXX";
-    const int fd = mkstemp(&pattern[0]);
-    if (fd < 0) return;
-    // mkstemp makes the file private; the picture gets the permissions any
-    // new file of the user would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-      close(fd);
-      unlink(pattern.c_str());
-      return;
-    }
-    name_ = pattern;
-  }
-  ~TemporaryOutput() {
-    if (file_) fclose(file_);
-    if (!name_.empty()) unlink(name_.c_str());
-  }
+  PageBuffer() { Restart(); }
+  ~PageBuffer() { Close(); }
+  PageBuffer(const PageBuffer &) = delete;
+  PageBuffer &operator=(const PageBuffer &) = delete;
+
+  // Null when no memory was left for it.
   FILE *file() const { return file_; }
-  // Empties the file for another attempt at the page.
+  // Empties the page for another attempt; false when that cannot be done.
   bool Restart() {
-    fflush(file_);
-    return fseek(file_, 0, SEEK_SET) == 0 && ftruncate(fileno(file_), 0) == 0;
+    Close();
+    file_ = open_memstream(&data_, &size_);
+    return file_ != nullptr;
   }
-  // The whole file as written so far.
-  bool ReadBack(std::string &text) {
-    if (fflush(file_) != 0) return false;
-    FILE *in = std::fopen(name_.c_str(), "rb");
-    if (!in) return false;
-    char chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;) text.append(chunk, n);
-    const bool ok = !std::ferror(in);
-    std::fclose(in);
-    return ok;
-  }
-  // Closes the file and puts it in place of the target; false (and the
-  // temporary file gone) when writing or renaming failed.
-  bool Keep() {
-    const bool written = !ferror(file_);
-    const bool closed = fclose(file_) == 0;
-    file_ = nullptr;
-    if (!written || !closed || std::rename(name_.c_str(), target_.c_str()) != 0) return false;
-    name_.clear();
+  // The page as written, valid until the next attempt; false when a write
+  // to it failed.
+  bool Written(const char *&data, size_t &size) {
+    if (!file_ || std::fflush(file_) != 0 || std::ferror(file_)) return false;
+    data = data_;
+    size = size_;
     return true;
   }
 
  private:
-  std::string target_, name_;
+  void Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+
   FILE *file_ = nullptr;
+  char *data_ = nullptr;
+  size_t size_ = 0;
 };
 
 // The division of the shape lists for the picture (VectorShapes), for the
@@ -155,11 +145,8 @@ void FitShapesToPicture(const Scene &scene, const GLContext &view, XStyle &style
 // screen blends each line of a drawing on its own, so that an edge drawn
 // twice (as the two faces of a polyhedron that meet at it draw it) is
 // darker, and so is the joint of two lines: each segment is written as a
-// line of its own. The temporary file is rewritten in place; nothing
-// changes when it cannot be read back.
-void CompactSvg(TemporaryOutput &out) {
-  std::string text;
-  if (!out.ReadBack(text)) return;
+// line of its own. A page without the group stays as it is.
+void CompactSvg(std::string &text) {
   const std::string group = "\n<g>\n", crisp = " shape-rendering=\"crispEdges\"";
   const size_t at = text.find(group);
   if (at == std::string::npos) return;
@@ -214,8 +201,7 @@ void CompactSvg(TemporaryOutput &out) {
     if (stroke != std::string::npos && stroke < from) stroke = text.find(line, from);
     if (face != std::string::npos && face < from) face = text.find(crisp, from);
   }
-  if (!out.Restart()) return;
-  std::fwrite(compact.data(), 1, compact.size(), out.file());
+  text.swap(compact);
 }
 
 // Sets what the capture needs in the view and restores it when done.
@@ -299,11 +285,18 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
 
-  TemporaryOutput out(narrow);
-  if (narrow.empty() || !out.file()) {
-    Error(kNotWritable, narrow.c_str());
+  // The file is opened before anything is drawn, so that a target that
+  // cannot be written is told at once.
+  if (narrow.empty()) {
+    ReportNotWritable(narrow, ENOENT);
     return kVectorFileNotWritable;
   }
+  AtomicWrite out(narrow);
+  if (!out.file()) {
+    ReportNotWritable(narrow, out.error());
+    return kVectorFileNotWritable;
+  }
+  PageBuffer page;
 
   GLint state = GL2PS_UNINITIALIZED;
   bool tooLarge = false;
@@ -316,7 +309,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
         break;
       }
       size *= 4;
-      if (!out.Restart()) {
+      if (!page.Restart()) {
         state = GL2PS_ERROR;
         break;
       }
@@ -325,7 +318,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
           static_cast<int>(static_cast<long long>(size) * 4 / 1048576)));
       const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
                                          GL2PS_SIMPLE_SORT, type.options, GL_RGBA, 0, nullptr, 1,
-                                         1, 1, size, out.file(), narrow.c_str());
+                                         1, 1, size, page.file(), narrow.c_str());
       if (begun == GL2PS_SUCCESS) {
         gl2psEnable(GL2PS_BLEND);
         gl2psBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -368,7 +361,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
     // The page's own feedback buffer carries the texts only.
     for (int size = 4096 + 64 * static_cast<int>(std::min<size_t>(picture.texts.size(), 1 << 20));;
          size *= 4) {
-      if (!out.Restart()) {
+      if (!page.Restart()) {
         state = GL2PS_ERROR;
         break;
       }
@@ -377,7 +370,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
                               static_cast<unsigned long>(picture.primitives.size())));
       const GLint begun = gl2psBeginPage(narrow.c_str(), "NORIX", viewport, type.format,
                                          GL2PS_NO_SORT, type.options, GL_RGBA, 0, nullptr, 1, 1,
-                                         1, size, out.file(), narrow.c_str());
+                                         1, size, page.file(), narrow.c_str());
       if (begun != GL2PS_SUCCESS) {
         state = GL2PS_UNINITIALIZED;
         break;
@@ -402,9 +395,22 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
   }
   // A page without anything drawn on it is still a complete file.
   if (state == GL2PS_SUCCESS || state == GL2PS_NO_FEEDBACK) {
-    if (type.format == GL2PS_SVG) CompactSvg(out);
-    if (!out.Keep()) {
-      Error(kNotWritable, narrow.c_str());
+    const char *bytes = nullptr;
+    size_t count = 0;
+    if (!page.Written(bytes, count)) {
+      ReportNotWritable(narrow, ENOMEM);
+      return kVectorFileNotWritable;
+    }
+    std::string svg;
+    if (type.format == GL2PS_SVG) {
+      svg.assign(bytes, count);
+      CompactSvg(svg);
+      bytes = svg.data();
+      count = svg.size();
+    }
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, out.file()) != count || !out.Commit()) {
+      ReportNotWritable(narrow, out.error() ? out.error() : errno);
       return kVectorFileNotWritable;
     }
   }
@@ -458,22 +464,32 @@ int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &
   return state;
 }
 
+bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, int count,
+                   wxString &path, int &typeIndex) {
+  if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  const int remembered =
+      defParam.vectorType_ >= 0 && defParam.vectorType_ < count ? defParam.vectorType_ : 0;
+  wxFileDialog dialog(parent, "Export Vector Image", folder,
+                      ExportNameWithType(name, kVectorImageTypes[remembered].extension), wildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  dialog.SetFilterIndex(remembered);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  typeIndex = dialog.GetFilterIndex();
+  return true;
+}
+
 void NorixFrame::OnExportVectorImage(wxCommandEvent &) {
   nxGLCanvas *view = GetCanvas();
   if (!view || !view->HasScene()) return;
-  wxString name, folder, path;
-  ExportDefaultName(view->GetCurrentScene(), name, folder);
+  wxString path;
   int type = 0;
-  {
-    wxFileDialog dialog(this, "Export Vector Image", folder, name, kVectorImageWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    const int remembered = defParam.vectorType_;
-    if (remembered >= 0 && remembered < kVectorImageTypeCount) dialog.SetFilterIndex(remembered);
-    if (dialog.ShowModal() != wxID_OK) return;
-    path = dialog.GetPath();
-    type = dialog.GetFilterIndex();
-  }
+  if (!AskVectorPath(this, view->GetCurrentScene(), kVectorImageWildcard, kVectorImageTypeCount,
+                     path, type))
+    return;
   // The dialog is gone; what it covered is painted before the export holds
   // the event loop for seconds.
   Refresh(false);

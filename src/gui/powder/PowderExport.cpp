@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "base/Vec3.h"
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/diffraction/PhaseData.h"
 #include "core/diffraction/Reflection.h"
+#include "core/util/AtomicWrite.h"
+#include "gui/common/stdwrap.h"
 
 std::string FilterExtension(const std::string &wildcard, int k) {
   size_t at = wildcard.find('|');
@@ -194,9 +198,36 @@ void DrawPowderGraph(DataSet &set, cairo_t *cr, CanvasRect &r, double yMaxAll) {
   cairo_restore(cr);
 }
 
+namespace {
+
+// Where cairo writes the PDF: the temporary file of the atomic write, and
+// the reason of the first write that did not reach it.
+struct PdfOutput {
+  FILE *file;
+  int error;
+};
+
+cairo_status_t WritePdfBytes(void *closure, const unsigned char *data, unsigned int length) {
+  PdfOutput *out = static_cast<PdfOutput *>(closure);
+  errno = 0;
+  if (std::fwrite(data, 1, length, out->file) == length) return CAIRO_STATUS_SUCCESS;
+  if (!out->error) out->error = errno ? errno : EIO;
+  return CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
+
 bool ExportPowderGraph(const std::string &path, DataSet &set, const CanvasRect &screen,
                        double yMaxAll) {
-  cairo_surface_t *surface = cairo_pdf_surface_create(path.c_str(), 842, 595);
+  // The page replaces the file only once cairo has written all of it.
+  AtomicWrite file(path);
+  if (!file.file()) {
+    Error("Unable to open file %s for writing\n%s.", path.c_str(),
+          std::strerror(file.error() ? file.error() : EACCES));
+    return false;
+  }
+  PdfOutput out{file.file(), 0};
+  cairo_surface_t *surface = cairo_pdf_surface_create_for_stream(WritePdfBytes, &out, 842, 595);
   cairo_t *cr = cairo_create(surface);
   CanvasRect page = screen;
   page.x = 25;
@@ -207,7 +238,10 @@ bool ExportPowderGraph(const std::string &path, DataSet &set, const CanvasRect &
   const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   cairo_surface_finish(surface);
-  const bool written = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  const bool drawn = ok && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  return written;
+  if (drawn && file.Commit()) return true;
+  const int err = out.error ? out.error : file.error() ? file.error() : EIO;
+  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err));
+  return false;
 }

@@ -33,13 +33,6 @@ namespace {
 
 const char kNotWritable[] = "Unable to open file %s for writing\nPermission denied.";
 
-// A file that could not be written: its name and the system's reason, which
-// the failed write left in errno (permission denied when it left none).
-void ReportNotWritable(const wxString &path, int err) {
-  Error("Unable to open file %s for writing\n%s.", static_cast<const char *>(path.utf8_str()),
-        std::strerror(err ? err : EACCES));
-}
-
 // Numbers of the text table are written with a decimal point whatever the
 // program's numeric locale is.
 class CNumbers {
@@ -79,7 +72,7 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   errno = 0;
   FILE *f = ToNarrow(chosen, path) ? std::fopen(path.c_str(), "w") : nullptr;
   if (!f) {
-    ReportNotWritable(chosen, errno);
+    rasterexport::ReportNotWritable(chosen, errno);
     return false;
   }
   CNumbers numbers;
@@ -102,7 +95,7 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   // and tells why.
   errno = 0;
   if (std::fclose(f) != 0 || !ok) {
-    ReportNotWritable(chosen, errno);
+    rasterexport::ReportNotWritable(chosen, errno);
     return false;
   }
   return true;
@@ -132,55 +125,23 @@ bool nx2DWindow::ExportRasterTo(const wxString &chosen, int typeIndex, int scale
     Error("The 2D view cannot be drawn for the image.\n");
     return false;
   }
-  const int vw = canvas_->ViewWidth(), vh = canvas_->ViewHeight();
-  // The size is worked out in 64 bits and checked before anything is
-  // allocated: 100 times a large canvas is more than memory or the image
-  // formats hold.
-  if (scale < 1 || rasterexport::PictureBytes(vw, vh, scale) == 0) {
-    Error("Failed to allocate memory for image\n"
-          "(the view's %d x %d pixels at scale %d make %lld x %lld pixels, too many for this "
-          "machine).",
-          vw, vh, scale, static_cast<long long>(vw) * scale, static_cast<long long>(vh) * scale);
-    return false;
-  }
-  const int width = vw * scale, height = vh * scale;
-  const int side = rasterexport::MaxSide(typeIndex);
-  if (width > side || height > side) {
-    Error("A %s file holds at most %d pixels in each direction; the image would be %d x %d.",
-          rasterexport::Extension(typeIndex), side, width, height);
-    return false;
-  }
-  unsigned char *picture =
-      static_cast<unsigned char *>(std::malloc(static_cast<size_t>(width) * height * 3));
-  if (!picture) {
-    Error("Failed to allocate memory for image\n");
-    return false;
-  }
+  int width = 0, height = 0;
+  unsigned char *picture = rasterexport::NewPicture(canvas_->ViewWidth(), canvas_->ViewHeight(),
+                                                    scale, typeIndex, width, height);
+  if (!picture) return false;
   if (!canvas_->Render2DOffscreen(picture, scale)) {
     std::free(picture);
     return false;
   }
-  wxImage image(width, height, picture, false);  // takes the buffer over
-  errno = 0;
-  if (!SaveRasterImage(width, height, picture, &image, typeIndex, path)) {
-    ReportNotWritable(path, errno);
-    return false;
-  }
-  return true;
+  return rasterexport::SavePicture(picture, width, height, typeIndex, path);
 }
 
 void nx2DWindow::OnExportRaster(wxCommandEvent &) {
   if (!canvas_->GetProp()) return;
-  wxString name, folder;
-  ExportDefaultName(canvas_->GetScene(), name, folder);
-  wxFileDialog dialog(this, "Export Raster Image", folder, name, rasterexport::kWildcard,
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                      "filedlg");
-  const int remembered = defParam.rasterType_;
-  dialog.SetFilterIndex(remembered >= 0 && remembered < rasterexport::kTypeCount ? remembered : 0);
-  if (dialog.ShowModal() != wxID_OK) return;
-  wxString path = dialog.GetPath();
-  const int typeIndex = rasterexport::TypedType(path, dialog.GetFilterIndex());
+  wxString path;
+  int chosen = 0;
+  if (!rasterexport::AskPath(this, canvas_->GetScene(), path, chosen)) return;
+  const int typeIndex = rasterexport::TypedType(path, chosen);
   defParam.rasterType_ = typeIndex;
   const int scale = rasterexport::AskScale(this);
   if (ExportRasterTo(path, typeIndex, scale))
@@ -223,20 +184,11 @@ int nx2DWindow::ExportVectorTo(const wxString &chosen, int typeIndex) {
 
 void nx2DWindow::OnExportVector(wxCommandEvent &) {
   if (!canvas_->GetProp()) return;
-  wxString name, folder;
-  ExportDefaultName(canvas_->GetScene(), name, folder);
   wxString path;
   int chosen = 0;
-  {
-    wxFileDialog dialog(this, "Export Vector Image", folder, name, kVector2DWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    const int remembered = defParam.vectorType_;
-    dialog.SetFilterIndex(remembered >= 0 && remembered < kVector2DTypeCount ? remembered : 0);
-    if (dialog.ShowModal() != wxID_OK) return;
-    path = dialog.GetPath();
-    chosen = dialog.GetFilterIndex();
-  }
+  if (!AskVectorPath(this, canvas_->GetScene(), kVector2DWildcard, kVector2DTypeCount, path,
+                     chosen))
+    return;
   // The dialog is gone; what it covered is painted before the export holds
   // the event loop.
   Refresh(false);

@@ -4,6 +4,8 @@
 #include <openjpeg.h>
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "support/FileText.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
+#include "support/WriteLimits.h"
 
 namespace {
 
@@ -212,6 +215,94 @@ TEST(BitmapFile, UnwritablePathsAndUnstorablePicturesReturnZeroAndLeaveNoFile) {
   EXPECT_EQ(OutputCapture::out() + OutputCapture::err(), "");
 }
 
+// A top-down BMP of the picture: negative height, rows padded to 4 bytes.
+std::string TopDownBmp(const std::vector<unsigned char> &rgb, int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> bmp(54 + (size_t)stride * h, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp[at + i] = (unsigned char)(v >> (8 * i));
+  };
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(2, (uint32_t)bmp.size());
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, (uint32_t)w);
+  put32(22, (uint32_t)-h);
+  bmp[26] = 1;
+  bmp[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c)
+        bmp[54 + (size_t)y * stride + x * 3 + c] = rgb[(size_t)(y * w + x) * 3 + (2 - c)];
+  return std::string(bmp.begin(), bmp.end());
+}
+
+long FilesIn(const TempDir &dir) {
+  return std::distance(std::filesystem::directory_iterator(dir.path()),
+                       std::filesystem::directory_iterator());
+}
+
+// Writes that fail once the file is open, on a full disk and past the
+// file-size limit, fail every format alike, those that libtiff and
+// OpenJPEG write included: nothing replaces the file of that name, no
+// temporary file stays, and errno tells why.
+TEST(BitmapFile, FullDiskAndFileSizeLimitFailEveryFormat) {
+  TempDir dir;
+  OutputCapture capture;
+  const int w = 40, h = 30;  // more than the limit's 1024 bytes in every format
+  auto rgb = Picture(w, h);
+  const std::string full = dir / "full";
+  ASSERT_TRUE(MakeFullDisk(full));
+  for (int mode = BITMAP_EPS; mode <= BITMAP_TIFF; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    errno = 0;
+    EXPECT_EQ(WriteBitmapFile(full.c_str(), rgb.data(), w, h, mode), 0);
+    EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+    TempDir other;
+    const std::string kept = other.Write("picture", "earlier picture");
+    int result = -1, err = 0;
+    {
+      FileSizeLimit limit(1024);
+      ASSERT_TRUE(limit.ok());
+      errno = 0;
+      result = WriteBitmapFile(kept.c_str(), rgb.data(), w, h, mode);
+      err = errno;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(err, EFBIG) << std::strerror(err);
+    EXPECT_EQ(ReadText(kept), "earlier picture");
+    EXPECT_EQ(FilesIn(other), 1);
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
+  EXPECT_EQ(OutputCapture::out() + OutputCapture::err(), "");
+
+  // JPEG 2000: the BMP is read whole, the encoder's output does not reach
+  // the disk.
+  const std::string bmp = TopDownBmp(Picture(150, 70), 150, 70);
+  const std::string toFull = dir.Write("full~", bmp);
+  errno = 0;
+  EXPECT_EQ(ConvertBmpToJp2(toFull.c_str()), 1);
+  EXPECT_EQ(errno, ENOSPC) << std::strerror(errno);
+  TempDir other;
+  const std::string kept = other.Write("picture.jp2", "earlier picture");
+  const std::string limited = other.Write("picture.jp2~", bmp);
+  OutputCapture::err().clear();
+  int result = -1, err = 0;
+  {
+    FileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.ok());
+    errno = 0;
+    result = ConvertBmpToJp2(limited.c_str());
+    err = errno;
+  }
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(err, EFBIG) << std::strerror(err);
+  EXPECT_EQ(OutputCapture::err(), "error: cannot encode image\n");
+  EXPECT_EQ(ReadText(kept), "earlier picture");
+  EXPECT_EQ(FilesIn(other), 2);  // the picture and the BMP
+}
+
 std::vector<unsigned char> ReadJp2(const std::string &path, int &w, int &h) {
   std::vector<unsigned char> out;
   opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE);
@@ -261,26 +352,7 @@ TEST(BitmapFile, ConvertBmpToJp2OfLargerPicturesKeepsEveryPixel) {
     TempDir dir;
     OutputCapture capture;
     auto rgb = Picture(w, h);
-    // A top-down BMP written here: negative height, rows padded to 4 bytes.
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::vector<unsigned char> bmp(54 + (size_t)stride * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-      for (int i = 0; i < 4; ++i) bmp[at + i] = (unsigned char)(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, (uint32_t)bmp.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)w);
-    put32(22, (uint32_t)-h);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        for (int c = 0; c < 3; ++c)
-          bmp[54 + (size_t)y * stride + x * 3 + c] = rgb[(size_t)(y * w + x) * 3 + (2 - c)];
-    const std::string path = dir.Write("big.jp2~", std::string(bmp.begin(), bmp.end()));
+    const std::string path = dir.Write("big.jp2~", TopDownBmp(rgb, w, h));
     ASSERT_EQ(ConvertBmpToJp2(path.c_str()), 0) << OutputCapture::err();
     int rw = 0, rh = 0;
     EXPECT_EQ(ReadJp2(dir / "big.jp2", rw, rh), rgb) << w << "x" << h;

@@ -35,6 +35,7 @@
 #include "ChildProcess.h"
 #include "GuiTest.h"
 #include "MessageBoxRecord.h"
+#include "UnansweredDialogs.h"
 #include "core/document/Document.h"
 #include "gui/app/InstanceLink.h"
 #include "gui/app/InstanceService.h"
@@ -289,6 +290,7 @@ TEST_F(InstanceService, AnotherTopicIsRefused) {
 // paths would otherwise be opened inside its loop. A native message box
 // does not mark itself modal; the count of modal runs catches it.
 TEST_F(InstanceService, ModalDialogsAndMessageBoxesRefuseConnections) {
+  ShowMessageBoxes shown;  // the box is closed by the timer below
   for (int kind = 0; kind < 2; kind++) {
     std::atomic<bool> done{false};
     ProbeAnswer answer = ProbeAnswer::Nobody;

@@ -3,13 +3,12 @@
 // as PNG and in the program's own formats by the export the main window's
 // command runs, JPEG 2000 through its temporary BMP, and the image series.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
+#include "gui/common/ExportNames.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/export/RasterExport.h"
 #include "gui/view/nxGLCanvas.h"
@@ -34,6 +34,7 @@
 #include "gui/common/stdwrap.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
+#include "support/WriteLimits.h"
 
 namespace {
 
@@ -317,36 +318,53 @@ TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
 }
 
 // A path that cannot be written is reported with its full name and the
-// system's reason, in the program's own formats and the toolkit's alike:
-// a folder that does not exist, a full disk (a device like /dev/full, of
-// the test's own where the system allows it). No file is left.
+// system's reason, in every file type: a folder that does not exist, a
+// full disk (a device like /dev/full) and the file-size limit, where each
+// writer fails after its temporary file was opened. Nothing is announced
+// as saved, an earlier file of that name stays as it was, and no other
+// file is left. JPEG 2000 goes through a BMP named with "~" appended and
+// names that one; its converter adds a line of its own before.
 TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
   TempDir dir;
   const std::string full = dir / "full";
-  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-    std::filesystem::create_symlink("/dev/full", full);
-  for (int type : {5, 4}) {
-    const std::string ext = type == 5 ? ".ppm" : ".png";
-    const std::pair<std::string, std::string> cases[] = {
-        {dir / ("no/such/pic" + ext), "No such file or directory"},
-        {dir / ("full" + ext), "No space left on device"}};
+  ASSERT_TRUE(MakeFullDisk(full));
+  for (int type = 0; type < rasterexport::kTypeCount; ++type) {
+    const std::string ext = std::string(".") + rasterexport::Extension(type);
+    SCOPED_TRACE(ext);
     std::filesystem::create_symlink(full, dir / ("full" + ext));
+    const std::string earlier = dir.Write("earlier" + ext, "earlier picture");
+    const std::string named = type == rasterexport::kTypeJp2 ? "~" : "";
+    const struct {
+      std::string path, reason;
+      bool limited;
+    } cases[] = {{dir / ("no/such/pic" + ext), "No such file or directory", false},
+                 {dir / ("full" + ext), "No space left on device", false},
+                 {earlier, "File too large", true}};
     for (const auto &c : cases) {
       ErrorLog *log = new ErrorLog;
       wxLog *old = wxLog::SetActiveTarget(log);
       bool written = true;
-      wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, c.first, type),
-                    ExpectScale(1));
+      {
+        // Far below any picture of the view.
+        std::unique_ptr<FileSizeLimit> limit(c.limited ? new FileSizeLimit(1024) : nullptr);
+        wxTEST_DIALOG(written = ExportChosenRasterImage(frame, *canvas, c.path, type),
+                      ExpectScale(1));
+      }
       wxLog::SetActiveTarget(old);
-      EXPECT_FALSE(written);
-      ASSERT_EQ(log->errors.size(), 1u) << c.first;
-      EXPECT_EQ(log->errors[0],
-                "Unable to open file " + c.first + " for writing\n" + c.second + ".");
+      EXPECT_FALSE(written) << c.path;
+      ASSERT_FALSE(log->errors.empty()) << c.path;
+      if (named.empty()) {
+        EXPECT_EQ(log->errors.size(), 1u) << c.path;
+      }
+      EXPECT_EQ(log->errors.back(),
+                "Unable to open file " + c.path + named + " for writing\n" + c.reason + ".");
       delete log;
     }
-    EXPECT_TRUE(std::filesystem::is_character_file(full));
+    EXPECT_EQ(ReadText(earlier), "earlier picture");
     std::filesystem::remove(dir / ("full" + ext));
+    std::filesystem::remove(earlier);
   }
+  EXPECT_TRUE(std::filesystem::is_character_file(full));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             1);
@@ -430,6 +448,24 @@ TEST_F(RasterExport, CommandsAskForThePathAndCancelCleanly) {
   }
   empty->Destroy();
   Pump(20);
+}
+
+// The proposed name has the extension of the type the dialog preselects
+// (the one chosen last), not that of the first type of the list.
+TEST_F(RasterExport, TheProposedNameFollowsThePreselectedType) {
+  for (int id : {(int)NorixFrame::ID_EXPORT_RASTER, (int)NorixFrame::ID_EXPORT_RASTER_SERIES})
+    for (int type : {4, 9, 0, 2}) {
+      defParam.rasterType_ = type;
+      std::string name;
+      int filter = -1;
+      wxCommandEvent event(wxEVT_MENU, id);
+      event.SetEventObject(frame);
+      wxTEST_DIALOG(frame->ProcessWindowEvent(event), ReadProposedName(&name, &filter));
+      EXPECT_EQ(name, std::string("NaCl.") + rasterexport::Extension(type)) << id;
+      EXPECT_EQ(filter, type);
+    }
+  EXPECT_EQ(ExportNameWithType("NaCl.v2", "png"), "NaCl.v2.png");
+  EXPECT_EQ(ExportNameWithType("", "png"), "");
 }
 
 TEST_F(RasterExport, SeriesWritesSixtyImagesAndTurnsTheViewOnce) {

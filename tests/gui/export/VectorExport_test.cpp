@@ -2,6 +2,7 @@
 // PostScript and SVG through gl2ps, the growing feedback buffer, failures
 // that must leave no file behind, and the menu command with its dialogs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <GL/gl.h>
 #include <gl2ps.h>
@@ -47,6 +48,7 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
 #include "gui/common/stdwrap.h"
+#include "support/WriteLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -332,7 +334,93 @@ TEST_F(VectorExport, FailuresLeaveNoFileBehind) {
   EXPECT_EQ(ExportVectorImage(*canvas, *scene, wxString(missing.string()), 3),
             kVectorFileNotWritable);
   EXPECT_EQ(LastMessage(), "Unable to open file " + missing.string() +
-                               " for writing\nPermission denied.");
+                               " for writing\nNo such file or directory.");
+}
+
+// Becomes another user than root for as long as it lives when the test
+// runs as root, who may write any file: then a read-only file is one that
+// may not be written. Root again afterwards (the saved ids stay root's).
+class NotRoot {
+ public:
+  NotRoot() {
+    if (geteuid() != 0) return;
+    changed_ = setresgid(65534, 65534, 0) == 0 && setresuid(65534, 65534, 0) == 0;
+  }
+  ~NotRoot() {
+    if (changed_) {
+      setresuid(0, 0, 0);
+      setresgid(0, 0, 0);
+    }
+  }
+  bool ok() const { return changed_ || geteuid() != 0; }
+
+ private:
+  bool changed_ = false;
+};
+
+// Every vector type is written whole or not at all, through the same
+// atomic write as every other file: a full disk and the file-size limit
+// fail once the page has been drawn, with the system's reason and without
+// a word of success, and an earlier file of that name stays as it was. A
+// file written through a link to it stays linked and keeps its
+// permissions; one that may not be written is not replaced, although its
+// folder would allow it.
+TEST_F(VectorExport, EveryTypeIsWrittenWholeOrNotAtAll) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  const fs::path full = dir / "full";
+  ASSERT_TRUE(MakeFullDisk(full.string()));
+  auto exportTo = [&](const fs::path &path, int type) {
+    return ExportVectorImage(*canvas, *scene, wxString(path.string()), type);
+  };
+  auto notWritable = [](const fs::path &path, const std::string &reason) {
+    return "Unable to open file " + path.string() + " for writing\n" + reason + ".";
+  };
+  for (int type = 0; type < kVectorImageTypeCount; type++) {
+    const std::string ext = std::string(".") + kVectorImageTypes[type].extension;
+    SCOPED_TRACE(ext);
+    const fs::path toFull = dir / ("full" + ext);
+    fs::create_symlink(full, toFull);
+    EXPECT_EQ(exportTo(toFull, type), kVectorFileNotWritable);
+    EXPECT_EQ(LastMessage(), notWritable(toFull, "No space left on device"));
+
+    const fs::path earlier = dir / ("earlier" + ext);
+    { std::ofstream(earlier) << "earlier picture"; }
+    int state = 0;
+    {
+      FileSizeLimit limit(1024);  // far below any page of the view
+      ASSERT_TRUE(limit.ok());
+      state = exportTo(earlier, type);
+    }
+    EXPECT_EQ(state, kVectorFileNotWritable);
+    EXPECT_EQ(LastMessage(), notWritable(earlier, "File too large"));
+    EXPECT_EQ(ReadAll(earlier), "earlier picture");
+
+    const fs::path link = dir / ("link" + ext);
+    fs::create_symlink(earlier.filename(), link);
+    fs::permissions(earlier, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(exportTo(link, type), GL2PS_SUCCESS);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_GT(ReadAll(earlier).size(), 1024u);
+    EXPECT_EQ(fs::status(earlier).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (const fs::path &f : {toFull, earlier, link}) fs::remove(f);
+  }
+  // The folder may be written by anybody, the file by nobody.
+  const fs::path kept = dir / "kept.svg";
+  { std::ofstream(kept) << "earlier picture"; }
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir, fs::perms::all);
+  int state = 0;
+  {
+    NotRoot user;
+    ASSERT_TRUE(user.ok());
+    state = exportTo(kept, 3);
+  }
+  EXPECT_EQ(state, kVectorFileNotWritable);
+  EXPECT_EQ(LastMessage(), notWritable(kept, "Permission denied"));
+  EXPECT_EQ(ReadAll(kept), "earlier picture");
+  EXPECT_EQ(Others(dir, "kept.svg"), std::vector<std::string>{"full"});
 }
 
 // A garnet in the polyhedral model: the view fills the octahedra and
@@ -808,6 +896,22 @@ TEST_F(VectorExport, MenuCommandWritesTheChosenTypeAndRemembersIt) {
                 wxExpectModal<wxMessageDialog>(wxID_OK));
   EXPECT_TRUE(fs::exists(dir / "v.SVG"));
   EXPECT_EQ(defParam.vectorType_, 3);
+}
+
+// The proposed name has the extension of the type the dialog preselects
+// (the one chosen last), not that of the first type of the list.
+TEST_F(VectorExport, TheProposedNameFollowsThePreselectedType) {
+  ASSERT_NE(OpenRockSalt(false, false), nullptr);
+  for (int type : {1, 3, 0}) {
+    defParam.vectorType_ = type;
+    std::string name;
+    int filter = -1;
+    wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_VECTOR);
+    event.SetEventObject(frame);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(event), ReadProposedName(&name, &filter));
+    EXPECT_EQ(name, std::string("NaCl.") + kVectorImageTypes[type].extension);
+    EXPECT_EQ(filter, type);
+  }
 }
 
 // A name typed with an extension of the list is written in that type under

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <wx/aui/auibook.h>
 #include <wx/button.h>
@@ -22,6 +24,7 @@
 #include <wx/statusbr.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/scrolbar.h>
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
@@ -51,7 +54,10 @@
 #include "gui/view/nxNotebook.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
+#include "support/FileText.h"
 #include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "support/WriteLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -927,6 +933,56 @@ TEST_F(PowderWindow, AnEmptyChosenPathWritesNothing) {
   for (const auto &e : fs::directory_iterator(dir)) listing += e.path().filename().string() + " ";
   EXPECT_EQ(listing, "");
   fs::remove_all(dir);
+  Close(window);
+}
+
+// Keeps the errors reported meanwhile, away from the toolkit's error box.
+class KeptErrors : public wxLog {
+ public:
+  KeptErrors() : old_(wxLog::SetActiveTarget(this)) {}
+  ~KeptErrors() override { wxLog::SetActiveTarget(old_); }
+  std::vector<std::string> errors;
+
+ protected:
+  void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &) override {
+    if (level <= wxLOG_Error) errors.push_back(std::string(msg.utf8_str()));
+  }
+
+ private:
+  wxLog *old_;
+};
+
+// The graph is written whole or not at all: on a full disk and past the
+// file-size limit the export fails with the reason told, and an earlier
+// file of that name stays as it was.
+TEST_F(PowderWindow, TheGraphIsWrittenWholeOrNotAtAll) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  TempDir dir;
+  const std::string full = dir / "full.pdf", earlier = dir.Write("earlier.pdf", "earlier graph");
+  ASSERT_TRUE(MakeFullDisk(full));
+  {
+    KeptErrors log;
+    EXPECT_FALSE(window->ExportGraphTo(wxString(full)));
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0], "Unable to open file " + full + " for writing\nNo space left on device.");
+  }
+  {
+    KeptErrors log;
+    bool written = true;
+    {
+      FileSizeLimit limit(1024);
+      ASSERT_TRUE(limit.ok());
+      written = window->ExportGraphTo(wxString(earlier));
+    }
+    EXPECT_FALSE(written);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0], "Unable to open file " + earlier + " for writing\nFile too large.");
+  }
+  EXPECT_EQ(ReadText(earlier), "earlier graph");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
   Close(window);
 }
 

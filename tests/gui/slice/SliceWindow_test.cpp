@@ -908,6 +908,30 @@ TEST_F(SliceWindow, GridTextExportReadsBack) {
   Close(window);
 }
 
+// The raster and vector save dialogs propose the name with the extension
+// of the type they preselect (the one chosen last).
+TEST_F(SliceWindow, TheProposedNameFollowsThePreselectedType) {
+  SettingsGuard settings;
+  nx2DWindow *window = Open(ShowGridWithSlice());
+  ASSERT_NE(window, nullptr);
+  const struct {
+    int command, type;
+    const char *name;
+  } cases[] = {{nx2DWindow::ID_EXPORT_RASTER, 4, "NaCl.png"},
+               {nx2DWindow::ID_EXPORT_RASTER, 9, "NaCl.tif"},
+               {nx2DWindow::ID_EXPORT_VECTOR, 1, "NaCl.pdf"},
+               {nx2DWindow::ID_EXPORT_VECTOR, 2, "NaCl.ps"}};
+  for (const auto &c : cases) {
+    defParam.rasterType_ = defParam.vectorType_ = c.type;
+    std::string name;
+    int filter = -1;
+    wxTEST_DIALOG(Command(window, c.command), ReadProposedName(&name, &filter));
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(filter, c.type);
+  }
+  Close(window);
+}
+
 // Every raster format opened by Pillow: the lossless ones hold the very
 // same pixels at the canvas's size; scale 2 doubles both sides; a JPEG
 // 2000 file leaves no "~" file behind; a picture too large to hold is

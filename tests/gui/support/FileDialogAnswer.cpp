@@ -29,6 +29,8 @@ void LetFileChooserSettle(wxFileDialog &dialog, int ms) {
             ms);
 }
 
+int SettlingModalHook::Alive::count = 0;
+
 int SettlingModalHook::Enter(wxDialog *dialog) {
   const int answer = wxTestingModalHook::Enter(dialog);
   if (answer != wxID_NONE)

@@ -10,6 +10,8 @@
 // a file chooser finish before the dialog goes.
 #pragma once
 
+#include <string>
+
 #include <wx/filedlg.h>
 #include <wx/testing.h>
 
@@ -23,9 +25,38 @@ void LetFileChooserSettle(wxFileDialog &dialog, int ms = 3000);
 class SettlingModalHook : public wxTestingModalHook {
  public:
   using wxTestingModalHook::wxTestingModalHook;
+  // Whether a wxTEST_DIALOG is running (UnansweredDialogs.h).
+  static bool Active() { return Alive::count > 0; }
 
  protected:
   int Enter(wxDialog *dialog) override;
+
+ private:
+  struct Alive {
+    static int count;
+    Alive() { count++; }
+    ~Alive() { count--; }
+  } alive_;
+};
+
+// The answer to a save dialog that a test only looks at: the name it
+// proposes (once the chooser has taken it in) and its filter index are
+// kept, and the dialog is cancelled. For wxTEST_DIALOG.
+class ReadProposedName : public wxExpectModalBase<wxFileDialog, ReadProposedName> {
+ public:
+  ReadProposedName(std::string *name, int *filter) : name_(name), filter_(filter) {}
+
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    LetFileChooserSettle(*dialog);
+    *name_ = std::string(dialog->GetFilename().utf8_str());
+    *filter_ = dialog->GetFilterIndex();
+    return wxID_CANCEL;
+  }
+
+ private:
+  std::string *name_;
+  int *filter_;
 };
 
 #undef wxTEST_DIALOG_HOOK_CLASS

@@ -11,6 +11,7 @@
 
 #include "GtkCriticalCheck.h"
 #include "GuiTest.h"
+#include "UnansweredDialogs.h"
 #include "core/document/LibraryHooks.h"
 
 #include <X11/Xlib.h>
@@ -120,6 +121,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   FailTestsOnGtkCriticals();
+  FailOnUnansweredDialogs();
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();
   wxEntryCleanup();
