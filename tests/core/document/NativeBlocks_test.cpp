@@ -27,6 +27,7 @@
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
+#include "support/NativeText.h"
 
 namespace {
 
@@ -318,7 +319,7 @@ TEST_F(NativeBlocks, FixedFieldsAndOddValues) {
       "THERT 1\nTHERM\n  1 x 0.1 0.2 0.3 0.4 0.5 0.6\n  0 0 0 0 0 0 0 0\n"
       "SBOND\n  1 " + longWord + " O 0.0 1.8 0 1 1 1 0 0.1 1.0 300 0 0\n  0 0 0 0\n"
       "SPLAN\n  1 1 0 0 0.5 300 1 2 3\n  0 0 0 0\n"
-      "IMPORT_DENSITY 1000000\nx missing.grd\n\n");
+      "IMPORT_DENSITY 1000000\nx missing.grd\n\n" + NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   const Crystal &p = *scene->phases_[0];
   EXPECT_LT(std::strlen(p.cell_.spgName_), sizeof p.cell_.spgName_);
@@ -360,7 +361,7 @@ TEST_F(NativeBlocks, MagneticSettingsByCatalogueNumber) {
 
   // A catalogue number outside the group's settings.
   Scene *bad = LoadText("bad.norix",
-                        "#NORIX_FORMAT_VERSION 3.3.0\n\nMAGNETIC_CRYSTAL\n\nGROUP\n14 99999 P 21/c\n");
+                        NativeEnded("#NORIX_FORMAT_VERSION 3.3.0\n\nMAGNETIC_CRYSTAL\n\nGROUP\n14 99999 P 21/c\n"));
   ASSERT_TRUE(bad);
   const UnitCell &b = bad->phases_[0]->cell_;
   EXPECT_EQ(b.setting_, n + 1);
@@ -534,11 +535,11 @@ TEST_F(NativeBlocks, PowderSourceBlockRefusesWhatItCannotUse) {
       "0 0 0 0 0 0\nSTRUC\n  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
   for (const char *block : {"POWDW 0\n", "POWDW 300\n1 1\n", "POWDW 2\n1.5 1\n", "POWDW 1\n-1 1\n",
                             "POWDW 1\nnan 1\n", "POWDW 1\n1.5\n"}) {
-    Scene *scene = LoadText("p.norix", head + block);
+    Scene *scene = LoadText("p.norix", NativeEnded(head + block));
     ASSERT_TRUE(scene) << block;
     EXPECT_TRUE(scene->dataSets_.empty()) << block;
   }
-  Scene *scene = LoadText("p.norix", head + "POWDW 1\n0.5594075 1\n");
+  Scene *scene = LoadText("p.norix", NativeEnded(head + "POWDW 1\n0.5594075 1\n"));
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->dataSets_.size(), 1u);
   EXPECT_EQ(scene->dataSets_[0]->expCond_->wavelengths_, std::vector<double>{0.5594075});
@@ -576,7 +577,7 @@ TEST_F(NativeBlocks, BondRuleFlagValuesSetOnlyTheirOwnBit) {
         "flags.norix", std::string(c.header) + "GROUP\n1 1 P 1\n"
                            "CELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n"
                            "STRUC\n  1 Si Si1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n"
-                           "SBOND\n" + c.lines + "  0 0 0 0\n");
+                           "SBOND\n" + c.lines + "  0 0 0 0\n" + NativeStyleEnd());
     ASSERT_TRUE(scene) << result_;
     const ObjVector<BondSpec> &specs = scene->phases_[0]->bondSpecs_;
     ASSERT_EQ(specs.size(), 3u);
@@ -686,7 +687,7 @@ TEST_F(NativeBlocks, ImportedStructure) {
   dir_.Write("sub/NaCl.cif", kNaCl);
   Scene *scene = LoadText("imp.norix",
                           "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nkept title\n\n"
-                          "IMPORT_STRUCTURE\nsub/NaCl.cif\n\n");
+                          "IMPORT_STRUCTURE\nsub/NaCl.cif\n\n" + NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   const Crystal &p = *scene->phases_[0];
   EXPECT_EQ(p.title_, "kept title");
@@ -710,7 +711,7 @@ TEST_F(NativeBlocks, SectionsKeepTheFileInStep) {
       "  1  1.0E+00 0.0E+00 0.0E+00 0.5 0.5 255 0 0 255\n 0 64 1 1 0\n"
       " 0.1 0 1 1 1 1 3 2\n 1 1 1 1\n 0 0 0 0 0 0\n0.5 0.5 0.5 1.0\n 1 1 1 1\n"
       " 255 0 0\n 0 255 0\n 0 0 255\n 0 0 0\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n"
-      "  0   0   0   0\nHBOND 5 6\n");
+      "  0   0   0   0\nHBOND 5 6\n" + NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   EXPECT_EQ(scene->style_.hbondFirst_, 5);
   EXPECT_EQ(scene->style_.hbondSecond_, 6);
@@ -720,11 +721,13 @@ TEST_F(NativeBlocks, SectionsKeepTheFileInStep) {
 // garbled matrix is not searched (it would span millions of cells).
 TEST_F(NativeBlocks, CentringFromTheChangeOfBasis) {
   const std::string head = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n0 1 Custom\n";
-  Scene *prim = LoadText("prim.norix", head + "TRANM 3\n 0 0 0  0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\n");
+  Scene *prim = LoadText("prim.norix",
+                         NativeEnded(head + "TRANM 3\n 0 0 0  0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\n"));
   ASSERT_TRUE(prim) << result_;
   const UnitCell &c = prim->phases_[0]->cell_;
   EXPECT_EQ(c.extraTrans_.size() + c.extraTransStd_.size(), 3u);
-  Scene *huge = LoadText("huge.norix", head + "TRANM 3\n 0 0 0  9e4 0 0  0 9e4 0  0 0 9e4\n");
+  Scene *huge = LoadText("huge.norix",
+                         NativeEnded(head + "TRANM 3\n 0 0 0  9e4 0 0  0 9e4 0  0 0 9e4\n"));
   ASSERT_TRUE(huge) << result_;
   EXPECT_TRUE(huge->phases_[0]->cell_.extraTrans_.empty());
 }
