@@ -5,16 +5,58 @@
 // values stored as U are converted on the sites before the loop and back
 // after it, so they come back with single-precision rounding.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "SiteSum.h"
 #include "base/Vec3.h"
 #include "core/diffraction/PhaseDensity.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
+#include "core/util/IO.h"
 
 namespace {
 
 constexpr double kZeroU = 1e-6;  // below this every U_ij counts as absent
+
+// Says which sites enter without a known displacement parameter, with the
+// stand-in B they take, once per computation. Called between the
+// conversions, while the isotropic values are B and the anisotropic-in-use
+// bits are set.
+void SayUnknownDisplacement(const Crystal &phase) {
+  std::string sites;
+  float first = 0.0f;
+  bool same = true;
+  unsigned long count = 0;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
+    if (count == 0) first = s.isoDisp_;
+    same = same && s.isoDisp_ == first;
+    count++;
+  }
+  if (count == 0) return;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
+    if (!sites.empty()) sites += ", ";
+    sites += s.label_[0] ? s.label_ : s.symbol_;
+    if (!same) {
+      std::string value;
+      IO::Sprintf(value, " (B = %g Å^2)", static_cast<double>(s.isoDisp_));
+      sites += value;
+    }
+  }
+  std::string value;
+  if (same) IO::Sprintf(value, "B = %g Å^2", static_cast<double>(first));
+  const bool one = count == 1;
+  std::string of;
+  if (!phase.title_.empty()) IO::Sprintf(of, " of \"%s\"", phase.title_.c_str());
+  IO::Printf("No displacement parameter is known for %s %s%s: %s the structure factors with "
+             "%s.\n",
+             one ? "site" : "sites", sites.c_str(), of.c_str(), one ? "it enters" : "they enter",
+             same ? value.c_str() : "the B given");
+}
 
 }  // namespace
 
@@ -130,6 +172,7 @@ void Crystal::CalcStructureFactors(ObjVector<StructureFactor> &list,
                                    const ArrVector<float> &dispersion, int source) {
   double coef[6];
   sfsum::ToScatteringUnits(*this, coef);
+  SayUnknownDisplacement(*this);
   std::vector<StructureFactor *> records(list.size());
   for (unsigned long i = 0; i < list.size(); i++) records[i] = list[i];
   sfsum::SumStructureFactors(*this, records.data(), (long)records.size(), elements, dispersion,
