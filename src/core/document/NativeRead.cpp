@@ -160,7 +160,8 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
   }
   char phase[48] = "";
   if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
-  IO::SetLineProblem(LineEndingAt(at), "%s%s holds \"%s\" where a number belongs.", what, phase,
+  // (a byte of the word: its line is the one that holds it)
+  IO::SetLineProblem(LineEndingAt(at + 1), "%s%s holds \"%s\" where a number belongs.", what, phase,
                      word.substr(0, 40).c_str());
   failed_ = true;
   return false;
@@ -339,6 +340,9 @@ int NativeReader::ReadBlocks() {
       lastSectionPhase_ = current_ ? CurrentIndex() + 1 : 0;
       if (std::strcmp(key, "CRYSTAL") == 0 || std::strcmp(key, "MOLECULE") == 0)
         lastSectionPhase_ = scene_.phases_.size() + 1;
+      // The blocks of the scene belong to no phase.
+      for (const char *scene : {"<!-- COMMENT --", "ATOMT", "SCENE", "HBOND", "POWDW"})
+        if (std::strcmp(key, scene) == 0) lastSectionPhase_ = 0;
     }
     if (Has(line, "<!-- COMMENT --")) ReadComment();
     else if (Has(line, "TITLE")) { get_line(Current().title_, f_); }
@@ -387,7 +391,7 @@ int NativeReader::ReadBlocks() {
       styleRead_ = true;
       scene_.style_.read_style(f_, &meshReach_);
       if (meshReach_.notNumber >= 0) {
-        IO::SetLineProblem(LineEndingAt(meshReach_.notNumber),
+        IO::SetLineProblem(LineEndingAt(meshReach_.notNumber + 1),
                            "the display style (STYLE), at its %s line, holds \"%s\" where a "
                            "number belongs.",
                            meshReach_.notNumberKey, meshReach_.notNumberWord);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ExpCond.h"
@@ -303,6 +304,180 @@ TEST_F(NativeBlocks, EmptyListsAndClosingLines) {
   EXPECT_NE(text.find("SHAPE\n  0       0       0       0   0.000000  0 "), std::string::npos);
   // No anisotropic values: no THERT and THERM.
   EXPECT_EQ(text.find("THERM"), std::string::npos);
+}
+
+namespace {
+
+// The lines of a text, each with its line end.
+std::vector<std::string> SplitLines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(at, next - at));
+    at = next;
+  }
+  return lines;
+}
+
+// The line with word `word` (from 0) replaced by `by`.
+std::string WithWord(const std::string &line, size_t word, const std::string &by) {
+  size_t at = 0;
+  for (size_t k = 0;; k++) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos || line[at] == '\n') return std::string();
+    const size_t end = line.find_first_of(" \t\n", at);
+    if (k == word) return line.substr(0, at) + by + line.substr(end);
+    at = end;
+  }
+}
+
+}  // namespace
+
+// A number of any block that holds text is refused, naming the block and
+// the line. Read as they stood, such values left their field and those
+// after it as they were: a cell length "abc" gave a cell of 1 along b and
+// c, a coordinate "abc" put the site at the origin.
+TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  const std::string path = dir_ / "full.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  const std::vector<std::string> lines = SplitLines(ReadText(path));
+  ASSERT_TRUE(Load(path)) << result_;
+  const struct {
+    const char *key;  // the keyword line (its first word), first in the file
+    size_t line;      // the line after it that is damaged (0: the keyword line)
+    size_t word;      // the word of that line made text
+    const char *what;
+  } cases[] = {
+      {"GROUP", 1, 0, "the space group (GROUP) of phase 1"},
+      {"SYMOP", 1, 4, "the symmetry operators (SYMOP) of phase 1"},
+      {"TRANM", 0, 1, "the change of basis (TRANM) of phase 1"},
+      {"TRANM", 1, 5, "the change of basis (TRANM) of phase 1"},
+      {"LTRANSL", 2, 1, "the layer translation (LTRANSL) of phase 1"},
+      {"LORIENT", 1, 2, "the layer orientation (LORIENT) of phase 1"},
+      {"LORIENT", 3, 5, "the layer orientation (LORIENT) of phase 1"},
+      {"LMATRIX", 2, 1, "the layer matrix (LMATRIX) of phase 1"},
+      {"LMATRIX", 5, 2, "the layer matrix (LMATRIX) of phase 1"},
+      {"CELLP", 1, 0, "the cell (CELLP) of phase 1"},
+      {"CELLP", 1, 1, "the cell (CELLP) of phase 1"},
+      {"CELLP", 2, 5, "the cell (CELLP) of phase 1"},
+      {"STRUC", 1, 3, "the site list (STRUC) of phase 1"},
+      {"STRUC", 1, 4, "the site list (STRUC) of phase 1"},
+      {"STRUC", 2, 3, "the site list (STRUC) of phase 1"},
+      {"THERI", 0, 1, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERI", 2, 2, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERI", 3, 2, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERT", 0, 1, "the kind of the anisotropic values (THERT) of phase 1"},
+      {"THERM", 1, 7, "the anisotropic displacement parameters (THERM) of phase 1"},
+      {"THERM", 3, 0, "the anisotropic displacement parameters (THERM) of phase 1"},
+      {"SHAPE", 1, 4, "the crystal shape (SHAPE) of phase 1"},
+      {"BOUND", 1, 2, "the drawing range (BOUND) of phase 1"},
+      {"BOUND", 2, 3, "the cutoff planes (BOUND) of phase 1"},
+      {"SBOND", 1, 4, "the bond specifications (SBOND) of phase 1"},
+      {"SBOND", 2, 14, "the bond specifications (SBOND) of phase 1"},
+      {"SITET", 1, 2, "the looks of the sites (SITET) of phase 1"},
+      {"VECTR", 1, 2, "the vectors (VECTR) of phase 1"},
+      {"VECTR", 2, 2, "the vectors (VECTR) of phase 1"},
+      {"VECTT", 1, 1, "the looks of the vectors (VECTT) of phase 1"},
+      {"SPLAN", 1, 4, "the lattice planes (SPLAN) of phase 1"},
+      {"LBLAT", 1, 0, "the list LBLAT of phase 1"},
+      {"DLPLY", 1, 0, "the list DLPLY of phase 1"},
+      {"ATOMT", 1, 2, "the atom types (ATOMT)"},
+      {"SCENE", 1, 2, "the view (SCENE)"},
+      {"SCENE", 7, 0, "the view (SCENE)"},
+      {"HBOND", 0, 2, "the hydrogen-bond values (HBOND)"},
+      {"MODEL", 0, 1, "the display style (STYLE), at its MODEL line,"},
+      {"ATOMP", 1, 1, "the display style (STYLE), at its ATOMP line,"},
+      {"LABEL", 0, 2, "the display style (STYLE), at its LABEL line,"},
+      {"LIGHT2", 3, 1, "the display style (STYLE), at its LIGHT line,"},
+      {"HKLPM", 2, 0, "the display style (STYLE), at its HKLPM line,"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.line) + " " +
+                 std::to_string(c.word));
+    size_t at = 0;
+    const std::string key = c.key;
+    while (at < lines.size() && lines[at] != key + "\n" && lines[at].rfind(key + " ", 0) != 0)
+      at++;
+    ASSERT_LT(at + c.line, lines.size());
+    at += c.line;
+    std::vector<std::string> damaged = lines;
+    damaged[at] = WithWord(lines[at], c.word, "abc");
+    ASSERT_FALSE(damaged[at].empty()) << lines[at];
+    std::string text;
+    for (const std::string &l : damaged) text += l;
+    IO::ClearReadProblem();
+    EXPECT_FALSE(LoadText("damaged.norix", text));
+    EXPECT_EQ(IO::ReadProblem(), "Line " + std::to_string(at + 1) + ": " + c.what +
+                                     " holds \"abc\" where a number belongs.")
+        << lines[at];
+  }
+  IO::ClearReadProblem();
+}
+
+// A file of the current layout always ends with the whole style: one that
+// ends before its last line is cut, wherever that is, and the last section
+// read is named. Such files were read with the blocks after the cut left
+// out (no bonds, no displacement parameters, the default style). Files of
+// older layouts that end after any block read as before.
+TEST_F(NativeBlocks, FilesCutShortAreRefused) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  const std::string path = dir_ / "full.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  const std::string text = ReadText(path);
+  ASSERT_TRUE(Load(path)) << result_;
+  // Every line end, and every 19th byte.
+  std::vector<size_t> cuts;
+  for (size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1))
+    cuts.push_back(at + 1);
+  for (size_t at = 30; at < text.size(); at += 19) cuts.push_back(at);
+  cuts.push_back(text.size() - 1);  // the last line end lost
+  int accepted = 0;
+  for (size_t cut : cuts) {
+    if (LoadText("cut.norix", text.substr(0, cut))) {
+      accepted++;
+      ADD_FAILURE() << "cut at byte " << cut << " of " << text.size() << " was read";
+    }
+  }
+  EXPECT_EQ(accepted, 0);
+
+  const struct {
+    const char *after;  // the cut follows the first line that begins so
+    const char *problem;
+  } named[] = {
+      {"  0 0 0\n", "the file ends inside or after the THERI section of phase 1, before the "
+                    "display style (STYLE) that ends every file of its version: the file is cut "
+                    "there."},
+      {"HBOND", "the file ends inside or after the HBOND section, before the display style"},
+      {"LIGHT2", "the file ends inside the display style (STYLE), after its LIGHT lines, before "
+                 "the lattice-plane material (HKLPM)"},
+  };
+  for (const auto &c : named) {
+    SCOPED_TRACE(c.after);
+    const size_t at = text.find(std::string("\n") + c.after);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.find('\n', at + 1) + 1;
+    IO::ClearReadProblem();
+    EXPECT_FALSE(LoadText("cut.norix", text.substr(0, end)));
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+
+  // The same file as an older layout, whose writers' files may end after
+  // any block: cut after the displacement parameters, it still reads.
+  std::string old = text;
+  old.replace(old.find("3.3.0"), 5, "3.2.0");
+  const size_t shape = old.find("\nSHAPE\n");
+  ASSERT_NE(shape, std::string::npos);
+  Scene *back = LoadText("old.norix", old.substr(0, shape + 1));
+  ASSERT_TRUE(back) << result_;
+  EXPECT_EQ(back->phases_[0]->sites_.size(), 2u);
+  EXPECT_EQ(back->phases_[0]->anisoPresent_, 1);
 }
 
 TEST_F(NativeBlocks, FixedFieldsAndOddValues) {
