@@ -196,7 +196,8 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
 // polyhedron colours takes its atom colour for them.
 void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
   char next[kLineSize];
-  while (reader.NextLine(next) && reader.Numbers(next, "nwnnnnnnn", "the atom types (ATOMT)", false)) {
+  while (reader.NextLine(next) &&
+         reader.Numbers(next, "nwnnnnnnn", "the atom types (ATOMT)", false)) {
     int number = 0;
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float r = 0.0f, c[6];

@@ -129,7 +129,7 @@ bool NativeReader::Numbers(const char *line, const char *kinds, const char *what
   if (WordsAreNumbers(line, kinds, &bad)) return true;
   char phase[48] = "";
   if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
-  IO::SetLineProblem(LastLine(), "%s%s holds \"%s\" where a number belongs.", what, phase,
+  IO::SetLineProblem(LastLine(), "in %s%s, \"%s\" stands where a number belongs.", what, phase,
                      bad.c_str());
   failed_ = true;
   return false;
@@ -161,8 +161,8 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
   char phase[48] = "";
   if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
   // (a byte of the word: its line is the one that holds it)
-  IO::SetLineProblem(LineEndingAt(at + 1), "%s%s holds \"%s\" where a number belongs.", what, phase,
-                     word.substr(0, 40).c_str());
+  IO::SetLineProblem(LineEndingAt(at + 1), "in %s%s, \"%s\" stands where a number belongs.",
+                     what, phase, word.substr(0, 40).c_str());
   failed_ = true;
   return false;
 }
@@ -392,8 +392,8 @@ int NativeReader::ReadBlocks() {
       scene_.style_.read_style(f_, &meshReach_);
       if (meshReach_.notNumber >= 0) {
         IO::SetLineProblem(LineEndingAt(meshReach_.notNumber + 1),
-                           "the display style (STYLE), at its %s line, holds \"%s\" where a "
-                           "number belongs.",
+                           "in the display style (STYLE), at its %s line, \"%s\" stands "
+                           "where a number belongs.",
                            meshReach_.notNumberKey, meshReach_.notNumberWord);
         failed_ = true;
       } else if (meshReach_.levelsCut >= 0) {

@@ -389,11 +389,11 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
       {"SCENE", 1, 2, "the view (SCENE)"},
       {"SCENE", 7, 0, "the view (SCENE)"},
       {"HBOND", 0, 2, "the hydrogen-bond values (HBOND)"},
-      {"MODEL", 0, 1, "the display style (STYLE), at its MODEL line,"},
-      {"ATOMP", 1, 1, "the display style (STYLE), at its ATOMP line,"},
-      {"LABEL", 0, 2, "the display style (STYLE), at its LABEL line,"},
-      {"LIGHT2", 3, 1, "the display style (STYLE), at its LIGHT line,"},
-      {"HKLPM", 2, 0, "the display style (STYLE), at its HKLPM line,"},
+      {"MODEL", 0, 1, "the display style (STYLE), at its MODEL line"},
+      {"ATOMP", 1, 1, "the display style (STYLE), at its ATOMP line"},
+      {"LABEL", 0, 2, "the display style (STYLE), at its LABEL line"},
+      {"LIGHT2", 3, 1, "the display style (STYLE), at its LIGHT line"},
+      {"HKLPM", 2, 0, "the display style (STYLE), at its HKLPM line"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.line) + " " +
@@ -411,8 +411,8 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
     for (const std::string &l : damaged) text += l;
     IO::ClearReadProblem();
     EXPECT_FALSE(LoadText("damaged.norix", text));
-    EXPECT_EQ(IO::ReadProblem(), "Line " + std::to_string(at + 1) + ": " + c.what +
-                                     " holds \"abc\" where a number belongs.")
+    EXPECT_EQ(IO::ReadProblem(), "Line " + std::to_string(at + 1) + ": in " + c.what +
+                                     ", \"abc\" stands where a number belongs.")
         << lines[at];
   }
   IO::ClearReadProblem();
