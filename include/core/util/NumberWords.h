@@ -10,9 +10,9 @@
 
 // `kinds` says, word by word from the start of `line`, what each word is:
 // 'n' a number (all of the word, as strtod reads it), 'm' a word that begins
-// with a number (a count with a letter after it, "4a"), any other character
-// a word of any kind. Words that are missing, and words beyond `kinds`, are
-// not checked. True when every checked word is what it should be; else
+// with a number (a count with a letter after it, "4a"), '*' (last) a number
+// for this word and every one after it, any other character a word of any
+// kind. Words that are missing, and words beyond `kinds`, are not checked. True when every checked word is what it should be; else
 // false, with the first word that is not in `bad` (cut to 40 characters).
 bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad = nullptr);
 

@@ -19,8 +19,20 @@ namespace {
 
 constexpr double kZeroU = 1e-6;  // below this every U_ij counts as absent
 
+// The stand-in value `b` (a B) as the phase keeps its values: U and B for a
+// phase that stores U.
+std::string StandIn(const Crystal &phase, float b) {
+  std::string text;
+  if (phase.isoIsB_)
+    IO::Sprintf(text, "B = %g Å^2", static_cast<double>(b));
+  else
+    IO::Sprintf(text, "U = %g Å^2 (B = %g Å^2)", static_cast<double>(b) / kEightPiSquared,
+                static_cast<double>(b));
+  return text;
+}
+
 // Says which sites enter without a known displacement parameter, with the
-// stand-in B they take, once per computation. Called between the
+// stand-in value they take, once per computation. Called between the
 // conversions, while the isotropic values are B and the anisotropic-in-use
 // bits are set.
 void SayUnknownDisplacement(const Crystal &phase) {
@@ -41,21 +53,16 @@ void SayUnknownDisplacement(const Crystal &phase) {
     if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
     if (!sites.empty()) sites += ", ";
     sites += s.label_[0] ? s.label_ : s.symbol_;
-    if (!same) {
-      std::string value;
-      IO::Sprintf(value, " (B = %g Å^2)", static_cast<double>(s.isoDisp_));
-      sites += value;
-    }
+    if (!same) sites += " (" + StandIn(phase, s.isoDisp_) + ")";
   }
-  std::string value;
-  if (same) IO::Sprintf(value, "B = %g Å^2", static_cast<double>(first));
+  const std::string value = same ? StandIn(phase, first) : std::string();
   const bool one = count == 1;
   std::string of;
   if (!phase.title_.empty()) IO::Sprintf(of, " of \"%s\"", phase.title_.c_str());
   IO::Printf("No displacement parameter is known for %s %s%s: %s the structure factors with "
              "%s.\n",
              one ? "site" : "sites", sites.c_str(), of.c_str(), one ? "it enters" : "they enter",
-             same ? value.c_str() : "the B given");
+             same ? value.c_str() : "the values given");
 }
 
 }  // namespace

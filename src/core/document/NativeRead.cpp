@@ -384,7 +384,13 @@ int NativeReader::ReadBlocks() {
     else if (current && Has(line, "ATOMT")) ReadAtomTypes();
     else if (Has(line, "SCENE")) ReadView();
     else if (Has(line, "POWDW")) ReadPowderWavelengths(line);
-    else if (Has(line, "DELOB")) skipLines(f_, 6);
+    else if (Has(line, "DELOB")) {
+      // Three counted lists, each a count line and a line of numbers,
+      // applied once the scene is built; here their numbers are checked.
+      char list[kLineSize];
+      for (int k = 0; k < 6 && !failed_ && NextLine(list); k++)
+        Numbers(list, "*", "the hidden objects (DELOB)");
+    }
     else if (Has(line, "PLN2D")) ReadSections();
     else if (const char *list = StateListKeyword(line)) CheckStateList(list);
     else if (current && Has(line, "STYLE")) {

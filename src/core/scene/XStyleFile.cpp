@@ -514,7 +514,7 @@ bool ValuesAreNumbers(FILE *file, long at, const KeywordStep &step, const char *
     const long start = std::ftell(file);
     get_line(line, sizeof line, file);
     if (StartsStep(line)) break;
-    if (!WordsAreNumbers(line, "nnnnnnnnnnnnnnnn", &bad)) {
+    if (!WordsAreNumbers(line, "*", &bad)) {
       NoteNotNumber(reach, start, step.keyword, bad);
       ok = false;
       break;

@@ -25,13 +25,15 @@ bool IsNumberWord(const std::string &word) {
 
 bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
   const char *p = line;
-  for (const char *k = kinds; *k; k++) {
+  for (const char *k = kinds; *k; k += *k == '*' ? 0 : 1) {
     while (*p && Blank(*p)) p++;
     if (!*p) return true;
     const char *q = p;
     while (*q && !Blank(*q)) q++;
     const std::string word(p, q);
-    const bool ok = *k == 'n' ? IsNumberWord(word) : *k == 'm' ? NumberLength(word) > 0 : true;
+    const bool ok = (*k == 'n' || *k == '*') ? IsNumberWord(word)
+                    : *k == 'm'                ? NumberLength(word) > 0
+                                               : true;
     if (!ok) {
       if (bad) *bad = word.substr(0, 40);
       return false;

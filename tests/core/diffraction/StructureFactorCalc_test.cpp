@@ -143,8 +143,9 @@ TEST(StructureFactorCalc, SitesWithoutDisplacementValuesAreNamedOnce) {
     const char *said;             // "" for no message
   } cases[] = {
       {0, {}, ""},
+      // The model keeps U: the stand-in is said as U and as B.
       {0, {1}, "No displacement parameter is known for site Cl1 of \"NaCl\": it enters the "
-               "structure factors with B = 1 \u00c5^2.\n"},
+               "structure factors with U = 0.0126651 \u00c5^2 (B = 1 \u00c5^2).\n"},
       // Site 0 of the triclinic structure has anisotropic values in use.
       {3, {0, 2}, "No displacement parameter is known for site "},
   };

@@ -480,6 +480,22 @@ TEST_F(NativeBlocks, FilesCutShortAreRefused) {
   EXPECT_EQ(back->phases_[0]->anisoPresent_, 1);
 }
 
+// The hidden-object lists of older files (DELOB: three counted lists) are
+// applied after the build; the read checks that they hold numbers.
+TEST_F(NativeBlocks, HiddenObjectListsHoldNumbers) {
+  const std::string head =
+      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n1 1 P 1\n"
+      "CELLP\n4 4 4 90 90 90\n0 0 0 0 0 0\nSTRUC\n  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n"
+      "  0 0 0 0 0 0 0\nDELOB\n";
+  ASSERT_TRUE(LoadText("d.norix", NativeEnded(head + "2\n 0 3\n0\n\n1\n 0\n"))) << result_;
+  IO::ClearReadProblem();
+  EXPECT_FALSE(LoadText("d.norix", NativeEnded(head + "2\n 0 x3\n0\n\n1\n 0\n")));
+  EXPECT_EQ(IO::ReadProblem(),
+            "Line 19: in the hidden objects (DELOB) of phase 1, \"x3\" stands where a number "
+            "belongs.");
+  IO::ClearReadProblem();
+}
+
 TEST_F(NativeBlocks, FixedFieldsAndOddValues) {
   // Words longer than their fields (lines are cut at 255 characters).
   const std::string longWord(40, 'Q');
