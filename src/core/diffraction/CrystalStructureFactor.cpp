@@ -31,11 +31,32 @@ std::string StandIn(const Crystal &phase, float b) {
   return text;
 }
 
-// Says which sites enter without a known displacement parameter, with the
-// stand-in value they take, once per computation. Called between the
-// conversions, while the isotropic values are B and the anisotropic-in-use
-// bits are set.
-void SayUnknownDisplacement(const Crystal &phase) {
+}  // namespace
+
+double CalcF000E(const Crystal &phase, const ObjVector<Element> &elements) {
+  double sum = 0.0;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    if (s.atomType_ < 0 || (unsigned long)s.atomType_ >= elements.size()) continue;
+    const int mz = (int)s.multiplicity_ * elements[s.atomType_]->number_;
+    sum += (float)mz * s.occupancy_;
+  }
+  return sum;
+}
+
+double CalcF000N(const Crystal &phase, const ObjVector<Element> &elements) {
+  double sum = 0.0;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    if (s.atomType_ < 0 || (unsigned long)s.atomType_ >= elements.size()) continue;
+    sum += (double)s.multiplicity_ * elements[s.atomType_]->bc_ * (double)s.occupancy_;
+  }
+  return sum;
+}
+
+// Called between the conversions, while the isotropic values are B and the
+// anisotropic-in-use bits are set.
+void sfsum::SayUnknownDisplacement(const Crystal &phase) {
   std::string sites;
   float first = 0.0f;
   bool same = true;
@@ -63,29 +84,6 @@ void SayUnknownDisplacement(const Crystal &phase) {
              "%s.\n",
              one ? "site" : "sites", sites.c_str(), of.c_str(), one ? "it enters" : "they enter",
              same ? value.c_str() : "the values given");
-}
-
-}  // namespace
-
-double CalcF000E(const Crystal &phase, const ObjVector<Element> &elements) {
-  double sum = 0.0;
-  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-    const XSite &s = *phase.sites_[i];
-    if (s.atomType_ < 0 || (unsigned long)s.atomType_ >= elements.size()) continue;
-    const int mz = (int)s.multiplicity_ * elements[s.atomType_]->number_;
-    sum += (float)mz * s.occupancy_;
-  }
-  return sum;
-}
-
-double CalcF000N(const Crystal &phase, const ObjVector<Element> &elements) {
-  double sum = 0.0;
-  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-    const XSite &s = *phase.sites_[i];
-    if (s.atomType_ < 0 || (unsigned long)s.atomType_ >= elements.size()) continue;
-    sum += (double)s.multiplicity_ * elements[s.atomType_]->bc_ * (double)s.occupancy_;
-  }
-  return sum;
 }
 
 void sfsum::ToScatteringUnits(Crystal &phase, double *coef) {
@@ -179,7 +177,7 @@ void Crystal::CalcStructureFactors(ObjVector<StructureFactor> &list,
                                    const ArrVector<float> &dispersion, int source) {
   double coef[6];
   sfsum::ToScatteringUnits(*this, coef);
-  SayUnknownDisplacement(*this);
+  sfsum::SayUnknownDisplacement(*this);
   std::vector<StructureFactor *> records(list.size());
   for (unsigned long i = 0; i < list.size(); i++) records[i] = list[i];
   sfsum::SumStructureFactors(*this, records.data(), (long)records.size(), elements, dispersion,
