@@ -8,8 +8,9 @@ length, every decimal number made 1e308 or nan, every integer made
 2147483647, every number made forty 9s) and, where a file counts what
 follows, in ways that meet the count: the count raised by one above what
 follows, made 0, made negative, the last record cut inside a number, and the
-file cut exactly before its last record. A damage that leaves a file as it
-was is skipped. Each damaged file is run through
+file cut exactly before its last record; a native file is also cut at a
+dozen places and has the first number of each of its sections made text. A
+damage that leaves a file as it was is skipped. Each damaged file is run through
 
     NORIX-gui -nogui -i <damaged file> -o out.cif
 
@@ -181,8 +182,7 @@ SOURCES.append(S("den", "volume/den/inversion.den", "bad.den", "den", count=(2, 
 # Damaged files that are still read, by (source, damage). "legal": the
 # damage leaves a file that the format's own rules read as it stands (a CIF
 # cut at the end of a loop row, a FEFF atom list that ends at the first line
-# that does not read, a native file cut between or inside its lenient
-# blocks, serial numbers changed); "open": accepted although damaged, a
+# that does not read, serial numbers changed); "open": accepted although damaged, a
 # fault still to mend. Both are printed; neither fails the run, but a case
 # of neither kind that is read fails it.
 KNOWN = {
@@ -200,10 +200,6 @@ KNOWN = {
         ("legal", "a negative point count gives the step in angstrom"),
     ("volume/integration/RbBrCl.cube", "count negative"):
         ("legal", "a negative point count gives the step in angstrom"),
-    ("cube.norix", "cut to 10 %"):
-        ("legal", "missing blocks and numbers keep their defaults; no end mark"),
-    ("cube.norix", "cut to 50 %"):
-        ("legal", "missing blocks and numbers keep their defaults; no end mark"),
     ("formats/records/olivine.min", "integers 2147483647"):
         ("legal", "only serial numbers and header texts change; the atoms read the same"),
     ("formats/db/spinel.amc", "integers 2147483647"):
@@ -336,6 +332,49 @@ def counted_damages(src, text):
     return out
 
 
+# The words of a native file that are text where a number might stand: the
+# title, paths, symbols, labels and the unread DISPF value are left alone.
+_NATIVE_TEXT_KEYS = ("TITLE", "IMPORT_STRUCTURE", "IMPORT_ORFFE", "IMPORT_TEXTURE", "DISPF",
+                     "STYLE", "CRYSTAL", "MOLECULE", "MAGNETIC_CRYSTAL")
+_NATIVE_KEY = re.compile(r"^([A-Z][A-Z0-9_]{3,})\b")
+_NUMBER_WORD = re.compile(_EDGE_BEFORE + r"[-+]?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?"
+                          + r"(?![A-Za-z0-9_.])")
+
+
+def native_damages(text):
+    """A native file cut at a dozen places (inside lines and at their ends),
+    each a case of its own (the writer always ends the file with the whole
+    style, so every cut is damage); and, for each section, its first number
+    made the text "abc" (a number that is text must not read as a value
+    that is missing)."""
+    out = []
+    n = len(text)
+    for k in range(1, 13):
+        at = n * k // 13
+        out.append(("cut at byte %d" % at, text[:at]))
+        end = text.rfind(b"\n", 0, at) + 1
+        if 0 < end < n:
+            out.append(("cut after line %d" % text.count(b"\n", 0, end), text[:end]))
+    lines = text.decode("latin-1").splitlines(keepends=True)
+    for i, line in enumerate(lines):
+        key = _NATIVE_KEY.match(line)
+        if not key or key.group(1) in _NATIVE_TEXT_KEYS:
+            continue
+        # The first number on the keyword line after the keyword, else on the
+        # line after it.
+        for j, start in ((i, key.end()), (i + 1, 0)):
+            if j >= len(lines):
+                break
+            m = _NUMBER_WORD.search(lines[j], start)
+            if m:
+                bad = list(lines)
+                bad[j] = lines[j][: m.start()] + "abc" + lines[j][m.end():]
+                out.append(("text for a number of %s (line %d)" % (key.group(1), j + 1),
+                            "".join(bad).encode("latin-1")))
+                break
+    return out
+
+
 def source_bytes(src, data, made):
     folder = made if src.make else data
     with open(os.path.join(folder, src.rel), "rb") as f:
@@ -348,7 +387,8 @@ def cases(data, made, with_fuzzer=False):
             continue
         text = source_bytes(src, data, made)
         label = "%s %s" % (src.fmt, os.path.basename(src.rel))
-        for damage, bad in general_damages(text) + counted_damages(src, text):
+        extra = native_damages(text) if src.fmt == "native" else []
+        for damage, bad in general_damages(text) + counted_damages(src, text) + extra:
             if bad == text:
                 continue
             yield (label, damage, src.name, bad, src.fuzzer) if with_fuzzer else (

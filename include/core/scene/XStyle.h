@@ -56,15 +56,27 @@ class XStyle {
   // the file position after that step's lines (-1 while no step did).
   // It also keeps where the list of isosurface levels began when the list
   // stopped before its closing line (-1 while none did): a style cut there.
+  // And what a native file's reader needs to refuse a damaged block: where
+  // the first line begins whose value is text where a number belongs (-1
+  // while none is; the read stops there), with its keyword and that text;
+  // the keyword of the last step read; and whether the block's last line,
+  // the lattice-plane material's (HKLPM) value, was read whole, ending with
+  // its line break as the writer ends the block.
   struct MeshReach {
     const char *said = nullptr;
     long end = -1;
     long levelsCut = -1;
+    long notNumber = -1;
+    const char *notNumberKey = nullptr;
+    char notNumberWord[48] = "";
+    const char *lastKey = nullptr;
+    bool whole = false;
   };
   // Reads body lines to the end of the file and applies every line it knows;
   // a value that is missing leaves its field as it was, and the DISPF word is
   // not read (each bit comes back from its own keyword). Returns the
-  // end-of-file indicator. `reach`, when given, follows the mesh counts.
+  // end-of-file indicator. `reach`, when given, follows the mesh counts and
+  // checks that the values are numbers.
   int read_style(FILE *file, MeshReach *reach = nullptr);
   // After a step of a read from `file`: when the step changed the answer of
   // MeshCountBeyondReach(), notes it and where the step's lines end.

@@ -5,16 +5,31 @@
 // values stored as U are converted on the sites before the loop and back
 // after it, so they come back with single-precision rounding.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "SiteSum.h"
 #include "base/Vec3.h"
 #include "core/diffraction/PhaseDensity.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
+#include "core/util/IO.h"
 
 namespace {
 
 constexpr double kZeroU = 1e-6;  // below this every U_ij counts as absent
+
+// The stand-in value `b` (a B) as the phase keeps its values: U and B for a
+// phase that stores U.
+std::string StandIn(const Crystal &phase, float b) {
+  std::string text;
+  if (phase.isoIsB_)
+    IO::Sprintf(text, "B = %g Å^2", static_cast<double>(b));
+  else
+    IO::Sprintf(text, "U = %g Å^2 (B = %g Å^2)", static_cast<double>(b) / kEightPiSquared,
+                static_cast<double>(b));
+  return text;
+}
 
 }  // namespace
 
@@ -37,6 +52,38 @@ double CalcF000N(const Crystal &phase, const ObjVector<Element> &elements) {
     sum += (double)s.multiplicity_ * elements[s.atomType_]->bc_ * (double)s.occupancy_;
   }
   return sum;
+}
+
+// Called between the conversions, while the isotropic values are B and the
+// anisotropic-in-use bits are set.
+void sfsum::SayUnknownDisplacement(const Crystal &phase) {
+  std::string sites;
+  float first = 0.0f;
+  bool same = true;
+  unsigned long count = 0;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
+    if (count == 0) first = s.isoDisp_;
+    same = same && s.isoDisp_ == first;
+    count++;
+  }
+  if (count == 0) return;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
+    if (!sites.empty()) sites += ", ";
+    sites += s.label_[0] ? s.label_ : s.symbol_;
+    if (!same) sites += " (" + StandIn(phase, s.isoDisp_) + ")";
+  }
+  const std::string value = same ? StandIn(phase, first) : std::string();
+  const bool one = count == 1;
+  std::string of;
+  if (!phase.title_.empty()) IO::Sprintf(of, " of \"%s\"", phase.title_.c_str());
+  IO::Printf("No displacement parameter is known for %s %s%s: %s the structure factors with "
+             "%s.\n",
+             one ? "site" : "sites", sites.c_str(), of.c_str(), one ? "it enters" : "they enter",
+             same ? value.c_str() : "the values given");
 }
 
 void sfsum::ToScatteringUnits(Crystal &phase, double *coef) {
@@ -130,6 +177,7 @@ void Crystal::CalcStructureFactors(ObjVector<StructureFactor> &list,
                                    const ArrVector<float> &dispersion, int source) {
   double coef[6];
   sfsum::ToScatteringUnits(*this, coef);
+  sfsum::SayUnknownDisplacement(*this);
   std::vector<StructureFactor *> records(list.size());
   for (unsigned long i = 0; i < list.size(); i++) records[i] = list[i];
   sfsum::SumStructureFactors(*this, records.data(), (long)records.size(), elements, dispersion,

@@ -70,6 +70,7 @@ void CalcModelDensity(Crystal &phase, const ObjVector<Element> &elements, int mo
   ReflectionWalk walk(prototype, phase.GetSymOp(), phase.GetMatrixO2C(), hmax, 0.0, 0.0, true, 3);
   double coef[6];
   sfsum::ToScatteringUnits(phase, coef);
+  sfsum::SayUnknownDisplacement(phase);
   std::vector<StructureFactor *> block;
   bool more = true;
   while (more) {

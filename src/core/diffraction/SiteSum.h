@@ -87,6 +87,10 @@ inline double MultiplicityShare(const XSite &site, int nOps) {
 // and back; coef receives the U-to-beta factors. Between the two calls the
 // anisotropic-in-use bit of each site says whether it is anisotropic.
 void ToScatteringUnits(Crystal &phase, double *coef);
+// Says once, through the output hooks, which sites enter without a known
+// displacement parameter and the stand-in value they take; between
+// ToScatteringUnits and FromScatteringUnits.
+void SayUnknownDisplacement(const Crystal &phase);
 void FromScatteringUnits(Crystal &phase, const double *coef);
 // F of records list[0 .. nRec-1] from the sites (already in scattering
 // units): odd source neutrons, even source X-rays with the dispersion rows of

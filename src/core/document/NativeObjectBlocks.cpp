@@ -16,7 +16,8 @@ void NativeReader::ReadShape() {
   Crystal &phase = Current();
   char line[kLineSize];
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the crystal shape (SHAPE)", start)) {
+  const char *what = "the crystal shape (SHAPE)";
+  while (SectionLine(line, what, start) && Numbers(line, "nnnnnnnnnnn", what)) {
     int number = 1, flag = 0, c[4] = {0, 0, 0, 0}, label = 0;
     double h[4];
     int n = std::sscanf(line, "%i %lf %lf %lf %lf %d %d %d %d %d %d", &number, &h[0], &h[1],
@@ -40,10 +41,12 @@ void NativeReader::ReadBound() {
   Crystal &phase = Current();
   char line[kLineSize];
   NextLine(line);
+  if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)")) return;
   float *r = phase.range_;
   std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the cutoff planes (BOUND)", start)) {
+  while (SectionLine(line, "the cutoff planes (BOUND)", start) &&
+         Numbers(line, "nnnnnn", "the cutoff planes (BOUND)")) {
     int number = 0, flag = 0;
     float h[4];
     int n = std::sscanf(line, "%d %f %f %f %f %d", &number, &h[0], &h[1], &h[2], &h[3], &flag);
@@ -64,7 +67,9 @@ void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
   char line[kLineSize];
   // The closing line (number 0) makes no specification.
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the bond specifications (SBOND)", start)) {
+  const char *what = "the bond specifications (SBOND)";
+  const char *kinds = form == BondSpec::LineForm::BEFORE_2_10 ? "nwwnnnnnn" : "nwwnnnnnnnnnnnn";
+  while (SectionLine(line, what, start) && Numbers(line, kinds, what)) {
     BondSpec *spec = BondSpec::FromLine(line, form);
     if (!spec) break;
     phase.bondSpecs_.add(spec);
@@ -75,7 +80,8 @@ void NativeReader::ReadSiteLooks() {
   Crystal &phase = Current();
   char line[kLineSize];
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the looks of the sites (SITET)", start)) {
+  const char *what = "the looks of the sites (SITET)";
+  while (SectionLine(line, what, start) && Numbers(line, "nwnnnnnnnnn", what)) {
     int number = 0, c[7], label = 0;
     char name[kLineSize];
     float radius;
@@ -97,7 +103,8 @@ void NativeReader::ReadVectors() {
   const float *abc = phase.cell_.cellParam_;
   char line[kLineSize];
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the vectors (VECTR)", start)) {
+  const char *what = "the vectors (VECTR)";
+  while (SectionLine(line, what, start) && Numbers(line, "nnnnn", what)) {
     int number = 0, polar = 0;
     float v[3];
     int n = std::sscanf(line, "%i %f %f %f %d", &number, &v[0], &v[1], &v[2], &polar);
@@ -107,7 +114,7 @@ void NativeReader::ReadVectors() {
     if (n >= 5 && polar) arrow->flags_ |= AtomArrow::POLAR;
     phase.arrows_.add(arrow);
     bool blockOver = false;
-    while (SectionLine(line, "the vectors (VECTR)", start)) {
+    while (SectionLine(line, what, start) && Numbers(line, "nnnnn", what)) {
       int row[5];
       int m = std::sscanf(line, "%i %i %i %i %i", &row[0], &row[1], &row[2], &row[3], &row[4]);
       if (m < 1) {
@@ -128,7 +135,8 @@ void NativeReader::ReadVectorLooks() {
   Crystal &phase = Current();
   char line[kLineSize];
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the looks of the vectors (VECTT)", start)) {
+  const char *what = "the looks of the vectors (VECTT)";
+  while (SectionLine(line, what, start) && Numbers(line, "nnnnnn", what)) {
     int number = 0, c[3] = {0, 0, 0}, style = 0;
     float radius = 0.0f;
     int n = std::sscanf(line, "%i %f %i %i %i %d", &number, &radius, &c[0], &c[1], &c[2], &style);
@@ -148,7 +156,8 @@ void NativeReader::ReadVectorLooks() {
 void NativeReader::ReadLatticePlanes() {
   char line[kLineSize];
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the lattice planes (SPLAN)", start)) {
+  const char *what = "the lattice planes (SPLAN)";
+  while (SectionLine(line, what, start) && Numbers(line, "nnnnnnnnnn", what)) {
     int number = 0, c[4] = {255, 255, 255, 255}, symmetry = 0;
     double h[4] = {1, 0, 0, 1};
     int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i %i", &number, &h[0], &h[1], &h[2],
@@ -180,7 +189,8 @@ void NativeReader::ReadSections() {
   char line[kLineSize];
   const long start = std::ftell(f_);
   const char *const what = "the 2D sections (PLN2D)";
-  while (SectionLine(line, what, start, current_ != nullptr)) {
+  while (SectionLine(line, what, start, current_ != nullptr) &&
+         Numbers(line, "nnnnnnnnnn", what, current_ != nullptr)) {
     int number = 0;
     double hkl[3] = {1, 0, 0}, dist = 0, dist2 = 0;
     unsigned char colour[4] = {255, 255, 255, 255};

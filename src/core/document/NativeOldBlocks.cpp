@@ -2,9 +2,11 @@
 // fractions, style lines outside a STYLE block, isosurface levels outside
 // the style, vectors in their older forms. (Bond specifications of their
 // older form are read by the SBOND block's reader, told the form.)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "NativeReader.h"
 #include "core/model/Crystal.h"
@@ -26,13 +28,14 @@ unsigned char FractionByte(float v) {
 void NativeReader::ReadOldBound() {
   char line[kLineSize];
   NextLine(line);
+  if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)")) return;
   float *r = Current().range_;
   std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
 }
 
 void NativeReader::ReadOldPlanes() {
   char line[kLineSize];
-  while (NextLine(line)) {
+  while (NextLine(line) && Numbers(line, "nnnnnnnnn", "the lattice planes (SPLAN)")) {
     int number = 0;
     double h[4] = {1, 0, 0, 1};
     float c[4] = {1, 1, 1, 1};
@@ -50,7 +53,8 @@ void NativeReader::ReadOldArrows(bool byteColours) {
   UnitCell &cell = phase.cell_;
   cell.UpdateMatrices();
   char line[kLineSize];
-  while (NextLine(line)) {
+  const char *what = "the vectors (ARROW)";
+  while (NextLine(line) && Numbers(line, "nnnnnnnnnn", what)) {
     int number = 0, flags = 1;
     float v[4] = {0, 0, 1, 0}, radius = 0.0f, fc[3] = {0, 0, 0};
     int bc[3] = {0, 0, 0};
@@ -79,9 +83,13 @@ void NativeReader::ReadOldArrows(bool byteColours) {
     if (n >= 10) arrow->flags_ = static_cast<unsigned short>(flags);
     phase.arrows_.add(arrow);
     // The atoms it stands on, numbered from 0, up to a negative number.
-    int atom;
-    while (std::fscanf(f_, "%d", &atom) == 1 && atom >= 0) {
-      const int row[5] = {-1 - atom, 0, 0, 0, 0};
+    double atom;
+    for (;;) {
+      // Text that begins the next block ends the list as the end of the
+      // file does.
+      if (!StreamNumber(atom, what)) return;
+      if (!(atom >= 0.0)) break;
+      const int row[5] = {-1 - static_cast<int>(std::min(atom, 2147483646.0)), 0, 0, 0, 0};
       arrow->atomRows_.add(row);
     }
     NextLine(line);  // the rest of that line
@@ -91,19 +99,25 @@ void NativeReader::ReadOldArrows(bool byteColours) {
 void NativeReader::ReadOldLight(const char *keywordLine) {
   const char *p = std::strstr(keywordLine, "LIGHT");
   int number = 0;
+  const char *what = "the light (LIGHT)";
+  if (p && !Numbers(p + 5, "n", what, false)) return;
   const bool hasNumber = p && std::sscanf(p + 5, "%i", &number) == 1;
   if (number < 0 || number > 3) number = 0;
   Light &light = scene_.style_.lights_[number];
+  double v;
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 4; c++) {
-      float v;
-      if (std::fscanf(f_, "%f", &v) != 1) return;
-      light.matrix_[4 * c + r] = v;
+      if (!StreamNumber(v, what, false)) return;
+      light.matrix_[4 * c + r] = static_cast<float>(v);
     }
-  for (int k = 0; k < 4; k++)
-    if (std::fscanf(f_, "%f", &light.position_[k]) != 1) return;
-  for (int k = 0; k < 3; k++)
-    if (std::fscanf(f_, "%f", &light.direction_[k]) != 1) return;
+  for (int k = 0; k < 4; k++) {
+    if (!StreamNumber(v, what, false)) return;
+    light.position_[k] = static_cast<float>(v);
+  }
+  for (int k = 0; k < 3; k++) {
+    if (!StreamNumber(v, what, false)) return;
+    light.direction_[k] = static_cast<float>(v);
+  }
   unsigned char *colours[3] = {light.ambient_, light.diffuse_, light.specular_};
   for (int i = 0; i < 3; i++) {
     if (i == 2 && !hasNumber) {
@@ -111,9 +125,8 @@ void NativeReader::ReadOldLight(const char *keywordLine) {
       break;
     }
     for (int k = 0; k < 4; k++) {
-      float v;
-      if (std::fscanf(f_, "%f", &v) != 1) return;
-      colours[i][k] = FractionByte(v);
+      if (!StreamNumber(v, what, false)) return;
+      colours[i][k] = FractionByte(static_cast<float>(v));
     }
   }
 }
@@ -131,6 +144,7 @@ void ReadOldBondDetail(NativeReader &reader, XStyle &style, const char *) {
   int i[2];
   float v[6];
   reader.NextLine(next);
+  if (!reader.Numbers(next, "nnnnnnnn", "the bond style (BONDP)", false)) return;
   int n = std::sscanf(next, "%i %i %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
                       &v[3], &v[4], &v[5]);
   if (n >= 1) style.cylinderStacks_ = i[0];
@@ -156,6 +170,7 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
   reader.NextLine(next);
   int sides, surfs, sects, sectByte;
   float level0, s2, s1;
+  if (!reader.Numbers(next, "nnnnnnn", "the isosurface (ISURF)", false)) return;
   int n = std::sscanf(next, "%d %d %d %f %f %f %d", &sides, &surfs, &sects, &level0, &s2, &s1,
                       &sectByte);
   if (n >= 1) level->sides_ = sides;
@@ -168,6 +183,7 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
   reader.NextLine(next);
   int texByte;
   float t2, t1;
+  if (!reader.Numbers(next, "nnn", "the isosurface (ISURF)", false)) return;
   n = std::sscanf(next, "%i %f %f", &texByte, &t2, &t1);
   if (n >= 2) style.textureLevels_[1] = t2;
   if (n >= 3) {
@@ -180,7 +196,8 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
 // polyhedron colours takes its atom colour for them.
 void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
   char next[kLineSize];
-  while (reader.NextLine(next)) {
+  while (reader.NextLine(next) &&
+         reader.Numbers(next, "nwnnnnnnn", "the atom types (ATOMT)", false)) {
     int number = 0;
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float r = 0.0f, c[6];
@@ -240,6 +257,7 @@ void ReadOldAtomDetail(NativeReader &reader, XStyle &style, const char *) {
   int i[4];
   float v[2];
   reader.NextLine(next);
+  if (!reader.Numbers(next, "nnnnnn", "the atom style (ATOMP)", false)) return;
   int n = std::sscanf(next, "%i %i %i %f %f %i", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
   if (n >= 1) style.sphereStacks_ = i[0];
   if (n >= 2) style.sphereSlices_ = i[1];
@@ -260,6 +278,7 @@ void ReadOldPolyhedronDetail(NativeReader &reader, XStyle &style, const char *) 
   int i;
   float v[5];
   reader.NextLine(next);
+  if (!reader.Numbers(next, "nnnnnn", "the polyhedron style (POLYP)", false)) return;
   int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
   if (n >= 2) style.polyEdgeMode_ = i;
   if (n >= 3) style.polyEdgeWidth_ = v[1];
@@ -280,6 +299,7 @@ void ReadOldPlaneDetail(NativeReader &reader, XStyle &style, const char *) {
   int i;
   float v[5];
   reader.NextLine(next);
+  if (!reader.Numbers(next, "nnnnnn", "the lattice-plane style (HKLPP)", false)) return;
   int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
   Crystal &phase = reader.Current();
   if (n >= 1 && !phase.boundarySections_.empty())
@@ -295,6 +315,7 @@ void ReadOldCellOutline(NativeReader &reader, XStyle &style, const char *) {
   short mode;
   float width;
   unsigned char c[3];
+  if (!reader.Numbers(next, "nnnnn", "the unit-cell style (UCOLP)", false)) return;
   int n = std::sscanf(next, "%hd %f %hhu %hhu %hhu", &mode, &width, &c[0], &c[1], &c[2]);
   if (n >= 1) style.cellMode_ = mode;
   if (n >= 2) style.cellLineWidth_ = width;
@@ -307,6 +328,7 @@ void ReadOldBackground(NativeReader &reader, XStyle &style, const char *) {
   char next[kLineSize];
   float v[3];
   reader.NextLine(next);
+  if (!reader.Numbers(next, "nnn", "the background colour (BKGRC)", false)) return;
   int n = std::sscanf(next, "%f %f %f", &v[0], &v[1], &v[2]);
   for (int k = 0; k < n && k < 3; k++) style.background_[k] = FractionByte(v[k]);
 }
@@ -342,9 +364,11 @@ void ReadOldMaterial(NativeReader &reader, XStyle &style, const char *) {
   reader.NextLine(next);
   reader.NextLine(next);
   reader.NextLine(next);
+  if (!reader.Numbers(next, "nnnn", "the material", false)) return;
   int n = std::sscanf(next, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
   for (int k = 0; k < n && k < 4; k++) m.specular_[k] = FractionByte(v[k]);
   reader.NextLine(next);
+  if (!reader.Numbers(next, "n", "the material", false)) return;
   std::sscanf(next, "%f", &m.shininess_);
 }
 
@@ -384,6 +408,9 @@ const OldStyleStep kOldStyleSteps[] = {
 bool NativeReader::ReadOldStyleLine(const char *line) {
   for (const OldStyleStep &step : kOldStyleSteps) {
     if (Has(line, step.keyword)) {
+      // The values on a keyword line follow the keyword.
+      const std::string what = std::string("the style line ") + step.keyword;
+      if (!Numbers(line, "wnnn", what.c_str(), false)) return true;
       step.read(*this, scene_.style_, line);
       scene_.style_.NoteMeshReach(f_, meshReach_);
       return true;
@@ -396,7 +423,7 @@ void NativeReader::ReadOldIsoLevels() {
   XStyle &style = scene_.style_;
   style.isoLevels_.clear();
   char line[kLineSize];
-  while (NextLine(line)) {
+  while (NextLine(line) && Numbers(line, "nnnnnnnn", "the isosurface levels (ISURF)", false)) {
     int number = 0, sides, c[3], o1, o2;
     float value;
     int n = std::sscanf(line, "%i %i %f %i %i %i %i %i", &number, &sides, &value, &c[0], &c[1],

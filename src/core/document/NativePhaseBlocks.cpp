@@ -83,6 +83,7 @@ void NativeReader::ReadGroup() {
   char line[kLineSize];
   NextLine(line);
   groupEnds_[&phase] = std::ftell(f_);
+  if (!Numbers(line, "nn", "the space group (GROUP)")) return;
   char w[4][16] = {"", "", "", ""};
   int number = cell.spgNumber_, setting = cell.setting_;
   std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &setting, w[0], w[1], w[2], w[3]);
@@ -118,6 +119,7 @@ void NativeReader::ReadParentGroup() {
   UnitCell &cell = Current().cell_;
   char line[kLineSize];
   NextLine(line);
+  if (!Numbers(line, "nn", "the parent space group (PSPGR)")) return;
   char w[4][16] = {"", "", "", ""};
   int number = cell.parentSpgNumber_, dummy;
   std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &dummy, w[0], w[1], w[2], w[3]);
@@ -135,6 +137,7 @@ void NativeReader::ReadSymop() {
   for (;;) {
     // The list ends with its closing line; a file that ends first is cut.
     if (!SectionLine(line, "the symmetry operators (SYMOP)", start)) return;
+    if (!Numbers(line, "nnnnnnnnnnnnn", "the symmetry operators (SYMOP)")) return;
     double v[13] = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
     v[0] = 0;
     int n = std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
@@ -173,9 +176,12 @@ void NativeReader::ReadSymop() {
 void NativeReader::ReadTranm(const char *keywordLine) {
   UnitCell &cell = Current().cell_;
   int count = 0;
+  const char *what = "the change of basis (TRANM)";
+  if (!Numbers(keywordLine, "wn", what)) return;
   std::sscanf(keywordLine, "%*s %d", &count);
   char line[kLineSize];
   NextLine(line);
+  if (!Numbers(line, "nnnnnnnnnnnn", what)) return;
   MatrixD &t = cell.fromStd_;
   double v[12];
   for (int k = 0; k < 3; k++) v[k] = t(k, 3);
@@ -193,9 +199,12 @@ void NativeReader::ReadTranm(const char *keywordLine) {
 void NativeReader::ReadLayerTranslation() {
   UnitCell &cell = Current().cell_;
   char line[kLineSize];
+  const char *what = "the layer translation (LTRANSL)";
   NextLine(line);
+  if (!Numbers(line, "n", what)) return;
   std::sscanf(line, "%d", &cell.layerTransRef_);
   NextLine(line);
+  if (!Numbers(line, "nnnnnn", what)) return;
   std::sscanf(line, "%f %f %f %f %f %f", &cell.layerPoint_[0], &cell.layerPoint_[1],
               &cell.layerPoint_[2], &cell.layerTarget_[0], &cell.layerTarget_[1],
               &cell.layerTarget_[2]);
@@ -204,7 +213,9 @@ void NativeReader::ReadLayerTranslation() {
 void NativeReader::ReadLayerOrientation() {
   UnitCell &cell = Current().cell_;
   char line[kLineSize];
+  const char *what = "the layer orientation (LORIENT)";
   NextLine(line);
+  if (!Numbers(line, "nnnnn", what)) return;
   int b[4] = {0, 0, 0, 0};
   std::sscanf(line, "%d %d %d %d %d", &cell.layerOrientRef_, &b[0], &b[1], &b[2], &b[3]);
   for (int k = 0; k < 4; k++)
@@ -212,6 +223,7 @@ void NativeReader::ReadLayerOrientation() {
   float *rows[2][2] = {{cell.layerAxis_, cell.layerRefAxis_}, {cell.layerUp_, cell.layerRefUp_}};
   for (auto &row : rows) {
     NextLine(line);
+    if (!Numbers(line, "nnnnnn", what)) return;
     std::sscanf(line, "%f %f %f %f %f %f", &row[0][0], &row[0][1], &row[0][2], &row[1][0],
                 &row[1][1], &row[1][2]);
   }
@@ -220,21 +232,26 @@ void NativeReader::ReadLayerOrientation() {
 void NativeReader::ReadLayerMatrix() {
   Crystal &phase = Current();
   MatrixD &m = phase.layerMatrix_;
+  const char *what = "the layer matrix (LMATRIX)";
+  double v;
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 4; c++) {
-      double v;
-      if (std::fscanf(f_, "%lf", &v) == 1) m(r, c) = v;
+      if (!StreamNumber(v, what)) return;
+      m(r, c) = v;
     }
-  for (int k = 0; k < 3; k++)
-    if (std::fscanf(f_, "%f", &phase.layerOrigin_[k]) != 1) break;
+  for (int k = 0; k < 3; k++) {
+    if (!StreamNumber(v, what)) return;
+    phase.layerOrigin_[k] = static_cast<float>(v);
+  }
 }
 
 void NativeReader::ReadCellParam() {
   UnitCell &cell = Current().cell_;
-  for (int k = 0; k < 6; k++)
-    if (std::fscanf(f_, "%f", &cell.cellParam_[k]) != 1) return;
-  for (int k = 0; k < 6; k++)
-    if (std::fscanf(f_, "%f", &cell.cellEsd_[k]) != 1) return;
+  double v;
+  for (int k = 0; k < 12; k++) {
+    if (!StreamNumber(v, "the cell (CELLP)")) return;
+    (k < 6 ? cell.cellParam_[k] : cell.cellEsd_[k - 6]) = static_cast<float>(v);
+  }
 }
 
 bool NativeReader::SectionLine(char *line, const char *what, long start, bool ofPhase) {
@@ -279,6 +296,7 @@ int NativeReader::ReadSites() {
     // The list ends with a site number 0; a file that ends first, or a
     // keyword where a site belongs, is cut.
     if (!SectionLine(line, "the site list (STRUC)", start)) return -1;
+    if (!Numbers(line, "nwwnnnnm", "the site list (STRUC)")) return -1;
     int number = 0;
     // Symbols of ions ("Fe3+") and labels are read whole and cut to their
     // fields, so that the numbers after them stay in place.
@@ -300,6 +318,7 @@ int NativeReader::ReadSites() {
     if (n >= 9 && wyckoff != ' ') site->wyckoff_ = wyckoff;
     phase.sites_.add(site);
     if (!SectionLine(line, "the site list (STRUC)", start)) return -1;
+    if (!Numbers(line, "nnnn", "the site list (STRUC)")) return -1;
     std::sscanf(line, "%f %f %f %f", &site->xyzEsd_[0], &site->xyzEsd_[1], &site->xyzEsd_[2],
                 &site->charge_);
   }
@@ -309,18 +328,22 @@ int NativeReader::ReadSites() {
 void NativeReader::ReadIsotropic(const char *keywordLine) {
   Crystal &phase = Current();
   int v = phase.isoIsB_;
+  const char *what = "the isotropic displacement parameters (THERI)";
+  if (!Numbers(keywordLine, "wn", what)) return;
   std::sscanf(keywordLine, "%*s %i", &v);
   phase.isoIsB_ = native::IsoIsBOfCode(v);
   char line[kLineSize];
   const unsigned long count = phase.sites_.size();
   const long start = std::ftell(f_);
-  for (unsigned long i = 0; i < count; i++) {
-    if (!SectionLine(line, "the isotropic displacement parameters (THERI)", start)) return;
+  bool closed = false;
+  for (unsigned long i = 0; i < count && !closed; i++) {
+    if (!SectionLine(line, what, start) || !Numbers(line, "nwn", what)) return;
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
     const int n = std::sscanf(line, "%i %255s %f", &number, label, &value);
-    if (n >= 1 && number == 0) break;  // the closing line
+    closed = n >= 1 && number == 0;  // the closing line
+    if (closed) break;
     if (n != 3 || number < 1 || static_cast<unsigned long>(number) > count) continue;
     XSite &site = *phase.sites_[number - 1];
     // 0 stands for a value the structure's source did not give: the site
@@ -330,6 +353,21 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
     else
       site.isoDisp_ = value;
   }
+  if (!closed) ClosingLine("nwn", what);
+}
+
+void NativeReader::ClosingLine(const char *kinds, const char *what) {
+  const long at = std::ftell(f_);
+  char line[kLineSize];
+  if (at < 0 || !NextLine(line)) return;
+  const char *p = line;
+  while (*p == ' ' || *p == '\t') p++;
+  // A blank line or the next block's keyword line is left to the loop.
+  if (!*p || NativeBlockKeyword(line)) {
+    std::fseek(f_, at, SEEK_SET);
+    return;
+  }
+  Numbers(line, kinds, what);
 }
 
 void NativeReader::ReadAnisotropic() {
@@ -339,6 +377,7 @@ void NativeReader::ReadAnisotropic() {
   const long start = std::ftell(f_);
   while (read < phase.sites_.size() &&
          SectionLine(line, "the anisotropic displacement parameters (THERM)", start)) {
+    if (!Numbers(line, "nwnnnnnn", "the anisotropic displacement parameters (THERM)")) return;
     int number = 0;
     char label[kLineSize];
     float u[6];
@@ -350,5 +389,7 @@ void NativeReader::ReadAnisotropic() {
     for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];
     read++;
   }
+  if (read == phase.sites_.size() && read > 0 && !failed_)
+    ClosingLine("nwnnnnnn", "the anisotropic displacement parameters (THERM)");
   phase.anisoPresent_ = read > 0 ? 1 : 0;
 }

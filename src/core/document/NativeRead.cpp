@@ -5,6 +5,7 @@
 // NativeSceneBlocks.cpp; those of older layouts in NativeOldBlocks.cpp.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/volume/Resample.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -49,6 +51,17 @@ std::string ResolvedPath(const std::string &path) {
   std::free(real);
   return out;
 }
+
+// The keywords of the blocks of every layout, current and older: a line
+// holding one begins a block.
+const char *const kBlockKeywords[] = {
+    "<!-- COMMENT --", "TITLE", "CRYSTAL", "MOLECULE", "IMPORT_STRUCTURE", "IMPORT_ORFFE",
+    "IMPORT_DENSITY", "IMPORT_TEXTURE", "GROUP", "PSPGR", "SYMOP", "TRANM", "LTRANSL", "LORIENT",
+    "LMATRIX", "CELLP", "SHAPE", "STRUC", "THERI", "THERT", "THERM", "BOUND", "SBOND", "HBOND",
+    "VECTR", "VECTT", "SITET", "SPLAN", "ATOMT", "SCENE", "POWDW", "DELOB", "PLN2D", "STYLE",
+    "LBLAT", "LBLSP", "DLATM", "DLBND", "DLPLY", "ARROW", "LIGHT", "BONDP", "ISURF", "MODEL",
+    "RADII", "ATOMS", "BONDS", "POLYS", "ATOMP", "POLYP", "HKLPP", "UCOLP", "BKGRC", "PROJT",
+    "COMPS", "DPTHQ", "ATOMM", "BONDM", "POLYM", "HKLPM", "SURFM"};
 
 std::string AbsoluteFilePath(const std::string &path) {
   std::string out = ResolvedPath(path);
@@ -109,6 +122,112 @@ long NativeReader::LastLine() const { return LastLineNumber(f_); }
 
 long NativeReader::LineEndingAt(long end) const { return end < 0 ? 0 : LineNumberAt(f_, end); }
 
+// ---------------------------------------------------------------- numbers
+
+bool NativeReader::Numbers(const char *line, const char *kinds, const char *what, bool ofPhase) {
+  std::string bad;
+  if (WordsAreNumbers(line, kinds, &bad)) return true;
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  IO::SetLineProblem(LastLine(), "in %s%s, \"%s\" stands where a number belongs.", what, phase,
+                     bad.c_str());
+  failed_ = true;
+  return false;
+}
+
+bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
+  int c;
+  do c = std::fgetc(f_);
+  while (c != EOF && std::isspace(c));
+  if (c == EOF) return false;
+  std::ungetc(c, f_);
+  const long at = std::ftell(f_);
+  std::string word;
+  while ((c = std::fgetc(f_)) != EOF && !std::isspace(c) && word.size() < 400)
+    word += static_cast<char>(c);
+  if (c != EOF) std::ungetc(c, f_);
+  if (IsNumberWord(word)) {
+    value = std::strtod(word.c_str(), nullptr);
+    return true;
+  }
+  // The keyword line of the next block: this one lacks its last values.
+  if (at >= 0) std::fseek(f_, at, SEEK_SET);
+  char rest[kLineSize];
+  get_line(rest, kLineSize, f_);
+  if (at >= 0 && NativeBlockKeyword(rest)) {
+    std::fseek(f_, at, SEEK_SET);
+    return false;
+  }
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  // (a byte of the word: its line is the one that holds it)
+  IO::SetLineProblem(LineEndingAt(at + 1), "in %s%s, \"%s\" stands where a number belongs.",
+                     what, phase, word.substr(0, 40).c_str());
+  failed_ = true;
+  return false;
+}
+
+bool NativeReader::CheckEnd() {
+  // The writer of this layout ends every file with a whole STYLE block;
+  // files of older layouts may lack later blocks, and those of newer ones
+  // are read as far as they are known.
+  const int *newest = native::kFormatVersion;
+  if (Version(newest[0], newest[1], newest[2]) != 0) return true;
+  if (styleRead_ && meshReach_.whole) return true;
+  if (styleRead_ && meshReach_.lastKey && std::strcmp(meshReach_.lastKey, "HKLPM") == 0) {
+    IO::SetLineProblem(LastLine(), "the file ends inside the last lines of the display style "
+                       "(STYLE), the lattice-plane material (HKLPM), which end every file of its "
+                       "version: the file is cut there.");
+    return false;
+  }
+  if (styleRead_) {
+    IO::SetLineProblem(LastLine(), "the file ends inside the display style (STYLE), after its %s "
+                       "lines, before the lattice-plane material (HKLPM) that ends every file of "
+                       "its version: the file is cut there.",
+                       meshReach_.lastKey ? meshReach_.lastKey : "STYLE");
+    return false;
+  }
+  std::string last;
+  if (lastSection_.empty())
+    last = "the version line";
+  else if (lastSectionPhase_ > 0)
+    IO::Sprintf(last, "the %s section of phase %lu", lastSection_.c_str(), lastSectionPhase_);
+  else
+    IO::Sprintf(last, "the %s section", lastSection_.c_str());
+  IO::SetLineProblem(LastLine(), "the file ends inside or after %s, before the display style "
+                     "(STYLE) that ends every file of its version: the file is cut there.",
+                     last.c_str());
+  return false;
+}
+
+const char *NativeBlockKeyword(const char *line) {
+  for (const char *key : kBlockKeywords)
+    if (std::strstr(line, key)) return key;
+  return nullptr;
+}
+
+namespace {
+
+const char *const kStateLists[] = {"LBLAT", "LBLSP", "DLATM", "DLBND", "DLPLY"};
+
+}  // namespace
+
+const char *NativeReader::StateListKeyword(const char *line) const {
+  for (const char *key : kStateLists)
+    if (Has(line, key)) return key;
+  return nullptr;
+}
+
+void NativeReader::CheckStateList(const char *key) {
+  // The lists are applied once the scene is built; here only their numbers
+  // are checked, so that a damaged list refuses the file.
+  std::string what;
+  IO::Sprintf(what, "the list %s", key);
+  double v;
+  while (StreamNumber(v, what.c_str()) && v >= 0.0) {
+  }
+}
+
 // ---------------------------------------------------------------- comment and imports
 
 void NativeReader::ReadComment() {
@@ -155,6 +274,7 @@ void NativeReader::ReadImportStructure() {
 void NativeReader::ReadImports(const char *keywordLine, bool texture) {
   Crystal &phase = Current();
   const unsigned long index = CurrentIndex();
+  if (!texture && !Numbers(keywordLine, "wn", "the imported grids (IMPORT_DENSITY)")) return;
   int divisor = 0;
   if (!texture && std::sscanf(keywordLine, "%*s %d", &divisor) == 1 && divisor > 1)
     phase.densityResolution_ = divisor;
@@ -214,6 +334,16 @@ int NativeReader::ReadBlocks() {
 
     const bool current = !Before(2, 90, 0);
     bool hit = true;
+    // For the message of a file cut short: the last section begun.
+    if (const char *key = NativeBlockKeyword(line)) {
+      lastSection_ = key;
+      lastSectionPhase_ = current_ ? CurrentIndex() + 1 : 0;
+      if (std::strcmp(key, "CRYSTAL") == 0 || std::strcmp(key, "MOLECULE") == 0)
+        lastSectionPhase_ = scene_.phases_.size() + 1;
+      // The blocks of the scene belong to no phase.
+      for (const char *scene : {"<!-- COMMENT --", "ATOMT", "SCENE", "HBOND", "POWDW"})
+        if (std::strcmp(key, scene) == 0) lastSectionPhase_ = 0;
+    }
     if (Has(line, "<!-- COMMENT --")) ReadComment();
     else if (Has(line, "TITLE")) { get_line(Current().title_, f_); }
     else if (Has(line, "CRYSTAL")) {
@@ -236,12 +366,17 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "SHAPE")) ReadShape();
     else if (Has(line, "STRUC")) { if (ReadSites() < 0) return -1; }
     else if (Has(line, "THERI")) ReadIsotropic(line);
-    else if (Has(line, "THERT")) std::sscanf(line, "%*s %i", &Current().anisoKind_);
+    else if (Has(line, "THERT")) {
+      if (Numbers(line, "wn", "the kind of the anisotropic values (THERT)"))
+        std::sscanf(line, "%*s %i", &Current().anisoKind_);
+    }
     else if (Has(line, "THERM")) ReadAnisotropic();
     else if (Has(line, "BOUND")) ReadBound();
     else if (Has(line, "SBOND")) ReadBondSpecs(BondSpec::LineForm::CURRENT);
-    else if (Has(line, "HBOND"))
-      std::sscanf(line, "%*5s %i %i", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
+    else if (Has(line, "HBOND")) {
+      if (Numbers(line, "wnn", "the hydrogen-bond values (HBOND)", false))
+        std::sscanf(line, "%*5s %i %i", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
+    }
     else if (Has(line, "VECTR")) ReadVectors();
     else if (Has(line, "VECTT")) ReadVectorLooks();
     else if (current && Has(line, "SITET")) ReadSiteLooks();
@@ -249,11 +384,25 @@ int NativeReader::ReadBlocks() {
     else if (current && Has(line, "ATOMT")) ReadAtomTypes();
     else if (Has(line, "SCENE")) ReadView();
     else if (Has(line, "POWDW")) ReadPowderWavelengths(line);
-    else if (Has(line, "DELOB")) skipLines(f_, 6);
+    else if (Has(line, "DELOB")) {
+      // Three counted lists, each a count line and a line of numbers,
+      // applied once the scene is built; here their numbers are checked.
+      char list[kLineSize];
+      for (int k = 0; k < 6 && !failed_ && NextLine(list); k++)
+        Numbers(list, "*", "the hidden objects (DELOB)");
+    }
     else if (Has(line, "PLN2D")) ReadSections();
+    else if (const char *list = StateListKeyword(line)) CheckStateList(list);
     else if (current && Has(line, "STYLE")) {
+      styleRead_ = true;
       scene_.style_.read_style(f_, &meshReach_);
-      if (meshReach_.levelsCut >= 0) {
+      if (meshReach_.notNumber >= 0) {
+        IO::SetLineProblem(LineEndingAt(meshReach_.notNumber + 1),
+                           "in the display style (STYLE), at its %s line, \"%s\" stands "
+                           "where a number belongs.",
+                           meshReach_.notNumberKey, meshReach_.notNumberWord);
+        failed_ = true;
+      } else if (meshReach_.levelsCut >= 0) {
         IO::SetLineProblem(LineEndingAt(meshReach_.levelsCut),
                            "the isosurface levels (ISURF) of the style, begun at this line, stop before their "
                            "closing line: the file is cut or damaged there.");
@@ -358,6 +507,7 @@ int ReadStarted(FILE *f, Scene &scene, const std::string &path) {
   // The checks name the lines of what they refuse: the file stays open for
   // them.
   if (result == 0) result = reader.CheckWholeFile();
+  if (result == 0 && !reader.CheckEnd()) result = -1;
   if (result < 0) return -1;
   // The grids were read as their files hold them; the refinement the file
   // names is made once both grids of each phase are there. One that cannot

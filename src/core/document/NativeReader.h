@@ -37,6 +37,10 @@ inline void CopyName(char *field, size_t size, const char *word) {
   field[n] = '\0';
 }
 
+// The first keyword of a block (of the current layout or an older one) that
+// `line` holds, or null.
+const char *NativeBlockKeyword(const char *line);
+
 struct NativeReader {
   NativeReader(FILE *file, Scene &scene, const std::string &path);
 
@@ -90,7 +94,30 @@ struct NativeReader {
   // Says that section `what`, begun at file position `start`, stops before
   // its closing line, and fails the read.
   void SectionCut(const char *what, long start, bool ofPhase = true);
+  // Whether the words of `line` that stand where numbers belong are
+  // numbers (`kinds` as for WordsAreNumbers). False, with the section and
+  // the line named and the read failed, when one is text: read as it
+  // stands, the field and those after it would keep their old values as if
+  // the line lacked them.
+  bool Numbers(const char *line, const char *kinds, const char *what, bool ofPhase = true);
+  // The next number of a section whose numbers are read from the stream,
+  // line breaks not counting. False at the end of the file and at the
+  // keyword line of the next block (left to be read: the section lacks its
+  // last values); false with the read failed at any other text.
+  bool StreamNumber(double &value, const char *what, bool ofPhase = true);
+  // After the read: a file of the layout the writer writes ends with a
+  // whole STYLE block. False (with the last section read named) when it
+  // ends before.
+  bool CheckEnd();
+  // The lists of object states (LBLAT, LBLSP, DLATM, DLBND, DLPLY), which
+  // the scene build applies: the keyword `line` names, or null; and the
+  // check that the list's values, up to its closing -1, are numbers.
+  const char *StateListKeyword(const char *line) const;
+  void CheckStateList(const char *key);
   void ReadIsotropic(const char *keywordLine);
+  // The closing line of a list read by its count: a line of numbers of the
+  // given kinds, left to the loop when it is blank or the next keyword line.
+  void ClosingLine(const char *kinds, const char *what);
   void ReadAnisotropic();
   void ReadShape();
   void ReadBound();
@@ -135,4 +162,9 @@ struct NativeReader {
   // checks after the read name these lines.
   std::map<const Crystal *, long> groupEnds_;
   XStyle::MeshReach meshReach_;
+  // The keyword of the last section the loop met, the phase it belonged to
+  // (0 for none), and whether the STYLE block was read.
+  std::string lastSection_;
+  unsigned long lastSectionPhase_ = 0;
+  bool styleRead_ = false;
 };

@@ -16,7 +16,8 @@
 void NativeReader::ReadAtomTypes() {
   char line[kLineSize];
   const long start = std::ftell(f_);
-  while (SectionLine(line, "the atom types (ATOMT)", start, false)) {
+  const char *what = "the atom types (ATOMT)";
+  while (SectionLine(line, what, start, false) && Numbers(line, "nwnnnnnnnn", what, false)) {
     int number = 0, c[7] = {0, 0, 0, 0, 0, 0, 0};
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float radius = 0.0f;
@@ -42,12 +43,16 @@ void NativeReader::ReadAtomTypes() {
 // finite numbers leaves the source as it was.
 void NativeReader::ReadPowderWavelengths(const char *keywordLine) {
   int count = 0;
+  const char *what = "the powder source (POWDW)";
+  if (!Numbers(keywordLine, "wn", what, false)) return;
   if (std::sscanf(keywordLine, "%*s %d", &count) != 1 || count < 1 || count > 256) return;
   std::vector<double> wavelengths, intensities;
   char line[kLineSize];
   for (int i = 0; i < count; i++) {
     double w = 0.0, r = 0.0;
-    if (!NextLine(line) || std::sscanf(line, "%lf %lf", &w, &r) != 2) return;
+    if (!NextLine(line) || !Numbers(line, "nn", what, false) ||
+        std::sscanf(line, "%lf %lf", &w, &r) != 2)
+      return;
     if (!std::isfinite(w) || !std::isfinite(r) || w <= 0.0 || r < 0.0) return;
     wavelengths.push_back(w);
     intensities.push_back(r);
@@ -66,13 +71,17 @@ void NativeReader::ReadPowderWavelengths(const char *keywordLine) {
 
 void NativeReader::ReadView() {
   MatrixD &v = scene_.view_;
+  const char *what = "the view (SCENE)";
+  double x;
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 4; c++) {
-      double x;
-      if (std::fscanf(f_, "%lf", &x) != 1) return;
+      if (!StreamNumber(x, what, false)) return;
       v(r, c) = x;
     }
-  if (std::fscanf(f_, "%f %f", &scene_.translation_[0], &scene_.translation_[1]) != 2) return;
-  if (std::fscanf(f_, "%f", &scene_.viewSpare_) != 1) return;
-  std::fscanf(f_, "%f", &scene_.zoom_);
+  float *rest[4] = {&scene_.translation_[0], &scene_.translation_[1], &scene_.viewSpare_,
+                    &scene_.zoom_};
+  for (float *value : rest) {
+    if (!StreamNumber(x, what, false)) return;
+    *value = static_cast<float>(x);
+  }
 }

@@ -2,10 +2,12 @@
 // a native file and the body of a style file; reading runs to the end of the
 // file, so nothing may follow it.
 #include <cstring>
+#include <string>
 
 #include "core/scene/Light.h"
 #include "core/scene/StyleLines.h"
 #include "core/scene/XStyle.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -41,10 +43,23 @@ void ReadMaterial(FILE *file, XStyle::Material &m) {
 // levels go first; a line that does not give all eight values is passed over.
 bool StartsStep(const char *line);
 
-// The isosurface levels up to their closing line (number 0). False when the
-// file ends first or the keyword line of another step comes before it (the
-// list lost its end): that line is left to be read again.
-bool ReadLevels(FILE *file, XStyle &style) {
+// What ReadLevels found: the closing line, an end before it, or (only
+// when asked to check) a value that is text.
+enum LevelsEnd { LEVELS_CLOSED, LEVELS_CUT, LEVELS_NOT_NUMBER };
+
+// Notes in `reach` that the line beginning at `at` holds `word` where a
+// number of step `key` belongs.
+void NoteNotNumber(XStyle::MeshReach &reach, long at, const char *key, const std::string &word) {
+  reach.notNumber = at < 0 ? 0 : at;
+  reach.notNumberKey = key;
+  std::snprintf(reach.notNumberWord, sizeof reach.notNumberWord, "%s", word.c_str());
+}
+
+// The isosurface levels up to their closing line (number 0). LEVELS_CUT
+// when the file ends first or the keyword line of another step comes before
+// it (the list lost its end): that line is left to be read again. With
+// `reach`, a level line with text where a number belongs stops the list.
+LevelsEnd ReadLevels(FILE *file, XStyle &style, XStyle::MeshReach *reach = nullptr) {
   style.isoLevels_.clear();
   char line[kLineSize];
   while (more_lines(file)) {
@@ -55,13 +70,18 @@ bool ReadLevels(FILE *file, XStyle &style) {
     const bool numeric = (*p >= '0' && *p <= '9') || *p == '-' || *p == '+';
     if (!numeric && StartsStep(line)) {
       if (at >= 0) std::fseek(file, at, SEEK_SET);
-      return false;
+      return LEVELS_CUT;
+    }
+    std::string bad;
+    if (reach && !WordsAreNumbers(line, "nnnnnnnn", &bad)) {
+      NoteNotNumber(*reach, at, "ISURF", bad);
+      return LEVELS_NOT_NUMBER;
     }
     int number = -1, sides, rgb[3], op1, op2;
     float value;
     int n = std::sscanf(line, "%d %d %f %d %d %d %d %d", &number, &sides, &value, &rgb[0], &rgb[1],
                         &rgb[2], &op1, &op2);
-    if (n >= 1 && number == 0) return true;
+    if (n >= 1 && number == 0) return LEVELS_CLOSED;
     if (n != 8 || number < 1) continue;
     IsoLevel *level = new IsoLevel;
     level->sides_ = sides;
@@ -71,7 +91,7 @@ bool ReadLevels(FILE *file, XStyle &style) {
     level->opacity2_ = LowByte(op2);
     style.isoLevels_.add(level);
   }
-  return false;
+  return LEVELS_CUT;
 }
 
 }  // namespace
@@ -410,43 +430,48 @@ void ReadMaterialOf(XStyle &s, const char *, FILE *file) {
   ReadMaterial(file, s.*material);
 }
 
+// `rest` says what the words after the keyword are (as for
+// WordsAreNumbers); `valueLines` lines after the keyword line hold numbers
+// only.
 struct KeywordStep {
   const char *keyword;
   void (*read)(XStyle &style, const char *rest, FILE *file);
+  const char *rest;
+  int valueLines;
 };
 
 // The keywords in the order a line is tested against them: a line belongs to
 // the first one it contains.
 const KeywordStep kSteps[] = {
-    {"MODEL", ReadModelKind},
-    {"SURFS", ReadSurfaceSwitches},
-    {"SECTS", ReadSectionSwitches},
-    {"FORMS", ReadShapeSwitches},
-    {"ATOMS", ReadAtomSwitches},
-    {"BONDS", ReadBondStyle},
-    {"POLYS", ReadPolyhedronStyle},
-    {"VECTS", ReadVectorScale},
-    {"FORMP", ReadShapeEdges},
-    {"ATOMP", ReadAtomDetail},
-    {"BONDP", ReadBondDetail},
-    {"POLYP", ReadPolyhedronDetail},
-    {"ISURF", ReadIsoLevels},
-    {"TEX3P", ReadTextureRange},
-    {"SECTP", ReadSectionRange},
-    {"HKLPP", ReadPlaneDetail},
-    {"UCOLP", ReadCellOutline},
-    {"COMPS", ReadCompassMode},
-    {"LABEL", ReadLabels},
-    {"PROJT", ReadProjection},
-    {"BKGRC", ReadBackground},
-    {"DPTHQ", ReadDepthCueing},
-    {"LIGHT", ReadLight},
-    {"ATOMM", ReadMaterialOf<&XStyle::atomMaterial_>},
-    {"BONDM", ReadMaterialOf<&XStyle::bondMaterial_>},
-    {"POLYM", ReadMaterialOf<&XStyle::polyMaterial_>},
-    {"SURFM", ReadMaterialOf<&XStyle::surfaceMaterial_>},
-    {"FORMM", ReadMaterialOf<&XStyle::shapeMaterial_>},
-    {"HKLPM", ReadMaterialOf<&XStyle::planeMaterial_>},
+    {"MODEL", ReadModelKind, "nnn", 0},
+    {"SURFS", ReadSurfaceSwitches, "nnn", 0},
+    {"SECTS", ReadSectionSwitches, "nn", 0},
+    {"FORMS", ReadShapeSwitches, "nn", 0},
+    {"ATOMS", ReadAtomSwitches, "nnn", 0},
+    {"BONDS", ReadBondStyle, "n", 0},
+    {"POLYS", ReadPolyhedronStyle, "n", 0},
+    {"VECTS", ReadVectorScale, "n", 0},
+    {"FORMP", ReadShapeEdges, "", 1},
+    {"ATOMP", ReadAtomDetail, "", 1},
+    {"BONDP", ReadBondDetail, "", 1},
+    {"POLYP", ReadPolyhedronDetail, "", 1},
+    {"ISURF", ReadIsoLevels, "", 0},
+    {"TEX3P", ReadTextureRange, "", 1},
+    {"SECTP", ReadSectionRange, "", 1},
+    {"HKLPP", ReadPlaneDetail, "", 1},
+    {"UCOLP", ReadCellOutline, "", 1},
+    {"COMPS", ReadCompassMode, "n", 0},
+    {"LABEL", ReadLabels, "nnnn", 0},
+    {"PROJT", ReadProjection, "nn", 0},
+    {"BKGRC", ReadBackground, "", 1},
+    {"DPTHQ", ReadDepthCueing, "nnn", 0},
+    {"LIGHT", ReadLight, "nn", 9},
+    {"ATOMM", ReadMaterialOf<&XStyle::atomMaterial_>, "", 2},
+    {"BONDM", ReadMaterialOf<&XStyle::bondMaterial_>, "", 2},
+    {"POLYM", ReadMaterialOf<&XStyle::polyMaterial_>, "", 2},
+    {"SURFM", ReadMaterialOf<&XStyle::surfaceMaterial_>, "", 2},
+    {"FORMM", ReadMaterialOf<&XStyle::shapeMaterial_>, "", 2},
+    {"HKLPM", ReadMaterialOf<&XStyle::planeMaterial_>, "", 2},
 };
 
 // The step of the first keyword the line holds, with `rest` set to the text
@@ -464,6 +489,46 @@ const KeywordStep *FindStep(const char *line, const char *&rest) {
 bool StartsStep(const char *line) {
   const char *rest;
   return FindStep(line, rest) != nullptr;
+}
+
+// Whether the values of `step`, on its keyword line (`rest`, the line
+// beginning at `at`) and on the value lines after it, are numbers; false,
+// noted in `reach`, at the first that is text. The file is left where it
+// was. `lines` gets the number of value lines there (a keyword line or the
+// end of the file ends them early), `ended` whether the last of them ended
+// with a line break.
+bool ValuesAreNumbers(FILE *file, long at, const KeywordStep &step, const char *rest,
+                      XStyle::MeshReach &reach, int &lines, bool &ended) {
+  std::string bad;
+  lines = 0;
+  ended = false;
+  if (!WordsAreNumbers(rest, step.rest, &bad)) {
+    NoteNotNumber(reach, at, step.keyword, bad);
+    return false;
+  }
+  const long back = std::ftell(file);
+  if (back < 0) return true;
+  char line[kLineSize];
+  bool ok = true;
+  while (lines < step.valueLines && more_lines(file)) {
+    const long start = std::ftell(file);
+    get_line(line, sizeof line, file);
+    if (StartsStep(line)) break;
+    if (!WordsAreNumbers(line, "*", &bad)) {
+      NoteNotNumber(reach, start, step.keyword, bad);
+      ok = false;
+      break;
+    }
+    lines++;
+    const long end = std::ftell(file);
+    ended = false;
+    if (end > 0 && std::fseek(file, end - 1, SEEK_SET) == 0) {
+      const int c = std::fgetc(file);
+      ended = c == '\n' || c == '\r';
+    }
+  }
+  std::fseek(file, back, SEEK_SET);
+  return ok;
 }
 
 }  // namespace
@@ -491,16 +556,33 @@ void XStyle::NoteMeshReach(FILE *file, MeshReach &reach) const {
 int XStyle::read_style(FILE *file, MeshReach *reach) {
   char line[kLineSize];
   while (more_lines(file)) {
+    const long at = std::ftell(file);
     get_line(line, sizeof line, file);
     const char *rest = line;
     if (const KeywordStep *step = FindStep(line, rest)) {
+      int lines = 0;
+      bool ended = false;
+      if (reach) {
+        reach->lastKey = step->keyword;
+        // A value that is text would leave its field, and those after it,
+        // as if the line lacked them: the read stops there.
+        if (!ValuesAreNumbers(file, at, *step, rest, *reach, lines, ended)) return 0;
+      }
       if (step->read == ReadIsoLevels) {
         const long start = std::ftell(file);
-        if (!ReadLevels(file, *this) && reach && reach->levelsCut < 0) reach->levelsCut = start;
+        const LevelsEnd end = ReadLevels(file, *this, reach);
+        if (end == LEVELS_NOT_NUMBER) return 0;
+        if (end == LEVELS_CUT && reach && reach->levelsCut < 0) reach->levelsCut = start;
         continue;
       }
       step->read(*this, rest, file);
-      if (reach) NoteMeshReach(file, *reach);
+      if (reach) {
+        NoteMeshReach(file, *reach);
+        // The writer ends the block with the lattice-plane material.
+        if (step->read == ReadMaterialOf<&XStyle::planeMaterial_> && lines == step->valueLines &&
+            ended)
+          reach->whole = true;
+      }
     }
   }
   return std::feof(file) ? 1 : 0;

@@ -6,6 +6,7 @@
 
 #include "DiffractionTestUtil.h"
 #include "core/diffraction/PhaseDensity.h"
+#include "core/model/IsoNotGiven.h"
 #include "support/OutputCapture.h"
 
 using namespace difftest;
@@ -152,3 +153,33 @@ TEST(ModelDensity, BlockwiseModelEqualsTheWholeList) {
 }
 
 }  // namespace
+
+// The model density sums the structure factors of the sites block by block:
+// a site without a known displacement parameter is named once for the
+// whole density, with the stand-in value it enters with.
+TEST(ModelDensity, SiteWithoutDisplacementValueIsNamedOnce) {
+  Model m;
+  RefStructure r;
+  r.name = "one";
+  const double cell[6] = {6, 6, 6, 90, 90, 90};
+  std::copy(cell, cell + 6, r.cell);
+  r.ops = {"x,y,z"};
+  RefStructure::El o{"O", 8, {3.0485, 2.2868, 1.5463, 0.867, 0}, {13.2771, 5.7011, 0.3239, 32.9089, 1},
+                     0.2508, 5.803, 0, 0};
+  r.elements.push_back(o);
+  r.sites.push_back(RefStructure::Site{"O1", "O", {0.1, 0.2, 0.3}, 1.0, 1, false, {0.01}});
+  BuildModel(r, m);
+  m.phase->title_ = "one";
+  m.phase->isoIsB_ = 1;
+  m.phase->sites_[0]->isoDisp_ = 1.0f;
+  m.phase->sites_[0]->flags_ |= kSiteIsoNotGiven;
+  OutputCapture out;
+  CalcModelDensity(*m.phase, m.elements, 0, 0.2f);
+  const std::string &text = OutputCapture::out();
+  const std::string said =
+      "No displacement parameter is known for site O1 of \"one\": it enters the structure "
+      "factors with B = 1 \u00c5^2.\n";
+  const size_t at = text.find(said);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("No displacement", at + 1), std::string::npos) << text;
+}

@@ -7,6 +7,8 @@
 
 #include "DiffractionTestUtil.h"
 #include "core/diffraction/PhaseDensity.h"
+#include "core/model/IsoNotGiven.h"
+#include "support/OutputCapture.h"
 
 using namespace difftest;
 
@@ -125,6 +127,63 @@ TEST(StructureFactorCalc, DisplacementValuesComeBackAndZeroTensorsAreIsotropic) 
   m.phase->CalcStructureFactors(list, m.elements, m.dispersion, 0);
   for (unsigned long i = 0; i < m.phase->sites_.size(); i++)
     EXPECT_EQ(m.phase->sites_[i]->flags_ & ScatteringObj::ANISO_IN_USE, 0);
+}
+
+// A site whose displacement parameter no file gave enters with the stand-in
+// the build gave it; the computation says so once, naming the sites that
+// took it and the B they entered with. A site whose anisotropic values are
+// in use takes no stand-in, and a phase whose values are all known is not
+// mentioned.
+TEST(StructureFactorCalc, SitesWithoutDisplacementValuesAreNamedOnce) {
+  const std::vector<RefStructure> refs = ReadStructures();
+  const double kEightPi2 = 78.95683520871486;
+  const struct {
+    size_t structure;
+    std::vector<size_t> unknown;  // sites without a value (U 1/8 pi^2, B 1)
+    const char *said;             // "" for no message
+  } cases[] = {
+      {0, {}, ""},
+      // The model keeps U: the stand-in is said as U and as B.
+      {0, {1}, "No displacement parameter is known for site Cl1 of \"NaCl\": it enters the "
+               "structure factors with U = 0.0126651 \u00c5^2 (B = 1 \u00c5^2).\n"},
+      // Site 0 of the triclinic structure has anisotropic values in use.
+      {3, {0, 2}, "No displacement parameter is known for site "},
+  };
+  for (const auto &c : cases) {
+    const RefStructure &r = refs[c.structure];
+    SCOPED_TRACE(r.name + " " + std::to_string(c.unknown.size()));
+    Model m;
+    BuildModel(r, m);
+    m.phase->title_ = r.name;
+    for (size_t i : c.unknown) {
+      XSite &site = *m.phase->sites_[i];
+      site.flags_ |= kSiteIsoNotGiven;
+      site.isoDisp_ = static_cast<float>(1.0 / kEightPi2);
+    }
+    ObjVector<StructureFactor> list;
+    GenerateFor(*m.phase, r.cell, 1.0, list);
+    ASSERT_GT(list.size(), 5u);
+    OutputCapture out;
+    m.phase->CalcStructureFactors(list, m.elements, m.dispersion, 0);
+    const std::string &text = out.out();
+    const std::string said = c.said;
+    if (said.empty()) {
+      EXPECT_EQ(text.find("displacement"), std::string::npos) << text;
+      continue;
+    }
+    EXPECT_EQ(text.rfind(said, 0), 0u) << text;
+    // One line for the whole list of reflections.
+    EXPECT_EQ(text.find("displacement", text.find("displacement") + 1), std::string::npos)
+        << text;
+    for (unsigned long i = 0; i < m.phase->sites_.size(); i++) {
+      const XSite &site = *m.phase->sites_[i];
+      const bool named = text.find(std::string(" ") + site.label_ + " ") != std::string::npos;
+      const bool standIn = (site.flags_ & kSiteIsoNotGiven) &&
+                           !(site.flags_ & ScatteringObj::ANISO_IN_USE);
+      EXPECT_EQ(named, standIn) << site.label_ << ": " << text;
+    }
+    EXPECT_NE(text.find("B = 1 \u00c5^2"), std::string::npos) << text;
+  }
 }
 
 // Rock salt with the inversion at the origin: real F without dispersion,

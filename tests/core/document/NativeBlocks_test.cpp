@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ExpCond.h"
@@ -27,6 +28,7 @@
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
+#include "support/NativeText.h"
 
 namespace {
 
@@ -304,6 +306,196 @@ TEST_F(NativeBlocks, EmptyListsAndClosingLines) {
   EXPECT_EQ(text.find("THERM"), std::string::npos);
 }
 
+namespace {
+
+// The lines of a text, each with its line end.
+std::vector<std::string> SplitLines(const std::string &text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    const size_t next = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(at, next - at));
+    at = next;
+  }
+  return lines;
+}
+
+// The line with word `word` (from 0) replaced by `by`.
+std::string WithWord(const std::string &line, size_t word, const std::string &by) {
+  size_t at = 0;
+  for (size_t k = 0;; k++) {
+    at = line.find_first_not_of(" \t", at);
+    if (at == std::string::npos || line[at] == '\n') return std::string();
+    const size_t end = line.find_first_of(" \t\n", at);
+    if (k == word) return line.substr(0, at) + by + line.substr(end);
+    at = end;
+  }
+}
+
+}  // namespace
+
+// A number of any block that holds text is refused, naming the block and
+// the line. Read as they stood, such values left their field and those
+// after it as they were: a cell length "abc" gave a cell of 1 along b and
+// c, a coordinate "abc" put the site at the origin.
+TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  const std::string path = dir_ / "full.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  const std::vector<std::string> lines = SplitLines(ReadText(path));
+  ASSERT_TRUE(Load(path)) << result_;
+  const struct {
+    const char *key;  // the keyword line (its first word), first in the file
+    size_t line;      // the line after it that is damaged (0: the keyword line)
+    size_t word;      // the word of that line made text
+    const char *what;
+  } cases[] = {
+      {"GROUP", 1, 0, "the space group (GROUP) of phase 1"},
+      {"SYMOP", 1, 4, "the symmetry operators (SYMOP) of phase 1"},
+      {"TRANM", 0, 1, "the change of basis (TRANM) of phase 1"},
+      {"TRANM", 1, 5, "the change of basis (TRANM) of phase 1"},
+      {"LTRANSL", 2, 1, "the layer translation (LTRANSL) of phase 1"},
+      {"LORIENT", 1, 2, "the layer orientation (LORIENT) of phase 1"},
+      {"LORIENT", 3, 5, "the layer orientation (LORIENT) of phase 1"},
+      {"LMATRIX", 2, 1, "the layer matrix (LMATRIX) of phase 1"},
+      {"LMATRIX", 5, 2, "the layer matrix (LMATRIX) of phase 1"},
+      {"CELLP", 1, 0, "the cell (CELLP) of phase 1"},
+      {"CELLP", 1, 1, "the cell (CELLP) of phase 1"},
+      {"CELLP", 2, 5, "the cell (CELLP) of phase 1"},
+      {"STRUC", 1, 3, "the site list (STRUC) of phase 1"},
+      {"STRUC", 1, 4, "the site list (STRUC) of phase 1"},
+      {"STRUC", 2, 3, "the site list (STRUC) of phase 1"},
+      {"THERI", 0, 1, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERI", 2, 2, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERI", 3, 2, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERT", 0, 1, "the kind of the anisotropic values (THERT) of phase 1"},
+      {"THERM", 1, 7, "the anisotropic displacement parameters (THERM) of phase 1"},
+      {"THERM", 3, 0, "the anisotropic displacement parameters (THERM) of phase 1"},
+      {"SHAPE", 1, 4, "the crystal shape (SHAPE) of phase 1"},
+      {"BOUND", 1, 2, "the drawing range (BOUND) of phase 1"},
+      {"BOUND", 2, 3, "the cutoff planes (BOUND) of phase 1"},
+      {"SBOND", 1, 4, "the bond specifications (SBOND) of phase 1"},
+      {"SBOND", 2, 14, "the bond specifications (SBOND) of phase 1"},
+      {"SITET", 1, 2, "the looks of the sites (SITET) of phase 1"},
+      {"VECTR", 1, 2, "the vectors (VECTR) of phase 1"},
+      {"VECTR", 2, 2, "the vectors (VECTR) of phase 1"},
+      {"VECTT", 1, 1, "the looks of the vectors (VECTT) of phase 1"},
+      {"SPLAN", 1, 4, "the lattice planes (SPLAN) of phase 1"},
+      {"LBLAT", 1, 0, "the list LBLAT of phase 1"},
+      {"DLPLY", 1, 0, "the list DLPLY of phase 1"},
+      {"ATOMT", 1, 2, "the atom types (ATOMT)"},
+      {"SCENE", 1, 2, "the view (SCENE)"},
+      {"SCENE", 7, 0, "the view (SCENE)"},
+      {"HBOND", 0, 2, "the hydrogen-bond values (HBOND)"},
+      {"MODEL", 0, 1, "the display style (STYLE), at its MODEL line"},
+      {"ATOMP", 1, 1, "the display style (STYLE), at its ATOMP line"},
+      {"LABEL", 0, 2, "the display style (STYLE), at its LABEL line"},
+      {"LIGHT2", 3, 1, "the display style (STYLE), at its LIGHT line"},
+      {"HKLPM", 2, 0, "the display style (STYLE), at its HKLPM line"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.line) + " " +
+                 std::to_string(c.word));
+    size_t at = 0;
+    const std::string key = c.key;
+    while (at < lines.size() && lines[at] != key + "\n" && lines[at].rfind(key + " ", 0) != 0)
+      at++;
+    ASSERT_LT(at + c.line, lines.size());
+    at += c.line;
+    std::vector<std::string> damaged = lines;
+    damaged[at] = WithWord(lines[at], c.word, "abc");
+    ASSERT_FALSE(damaged[at].empty()) << lines[at];
+    std::string text;
+    for (const std::string &l : damaged) text += l;
+    IO::ClearReadProblem();
+    EXPECT_FALSE(LoadText("damaged.norix", text));
+    EXPECT_EQ(IO::ReadProblem(), "Line " + std::to_string(at + 1) + ": in " + c.what +
+                                     ", \"abc\" stands where a number belongs.")
+        << lines[at];
+  }
+  IO::ClearReadProblem();
+}
+
+// A file of the current layout always ends with the whole style: one that
+// ends before its last line is cut, wherever that is, and the last section
+// read is named. Such files were read with the blocks after the cut left
+// out (no bonds, no displacement parameters, the default style). Files of
+// older layouts that end after any block read as before.
+TEST_F(NativeBlocks, FilesCutShortAreRefused) {
+  Scene *scene = LoadText("NaCl.cif", kNaCl);
+  ASSERT_TRUE(scene) << result_;
+  FillScene(*scene, dir_.path());
+  const std::string path = dir_ / "full.norix";
+  ASSERT_EQ(save_data(path, *scene), 1);
+  const std::string text = ReadText(path);
+  ASSERT_TRUE(Load(path)) << result_;
+  // Every line end, and every 19th byte.
+  std::vector<size_t> cuts;
+  for (size_t at = text.find('\n'); at + 1 < text.size(); at = text.find('\n', at + 1))
+    cuts.push_back(at + 1);
+  for (size_t at = 30; at < text.size(); at += 19) cuts.push_back(at);
+  cuts.push_back(text.size() - 1);  // the last line end lost
+  int accepted = 0;
+  for (size_t cut : cuts) {
+    if (LoadText("cut.norix", text.substr(0, cut))) {
+      accepted++;
+      ADD_FAILURE() << "cut at byte " << cut << " of " << text.size() << " was read";
+    }
+  }
+  EXPECT_EQ(accepted, 0);
+
+  const struct {
+    const char *after;  // the cut follows the first line that begins so
+    const char *problem;
+  } named[] = {
+      {"  0 0 0\n", "the file ends inside or after the THERI section of phase 1, before the "
+                    "display style (STYLE) that ends every file of its version: the file is cut "
+                    "there."},
+      {"HBOND", "the file ends inside or after the HBOND section, before the display style"},
+      {"LIGHT2", "the file ends inside the display style (STYLE), after its LIGHT lines, before "
+                 "the lattice-plane material (HKLPM)"},
+  };
+  for (const auto &c : named) {
+    SCOPED_TRACE(c.after);
+    const size_t at = text.find(std::string("\n") + c.after);
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = text.find('\n', at + 1) + 1;
+    IO::ClearReadProblem();
+    EXPECT_FALSE(LoadText("cut.norix", text.substr(0, end)));
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+
+  // The same file as an older layout, whose writers' files may end after
+  // any block: cut after the displacement parameters, it still reads.
+  std::string old = text;
+  old.replace(old.find("3.3.0"), 5, "3.2.0");
+  const size_t shape = old.find("\nSHAPE\n");
+  ASSERT_NE(shape, std::string::npos);
+  Scene *back = LoadText("old.norix", old.substr(0, shape + 1));
+  ASSERT_TRUE(back) << result_;
+  EXPECT_EQ(back->phases_[0]->sites_.size(), 2u);
+  EXPECT_EQ(back->phases_[0]->anisoPresent_, 1);
+}
+
+// The hidden-object lists of older files (DELOB: three counted lists) are
+// applied after the build; the read checks that they hold numbers.
+TEST_F(NativeBlocks, HiddenObjectListsHoldNumbers) {
+  const std::string head =
+      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n1 1 P 1\n"
+      "CELLP\n4 4 4 90 90 90\n0 0 0 0 0 0\nSTRUC\n  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n"
+      "  0 0 0 0 0 0 0\nDELOB\n";
+  ASSERT_TRUE(LoadText("d.norix", NativeEnded(head + "2\n 0 3\n0\n\n1\n 0\n"))) << result_;
+  IO::ClearReadProblem();
+  EXPECT_FALSE(LoadText("d.norix", NativeEnded(head + "2\n 0 x3\n0\n\n1\n 0\n")));
+  EXPECT_EQ(IO::ReadProblem(),
+            "Line 19: in the hidden objects (DELOB) of phase 1, \"x3\" stands where a number "
+            "belongs.");
+  IO::ClearReadProblem();
+}
+
 TEST_F(NativeBlocks, FixedFieldsAndOddValues) {
   // Words longer than their fields (lines are cut at 255 characters).
   const std::string longWord(40, 'Q');
@@ -318,7 +510,7 @@ TEST_F(NativeBlocks, FixedFieldsAndOddValues) {
       "THERT 1\nTHERM\n  1 x 0.1 0.2 0.3 0.4 0.5 0.6\n  0 0 0 0 0 0 0 0\n"
       "SBOND\n  1 " + longWord + " O 0.0 1.8 0 1 1 1 0 0.1 1.0 300 0 0\n  0 0 0 0\n"
       "SPLAN\n  1 1 0 0 0.5 300 1 2 3\n  0 0 0 0\n"
-      "IMPORT_DENSITY 1000000\nx missing.grd\n\n");
+      "IMPORT_DENSITY 1000000\nx missing.grd\n\n" + NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   const Crystal &p = *scene->phases_[0];
   EXPECT_LT(std::strlen(p.cell_.spgName_), sizeof p.cell_.spgName_);
@@ -360,7 +552,7 @@ TEST_F(NativeBlocks, MagneticSettingsByCatalogueNumber) {
 
   // A catalogue number outside the group's settings.
   Scene *bad = LoadText("bad.norix",
-                        "#NORIX_FORMAT_VERSION 3.3.0\n\nMAGNETIC_CRYSTAL\n\nGROUP\n14 99999 P 21/c\n");
+                        NativeEnded("#NORIX_FORMAT_VERSION 3.3.0\n\nMAGNETIC_CRYSTAL\n\nGROUP\n14 99999 P 21/c\n"));
   ASSERT_TRUE(bad);
   const UnitCell &b = bad->phases_[0]->cell_;
   EXPECT_EQ(b.setting_, n + 1);
@@ -534,11 +726,11 @@ TEST_F(NativeBlocks, PowderSourceBlockRefusesWhatItCannotUse) {
       "0 0 0 0 0 0\nSTRUC\n  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
   for (const char *block : {"POWDW 0\n", "POWDW 300\n1 1\n", "POWDW 2\n1.5 1\n", "POWDW 1\n-1 1\n",
                             "POWDW 1\nnan 1\n", "POWDW 1\n1.5\n"}) {
-    Scene *scene = LoadText("p.norix", head + block);
+    Scene *scene = LoadText("p.norix", NativeEnded(head + block));
     ASSERT_TRUE(scene) << block;
     EXPECT_TRUE(scene->dataSets_.empty()) << block;
   }
-  Scene *scene = LoadText("p.norix", head + "POWDW 1\n0.5594075 1\n");
+  Scene *scene = LoadText("p.norix", NativeEnded(head + "POWDW 1\n0.5594075 1\n"));
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->dataSets_.size(), 1u);
   EXPECT_EQ(scene->dataSets_[0]->expCond_->wavelengths_, std::vector<double>{0.5594075});
@@ -576,7 +768,7 @@ TEST_F(NativeBlocks, BondRuleFlagValuesSetOnlyTheirOwnBit) {
         "flags.norix", std::string(c.header) + "GROUP\n1 1 P 1\n"
                            "CELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n"
                            "STRUC\n  1 Si Si1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n"
-                           "SBOND\n" + c.lines + "  0 0 0 0\n");
+                           "SBOND\n" + c.lines + "  0 0 0 0\n" + NativeStyleEnd());
     ASSERT_TRUE(scene) << result_;
     const ObjVector<BondSpec> &specs = scene->phases_[0]->bondSpecs_;
     ASSERT_EQ(specs.size(), 3u);
@@ -686,7 +878,7 @@ TEST_F(NativeBlocks, ImportedStructure) {
   dir_.Write("sub/NaCl.cif", kNaCl);
   Scene *scene = LoadText("imp.norix",
                           "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nkept title\n\n"
-                          "IMPORT_STRUCTURE\nsub/NaCl.cif\n\n");
+                          "IMPORT_STRUCTURE\nsub/NaCl.cif\n\n" + NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   const Crystal &p = *scene->phases_[0];
   EXPECT_EQ(p.title_, "kept title");
@@ -710,7 +902,7 @@ TEST_F(NativeBlocks, SectionsKeepTheFileInStep) {
       "  1  1.0E+00 0.0E+00 0.0E+00 0.5 0.5 255 0 0 255\n 0 64 1 1 0\n"
       " 0.1 0 1 1 1 1 3 2\n 1 1 1 1\n 0 0 0 0 0 0\n0.5 0.5 0.5 1.0\n 1 1 1 1\n"
       " 255 0 0\n 0 255 0\n 0 0 255\n 0 0 0\n1 0 0 0\n0 1 0 0\n0 0 1 0\n0 0 0 1\n"
-      "  0   0   0   0\nHBOND 5 6\n");
+      "  0   0   0   0\nHBOND 5 6\n" + NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   EXPECT_EQ(scene->style_.hbondFirst_, 5);
   EXPECT_EQ(scene->style_.hbondSecond_, 6);
@@ -720,11 +912,13 @@ TEST_F(NativeBlocks, SectionsKeepTheFileInStep) {
 // garbled matrix is not searched (it would span millions of cells).
 TEST_F(NativeBlocks, CentringFromTheChangeOfBasis) {
   const std::string head = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n0 1 Custom\n";
-  Scene *prim = LoadText("prim.norix", head + "TRANM 3\n 0 0 0  0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\n");
+  Scene *prim = LoadText("prim.norix",
+                         NativeEnded(head + "TRANM 3\n 0 0 0  0 0.5 0.5  0.5 0 0.5  0.5 0.5 0\n"));
   ASSERT_TRUE(prim) << result_;
   const UnitCell &c = prim->phases_[0]->cell_;
   EXPECT_EQ(c.extraTrans_.size() + c.extraTransStd_.size(), 3u);
-  Scene *huge = LoadText("huge.norix", head + "TRANM 3\n 0 0 0  9e4 0 0  0 9e4 0  0 0 9e4\n");
+  Scene *huge = LoadText("huge.norix",
+                         NativeEnded(head + "TRANM 3\n 0 0 0  9e4 0 0  0 9e4 0  0 0 9e4\n"));
   ASSERT_TRUE(huge) << result_;
   EXPECT_TRUE(huge->phases_[0]->cell_.extraTrans_.empty());
 }

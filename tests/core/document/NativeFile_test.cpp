@@ -27,6 +27,7 @@
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
 #include "support/FileText.h"
+#include "support/NativeText.h"
 
 namespace {
 
@@ -292,7 +293,7 @@ TEST_F(NativeFile, ImportsThatLeadBackFail) {
   EXPECT_EQ((Load(dir_ / "a.norix"), result_), -1);
   // The same files read one after the other work normally again.
   const std::string plain = dir_.Write(
-      "plain.norix", "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nplain\n\n");
+      "plain.norix", NativeEnded("#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nplain\n\n"));
   Scene *scene = Load(plain);
   ASSERT_TRUE(scene);
   EXPECT_EQ(scene->phases_[0]->title_, "plain");
@@ -329,7 +330,7 @@ TEST_F(NativeFile, TextInMemoryReadsAsItsFile) {
   // An import is found beside the name the text is read for, which need
   // not exist; the name of a file being read cannot be imported again.
   const std::string importing =
-      "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nIMPORT_STRUCTURE\nwhole.norix\n\n";
+      NativeEnded("#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nIMPORT_STRUCTURE\nwhole.norix\n\n");
   Scene *imported = new Scene(1);
   owned_.add(imported);
   ASSERT_EQ(fromMemory(importing, 0, dir_ / "not-written.norix", *imported), 0);

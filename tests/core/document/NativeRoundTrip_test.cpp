@@ -38,6 +38,7 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/volume/Resample.h"
 #include "support/FileText.h"
+#include "support/NativeText.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
@@ -924,7 +925,8 @@ TEST_F(NativeRoundTrip, UnknownDisplacementStaysUnknown) {
       "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nold\n\nGROUP\n1 1 P 1\n"
       "CELLP\n4 4 4 90 90 90\n0 0 0 0 0 0\nSTRUC\n"
       "  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n  2 O O1 1.0 0.5 0.5 0.5 1a 1\n 0 0 0 0\n"
-      "  0 0 0 0 0 0 0\nTHERI 0\n  1 Fe1 1.000000\n  2 O1 0.000000\n  0 0 0\n";
+      "  0 0 0 0 0 0 0\nTHERI 0\n  1 Fe1 1.000000\n  2 O1 0.000000\n  0 0 0\n" +
+      NativeStyleEnd();
   Scene *oldScene = Load(dir_.Write("old.norix", old));
   ASSERT_TRUE(oldScene) << result_;
   oldScene->Build(nullptr, 1);

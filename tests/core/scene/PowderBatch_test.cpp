@@ -6,8 +6,10 @@
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ObsDataPowder.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/PowderBatch.h"
 #include "core/scene/SceneTestUtil.h"
+#include "support/OutputCapture.h"
 
 using scenetest::SceneTest;
 
@@ -57,4 +59,44 @@ TEST_F(SceneTest, PowderPatternOfAScene) {
   // The form factors came from the shipped table.
   ASSERT_EQ(s->atomTypes_.size(), 2u);
   EXPECT_GT(s->atomTypes_[0]->ab_[0], 0.0);
+}
+
+// The Cl sites of rock salt in P 1 without a displacement parameter: the
+// pattern is computed with their stand-in, and the computation says once
+// which sites took it and with what B, however many reflections it sums.
+TEST_F(SceneTest, PowderPatternSaysWhichSitesTookTheStandInB) {
+  ObjContainer<Scene> s(new Scene(0));
+  Crystal *c = new Crystal(3);
+  c->title_ = "rock salt";
+  for (int i = 0; i < 3; i++) c->cell_.cellParam_[i] = 5.6402f;
+  for (int i = 3; i < 6; i++) c->cell_.cellParam_[i] = 90.0f;
+  c->cell_.SetC2Ortho(c->cell_.cellParam_);
+  c->cell_.o2c_ = c->cell_.c2o_;
+  c->cell_.o2c_.Inverse();
+  c->cell_.ops_.clear();
+  c->cell_.ops_.add(new Matrix4D);
+  c->isoIsB_ = 1;
+  const float f[4][3] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}};
+  for (int k = 0; k < 4; k++)
+    for (int e = 0; e < 2; e++) {
+      const float d = 0.5f * e;
+      XSite *site = MakeSite(((e ? "Cl" : "Na") + std::to_string(k + 1)).c_str(),
+                             e ? "Cl" : "Na", std::fmod(f[k][0] + d, 1.0f),
+                             std::fmod(f[k][1] + d, 1.0f), std::fmod(f[k][2] + d, 1.0f));
+      site->occupancy_ = 1.0f;
+      site->multiplicity_ = 1;
+      site->isoDisp_ = e ? 1.0f : 0.5f;
+      if (e) site->flags_ |= kSiteIsoNotGiven;
+      c->sites_.add(site);
+    }
+  s->phases_.add(c);
+  OutputCapture out;
+  ASSERT_NE(SimulatePowderPattern(*s), nullptr);
+  const std::string &text = out.out();
+  const std::string said =
+      "No displacement parameter is known for sites Cl1, Cl2, Cl3, Cl4 of \"rock salt\": they "
+      "enter the structure factors with B = 1 \u00c5^2.\n";
+  const size_t at = text.find(said);
+  EXPECT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("No displacement", at + 1), std::string::npos) << text;
 }

@@ -1,0 +1,13 @@
+// Hand-made native files for the tests of the reader.
+#pragma once
+
+#include <string>
+
+// The last lines of the display style, with which the writer ends every
+// file of the current layout: a hand-made file of that layout ends with
+// them, or it reads as a file cut short.
+inline std::string NativeStyleEnd() { return "\nSTYLE\nHKLPM\n 255 255 255 255\n  10.000\n"; }
+
+// `text` (a file of the current layout without its style) ended as the
+// writer ends its files.
+inline std::string NativeEnded(const std::string &text) { return text + NativeStyleEnd(); }
