@@ -349,8 +349,8 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
 // POSCARs of the older layout (no names line) for which the other readers
 // make the names up (pymatgen names the species H, He, Li, ... in turn;
 // ase takes them from the title's "POSCAR" as P, O, S): the file's own lines
-// decide, the names after the coordinates ("# Na1"), and XX where nothing
-// in the file names the species. The formula this program reads instead.
+// decide, the names after the coordinates ("# Na1"), and X1, X2, ... (each
+// species a placeholder of its own) where nothing in the file names them. The formula this program reads instead.
 const std::map<std::string, const char *> kOwnFormula = {
     {"files/poscar/076_cubic_195.POSCAR", "Co4N32Na4O48"},
     {"files/poscar/077_cubic_210.POSCAR", "C48Cl96N48O96Ta48"},
@@ -358,19 +358,19 @@ const std::map<std::string, const char *> kOwnFormula = {
     {"files/poscar/079_cubic_230-2.POSCAR", "Fe40O96Y24"},
     {"files/poscar/080_hexagonal_168.POSCAR", "F39K6Ta12"},
     {"files/poscar/081_hexagonal_180-2.POSCAR", "Be3F6"},
-    {"files/poscar/082_hexagonal_190-2.POSCAR", "Xx36"},
+    {"files/poscar/082_hexagonal_190-2.POSCAR", "X112X24X320"},
     {"files/poscar/083_monoclinic_003.POSCAR", "O8Si4"},
     {"files/poscar/084_monoclinic_013.POSCAR", "As2H2O8Pb2"},
     {"files/poscar/085_orthorhombic_027-2.POSCAR", "Al24O96P24"},
     {"files/poscar/086_orthorhombic_047-2.POSCAR", "Mo1W11"},
     {"files/poscar/087_orthorhombic_074.POSCAR", "Mg16O32Si8"},
     {"files/poscar/088_tetragonal_084.POSCAR", "Pd8S8"},
-    {"files/poscar/089_tetragonal_115-3.POSCAR", "Xx6"},
+    {"files/poscar/089_tetragonal_115-3.POSCAR", "X12X24"},
     {"files/poscar/090_tetragonal_141.POSCAR", "O16Tb4V4"},
     {"files/poscar/091_triclinic_001.POSCAR", "O6Si3"},
-    {"files/poscar/092_trigonal_143.POSCAR", "Xx22"},
-    {"files/poscar/093_trigonal_163.POSCAR", "Xx16"},
-    {"files/poscar/094_distorted_11.POSCAR", "Xx14"},
+    {"files/poscar/092_trigonal_143.POSCAR", "X13X26X34X49"},
+    {"files/poscar/093_trigonal_163.POSCAR", "X12X22X312"},
+    {"files/poscar/094_distorted_11.POSCAR", "X14X22X38"},
 };
 
 const char *Differs(const std::string &file, const char *what) {

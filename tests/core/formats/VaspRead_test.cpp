@@ -181,7 +181,7 @@ TEST_F(VaspRead, NamesOfTheOlderLayoutFromTheAtomLinesOrTheTitle) {
     EXPECT_STREQ(h.site(1).symbol_, c.second);
     EXPECT_STREQ(h.site(2).symbol_, c.second);
     EXPECT_EQ(std::string(h.site(2).label_), std::string(c.second) + "2");
-    EXPECT_EQ(OutputCapture::out().find("named X1 and X2") == std::string::npos, std::string(c.first) != "X1")
+    EXPECT_EQ(OutputCapture::out().find("were named X1 ") == std::string::npos, std::string(c.first) != "X1")
         << OutputCapture::out();
   }
 }
