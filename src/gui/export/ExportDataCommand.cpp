@@ -174,11 +174,17 @@ void NorixFrame::OnExportData(wxCommandEvent &) {
 
   wxString name, folder;
   ExportDefaultName(scene, name, folder);
+  // The proposed name carries the extension of the filter the dialog starts
+  // on: the toolkit gives a bare name the first filter's extension and keeps
+  // it when another filter is preselected afterwards.
+  const int remembered = defParam.exportDataType_ - offer.base;
+  const bool known = remembered >= 0 && remembered < offer.count;
+  if (offer.count > 0)
+    name = ExportNameWithType(name, kExportDataTypes[offer.base + (known ? remembered : 0)].extension);
   wxFileDialog dialog(this, "Export Data", folder, name, offer.wildcard,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
-  const int remembered = defParam.exportDataType_ - offer.base;
-  if (remembered >= 0 && remembered < offer.count) dialog.SetFilterIndex(remembered);
+  if (known) dialog.SetFilterIndex(remembered);
   if (dialog.ShowModal() != wxID_OK) return;
   std::string path;
   if (!ToNarrow(dialog.GetPath(), path) || path.empty()) {

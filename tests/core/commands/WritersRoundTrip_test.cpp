@@ -28,7 +28,6 @@
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/model/ModelFixtures.h"
-#include "core/util/KeptDigits.h"
 #include "core/util/Utf8.h"
 #include "support/Fixture.h"
 
@@ -384,11 +383,7 @@ TEST_F(WritersRoundTrip, ShelxFilesReadBackAsCctbxReadsThem) {
     const RefMatrix &sites = ref[key + "_sites"], &uaniso = ref[key + "_uaniso"], &cell = ref[key + "_cell"];
     EXPECT_EQ(b.cell_.latticeId_ > 0 ? b.cell_.spgNumber_ : -1,
               b.cell_.latticeId_ > 0 ? static_cast<int>(ref[key + "_sg"][0]) : -1);
-    // The file carries the seven significant digits a cell value holds
-    // (103.9742 of 103.97424201); cctbx read files that carried the
-    // float's shortest text (103.97424).
-    for (int k = 0; k < 6; k++)
-      EXPECT_NEAR(b.cell_.cellParam_[k], cell[k], 1e-5 + 0.5 * std::pow(10.0, -StoredDecimals(cell[k]))) << k;
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], cell[k], 1e-5) << k;
     ASSERT_EQ(static_cast<int>(b.sites_.size()), sites.rows);
     for (int i = 0; i < sites.rows; i++) {
       const XSite &t = *b.sites_[static_cast<unsigned long>(i)];

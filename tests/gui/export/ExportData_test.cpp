@@ -169,6 +169,34 @@ TEST_F(ExportData, CifIsWrittenAnnouncedAndRemembered) {
   EXPECT_EQ(defParam.exportDataType_, kExportVasp);
 }
 
+// The proposed name has the extension of the type the dialog preselects
+// (the one chosen last), not that of the first type of the list, whether
+// the list starts with the volumetric or with the structure types.
+TEST_F(ExportData, TheProposedNameFollowsThePreselectedType) {
+  struct Case {
+    const char *file, *stem;
+    int type;
+  } cases[] = {{NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportVasp},
+               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportXyz},
+               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportConfig},
+               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportCif},
+               {NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field", kExportM3d},
+               {NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.type);
+    Scene *scene = Open(c.file);
+    ASSERT_NE(scene, nullptr);
+    scene->ResetDataFlag();
+    const int base = OfferedExportTypes(scene->dataFlags_).base;
+    defParam.exportDataType_ = c.type;
+    std::string name;
+    int filter = -1;
+    wxTEST_DIALOG(Menu(), ReadProposedName(&name, &filter));
+    EXPECT_EQ(name, std::string(c.stem) + "." + kExportDataTypes[c.type].extension);
+    EXPECT_EQ(filter, c.type - base);
+  }
+}
+
 // A cube file keeps its atoms in a second phase: a structure export of the
 // first phase, which holds only the grid, fails with a message that says so,
 // writes no file and announces nothing.
