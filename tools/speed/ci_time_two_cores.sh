@@ -11,7 +11,8 @@
 #     defaults: this clone, processors 0,1, WHICH "ci make-test" (any of
 #     ci, make-test, threads)
 #
-# The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end.
+# The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end;
+# beside them a link "shared" leads to the repository's ../shared.
 # The machine should be otherwise quiet on the chosen processors.
 set -euo pipefail
 repo="$(cd "${1:-$(dirname "$0")/../..}" && pwd)"
@@ -19,6 +20,9 @@ cpus="${2:-0,1}"
 which="${3:-ci make-test}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/norix-ci-time.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+# The tests read the real files beside the repository (../shared): the clones
+# find them through a link of the same name beside them.
+if [ -d "$repo/../shared" ]; then ln -s "$(cd "$repo/../shared" && pwd)" "$work/shared"; fi
 commit="$(git -C "$repo" rev-parse --short HEAD)"
 echo "commit $commit, processors $cpus, $(nproc) online"
 
