@@ -425,7 +425,9 @@ TEST_F(CifTest, DescriptionsAndUncertaintiesOfSymmetryTagsAreNotTheTags) {
     IO::ClearReadProblem();
     Read r(std::string(kCell) + c.tags + kSite);
     EXPECT_EQ(r.result, 0) << IO::ReadProblem();
-    if (r.result == 0) EXPECT_EQ(r.phase().cell_.spgNumber_, c.number);
+    if (r.result == 0) {
+      EXPECT_EQ(r.phase().cell_.spgNumber_, c.number);
+    }
   }
   Read parent(std::string(kCell) + "_parent_space_group.name_H-M_alt 'P m m m'\n_space_group.name_H-M_alt 'P 1'\n" +
               kSite);
