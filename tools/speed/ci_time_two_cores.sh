@@ -13,7 +13,10 @@
 #
 # The clones and caches are made under ${TMPDIR:-/tmp} and removed at the end;
 # beside them a link "shared" leads to the repository's ../shared.
-# The machine should be otherwise quiet on the chosen processors.
+# The machine should be otherwise quiet on the chosen processors. With
+# BUSY=1 every other processor runs a busy loop for the whole measurement
+# (a shared machine under load); each run also prints its compiler cache's
+# hits, which must be 0 for a cold run.
 set -euo pipefail
 repo="$(cd "${1:-$(dirname "$0")/../..}" && pwd)"
 cpus="${2:-0,1}"
@@ -24,7 +27,15 @@ trap 'rm -rf "$work"' EXIT
 # find them through a link of the same name beside them.
 if [ -d "$repo/../shared" ]; then ln -s "$(cd "$repo/../shared" && pwd)" "$work/shared"; fi
 commit="$(git -C "$repo" rev-parse --short HEAD)"
-echo "commit $commit, processors $cpus, $(nproc) online"
+echo "commit $commit, processors $cpus, $(nproc) online${BUSY:+, the others busy}"
+busy=()
+if [ "${BUSY:-0}" = 1 ]; then
+  for c in $(seq 0 $(($(nproc --all) - 1))); do
+    case ",$cpus," in *",$c,"*) continue ;; esac
+    taskset -c "$c" sh -c 'while :; do :; done' & busy+=($!)
+  done
+fi
+trap 'kill "${busy[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 run() {  # name, command...
   local name="$1"; shift
@@ -45,6 +56,7 @@ run() {  # name, command...
   summary=$(grep -E "tests passed" "$work/$name.log" | tail -n 1)
   awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" -v t="${tests:-0}" -v m="$summary" \
     'BEGIN { printf "%-10s wall %6.1f min  cpu %6.1f min  tests %6.1f min  (%s)\n", n, w/60, (u+s)/60, t/60, m }'
+  CCACHE_DIR="$work/ccache-$name" ccache -s | grep -iE "hits|misses" | sed 's/^/           /'
 }
 
 for w in $which; do
