@@ -533,15 +533,23 @@ void ReadFolderAsTheOtherReaders(const std::string &dir, const std::vector<Expec
   }
 }
 
-TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
-  const std::string dir = RealFilesDir("NORIX_REAL_FILES", NORIX_REAL_FILES_DIR);
+// One set of real files, in the folder that `variable` names (else
+// `builtIn`), read as its expected.tsv says the other readers read it: the
+// files of `formatCount` formats, and at least `leastCompared` of them
+// compared. Skips the test when the set is not there.
+void ReadSetAsTheOtherReaders(const char *variable, const char *builtIn, size_t formatCount, int leastCompared) {
+  const std::string dir = RealFilesDir(variable, builtIn);
   const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
-  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES)";
+  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set " << variable << ")";
   std::set<std::string> formats;
   int compared = 0;
   ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
-  EXPECT_EQ(formats.size(), 20u);
-  EXPECT_GE(compared, 60);
+  EXPECT_EQ(formats.size(), formatCount);
+  EXPECT_GE(compared, leastCompared);
+}
+
+TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES", NORIX_REAL_FILES_DIR, 20, 60);
 }
 
 // The second set: ten formats from the example and test data of three
@@ -549,28 +557,14 @@ TEST_F(RealFormatFiles, EveryFileReadsAsTheOtherReadersReadIt) {
 // the end of the coordinate lines of VASP 4 files, the cell of extended
 // XYZ files, frames without MODEL records).
 TEST_F(RealFormatFiles, FilesOfTheSecondSetReadAsTheOtherReadersReadThem) {
-  const std::string dir = RealFilesDir("NORIX_REAL_FILES2", NORIX_REAL_FILES2_DIR);
-  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
-  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES2)";
-  std::set<std::string> formats;
-  int compared = 0;
-  ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
-  EXPECT_EQ(formats.size(), 10u);
-  EXPECT_GE(compared, 60);
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES2", NORIX_REAL_FILES2_DIR, 10, 60);
 }
 
 // The third set: twelve formats from the test data of three more
 // projects. Many of its POSCARs are of the older layout, which names the
 // species after the coordinates or on the title line.
 TEST_F(RealFormatFiles, FilesOfTheThirdSetReadAsTheOtherReadersReadThem) {
-  const std::string dir = RealFilesDir("NORIX_REAL_FILES3", NORIX_REAL_FILES3_DIR);
-  const std::vector<Expected> rows = LoadExpected(dir + "expected.tsv");
-  if (rows.empty()) GTEST_SKIP() << "no real files at " << dir << " (set NORIX_REAL_FILES3)";
-  std::set<std::string> formats;
-  int compared = 0;
-  ReadFolderAsTheOtherReaders(dir, rows, formats, compared);
-  EXPECT_EQ(formats.size(), 12u);
-  EXPECT_GE(compared, 80);
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES3", NORIX_REAL_FILES3_DIR, 12, 80);
 }
 
 }  // namespace
