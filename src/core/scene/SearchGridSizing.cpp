@@ -334,9 +334,7 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
     return bondsPerAtom;
   }
   DropSearch(range, cells, cellAtoms, cellBins, search);
-  IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
-                 "memory and %.0f MB are available.\n", need / 1048576.0,
-                 available / 1048576.0);
+  SayNoRoomForSearch(need, available);
   return bondsPerAtom;
 }
 
