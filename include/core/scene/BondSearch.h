@@ -51,6 +51,10 @@ struct SearchMemory {
   double perBond = 0.0;
 };
 
+// The error line of a search that memory cannot hold: about `need` bytes,
+// `available` free.
+void SayNoRoomForSearch(double need, double available);
+
 // The same search over a LatticeIndex, whose outside atoms become objects
 // (in `outside`) as the scans find them.
 void SearchBonds2(unsigned long phaseIndex, ObjVector<XSite> &sites, ObjVector<XAtom> &atoms,

@@ -57,27 +57,24 @@ double CalcF000N(const Crystal &phase, const ObjVector<Element> &elements) {
 // Called between the conversions, while the isotropic values are B and the
 // anisotropic-in-use bits are set.
 void sfsum::SayUnknownDisplacement(const Crystal &phase) {
-  std::string sites;
-  float first = 0.0f;
-  bool same = true;
-  unsigned long count = 0;
+  std::vector<const XSite *> unknown;
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
-    if (count == 0) first = s.isoDisp_;
-    same = same && s.isoDisp_ == first;
-    count++;
+    if ((s.flags_ & kSiteIsoNotGiven) && !(s.flags_ & ScatteringObj::ANISO_IN_USE))
+      unknown.push_back(&s);
   }
-  if (count == 0) return;
-  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-    const XSite &s = *phase.sites_[i];
-    if (!(s.flags_ & kSiteIsoNotGiven) || (s.flags_ & ScatteringObj::ANISO_IN_USE)) continue;
+  if (unknown.empty()) return;
+  const float first = unknown[0]->isoDisp_;
+  bool same = true;
+  for (const XSite *s : unknown) same = same && s->isoDisp_ == first;
+  std::string sites;
+  for (const XSite *s : unknown) {
     if (!sites.empty()) sites += ", ";
-    sites += s.label_[0] ? s.label_ : s.symbol_;
-    if (!same) sites += " (" + StandIn(phase, s.isoDisp_) + ")";
+    sites += s->label_[0] ? s->label_ : s->symbol_;
+    if (!same) sites += " (" + StandIn(phase, s->isoDisp_) + ")";
   }
   const std::string value = same ? StandIn(phase, first) : std::string();
-  const bool one = count == 1;
+  const bool one = unknown.size() == 1;
   std::string of;
   if (!phase.title_.empty()) IO::Sprintf(of, " of \"%s\"", phase.title_.c_str());
   IO::Printf("No displacement parameter is known for %s %s%s: %s the structure factors with "

@@ -192,9 +192,7 @@ bool OutOfMemory(SearchState<Grid> &st) {
                       static_cast<double>(st.bonds.size()) * m.perBond;
   if (!(made > m.bytes)) return false;
   st.stopped = true;
-  IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
-                 "memory and %.0f MB are available.\n", (m.fixed + made) / 1048576.0,
-                 m.available / 1048576.0);
+  SayNoRoomForSearch(m.fixed + made, m.available);
   return true;
 }
 
@@ -543,6 +541,11 @@ void SearchWith(Grid &g, unsigned long phaseIndex, ObjVector<XSite> &sites,
 }
 
 }  // namespace
+
+void SayNoRoomForSearch(double need, double available) {
+  IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
+                 "memory and %.0f MB are available.\n", need / 1048576.0, available / 1048576.0);
+}
 
 void RemoveUnusedBondSpecs(ObjVector<BondSpec> &specs, ObjVector<Bond> &bonds) {
   for (unsigned long i = 0; i < specs.size(); i++) {

@@ -55,10 +55,11 @@ long BinFloor(double v) {
   return static_cast<long>(std::floor(v));
 }
 
-// The bytes of a "Name:   N kB" line of /proc/self/status, -1 without it.
-double StatusBytes(const char *name) {
+// The bytes of a "Name:   N kB" line of a file of the kernel's
+// (/proc/meminfo, /proc/self/status), -1 without it.
+double KilobyteLine(const char *path, const char *name) {
   double kb = -1.0;
-  if (FILE *f = std::fopen("/proc/self/status", "r")) {
+  if (FILE *f = std::fopen(path, "r")) {
     char line[256];
     const size_t n = std::strlen(name);
     while (std::fgets(line, sizeof line, f))
@@ -75,16 +76,8 @@ double StatusBytes(const char *name) {
 // memory, or the physical memory where that is not known, and no more than
 // its own limits on address space and data leave.
 double AvailableMemory() {
-  double available = -1.0;
-  if (FILE *f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    double kb = -1.0;
-    while (std::fgets(line, sizeof line, f))
-      if (std::sscanf(line, "MemAvailable: %lf kB", &kb) == 1) break;
-    std::fclose(f);
-    if (kb > 0.0) available = kb * 1024.0;
-  }
-  if (available < 0.0) {
+  double available = KilobyteLine("/proc/meminfo", "MemAvailable");
+  if (!(available > 0.0)) {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
     available = (pages > 0 && size > 0) ? static_cast<double>(pages) * size : 1e18;
   }
@@ -95,7 +88,7 @@ double AvailableMemory() {
   for (const auto &l : limits) {
     struct rlimit r;
     if (getrlimit(l.resource, &r) != 0 || r.rlim_cur == RLIM_INFINITY) continue;
-    const double used = StatusBytes(l.used);
+    const double used = KilobyteLine("/proc/self/status", l.used);
     if (used < 0.0) continue;
     available = std::fmin(available, std::fmax(0.0, static_cast<double>(r.rlim_cur) - used));
   }
@@ -341,9 +334,7 @@ double FitSearchIntoMemory(const Crystal &phase, const ObjVector<BondSpec> &spec
     return bondsPerAtom;
   }
   DropSearch(range, cells, cellAtoms, cellBins, search);
-  IO::PrintError("The bonds were not searched: the search would need about %.0f MB of "
-                 "memory and %.0f MB are available.\n", need / 1048576.0,
-                 available / 1048576.0);
+  SayNoRoomForSearch(need, available);
   return bondsPerAtom;
 }
 

@@ -121,21 +121,25 @@ TEST(ModelDensity, ModelAndAnalysisAreInverse) {
   EXPECT_NEAR(sum / ((double)v.n_[0] * v.n_[1] * v.n_[2]), 12544.0 / V, 1e-3);
 }
 
-// A model density large enough to be taken in several blocks equals the
-// synthesis of the whole list.
-TEST(ModelDensity, BlockwiseModelEqualsTheWholeList) {
-  Model m;
+// One oxygen atom, O1, in a cubic P 1 cell of edge `a`.
+void BuildOneOxygen(double a, Model &m) {
   RefStructure r;
   r.name = "one";
-  const double cell[6] = {10, 10, 10, 90, 90, 90};
+  const double cell[6] = {a, a, a, 90, 90, 90};
   std::copy(cell, cell + 6, r.cell);
   r.ops = {"x,y,z"};
   RefStructure::El o{"O", 8, {3.0485, 2.2868, 1.5463, 0.867, 0}, {13.2771, 5.7011, 0.3239, 32.9089, 1},
                      0.2508, 5.803, 0, 0};
   r.elements.push_back(o);
-  RefStructure::Site s{"O1", "O", {0.1, 0.2, 0.3}, 1.0, 1, false, {0.01}};
-  r.sites.push_back(s);
+  r.sites.push_back(RefStructure::Site{"O1", "O", {0.1, 0.2, 0.3}, 1.0, 1, false, {0.01}});
   BuildModel(r, m);
+}
+
+// A model density large enough to be taken in several blocks equals the
+// synthesis of the whole list.
+TEST(ModelDensity, BlockwiseModelEqualsTheWholeList) {
+  Model m;
+  BuildOneOxygen(10, m);
   OutputCapture out;
   CalcModelDensity(*m.phase, m.elements, 0, 0.15f);
   const std::vector<float> blockwise = m.phase->volData_->data_;
@@ -152,23 +156,12 @@ TEST(ModelDensity, BlockwiseModelEqualsTheWholeList) {
     ASSERT_EQ(m.phase->volData_->data_[i], blockwise[i]) << i;
 }
 
-}  // namespace
-
 // The model density sums the structure factors of the sites block by block:
 // a site without a known displacement parameter is named once for the
 // whole density, with the stand-in value it enters with.
 TEST(ModelDensity, SiteWithoutDisplacementValueIsNamedOnce) {
   Model m;
-  RefStructure r;
-  r.name = "one";
-  const double cell[6] = {6, 6, 6, 90, 90, 90};
-  std::copy(cell, cell + 6, r.cell);
-  r.ops = {"x,y,z"};
-  RefStructure::El o{"O", 8, {3.0485, 2.2868, 1.5463, 0.867, 0}, {13.2771, 5.7011, 0.3239, 32.9089, 1},
-                     0.2508, 5.803, 0, 0};
-  r.elements.push_back(o);
-  r.sites.push_back(RefStructure::Site{"O1", "O", {0.1, 0.2, 0.3}, 1.0, 1, false, {0.01}});
-  BuildModel(r, m);
+  BuildOneOxygen(6, m);
   m.phase->title_ = "one";
   m.phase->isoIsB_ = 1;
   m.phase->sites_[0]->isoDisp_ = 1.0f;
@@ -183,3 +176,5 @@ TEST(ModelDensity, SiteWithoutDisplacementValueIsNamedOnce) {
   EXPECT_NE(at, std::string::npos) << text;
   EXPECT_EQ(text.find("No displacement", at + 1), std::string::npos) << text;
 }
+
+}  // namespace

@@ -13,12 +13,11 @@
 
 using scenetest::SceneTest;
 
-TEST_F(SceneTest, PowderPatternOfAScene) {
-  ObjContainer<Scene> empty(new Scene(0));
-  EXPECT_EQ(SimulatePowderPattern(*empty), nullptr);
+namespace {
 
-  // Rock salt in P 1: four Na and four Cl in the cubic cell.
-  ObjContainer<Scene> s(new Scene(0));
+// Rock salt in P 1: four Na and four Cl (Na1, Cl1, Na2, ...) in the cubic
+// cell.
+Crystal *RockSaltInP1() {
   Crystal *c = new Crystal(3);
   for (int i = 0; i < 3; i++) c->cell_.cellParam_[i] = 5.6402f;
   for (int i = 3; i < 6; i++) c->cell_.cellParam_[i] = 90.0f;
@@ -28,17 +27,27 @@ TEST_F(SceneTest, PowderPatternOfAScene) {
   c->cell_.ops_.clear();
   c->cell_.ops_.add(new Matrix4D);
   const float f[4][3] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}};
-  int n = 0;
   for (int k = 0; k < 4; k++)
     for (int e = 0; e < 2; e++) {
       const float d = 0.5f * e;
-      XSite *site = MakeSite(("A" + std::to_string(++n)).c_str(), e ? "Cl" : "Na",
-                             std::fmod(f[k][0] + d, 1.0f), std::fmod(f[k][1] + d, 1.0f),
-                             std::fmod(f[k][2] + d, 1.0f));
+      XSite *site = MakeSite(((e ? "Cl" : "Na") + std::to_string(k + 1)).c_str(),
+                             e ? "Cl" : "Na", std::fmod(f[k][0] + d, 1.0f),
+                             std::fmod(f[k][1] + d, 1.0f), std::fmod(f[k][2] + d, 1.0f));
       site->occupancy_ = 1.0f;
       site->multiplicity_ = 1;
       c->sites_.add(site);
     }
+  return c;
+}
+
+}  // namespace
+
+TEST_F(SceneTest, PowderPatternOfAScene) {
+  ObjContainer<Scene> empty(new Scene(0));
+  EXPECT_EQ(SimulatePowderPattern(*empty), nullptr);
+
+  ObjContainer<Scene> s(new Scene(0));
+  Crystal *c = RockSaltInP1();
   s->phases_.add(c);
   IO::PrintFunc saved = IO::Printf;
   IO::Printf = NoPrint;
@@ -66,29 +75,15 @@ TEST_F(SceneTest, PowderPatternOfAScene) {
 // which sites took it and with what B, however many reflections it sums.
 TEST_F(SceneTest, PowderPatternSaysWhichSitesTookTheStandInB) {
   ObjContainer<Scene> s(new Scene(0));
-  Crystal *c = new Crystal(3);
+  Crystal *c = RockSaltInP1();
   c->title_ = "rock salt";
-  for (int i = 0; i < 3; i++) c->cell_.cellParam_[i] = 5.6402f;
-  for (int i = 3; i < 6; i++) c->cell_.cellParam_[i] = 90.0f;
-  c->cell_.SetC2Ortho(c->cell_.cellParam_);
-  c->cell_.o2c_ = c->cell_.c2o_;
-  c->cell_.o2c_.Inverse();
-  c->cell_.ops_.clear();
-  c->cell_.ops_.add(new Matrix4D);
   c->isoIsB_ = 1;
-  const float f[4][3] = {{0, 0, 0}, {0, 0.5f, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0.5f, 0}};
-  for (int k = 0; k < 4; k++)
-    for (int e = 0; e < 2; e++) {
-      const float d = 0.5f * e;
-      XSite *site = MakeSite(((e ? "Cl" : "Na") + std::to_string(k + 1)).c_str(),
-                             e ? "Cl" : "Na", std::fmod(f[k][0] + d, 1.0f),
-                             std::fmod(f[k][1] + d, 1.0f), std::fmod(f[k][2] + d, 1.0f));
-      site->occupancy_ = 1.0f;
-      site->multiplicity_ = 1;
-      site->isoDisp_ = e ? 1.0f : 0.5f;
-      if (e) site->flags_ |= kSiteIsoNotGiven;
-      c->sites_.add(site);
-    }
+  for (unsigned long i = 0; i < c->sites_.size(); i++) {
+    XSite *site = c->sites_[i];
+    const bool cl = site->symbol_[0] == 'C';
+    site->isoDisp_ = cl ? 1.0f : 0.5f;
+    if (cl) site->flags_ |= kSiteIsoNotGiven;
+  }
   s->phases_.add(c);
   OutputCapture out;
   ASSERT_NE(SimulatePowderPattern(*s), nullptr);
