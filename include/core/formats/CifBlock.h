@@ -69,14 +69,16 @@ class CifRows {
 // and is never the value: "_atom_site_occupancy_esd" is no occupancy.
 class CifLoopTagMatch {
  public:
-  explicit CifLoopTagMatch(const std::vector<std::string> &tags) : tags_(tags) {}
+  explicit CifLoopTagMatch(const std::vector<std::string> &tags);
   bool Is(const std::string &tag, std::string_view name) const { return Is(tag, name, name); }
   // The same for a name whose contained form is shorter ("_type_symbol"
   // for "_atom_site_type_symbol").
   bool Is(const std::string &tag, std::string_view name, std::string_view contained) const;
 
  private:
-  const std::vector<std::string> &tags_;
+  // The loop's tags in sorted order: whether one is named exactly so is
+  // looked up, not searched for, since every column asks it of many names.
+  std::vector<std::string_view> sorted_;
 };
 
 // Where a row of the loop begins in the text: its first value, or the word

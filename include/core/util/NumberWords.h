@@ -12,8 +12,9 @@
 // 'n' a number (all of the word, as strtod reads it), 'm' a word that begins
 // with a number (a count with a letter after it, "4a"), '*' (last) a number
 // for this word and every one after it, any other character a word of any
-// kind. Words that are missing, and words beyond `kinds`, are not checked. True when every checked word is what it should be; else
-// false, with the first word that is not in `bad` (cut to 40 characters).
+// kind. Words that are missing, and words beyond `kinds`, are not checked.
+// True when every checked word is what it should be; else false, with the
+// first word that is not in `bad` (cut to 40 characters).
 bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad = nullptr);
 
 // Whether `word` (the whole text) reads as a number.

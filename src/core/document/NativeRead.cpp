@@ -95,8 +95,10 @@ Crystal *NativeReader::AddPhase() {
 Crystal &NativeReader::Current() { return current_ ? *current_ : *AddPhase(); }
 
 unsigned long NativeReader::CurrentIndex() {
+  // The current phase is the one added last: the search from the end finds
+  // it at once (the section readers ask for every line they read).
   Crystal *c = &Current();
-  for (unsigned long i = 0; i < scene_.phases_.size(); i++)
+  for (unsigned long i = scene_.phases_.size(); i-- > 0;)
     if (scene_.phases_[i] == c) return i;
   return 0;
 }

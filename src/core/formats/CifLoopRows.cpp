@@ -1,9 +1,14 @@
 // The rows of a CIF loop, and the index that finds the site a row of a
 // displacement or moment loop names by its label.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/formats/CifBlock.h"
+
+CifLoopTagMatch::CifLoopTagMatch(const std::vector<std::string> &tags) : sorted_(tags.begin(), tags.end()) {
+  std::sort(sorted_.begin(), sorted_.end());
+}
 
 bool CifLoopTagMatch::Is(const std::string &tag, std::string_view name, std::string_view contained) const {
   if (tag == name) return true;
@@ -11,9 +16,7 @@ bool CifLoopTagMatch::Is(const std::string &tag, std::string_view name, std::str
   if (at == std::string::npos) return false;
   const std::string_view after = std::string_view(tag).substr(at + contained.size());
   if (after == "_esd" || after == "_su") return false;
-  for (const std::string &t : tags_)
-    if (t == name) return false;
-  return true;
+  return !std::binary_search(sorted_.begin(), sorted_.end(), name);
 }
 
 uint64_t CifLabelIndex::Hash(std::string_view s) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,6 +262,7 @@ struct PdbRecords {
   Matrix44 cellScale;
   MatrixRecords scale, origx;
   std::vector<MatrixRecords> mtrix;
+  std::map<std::string, size_t> mtrixByName;  // the place in mtrix of each name
   std::vector<int> ter;
   std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
   std::vector<int> rows;     // connection rows, 2 a row
@@ -398,13 +400,12 @@ void PdbRecords::ReadMatrix(const std::string &record) {
     const size_t b = serial.find_first_not_of(' ');
     serial = b == std::string::npos ? std::string() : serial.substr(b, serial.find_last_not_of(' ') + 1 - b);
     const std::string name = serial.empty() ? kind : kind + " " + serial;
-    for (MatrixRecords &m : mtrix)
-      if (m.name == name) set = &m;
-    if (!set) {
+    const auto found = mtrixByName.emplace(name, mtrix.size());
+    if (found.second) {
       mtrix.emplace_back();
       mtrix.back().name = name;
-      set = &mtrix.back();
     }
+    set = &mtrix[found.first->second];
   } else {
     set->name = kind;
   }
