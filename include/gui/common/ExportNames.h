@@ -1,7 +1,9 @@
 // What the main window's image and data exports propose before their file
-// dialogs, and how they complete the name the user chose.
+// dialogs, how they complete the name the user chose, and how they report a
+// file they could not write.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
@@ -37,3 +39,8 @@ int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int
 
 // The text of the message that tells that the picture `path` was written.
 wxString SavedPictureMessage(const wxString &path);
+
+// Reports through Error that the export file `path` could not be written,
+// with the system's reason `err` (permission denied when 0).
+void ReportNotWritable(const std::string &path, int err);
+void ReportNotWritable(const wxString &path, int err);

@@ -1,8 +1,12 @@
 #include "gui/common/ExportNames.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <wx/filename.h>
 
 #include "core/scene/Scene.h"
+#include "gui/common/stdwrap.h"
 
 void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
   name.clear();
@@ -50,4 +54,12 @@ int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int
 
 wxString SavedPictureMessage(const wxString &path) {
   return "A graphics file has successfully been saved:\n" + path + "\n\nClick OK to continue.";
+}
+
+void ReportNotWritable(const std::string &path, int err) {
+  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err ? err : EACCES));
+}
+
+void ReportNotWritable(const wxString &path, int err) {
+  ReportNotWritable(std::string(path.utf8_str()), err);
 }

@@ -136,11 +136,6 @@ unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeInde
   return picture;
 }
 
-void ReportNotWritable(const wxString &path, int err) {
-  Error("Unable to open file %s for writing\n%s.", (const char *)path.utf8_str(),
-        std::strerror(err ? err : EACCES));
-}
-
 bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path) {
   wxImage image(width, height, picture, false);  // takes the buffer over
   errno = 0;

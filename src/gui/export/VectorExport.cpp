@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -66,12 +65,6 @@ const char kVectorImageWildcard[] =
     "SVG files (*.svg)|*.svg";
 
 namespace {
-
-// The picture file could not be written: its name and the system's reason
-// (permission denied when none is known).
-void ReportNotWritable(const std::string &path, int err) {
-  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err ? err : EACCES));
-}
 
 // The page as gl2ps writes it, held in memory: gl2ps may need several
 // attempts at a page, and an SVG page is rewritten once complete. Only the
