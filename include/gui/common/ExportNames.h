@@ -9,6 +9,7 @@
 #include <wx/string.h>
 
 class Scene;
+class wxWindow;
 
 // The proposed file name and folder for an export of `scene` (null gives
 // two empty strings). The name is the scene's file name without its
@@ -24,6 +25,15 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder);
 // The toolkit's dialog would add the extension of its first type instead,
 // whichever type it preselects.
 wxString ExportNameWithType(const wxString &name, const wxString &ext);
+
+// The save dialog of a picture export: `title` over `parent` with
+// `wildcard`, its file type `typeIndex` preselected, and the default name
+// of `scene` with `ext`, that type's extension (ExportNameWithType), in its
+// default folder. False when it was not closed with OK; otherwise the chosen
+// path and file type. The dialog is gone on return.
+bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
+                   const wxString &wildcard, int typeIndex, const wxString &ext, wxString &path,
+                   int &chosen);
 
 // `path` with "." + `ext` appended unless the text after its last "." (the
 // whole path when it has none) already equals `ext`, letter case aside.

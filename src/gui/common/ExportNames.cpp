@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include "core/scene/Scene.h"
@@ -28,6 +29,21 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
 
 wxString ExportNameWithType(const wxString &name, const wxString &ext) {
   return name.empty() || ext.empty() ? name : name + "." + ext;
+}
+
+bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
+                   const wxString &wildcard, int typeIndex, const wxString &ext, wxString &path,
+                   int &chosen) {
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  wxFileDialog dialog(parent, title, folder, ExportNameWithType(name, ext), wildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  dialog.SetFilterIndex(typeIndex);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  chosen = dialog.GetFilterIndex();
+  return true;
 }
 
 wxString WithExportExtension(const wxString &path, const wxString &ext) {
