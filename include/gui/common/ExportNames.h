@@ -1,12 +1,15 @@
 // What the main window's image and data exports propose before their file
-// dialogs, and how they complete the name the user chose.
+// dialogs, how they complete the name the user chose, and how they report a
+// file they could not write.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <wx/string.h>
 
 class Scene;
+class wxWindow;
 
 // The proposed file name and folder for an export of `scene` (null gives
 // two empty strings). The name is the scene's file name without its
@@ -23,6 +26,15 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder);
 // whichever type it preselects.
 wxString ExportNameWithType(const wxString &name, const wxString &ext);
 
+// The save dialog of a picture export: `title` over `parent` with
+// `wildcard`, its file type `typeIndex` preselected, and the default name
+// of `scene` with `ext`, that type's extension (ExportNameWithType), in its
+// default folder. False when it was not closed with OK; otherwise the chosen
+// path and file type. The dialog is gone on return.
+bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
+                   const wxString &wildcard, int typeIndex, const wxString &ext, wxString &path,
+                   int &chosen);
+
 // `path` with "." + `ext` appended unless the text after its last "." (the
 // whole path when it has none) already equals `ext`, letter case aside.
 wxString WithExportExtension(const wxString &path, const wxString &ext);
@@ -37,3 +49,8 @@ int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int
 
 // The text of the message that tells that the picture `path` was written.
 wxString SavedPictureMessage(const wxString &path);
+
+// Reports through Error that the export file `path` could not be written,
+// with the system's reason `err` (permission denied when 0).
+void ReportNotWritable(const std::string &path, int err);
+void ReportNotWritable(const wxString &path, int err);

@@ -53,13 +53,9 @@ bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeInde
 unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeIndex, int &width,
                           int &height);
 
-// Reports a picture that could not be written through Error: its file
-// `path` and the system's reason `err` (permission denied when 0).
-void ReportNotWritable(const wxString &path, int err);
-
 // Writes `picture` (from NewPicture; taken over and freed) as file type
 // `typeIndex` under `path` (SaveRasterImage); a failure is reported with
-// ReportNotWritable. True when the file was written.
+// ReportNotWritable (ExportNames). True when the file was written.
 bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path);
 
 // Makes the view's context current and reads its viewport size. False

@@ -86,7 +86,7 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
       if (!Render3DOffscreen(&view, scene, picture, scale)) {
         ok = false;
       } else if (errno = 0, !SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
-        rasterexport::ReportNotWritable(name, errno);
+        ReportNotWritable(name, errno);
         ok = false;
       }
     }

@@ -1,8 +1,13 @@
 #include "gui/common/ExportNames.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <wx/filedlg.h>
 #include <wx/filename.h>
 
 #include "core/scene/Scene.h"
+#include "gui/common/stdwrap.h"
 
 void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
   name.clear();
@@ -24,6 +29,21 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
 
 wxString ExportNameWithType(const wxString &name, const wxString &ext) {
   return name.empty() || ext.empty() ? name : name + "." + ext;
+}
+
+bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
+                   const wxString &wildcard, int typeIndex, const wxString &ext, wxString &path,
+                   int &chosen) {
+  wxString name, folder;
+  ExportDefaultName(scene, name, folder);
+  wxFileDialog dialog(parent, title, folder, ExportNameWithType(name, ext), wildcard,
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
+                      "filedlg");
+  dialog.SetFilterIndex(typeIndex);
+  if (dialog.ShowModal() != wxID_OK) return false;
+  path = dialog.GetPath();
+  chosen = dialog.GetFilterIndex();
+  return true;
 }
 
 wxString WithExportExtension(const wxString &path, const wxString &ext) {
@@ -50,4 +70,12 @@ int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int
 
 wxString SavedPictureMessage(const wxString &path) {
   return "A graphics file has successfully been saved:\n" + path + "\n\nClick OK to continue.";
+}
+
+void ReportNotWritable(const std::string &path, int err) {
+  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err ? err : EACCES));
+}
+
+void ReportNotWritable(const wxString &path, int err) {
+  ReportNotWritable(std::string(path.utf8_str()), err);
 }

@@ -14,7 +14,6 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/image.h>
 #include <wx/log.h>
@@ -91,19 +90,11 @@ wxString SeriesBase(const wxString &path, const wxString &ext) {
 }
 
 bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeIndex) {
-  wxString name, folder;
-  ExportDefaultName(scene, name, folder);
   const int remembered = defParam.rasterType_ >= 0 && defParam.rasterType_ < kTypeCount
                              ? defParam.rasterType_
                              : 0;
-  wxFileDialog dlg(parent, "Export Raster Image", folder, ExportNameWithType(name, Extension(remembered)),
-                   kWildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
-                   wxDefaultSize, "filedlg");
-  dlg.SetFilterIndex(remembered);
-  if (dlg.ShowModal() != wxID_OK) return false;
-  path = dlg.GetPath();
-  typeIndex = dlg.GetFilterIndex();
-  return true;
+  return AskExportPath(parent, "Export Raster Image", scene, kWildcard, remembered,
+                       Extension(remembered), path, typeIndex);
 }
 
 unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeIndex, int &width,
@@ -134,11 +125,6 @@ unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeInde
   width = w;
   height = h;
   return picture;
-}
-
-void ReportNotWritable(const wxString &path, int err) {
-  Error("Unable to open file %s for writing\n%s.", (const char *)path.utf8_str(),
-        std::strerror(err ? err : EACCES));
 }
 
 bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path) {

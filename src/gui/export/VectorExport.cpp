@@ -8,11 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
@@ -66,12 +64,6 @@ const char kVectorImageWildcard[] =
     "SVG files (*.svg)|*.svg";
 
 namespace {
-
-// The picture file could not be written: its name and the system's reason
-// (permission denied when none is known).
-void ReportNotWritable(const std::string &path, int err) {
-  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err ? err : EACCES));
-}
 
 // The page as gl2ps writes it, held in memory: gl2ps may need several
 // attempts at a page, and an SVG page is rewritten once complete. Only the
@@ -467,19 +459,10 @@ int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &
 bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, int count,
                    wxString &path, int &typeIndex) {
   if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
-  wxString name, folder;
-  ExportDefaultName(scene, name, folder);
   const int remembered =
       defParam.vectorType_ >= 0 && defParam.vectorType_ < count ? defParam.vectorType_ : 0;
-  wxFileDialog dialog(parent, "Export Vector Image", folder,
-                      ExportNameWithType(name, kVectorImageTypes[remembered].extension), wildcard,
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                      "filedlg");
-  dialog.SetFilterIndex(remembered);
-  if (dialog.ShowModal() != wxID_OK) return false;
-  path = dialog.GetPath();
-  typeIndex = dialog.GetFilterIndex();
-  return true;
+  return AskExportPath(parent, "Export Vector Image", scene, wildcard, remembered,
+                       kVectorImageTypes[remembered].extension, path, typeIndex);
 }
 
 void NorixFrame::OnExportVectorImage(wxCommandEvent &) {

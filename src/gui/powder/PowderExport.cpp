@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "base/Vec3.h"
 #include "core/diffraction/DataSet.h"
@@ -15,7 +14,7 @@
 #include "core/diffraction/PhaseData.h"
 #include "core/diffraction/Reflection.h"
 #include "core/util/AtomicWrite.h"
-#include "gui/common/stdwrap.h"
+#include "gui/common/ExportNames.h"
 
 std::string FilterExtension(const std::string &wildcard, int k) {
   size_t at = wildcard.find('|');
@@ -222,8 +221,7 @@ bool ExportPowderGraph(const std::string &path, DataSet &set, const CanvasRect &
   // The page replaces the file only once cairo has written all of it.
   AtomicWrite file(path);
   if (!file.file()) {
-    Error("Unable to open file %s for writing\n%s.", path.c_str(),
-          std::strerror(file.error() ? file.error() : EACCES));
+    ReportNotWritable(path, file.error());
     return false;
   }
   PdfOutput out{file.file(), 0};
@@ -242,6 +240,6 @@ bool ExportPowderGraph(const std::string &path, DataSet &set, const CanvasRect &
   cairo_surface_destroy(surface);
   if (drawn && file.Commit()) return true;
   const int err = out.error ? out.error : file.error() ? file.error() : EIO;
-  Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err));
+  ReportNotWritable(path, err);
   return false;
 }

@@ -5,7 +5,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <locale.h>
 
@@ -30,8 +29,6 @@
 #include "gui/common/stdwrap.h"
 
 namespace {
-
-const char kNotWritable[] = "Unable to open file %s for writing\nPermission denied.";
 
 // Numbers of the text table are written with a decimal point whatever the
 // program's numeric locale is.
@@ -72,7 +69,7 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   errno = 0;
   FILE *f = ToNarrow(chosen, path) ? std::fopen(path.c_str(), "w") : nullptr;
   if (!f) {
-    rasterexport::ReportNotWritable(chosen, errno);
+    ReportNotWritable(chosen, errno);
     return false;
   }
   CNumbers numbers;
@@ -95,7 +92,7 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
   // and tells why.
   errno = 0;
   if (std::fclose(f) != 0 || !ok) {
-    rasterexport::ReportNotWritable(chosen, errno);
+    ReportNotWritable(chosen, errno);
     return false;
   }
   return true;
@@ -116,7 +113,7 @@ void nx2DWindow::OnExportData(wxCommandEvent &) {
 bool nx2DWindow::ExportRasterTo(const wxString &chosen, int typeIndex, int scale) {
   if (!canvas_->GetProp() || chosen.empty()) return false;
   if (typeIndex < 0 || typeIndex >= rasterexport::kTypeCount) {
-    Error(kNotWritable, static_cast<const char *>(chosen.utf8_str()));
+    ReportNotWritable(chosen, EACCES);
     return false;
   }
   wxString path = chosen;

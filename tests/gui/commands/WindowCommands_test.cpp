@@ -3,8 +3,6 @@
 // here, the Edit Data dialog's slot, the tool bar's step fields and the
 // visibility checks of the side panel and the menus.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <string>
@@ -33,6 +31,7 @@
 #include "gui/controls/nxTextCtrl.h"
 #include "gui/common/stdwrap.h"
 #include "support/TempDir.h"
+#include "support/WriteLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -194,8 +193,7 @@ TEST_F(WindowCommands, FailedSaveNamesTheFileAndTheReason) {
   // A node of /dev/full's device of its own where the system allows it,
   // so that a save that replaced it would replace nothing of the system's.
   const std::string full = dir / "keep.norix";
-  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-    fs::create_symlink("/dev/full", full);
+  ASSERT_TRUE(MakeFullDisk(full));
   const struct {
     std::string path;
     bool saveAs;

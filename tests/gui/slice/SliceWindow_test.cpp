@@ -9,8 +9,6 @@
 // to 0.5 the data rise linearly from 0.05 to 0.55. With the saturation
 // levels at 0.05 and 0.55 the colour-ramp coordinate is t = 2 x there.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <array>
 
@@ -58,6 +56,7 @@
 #include "gui/common/Events.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/WriteLimits.h"
 #include "gui/slice/Dlg2DSliceProp.h"
 #include "gui/slice/nx2DCanvas.h"
 #include "gui/slice/nx2DPanel.h"
@@ -879,8 +878,7 @@ TEST_F(SliceWindow, GridTextExportReadsBack) {
   // a folder that does not exist, a full disk (a device like /dev/full, of
   // the test's own where the system allows it).
   const std::string full = dir / "full.txt";
-  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-    fs::create_symlink("/dev/full", full);
+  ASSERT_TRUE(MakeFullDisk(full));
   const std::pair<std::string, std::string> failures[] = {
       {dir / "no-such-folder/slice.txt", "No such file or directory"},
       {full, "No space left on device"}};
