@@ -4,6 +4,8 @@
 // BM_ReadCifSites reads 100,000 and 1,000,000 sites and reports the cost
 // per site ("us_per_site"): the read is linear when the two agree.
 //
+// BM_ReadCifWideSiteLoop reads a site loop of tens of thousands of columns.
+//
 // BM_ReadCifFile reads the file named by NORIX_CIF_BENCH_FILE (so that
 // tools/speed/cif_speed.py and tools/speed/real_cif_speed.py can time the same file as
 // another reader); without it the benchmark is skipped.
@@ -105,6 +107,35 @@ static void BM_ReadCifSharedLabels(benchmark::State &state) {
   state.SetComplexityN(sites);
 }
 BENCHMARK(BM_ReadCifSharedLabels)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A site loop of many columns whose tags contain the names the reader looks
+// up without being them (_atom_site_fract_x_1, ...): matching the columns
+// costs in step with their number, not with its square.
+static void BM_ReadCifWideSiteLoop(benchmark::State &state) {
+  if (!LoadTables()) state.SkipWithError("the space-group tables did not load");
+  const int extra = static_cast<int>(state.range(0));
+  std::string text =
+      "data_wide\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n";
+  for (int i = 0; i < extra; i++) text += "_atom_site_fract_x_" + std::to_string(i + 1) + "\n";
+  // The columns named exactly come last, after all that only contain them.
+  text += "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+          "_atom_site_fract_z\n";
+  for (int site = 0; site < 2; site++) {
+    for (int i = 0; i < extra; i++) text += "0 ";
+    text += site ? "O1 O 0.5 0.5 0.5\n" : "Fe1 Fe 0 0 0\n";
+  }
+  for (auto _ : state) {
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    int r = readCIFbuffer(text.data(), text.size(), *scene);
+    benchmark::DoNotOptimize(r);
+    if (r != 0 || scene->phases_[0]->sites_.size() != 2) state.SkipWithError("not read");
+    Object::Release(scene);
+  }
+  state.SetComplexityN(extra);
+}
+BENCHMARK(BM_ReadCifWideSiteLoop)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // The cost per site at two sizes, ten times apart, in a process whose heap
 // is set up as the batch road sets it up (room in huge pages, freed memory

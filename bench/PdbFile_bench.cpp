@@ -126,4 +126,34 @@ void BM_WritePdb(benchmark::State &state) {
 }
 BENCHMARK(BM_WritePdb)->Unit(benchmark::kMillisecond);
 
+// Tens of thousands of MTRIX records, each of a serial of its own (the three
+// columns of the serial hold any characters): finding the set a record
+// belongs to costs the same however many sets came before it.
+void BM_ReadPdbManyMatrixSerials(benchmark::State &state) {
+  static const bool ready = Setup();
+  const int sets = static_cast<int>(state.range(0));
+  static const char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string text = "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1           1\n";
+  char line[100];
+  for (int i = 0; i < sets; i++) {
+    const char serial[4] = {kChars[i / (62 * 62) % 62], kChars[i / 62 % 62], kChars[i % 62], 0};
+    std::snprintf(line, sizeof line, "MTRIX1 %s  1.000000  0.000000  0.000000        0.00000    1\n", serial);
+    text += line;
+  }
+  text += "ATOM      1  O   HOH A   1       1.000   2.000   3.000  1.00 20.00           O\nEND\n";
+  char path[] = "/tmp/norix-pdb-matrix-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  const bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (fd >= 0) close(fd);
+  if (!ready || !written) state.SkipWithError("set-up failed");
+  for (auto _ : state) {
+    Scene *scene = NewScene();
+    if (readPDBfile(path, *scene) != 0 || scene->phases_[0]->sites_.size() != 1) state.SkipWithError("read failed");
+    Object::Release(scene);
+  }
+  std::remove(path);
+  state.SetComplexityN(sets);
+}
+BENCHMARK(BM_ReadPdbManyMatrixSerials)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 }  // namespace
