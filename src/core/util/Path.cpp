@@ -1,5 +1,6 @@
 // Path arithmetic and the program-folder search. The launcher builds this
-// file in on its own, so it depends on nothing but the C library.
+// file in on its own, so it depends on nothing but the C library (and the
+// atomic write beside it).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 
 namespace IO {
@@ -148,7 +150,9 @@ int copyFile(const char *from, const char *to) {
     std::fclose(in);
     return 0;
   }
-  FILE *out = std::fopen(to, "wb");
+  // The copy replaces the target only once it is complete.
+  AtomicWrite target(to);
+  FILE *out = target.file();
   if (!out) {
     std::fclose(in);
     return -3;
@@ -164,7 +168,7 @@ int copyFile(const char *from, const char *to) {
   }
   if (std::ferror(in)) result = -5;
   std::fclose(in);
-  if (std::fclose(out) != 0 && result == 0) result = -5;
+  if (result == 0 && !target.Commit()) result = -5;
   return result;
 }
 

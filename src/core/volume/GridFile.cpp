@@ -11,7 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
-#include "core/util/FileHandle.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "core/volume/BinaryStream.h"
@@ -242,14 +242,14 @@ int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE
     IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
     return 1;
   }
-  FileHandle f(std::fopen(path.c_str(), "wb"));
-  if (!f) {
-    IO::PrintError("Failed to write %s\n", path.c_str());
-    return 1;
-  }
-  const bool ok = write(f.get(), phase, option);
-  if (!ok || std::fclose(f.release()) != 0) {
-    IO::PrintError("Failed to write %s\n", path.c_str());
+  // The grid replaces an existing file only once all of it was written.
+  AtomicWrite out(path);
+  const bool ok = out.file() && write(out.file(), phase, option);
+  if (!ok || !out.Commit()) {
+    if (out.error())
+      IO::PrintError("Failed to write %s\n\n%s.\n", path.c_str(), out.Reason().c_str());
+    else
+      IO::PrintError("Failed to write %s\n", path.c_str());
     return 1;
   }
   return 0;

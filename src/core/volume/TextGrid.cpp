@@ -6,7 +6,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
-#include "core/util/FileHandle.h"
+#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
 #include "core/util/TextScanner.h"
@@ -65,14 +65,17 @@ int exportGridTextFile(const std::string &path, Crystal &phase) {
     IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
     return 1;
   }
-  FileHandle f(std::fopen(path.c_str(), "w"));
-  if (!f) {
-    IO::PrintError("Failed to write %s\n", path.c_str());
+  // The grid replaces an existing file only once all of it was written.
+  AtomicWrite out(path);
+  const bool ok = out.file() && WriteGridText(out.file(), phase, true);
+  if (!ok || !out.Commit()) {
+    if (out.error())
+      IO::PrintError("Failed to write %s\n\n%s.\n", path.c_str(), out.Reason().c_str());
+    else
+      IO::PrintError("Failed to write %s\n", path.c_str());
     return 1;
   }
-  const bool ok = WriteGridText(f.get(), phase, true);
-  const int closed = std::fclose(f.release());
-  return ok ? closed : 1;
+  return 0;
 }
 
 int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,

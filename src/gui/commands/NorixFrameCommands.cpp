@@ -11,6 +11,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/commands/DialogFactory.h"
+#include "gui/common/SaveText.h"
 #include "gui/tools/DlgSymmetryOP.h"
 #include "gui/tools/SiteTools.h"
 #include "gui/mainwindow/DlgAbout.h"
@@ -200,8 +201,7 @@ void NorixFrame::OnSaveOutputText(wxCommandEvent &) {
   wxFileDialog dialog(this, "Save Output Text", wxEmptyString, "output.txt",
                       "Text file (*.txt)|*.txt|All files|*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
   if (dialog.ShowModal() != wxID_OK) return;
-  if (!output_->SaveFile(dialog.GetPath()))
-    IO::PrintIoError(std::string(dialog.GetPath().mb_str(wxConvLibc)), -3);
+  SaveTextFile(dialog.GetPath(), output_->GetValue());
 }
 
 // ---------------------------------------------------------------- program dialogs

@@ -19,6 +19,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
+#include "core/util/AtomicWrite.h"
 #include "gui/common/ExportNames.h"
 #include "gui/common/PaintNow.h"
 #include "gui/common/PathText.h"
@@ -66,10 +67,18 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
     return false;
   }
   std::string path;
-  errno = 0;
-  FILE *f = ToNarrow(chosen, path) ? std::fopen(path.c_str(), "w") : nullptr;
+  // A name the system cannot spell is refused as not writable.
+  const bool spelled = ToNarrow(chosen, path);
+  if (!spelled || path.empty()) {
+    ReportNotWritable(chosen, spelled ? ENOENT : 0);
+    return false;
+  }
+  // The table goes to a temporary file that replaces the old one only when
+  // all of it was written.
+  AtomicWrite out(path);
+  FILE *f = out.file();
   if (!f) {
-    ReportNotWritable(chosen, errno);
+    ReportNotWritable(chosen, out.error());
     return false;
   }
   CNumbers numbers;
@@ -87,12 +96,8 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
     const float *r = slice->sectionVertices_.row(i);
     std::fprintf(f, "%10.6f %10.6f %14.6E\n", r[0], r[1], slice->sectionValues_[i]);
   }
-  const bool ok = std::ferror(f) == 0;
-  // A write that failed left its text in the buffer: closing tries again
-  // and tells why.
-  errno = 0;
-  if (std::fclose(f) != 0 || !ok) {
-    ReportNotWritable(chosen, errno);
+  if (!out.Commit()) {
+    ReportNotWritable(chosen, out.error());
     return false;
   }
   return true;

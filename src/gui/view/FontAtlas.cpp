@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/util/AtomicWrite.h"
+
 namespace fontatlas {
 
 namespace {
@@ -107,12 +109,24 @@ bool Render(const Options &options, const unsigned char *widths, Atlas &atlas) {
   return true;
 }
 
+// Both files replace an existing one only once they are complete.
 bool WriteRaw(const Atlas &atlas, const std::string &path) {
-  FILE *f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(atlas.raw.data(), 1, atlas.raw.size(), f) == atlas.raw.size();
-  return std::fclose(f) == 0 && written;
+  AtomicWrite out(path);
+  if (!out.file()) return false;
+  const bool written =
+      std::fwrite(atlas.raw.data(), 1, atlas.raw.size(), out.file()) == atlas.raw.size();
+  return written && out.Commit();
 }
+
+namespace {
+
+cairo_status_t WriteBytes(void *file, const unsigned char *data, unsigned int length) {
+  return std::fwrite(data, 1, length, static_cast<FILE *>(file)) == length
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+}  // namespace
 
 bool WritePreview(const Atlas &atlas, const std::string &path) {
   if (atlas.image.size() != static_cast<size_t>(kSize)) return false;
@@ -132,9 +146,11 @@ bool WritePreview(const Atlas &atlas, const std::string &path) {
     }
   }
   cairo_surface_mark_dirty(surface);
-  const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  AtomicWrite out(path);
+  const bool ok = out.file() && cairo_surface_write_to_png_stream(surface, WriteBytes, out.file()) ==
+                                    CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
-  return ok;
+  return ok && out.Commit();
 }
 
 }  // namespace fontatlas

@@ -22,8 +22,13 @@
 #include "core/document/NativeFile.h"
 #include "core/formats/ModelExport.h"
 #include "core/model/VolData.h"
+#include "core/util/IO.h"
+#include "core/volume/DorfaFile.h"
+#include "core/volume/GridFile.h"
+#include "core/volume/TextGrid.h"
 #include "core/volume/EncodeXyz.h"
 #include "core/volume/LineProfile.h"
+#include "support/WriteLimits.h"
 
 using cmdtest::CommandTest;
 using cmdtest::ReadText;
@@ -102,7 +107,9 @@ TEST_F(CommandTest, WritesCutShortKeepTheOldFileAndReportTheFailure) {
   }
 }
 
-// The writers that the tool windows call with the user's path themselves.
+// The writers that the tool windows and the library's callers run with the
+// user's path themselves: cut short by the file-size limit or by a full
+// disk, each reports the failure and keeps the old file.
 TEST_F(CommandTest, DirectWritersCutShortKeepTheOldFileAndReportTheFailure) {
   SceneRef scene(cmdtest::LoadCif(NORIX_DATA_DIR "examples/NaCl.cif"));
   ASSERT_NE(scene.ptr(), nullptr);
@@ -144,6 +151,13 @@ TEST_F(CommandTest, DirectWritersCutShortKeepTheOldFileAndReportTheFailure) {
        [&](const std::string &p) { return EncodeXyz().dxyzwinout(values.data(), counts, cell, p) == 0; }},
       {"model.wrl", [&](const std::string &p) { return exportVRMLfile(p, *scene); }},
       {"model.stl", [&](const std::string &p) { return exportSTLfile(p, *scene); }},
+      {"grid.grd", [&](const std::string &p) { return exportGridFile(p, phase, 1) == 0; }},
+      {"grid.dor", [&](const std::string &p) { return exportDORfile(p, phase) == 0; }},
+      {"grid.3ed", [&](const std::string &p) { return exportGridTextFile(p, phase) == 0; }},
+      {"copy.ini",
+       [&](const std::string &p) {
+         return IO::copyFile(NORIX_DATA_DIR "examples/NaCl.cif", p.c_str()) == 0;
+       }},
   };
   const std::string old(40, 'o');
   for (const Case &c : cases) {
@@ -156,5 +170,9 @@ TEST_F(CommandTest, DirectWritersCutShortKeepTheOldFileAndReportTheFailure) {
     EXPECT_EQ(WriteInChild(write, RLIM_INFINITY), 1) << c.name;
     EXPECT_NE(ReadText(path), old) << c.name;
     std::filesystem::remove(path);
+    ASSERT_TRUE(MakeFullDisk(path));
+    EXPECT_EQ(WriteInChild(write, RLIM_INFINITY), 0) << c.name << ": a full disk was not reported";
+    std::filesystem::remove(path);
+    EXPECT_EQ(FilesIn(dir_.path()), 0) << c.name;
   }
 }

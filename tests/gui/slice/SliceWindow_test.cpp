@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -876,23 +878,39 @@ TEST_F(SliceWindow, GridTextExportReadsBack) {
 
   // A table that cannot be written names its file and the system's reason:
   // a folder that does not exist, a full disk (a device like /dev/full, of
-  // the test's own where the system allows it).
+  // the test's own where the system allows it), a write past the file-size
+  // limit. The table written before stays whole beside a failed one.
   const std::string full = dir / "full.txt";
   ASSERT_TRUE(MakeFullDisk(full));
-  const std::pair<std::string, std::string> failures[] = {
-      {dir / "no-such-folder/slice.txt", "No such file or directory"},
-      {full, "No space left on device"}};
-  for (const auto &f : failures) {
+  std::ifstream earlierIn(path);
+  const std::string earlier((std::istreambuf_iterator<char>(earlierIn)),
+                            std::istreambuf_iterator<char>());
+  ASSERT_GT(earlier.size(), 1000u);
+  struct Failure {
+    std::string path, reason;
+    bool limited;
+  };
+  const Failure failures[] = {{dir / "no-such-folder/slice.txt", "No such file or directory", false},
+                              {full, "No space left on device", false},
+                              {path, "File too large", true}};
+  for (const Failure &f : failures) {
     ErrorLog *log = new ErrorLog;
     wxLog *old = wxLog::SetActiveTarget(log);
-    EXPECT_FALSE(window->ExportDataTo(f.first));
+    {
+      std::unique_ptr<FileSizeLimit> limit(f.limited ? new FileSizeLimit(100) : nullptr);
+      EXPECT_FALSE(window->ExportDataTo(f.path));
+    }
     wxLog::SetActiveTarget(old);
     ASSERT_EQ(log->errors.size(), 1u);
     EXPECT_EQ(std::string(log->errors[0].utf8_str()),
-              "Unable to open file " + f.first + " for writing\n" + f.second + ".");
+              "Unable to open file " + f.path + " for writing\n" + f.reason + ".");
     delete log;
   }
+  std::ifstream afterIn(path);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(afterIn)), std::istreambuf_iterator<char>()),
+            earlier);
   fs::remove(full);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   Close(window);
 
   Document *box = ShowGridWithSlice(false);

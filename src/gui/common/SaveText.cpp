@@ -1,0 +1,32 @@
+#include "gui/common/SaveText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/util/AtomicWrite.h"
+#include "gui/common/ExportNames.h"
+#include "gui/common/PathText.h"
+
+bool SaveTextFile(const wxString &path, const wxString &text) {
+  std::string narrow;
+  const bool spelled = ToNarrow(path, narrow);
+  if (!spelled || narrow.empty()) {
+    ReportNotWritable(path, spelled ? ENOENT : 0);
+    return false;
+  }
+  AtomicWrite out(narrow);
+  if (!out.file()) {
+    ReportNotWritable(path, out.error());
+    return false;
+  }
+  const wxScopedCharBuffer bytes = text.utf8_str();
+  const size_t size = std::strlen(bytes.data());
+  if (size > 0) std::fwrite(bytes.data(), 1, size, out.file());
+  if (!out.Commit()) {
+    ReportNotWritable(path, out.error());
+    return false;
+  }
+  return true;
+}
