@@ -16,3 +16,14 @@ bool SetBlasThreads(int n);
 
 // Threads the BLAS uses now (1 when it cannot tell).
 int BlasThreads();
+
+// The address space the BLAS's working buffer takes, with some room to
+// spare (OpenBLAS maps 128 MB and a few pages for each thread that calls
+// it at the same time; a buffer given back is reused).
+constexpr unsigned long kBlasWorkspaceBytes = 136ul << 20;
+
+// Takes the BLAS's working buffer now, while there is room for it: OpenBLAS
+// waits without end for memory it cannot get, so a program under a tight
+// memory limit must find out at start-up, not in the middle of a build.
+// False (and nothing taken) when there is no room.
+bool ReserveBlasWorkspace();

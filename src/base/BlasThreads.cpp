@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "MatrixBlas.h"
+
 namespace {
 
 // The controls of the threaded OpenBLAS, looked up at run time so that the
@@ -46,4 +48,17 @@ bool SetBlasThreads(int n) {
 int BlasThreads() {
   const auto get = Lookup<GetThreadsFn>("openblas_get_num_threads");
   return get ? get() : 1;
+}
+
+bool ReserveBlasWorkspace() {
+  // OpenBLAS takes its working buffer (about 128 MB of address space, kept
+  // and reused by later calls) at the first call that needs one, and waits
+  // for the room forever when none is left. The room is looked for first,
+  // then the buffer taken while it is there.
+  void *room = std::malloc(kBlasWorkspaceBytes);
+  if (!room) return false;
+  std::free(room);
+  double a[4] = {2.0, 1.0, 1.0, 3.0};
+  int pivots[2];
+  return matrix_blas::getrf(2, 2, a, 2, pivots) == 0;
 }

@@ -68,6 +68,13 @@ void SetColumnsProblem(long line, int firstColumn, int lastColumn, const char *f
 std::string LinePrefix(long line, int firstColumn = 0, int lastColumn = 0);
 void ClearReadProblem();
 const std::string &ReadProblem();
+// A read that ran out of memory: `what` (what did not fit) replaces any
+// problem named before, and PrintIoError then says that memory ran out
+// rather than that the data are invalid.
+void SetMemoryProblem(const std::string &what);
+// " (the program may use N MB of address space)" when the process runs
+// under such a limit, else empty: for messages about memory that ran out.
+std::string MemoryLimitText();
 
 // printf into a string with no length limit; returns the length.
 int Sprintf(std::string &out, const char *format, ...)

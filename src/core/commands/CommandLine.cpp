@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,21 @@ bool OpensGroup(const char *word, char lead) {
   char *end = nullptr;
   std::strtod(word, &end);
   return !(end && end != word && *end == '\0');
+}
+
+// Runs one step of the run. Running out of memory fails the step like any
+// other failure, with a message that says what did not fit: nonzero then.
+// A file being written is left unwritten (its temporary file goes with the
+// writer), and the memory the step took is free again.
+int WithinMemory(const std::string &what, const std::function<int()> &step) {
+  try {
+    return step();
+  } catch (const std::bad_alloc &) {
+    IO::PrintError("Not enough memory for %s: it does not fit in the memory left to the "
+                   "program%s.\n",
+                   what.c_str(), IO::MemoryLimitText().c_str());
+    return -1;
+  }
 }
 
 bool IsHelpWord(const char *w) {
@@ -145,7 +162,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     char **w = static_cast<char **>(words[g]);
     CommandHandler h = parse_cui_command(w, counts[g]);
     if (h == NORIX_cmd_Read) {
-      if (NORIX_cmd_Read(w, counts[g], scene) != 0) failed += GroupText(w, counts[g]);
+      const std::string text = GroupText(w, counts[g]);
+      if (WithinMemory(text.substr(0, text.size() - 1),
+                       [&] { return NORIX_cmd_Read(w, counts[g], scene); }) != 0)
+        failed += text;
     } else if (!h) {
       if (std::strcmp(w[0], "-nogui") == 0) batch = true;
     } else {
@@ -158,14 +178,22 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     return 1;
   }
 
+  // A structure whose build ran out of memory is half made: no command
+  // works on it.
+  bool unbuilt = false;
   if (!scene->phases_.empty()) {
-    scene->update_atom_type(false);
-    scene->CheckElementNo();
-    scene->Build(nullptr, 1);
-    // A native file keeps which atoms, bonds and polyhedra were hidden and
-    // which labels shown; the window applies them after its build.
-    if (scene->formatCode_ == 0 && Scene::reapplyStoredStates_)
-      Scene::reapplyStoredStates_(scene->filePath_, *scene);
+    const int built = WithinMemory("building the structure", [&] {
+      scene->update_atom_type(false);
+      scene->CheckElementNo();
+      scene->Build(nullptr, 1);
+      // A native file keeps which atoms, bonds and polyhedra were hidden
+      // and which labels shown; the window applies them after its build.
+      if (scene->formatCode_ == 0 && Scene::reapplyStoredStates_)
+        Scene::reapplyStoredStates_(scene->filePath_, *scene);
+      return 0;
+    });
+    if (built != 0) failed += "building the structure\n";
+    unbuilt = built != 0;
   }
   // The words of every command are checked before any of them runs: when
   // one is refused, the run writes nothing, neither after it nor before.
@@ -180,6 +208,12 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
   for (size_t k = 0; k < pending.size(); k++) {
     const Pending &p = pending[k];
     if (refused[k]) continue;
+    if (unbuilt) {
+      const std::string text = GroupText(p.words, p.count);
+      IO::PrintError("Not run, because the structure could not be built: %s", text.c_str());
+      failed += text;
+      continue;
+    }
     // Once a command has failed, nothing more is written: a file made from
     // a scene that lacks what a failed read should have put in it, or after
     // a failed step, would stand in for a result that does not exist.
@@ -192,7 +226,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
       continue;
     }
     // A handler gets the slot, not the scene: it may replace the scene.
-    if (p.handler(p.words, p.count, scene) != 0) failed += GroupText(p.words, p.count);
+    const std::string text = GroupText(p.words, p.count);
+    if (WithinMemory(text.substr(0, text.size() - 1),
+                     [&] { return p.handler(p.words, p.count, scene); }) != 0)
+      failed += text;
   }
   if (scene && keepSceneUntilExit && !keptScene)
     keptScene = scene;

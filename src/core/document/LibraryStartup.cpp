@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/BlasThreads.h"
 #include "core/document/Document.h"
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
@@ -99,6 +100,12 @@ bool InitSettingsFolder() {
 }
 
 bool Document::InitializeLibrary() {
+  if (!ReserveBlasWorkspace()) {
+    IO::PrintError("Not enough memory to start: the linear algebra needs %lu MB of address "
+                   "space, which is not available%s.\n",
+                   kBlasWorkspaceBytes >> 20, IO::MemoryLimitText().c_str());
+    return false;
+  }
   if (!InitSettingsFolder()) return false;
   // The tables are emptied first, so that a second start-up in one process
   // reads them afresh instead of doubling them.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 
 #include "core/document/DefaultParam.h"
@@ -344,8 +346,9 @@ void PrintReadError(const std::string &path, int code) {
   IO::PrintIoError(path, code);
 }
 
-int readdata(int code, const std::string &path, int phase, Scene &scene) {
-  IO::ClearReadProblem();
+namespace {
+
+int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
   std::fclose(f);
@@ -390,6 +393,33 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
   return 0;
 }
 
+// Runs `read` on `scene`. A read that runs out of memory is refused like a
+// damaged file: the phases it added go again, so that nothing half-read is
+// kept and the memory they took is free for the message and what follows.
+int ReadWithinMemory(const std::string &path, Scene &scene, const std::function<int()> &read) {
+  const unsigned long phasesBefore = scene.phases_.size();
+  try {
+    return read();
+  } catch (const std::bad_alloc &) {
+    while (scene.phases_.size() > phasesBefore) scene.phases_.remove(scene.phases_.size() - 1);
+    struct stat st;
+    const double mb = ::stat(path.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0.0;
+    char size[64] = "";
+    if (mb > 0.0) std::snprintf(size, sizeof size, " (%.1f MB)", mb);
+    IO::SetMemoryProblem("What the file" + std::string(size) +
+                         " holds does not fit in the memory left to the program" +
+                         IO::MemoryLimitText() + ".");
+    return -1;
+  }
+}
+
+}  // namespace
+
+int readdata(int code, const std::string &path, int phase, Scene &scene) {
+  IO::ClearReadProblem();
+  return ReadWithinMemory(path, scene, [&] { return ReadStructure(code, path, phase, scene); });
+}
+
 int ReadFile(Scene &scene) {
   IO::ClearReadProblem();
   IO::getFileName(scene.filePath_, scene.fileName_);
@@ -397,5 +427,7 @@ int ReadFile(Scene &scene) {
   scene.formatCode_ = code;
   if (code < 0) return -2;
   if (code <= kLastStructureFormat) return readdata(code, scene.filePath_, 0, scene);
-  return read_density_data(code, scene.filePath_, scene, 0, false);
+  return ReadWithinMemory(scene.filePath_, scene, [&] {
+    return read_density_data(code, scene.filePath_, scene, 0, false);
+  });
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -201,10 +202,16 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
     // A value takes at least two bytes with its separator; most take six
     // or more. Reserving for the rest of the text spares the copies of a
     // growing list of a large loop (untouched pages cost nothing).
+    // Where the memory limit leaves no room for that much, the list grows
+    // as the values come, and only running out of room for the values
+    // themselves refuses the file.
     const size_t guess = static_cast<size_t>(lex.End() - tok.ptr) / 6 + 16;
     if (loop.values.capacity() < guess) {
       CifTokenList().swap(loop.values);
-      loop.values.reserve(guess);
+      try {
+        loop.values.reserve(guess);
+      } catch (const std::bad_alloc &) {
+      }
     }
     // Each value is lexed straight into the next place of the list; the
     // token after the last value is taken out again.

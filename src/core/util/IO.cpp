@@ -1,5 +1,7 @@
 #include "core/util/IO.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "core/util/TextFile.h"
@@ -31,6 +33,8 @@ int Init(const char *argv0) {
 
 namespace {
 thread_local std::string readProblem;
+// The problem kept is that memory ran out.
+thread_local bool memoryProblem = false;
 }
 
 void SetReadProblem(const char *format, ...) {
@@ -79,7 +83,21 @@ void SetColumnsProblem(long line, int firstColumn, int lastColumn, const char *f
   va_end(args);
 }
 
-void ClearReadProblem() { readProblem.clear(); }
+void ClearReadProblem() {
+  readProblem.clear();
+  memoryProblem = false;
+}
+
+void SetMemoryProblem(const std::string &what) {
+  readProblem = what;
+  memoryProblem = true;
+}
+
+std::string MemoryLimitText() {
+  rlimit r;
+  if (getrlimit(RLIMIT_AS, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return std::string();
+  return " (the program may use " + std::to_string(r.rlim_cur >> 20) + " MB of address space)";
+}
 
 const std::string &ReadProblem() { return readProblem; }
 
@@ -92,7 +110,10 @@ void PrintIoError(const std::string &path, int code) {
     case -4: format = "The input file was not found.\n %s\n"; break;
     default: ClearReadProblem(); return;
   }
-  if (code == -1 && !readProblem.empty()) {
+  if (code == -1 && memoryProblem) {
+    const std::string problem = readProblem;
+    PrintError("Not enough memory to read the file.\n %s\n %s\n", path.c_str(), problem.c_str());
+  } else if (code == -1 && !readProblem.empty()) {
     const std::string problem = readProblem;
     PrintError("Invalid data!\n\n Check the format of the input file.\n %s\n %s\n", path.c_str(),
                problem.c_str());
