@@ -13,6 +13,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <unistd.h>
 
@@ -40,6 +41,14 @@ struct MemoryReuse {
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(kTrimThreshold));
     mallopt(M_TOP_PAD, static_cast<int>(kTopPad));
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    // Every thread that allocates gets a heap of its own, up to eight per
+    // processor, and each heap reserves 64 MB of address space: dozens of
+    // threads (the drawing driver's, the toolkit's, the parallel loops')
+    // reserve gigabytes that they never use. Under a limit on the address
+    // space that room is what the data and the threads' stacks then lack,
+    // so there the threads share two heaps.
+    rlimit r;
+    if (getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 2);
 #endif
   }
 };

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,34 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
     return true;
   }
   IO::Printf("\n%s\n", file.c_str());
+  // The structure is built before it takes a tab: a build that runs out of
+  // memory is refused like a file that cannot be read, and the documents
+  // open stay as they were.
+  canvas->MakeContextCurrent();
+  bool built = true;
+  try {
+    scene->Build(canvas, 2);
+  } catch (const std::bad_alloc &) {
+    built = false;
+  }
+  if (!built) {
+    // The half-built document goes first, so that its memory serves the
+    // message and the structure on display, whose drawing state in the
+    // view the build had begun to change.
+    doc.set(nullptr);
+    IO::PrintError("Not enough memory to build the structure of\n %s\n\nIt does not fit in the "
+                   "memory left to the program%s.\n",
+                   file.c_str(), IO::MemoryLimitText().c_str());
+    if (Scene *shown = canvas->GetCurrentScene()) {
+      try {
+        if (Scene::compileDisplayLists_) Scene::compileDisplayLists_(*shown, *canvas);
+      } catch (const std::bad_alloc &) {
+      }
+    }
+    canvas->Refresh(false);
+    return true;
+  }
+  StartupMark("open: built");
 
   const wxString title = FromNarrow(scene->fileName_);
   TabPlacement place = ChooseTabPlacement(tabs->documents_.size(), index,
@@ -174,9 +203,6 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
     tabs->documents_.add(doc.get());
   }
 
-  canvas->MakeContextCurrent();
-  scene->Build(canvas, 2);
-  StartupMark("open: built");
   canvas->SetDocument(doc.get());
   canvas->SetupView();
   StartupMark("open: view set up");

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "gui/start/Startup.h"
 #include "gui/start/StartupTrace.h"
@@ -31,9 +32,18 @@ const char kOneBlasThread[] = "OPENBLAS_NUM_THREADS=1";
 const char kMark[] = "NORIX_ONE_BLAS_THREAD";
 const char kMarkSet[] = "NORIX_ONE_BLAS_THREAD=1";
 
+// Whether `env` sets `name`. The C library's own view of the environment
+// is not there yet when the pre-initialisation runs: getenv sees nothing.
+bool Sets(char **env, const char *name) {
+  const size_t n = std::strlen(name);
+  for (; *env; env++)
+    if (std::strncmp(*env, name, n) == 0 && (*env)[n] == '=') return true;
+  return false;
+}
+
 void OneBlasThreadBeforeLoad(int, char **argv, char **envp) {
-  if (!argv || !envp || std::getenv("OPENBLAS_NUM_THREADS") || std::getenv("GOTO_NUM_THREADS") ||
-      std::getenv(kMark))
+  if (!argv || !envp || Sets(envp, "OPENBLAS_NUM_THREADS") || Sets(envp, "GOTO_NUM_THREADS") ||
+      Sets(envp, kMark))
     return;
   constexpr int kMaxVariables = 4096;
   static char *env[kMaxVariables + 3];

@@ -1,0 +1,114 @@
+// The batch road under a limit on the address space, set for the program's
+// process alone (prlimit sets it with setrlimit and starts the program): a
+// run that fits ends as usual, also with a BLAS that would start a thread
+// pool with a large buffer for each processor; a run that does not fit is
+// refused with a message that says what did not fit, status 1, the old
+// output unchanged and no temporary file left; and a limit too small even to
+// start ends at once with a message. None of them may hang or end by a
+// signal.
+//
+// Address-space limits cannot be tested where the program is built with
+// the address sanitizer, which reserves terabytes of address space.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "support/FileText.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NORIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+const std::string kProgram = std::string(NORIX_BIN_DIR) + "NORIX-gui";
+
+// A P1 cell of `sites` carbon sites at random places: about 34 bytes a site.
+void WriteLargeCif(const std::string &path, int sites) {
+  std::FILE *f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("data_large\n_cell_length_a 200\n_cell_length_b 200\n_cell_length_c 200\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+             "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\n",
+             f);
+  std::mt19937 random(1);
+  std::uniform_real_distribution<double> place(0.0, 1.0);
+  for (int i = 0; i < sites; i++)
+    std::fprintf(f, "C%d C %.5f %.5f %.5f\n", i, place(random), place(random), place(random));
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+long FilesIn(const std::string &folder) {
+  return std::distance(std::filesystem::directory_iterator(folder),
+                       std::filesystem::directory_iterator());
+}
+
+}  // namespace
+
+TEST(MemoryLimit, BatchRunsFitOrAreRefusedWithoutHangingOrKeepingHalfMadeFiles) {
+#ifdef NORIX_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+  TempDir dir;
+  const std::string pref = dir / "pref";
+  std::filesystem::create_directories(pref);
+  const EnvironmentChanges env = {{"NORIX_PREF", pref + "/"},
+                                  {"HOME", dir.path()},
+                                  {"DISPLAY", ""},
+                                  {"OPENBLAS_NUM_THREADS", ""},
+                                  {"GOTO_NUM_THREADS", ""}};
+  const std::string salt = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  const std::string large = dir / "large.cif";
+  WriteLargeCif(large, 1000000);
+
+  const struct Case {
+    const char *name;
+    const char *limit;  // bytes of address space
+    std::string input;
+    int status;
+    const char *message;  // the start of a line of standard error
+  } cases[] = {
+      // Well below what the BLAS's thread pool would take on most machines.
+      {"rock salt", "400000000", salt, 0, nullptr},
+      {"a million sites", "400000000", large, 1, "Not enough memory to read the file.\n"},
+      {"too little to start", "100000000", salt, 1, "Not enough memory to start: "},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = dir / "out.cif";
+    dir.Write("out.cif", "old content");
+    const long files = FilesIn(dir.path());
+    const ProgramRun r = RunProgram(
+        {"prlimit", std::string("--as=") + c.limit, kProgram, "-nogui", "-i", c.input, "-o", out},
+        env, dir.path(), 60000);
+    ASSERT_NE(r.status, 127) << "prlimit could not be started: " << r.err;
+    ASSERT_NE(r.status, -1) << "hung or ended by a signal\n" << r.out << r.err;
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    if (c.message) {
+      EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+      EXPECT_EQ(ReadText(out), "old content");
+    } else {
+      EXPECT_NE(ReadText(out), "old content");
+    }
+    EXPECT_EQ(FilesIn(dir.path()), files) << "a temporary file was left behind";
+  }
+  // What did not fit is said: the file and the limit.
+  const ProgramRun r = RunProgram(
+      {"prlimit", "--as=400000000", kProgram, "-nogui", "-i", large, "-o", dir / "out.cif"}, env,
+      dir.path(), 60000);
+  EXPECT_NE(r.err.find("large.cif\n What the file (3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("(the program may use 381 MB of address space)"), std::string::npos)
+      << r.err;
+}
