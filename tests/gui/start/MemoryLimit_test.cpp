@@ -7,8 +7,8 @@
 // start ends at once with a message. None of them may hang or end by a
 // signal.
 //
-// Address-space limits cannot be tested where the program is built with
-// the address sanitizer, which reserves terabytes of address space.
+// Address-space limits cannot be tested where the program is built with the
+// address or thread sanitizer, which reserve terabytes of address space.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,11 +21,11 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NORIX_ADDRESS_SANITIZER 1
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NORIX_SANITIZED 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NORIX_ADDRESS_SANITIZER 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define NORIX_SANITIZED 1
 #endif
 #endif
 
@@ -58,8 +58,8 @@ long FilesIn(const std::string &folder) {
 }  // namespace
 
 TEST(MemoryLimit, BatchRunsFitOrAreRefusedWithoutHangingOrKeepingHalfMadeFiles) {
-#ifdef NORIX_ADDRESS_SANITIZER
-  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#ifdef NORIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
 #endif
   TempDir dir;
   const std::string pref = dir / "pref";
