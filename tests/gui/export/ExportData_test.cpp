@@ -2,6 +2,7 @@
 // option questions and the export through the core's dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,29 +46,41 @@ std::string ReadAll(const fs::path &path) {
 // The dialog place of export type `id`, which the dialog remembers.
 int Place(int id) { return FindExportType(id)->dialogPlace; }
 
+// The types of the dialog follow their rows: those that write a grid for a
+// scene with one, the others for a scene with sites, in the order of their
+// places, each filter standing for its type. The shipped types come first.
 TEST(ExportDataTypes, OfferedByContent) {
   struct Case {
     unsigned flags;
-    int count;
-    int first, last;  // export ids of the first and the last filter
+    int shipped;      // the shipped types offered
+    int first, last;  // export ids of the first and the last of them
   } cases[] = {{3, 20, EXPORT_3ED, EXPORT_XTL},
                {1, 14, EXPORT_CIF, EXPORT_XTL},
                {2, 6, EXPORT_3ED, EXPORT_PGRID},
                {0, 0, EXPORT_UNKNOWN, EXPORT_UNKNOWN}};
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.flags);
     const ExportDataOffer o = OfferedExportTypes(c.flags);
-    ASSERT_EQ(static_cast<int>(o.types.size()), c.count) << c.flags;
+    // Every row of the dialog is offered for the content it writes.
+    size_t rows = 0;
+    for (int place = 0; const ExportType *t = ExportTypeAtDialogPlace(place); place++)
+      rows += (c.flags & ((t->writes & kWritesGrid) ? 2u : 1u)) != 0;
+    ASSERT_EQ(o.types.size(), rows);
+    ASSERT_GE(static_cast<int>(o.types.size()), c.shipped);
     // Label and patterns of each entry: two parts per entry, filter i
     // standing for types[i].
     const wxArrayString parts = wxSplit(o.wildcard, '|', 0);
-    ASSERT_EQ(static_cast<int>(parts.size()), c.count ? 2 * c.count : 0) << c.flags;
-    for (int i = 0; i < c.count; i++) {
-      EXPECT_EQ(std::string(parts[2 * i].utf8_str()), o.types[i]->label) << c.flags;
-      EXPECT_EQ(std::string(parts[2 * i + 1].utf8_str()), o.types[i]->patterns) << c.flags;
+    ASSERT_EQ(parts.size(), 2 * o.types.size());
+    for (size_t i = 0; i < o.types.size(); i++) {
+      EXPECT_EQ(std::string(parts[2 * i].utf8_str()), o.types[i]->label);
+      EXPECT_EQ(std::string(parts[2 * i + 1].utf8_str()), o.types[i]->patterns);
+      if (i > 0) {
+        EXPECT_LT(o.types[i - 1]->dialogPlace, o.types[i]->dialogPlace);
+      }
     }
-    if (c.count) {
-      EXPECT_EQ(o.types.front()->id, c.first) << c.flags;
-      EXPECT_EQ(o.types.back()->id, c.last) << c.flags;
+    if (c.shipped) {
+      EXPECT_EQ(o.types.front()->id, c.first);
+      EXPECT_EQ(o.types[c.shipped - 1]->id, c.last);
     }
   }
 }
@@ -290,7 +303,8 @@ TEST_F(ExportData, MoleculeGetsACellOnACopyOnly) {
 TEST_F(ExportData, M3dNormalisationIsPassedOn) {
   Scene *scene = Open(NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube");
   ASSERT_NE(scene, nullptr);
-  ASSERT_EQ(OfferedExportTypes(scene->dataFlags_).types.size(), 20u);
+  const std::vector<const ExportType *> offered = OfferedExportTypes(scene->dataFlags_).types;
+  ASSERT_NE(std::find(offered.begin(), offered.end(), FindExportType(EXPORT_M3D)), offered.end());
   wxTEST_DIALOG(ExportChosenData(*frame, (dir / "direct").string(), EXPORT_M3D),
                 AnswerOption(0));
   wxTEST_DIALOG(ExportChosenData(*frame, (dir / "rescaled").string(), EXPORT_M3D),
