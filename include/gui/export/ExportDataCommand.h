@@ -1,5 +1,5 @@
 // The File menu's Export Data: the scene of the selected tab, or its
-// volumetric data, written in one of twenty other programs' formats.
+// volumetric data, written in one of the formats of other programs.
 #pragma once
 
 #include <string>
@@ -30,7 +30,8 @@ ExportDataOffer OfferedExportTypes(unsigned dataFlags);
 
 // `path` with "." and the extension of export type `id` added unless the
 // part of its last name after the last "." already is that extension,
-// letter case aside (a name without "." is compared whole).
+// letter case aside (a name without "." is compared whole); `path` as it is
+// for a type the dialog does not offer.
 std::string WithExportDataExtension(const std::string &path, int id);
 
 // The small "Option" question of the m3d, P1 and VASP exports.
