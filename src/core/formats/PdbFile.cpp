@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,19 @@ std::vector<long> ConectSerials(const std::string &line) {
   return out;
 }
 
+// The serial of an atom record (columns 7 to 11): an integer with nothing
+// but blanks around it, else kNoSerial.
+constexpr long kNoSerial = -2147483647L - 1;
+long SerialOf(const std::string &field) {
+  const char *p = field.c_str();
+  char *end;
+  errno = 0;
+  const long v = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE || std::string(end).find_first_not_of(' ') != std::string::npos)
+    return kNoSerial;
+  return v;
+}
+
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -152,6 +166,14 @@ bool SetElement(XSite &site, const std::string &line, long lineNumber) {
   const char after = line.size() >= 80 ? line[79] : ' ';
   const size_t b = field.find_first_not_of(' ');
   char symbol[3] = {0, 0, 0};
+  // Some simulation codes write a two-letter symbol one column to the
+  // right (" Si" in columns 77 to 79, the line's end or a blank after it):
+  // the field is read from column 77 with its blanks skipped.
+  if (b == 1 && IsLetter(field[1]) && IsLetter(next) && (after == ' ' || line.size() < 80) &&
+      ElementOfLetters(field[1], next, symbol)) {
+    site.SetSymbol(symbol);
+    return true;
+  }
   if (b != std::string::npos) {
     const std::string word = field.substr(b, field.find_last_not_of(' ') + 1 - b);
     if (IsLetter(word[0])) {
@@ -238,6 +260,7 @@ struct PdbRecords {
   void ReadConect();
   void ReadTitle();
   void ReportLeftOut() const;
+  void ReportOccupancies() const;
   int CheckLastAtom() const;
   void AddConnections(long long nSites);
   void ToFractional(long long nSites);
@@ -265,7 +288,18 @@ struct PdbRecords {
   std::map<std::string, size_t> mtrixByName;  // the place in mtrix of each name
   std::vector<int> ter;
   std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
-  std::vector<int> rows;     // connection rows, 2 a row
+  // The serial of each site's record (columns 7 to 11); kNoSerial where
+  // the field holds no integer.
+  std::vector<long> serials;
+  // Connections as the CONECT records give them: the two serials of a
+  // row, and the line of the record.
+  std::vector<long> conect;
+  std::vector<long> conectLine;
+  // Occupancies outside 0 to 1 (simulation codes write charges there),
+  // taken as 1: how many, and the first such record's line and field.
+  long long occupanciesOutside = 0;
+  long firstOccupancyLine = 0;
+  std::string firstOccupancy;
   float cellParam[6] = {0, 0, 0, 0, 0, 0};
   const unsigned long firstSite;
   long long atoms = 0;
@@ -334,7 +368,7 @@ int PdbRecords::ReadRecords() {
 }
 
 // The cell of a CRYST1 record (columns 7 to 54) and its space group
-// (columns 56 to 66).
+// (columns 56 to 66, as far as the line reaches).
 int PdbRecords::ReadCryst1() {
   double v[6];
   if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
@@ -366,10 +400,12 @@ int PdbRecords::ReadCryst1() {
   }
 
   for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
-  if (line.size() > 66) {
-    // Columns 56 to 66; a rhombohedral group on hexagonal axes is
-    // written "H 3", and a setting may follow a ":".
-    std::string text = Columns(line, 56, 66);
+  std::string text = Columns(line, 56, 66);
+  if (text.find_first_not_of(" \t") != std::string::npos) {
+    // Columns 56 to 66, or to the end of a line that stops before column
+    // 66 (writers leave out Z and the blanks after the symbol); a blank
+    // field leaves P 1. A rhombohedral group on hexagonal axes is written
+    // "H 3", and a setting may follow a ":".
     const size_t h = text.find('H');
     if (h != std::string::npos) text[h] = 'R';
     const size_t colon = text.find(':');
@@ -486,12 +522,18 @@ int PdbRecords::ReadAtom() {
   const std::string occ = Columns(line, 55, 60), b = Columns(line, 61, 66);
   double v;
   if (occ.find_first_not_of(' ') != std::string::npos) {
-    if (!fixedcol::WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
-      IO::SetColumnsProblem(lineNumber, 55, 60, "the occupancy \"%s\" is no number from 0 to 1:\n%.80s", occ.c_str(),
+    if (!fixedcol::WholeNumber(occ, v)) {
+      IO::SetColumnsProblem(lineNumber, 55, 60, "the occupancy \"%s\" is no number:\n%.80s", occ.c_str(),
                             line.c_str());
       return -1;
     }
-    site->occupancy_ = static_cast<float>(v);
+    if (v >= 0.0 && v <= 1.0) {
+      site->occupancy_ = static_cast<float>(v);
+    } else if (occupanciesOutside++ == 0) {
+      // The site keeps its occupancy of 1; the user is told once.
+      firstOccupancyLine = lineNumber;
+      firstOccupancy = occ;
+    }
   }
   if (b.find_first_not_of(' ') != std::string::npos) {
     // Columns 67 to 72 are blank: a digit in column 67 is the B of a
@@ -509,6 +551,7 @@ int PdbRecords::ReadAtom() {
     cart.push_back(r[k]);
     site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
   }
+  serials.push_back(SerialOf(Columns(line, 7, 11)));
   phase.sites_.add(site.release());
   atoms++;
   lastAtom = line;
@@ -519,18 +562,11 @@ int PdbRecords::ReadAtom() {
 // The connections of a molecule; a crystal's are left to the bond search.
 void PdbRecords::ReadConect() {
   if (cell.latticeId_ >= 1) return;
-  const std::vector<long> serials = ConectSerials(line);
-  if (serials.empty()) return;
-  // Serials beyond the int range name no atom; the range check below
-  // drops them.
-  auto index = [this](long serial) {
-    if (serial < -2000000000L || serial > 2000000000L) return -1;
-    return _get_shift_num(static_cast<int>(serial), ter);
-  };
-  const int a = index(serials[0]);
-  for (size_t k = 1; k < serials.size(); k++) {
-    rows.push_back(a);
-    rows.push_back(index(serials[k]));
+  const std::vector<long> listed = ConectSerials(line);
+  for (size_t k = 1; k < listed.size(); k++) {
+    conect.push_back(listed[0]);
+    conect.push_back(listed[k]);
+    conectLine.push_back(lineNumber);
   }
 }
 
@@ -574,13 +610,61 @@ int PdbRecords::CheckLastAtom() const {
   return 0;
 }
 
-// Connections name atoms of the file only.
+void PdbRecords::ReportOccupancies() const {
+  if (occupanciesOutside == 0) return;
+  IO::Printf("%lld atom record%s give%s an occupancy outside 0 to 1 (the first on line %ld: \"%s\"): %s taken "
+             "as 1.\n",
+             occupanciesOutside, occupanciesOutside == 1 ? "" : "s", occupanciesOutside == 1 ? "s" : "",
+             firstOccupancyLine, firstOccupancy.c_str(), occupanciesOutside == 1 ? "it was" : "they were");
+}
+
+// Each serial of a CONECT record names the site of the atom record that
+// carries it, whatever gaps the serials of the file leave. Where the atom
+// records carry no serials of their own to go by (fields without an
+// integer, or the same serial twice, as in files of more than 99,999
+// atoms whose serials wrap), a serial counts the atom records and the TER
+// records before it. Serials that name no atom are left out, and the user
+// is told.
 void PdbRecords::AddConnections(long long nSites) {
-  for (size_t k = 0; k + 1 < rows.size(); k += 2) {
-    if (rows[k] < 0 || rows[k] >= nSites || rows[k + 1] < 0 || rows[k + 1] >= nSites) continue;
-    const int row[2] = {rows[k] + static_cast<int>(firstSite), rows[k + 1] + static_cast<int>(firstSite)};
+  if (conect.empty()) return;
+  std::vector<std::pair<long, long>> bySerial;
+  bySerial.reserve(serials.size());
+  bool own = true;
+  for (size_t i = 0; i < serials.size() && own; i++) {
+    own = serials[i] != kNoSerial;
+    bySerial.emplace_back(serials[i], static_cast<long>(i));
+  }
+  std::sort(bySerial.begin(), bySerial.end());
+  for (size_t i = 1; i < bySerial.size() && own; i++) own = bySerial[i].first != bySerial[i - 1].first;
+  auto site = [&](long serial) -> long {
+    if (own) {
+      const auto it = std::lower_bound(bySerial.begin(), bySerial.end(), std::make_pair(serial, -1L));
+      return it != bySerial.end() && it->first == serial ? it->second : -1;
+    }
+    if (serial < -2000000000L || serial > 2000000000L) return -1;
+    const long i = _get_shift_num(static_cast<int>(serial), ter);
+    return i >= 0 && i < nSites ? i : -1;
+  };
+  long long unknown = 0;
+  long firstUnknown = 0, firstUnknownLine = 0;
+  for (size_t k = 0; k + 1 < conect.size(); k += 2) {
+    const long a = site(conect[k]), b = site(conect[k + 1]);
+    if (a < 0 || b < 0) {
+      if (unknown++ == 0) {
+        firstUnknown = a < 0 ? conect[k] : conect[k + 1];
+        firstUnknownLine = conectLine[k / 2];
+      }
+      continue;
+    }
+    const int row[2] = {static_cast<int>(a + static_cast<long>(firstSite)),
+                        static_cast<int>(b + static_cast<long>(firstSite))};
     phase.connections_.add(row);
   }
+  if (unknown > 0)
+    IO::Printf("%lld connection%s of the CONECT records name%s a serial that no atom record carries (the first, "
+               "%ld on line %ld): %s left out.\n",
+               unknown, unknown == 1 ? "" : "s", unknown == 1 ? "s" : "", firstUnknown, firstUnknownLine,
+               unknown == 1 ? "it was" : "they were");
 }
 
 // The sites of a crystal in fractions of its cell: SCALE applied to the
@@ -619,6 +703,7 @@ int ReadPdb(FileHandle &f, Scene &scene) {
   f.reset();
   records.ReportLeftOut();
   records.ReportMatrices();
+  records.ReportOccupancies();
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - records.firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;
