@@ -116,9 +116,15 @@ void SpaceGroup(const char *line, UnitCell &cell) {
   }
   const bool bySymbol = !haveNumber || (number == 0 && symbol.find_first_not_of(" \t") != std::string::npos);
   if (!bySymbol) {
-    if (number > 0 && number <= 230 && UnitCell::tableSetting(static_cast<int>(number), static_cast<int>(setting))) {
+    const bool known = number > 0 && number <= 230;
+    const bool hasSetting = known && UnitCell::tableSetting(static_cast<int>(number), static_cast<int>(setting));
+    if (known && (hasSetting || UnitCell::tableSetting(static_cast<int>(number), 1))) {
+      // A setting the group does not have gives its first.
+      if (!hasSetting)
+        IO::Printf("The space group %ld of line 2 has no setting %ld: its first setting is taken.\n", number,
+                   setting);
       cell.spgNumber_ = static_cast<int>(number);
-      cell.setting_ = static_cast<int>(setting);
+      cell.setting_ = hasSetting ? static_cast<int>(setting) : 1;
       cell.setSpgNumber(cell.spgNumber_, cell.setting_);
       return;
     }
@@ -129,6 +135,13 @@ void SpaceGroup(const char *line, UnitCell &cell) {
     // (A compact symbol such as "P1" or "P121/c1" is read as the CIF
     // reader reads it.)
     if (SymbolGroup(symbol, static_cast<int>(setting), cell)) return;
+    // A setting the group does not have (an origin choice 2 of a group
+    // with one origin): its first.
+    if (setting != 1 && SymbolGroup(symbol, 1, cell)) {
+      IO::Printf("The space group %s of line 2 has no setting %ld: its first setting is taken.\n", cell.spgName_,
+                 setting);
+      return;
+    }
     // No symbol at all is P 1.
     if (symbol.find_first_not_of(" \t") != std::string::npos)
       IO::Printf("The space-group symbol \"%s\"%s of line 2 names no group of the tables: the structure is read "

@@ -621,8 +621,8 @@ void PdbRecords::ReportOccupancies() const {
 // Each serial of a CONECT record names the site of the atom record that
 // carries it, whatever gaps the serials of the file leave. Where the atom
 // records carry no serials of their own to go by (fields without an
-// integer, or the same serial twice, as in files of more than 99,999
-// atoms whose serials wrap), a serial counts the atom records and the TER
+// integer, or the same serial twice, or 0 after 99999, as in files of more
+// than 99,999 atoms whose serials wrap), a serial counts the atom records and the TER
 // records before it. Serials that name no atom are left out, and the user
 // is told.
 void PdbRecords::AddConnections(long long nSites) {
@@ -631,7 +631,8 @@ void PdbRecords::AddConnections(long long nSites) {
   bySerial.reserve(serials.size());
   bool own = true;
   for (size_t i = 0; i < serials.size() && own; i++) {
-    own = serials[i] != kNoSerial;
+    // (99999 followed by a smaller serial: the five digits wrapped.)
+    own = serials[i] != kNoSerial && !(i > 0 && serials[i - 1] >= 99999 && serials[i] < serials[i - 1]);
     bySerial.emplace_back(serials[i], static_cast<long>(i));
   }
   std::sort(bySerial.begin(), bySerial.end());

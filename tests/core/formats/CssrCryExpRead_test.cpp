@@ -143,8 +143,12 @@ TEST_F(CssrRead, SymbolWithoutNumberNamesItsGroup) {
       {angles + pad + "    P121/c1", 14, "P 1 21/c 1", nullptr},
       {angles + pad + "  0 C 2/c", 15, "C 1 2/c 1", nullptr},
       {angles + " SPGR =    P 21/c", 14, "P 1 21/c 1", nullptr},
+      {angles + " SPGR =    P 21/c   OPT = 2", 14, "P 1 21/c 1",
+       "The space group P 1 21/c 1 of line 2 has no setting 2: its first setting is taken."},
       {angles + pad + "    Q 9", 1, "P 1",
        "The space-group symbol \"Q 9\" of line 2 names no group of the tables: the structure is read in P 1."},
+      {angles + " SPGR = 14 P 21/c   OPT = 40", 14, "P 1 21/c 1",
+       "The space group 14 of line 2 has no setting 40: its first setting is taken."},
       {angles + " SPGR = 231 P 1", 1, "P 1",
        "The space-group number 231 (setting 1) of line 2 names no group of the tables: the structure is read in P 1."},
   };

@@ -229,6 +229,10 @@ TEST_F(PdbTest, ConectSerialsNameTheRecordsThatCarryThem) {
        AtomLine("HETATM", 1, "C1", "", 0, 0, 0) + AtomLine("HETATM", 1, "C2", "", 1.5, 0, 0) +
            AtomLine("HETATM", 3, "O3", "", 2, 1, 0) + "CONECT    1    2\nCONECT    2    3\n",
        {{0, 1}, {1, 2}}, nullptr},
+      {"serials wrap",
+       AtomLine("HETATM", 99998, "C1", "", 0, 0, 0) + AtomLine("HETATM", 99999, "C2", "", 1.5, 0, 0) +
+           AtomLine("HETATM", 0, "O3", "", 2, 1, 0) + "CONECT    1    2\nCONECT    2    3\n",
+       {{0, 1}, {1, 2}}, nullptr},
       {"serials unreadable",
        AtomLine("HETATM", 1, "C1", "", 0, 0, 0) + AtomLine("HETATM", 2, "C2", "", 1.5, 0, 0).replace(6, 5, "*****") +
            "CONECT    1    2\n",
