@@ -60,7 +60,8 @@ bool ElementOfAtomName(std::string name, char symbol[3]) {
 // The element of an ATOM or HETATM record: columns 77 and 78 when they
 // hold it, else the atom name. A symbol there ("FE", " C") must name an
 // element and end in column 78 (a letter in column 79 belongs to a shifted
-// line). An atomic number there ("26") is that element unless column 79
+// line), but for a two-letter symbol written one column to the right. An
+// atomic number there ("26") is that element unless column 79
 // continues it: old files number their lines in columns 73 to 80
 // ("1GDR 109"). Blank columns leave the element to the name. False, with
 // the problem named, when no element follows.
