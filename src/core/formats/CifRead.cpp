@@ -245,7 +245,10 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
   // own. No reading of the rows can be trusted: the block is refused,
   // naming the loop and its last row.
   const size_t columns = loop.tags.size();
-  const bool uneven = !itemAfter && tok.kind != CifToken::End && columns > 0 && loop.values.size() % columns != 0;
+  size_t count = 0;
+  const char *lastRow = nullptr;
+  const bool uneven = !itemAfter && tok.kind != CifToken::End && columns > 0 &&
+                      loop.values.size() % columns != 0 && !CifLoopRowsAreWhole(loop, count, lastRow);
   const CifToken *unclosed = nullptr;
   for (size_t i = 0; uneven && !unclosed && i < loop.values.size(); i++)
     if (loop.values[i].unclosed) unclosed = &loop.values[i];
@@ -256,13 +259,13 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
                        "\", a quoted value whose closing quote is missing.",
                    unclosed->ptr);
   } else if (uneven) {
-    const size_t whole = loop.values.size() / columns, left = loop.values.size() % columns;
+    const size_t whole = count / columns, left = count % columns;
     NoteCifProblem(State(),
-                   "the loop of " + CifShown(loop.tags[0]) + " holds " + std::to_string(loop.values.size()) +
+                   "the loop of " + CifShown(loop.tags[0]) + " holds " + std::to_string(count) +
                        " values, which make no whole rows of its " + std::to_string(columns) +
                        " columns: its last row, row " + std::to_string(whole + 1) + ", has " +
                        std::to_string(left) + (left == 1 ? " value." : " values."),
-                   loop.values[whole * columns].ptr);
+                   lastRow);
   }
   if (itemAfter) {
     const CifToken value = loop.values[0];

@@ -503,11 +503,35 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   return false;
 }
 
+namespace {
+
+bool IsOperatorLoop(const CifLoop &loop) {
+  const std::string &first = loop.tags[0];
+  return Contains(first, "_space_group_symop_magn_centering") || Contains(first, "_symmetry_equiv_pos") ||
+         Contains(first, "_space_group_symop");
+}
+
+}  // namespace
+
+bool CifLoopRowsAreWhole(const CifLoop &loop, size_t &count, const char *&lastRow) {
+  const size_t n = loop.tags.size();
+  count = loop.values.size();
+  lastRow = nullptr;
+  if (n == 0) return true;
+  if (count % n != 0 && IsOperatorLoop(loop) && HasJoinableWords(loop)) {
+    const CifLoop joined = JoinOperatorWords(loop);
+    count = joined.values.size();
+    if (count % n != 0) lastRow = joined.values[count / n * n].ptr;
+    return count % n == 0;
+  }
+  if (count % n != 0) lastRow = loop.values[count / n * n].ptr;
+  return count % n == 0;
+}
+
 bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &state) {
   const std::string &first = rawLoop.tags[0];
   const bool centring = Contains(first, "_space_group_symop_magn_centering");
-  if (!centring && !Contains(first, "_symmetry_equiv_pos") && !Contains(first, "_space_group_symop"))
-    return false;
+  if (!IsOperatorLoop(rawLoop)) return false;
 
   UnitCell &cell = phase.cell_;
   // Operators are mostly quoted or written without blanks: the loop is

@@ -232,6 +232,10 @@ TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
       // blanks and no quotes, as older files write them
       "loop_\n_symmetry_equiv_pos_as_xyz\nx, y, z\n-x, y+1/2, -z+1/2\n-x ,-y ,-z\n"
       "x, -y+1/2, z+1/2\n",
+      // the same with ids: the words make no whole rows until the words of
+      // each operator are joined (such loops are not refused as uneven)
+      "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2 -x,y+1/2, -z+1/2\n"
+      "3 -x,-y,-z\n4 x,-y+1/2,z+1/2\n",
       // several operators on one line
       "loop_\n_space_group_symop_operation_xyz\n'x,y,z' '-x,y+1/2,-z+1/2'\n'-x,-y,-z' "
       "'x,-y+1/2,z+1/2'\n",
