@@ -66,17 +66,46 @@ bool ReadMatrixRow(const std::string &line, double *row) {
   return true;
 }
 
+// A serial of five columns written in the hybrid-36 form of files of more
+// than 99,999 atoms: "A0000" (100,000) to "ZZZZZ" in digits and upper-case
+// letters, then "a0000" to "zzzzz" in digits and lower-case letters. False
+// for any other text.
+bool Hybrid36Serial(const std::string &field, long &v) {
+  if (field.size() != 5) return false;
+  const bool upper = field[0] >= 'A' && field[0] <= 'Z', lower = field[0] >= 'a' && field[0] <= 'z';
+  if (!upper && !lower) return false;
+  const long kSpan = 36L * 36 * 36 * 36;  // values of four base-36 digits
+  long n = 0;
+  for (char c : field) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (upper && c >= 'A' && c <= 'Z')
+      d = c - 'A' + 10;
+    else if (lower && c >= 'a' && c <= 'z')
+      d = c - 'a' + 10;
+    else
+      return false;
+    n = n * 36 + d;
+  }
+  v = n - 10 * kSpan + 100000 + (lower ? 26 * kSpan : 0);
+  return true;
+}
+
 // The serials of a CONECT record (from column 7). The fixed layout gives
 // five columns to each serial, so five-digit serials run together
-// ("1234512346", " 999910000"); a record whose text is such fields is read
-// by columns, any other one as words separated by blanks, tabs or commas.
+// ("1234512346", " 999910000", "A0000A0001" in the hybrid-36 form); a
+// record whose text is such fields is read by columns, any other one as
+// words separated by blanks, tabs or commas.
 std::vector<long> ConectSerials(const std::string &line) {
   std::vector<long> out;
   if (line.size() <= 6) return out;
   std::string text = line.substr(6);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   bool fixed = !text.empty() && text.size() % 5 == 0;
+  long h;
   for (size_t k = 0; fixed && k < text.size(); k += 5) {
+    if (Hybrid36Serial(text.substr(k, 5), h)) continue;
     size_t d = k;
     while (d < k + 5 && text[d] == ' ') d++;
     if (d < k + 5 && text[d] == '-') d++;
@@ -85,7 +114,8 @@ std::vector<long> ConectSerials(const std::string &line) {
       if (text[d] < '0' || text[d] > '9') fixed = false;
   }
   if (fixed) {
-    for (size_t k = 0; k < text.size(); k += 5) out.push_back(std::atol(text.substr(k, 5).c_str()));
+    for (size_t k = 0; k < text.size(); k += 5)
+      out.push_back(Hybrid36Serial(text.substr(k, 5), h) ? h : std::atol(text.substr(k, 5).c_str()));
     return out;
   }
   const char *p = text.c_str();
@@ -96,16 +126,19 @@ std::vector<long> ConectSerials(const std::string &line) {
     while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
     long v;
     // A word that is no number ends the record.
-    if (!fixedcol::Integer(std::string(b, static_cast<size_t>(p - b)), v)) break;
+    const std::string word(b, static_cast<size_t>(p - b));
+    if (!Hybrid36Serial(word, v) && !fixedcol::Integer(word, v)) break;
     out.push_back(v);
   }
   return out;
 }
 
 // The serial of an atom record (columns 7 to 11): an integer with nothing
-// but blanks around it, else kNoSerial.
+// but blanks around it, or a hybrid-36 serial, else kNoSerial.
 constexpr long kNoSerial = -2147483647L - 1;
 long SerialOf(const std::string &field) {
+  long h;
+  if (Hybrid36Serial(field, h)) return h;
   const char *p = field.c_str();
   char *end;
   errno = 0;

@@ -233,6 +233,13 @@ TEST_F(PdbTest, ConectSerialsNameTheRecordsThatCarryThem) {
        AtomLine("HETATM", 99998, "C1", "", 0, 0, 0) + AtomLine("HETATM", 99999, "C2", "", 1.5, 0, 0) +
            AtomLine("HETATM", 0, "O3", "", 2, 1, 0) + "CONECT    1    2\nCONECT    2    3\n",
        {{0, 1}, {1, 2}}, nullptr},
+      // Files of more than 99,999 atoms write serials in the hybrid-36
+      // form: A0000 is 100,000.
+      {"hybrid-36 serials",
+       AtomLine("HETATM", 99999, "C1", "", 0, 0, 0) + AtomLine("HETATM", 1, "C2", "", 1.5, 0, 0).replace(6, 5, "A0000") +
+           AtomLine("HETATM", 1, "O3", "", 2, 1, 0).replace(6, 5, "A0001") +
+           "CONECT99999A0000\nCONECTA0000A0001\nCONECT A0001 99999\n",
+       {{0, 1}, {1, 2}, {0, 2}}, nullptr},
       {"serials unreadable",
        AtomLine("HETATM", 1, "C1", "", 0, 0, 0) + AtomLine("HETATM", 2, "C2", "", 1.5, 0, 0).replace(6, 5, "*****") +
            "CONECT    1    2\n",
