@@ -1,7 +1,7 @@
 // Real files that other programs wrote (the shared test data: twenty
 // formats with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make
-// of each in its expected.tsv, then ten and twelve more formats from six
-// other projects with what ase, pymatgen and gemmi make of them), read through
+// of each in its expected.tsv, then ten, twelve and eight more formats from
+// twelve other projects with what ase, pymatgen and gemmi make of them), read through
 // the file-open road and compared with those readers: the atoms of the cell
 // and its formula, the cell, and for grids their point counts and values.
 // Where the readers disagree with each other the file must agree with one
