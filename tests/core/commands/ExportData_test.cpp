@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/Vec3.h"
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/document/Document.h"
@@ -585,9 +586,9 @@ TEST_F(CommandTest, AtomsOfAGridFileAreWrittenInTheGridsCell) {
     for (int i = 0; i < 3; i++) edge[k][i] = 4 * step[k][i] * 0.5291772086;
   auto dot = [&](int p, int q) { return edge[p][0] * edge[q][0] + edge[p][1] * edge[q][1] + edge[p][2] * edge[q][2]; };
   for (int k = 0; k < 3; k++) expected[k] = std::sqrt(dot(k, k));
-  expected[3] = std::acos(dot(1, 2) / (expected[1] * expected[2])) * 180 / M_PI;
-  expected[4] = std::acos(dot(0, 2) / (expected[0] * expected[2])) * 180 / M_PI;
-  expected[5] = std::acos(dot(0, 1) / (expected[0] * expected[1])) * 180 / M_PI;
+  expected[3] = std::acos(dot(1, 2) / (expected[1] * expected[2])) * kRadToDeg;
+  expected[4] = std::acos(dot(0, 2) / (expected[0] * expected[2])) * kRadToDeg;
+  expected[5] = std::acos(dot(0, 1) / (expected[0] * expected[1])) * kRadToDeg;
 
   std::string failures;
   OutputCapture out;
