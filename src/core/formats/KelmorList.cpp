@@ -215,6 +215,8 @@ struct ListReader {
             site.isoDisp_ = static_cast<float>(v[6]);
             for (int k = 0; k < 6; k++) site.aniso_[k] = static_cast<float>(v[k] / 1000000.0);
             phase.anisoPresent_ = 1;
+            // The list gives beta, not U.
+            phase.anisoKind_ = 1;
           }
           r = NextRow(r, s, false);
         }

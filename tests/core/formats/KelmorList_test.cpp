@@ -171,3 +171,39 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
     EXPECT_EQ(r.phase().sites_.size(), 2u);
   }
 }
+
+// The six values of the displacement table are beta: the phase says so, so
+// that U and the equivalent B come out as the list means them. Beta11 =
+// 0.0020 in a cubic cell of 5.64 A is U11 = 0.0020 a^2 / (2 pi^2) = 0.0032,
+// and B_eq = 8 pi^2 U = 0.25 as the list prints it.
+TEST_F(CifTest, KelmorListAnisotropicValuesAreBeta) {
+  const std::string text =
+      " Phase #1\n Information on profile and structure parameters\n ----\n"
+      "    1  Scale factor, s                      1.0E-05\n"
+      "    2  Na1/Na+: Occupation factor, g        1.000000\n"
+      "\n Space group: F m -3 m  (No. 225)\n\n Lattice parameters\n"
+      "      a          b          c        alpha      beta     gamma\n"
+      "     (A)        (A)        (A)       (deg)     (deg)     (deg)\n"
+      "   5.64000    5.64000    5.64000    90.000    90.000    90.000\n"
+      "   -          -          -          -         -         -\n\n"
+      " Structure parameters\n g, x, y, and z\n --------------\n"
+      " Atom      Site  Sym   El  No     m       g       n         x          y          z        B   Note\n"
+      " Na1        4a   m-3m  Na   1   4.0   1.000     4.0   0.000000   0.000000   0.000000    0.25  ok\n"
+      "\n Atomic displacement parameters\n ------------------------------\n"
+      " Atom  a  b  c  d  e  f   beta11 beta22 beta33 beta12 beta13 beta23  B   g  h  i  j\n"
+      " ------------------------------\n"
+      " Na1   1  1  1  0  0  0   2000   2000   2000   0      0      0      0.25 0  0  0  0\n";
+  List r(Text{text}, 0);
+  ASSERT_EQ(r.result, 0);
+  Crystal &p = r.phase();
+  ASSERT_EQ(p.sites_.size(), 1u);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.anisoKind_, 1);
+  EXPECT_EQ(p.isoIsB_, 1);
+  p.cell_.UpdateMatrices();
+  double coef[6];
+  p.cell_.get_U_Beta_trans_coefficients(coef);
+  EXPECT_NEAR(r.site(0).aniso_[0] / coef[0], 0.0032, 0.00005);
+  check_iso_uniso_parameters(r.scene->phases_);
+  EXPECT_NEAR(r.site(0).isoDisp_, 0.25, 0.005);
+}
