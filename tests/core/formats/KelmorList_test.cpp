@@ -6,6 +6,7 @@
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/KelmorList.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/util/TextSource.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
@@ -65,7 +66,9 @@ TEST_F(CifTest, KelmorListRefinedValues) {
   EXPECT_EQ(r.site(0).wyckoff_, 'a');
   EXPECT_EQ(r.site(1).wyckoff_, 'e');
   EXPECT_FLOAT_EQ(r.site(0).isoDisp_, 0.45f);
-  EXPECT_FLOAT_EQ(r.site(1).isoDisp_, 1.0f);  // "-" keeps the default
+  EXPECT_FLOAT_EQ(r.site(1).isoDisp_, 1.0f);  // "-" keeps the stand-in, as no value
+  EXPECT_FALSE(r.site(0).flags_ & kSiteIsoNotGiven);
+  EXPECT_TRUE(r.site(1).flags_ & kSiteIsoNotGiven);
   // Beta values in units of 1e-6; a row whose B is "-" gives none.
   EXPECT_EQ(p.anisoPresent_, 1);
   const float beta[6] = {0.0011f, 0.0012f, 0.0013f, 0.00001f, 0.00002f, 0.00003f};
@@ -87,6 +90,8 @@ TEST_F(CifTest, KelmorListStandardisedSection) {
   EXPECT_FLOAT_EQ(r.site(1).xyz_[0], 0.5f);
   EXPECT_EQ(r.site(1).wyckoff_, 'b');
   EXPECT_EQ(r.phase().orffePath_, "");
+  // The section gives no displacement values.
+  EXPECT_TRUE(r.site(1).flags_ & kSiteIsoNotGiven);
 
   // Mode 1 takes only the Wyckoff letters.
   List w(path, 1);
