@@ -3,6 +3,7 @@
 // pass it on as a value of the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/PowderBatch.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
 #include "support/FileText.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
@@ -37,9 +39,22 @@ std::string Rutile(const std::string &o) {
          o + "\n";
 }
 
+// The height of the pattern's line at 2 theta (copper K-alpha 1), of the
+// strongest line's 100.
+double LineAt(const DataSet *set, double twoTheta) {
+  const ObsDataPowder &o = *static_cast<const ObsDataPowder *>(set->obsData_.get());
+  double best = 0.0;
+  for (size_t i = 0; i < o.x_.size(); i++)
+    if (std::fabs(o.x_[i] - twoTheta) < 0.2) best = std::fmax(best, o.calc_[i]);
+  return best;
+}
+
 class StandInDisplacement : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The scattering factors come from the program's data folder.
+    savedProgvar_ = progvar;
+    progvar = NORIX_DATA_DIR;
     ASSERT_TRUE(sgtest::LoadShippedTables());
     ASSERT_TRUE(LoadShippedElements());
     savedBonds_ = defParam.startupBondSearch_;
@@ -47,6 +62,7 @@ class StandInDisplacement : public ::testing::Test {
   }
   void TearDown() override {
     defParam.startupBondSearch_ = savedBonds_;
+    progvar = savedProgvar_;
     for (Scene *s : owned_) Object::Release(s);
   }
   Scene *Load(const std::string &name, const std::string &text) {
@@ -60,16 +76,18 @@ class StandInDisplacement : public ::testing::Test {
     scene->Build(nullptr, 1);
     return scene;
   }
-  // The simulated powder pattern of the scene.
-  std::vector<double> Pattern(Scene &scene) {
+  // The simulated powder pattern of the scene; 211 of rutile.
+  std::vector<double> Pattern(Scene &scene, double *line211 = nullptr) {
     DataSet *set = SimulatePowderPattern(scene);
     if (!set) return {};
+    if (line211) *line211 = LineAt(set, 54.32);
     return static_cast<const ObsDataPowder *>(set->obsData_.get())->calc_;
   }
   OutputCapture quiet_;
   TempDir dir_;
   std::vector<Scene *> owned_;
   int savedBonds_ = 0;
+  std::string savedProgvar_;
 };
 
 // In a phase that keeps U, a site without a value ("?", or a stored 0)
@@ -79,8 +97,11 @@ class StandInDisplacement : public ::testing::Test {
 TEST_F(StandInDisplacement, UPhaseTakesBOfOne) {
   Scene *given = Load("given.cif", Rutile("0.0126651"));
   ASSERT_TRUE(given);
-  const std::vector<double> want = Pattern(*given);
+  double line = 0.0;
+  const std::vector<double> want = Pattern(*given, &line);
   ASSERT_FALSE(want.empty());
+  EXPECT_NEAR(*std::max_element(want.begin(), want.end()), 100.0, 1e-9);
+  EXPECT_GT(line, 20.0);  // a third of the strongest line at its top
   for (const char *value : {"?", "0"}) {
     SCOPED_TRACE(value);
     Scene *unknown = Load(std::string("unknown") + (value[0] == '?' ? "q" : "0") + ".cif", Rutile(value));
@@ -90,8 +111,10 @@ TEST_F(StandInDisplacement, UPhaseTakesBOfOne) {
     const XSite &o = *p.sites_[1];
     EXPECT_TRUE(o.flags_ & kSiteIsoNotGiven);
     EXPECT_NEAR(o.isoDisp_, 1.0 / (8.0 * M_PI * M_PI), 1e-7);
-    const std::vector<double> got = Pattern(*unknown);
+    double got211 = 0.0;
+    const std::vector<double> got = Pattern(*unknown, &got211);
     ASSERT_EQ(got.size(), want.size());
+    EXPECT_NEAR(got211, line, 1e-3);
     double worst = 0.0;
     for (size_t i = 0; i < got.size(); i++) worst = std::fmax(worst, std::fabs(got[i] - want[i]));
     EXPECT_LT(worst, 1e-3);  // of the strongest line's 100
