@@ -17,6 +17,7 @@
 #include "core/model/IsoNotGiven.h"
 #include "core/commands/ExportData.h"
 #include "core/scene/PowderBatch.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -104,7 +105,7 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
   // window opens it, so that writing it again keeps all of it. Any other
   // file gives its phases only.
   // (The caller's scene stays the scene: in the window it is the document's.)
-  if (read->formatCode_ == 0 && scene->phases_.empty()) {
+  if (IsNativeFormat(read->formatCode_) && scene->phases_.empty()) {
     Scene &s = *scene, &r = *read;
     s.comment_ = r.comment_;
     s.view_ = r.view_;

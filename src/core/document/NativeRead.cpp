@@ -170,11 +170,18 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
 }
 
 bool NativeReader::CheckEnd() {
-  // The writer of this layout ends every file with a whole STYLE block;
-  // files of older layouts may lack later blocks, and those of newer ones
-  // are read as far as they are known.
+  // The writer of this layout ends every file with a whole STYLE block.
+  // Those of the older layouts from 2.90.0 on ended every file with the
+  // STYLE block too (its reader reads to the end of the file, so nothing
+  // could follow it), but which of its lines came last is not fixed for
+  // them: of such a file the block itself is required. Files of layouts
+  // before 2.90.0 have no fixed end (their style lines stand among the
+  // other blocks), and those of newer layouts are read as far as they are
+  // known.
   const int *newest = native::kFormatVersion;
-  if (Version(newest[0], newest[1], newest[2]) != 0) return true;
+  const int version = Version(newest[0], newest[1], newest[2]);
+  if (version > 0 || Before(2, 90, 0)) return true;
+  if (version < 0 && styleRead_) return true;
   if (styleRead_ && meshReach_.whole) return true;
   if (styleRead_ && meshReach_.lastKey && std::strcmp(meshReach_.lastKey, "HKLPM") == 0) {
     IO::SetLineProblem(LastLine(), "the file ends inside the last lines of the display style "

@@ -15,6 +15,7 @@
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -41,8 +42,10 @@ std::vector<std::string> Words(const std::string &line) {
 }
 
 // A number at the start of a word, as "%g" reads it; values that are not
-// finite, or would not be once stored as a float, count as unreadable.
+// finite, or would not be once stored as a float, count as unreadable, and
+// so do words that only the C conversions read ("0x1p2", "nan").
 bool Number(const std::string &word, double &v) {
+  if (StartsDamagedNumber(word.c_str())) return false;
   char *end;
   const double x = std::strtod(word.c_str(), &end);
   if (end == word.c_str() || !std::isfinite(x) || std::fabs(x) > FLT_MAX) return false;
