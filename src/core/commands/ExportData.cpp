@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "core/document/NativeFile.h"
@@ -188,13 +189,14 @@ void PutInBox(Crystal &molecule) {
 // The phase whose grid gives a molecule phase its cell: the atoms of a
 // volumetric file (a cube file) are a molecule of their own, while the
 // grid's phase holds the cell that the grid spans, often a crystal's. The
-// first other phase that holds a grid and a cell of positive volume; -1
-// when there is none.
+// first other phase that holds a grid (or lists grid files, when they could
+// not be read again) and a cell of positive volume; -1 when there is none.
 long GridCellPhase(const Scene &scene, unsigned long molecule) {
   for (unsigned long k = 0; k < scene.phases_.size(); k++) {
     if (k == molecule) continue;
     const Crystal &g = *scene.phases_[k];
-    if (g.cell_.latticeId_ < 0 || !g.volData_ || !g.volData_->HasData()) continue;
+    const bool grid = (g.volData_ && g.volData_->HasData()) || !g.densityImports_.empty();
+    if (g.cell_.latticeId_ < 0 || !grid) continue;
     const float *c = g.cell_.cellParam_;
     bool usable = true;
     for (int i = 0; i < 6; i++) usable = usable && std::isfinite(c[i]) && c[i] > 0.0f;
@@ -212,7 +214,12 @@ void PutInGridCell(Scene &scene, unsigned long molecule, unsigned long grid) {
   Crystal &m = *scene.phases_[molecule];
   const Crystal &g = *scene.phases_[grid];
   for (unsigned long i = 0; i < m.sites_.size(); i++) {
-    XSite &site = *m.sites_[i];
+    // A copy of the site: the copy of the scene shares its sites with the
+    // document, whose molecule keeps its Cartesian coordinates.
+    XSite &held = *m.sites_[i];
+    XSite *copy = typeid(held) == typeid(XSite) ? new XSite(held) : held.Clone(~0u);
+    m.sites_.replace(i, copy);
+    XSite &site = *copy;
     double r[3], drawn[3];
     for (int k = 0; k < 3; k++) r[k] = site.xyz_[k];
     for (int k = 0; k < 3; k++)

@@ -16,6 +16,7 @@
 #include "core/document/NativeFile.h"
 #include "core/model/CellAngles.h"
 #include "core/model/CellEdges.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -253,11 +254,39 @@ bool ReportsNoResult(int code) {
   return type && type->reportsNoResult;
 }
 
+// Formats whose files carry no displacement parameters: their readers
+// leave every site the stand-in value, which is no value of the file.
+bool GivesNoDisplacement(int code) {
+  switch (code) {
+    case kFormatChem3d:
+    case kFormatCssr:
+    case kFormatGamess:
+    case kFormatCube:
+    case kFormatMdlMol:
+    case kFormatMolda:
+    case kFormatAimsGeometry:
+    case kFormatVasp:
+    case kFormatWien2k:
+    case kFormatXsf:
+    case kFormatXyz:
+    case kFormatFeff:
+    case kFormatDlpolyConfig:
+    case kFormatElkGeometry:
+    case kFormatCastepCell:
+    case kFormatCastepDensity:
+    case kFormatPoscar:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Calls the reader of `code`, with the looks into the content where one name
 // stands for two formats. `noResult` is set when the reader that ran gives
-// no result of its own.
-int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &noResult) {
+// no result of its own; `reader` is the format it read the file as.
+int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &noResult, int &reader) {
   noResult = ReportsNoResult(code);
+  reader = code;
   switch (code) {
     case kFormatIns: {
       // SHELX when a line begins with TITL or ZERR, else KELMOR.
@@ -297,6 +326,7 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
       bool cif = AnyFirstWord(path, 150, 149, [](const std::string &w) {
         return Has(w, "_atom_site_");
       });
+      reader = cif ? kFormatCif : kFormatVasp;
       if (cif) return Call(kFormatCif, path, scene);
       noResult = true;
       return Call(kFormatVasp, path, scene);
@@ -373,7 +403,10 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
   if (FindFileType(code)->kind == FileKind::NameOnly) return -1;
 
   bool noResult = false;
-  int result = Dispatch(code, path, phase, scene, noResult);
+  int reader = code;
+  std::vector<unsigned long> sitesBefore;
+  for (unsigned long k = 0; k < scene.phases_.size(); k++) sitesBefore.push_back(scene.phases_[k]->sites_.size());
+  int result = Dispatch(code, path, phase, scene, noResult, reader);
   if (result == -1 && IO::ReadProblem().empty()) {
     // The reader refused the file without saying why: say what can be said.
     struct stat st;
@@ -396,6 +429,15 @@ int readdata(int code, const std::string &path, int phase, Scene &scene) {
     return -1;
   }
   if (!ModelIsSound(scene, code != kFormatNative)) return -1;
+  // The sites the file gave hold no displacement value of the file: they
+  // are marked as such, as a CIF's "?" is, so that no writer passes the
+  // stand-in on as a value.
+  if (GivesNoDisplacement(reader))
+    for (unsigned long k = 0; k < scene.phases_.size(); k++) {
+      ObjVector<XSite> &sites = scene.phases_[k]->sites_;
+      for (unsigned long i = k < sitesBefore.size() ? sitesBefore[k] : 0; i < sites.size(); i++)
+        sites[i]->flags_ |= kSiteIsoNotGiven;
+    }
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);

@@ -11,6 +11,7 @@
 
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
@@ -218,6 +219,8 @@ struct ListReader {
             site.isoDisp_ = static_cast<float>(v[6]);
             for (int k = 0; k < 6; k++) site.aniso_[k] = static_cast<float>(v[k] / 1000000.0);
             phase.anisoPresent_ = 1;
+            // The list gives beta, not U.
+            phase.anisoKind_ = 1;
           }
           r = NextRow(r, s, false);
         }
@@ -261,7 +264,11 @@ struct ListReader {
     for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(v[3 + k]);
     double b = 0.0;
     if (w[first + 6] != "-" && !Number(w[first + 6], b)) return false;
-    if (w[first + 6] != "-") site.isoDisp_ = static_cast<float>(b);
+    // "-" gives no value: the site keeps the stand-in, marked as such.
+    if (w[first + 6] != "-")
+      site.isoDisp_ = static_cast<float>(b);
+    else
+      site.flags_ |= kSiteIsoNotGiven;
     return true;
   }
 
@@ -297,6 +304,7 @@ struct ListReader {
           XSite &site = *phase.sites_[s];
           for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(x[k]);
           site.wyckoff_ = letter;
+          site.flags_ |= kSiteIsoNotGiven;  // the section gives no displacement values
         }
         return true;
       } else if (mode == 1 &&

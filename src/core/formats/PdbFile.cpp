@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/FixedColumns.h"
 #include "core/formats/PdbElements.h"
@@ -20,6 +21,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Bond.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
@@ -471,6 +473,8 @@ int PdbRecords::ReadAtom() {
       return -1;
     }
     site->isoDisp_ = static_cast<float>(v);
+  } else {
+    site->flags_ |= kSiteIsoNotGiven;  // no B: the stand-in, no value of the file
   }
   if (!SetPdbElement(*site, line, lineNumber)) return -1;
   for (int k = 0; k < 3; k++) {
@@ -726,7 +730,8 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     // values), so that the element stays in columns 77 and 78.
     char occ[16], b[16];
     SixColumns(site.occupancy_, occ);
-    SixColumns(site.isoDisp_, b);
+    // The column holds B: a phase that keeps U gives 8 pi^2 U.
+    SixColumns(phase.isoIsB_ ? site.isoDisp_ : site.isoDisp_ * kEightPiSquared, b);
     // The name field holds four bytes: a label is cut between two
     // characters (a character cut in two would make the file no UTF-8) and
     // filled with blanks to four bytes, so that the columns after it stay
