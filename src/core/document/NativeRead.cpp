@@ -392,14 +392,14 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "THERI")) ReadIsotropic(line);
     else if (Has(line, "THERT")) {
       if (Numbers(line, "wn", "the kind of the anisotropic values (THERT)"))
-        std::sscanf(line, "%*s %i", &Current().anisoKind_);
+        std::sscanf(line, "%*s %d", &Current().anisoKind_);
     }
     else if (Has(line, "THERM")) ReadAnisotropic();
     else if (Has(line, "BOUND")) ReadBound();
     else if (Has(line, "SBOND")) ReadBondSpecs(BondSpec::LineForm::CURRENT);
     else if (Has(line, "HBOND")) {
       if (Numbers(line, "wnn", "the hydrogen-bond values (HBOND)", false))
-        std::sscanf(line, "%*5s %i %i", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
+        std::sscanf(line, "%*5s %d %d", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
     }
     else if (Has(line, "VECTR")) ReadVectors();
     else if (Has(line, "VECTT")) ReadVectorLooks();

@@ -183,7 +183,7 @@ int readHTENSORstream(FILE *file, Scene &scene) {
 
   int unused = 0, species = 0;
   if (!s.Line(line, kLine07)) return 0;
-  std::sscanf(line.c_str(), "%i %i", &unused, &species);
+  std::sscanf(line.c_str(), "%d %d", &unused, &species);
   std::vector<std::string> symbols, counts;
   if (s.Line(line, kLine07)) symbols = SplitFields(line, kSeparators);
   if (s.Line(line, kLine07)) counts = SplitFields(line, kSeparators);

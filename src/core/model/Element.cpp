@@ -86,7 +86,7 @@ int Element::loadDefPar() {
     get_line(line, sizeof line, file);
     int z;
     float ra, rv, ri, rgb[3];
-    if (std::sscanf(line, "%i %127s %f %f %f %f %f %f", &z, word, &ra, &rv, &ri,
+    if (std::sscanf(line, "%d %127s %f %f %f %f %f %f", &z, word, &ra, &rv, &ri,
                     &rgb[0], &rgb[1], &rgb[2]) != 8)
       continue;
     if (!std::isfinite(ra) || !std::isfinite(rv) || !std::isfinite(ri)) continue;

@@ -316,6 +316,20 @@ TEST_F(NativeFile, NumbersAreDecimalOnly) {
   }
 }
 
+// Whole numbers are decimal too: a leading zero is no octal mark, so the
+// group "010" is group 10 and a site count or colour "08" is 8, not a word
+// that stops the read.
+TEST_F(NativeFile, LeadingZerosAreDecimal) {
+  const std::string text = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n010 01 P 2/m\n"
+                           "CELLP\n5 6 7 90 100 90\n0 0 0 0 0 0\n"
+                           "STRUC\n  01 Na Na1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
+  Scene *scene = Load(dir_.Write("zeros.norix", NativeEnded(text)));
+  ASSERT_TRUE(scene) << result_;
+  EXPECT_EQ(scene->phases_[0]->cell_.spgNumber_, 10);
+  EXPECT_EQ(scene->phases_[0]->cell_.setting_, 1);
+  EXPECT_EQ(scene->phases_[0]->sites_.size(), 1u);
+}
+
 // A file of an older layout whose writer ended every file with the STYLE
 // block (from 2.90.0 on) must hold it: cut after its site list, or anywhere
 // before its style, it is refused; whole, it is read. Layouts before 2.90.0
