@@ -118,6 +118,9 @@ class nxDataViewStrucEditor : public nxDataViewEditList {
   void OnSymbolLabelKillFocus(wxFocusEvent &event);
 
  private:
+  // "?" or "." typed into the isotropic field marks the edit site's value
+  // unknown before the field reads it as a number.
+  void TakeUnknownIsoMark();
   VectorBase *Sites() const { return objects_; }
   XSite *SiteAt(int row) const;
   // The selected row when it names a site, else -1.

@@ -111,6 +111,14 @@ bool ReadCellNumber(const wxString &text, float &out) {
   return true;
 }
 
+// "?" or "." (blanks aside): how the table shows, and a CIF file writes, a
+// displacement value that nobody gave.
+bool IsUnknownMark(const wxString &text) {
+  wxString t = text;
+  t.Trim(true).Trim(false);
+  return t == "?" || t == ".";
+}
+
 wxStaticText *Label(wxWindow *parent, const char *text) {
   return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                           wxALIGN_RIGHT, "staticText");
@@ -275,6 +283,15 @@ nxDataViewStrucEditor::nxDataViewStrucEditor(wxWindow *parent, wxWindowID id,
   for (wxWindow *w : keyed) w->Bind(wxEVT_CHAR, &nxDataViewStrucEditor::OnDetailChar, this);
   symbolField_->Bind(wxEVT_KILL_FOCUS, &nxDataViewStrucEditor::OnSymbolLabelKillFocus, this);
   labelField_->Bind(wxEVT_KILL_FOCUS, &nxDataViewStrucEditor::OnSymbolLabelKillFocus, this);
+  // Seen before the field reads its number: "?" marks the value unknown.
+  isoField_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent &event) {
+    TakeUnknownIsoMark();
+    event.Skip();
+  });
+  isoField_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent &event) {
+    TakeUnknownIsoMark();
+    event.Skip();
+  });
 
   UpdateAdpControls();
   EnableDetails(false);
@@ -316,6 +333,16 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
   }
   AssignSite(*site, *editSite_);
   if (model_) model_->RowChanged(static_cast<unsigned>(row));
+}
+
+void nxDataViewStrucEditor::TakeUnknownIsoMark() {
+  if (!IsUnknownMark(isoField_->GetValue())) return;
+  // The site's value becomes one nobody gave, as a "?" read from a file
+  // makes it; the number it held stays as the stand-in it is drawn with.
+  // The field then shows nothing, as it does for such a value.
+  editSite_->flags_ |= kSiteIsoNotGiven;
+  isoField_->SetDigits(kShowsNothing);
+  isoField_->ChangeValue(wxString());
 }
 
 void nxDataViewStrucEditor::SelectRow(int row) {
@@ -470,6 +497,12 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
     case 5:
     case 6:
     case 7: {
+      // "?" as the column shows it: the value becomes unknown, its number
+      // staying as the stand-in.
+      if (column == 7 && IsUnknownMark(text)) {
+        site.flags_ |= kSiteIsoNotGiven;
+        return true;
+      }
       if (!ReadCellNumber(text, number)) return false;
       float *target = column <= 5 ? &site.xyz_[column - 3]
                                   : (column == 6 ? &site.occupancy_ : &site.isoDisp_);

@@ -464,8 +464,10 @@ TEST_F(StructureEditor, AValueTheFileDidNotGiveShowsAsUnknownUntilOneIsTyped) {
     Commit(editor->GetCoordinateField(0), "0.125");
     EXPECT_FLOAT_EQ(unknown.xyz_[0], 0.125f);
     expectUnknown("a coordinate edit");
-    EXPECT_FALSE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("?"), 0, 7));
+    EXPECT_FALSE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("x"), 0, 7));
     expectUnknown("a cell text that is no number");
+    EXPECT_TRUE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("?"), 0, 7));
+    expectUnknown("a \"?\" in the cell");
     Choose(editor->GetIsoChoice(), 1 - isB);
     expectUnknown("a change of kind");
     Choose(editor->GetIsoChoice(), isB);
@@ -490,6 +492,54 @@ TEST_F(StructureEditor, AValueTheFileDidNotGiveShowsAsUnknownUntilOneIsTyped) {
     EXPECT_FALSE(unknown.flags_ & kSiteIsoNotGiven);
     EXPECT_EQ(Cell(&unknown, 0, 7), "0.03");
   }
+}
+
+// "?" (or ".") typed for a known value, as the table shows an unknown one
+// and a CIF file writes it, makes the value unknown: in the field (left
+// by the focus or by Enter) and in the table's cell alike, for U and B.
+// The number the site held stays as its stand-in, and the site stays
+// unknown through later edits of its other values.
+TEST_F(StructureEditor, AQuestionMarkTypedMakesAKnownValueUnknown) {
+  const struct {
+    const char *how, *text;
+    int isB;
+  } cases[] = {{"field, focus", "?", 0}, {"field, Enter", " ? ", 1}, {"field, focus", ".", 1},
+               {"cell", "?", 0},         {"cell", " . ", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " '" + c.text + "'");
+    panel->DestroyChildren();
+    phase->sites_.clear();
+    phase->anisoPresent_ = 0;
+    phase->isoIsB_ = c.isB;
+    phase->sites_.add(NewSite("Na", "Na1", 0, 0, 0));
+    XSite &site = *SiteOf(*phase, 0);
+    site.isoDisp_ = 0.0125f;
+    Make();
+    Select(0);
+    ASSERT_EQ(editor->GetIsoField()->GetValue(), "0.0125");
+    const std::string how = c.how;
+    if (how == "cell") {
+      EXPECT_TRUE(editor->GetModel()->SetValueByRow(wxVariant(c.text), 0, 7));
+    } else if (how == "field, Enter") {
+      nxTextCtrl *field = editor->GetIsoField();
+      field->ChangeValue(c.text);
+      wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+      enter.SetEventObject(field);
+      field->GetEventHandler()->ProcessEvent(enter);
+    } else {
+      Commit(editor->GetIsoField(), c.text);
+    }
+    EXPECT_TRUE(site.flags_ & kSiteIsoNotGiven);
+    EXPECT_FLOAT_EQ(site.isoDisp_, 0.0125f);
+    EXPECT_EQ(Cell(&site, 0, 7), "?");
+    Select(0);
+    EXPECT_EQ(editor->GetIsoField()->GetValue(), "");
+    Commit(editor->GetCoordinateField(0), "0.125");
+    EXPECT_FLOAT_EQ(site.xyz_[0], 0.125f);
+    EXPECT_TRUE(site.flags_ & kSiteIsoNotGiven);
+    EXPECT_EQ(Cell(&site, 0, 7), "?");
+  }
+  SaveScreenshot(frame, "StructureEditor_question_mark_typed");
 }
 
 TEST_F(StructureEditor, AltKeysWalkTheRowsAndAppendCopies) {
