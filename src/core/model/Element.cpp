@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/ModelDefaults.h"
+#include "core/model/XSite.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
@@ -14,7 +15,7 @@ ObjVector<ElementData> Element::dPar;
 
 Element::Element()
     : number_(0), symbol_{}, radius_(0.0f), ab_{}, c_(0.0), bc_(0.0),
-      extra_(0.0), colour_{}, polyColour_{}, flags_(0x201) {}
+      extra_(0.0), colour_{}, polyColour_{}, flags_(XSite::SHOWN | XSite::POLY_SHOWN) {}
 
 Element::Element(const char *symbol) : Element() {
   SetProperty(symbol, ModelDefaults::RadiiType(), ModelDefaults::PolyhedronOpacity());

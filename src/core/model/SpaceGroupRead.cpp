@@ -391,7 +391,7 @@ void _SpaceGroup::AddMagneticGroups(FILE *fp) {
       continue;
     }
     _SpaceGroup *sg = new _SpaceGroup;
-    sg->flags_ = 0x20;
+    sg->flags_ = UnitCell::kMagnetic;
     sg->bnsIndex_ = index;
     CopyText(sg->name_, 15, words[2]);  // BNS symbols have at most 14 characters
     std::string og = words.size() > 4 ? words[4].substr(0, 14) : std::string();

@@ -2,6 +2,7 @@
 // PostScript and SVG through gl2ps, the growing feedback buffer, failures
 // that must leave no file behind, and the menu command with its dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <GL/gl.h>
@@ -422,6 +423,45 @@ TEST_F(VectorExport, EveryTypeIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(LastMessage(), notWritable(kept, "Permission denied"));
   EXPECT_EQ(ReadAll(kept), "earlier picture");
   EXPECT_EQ(Others(dir, "kept.svg"), std::vector<std::string>{"full"});
+}
+
+// The finished page reaches the file in two steps: its whole blocks of the
+// stream's buffer (one block of the file system, as the C library sizes
+// it) are written straight through, the rest stays in the buffer until the
+// atomic write's final flush. A size limit at the end of those blocks lets
+// every write but that flush through: the picture must still fail with the
+// system's reason, no temporary file may stay, and an earlier file of that
+// name keeps its content.
+TEST_F(VectorExport, AFailedFinalFlushReplacesNothing) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  for (int type = 0; type < kVectorImageTypeCount; type++) {
+    const std::string name = std::string("picture.") + kVectorImageTypes[type].extension;
+    SCOPED_TRACE(name);
+    const fs::path path = dir / name;
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(path.string()), type), GL2PS_SUCCESS);
+    const size_t size = ReadAll(path).size();
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const size_t block = st.st_blksize > 0 ? static_cast<size_t>(st.st_blksize) : BUFSIZ;
+    const size_t blocks = size / block * block;
+    // A page of whole blocks leaves nothing for the final flush.
+    if (blocks == size) continue;
+
+    { std::ofstream(path) << "earlier picture"; }
+    int state = 0;
+    {
+      FileSizeLimit limit(blocks);
+      ASSERT_TRUE(limit.ok());
+      state = ExportVectorImage(*canvas, *scene, wxString(path.string()), type);
+    }
+    EXPECT_EQ(state, kVectorFileNotWritable);
+    EXPECT_EQ(LastMessage().ToStdString(),
+              "Unable to open file " + path.string() + " for writing\nFile too large.");
+    EXPECT_TRUE(ReadAll(path) == "earlier picture") << "the earlier file was replaced";
+    EXPECT_EQ(Others(dir, name), std::vector<std::string>{});
+    fs::remove(path);
+  }
 }
 
 // A garnet in the polyhedral model: the view fills the octahedra and

@@ -45,6 +45,7 @@
 #include "SaveDialogSteps.h"
 #include "MainFrameTest.h"
 #include "TextFits.h"
+#include "base/Vec3.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
@@ -70,8 +71,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 // Restores the settings the window reads and writes.
 struct SettingsGuard {
@@ -283,9 +282,9 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
 
   Key(canvas, WXK_UP, false, true);  // Ctrl+Up: about the view axis by +10 degrees
   const double turned = std::atan2(p->view_(1, 0), p->view_(0, 0));
-  EXPECT_NEAR(turned, 10.0 * kPi / 180.0, 1e-9);
+  EXPECT_NEAR(turned, 10.0 * kDegToRad, 1e-9);
   Key(canvas, WXK_DOWN, true, true);  // Shift: a tenth of the step back
-  EXPECT_NEAR(std::atan2(p->view_(1, 0), p->view_(0, 0)), 9.0 * kPi / 180.0, 1e-9);
+  EXPECT_NEAR(std::atan2(p->view_(1, 0), p->view_(0, 0)), 9.0 * kDegToRad, 1e-9);
   const Matrix4D before = p->view_;
   Key(canvas, WXK_LEFT);  // flat view: nothing
   EXPECT_EQ(p->view_.Compare(before.m), 0);
@@ -432,7 +431,7 @@ TEST_F(SliceWindow, RotateButtonsAndKeysTurnAboutTheirAxesInTheirSense) {
   p->view_.RotateY(-0.7);
   const Matrix4D start = p->view_;
   canvas->rotationStep_ = 20.0f;
-  const double a = 20.0 * kPi / 180.0;
+  const double a = 20.0 * kDegToRad;
   auto expectTurned = [&](int axis, double angle, const std::string &what) {
     const Matrix4D want = AxisTurned(start, axis, angle);
     for (int i = 0; i < 4; i++)
