@@ -136,6 +136,8 @@ class nxDataViewStrucEditor : public nxDataViewEditList {
 
   ObjContainer<Scene> scene_;
   XSite *editSite_;
+  // Set by TakeUnknownIsoMark until the edit site is next stored.
+  bool isoMarkedUnknown_ = false;
 
   wxGridBagSizer *grid_ = nullptr;
   wxStaticText *heading_ = nullptr;

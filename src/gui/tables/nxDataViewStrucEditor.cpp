@@ -321,7 +321,10 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
   // An isotropic value typed into the empty field of a site whose file gave
   // none is a value of its own, whatever it is: the field shows numbers
   // again once a number was typed into it.
-  if (editSite_->flags_ & kSiteIsoNotGiven) {
+  // A "?" just typed made it unknown on purpose, stand-in and all.
+  const bool markedUnknown = isoMarkedUnknown_;
+  isoMarkedUnknown_ = false;
+  if ((editSite_->flags_ & kSiteIsoNotGiven) && !markedUnknown) {
     const bool typed = isoField_->GetDigits() != kShowsNothing;
     if (typed || editSite_->isoDisp_ != site->isoDisp_) {
       editSite_->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
@@ -338,9 +341,12 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
 void nxDataViewStrucEditor::TakeUnknownIsoMark() {
   if (!IsUnknownMark(isoField_->GetValue())) return;
   // The site's value becomes one nobody gave, as a "?" read from a file
-  // makes it; the number it held stays as the stand-in it is drawn with.
-  // The field then shows nothing, as it does for such a value.
+  // makes it: marked, and holding the stand-in it is drawn and scatters
+  // with. The field then shows nothing, as it does for such a value.
+  const Crystal *p = GetPhase();
   editSite_->flags_ |= kSiteIsoNotGiven;
+  editSite_->isoDisp_ = IsoStandIn(p ? p->isoIsB_ : 0);
+  isoMarkedUnknown_ = true;
   isoField_->SetDigits(kShowsNothing);
   isoField_->ChangeValue(wxString());
 }
@@ -407,6 +413,7 @@ void nxDataViewStrucEditor::EnableDetails(bool enable) {
 }
 
 void nxDataViewStrucEditor::RefreshDetails(int mode) {
+  isoMarkedUnknown_ = false;
   const int row = SelectedSite();
   if (row < 0) {
     EnableDetails(false);
@@ -497,10 +504,11 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
     case 5:
     case 6:
     case 7: {
-      // "?" as the column shows it: the value becomes unknown, its number
-      // staying as the stand-in.
+      // "?" as the column shows it: the value becomes unknown, with the
+      // stand-in a file without the value gives.
       if (column == 7 && IsUnknownMark(text)) {
         site.flags_ |= kSiteIsoNotGiven;
+        site.isoDisp_ = IsoStandIn(phase ? phase->isoIsB_ : 0);
         return true;
       }
       if (!ReadCellNumber(text, number)) return false;

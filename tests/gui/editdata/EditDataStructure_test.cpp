@@ -497,8 +497,8 @@ TEST_F(StructureEditor, AValueTheFileDidNotGiveShowsAsUnknownUntilOneIsTyped) {
 // "?" (or ".") typed for a known value, as the table shows an unknown one
 // and a CIF file writes it, makes the value unknown: in the field (left
 // by the focus or by Enter) and in the table's cell alike, for U and B.
-// The number the site held stays as its stand-in, and the site stays
-// unknown through later edits of its other values.
+// The site then holds the stand-in a file without the value gives, and
+// stays unknown through later edits of its other values.
 TEST_F(StructureEditor, AQuestionMarkTypedMakesAKnownValueUnknown) {
   const struct {
     const char *how, *text;
@@ -530,7 +530,7 @@ TEST_F(StructureEditor, AQuestionMarkTypedMakesAKnownValueUnknown) {
       Commit(editor->GetIsoField(), c.text);
     }
     EXPECT_TRUE(site.flags_ & kSiteIsoNotGiven);
-    EXPECT_FLOAT_EQ(site.isoDisp_, 0.0125f);
+    EXPECT_FLOAT_EQ(site.isoDisp_, IsoStandIn(c.isB));
     EXPECT_EQ(Cell(&site, 0, 7), "?");
     Select(0);
     EXPECT_EQ(editor->GetIsoField()->GetValue(), "");
@@ -862,6 +862,31 @@ TEST_F(EditDataUnknownValue, StaysUnknownThroughOk) {
   }
   EXPECT_NE(na.find(" ?"), std::string::npos) << na;
   EXPECT_NE(cl.find("0.0123"), std::string::npos) << cl;
+}
+
+// A "?" typed into Cl1's cell of the dialog's table takes its known value
+// away through OK: the document's site is unknown, with the stand-in, and
+// the written CIF says "?" for both sites.
+TEST_F(EditDataUnknownValue, AQuestionMarkTypedReachesTheDocumentAndTheFile) {
+  ASSERT_EQ(page->GetWorkingScene()->phases_[0]->sites_.size(), 2u);
+  EXPECT_TRUE(editor->GetModel()->SetValueByRow(wxVariant("?"), 1, 7));
+  Press(dialog, wxID_OK);
+  Pump(50);
+  Crystal *applied = doc->GetCurrent()->phases_[0];
+  ASSERT_EQ(applied->sites_.size(), 2u);
+  EXPECT_TRUE(applied->sites_[1]->flags_ & kSiteIsoNotGiven);
+  EXPECT_FLOAT_EQ(applied->sites_[1]->isoDisp_, IsoStandIn(applied->isoIsB_));
+  const std::string out = dir_.path() + "/written.cif";
+  ASSERT_EQ(exportCIFfile(out, *doc->GetCurrent()), 0);
+  std::ifstream in(out);
+  int unknown = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    if ((label == "Na1" || label == "Cl1") && line.find(" ?") != std::string::npos) unknown++;
+  }
+  EXPECT_EQ(unknown, 2);
 }
 
 TEST_F(EditDataStructure, ImportTakesTheChosenPhaseAndLinksTheFile) {
