@@ -109,8 +109,10 @@ GL2PSvertex ToGl2ps(const PictureVertex &v, float z) {
 long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines) {
   if (p.size() == 2 && LineSpread(p[0], p[1]) > kLineSpread) {
     const float length = std::hypot(p[1].xyz[0] - p[0].xyz[0], p[1].xyz[1] - p[0].xyz[1]);
-    const int pieces = std::min(static_cast<int>(std::ceil(LineSpread(p[0], p[1]) / kLineSpread)),
-                                std::max(1, static_cast<int>(length)));
+    // No piece shorter than a pixel (a NaN length makes one piece).
+    const int longest = length >= 2.0f ? static_cast<int>(std::min(length, 4096.0f)) : 1;
+    const int pieces =
+        std::min(static_cast<int>(std::ceil(LineSpread(p[0], p[1]) / kLineSpread)), longest);
     auto at = [&](float t) {
       GL2PSvertex v;
       for (int c = 0; c < 3; c++) v.xyz[c] = p[0].xyz[c] + t * (p[1].xyz[c] - p[0].xyz[c]);

@@ -484,10 +484,16 @@ TEST_F(RasterExport, ShownDialogNameAndFilterFollowEachOther) {
     }
   } noted;
   noted.Register();
-  int step = 0;
+  int step = 0, ticks = 0;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
     wxFileDialog *dialog = noted.dialog;
+    // A dialog that never comes up on the screen is closed all the same.
+    if (dialog && !dialog->IsShown() && ++ticks > 30) {
+      ADD_FAILURE() << "the file dialog did not come up";
+      gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_CANCEL);
+      return;
+    }
     if (!dialog || !dialog->IsShown()) return;
     auto shot = [dialog](const std::string &name) {
       GdkRectangle r{};
