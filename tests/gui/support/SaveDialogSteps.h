@@ -36,7 +36,10 @@ inline bool TypeName(wxFileDialog &dialog, const std::string &name) {
   GtkEditable *field = GTK_EDITABLE(entry);
   gtk_editable_delete_text(field, 0, -1);
   gint at = 0;
-  for (char c : name) gtk_editable_insert_text(field, &c, 1, &at);
+  for (char c : name) {
+    const char key[2] = {c, '\0'};  // the field's handlers read it as a string
+    gtk_editable_insert_text(field, key, 1, &at);
+  }
   return true;
 }
 
