@@ -31,6 +31,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -41,6 +42,7 @@
 #include "AxisTurn.h"
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
+#include "SaveDialogSteps.h"
 #include "MainFrameTest.h"
 #include "TextFits.h"
 #include "base/Vec3.h"
@@ -55,6 +57,7 @@
 #include "core/volume/Slice2D.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/common/Events.h"
+#include "support/FileText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/WriteLimits.h"
@@ -925,6 +928,49 @@ TEST_F(SliceWindow, TheProposedNameFollowsThePreselectedType) {
     wxTEST_DIALOG(Command(window, c.command), ReadProposedName(&name, &filter));
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(filter, c.type);
+  }
+  Close(window);
+}
+
+namespace {
+
+// The raster export's "Export image" dialog, answered with scale 1.
+class ScaleOne : public wxExpectModalBase<wxDialog, ScaleOne> {
+ protected:
+  int OnInvoked(wxDialog *dialog) const override {
+    EXPECT_EQ(dialog->GetTitle(), "Export image");
+    return wxID_OK;
+  }
+};
+
+}  // namespace
+
+// The 2D window's raster dialog works as the 3D view's: choosing PNG over
+// the proposed BMP name gives the name ".png" and writes a PNG; a name
+// typed with the TIFF extension selects TIFF and is written as TIFF.
+TEST_F(SliceWindow, RasterDialogNameAndFilterFollowEachOther) {
+  SettingsGuard settings;
+  TempDir dir;
+  Document *doc = ShowGridWithSlice();
+  doc->GetCurrent()->filePath_ = dir / "NaCl.cif";
+  doc->GetCurrent()->fileName_ = "NaCl.cif";
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  const struct {
+    int filter;
+    const char *typed;
+    std::vector<std::string> names;
+    const char *written, *magic;
+  } cases[] = {{4, "", {"NaCl.bmp", "NaCl.png"}, "NaCl.png", "\x89PNG"},
+               {-1, "map.tif", {"NaCl.bmp", "map.tif"}, "map.tif", "II*"}};
+  for (const auto &c : cases) {
+    defParam.rasterType_ = 0;
+    SaveDialogSeen seen;
+    wxTEST_DIALOG(Command(window, nx2DWindow::ID_EXPORT_RASTER),
+                  SaveDialogSteps(&seen, c.filter, c.typed), ScaleOne(),
+                  wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_EQ(seen.names, c.names);
+    EXPECT_EQ(ReadText(dir / c.written).rfind(c.magic, 0), 0u) << c.written;
   }
   Close(window);
 }
