@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/util/NumberWords.h"
+
 namespace SymOpText {
 
 const char *const kXYZQ[4] = {"x", "y", "z", "q"};
@@ -23,21 +25,25 @@ const double kZero = 1.1920928955078125e-07;
 // quarters, sixths, eighths, twelfths and their products with 1/3, 1/16).
 const int kDenominator = 432;
 
-// Reads a number at the start of s as "%lf" does (leading blanks, a sign,
-// digits, a fraction and an exponent); end is set past it. False when there
-// is none or it is not finite (an input such as "1/0" or "inf" must not reach
-// a matrix).
+// Reads a decimal number at the start of s (leading blanks, a sign, digits,
+// a fraction and an exponent; no hexadecimal, no "inf" or "nan" word); end
+// is set past it. False when there is none or it is not finite (an input
+// such as "1e999" must not reach a matrix).
 bool ReadNumber(const char *s, double &v, const char **end = nullptr) {
-  char *e;
-  v = std::strtod(s, &e);
-  if (e == s) return false;
-  if (end) *end = e;
+  while (*s == ' ' || *s == '\t') s++;
+  const size_t n = ReadDecimalNumber(s, v);
+  if (n == 0) return false;
+  if (end) *end = s + n;
   return std::isfinite(v);
 }
 
 // One term: the text from its sign (or the start) up to the next sign.
 void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) {
   const int cols = M.Dim(1);
+  // A number that only the C conversions read ("0x1p-1", "nan") makes the
+  // term unreadable, as do those numbers after a slash.
+  const char *slash = std::strchr(term, '/');
+  if (StartsDamagedNumber(term) || (slash && StartsDamagedNumber(slash + 1))) return;
   for (int j = 0; j < cols - 1; j++) {
     const char *name = names[j];
     if (!name || !*name) continue;
@@ -45,7 +51,6 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
     if (!(name[1] ? std::strstr(term, name) : std::strchr(term, name[0]))) continue;
     double coef;
     if (!ReadNumber(term, coef)) coef = term[0] == '-' ? -1.0 : 1.0;
-    const char *slash = std::strchr(term, '/');
     if (slash) {
       double d;
       if (ReadNumber(slash + 1, d)) {
@@ -63,9 +68,7 @@ void ParseTerm(MatrixD &M, int row, const char *term, const char *const *names) 
   const char *end;
   if (!ReadNumber(term, num, &end)) return;
   if (*end == '/') {
-    char *e2;
-    den = std::strtod(end + 1, &e2);
-    if (e2 == end + 1) den = 1.0;
+    if (!ReadDecimalNumber(end + 1, den)) den = 1.0;
     else if (!std::isfinite(den) || den == 0.0) return;
   }
   double v = num / den;

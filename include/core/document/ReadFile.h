@@ -2,10 +2,10 @@
 // file name, and the dispatch of structure files to their readers.
 //
 // Format codes (core/scene/FileFormat.h; what each is, core/document/
-// FileTypes.h): 0 native file, 1 to 40 structure formats (read by readdata),
-// 41 to 51 volumetric formats (read by read_density_data), 57 command
-// script; -1 a name without an extension that no rule knows, -2 an unknown
-// extension. Reader results: 0 success, -1 invalid content, -2 unsupported
+// FileTypes.h): the native file (0) and the structure formats are read by
+// readdata, the volumetric formats by read_density_data, as the kind of the
+// code's row says; -1 a name without an extension that no rule knows, -2
+// an unknown extension. Reader results: 0 success, -1 invalid content, -2 unsupported
 // type, -3 the file cannot be opened, -4 the file does not exist.
 #pragma once
 
@@ -38,12 +38,12 @@ void PrintReadError(const std::string &path, int code);
 [[nodiscard]] int readdata(int code, const std::string &path, int phase, Scene &scene);
 
 // The readers are those of the file-type table. A slot is a format code,
-// except for the second reader of ".dat" files; a test or a caller may put
+// except for the second reader of ".dat" files, which has the slot of a
+// grid code (no structure reader takes it); a test or a caller may put
 // another reader into a slot. A code whose slot is empty is an unsupported
 // type (-2).
 enum {
   kHTensorReader = 41,  // ".dat" files whose path has "07.dat" (code 26 reads "06.dat")
-  kReaderSlots = 42,
 };
 // Each returns the reader the slot held before.
 // Readers taking (path, scene); the SHELX reader goes into slot 18 and also

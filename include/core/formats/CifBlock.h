@@ -259,6 +259,11 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
 // Loops of operators ("_symmetry_equiv_pos", "_space_group_symop", their
 // magnetic forms) and of magnetic centrings; true when the loop was one.
 bool ReadCifOperatorLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state);
+// The values of a loop as its rows take them (the words of operators
+// written with blanks and without quotes, "x, y, z", joined into one value
+// first): true when they make whole rows. `count` is their number and
+// `lastRow` the start of the last row's first value.
+bool CifLoopRowsAreWhole(const CifLoop &loop, size_t &count, const char *&lastRow);
 // Every operator times every centring read in the block, grouped by
 // centring.
 void ApplyCifCentrings(Crystal &phase, CifPhaseState &state);

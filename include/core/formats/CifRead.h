@@ -9,7 +9,9 @@
 // The reader follows the CIF grammar (values on the line after their tag,
 // quoted values with blanks, text fields, loop rows over several lines,
 // loops in any order) and also accepts the usual sloppy forms: symbols and
-// operators written with blanks and no quotes, rows with stray words.
+// operators written with blanks and no quotes. A loop whose values make no
+// whole rows (a stray word, a row one value short) is refused: every value
+// after the fault would stand in another column.
 #pragma once
 
 #include <cstddef>

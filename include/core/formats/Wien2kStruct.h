@@ -17,7 +17,7 @@ class Scene;
 // Returns 0; -1 when the symbol names no space group, when the file gives
 // no lattice, or when an atom count is larger than the file or the limit of
 // a phase; -3/-4 when it cannot be read / does not exist.
-[[nodiscard]] int readWIEN2kfile(const std::string &path, Scene &scene);
+[[nodiscard]] int readWIEN2Kfile(const std::string &path, Scene &scene);
 // The same over an open stream, read from where it stands on (the caller
 // keeps and closes it): the file entry opens the path and parses here.
 [[nodiscard]] int readWIEN2Kstream(FILE *file, Scene &scene);

@@ -16,7 +16,8 @@
 
 class Element : public CloneableObj {
  public:
-  // An empty type: no symbol, number 0, display flags 0x201, all values 0.
+  // An empty type: no symbol, number 0, all values 0, shown with its
+  // polyhedra (display flags XSite::SHOWN | XSite::POLY_SHOWN).
   Element();
   // A type for `symbol`, filled from the element table with the radii type
   // and polyhedron opacity of the default style.

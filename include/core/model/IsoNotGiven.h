@@ -1,6 +1,8 @@
 // Whether a file gave a site's isotropic displacement value.
 #pragma once
 
+#include "base/Vec3.h"
+
 // A bit of the site flags (ScatteringObj::flags_, beside the bits named
 // there): the file gave no isotropic value ("?", ".", no column), or gave 0,
 // which the build replaces by 1.0. isoDisp_ then holds a stand-in for
@@ -9,3 +11,7 @@
 // clears it where the anisotropic values give the equivalent value; an
 // edit of the value clears it.
 constexpr unsigned short kSiteIsoNotGiven = 0x2000;
+
+// The stand-in of a site without a value: B = 1 A^2 in either kind, so U =
+// 1/(8 pi^2) A^2 in a phase that keeps U.
+inline float IsoStandIn(int isoIsB) { return isoIsB ? 1.0f : static_cast<float>(1.0 / kEightPiSquared); }

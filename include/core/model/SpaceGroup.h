@@ -67,7 +67,7 @@ class _SpaceGroup : public Object {
   char centro_;         // 1 when the operators were listed with -W implied
   char name_[24];       // Hermann-Mauguin symbol ('P 21 21 21'), BNS symbol
   char ogName_[35];     // magnetic: OG number and symbol; else empty
-  int flags_;           // 0x20: magnetic setting
+  int flags_;           // UnitCell::kMagnetic: magnetic setting
   int bnsIndex_;        // magnetic: M of the BNS number N.M; else 0
   int laueClass_;       // 1..11, see laueClassID
   int crystalSystem_;   // 1..7, see crystalSystemID

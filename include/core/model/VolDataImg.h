@@ -19,6 +19,12 @@ class ImgSliceData : public Object {
   int32_t header_[9];
 };
 
+// The value of a pixel of a stack: a non-negative pixel v is v, a negative
+// one (v & 0x7FFF) * 8, the packed form of values above 32767.
+inline float ImagePixelValue(int16_t v) {
+  return v >= 0 ? static_cast<float>(v) : static_cast<float>((v & 0x7FFF) * 8);
+}
+
 // n_[0] and n_[1] hold the image width and height, n_[2] the number of
 // slices.
 class VolDataImg : public VolData {
@@ -30,9 +36,8 @@ class VolDataImg : public VolData {
   }
   ~VolDataImg() override {}
 
-  // Converts slice k into out (width x height floats): a non-negative pixel
-  // v gives v, a negative one (v & 0x7FFF) * 8, the packed form of values
-  // above 32767. An index outside the stack leaves out alone.
+  // Converts slice k into out (width x height floats), each pixel as
+  // ImagePixelValue gives it. An index outside the stack leaves out alone.
   void GetSliceZ(float *out, int k) override;
   // The images are not placed in a cell: points are left as they are.
   void IJK2XYZ(ArrVector<float> &, int, MatrixD &) override {}

@@ -1,8 +1,11 @@
 // The format codes of the files the library reads. A scene keeps the code of
 // the file it came from (Scene::formatCode_), native files store it, and the
-// readers and the grid loader branch on it; the numbers are therefore fixed.
-// What each code is (its name rules, filter rows and reader) is the table of
-// core/document/FileTypes.h.
+// readers and the grid loader branch on it; the numbers are therefore fixed,
+// and a number once given is never given to another format. What each code
+// is (its kind, name rules, filter rows and reader) is its row in the table
+// of core/document/FileTypes.h: the kind, not the number, decides whether
+// readdata or read_density_data reads the file. A new format takes a number
+// that no code below holds (README, "Adding a format").
 #pragma once
 
 enum FileFormat : int {
@@ -11,7 +14,7 @@ enum FileFormat : int {
 
   kFormatNative = 0,  // ".norix", and the older ".tqs"
 
-  // Structure files (read by readdata).
+  // Structure files.
   kFormatAmc = 1,
   kFormatChem3d = 2,
   kFormatCif = 3,
@@ -51,9 +54,8 @@ enum FileFormat : int {
   kFormatPoscars = 37,  // a collection of structures
   kFormatOut = 39,  // known by name, no reader
   kFormatDorfa = 40,  // DORFA grids, the structure from the KELMOR input
-  kLastStructureFormat = 40,
 
-  // Volumetric files (read by read_density_data).
+  // Volumetric files.
   kFormatDen = 41,
   kFormatScatGrid = 42,
   kFormat3ed = 43,
@@ -68,3 +70,8 @@ enum FileFormat : int {
 
   kFormatScript = 57,  // a command script
 };
+
+// Whether a scene's format code is the native file's: only a scene read
+// from a native file alone carries the saved states of its objects (hidden
+// atoms, shown labels, ...) and the document's own settings.
+constexpr bool IsNativeFormat(int code) { return code == kFormatNative; }

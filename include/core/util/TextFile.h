@@ -43,10 +43,13 @@ unsigned long fread_LE(void *buf, unsigned long size, unsigned long count,
                        FILE *file);
 // A number with its standard uncertainty, "1.234(5)", or a fraction "1/3".
 // The digits in parentheses count in units of the last decimal of the
-// mantissa and follow its exponent: "1.5e3(2)" is 1500 +- 200. Values are
-// read as strtod reads them, so non-finite values do come back: "1e400"
-// gives an infinite value ("1e39" in the float form) and "nan(5)" a NaN;
-// callers that store the result check it with std::isfinite. Returns the
+// mantissa and follow its exponent: "1.5e3(2)" is 1500 +- 200. Numbers are
+// decimal (core/util/NumberWords.h): "0x1p2", "inf" and "nan(5)" begin no
+// number. A decimal number beyond the range comes back as strtod gives it:
+// "1e400" is infinite ("1e39" in the float form), and so is the uncertainty
+// of "1e99999(1)"; an exponent of any length is read without overflow,
+// saturated far beyond the range ("1e-<hundreds of digits>(2)" is 0 +- 0).
+// Callers that store the result check it with std::isfinite. Returns the
 // number of fields read (0 when the text does not begin with a number; the
 // value is then 0).
 int getValueAndEsd(const char *text, double &value, double &esd);

@@ -24,7 +24,7 @@ const long long kMaxImagePixels = 1LL << 26;
 // offsets count from there); the caller keeps and closes it.
 [[nodiscard]] int ReadImgDataStream(FILE *file, VolDataImg &stack);
 
-// out[i] = in[i] for a non-negative value, (in[i] & 0x7FFF) * 8 for a
-// negative one (the packed form of values above 32767).
+// out[i] = ImagePixelValue(in[i]) (core/model/VolDataImg.h): the packed
+// form of values above 32767 unpacked.
 // Used by the tests only: the unpacking of long pixel values, on its own.
 void ConvertLBuffer(short *in, float *out, int count);

@@ -28,12 +28,15 @@ wxString ExportNameWithType(const wxString &name, const wxString &ext);
 
 // The save dialog of a picture export: `title` over `parent` with
 // `wildcard`, its file type `typeIndex` preselected, and the default name
-// of `scene` with `ext`, that type's extension (ExportNameWithType), in its
-// default folder. False when it was not closed with OK; otherwise the chosen
-// path and file type. The dialog is gone on return.
+// of `scene` with that type's extension (ExportNameWithType) in its default
+// folder; `extensions` holds one extension a file type, in the wildcard's
+// order. While the dialog is up the name follows the chosen filter and a
+// typed name of another listed type selects that type (SaveTypeLink).
+// False when it was not closed with OK; otherwise the chosen path and file
+// type. The dialog is gone on return.
 bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
-                   const wxString &wildcard, int typeIndex, const wxString &ext, wxString &path,
-                   int &chosen);
+                   const wxString &wildcard, int typeIndex,
+                   const std::vector<wxString> &extensions, wxString &path, int &chosen);
 
 // `path` with "." + `ext` appended unless the text after its last "." (the
 // whole path when it has none) already equals `ext`, letter case aside.

@@ -13,6 +13,16 @@ class wxBoxSizer;
 // or on another monitor than its main window.
 int FitPositionToDisplay(wxPoint &pos, const wxWindow *reference);
 
+// `rect` moved, and where it is larger cut down, so that it lies wholly
+// inside `area`: a window's rectangle kept inside a display's work area.
+wxRect FitRectInside(const wxRect &rect, const wxRect &area);
+
+// Keeps `window` inside the work area of the display that holds it (the
+// first display when none does): a remembered or derived size larger than
+// that area is reduced to it, and a window reaching past its edges is
+// moved in.
+void KeepInsideWorkArea(wxWindow *window);
+
 // A new horizontal row of the buttons "&Apply" (wxID_APPLY), "&Cancel"
 // (wxID_CANCEL) and "&OK" (wxID_OK), in that order left to right and in tab
 // order, 6 pixels apart. The caller adds it to its own sizer, which then

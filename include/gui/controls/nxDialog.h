@@ -27,6 +27,12 @@ class nxDialog : public wxDialog, public DialogBase {
   // it; a modeless one is hidden at once and deleted by the toolkit later.
   void SaveLayoutAndDestroy(int kind, int code) override;
 
+  // Ends the dialog of `kind` with `code`, also one made without a
+  // document: with a document as SaveLayoutAndDestroy; else a modal run
+  // ends with `code`, and a modeless dialog keeps `code` as its return
+  // code and is destroyed.
+  void Finish(int kind, int code);
+
   // Not owned and not counted: the document outlives its dialogs, whose
   // layouts it saves when it is destroyed.
   Document *document = nullptr;

@@ -1,8 +1,9 @@
 // The File menu's Export Data: the scene of the selected tab, or its
-// volumetric data, written in one of twenty other programs' formats.
+// volumetric data, written in one of the formats of other programs.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -13,39 +14,25 @@ class NorixFrame;
 class wxCheckBox;
 class wxRadioBox;
 
-// One file type: the file dialog's label and patterns, and the extension a
-// chosen name is given when it does not end in it already (the rows of the
-// export types). The export id handed to export_data is the type's index
-// plus 1.
-using ExportDataType = ExportType;
-enum {
-  kExportDataTypeCount = 20,
-  kVolumetricExportTypes = 6,  // indexes 0-5; the structure types follow
-  kExportM3d = 2,
-  kExportCif = 6,
-  kExportKelmor = 9,
-  kExportXyz = 10,
-  kExportConfig = 14,
-  kExportP1 = 17,
-  kExportVasp = 18,
-};
-// The rows of export ids 1 to 20, in the dialog's order.
-extern const ExportDataType *const kExportDataTypes;
+// The dialog's file types are the rows of the export types that have a
+// place in it (ExportType::dialogPlace), in the order of their places. The
+// dialog remembers the type chosen last by its place.
 
 // The types offered for a scene with content bits `dataFlags` (1: sites,
-// 2: volumetric data): the dialog's wildcard and the index of its first
-// entry, so that filter i stands for type base + i.
+// 2: volumetric data): the types that write a grid for a scene with one, the
+// others for a scene with sites. The dialog's wildcard, and the type of each
+// of its filters (filter i stands for types[i]).
 struct ExportDataOffer {
   wxString wildcard;
-  int base = kVolumetricExportTypes;
-  int count = 0;
+  std::vector<const ExportType *> types;
 };
 ExportDataOffer OfferedExportTypes(unsigned dataFlags);
 
-// `path` with "." and the type's extension added unless the part of its
-// last name after the last "." already is that extension, letter case aside
-// (a name without "." is compared whole).
-std::string WithExportDataExtension(const std::string &path, int index);
+// `path` with "." and the extension of export type `id` added unless the
+// part of its last name after the last "." already is that extension,
+// letter case aside (a name without "." is compared whole); `path` as it is
+// for a type the dialog does not offer.
+std::string WithExportDataExtension(const std::string &path, int id);
 
 // The small "Option" question of the m3d, P1 and VASP exports.
 class ExportOptionDialog : public wxDialog {
@@ -64,9 +51,11 @@ class ExportOptionDialog : public wxDialog {
   wxCheckBox *niggli_ = nullptr;
 };
 
-// What the command does once the dialog has given a path and a type index:
-// remembers the type, gives a molecule a cubic cell on a copy for the
-// formats that need one, asks the type's option, adds the extension,
-// exports and, on success, reports the path in the status line and adds it
-// to the recent files. Returns what export_data returned.
-bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int index);
+// What the command does once the dialog has given a path and a type (an
+// export id with a place in the dialog): remembers the type, asks the
+// option its row names (ExportType::option), adds the extension, exports
+// (a molecule gets a cubic cell on a copy for the formats that need one)
+// and, on success, reports the path in the status line and adds it to the
+// recent files. Returns what export_data returned; false for an id without
+// a place in the dialog.
+bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int id);

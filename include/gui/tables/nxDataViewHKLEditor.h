@@ -116,10 +116,8 @@ class nxDataViewHKLEditor : public nxDataViewEditList {
 class Scene;
 // The best-plane button of the lattice-plane and boundary dialogs: fits a
 // plane through the shown and selected atoms of `scene` (starting from the
-// editor's detail plane) and gives it to the editor's selected row. No
-// selected atom: "Please select more than three atoms before using this
-// function!" (error icon) and nothing changes; a plane that is not unique:
-// "The nearest plane could not be uniquely determined. ..." (information
-// icon), and the fitted plane is still taken. Returns the fit's result (0
-// without a scene).
+// editor's detail plane, FitPlaneThroughSelection in core/scene/
+// SelectionPlane.h with its messages) and gives it to the editor's selected
+// row. No selected atom: nothing changes; a plane that is not unique is
+// still taken. Returns the fit's result (0 without a scene).
 int FitPlaneToSelectedAtoms(Scene *scene, nxDataViewHKLEditor &editor);

@@ -118,6 +118,9 @@ class nxDataViewStrucEditor : public nxDataViewEditList {
   void OnSymbolLabelKillFocus(wxFocusEvent &event);
 
  private:
+  // "?" or "." typed into the isotropic field marks the edit site's value
+  // unknown before the field reads it as a number.
+  void TakeUnknownIsoMark();
   VectorBase *Sites() const { return objects_; }
   XSite *SiteAt(int row) const;
   // The selected row when it names a site, else -1.
@@ -133,6 +136,8 @@ class nxDataViewStrucEditor : public nxDataViewEditList {
 
   ObjContainer<Scene> scene_;
   XSite *editSite_;
+  // Set by TakeUnknownIsoMark until the edit site is next stored.
+  bool isoMarkedUnknown_ = false;
 
   wxGridBagSizer *grid_ = nullptr;
   wxStaticText *heading_ = nullptr;

@@ -23,12 +23,23 @@ class nxTextCtrl;
 class wxCheckBox;
 class wxChoice;
 
+// The editor's fields, by their window ids: three for each form (the
+// first of them named here, the next two follow) and the modulus.
+enum ArrowField {
+  kLatticeFields = 1,      // L, [u v w]: 1 to 3
+  kAxisFields = 4,         // A, u a, v b, w c: 4 to 6
+  kCartesianFields = 7,    // C, (x, y, z): 7 to 9
+  kReciprocalFields = 10,  // R, [h k l]*: 10 to 12
+  kModulusField = 13,
+  kArrowFieldCount = 13,
+};
+
 // The four forms of a vector in a cell with lattice parameters abc, G the
 // fractional-to-Cartesian and H the Cartesian-to-fractional 3 x 3 blocks
-// (row-major). `changed` names the field that was typed into (1-3 L, 4-6 A,
-// 7-9 C, 10-12 R, 13 the modulus); the others are recomputed from it and
-// the modulus is |C|. A new modulus rescales all four forms; a zero vector
-// has no direction and keeps its components. Any other id changes nothing.
+// (row-major). `changed` names the field that was typed into (ArrowField);
+// the others are recomputed from it and the modulus is |C|. A new modulus
+// rescales all four forms; a zero vector has no direction and keeps its
+// components. Any other id changes nothing.
 struct ArrowForms {
   double L[3] = {0, 0, 0}, A[3] = {0, 0, 0}, C[3] = {0, 0, 0}, R[3] = {0, 0, 0};
   double modulus = 0.0;
@@ -38,7 +49,7 @@ void UpdateArrowForms(int changed, const double *G, const double *H, const float
 
 class DlgAddArrow : public wxDialog {
  public:
-  enum { ID_TYPE = 19, ID_MODULUS = 13, ID_COLOUR_SPIN = 17, ID_COLOUR_BUTTON = 18 };
+  enum { ID_TYPE = 19, ID_MODULUS = kModulusField, ID_COLOUR_SPIN = 17, ID_COLOUR_BUTTON = 18 };
   enum { kLayoutKind = 4 };
 
   // `phase` gives the cell, `doc` the remembered position (either may be
@@ -58,7 +69,7 @@ class DlgAddArrow : public wxDialog {
   void Accept();
 
   const ArrowForms &Forms() const { return forms_; }
-  nxTextCtrl *GetField(int id) const;  // 1..13
+  nxTextCtrl *GetField(int id) const;  // an ArrowField, else null
   nxTextCtrl *GetRadiusField() const { return radiusField_; }
   wxChoice *GetTypeChoice() const { return type_; }
   wxCheckBox *GetPenetrate() const { return penetrate_; }
@@ -74,7 +85,7 @@ class DlgAddArrow : public wxDialog {
   float abc_[3];
   ArrowForms forms_;
   wxChoice *type_ = nullptr;
-  nxTextCtrl *fields_[13] = {};
+  nxTextCtrl *fields_[kArrowFieldCount] = {};  // by id - 1
   nxTextCtrl *radiusField_ = nullptr;
   wxCheckBox *penetrate_ = nullptr;
   wxCheckBox *addRadius_ = nullptr;

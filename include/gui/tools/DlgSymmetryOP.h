@@ -69,9 +69,8 @@ class DlgSymmetryOP : public nxDialog {
 
  private:
   ObjVector<MatrixD> &Ops() const { return phases_[shown_]->cell_.ops_; }
-  void Finish(int code);
-  void OnOK(wxCommandEvent &) { Finish(wxID_OK); }
-  void OnCancel(wxCommandEvent &) { Finish(wxID_CANCEL); }
+  void OnOK(wxCommandEvent &) { Finish(kKind, wxID_OK); }
+  void OnCancel(wxCommandEvent &) { Finish(kKind, wxID_CANCEL); }
   void OnPhase(wxCommandEvent &event);
 
   ObjVector<Crystal> phases_;

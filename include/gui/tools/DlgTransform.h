@@ -51,8 +51,6 @@ class DlgTransform : public nxDialog {
   // D = M0^-1 M: the change made since the dialog opened (or since the
   // matrix was initialised).
   void ChangeSinceStart(MatrixD &D) const;
-  // Ends the dialog with `code` (also without a document).
-  void Finish(int code);
 
   wxCheckBox *normalizeCheck_ = nullptr;
   Crystal *phase_;

@@ -1,5 +1,6 @@
 // The batch commands that read, save, report, turn the view and edit the
 // model; the structure-factor command is in CalcFCommand.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +14,10 @@
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/commands/ExportData.h"
 #include "core/scene/PowderBatch.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -102,7 +105,7 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
   // window opens it, so that writing it again keeps all of it. Any other
   // file gives its phases only.
   // (The caller's scene stays the scene: in the window it is the document's.)
-  if (read->formatCode_ == 0 && scene->phases_.empty()) {
+  if (IsNativeFormat(read->formatCode_) && scene->phases_.empty()) {
     Scene &s = *scene, &r = *read;
     s.comment_ = r.comment_;
     s.view_ = r.view_;
@@ -131,6 +134,35 @@ int NORIX_cmd_Read(char **argv, int argc, Scene *&scene) {
   Object::Release(read);
   return 0;
 }
+
+namespace {
+
+// The writers whose files have no mark for an unknown displacement value
+// write the stand-in (B = 1 A^2) for a site whose file gave none: said once
+// a file, naming the sites (the first twenty).
+void SayStandIns(const Scene &scene, int id) {
+  if (id != EXPORT_PDB && id != EXPORT_VASP_ALL) return;
+  const unsigned long phases = id == EXPORT_PDB ? std::min<unsigned long>(1, scene.phases_.size()) : scene.phases_.size();
+  const size_t kNamed = 20;
+  size_t count = 0;
+  std::string names;
+  for (unsigned long p = 0; p < phases; p++) {
+    const Crystal &c = *scene.phases_[p];
+    for (unsigned long i = 0; i < c.sites_.size(); i++) {
+      const XSite &s = *c.sites_[i];
+      if (!(s.flags_ & kSiteIsoNotGiven)) continue;
+      if (++count > kNamed) continue;
+      if (!names.empty()) names += ", ";
+      names += s.label_[0] ? s.label_ : s.symbol_;
+    }
+  }
+  if (count == 0) return;
+  if (count > kNamed) names += " and " + std::to_string(count - kNamed) + " more";
+  IO::Printf("No displacement parameter is known for %s %s: %s written with the stand-in B = 1 %s.\n",
+             count == 1 ? "site" : "sites", names.c_str(), count == 1 ? "it is" : "they are", "Å^2");
+}
+
+}  // namespace
 
 int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   if (!CheckCommandWords(argv, argc) || !scene) return -1;
@@ -173,6 +205,7 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   // memory does not add to what the scene holds at the peak.
   malloc_trim(0);
   const bool ok = export_data(id, option, path, view ? *view : *scene, phase);
+  if (ok) SayStandIns(view ? *view : *scene, id);
   if (view) Object::Release(view);
   if (ok && chosen > 0)
     IO::Printf("Phase 1 holds no sites: phase %ld (%s) was written.\n", chosen + 1,

@@ -9,6 +9,7 @@
 
 #include "core/commands/CommandWords.h"
 #include "core/commands/Commands.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 
@@ -188,7 +189,7 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
       scene->Build(nullptr, 1);
       // A native file keeps which atoms, bonds and polyhedra were hidden
       // and which labels shown; the window applies them after its build.
-      if (scene->formatCode_ == 0 && Scene::reapplyStoredStates_)
+      if (IsNativeFormat(scene->formatCode_) && Scene::reapplyStoredStates_)
         Scene::reapplyStoredStates_(scene->filePath_, *scene);
       return 0;
     });

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 
 namespace {
 
@@ -101,13 +102,12 @@ const Table *TableOf(const char *word) {
   return nullptr;
 }
 
-// The whole of `text` as one finite number.
+// The whole of `text` as one finite decimal number (no hexadecimal, no
+// "inf" or "nan" words).
 bool ReadNumber(const char *text, double &value) {
-  if (!text[0] || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-  char *end = nullptr;
   errno = 0;
-  value = std::strtod(text, &end);
-  return end && *end == '\0' && errno != ERANGE && std::isfinite(value);
+  const size_t n = ReadDecimalNumber(text, value);
+  return n > 0 && text[n] == '\0' && errno != ERANGE && std::isfinite(value);
 }
 
 bool Allows(const Rule &r, const char *value) {

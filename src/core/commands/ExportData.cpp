@@ -9,21 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #include "core/document/NativeFile.h"
-#include "core/formats/Chem3dFile.h"
-#include "core/formats/CifWrite.h"
-#include "core/formats/DlpolyConfig.h"
-#include "core/formats/KelmorWrite.h"
-#include "core/formats/ModelExport.h"
-#include "core/formats/PdbFile.h"
-#include "core/formats/ShelxWrite.h"
-#include "core/formats/SiteLists.h"
-#include "core/formats/TidyFiles.h"
-#include "core/formats/VaspWrite.h"
-#include "core/formats/XtlFile.h"
-#include "core/formats/XyzFile.h"
 #include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
 #include "core/model/ModelDefaults.h"
@@ -32,183 +21,18 @@
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
-#include "core/volume/M3dFile.h"
-#include "core/volume/DorfaFile.h"
-#include "core/volume/GridFile.h"
-#include "core/volume/TextGrid.h"
-#include "core/util/KeptDigits.h"
 
 namespace {
 
+// What the writer of export id `id` writes (ExportWrites bits); 0 for an id
+// without a row.
+unsigned WritesOf(int id) {
+  const ExportType *t = FindExportType(id);
+  return t ? t->writes : 0u;
+}
+
 // The writers that take a phase index; the others write the scene.
-bool TakesPhase(int id) {
-  return (id >= EXPORT_3ED && id <= EXPORT_PGRID) || id == EXPORT_SHELX ||
-         id == EXPORT_KELMOR || id == EXPORT_CONFIG || id == EXPORT_PME || id == EXPORT_STIN ||
-         id == EXPORT_VASP;
-}
-
-// A writer of the table, called with the temporary file: its name for the
-// writers that open a path, its stream for those that write into one.
-// Returns true when the file was written.
-typedef bool (*Writer)(const std::string &tempPath, FILE *stream, Scene &scene, int option,
-                       int phase);
-
-bool WriteCif(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return exportCIFfile(tempPath, scene) == 0;
-}
-
-// One POSCAR block of the chosen phase.
-bool WriteVasp(const std::string &, FILE *f, Scene &scene, int option, int phase) {
-  exportVASPfile(f, scene, option, phase, false);
-  return !std::ferror(f);
-}
-
-// A block with the long atom lines for every phase that holds sites, each
-// followed by an empty line. A phase without sites (a grid of its own) has
-// no structure to write.
-bool WriteVaspAll(const std::string &, FILE *f, Scene &scene, int option, int) {
-  for (unsigned long k = 0; k < scene.phases_.size(); k++) {
-    if (scene.phases_[k]->sites_.empty()) continue;
-    exportVASPfile(f, scene, option, static_cast<int>(k), true);
-    std::fprintf(f, "\n");
-  }
-  return !std::ferror(f);
-}
-
-bool WriteConfig(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
-  return exportCONFIGfile(tempPath, scene, option, phase) == 0;
-}
-
-bool WritePdb(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return exportPDBfile(tempPath, scene) == 0;
-}
-
-bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
-  return exportSHELXfile(tempPath, scene, phase) == 0;
-}
-
-// A missing template is reported by the writer and fails the export.
-bool WriteKelmor(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
-  return exportKELMORfile(tempPath, scene, option, phase) == 0;
-}
-
-bool Write3ed(const std::string &, FILE *f, Scene &scene, int, int phase) {
-  return WriteGridText(f, *scene.phases_[phase], true);
-}
-
-bool WriteGrd(const std::string &, FILE *f, Scene &scene, int, int phase) {
-  return WriteGridText(f, *scene.phases_[phase], false);
-}
-
-bool WriteDor(const std::string &, FILE *f, Scene &scene, int, int phase) {
-  return WriteDORfile(f, *scene.phases_[phase]);
-}
-
-bool WriteGgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
-  return WriteGridFile(f, *scene.phases_[phase], 0);
-}
-
-bool WritePgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
-  return WriteGridFile(f, *scene.phases_[phase], 1);
-}
-
-// The coordinate lists: the first phase's cell line, one line per site
-// (symbol, the shell word, fractional coordinates), then "end".
-bool WriteCoordinates(FILE *f, Crystal &phase, const char *shell) {
-  const float *c = phase.cell_.cellParam_;
-  // The cell with the digits it holds (60.000004 is 60).
-  std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", StoredValue(c[0], 6), StoredValue(c[1], 6),
-               StoredValue(c[2], 6), StoredValue(c[3], 6), StoredValue(c[4], 6), StoredValue(c[5], 6));
-  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-    const XSite &s = *phase.sites_[i];
-    // A coordinate that rounds to zero is written as 0 (no "-0.000000").
-    std::fprintf(f, "%s %s%9.6f %9.6f %9.6f\n", s.symbol_, shell, StoredValue(s.xyz_[0], 6),
-                 StoredValue(s.xyz_[1], 6), StoredValue(s.xyz_[2], 6));
-  }
-  std::fprintf(f, "end\n");
-  return !std::ferror(f);
-}
-
-bool WriteCoord(const std::string &, FILE *f, Scene &scene, int, int) {
-  return WriteCoordinates(f, *scene.phases_[0], "");
-}
-
-bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
-  return WriteCoordinates(f, *scene.phases_[0], "core ");
-}
-
-// The option is the code width of the compressed grid file (see M3dFile.h).
-bool WriteM3d(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
-  return exportM3Dfile(tempPath, *scene.phases_[phase], option) == 0;
-}
-
-bool WriteXyz(const std::string &tempPath, FILE *, Scene &scene, int option, int) {
-  return exportXYZfile(tempPath, scene, option) == 0;
-}
-
-bool WriteChem3d(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return exportCHEM3Dfile(tempPath, scene) == 0;
-}
-
-bool WriteXtl(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return exportXTLfile(tempPath, scene) == 0;
-}
-
-bool WriteStin(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
-  return exportSTINfile(tempPath, scene, option, phase) == 1;
-}
-
-// The drawn model: all shown phases.
-bool WriteStl(const std::string &, FILE *f, Scene &scene, int, int) { return WriteSTL(f, scene); }
-
-bool WriteVrml(const std::string &, FILE *f, Scene &scene, int, int) {
-  return WriteVRML(f, scene);
-}
-
-// The site lists write the first phase; the lattice-energy input the chosen
-// one, refusing a phase with too many sites.
-bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return exportSTRUCfile(tempPath, scene);
-}
-
-bool WriteSiteText(const std::string &tempPath, FILE *, Scene &scene, int, int) {
-  return exportTXTfile(tempPath, scene);
-}
-
-bool WritePme(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
-  return exportPMEfile(tempPath, scene, phase) == 1;
-}
-
-// The writer of each id from 1 to 24; null where this build has none yet.
-Writer WriterOf(int id) {
-  switch (id) {
-    case EXPORT_3ED: return Write3ed;
-    case EXPORT_GRD: return WriteGrd;
-    case EXPORT_M3D: return WriteM3d;
-    case EXPORT_DOR: return WriteDor;
-    case EXPORT_GGRID: return WriteGgrid;
-    case EXPORT_PGRID: return WritePgrid;
-    case EXPORT_CIF: return WriteCif;
-    case EXPORT_PDB: return WritePdb;
-    case EXPORT_CONFIG: return WriteConfig;
-    case EXPORT_VASP_ALL: return WriteVaspAll;
-    case EXPORT_VASP: return WriteVasp;
-    case EXPORT_SHELX: return WriteShelx;
-    case EXPORT_KELMOR: return WriteKelmor;
-    case EXPORT_STL: return WriteStl;
-    case EXPORT_VRML: return WriteVrml;
-    case EXPORT_PME: return WritePme;
-    case EXPORT_TXT: return WriteSiteText;
-    case EXPORT_STRUC: return WriteStruc;
-    case EXPORT_COORD: return WriteCoord;
-    case EXPORT_COORD_CORE: return WriteCoordCore;
-    case EXPORT_XYZ: return WriteXyz;
-    case EXPORT_CC1: return WriteChem3d;
-    case EXPORT_XTL: return WriteXtl;
-    case EXPORT_STIN: return WriteStin;
-    default: return nullptr;
-  }
-}
+bool TakesPhase(int id) { return (WritesOf(id) & kWritesChosenPhase) != 0; }
 
 // Whether `path` can be written, without changing it: an existing file is
 // opened for writing but not emptied, a new one is created and removed again.
@@ -249,7 +73,7 @@ bool WriteFailure(int err) {
 // place when the writer succeeded; an existing file stays as it was
 // otherwise. A failure names the user's file and, where the system gave
 // one, its reason.
-bool WriteReplacing(const std::string &path, Writer writer, Scene &scene, int option,
+bool WriteReplacing(const std::string &path, ExportWriter writer, Scene &scene, int option,
                     int phase) {
   AtomicWrite out(path);
   if (!out.file()) {
@@ -298,19 +122,10 @@ void WidenBox(ObjVector<XSite> &sites, float *cell, float reach) {
 
 }  // namespace
 
-bool ExportWritesSites(int id) {
-  return id >= EXPORT_CIF && id <= EXPORT_COORD_CORE && id != EXPORT_STL && id != EXPORT_VRML;
-}
-
-// The writers that write the atoms generated by the build rather than the
-// sites.
-bool WritesGeneratedAtoms(int id) {
-  return id == EXPORT_PDB || id == EXPORT_XYZ || id == EXPORT_CC1 || id == EXPORT_CONFIG ||
-         id == EXPORT_VASP_ALL || id == EXPORT_VASP || id == EXPORT_XTL || id == EXPORT_STRUC;
-}
+bool ExportWritesSites(int id) { return (WritesOf(id) & kWritesSites) != 0; }
 
 int ExportedPhase(int id, int phase) {
-  if (!ExportWritesSites(id) || id == EXPORT_XYZ || id == EXPORT_VASP_ALL) return -1;
+  if (!ExportWritesSites(id) || (WritesOf(id) & kWritesEveryPhase)) return -1;
   return TakesPhase(id) ? phase : 0;
 }
 
@@ -335,15 +150,20 @@ Scene *PhaseFirst(Scene &scene, int phase) {
   return view;
 }
 
-bool ExportNeedsCell(int id) {
-  // Every file that holds a cell; the molecule files, the site lists and
-  // the drawn model do not.
-  return id == EXPORT_CIF || id == EXPORT_SHELX || id == EXPORT_KELMOR || id == EXPORT_CONFIG ||
-         id == EXPORT_PME || id == EXPORT_STIN || id == EXPORT_VASP_ALL || id == EXPORT_VASP ||
-         id == EXPORT_XTL || id == EXPORT_COORD || id == EXPORT_COORD_CORE;
-}
+bool ExportNeedsCell(int id) { return (WritesOf(id) & kWritesCell) != 0; }
 
 namespace {
+
+// Makes `cell`, whose parameters are set, a lattice of its own in P 1 (its
+// first setting), with its matrices and its one operator in step.
+void MakeP1Cell(UnitCell &cell) {
+  cell.spgNumber_ = 1;
+  cell.setting_ = 1;
+  cell.latticeId_ = 1;
+  cell.setSpgNumber(1, 1);
+  cell.UpdateMatrices();
+  cell.createSymmetryOP();
+}
 
 // Moves the sites of a molecule phase (of a copy) into a cubic P 1 cell
 // around them. The sites are replaced by fractional copies; the cell
@@ -363,25 +183,20 @@ void PutInBox(Crystal &molecule) {
   WidenBox(molecule.sites_, molecule.cell_.cellParam_, reach);
   // The box is a cell of its own (P 1) for the writers, which take the
   // lattice vectors and the atoms generated in it.
-  UnitCell &cell = molecule.cell_;
-  cell.spgNumber_ = 1;
-  cell.setting_ = 1;
-  cell.latticeId_ = 1;
-  cell.setSpgNumber(1, 1);
-  cell.UpdateMatrices();
-  cell.createSymmetryOP();
+  MakeP1Cell(molecule.cell_);
 }
 
 // The phase whose grid gives a molecule phase its cell: the atoms of a
 // volumetric file (a cube file) are a molecule of their own, while the
 // grid's phase holds the cell that the grid spans, often a crystal's. The
-// first other phase that holds a grid and a cell of positive volume; -1
-// when there is none.
+// first other phase that holds a grid (or lists grid files, when they could
+// not be read again) and a cell of positive volume; -1 when there is none.
 long GridCellPhase(const Scene &scene, unsigned long molecule) {
   for (unsigned long k = 0; k < scene.phases_.size(); k++) {
     if (k == molecule) continue;
     const Crystal &g = *scene.phases_[k];
-    if (g.cell_.latticeId_ < 0 || !g.volData_ || !g.volData_->HasData()) continue;
+    const bool grid = (g.volData_ && g.volData_->HasData()) || !g.densityImports_.empty();
+    if (g.cell_.latticeId_ < 0 || !grid) continue;
     const float *c = g.cell_.cellParam_;
     bool usable = true;
     for (int i = 0; i < 6; i++) usable = usable && std::isfinite(c[i]) && c[i] > 0.0f;
@@ -399,7 +214,12 @@ void PutInGridCell(Scene &scene, unsigned long molecule, unsigned long grid) {
   Crystal &m = *scene.phases_[molecule];
   const Crystal &g = *scene.phases_[grid];
   for (unsigned long i = 0; i < m.sites_.size(); i++) {
-    XSite &site = *m.sites_[i];
+    // A copy of the site: the copy of the scene shares its sites with the
+    // document, whose molecule keeps its Cartesian coordinates.
+    XSite &held = *m.sites_[i];
+    XSite *copy = typeid(held) == typeid(XSite) ? new XSite(held) : held.Clone(~0u);
+    m.sites_.replace(i, copy);
+    XSite &site = *copy;
     double r[3], drawn[3];
     for (int k = 0; k < 3; k++) r[k] = site.xyz_[k];
     for (int k = 0; k < 3; k++)
@@ -410,12 +230,7 @@ void PutInGridCell(Scene &scene, unsigned long molecule, unsigned long grid) {
   }
   UnitCell &cell = m.cell_;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = g.cell_.cellParam_[i];
-  cell.spgNumber_ = 1;
-  cell.setting_ = 1;
-  cell.latticeId_ = 1;
-  cell.setSpgNumber(1, 1);
-  cell.UpdateMatrices();
-  cell.createSymmetryOP();
+  MakeP1Cell(cell);
   const float *c = cell.cellParam_;
   IO::Printf("The atoms of \"%s\" have no cell of their own: they are written in the cell their grid spans, a = %.6g, "
              "b = %.6g, c = %.6g, alpha = %.6g, beta = %.6g, gamma = %.6g, where they lie over the grid (its "
@@ -467,16 +282,19 @@ int check_format_out(const char *name, int variant) {
 }
 
 bool export_data(int id, int option, const std::string &path, Scene &scene, int phase) {
-  if (id == EXPORT_NATIVE || (id >= EXPORT_FIRST_IMAGE && id <= EXPORT_LAST_IMAGE)) {
+  const ExportType *type = FindExportType(id);
+  if (!type) {
+    IO::PrintError("Unsupported file type: %s\n", path.c_str());
+    return false;
+  }
+  if (!type->writer) {
+    // The native file and the pictures, which the caller writes.
     int err = 0;
     if (CanWrite(path, err)) return true;
     ReportUnwritable(path, err);
     return false;
   }
-  if (id < EXPORT_3ED || id > EXPORT_COORD_CORE) {
-    IO::PrintError("Unsupported file type: %s\n", path.c_str());
-    return false;
-  }
+  const unsigned writes = type->writes;
 
   // Everything that can be checked is checked before the file is touched.
   const long phases = static_cast<long>(scene.phases_.size());
@@ -484,12 +302,13 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
     IO::PrintError("Failed to export %s\n\nThere is no structure to export.\n", path.c_str());
     return false;
   }
-  if (TakesPhase(id) && (phase < 0 || phase >= phases)) {
+  if ((writes & kWritesChosenPhase) && (phase < 0 || phase >= phases)) {
     IO::PrintError("Failed to export %s\n\nThere is no phase %d (the structure has %ld).\n",
                    path.c_str(), phase + 1, phases);
     return false;
   }
-  if (id >= EXPORT_3ED && id <= EXPORT_PGRID) {
+  // The grid writers take the chosen phase (the table's rows say so).
+  if (writes & kWritesGrid) {
     Crystal &c = *scene.phases_[phase];
     if (!c.volData_ || !c.volData_->HasData()) {
       IO::PrintError("Failed to export %s\n\nPhase %d has no volumetric data.\n", path.c_str(),
@@ -500,7 +319,7 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
   // A structure file made from a phase without sites (the grid phase of a
   // volumetric file, whose atoms live in a phase of their own) would hold
   // no atom and still pass for the structure.
-  if (ExportWritesSites(id)) {
+  if (writes & kWritesSites) {
     const int written = ExportedPhase(id, phase);
     if (written >= 0 && scene.phases_[written]->sites_.empty()) {
       IO::PrintError("Failed to export %s\n\nPhase %d (%s) holds no sites to write.\n",
@@ -513,9 +332,9 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
     }
     // Some writers write the atoms that the build generated, which a hidden
     // phase has none of; the VASP writers gather them from every phase.
-    if (WritesGeneratedAtoms(id)) {
+    if (writes & kWritesAtoms) {
       bool atoms = false;
-      if (written >= 0 && id != EXPORT_VASP) {
+      if (written >= 0 && !(writes & kAtomsOfEveryPhase)) {
         atoms = !scene.phases_[written]->atoms_.empty();
       } else {
         for (unsigned long k = 0; k < scene.phases_.size() && !atoms; k++)
@@ -529,22 +348,17 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
       }
     }
   }
-  Writer writer = WriterOf(id);
-  if (!writer) {
-    IO::PrintError("Failed to export %s\n\nWriting this file type is not available yet.\n",
-                   path.c_str());
-    return false;
-  }
-  if (ExportNeedsCell(id)) {
-    // The ".p1" file writes a block for every phase, each in its own cell.
-    Scene *boxed = MoleculeInBox(scene, id == EXPORT_VASP_ALL ? -1 : TakesPhase(id) ? phase : 0);
+  if (writes & kWritesCell) {
+    // A type of every phase (the ".p1" file) writes each in its own cell.
+    const int inBox = (writes & kWritesEveryPhase) ? -1 : TakesPhase(id) ? phase : 0;
+    Scene *boxed = MoleculeInBox(scene, inBox);
     if (boxed) {
-      const bool ok = WriteReplacing(path, writer, *boxed, option, phase);
+      const bool ok = WriteReplacing(path, type->writer, *boxed, option, phase);
       Object::Release(boxed);
       return ok;
     }
   }
-  return WriteReplacing(path, writer, scene, option, phase);
+  return WriteReplacing(path, type->writer, scene, option, phase);
 }
 
 // The native writer replaces the file whole itself, and names the user's

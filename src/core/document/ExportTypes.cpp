@@ -1,69 +1,268 @@
-// The table of export types and the detection of a type from an extension.
+// The table of export types: the extensions, the dialog rows, what each
+// writer writes, and the writers, with the detection of a type from an
+// extension.
 #include "core/document/ExportTypes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
-// Row k is export id k.
-const ExportType kExportTypes[EXPORT_TYPE_COUNT] = {
-    {EXPORT_NATIVE, "norix", nullptr, nullptr, nullptr, EXPORT_NATIVE},
-    {EXPORT_3ED, "3ed", "General-grid volumetric data (text) (*.3ed)", "*.3ed", nullptr,
-     EXPORT_3ED},
-    {EXPORT_GRD, "grd", "Periodic-grid volumetric data (text) (*.grd)", "*.grd", nullptr,
-     EXPORT_GRD},
-    {EXPORT_M3D, "m3d", "Compressed binary format (*.m3d)", "*.m3d", nullptr, EXPORT_M3D},
-    {EXPORT_DOR, "dor", "DORFA binary format (*.dor)", "*.dor", nullptr, EXPORT_DOR},
-    {EXPORT_GGRID, "ggrid", "General-grid volumetric data (binary) (*.ggrid)", "*.ggrid", nullptr,
-     EXPORT_GGRID},
-    {EXPORT_PGRID, "pgrid", "Periodic-grid volumetric data (binary) (*.pgrid)", "*.pgrid",
-     nullptr, EXPORT_PGRID},
-    {EXPORT_CIF, "cif", "CIF file (*.cif)", "*.cif", nullptr, EXPORT_CIF},
-    {EXPORT_PDB, "pdb", "PDB file (*.pdb)", "*.pdb", nullptr, EXPORT_PDB},
-    {EXPORT_SHELX, "ins", "SHELX (*.ins)", "*.ins", nullptr, EXPORT_KELMOR},
-    {EXPORT_KELMOR, "ins", "KELMOR (*.ins)", "*.ins", nullptr, EXPORT_KELMOR},
-    {EXPORT_XYZ, "xyz", "XYZ file (*.xyz)", "*.xyz", nullptr, EXPORT_XYZ},
-    {EXPORT_CC1, "cc1", "Chem3D file (*.cc1)", "*.cc1", nullptr, EXPORT_CC1},
-    {EXPORT_STL, "stl", "STL file (*.stl)", "*.stl", nullptr, EXPORT_STL},
-    {EXPORT_VRML, "wrl", "VRML file (*.wrl)", "*.wrl", nullptr, EXPORT_VRML},
-    {EXPORT_CONFIG, "config", "DL_POLY CONFIG file", "CONFIG;*.CONFIG", nullptr, EXPORT_CONFIG},
-    {EXPORT_PME, "pme", "TORVE input file (*.pme)", "*.pme", nullptr, EXPORT_PME},
-    {EXPORT_STIN, "stin", "STRUCTURE TIDY input file (*.stin)", "*.stin", nullptr, EXPORT_STIN},
-    {EXPORT_VASP_ALL, "p1", "P1 Structure (*.p1)", "*.p1", nullptr, EXPORT_VASP_ALL},
-    {EXPORT_VASP, "vasp", "VASP (POSCAR;*.vasp)", "POSCAR;*.vasp", "poscar", EXPORT_VASP},
-    {EXPORT_XTL, "xtl", "Fractional Coordinate (*.xtl)", "*.xtl", nullptr, EXPORT_XTL},
-    {EXPORT_TXT, "txt", nullptr, nullptr, nullptr, EXPORT_STRUC},
-    {EXPORT_STRUC, "txt", nullptr, nullptr, nullptr, EXPORT_STRUC},
-    {EXPORT_COORD, "in", nullptr, nullptr, nullptr, EXPORT_COORD},
-    {EXPORT_COORD_CORE, "gin", nullptr, nullptr, nullptr, EXPORT_COORD_CORE},
-    {25, "bmp", nullptr, nullptr, nullptr, 25},
-    {26, "eps", nullptr, nullptr, nullptr, 35},
-    {27, "jpg", nullptr, nullptr, nullptr, 27},
-    {28, "jp2", nullptr, nullptr, nullptr, 28},
-    {29, "png", nullptr, nullptr, nullptr, 29},
-    {30, "ppm", nullptr, nullptr, nullptr, 30},
-    {31, "raw", nullptr, nullptr, nullptr, 31},
-    {32, "rgb", nullptr, nullptr, nullptr, 32},
-    {33, "tga", nullptr, nullptr, nullptr, 33},
-    {34, "tif", nullptr, nullptr, nullptr, 34},
-    {35, "eps", nullptr, nullptr, nullptr, 35},
-    {36, "pdf", nullptr, nullptr, nullptr, 36},
-    {37, "ps", nullptr, nullptr, nullptr, 37},
-    {38, "svg", nullptr, nullptr, nullptr, 38},
-};
+#include "core/formats/Chem3dFile.h"
+#include "core/formats/CifWrite.h"
+#include "core/formats/DlpolyConfig.h"
+#include "core/formats/KelmorWrite.h"
+#include "core/formats/ModelExport.h"
+#include "core/formats/PdbFile.h"
+#include "core/formats/ShelxWrite.h"
+#include "core/formats/SiteLists.h"
+#include "core/formats/TidyFiles.h"
+#include "core/formats/VaspWrite.h"
+#include "core/formats/XtlFile.h"
+#include "core/formats/XyzFile.h"
+#include "core/model/Crystal.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/KeptDigits.h"
+#include "core/volume/DorfaFile.h"
+#include "core/volume/GridFile.h"
+#include "core/volume/M3dFile.h"
+#include "core/volume/TextGrid.h"
 
 namespace {
 
-// The order in which the rows are tried on an extension, first hit
-// winning: it settles the extensions that contain the text of more than
-// one row ("stin" before "in", "gin" before "in", "eps" before "ps"). The
-// second type of an extension (KELMOR, the STRUC list, vector EPS) is not
-// tried: its extension always meets its first type earlier.
-const int kDetectionOrder[] = {
-    EXPORT_NATIVE, EXPORT_3ED,  EXPORT_GRD,    EXPORT_M3D, EXPORT_DOR,  EXPORT_GGRID,
-    EXPORT_PGRID,  EXPORT_CIF,  EXPORT_PDB,    EXPORT_SHELX, EXPORT_XYZ, EXPORT_CC1,
-    EXPORT_STL,    EXPORT_VRML, EXPORT_CONFIG, EXPORT_PME, EXPORT_STIN, EXPORT_VASP_ALL,
-    EXPORT_VASP,   EXPORT_XTL,  EXPORT_COORD_CORE, EXPORT_COORD, EXPORT_TXT,
-    25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38,
+// The writers of the rows: each calls its format's writer with the
+// arguments that writer takes. The dispatcher has checked the phase before
+// (kWritesChosenPhase), and that the scene has phases.
+bool WriteCif(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportCIFfile(tempPath, scene) == 0;
+}
+
+// One POSCAR block of the chosen phase.
+bool WriteVasp(const std::string &, FILE *f, Scene &scene, int option, int phase) {
+  exportVASPfile(f, scene, option, phase, false);
+  return !std::ferror(f);
+}
+
+// A block with the long atom lines for every phase that holds sites, each
+// followed by an empty line. A phase without sites (a grid of its own) has
+// no structure to write.
+bool WriteVaspAll(const std::string &, FILE *f, Scene &scene, int option, int) {
+  for (unsigned long k = 0; k < scene.phases_.size(); k++) {
+    if (scene.phases_[k]->sites_.empty()) continue;
+    exportVASPfile(f, scene, option, static_cast<int>(k), true);
+    std::fprintf(f, "\n");
+  }
+  return !std::ferror(f);
+}
+
+bool WriteConfig(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportCONFIGfile(tempPath, scene, option, phase) == 0;
+}
+
+bool WritePdb(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportPDBfile(tempPath, scene) == 0;
+}
+
+bool WriteShelx(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
+  return exportSHELXfile(tempPath, scene, phase) == 0;
+}
+
+// A missing template is reported by the writer and fails the export.
+bool WriteKelmor(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportKELMORfile(tempPath, scene, option, phase) == 0;
+}
+
+bool Write3ed(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridText(f, *scene.phases_[phase], true);
+}
+
+bool WriteGrd(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridText(f, *scene.phases_[phase], false);
+}
+
+bool WriteDor(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteDORfile(f, *scene.phases_[phase]);
+}
+
+bool WriteGgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridFile(f, *scene.phases_[phase], 0);
+}
+
+bool WritePgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
+  return WriteGridFile(f, *scene.phases_[phase], 1);
+}
+
+// The coordinate lists: the first phase's cell line, one line per site
+// (symbol, the shell word, fractional coordinates), then "end".
+bool WriteCoordinates(FILE *f, Crystal &phase, const char *shell) {
+  const float *c = phase.cell_.cellParam_;
+  // The cell with the digits it holds (60.000004 is 60).
+  std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", StoredValue(c[0], 6), StoredValue(c[1], 6),
+               StoredValue(c[2], 6), StoredValue(c[3], 6), StoredValue(c[4], 6), StoredValue(c[5], 6));
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    // A coordinate that rounds to zero is written as 0 (no "-0.000000").
+    std::fprintf(f, "%s %s%9.6f %9.6f %9.6f\n", s.symbol_, shell, StoredValue(s.xyz_[0], 6),
+                 StoredValue(s.xyz_[1], 6), StoredValue(s.xyz_[2], 6));
+  }
+  std::fprintf(f, "end\n");
+  return !std::ferror(f);
+}
+
+bool WriteCoord(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteCoordinates(f, *scene.phases_[0], "");
+}
+
+bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteCoordinates(f, *scene.phases_[0], "core ");
+}
+
+// The option is the code width of the compressed grid file (see M3dFile.h).
+bool WriteM3d(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportM3Dfile(tempPath, *scene.phases_[phase], option) == 0;
+}
+
+bool WriteXyz(const std::string &tempPath, FILE *, Scene &scene, int option, int) {
+  return exportXYZfile(tempPath, scene, option) == 0;
+}
+
+bool WriteChem3d(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportCHEM3Dfile(tempPath, scene) == 0;
+}
+
+bool WriteXtl(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportXTLfile(tempPath, scene) == 0;
+}
+
+bool WriteStin(const std::string &tempPath, FILE *, Scene &scene, int option, int phase) {
+  return exportSTINfile(tempPath, scene, option, phase) == 1;
+}
+
+// The drawn model: all shown phases.
+bool WriteStl(const std::string &, FILE *f, Scene &scene, int, int) { return WriteSTL(f, scene); }
+
+bool WriteVrml(const std::string &, FILE *f, Scene &scene, int, int) {
+  return WriteVRML(f, scene);
+}
+
+// The site lists write the first phase; the lattice-energy input the chosen
+// one, refusing a phase with too many sites.
+bool WriteStruc(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportSTRUCfile(tempPath, scene);
+}
+
+bool WriteSiteText(const std::string &tempPath, FILE *, Scene &scene, int, int) {
+  return exportTXTfile(tempPath, scene);
+}
+
+bool WritePme(const std::string &tempPath, FILE *, Scene &scene, int, int phase) {
+  return exportPMEfile(tempPath, scene, phase) == 1;
+}
+
+constexpr unsigned kChosen = kWritesChosenPhase;
+constexpr unsigned kEvery = kWritesEveryPhase;
+constexpr unsigned kGrid = kWritesGrid;
+constexpr unsigned kSites = kWritesSites;
+constexpr unsigned kAtoms = kWritesAtoms;
+constexpr unsigned kCell = kWritesCell;
+using O = ExportOption;
+constexpr ExportWriter kCallerWrites = nullptr;
+
+}  // namespace
+
+// Row k is export id k. Each row: id, extension, the dialog's label and
+// patterns, a second word of the name, the variant, the place in the
+// detection order, the place in the Export Data dialog, what it writes, the
+// option the dialog asks, the writer.
+const ExportType kExportTypes[] = {
+    {EXPORT_NATIVE, "norix", nullptr, nullptr, nullptr, EXPORT_NATIVE, 1, -1, 0, O::None,
+     kCallerWrites},
+    {EXPORT_3ED, "3ed", "General-grid volumetric data (text) (*.3ed)", "*.3ed", nullptr,
+     EXPORT_3ED, 2, 0, kChosen | kGrid, O::None, Write3ed},
+    {EXPORT_GRD, "grd", "Periodic-grid volumetric data (text) (*.grd)", "*.grd", nullptr,
+     EXPORT_GRD, 3, 1, kChosen | kGrid, O::None, WriteGrd},
+    {EXPORT_M3D, "m3d", "Compressed binary format (*.m3d)", "*.m3d", nullptr, EXPORT_M3D, 4, 2,
+     kChosen | kGrid, O::CodeWidth, WriteM3d},
+    {EXPORT_DOR, "dor", "DORFA binary format (*.dor)", "*.dor", nullptr, EXPORT_DOR, 5, 3,
+     kChosen | kGrid, O::None, WriteDor},
+    {EXPORT_GGRID, "ggrid", "General-grid volumetric data (binary) (*.ggrid)", "*.ggrid", nullptr,
+     EXPORT_GGRID, 6, 4, kChosen | kGrid, O::None, WriteGgrid},
+    {EXPORT_PGRID, "pgrid", "Periodic-grid volumetric data (binary) (*.pgrid)", "*.pgrid",
+     nullptr, EXPORT_PGRID, 7, 5, kChosen | kGrid, O::None, WritePgrid},
+    {EXPORT_CIF, "cif", "CIF file (*.cif)", "*.cif", nullptr, EXPORT_CIF, 8, 6, kSites | kCell,
+     O::None, WriteCif},
+    {EXPORT_PDB, "pdb", "PDB file (*.pdb)", "*.pdb", nullptr, EXPORT_PDB, 9, 7, kSites | kAtoms,
+     O::None, WritePdb},
+    {EXPORT_SHELX, "ins", "SHELX (*.ins)", "*.ins", nullptr, EXPORT_KELMOR, 10, 8,
+     kChosen | kSites | kCell, O::None, WriteShelx},
+    {EXPORT_KELMOR, "ins", "KELMOR (*.ins)", "*.ins", nullptr, EXPORT_KELMOR, 0, 9,
+     kChosen | kSites | kCell, O::None, WriteKelmor},
+    {EXPORT_XYZ, "xyz", "XYZ file (*.xyz)", "*.xyz", nullptr, EXPORT_XYZ, 11, 10,
+     kEvery | kSites | kAtoms, O::HiddenAtoms, WriteXyz},
+    {EXPORT_CC1, "cc1", "Chem3D file (*.cc1)", "*.cc1", nullptr, EXPORT_CC1, 12, 11,
+     kSites | kAtoms, O::None, WriteChem3d},
+    {EXPORT_STL, "stl", "STL file (*.stl)", "*.stl", nullptr, EXPORT_STL, 13, 12, kEvery,
+     O::None, WriteStl},
+    {EXPORT_VRML, "wrl", "VRML file (*.wrl)", "*.wrl", nullptr, EXPORT_VRML, 14, 13, kEvery,
+     O::None, WriteVrml},
+    {EXPORT_CONFIG, "config", "DL_POLY CONFIG file", "CONFIG;*.CONFIG", nullptr, EXPORT_CONFIG,
+     15, 14, kChosen | kSites | kAtoms | kCell, O::HiddenAtoms, WriteConfig},
+    {EXPORT_PME, "pme", "TORVE input file (*.pme)", "*.pme", nullptr, EXPORT_PME, 16, 15,
+     kChosen | kSites | kCell, O::None, WritePme},
+    {EXPORT_STIN, "stin", "STRUCTURE TIDY input file (*.stin)", "*.stin", nullptr, EXPORT_STIN,
+     17, 16, kChosen | kSites | kCell, O::None, WriteStin},
+    {EXPORT_VASP_ALL, "p1", "P1 Structure (*.p1)", "*.p1", nullptr, EXPORT_VASP_ALL, 18, 17,
+     kEvery | kSites | kAtoms | kAtomsOfEveryPhase | kCell, O::Coordinates, WriteVaspAll},
+    {EXPORT_VASP, "vasp", "VASP (POSCAR;*.vasp)", "POSCAR;*.vasp", "poscar", EXPORT_VASP, 19, 18,
+     kChosen | kSites | kAtoms | kAtomsOfEveryPhase | kCell, O::Coordinates, WriteVasp},
+    {EXPORT_XTL, "xtl", "Fractional Coordinate (*.xtl)", "*.xtl", nullptr, EXPORT_XTL, 20, 19,
+     kSites | kAtoms | kCell, O::None, WriteXtl},
+    // The site lists and the coordinate lists are written by the outside
+    // programs' commands and the batch road only.
+    {EXPORT_TXT, "txt", nullptr, nullptr, nullptr, EXPORT_STRUC, 23, -1, kSites, O::None,
+     WriteSiteText},
+    {EXPORT_STRUC, "txt", nullptr, nullptr, nullptr, EXPORT_STRUC, 0, -1, kSites | kAtoms,
+     O::None, WriteStruc},
+    {EXPORT_COORD, "in", nullptr, nullptr, nullptr, EXPORT_COORD, 22, -1, kSites | kCell,
+     O::None, WriteCoord},
+    {EXPORT_COORD_CORE, "gin", nullptr, nullptr, nullptr, EXPORT_COORD_CORE, 21, -1,
+     kSites | kCell, O::None, WriteCoordCore},
+    // The pictures: the raster types in the order of their dialog, then
+    // the vector ones in theirs. EPS is raster (26) or, with variant 1,
+    // vector (35).
+    {25, "bmp", nullptr, nullptr, nullptr, 25, 24, -1, 0, O::None, kCallerWrites},
+    {26, "eps", nullptr, nullptr, nullptr, 35, 25, -1, 0, O::None, kCallerWrites},
+    {27, "jpg", nullptr, nullptr, nullptr, 27, 26, -1, 0, O::None, kCallerWrites},
+    {28, "jp2", nullptr, nullptr, nullptr, 28, 27, -1, 0, O::None, kCallerWrites},
+    {29, "png", nullptr, nullptr, nullptr, 29, 28, -1, 0, O::None, kCallerWrites},
+    {30, "ppm", nullptr, nullptr, nullptr, 30, 29, -1, 0, O::None, kCallerWrites},
+    {31, "raw", nullptr, nullptr, nullptr, 31, 30, -1, 0, O::None, kCallerWrites},
+    {32, "rgb", nullptr, nullptr, nullptr, 32, 31, -1, 0, O::None, kCallerWrites},
+    {33, "tga", nullptr, nullptr, nullptr, 33, 32, -1, 0, O::None, kCallerWrites},
+    {34, "tif", nullptr, nullptr, nullptr, 34, 33, -1, 0, O::None, kCallerWrites},
+    {35, "eps", nullptr, nullptr, nullptr, 35, 0, -1, 0, O::None, kCallerWrites},
+    {36, "pdf", nullptr, nullptr, nullptr, 36, 34, -1, 0, O::None, kCallerWrites},
+    {37, "ps", nullptr, nullptr, nullptr, 37, 35, -1, 0, O::None, kCallerWrites},
+    {38, "svg", nullptr, nullptr, nullptr, 38, 36, -1, 0, O::None, kCallerWrites},
 };
+static_assert(sizeof kExportTypes / sizeof kExportTypes[0] == EXPORT_TYPE_COUNT,
+              "one row per export id");
+
+namespace {
+
+// The rows that are tried on an extension, in their detection order.
+const std::vector<const ExportType *> &DetectionOrder() {
+  static const std::vector<const ExportType *> order = [] {
+    std::vector<const ExportType *> rows;
+    for (const ExportType &t : kExportTypes)
+      if (t.detectPlace > 0) rows.push_back(&t);
+    std::sort(rows.begin(), rows.end(), [](const ExportType *a, const ExportType *b) {
+      return a->detectPlace < b->detectPlace;
+    });
+    return rows;
+  }();
+  return order;
+}
 
 }  // namespace
 
@@ -77,10 +276,15 @@ const char *ExportExtension(int id) {
 }
 
 int ExportTypeOfExtension(const char *ext, int variant) {
-  for (int id : kDetectionOrder) {
-    const ExportType &t = kExportTypes[id];
-    if (std::strstr(ext, t.extension) || (t.alsoWord && std::strstr(ext, t.alsoWord)))
-      return variant == 1 ? t.variantId : t.id;
-  }
+  for (const ExportType *t : DetectionOrder())
+    if (std::strstr(ext, t->extension) || (t->alsoWord && std::strstr(ext, t->alsoWord)))
+      return variant == 1 ? t->variantId : t->id;
   return EXPORT_UNKNOWN;
+}
+
+const ExportType *ExportTypeAtDialogPlace(int place) {
+  if (place < 0) return nullptr;
+  for (const ExportType &t : kExportTypes)
+    if (t.dialogPlace == place) return &t;
+  return nullptr;
 }

@@ -183,7 +183,7 @@ const FileType kFileTypes[] = {
      {{"*CAR", 4, 0, 0}, {"LOCPOT", 5, 0, 4}, {"PARCHG", 6, 0, 3}, {"*.vasp", 48, 33, 15},
       {"*.allk", 49, 34, 17}, {"*.vas", 66, 0, 16}, {"CHG", 0, 0, 1}, {"CHGCAR", 0, 0, 2},
       {"ELFCAR", 0, 0, 5}}},
-    {kFormatWien2k, K::Structure, "WIEN2k", {{"str", M::Extension}}, {"struct"}, readWIEN2kfile,
+    {kFormatWien2k, K::Structure, "WIEN2k", {{"str", M::Extension}}, {"struct"}, readWIEN2Kfile,
      kNoPhaseReader, kNoReader, false,
      {{"*.struct", 50, 35, 0}, {"*.str", 65, 45, 0}}},
     {kFormatXsf, K::Structure, "XCrySDen", {{"xsf", M::Extension}}, {"xsf"}, readXSFfile,

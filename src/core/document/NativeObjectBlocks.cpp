@@ -20,7 +20,7 @@ void NativeReader::ReadShape() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnnnnnnnn", what)) {
     int number = 1, flag = 0, c[4] = {0, 0, 0, 0}, label = 0;
     double h[4];
-    int n = std::sscanf(line, "%i %lf %lf %lf %lf %d %d %d %d %d %d", &number, &h[0], &h[1],
+    int n = std::sscanf(line, "%d %lf %lf %lf %lf %d %d %d %d %d %d", &number, &h[0], &h[1],
                         &h[2], &h[3], &flag, &c[0], &c[1], &c[2], &c[3], &label);
     if (n >= 1 && number == 0) {
       if (n >= 10)
@@ -85,7 +85,7 @@ void NativeReader::ReadSiteLooks() {
     int number = 0, c[7], label = 0;
     char name[kLineSize];
     float radius;
-    int n = std::sscanf(line, "%i %255s %f %i %i %i %i %i %i %i %d", &number, name, &radius, &c[0],
+    int n = std::sscanf(line, "%d %255s %f %d %d %d %d %d %d %d %d", &number, name, &radius, &c[0],
                         &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &label);
     if (n < 11 || number == 0) break;
     if (number < 1 || static_cast<unsigned long>(number) > phase.sites_.size()) continue;
@@ -107,7 +107,7 @@ void NativeReader::ReadVectors() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnn", what)) {
     int number = 0, polar = 0;
     float v[3];
-    int n = std::sscanf(line, "%i %f %f %f %d", &number, &v[0], &v[1], &v[2], &polar);
+    int n = std::sscanf(line, "%d %f %f %f %d", &number, &v[0], &v[1], &v[2], &polar);
     if (n < 1 || number == 0) break;
     AtomArrow *arrow = new AtomArrow;
     for (int k = 0; k < 3 && k + 1 < n; k++) arrow->comp_[k] = abc[k] != 0.0f ? v[k] / abc[k] : v[k];
@@ -116,7 +116,7 @@ void NativeReader::ReadVectors() {
     bool blockOver = false;
     while (SectionLine(line, what, start) && Numbers(line, "nnnnn", what)) {
       int row[5];
-      int m = std::sscanf(line, "%i %i %i %i %i", &row[0], &row[1], &row[2], &row[3], &row[4]);
+      int m = std::sscanf(line, "%d %d %d %d %d", &row[0], &row[1], &row[2], &row[3], &row[4]);
       if (m < 1) {
         blockOver = true;
         break;
@@ -139,7 +139,7 @@ void NativeReader::ReadVectorLooks() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnnn", what)) {
     int number = 0, c[3] = {0, 0, 0}, style = 0;
     float radius = 0.0f;
-    int n = std::sscanf(line, "%i %f %i %i %i %d", &number, &radius, &c[0], &c[1], &c[2], &style);
+    int n = std::sscanf(line, "%d %f %d %d %d %d", &number, &radius, &c[0], &c[1], &c[2], &style);
     if (n < 1 || number < 1) break;
     if (static_cast<unsigned long>(number) > phase.arrows_.size()) continue;
     AtomArrow &a = *phase.arrows_[number - 1];
@@ -160,7 +160,7 @@ void NativeReader::ReadLatticePlanes() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnnnnnnn", what)) {
     int number = 0, c[4] = {255, 255, 255, 255}, symmetry = 0;
     double h[4] = {1, 0, 0, 1};
-    int n = std::sscanf(line, "%i %lg %lg %lg %lg %i %i %i %i %i", &number, &h[0], &h[1], &h[2],
+    int n = std::sscanf(line, "%d %lg %lg %lg %lg %d %d %d %d %d", &number, &h[0], &h[1], &h[2],
                         &h[3], &c[0], &c[1], &c[2], &c[3], &symmetry);
     if (n < 1 || number == 0) break;
     const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
@@ -194,7 +194,7 @@ void NativeReader::ReadSections() {
     int number = 0;
     double hkl[3] = {1, 0, 0}, dist = 0, dist2 = 0;
     unsigned char colour[4] = {255, 255, 255, 255};
-    if (std::sscanf(line, "%i %lf %lf %lf %lg %lg %hhu %hhu %hhu %hhu", &number, &hkl[0], &hkl[1],
+    if (std::sscanf(line, "%d %lf %lf %lf %lg %lg %hhu %hhu %hhu %hhu", &number, &hkl[0], &hkl[1],
                     &hkl[2], &dist, &dist2, &colour[0], &colour[1], &colour[2],
                     &colour[3]) < 1 ||
         number == 0)

@@ -39,7 +39,7 @@ void NativeReader::ReadOldPlanes() {
     int number = 0;
     double h[4] = {1, 0, 0, 1};
     float c[4] = {1, 1, 1, 1};
-    int n = std::sscanf(line, "%i %lg %lg %lg %lg %f %f %f %f", &number, &h[0], &h[1], &h[2],
+    int n = std::sscanf(line, "%d %lg %lg %lg %lg %f %f %f %f", &number, &h[0], &h[1], &h[2],
                         &h[3], &c[0], &c[1], &c[2], &c[3]);
     if (n < 1 || number == 0) break;
     const unsigned char colour[4] = {FractionByte(c[0]), FractionByte(c[1]), FractionByte(c[2]),
@@ -60,10 +60,10 @@ void NativeReader::ReadOldArrows(bool byteColours) {
     int bc[3] = {0, 0, 0};
     int n;
     if (byteColours)
-      n = std::sscanf(line, "%i %f %f %f %f %f %i %i %i %d", &number, &v[0], &v[1], &v[2], &v[3],
+      n = std::sscanf(line, "%d %f %f %f %f %f %d %d %d %d", &number, &v[0], &v[1], &v[2], &v[3],
                       &radius, &bc[0], &bc[1], &bc[2], &flags);
     else
-      n = std::sscanf(line, "%i %f %f %f %f %f %f %f %f %d", &number, &v[0], &v[1], &v[2], &v[3],
+      n = std::sscanf(line, "%d %f %f %f %f %f %f %f %f %d", &number, &v[0], &v[1], &v[2], &v[3],
                       &radius, &fc[0], &fc[1], &fc[2], &flags);
     if (n < 1 || number == 0) break;
     AtomArrow *arrow = new AtomArrow;
@@ -101,7 +101,7 @@ void NativeReader::ReadOldLight(const char *keywordLine) {
   int number = 0;
   const char *what = "the light (LIGHT)";
   if (p && !Numbers(p + 5, "n", what, false)) return;
-  const bool hasNumber = p && std::sscanf(p + 5, "%i", &number) == 1;
+  const bool hasNumber = p && std::sscanf(p + 5, "%d", &number) == 1;
   if (number < 0 || number > 3) number = 0;
   Light &light = scene_.style_.lights_[number];
   double v;
@@ -145,7 +145,7 @@ void ReadOldBondDetail(NativeReader &reader, XStyle &style, const char *) {
   float v[6];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnnnn", "the bond style (BONDP)", false)) return;
-  int n = std::sscanf(next, "%i %i %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
+  int n = std::sscanf(next, "%d %d %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
                       &v[3], &v[4], &v[5]);
   if (n >= 1) style.cylinderStacks_ = i[0];
   if (n >= 2) style.cylinderSlices_ = i[1];
@@ -184,7 +184,7 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
   int texByte;
   float t2, t1;
   if (!reader.Numbers(next, "nnn", "the isosurface (ISURF)", false)) return;
-  n = std::sscanf(next, "%i %f %f", &texByte, &t2, &t1);
+  n = std::sscanf(next, "%d %f %f", &texByte, &t2, &t1);
   if (n >= 2) style.textureLevels_[1] = t2;
   if (n >= 3) {
     style.textureLevels_[0] = t1;
@@ -201,7 +201,7 @@ void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
     int number = 0;
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float r = 0.0f, c[6];
-    int n = std::sscanf(next, "%i %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
+    int n = std::sscanf(next, "%d %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
                         &c[2], &c[3], &c[4], &c[5]);
     if (n < 1 || number == 0) break;
     CopyName(symbol, sizeof symbol, word);
@@ -232,7 +232,7 @@ void ReadOldModelKind(NativeReader &, XStyle &style, const char *line) {
 // value, or false when it has none.
 bool OneValue(const char *line, int &value) {
   char word[8];
-  return std::sscanf(line, "%5s %i", word, &value) == 2;
+  return std::sscanf(line, "%5s %d", word, &value) == 2;
 }
 
 // The keyword lines of one value that goes into a field of the style as it
@@ -258,7 +258,7 @@ void ReadOldAtomDetail(NativeReader &reader, XStyle &style, const char *) {
   float v[2];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnn", "the atom style (ATOMP)", false)) return;
-  int n = std::sscanf(next, "%i %i %i %f %f %i", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
+  int n = std::sscanf(next, "%d %d %d %f %f %d", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
   if (n >= 1) style.sphereStacks_ = i[0];
   if (n >= 2) style.sphereSlices_ = i[1];
   if (n >= 3) style.principalEllipses_ = i[2];
@@ -279,7 +279,7 @@ void ReadOldPolyhedronDetail(NativeReader &reader, XStyle &style, const char *) 
   float v[5];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnn", "the polyhedron style (POLYP)", false)) return;
-  int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
+  int n = std::sscanf(next, "%f %d %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
   if (n >= 2) style.polyEdgeMode_ = i;
   if (n >= 3) style.polyEdgeWidth_ = v[1];
   for (int k = 0; k < 3; k++)
@@ -300,7 +300,7 @@ void ReadOldPlaneDetail(NativeReader &reader, XStyle &style, const char *) {
   float v[5];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnn", "the lattice-plane style (HKLPP)", false)) return;
-  int n = std::sscanf(next, "%f %i %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
+  int n = std::sscanf(next, "%f %d %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
   Crystal &phase = reader.Current();
   if (n >= 1 && !phase.boundarySections_.empty())
     phase.boundarySections_[0]->colour_[3] = FractionByte(v[0]);
@@ -338,7 +338,7 @@ void ReadOldProjection(NativeReader &, XStyle &style, const char *line) {
   char word[8];
   int i;
   float v;
-  int n = std::sscanf(line, "%5s %i %f", word, &i, &v);
+  int n = std::sscanf(line, "%5s %d %f", word, &i, &v);
   if (n >= 2 && i == 0) style.flags_ |= XStyle::Perspective;
   if (n >= 3) style.perspectiveDepth_ = v;
 }
@@ -348,7 +348,7 @@ void ReadOldDepthCueing(NativeReader &, XStyle &style, const char *line) {
   char word[8];
   int i;
   float v[2];
-  int n = std::sscanf(line, "%5s %i %f %f", word, &i, &v[0], &v[1]);
+  int n = std::sscanf(line, "%5s %d %f %f", word, &i, &v[0], &v[1]);
   if (n >= 2 && i == 0) style.flags_ &= ~static_cast<unsigned>(XStyle::DepthCueing);
   if (n >= 3) style.fogStart_ = v[0];
   if (n >= 4) style.fogEnd_ = v[1];
@@ -426,7 +426,7 @@ void NativeReader::ReadOldIsoLevels() {
   while (NextLine(line) && Numbers(line, "nnnnnnnn", "the isosurface levels (ISURF)", false)) {
     int number = 0, sides, c[3], o1, o2;
     float value;
-    int n = std::sscanf(line, "%i %i %f %i %i %i %i %i", &number, &sides, &value, &c[0], &c[1],
+    int n = std::sscanf(line, "%d %d %f %d %d %d %d %d", &number, &sides, &value, &c[0], &c[1],
                         &c[2], &o1, &o2);
     if (n < 1 || number == 0) break;
     if (number < 0 || n < 8) continue;

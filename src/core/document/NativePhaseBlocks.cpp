@@ -86,7 +86,7 @@ void NativeReader::ReadGroup() {
   if (!Numbers(line, "nn", "the space group (GROUP)")) return;
   char w[4][16] = {"", "", "", ""};
   int number = cell.spgNumber_, setting = cell.setting_;
-  std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &setting, w[0], w[1], w[2], w[3]);
+  std::sscanf(line, "%d %d %9s %4s %4s %4s", &number, &setting, w[0], w[1], w[2], w[3]);
   cell.spgNumber_ = number;
   cell.setting_ = setting;
   if (Has(w[0], "Custom"))
@@ -122,7 +122,7 @@ void NativeReader::ReadParentGroup() {
   if (!Numbers(line, "nn", "the parent space group (PSPGR)")) return;
   char w[4][16] = {"", "", "", ""};
   int number = cell.parentSpgNumber_, dummy;
-  std::sscanf(line, "%i %i %9s %4s %4s %4s", &number, &dummy, w[0], w[1], w[2], w[3]);
+  std::sscanf(line, "%d %d %9s %4s %4s %4s", &number, &dummy, w[0], w[1], w[2], w[3]);
   cell.parentSpgNumber_ = number;
   if (w[0][0]) {
     JoinWords(cell.parentSpgName_, sizeof cell.parentSpgName_, w);
@@ -304,7 +304,7 @@ int NativeReader::ReadSites() {
     float occ = 1.0f, xyz[3] = {0, 0, 0};
     short mult = 0;
     char wyckoff = ' ';
-    int n = std::sscanf(line, "%i %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
+    int n = std::sscanf(line, "%d %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
                         &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
     if (n < 1 || number == 0) break;
     XSite *site = new XSite;
@@ -330,7 +330,7 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
   int v = phase.isoIsB_;
   const char *what = "the isotropic displacement parameters (THERI)";
   if (!Numbers(keywordLine, "wn", what)) return;
-  std::sscanf(keywordLine, "%*s %i", &v);
+  std::sscanf(keywordLine, "%*s %d", &v);
   phase.isoIsB_ = native::IsoIsBOfCode(v);
   char line[kLineSize];
   const unsigned long count = phase.sites_.size();
@@ -341,7 +341,7 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
-    const int n = std::sscanf(line, "%i %255s %f", &number, label, &value);
+    const int n = std::sscanf(line, "%d %255s %f", &number, label, &value);
     closed = n >= 1 && number == 0;  // the closing line
     if (closed) break;
     if (n != 3 || number < 1 || static_cast<unsigned long>(number) > count) continue;
@@ -383,7 +383,7 @@ void NativeReader::ReadAnisotropic() {
     float u[6];
     XSite &site = *phase.sites_[read];
     for (int k = 0; k < 6; k++) u[k] = site.aniso_[k];
-    int n = std::sscanf(line, "%i %255s %f %f %f %f %f %f", &number, label, &u[0], &u[1], &u[2],
+    int n = std::sscanf(line, "%d %255s %f %f %f %f %f %f", &number, label, &u[0], &u[1], &u[2],
                         &u[3], &u[4], &u[5]);
     if (n < 1 || number == 0) break;
     for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];

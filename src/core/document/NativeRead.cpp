@@ -170,11 +170,18 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
 }
 
 bool NativeReader::CheckEnd() {
-  // The writer of this layout ends every file with a whole STYLE block;
-  // files of older layouts may lack later blocks, and those of newer ones
-  // are read as far as they are known.
+  // The writer of this layout ends every file with a whole STYLE block.
+  // Those of the older layouts from 2.90.0 on ended every file with the
+  // STYLE block too (its reader reads to the end of the file, so nothing
+  // could follow it), but which of its lines came last is not fixed for
+  // them: of such a file the block itself is required. Files of layouts
+  // before 2.90.0 have no fixed end (their style lines stand among the
+  // other blocks), and those of newer layouts are read as far as they are
+  // known.
   const int *newest = native::kFormatVersion;
-  if (Version(newest[0], newest[1], newest[2]) != 0) return true;
+  const int version = Version(newest[0], newest[1], newest[2]);
+  if (version > 0 || Before(2, 90, 0)) return true;
+  if (version < 0 && styleRead_) return true;
   if (styleRead_ && meshReach_.whole) return true;
   if (styleRead_ && meshReach_.lastKey && std::strcmp(meshReach_.lastKey, "HKLPM") == 0) {
     IO::SetLineProblem(LastLine(), "the file ends inside the last lines of the display style "
@@ -281,6 +288,12 @@ void NativeReader::ReadImports(const char *keywordLine, bool texture) {
   if (!texture && std::sscanf(keywordLine, "%*s %d", &divisor) == 1 && divisor > 1)
     phase.densityResolution_ = divisor;
   std::string line;
+  // An entry that cannot be read stays in the phase's list, in its place:
+  // saved again, the document still names its files. After one that reads
+  // as no grid of this phase (-1) the list is not read on, since the entries
+  // after it combine with the grids before it; they stay listed too.
+  std::vector<std::string> &list = texture ? phase.textureImports_ : phase.densityImports_;
+  bool stopped = false;
   while (more_lines(f_)) {
     if (Before(2, 90, 0))
       get_line_mb(line, f_);
@@ -294,9 +307,18 @@ void NativeReader::ReadImports(const char *keywordLine, bool texture) {
     const int code = check_format(path.c_str());
     IO::toAbsolutePath(path, path_);
     const std::string request = prefix.empty() ? path : prefix + " " + path;
+    if (stopped) {
+      list.push_back(request);
+      continue;
+    }
     const int result = texture ? read_texture_data(code, request, scene_, index)
                                : read_density_data(code, request, scene_, index, false);
-    if (result == -1) break;
+    if (result != 0) {
+      IO::Printf("The %s file %s of phase %lu could not be read; the phase keeps it in its list.\n",
+                 texture ? "texture" : "grid", path.c_str(), index + 1);
+      list.push_back(request);
+    }
+    if (result == -1) stopped = true;
   }
   // The refinement of the grid is bounded: a divisor from the file must not
   // ask for a grid that cannot be held.
@@ -370,14 +392,14 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "THERI")) ReadIsotropic(line);
     else if (Has(line, "THERT")) {
       if (Numbers(line, "wn", "the kind of the anisotropic values (THERT)"))
-        std::sscanf(line, "%*s %i", &Current().anisoKind_);
+        std::sscanf(line, "%*s %d", &Current().anisoKind_);
     }
     else if (Has(line, "THERM")) ReadAnisotropic();
     else if (Has(line, "BOUND")) ReadBound();
     else if (Has(line, "SBOND")) ReadBondSpecs(BondSpec::LineForm::CURRENT);
     else if (Has(line, "HBOND")) {
       if (Numbers(line, "wnn", "the hydrogen-bond values (HBOND)", false))
-        std::sscanf(line, "%*5s %i %i", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
+        std::sscanf(line, "%*5s %d %d", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
     }
     else if (Has(line, "VECTR")) ReadVectors();
     else if (Has(line, "VECTT")) ReadVectorLooks();

@@ -21,7 +21,7 @@ void NativeReader::ReadAtomTypes() {
     int number = 0, c[7] = {0, 0, 0, 0, 0, 0, 0};
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float radius = 0.0f;
-    int n = std::sscanf(line, "%i %255s %f %i %i %i %i %i %i %i", &number, word, &radius, &c[0],
+    int n = std::sscanf(line, "%d %255s %f %d %d %d %d %d %d %d", &number, word, &radius, &c[0],
                         &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
     if (n < 1 || number == 0) break;
     CopyName(symbol, sizeof symbol, word);

@@ -25,7 +25,7 @@ bool Has(const char *line, const char *key) { return std::strstr(line, key) != n
 template <class Apply>
 void ReadPositions(FILE *f, unsigned long count, Apply apply) {
   int p;
-  while (std::fscanf(f, "%i", &p) == 1 && p >= 0)
+  while (std::fscanf(f, "%d", &p) == 1 && p >= 0)
     if (static_cast<unsigned long>(p) < count) apply(static_cast<unsigned long>(p));
 }
 
@@ -39,10 +39,10 @@ void ReadHiddenLists(FILE *f, Scene &scene) {
     Crystal &phase = *scene.phases_[0];
     for (int list = 0; list < 3; list++) {
       int count = 0;
-      if (std::fscanf(f, "%i\n", &count) != 1) return;
+      if (std::fscanf(f, "%d\n", &count) != 1) return;
       for (int k = 0; k < count; k++) {
         int p;
-        if (std::fscanf(f, "%i", &p) != 1) return;
+        if (std::fscanf(f, "%d", &p) != 1) return;
         if (p < 0) continue;
         const unsigned long i = static_cast<unsigned long>(p);
         if (list == 0 && i < phase.atoms_.size()) phase.atoms_[i]->flags_ &= ~XAtom::SHOWN;

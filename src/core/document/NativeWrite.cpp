@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "NativeCodes.h"
@@ -26,11 +27,16 @@ std::string AbsolutePath(const std::string &path) {
   if (!getcwd(buf, sizeof buf)) return path;
   std::string cwd = buf;
   if (cwd.empty() || cwd.back() != '/') cwd += '/';
-  return cwd + path;
+  // Without the "." and ".." steps of a path given relative to the
+  // working folder, which the relative form would otherwise carry along.
+  return std::filesystem::path(cwd + path).lexically_normal().string();
 }
 
+// A path kept as it was given (relative to the working folder when the file
+// was read) is first made absolute: relative to the native file it names the
+// same file only when both are in the working folder.
 std::string Relative(const std::string &path, const std::string &base) {
-  std::string out = path;
+  std::string out = path.empty() ? path : AbsolutePath(path);
   if (!out.empty()) IO::toRelativePath(out, base);
   return out;
 }
@@ -141,9 +147,11 @@ void WriteSites(FILE *f, const Crystal &phase) {
   if (phase.anisoPresent_ > 0) {
     std::fprintf(f, "THERT %i\n", phase.anisoKind_);
     std::fprintf(f, "THERM\n");
+    // Eight decimals: beta values of a large cell are of the order of 1e-4,
+    // U values of 1e-2; five decimals would keep one or two digits of them.
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {
       const XSite &s = *phase.sites_[i];
-      std::fprintf(f, "%3ld %10s %10.5f %10.5f %10.5f %10.5f %10.5f %10.5f\n",
+      std::fprintf(f, "%3ld %10s %11.8f %11.8f %11.8f %11.8f %11.8f %11.8f\n",
                    static_cast<long>(i + 1), s.label_, s.aniso_[0], s.aniso_[1], s.aniso_[2],
                    s.aniso_[3], s.aniso_[4], s.aniso_[5]);
     }

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -10,12 +11,14 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/model/CellAngles.h"
 #include "core/model/CellEdges.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -117,20 +120,36 @@ bool IsOwnExtension(const std::string &ext) {
   return false;
 }
 
+// Whether files of `code` go to readdata: the native file, the structure
+// formats and the names known without a reader (which readdata refuses), as
+// the code's row says. The grids and the command scripts do not.
+bool ReadByReaddata(int code) {
+  const FileType *type = FindFileType(code);
+  return type && (type->kind == FileKind::Native || type->kind == FileKind::Structure ||
+                  type->kind == FileKind::NameOnly);
+}
+
 // The readers by slot (see ReadFile.h), filled from the file-type table on
 // first use; SetStructureReader and SetPhaseStructureReader replace them.
+// There is a slot for every code of the table and the second reader's.
 struct ReaderSlots {
-  StructureReader readers[kReaderSlots] = {};
-  PhaseStructureReader phaseReaders[kReaderSlots] = {};
+  std::vector<StructureReader> readers;
+  std::vector<PhaseStructureReader> phaseReaders;
 
   ReaderSlots() {
+    int slots = kHTensorReader + 1;
+    for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t)
+      slots = std::max(slots, t->code + 1);
+    readers.assign(static_cast<size_t>(slots), nullptr);
+    phaseReaders.assign(static_cast<size_t>(slots), nullptr);
     for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
-      if (t->code <= kFormatNative || t->code > kLastStructureFormat) continue;
+      if (t->kind != FileKind::Structure) continue;
       readers[t->code] = t->reader;
       phaseReaders[t->code] = t->phaseReader;
       if (t->secondReader) readers[kHTensorReader] = t->secondReader;
     }
   }
+  int Count() const { return static_cast<int>(readers.size()); }
 };
 
 ReaderSlots &Slots() {
@@ -140,13 +159,13 @@ ReaderSlots &Slots() {
 
 int Call(int slot, const std::string &path, Scene &scene) {
   if (slot == kFormatNative) return readNativeFile(path, scene);
-  StructureReader reader = slot >= 0 && slot < kReaderSlots ? Slots().readers[slot] : nullptr;
+  StructureReader reader = slot >= 0 && slot < Slots().Count() ? Slots().readers[slot] : nullptr;
   return reader ? reader(path, scene) : -2;
 }
 
 int CallWithPhase(int slot, const std::string &path, int phase, Scene &scene) {
   PhaseStructureReader reader =
-      slot >= 0 && slot < kReaderSlots ? Slots().phaseReaders[slot] : nullptr;
+      slot >= 0 && slot < Slots().Count() ? Slots().phaseReaders[slot] : nullptr;
   return reader ? reader(path, phase, scene) : -2;
 }
 
@@ -237,11 +256,39 @@ bool ReportsNoResult(int code) {
   return type && type->reportsNoResult;
 }
 
+// Formats whose files carry no displacement parameters: their readers
+// leave every site the stand-in value, which is no value of the file.
+bool GivesNoDisplacement(int code) {
+  switch (code) {
+    case kFormatChem3d:
+    case kFormatCssr:
+    case kFormatGamess:
+    case kFormatCube:
+    case kFormatMdlMol:
+    case kFormatMolda:
+    case kFormatAimsGeometry:
+    case kFormatVasp:
+    case kFormatWien2k:
+    case kFormatXsf:
+    case kFormatXyz:
+    case kFormatFeff:
+    case kFormatDlpolyConfig:
+    case kFormatElkGeometry:
+    case kFormatCastepCell:
+    case kFormatCastepDensity:
+    case kFormatPoscar:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Calls the reader of `code`, with the looks into the content where one name
 // stands for two formats. `noResult` is set when the reader that ran gives
-// no result of its own.
-int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &noResult) {
+// no result of its own; `reader` is the format it read the file as.
+int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &noResult, int &reader) {
   noResult = ReportsNoResult(code);
+  reader = code;
   switch (code) {
     case kFormatIns: {
       // SHELX when a line begins with TITL or ZERR, else KELMOR.
@@ -281,6 +328,7 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
       bool cif = AnyFirstWord(path, 150, 149, [](const std::string &w) {
         return Has(w, "_atom_site_");
       });
+      reader = cif ? kFormatCif : kFormatVasp;
       if (cif) return Call(kFormatCif, path, scene);
       noResult = true;
       return Call(kFormatVasp, path, scene);
@@ -293,7 +341,7 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
 }  // namespace
 
 StructureReader SetStructureReader(int slot, StructureReader reader) {
-  if (slot <= 0 || slot >= kReaderSlots) return nullptr;
+  if (slot <= 0 || slot >= Slots().Count()) return nullptr;
   StructureReader &held = Slots().readers[slot];
   StructureReader old = held;
   held = reader;
@@ -301,7 +349,7 @@ StructureReader SetStructureReader(int slot, StructureReader reader) {
 }
 
 PhaseStructureReader SetPhaseStructureReader(int slot, PhaseStructureReader reader) {
-  if (slot <= 0 || slot >= kReaderSlots) return nullptr;
+  if (slot <= 0 || slot >= Slots().Count()) return nullptr;
   PhaseStructureReader &held = Slots().phaseReaders[slot];
   PhaseStructureReader old = held;
   held = reader;
@@ -353,13 +401,15 @@ int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
   if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
   std::fclose(f);
   // Only structure codes come here; a name known without a reader is
-  // refused as it stands.
-  if (code < 0 || code > kLastStructureFormat) return -1;
-  if (const FileType *type = FindFileType(code))
-    if (type->kind == FileKind::NameOnly) return -1;
+  // refused as it stands, and so is a code of another kind or without a row.
+  if (!ReadByReaddata(code)) return -1;
+  if (FindFileType(code)->kind == FileKind::NameOnly) return -1;
 
   bool noResult = false;
-  int result = Dispatch(code, path, phase, scene, noResult);
+  int reader = code;
+  std::vector<unsigned long> sitesBefore;
+  for (unsigned long k = 0; k < scene.phases_.size(); k++) sitesBefore.push_back(scene.phases_[k]->sites_.size());
+  int result = Dispatch(code, path, phase, scene, noResult, reader);
   if (result == -1 && IO::ReadProblem().empty()) {
     // The reader refused the file without saying why: say what can be said.
     struct stat st;
@@ -382,6 +432,15 @@ int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
     return -1;
   }
   if (!ModelIsSound(scene, code != kFormatNative)) return -1;
+  // The sites the file gave hold no displacement value of the file: they
+  // are marked as such, as a CIF's "?" is, so that no writer passes the
+  // stand-in on as a value.
+  if (GivesNoDisplacement(reader))
+    for (unsigned long k = 0; k < scene.phases_.size(); k++) {
+      ObjVector<XSite> &sites = scene.phases_[k]->sites_;
+      for (unsigned long i = k < sitesBefore.size() ? sitesBefore[k] : 0; i < sites.size(); i++)
+        sites[i]->flags_ |= kSiteIsoNotGiven;
+    }
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);
@@ -426,7 +485,7 @@ int ReadFile(Scene &scene) {
   const int code = check_format(scene.fileName_.c_str());
   scene.formatCode_ = code;
   if (code < 0) return -2;
-  if (code <= kLastStructureFormat) return readdata(code, scene.filePath_, 0, scene);
+  if (ReadByReaddata(code)) return readdata(code, scene.filePath_, 0, scene);
   return ReadWithinMemory(scene.filePath_, scene, [&] {
     return read_density_data(code, scene.filePath_, scene, 0, false);
   });

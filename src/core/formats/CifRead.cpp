@@ -235,8 +235,7 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
   if (itemAfter) loop.tags.pop_back();
   if (tok.kind == CifToken::End && !loop.tags.empty() && !itemAfter) {
     // A loop at the end of the text whose last row lacks values was cut
-    // there (a row that is short in the middle of a file is one of the
-    // sloppy forms and is read as far as it goes). A loop without any
+    // there. A loop without any
     // value is complete when a line ends after its last tag; a tag that
     // the end of the text meets may be cut itself.
     const std::string_view last = loop.rawTags.back();
@@ -247,6 +246,33 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
                std::to_string(loop.values.size() % loop.tags.size()) + " of its " +
                std::to_string(loop.tags.size()) + " values: the file is cut short.",
            loop.values.empty() ? loop.start : loop.values.back().ptr);
+  }
+  // Values that make no whole number of rows: a row is short (or long)
+  // somewhere, and every value after it stands in another column than its
+  // own. No reading of the rows can be trusted: the block is refused,
+  // naming the loop and its last row.
+  const size_t columns = loop.tags.size();
+  size_t count = 0;
+  const char *lastRow = nullptr;
+  const bool uneven = !itemAfter && tok.kind != CifToken::End && columns > 0 &&
+                      loop.values.size() % columns != 0 && !CifLoopRowsAreWhole(loop, count, lastRow);
+  const CifToken *unclosed = nullptr;
+  for (size_t i = 0; uneven && !unclosed && i < loop.values.size(); i++)
+    if (loop.values[i].unclosed) unclosed = &loop.values[i];
+  if (unclosed) {
+    // A quoted value whose closing quote is missing took the words after it.
+    NoteCifProblem(State(),
+                   "the loop of " + CifShown(loop.tags[0]) + " holds the value \"" + CifShown(unclosed->text()) +
+                       "\", a quoted value whose closing quote is missing.",
+                   unclosed->ptr);
+  } else if (uneven) {
+    const size_t whole = count / columns, left = count % columns;
+    NoteCifProblem(State(),
+                   "the loop of " + CifShown(loop.tags[0]) + " holds " + std::to_string(count) +
+                       " values, which make no whole rows of its " + std::to_string(columns) +
+                       " columns: its last row, row " + std::to_string(whole + 1) + ", has " +
+                       std::to_string(left) + (left == 1 ? " value." : " values."),
+                   lastRow);
   }
   if (itemAfter) {
     const CifToken value = loop.values[0];
@@ -259,7 +285,7 @@ CifToken CifReader::ReadLoop(const CifToken &loopToken, CifLexer &lex) {
     item.value = value;
     item.second = second;
     HandleItem(item);
-  } else {
+  } else if (!uneven) {
     HandleLoop(loop);
   }
   // Kept for the next loop (a loop kept for later has taken its values).

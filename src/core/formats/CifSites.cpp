@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Vec3.h"
 #include "core/formats/CifBlock.h"
@@ -30,7 +31,7 @@ struct Word {
   char buf[64];
 };
 
-enum SiteRole { kNone, kLabel, kOccupancy, kX, kY, kZ, kSuX, kSuY, kSuZ, kSymbol, kIso, kModel };
+enum SiteRole { kNone, kLabel, kOccupancy, kX, kY, kZ, kSuX, kSuY, kSuZ, kSymbol, kIso, kModel, kCalcFlag };
 
 // The columns of a displacement loop: the six tensor elements in the order
 // the site keeps them (U11 U22 U33 U12 U13 U23), and the site's label.
@@ -64,6 +65,9 @@ SiteRole SiteColumnRole(const std::string &tag, const CifLoopTagMatch &is, bool 
   // The model of a macromolecular entry's ensemble (NMR entries list every
   // model in one loop).
   if (tag == "_atom_site_pdbx_pdb_model_num") return kModel;
+  // How the site was found; "dum" marks a dummy site (a ring centroid, a
+  // point of the geometry), no atom.
+  if (is.Is(tag, "_atom_site_calc_flag")) return kCalcFlag;
   if (is.Is(tag, "_atom_site_u_iso_or_equiv")) {
     isoIsB = 0;
     return kIso;
@@ -163,7 +167,7 @@ namespace {
 // The columns of a site loop by their roles.
 struct SiteColumns {
   std::vector<SiteRole> roles;  // per column
-  long of[kModel + 1];          // the column of each role, -1 for none
+  long of[kCalcFlag + 1];       // the column of each role, -1 for none
   int isoIsB = -1;              // the isotropic column gives B (1), U (0), none (-1)
   bool cartesian = false;       // the coordinates are Cartesian (angstrom)
 };
@@ -179,8 +183,8 @@ bool FindSiteColumns(const CifLoop &loop, CifPhaseState &state, SiteColumns &col
   const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
     const SiteRole role = columns.roles[k] = SiteColumnRole(loop.tags[k], is, labelSeen, columns.isoIsB);
-    if (role == kNone || role == kLabel || role == kModel) {
-      if (role == kModel) columns.of[kModel] = static_cast<long>(k);
+    if (role == kNone || role == kLabel || role == kModel || role == kCalcFlag) {
+      if (role == kModel || role == kCalcFlag) columns.of[role] = static_cast<long>(k);
       continue;
     }
     // Two columns of one role (a tag listed twice, or fractional and
@@ -435,6 +439,13 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
                                    : nullptr;
   long models = firstModel ? 1 : 0;
   size_t leftOut = 0, placeholders = 0, numbered = 0, mixtures = 0;
+  // Dummy sites (calc flag "dum") are no atoms: left out, and named.
+  std::vector<std::string_view> dummies;
+  const long labelColumn = [&] {
+    for (size_t k = 0; k < columns.roles.size(); k++)
+      if (columns.roles[k] == kLabel) return static_cast<long>(k);
+    return -1L;
+  }();
   std::string_view lastModel = firstModel ? firstModel->text() : std::string_view();
   for (size_t r = 0; r < rows.size(); r++) {
     if (firstModel) {
@@ -445,6 +456,16 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
       }
       if (m && m->text() != firstModel->text()) {
         leftOut++;
+        continue;
+      }
+    }
+    if (columns.of[kCalcFlag] >= 0) {
+      const CifToken *flag = rows.at(r, static_cast<size_t>(columns.of[kCalcFlag]));
+      const std::string_view f = flag ? flag->text() : std::string_view();
+      if (f.size() == 3 && std::tolower(static_cast<unsigned char>(f[0])) == 'd' &&
+          std::tolower(static_cast<unsigned char>(f[1])) == 'u' && std::tolower(static_cast<unsigned char>(f[2])) == 'm') {
+        const CifToken *label = labelColumn >= 0 ? rows.at(r, static_cast<size_t>(labelColumn)) : nullptr;
+        dummies.push_back(label ? label->text() : std::string_view("?"));
         continue;
       }
     }
@@ -487,6 +508,14 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     IO::Printf("Data block %s: %zu site%s of no known element (types X1 to X9): each type is kept as a species "
                "of its own.\n",
                CifShown(state.block).c_str(), numbered, numbered == 1 ? " is" : "s are");
+  if (!dummies.empty()) {
+    std::string list;
+    for (size_t i = 0; i < dummies.size() && i < kMixturesShown; i++) list += (i ? ", " : "") + CifShown(dummies[i]);
+    if (dummies.size() > kMixturesShown) list += " and " + std::to_string(dummies.size() - kMixturesShown) + " more";
+    IO::Printf("Data block %s: %s %s %s dummy site%s (_atom_site_calc_flag dum), no atom%s: left out.\n",
+               CifShown(state.block).c_str(), dummies.size() == 1 ? "the site" : "the sites", list.c_str(),
+               dummies.size() == 1 ? "is a" : "are", dummies.size() == 1 ? "" : "s", dummies.size() == 1 ? "" : "s");
+  }
   if (leftOut > 0)
     IO::Printf("Data block %s holds %ld models: the first was read, the other %ld (%zu atom records) were left "
                "out.\n",

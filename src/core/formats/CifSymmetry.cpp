@@ -318,93 +318,35 @@ bool IsOperator(const std::string &s, int rows, bool &finite) {
   return true;
 }
 
-// Digits, or digits with a point between digits, from p to e.
-bool PlainNumber(const char *p, const char *e) {
-  const char *digits = p;
-  while (p < e && *p >= '0' && *p <= '9') p++;
-  if (p == digits) return false;
-  if (p == e) return true;
-  if (*p++ != '.' || p == e) return false;
-  while (p < e && *p >= '0' && *p <= '9') p++;
-  return p == e;
-}
-
-// A number PlainNumber accepted, as from_chars reads it: a whole number of
-// up to 15 digits directly (it is exact), any other through from_chars.
-bool ReadOperatorNumber(const char *p, const char *e, double &v) {
-  if (e - p <= 15) {
-    uint64_t n = 0;
-    const char *c = p;
-    for (; c < e && *c >= '0' && *c <= '9'; c++) n = n * 10 + static_cast<uint64_t>(*c - '0');
-    if (c == e) {
-      v = static_cast<double>(n);
-      return true;
-    }
-  }
-  return std::from_chars(p, e, v).ec == std::errc();
-}
-
-// Up to 15 digits from p, as a whole number (exact in a double); the end
-// of them, p itself for none or for more.
-const char *ReadWholeNumber(const char *p, const char *e, double &v) {
-  uint64_t n = 0;
+// A number of a usual operator: digits, or digits with a point between
+// digits ("1", "0.25"), read into v; the end of it, p itself for none. A
+// whole number of up to 15 digits is read directly (it is exact), any other
+// through from_chars.
+const char *ReadPlainNumber(const char *p, const char *e, double &v) {
   const char *c = p;
-  for (; c < e && c - p < 16 && *c >= '0' && *c <= '9'; c++) n = n * 10 + static_cast<uint64_t>(*c - '0');
-  if (c == p || c - p > 15) return p;
-  v = static_cast<double>(n);
-  return c;
-}
-
-// The usual operators, three rows of terms such as "-x", "+y", "1/2" and
-// "0.25" separated by commas, read straight into m with the very numbers
-// SymOpText::SetFromString gives them (a variable term sets its element to
-// +1 or -1; a constant n/d is n / d, taken to k/12 within 1e-4). False for
-// any other form, which the general reader takes.
-bool ReadPlainOperatorTerms(std::string_view s, Matrix4D &m) {
-  for (int j = 0; j < 4; j++)
-    for (int i = 0; i < 4; i++) m(i, j) = 0.0;
-  m(3, 3) = 1.0;
-  const char *p = s.data(), *e = p + s.size();
-  for (int row = 0; row < 3; row++) {
-    const char *end = p;
-    while (end < e && *end != ',') end++;
-    if ((row < 2) != (end < e) || p == end) return false;
-    while (p < end) {
-      const bool negative = *p == '-';
-      if (*p == '+' || *p == '-') p++;
-      const char *q = p;
-      while (q < end && *q != '+' && *q != '-') q++;
-      if (q - p == 1 && *p >= 'x' && *p <= 'z') {
-        m(row, *p - 'x') = negative ? -1.0 : 1.0;
-      } else {
-        const char *slash = std::find(p, q, '/');
-        if (!PlainNumber(p, slash) || (slash < q && !PlainNumber(slash + 1, q))) return false;
-        double num, den = 1.0;
-        if (!ReadOperatorNumber(p, slash, num)) return false;
-        if (slash < q && !ReadOperatorNumber(slash + 1, q, den)) return false;
-        if (!(den != 0.0)) return false;
-        double v = (negative ? -num : num) / den;
-        if (!std::isfinite(v)) return false;
-        // Twelfths lie 0.083 apart: only the nearest one can be within
-        // 1e-4.
-        const double twelfths = std::nearbyint(v * 12.0);
-        if (twelfths >= 1.0 && twelfths <= 11.0 && std::fabs(twelfths / 12.0 - v) < 1e-4) v = twelfths / 12.0;
-        m(row, 3) = v;
-      }
-      p = q;
-    }
-    p = end + 1;
+  uint64_t n = 0;
+  while (c < e && *c >= '0' && *c <= '9') n = n * 10 + static_cast<uint64_t>(*c++ - '0');
+  if (c == p) return p;
+  const bool whole = c == e || *c != '.';
+  if (!whole) {
+    const char *d = ++c;
+    while (c < e && *c >= '0' && *c <= '9') c++;
+    if (c == d) return p;
   }
-  return true;
+  if (whole && c - p <= 15) {
+    v = static_cast<double>(n);
+    return c;
+  }
+  return std::from_chars(p, c, v).ec == std::errc() ? c : p;
 }
 
-// The commonest form of the usual operators in one pass: terms that are a
-// signed x, y or z, or a signed whole number or fraction of whole numbers of
-// up to 15 digits each ("x+1/4,-z+1/4,y"). Where it reads an operator,
-// ReadPlainOperatorTerms reads the very same numbers (the same terms, the
-// same quotient, the same rounding to twelfths); false for any other text,
-// which that reader takes.
-bool ReadUsualOperator(std::string_view s, Matrix4D &m) {
+// The usual operators in one pass: three rows separated by commas, each of
+// terms that are a signed x, y or z, or a signed number or fraction of two
+// numbers ("x+1/4,-z+1/4,y", "-x+0.5,y,z"), read straight into m with the
+// very numbers SymOpText::SetFromString gives them (a variable term sets its
+// element to +1 or -1; a constant n/d is n / d, taken to k/12 within 1e-4).
+// False for any other form, which the general reader takes.
+bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
   for (int j = 0; j < 4; j++)
     for (int i = 0; i < 4; i++) m(i, j) = 0.0;
   m(3, 3) = 1.0;
@@ -426,16 +368,17 @@ bool ReadUsualOperator(std::string_view s, Matrix4D &m) {
         continue;
       }
       double num, den = 1.0;
-      const char *q = ReadWholeNumber(p, e, num);
+      const char *q = ReadPlainNumber(p, e, num);
       if (q == p) return false;
       if (q < e && *q == '/') {
-        const char *r = ReadWholeNumber(q + 1, e, den);
+        const char *r = ReadPlainNumber(q + 1, e, den);
         if (r == q + 1) return false;
         q = r;
       }
       if (!ends(q) || !(den != 0.0)) return false;
       double v = (negative ? -num : num) / den;
       if (!std::isfinite(v)) return false;
+      // Twelfths lie 0.083 apart: only the nearest one can be within 1e-4.
       const double twelfths = std::nearbyint(v * 12.0);
       if (twelfths >= 1.0 && twelfths <= 11.0 && std::fabs(twelfths / 12.0 - v) < 1e-4) v = twelfths / 12.0;
       m(row, 3) = v;
@@ -443,10 +386,6 @@ bool ReadUsualOperator(std::string_view s, Matrix4D &m) {
     } while (p < e && (*p == '+' || *p == '-'));
   }
   return p == e;
-}
-
-bool ReadPlainOperator(std::string_view s, Matrix4D &m) {
-  return ReadUsualOperator(s, m) || ReadPlainOperatorTerms(s, m);
 }
 
 void ParseOperator(const std::string &s, int rows, Matrix4D &m) {
@@ -564,11 +503,35 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
   return false;
 }
 
+namespace {
+
+bool IsOperatorLoop(const CifLoop &loop) {
+  const std::string &first = loop.tags[0];
+  return Contains(first, "_space_group_symop_magn_centering") || Contains(first, "_symmetry_equiv_pos") ||
+         Contains(first, "_space_group_symop");
+}
+
+}  // namespace
+
+bool CifLoopRowsAreWhole(const CifLoop &loop, size_t &count, const char *&lastRow) {
+  const size_t n = loop.tags.size();
+  count = loop.values.size();
+  lastRow = nullptr;
+  if (n == 0) return true;
+  if (count % n != 0 && IsOperatorLoop(loop) && HasJoinableWords(loop)) {
+    const CifLoop joined = JoinOperatorWords(loop);
+    count = joined.values.size();
+    if (count % n != 0) lastRow = joined.values[count / n * n].ptr;
+    return count % n == 0;
+  }
+  if (count % n != 0) lastRow = loop.values[count / n * n].ptr;
+  return count % n == 0;
+}
+
 bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &state) {
   const std::string &first = rawLoop.tags[0];
   const bool centring = Contains(first, "_space_group_symop_magn_centering");
-  if (!centring && !Contains(first, "_symmetry_equiv_pos") && !Contains(first, "_space_group_symop"))
-    return false;
+  if (!IsOperatorLoop(rawLoop)) return false;
 
   UnitCell &cell = phase.cell_;
   // Operators are mostly quoted or written without blanks: the loop is
@@ -609,13 +572,10 @@ bool ReadCifOperatorLoop(const CifLoop &rawLoop, Crystal &phase, CifPhaseState &
       // ("x+1/4,-z+1/4,y") is its own OperatorText and is read first.
       if (t && !t->unclosed && roles[k] == kOperator && exprs == 3) {
         std::string_view plain = t->text();
-        bool read = ReadUsualOperator(plain, m);
-        if (!read) {
-          if (!IsOperatorText(plain)) {
-            OperatorText(plain, text);
-            plain = text;
-          }
-          read = ReadPlainOperator(plain, m);
+        bool read = ReadPlainOperator(plain, m);
+        if (!read && !IsOperatorText(plain)) {
+          OperatorText(plain, text);
+          read = ReadPlainOperator(text, m);
         }
         if (read) {
           ReduceTranslation(m);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/formats/CifBlock.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 
 std::string_view CifTrimRight(std::string_view s) {
@@ -208,41 +209,17 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
   return true;
 }
 
-// Digits with at most one decimal point and at least one digit, from p;
-// the end of them.
-static const char *SkipMantissa(const char *p, const char *e) {
-  const char *start = p;
-  int digits = 0;
-  bool dot = false;
-  for (; p < e; p++) {
-    if (std::isdigit(static_cast<unsigned char>(*p)))
-      digits++;
-    else if (*p == '.' && !dot)
-      dot = true;
-    else
-      break;
-  }
-  return digits ? p : start;
-}
-
 // True when the word is a whole number as files write one: an optional
 // sign, digits with at most one decimal point, an optional exponent and an
 // optional uncertainty in parentheses ("-1.234e-2(5)"), or a fraction of two
 // such numbers without uncertainty ("1/3", "-0.5/2") whose denominator is
 // not 0. A word that only begins with a number ("24,525", "0.92r883",
-// "0.25.5", a number followed by a NUL byte) is none.
+// "0.25.5", a number followed by a NUL byte) is none. The number itself
+// follows the rule of every text reader (core/util/NumberWords.h).
 static bool IsNumberWord(const char *p, const char *e, bool allowSu = true) {
-  if (p < e && (*p == '+' || *p == '-')) p++;
-  const char *q = SkipMantissa(p, e);
-  if (q == p) return false;
-  p = q;
-  if (p < e && (*p == 'e' || *p == 'E')) {
-    p++;
-    if (p < e && (*p == '+' || *p == '-')) p++;
-    const char *d = p;
-    while (p < e && std::isdigit(static_cast<unsigned char>(*p))) p++;
-    if (p == d) return false;
-  }
+  const size_t length = DecimalNumberLength(p, e);
+  if (length == 0) return false;
+  p += length;
   if (p < e && *p == '/') {
     if (!allowSu) return false;
     // A fraction: a plain denominator that is not zero.

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/formats/DatabaseText.h"
 #include "core/formats/ElementFromLabel.h"
+#include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
@@ -63,8 +65,25 @@ bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::st
   return true;
 }
 
+// The group a symbol names, looked up as the CIF reader does: the symbol
+// in the form of the tables ("P21/c" gives "P 21/c"), a short monoclinic
+// one tried on each unique axis, the one the cell angles point to first.
+// With a setting other than 1 only that setting of the name is taken.
+// False when no group of the tables has the name.
+bool SymbolGroup(const std::string &symbol, int setting, UnitCell &cell) {
+  std::vector<char> text(symbol.begin(), symbol.end());
+  text.push_back('\0');
+  char converted[kSpgSymbolSize];
+  get_space_group_for_CIF(text.data(), converted, sizeof converted);
+  for (const std::string &name : SpgSymbolCandidates(converted, cell.cellParam_ + 3))
+    if (cell.setStandardName(name.c_str(), setting) >= 1) return true;
+  return false;
+}
+
 // The space group of line 2, by number or by symbol: after the words
-// "SPGR =", else in the columns of the layout.
+// "SPGR =", else in the columns of the layout. A number or symbol that
+// names no group of the tables leaves the structure in P 1, which its
+// operators are then, and the user is told.
 void SpaceGroup(const char *line, UnitCell &cell) {
   const size_t len = std::strlen(line);
   long number = 0;
@@ -82,26 +101,57 @@ void SpaceGroup(const char *line, UnitCell &cell) {
       long s;
       if (dbtext::IntegerAt(line, 77, s) && s > 0 && s < 1000) setting = s;
     }
-    if (!haveNumber) {
-      if (len < 77) {
-        symbol = dbtext::WordAt(line, 60, 23);
-      } else {
-        symbol = dbtext::FromColumn(line, 60);
-        const size_t gap = symbol.find("  ");
-        if (gap != std::string::npos) symbol.resize(gap);
-      }
+    // A number of 0 (or none) leaves the group to the symbol.
+    if (!haveNumber || number == 0) {
+      // The symbol runs from column 60 to two blanks or the line's end
+      // ("P 21/c" is one symbol, on a short line too).
+      symbol = dbtext::FromColumn(line, 60);
+      symbol.erase(0, symbol.find_first_not_of(" \t") == std::string::npos ? symbol.size()
+                                                                            : symbol.find_first_not_of(" \t"));
+      const size_t gap = symbol.find("  ");
+      if (gap != std::string::npos) symbol.resize(gap);
+      while (!symbol.empty() && (symbol.back() == ' ' || symbol.back() == '\t' || symbol.back() == '\r'))
+        symbol.pop_back();
     }
   }
-  if (haveNumber) {
-    cell.spgNumber_ = number > 0 && number <= 230 ? static_cast<int>(number) : 0;
-    cell.setting_ = static_cast<int>(setting);
-    cell.setSpgNumber(cell.spgNumber_, cell.setting_);
-    return;
+  const bool bySymbol = !haveNumber || (number == 0 && symbol.find_first_not_of(" \t") != std::string::npos);
+  if (!bySymbol) {
+    const bool known = number > 0 && number <= 230;
+    const bool hasSetting = known && UnitCell::tableSetting(static_cast<int>(number), static_cast<int>(setting));
+    if (known && (hasSetting || UnitCell::tableSetting(static_cast<int>(number), 1))) {
+      // A setting the group does not have gives its first.
+      if (!hasSetting)
+        IO::Printf("The space group %ld of line 2 has no setting %ld: its first setting is taken.\n", number,
+                   setting);
+      cell.spgNumber_ = static_cast<int>(number);
+      cell.setting_ = hasSetting ? static_cast<int>(setting) : 1;
+      cell.setSpgNumber(cell.spgNumber_, cell.setting_);
+      return;
+    }
+    IO::Printf("The space-group number %ld (setting %ld) of line 2 names no group of the tables: the structure is "
+               "read in P 1.\n",
+               number, setting);
+  } else {
+    // (A compact symbol such as "P1" or "P121/c1" is read as the CIF
+    // reader reads it.)
+    if (SymbolGroup(symbol, static_cast<int>(setting), cell)) return;
+    // A setting the group does not have (an origin choice 2 of a group
+    // with one origin): its first.
+    if (setting != 1 && SymbolGroup(symbol, 1, cell)) {
+      IO::Printf("The space group %s of line 2 has no setting %ld: its first setting is taken.\n", cell.spgName_,
+                 setting);
+      return;
+    }
+    // No symbol at all is P 1.
+    if (symbol.find_first_not_of(" \t") != std::string::npos)
+      IO::Printf("The space-group symbol \"%s\"%s of line 2 names no group of the tables: the structure is read "
+                 "in P 1.\n",
+                 symbol.c_str(), setting != 1 ? (" (setting " + std::to_string(setting) + ")").c_str() : "");
   }
-  cell.spgNumber_ = 0;
-  cell.setting_ = static_cast<int>(setting);
-  if (symbol.find("P1") != std::string::npos) symbol = "P 1";
-  cell.setStandardName(symbol.c_str(), static_cast<int>(setting));
+  // The written symbol then says what the operators do.
+  cell.spgNumber_ = 1;
+  cell.setting_ = 1;
+  cell.setSpgNumber(1, 1);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/model/Crystal.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 
 namespace dbtext {
@@ -40,6 +41,8 @@ const char *FromColumn(const char *line, int col) {
 
 bool NumberAt(const char *line, int col, float &v) {
   const char *p = FromColumn(line, col);
+  // Decimal numbers only: "0x1p2" is none (core/util/NumberWords.h).
+  if (StartsDamagedNumber(p)) return false;
   char *end;
   const float x = std::strtof(p, &end);
   if (end == p || !std::isfinite(x)) return false;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/formats/StructureText.h"
+#include "core/util/NumberWords.h"
 
 namespace fixedcol {
 
@@ -33,8 +34,7 @@ bool WholeNumber(const std::string &field, double &v) {
   while (*p == ' ') p++;
   double x;
   if (!*p || !Number(field, x)) return false;
-  char *end;
-  std::strtod(p, &end);
+  const char *end = p + DecimalNumberLength(p);
   while (*end == ' ') end++;
   if (*end != '\0') return false;
   v = x;

@@ -17,6 +17,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -36,7 +37,10 @@ bool IsComment(const char *line) {
 bool ValueSu(const std::string &word, float &value, float &su) {
   if (word.empty()) return true;
   double v, e;
-  getValueAndEsd(word.c_str(), v, e);
+  // A word that only the C conversions take for a number ("nan", "0x1p2")
+  // is a damaged one, as a value out of range is.
+  if (getValueAndEsd(word.c_str(), v, e) < 1 && IsDamagedNumber(word.data(), word.size()))
+    return false;
   if (!std::isfinite(v) || std::fabs(v) > 3e38) return false;
   value = static_cast<float>(v);
   if (word.find('/') == std::string::npos && std::isfinite(e) && std::fabs(e) < 3e38)

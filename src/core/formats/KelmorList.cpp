@@ -11,9 +11,11 @@
 
 #include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -40,8 +42,10 @@ std::vector<std::string> Words(const std::string &line) {
 }
 
 // A number at the start of a word, as "%g" reads it; values that are not
-// finite, or would not be once stored as a float, count as unreadable.
+// finite, or would not be once stored as a float, count as unreadable, and
+// so do words that only the C conversions read ("0x1p2", "nan").
 bool Number(const std::string &word, double &v) {
+  if (StartsDamagedNumber(word.c_str())) return false;
   char *end;
   const double x = std::strtod(word.c_str(), &end);
   if (end == word.c_str() || !std::isfinite(x) || std::fabs(x) > FLT_MAX) return false;
@@ -215,6 +219,8 @@ struct ListReader {
             site.isoDisp_ = static_cast<float>(v[6]);
             for (int k = 0; k < 6; k++) site.aniso_[k] = static_cast<float>(v[k] / 1000000.0);
             phase.anisoPresent_ = 1;
+            // The list gives beta, not U.
+            phase.anisoKind_ = 1;
           }
           r = NextRow(r, s, false);
         }
@@ -258,7 +264,11 @@ struct ListReader {
     for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(v[3 + k]);
     double b = 0.0;
     if (w[first + 6] != "-" && !Number(w[first + 6], b)) return false;
-    if (w[first + 6] != "-") site.isoDisp_ = static_cast<float>(b);
+    // "-" gives no value: the site keeps the stand-in, marked as such.
+    if (w[first + 6] != "-")
+      site.isoDisp_ = static_cast<float>(b);
+    else
+      site.flags_ |= kSiteIsoNotGiven;
     return true;
   }
 
@@ -294,6 +304,7 @@ struct ListReader {
           XSite &site = *phase.sites_[s];
           for (int k = 0; k < 3; k++) site.xyz_[k] = static_cast<float>(x[k]);
           site.wyckoff_ = letter;
+          site.flags_ |= kSiteIsoNotGiven;  // the section gives no displacement values
         }
         return true;
       } else if (mode == 1 &&

@@ -15,6 +15,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/util/TextScanner.h"
 
@@ -24,6 +25,21 @@ bool Has(const std::string &line, const char *key) { return line.find(key) != st
 
 void SetIfFinite(float &dst, float v) {
   if (std::isfinite(v)) dst = v;
+}
+
+// The line with every number that only the C conversions read ("0x1p2",
+// "nan", also after "(" or "(+-") made unreadable: "%f" stops there as at
+// any text, so the value is one that cannot be read.
+std::string DecimalOnly(std::string line) {
+  for (size_t i = 0; i < line.size(); i++) {
+    if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t' && line[i - 1] != '(' &&
+        !(i > 2 && line.compare(i - 3, 3, "(+-") == 0))
+      continue;
+    if (!StartsDamagedNumber(line.c_str() + i)) continue;
+    for (size_t k = i; k < line.size() && line[k] != ' ' && line[k] != '\t' && line[k] != ')'; k++)
+      line[k] = '?';
+  }
+  return line;
 }
 
 // ---- "06" file
@@ -42,7 +58,8 @@ float Uncertainty(const char *word) {
 // word ("I a 10.1234 (+-0.0020) alpha 90.0 (+-0.0)"). The line of b has one
 // more word before its angle. A value that cannot be read stays; a value
 // without an uncertainty word has none.
-void ReadCellLine(const std::string &line, bool extraWord, UnitCell &cell, int k) {
+void ReadCellLine(const std::string &text, bool extraWord, UnitCell &cell, int k) {
+  const std::string line = DecimalOnly(text);
   char w[5][32] = {"", "", "", "", ""};
   float length = 0.0f, angle = 0.0f;
   const int n = extraWord ? std::sscanf(line.c_str(), "I %31s %f %31s %31s %31s %f %31s", w[0],
@@ -66,7 +83,8 @@ bool ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line) {
   while (s.Line(line, kLine06)) {
     char name[4][6];
     float v[4][3];
-    const int n = std::sscanf(line.c_str(),
+    const std::string numbers = DecimalOnly(line);
+    const int n = std::sscanf(numbers.c_str(),
                               "%5s%f (%f) %f %5s%f (%f) %f %5s%f (%f) %f %5s%f (%f) %f",
                               name[0], &v[0][0], &v[0][1], &v[0][2], name[1], &v[1][0], &v[1][1],
                               &v[1][2], name[2], &v[2][0], &v[2][1], &v[2][2], name[3], &v[3][0],
@@ -79,6 +97,7 @@ bool ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line) {
       for (float &x : yz[r]) x = 0.0f;
       std::string next;
       if (!s.Line(next, kLine06)) break;
+      next = DecimalOnly(next);
       std::sscanf(next.c_str(), "%f (%f) %f %f (%f) %f %f (%f) %f %f (%f) %f", &yz[r][0],
                   &yz[r][1], &yz[r][2], &yz[r][3], &yz[r][4], &yz[r][5], &yz[r][6], &yz[r][7],
                   &yz[r][8], &yz[r][9], &yz[r][10], &yz[r][11]);
@@ -113,7 +132,7 @@ void TenColumnFields(const std::string &line, size_t from, float *v, bool *ok) {
     ok[k] = false;
     const size_t at = from + 10 * static_cast<size_t>(k);
     if (at >= line.size()) continue;
-    const std::string field = line.substr(at, 10);
+    const std::string field = DecimalOnly(line.substr(at, 10));
     float x;
     if (std::sscanf(field.c_str(), "%f", &x) == 1 && std::isfinite(x)) {
       v[k] = x;
@@ -164,7 +183,7 @@ int readHTENSORstream(FILE *file, Scene &scene) {
 
   int unused = 0, species = 0;
   if (!s.Line(line, kLine07)) return 0;
-  std::sscanf(line.c_str(), "%i %i", &unused, &species);
+  std::sscanf(line.c_str(), "%d %d", &unused, &species);
   std::vector<std::string> symbols, counts;
   if (s.Line(line, kLine07)) symbols = SplitFields(line, kSeparators);
   if (s.Line(line, kLine07)) counts = SplitFields(line, kSeparators);

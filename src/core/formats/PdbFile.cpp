@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "base/Vec3.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/FixedColumns.h"
+#include "core/formats/PdbElements.h"
 #include "core/formats/SpgLookup.h"
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Bond.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
@@ -64,17 +68,46 @@ bool ReadMatrixRow(const std::string &line, double *row) {
   return true;
 }
 
+// A serial of five columns written in the hybrid-36 form of files of more
+// than 99,999 atoms: "A0000" (100,000) to "ZZZZZ" in digits and upper-case
+// letters, then "a0000" to "zzzzz" in digits and lower-case letters. False
+// for any other text.
+bool Hybrid36Serial(const std::string &field, long &v) {
+  if (field.size() != 5) return false;
+  const bool upper = field[0] >= 'A' && field[0] <= 'Z', lower = field[0] >= 'a' && field[0] <= 'z';
+  if (!upper && !lower) return false;
+  const long kSpan = 36L * 36 * 36 * 36;  // values of four base-36 digits
+  long n = 0;
+  for (char c : field) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (upper && c >= 'A' && c <= 'Z')
+      d = c - 'A' + 10;
+    else if (lower && c >= 'a' && c <= 'z')
+      d = c - 'a' + 10;
+    else
+      return false;
+    n = n * 36 + d;
+  }
+  v = n - 10 * kSpan + 100000 + (lower ? 26 * kSpan : 0);
+  return true;
+}
+
 // The serials of a CONECT record (from column 7). The fixed layout gives
 // five columns to each serial, so five-digit serials run together
-// ("1234512346", " 999910000"); a record whose text is such fields is read
-// by columns, any other one as words separated by blanks, tabs or commas.
+// ("1234512346", " 999910000", "A0000A0001" in the hybrid-36 form); a
+// record whose text is such fields is read by columns, any other one as
+// words separated by blanks, tabs or commas.
 std::vector<long> ConectSerials(const std::string &line) {
   std::vector<long> out;
   if (line.size() <= 6) return out;
   std::string text = line.substr(6);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
   bool fixed = !text.empty() && text.size() % 5 == 0;
+  long h;
   for (size_t k = 0; fixed && k < text.size(); k += 5) {
+    if (Hybrid36Serial(text.substr(k, 5), h)) continue;
     size_t d = k;
     while (d < k + 5 && text[d] == ' ') d++;
     if (d < k + 5 && text[d] == '-') d++;
@@ -83,7 +116,8 @@ std::vector<long> ConectSerials(const std::string &line) {
       if (text[d] < '0' || text[d] > '9') fixed = false;
   }
   if (fixed) {
-    for (size_t k = 0; k < text.size(); k += 5) out.push_back(std::atol(text.substr(k, 5).c_str()));
+    for (size_t k = 0; k < text.size(); k += 5)
+      out.push_back(Hybrid36Serial(text.substr(k, 5), h) ? h : std::atol(text.substr(k, 5).c_str()));
     return out;
   }
   const char *p = text.c_str();
@@ -94,113 +128,29 @@ std::vector<long> ConectSerials(const std::string &line) {
     while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
     long v;
     // A word that is no number ends the record.
-    if (!fixedcol::Integer(std::string(b, static_cast<size_t>(p - b)), v)) break;
+    const std::string word(b, static_cast<size_t>(p - b));
+    if (!Hybrid36Serial(word, v) && !fixedcol::Integer(word, v)) break;
     out.push_back(v);
   }
   return out;
 }
 
-bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+// The serial of an atom record (columns 7 to 11): an integer with nothing
+// but blanks around it, or a hybrid-36 serial, else kNoSerial.
+constexpr long kNoSerial = -2147483647L - 1;
+long SerialOf(const std::string &field) {
+  long h;
+  if (Hybrid36Serial(field, h)) return h;
+  const char *p = field.c_str();
+  char *end;
+  errno = 0;
+  const long v = std::strtol(p, &end, 10);
+  if (end == p || errno == ERANGE || std::string(end).find_first_not_of(' ') != std::string::npos)
+    return kNoSerial;
+  return v;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The element symbol written by one or two letters in any case ("FE", "fe",
-// "Fe" give Fe); false when they name no element.
-bool ElementOfLetters(char first, char second, char symbol[3]) {
-  if (!IsLetter(first) || (second && !IsLetter(second))) return false;
-  symbol[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(first)));
-  symbol[1] = second ? static_cast<char>(std::tolower(static_cast<unsigned char>(second))) : '\0';
-  symbol[2] = '\0';
-  return IsElementSymbol(symbol);
-}
-
-// The element that an atom name of columns 13 to 16 stands for, as the
-// format lays names out: the symbol takes columns 13 and 14, right-aligned,
-// so " CA " is a carbon and "CA  " a calcium, " HG " a hydrogen and "HG  "
-// mercury. A digit before the symbol ("1HG2") or after a one-letter symbol
-// ("C210", "H12 ") marks a one-letter symbol; a name that fills all four
-// columns and starts with H or D is hydrogen or deuterium ("HG21", "HE21",
-// "H5'1"; the metals He, Hg, Hf, Ho never carry such names). Names that
-// follow none of this ("HA  ", "OXT ", " MG ") give the first letter when
-// it is an element, else the first two. False when no element follows.
-bool ElementOfAtomName(std::string name, char symbol[3]) {
-  name.resize(4, ' ');
-  const char a = name[0], b = name[1];
-  if (a == ' ' || IsDigit(a)) {
-    if (ElementOfLetters(b, '\0', symbol)) return true;
-  } else if (IsDigit(b)) {
-    if (ElementOfLetters(a, '\0', symbol)) return true;
-  } else {
-    if (name[3] != ' ' && (a == 'H' || a == 'h' || a == 'D' || a == 'd')) return ElementOfLetters(a, '\0', symbol);
-    if (ElementOfLetters(a, b, symbol)) return true;
-  }
-  const size_t i = name.find_first_not_of(" 0123456789");
-  if (i == std::string::npos || !IsLetter(name[i])) return false;
-  if (ElementOfLetters(name[i], '\0', symbol)) return true;
-  return i + 1 < name.size() && ElementOfLetters(name[i], name[i + 1], symbol);
-}
-
-// The element of an ATOM or HETATM record: columns 77 and 78 when they
-// hold it, else the atom name. A symbol there ("FE", " C") must name an
-// element and end in column 78 (a letter in column 79 belongs to a shifted
-// line). An atomic number there ("26") is that element unless column 79
-// continues it: old files number their lines in columns 73 to 80
-// ("1GDR 109"). Blank columns leave the element to the name. False, with
-// the problem named, when no element follows.
-bool SetElement(XSite &site, const std::string &line, long lineNumber) {
-  const std::string field = Columns(line, 77, 78);
-  const char next = line.size() >= 79 ? line[78] : ' ';
-  const char after = line.size() >= 80 ? line[79] : ' ';
-  const size_t b = field.find_first_not_of(' ');
-  char symbol[3] = {0, 0, 0};
-  if (b != std::string::npos) {
-    const std::string word = field.substr(b, field.find_last_not_of(' ') + 1 - b);
-    if (IsLetter(word[0])) {
-      // X (and the X1, X2, ... of several) names a species of no known
-      // element, as this system and others write dummy atoms.
-      const char *placeholder = IsLetter(next) ? nullptr : PlaceholderName(word.c_str());
-      if (placeholder) {
-        site.SetSymbol(placeholder);
-        return true;
-      }
-      if (word.find(' ') != std::string::npos || IsLetter(next) ||
-          !ElementOfLetters(word[0], word.size() > 1 ? word[1] : '\0', symbol)) {
-        IO::SetColumnsProblem(lineNumber, 77, 78, "the element \"%.3s\" names no element:\n%.80s",
-                              Columns(line, 77, 79).c_str(), line.c_str());
-        return false;
-      }
-      site.SetSymbol(symbol);
-      return true;
-    }
-    bool number = true;
-    for (char c : word) number = number && IsDigit(c);
-    // Digits that run on into column 79 (and are no charge such as "2+")
-    // are a line number.
-    const bool lineNumberField = IsDigit(next) && after != '+' && after != '-';
-    if (number && !lineNumberField) {
-      const int z = std::atoi(word.c_str());
-      if (z < 1 || z > 118) {
-        IO::SetColumnsProblem(lineNumber, 77, 78, "the atomic number %d names no element (1 to 118):\n%.80s", z,
-                              line.c_str());
-        return false;
-      }
-      site.SetSymbol(structtext::SymbolOfAtomicNumber(z));
-      return true;
-    }
-    if (!number) {
-      IO::SetColumnsProblem(lineNumber, 77, 78, "\"%s\" is no element:\n%.80s", word.c_str(), line.c_str());
-      return false;
-    }
-  }
-  const std::string name = Columns(line, 13, 16);
-  if (!ElementOfAtomName(name, symbol)) {
-    IO::SetColumnsProblem(lineNumber, 13, 16,
-                          "no element follows from the atom name \"%s\", and columns 77 and 78 give none:\n%.80s",
-                          name.c_str(), line.c_str());
-    return false;
-  }
-  site.SetSymbol(symbol);
-  return true;
-}
 
 }  // namespace
 
@@ -238,6 +188,7 @@ struct PdbRecords {
   void ReadConect();
   void ReadTitle();
   void ReportLeftOut() const;
+  void ReportOccupancies() const;
   int CheckLastAtom() const;
   void AddConnections(long long nSites);
   void ToFractional(long long nSites);
@@ -265,7 +216,18 @@ struct PdbRecords {
   std::map<std::string, size_t> mtrixByName;  // the place in mtrix of each name
   std::vector<int> ter;
   std::vector<double> cart;  // Cartesian positions of the sites read, 3 a site
-  std::vector<int> rows;     // connection rows, 2 a row
+  // The serial of each site's record (columns 7 to 11); kNoSerial where
+  // the field holds no integer.
+  std::vector<long> serials;
+  // Connections as the CONECT records give them: the two serials of a
+  // row, and the line of the record.
+  std::vector<long> conect;
+  std::vector<long> conectLine;
+  // Occupancies outside 0 to 1 (simulation codes write charges there),
+  // taken as 1: how many, and the first such record's line and field.
+  long long occupanciesOutside = 0;
+  long firstOccupancyLine = 0;
+  std::string firstOccupancy;
   float cellParam[6] = {0, 0, 0, 0, 0, 0};
   const unsigned long firstSite;
   long long atoms = 0;
@@ -334,7 +296,7 @@ int PdbRecords::ReadRecords() {
 }
 
 // The cell of a CRYST1 record (columns 7 to 54) and its space group
-// (columns 56 to 66).
+// (columns 56 to 66, as far as the line reaches).
 int PdbRecords::ReadCryst1() {
   double v[6];
   if (line.size() < 7 || structtext::ScanNumbers(line.c_str() + 6, v, 6) != 6) {
@@ -366,10 +328,12 @@ int PdbRecords::ReadCryst1() {
   }
 
   for (int k = 0; k < 6; k++) cell.cellParam_[k] = cellParam[k];
-  if (line.size() > 66) {
-    // Columns 56 to 66; a rhombohedral group on hexagonal axes is
-    // written "H 3", and a setting may follow a ":".
-    std::string text = Columns(line, 56, 66);
+  std::string text = Columns(line, 56, 66);
+  if (text.find_first_not_of(" \t") != std::string::npos) {
+    // Columns 56 to 66, or to the end of a line that stops before column
+    // 66 (writers leave out Z and the blanks after the symbol); a blank
+    // field leaves P 1. A rhombohedral group on hexagonal axes is written
+    // "H 3", and a setting may follow a ":".
     const size_t h = text.find('H');
     if (h != std::string::npos) text[h] = 'R';
     const size_t colon = text.find(':');
@@ -486,12 +450,18 @@ int PdbRecords::ReadAtom() {
   const std::string occ = Columns(line, 55, 60), b = Columns(line, 61, 66);
   double v;
   if (occ.find_first_not_of(' ') != std::string::npos) {
-    if (!fixedcol::WholeNumber(occ, v) || !(v >= 0.0 && v <= 1.1)) {
-      IO::SetColumnsProblem(lineNumber, 55, 60, "the occupancy \"%s\" is no number from 0 to 1:\n%.80s", occ.c_str(),
+    if (!fixedcol::WholeNumber(occ, v)) {
+      IO::SetColumnsProblem(lineNumber, 55, 60, "the occupancy \"%s\" is no number:\n%.80s", occ.c_str(),
                             line.c_str());
       return -1;
     }
-    site->occupancy_ = static_cast<float>(v);
+    if (v >= 0.0 && v <= 1.0) {
+      site->occupancy_ = static_cast<float>(v);
+    } else if (occupanciesOutside++ == 0) {
+      // The site keeps its occupancy of 1; the user is told once.
+      firstOccupancyLine = lineNumber;
+      firstOccupancy = occ;
+    }
   }
   if (b.find_first_not_of(' ') != std::string::npos) {
     // Columns 67 to 72 are blank: a digit in column 67 is the B of a
@@ -503,12 +473,15 @@ int PdbRecords::ReadAtom() {
       return -1;
     }
     site->isoDisp_ = static_cast<float>(v);
+  } else {
+    site->flags_ |= kSiteIsoNotGiven;  // no B: the stand-in, no value of the file
   }
-  if (!SetElement(*site, line, lineNumber)) return -1;
+  if (!SetPdbElement(*site, line, lineNumber)) return -1;
   for (int k = 0; k < 3; k++) {
     cart.push_back(r[k]);
     site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
   }
+  serials.push_back(SerialOf(Columns(line, 7, 11)));
   phase.sites_.add(site.release());
   atoms++;
   lastAtom = line;
@@ -519,18 +492,11 @@ int PdbRecords::ReadAtom() {
 // The connections of a molecule; a crystal's are left to the bond search.
 void PdbRecords::ReadConect() {
   if (cell.latticeId_ >= 1) return;
-  const std::vector<long> serials = ConectSerials(line);
-  if (serials.empty()) return;
-  // Serials beyond the int range name no atom; the range check below
-  // drops them.
-  auto index = [this](long serial) {
-    if (serial < -2000000000L || serial > 2000000000L) return -1;
-    return _get_shift_num(static_cast<int>(serial), ter);
-  };
-  const int a = index(serials[0]);
-  for (size_t k = 1; k < serials.size(); k++) {
-    rows.push_back(a);
-    rows.push_back(index(serials[k]));
+  const std::vector<long> listed = ConectSerials(line);
+  for (size_t k = 1; k < listed.size(); k++) {
+    conect.push_back(listed[0]);
+    conect.push_back(listed[k]);
+    conectLine.push_back(lineNumber);
   }
 }
 
@@ -574,13 +540,62 @@ int PdbRecords::CheckLastAtom() const {
   return 0;
 }
 
-// Connections name atoms of the file only.
+void PdbRecords::ReportOccupancies() const {
+  if (occupanciesOutside == 0) return;
+  IO::Printf("%lld atom record%s give%s an occupancy outside 0 to 1 (the first on line %ld: \"%s\"): %s taken "
+             "as 1.\n",
+             occupanciesOutside, occupanciesOutside == 1 ? "" : "s", occupanciesOutside == 1 ? "s" : "",
+             firstOccupancyLine, firstOccupancy.c_str(), occupanciesOutside == 1 ? "it was" : "they were");
+}
+
+// Each serial of a CONECT record names the site of the atom record that
+// carries it, whatever gaps the serials of the file leave. Where the atom
+// records carry no serials of their own to go by (fields without an
+// integer, or the same serial twice, or 0 after 99999, as in files of more
+// than 99,999 atoms whose serials wrap), a serial counts the atom records and the TER
+// records before it. Serials that name no atom are left out, and the user
+// is told.
 void PdbRecords::AddConnections(long long nSites) {
-  for (size_t k = 0; k + 1 < rows.size(); k += 2) {
-    if (rows[k] < 0 || rows[k] >= nSites || rows[k + 1] < 0 || rows[k + 1] >= nSites) continue;
-    const int row[2] = {rows[k] + static_cast<int>(firstSite), rows[k + 1] + static_cast<int>(firstSite)};
+  if (conect.empty()) return;
+  std::vector<std::pair<long, long>> bySerial;
+  bySerial.reserve(serials.size());
+  bool own = true;
+  for (size_t i = 0; i < serials.size() && own; i++) {
+    // (99999 followed by a smaller serial: the five digits wrapped.)
+    own = serials[i] != kNoSerial && !(i > 0 && serials[i - 1] >= 99999 && serials[i] < serials[i - 1]);
+    bySerial.emplace_back(serials[i], static_cast<long>(i));
+  }
+  std::sort(bySerial.begin(), bySerial.end());
+  for (size_t i = 1; i < bySerial.size() && own; i++) own = bySerial[i].first != bySerial[i - 1].first;
+  auto site = [&](long serial) -> long {
+    if (own) {
+      const auto it = std::lower_bound(bySerial.begin(), bySerial.end(), std::make_pair(serial, -1L));
+      return it != bySerial.end() && it->first == serial ? it->second : -1;
+    }
+    if (serial < -2000000000L || serial > 2000000000L) return -1;
+    const long i = _get_shift_num(static_cast<int>(serial), ter);
+    return i >= 0 && i < nSites ? i : -1;
+  };
+  long long unknown = 0;
+  long firstUnknown = 0, firstUnknownLine = 0;
+  for (size_t k = 0; k + 1 < conect.size(); k += 2) {
+    const long a = site(conect[k]), b = site(conect[k + 1]);
+    if (a < 0 || b < 0) {
+      if (unknown++ == 0) {
+        firstUnknown = a < 0 ? conect[k] : conect[k + 1];
+        firstUnknownLine = conectLine[k / 2];
+      }
+      continue;
+    }
+    const int row[2] = {static_cast<int>(a + static_cast<long>(firstSite)),
+                        static_cast<int>(b + static_cast<long>(firstSite))};
     phase.connections_.add(row);
   }
+  if (unknown > 0)
+    IO::Printf("%lld connection%s of the CONECT records name%s a serial that no atom record carries (the first, "
+               "%ld on line %ld): %s left out.\n",
+               unknown, unknown == 1 ? "" : "s", unknown == 1 ? "s" : "", firstUnknown, firstUnknownLine,
+               unknown == 1 ? "it was" : "they were");
 }
 
 // The sites of a crystal in fractions of its cell: SCALE applied to the
@@ -619,6 +634,7 @@ int ReadPdb(FileHandle &f, Scene &scene) {
   f.reset();
   records.ReportLeftOut();
   records.ReportMatrices();
+  records.ReportOccupancies();
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - records.firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;
@@ -714,7 +730,8 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     // values), so that the element stays in columns 77 and 78.
     char occ[16], b[16];
     SixColumns(site.occupancy_, occ);
-    SixColumns(site.isoDisp_, b);
+    // The column holds B: a phase that keeps U gives 8 pi^2 U.
+    SixColumns(phase.isoIsB_ ? site.isoDisp_ : site.isoDisp_ * kEightPiSquared, b);
     // The name field holds four bytes: a label is cut between two
     // characters (a character cut in two would make the file no UTF-8) and
     // filled with blanks to four bytes, so that the columns after it stay

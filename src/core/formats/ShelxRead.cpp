@@ -14,6 +14,7 @@
 #include "base/SymOpText.h"
 #include "core/formats/CifRead.h"
 #include "core/formats/ElementFromLabel.h"
+#include "core/formats/ShelxLattice.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
@@ -35,9 +36,6 @@ const int kContinuationSize = 150;
 // lists more distinct symmetry cards than that describes no group, and the
 // surplus is not kept (it would only make the identification slower).
 const unsigned long kMaxSymmCards = 48;
-
-// Lattice letters of LATT 1 to 7.
-const char kLatticeLetters[] = "PIRFABC";
 
 // The arguments of a card: from the character at `start`, or empty when the
 // line is shorter.
@@ -615,7 +613,7 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
       if (ReadInt(args, n, damaged)) {
         if (n < 0) cell.centro_ = 0;
         const long a = n < 0 ? -n : n;
-        if (a >= 1 && a <= 7) state.letter = kLatticeLetters[a - 1];
+        if (a >= 1 && a <= kShelxLatticeTypes) state.letter = kShelxLatticeLetters[a - 1];
       } else if (damaged) {
         NoteDamagedWord(line, 1, card, file, state);
       }

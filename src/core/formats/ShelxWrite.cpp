@@ -11,9 +11,11 @@
 #include "base/Vec3.h"
 #include "base/SymOpText.h"
 #include "core/formats/AtomTypeList.h"
+#include "core/formats/ShelxLattice.h"
 #include "core/formats/ShortLabels.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
+#include "core/model/LatticeCentring.h"
 #include "core/model/SiteSymmetry.h"
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
@@ -61,21 +63,14 @@ bool SameRotation(const SymOp &o, const SymOp &q, double sign) {
   return true;
 }
 
-// The lattice types of the LATT card, 1 to 7, by their centring vectors.
-struct LatticeType {
-  int latt;
-  std::vector<std::array<double, 3>> centrings;  // the origin first
-};
-
-const LatticeType kLatticeTypes[] = {
-    {1, {{0, 0, 0}}},
-    {2, {{0, 0, 0}, {0.5, 0.5, 0.5}}},
-    {3, {{0, 0, 0}, {2.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3, 2.0 / 3}}},
-    {4, {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}},
-    {5, {{0, 0, 0}, {0, 0.5, 0.5}}},
-    {6, {{0, 0, 0}, {0.5, 0, 0.5}}},
-    {7, {{0, 0, 0}, {0.5, 0.5, 0}}},
-};
+// The centring vectors of LATT type `latt` (1 to 7), the origin first.
+std::vector<std::array<double, 3>> LatticeVectors(int latt) {
+  std::vector<std::array<double, 3>> vectors = {{0, 0, 0}};
+  const LatticeCentring *lattice = FindLatticeCentring(kShelxLatticeLetters[latt - 1]);
+  for (int k = 0; lattice && k < lattice->count; k++)
+    vectors.push_back({lattice->t[k][0], lattice->t[k][1], lattice->t[k][2]});
+  return vectors;
+}
 
 // What the LATT and SYMM cards say of a list of operators: the lattice
 // type, whether the inversion through the origin is among the operators
@@ -101,17 +96,18 @@ ShelxSymmetry ShelxSymmetryOf(const ObjVector<MatrixD> &ops) {
     if (SameRotation(o, kIdentity, 1.0)) found.push_back({o.t[0], o.t[1], o.t[2]});
   ShelxSymmetry out;
   std::vector<std::array<double, 3>> centrings = {{0, 0, 0}};
-  for (const LatticeType &type : kLatticeTypes) {
-    if (type.centrings.size() != found.size()) continue;
+  for (int latt = 1; latt <= kShelxLatticeTypes; latt++) {
+    const std::vector<std::array<double, 3>> type = LatticeVectors(latt);
+    if (type.size() != found.size()) continue;
     bool all = true;
-    for (const auto &c : type.centrings) {
+    for (const auto &c : type) {
       bool hit = false;
       for (const auto &f : found) hit = hit || SameTranslation(c.data(), f.data());
       all = all && hit;
     }
     if (all) {
-      out.latt = type.latt;
-      centrings = type.centrings;
+      out.latt = latt;
+      centrings = type;
       break;
     }
   }

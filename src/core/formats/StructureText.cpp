@@ -18,6 +18,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -28,34 +29,6 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
-// The length of the plain decimal number at p: an optional sign, digits
-// with an optional point (at least one digit), an optional exponent; 0 when
-// p starts no such number. The text ends at its null byte, or at `end`
-// when that is given.
-size_t DecimalLength(const char *p, const char *end = nullptr) {
-  const auto at = [end](const char *c) { return c == end ? '\0' : *c; };
-  const char *q = p;
-  if (at(q) == '+' || at(q) == '-') q++;
-  const char *digits = q;
-  while (IsDigitChar(at(q))) q++;
-  size_t count = static_cast<size_t>(q - digits);
-  if (at(q) == '.') {
-    const char *fraction = ++q;
-    while (IsDigitChar(at(q))) q++;
-    count += static_cast<size_t>(q - fraction);
-  }
-  if (count == 0) return 0;
-  if (at(q) == 'e' || at(q) == 'E') {
-    const char *e = q + 1;
-    if (at(e) == '+' || at(e) == '-') e++;
-    if (IsDigitChar(at(e))) {
-      while (IsDigitChar(at(e))) e++;
-      q = e;
-    }
-  }
-  return static_cast<size_t>(q - p);
-}
 
 }  // namespace
 
@@ -70,7 +43,7 @@ int ScanNumbers(const char *text, double *out, int max) {
     // Values no float can hold (1e308) are no coordinates or lengths of a
     // structure: they end the list as a word that is no number does. So
     // does what strtod reads beyond plain decimals ("0x.00", "infinity").
-    if (end == p || end != p + DecimalLength(p) || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
+    if (end == p || end != p + DecimalNumberLength(p) || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
     // A number ends where its text ends ("1.0-2.0" is two numbers, as with
     // the C conversions); a letter glued to it ("1.0x") ends the list.
     out[n++] = v;
@@ -79,16 +52,10 @@ int ScanNumbers(const char *text, double *out, int max) {
   return n;
 }
 
-// Read within the word: no copy, and a word need not end with a null byte.
-bool IsPlainNumber(const char *p, size_t n) { return n > 0 && DecimalLength(p, p + n) == n; }
+// The rule of every text reader (core/util/NumberWords.h).
+bool IsPlainNumber(const char *p, size_t n) { return IsDecimalNumber(p, n); }
 
-bool IsDamagedNumber(const char *p, size_t n) {
-  if (IsPlainNumber(p, n)) return false;
-  const std::string word(p, n);
-  char *end;
-  std::strtod(word.c_str(), &end);
-  return end != word.c_str();
-}
+bool IsDamagedNumber(const char *p, size_t n) { return ::IsDamagedNumber(p, n); }
 
 bool IsPlainInteger(const char *p, size_t n) {
   size_t k = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;

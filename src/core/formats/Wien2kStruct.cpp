@@ -74,171 +74,244 @@ double Wrap(double v) {
   return v;
 }
 
-}  // namespace
-
-int readWIEN2Kstream(FILE *file, Scene &scene) {
-  TextScanner s(file);
-  Crystal &phase = structtext::PhaseAt(scene, 0);
-  UnitCell &cell = phase.cell_;
-  std::string line;
-
-  if (!s.Line(line, 128)) return -1;
-  size_t end = line.size();
-  while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t')) end--;
-  phase.title_ = line.substr(0, end);
-
-  if (!s.Line(line, 128)) return -1;
+// The lattice type of line 2 (columns 1 to 3): the centring letter of the
+// space-group symbol, and the angles the type fixes (0 where it fixes
+// none). H and R are hexagonal whatever angles are written; F, B, CXY and
+// CYZ are cubic, tetragonal or orthorhombic alone (CXZ may be monoclinic, P
+// any lattice).
+struct LatticeType {
+  std::string name;  // as written, without trailing blanks
   char letter = 'P';
-  bool gamma120 = false;
-  // The angles that the lattice type fixes (0 where it fixes none): the
-  // hexagonal axes of H and R; the right angles of the centred types that
-  // are cubic, tetragonal or orthorhombic alone (CXZ may be monoclinic,
-  // P any lattice).
+  bool hexagonal = false;
   float fixedAngle[3] = {0, 0, 0};
+};
+
+LatticeType TypeOfLine(const std::string &line) {
+  LatticeType t;
   const std::string type = Columns(line, 1, 3);
   switch (type.empty() ? ' ' : type[0]) {
-    case 'P': letter = 'P'; break;
-    case 'F': letter = 'F'; break;
+    case 'P': t.letter = 'P'; break;
+    case 'F': t.letter = 'F'; break;
     case 'B':
-    case 'I': letter = 'I'; break;
+    case 'I': t.letter = 'I'; break;
     case 'C':
-      if (type.compare(0, 3, "CXY") == 0) letter = 'C';
-      else if (type.compare(0, 3, "CYZ") == 0) letter = 'A';
-      else if (type.compare(0, 3, "CXZ") == 0) letter = 'B';
+      if (type.compare(0, 3, "CXY") == 0) t.letter = 'C';
+      else if (type.compare(0, 3, "CYZ") == 0) t.letter = 'A';
+      else if (type.compare(0, 3, "CXZ") == 0) t.letter = 'B';
       break;
     case 'H':
-      letter = 'P';
-      gamma120 = true;
+      t.letter = 'P';
+      t.hexagonal = true;
       break;
     case 'R':
-      letter = 'R';
-      gamma120 = true;
+      t.letter = 'R';
+      t.hexagonal = true;
       break;
     default: break;
   }
-  if (gamma120) {
-    fixedAngle[0] = fixedAngle[1] = 90.0f;
-    fixedAngle[2] = 120.0f;
-  } else if (letter == 'F' || letter == 'I' || letter == 'C' || letter == 'A') {
-    fixedAngle[0] = fixedAngle[1] = fixedAngle[2] = 90.0f;
+  if (t.hexagonal) {
+    t.fixedAngle[0] = t.fixedAngle[1] = 90.0f;
+    t.fixedAngle[2] = 120.0f;
+  } else if (t.letter == 'F' || t.letter == 'I' || t.letter == 'C' || t.letter == 'A') {
+    t.fixedAngle[0] = t.fixedAngle[1] = t.fixedAngle[2] = 90.0f;
   }
-  std::string typeName = type;
-  while (!typeName.empty() && typeName.back() == ' ') typeName.pop_back();
-  long nat = 0;
-  if (!Integer(Columns(line, 28, 30), nat)) nat = 0;
+  t.name = type;
+  while (!t.name.empty() && t.name.back() == ' ') t.name.pop_back();
+  return t;
+}
 
-  if (!s.SkipLine() || !s.Line(line, 128)) {
-    IO::SetReadProblem("The file ends before its cell line.");
-    return -1;
+// The steps of one read, in the order of the file: title, lattice type and
+// group count, cell, the atom groups; then the positions on hexagonal axes,
+// the labels and the space group.
+class Wien2kReader {
+ public:
+  Wien2kReader(FILE *file, Scene &scene)
+      : s_(file), phase_(structtext::PhaseAt(scene, 0)), firstSite_(phase_.sites_.size()) {}
+
+  int Read() {
+    if (ReadTitle() != 0 || ReadType() != 0 || ReadCell() != 0) return -1;
+    // Every group takes six lines at the very least.
+    const long long left = s_.Remaining();
+    if (nat_ > 0 && left >= 0 && nat_ > left / 12 + 1) return -1;
+    for (long g = 0; g < nat_; g++)
+      if (ReadGroup(g) != 0) return -1;
+    Finish();
+    char symbol[8] = "P 1";
+    symbol[0] = type_.letter;
+    return phase_.cell_.setSpgNameStandard(symbol) < 1 ? -1 : 0;
   }
-  float p[6] = {0, 0, 0, 90, 90, gamma120 ? 120.0f : 90.0f};
-  for (int i = 0; i < 3; i++) {
-    // a, b and c in bohr, ten columns each.
-    const std::string field = Columns(line, 10 * i + 1, 10 * i + 10);
-    double v;
-    if (!fixedcol::WholeNumber(field, v) || !(v > 0) || v > 1e6) {
-      IO::SetColumnsProblem(s.LastLineNumber(), 10 * i + 1, 10 * i + 10,
-                            "the cell length %c \"%s\" is no length in bohr above 0 and up to 1e6.", "abc"[i],
-                            field.c_str());
+
+ private:
+  // Line 1: the title, without its trailing blanks.
+  int ReadTitle() {
+    if (!s_.Line(line_, 128)) return -1;
+    size_t end = line_.size();
+    while (end > 0 && (line_[end - 1] == ' ' || line_[end - 1] == '\t')) end--;
+    phase_.title_ = line_.substr(0, end);
+    return 0;
+  }
+
+  // Line 2: the lattice type and the number of atom groups (columns 28 to
+  // 30).
+  int ReadType() {
+    if (!s_.Line(line_, 128)) return -1;
+    type_ = TypeOfLine(line_);
+    if (!Integer(Columns(line_, 28, 30), nat_)) nat_ = 0;
+    return 0;
+  }
+
+  // Line 4 (after the calculation mode of line 3): a, b and c in bohr and
+  // the angles in degrees, ten columns each.
+  int ReadCell() {
+    if (!s_.SkipLine() || !s_.Line(line_, 128)) {
+      IO::SetReadProblem("The file ends before its cell line.");
       return -1;
     }
-    p[i] = (float)v * units::kBohrShortSingle;
-  }
-  // The angles in degrees; a blank field keeps the lattice's own. Some
-  // writers put 0 where the lattice type fixes the angle: it is the fixed
-  // angle, and the user is told.
-  for (int i = 3; i < 6; i++) {
-    const std::string field = Columns(line, 10 * i + 1, 10 * i + 10);
-    if (field.find_first_not_of(" \t") == std::string::npos) continue;
-    double v;
-    const char *name = i == 3 ? "alpha" : i == 4 ? "beta" : "gamma";
-    if (fixedcol::WholeNumber(field, v) && v == 0.0 && fixedAngle[i - 3] > 0) {
-      p[i] = fixedAngle[i - 3];
-      IO::Printf("The lattice type %s fixes %s at %g degrees: the 0 written for it is taken as %g.\n",
-                 typeName.c_str(), name, static_cast<double>(p[i]), static_cast<double>(p[i]));
-      continue;
+    float p[6] = {0, 0, 0, 90, 90, type_.hexagonal ? 120.0f : 90.0f};
+    for (int i = 0; i < 3; i++) {
+      const std::string field = Columns(line_, 10 * i + 1, 10 * i + 10);
+      double v;
+      if (!fixedcol::WholeNumber(field, v) || !(v > 0) || v > 1e6) {
+        IO::SetColumnsProblem(s_.LastLineNumber(), 10 * i + 1, 10 * i + 10,
+                              "the cell length %c \"%s\" is no length in bohr above 0 and up to 1e6.", "abc"[i],
+                              field.c_str());
+        return -1;
+      }
+      p[i] = (float)v * units::kBohrShortSingle;
     }
-    if (!fixedcol::WholeNumber(field, v) || !(v > 0) || !(v < 180)) {
-      IO::SetColumnsProblem(s.LastLineNumber(), 10 * i + 1, 10 * i + 10,
-                            "the cell angle %s \"%s\" is no angle between 0 and 180 degrees.", name,
-                            field.c_str());
-      return -1;
-    }
-    p[i] = (float)v;
+    if (ReadAngles(p) != 0) return -1;
+    for (int i = 0; i < 6; i++) phase_.cell_.cellParam_[i] = p[i];
+    return 0;
   }
-  for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
 
-  // The groups: every group takes six lines at the very least.
-  const long long left = s.Remaining();
-  if (nat > 0 && left >= 0 && nat > left / 12 + 1) return -1;
-  const unsigned long firstSite = phase.sites_.size();
+  // The angles of the cell line; a blank field keeps the lattice's own.
+  // H and R make the lattice hexagonal whatever is written: angles that
+  // differ (90 written for gamma, as some writers do) are taken as 90, 90
+  // and 120, and the user is told. Where another type fixes an angle, a 0
+  // written for it is that angle, and the user is told.
+  int ReadAngles(float *p) {
+    bool differ = false;
+    std::string written;
+    for (int i = 3; i < 6; i++) {
+      const std::string field = Columns(line_, 10 * i + 1, 10 * i + 10);
+      const bool blank = field.find_first_not_of(" \t") == std::string::npos;
+      const float fixed = type_.fixedAngle[i - 3];
+      double v = fixed;
+      const char *name = i == 3 ? "alpha" : i == 4 ? "beta" : "gamma";
+      const bool number = !blank && fixedcol::WholeNumber(field, v);
+      if (!blank && !type_.hexagonal && number && v == 0.0 && fixed > 0) {
+        p[i] = fixed;
+        IO::Printf("The lattice type %s fixes %s at %g degrees: the 0 written for it is taken as %g.\n",
+                   type_.name.c_str(), name, static_cast<double>(fixed), static_cast<double>(fixed));
+        continue;
+      }
+      if (!blank && (!number || !(v >= 0) || !(v < 180) || (v == 0 && !type_.hexagonal))) {
+        IO::SetColumnsProblem(s_.LastLineNumber(), 10 * i + 1, 10 * i + 10,
+                              "the cell angle %s \"%s\" is no angle between 0 and 180 degrees.", name,
+                              field.c_str());
+        return -1;
+      }
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%g", written.empty() ? "" : ", ", blank ? static_cast<double>(fixed) : v);
+      written += text;
+      if (type_.hexagonal) {
+        differ = differ || std::fabs(v - fixed) > 1e-4;
+        p[i] = fixed;
+      } else if (!blank) {
+        p[i] = (float)v;
+      }
+    }
+    if (differ)
+      IO::Printf("The lattice type %s is hexagonal: the angles written (%s) are taken as 90, 90, 120.\n",
+                 type_.name.c_str(), written.c_str());
+    return 0;
+  }
+
   // Every group the header counts must be there whole: a file that ends
   // inside one (or a group line that is not what it should be) was cut.
   // `read`: the line that is not what the group puts there was read.
-  auto cut = [&](long g, bool read) {
-    IO::SetLineProblem(read ? s.LastLineNumber() : 0, "it counts %ld atom groups, but group %ld is cut short.", nat,
-                       g + 1);
+  int Cut(long g, bool read) {
+    IO::SetLineProblem(read ? s_.LastLineNumber() : 0, "it counts %ld atom groups, but group %ld is cut short.",
+                       nat_, g + 1);
     return -1;
-  };
-  for (long g = 0; g < nat; g++) {
+  }
+
+  void AddSite(const double *r) {
+    XSite *site = new XSite;
+    for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
+    phase_.sites_.add(site);
+  }
+
+  // One atom group: its first position, MULT with the other positions,
+  // the line of its nuclear charge and the three lines of its local
+  // rotation matrix (not used).
+  int ReadGroup(long g) {
     double xyz[3];
-    if (!s.Line(line, 128)) return cut(g, false);
-    if (!Position(line, xyz)) return cut(g, true);
-    const unsigned long groupStart = phase.sites_.size();
-    auto add = [&](const double *r) {
-      XSite *site = new XSite;
-      for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
-      phase.sites_.add(site);
-    };
-    add(xyz);
+    if (!s_.Line(line_, 128)) return Cut(g, false);
+    if (!Position(line_, xyz)) return Cut(g, true);
+    const unsigned long groupStart = phase_.sites_.size();
+    AddSite(xyz);
     long mult = 1;
-    if (!s.Line(line, 128)) return cut(g, false);
-    if (!Integer(Columns(line, 16, 127), mult)) {
+    if (!s_.Line(line_, 128)) return Cut(g, false);
+    if (!Integer(Columns(line_, 16, 127), mult)) {
       // The multiplicity follows "MULT=" in columns 16 and 17.
-      IO::SetColumnsProblem(s.LastLineNumber(), 16, 17, "atom group %ld gives no multiplicity after MULT=.", g + 1);
+      IO::SetColumnsProblem(s_.LastLineNumber(), 16, 17, "atom group %ld gives no multiplicity after MULT=.", g + 1);
       return -1;
     }
-    const long long total = (long long)(phase.sites_.size() - firstSite);
+    const long long total = (long long)(phase_.sites_.size() - firstSite_);
     if (mult > structtext::kMaxAtoms - total) {
       structtext::ReportTooManyAtoms(total);
       return -1;
     }
-    const long long rest = s.Remaining();
+    const long long rest = s_.Remaining();
     if (rest >= 0 && mult > rest / 12 + 1) return -1;
     for (long m = 1; m < mult; m++) {
-      if (!s.Line(line, 128)) return cut(g, false);
-      if (!Position(line, xyz)) return cut(g, true);
-      add(xyz);
+      if (!s_.Line(line_, 128)) return Cut(g, false);
+      if (!Position(line_, xyz)) return Cut(g, true);
+      AddSite(xyz);
     }
-    if (!s.Line(line, 128)) return cut(g, false);
+    if (!s_.Line(line_, 128)) return Cut(g, false);
     double z = 0.0;
-    if (!NuclearCharge(line, z)) {
-      IO::SetLineProblem(s.LastLineNumber(), "atom group %ld gives no nuclear charge Z of an element (1 to 118).",
+    if (!NuclearCharge(line_, z)) {
+      IO::SetLineProblem(s_.LastLineNumber(), "atom group %ld gives no nuclear charge Z of an element (1 to 118).",
                          g + 1);
       return -1;
     }
     const char *symbol = structtext::SymbolOfNumber((int)z);
-    for (unsigned long i = groupStart; i < phase.sites_.size(); i++) phase.sites_[i]->SetSymbol(symbol);
+    for (unsigned long i = groupStart; i < phase_.sites_.size(); i++) phase_.sites_[i]->SetSymbol(symbol);
     for (int r = 0; r < 3; r++)
-      if (!s.SkipLine()) return cut(g, false);
+      if (!s_.SkipLine()) return Cut(g, false);
+    return 0;
   }
 
-  for (unsigned long i = firstSite; i < phase.sites_.size(); i++) {
-    XSite &site = *phase.sites_[i];
-    if (letter == 'R') {
+  // The positions of an R lattice from rhombohedral to hexagonal axes, and
+  // the running labels.
+  void Finish() {
+    for (unsigned long i = firstSite_; i < phase_.sites_.size() && type_.letter == 'R'; i++) {
+      XSite &site = *phase_.sites_[i];
       const double x = site.xyz_[0], y = site.xyz_[1], zz = site.xyz_[2];
       site.xyz_[0] = (float)Wrap((2 * x - y - zz) / 3);
       site.xyz_[1] = (float)Wrap((x + y - 2 * zz) / 3);
       site.xyz_[2] = (float)Wrap((x + y + zz) / 3);
     }
+    structtext::NumberLabels(phase_.sites_, firstSite_, phase_.sites_.size() - firstSite_);
   }
-  structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
 
-  char symbol[8] = "P 1";
-  symbol[0] = letter;
-  return cell.setSpgNameStandard(symbol) < 1 ? -1 : 0;
+  TextScanner s_;
+  Crystal &phase_;
+  const unsigned long firstSite_;
+  std::string line_;
+  LatticeType type_;
+  long nat_ = 0;
+};
+
+}  // namespace
+
+int readWIEN2Kstream(FILE *file, Scene &scene) {
+  Wien2kReader reader(file, scene);
+  return reader.Read();
 }
 
-int readWIEN2kfile(const std::string &path, Scene &scene) {
+int readWIEN2Kfile(const std::string &path, Scene &scene) {
   return ReadFromPath(path, [&](FILE *file) { return readWIEN2Kstream(file, scene); });
 }

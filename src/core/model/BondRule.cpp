@@ -39,10 +39,10 @@ BondSpec *BondSpec::FromLine(const char *line, LineForm form) {
   float minLength = 0.0f, maxLength = 0.0f, radius = 0.0f, width = 0.0f;
   int n;
   if (old) {
-    n = std::sscanf(line, "%i %255s %255s %f %i %i %i %f %i", &number, name1, name2, &maxLength,
+    n = std::sscanf(line, "%d %255s %255s %f %d %d %d %f %d", &number, name1, name2, &maxLength,
                     &search, &boundary, &showPoly, &minLength, &byLabel);
   } else {
-    n = std::sscanf(line, "%i %255s %255s %f %f %i %i %i %i %i %f %f %i %i %i", &number, name1,
+    n = std::sscanf(line, "%d %255s %255s %f %f %d %d %d %d %d %f %f %d %d %d", &number, name1,
                     name2, &minLength, &maxLength, &search, &boundary, &showPoly, &byLabel, &style,
                     &radius, &width, &c[0], &c[1], &c[2]);
   }

@@ -49,20 +49,25 @@ void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
     const double coef[6] = {twoPi2 * as * as, twoPi2 * bs * bs, twoPi2 * cs * cs,
                             twoPi2 * as * bs, twoPi2 * as * cs, twoPi2 * bs * cs};
 
+    // A site without a value is drawn and scatters with the stand-in, B = 1
+    // in the phase's own kind: a U phase holds 1/(8 pi^2), not 1 (B = 79).
+    const float standIn = IsoStandIn(c->isoIsB_);
     for (unsigned long s = 0; s < c->sites_.size(); s++) {
       XSite *site = c->sites_[s];
       if (c->anisoPresent_ == 0) {
-        // 0 stands for no value: 1.0 is drawn, and the site is marked.
-        if (site->isoDisp_ == 0.0f) {
-          site->isoDisp_ = 1.0f;
-          site->flags_ |= kSiteIsoNotGiven;
-        }
+        // 0 stands for no value: the stand-in is drawn, and the site is
+        // marked.
+        if (site->isoDisp_ == 0.0f) site->flags_ |= kSiteIsoNotGiven;
+        if (site->flags_ & kSiteIsoNotGiven) site->isoDisp_ = standIn;
       } else if (c->anisoPresent_ == 1) {
         float u = c->cell_.get_Ueq_from_Uij(site->aniso_, coef,
                                    c->anisoKind_, c->isoIsB_);
         if (u > 0.0f && std::fabs(u - site->isoDisp_) >= 1e-6f) site->isoDisp_ = u;
         // The equivalent value of the anisotropic ones is known.
-        if (u > 0.0f) site->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
+        if (u > 0.0f)
+          site->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
+        else if (site->flags_ & kSiteIsoNotGiven)
+          site->isoDisp_ = standIn;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/model/ModelDefaults.h"
+#include "core/model/XSite.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
 
@@ -14,7 +15,7 @@ ObjVector<ElementData> Element::dPar;
 
 Element::Element()
     : number_(0), symbol_{}, radius_(0.0f), ab_{}, c_(0.0), bc_(0.0),
-      extra_(0.0), colour_{}, polyColour_{}, flags_(0x201) {}
+      extra_(0.0), colour_{}, polyColour_{}, flags_(XSite::SHOWN | XSite::POLY_SHOWN) {}
 
 Element::Element(const char *symbol) : Element() {
   SetProperty(symbol, ModelDefaults::RadiiType(), ModelDefaults::PolyhedronOpacity());
@@ -85,7 +86,7 @@ int Element::loadDefPar() {
     get_line(line, sizeof line, file);
     int z;
     float ra, rv, ri, rgb[3];
-    if (std::sscanf(line, "%i %127s %f %f %f %f %f %f", &z, word, &ra, &rv, &ri,
+    if (std::sscanf(line, "%d %127s %f %f %f %f %f %f", &z, word, &ra, &rv, &ri,
                     &rgb[0], &rgb[1], &rgb[2]) != 8)
       continue;
     if (!std::isfinite(ra) || !std::isfinite(rv) || !std::isfinite(ri)) continue;

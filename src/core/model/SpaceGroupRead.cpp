@@ -145,7 +145,7 @@ bool ReadOrthorhombicSymbols(std::vector<std::string> (&symbols)[59]) {
     char col[6][10];
     int number;
     if (k >= static_cast<int>(lines.size()) ||
-        std::sscanf(lines[k].c_str(), "%i %9s %9s %9s %9s %9s %9s", &number, col[0], col[1],
+        std::sscanf(lines[k].c_str(), "%d %9s %9s %9s %9s %9s %9s", &number, col[0], col[1],
                     col[2], col[3], col[4], col[5]) != 7) {
       ReportBroken(name);
       return false;
@@ -246,7 +246,7 @@ bool ParseWyckoffEntry(const std::string &line, Wyckoff &w) {
     if (tab == std::string::npos) break;
     start = tab + 1;
   }
-  if (std::sscanf(fields[0].c_str(), "%i", &w.multiplicity_) != 1) return false;
+  if (std::sscanf(fields[0].c_str(), "%d", &w.multiplicity_) != 1) return false;
   w.letter_ = fields.size() > 1 && !fields[1].empty() ? fields[1][0] : ' ';
   // "wyckoff.dat" keeps at most 9 characters of the site symmetry.
   CopyText(w.siteSymmetry_, 10, fields.size() > 2 ? fields[2] : std::string());
@@ -391,7 +391,7 @@ void _SpaceGroup::AddMagneticGroups(FILE *fp) {
       continue;
     }
     _SpaceGroup *sg = new _SpaceGroup;
-    sg->flags_ = 0x20;
+    sg->flags_ = UnitCell::kMagnetic;
     sg->bnsIndex_ = index;
     CopyText(sg->name_, 15, words[2]);  // BNS symbols have at most 14 characters
     std::string og = words.size() > 4 ? words[4].substr(0, 14) : std::string();

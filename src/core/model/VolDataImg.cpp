@@ -7,9 +7,6 @@ void VolDataImg::GetSliceZ(float *out, int k) {
   const ImgSliceData &s = *slices_[(unsigned long)k];
   const size_t count = (size_t)(n_[0] > 0 ? n_[0] : 0) * (size_t)(n_[1] > 0 ? n_[1] : 0);
   const size_t have = std::min(count, s.pixels_.size());
-  for (size_t i = 0; i < have; i++) {
-    const int16_t v = s.pixels_[i];
-    out[i] = v >= 0 ? (float)v : (float)((v & 0x7FFF) * 8);
-  }
+  for (size_t i = 0; i < have; i++) out[i] = ImagePixelValue(s.pixels_[i]);
   for (size_t i = have; i < count; i++) out[i] = 0.0f;
 }

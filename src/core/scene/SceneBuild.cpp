@@ -15,6 +15,7 @@
 #include "core/scene/AtomGeneration.h"
 #include "core/scene/Cluster.h"
 #include "core/scene/CrystalShape.h"
+#include "core/scene/FileFormat.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeBuild.h"
 #include "core/util/IO.h"
@@ -162,7 +163,7 @@ void Scene::Build(GLContext *context, int mode) {
   check_iso_uniso_parameters(phases_);
   const double t1 = omp_get_wtime();
 
-  if (mode == 2 && formatCode_ == 0 && reapplyStoredStates_) reapplyStoredStates_(filePath_, *this);
+  if (mode == 2 && IsNativeFormat(formatCode_) && reapplyStoredStates_) reapplyStoredStates_(filePath_, *this);
   for (unsigned long i = 0; i < phases_.size(); i++) {
     phases_[i]->ResetArrowIDforSite();
     phases_[i]->ResetArrowIDforAtom();

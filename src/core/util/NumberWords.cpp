@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -9,19 +10,80 @@ namespace {
 // conversions pass over as well.
 bool Blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// The length of the number at the start of `text`, 0 when there is none.
-size_t NumberLength(const std::string &text) {
-  if (text.empty() || Blank(text[0])) return 0;
-  char *end = nullptr;
-  std::strtod(text.c_str(), &end);
-  return static_cast<size_t>(end - text.c_str());
-}
+bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-bool IsNumberWord(const std::string &word) {
-  return !word.empty() && NumberLength(word) == word.size();
+size_t DecimalNumberLength(const char *p, const char *end) {
+  const auto at = [end](const char *c) { return c == end ? '\0' : *c; };
+  const char *q = p;
+  if (at(q) == '+' || at(q) == '-') q++;
+  const char *digits = q;
+  while (Digit(at(q))) q++;
+  size_t count = static_cast<size_t>(q - digits);
+  if (at(q) == '.') {
+    const char *fraction = ++q;
+    while (Digit(at(q))) q++;
+    count += static_cast<size_t>(q - fraction);
+  }
+  if (count == 0) return 0;
+  if (at(q) == 'e' || at(q) == 'E') {
+    const char *e = q + 1;
+    if (at(e) == '+' || at(e) == '-') e++;
+    if (Digit(at(e))) {
+      while (Digit(at(e))) e++;
+      q = e;
+    }
+  }
+  return static_cast<size_t>(q - p);
 }
+
+bool IsDecimalNumber(const char *p, size_t n) { return n > 0 && DecimalNumberLength(p, p + n) == n; }
+
+bool IsDamagedNumber(const char *p, size_t n) {
+  if (n == 0 || IsDecimalNumber(p, n) || Blank(p[0])) return false;
+  const std::string word(p, n);
+  char *end;
+  std::strtod(word.c_str(), &end);
+  return end != word.c_str();
+}
+
+bool StartsDamagedNumber(const char *p) {
+  while (*p && Blank(*p)) p++;
+  char *end;
+  std::strtod(p, &end);
+  return end != p + DecimalNumberLength(p);
+}
+
+size_t ReadDecimalNumber(const char *p, double &value, const char *end) {
+  const size_t n = DecimalNumberLength(p, end);
+  if (n == 0) return 0;
+  // strtod reads as far as its own rule goes, which may be beyond the
+  // decimal number ("0x1p2" from its "0"), and must not look past `end`:
+  // then it reads a copy of the number alone.
+  if (!end) {
+    char *stop;
+    const double v = std::strtod(p, &stop);
+    if (stop == p + n) {
+      value = v;
+      return n;
+    }
+  }
+  char small[64];
+  std::string large;
+  char *copy = small;
+  if (n < sizeof small) {
+    std::memcpy(small, p, n);
+    small[n] = '\0';
+  } else {
+    large.assign(p, n);
+    copy = &large[0];
+  }
+  value = std::strtod(copy, nullptr);
+  return n;
+}
+
+bool IsNumberWord(const std::string &word) { return IsDecimalNumber(word.data(), word.size()); }
 
 bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
   const char *p = line;
@@ -30,12 +92,12 @@ bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
     if (!*p) return true;
     const char *q = p;
     while (*q && !Blank(*q)) q++;
-    const std::string word(p, q);
-    const bool ok = (*k == 'n' || *k == '*') ? IsNumberWord(word)
-                    : *k == 'm'                ? NumberLength(word) > 0
+    const size_t n = static_cast<size_t>(q - p);
+    const bool ok = (*k == 'n' || *k == '*') ? IsDecimalNumber(p, n)
+                    : *k == 'm'                ? DecimalNumberLength(p, q) > 0 && !StartsDamagedNumber(p)
                                                : true;
     if (!ok) {
-      if (bad) *bad = word.substr(0, 40);
+      if (bad) *bad = std::string(p, q).substr(0, 40);
       return false;
     }
     p = q;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/util/NumberWords.h"
+
 // Reads one character of a line; returns false at the end of the line or of
 // the file, consuming a CR, LF or CR LF ending. A stream is read by one thread
 // at a time, so the per-character lock of getc is not needed: the tables read
@@ -145,6 +147,24 @@ unsigned long fread_LE(void *buf, unsigned long size, unsigned long count, FILE 
   return n;
 }
 
+namespace {
+
+// The power of ten of an exponent's digits, from p (after the "e"),
+// saturated far beyond every power a double holds: an exponent of hundreds
+// of digits gives the bound, not a number that overflows.
+long ExponentPower(const char *p, const char *end) {
+  const long kBound = 100000;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  long power = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; p++)
+    if (power < kBound) power = power * 10 + (*p - '0');
+  if (power > kBound) power = kBound;
+  return negative ? -power : power;
+}
+
+}  // namespace
+
 int getValueAndEsd(const char *text, double &value, double &esd) {
   esd = 0.0;
   value = 0.0;
@@ -155,36 +175,35 @@ int getValueAndEsd(const char *text, double &value, double &esd) {
   if (end == text) return 0;
   const std::string copy(text, end);
   const char *word = copy.c_str();
+  // Numbers are decimal (core/util/NumberWords.h): a word that only the C
+  // conversions read, "0x1p2", "inf" or "nan(5)", holds none.
+  double number = 0.0;
+  if (StartsDamagedNumber(word)) return 0;
+  const size_t length = ReadDecimalNumber(word, number);
+  if (length == 0) return 0;
+  const char *after = word + length;
   if (std::strchr(word, '/')) {
-    double num = 0.0, den = 0.0;
-    int n = std::sscanf(word, "%lf/%lf", &num, &den);
+    double den = 0.0;
+    const int n = *after == '/' && ReadDecimalNumber(after + 1, den) > 0 ? 2 : 1;
     // A lone numerator, or one over a zero denominator, stands for itself.
-    if (n == 2 && den != 0.0)
-      value = num / den;
-    else if (n >= 1)
-      value = num;
-    return n < 0 ? 0 : n;
-  }
-  int n = std::sscanf(word, "%lf(%lf", &value, &esd);
-  if (n < 0) n = 0;
-  const char *paren = std::strchr(word, '(');
-  if (!paren || n < 2) {
-    esd = 0.0;
+    value = n == 2 && den != 0.0 ? number / den : number;
     return n;
   }
+  value = number;
+  double digits = 0.0;
+  if (*after != '(' || ReadDecimalNumber(after + 1, digits) == 0) return 1;
   // The digits in parentheses count in units of the last decimal of the
   // mantissa, scaled by its exponent: 1.5e3(2) is 1500 +- 200 and 1.5e-3(2)
   // 0.0015 +- 0.0002e-3. A value without a decimal point counts whole
   // units.
-  const char *exponent = std::strpbrk(word, "eEdD");
-  if (exponent && exponent > paren) exponent = nullptr;
-  const char *mantissaEnd = exponent ? exponent : paren;
+  const char *exponent = std::strpbrk(word, "eE");
+  if (exponent && exponent > after) exponent = nullptr;
+  const char *mantissaEnd = exponent ? exponent : after;
   const char *dot = std::strchr(word, '.');
-  long decimals = (dot && dot < mantissaEnd) ? static_cast<long>(mantissaEnd - dot - 1) : 0;
-  long power = 0;
-  if (exponent) power = std::strtol(exponent + 1, nullptr, 10);
-  esd *= std::pow(10.0, static_cast<double>(power - decimals));
-  return n;
+  const long decimals = (dot && dot < mantissaEnd) ? static_cast<long>(mantissaEnd - dot - 1) : 0;
+  const long power = exponent ? ExponentPower(exponent + 1, after) : 0;
+  esd = digits * std::pow(10.0, static_cast<double>(power) - static_cast<double>(decimals));
+  return 2;
 }
 
 int getValueAndEsd(const char *text, float &value, float &esd) {

@@ -84,6 +84,5 @@ int ReadImgData(const std::string &path, VolDataImg &stack) {
 }
 
 void ConvertLBuffer(short *in, float *out, int count) {
-  for (int i = 0; i < count; i++)
-    out[i] = in[i] >= 0 ? (float)in[i] : (float)((in[i] & 0x7FFF) * 8);
+  for (int i = 0; i < count; i++) out[i] = ImagePixelValue(in[i]);
 }

@@ -229,6 +229,10 @@ bool NorixFrame::Show(bool show) {
   if (show && (wxDisplay::GetFromWindow(this) == wxNOT_FOUND ||
                wxDisplay::GetFromPoint(GetPosition()) == wxNOT_FOUND))
     Move(10, 22);
+  // A remembered size larger than the screen (or a new window placed 50
+  // pixels below and right of a full-size one) is kept inside the work
+  // area of its display, so that no edge of it is out of reach.
+  if (show && !IsMaximized()) KeepInsideWorkArea(this);
   UpdateRecentFilesMenu();
   return changed;
 }

@@ -7,6 +7,7 @@
 #include <wx/filename.h>
 
 #include "core/scene/Scene.h"
+#include "gui/common/SaveTypeLink.h"
 #include "gui/common/stdwrap.h"
 
 void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder) {
@@ -32,13 +33,19 @@ wxString ExportNameWithType(const wxString &name, const wxString &ext) {
 }
 
 bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
-                   const wxString &wildcard, int typeIndex, const wxString &ext, wxString &path,
-                   int &chosen) {
+                   const wxString &wildcard, int typeIndex,
+                   const std::vector<wxString> &extensions, wxString &path, int &chosen) {
   wxString name, folder;
   ExportDefaultName(scene, name, folder);
+  const wxString ext = typeIndex >= 0 && static_cast<size_t>(typeIndex) < extensions.size()
+                           ? extensions[typeIndex]
+                           : wxString();
   wxFileDialog dialog(parent, title, folder, ExportNameWithType(name, ext), wildcard,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
+  // From here on the proposed name follows the filter, and a typed name
+  // of another type of the list selects that type.
+  SaveTypeLink link(dialog, extensions);
   dialog.SetFilterIndex(typeIndex);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath();

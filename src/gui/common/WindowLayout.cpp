@@ -1,5 +1,7 @@
 #include "gui/common/WindowLayout.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
@@ -11,6 +13,26 @@ int FitPositionToDisplay(wxPoint &pos, const wxWindow *reference) {
   pos = reference->GetPosition();
   pos.y += 16;
   return 1;
+}
+
+wxRect FitRectInside(const wxRect &rect, const wxRect &area) {
+  wxRect r = rect;
+  r.width = std::min(r.width, area.width);
+  r.height = std::min(r.height, area.height);
+  r.x = std::clamp(r.x, area.x, area.x + area.width - r.width);
+  r.y = std::clamp(r.y, area.y, area.y + area.height - r.height);
+  return r;
+}
+
+void KeepInsideWorkArea(wxWindow *window) {
+  if (!window || wxDisplay::GetCount() == 0) return;
+  int index = wxDisplay::GetFromWindow(window);
+  if (index == wxNOT_FOUND) index = 0;
+  const wxRect area = wxDisplay(static_cast<unsigned>(index)).GetClientArea();
+  if (area.width <= 0 || area.height <= 0) return;
+  const wxRect now = window->GetRect();
+  const wxRect fitted = FitRectInside(now, area);
+  if (fitted != now) window->SetSize(fitted);
 }
 
 wxBoxSizer *CreateButtonRow(wxWindow *parent) {

@@ -32,3 +32,14 @@ void nxDialog::SaveLayoutAndDestroy(int kind, int code) {
     Destroy();
   }
 }
+
+void nxDialog::Finish(int kind, int code) {
+  if (document) {
+    SaveLayoutAndDestroy(kind, code);
+  } else if (IsModal()) {
+    EndModal(code);
+  } else {
+    SetReturnCode(code);
+    Destroy();
+  }
+}

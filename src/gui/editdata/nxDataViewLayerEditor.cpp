@@ -18,6 +18,7 @@
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/util/FlagScope.h"
 #include "core/util/IO.h"
 #include "gui/common/SettingsFont.h"
 #include "gui/editdata/PhaseListOwner.h"
@@ -108,17 +109,6 @@ bool HasGrid(const Scene &scene) {
   }
   return false;
 }
-
-// Sets a flag for the life of a scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = old_; }
-
- private:
-  bool &flag_;
-  bool old_;
-};
 
 }  // namespace
 

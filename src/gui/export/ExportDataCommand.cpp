@@ -26,8 +26,6 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/common/stdwrap.h"
 
-const ExportDataType *const kExportDataTypes = kExportTypes + EXPORT_3ED;
-
 namespace {
 
 // Content bits of a scene.
@@ -36,13 +34,10 @@ const unsigned kHasVolumetricData = 2;
 // The identifier the Niggli-reduced cell is asked for with.
 const int kExportCommandId = 103;
 
-wxString GroupWildcard(int first, int end) {
-  wxString w;
-  for (int i = first; i < end; i++) {
-    if (i > first) w += "|";
-    w += wxString(kExportDataTypes[i].label) + "|" + kExportDataTypes[i].patterns;
-  }
-  return w;
+// The dialog's row of export id `id`, or null.
+const ExportType *DialogType(int id) {
+  const ExportType *t = FindExportType(id);
+  return t && t->dialogPlace >= 0 ? t : nullptr;
 }
 
 std::string Lower(std::string s) {
@@ -72,26 +67,24 @@ ObjContainer<Scene> NiggliReducedScene(NorixFrame &frame, Scene &current) {
 
 ExportDataOffer OfferedExportTypes(unsigned dataFlags) {
   ExportDataOffer offer;
-  if (dataFlags & kHasVolumetricData) {
-    offer.wildcard = GroupWildcard(0, kVolumetricExportTypes);
-    if (dataFlags & kHasSites) offer.wildcard += "|";
-    offer.base = 0;
-    offer.count = kVolumetricExportTypes;
-  }
-  if (dataFlags & kHasSites) {
-    offer.wildcard += GroupWildcard(kVolumetricExportTypes, kExportDataTypeCount);
-    offer.count += kExportDataTypeCount - kVolumetricExportTypes;
+  for (int place = 0; const ExportType *t = ExportTypeAtDialogPlace(place); place++) {
+    const bool grid = (t->writes & kWritesGrid) != 0;
+    if (!(dataFlags & (grid ? kHasVolumetricData : kHasSites))) continue;
+    if (!offer.types.empty()) offer.wildcard += "|";
+    offer.wildcard += wxString(t->label) + "|" + t->patterns;
+    offer.types.push_back(t);
   }
   return offer;
 }
 
-std::string WithExportDataExtension(const std::string &path, int index) {
-  if (index < 0 || index >= kExportDataTypeCount) return path;
+std::string WithExportDataExtension(const std::string &path, int id) {
+  const ExportType *type = DialogType(id);
+  if (!type) return path;
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
-  const char *wanted = kExportDataTypes[index].extension;
+  const char *wanted = type->extension;
   if (Lower(ext) == wanted) return path;
   return path + "." + wanted;
 }
@@ -128,21 +121,22 @@ int ExportOptionDialog::GetOption() const { return choices_->GetSelection(); }
 
 bool ExportOptionDialog::WantsNiggliCell() const { return niggli_ && niggli_->GetValue(); }
 
-bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int index) {
-  if (!frame.HasValidDocument() || index < 0 || index >= kExportDataTypeCount) return false;
+bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int id) {
+  const ExportType *type = DialogType(id);
+  if (!frame.HasValidDocument() || !type) return false;
   nxGLCanvas *canvas = frame.GetCanvas();
   Scene *current = canvas->GetCurrentScene();
   ObjContainer<Scene> working(current);
-  defParam.exportDataType_ = index;
+  defParam.exportDataType_ = type->dialogPlace;
 
   // A molecule written as CIF, KELMOR or VASP input gets a cubic box on a
   // copy inside export_data.
   int option = 0;
-  if (index == kExportM3d) {
+  if (type->option == ExportOption::CodeWidth) {
     ExportOptionDialog ask(&frame, ExportOptionDialog::M3D_NORMALISATION);
     ask.ShowModal();
     option = ask.GetOption();
-  } else if (index == kExportP1 || index == kExportVasp) {
+  } else if (type->option == ExportOption::Coordinates) {
     ExportOptionDialog ask(&frame, ExportOptionDialog::COORDINATES);
     ask.ShowModal();
     option = ask.GetOption();
@@ -152,14 +146,14 @@ bool ExportChosenData(NorixFrame &frame, const std::string &chosen, int index) {
       ObjContainer<Scene> reduced = NiggliReducedScene(frame, *current);
       working = reduced.get() ? reduced.get() : current;
     }
-  } else if (index == kExportXyz || index == kExportConfig) {
+  } else if (type->option == ExportOption::HiddenAtoms) {
     if (wxMessageBox("\nDo you want to save hidden atoms too?\n", "Option",
                      wxYES_NO | wxICON_INFORMATION, &frame) == wxNO)
       option = 1;
   }
 
-  const std::string path = WithExportDataExtension(chosen, index);
-  if (!export_data(index + 1, option, path, *working, 0)) return false;
+  const std::string path = WithExportDataExtension(chosen, id);
+  if (!export_data(id, option, path, *working, 0)) return false;
   StatusTxt("The file was successfully saved to: %s", path.c_str());
   AddRecentFile(path);
   return true;
@@ -177,10 +171,12 @@ void NorixFrame::OnExportData(wxCommandEvent &) {
   // The proposed name carries the extension of the filter the dialog starts
   // on: the toolkit gives a bare name the first filter's extension and keeps
   // it when another filter is preselected afterwards.
-  const int remembered = defParam.exportDataType_ - offer.base;
-  const bool known = remembered >= 0 && remembered < offer.count;
-  if (offer.count > 0)
-    name = ExportNameWithType(name, kExportDataTypes[offer.base + (known ? remembered : 0)].extension);
+  int remembered = -1;
+  for (size_t i = 0; i < offer.types.size(); i++)
+    if (offer.types[i]->dialogPlace == defParam.exportDataType_) remembered = static_cast<int>(i);
+  const bool known = remembered >= 0;
+  if (!offer.types.empty())
+    name = ExportNameWithType(name, offer.types[known ? remembered : 0]->extension);
   wxFileDialog dialog(this, "Export Data", folder, name, offer.wildcard,
                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
                       "filedlg");
@@ -191,5 +187,17 @@ void NorixFrame::OnExportData(wxCommandEvent &) {
     IO::PrintError("The file name cannot be written in the character set in use.\n");
     return;
   }
-  ExportChosenData(*this, path, offer.base + dialog.GetFilterIndex());
+  const int filter = dialog.GetFilterIndex();
+  if (filter >= 0 && filter < static_cast<int>(offer.types.size())) {
+    ExportChosenData(*this, path, offer.types[filter]->id);
+    return;
+  }
+  // Nothing was offered (a scene without sites or grid, the dialog showing
+  // all files): the name goes to the first structure type, whose checks say
+  // why there is nothing to write.
+  for (int place = 0; const ExportType *t = ExportTypeAtDialogPlace(place); place++)
+    if (!(t->writes & kWritesGrid)) {
+      ExportChosenData(*this, path, t->id);
+      return;
+    }
 }

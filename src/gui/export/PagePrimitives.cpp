@@ -15,6 +15,19 @@ namespace {
 const float kFlatSpread = 48.0f / 255.0f;
 const float kFlatSmallest = 3.0f;  // pixels of area
 
+// A line whose two ends' colours differ by more than this (per channel) is
+// written as pieces each in one colour, none shorter than a pixel: the
+// screen shades a line from one end's colour to the other's (a wireframe
+// bond from one atom's colour to the other's), while gl2ps strokes a line
+// in the colour of its first end.
+const float kLineSpread = 24.0f / 255.0f;
+
+float LineSpread(const GL2PSvertex &a, const GL2PSvertex &b) {
+  float spread = 0;
+  for (int m = 0; m < 4; m++) spread = std::max(spread, std::fabs(b.rgba[m] - a.rgba[m]));
+  return spread;
+}
+
 float Spread(const GL2PSvertex *t) {
   float spread = 0;
   for (int m = 0; m < 4; m++) {
@@ -94,6 +107,35 @@ GL2PSvertex ToGl2ps(const PictureVertex &v, float z) {
 }
 
 long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines) {
+  if (p.size() == 2 && LineSpread(p[0], p[1]) > kLineSpread) {
+    const float length = std::hypot(p[1].xyz[0] - p[0].xyz[0], p[1].xyz[1] - p[0].xyz[1]);
+    // No piece shorter than a pixel (a NaN length makes one piece).
+    const int longest = length >= 2.0f ? static_cast<int>(std::min(length, 4096.0f)) : 1;
+    const int pieces =
+        std::min(static_cast<int>(std::ceil(LineSpread(p[0], p[1]) / kLineSpread)), longest);
+    auto at = [&](float t) {
+      GL2PSvertex v;
+      for (int c = 0; c < 3; c++) v.xyz[c] = p[0].xyz[c] + t * (p[1].xyz[c] - p[0].xyz[c]);
+      for (int c = 0; c < 4; c++) v.rgba[c] = p[0].rgba[c] + t * (p[1].rgba[c] - p[0].rgba[c]);
+      v.xyz[0] = Tenth(v.xyz[0]);
+      v.xyz[1] = Tenth(v.xyz[1]);
+      return v;
+    };
+    // Each piece reaches a third of a pixel into the next one: pieces that
+    // only met would show a seam where renderers smooth their ends.
+    const float overlap = length > 0.0f ? 0.3f / length : 0.0f;
+    long count = 0;
+    for (int k = 0; k < pieces; k++) {
+      GL2PSvertex a = at(static_cast<float>(k) / pieces),
+                  b = at(std::min(1.0f, static_cast<float>(k + 1) / pieces + overlap));
+      if (k == 0) a = p[0];
+      if (k + 1 == pieces) b = p[1];
+      // Each piece in the colour the screen shows at its middle.
+      for (int c = 0; c < 4; c++) a.rgba[c] = b.rgba[c] = 0.5f * (a.rgba[c] + b.rgba[c]);
+      count += Emit({a, b}, flat, width, shortColours, lines);
+    }
+    return count;
+  }
   if (p.size() < 3) {
     if (shortColours) ShortenColours(p.data(), p.size());
     if (p.size() == 2) {

@@ -44,7 +44,9 @@ struct LineWriting {
 // Writes `p` as a point, a line or the triangles of a face (flat: in the
 // mean colour of each triangle; `shortColours`: colours to a thousandth).
 // A line is written `width` pixels wide (points as one pixel: the view
-// draws none larger). Returns the primitives written.
+// draws none larger); one whose ends differ in colour is written as pieces
+// of one colour each, shaded from the one end's colour to the other's as
+// the screen draws it. Returns the primitives written.
 long Emit(Poly p, bool flat, float width, bool shortColours, LineWriting &lines);
 
 }  // namespace page

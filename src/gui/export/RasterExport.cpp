@@ -68,11 +68,17 @@ const char *Extension(int typeIndex) {
   return ExportExtension(EXPORT_FIRST_IMAGE + typeIndex);
 }
 
-int TypedType(wxString &path, int chosen) {
+namespace {
+
+std::vector<wxString> Extensions() {
   std::vector<wxString> extensions;
   for (int k = 0; k < kTypeCount; k++) extensions.push_back(Extension(k));
-  return TypedExportType(path, extensions, chosen);
+  return extensions;
 }
+
+}  // namespace
+
+int TypedType(wxString &path, int chosen) { return TypedExportType(path, Extensions(), chosen); }
 
 int MaxSide(int typeIndex) {
   switch (typeIndex) {
@@ -93,8 +99,8 @@ bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeInde
   const int remembered = defParam.rasterType_ >= 0 && defParam.rasterType_ < kTypeCount
                              ? defParam.rasterType_
                              : 0;
-  return AskExportPath(parent, "Export Raster Image", scene, kWildcard, remembered,
-                       Extension(remembered), path, typeIndex);
+  return AskExportPath(parent, "Export Raster Image", scene, kWildcard, remembered, Extensions(),
+                       path, typeIndex);
 }
 
 unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeIndex, int &width,

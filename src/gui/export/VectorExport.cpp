@@ -461,8 +461,10 @@ bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, i
   if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
   const int remembered =
       defParam.vectorType_ >= 0 && defParam.vectorType_ < count ? defParam.vectorType_ : 0;
-  return AskExportPath(parent, "Export Vector Image", scene, wildcard, remembered,
-                       kVectorImageTypes[remembered].extension, path, typeIndex);
+  std::vector<wxString> extensions;
+  for (int i = 0; i < count; ++i) extensions.push_back(kVectorImageTypes[i].extension);
+  return AskExportPath(parent, "Export Vector Image", scene, wildcard, remembered, extensions,
+                       path, typeIndex);
 }
 
 void NorixFrame::OnExportVectorImage(wxCommandEvent &) {

@@ -70,6 +70,7 @@ std::function<wxString(wxFileDialog &)> &NorixFrame::SaveAsAnswer() {
 
 int NorixFrame::SaveScene(Scene *scene, bool ask) {
   if (!scene) return wxID_NO;
+  std::string path = scene->filePath_;
   if (ask) {
     std::string folder;
     if (!scene->filePath_.empty()) {
@@ -90,7 +91,13 @@ int NorixFrame::SaveScene(Scene *scene, bool ask) {
     // A native file always carries the native extension: under any other
     // name the program would later read it as that other format, or not
     // at all.
-    scene->filePath_ = NativeSavePath(chosen);
+    path = NativeSavePath(chosen);
+  }
+  // The document takes the new name only once the file is written: a save
+  // that fails leaves its name, path and modified mark as they were.
+  if (!save_data(path, *scene)) return wxID_NO;
+  if (ask) {
+    scene->filePath_ = path;
     IO::getFileName(scene->filePath_, scene->fileName_);
     // The saved document's tab, and the title when it is on display, take
     // the new name.
@@ -102,8 +109,6 @@ int NorixFrame::SaveScene(Scene *scene, bool ask) {
           SetTitle(FromNarrow(scene->fileName_) + " - NORIX");
       }
   }
-  const std::string path = scene->filePath_;
-  if (!save_data(path, *scene)) return wxID_NO;
   scene->modified_ = 0;
   scene->formatCode_ = 0;
   IO::PrintStatus("The file was successfully saved to: %s", path.c_str());

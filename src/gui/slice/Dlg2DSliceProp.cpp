@@ -16,7 +16,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
-#include "core/util/IO.h"
+#include "core/scene/SelectionPlane.h"
 #include "core/volume/Slice2D.h"
 #include "gui/controls/DlgLayerSelect.h"
 #include "gui/common/Events.h"
@@ -257,16 +257,8 @@ int Dlg2DSliceProp::BestPlane() {
   if (!scene || phaseIndex_ < 0 || static_cast<unsigned long>(phaseIndex_) >= scene->phases_.size())
     return 0;
   double fit[4] = {plane_[4], plane_[5], plane_[6], plane_[7]};
-  const int result = scene->CalcSliceFromSelections(fit);
-  if (result == 0) {
-    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_ERROR, "Warning",
-                    "Please select more than three atoms before using this function!");
-    return 0;
-  }
-  if (result == 1 || result == 2)
-    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning",
-                    "The nearest plane could not be uniquely determined.\n\n"
-                    "Please select three or more atoms that are not aligned straight.");
+  const int result = FitPlaneThroughSelection(*scene, fit);
+  if (result == 0) return 0;
   Crystal &phase = *scene->phases_[phaseIndex_];
   double v[4];
   if (!nxDataViewHKLEditor::PlaneIndicesFromFit(&phase, fit, v)) return result;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/model/Crystal.h"
 #include "core/model/HKLPlane.h"
+#include "core/util/NumberWords.h"
 #include "gui/tables/nxColorRenderer.h"
 #include "gui/tables/nxDataViewHKLEditor.h"
 
@@ -26,9 +28,13 @@ bool Before(double a, double b) {
   return a < b;
 }
 
+// The cell's text as one finite decimal number, blanks around it aside (no
+// hexadecimal, no "inf" or "nan" word).
 bool ReadNumber(const wxVariant &value, double &x) {
+  const std::string text = value.GetString().Strip(wxString::both).ToStdString();
   double v;
-  if (!value.GetString().Strip(wxString::both).ToCDouble(&v) || !std::isfinite(v)) return false;
+  if (ReadDecimalNumber(text.c_str(), v) != text.size() || text.empty() || !std::isfinite(v))
+    return false;
   x = v;
   return true;
 }

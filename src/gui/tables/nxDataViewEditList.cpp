@@ -3,22 +3,8 @@
 #include <wx/button.h>
 #include <wx/sizer.h>
 
+#include "core/util/FlagScope.h"
 #include "gui/common/ToolkitSize.h"
-
-namespace {
-
-// Sets a flag for the life of a scope.
-class FlagScope {
- public:
-  explicit FlagScope(bool &flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = old_; }
-
- private:
-  bool &flag_;
-  bool old_;
-};
-
-}  // namespace
 
 nxDataViewEditList::nxDataViewEditList(wxWindow *parent, wxWindowID, const nxListCallbacks *,
                                        CloneableObj *prototype, VectorBase *objects, void *owner,

@@ -14,6 +14,7 @@
 #include "core/math/LatticeVectors.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
+#include "core/scene/SelectionPlane.h"
 #include "core/util/IO.h"
 #include "gui/common/Events.h"
 #include "gui/common/SettingsFont.h"
@@ -329,16 +330,8 @@ int FitPlaneToSelectedAtoms(Scene *scene, nxDataViewHKLEditor &editor) {
   if (!scene) return 0;
   const HKLPlane &start = *editor.GetPlanePrototype();
   double plane[4] = {start.normal_[0], start.normal_[1], start.normal_[2], start.dist_};
-  const int result = scene->CalcSliceFromSelections(plane);
-  if (result == 0) {
-    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_ERROR, "Warning",
-                    "Please select more than three atoms before using this function!");
-    return 0;
-  }
-  if (result == 1 || result == 2)
-    IO::PrintDialog(IO::DLG_OK | IO::DLG_ICON_INFORMATION, "Warning",
-                    "The nearest plane could not be uniquely determined.\n\n"
-                    "Please select three or more atoms that are not aligned straight.");
+  const int result = FitPlaneThroughSelection(*scene, plane);
+  if (result == 0) return 0;
   editor.SetBestPlane(plane);
   return result;
 }

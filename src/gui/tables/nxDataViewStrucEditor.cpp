@@ -111,6 +111,14 @@ bool ReadCellNumber(const wxString &text, float &out) {
   return true;
 }
 
+// "?" or "." (blanks aside): how the table shows, and a CIF file writes, a
+// displacement value that nobody gave.
+bool IsUnknownMark(const wxString &text) {
+  wxString t = text;
+  t.Trim(true).Trim(false);
+  return t == "?" || t == ".";
+}
+
 wxStaticText *Label(wxWindow *parent, const char *text) {
   return new wxStaticText(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize,
                           wxALIGN_RIGHT, "staticText");
@@ -275,6 +283,15 @@ nxDataViewStrucEditor::nxDataViewStrucEditor(wxWindow *parent, wxWindowID id,
   for (wxWindow *w : keyed) w->Bind(wxEVT_CHAR, &nxDataViewStrucEditor::OnDetailChar, this);
   symbolField_->Bind(wxEVT_KILL_FOCUS, &nxDataViewStrucEditor::OnSymbolLabelKillFocus, this);
   labelField_->Bind(wxEVT_KILL_FOCUS, &nxDataViewStrucEditor::OnSymbolLabelKillFocus, this);
+  // Seen before the field reads its number: "?" marks the value unknown.
+  isoField_->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent &event) {
+    TakeUnknownIsoMark();
+    event.Skip();
+  });
+  isoField_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent &event) {
+    TakeUnknownIsoMark();
+    event.Skip();
+  });
 
   UpdateAdpControls();
   EnableDetails(false);
@@ -304,7 +321,10 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
   // An isotropic value typed into the empty field of a site whose file gave
   // none is a value of its own, whatever it is: the field shows numbers
   // again once a number was typed into it.
-  if (editSite_->flags_ & kSiteIsoNotGiven) {
+  // A "?" just typed made it unknown on purpose, stand-in and all.
+  const bool markedUnknown = isoMarkedUnknown_;
+  isoMarkedUnknown_ = false;
+  if ((editSite_->flags_ & kSiteIsoNotGiven) && !markedUnknown) {
     const bool typed = isoField_->GetDigits() != kShowsNothing;
     if (typed || editSite_->isoDisp_ != site->isoDisp_) {
       editSite_->flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
@@ -316,6 +336,19 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
   }
   AssignSite(*site, *editSite_);
   if (model_) model_->RowChanged(static_cast<unsigned>(row));
+}
+
+void nxDataViewStrucEditor::TakeUnknownIsoMark() {
+  if (!IsUnknownMark(isoField_->GetValue())) return;
+  // The site's value becomes one nobody gave, as a "?" read from a file
+  // makes it: marked, and holding the stand-in it is drawn and scatters
+  // with. The field then shows nothing, as it does for such a value.
+  const Crystal *p = GetPhase();
+  editSite_->flags_ |= kSiteIsoNotGiven;
+  editSite_->isoDisp_ = IsoStandIn(p ? p->isoIsB_ : 0);
+  isoMarkedUnknown_ = true;
+  isoField_->SetDigits(kShowsNothing);
+  isoField_->ChangeValue(wxString());
 }
 
 void nxDataViewStrucEditor::SelectRow(int row) {
@@ -380,6 +413,7 @@ void nxDataViewStrucEditor::EnableDetails(bool enable) {
 }
 
 void nxDataViewStrucEditor::RefreshDetails(int mode) {
+  isoMarkedUnknown_ = false;
   const int row = SelectedSite();
   if (row < 0) {
     EnableDetails(false);
@@ -470,6 +504,13 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
     case 5:
     case 6:
     case 7: {
+      // "?" as the column shows it: the value becomes unknown, with the
+      // stand-in a file without the value gives.
+      if (column == 7 && IsUnknownMark(text)) {
+        site.flags_ |= kSiteIsoNotGiven;
+        site.isoDisp_ = IsoStandIn(phase ? phase->isoIsB_ : 0);
+        return true;
+      }
       if (!ReadCellNumber(text, number)) return false;
       float *target = column <= 5 ? &site.xyz_[column - 3]
                                   : (column == 6 ? &site.occupancy_ : &site.isoDisp_);

@@ -43,6 +43,25 @@ void CleanForms(ArrowForms &f) {
     for (int k = 0; k < 3; k++) form[k] = Clean(form[k]);
 }
 
+// Whether field `id` is one of the three of the form whose first is `first`.
+bool InForm(int id, int first) { return id >= first && id < first + 3; }
+
+// The rows of the editor, top to bottom: each form's label and first field.
+const struct {
+  const char *label;
+  int first;
+} kFormRows[4] = {{"Lattice vector notation [u v w]: ", kLatticeFields},
+                  {"Modulus along crystallographic axes: ", kAxisFields},
+                  {"Reciprocal lattice vector [h k l]*: ", kReciprocalFields},
+                  {"Cartesian vector notation (x, y, z): ", kCartesianFields}};
+
+// The form whose three fields begin with `first`.
+double *FormOf(ArrowForms &f, int first) {
+  if (first == kLatticeFields) return f.L;
+  if (first == kAxisFields) return f.A;
+  return first == kCartesianFields ? f.C : f.R;
+}
+
 }  // namespace
 
 void UpdateArrowForms(int id, const double *G, const double *H, const float *abc,
@@ -50,25 +69,25 @@ void UpdateArrowForms(int id, const double *G, const double *H, const float *abc
   auto axisLengths = [&] {
     for (int k = 0; k < 3; k++) f.A[k] = abc[k] * f.L[k];
   };
-  if (id >= 1 && id <= 3) {
+  if (InForm(id, kLatticeFields)) {
     axisLengths();
     Mul(G, f.L, f.C, false);
     Mul(G, f.C, f.R, true);
-  } else if (id >= 4 && id <= 6) {
+  } else if (InForm(id, kAxisFields)) {
     // A zero lattice parameter has no counterpart: the component stays.
     for (int k = 0; k < 3; k++)
       if (abc[k] != 0.0f) f.L[k] = f.A[k] / abc[k];
     Mul(G, f.L, f.C, false);
     Mul(G, f.C, f.R, true);
-  } else if (id >= 7 && id <= 9) {
+  } else if (InForm(id, kCartesianFields)) {
     Mul(H, f.C, f.L, false);
     Mul(G, f.C, f.R, true);
     axisLengths();
-  } else if (id >= 10 && id <= 12) {
+  } else if (InForm(id, kReciprocalFields)) {
     Mul(H, f.R, f.C, true);
     Mul(H, f.C, f.L, false);
     axisLengths();
-  } else if (id == 13) {
+  } else if (id == kModulusField) {
     const double length = Norm(f.C);
     // Without a direction there is nothing to scale.
     if (length > 0.0 && std::isfinite(f.modulus)) {
@@ -100,7 +119,7 @@ DlgAddArrow::DlgAddArrow(wxWindow *parent, Crystal *phase, Document *doc, AtomAr
     abc_[0] = abc_[1] = abc_[2] = 1.0f;
   }
   for (int k = 0; k < 3; k++) forms_.L[k] = vector->comp_[k];
-  UpdateArrowForms(1, G_, H_, abc_, forms_);
+  UpdateArrowForms(kLatticeFields, G_, H_, abc_, forms_);
   // The forms are shown as they are after every edit: rounding left-overs
   // of the cell's matrices are zeros from the start too.
   CleanForms(forms_);
@@ -121,29 +140,24 @@ DlgAddArrow::DlgAddArrow(wxWindow *parent, Crystal *phase, Document *doc, AtomAr
 
   wxStaticBoxSizer *components = new wxStaticBoxSizer(wxVERTICAL, this, _("Vector components"));
   wxGridBagSizer *grid = new wxGridBagSizer(2, 0);
-  const struct {
-    const char *label;
-    int firstId;
-    double *values;
-  } rows[4] = {{"Lattice vector notation [u v w]: ", 1, forms_.L},
-               {"Modulus along crystallographic axes: ", 4, forms_.A},
-               {"Reciprocal lattice vector [h k l]*: ", 10, forms_.R},
-               {"Cartesian vector notation (x, y, z): ", 7, forms_.C}};
   for (int r = 0; r < 4; r++) {
-    grid->Add(new wxStaticText(this, wxID_ANY, _(rows[r].label)), wxGBPosition(r, 0),
+    grid->Add(new wxStaticText(this, wxID_ANY, _(kFormRows[r].label)), wxGBPosition(r, 0),
               wxDefaultSpan, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+    double *form = FormOf(forms_, kFormRows[r].first);
     for (int k = 0; k < 3; k++) {
-      const int fid = rows[r].firstId + k;
-      fields_[fid - 1] = new nxTextCtrl(this, fid, &rows[r].values[k], -1, wxDefaultPosition,
+      const int fid = kFormRows[r].first + k;
+      fields_[fid - 1] = new nxTextCtrl(this, fid, &form[k], -1, wxDefaultPosition,
                                         wxSize(5 * h, -1), wxTE_PROCESS_ENTER);
       grid->Add(fields_[fid - 1], wxGBPosition(r, 1 + k), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
     }
   }
-  fields_[12] = new nxTextCtrl(this, ID_MODULUS, &forms_.modulus, 2, wxDefaultPosition,
-                               wxSize(5 * h, -1), wxTE_PROCESS_ENTER);
+  fields_[kModulusField - 1] = new nxTextCtrl(this, kModulusField, &forms_.modulus, 2,
+                                              wxDefaultPosition, wxSize(5 * h, -1),
+                                              wxTE_PROCESS_ENTER);
   grid->Add(new wxStaticText(this, wxID_ANY, _("Modulus: ")), wxGBPosition(3, 4), wxDefaultSpan,
             wxALIGN_CENTER_VERTICAL | wxLEFT, 25);
-  grid->Add(fields_[12], wxGBPosition(3, 5), wxDefaultSpan, wxALIGN_CENTER_VERTICAL);
+  grid->Add(fields_[kModulusField - 1], wxGBPosition(3, 5), wxDefaultSpan,
+            wxALIGN_CENTER_VERTICAL);
   components->Add(grid, 0, wxALL, 5);
   box->Add(components, 0, wxLEFT | wxRIGHT, 10);
 
@@ -171,19 +185,17 @@ DlgAddArrow::~DlgAddArrow() {
 }
 
 nxTextCtrl *DlgAddArrow::GetField(int id) const {
-  return id >= 1 && id <= 13 ? fields_[id - 1] : nullptr;
+  return id >= 1 && id <= kArrowFieldCount ? fields_[id - 1] : nullptr;
 }
 
 void DlgAddArrow::ValueChanged(int id) {
   UpdateArrowForms(id, G_, H_, abc_, forms_);
   CleanForms(forms_);
-  const int order[12] = {1, 2, 3, 4, 5, 6, 10, 11, 12, 7, 8, 9};
-  for (int fid : order) {
-    nxTextCtrl *f = fields_[fid - 1];
-    const double *form = fid <= 3 ? forms_.L : fid <= 6 ? forms_.A : fid <= 9 ? forms_.C : forms_.R;
-    f->SetNumber(form[(fid - 1) % 3]);
+  for (const auto &row : kFormRows) {
+    const double *form = FormOf(forms_, row.first);
+    for (int k = 0; k < 3; k++) fields_[row.first + k - 1]->SetNumber(form[k]);
   }
-  fields_[12]->SetNumber(forms_.modulus);
+  fields_[kModulusField - 1]->SetNumber(forms_.modulus);
 }
 
 void DlgAddArrow::OnValueChanged(wxCommandEvent &event) { ValueChanged(event.GetId()); }

@@ -145,14 +145,3 @@ void DlgSymmetryOP::OnPhase(wxCommandEvent &) {
   ChosenPhaseOf(*phaseCombo_, phases_, &i);
   ShowPhase(i);
 }
-
-void DlgSymmetryOP::Finish(int code) {
-  if (document) {
-    SaveLayoutAndDestroy(kKind, code);
-  } else if (IsModal()) {
-    EndModal(code);
-  } else {
-    SetReturnCode(code);
-    Destroy();
-  }
-}

@@ -153,7 +153,7 @@ bool DlgTransform::CheckMatrix() {
 void DlgTransform::OnOK(wxCommandEvent &) {
   if (!CheckMatrix()) return;
   if (!transformStructure_) {
-    Finish(wxID_OK);
+    Finish(kKind, wxID_OK);
     return;
   }
   UnitCell &cell = phase_->cell_;
@@ -173,14 +173,14 @@ void DlgTransform::OnOK(wxCommandEvent &) {
                     "Change the matrix.");
     return;
   }
-  Finish(wxID_OK);
+  Finish(kKind, wxID_OK);
 }
 
 void DlgTransform::OnCancel(wxCommandEvent &) {
   MatrixD &M = phase_->cell_.fromStd_;
   M.Initialize(savedMatrix_.p_, savedMatrix_.Dim(0), savedMatrix_.Dim(1), savedMatrix_.ld_, 'N',
                1.0);
-  Finish(wxID_CANCEL);
+  Finish(kKind, wxID_CANCEL);
 }
 
 void DlgTransform::OnInitializeMatrix(wxCommandEvent &) {
@@ -202,15 +202,4 @@ void DlgTransform::OnViewGeneralPositions(wxCommandEvent &) {
   DlgSymmetryOP view(this, doc, wxID_ANY, &one, false, "Equivalent Positions", wxDefaultPosition,
                      wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
   view.ShowModal();
-}
-
-void DlgTransform::Finish(int code) {
-  if (document) {
-    SaveLayoutAndDestroy(kKind, code);
-  } else if (IsModal()) {
-    EndModal(code);
-  } else {
-    SetReturnCode(code);
-    Destroy();
-  }
 }

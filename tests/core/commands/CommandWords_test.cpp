@@ -17,6 +17,7 @@
 #include "core/commands/CommandWords.h"
 #include "core/diffraction/DiffractionTestUtil.h"
 #include "core/model/ModelFixtures.h"
+#include "support/NumberWordCases.h"
 
 using cmdtest::CommandTest;
 using cmdtest::ReadLines;
@@ -363,4 +364,24 @@ TEST_F(CommandTest, SitePotentialInputStopsAtTheEndOfTheInput) {
   const std::vector<std::string> lines = ReadLines(Path("x.pme"));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[1], "  1.20  0.50");
+}
+
+// A number of a command is a decimal number: "-rotate_x 0x1p2" once turned
+// the view by 4 degrees. The words of the table as an angle, and as a
+// wavelength where they are above 0.
+TEST(CommandWords, NumbersAreDecimalOnly) {
+  for (const NumberWordCase &c : kNumberWordCases) {
+    SCOPED_TRACE(c.word);
+    OutputCapture out;
+    std::string angle = c.word;
+    std::vector<char *> rotate = {const_cast<char *>("-rotate_x"), &angle[0]};
+    EXPECT_EQ(CheckCommandWords(rotate.data(), 2), c.number);
+    if (c.number && c.value <= 0.0) continue;
+    std::string lambda = std::string("lambda=") + c.word, table = "out=t.txt";
+    std::vector<char *> calcf = {const_cast<char *>("-calcf"), &lambda[0], &table[0]};
+    EXPECT_EQ(CheckCommandWords(calcf.data(), 3), c.number);
+    if (!c.number) {
+      EXPECT_NE(OutputCapture::err().find("lambda= takes"), std::string::npos);
+    }
+  }
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/Vec3.h"
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/diffraction/DataSet.h"
@@ -423,7 +424,7 @@ TEST_F(CommandTest, CalcFTableAgreesWithCctbx) {
     EXPECT_NEAR(d, it->second.first, 1e-5) << lines[i];
     EXPECT_NEAR(f, it->second.second, 2e-3 * it->second.second + 1e-3) << lines[i];
     // Bragg's law at the default wavelength.
-    EXPECT_NEAR(tth, 2.0 * std::asin(0.709317 / (2.0 * d)) * 180.0 / M_PI, 1e-4) << lines[i];
+    EXPECT_NEAR(tth, 2.0 * std::asin(0.709317 / (2.0 * d)) * kRadToDeg, 1e-4) << lines[i];
     const double theta = tth * M_PI / 360.0, c2 = std::cos(2.0 * theta);
     const double lp = (0.5 + 0.5 * c2 * c2) /
                       (2.0 * std::sin(theta) * std::sin(theta) * std::cos(theta));

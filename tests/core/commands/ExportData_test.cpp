@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/Vec3.h"
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/document/Document.h"
@@ -113,6 +114,85 @@ TEST_F(CommandTest, GridTextsListRepeatedPointsOnlyInTheGeneralForm) {
   EXPECT_EQ(l[4], "");
 }
 
+namespace {
+
+// The save word's variant under which the batch road names a file of the
+// type's extension as the type; -1 when no name does.
+int VariantNaming(const ExportType &t) {
+  const std::string name = std::string("x.") + t.extension;
+  for (int v : {0, 1})
+    if (check_format_out(name.c_str(), v) == t.id) return v;
+  return -1;
+}
+
+}  // namespace
+
+// Every type that the table gives a writer is offered by the batch road
+// under a name of its extension and written: a type needs nothing but its
+// row. A grid file whose atoms stand in a phase of their own gives every
+// type something to write (the grid of phase 1, the atoms of phase 2); a
+// writer that asks for numbers (the TORVE input) is answered.
+TEST_F(CommandTest, EveryWriterOfTheTableIsWrittenByTheBatchRoad) {
+  const std::string source = NORIX_TEST_DATA_DIR "volume/grids/field.cube";
+  int written = 0;
+  for (int id = 0; id < EXPORT_TYPE_COUNT; id++) {
+    const ExportType &t = *FindExportType(id);
+    if (!t.writer) continue;
+    SCOPED_TRACE(t.extension);
+    const int variant = VariantNaming(t);
+    ASSERT_GE(variant, 0) << "no output name stands for export type " << id;
+    const std::string out = Path("out" + std::to_string(id) + "." + t.extension);
+    std::string failures;
+    OutputCapture quiet;
+    OutputCapture::answers() = {"1.5", "2"};
+    ASSERT_EQ(RunCommandLine({"-nogui", "-i", source, variant ? "-o1" : "-o", out}, &failures), 0)
+        << failures << OutputCapture::err();
+    EXPECT_NE(OutputCapture::out().find("Output file: " + out + "\n"), std::string::npos);
+    EXPECT_FALSE(ReadText(out).empty());
+    written++;
+  }
+  EXPECT_GE(written, EXPORT_COORD_CORE);  // the shipped writers, ids 1 to 24
+}
+
+// What a row says its writer writes is what the dispatcher asks of the
+// scene, before anything is written: the chosen phase must be there, a grid
+// writer needs the phase's grid, a structure writer sites, a writer of
+// generated atoms a built phase.
+TEST_F(CommandTest, EachRowSaysWhatTheSceneMustHold) {
+  SceneRef sites;  // two sites, not built: no atoms generated
+  TwoSitePhase(*sites);
+  SceneRef grid;  // a grid and no sites
+  {
+    Crystal *c = new Crystal(3);
+    for (int k = 0; k < 6; k++) c->cell_.cellParam_[k] = k < 3 ? 4.0f : 90.0f;
+    grid->phases_.add(c);
+    GiveGrid(*c, 2, 2, 2);
+  }
+  struct Fact {
+    unsigned bit;
+    Scene *scene;
+    int phase;
+    const char *message;
+  } facts[] = {
+      {kWritesChosenPhase, sites.operator->(), 3, "There is no phase 4"},
+      {kWritesGrid, sites.operator->(), 0, "has no volumetric data"},
+      {kWritesSites, grid.operator->(), 0, "sites to write"},
+      {kWritesAtoms, sites.operator->(), 0, "There are no atoms to write"},
+  };
+  for (int id = 0; id < EXPORT_TYPE_COUNT; id++) {
+    const ExportType &t = *FindExportType(id);
+    if (!t.writer) continue;
+    for (const Fact &f : facts) {
+      if (!(t.writes & f.bit)) continue;
+      SCOPED_TRACE(std::string(t.extension) + ": " + f.message);
+      OutputCapture out;
+      EXPECT_FALSE(export_data(id, 0, Path("refused.out"), *f.scene, f.phase));
+      EXPECT_NE(OutputCapture::err().find(f.message), std::string::npos) << OutputCapture::err();
+      EXPECT_FALSE(IO::FileExists(Path("refused.out").c_str()));
+    }
+  }
+}
+
 // Whatever is refused is refused before the output is opened: an existing
 // file keeps its content, and no new file appears.
 TEST_F(CommandTest, RefusedExportLeavesTheFileAsItWas) {
@@ -131,7 +211,7 @@ TEST_F(CommandTest, RefusedExportLeavesTheFileAsItWas) {
       {"phase without a grid", EXPORT_3ED, 0, scene.operator->(), "no volumetric data"},
       {"scene without phases", EXPORT_COORD, 0, empty.operator->(), "no structure"},
       {"scene without phases (CIF)", EXPORT_CIF, 0, empty.operator->(), "no structure"},
-      {"id without a writer", 40, 0, scene.operator->(), "Unsupported file type"},
+      {"id without a row", EXPORT_TYPE_COUNT, 0, scene.operator->(), "Unsupported file type"},
   };
   for (const Case &c : cases) {
     const std::string keep = dir_.Write("keep.out", "precious\n");
@@ -506,9 +586,9 @@ TEST_F(CommandTest, AtomsOfAGridFileAreWrittenInTheGridsCell) {
     for (int i = 0; i < 3; i++) edge[k][i] = 4 * step[k][i] * 0.5291772086;
   auto dot = [&](int p, int q) { return edge[p][0] * edge[q][0] + edge[p][1] * edge[q][1] + edge[p][2] * edge[q][2]; };
   for (int k = 0; k < 3; k++) expected[k] = std::sqrt(dot(k, k));
-  expected[3] = std::acos(dot(1, 2) / (expected[1] * expected[2])) * 180 / M_PI;
-  expected[4] = std::acos(dot(0, 2) / (expected[0] * expected[2])) * 180 / M_PI;
-  expected[5] = std::acos(dot(0, 1) / (expected[0] * expected[1])) * 180 / M_PI;
+  expected[3] = std::acos(dot(1, 2) / (expected[1] * expected[2])) * kRadToDeg;
+  expected[4] = std::acos(dot(0, 2) / (expected[0] * expected[2])) * kRadToDeg;
+  expected[5] = std::acos(dot(0, 1) / (expected[0] * expected[1])) * kRadToDeg;
 
   std::string failures;
   OutputCapture out;

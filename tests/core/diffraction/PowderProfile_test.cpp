@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/Vec3.h"
 #include "core/diffraction/DataParam.h"
 #include "core/diffraction/ExpCondPowder.h"
 #include "core/diffraction/ObsDataPowder.h"
@@ -66,7 +67,7 @@ TEST(PowderProfile, PositionsAndSpacingsAreInverse) {
   const double lambda = 1.5405929;
   for (double d : {0.78, 1.0, 2.5, 10.0, 40.0}) {
     const double x = f.CalcX(1.0 / d, lambda);
-    EXPECT_NEAR(x, 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI, 1e-12);
+    EXPECT_NEAR(x, 2.0 * std::asin(lambda / (2.0 * d)) * kRadToDeg, 1e-12);
     EXPECT_NEAR(f.Calcd(x, lambda), d, 1e-10 * d);
   }
   // The angular corrections shift the peak: Z as it is, Ds with cos(theta),
@@ -74,9 +75,9 @@ TEST(PowderProfile, PositionsAndSpacingsAreInverse) {
   f.Z_ = 0.05;
   f.Ds_ = 0.1;
   f.Ts_ = -0.02;
-  const double t0 = std::asin(lambda / 4.0) * 180.0 / M_PI;  // d = 2
+  const double t0 = std::asin(lambda / 4.0) * kRadToDeg;  // d = 2
   EXPECT_NEAR(f.CalcX(0.5, lambda),
-              2 * t0 + 0.05 + 0.1 * std::cos(t0 * M_PI / 180) - 0.02 * std::sin(2 * t0 * M_PI / 180),
+              2 * t0 + 0.05 + 0.1 * std::cos(t0 * kDegToRad) - 0.02 * std::sin(2 * t0 * kDegToRad),
               1e-12);
 }
 
@@ -106,7 +107,7 @@ TEST(PowderCorrections, FactorsAtKnownAngles) {
   lp.SetSourceType(1);
   EXPECT_EQ(lp.pcor_, 0.0);
   lp.cthm_ = 0.8;
-  const double th = 20.0 * M_PI / 180;
+  const double th = 20.0 * kDegToRad;
   EXPECT_NEAR(lp.Factor(40.0), 1.0 / (2 * std::sin(th) * std::sin(th) * std::cos(th)), 1e-12);
   lp.SetSourceType(7);
   EXPECT_EQ(lp.pcor_, 0.0);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DiffractionTestUtil.h"
+#include "base/Vec3.h"
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ExpCondPowder.h"
 #include "core/diffraction/ObsDataPowder.h"
@@ -154,7 +155,7 @@ TEST(PowderSimulation, PositionsByBraggsLaw) {
       const int *h = r.equiv_.row(0);
       const double d = a / std::sqrt((double)(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]));
       const double lambda = p.cond().wavelengths_[r.wavelengthIndex_];
-      const double bragg = 2.0 * std::asin(lambda / (2.0 * d)) * 180.0 / M_PI;
+      const double bragg = 2.0 * std::asin(lambda / (2.0 * d)) * kRadToDeg;
       if (lambda / (2.0 * d) <= 1.0) {
         EXPECT_NEAR(r.twoTheta_, bragg, 1e-9) << h[0] << h[1] << h[2];
       }

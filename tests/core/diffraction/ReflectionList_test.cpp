@@ -6,6 +6,7 @@
 #include <map>
 
 #include "DiffractionTestUtil.h"
+#include "base/Vec3.h"
 #include "core/diffraction/Reflection.h"
 #include "core/diffraction/ReflectionPowder.h"
 
@@ -215,7 +216,7 @@ TEST(ReflectionList, ExpansionCompletesReadRecordsAndCountsAbsences) {
   }
   EXPECT_EQ(First(*list[0]), (Hkl{1, 2, 3}));
   // Monoclinic 1/d^2 = (h^2/a^2 + k^2 sin^2 b / b^2 + l^2/c^2 - 2 h l cos b / (a c)) / sin^2 b.
-  const double beta = 104 * M_PI / 180, sb = std::sin(beta);
+  const double beta = 104 * kDegToRad, sb = std::sin(beta);
   const double inv2 = (1 / (6.5 * 6.5) + 4 * sb * sb / (7.5 * 7.5) + 9 / (8.5 * 8.5) -
                        2 * 3 * std::cos(beta) / (6.5 * 8.5)) / (sb * sb);
   EXPECT_NEAR(list[0]->g_, std::sqrt(inv2), 1e-6);

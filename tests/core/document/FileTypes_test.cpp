@@ -36,8 +36,9 @@ TEST(FileTypes, EachCodeHasOneRowAndItsOwnExtensionsDetectToIt) {
   EXPECT_EQ(FindFileType(*codes.rbegin() + 1), nullptr);
 }
 
-// The read dispatch goes by the code: structure codes up to
-// kLastStructureFormat reach readdata, the ones above it the grid loader.
+// The read dispatch goes by the kind of a code's row, not by its number:
+// any free number can take a new format of any kind. The native file and
+// the command script keep their codes.
 TEST(FileTypes, EachKindKeepsToItsCodes) {
   for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
     switch (t->kind) {
@@ -46,11 +47,9 @@ TEST(FileTypes, EachKindKeepsToItsCodes) {
         break;
       case FileKind::Structure:
       case FileKind::NameOnly:
-        EXPECT_GT(t->code, kFormatNative) << t->name;
-        EXPECT_LE(t->code, kLastStructureFormat) << t->name;
-        break;
       case FileKind::Volumetric:
-        EXPECT_GT(t->code, kLastStructureFormat) << t->name;
+        EXPECT_GT(t->code, kFormatNative) << t->name;
+        EXPECT_NE(t->code, kFormatScript) << t->name;
         break;
       case FileKind::Script:
         EXPECT_EQ(t->code, kFormatScript) << t->name;

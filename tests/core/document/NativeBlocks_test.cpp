@@ -468,12 +468,16 @@ TEST_F(NativeBlocks, FilesCutShortAreRefused) {
   }
   IO::ClearReadProblem();
 
-  // The same file as an older layout, whose writers' files may end after
-  // any block: cut after the displacement parameters, it still reads.
+  // The same file as an older layout from 2.90.0 on, whose writers ended
+  // every file with the STYLE block too: cut after the displacement
+  // parameters, it is refused. Files of a layout before 2.90.0 may end
+  // after any block: cut there, such a file still reads.
   std::string old = text;
   old.replace(old.find("3.3.0"), 5, "3.2.0");
   const size_t shape = old.find("\nSHAPE\n");
   ASSERT_NE(shape, std::string::npos);
+  EXPECT_FALSE(LoadText("old.norix", old.substr(0, shape + 1)));
+  old.replace(old.find("3.2.0"), 5, "2.9.5");
   Scene *back = LoadText("old.norix", old.substr(0, shape + 1));
   ASSERT_TRUE(back) << result_;
   EXPECT_EQ(back->phases_[0]->sites_.size(), 2u);
@@ -719,17 +723,20 @@ TEST_F(NativeBlocks, WhatTheUserSetComesBackOnReopening) {
 
 // The powder source block reads only what it can use: a count outside
 // 1 .. 256 or a value that is no positive number leaves the document
-// without a source of its own.
+// without a source of its own. A word that is no decimal number ("nan")
+// stands where a number belongs, and the file is refused.
 TEST_F(NativeBlocks, PowderSourceBlockRefusesWhatItCannotUse) {
   const std::string head =
       "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nx\n\nCELLP\n4 4 4 90 90 90\n"
       "0 0 0 0 0 0\nSTRUC\n  1 Fe Fe1 1.0 0 0 0 1a 1\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
   for (const char *block : {"POWDW 0\n", "POWDW 300\n1 1\n", "POWDW 2\n1.5 1\n", "POWDW 1\n-1 1\n",
-                            "POWDW 1\nnan 1\n", "POWDW 1\n1.5\n"}) {
+                            "POWDW 1\n1e999 1\n", "POWDW 1\n1.5\n"}) {
     Scene *scene = LoadText("p.norix", NativeEnded(head + block));
     ASSERT_TRUE(scene) << block;
     EXPECT_TRUE(scene->dataSets_.empty()) << block;
   }
+  for (const char *block : {"POWDW 1\nnan 1\n", "POWDW 1\n0x1p-1 1\n", "POWDW 0x1\n1 1\n"})
+    EXPECT_FALSE(LoadText("p.norix", NativeEnded(head + block))) << block;
   Scene *scene = LoadText("p.norix", NativeEnded(head + "POWDW 1\n0.5594075 1\n"));
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene->dataSets_.size(), 1u);
@@ -826,7 +833,8 @@ TEST_F(NativeBlocks, IsosurfaceLevelsOutsideTheStyle) {
   Scene *scene = LoadText(
       "v317.norix",
       "#NORIX_FORMAT_VERSION 3.1.7\n\nCRYSTAL\n\nTITLE\nt\n\n"
-      "ISURF\n  1 0 0.5 255 0 300 127 200\n  2 0 0.7 0 0 255\n  0 0 0 0 0 0 0 0\n");
+      "ISURF\n  1 0 0.5 255 0 300 127 200\n  2 0 0.7 0 0 255\n  0 0 0 0 0 0 0 0\n"
+      "\nSTYLE\n");
   ASSERT_TRUE(scene) << result_;
   ASSERT_EQ(scene->style_.isoLevels_.size(), 1u);  // the short line is passed over
   const IsoLevel &level = *scene->style_.isoLevels_[0];
@@ -854,7 +862,8 @@ TEST_F(NativeBlocks, OldVectorsAndIsosurfaceLevels) {
       "CELLP\n5.64 5.64 5.64 90 90 90\n0 0 0 0 0 0\n"
       "STRUC\n  1 Na Na1 1.0 0 0 0\n 0 0 0 0\n  2 Cl Cl1 1.0 0.5 0.5 0.5\n 0 0 0 0\n"
       "  0 0 0 0 0 0 0\n"
-      "ARROW\n  1 1 0 0 2.0 0.1 255 0 0 1\n 5 -1\n  0 0 0 0 0 0 0 0 0 0\n");
+      "ARROW\n  1 1 0 0 2.0 0.1 255 0 0 1\n 5 -1\n  0 0 0 0 0 0 0 0 0 0\n"
+      "\nSTYLE\n");
   ASSERT_TRUE(scene) << result_;
   Crystal &p = *scene->phases_[0];
   ASSERT_EQ(p.arrows_.size(), 1u);

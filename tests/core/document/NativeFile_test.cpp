@@ -28,6 +28,7 @@
 #include "support/TempDir.h"
 #include "support/FileText.h"
 #include "support/NativeText.h"
+#include "support/NumberWordCases.h"
 
 namespace {
 
@@ -280,6 +281,90 @@ TEST_F(NativeFile, ReadErrorsNameTheirLine) {
                 problem.compare(problem.size() - end.size(), end.size(), end) == 0)
         << problem;
   }
+}
+
+// Numbers of the file are decimal numbers, as in every text reader: a cell
+// length "0x1p2" was read as 4, "nan" or "inf" as such a value. The words
+// of the table as a site's x coordinate and, where above 0, as the cell
+// length a.
+TEST_F(NativeFile, NumbersAreDecimalOnly) {
+  const std::string head = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n1 1 P 1\n";
+  for (const NumberWordCase &c : kNumberWordCases) {
+    SCOPED_TRACE(c.word);
+    const std::string word = c.word;
+    const std::string site = "STRUC\n  1 Na Na1 1.0 " + word + " 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
+    const std::string cell = "CELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n";
+    IO::ClearReadProblem();
+    Scene *scene = Load(dir_.Write("x.norix", NativeEnded(head + cell + site)));
+    EXPECT_EQ(scene != nullptr, c.number) << IO::ReadProblem();
+    if (scene) {
+      ASSERT_EQ(scene->phases_[0]->sites_.size(), 1u);
+      EXPECT_FLOAT_EQ(scene->phases_[0]->sites_[0]->xyz_[0], static_cast<float>(c.value));
+    } else {
+      EXPECT_NE(IO::ReadProblem().find("\"" + word + "\" stands where a number belongs"),
+                std::string::npos)
+          << IO::ReadProblem();
+    }
+    if (c.number && c.value <= 0.0) continue;
+    const std::string length = "CELLP\n" + word + " 5 5 90 90 90\n0 0 0 0 0 0\n";
+    const std::string plain = "STRUC\n  1 Na Na1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
+    scene = Load(dir_.Write("a.norix", NativeEnded(head + length + plain)));
+    EXPECT_EQ(scene != nullptr, c.number);
+    if (scene) {
+      EXPECT_FLOAT_EQ(scene->phases_[0]->cell_.cellParam_[0], static_cast<float>(c.value));
+    }
+  }
+}
+
+// Whole numbers are decimal too: a leading zero is no octal mark, so the
+// group "010" is group 10 and a site count or colour "08" is 8, not a word
+// that stops the read.
+TEST_F(NativeFile, LeadingZerosAreDecimal) {
+  const std::string text = "#NORIX_FORMAT_VERSION 3.3.0\n\nCRYSTAL\n\nTITLE\nt\n\nGROUP\n010 01 P 2/m\n"
+                           "CELLP\n5 6 7 90 100 90\n0 0 0 0 0 0\n"
+                           "STRUC\n  01 Na Na1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n";
+  Scene *scene = Load(dir_.Write("zeros.norix", NativeEnded(text)));
+  ASSERT_TRUE(scene) << result_;
+  EXPECT_EQ(scene->phases_[0]->cell_.spgNumber_, 10);
+  EXPECT_EQ(scene->phases_[0]->cell_.setting_, 1);
+  EXPECT_EQ(scene->phases_[0]->sites_.size(), 1u);
+}
+
+// A file of an older layout whose writer ended every file with the STYLE
+// block (from 2.90.0 on) must hold it: cut after its site list, or anywhere
+// before its style, it is refused; whole, it is read. Layouts before 2.90.0
+// have no fixed end and read as before.
+TEST_F(NativeFile, OlderLayoutsEndWithTheirStyle) {
+  Scene *cif = Load(std::string(NORIX_TEST_DATA_DIR) + "formats/cif/LaCl3.cif");
+  ASSERT_TRUE(cif) << result_;
+  const std::string saved = dir_ / "whole.norix";
+  ASSERT_EQ(save_data(saved, *cif), 1);
+  std::string text = ReadText(saved);
+  const std::string current = "#NORIX_FORMAT_VERSION 3.3.0";
+  ASSERT_EQ(text.rfind(current, 0), 0u);
+  const size_t sitesEnd = text.find("  0 0 0 0 0 0 0\n", text.find("STRUC\n")) + 16;
+  const size_t style = text.find("\nSTYLE\n");
+  ASSERT_NE(style, std::string::npos);
+  for (const char *version : {"3.2.0", "3.1.8", "2.90.0"}) {
+    SCOPED_TRACE(version);
+    const std::string old = "#NORIX_FORMAT_VERSION " + std::string(version) + text.substr(current.size());
+    ASSERT_TRUE(Load(dir_.Write("old.norix", old))) << result_;
+    // The style itself may end anywhere: which of its lines came last is
+    // not fixed for these layouts.
+    EXPECT_TRUE(Load(dir_.Write("old.norix", old.substr(0, old.find("\nSTYLE\n") + 7)))) << result_;
+    const long offset = static_cast<long>(old.size()) - static_cast<long>(text.size());
+    for (size_t cut : {sitesEnd, style}) {
+      IO::ClearReadProblem();
+      EXPECT_EQ((Load(dir_.Write("cut.norix", old.substr(0, cut + offset))), result_), -1);
+      EXPECT_NE(IO::ReadProblem().find("before the display style (STYLE) that ends every file of "
+                                       "its version: the file is cut there."),
+                std::string::npos)
+          << IO::ReadProblem();
+    }
+  }
+  // Before 2.90.0 the style lines stood among the blocks.
+  const std::string older = "#NORIX_FORMAT_VERSION 2.9.5" + text.substr(current.size(), sitesEnd - current.size());
+  EXPECT_TRUE(Load(dir_.Write("older.norix", older))) << result_;
 }
 
 TEST_F(NativeFile, ImportsThatLeadBackFail) {

@@ -153,7 +153,7 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
       {"a.pdb", kPdbCryst + PdbAtom(31, "  11.1x4"), 2, true, "11.1x4"},
       {"a.pdb", kPdbCryst + std::string(kPdbAtom) + PdbAtom(39, "     nan"), 3, true, "nan"},
       {"a.pdb", kPdbCryst + PdbAtom(47, "  -6.5 4"), 2, true, "-6.5 4"},
-      {"a.pdb", kPdbCryst + PdbAtom(55, "  4.94"), 2, true, "4.94"},
+      {"a.pdb", kPdbCryst + PdbAtom(55, "  4.9x"), 2, true, "4.9x"},
       {"a.pdb", kPdbCryst + PdbAtom(61, " 9.9x0"), 2, true, "9.9x0"},
       {"a.pdb", kPdbCryst + PdbAtom(77, "Qq"), 2, true, "Qq"},
       {"a.pdb", kPdbCryst + PdbAtom(13, " 12 ").substr(0, 76) + "\n", 2, true, "12"},
@@ -366,7 +366,7 @@ TEST_F(ReadErrorLines, FilesCutShortNameNoLine) {
 // over, and an empty text refused.
 TEST_F(ReadErrorLines, PdbTextInMemoryReadsAsTheFile) {
   const std::string good = std::string(kPdbCryst) + kPdbAtom + PdbAtom(13, " O  ").replace(76, 2, " O");
-  const std::string texts[] = {good, "\xEF\xBB\xBF" + good, kPdbCryst + PdbAtom(55, "  4.94")};
+  const std::string texts[] = {good, "\xEF\xBB\xBF" + good, kPdbCryst + PdbAtom(55, "  4.9x")};
   for (const std::string &text : texts) {
     Scene *fromFile = new Scene(1), *fromText = new Scene(1);
     fromFile->AddRef();

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/document/DefaultParam.h"
@@ -213,6 +215,31 @@ TEST_F(ReadDispatch, ReadersWithoutResultMustReadSomething) {
   SetStructureReader(19, Unsupported);
   EXPECT_EQ(Read(path), -2);
   SetStructureReader(19, old);
+}
+
+// The kind of a code's row decides its reader: a structure code reaches the
+// reader in its slot, a grid code is no structure (readdata refuses it), so
+// a new format of either kind may take any free code.
+TEST_F(ReadDispatch, TheRowsKindDecidesTheReader) {
+  OutputCapture quiet;
+  const std::string path = dir_.Write("any.txt", "text\n");
+  // The codes whose files are looked into before a reader is chosen.
+  const int looked[] = {kFormatGamess, kFormatFeff, kFormatMxdorto, kFormatPoscars};
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
+    SCOPED_TRACE(t->name);
+    if (t->kind == FileKind::Volumetric || t->kind == FileKind::Script) {
+      EXPECT_EQ(readdata(t->code, path, 0, *scene_), -1);
+      continue;
+    }
+    if (t->kind != FileKind::Structure || !t->reader ||
+        std::find(std::begin(looked), std::end(looked), t->code) != std::end(looked))
+      continue;
+    scene_->phases_[0]->sites_.clear();
+    StructureReader old = SetStructureReader(t->code, ReadsOneSite);
+    EXPECT_EQ(readdata(t->code, path, 0, *scene_), 0);
+    EXPECT_EQ(scene_->phases_[0]->sites_.size(), 1u);
+    SetStructureReader(t->code, old);
+  }
 }
 
 // ".ins" files: a TITL or ZERR line makes a SHELX file, anything else is a

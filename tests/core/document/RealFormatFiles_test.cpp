@@ -1,7 +1,7 @@
 // Real files that other programs wrote (the shared test data: twenty
 // formats with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make
-// of each in its expected.tsv, then ten and twelve more formats from six
-// other projects with what ase, pymatgen and gemmi make of them), read through
+// of each in its expected.tsv, then ten, twelve and eight more formats from
+// twelve other projects with what ase, pymatgen and gemmi make of them), read through
 // the file-open road and compared with those readers: the atoms of the cell
 // and its formula, the cell, and for grids their point counts and values.
 // Where the readers disagree with each other the file must agree with one
@@ -37,8 +37,8 @@
 
 namespace {
 
-// The shared folders of real files; NORIX_REAL_FILES, NORIX_REAL_FILES2
-// and NORIX_REAL_FILES3 name others.
+// The shared folders of real files; NORIX_REAL_FILES, NORIX_REAL_FILES2,
+// NORIX_REAL_FILES3 and NORIX_REAL_FILES4 name others.
 std::string RealFilesDir(const char *variable, const char *builtIn) {
   const char *env = std::getenv(variable);
   std::string dir = env && *env ? env : builtIn;
@@ -344,6 +344,30 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
     {{"files/xyz/034_extended.xyz", "atoms"}, "the first of three frames is read, ase reads the last"},
     {{"files/xyz/034_extended.xyz", "formula"}, "the first of three frames is read, ase reads the last"},
     {{"files/xyz/034_extended.xyz", "cell"}, "the first of three frames is read, ase reads the last"},
+    // The fourth set. Files without any atom, which the other readers
+    // read as empty or refuse.
+    {{"files/cif/004_bp_1MOM_min.cif", "read"}, "no atom sites; gemmi finds none, ase and pymatgen refuse it"},
+    {{"files/cif/007_bp_4Q9R_min.cif", "read"}, "no atom sites; gemmi finds none, ase and pymatgen refuse it"},
+    {{"files/pdb/018_bp_d256ba_.pdb", "read"}, "no atom records: the readers find none either"},
+    {{"files/pdb/020_bp_header.pdb", "read"}, "no atom records: the readers find none either"},
+    // A simulation code writes the two letters of an element one column to
+    // the right (" Si" in columns 77 to 79, the atom name and residue say
+    // silicon too): the other readers take the S of columns 77 and 78.
+    {{"files/pdb/071_cp_silicon_cluster.pdb", "formula"}, "Si written one column right, read as Si, not S"},
+    // An R lattice of WIEN2k is given on hexagonal axes, whatever the angles
+    // written (90, 90, 90 here): read as 90, 90, 120, its cell holds three
+    // primitive cells of FeCl2; ase takes the 90 written for gamma, which
+    // gives another crystal.
+    {{"files/wien2k_struct/097_ww_R.struct", "atoms"}, "an R lattice on hexagonal axes, where ase keeps gamma 90"},
+    {{"files/wien2k_struct/097_ww_R.struct", "formula"}, "an R lattice on hexagonal axes, where ase keeps gamma 90"},
+    {{"files/wien2k_struct/097_ww_R.struct", "cell"}, "an R lattice on hexagonal axes, where ase keeps gamma 90"},
+    // Names of species that name no element ("A", "B", "C" of a test file
+    // of a simulation project), and atom lines without the count and
+    // comment lines of an XYZ file: ase refuses them too.
+    {{"files/xyz/039_md_five.xyz", "read"}, "species A, B, ... that name no element; ase refuses it too"},
+    {{"files/xyz/040_md_mini.xyz", "read"}, "species A, B, ... that name no element; ase refuses it too"},
+    {{"files/xyz/084_cp_UO2-2x2x2-coord-1.xyz", "read"}, "atom lines without the count line of an XYZ file; ase "
+                                                         "refuses it too"},
 };
 
 // POSCARs of the older layout (no names line) for which the other readers
@@ -565,6 +589,14 @@ TEST_F(RealFormatFiles, FilesOfTheSecondSetReadAsTheOtherReadersReadThem) {
 // species after the coordinates or on the title line.
 TEST_F(RealFormatFiles, FilesOfTheThirdSetReadAsTheOtherReadersReadThem) {
   ReadSetAsTheOtherReaders("NORIX_REAL_FILES3", NORIX_REAL_FILES3_DIR, 12, 80);
+}
+
+// The fourth set: eight formats from the test data of six more projects.
+// Where its reference readers differ (WIEN2k files, which ase turns into
+// primitive cells; PDB files of simulation codes, whose columns drift), the
+// file's own format documentation decides.
+TEST_F(RealFormatFiles, FilesOfTheFourthSetReadAsTheirFormatsMeanThem) {
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES4", NORIX_REAL_FILES4_DIR, 8, 80);
 }
 
 }  // namespace

@@ -296,6 +296,10 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
       {cell + sites + "Fe1 0 0 1e308\n", "_atom_site_fract_z for site Fe1", 10},
       {cell + sites + "Fe1 0 0 abc\n", "_atom_site_fract_z for site Fe1", 10},
       {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5\n", "cut short", 11},
+      {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5\nloop_\n_atom_type_symbol\nFe\n",
+       "the loop of _atom_site_label holds 7 values, which make no whole rows of its 4 columns: its last row, row 2, "
+       "has 3 values.",
+       11},
       {cell + sites + "Fe1 0 0 0\nO1 0.5 0.5 0.5(1\n", "not a number", 11},
       {cell + sites + "Fe1 0 0 0\n_cell_angle_gamma", "before its value", 11},
       {cell + sites + "Fe1 0 0 0\n_publ_section_abstract\n;\nCut in the", "text field", 12},

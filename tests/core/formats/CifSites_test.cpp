@@ -109,21 +109,64 @@ TEST_F(CifTest, LabelsGiveElementsAndAreCutToTheField) {
   EXPECT_EQ(r.phase().isoIsB_, 1);
 }
 
-TEST_F(CifTest, RowsOverSeveralLinesAndSloppyRows) {
-  // A row may run over lines; a file whose values do not fill whole rows is
-  // read one row per line, dropping words after the last column.
+TEST_F(CifTest, RowsOverSeveralLinesAndUnevenLoops) {
+  // A row may run over lines. A loop whose values do not fill whole rows
+  // (a word too many, a row one value short) leaves every value after the
+  // fault in another column than its own: the block is refused, naming the
+  // loop and its last row. Read one row per line, a row one value short
+  // once took the occupancy 0 of the next column.
   Read split(std::string(kCell) +
              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
              "Fe1\n 0.1 0.2\n 0.3\nO1 0.4 0.5 0.6 O2 0.7 0.8 0.9\n");
   ASSERT_EQ(split.phase().sites_.size(), 3u);
   EXPECT_FLOAT_EQ(split.site(0).xyz_[2], 0.3f);
   EXPECT_FLOAT_EQ(split.site(2).xyz_[0], 0.7f);
-  Read sloppy(std::string(kCell) +
-              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-              "Fe1 0.1 0.2 0.3 stray\nO1 0.4 0.5 0.6\n");
-  ASSERT_EQ(sloppy.phase().sites_.size(), 2u);
-  EXPECT_STREQ(sloppy.site(1).label_, "O1");
-  EXPECT_FLOAT_EQ(sloppy.site(1).xyz_[2], 0.6f);
+  const std::string header =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_occupancy\n";
+  const struct {
+    std::string rows;
+    const char *problem;
+  } uneven[] = {
+      {"Fe1 0.1 0.2 0.3 1 stray\nO1 0.4 0.5 0.6 1\n_journal_year 2000\n",
+       "Line 12: data block x was not read: the loop of _atom_site_label holds 11 values, which make no whole rows "
+       "of its 5 columns: its last row, row 3, has 1 value."},
+      {"Fe1 0.1 0.2 0.3 1\nO1 0.4 0.5 0.6\nO2 0.7 0.8 0.9 0\nloop_\n_atom_type_symbol\nFe\nO\n",
+       "Line 13: data block x was not read: the loop of _atom_site_label holds 14 values, which make no whole rows "
+       "of its 5 columns: its last row, row 3, has 4 values."},
+      // Any loop of the block: its values make no rows either.
+      {"Fe1 0.1 0.2 0.3 1\nloop_\n_publ_author_name\n_publ_author_address\nSmith Here\nJones\n"
+       "_journal_year 2000\n",
+       "the loop of _publ_author_name holds 3 values"},
+  };
+  for (const auto &c : uneven) {
+    SCOPED_TRACE(c.rows);
+    IO::ClearReadProblem();
+    Read r(std::string(kCell) + header + c.rows);
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
+// Dummy sites (calc flag "dum": ring centroids, points of the geometry)
+// are no atoms; the label rule once made carbon atoms of Cg1 and Cg2. They
+// are left out, and named.
+TEST_F(CifTest, DummySitesAreLeftOutAndNamed) {
+  OutputCapture capture;
+  Read r(std::string(kCell) +
+         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+         "_atom_site_calc_flag\nFe1 0.1 0.2 0.3 .\nCg1 0.5 0.5 0.5 dum\nO1 0.4 0.5 0.6 calc\nCg2 0 0 0.5 DUM\n"
+         "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 0.01\nO1 0.02\n");
+  ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.site(0).label_, "Fe1");
+  EXPECT_STREQ(r.site(1).label_, "O1");
+  EXPECT_FLOAT_EQ(r.site(1).aniso_[0], 0.02f);
+  EXPECT_NE(OutputCapture::out().find("Data block x: the sites Cg1, Cg2 are dummy sites (_atom_site_calc_flag dum), "
+                                      "no atoms: left out."),
+            std::string::npos)
+      << OutputCapture::out();
 }
 
 TEST_F(CifTest, SiteLoopsInAnyPlaceOncePerBlock) {

@@ -232,6 +232,10 @@ TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
       // blanks and no quotes, as older files write them
       "loop_\n_symmetry_equiv_pos_as_xyz\nx, y, z\n-x, y+1/2, -z+1/2\n-x ,-y ,-z\n"
       "x, -y+1/2, z+1/2\n",
+      // the same with ids: the words make no whole rows until the words of
+      // each operator are joined (such loops are not refused as uneven)
+      "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2 -x,y+1/2, -z+1/2\n"
+      "3 -x,-y,-z\n4 x,-y+1/2,z+1/2\n",
       // several operators on one line
       "loop_\n_space_group_symop_operation_xyz\n'x,y,z' '-x,y+1/2,-z+1/2'\n'-x,-y,-z' "
       "'x,-y+1/2,z+1/2'\n",
@@ -249,8 +253,9 @@ TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
   EXPECT_DOUBLE_EQ((*quarter.phase().cell_.ops_[0])(2, 3), 0.75);
 }
 
-// The usual operators (signs, x, y, z, fractions and decimals) are read
-// by a short road of their own, the others by the general operator reader:
+// The usual operators (signs, x, y, z, fractions and decimals, numbers of
+// any length) are read by one short road of their own, the others by the
+// general operator reader:
 // each must be the very matrix the general reader gives. The list fits no
 // setting, so the phase keeps it as it was read.
 TEST_F(CifTest, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
@@ -262,7 +267,8 @@ TEST_F(CifTest, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
       "1/2x,y,-z",       "0.5*z,x,y",         "x+1e-1,y,z",       "x+x,-y,z+1/2",
       "x-x,y,z",         "1/2+1/3+x,-y,-z",   "x+1/10,y,-z+1/12",  "-0+x,y,z+1/8",
       ".5+x,-y,z+1/3",   "x,y+5.,z+2/3",      "+x+1/2, -y, +z",   "-x,-y,-z+0.0833",
-      "z,x,y+11/12",     "-z+7/8,-x+3/8,y",   "x+2/3,x-y+1/3,z",  "x+123456789/2,y,-z+5/6"};
+      "z,x,y+11/12",     "-z+7/8,-x+3/8,y",   "x+2/3,x-y+1/3,z",  "x+123456789/2,y,-z+5/6",
+      "x+0.12345678901234567,y,z", "x+12345678901234567/8,-y,-z+1/3", "-x+0.5/3,y,-z"};
   std::string text = std::string(kCell) + "loop_\n_symmetry_equiv_pos_as_xyz\n";
   std::vector<Matrix4D> expected;
   for (const char *t : texts) {

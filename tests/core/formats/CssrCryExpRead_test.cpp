@@ -124,6 +124,51 @@ TEST_F(CssrRead, SpaceGroupAfterTheWordsSpgr) {
   }
 }
 
+// A symbol without a number ("P 21/c") once gave group 0 with the operators
+// of P 1 while the symbol stayed, so that a CIF written from it stated
+// P 21/c with one operator. The symbol is looked up as the CIF reader looks
+// it up; one that names no group leaves P 1, symbol and operators alike,
+// and the user is told.
+TEST_F(CssrRead, SymbolWithoutNumberNamesItsGroup) {
+  const std::string angles = std::string(22, ' ') + " 90.000 100.000  90.000";  // up to column 45
+  const std::string pad(10, ' ');                                                  // to column 55
+  const struct {
+    std::string line2;
+    int number;
+    const char *name;
+    const char *note;  // or nothing said
+  } cases[] = {
+      {angles + pad + "    P 21/c", 14, "P 1 21/c 1", nullptr},
+      {angles + pad + "    P21/c", 14, "P 1 21/c 1", nullptr},
+      {angles + pad + "    P121/c1", 14, "P 1 21/c 1", nullptr},
+      {angles + pad + "  0 C 2/c", 15, "C 1 2/c 1", nullptr},
+      {angles + " SPGR =    P 21/c", 14, "P 1 21/c 1", nullptr},
+      {angles + " SPGR =    P 21/c   OPT = 2", 14, "P 1 21/c 1",
+       "The space group P 1 21/c 1 of line 2 has no setting 2: its first setting is taken."},
+      {angles + pad + "    Q 9", 1, "P 1",
+       "The space-group symbol \"Q 9\" of line 2 names no group of the tables: the structure is read in P 1."},
+      {angles + " SPGR = 14 P 21/c   OPT = 40", 14, "P 1 21/c 1",
+       "The space group 14 of line 2 has no setting 40: its first setting is taken."},
+      {angles + " SPGR = 231 P 1", 1, "P 1",
+       "The space-group number 231 (setting 1) of line 2 names no group of the tables: the structure is read in P 1."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line2);
+    SceneHolder h(kFormatCssr);
+    capture_.out().clear();
+    ASSERT_EQ(simtest::ReadFromText(Cssr(c.line2, "", "   0   0"), readCSSRstream, *h.scene), 0);
+    UnitCell &cell = h.phase().cell_;
+    EXPECT_EQ(cell.spgNumber_, c.number);
+    EXPECT_STREQ(cell.spgName_, c.name);
+    cell.createSymmetryOP();
+    EXPECT_EQ(cell.ops_.size(), c.number == 1 ? 1u : c.number == 14 ? 4u : 8u);
+    if (c.note)
+      EXPECT_NE(capture_.out().find(c.note), std::string::npos) << capture_.out();
+    else
+      EXPECT_EQ(capture_.out().find("names no group"), std::string::npos) << capture_.out();
+  }
+}
+
 TEST_F(CssrRead, SitesLabelsAndCounts) {
   const std::string line2 = std::string(22, ' ') + " 90.000  90.000  90.000";
   const std::string atoms =

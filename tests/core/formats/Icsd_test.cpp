@@ -172,6 +172,9 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
       "Atom # OX SITE x y z SOF H\n O 1 -2 1 a 0 0 0 1. 0\n",
       "*data for ICSD #  1\nUnit Cell 5.6 5.6 5.6 90. 90. 90.\nSpace Group P 1\n"
       "Atom # OX SITE x y z SOF H\n O 1 -2 1 a 0 nan 0 1. 0\n",
+      // Numbers are decimal: "0x1p2" was a cell length of 4.
+      std::string("CELL a=0x1p2 b=5 c=5 al=90 be=90 ga=90\nSGR  P 1\n") + atoms,
+      "SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z\n  O   1  -2.000 4a 0.1 0x1p-2(12) 0.3\n",
   };
   for (const std::string &text : notFinite) {
     SCOPED_TRACE(text);

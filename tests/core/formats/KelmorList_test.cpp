@@ -6,6 +6,7 @@
 
 #include "core/formats/CifTestUtil.h"
 #include "core/formats/KelmorList.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/util/TextSource.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
@@ -65,7 +66,9 @@ TEST_F(CifTest, KelmorListRefinedValues) {
   EXPECT_EQ(r.site(0).wyckoff_, 'a');
   EXPECT_EQ(r.site(1).wyckoff_, 'e');
   EXPECT_FLOAT_EQ(r.site(0).isoDisp_, 0.45f);
-  EXPECT_FLOAT_EQ(r.site(1).isoDisp_, 1.0f);  // "-" keeps the default
+  EXPECT_FLOAT_EQ(r.site(1).isoDisp_, 1.0f);  // "-" keeps the stand-in, as no value
+  EXPECT_FALSE(r.site(0).flags_ & kSiteIsoNotGiven);
+  EXPECT_TRUE(r.site(1).flags_ & kSiteIsoNotGiven);
   // Beta values in units of 1e-6; a row whose B is "-" gives none.
   EXPECT_EQ(p.anisoPresent_, 1);
   const float beta[6] = {0.0011f, 0.0012f, 0.0013f, 0.00001f, 0.00002f, 0.00003f};
@@ -87,6 +90,8 @@ TEST_F(CifTest, KelmorListStandardisedSection) {
   EXPECT_FLOAT_EQ(r.site(1).xyz_[0], 0.5f);
   EXPECT_EQ(r.site(1).wyckoff_, 'b');
   EXPECT_EQ(r.phase().orffePath_, "");
+  // The section gives no displacement values.
+  EXPECT_TRUE(r.site(1).flags_ & kSiteIsoNotGiven);
 
   // Mode 1 takes only the Wyckoff letters.
   List w(path, 1);
@@ -170,4 +175,40 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.phase().sites_.size(), 2u);
   }
+}
+
+// The six values of the displacement table are beta: the phase says so, so
+// that U and the equivalent B come out as the list means them. Beta11 =
+// 0.0020 in a cubic cell of 5.64 A is U11 = 0.0020 a^2 / (2 pi^2) = 0.0032,
+// and B_eq = 8 pi^2 U = 0.25 as the list prints it.
+TEST_F(CifTest, KelmorListAnisotropicValuesAreBeta) {
+  const std::string text =
+      " Phase #1\n Information on profile and structure parameters\n ----\n"
+      "    1  Scale factor, s                      1.0E-05\n"
+      "    2  Na1/Na+: Occupation factor, g        1.000000\n"
+      "\n Space group: F m -3 m  (No. 225)\n\n Lattice parameters\n"
+      "      a          b          c        alpha      beta     gamma\n"
+      "     (A)        (A)        (A)       (deg)     (deg)     (deg)\n"
+      "   5.64000    5.64000    5.64000    90.000    90.000    90.000\n"
+      "   -          -          -          -         -         -\n\n"
+      " Structure parameters\n g, x, y, and z\n --------------\n"
+      " Atom      Site  Sym   El  No     m       g       n         x          y          z        B   Note\n"
+      " Na1        4a   m-3m  Na   1   4.0   1.000     4.0   0.000000   0.000000   0.000000    0.25  ok\n"
+      "\n Atomic displacement parameters\n ------------------------------\n"
+      " Atom  a  b  c  d  e  f   beta11 beta22 beta33 beta12 beta13 beta23  B   g  h  i  j\n"
+      " ------------------------------\n"
+      " Na1   1  1  1  0  0  0   2000   2000   2000   0      0      0      0.25 0  0  0  0\n";
+  List r(Text{text}, 0);
+  ASSERT_EQ(r.result, 0);
+  Crystal &p = r.phase();
+  ASSERT_EQ(p.sites_.size(), 1u);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_EQ(p.anisoKind_, 1);
+  EXPECT_EQ(p.isoIsB_, 1);
+  p.cell_.UpdateMatrices();
+  double coef[6];
+  p.cell_.get_U_Beta_trans_coefficients(coef);
+  EXPECT_NEAR(r.site(0).aniso_[0] / coef[0], 0.0032, 0.00005);
+  check_iso_uniso_parameters(r.scene->phases_);
+  EXPECT_NEAR(r.site(0).isoDisp_, 0.25, 0.005);
 }

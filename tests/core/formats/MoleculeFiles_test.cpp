@@ -18,6 +18,7 @@
 #include "core/formats/Chem3dFile.h"
 #include "core/formats/SimTestUtil.h"
 #include "support/FileText.h"
+#include "support/NumberWordCases.h"
 #include "support/ReferenceBlocks.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/XyzFile.h"
@@ -236,6 +237,21 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
   EXPECT_EQ(simtest::ReadFromText("2\nt\nO 1 1 1\nC nan inf 1e999\n", readXYZstream, *h.scene), -1);
   EXPECT_NE(IO::ReadProblem().find("Line 4: atom 2"), std::string::npos) << IO::ReadProblem();
   IO::ClearReadProblem();
+}
+
+// Coordinates are decimal numbers, by the rule every text reader keeps:
+// the words of the table as the x of the second atom.
+TEST_F(MoleculeFiles, CoordinatesAreDecimalNumbersOnly) {
+  for (const NumberWordCase &c : kNumberWordCases) {
+    SCOPED_TRACE(c.word);
+    SceneHolder h(kFormatXyz);
+    const std::string text = std::string("2\nt\nO 1 1 1\nC ") + c.word + " 0 0\n";
+    ASSERT_EQ(simtest::ReadFromText(text, readXYZstream, *h.scene), c.number ? 0 : -1);
+    if (c.number) {
+      ASSERT_EQ(h.phase().sites_.size(), 2u);
+      EXPECT_FLOAT_EQ(h.phase().sites_[1]->xyz_[0], static_cast<float>(c.value));
+    }
+  }
 }
 
 // The count on line 1 must match the atom lines: one too small once

@@ -47,6 +47,26 @@ TEST_F(MxdortoFiles, CellWithUncertainties) {
   }
 }
 
+// A number that only the C conversions read ("0x1p2" was a length of 4)
+// is one that cannot be read: the value stays as it was, as for any text.
+TEST_F(MxdortoFiles, NumbersAreDecimalOnly) {
+  SceneHolder h(kFormatMxdorto);
+  const std::string cell =
+      " Cell dimensions (Angstrom, degree)\n"
+      "I a  0x1p2 (+-0.0020) alpha  nan (+-0.050)\n"
+      "I b   9.8765 (+-0x1p-4) x beta  91.000 none\n"
+      "I c   7.5000 plain gamma 0X78\n";
+  ASSERT_EQ(simtest::ReadFromText(cell, readMDAVEstream, *h.scene), 0);
+  const UnitCell &c = h.phase().cell_;
+  const UnitCell fresh;
+  EXPECT_EQ(c.cellParam_[0], fresh.cellParam_[0]);
+  EXPECT_EQ(c.cellParam_[3], fresh.cellParam_[3]);
+  EXPECT_EQ(c.cellParam_[5], fresh.cellParam_[5]);
+  EXPECT_FLOAT_EQ(c.cellParam_[1], 9.8765f);
+  EXPECT_EQ(c.cellEsd_[1], 0.0f);
+  EXPECT_FLOAT_EQ(c.cellParam_[2], 7.5f);
+}
+
 TEST_F(MxdortoFiles, AtomGroupsAndRepeatedBlocks) {
   // The first block is replaced by the second header's block.
   const std::string text = std::string(kCell06) + kBlock06 +

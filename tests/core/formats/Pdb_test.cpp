@@ -183,8 +183,8 @@ TEST_F(PdbTest, ConectRecords) {
   const Case cases[] = {
       // Blanks, tabs and commas separate the serials.
       {"free format", "CONECT 1,2\t3\n", {{0, 1}, {0, 2}}, 2},
-      // Partners that name no atom of the file are dropped, not kept as
-      // indices the scene would follow.
+      // Partners that name no atom of the file are dropped (with a note),
+      // not kept as indices the scene would follow.
       {"out of range", "CONECT    1    2    9\nCONECT    0    1\nCONECT99999    1\n", {{0, 1}}, 1},
       // Five-digit serials of the fixed layout run together.
       {"run together", "CONECT    3    1\nCONECT0000100002\n", {{0, 2}, {0, 1}}, 2},
@@ -200,6 +200,61 @@ TEST_F(PdbTest, ConectRecords) {
     ASSERT_EQ(Read(atoms + c.tail, h), 0);
     EXPECT_EQ(Pairs(h.phase()), c.pairs);
     EXPECT_EQ(h.phase().connections_.rows(), c.rows);
+  }
+}
+
+// A CONECT serial names the atom record that carries it. Serials with gaps
+// (files edited by hand, written by simulation codes) were once counted as
+// positions, "serial minus one, less the TER records before it", which
+// joined the wrong atoms. A serial no atom record carries is left out, and
+// the user is told.
+TEST_F(PdbTest, ConectSerialsNameTheRecordsThatCarryThem) {
+  const std::string gaps = AtomLine("HETATM", 3, "C1", "", 0, 0, 0) + AtomLine("HETATM", 7, "C2", "", 1.5, 0, 0) +
+                           "TER       8\n" + AtomLine("HETATM", 20, "O3", "", 2, 1, 0) +
+                           AtomLine("HETATM", 21, "N4", "", 3, 1, 0);
+  struct Case {
+    const char *name;
+    std::string text;
+    std::set<std::pair<int, int>> pairs;
+    const char *note;  // or nothing said
+  } cases[] = {
+      {"gaps", gaps + "CONECT    3    7\nCONECT    7   20   21\n", {{0, 1}, {1, 2}, {1, 3}}, nullptr},
+      {"a serial no record carries", gaps + "CONECT    3    7    4\nCONECT    5    3\n", {{0, 1}},
+       "2 connections of the CONECT records name a serial that no atom record carries (the first, 4 on line 6): "
+       "they were left out."},
+      // Serials that repeat (the five digits of a file of more than 99,999
+      // atoms wrap) or are no integers give no serial to go by: a serial
+      // then counts the atom records and the TER records before it.
+      {"serials repeat",
+       AtomLine("HETATM", 1, "C1", "", 0, 0, 0) + AtomLine("HETATM", 1, "C2", "", 1.5, 0, 0) +
+           AtomLine("HETATM", 3, "O3", "", 2, 1, 0) + "CONECT    1    2\nCONECT    2    3\n",
+       {{0, 1}, {1, 2}}, nullptr},
+      {"serials wrap",
+       AtomLine("HETATM", 99998, "C1", "", 0, 0, 0) + AtomLine("HETATM", 99999, "C2", "", 1.5, 0, 0) +
+           AtomLine("HETATM", 0, "O3", "", 2, 1, 0) + "CONECT    1    2\nCONECT    2    3\n",
+       {{0, 1}, {1, 2}}, nullptr},
+      // Files of more than 99,999 atoms write serials in the hybrid-36
+      // form: A0000 is 100,000.
+      {"hybrid-36 serials",
+       AtomLine("HETATM", 99999, "C1", "", 0, 0, 0) + AtomLine("HETATM", 1, "C2", "", 1.5, 0, 0).replace(6, 5, "A0000") +
+           AtomLine("HETATM", 1, "O3", "", 2, 1, 0).replace(6, 5, "A0001") +
+           "CONECT99999A0000\nCONECTA0000A0001\nCONECT A0001 99999\n",
+       {{0, 1}, {1, 2}, {0, 2}}, nullptr},
+      {"serials unreadable",
+       AtomLine("HETATM", 1, "C1", "", 0, 0, 0) + AtomLine("HETATM", 2, "C2", "", 1.5, 0, 0).replace(6, 5, "*****") +
+           "CONECT    1    2\n",
+       {{0, 1}}, nullptr},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatPdb);
+    capture_.out().clear();
+    ASSERT_EQ(Read(c.text, h), 0) << IO::ReadProblem();
+    EXPECT_EQ(Pairs(h.phase()), c.pairs);
+    if (c.note)
+      EXPECT_NE(capture_.out().find(c.note), std::string::npos) << capture_.out();
+    else
+      EXPECT_EQ(capture_.out().find("CONECT"), std::string::npos) << capture_.out();
   }
 }
 
@@ -229,6 +284,11 @@ TEST_F(PdbTest, ElementsFromNamesAndTheElementColumns) {
       {AtomLine("HETATM", 1, " MG", "MG", 1, 2, 3), "Mg"},
       {AtomLine("ATOM", 1, "DG21", "THR", 1, 2, 3), "D"},
       {AtomLine("ATOM", 1, "  O", "HOH", 1, 2, 3), "O"},
+      // A two-letter symbol written one column to the right, as a
+      // simulation code writes it (" Si" in columns 77 to 79), once
+      // refused the file.
+      {AtomLine("HETATM", 1, "Si", "SIL", 1, 2, 3).substr(0, 76) + " Si \n", "Si"},
+      {AtomLine("HETATM", 1, "Cl", "", 1, 2, 3).substr(0, 76) + " Cl\n", "Cl"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
@@ -248,8 +308,14 @@ TEST_F(PdbTest, SpaceGroupField) {
   const Case cases[] = {
       {"CRYST1   10.000   10.000   24.000  90.00  90.00 120.00 H 3           9", "R 3", 146},
       {"CRYST1    5.000    6.000    7.000  90.00 100.00  90.00 P 1 21/c 1   4", "P", 14},
-      // A line of 66 characters or fewer gives no symbol: the cell's stays.
-      {"CRYST1    5.000    6.000    7.000  90.00  90.00  90.00 P 21 21 21", "P 1", 1},
+      // A line that ends after its symbol: the symbol runs from column 56
+      // to the line's end (such lines were once read as P 1, with half
+      // the atoms of the entry missing).
+      {"CRYST1    5.000    6.000    7.000  90.00  90.00  90.00 P 21 21 21", "P 21 21 21", 19},
+      {"CRYST1   27.250   38.410   28.610  90.00 117.44  90.00 P 1 21 1", "P 1 21 1", 4},
+      // A blank field leaves P 1.
+      {"CRYST1    5.000    6.000    7.000  90.00  90.00  90.00      ", "P 1", 1},
+      {"CRYST1    5.000    6.000    7.000  90.00  90.00  90.00", "P 1", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cryst);
@@ -333,6 +399,11 @@ TEST_F(PdbTest, MatrixRowsComeFromTheirOwnRecords) {
        byCell, "(a SCALE record names no row 1, 2 or 3)"},
       {"MTRIX2 missing", m1 + m3 + s1 + s2 + s3 + atoms, bySCALE,
        "The MTRIX 1 matrix is not whole (MTRIX2 is missing): it was left out."},
+      // Two copies whose rows together would make one whole matrix: each
+      // serial's set stays apart, and both are incomplete.
+      {"two sets apart", m1 + m3 + "MTRIX2   2" + m2.substr(10) + s1 + s2 + s3 + atoms, bySCALE,
+       "The MTRIX 1 matrix is not whole (MTRIX2 is missing): it was left out.\n"
+       "The MTRIX 2 matrix is not whole (MTRIX1 is missing): it was left out."},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
@@ -674,12 +745,9 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
     std::string line;
     const char *problem;  // empty: read
   } cases[] = {
-      {withColumns(atom, 55, "  4.94"), "Line 2, columns 55-60: the occupancy \"  4.94\""},
-      {withColumns(atom, 55, " -0.50"), "no number from 0 to 1"},
-      {withColumns(atom, 55, "1.00 9"), "no number from 0 to 1"},
+      {withColumns(atom, 55, "1.00 9"), "Line 2, columns 55-60: the occupancy \"1.00 9\" is no number"},
       {withColumns(atom, 61, "0 94.9"), "no displacement parameter B"},
       {withColumns(atom, 61, " 48.144"), "runs on into column 67"},
-      {withColumns(atom, 55, "  1.10"), ""},
       {withColumns(atom, 55, "      "), ""},
       // X, XX and X1 to X9 name species of no known element (dummy atoms,
       // and what this system writes for species no file named).
@@ -690,6 +758,9 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
       {AtomLine("HETATM", 1, "FE", "HEM", 1, 2, 3, "FE").substr(0, 78) + "X\n", "\"FEX\""},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "0"), "atomic number 0"},
       {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3, "C1"), "columns 77-78: the element \"C1\" names no element"},
+      // Shifted one column to the right, the letters must still name an
+      // element.
+      {AtomLine("ATOM", 1, " C", "ALA", 1, 2, 3).substr(0, 76) + " SX\n", "the element \" SX\" names no element"},
       {AtomLine("HETATM", 1, "XX", "UNK", 1, 2, 3),
        "Line 2, columns 13-16: no element follows from the atom name \"XX  \""},
       {AtomLine("HETATM", 1, "123", "UNK", 1, 2, 3), "no element follows"},
@@ -708,6 +779,27 @@ TEST_F(PdbTest, ShiftedColumnsAndUnknownElementsAreRefused) {
     EXPECT_NE(IO::ReadProblem().find("Line 2, column"), std::string::npos) << IO::ReadProblem();
   }
   IO::ClearReadProblem();
+}
+
+// Occupancies outside 0 to 1 (simulation codes write charges in the
+// column) once refused the whole file: the atoms take occupancy 1, and the
+// user is told how many and where the first is.
+TEST_F(PdbTest, OccupanciesOutsideZeroToOneAreTakenAsOne) {
+  auto withOccupancy = [](std::string line, const char *occ) { return line.replace(54, 6, occ); };
+  const std::string text = withOccupancy(AtomLine("ATOM", 1, " N", "NTER", 1, 2, 3, "N"), " -0.30") +
+                           withOccupancy(AtomLine("ATOM", 2, " H", "NTER", 2, 2, 3, "H"), "  0.33") +
+                           withOccupancy(AtomLine("ATOM", 3, " C", "NTER", 3, 2, 3, "C"), "  1.10") +
+                           withOccupancy(AtomLine("ATOM", 4, " O", "NTER", 4, 2, 3, "O"), "  1.00");
+  SceneHolder h(kFormatPdb);
+  capture_.out().clear();
+  ASSERT_EQ(Read(text, h), 0) << IO::ReadProblem();
+  ASSERT_EQ(h.phase().sites_.size(), 4u);
+  const float want[4] = {1.0f, 0.33f, 1.0f, 1.0f};
+  for (int i = 0; i < 4; i++) EXPECT_FLOAT_EQ(h.site(i).occupancy_, want[i]) << i;
+  EXPECT_NE(capture_.out().find("2 atom records give an occupancy outside 0 to 1 (the first on line 1: \" -0.30\"): "
+                                "they were taken as 1."),
+            std::string::npos)
+      << capture_.out();
 }
 
 TEST_F(PdbTest, WrittenMoleculeReadsBackWithItsBonds) {

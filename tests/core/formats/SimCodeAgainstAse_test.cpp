@@ -61,7 +61,7 @@ TEST_F(SimAgainstAse, EveryFixtureMatchesTheReference) {
       {"ase_frac.cell", kFormatCastepCell, readCASTEPcellfile, 0},
       {"ase.xsf", kFormatXsf, readXSFfile, 0},
       {"pymatgen.xsf", kFormatXsf, readXSFfile, 0},
-      {"ase.struct", kFormatWien2k, readWIEN2kfile, 0},
+      {"ase.struct", kFormatWien2k, readWIEN2Kfile, 0},
       {"geometry_frac.in", kFormatAimsGeometry, readGEOMETRYINfile, 0},
       {"geometry_cart.in", kFormatAimsGeometry, readGEOMETRYINfile, 0},
       {"ase_CONFIG", kFormatDlpolyConfig, readCONFIGfile, 0},

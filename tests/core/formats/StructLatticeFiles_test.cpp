@@ -95,29 +95,37 @@ TEST_F(Wien2kRead, HexagonalAndRhombohedralLattices) {
   EXPECT_STREQ(h.site(0).symbol_, "Bi");
 }
 
-// Some writers put 0 for an angle that the lattice type fixes (ase reads
-// H as 90, 90, 120 whatever is written): a 0 there is the type's angle,
-// and the user is told; other angles stay as written, and a 0 where the
-// type fixes nothing is refused. Such files were refused.
-TEST_F(Wien2kRead, ZeroAnglesThatTheLatticeTypeFixes) {
+// Some writers put 0 for an angle that the lattice type fixes: a 0 there
+// is the type's angle, and the user is told; a 0 where the type fixes
+// nothing is refused. Such files were refused. H and R make the lattice
+// hexagonal whatever angles are written (ase reads them as 90, 90, 120):
+// angles that differ, gamma written as 90 among them, are taken as 90, 90,
+// 120 with one note. Read as written, 90 for gamma gave another crystal.
+TEST_F(Wien2kRead, AnglesThatTheLatticeTypeFixes) {
   const struct {
     const char *type, *angles;
     int result;
     float alpha, beta, gamma;
-    int notes;  // angles taken from the type
+    int notes;            // zeros taken from the type
+    const char *written;  // the angles of a hexagonal type's note, or none
   } cases[] = {
-      {"H", "  0.000000 90.000000120.000000", 0, 90, 90, 120, 1},
-      {"H", "  0.000000  0.000000  0.000000", 0, 90, 90, 120, 3},
-      {"H", "  0.000000 90.000000100.000000", 0, 90, 90, 100, 1},
-      {"R", "  0.000000  0.000000  0.000000", 0, 90, 90, 120, 3},
-      {"F", "  0.000000  0.000000  0.000000", 0, 90, 90, 90, 3},
-      {"B", " 90.000000  0.000000 90.000000", 0, 90, 90, 90, 1},
-      {"CXY", "  0.000000 90.000000 90.000000", 0, 90, 90, 90, 1},
-      {"CYZ", " 90.000000 90.000000  0.000000", 0, 90, 90, 90, 1},
+      {"H", "  0.000000 90.000000120.000000", 0, 90, 90, 120, 0, "0, 90, 120"},
+      {"H", "  0.000000  0.000000  0.000000", 0, 90, 90, 120, 0, "0, 0, 0"},
+      {"H", "  0.000000 90.000000100.000000", 0, 90, 90, 120, 0, "0, 90, 100"},
+      {"H", " 90.000000 90.000000 90.000000", 0, 90, 90, 120, 0, "90, 90, 90"},
+      {"H", " 90.000000 90.000000120.000000", 0, 90, 90, 120, 0, nullptr},
+      {"R", "  0.000000  0.000000  0.000000", 0, 90, 90, 120, 0, "0, 0, 0"},
+      {"R", " 90.000000 90.000000 90.000000", 0, 90, 90, 120, 0, "90, 90, 90"},
+      {"H", " 90.000000 -1.000000120.000000", -1, 0, 0, 0, 0, nullptr},
+      {"F", "  0.000000  0.000000  0.000000", 0, 90, 90, 90, 3, nullptr},
+      {"B", " 90.000000  0.000000 90.000000", 0, 90, 90, 90, 1, nullptr},
+      {"CXY", "  0.000000 90.000000 90.000000", 0, 90, 90, 90, 1, nullptr},
+      {"CYZ", " 90.000000 90.000000  0.000000", 0, 90, 90, 90, 1, nullptr},
       // P is any lattice and CXZ may be monoclinic: they fix no angle.
-      {"P", "  0.000000 90.000000 90.000000", -1, 0, 0, 0, 0},
-      {"CXZ", " 90.000000 90.000000  0.000000", -1, 0, 0, 0, 0},
-      {"CXZ", "  0.000000 90.000000 80.000000", -1, 0, 0, 0, 0},
+      {"P", "  0.000000 90.000000 90.000000", -1, 0, 0, 0, 0, nullptr},
+      {"CXZ", " 90.000000 90.000000  0.000000", -1, 0, 0, 0, 0, nullptr},
+      {"CXZ", "  0.000000 90.000000 80.000000", -1, 0, 0, 0, 0, nullptr},
+      {"P", " 90.000000 90.000000 80.000000", 0, 90, 90, 80, 0, nullptr},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::string(c.type) + ":" + c.angles);
@@ -132,6 +140,12 @@ TEST_F(Wien2kRead, ZeroAnglesThatTheLatticeTypeFixes) {
     for (size_t at = 0; (at = OutputCapture::out().find("the 0 written for it", at)) != std::string::npos; at++)
       notes++;
     EXPECT_EQ(notes, static_cast<size_t>(c.notes)) << OutputCapture::out();
+    const std::string hexNote = std::string("The lattice type ") + c.type + " is hexagonal: the angles written (" +
+                                (c.written ? c.written : "") + ") are taken as 90, 90, 120.";
+    if (c.written)
+      EXPECT_NE(OutputCapture::out().find(hexNote), std::string::npos) << OutputCapture::out();
+    else
+      EXPECT_EQ(OutputCapture::out().find("is hexagonal"), std::string::npos) << OutputCapture::out();
     if (c.result != 0) continue;
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[3], c.alpha);
     EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[4], c.beta);
@@ -139,21 +153,25 @@ TEST_F(Wien2kRead, ZeroAnglesThatTheLatticeTypeFixes) {
   }
 }
 
-// The same on a file that ase reads (tools/fixtures/make_wien2k_angle_fixture.py):
-// type H with its angles written as 0 gives ase's cell and positions.
-TEST_F(Wien2kRead, ZeroAnglesAsAseReadsThem) {
-  const auto reference = ReadReferenceBlocks<simtest::RefStructure>(
-      simtest::FixturePath("hex_zero_angles_ase.txt"), simtest::ReadStructureLine);
-  const simtest::RefStructure &ref = reference.at("hex_zero_angles.struct");
-  SceneHolder h(kFormatWien2k);
-  ASSERT_EQ(readWIEN2kfile(simtest::FixturePath("hex_zero_angles.struct"), *h.scene), 0) << IO::ReadProblem();
-  IO::ClearReadProblem();
-  for (int k = 0; k < 3; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 2e-4) << k;
-  for (int k = 3; k < 6; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 1e-4) << k;
-  ASSERT_EQ(h.phase().sites_.size(), ref.sites.size());
-  for (size_t i = 0; i < ref.sites.size(); i++) {
-    EXPECT_EQ(std::string(h.site(i).symbol_), ref.sites[i].symbol) << i;
-    for (int k = 0; k < 3; k++) EXPECT_LT(simtest::FracDiff(h.site(i).xyz_[k], ref.sites[i].x[k]), 2e-6) << i;
+// The same on files that ase reads (tools/fixtures/make_wien2k_angle_fixture.py):
+// type H with its angles written as 0, and as 90, 90, 90, gives ase's cell
+// and positions.
+TEST_F(Wien2kRead, HexagonalAnglesAsAseReadsThem) {
+  for (const char *name : {"hex_zero_angles", "hex_gamma90"}) {
+    SCOPED_TRACE(name);
+    const auto reference = ReadReferenceBlocks<simtest::RefStructure>(
+        simtest::FixturePath(std::string(name) + "_ase.txt"), simtest::ReadStructureLine);
+    const simtest::RefStructure &ref = reference.at(std::string(name) + ".struct");
+    SceneHolder h(kFormatWien2k);
+    ASSERT_EQ(readWIEN2Kfile(simtest::FixturePath(std::string(name) + ".struct"), *h.scene), 0) << IO::ReadProblem();
+    IO::ClearReadProblem();
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 2e-4) << k;
+    for (int k = 3; k < 6; k++) EXPECT_NEAR(h.phase().cell_.cellParam_[k], ref.cell[k], 1e-4) << k;
+    ASSERT_EQ(h.phase().sites_.size(), ref.sites.size());
+    for (size_t i = 0; i < ref.sites.size(); i++) {
+      EXPECT_EQ(std::string(h.site(i).symbol_), ref.sites[i].symbol) << i;
+      for (int k = 0; k < 3; k++) EXPECT_LT(simtest::FracDiff(h.site(i).xyz_[k], ref.sites[i].x[k]), 2e-6) << i;
+    }
   }
 }
 

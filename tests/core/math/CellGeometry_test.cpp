@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/Vec3.h"
 #include "core/math/Matrix3D.h"
 #include "support/Matrix3d_old.h"
 #include "support/Fixture.h"
@@ -94,9 +95,9 @@ TEST(CellGeometry, ParametersOfAGeneralLatticeMatchCctbx) {
     for (int i = 0; i < 3; i++) EXPECT_FLOAT_EQ(cell[i], static_cast<float>(want[i])) << key << " " << i;
     // The cosines are formed with the lengths rounded to float, which costs
     // up to two float roundings (2^-23 together) in each cosine.
-    const double rad = 3.141592653589793 / 180;
     for (int i = 3; i < 6; i++)
-      EXPECT_NEAR(std::cos(cell[i] * rad), std::cos(want[i] * rad), kTol) << key << " " << i;
+      EXPECT_NEAR(std::cos(cell[i] * kDegToRad), std::cos(want[i] * kDegToRad), kTol)
+          << key << " " << i;
     // The same through the upper-left block of a 4 x 4.
     double h[16] = {};
     for (int i = 0; i < 3; i++)

@@ -8,6 +8,7 @@
 #include "core/math/Matrix3D.h"
 #include "core/math/Matrix4D.h"
 #include "core/model/UnitCell.h"
+#include "support/NumberWordCases.h"
 
 using namespace SymOpText;
 
@@ -233,3 +234,22 @@ TEST(MatrixDTextMembers, ForwardToTheParserAndFormatters) {
 }
 
 }  // namespace
+
+// Numbers of an operator are decimal: a constant of the table is its value,
+// while a word that only the C conversions read ("0x1p2" was a coefficient
+// 4 of x, "-0x2" one of -2) makes its term unreadable and is skipped.
+TEST(SymOpText, NumbersAreDecimalOnly) {
+  for (const NumberWordCase &c : kNumberWordCases) {
+    SCOPED_TRACE(c.word);
+    Matrix4D M;
+    SetFromString(M, (std::string(c.word) + ",y,z").c_str(), kXYZQ, 3);
+    EXPECT_EQ(M(0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(M(0, 3), c.number ? c.value : 0.0);
+    EXPECT_EQ(M(1, 1), 1.0);
+    // After a slash too: "x/0x1p2" is no quarter of x (a sign would begin
+    // a term of its own).
+    if (c.number || c.word[0] == '-') continue;
+    SetFromString(M, ("x/" + std::string(c.word) + ",y,z").c_str(), kXYZQ, 3);
+    EXPECT_EQ(M(0, 0), 0.0);
+  }
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OffscreenView.h"
+#include "base/Vec3.h"
 #include "core/diffraction/DataSet.h"
 #include "core/diffraction/ExpCondPowder.h"
 #include "core/diffraction/ObsDataPowder.h"
@@ -279,7 +280,7 @@ TEST(PowderReadout, PointerPositionToAngleIntensityAndSpacing) {
   p.set.OnMouseMove(text, x, y, r, 0);
   std::snprintf(want, sizeof want, "x: %f,\t y: %f,\t d: %f", 60.5,
                 100.0 - 100.0 * (r.PlotHeight() / 2) / r.PlotHeight(),
-                lambda / (2 * std::sin(60.5 / 2 * M_PI / 180)));
+                lambda / (2 * std::sin(60.5 / 2 * kDegToRad)));
   EXPECT_EQ(text, want);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/util/StrToken.h"
@@ -227,13 +228,44 @@ TEST(Tokenizer, FindNextWordSkipsBlankAndCommentLinesAndEnds) {
   std::fclose(f);
 }
 
-// Non-finite numbers come back as they read (the header says so).
+// Decimal numbers beyond the range come back as they read (the header says
+// so); words that only the C conversions read begin no number.
 TEST(TextUtilities, ValueAndEsdPassesNonFiniteValuesOn) {
   double v, e;
-  getValueAndEsd("1e400", v, e);
+  EXPECT_EQ(getValueAndEsd("1e400", v, e), 1);
   EXPECT_TRUE(std::isinf(v));
-  getValueAndEsd("nan(5)", v, e);
-  EXPECT_TRUE(std::isnan(v));
+  for (const char *word : {"nan(5)", "inf", "0x1p2", "0x1p2(3)", "-0x1/2", "infinity(1)"}) {
+    v = e = 9.0;
+    EXPECT_EQ(getValueAndEsd(word, v, e), 0) << word;
+    EXPECT_EQ(v, 0.0) << word;
+    EXPECT_EQ(e, 0.0) << word;
+  }
+  EXPECT_EQ(getValueAndEsd("1/0x2", v, e), 2);  // "0" of the denominator: no fraction
+  EXPECT_EQ(v, 1.0);
+}
+
+// An exponent of hundreds of digits once overflowed the power of ten of
+// the uncertainty (undefined behaviour; in practice an infinite
+// uncertainty of a value 0). It is read saturated: the value is 0 or
+// infinite as strtod gives it, the uncertainty 0 or infinite with it.
+TEST(TextUtilities, ValueAndEsdReadsAnExponentOfAnyLength) {
+  const std::string digits(400, '9');
+  double v = 9.0, e = 9.0;
+  EXPECT_EQ(getValueAndEsd(("1.5e-" + digits + "(2)").c_str(), v, e), 2);
+  EXPECT_EQ(v, 0.0);
+  EXPECT_EQ(e, 0.0);
+  EXPECT_EQ(getValueAndEsd(("1.5e+" + digits + "(2)").c_str(), v, e), 2);
+  EXPECT_TRUE(std::isinf(v));
+  EXPECT_TRUE(std::isinf(e));
+  EXPECT_EQ(getValueAndEsd(("1.5e-" + std::string(400, '0') + "3(2)").c_str(), v, e), 2);
+  EXPECT_DOUBLE_EQ(v, 0.0015);
+  EXPECT_NEAR(e, 0.0002, 1e-15);
+  // 19 digits overflow a long as well.
+  EXPECT_EQ(getValueAndEsd("1.25e-9223372036854775808(4)", v, e), 2);
+  EXPECT_EQ(e, 0.0);
+  float fv, fe;
+  EXPECT_EQ(getValueAndEsd(("2.5e-" + digits + "(1)").c_str(), fv, fe), 2);
+  EXPECT_EQ(fe, 0.0f);
 }
 
 // A buffer of size 0 cannot take a line, and a size beyond the line

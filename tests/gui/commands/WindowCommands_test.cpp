@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "gui/view/nxNotebook.h"
 #include "gui/controls/nxTextCtrl.h"
 #include "gui/common/stdwrap.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/WriteLimits.h"
 
@@ -184,7 +186,9 @@ class ErrorLog : public wxLog {
 
 // A save that cannot be written names the file that Save and Save As
 // write and says why: a full disk (a device like /dev/full, which stays as
-// it is) and a folder that does not exist. The document stays modified.
+// it is), a folder that does not exist and a "folder" that is a file (which
+// refuses the write to root too). The document stays modified, and a
+// failed Save As leaves its name, path, tab and title as they were.
 TEST_F(WindowCommands, FailedSaveNamesTheFileAndTheReason) {
   TempDir dir;
   ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(kRockSalt), 0));
@@ -194,18 +198,26 @@ TEST_F(WindowCommands, FailedSaveNamesTheFileAndTheReason) {
   // so that a save that replaced it would replace nothing of the system's.
   const std::string full = dir / "keep.norix";
   ASSERT_TRUE(MakeFullDisk(full));
+  const std::string plain = dir / "plain";
+  std::ofstream(plain) << "a file, not a folder\n";
   const struct {
     std::string path;
     bool saveAs;
     const char *reason;
   } cases[] = {{full, false, "No space left on device"},
                {full, true, "No space left on device"},
-               {dir / "none/keep.norix", false, "No such file or directory"}};
+               {dir / "none/keep.norix", false, "No such file or directory"},
+               {dir / "none/keep.norix", true, "No such file or directory"},
+               {plain + "/keep.norix", true, "Not a directory"}};
   for (const auto &c : cases) {
     // Save As starts from a file of another format in the same folder.
-    scene->filePath_ = c.saveAs ? dir / "keep.cif" : c.path;
-    scene->fileName_ = c.saveAs ? "keep.cif" : "keep.norix";
+    const std::string before = c.saveAs ? dir / "keep.cif" : c.path;
+    const std::string beforeName = c.saveAs ? "keep.cif" : "keep.norix";
+    scene->filePath_ = before;
+    scene->fileName_ = beforeName;
     scene->modified_ = 1;
+    tabs->SetPageText(0, wxString::FromUTF8(beforeName));
+    frame->SetTitle(wxString::FromUTF8(beforeName) + " - NORIX");
     frame->SetStatusText("");
     ErrorLog *log = new ErrorLog;
     wxLog *old = wxLog::SetActiveTarget(log);
@@ -222,9 +234,16 @@ TEST_F(WindowCommands, FailedSaveNamesTheFileAndTheReason) {
     delete log;
     EXPECT_EQ(scene->modified_, 1);
     EXPECT_EQ(Status().find("successfully"), std::string::npos);
+    EXPECT_EQ(scene->filePath_, before) << c.path;
+    EXPECT_EQ(scene->fileName_, beforeName) << c.path;
+    EXPECT_EQ(std::string(tabs->GetPageText(0).utf8_str()), beforeName) << c.path;
+    EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), beforeName + " - NORIX") << c.path;
+    EXPECT_TRUE(Document::GetRecentFiles()->empty() ||
+                Document::GetRecentFiles()->back() != c.path);
   }
   EXPECT_TRUE(fs::is_character_file(full));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  EXPECT_EQ(ReadText(plain), "a file, not a folder\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 // A file name with a character that some systems refuse in a name is not

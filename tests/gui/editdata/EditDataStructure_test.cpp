@@ -464,8 +464,10 @@ TEST_F(StructureEditor, AValueTheFileDidNotGiveShowsAsUnknownUntilOneIsTyped) {
     Commit(editor->GetCoordinateField(0), "0.125");
     EXPECT_FLOAT_EQ(unknown.xyz_[0], 0.125f);
     expectUnknown("a coordinate edit");
-    EXPECT_FALSE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("?"), 0, 7));
+    EXPECT_FALSE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("x"), 0, 7));
     expectUnknown("a cell text that is no number");
+    EXPECT_TRUE(Editor::SetSiteValue(&phase->sites_, phase, wxVariant("?"), 0, 7));
+    expectUnknown("a \"?\" in the cell");
     Choose(editor->GetIsoChoice(), 1 - isB);
     expectUnknown("a change of kind");
     Choose(editor->GetIsoChoice(), isB);
@@ -490,6 +492,54 @@ TEST_F(StructureEditor, AValueTheFileDidNotGiveShowsAsUnknownUntilOneIsTyped) {
     EXPECT_FALSE(unknown.flags_ & kSiteIsoNotGiven);
     EXPECT_EQ(Cell(&unknown, 0, 7), "0.03");
   }
+}
+
+// "?" (or ".") typed for a known value, as the table shows an unknown one
+// and a CIF file writes it, makes the value unknown: in the field (left
+// by the focus or by Enter) and in the table's cell alike, for U and B.
+// The site then holds the stand-in a file without the value gives, and
+// stays unknown through later edits of its other values.
+TEST_F(StructureEditor, AQuestionMarkTypedMakesAKnownValueUnknown) {
+  const struct {
+    const char *how, *text;
+    int isB;
+  } cases[] = {{"field, focus", "?", 0}, {"field, Enter", " ? ", 1}, {"field, focus", ".", 1},
+               {"cell", "?", 0},         {"cell", " . ", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " '" + c.text + "'");
+    panel->DestroyChildren();
+    phase->sites_.clear();
+    phase->anisoPresent_ = 0;
+    phase->isoIsB_ = c.isB;
+    phase->sites_.add(NewSite("Na", "Na1", 0, 0, 0));
+    XSite &site = *SiteOf(*phase, 0);
+    site.isoDisp_ = 0.0125f;
+    Make();
+    Select(0);
+    ASSERT_EQ(editor->GetIsoField()->GetValue(), "0.0125");
+    const std::string how = c.how;
+    if (how == "cell") {
+      EXPECT_TRUE(editor->GetModel()->SetValueByRow(wxVariant(c.text), 0, 7));
+    } else if (how == "field, Enter") {
+      nxTextCtrl *field = editor->GetIsoField();
+      field->ChangeValue(c.text);
+      wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+      enter.SetEventObject(field);
+      field->GetEventHandler()->ProcessEvent(enter);
+    } else {
+      Commit(editor->GetIsoField(), c.text);
+    }
+    EXPECT_TRUE(site.flags_ & kSiteIsoNotGiven);
+    EXPECT_FLOAT_EQ(site.isoDisp_, IsoStandIn(c.isB));
+    EXPECT_EQ(Cell(&site, 0, 7), "?");
+    Select(0);
+    EXPECT_EQ(editor->GetIsoField()->GetValue(), "");
+    Commit(editor->GetCoordinateField(0), "0.125");
+    EXPECT_FLOAT_EQ(site.xyz_[0], 0.125f);
+    EXPECT_TRUE(site.flags_ & kSiteIsoNotGiven);
+    EXPECT_EQ(Cell(&site, 0, 7), "?");
+  }
+  SaveScreenshot(frame, "StructureEditor_question_mark_typed");
 }
 
 TEST_F(StructureEditor, AltKeysWalkTheRowsAndAppendCopies) {
@@ -812,6 +862,31 @@ TEST_F(EditDataUnknownValue, StaysUnknownThroughOk) {
   }
   EXPECT_NE(na.find(" ?"), std::string::npos) << na;
   EXPECT_NE(cl.find("0.0123"), std::string::npos) << cl;
+}
+
+// A "?" typed into Cl1's cell of the dialog's table takes its known value
+// away through OK: the document's site is unknown, with the stand-in, and
+// the written CIF says "?" for both sites.
+TEST_F(EditDataUnknownValue, AQuestionMarkTypedReachesTheDocumentAndTheFile) {
+  ASSERT_EQ(page->GetWorkingScene()->phases_[0]->sites_.size(), 2u);
+  EXPECT_TRUE(editor->GetModel()->SetValueByRow(wxVariant("?"), 1, 7));
+  Press(dialog, wxID_OK);
+  Pump(50);
+  Crystal *applied = doc->GetCurrent()->phases_[0];
+  ASSERT_EQ(applied->sites_.size(), 2u);
+  EXPECT_TRUE(applied->sites_[1]->flags_ & kSiteIsoNotGiven);
+  EXPECT_FLOAT_EQ(applied->sites_[1]->isoDisp_, IsoStandIn(applied->isoIsB_));
+  const std::string out = dir_.path() + "/written.cif";
+  ASSERT_EQ(exportCIFfile(out, *doc->GetCurrent()), 0);
+  std::ifstream in(out);
+  int unknown = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string label;
+    words >> label;
+    if ((label == "Na1" || label == "Cl1") && line.find(" ?") != std::string::npos) unknown++;
+  }
+  EXPECT_EQ(unknown, 2);
 }
 
 TEST_F(EditDataStructure, ImportTakesTheChosenPhaseAndLinksTheFile) {

@@ -2,6 +2,7 @@
 // option questions and the export through the core's dispatcher.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,27 +43,44 @@ std::string ReadAll(const fs::path &path) {
   return s.str();
 }
 
+// The dialog place of export type `id`, which the dialog remembers.
+int Place(int id) { return FindExportType(id)->dialogPlace; }
+
+// The types of the dialog follow their rows: those that write a grid for a
+// scene with one, the others for a scene with sites, in the order of their
+// places, each filter standing for its type. The shipped types come first.
 TEST(ExportDataTypes, OfferedByContent) {
   struct Case {
     unsigned flags;
-    int base, count;
-    const char *first;
-  } cases[] = {{3, 0, 20, "General-grid volumetric data (text) (*.3ed)"},
-               {1, 6, 14, "CIF file (*.cif)"},
-               {2, 0, 6, "General-grid volumetric data (text) (*.3ed)"},
-               {0, 6, 0, ""}};
+    int shipped;      // the shipped types offered
+    int first, last;  // export ids of the first and the last of them
+  } cases[] = {{3, 20, EXPORT_3ED, EXPORT_XTL},
+               {1, 14, EXPORT_CIF, EXPORT_XTL},
+               {2, 6, EXPORT_3ED, EXPORT_PGRID},
+               {0, 0, EXPORT_UNKNOWN, EXPORT_UNKNOWN}};
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.flags);
     const ExportDataOffer o = OfferedExportTypes(c.flags);
-    EXPECT_EQ(o.base, c.base) << c.flags;
-    EXPECT_EQ(o.count, c.count) << c.flags;
-    // Label and patterns of each entry: two parts per entry.
+    // Every row of the dialog is offered for the content it writes.
+    size_t rows = 0;
+    for (int place = 0; const ExportType *t = ExportTypeAtDialogPlace(place); place++)
+      rows += (c.flags & ((t->writes & kWritesGrid) ? 2u : 1u)) != 0;
+    ASSERT_EQ(o.types.size(), rows);
+    ASSERT_GE(static_cast<int>(o.types.size()), c.shipped);
+    // Label and patterns of each entry: two parts per entry, filter i
+    // standing for types[i].
     const wxArrayString parts = wxSplit(o.wildcard, '|', 0);
-    EXPECT_EQ(static_cast<int>(parts.size()), c.count ? 2 * c.count : 0) << c.flags;
-    if (c.count) {
-      EXPECT_EQ(std::string(parts[0].utf8_str()), c.first);
-      // Filter i stands for type base + i: the last entry is the last type.
-      EXPECT_EQ(std::string(parts.back().utf8_str()),
-                kExportDataTypes[c.base + c.count - 1].patterns);
+    ASSERT_EQ(parts.size(), 2 * o.types.size());
+    for (size_t i = 0; i < o.types.size(); i++) {
+      EXPECT_EQ(std::string(parts[2 * i].utf8_str()), o.types[i]->label);
+      EXPECT_EQ(std::string(parts[2 * i + 1].utf8_str()), o.types[i]->patterns);
+      if (i > 0) {
+        EXPECT_LT(o.types[i - 1]->dialogPlace, o.types[i]->dialogPlace);
+      }
+    }
+    if (c.shipped) {
+      EXPECT_EQ(o.types.front()->id, c.first);
+      EXPECT_EQ(o.types[c.shipped - 1]->id, c.last);
     }
   }
 }
@@ -70,17 +88,19 @@ TEST(ExportDataTypes, OfferedByContent) {
 TEST(ExportDataTypes, NamesGetTheTypesExtension) {
   struct Case {
     const char *chosen;
-    int index;
+    int id;
     const char *written;
-  } cases[] = {{"/d/model", kExportXyz, "/d/model.xyz"},
-               {"/d/CONFIG", kExportConfig, "/d/CONFIG"},
-               {"/d/MYCONF", kExportConfig, "/d/MYCONF.config"},
-               {"/d/x.CIF", kExportCif, "/d/x.CIF"},
-               {"/d/v1.0/x", kExportCif, "/d/v1.0/x.cif"},
-               {"/d/a.b.ins", kExportKelmor, "/d/a.b.ins"},
-               {"/d/POSCAR", kExportVasp, "/d/POSCAR.vasp"},
-               {"/d/out.p1", kExportP1, "/d/out.p1"}};
-  for (const Case &c : cases) EXPECT_EQ(WithExportDataExtension(c.chosen, c.index), c.written);
+  } cases[] = {{"/d/model", EXPORT_XYZ, "/d/model.xyz"},
+               {"/d/CONFIG", EXPORT_CONFIG, "/d/CONFIG"},
+               {"/d/MYCONF", EXPORT_CONFIG, "/d/MYCONF.config"},
+               {"/d/x.CIF", EXPORT_CIF, "/d/x.CIF"},
+               {"/d/v1.0/x", EXPORT_CIF, "/d/v1.0/x.cif"},
+               {"/d/a.b.ins", EXPORT_KELMOR, "/d/a.b.ins"},
+               {"/d/POSCAR", EXPORT_VASP, "/d/POSCAR.vasp"},
+               {"/d/out.p1", EXPORT_VASP_ALL, "/d/out.p1"},
+               // A type the dialog does not offer leaves the name alone.
+               {"/d/sites", EXPORT_TXT, "/d/sites"}};
+  for (const Case &c : cases) EXPECT_EQ(WithExportDataExtension(c.chosen, c.id), c.written);
 }
 
 // Answers an option dialog with row `row` (and the Niggli box as given).
@@ -150,23 +170,23 @@ class ExportData : public MainFrameTest {
 TEST_F(ExportData, CifIsWrittenAnnouncedAndRemembered) {
   ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
   const std::string chosen = (dir / "salt").string();
-  EXPECT_TRUE(ExportChosenData(*frame, chosen, kExportCif));
+  EXPECT_TRUE(ExportChosenData(*frame, chosen, EXPORT_CIF));
   const std::string written = chosen + ".cif";
   ASSERT_TRUE(fs::exists(written));
   EXPECT_NE(ReadAll(written).find("_cell_length_a"), std::string::npos);
   EXPECT_EQ(std::string(LastMessage().utf8_str()),
             "The file was successfully saved to: " + written);
-  EXPECT_EQ(defParam.exportDataType_, kExportCif);
+  EXPECT_EQ(defParam.exportDataType_, Place(EXPORT_CIF));
 
   // Sites only: the structure group starts the list, so the CIF is filter 0.
   wxTEST_DIALOG(Menu(), SeeFilter());
   EXPECT_EQ(SeeFilter::filter, 0);
   EXPECT_EQ(SeeFilter::wildcard.rfind("CIF file (*.cif)|*.cif|", 0), 0u) << SeeFilter::wildcard;
   // Cancelling keeps the remembered type.
-  defParam.exportDataType_ = kExportVasp;
+  defParam.exportDataType_ = Place(EXPORT_VASP);
   wxTEST_DIALOG(Menu(), SeeFilter());
-  EXPECT_EQ(SeeFilter::filter, kExportVasp - 6);
-  EXPECT_EQ(defParam.exportDataType_, kExportVasp);
+  EXPECT_EQ(SeeFilter::filter, Place(EXPORT_VASP) - Place(EXPORT_CIF));
+  EXPECT_EQ(defParam.exportDataType_, Place(EXPORT_VASP));
 }
 
 // The proposed name has the extension of the type the dialog preselects
@@ -176,24 +196,25 @@ TEST_F(ExportData, TheProposedNameFollowsThePreselectedType) {
   struct Case {
     const char *file, *stem;
     int type;
-  } cases[] = {{NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportVasp},
-               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportXyz},
-               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportConfig},
-               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", kExportCif},
-               {NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field", kExportM3d},
-               {NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field", 0}};
+  } cases[] = {{NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", EXPORT_VASP},
+               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", EXPORT_XYZ},
+               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", EXPORT_CONFIG},
+               {NORIX_DATA_DIR "examples/NaCl.cif", "NaCl", EXPORT_CIF},
+               {NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field", EXPORT_M3D},
+               {NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field", EXPORT_3ED}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
     Scene *scene = Open(c.file);
     ASSERT_NE(scene, nullptr);
     scene->ResetDataFlag();
-    const int base = OfferedExportTypes(scene->dataFlags_).base;
-    defParam.exportDataType_ = c.type;
+    // The structure types follow the six grid types where a grid is offered.
+    const int first = (scene->dataFlags_ & 2) ? EXPORT_3ED : EXPORT_CIF;
+    defParam.exportDataType_ = Place(c.type);
     std::string name;
     int filter = -1;
     wxTEST_DIALOG(Menu(), ReadProposedName(&name, &filter));
-    EXPECT_EQ(name, std::string(c.stem) + "." + kExportDataTypes[c.type].extension);
-    EXPECT_EQ(filter, c.type - base);
+    EXPECT_EQ(name, std::string(c.stem) + "." + ExportExtension(c.type));
+    EXPECT_EQ(filter, Place(c.type) - Place(first));
   }
 }
 
@@ -205,7 +226,7 @@ TEST_F(ExportData, PhaseWithoutSitesIsNotWrittenAsAStructure) {
   const wxString before = LastMessage();
   const std::string chosen = (dir / "grid").string();
   OutputCapture capture;
-  EXPECT_FALSE(ExportChosenData(*frame, chosen, kExportCif));
+  EXPECT_FALSE(ExportChosenData(*frame, chosen, EXPORT_CIF));
   EXPECT_FALSE(fs::exists(chosen + ".cif"));
   EXPECT_NE(OutputCapture::err().find("holds no sites"), std::string::npos)
       << OutputCapture::err();
@@ -220,9 +241,9 @@ TEST_F(ExportData, HiddenAtomsQuestionForXyz) {
   ASSERT_GT(phase.atoms_.size(), 2u);
   phase.atoms_[0]->flags_ &= ~XAtom::SHOWN;
   const fs::path all = dir / "all", shown = dir / "shown";
-  wxTEST_DIALOG(ExportChosenData(*frame, all.string(), kExportXyz),
+  wxTEST_DIALOG(ExportChosenData(*frame, all.string(), EXPORT_XYZ),
                 wxExpectModal<wxMessageDialog>(wxYES));
-  wxTEST_DIALOG(ExportChosenData(*frame, shown.string(), kExportXyz),
+  wxTEST_DIALOG(ExportChosenData(*frame, shown.string(), EXPORT_XYZ),
                 wxExpectModal<wxMessageDialog>(wxNO));
   auto firstLine = [](const std::string &text) { return std::stoi(text.substr(0, text.find('\n'))); };
   EXPECT_EQ(firstLine(ReadAll(all.string() + ".xyz")),
@@ -232,8 +253,8 @@ TEST_F(ExportData, HiddenAtomsQuestionForXyz) {
 // SHELX and KELMOR share ".ins" but not their writers.
 TEST_F(ExportData, ShelxAndKelmorAreDifferentWriters) {
   ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
-  EXPECT_TRUE(ExportChosenData(*frame, (dir / "s").string(), kExportKelmor - 1));
-  EXPECT_TRUE(ExportChosenData(*frame, (dir / "k").string(), kExportKelmor));
+  EXPECT_TRUE(ExportChosenData(*frame, (dir / "s").string(), EXPORT_SHELX));
+  EXPECT_TRUE(ExportChosenData(*frame, (dir / "k").string(), EXPORT_KELMOR));
   const std::string shelx = ReadAll(dir / "s.ins"), kelmor = ReadAll(dir / "k.ins");
   EXPECT_NE(shelx.find("CELL"), std::string::npos) << shelx;
   EXPECT_NE(shelx, kelmor);
@@ -247,7 +268,7 @@ TEST_F(ExportData, MoleculeGetsACellOnACopyOnly) {
   Crystal &phase = *scene->phases_[0];
   ASSERT_LT(phase.cell_.latticeId_, 0);
   const float x0 = phase.sites_[0]->xyz_[0];
-  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "mol").string(), kExportVasp), AnswerOption(0));
+  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "mol").string(), EXPORT_VASP), AnswerOption(0));
   const std::string poscar = ReadAll(dir / "mol.vasp");
   EXPECT_FALSE(poscar.empty());
   EXPECT_EQ(phase.sites_[0]->xyz_[0], x0);
@@ -282,10 +303,11 @@ TEST_F(ExportData, MoleculeGetsACellOnACopyOnly) {
 TEST_F(ExportData, M3dNormalisationIsPassedOn) {
   Scene *scene = Open(NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube");
   ASSERT_NE(scene, nullptr);
-  ASSERT_EQ(OfferedExportTypes(scene->dataFlags_).count, 20);
-  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "direct").string(), kExportM3d),
+  const std::vector<const ExportType *> offered = OfferedExportTypes(scene->dataFlags_).types;
+  ASSERT_NE(std::find(offered.begin(), offered.end(), FindExportType(EXPORT_M3D)), offered.end());
+  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "direct").string(), EXPORT_M3D),
                 AnswerOption(0));
-  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "rescaled").string(), kExportM3d),
+  wxTEST_DIALOG(ExportChosenData(*frame, (dir / "rescaled").string(), EXPORT_M3D),
                 AnswerOption(3));
   const std::string a = ReadAll(dir / "direct.m3d"), b = ReadAll(dir / "rescaled.m3d");
   EXPECT_FALSE(a.empty());
@@ -301,7 +323,7 @@ TEST_F(ExportData, P1WithoutAReducedCellWritesTheStructureAsItIs) {
   progvar = dir.string() + "/";  // no script there
   fs::remove(prefdir + "tmp/data.sto");
   bool ok = false;
-  wxTEST_DIALOG(ok = ExportChosenData(*frame, (dir / "cell").string(), kExportP1),
+  wxTEST_DIALOG(ok = ExportChosenData(*frame, (dir / "cell").string(), EXPORT_VASP_ALL),
                 AnswerOption(1, true),
                 wxExpectModal<wxMessageDialog>(wxID_OK).Describe("Niggli failure"));
   progvar = saved;

@@ -16,17 +16,21 @@
 #include <wx/image.h>
 #include <wx/imagtiff.h>
 #include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/spinctrl.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "MessageBoxRecord.h"
+#include "SaveDialogSteps.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/SaveTypeLink.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/export/RasterExport.h"
 #include "gui/view/nxGLCanvas.h"
@@ -405,6 +409,126 @@ TEST_F(RasterExport, OversizedPictureAndEmptyPathAreRefused) {
   delete log;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(canvas->exportScale_, 1);
+}
+
+// The save dialog of both commands keeps its name and its filter telling
+// one type: choosing another filter gives the proposed name that filter's
+// extension (so choosing PNG over a proposed BMP name writes a PNG), and a
+// name typed with another type's extension selects that type's filter,
+// which is the type written. A name typed without a type's extension gets
+// the chosen filter's.
+TEST_F(RasterExport, TheNameAndTheFilterOfTheDialogFollowEachOther) {
+  TempDir dir;
+  // The dialog proposes the folder of the document's file.
+  std::filesystem::copy_file(NORIX_DATA_DIR "examples/NaCl.cif", dir / "NaCl.cif");
+  ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(dir / "NaCl.cif"), 0));
+  const struct {
+    int filter;         // chosen in the dialog, -1 for none
+    const char *typed;  // then typed, "" for nothing
+    std::vector<std::string> names;
+    std::vector<int> filters;
+    const char *written;
+    int type;
+    const char *magic;
+  } cases[] = {
+      {4, "", {"NaCl.bmp", "NaCl.png"}, {0, 4}, "NaCl.png", 4, "\x89PNG"},
+      {2, "", {"NaCl.bmp", "NaCl.jpg"}, {0, 2}, "NaCl.jpg", 2, "\xFF\xD8"},
+      {4, "typed.jpg", {"NaCl.bmp", "NaCl.png", "typed.jpg"}, {0, 4, 2}, "typed.jpg", 2,
+       "\xFF\xD8"},
+      {9, "plain", {"NaCl.bmp", "NaCl.tif", "plain"}, {0, 9, 9}, "plain.tif", 9, "II*"},
+      {-1, "up.PNG", {"NaCl.bmp", "up.PNG"}, {0, 4}, "up.PNG", 4, "\x89PNG"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.written);
+    defParam.rasterType_ = 0;
+    SaveDialogSeen seen;
+    ShownMessage saved;
+    wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_RASTER);
+    event.SetEventObject(frame);
+    wxTEST_DIALOG(frame->ProcessWindowEvent(event),
+                  SaveDialogSteps(&seen, c.filter, c.typed), ExpectScale(1),
+                  RecordMessageBox(&saved));
+    EXPECT_EQ(seen.names, c.names);
+    EXPECT_EQ(seen.filters, c.filters);
+    const std::string path = dir / c.written;
+    EXPECT_EQ(ReadText(path).rfind(c.magic, 0), 0u) << path;
+    EXPECT_EQ(defParam.rasterType_, c.type);
+    EXPECT_NE(saved.message.find(path), std::string::npos) << saved.message;
+  }
+  // The name follows the filter from one type to the next, and keeps a
+  // part after a "." that is no type's extension.
+  const std::vector<wxString> ext = {"bmp", "png", "jpg"};
+  EXPECT_EQ(SaveTypeLink::NameForType("a.BMP", ext, "png"), "a.png");
+  EXPECT_EQ(SaveTypeLink::NameForType("a.v2", ext, "png"), "a.v2.png");
+  EXPECT_EQ(SaveTypeLink::NameForType(".bmp", ext, "png"), ".bmp.png");
+  EXPECT_EQ(SaveTypeLink::NameForType("", ext, "png"), "");
+  EXPECT_EQ(SaveTypeLink::TypeOfName("x.Jpg", ext), 2);
+  EXPECT_EQ(SaveTypeLink::TypeOfName("x.jpeg", ext), -1);
+}
+
+// The same on a dialog shown on the screen and worked while it is up:
+// after PNG is chosen its name field reads NaCl.png, and after map.jpg is
+// typed its filter is JPEG. The screenshots keep both states.
+TEST_F(RasterExport, ShownDialogNameAndFilterFollowEachOther) {
+  defParam.rasterType_ = 0;
+  SaveDialogSeen seen;
+  // Notes the file dialog as it comes up and lets it be shown.
+  struct NoteDialog : wxModalDialogHook {
+    wxFileDialog *dialog = nullptr;
+    int Enter(wxDialog *d) override {
+      if (wxFileDialog *f = dynamic_cast<wxFileDialog *>(d)) dialog = f;
+      return wxID_NONE;
+    }
+    void Exit(wxDialog *d) override {
+      if (d == dialog) dialog = nullptr;
+    }
+  } noted;
+  noted.Register();
+  int step = 0, ticks = 0;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+    wxFileDialog *dialog = noted.dialog;
+    // A dialog that never comes up on the screen is closed all the same.
+    if (dialog && !dialog->IsShown() && ++ticks > 30) {
+      ADD_FAILURE() << "the file dialog did not come up";
+      gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_CANCEL);
+      return;
+    }
+    if (!dialog || !dialog->IsShown()) return;
+    auto shot = [dialog](const std::string &name) {
+      GdkRectangle r{};
+      if (GdkWindow *w = gtk_widget_get_window(dialog->GetHandle()))
+        gdk_window_get_frame_extents(w, &r);
+      SaveScreenshot(wxRect(r.x, r.y, r.width, r.height), name);
+    };
+    auto look = [&] {
+      seen.names.push_back(std::string(dialog->GetFilename().utf8_str()));
+      seen.filters.push_back(dialog->GetFilterIndex());
+    };
+    switch (step++) {
+      case 0: look(); dialog->SetFilterIndex(4); break;
+      case 1:
+        look();
+        shot("RasterExport_dialog_png_chosen");
+        EXPECT_TRUE(savedialogsteps::TypeName(*dialog, "map.jpg"));
+        break;
+      case 2:
+        look();
+        shot("RasterExport_dialog_jpg_typed");
+        gtk_dialog_response(GTK_DIALOG(dialog->GetHandle()), GTK_RESPONSE_CANCEL);
+        break;
+      default: break;
+    }
+  });
+  timer.Start(600);
+  wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_EXPORT_RASTER);
+  event.SetEventObject(frame);
+  frame->ProcessWindowEvent(event);
+  timer.Stop();
+  noted.Unregister();
+  EXPECT_EQ(seen.names, (std::vector<std::string>{"NaCl.bmp", "NaCl.png", "map.jpg"}));
+  EXPECT_EQ(seen.filters, (std::vector<int>{0, 4, 2}));
+  EXPECT_EQ(defParam.rasterType_, 0);  // cancelled
 }
 
 // Checks the save dialog of the commands, then cancels it.

@@ -2,6 +2,7 @@
 // PostScript and SVG through gl2ps, the growing feedback buffer, failures
 // that must leave no file behind, and the menu command with its dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <GL/gl.h>
@@ -29,6 +30,7 @@
 #include <wx/xml/xml.h>
 
 #include "GuiTest.h"
+#include "ViewPicture.h"
 #include "MainFrameTest.h"
 #include "MessageBoxRecord.h"
 #include "core/document/DefaultParam.h"
@@ -421,6 +423,45 @@ TEST_F(VectorExport, EveryTypeIsWrittenWholeOrNotAtAll) {
   EXPECT_EQ(LastMessage(), notWritable(kept, "Permission denied"));
   EXPECT_EQ(ReadAll(kept), "earlier picture");
   EXPECT_EQ(Others(dir, "kept.svg"), std::vector<std::string>{"full"});
+}
+
+// The finished page reaches the file in two steps: its whole blocks of the
+// stream's buffer (one block of the file system, as the C library sizes
+// it) are written straight through, the rest stays in the buffer until the
+// atomic write's final flush. A size limit at the end of those blocks lets
+// every write but that flush through: the picture must still fail with the
+// system's reason, no temporary file may stay, and an earlier file of that
+// name keeps its content.
+TEST_F(VectorExport, AFailedFinalFlushReplacesNothing) {
+  Scene *scene = OpenRockSalt(true, false);
+  ASSERT_NE(scene, nullptr);
+  for (int type = 0; type < kVectorImageTypeCount; type++) {
+    const std::string name = std::string("picture.") + kVectorImageTypes[type].extension;
+    SCOPED_TRACE(name);
+    const fs::path path = dir / name;
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(path.string()), type), GL2PS_SUCCESS);
+    const size_t size = ReadAll(path).size();
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    const size_t block = st.st_blksize > 0 ? static_cast<size_t>(st.st_blksize) : BUFSIZ;
+    const size_t blocks = size / block * block;
+    // A page of whole blocks leaves nothing for the final flush.
+    if (blocks == size) continue;
+
+    { std::ofstream(path) << "earlier picture"; }
+    int state = 0;
+    {
+      FileSizeLimit limit(blocks);
+      ASSERT_TRUE(limit.ok());
+      state = ExportVectorImage(*canvas, *scene, wxString(path.string()), type);
+    }
+    EXPECT_EQ(state, kVectorFileNotWritable);
+    EXPECT_EQ(LastMessage().ToStdString(),
+              "Unable to open file " + path.string() + " for writing\nFile too large.");
+    EXPECT_TRUE(ReadAll(path) == "earlier picture") << "the earlier file was replaced";
+    EXPECT_EQ(Others(dir, name), std::vector<std::string>{});
+    fs::remove(path);
+  }
 }
 
 // A garnet in the polyhedral model: the view fills the octahedra and
@@ -1241,4 +1282,101 @@ TEST_F(VectorExport, ResizeDuringTheExportWaitsForItsEnd) {
   EXPECT_EQ(viewport[2], client.GetWidth());
   EXPECT_EQ(viewport[3], client.GetHeight());
   SaveScreenshot(frame, "VectorExport_view_after_resize_during_export");
+}
+
+// Lines of the file: stroke colour and length, read from the SVG.
+struct Stroke {
+  int rgb[3];
+  double length;
+};
+std::vector<Stroke> SvgStrokes(const std::string &text) {
+  static const std::regex line(
+      R"re(<polyline [^>]*stroke="#([0-9a-f]{6})"[^>]*points="([^"]*)")re");
+  std::vector<Stroke> out;
+  for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
+    Stroke st{};
+    const unsigned long c = std::stoul((*it)[1].str(), nullptr, 16);
+    st.rgb[0] = static_cast<int>(c >> 16), st.rgb[1] = static_cast<int>((c >> 8) & 255),
+    st.rgb[2] = static_cast<int>(c & 255);
+    std::istringstream in((*it)[2].str());
+    std::vector<double> xy;
+    for (std::string corner; in >> corner;) {
+      const size_t comma = corner.find(',');
+      xy.push_back(std::stod(corner.substr(0, comma)));
+      xy.push_back(std::stod(corner.substr(comma + 1)));
+    }
+    for (size_t k = 2; k + 1 < xy.size(); k += 2)
+      st.length += std::hypot(xy[k] - xy[k - 2], xy[k + 1] - xy[k - 1]);
+    out.push_back(st);
+  }
+  return out;
+}
+
+int ColourDistance(const int *a, const unsigned char *b) {
+  return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+}
+
+// A bond drawn as a line in its two atoms' colours (the wireframe model,
+// and the two-coloured line style of the other models) is shaded on screen
+// from one atom's colour to the other's. The vector picture draws it the
+// same way, in pieces of one colour each: strokes near each atom's colour,
+// over about equal lengths, as the view's pixels are. A line bond in one
+// colour stays in that colour.
+TEST_F(VectorExport, LineBondsAreShadedBetweenTheirAtomsColoursAsOnScreen) {
+  Scene *scene = OpenRockSalt(false, false);
+  ASSERT_NE(scene, nullptr);
+  const unsigned char *na = scene->phases_[0]->sites_[0]->colour_;
+  const unsigned char *cl = scene->phases_[0]->sites_[1]->colour_;
+  const unsigned char bondColour[3] = {200, 120, 40};
+  std::copy(bondColour, bondColour + 3, scene->style_.bondColour_);
+  Crystal &phase = *scene->phases_[0];
+  const struct {
+    const char *name;
+    int model, bondStyle;
+    bool twoColours;
+  } cases[] = {{"wireframe", 3, 2, true},
+               {"two-coloured lines", 0, 3, true},
+               {"lines in one colour", 0, 2, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    scene->style_.modelKind_ = c.model;
+    // The other models draw a bond as its specification says.
+    for (unsigned long k = 0; k < phase.bondSpecs_.size(); k++) {
+      phase.bondSpecs_[k]->style_ = static_cast<unsigned char>(c.bondStyle);
+      std::copy(bondColour, bondColour + 3, phase.bondSpecs_[k]->colour_);
+    }
+    Redraw(*scene);
+    const std::vector<unsigned char> rgb = ReadViewPicture(canvas);
+    SaveViewPicture(canvas, rgb, std::string("VectorExport_line_bonds_view_") + c.name);
+    const fs::path svg = dir / (std::string(c.name) + ".svg");
+    ASSERT_EQ(ExportVectorImage(*canvas, *scene, wxString(svg.string()), 3), GL2PS_SUCCESS);
+    Keep(svg);
+    double naLength = 0, clLength = 0, bondLength = 0;
+    for (const Stroke &st : SvgStrokes(ReadAll(svg))) {
+      const int toNa = ColourDistance(st.rgb, na), toCl = ColourDistance(st.rgb, cl);
+      if (ColourDistance(st.rgb, bondColour) < 8) bondLength += st.length;
+      if (std::min(toNa, toCl) > 100) continue;  // the cell's edges, the axes
+      (toNa < toCl ? naLength : clLength) += st.length;
+    }
+    if (!c.twoColours) {
+      EXPECT_GT(bondLength, 0.0);
+      EXPECT_EQ(naLength + clLength, 0.0);
+      continue;
+    }
+    ASSERT_GT(naLength, 0.0);
+    ASSERT_GT(clLength, 0.0);
+    // The view's pixels of the bonds, nearer the one colour or the other.
+    long naPixels = 0, clPixels = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+      const int px[3] = {rgb[i], rgb[i + 1], rgb[i + 2]};
+      const int toNa = ColourDistance(px, na), toCl = ColourDistance(px, cl);
+      if (std::min(toNa, toCl) > 100) continue;
+      (toNa < toCl ? naPixels : clPixels)++;
+    }
+    ASSERT_GT(naPixels, 0);
+    ASSERT_GT(clPixels, 0);
+    const double file = clLength / naLength;
+    const double view = static_cast<double>(clPixels) / static_cast<double>(naPixels);
+    EXPECT_NEAR(file, view, 0.35 * view) << "file " << file << ", view " << view;
+  }
 }

@@ -23,6 +23,7 @@
 #include "AxisTurn.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "base/Vec3.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/util/IO.h"
@@ -686,7 +687,7 @@ TEST_F(MainWindow, EachRotateButtonTurnsAboutItsAxisInItsSense) {
   Command(NorixFrame::ID_VIEW_STANDARD);
   const Matrix4D start = scene->view_;
   canvas->rotationStep_ = 30;
-  const double step = 30 * M_PI / 180;
+  const double step = 30 * kDegToRad;
   const struct {
     const char *label;
     int axis;

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -22,6 +24,7 @@
 #include "core/util/IO.h"
 #include "gui/common/CommandDispatch.h"
 #include "gui/common/Events.h"
+#include "gui/common/WindowLayout.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/mainwindow/SaveQuestion.h"
 #include "gui/view/nxGLCanvas.h"
@@ -408,4 +411,53 @@ TEST_F(OpenClose, WindowOffEveryDisplayComesBackWhenShown) {
   frame->Show(true);
   Pump(100);
   EXPECT_EQ(frame->GetPosition(), wxPoint(10, 22));
+}
+
+// A main window is kept inside the work area of its display when shown: one
+// restored from settings larger than the screen (as start-up makes it), and
+// the one New Window places 50 pixels below and right of a full-size
+// window. The size that fits is what the window leaves in the settings.
+TEST_F(OpenClose, WindowsAreKeptInsideTheWorkArea) {
+  const wxRect area = wxDisplay(0u).GetClientArea();
+  ASSERT_GT(area.width, 0);
+  auto destroy = [](wxWindow *w) {
+    w->Destroy();
+    PumpUntil([w] { return !wxTopLevelWindows.Find(w); });
+  };
+  MainFrame *restored =
+      CreateMainFrame(wxPoint(50, 50), wxSize(area.width + 6, area.height - 7));
+  restored->Show(true);
+  Pump(100);
+  const wxRect r = restored->GetRect();
+  EXPECT_TRUE(area.Contains(r)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  EXPECT_EQ(r.GetSize(), wxSize(area.width, area.height - 7));
+  SaveScreenshot(area, "MainWindow_restored_inside_screen");
+  destroy(restored);
+  EXPECT_EQ(defParam.mainWindowRect_[2], area.width);
+  EXPECT_EQ(defParam.mainWindowRect_[3], area.height - 7);
+
+  frame->SetSize(area);
+  Pump(100);
+  std::vector<wxWindow *> before(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+  wxCommandEvent event(wxEVT_MENU, NorixFrame::ID_NEW_WINDOW);
+  frame->ProcessWindowEvent(event);
+  Pump(100);
+  NorixFrame *added = nullptr;
+  for (wxWindow *w : wxTopLevelWindows)
+    if (std::find(before.begin(), before.end(), w) == before.end())
+      added = dynamic_cast<NorixFrame *>(w);
+  ASSERT_NE(added, nullptr);
+  const wxRect n = added->GetRect();
+  EXPECT_TRUE(area.Contains(n)) << n.x << "," << n.y << " " << n.width << "x" << n.height;
+  added->GetNotebook()->documents_.clear();
+  added->GetCanvas()->SetDocument(nullptr);
+  destroy(added);
+
+  // The rule itself: moved in first, cut down only where larger.
+  const wxRect screen(0, 0, 1600, 1200);
+  EXPECT_EQ(FitRectInside(wxRect(50, 50, 1606, 1193), screen), wxRect(0, 7, 1600, 1193));
+  EXPECT_EQ(FitRectInside(wxRect(-30, 1100, 800, 600), screen), wxRect(0, 600, 800, 600));
+  EXPECT_EQ(FitRectInside(wxRect(100, 80, 800, 600), screen), wxRect(100, 80, 800, 600));
+  EXPECT_EQ(FitRectInside(wxRect(1700, 50, 2000, 1300), wxRect(1600, 0, 1920, 1080)),
+            wxRect(1600, 0, 1920, 1080));
 }

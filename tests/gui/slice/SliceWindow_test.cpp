@@ -33,6 +33,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -43,8 +44,10 @@
 #include "AxisTurn.h"
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
+#include "SaveDialogSteps.h"
 #include "MainFrameTest.h"
 #include "TextFits.h"
+#include "base/Vec3.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
@@ -56,6 +59,7 @@
 #include "core/volume/Slice2D.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/common/Events.h"
+#include "support/FileText.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/WriteLimits.h"
@@ -69,8 +73,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 // Restores the settings the window reads and writes.
 struct SettingsGuard {
@@ -282,9 +284,9 @@ TEST_F(SliceWindow, ViewCommandsWheelMouseAndKeys) {
 
   Key(canvas, WXK_UP, false, true);  // Ctrl+Up: about the view axis by +10 degrees
   const double turned = std::atan2(p->view_(1, 0), p->view_(0, 0));
-  EXPECT_NEAR(turned, 10.0 * kPi / 180.0, 1e-9);
+  EXPECT_NEAR(turned, 10.0 * kDegToRad, 1e-9);
   Key(canvas, WXK_DOWN, true, true);  // Shift: a tenth of the step back
-  EXPECT_NEAR(std::atan2(p->view_(1, 0), p->view_(0, 0)), 9.0 * kPi / 180.0, 1e-9);
+  EXPECT_NEAR(std::atan2(p->view_(1, 0), p->view_(0, 0)), 9.0 * kDegToRad, 1e-9);
   const Matrix4D before = p->view_;
   Key(canvas, WXK_LEFT);  // flat view: nothing
   EXPECT_EQ(p->view_.Compare(before.m), 0);
@@ -431,7 +433,7 @@ TEST_F(SliceWindow, RotateButtonsAndKeysTurnAboutTheirAxesInTheirSense) {
   p->view_.RotateY(-0.7);
   const Matrix4D start = p->view_;
   canvas->rotationStep_ = 20.0f;
-  const double a = 20.0 * kPi / 180.0;
+  const double a = 20.0 * kDegToRad;
   auto expectTurned = [&](int axis, double angle, const std::string &what) {
     const Matrix4D want = AxisTurned(start, axis, angle);
     for (int i = 0; i < 4; i++)
@@ -944,6 +946,49 @@ TEST_F(SliceWindow, TheProposedNameFollowsThePreselectedType) {
     wxTEST_DIALOG(Command(window, c.command), ReadProposedName(&name, &filter));
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(filter, c.type);
+  }
+  Close(window);
+}
+
+namespace {
+
+// The raster export's "Export image" dialog, answered with scale 1.
+class ScaleOne : public wxExpectModalBase<wxDialog, ScaleOne> {
+ protected:
+  int OnInvoked(wxDialog *dialog) const override {
+    EXPECT_EQ(dialog->GetTitle(), "Export image");
+    return wxID_OK;
+  }
+};
+
+}  // namespace
+
+// The 2D window's raster dialog works as the 3D view's: choosing PNG over
+// the proposed BMP name gives the name ".png" and writes a PNG; a name
+// typed with the TIFF extension selects TIFF and is written as TIFF.
+TEST_F(SliceWindow, RasterDialogNameAndFilterFollowEachOther) {
+  SettingsGuard settings;
+  TempDir dir;
+  Document *doc = ShowGridWithSlice();
+  doc->GetCurrent()->filePath_ = dir / "NaCl.cif";
+  doc->GetCurrent()->fileName_ = "NaCl.cif";
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  const struct {
+    int filter;
+    const char *typed;
+    std::vector<std::string> names;
+    const char *written, *magic;
+  } cases[] = {{4, "", {"NaCl.bmp", "NaCl.png"}, "NaCl.png", "\x89PNG"},
+               {-1, "map.tif", {"NaCl.bmp", "map.tif"}, "map.tif", "II*"}};
+  for (const auto &c : cases) {
+    defParam.rasterType_ = 0;
+    SaveDialogSeen seen;
+    wxTEST_DIALOG(Command(window, nx2DWindow::ID_EXPORT_RASTER),
+                  SaveDialogSteps(&seen, c.filter, c.typed), ScaleOne(),
+                  wxExpectModal<wxMessageDialog>(wxID_OK));
+    EXPECT_EQ(seen.names, c.names);
+    EXPECT_EQ(ReadText(dir / c.written).rfind(c.magic, 0), 0u) << c.written;
   }
   Close(window);
 }

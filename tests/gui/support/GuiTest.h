@@ -25,11 +25,15 @@ bool PumpUntil(const std::function<bool()> &done, int ms = 3000);
 // What the screen shows where `window` lies, child windows included; an
 // invalid image when it cannot be read.
 wxImage ScreenImage(wxWindow *window);
+// The same for a rectangle of the screen (a native dialog's, which the
+// toolkit does not know).
+wxImage ScreenImage(const wxRect &rect);
 
 // Saves a picture of `window` as <name>.png in the folder named by
 // NORIX_GUI_TEST_SHOTS (nothing when it is not set). Returns the path, or
 // an empty string.
 std::string SaveScreenshot(wxWindow *window, const std::string &name);
+std::string SaveScreenshot(const wxRect &rect, const std::string &name);
 
 // A shown frame with a panel that tests fill with controls; destroyed after
 // each test.

@@ -59,7 +59,10 @@ bool PumpUntil(const std::function<bool()> &done, int ms) {
 
 wxImage ScreenImage(wxWindow *window) {
   if (!window) return wxImage();
-  wxRect r = window->GetScreenRect();
+  return ScreenImage(window->GetScreenRect());
+}
+
+wxImage ScreenImage(const wxRect &r) {
   if (r.width <= 0 || r.height <= 0) return wxImage();
   // The X server's picture of that part of the screen: what a user sees,
   // child windows included (the toolkit's screen DC leaves them out).
@@ -82,10 +85,15 @@ wxImage ScreenImage(wxWindow *window) {
 }
 
 std::string SaveScreenshot(wxWindow *window, const std::string &name) {
-  const char *folder = std::getenv("NORIX_GUI_TEST_SHOTS");
-  if (!folder || !*folder || !window) return "";
+  if (!window) return "";
   Pump(100);
-  const wxImage image = ScreenImage(window);
+  return SaveScreenshot(window->GetScreenRect(), name);
+}
+
+std::string SaveScreenshot(const wxRect &rect, const std::string &name) {
+  const char *folder = std::getenv("NORIX_GUI_TEST_SHOTS");
+  if (!folder || !*folder) return "";
+  const wxImage image = ScreenImage(rect);
   if (!image.IsOk()) return "";
   const std::string path = std::string(folder) + "/" + name + ".png";
   return image.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : "";

@@ -27,6 +27,7 @@
 #include "gui/tables/nxDataViewHKLEditor.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
+#include "support/NumberWordCases.h"
 #include "support/OutputCapture.h"
 
 namespace {
@@ -349,6 +350,21 @@ TEST_F(PlaneTable, CellFunctionsShowEditAndSortPlanes) {
   HKLPlaneTableSort(&planes, 4, true);  // a broken distance goes last
   EXPECT_EQ(planes[0]->dist_, 1.0);
   EXPECT_TRUE(std::isnan(planes[2]->dist_));
+}
+
+// A typed distance or index is a decimal number: "0x1p2" was a distance
+// of 4.
+TEST_F(PlaneTable, CellEditsTakeDecimalNumbersOnly) {
+  planes.add(MakeForm(1, 0, 0, 2.5));
+  for (const NumberWordCase &c : kNumberWordCases) {
+    SCOPED_TRACE(c.word);
+    for (unsigned column : {1u, 4u}) {
+      EXPECT_EQ(HKLPlaneTableSetValue(&planes, phase, wxVariant(c.word), 0, column), c.number);
+      if (c.number) {
+        EXPECT_EQ(column == 1 ? planes[0]->hkl_[0] : planes[0]->dist_, c.value);
+      }
+    }
+  }
 }
 
 }  // namespace

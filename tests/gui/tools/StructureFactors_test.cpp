@@ -18,6 +18,7 @@
 
 #include "GuiTest.h"
 #include "CrystalToolTest.h"
+#include "base/Vec3.h"
 #include "core/commands/Commands.h"
 #include "core/diffraction/ExpCond.h"
 #include "core/diffraction/ReflectionPowder.h"
@@ -378,7 +379,7 @@ TEST_F(StructureFactors, TableHoldsTheLibrarysNumbersAndSortsByEveryColumn) {
     // 2-theta from Bragg's law at Cu K-alpha1.
     const double d = 1.0 / list[i]->g_;
     EXPECT_NEAR(std::stod(Text(static_cast<unsigned>(i), 8)),
-                2.0 * std::asin(1.5405929 / (2.0 * d)) * 180.0 / M_PI, 1e-3);
+                2.0 * std::asin(1.5405929 / (2.0 * d)) * kRadToDeg, 1e-3);
   }
   EXPECT_EQ(largest, 100.0);
   // The strongest reflection of rock salt is (2 0 0).

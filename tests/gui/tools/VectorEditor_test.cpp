@@ -32,28 +32,28 @@ TEST(ArrowForms, OrthogonalCell) {
   ArrowForms f;
   f.L[0] = 1;
   f.L[2] = 1;
-  UpdateArrowForms(1, G, H, abc, f);
+  UpdateArrowForms(kLatticeFields, G, H, abc, f);
   Expect3(f.A, 2, 0, 4);
   Expect3(f.C, 2, 0, 4);
   Expect3(f.R, 4, 0, 16);  // (a^2 u, b^2 v, c^2 w)
   EXPECT_NEAR(f.modulus, std::sqrt(20.0), 1e-12);
   // A new modulus keeps the direction.
   f.modulus = 2 * std::sqrt(20.0);
-  UpdateArrowForms(13, G, H, abc, f);
+  UpdateArrowForms(kModulusField, G, H, abc, f);
   Expect3(f.L, 2, 0, 2);
   Expect3(f.R, 8, 0, 32);
   // Typed axis moduli.
   f.A[1] = 6;
-  UpdateArrowForms(5, G, H, abc, f);
+  UpdateArrowForms(kAxisFields + 1, G, H, abc, f);
   EXPECT_NEAR(f.L[1], 2, 1e-12);
   // An id of no component changes nothing.
   const ArrowForms before = f;
-  UpdateArrowForms(14, G, H, abc, f);
+  UpdateArrowForms(kModulusField + 1, G, H, abc, f);
   Expect3(f.L, before.L[0], before.L[1], before.L[2]);
   // A zero vector has no direction to scale.
   ArrowForms zero;
   zero.modulus = 3;
-  UpdateArrowForms(13, G, H, abc, zero);
+  UpdateArrowForms(kModulusField, G, H, abc, zero);
   Expect3(zero.L, 0, 0, 0);
   EXPECT_EQ(zero.modulus, 0.0);
 }
@@ -68,14 +68,15 @@ TEST(ArrowForms, HexagonalCellRoundTrips) {
   f.L[0] = 1;
   f.L[1] = 2;
   f.L[2] = -1;
-  UpdateArrowForms(2, G, H, abc, f);
+  UpdateArrowForms(kLatticeFields + 1, G, H, abc, f);
   // R holds the scalar products with a, b and c.
   const double a[3] = {3, 0, 0}, b[3] = {-1.5, 3 * s, 0};
   EXPECT_NEAR(f.R[0], f.C[0] * a[0] + f.C[1] * a[1], 1e-12);
   EXPECT_NEAR(f.R[1], f.C[0] * b[0] + f.C[1] * b[1], 1e-12);
-  for (int from : {7, 10}) {
+  for (int from : {kCartesianFields, kReciprocalFields}) {
     ArrowForms g;
-    for (int k = 0; k < 3; k++) (from == 7 ? g.C : g.R)[k] = (from == 7 ? f.C : f.R)[k];
+    const bool cartesian = from == kCartesianFields;
+    for (int k = 0; k < 3; k++) (cartesian ? g.C : g.R)[k] = (cartesian ? f.C : f.R)[k];
     UpdateArrowForms(from, G, H, abc, g);
     Expect3(g.L, 1, 2, -1, 1e-12);
     EXPECT_NEAR(g.modulus, f.modulus, 1e-12);
@@ -108,18 +109,18 @@ TEST_F(VectorEditor, FormsFollowTheTypedOneAndOkWritesTheVector) {
   Expect3(editor->Forms().L, 0, 0, 1);
   Expect3(editor->Forms().A, 0, 0, c, 1e-5);
   Expect3(editor->Forms().R, 0, 0, c * c, 1e-4);
-  EXPECT_EQ(editor->GetField(13)->GetValue(), wxString::Format("%.2f", c));
+  EXPECT_EQ(editor->GetField(kModulusField)->GetValue(), wxString::Format("%.2f", c));
   EXPECT_EQ(editor->GetTypeChoice()->GetSelection(), 0);
   EXPECT_TRUE(editor->GetPenetrate()->GetValue());
   EXPECT_FALSE(editor->GetAddRadius()->GetValue());
 
   // Typing a Cartesian component recomputes the rest; 1e-9 shows as 0.
-  Type(editor->GetField(7), "2");
-  Type(editor->GetField(8), "1e-9");
+  Type(editor->GetField(kCartesianFields), "2");
+  Type(editor->GetField(kCartesianFields + 1), "1e-9");
   Expect3(editor->Forms().L, 2 / c, 0, 1, 1e-6);
-  EXPECT_EQ(editor->GetField(2)->GetValue(), "0");
+  EXPECT_EQ(editor->GetField(kLatticeFields + 1)->GetValue(), "0");
   EXPECT_EQ(editor->Forms().C[1], 0.0);
-  Type(editor->GetField(13), "10");
+  Type(editor->GetField(kModulusField), "10");
   EXPECT_NEAR(std::hypot(editor->Forms().C[0], editor->Forms().C[2]), 10.0, 1e-6);
   SaveScreenshot(editor, "vector_editor");
 
@@ -161,7 +162,7 @@ TEST_F(VectorEditor, RoundingLeftOversShowAsZeroFromTheStart) {
                                           wxID_ANY, "Edit a Vector");
     editor->Show();
     Pump(20);
-    for (int id = 1; id <= 13; id++) {
+    for (int id = 1; id <= kArrowFieldCount; id++) {
       nxTextCtrl *field = editor->GetField(id);
       const wxString text = field->GetValue();
       EXPECT_EQ(text.Find("e-"), wxNOT_FOUND) << "field " << id << ": " << text;

@@ -21,6 +21,7 @@
 #include "CrystalToolTest.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "base/Vec3.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -104,7 +105,7 @@ TEST_F(ViewKeys, ArrowKeysTurnAndMoveTheView) {
   ShowRockSalt(1);
   canvas->rotationStep_ = 5.0f;
   canvas->translationStep_ = 10.0f;
-  const double s = 5.0 * M_PI / 180.0;
+  const double s = 5.0 * kDegToRad;
   const float move = static_cast<float>(2.0 * 10.0 / canvas->width_);
   const struct {
     int key;
@@ -360,7 +361,7 @@ TEST_F(ViewKeys, PolyhedralStyleWithoutBondsIsExplained) {
 TEST_F(ViewKeys, AnimationTicksTurnAboutTheChosenAxis) {
   ShowRockSalt(1);
   defParam.animationStep_ = 2.0f;
-  const double a = 2.0 * M_PI / 180.0;
+  const double a = 2.0 * kDegToRad;
   const struct {
     int choice;
     float axis[3];

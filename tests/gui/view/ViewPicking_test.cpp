@@ -19,6 +19,7 @@
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "base/Vec3.h"
 #include "core/document/Document.h"
 #include "core/model/Crystal.h"
 #include "core/render/DisplayLists.h"
@@ -316,7 +317,7 @@ std::array<double, 3> Cross(const std::array<double, 3> &a, const std::array<dou
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 double Angle(const std::array<double, 3> &a, const std::array<double, 3> &b) {
-  return std::acos(Dot(a, b) / std::sqrt(Dot(a, a) * Dot(b, b))) * 180.0 / M_PI;
+  return std::acos(Dot(a, b) / std::sqrt(Dot(a, a) * Dot(b, b))) * kRadToDeg;
 }
 
 // Distance 1-2 (n = 2), angle 1-2-3 at 2 (n = 3), torsion about 2-3 (n = 4).

@@ -1,0 +1,44 @@
+// Keeps the file name of a save dialog and its file-type filter telling the
+// same type while the dialog is up: choosing another filter gives the name
+// that filter's extension, and typing a name that ends in the extension of
+// another type of the list selects that type's filter. So the filter shown
+// when the dialog closes is the type the file is written in.
+#pragma once
+
+#include <vector>
+
+#include <wx/string.h>
+
+class wxFileDialog;
+
+class SaveTypeLink {
+ public:
+  // `extensions` holds one extension (without ".") per filter of the
+  // dialog's wildcard, in its order. Must be made before the dialog is
+  // shown and go before the dialog does.
+  SaveTypeLink(wxFileDialog &dialog, std::vector<wxString> extensions);
+  ~SaveTypeLink();
+  SaveTypeLink(const SaveTypeLink &) = delete;
+  SaveTypeLink &operator=(const SaveTypeLink &) = delete;
+
+  // The name `name` takes when the filter of extension `ext` is chosen: a
+  // name ending in one of `extensions` (letter case aside) has it replaced,
+  // any other gets "." and `ext` appended; an empty name stays empty.
+  static wxString NameForType(const wxString &name, const std::vector<wxString> &extensions,
+                              const wxString &ext);
+  // The filter index whose extension `name` ends in (letter case aside),
+  // or -1.
+  static int TypeOfName(const wxString &name, const std::vector<wxString> &extensions);
+
+  // What the dialog's handlers run (public for the toolkit's callbacks).
+  void FilterChanged();
+  void NameChanged();
+
+ private:
+  wxFileDialog &dialog_;
+  std::vector<wxString> extensions_;
+  void *chooser_ = nullptr;  // the dialog's GtkFileChooserWidget
+  void *entry_ = nullptr;    // its name field
+  unsigned long filterHandler_ = 0, nameHandler_ = 0;
+  bool busy_ = false;  // set while this link itself changes name or filter
+};
