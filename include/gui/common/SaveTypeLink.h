@@ -29,6 +29,9 @@ class SaveTypeLink {
   // The filter index whose extension `name` ends in (letter case aside),
   // or -1.
   static int TypeOfName(const wxString &name, const std::vector<wxString> &extensions);
+  // The toolkit's file chooser inside the dialog (a GtkFileChooserWidget),
+  // or null before the dialog has one.
+  static void *ChooserOf(wxFileDialog &dialog);
 
   // What the dialog's handlers run (public for the toolkit's callbacks).
   void FilterChanged();

@@ -47,10 +47,15 @@ wxString CurrentName(void *chooser) {
 
 }  // namespace
 
-SaveTypeLink::SaveTypeLink(wxFileDialog &dialog, std::vector<wxString> extensions)
-    : dialog_(dialog), extensions_(std::move(extensions)) {
+void *SaveTypeLink::ChooserOf(wxFileDialog &dialog) {
   GtkWidget *chooser = nullptr;
   if (GtkWidget *top = dialog.GetHandle()) FindChooser(top, &chooser);
+  return chooser;
+}
+
+SaveTypeLink::SaveTypeLink(wxFileDialog &dialog, std::vector<wxString> extensions)
+    : dialog_(dialog), extensions_(std::move(extensions)) {
+  GtkWidget *chooser = static_cast<GtkWidget *>(ChooserOf(dialog));
   if (!chooser) return;
   chooser_ = chooser;
   filterHandler_ = g_signal_connect(chooser, "notify::filter", G_CALLBACK(OnFilterNotify), this);

@@ -9,6 +9,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -43,18 +44,10 @@ BondSpec *NaCl(float maxLength) {
   return s;
 }
 
-class ApplyBondSearchTest : public ::testing::Test {
+class ApplyBondSearchTest : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
-  void TearDown() override { defParam.startupBondSearch_ = savedBonds_; }
   OutputCapture quiet_;
   TempDir dir_;
-  int savedBonds_ = 0;
 };
 
 TEST_F(ApplyBondSearchTest, RulesOfTheWorkingCopyAreBuiltAndUndoable) {

@@ -14,6 +14,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/model/Crystal.h"
@@ -30,17 +31,11 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-class ForeignFileValues : public ::testing::Test {
+class ForeignFileValues : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
   void TearDown() override {
-    defParam.startupBondSearch_ = savedBonds_;
     Object::Release(scene_);
+    ReadingTest::TearDown();
   }
   // Reads the file through the file-open road into a fresh scene; `said`
   // gets what a refusal prints.
@@ -89,7 +84,6 @@ class ForeignFileValues : public ::testing::Test {
 
   TempDir dir_;
   Scene *scene_ = nullptr;
-  int savedBonds_ = 0;
 };
 
 // ------------------------------------------------------------ FEFF

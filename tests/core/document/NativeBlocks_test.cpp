@@ -18,6 +18,7 @@
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/model/Element.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -40,15 +41,8 @@ const char kNaCl[] =
     "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
     "Na1 Na 0 0 0 0.01\nCl1 Cl 0.5 0.5 0.5 0.02\n";
 
-class NativeBlocks : public ::testing::Test {
+class NativeBlocks : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
-  void TearDown() override { defParam.startupBondSearch_ = savedBonds_; }
   Scene *Load(const std::string &path) {
     Scene *scene = new Scene(1);
     scene->AddRef();
@@ -65,7 +59,6 @@ class NativeBlocks : public ::testing::Test {
   TempDir dir_;
   ObjVector<Scene> owned_;
   int result_ = 0;
-  int savedBonds_ = 0;
 };
 
 BondSpec *Spec(const char *a, const char *b, float lo, float hi, int search, int boundary,

@@ -16,6 +16,7 @@
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -25,6 +26,7 @@
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
+#include "support/WordsAgree.h"
 
 namespace {
 
@@ -99,32 +101,18 @@ std::vector<std::string> Values(Scene &scene) {
 // near 0.001 and below).
 bool Agree(const std::string &a, const std::string &b) {
   const bool relative = a.compare(0, 5, "aniso") == 0;
-  std::istringstream sa(a), sb(b);
-  std::string wa, wb;
-  while (true) {
-    const bool more = static_cast<bool>(sa >> wa);
-    if (more != static_cast<bool>(sb >> wb)) return false;
-    if (!more) return true;
-    if (wa == wb) continue;
-    char *ea = nullptr, *eb = nullptr;
-    const double x = std::strtod(wa.c_str(), &ea), y = std::strtod(wb.c_str(), &eb);
-    if (*ea || *eb || ea == wa.c_str() || eb == wb.c_str()) return false;
-    const double allowed = relative ? 1e-4 * std::fabs(x) + 1e-12 : 1e-5 * std::fmax(1.0, std::fabs(x));
-    if (std::fabs(x - y) > allowed) return false;
-  }
+  return WordsAgree(a, b, [relative](double x, double y) {
+    const double allowed =
+        relative ? 1e-4 * std::fabs(x) + 1e-12 : 1e-5 * std::fmax(1.0, std::fabs(x));
+    return std::fabs(x - y) <= allowed;
+  });
 }
 
-class NativeFamilies : public ::testing::Test {
+class NativeFamilies : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
   void TearDown() override {
-    defParam.startupBondSearch_ = savedBonds_;
     for (unsigned long i = 0; i < owned_.size(); i++) Object::Release(owned_[i]);
+    ReadingTest::TearDown();
   }
   Scene *Load(const std::string &path) {
     Scene *scene = new Scene(1);
@@ -145,7 +133,6 @@ class NativeFamilies : public ::testing::Test {
   OutputCapture quiet_;
   TempDir dir_;
   std::vector<Scene *> owned_;
-  int savedBonds_ = 0;
 };
 
 TEST_F(NativeFamilies, EveryFamilyComesBack) {

@@ -29,6 +29,7 @@
 #include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/IsoNotGiven.h"
@@ -42,6 +43,7 @@
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 #include "support/TempDir.h"
+#include "support/WordsAgree.h"
 
 namespace {
 
@@ -783,15 +785,8 @@ void FillGenerated(Scene &scene) {
   }
 }
 
-class NativeRoundTrip : public ::testing::Test {
+class NativeRoundTrip : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
-  void TearDown() override { defParam.startupBondSearch_ = savedBonds_; }
   Scene *Load(const std::string &path) {
     Scene *scene = new Scene(1);
     scene->AddRef();
@@ -805,7 +800,6 @@ class NativeRoundTrip : public ::testing::Test {
   TempDir dir_;
   ObjVector<Scene> owned_;
   int result_ = 0;
-  int savedBonds_ = 0;
 };
 
 TEST_F(NativeRoundTrip, EveryWrittenFieldComesBack) {
@@ -857,18 +851,9 @@ TEST_F(NativeRoundTrip, EveryWrittenFieldComesBack) {
 // The same words in the same order, where two numbers count as the same
 // word when their values agree to a millionth.
 static bool SameWordsAndValues(const std::string &a, const std::string &b) {
-  std::istringstream sa(a), sb(b);
-  std::string wa, wb;
-  while (true) {
-    const bool more = static_cast<bool>(sa >> wa);
-    if (more != static_cast<bool>(sb >> wb)) return false;
-    if (!more) return true;
-    if (wa == wb) continue;
-    char *ea = nullptr, *eb = nullptr;
-    const double x = std::strtod(wa.c_str(), &ea), y = std::strtod(wb.c_str(), &eb);
-    if (*ea || *eb || ea == wa.c_str() || eb == wb.c_str()) return false;
-    if (std::fabs(x - y) > 1e-6 * std::max(1.0, std::fabs(x))) return false;
-  }
+  return WordsAgree(a, b, [](double x, double y) {
+    return std::fabs(x - y) <= 1e-6 * std::max(1.0, std::fabs(x));
+  });
 }
 
 // A displacement value that the source file did not give ("?", or no

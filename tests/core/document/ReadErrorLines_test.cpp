@@ -15,6 +15,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/formats/PdbFile.h"
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -27,17 +28,11 @@
 
 namespace {
 
-class ReadErrorLines : public ::testing::Test {
+class ReadErrorLines : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
   void TearDown() override {
-    defParam.startupBondSearch_ = savedBonds_;
     Object::Release(scene_);
+    ReadingTest::TearDown();
   }
   // Reads the file through the file-open road; `said` gets what the error
   // hook is given for a refusal.
@@ -55,7 +50,6 @@ class ReadErrorLines : public ::testing::Test {
 
   TempDir dir_;
   Scene *scene_ = nullptr;
-  int savedBonds_ = 0;
 };
 
 // Line n (from 1) of a text.

@@ -26,6 +26,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/model/Crystal.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/model/VolData.h"
@@ -423,16 +424,8 @@ std::vector<std::string> FilesUnder(const std::string &dir) {
   return out;
 }
 
-class RealFormatFiles : public ::testing::Test {
+class RealFormatFiles : public ReadingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
-  }
-  void TearDown() override { defParam.startupBondSearch_ = savedBonds_; }
-  int savedBonds_ = 0;
 };
 
 // Reads every file of the folder and compares it with the rows of its

@@ -15,6 +15,7 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -49,21 +50,18 @@ double LineAt(const DataSet *set, double twoTheta) {
   return best;
 }
 
-class StandInDisplacement : public ::testing::Test {
+class StandInDisplacement : public ReadingTest {
  protected:
   void SetUp() override {
+    ReadingTest::SetUp();
     // The scattering factors come from the program's data folder.
     savedProgvar_ = progvar;
     progvar = NORIX_DATA_DIR;
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedBonds_ = defParam.startupBondSearch_;
-    defParam.startupBondSearch_ = 0;
   }
   void TearDown() override {
-    defParam.startupBondSearch_ = savedBonds_;
     progvar = savedProgvar_;
     for (Scene *s : owned_) Object::Release(s);
+    ReadingTest::TearDown();
   }
   Scene *Load(const std::string &name, const std::string &text) {
     Scene *scene = new Scene(1);
@@ -86,7 +84,6 @@ class StandInDisplacement : public ::testing::Test {
   OutputCapture quiet_;
   TempDir dir_;
   std::vector<Scene *> owned_;
-  int savedBonds_ = 0;
   std::string savedProgvar_;
 };
 

@@ -18,6 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include "ErrorLog.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/DefaultParam.h"
@@ -171,18 +172,6 @@ TEST_F(WindowCommands, SaveAsAppendsTheNativeExtensionAndTheFileReopens) {
     EXPECT_STREQ(back.phases_[0]->sites_[i]->label_, scene->phases_[0]->sites_[i]->label_);
   EXPECT_FLOAT_EQ(back.phases_[0]->cell_.cellParam_[0], scene->phases_[0]->cell_.cellParam_[0]);
 }
-
-// Collects the errors that reach the toolkit's log, which shows them in a
-// message box.
-class ErrorLog : public wxLog {
- public:
-  std::vector<std::string> errors;
-
- protected:
-  void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &) override {
-    if (level <= wxLOG_Error) errors.push_back(std::string(msg.utf8_str()));
-  }
-};
 
 // A save that cannot be written names the file that Save and Save As
 // write and says why: a full disk (a device like /dev/full, which stays as

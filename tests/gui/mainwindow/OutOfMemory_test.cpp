@@ -14,6 +14,7 @@
 
 #include <wx/log.h>
 
+#include "ErrorLog.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "core/document/Document.h"
@@ -27,16 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class ErrorLog : public wxLog {
- public:
-  std::vector<std::string> errors;
-
- protected:
-  void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &) override {
-    if (level <= wxLOG_Error) errors.push_back(std::string(msg.utf8_str()));
-  }
-};
 
 int ReaderOutOfMemory(const std::string &, Scene &scene) {
   // Part of the structure is made before memory runs out.

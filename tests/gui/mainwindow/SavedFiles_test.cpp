@@ -19,6 +19,7 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 
+#include "ErrorLog.h"
 #include "GuiTest.h"
 #include "MainFrameTest.h"
 #include "gui/mainwindow/NorixFrame.h"
@@ -27,16 +28,6 @@
 #include "support/WriteLimits.h"
 
 namespace {
-
-class ErrorLog : public wxLog {
- public:
-  std::vector<std::string> errors;
-
- protected:
-  void DoLogRecord(wxLogLevel level, const wxString &msg, const wxLogRecordInfo &) override {
-    if (level <= wxLOG_Error) errors.push_back(std::string(msg.utf8_str()));
-  }
-};
 
 std::string Content(const std::string &path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,25 +3,10 @@
 #include <gtk/gtk.h>
 
 #include "GuiTest.h"
-
-namespace {
-
-void FindChooser(GtkWidget *widget, gpointer found) {
-  GtkWidget **chooser = static_cast<GtkWidget **>(found);
-  if (*chooser) return;
-  if (GTK_IS_FILE_CHOOSER_WIDGET(widget)) {
-    *chooser = widget;
-    return;
-  }
-  // Internal children included: the dialog keeps its chooser as one.
-  if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), FindChooser, found);
-}
-
-}  // namespace
+#include "gui/common/SaveTypeLink.h"
 
 void LetFileChooserSettle(wxFileDialog &dialog, int ms) {
-  GtkWidget *chooser = nullptr;
-  if (GtkWidget *top = dialog.GetHandle()) FindChooser(top, &chooser);
+  void *chooser = SaveTypeLink::ChooserOf(dialog);
   if (!chooser) return;
   // The chooser's timers (the typed name's, the folder load's) carry the
   // chooser itself as their data.
