@@ -90,11 +90,12 @@ bool CanStoreAsymmetric(Crystal &phase, std::vector<int> &points);
 // The same into an open stream; false when writing failed.
 [[nodiscard]] bool WriteGridFile(FILE *f, Crystal &phase, int periodic);
 
-// Opens path for binary writing and runs write on it: the shared frame of
-// the binary grid writers. Returns 0; 1 with "Failed to write" when the
-// phase has no grid, the file cannot be created or writing fails.
-[[nodiscard]] int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
-                     int option);
+// Runs write on a temporary file that replaces path only once all of it was
+// written: the shared frame of the grid writers. Returns 0; 1 with "Failed
+// to write" (and the reason) when the phase has no grid, the file cannot be
+// created or writing fails.
+[[nodiscard]] int ExportGridWith(const std::string &path, Crystal &phase,
+                                 bool (*write)(FILE *, Crystal &, int), int option);
 
 // Reads either variant. `dataSet` 0 sums the values of each point, k > 0
 // takes only the k-th. Returns 0; -3 when the file cannot be opened; -1 for

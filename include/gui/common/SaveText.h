@@ -1,9 +1,18 @@
-// Saving a text the window shows (the Output page) as a plain UTF-8 file
-// through the atomic write: an existing file is replaced only by a complete
-// copy. Needs the toolkit's strings and the core's AtomicWrite.
+// Saving a file the window writes (the Output page's text, the 2D window's
+// table) through the atomic write: an existing file is replaced only by a
+// complete copy. Needs the toolkit's strings and the core's AtomicWrite.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+
 #include <wx/string.h>
+
+// Opens a temporary file beside `path`, has `write` fill it and puts it in
+// place. On failure (a name the system cannot spell, no file, a failed
+// write) the existing file is as it was, the reason goes to the user
+// (ReportNotWritable) and the result is false.
+bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write);
 
 // Writes `text` to `path`. On failure the existing file is as it was, the
 // reason goes to the user (ReportNotWritable) and the result is false.

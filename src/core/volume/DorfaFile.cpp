@@ -129,7 +129,7 @@ bool WriteDORfile(FILE *f, Crystal &phase) {
 }
 
 int exportDORfile(const std::string &path, Crystal &phase) {
-  return ExportBinaryGrid(path, phase, [](FILE *f, Crystal &c, int) { return WriteDORfile(f, c); }, 0);
+  return ExportGridWith(path, phase, [](FILE *f, Crystal &c, int) { return WriteDORfile(f, c); }, 0);
 }
 
 int readDORstream(FILE *file, std::string &title, std::vector<float> &values, int *n, UnitCell &cell,

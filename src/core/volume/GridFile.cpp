@@ -235,8 +235,8 @@ bool WriteGridFile(FILE *f, Crystal &phase, int periodic) {
   return out.Ok();
 }
 
-int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
-                     int option) {
+int ExportGridWith(const std::string &path, Crystal &phase, bool (*write)(FILE *, Crystal &, int),
+                   int option) {
   const VolData *vol = phase.volData_.get();
   if (!vol || !vol->HasData()) {
     IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
@@ -256,7 +256,7 @@ int ExportBinaryGrid(const std::string &path, Crystal &phase, bool (*write)(FILE
 }
 
 int exportGridFile(const std::string &path, Crystal &phase, int periodic) {
-  return ExportBinaryGrid(path, phase, WriteGridFile, periodic);
+  return ExportGridWith(path, phase, WriteGridFile, periodic);
 }
 
 namespace {

@@ -6,8 +6,8 @@
 #include "core/model/Crystal.h"
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
-#include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
+#include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
 #include "core/util/TextScanner.h"
 
@@ -60,22 +60,8 @@ bool WriteGridText(FILE *f, Crystal &phase, bool withRepeat) {
 }
 
 int exportGridTextFile(const std::string &path, Crystal &phase) {
-  const VolData *vol = phase.volData_.get();
-  if (!vol || !vol->HasData()) {
-    IO::PrintError("Failed to write %s\n\nThe phase has no volumetric data.\n", path.c_str());
-    return 1;
-  }
-  // The grid replaces an existing file only once all of it was written.
-  AtomicWrite out(path);
-  const bool ok = out.file() && WriteGridText(out.file(), phase, true);
-  if (!ok || !out.Commit()) {
-    if (out.error())
-      IO::PrintError("Failed to write %s\n\n%s.\n", path.c_str(), out.Reason().c_str());
-    else
-      IO::PrintError("Failed to write %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
+  return ExportGridWith(
+      path, phase, [](FILE *f, Crystal &c, int) { return WriteGridText(f, c, true); }, 0);
 }
 
 int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, int *n,

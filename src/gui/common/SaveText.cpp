@@ -9,7 +9,7 @@
 #include "gui/common/ExportNames.h"
 #include "gui/common/PathText.h"
 
-bool SaveTextFile(const wxString &path, const wxString &text) {
+bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write) {
   std::string narrow;
   const bool spelled = ToNarrow(path, narrow);
   if (!spelled || narrow.empty()) {
@@ -21,12 +21,18 @@ bool SaveTextFile(const wxString &path, const wxString &text) {
     ReportNotWritable(path, out.error());
     return false;
   }
-  const wxScopedCharBuffer bytes = text.utf8_str();
-  const size_t size = std::strlen(bytes.data());
-  if (size > 0) std::fwrite(bytes.data(), 1, size, out.file());
+  write(out.file());
   if (!out.Commit()) {
     ReportNotWritable(path, out.error());
     return false;
   }
   return true;
+}
+
+bool SaveTextFile(const wxString &path, const wxString &text) {
+  return SaveFileWith(path, [&text](FILE *f) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    const size_t size = std::strlen(bytes.data());
+    if (size > 0) std::fwrite(bytes.data(), 1, size, f);
+  });
 }

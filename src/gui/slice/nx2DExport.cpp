@@ -19,10 +19,10 @@
 #include "core/model/Crystal.h"
 #include "core/model/Slice.h"
 #include "core/scene/Scene.h"
-#include "core/util/AtomicWrite.h"
 #include "gui/common/ExportNames.h"
 #include "gui/common/PaintNow.h"
 #include "gui/common/PathText.h"
+#include "gui/common/SaveText.h"
 #include "gui/export/RasterExport.h"
 #include "gui/export/VectorExport.h"
 #include "gui/slice/nx2DCanvas.h"
@@ -66,41 +66,25 @@ bool nx2DWindow::ExportDataTo(const wxString &chosen) {
     Error("The slice holds no grid of values to export.");
     return false;
   }
-  std::string path;
-  // A name the system cannot spell is refused as not writable.
-  const bool spelled = ToNarrow(chosen, path);
-  if (!spelled || path.empty()) {
-    ReportNotWritable(chosen, spelled ? ENOENT : 0);
-    return false;
-  }
   // The table goes to a temporary file that replaces the old one only when
   // all of it was written.
-  AtomicWrite out(path);
-  FILE *f = out.file();
-  if (!f) {
-    ReportNotWritable(chosen, out.error());
-    return false;
-  }
-  CNumbers numbers;
-  std::fprintf(f, "%s\n", scene->phases_[0]->title_.c_str());
-  std::fprintf(f,
-               (p->mode_ & SliceProp::SPANNED) ? "(hkl)   : %8g %8g %8g\n"
-                                               : "[hkl]*  : %8g %8g %8g\n",
-               slice->hkl_[0], slice->hkl_[1], slice->hkl_[2]);
-  const float *v = p->boxOrVectors_;
-  std::fprintf(f, "Vector 1: %8g %8g %8g\n", v[0], v[1], v[2]);
-  std::fprintf(f, "Vector 2: %8g %8g %8g\n", v[3], v[4], v[5]);
-  std::fprintf(f, "Distance from the origin: %8g %8g\n", slice->dist_, slice->w_);
-  std::fprintf(f, "%5i %5i\n", static_cast<int>(rows + 1), static_cast<int>(cols + 1));
-  for (unsigned long i = 0; i < points; i++) {
-    const float *r = slice->sectionVertices_.row(i);
-    std::fprintf(f, "%10.6f %10.6f %14.6E\n", r[0], r[1], slice->sectionValues_[i]);
-  }
-  if (!out.Commit()) {
-    ReportNotWritable(chosen, out.error());
-    return false;
-  }
-  return true;
+  return SaveFileWith(chosen, [&](FILE *f) {
+    CNumbers numbers;
+    std::fprintf(f, "%s\n", scene->phases_[0]->title_.c_str());
+    std::fprintf(f,
+                 (p->mode_ & SliceProp::SPANNED) ? "(hkl)   : %8g %8g %8g\n"
+                                                 : "[hkl]*  : %8g %8g %8g\n",
+                 slice->hkl_[0], slice->hkl_[1], slice->hkl_[2]);
+    const float *v = p->boxOrVectors_;
+    std::fprintf(f, "Vector 1: %8g %8g %8g\n", v[0], v[1], v[2]);
+    std::fprintf(f, "Vector 2: %8g %8g %8g\n", v[3], v[4], v[5]);
+    std::fprintf(f, "Distance from the origin: %8g %8g\n", slice->dist_, slice->w_);
+    std::fprintf(f, "%5i %5i\n", static_cast<int>(rows + 1), static_cast<int>(cols + 1));
+    for (unsigned long i = 0; i < points; i++) {
+      const float *r = slice->sectionVertices_.row(i);
+      std::fprintf(f, "%10.6f %10.6f %14.6E\n", r[0], r[1], slice->sectionValues_[i]);
+    }
+  });
 }
 
 void nx2DWindow::OnExportData(wxCommandEvent &) {
