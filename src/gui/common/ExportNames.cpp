@@ -62,14 +62,8 @@ wxString WithExportExtension(const wxString &path, const wxString &ext) {
 
 int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int chosen) {
   // Only the file name counts: a "." in a folder name is not an extension.
-  const wxString typed = wxFileName(path).GetExt();
-  int type = chosen;
-  if (!typed.empty())
-    for (size_t i = 0; i < extensions.size(); ++i)
-      if (!extensions[i].empty() && typed.CmpNoCase(extensions[i]) == 0) {
-        type = static_cast<int>(i);
-        break;
-      }
+  const int typed = SaveTypeLink::TypeOfName(wxFileName(path).GetFullName(), extensions);
+  const int type = typed >= 0 ? typed : chosen;
   if (type >= 0 && static_cast<size_t>(type) < extensions.size())
     path = WithExportExtension(path, extensions[type]);
   return type;

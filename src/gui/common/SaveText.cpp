@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "core/util/AtomicWrite.h"
@@ -32,7 +31,6 @@ bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write
 bool SaveTextFile(const wxString &path, const wxString &text) {
   return SaveFileWith(path, [&text](FILE *f) {
     const wxScopedCharBuffer bytes = text.utf8_str();
-    const size_t size = std::strlen(bytes.data());
-    if (size > 0) std::fwrite(bytes.data(), 1, size, f);
+    std::fwrite(bytes.data(), 1, bytes.length(), f);
   });
 }

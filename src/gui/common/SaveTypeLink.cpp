@@ -7,6 +7,8 @@
 
 #include <wx/filedlg.h>
 
+#include "core/util/FlagScope.h"
+
 namespace {
 
 // The file chooser inside the toolkit's dialog (an internal child of it).
@@ -96,16 +98,14 @@ void SaveTypeLink::FilterChanged() {
   const wxString name = CurrentName(chooser_);
   const wxString wanted = NameForType(name, extensions_, extensions_[type]);
   if (wanted == name) return;
-  busy_ = true;
+  const FlagScope guard(busy_);
   gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser_), wanted.utf8_str());
-  busy_ = false;
 }
 
 void SaveTypeLink::NameChanged() {
   if (busy_ || !chooser_) return;
   const int type = TypeOfName(CurrentName(chooser_), extensions_);
   if (type < 0 || type == dialog_.GetFilterIndex()) return;
-  busy_ = true;
+  const FlagScope guard(busy_);
   dialog_.SetFilterIndex(type);
-  busy_ = false;
 }

@@ -434,12 +434,21 @@ int ExportVectorImage(nxGLCanvas &view, Scene &scene, const wxString &path, int 
   return state;
 }
 
+namespace {
+
+// The extensions of the first `count` vector types, in the filters' order.
+std::vector<wxString> VectorExtensions(int count) {
+  std::vector<wxString> extensions;
+  for (int i = 0; i < count; ++i) extensions.push_back(kVectorImageTypes[i].extension);
+  return extensions;
+}
+
+}  // namespace
+
 int TypedVectorType(wxString &path, int chosen, int count) {
   if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
   if (chosen < 0 || chosen >= count) chosen = 0;
-  std::vector<wxString> extensions;
-  for (int i = 0; i < count; ++i) extensions.push_back(kVectorImageTypes[i].extension);
-  return TypedExportType(path, extensions, chosen);
+  return TypedExportType(path, VectorExtensions(count), chosen);
 }
 
 int ExportChosenVectorImage(wxWindow *parent, nxGLCanvas &view, const wxString &chosen,
@@ -461,10 +470,8 @@ bool AskVectorPath(wxWindow *parent, const Scene *scene, const char *wildcard, i
   if (count < 1 || count > kVectorImageTypeCount) count = kVectorImageTypeCount;
   const int remembered =
       defParam.vectorType_ >= 0 && defParam.vectorType_ < count ? defParam.vectorType_ : 0;
-  std::vector<wxString> extensions;
-  for (int i = 0; i < count; ++i) extensions.push_back(kVectorImageTypes[i].extension);
-  return AskExportPath(parent, "Export Vector Image", scene, wildcard, remembered, extensions,
-                       path, typeIndex);
+  return AskExportPath(parent, "Export Vector Image", scene, wildcard, remembered,
+                       VectorExtensions(count), path, typeIndex);
 }
 
 void NorixFrame::OnExportVectorImage(wxCommandEvent &) {

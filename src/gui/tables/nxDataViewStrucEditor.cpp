@@ -116,7 +116,14 @@ bool ReadCellNumber(const wxString &text, float &out) {
 bool IsUnknownMark(const wxString &text) {
   wxString t = text;
   t.Trim(true).Trim(false);
-  return t == "?" || t == ".";
+  return t == kUnknownText || t == ".";
+}
+
+// Makes the site's isotropic value one nobody gave, as a "?" read from a
+// file does: marked, and holding the stand-in it is drawn and scatters with.
+void MarkIsoUnknown(XSite &site, const Crystal *phase) {
+  site.flags_ |= kSiteIsoNotGiven;
+  site.isoDisp_ = IsoStandIn(phase ? phase->isoIsB_ : 0);
 }
 
 wxStaticText *Label(wxWindow *parent, const char *text) {
@@ -340,12 +347,8 @@ void nxDataViewStrucEditor::StoreEditSite(int row) {
 
 void nxDataViewStrucEditor::TakeUnknownIsoMark() {
   if (!IsUnknownMark(isoField_->GetValue())) return;
-  // The site's value becomes one nobody gave, as a "?" read from a file
-  // makes it: marked, and holding the stand-in it is drawn and scatters
-  // with. The field then shows nothing, as it does for such a value.
-  const Crystal *p = GetPhase();
-  editSite_->flags_ |= kSiteIsoNotGiven;
-  editSite_->isoDisp_ = IsoStandIn(p ? p->isoIsB_ : 0);
+  // The field then shows nothing, as it does for such a value.
+  MarkIsoUnknown(*editSite_, GetPhase());
   isoMarkedUnknown_ = true;
   isoField_->SetDigits(kShowsNothing);
   isoField_->ChangeValue(wxString());
@@ -507,8 +510,7 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
       // "?" as the column shows it: the value becomes unknown, with the
       // stand-in a file without the value gives.
       if (column == 7 && IsUnknownMark(text)) {
-        site.flags_ |= kSiteIsoNotGiven;
-        site.isoDisp_ = IsoStandIn(phase ? phase->isoIsB_ : 0);
+        MarkIsoUnknown(site, phase);
         return true;
       }
       if (!ReadCellNumber(text, number)) return false;
