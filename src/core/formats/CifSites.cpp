@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <strings.h>
+
 #include "base/Vec3.h"
 #include "core/formats/CifBlock.h"
 #include "core/formats/ElementFromLabel.h"
@@ -184,7 +186,7 @@ bool FindSiteColumns(const CifLoop &loop, CifPhaseState &state, SiteColumns &col
   for (size_t k = 0; k < n; k++) {
     const SiteRole role = columns.roles[k] = SiteColumnRole(loop.tags[k], is, labelSeen, columns.isoIsB);
     if (role == kNone || role == kLabel || role == kModel || role == kCalcFlag) {
-      if (role == kModel || role == kCalcFlag) columns.of[role] = static_cast<long>(k);
+      if (role != kNone) columns.of[role] = static_cast<long>(k);
       continue;
     }
     // Two columns of one role (a tag listed twice, or fractional and
@@ -441,11 +443,6 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
   size_t leftOut = 0, placeholders = 0, numbered = 0, mixtures = 0;
   // Dummy sites (calc flag "dum") are no atoms: left out, and named.
   std::vector<std::string_view> dummies;
-  const long labelColumn = [&] {
-    for (size_t k = 0; k < columns.roles.size(); k++)
-      if (columns.roles[k] == kLabel) return static_cast<long>(k);
-    return -1L;
-  }();
   std::string_view lastModel = firstModel ? firstModel->text() : std::string_view();
   for (size_t r = 0; r < rows.size(); r++) {
     if (firstModel) {
@@ -462,9 +459,9 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
     if (columns.of[kCalcFlag] >= 0) {
       const CifToken *flag = rows.at(r, static_cast<size_t>(columns.of[kCalcFlag]));
       const std::string_view f = flag ? flag->text() : std::string_view();
-      if (f.size() == 3 && std::tolower(static_cast<unsigned char>(f[0])) == 'd' &&
-          std::tolower(static_cast<unsigned char>(f[1])) == 'u' && std::tolower(static_cast<unsigned char>(f[2])) == 'm') {
-        const CifToken *label = labelColumn >= 0 ? rows.at(r, static_cast<size_t>(labelColumn)) : nullptr;
+      if (f.size() == 3 && strncasecmp(f.data(), "dum", 3) == 0) {
+        const CifToken *label =
+            columns.of[kLabel] >= 0 ? rows.at(r, static_cast<size_t>(columns.of[kLabel])) : nullptr;
         dummies.push_back(label ? label->text() : std::string_view("?"));
         continue;
       }

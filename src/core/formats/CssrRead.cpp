@@ -27,6 +27,16 @@ bool IsBlankAt(const char *line, size_t len, int col) {
   return static_cast<size_t>(col - 1) >= len || line[col - 1] == ' ';
 }
 
+// A symbol as the line writes it: from its first word up to two blanks in a
+// row or the line's end ("P 21/c" is one symbol), without blanks around it.
+std::string SymbolUpToGap(std::string text) {
+  text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
+  const size_t gap = text.find("  ");
+  if (gap != std::string::npos) text.resize(gap);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
 // The space group as the words "SPGR =" introduce it, where the line has
 // them: a number, or a symbol, or both ("SPGR =  1 P 1", "SPGR =    P1"),
 // the symbol running to two blanks or to "OPT = n", which gives the
@@ -58,10 +68,7 @@ bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::st
     if (end != o && v > 0 && v < 1000) setting = v;
     text.resize(opt);
   }
-  const size_t gap = text.find("  ");
-  if (gap != std::string::npos) text.resize(gap);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.pop_back();
-  symbol = text;
+  symbol = SymbolUpToGap(text);
   return true;
 }
 
@@ -105,13 +112,7 @@ void SpaceGroup(const char *line, UnitCell &cell) {
     if (!haveNumber || number == 0) {
       // The symbol runs from column 60 to two blanks or the line's end
       // ("P 21/c" is one symbol, on a short line too).
-      symbol = dbtext::FromColumn(line, 60);
-      symbol.erase(0, symbol.find_first_not_of(" \t") == std::string::npos ? symbol.size()
-                                                                            : symbol.find_first_not_of(" \t"));
-      const size_t gap = symbol.find("  ");
-      if (gap != std::string::npos) symbol.resize(gap);
-      while (!symbol.empty() && (symbol.back() == ' ' || symbol.back() == '\t' || symbol.back() == '\r'))
-        symbol.pop_back();
+      symbol = SymbolUpToGap(dbtext::FromColumn(line, 60));
     }
   }
   const bool bySymbol = !haveNumber || (number == 0 && symbol.find_first_not_of(" \t") != std::string::npos);

@@ -145,9 +145,9 @@ long SerialOf(const std::string &field) {
   char *end;
   errno = 0;
   const long v = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE || std::string(end).find_first_not_of(' ') != std::string::npos)
-    return kNoSerial;
-  return v;
+  if (end == p || errno == ERANGE) return kNoSerial;
+  while (*end == ' ') end++;
+  return *end ? kNoSerial : v;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
