@@ -73,6 +73,9 @@ struct FileType {
   // The reader gives no result of its own: its read counts when it put
   // something into the scene.
   bool reportsNoResult;
+  // The format carries no displacement parameters: the sites read from it
+  // hold the stand-in value, marked as no value of the file.
+  bool givesNoDisplacement;
   // The row's patterns in the combined filters; a row lists at most ten.
   CombinedPattern combined[10];
 };

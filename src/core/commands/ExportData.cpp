@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <typeinfo>
 #include <vector>
 
+#include "base/Clone.h"
 #include "core/document/NativeFile.h"
 #include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
@@ -216,10 +216,7 @@ void PutInGridCell(Scene &scene, unsigned long molecule, unsigned long grid) {
   for (unsigned long i = 0; i < m.sites_.size(); i++) {
     // A copy of the site: the copy of the scene shares its sites with the
     // document, whose molecule keeps its Cartesian coordinates.
-    XSite &held = *m.sites_[i];
-    XSite *copy = typeid(held) == typeid(XSite) ? new XSite(held) : held.Clone(~0u);
-    m.sites_.replace(i, copy);
-    XSite &site = *copy;
+    XSite &site = *RenewChild(m.sites_, i);
     double r[3], drawn[3];
     for (int k = 0; k < 3; k++) r[k] = site.xyz_[k];
     for (int k = 0; k < 3; k++)

@@ -256,33 +256,6 @@ bool ReportsNoResult(int code) {
   return type && type->reportsNoResult;
 }
 
-// Formats whose files carry no displacement parameters: their readers
-// leave every site the stand-in value, which is no value of the file.
-bool GivesNoDisplacement(int code) {
-  switch (code) {
-    case kFormatChem3d:
-    case kFormatCssr:
-    case kFormatGamess:
-    case kFormatCube:
-    case kFormatMdlMol:
-    case kFormatMolda:
-    case kFormatAimsGeometry:
-    case kFormatVasp:
-    case kFormatWien2k:
-    case kFormatXsf:
-    case kFormatXyz:
-    case kFormatFeff:
-    case kFormatDlpolyConfig:
-    case kFormatElkGeometry:
-    case kFormatCastepCell:
-    case kFormatCastepDensity:
-    case kFormatPoscar:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Calls the reader of `code`, with the looks into the content where one name
 // stands for two formats. `noResult` is set when the reader that ran gives
 // no result of its own; `reader` is the format it read the file as.
@@ -402,8 +375,8 @@ int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
   std::fclose(f);
   // Only structure codes come here; a name known without a reader is
   // refused as it stands, and so is a code of another kind or without a row.
-  if (!ReadByReaddata(code)) return -1;
-  if (FindFileType(code)->kind == FileKind::NameOnly) return -1;
+  const FileType *type = FindFileType(code);
+  if (!type || (type->kind != FileKind::Native && type->kind != FileKind::Structure)) return -1;
 
   bool noResult = false;
   int reader = code;
@@ -435,7 +408,8 @@ int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
   // The sites the file gave hold no displacement value of the file: they
   // are marked as such, as a CIF's "?" is, so that no writer passes the
   // stand-in on as a value.
-  if (GivesNoDisplacement(reader))
+  const FileType *read = FindFileType(reader);
+  if (read && read->givesNoDisplacement)
     for (unsigned long k = 0; k < scene.phases_.size(); k++) {
       ObjVector<XSite> &sites = scene.phases_[k]->sites_;
       for (unsigned long i = k < sitesBefore.size() ? sitesBefore[k] : 0; i < sites.size(); i++)
