@@ -83,6 +83,10 @@ enum ExportWrites : unsigned {
   // A cell: a molecule (a phase without a lattice) is written in a P 1 box
   // of its own (MoleculeInBox).
   kWritesCell = 1u << 6,
+  // Displacement values in a format without a mark for an unknown one: a
+  // site whose file gave none is written with the stand-in, which the batch
+  // road then names.
+  kWritesStandInIso = 1u << 7,
 };
 
 // What the writer's `option` means, where the Export Data dialog asks for

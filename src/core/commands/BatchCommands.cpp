@@ -13,6 +13,7 @@
 #include "core/commands/CommandWords.h"
 #include "core/commands/Commands.h"
 #include "core/document/Document.h"
+#include "core/document/ExportTypes.h"
 #include "core/document/ReadFile.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/commands/ExportData.h"
@@ -141,8 +142,10 @@ namespace {
 // write the stand-in (B = 1 A^2) for a site whose file gave none: said once
 // a file, naming the sites (the first twenty).
 void SayStandIns(const Scene &scene, int id) {
-  if (id != EXPORT_PDB && id != EXPORT_VASP_ALL) return;
-  const unsigned long phases = id == EXPORT_PDB ? std::min<unsigned long>(1, scene.phases_.size()) : scene.phases_.size();
+  const ExportType *type = FindExportType(id);
+  if (!type || !(type->writes & kWritesStandInIso)) return;
+  const unsigned long all = scene.phases_.size();
+  const unsigned long phases = type->writes & kWritesEveryPhase ? all : std::min<unsigned long>(1, all);
   const size_t kNamed = 20;
   size_t count = 0;
   std::string names;

@@ -165,6 +165,7 @@ constexpr unsigned kGrid = kWritesGrid;
 constexpr unsigned kSites = kWritesSites;
 constexpr unsigned kAtoms = kWritesAtoms;
 constexpr unsigned kCell = kWritesCell;
+constexpr unsigned kStandIn = kWritesStandInIso;
 using O = ExportOption;
 constexpr ExportWriter kCallerWrites = nullptr;
 
@@ -191,8 +192,8 @@ const ExportType kExportTypes[] = {
      nullptr, EXPORT_PGRID, 7, 5, kChosen | kGrid, O::None, WritePgrid},
     {EXPORT_CIF, "cif", "CIF file (*.cif)", "*.cif", nullptr, EXPORT_CIF, 8, 6, kSites | kCell,
      O::None, WriteCif},
-    {EXPORT_PDB, "pdb", "PDB file (*.pdb)", "*.pdb", nullptr, EXPORT_PDB, 9, 7, kSites | kAtoms,
-     O::None, WritePdb},
+    {EXPORT_PDB, "pdb", "PDB file (*.pdb)", "*.pdb", nullptr, EXPORT_PDB, 9, 7,
+     kSites | kAtoms | kStandIn, O::None, WritePdb},
     {EXPORT_SHELX, "ins", "SHELX (*.ins)", "*.ins", nullptr, EXPORT_KELMOR, 10, 8,
      kChosen | kSites | kCell, O::None, WriteShelx},
     {EXPORT_KELMOR, "ins", "KELMOR (*.ins)", "*.ins", nullptr, EXPORT_KELMOR, 0, 9,
@@ -212,7 +213,8 @@ const ExportType kExportTypes[] = {
     {EXPORT_STIN, "stin", "STRUCTURE TIDY input file (*.stin)", "*.stin", nullptr, EXPORT_STIN,
      17, 16, kChosen | kSites | kCell, O::None, WriteStin},
     {EXPORT_VASP_ALL, "p1", "P1 Structure (*.p1)", "*.p1", nullptr, EXPORT_VASP_ALL, 18, 17,
-     kEvery | kSites | kAtoms | kAtomsOfEveryPhase | kCell, O::Coordinates, WriteVaspAll},
+     kEvery | kSites | kAtoms | kAtomsOfEveryPhase | kCell | kStandIn, O::Coordinates,
+     WriteVaspAll},
     {EXPORT_VASP, "vasp", "VASP (POSCAR;*.vasp)", "POSCAR;*.vasp", "poscar", EXPORT_VASP, 19, 18,
      kChosen | kSites | kAtoms | kAtomsOfEveryPhase | kCell, O::Coordinates, WriteVasp},
     {EXPORT_XTL, "xtl", "Fractional Coordinate (*.xtl)", "*.xtl", nullptr, EXPORT_XTL, 20, 19,
