@@ -41,6 +41,8 @@ struct PdbRecords {
   void ReadTitle();
   void ReportLeftOut() const;
   void ReportOccupancies() const;
+  void ReadAnisou();
+  void ReportAnisou() const;
   int CheckLastAtom() const;
   void AddConnections(long long nSites);
   void ToFractional(long long nSites);
@@ -80,6 +82,13 @@ struct PdbRecords {
   long long occupanciesOutside = 0;
   long firstOccupancyLine = 0;
   std::string firstOccupancy;
+  // The atom of each site as an ANISOU record names it: its serial and
+  // name (columns 7 to 16). ANISOU records of the first model whose atom
+  // was not the record before them wait in anisouUnmatched, with their
+  // lines, until every atom record has been read.
+  std::vector<std::string> atomIds;
+  std::vector<std::string> anisouUnmatched;
+  std::vector<long> anisouLines;
   float cellParam[6] = {0, 0, 0, 0, 0, 0};
   const unsigned long firstSite;
   long long atoms = 0;

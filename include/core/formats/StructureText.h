@@ -70,7 +70,8 @@ void MarkMolecule(Crystal &phase);
 // last row for an unknown number); "XX" while the table is empty.
 const char *SymbolOfNumber(int z);
 // The symbol of the element with atomic number z (1 to 118), also where the
-// element table ends before it (Rf .. Og); "" for any other number.
+// element table ends before it (Rf .. Og) or is not loaded; "" for any
+// other number.
 const char *SymbolOfAtomicNumber(int z);
 
 // Labels sites first .. first + count - 1 of the list from their symbols:

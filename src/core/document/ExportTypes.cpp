@@ -9,6 +9,7 @@
 
 #include "core/formats/Chem3dFile.h"
 #include "core/formats/CifWrite.h"
+#include "core/formats/CoordinateList.h"
 #include "core/formats/DlpolyConfig.h"
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ModelExport.h"
@@ -22,7 +23,6 @@
 #include "core/model/Crystal.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
-#include "core/util/KeptDigits.h"
 #include "core/volume/DorfaFile.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/M3dFile.h"
@@ -92,29 +92,14 @@ bool WritePgrid(const std::string &, FILE *f, Scene &scene, int, int phase) {
   return WriteGridFile(f, *scene.phases_[phase], 1);
 }
 
-// The coordinate lists: the first phase's cell line, one line per site
-// (symbol, the shell word, fractional coordinates), then "end".
-bool WriteCoordinates(FILE *f, Crystal &phase, const char *shell) {
-  const float *c = phase.cell_.cellParam_;
-  // The cell with the digits it holds (60.000004 is 60).
-  std::fprintf(f, "%9.6f %9.6f %9.6f %9.6f %9.6f %9.6f\n", StoredValue(c[0], 6), StoredValue(c[1], 6),
-               StoredValue(c[2], 6), StoredValue(c[3], 6), StoredValue(c[4], 6), StoredValue(c[5], 6));
-  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-    const XSite &s = *phase.sites_[i];
-    // A coordinate that rounds to zero is written as 0 (no "-0.000000").
-    std::fprintf(f, "%s %s%9.6f %9.6f %9.6f\n", s.symbol_, shell, StoredValue(s.xyz_[0], 6),
-                 StoredValue(s.xyz_[1], 6), StoredValue(s.xyz_[2], 6));
-  }
-  std::fprintf(f, "end\n");
-  return !std::ferror(f);
-}
-
+// The coordinate lists of the first phase, with the core word after the
+// symbol for ".gin".
 bool WriteCoord(const std::string &, FILE *f, Scene &scene, int, int) {
-  return WriteCoordinates(f, *scene.phases_[0], "");
+  return WriteCoordinateList(f, *scene.phases_[0], false);
 }
 
 bool WriteCoordCore(const std::string &, FILE *f, Scene &scene, int, int) {
-  return WriteCoordinates(f, *scene.phases_[0], "core ");
+  return WriteCoordinateList(f, *scene.phases_[0], true);
 }
 
 // The option is the code width of the compressed grid file (see M3dFile.h).
@@ -230,22 +215,23 @@ const ExportType kExportTypes[] = {
     {EXPORT_COORD_CORE, "gin", nullptr, nullptr, nullptr, EXPORT_COORD_CORE, 21, -1,
      kSites | kCell, O::None, WriteCoordCore},
     // The pictures: the raster types in the order of their dialog, then
-    // the vector ones in theirs. EPS is raster (26) or, with variant 1,
-    // vector (35).
-    {25, "bmp", nullptr, nullptr, nullptr, 25, 24, -1, 0, O::None, kCallerWrites},
-    {26, "eps", nullptr, nullptr, nullptr, 35, 25, -1, 0, O::None, kCallerWrites},
-    {27, "jpg", nullptr, nullptr, nullptr, 27, 26, -1, 0, O::None, kCallerWrites},
-    {28, "jp2", nullptr, nullptr, nullptr, 28, 27, -1, 0, O::None, kCallerWrites},
-    {29, "png", nullptr, nullptr, nullptr, 29, 28, -1, 0, O::None, kCallerWrites},
-    {30, "ppm", nullptr, nullptr, nullptr, 30, 29, -1, 0, O::None, kCallerWrites},
-    {31, "raw", nullptr, nullptr, nullptr, 31, 30, -1, 0, O::None, kCallerWrites},
-    {32, "rgb", nullptr, nullptr, nullptr, 32, 31, -1, 0, O::None, kCallerWrites},
-    {33, "tga", nullptr, nullptr, nullptr, 33, 32, -1, 0, O::None, kCallerWrites},
-    {34, "tif", nullptr, nullptr, nullptr, 34, 33, -1, 0, O::None, kCallerWrites},
-    {35, "eps", nullptr, nullptr, nullptr, 35, 0, -1, 0, O::None, kCallerWrites},
-    {36, "pdf", nullptr, nullptr, nullptr, 36, 34, -1, 0, O::None, kCallerWrites},
-    {37, "ps", nullptr, nullptr, nullptr, 37, 35, -1, 0, O::None, kCallerWrites},
-    {38, "svg", nullptr, nullptr, nullptr, 38, 36, -1, 0, O::None, kCallerWrites},
+    // the vector ones in theirs. EPS is raster or, with variant 1, vector.
+    {EXPORT_BMP, "bmp", nullptr, nullptr, nullptr, EXPORT_BMP, 24, -1, 0, O::None, kCallerWrites},
+    {EXPORT_EPS, "eps", nullptr, nullptr, nullptr, EXPORT_EPS_VECTOR, 25, -1, 0, O::None,
+     kCallerWrites},
+    {EXPORT_JPG, "jpg", nullptr, nullptr, nullptr, EXPORT_JPG, 26, -1, 0, O::None, kCallerWrites},
+    {EXPORT_JP2, "jp2", nullptr, nullptr, nullptr, EXPORT_JP2, 27, -1, 0, O::None, kCallerWrites},
+    {EXPORT_PNG, "png", nullptr, nullptr, nullptr, EXPORT_PNG, 28, -1, 0, O::None, kCallerWrites},
+    {EXPORT_PPM, "ppm", nullptr, nullptr, nullptr, EXPORT_PPM, 29, -1, 0, O::None, kCallerWrites},
+    {EXPORT_RAW, "raw", nullptr, nullptr, nullptr, EXPORT_RAW, 30, -1, 0, O::None, kCallerWrites},
+    {EXPORT_RGB, "rgb", nullptr, nullptr, nullptr, EXPORT_RGB, 31, -1, 0, O::None, kCallerWrites},
+    {EXPORT_TGA, "tga", nullptr, nullptr, nullptr, EXPORT_TGA, 32, -1, 0, O::None, kCallerWrites},
+    {EXPORT_TIF, "tif", nullptr, nullptr, nullptr, EXPORT_TIF, 33, -1, 0, O::None, kCallerWrites},
+    {EXPORT_EPS_VECTOR, "eps", nullptr, nullptr, nullptr, EXPORT_EPS_VECTOR, 0, -1, 0, O::None,
+     kCallerWrites},
+    {EXPORT_PDF, "pdf", nullptr, nullptr, nullptr, EXPORT_PDF, 34, -1, 0, O::None, kCallerWrites},
+    {EXPORT_PS, "ps", nullptr, nullptr, nullptr, EXPORT_PS, 35, -1, 0, O::None, kCallerWrites},
+    {EXPORT_SVG, "svg", nullptr, nullptr, nullptr, EXPORT_SVG, 36, -1, 0, O::None, kCallerWrites},
 };
 static_assert(sizeof kExportTypes / sizeof kExportTypes[0] == EXPORT_TYPE_COUNT,
               "one row per export id");

@@ -6,34 +6,22 @@
 #include <cstring>
 
 #include "core/formats/StructureText.h"
+#include "core/model/ElementSymbols.h"
 #include "core/model/XSite.h"
 
 namespace {
 
 bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
 
-// The element symbols a label can name, with D for deuterium.
-const char *const kElements[] = {
-    "H",  "D",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn", "Ga",
-    "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag",
-    "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu",
-    "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au",
-    "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am",
-    "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg",
-    "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og", nullptr};
-
-}  // namespace
-
-namespace {
-
-// The symbols of kElements by their letters: bit c (0 for a one-letter
-// symbol, 1 + c - 'a' for a second letter c) of entry first - 'A'.
+// The element symbols a label can name, with D for deuterium, by their
+// letters: bit c (0 for a one-letter symbol, 1 + c - 'a' for a second
+// letter c) of entry first - 'A'.
 struct SymbolTable {
   SymbolTable() {
-    for (const char *const *e = kElements; *e; e++)
-      bits[(*e)[0] - 'A'] |= 1u << ((*e)[1] ? 1 + (*e)[1] - 'a' : 0);
+    for (int z = 1; z <= kLastElement; z++) Add(ElementSymbol(z));
+    Add("D");
   }
+  void Add(const char *e) { bits[e[0] - 'A'] |= 1u << (e[1] ? 1 + e[1] - 'a' : 0); }
   uint32_t bits[26] = {};
 };
 

@@ -2,10 +2,12 @@
 // fractions of the cell where CRYST1 gives one.
 #include "core/formats/PdbFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/formats/FixedColumns.h"
@@ -96,6 +98,8 @@ int PdbRecords::ReadRecords() {
       if (!pastFirstModel) ter.push_back(static_cast<int>(atoms));
     } else if (record.find("TITLE") != std::string::npos) {
       ReadTitle();
+    } else if (record == "ANISOU") {
+      if (!pastFirstModel) ReadAnisou();
     }
   }
   return 0;
@@ -288,6 +292,7 @@ int PdbRecords::ReadAtom() {
     site->xyz_[k] = fixedcol::ClampToFloat(r[k]);
   }
   serials.push_back(SerialOf(Columns(line, 7, 11)));
+  atomIds.push_back(Columns(line, 7, 16));
   phase.sites_.add(site.release());
   atoms++;
   lastAtom = line;
@@ -333,6 +338,32 @@ int PdbRecords::CheckLastAtom() const {
     }
   }
   return 0;
+}
+
+// The anisotropic displacement values of an ANISOU record are not read;
+// the record names its atom as the atom record does, and follows it.
+void PdbRecords::ReadAnisou() {
+  std::string id = Columns(line, 7, 16);
+  if (!atomIds.empty() && id == atomIds.back()) return;
+  anisouUnmatched.push_back(std::move(id));
+  anisouLines.push_back(lineNumber);
+}
+
+// ANISOU records whose atom no atom record of the first model gives: the
+// user is told once, with the first of them.
+void PdbRecords::ReportAnisou() const {
+  if (anisouUnmatched.empty()) return;
+  std::vector<std::string> ids(atomIds);
+  std::sort(ids.begin(), ids.end());
+  long long missing = 0;
+  size_t first = 0;
+  for (size_t k = 0; k < anisouUnmatched.size(); k++)
+    if (!std::binary_search(ids.begin(), ids.end(), anisouUnmatched[k]) && missing++ == 0) first = k;
+  if (missing == 0) return;
+  IO::Printf("%lld ANISOU record%s name%s an atom that no atom record gives (the first on line %ld: \"%s\"): %s "
+             "passed over.\n",
+             missing, missing == 1 ? "" : "s", missing == 1 ? "s" : "", anisouLines[first],
+             anisouUnmatched[first].c_str(), missing == 1 ? "it was" : "they were");
 }
 
 void PdbRecords::ReportOccupancies() const {
@@ -386,6 +417,7 @@ int ReadPdb(FileHandle &f, Scene &scene) {
   records.ReportLeftOut();
   records.ReportMatrices();
   records.ReportOccupancies();
+  records.ReportAnisou();
 
   const long long nSites = static_cast<long long>(phase.sites_.size() - records.firstSite);
   if (nSites == 0 && cell.latticeId_ < 1) return -1;

@@ -13,6 +13,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/ElementData.h"
+#include "core/model/ElementSymbols.h"
 #include "core/model/UnitCell.h"
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
@@ -167,11 +168,8 @@ const char *SymbolOfNumber(int z) {
 }
 
 const char *SymbolOfAtomicNumber(int z) {
-  static const char *const kHeavy[] = {"Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg",
-                                       "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
-  if (z < 1 || z > 118) return "";
-  if (z >= 104) return kHeavy[z - 104];
-  return SymbolOfNumber(z);
+  const char *s = ElementSymbol(z);
+  return s ? s : "";
 }
 
 void NumberLabels(ObjVector<XSite> &sites, unsigned long first, unsigned long count) {

@@ -35,19 +35,9 @@ float get_Ueq_from_Uij(const MatrixD &c2o, const MatrixD &o2c, const float *u6,
 void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
   for (unsigned long p = 0; p < phases.size(); p++) {
     Crystal *c = phases[p];
-    // The beta coefficients of the cell, beta_ij = 2 pi^2 a*_i a*_j U_ij, from
-    // the reciprocal lengths of its lattice parameters.
-    const float *cp = c->cell_.cellParam_;
-    const double a = cp[0], b = cp[1], cc = cp[2];
-    const double ca = std::cos(cp[3] * kDegToRad), cb = std::cos(cp[4] * kDegToRad),
-                 cg = std::cos(cp[5] * kDegToRad);
-    const double V = a * b * cc * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
-    const double as = b * cc * std::sin(cp[3] * kDegToRad) / V;
-    const double bs = a * cc * std::sin(cp[4] * kDegToRad) / V;
-    const double cs = a * b * std::sin(cp[5] * kDegToRad) / V;
-    const double twoPi2 = 19.739208802178716;
-    const double coef[6] = {twoPi2 * as * as, twoPi2 * bs * bs, twoPi2 * cs * cs,
-                            twoPi2 * as * bs, twoPi2 * as * cs, twoPi2 * bs * cs};
+    // beta_ij = c_ij U_ij with the factors of the cell.
+    double coef[6];
+    c->cell_.get_U_Beta_trans_coefficients(coef);
 
     // A site without a value is drawn and scatters with the stand-in, B = 1
     // in the phase's own kind: a U phase holds 1/(8 pi^2), not 1 (B = 79).

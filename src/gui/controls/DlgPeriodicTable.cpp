@@ -4,6 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "core/model/ElementSymbols.h"
+
 wxBEGIN_EVENT_TABLE(DlgPeriodicTable, wxDialog)
   EVT_CHAR(DlgPeriodicTable::OnChar)
   EVT_COMMAND_RANGE(DlgPeriodicTable::ID_FIRST_ELEMENT, DlgPeriodicTable::ID_LAST_MAIN,
@@ -13,17 +15,6 @@ wxBEGIN_EVENT_TABLE(DlgPeriodicTable, wxDialog)
 wxEND_EVENT_TABLE()
 
 namespace {
-
-// Index z - 1 holds the symbol of atomic number z.
-const char *const kSymbols[DlgPeriodicTable::kElementCount] = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si",
-    "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni",
-    "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo",
-    "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba",
-    "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb",
-    "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po",
-    "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf",
-    "Es", "Fm", "Md", "No", "Lr", "Rf", "Db", "Sg", "Bh", "Hs", "Mt", "Ds", "Rg"};
 
 const int kButtonSize = 36;
 
@@ -39,7 +30,7 @@ int DlgPeriodicTable::IdOfElement(int z) {
 }
 
 const char *DlgPeriodicTable::SymbolOfElement(int z) {
-  return z >= 1 && z <= kElementCount ? kSymbols[z - 1] : nullptr;
+  return z >= 1 && z <= kElementCount ? ElementSymbol(z) : nullptr;
 }
 
 DlgPeriodicTable::DlgPeriodicTable(wxWindow *parent, wxWindowID id, const wxString &title,
@@ -57,7 +48,7 @@ DlgPeriodicTable::DlgPeriodicTable(wxWindow *parent, wxWindowID id, const wxStri
   for (int z = 57; z <= 71; z++) zInIdOrder[n++] = z;
   for (int z = 89; z <= 103; z++) zInIdOrder[n++] = z;
   for (int z : zInIdOrder)
-    buttons[z] = new wxButton(this, IdOfElement(z), kSymbols[z - 1], wxDefaultPosition,
+    buttons[z] = new wxButton(this, IdOfElement(z), SymbolOfElement(z), wxDefaultPosition,
                               wxSize(kButtonSize, kButtonSize), 0, wxDefaultValidator, "button");
 
   wxFlexGridSizer *main = new wxFlexGridSizer(18, 1, 1);
