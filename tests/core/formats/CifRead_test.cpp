@@ -16,6 +16,13 @@
 using ciftest::CifTest;
 using ciftest::Read;
 
+namespace {
+
+// The reader's frame, with the shipped tables loaded.
+class CifReader : public CifTest {};
+
+}  // namespace
+
 TEST(CifLines, NormalizeTagLowersTheTagAndItsDotsOnly) {
   struct Case {
     const char *in, *out;
@@ -107,7 +114,7 @@ TEST(CifValues, NumbersWithUncertaintiesAndFractions) {
 // Plain decimals (most values of a file) are read by a shorter road than
 // the general parser: both give the very same floats, for hand-picked forms
 // and for many random ones.
-TEST_F(CifTest, PlainDecimalsReadExactlyAsTheGeneralParserReadsThem) {
+TEST_F(CifReader, PlainDecimalsReadExactlyAsTheGeneralParserReadsThem) {
   std::vector<std::string> texts = {
       "5.", ".5", "-0", "+0.0", "-.25(4)", "00012.3400(05)", "0.1234567890123456789(12)",
       "123456789012345678901234567890", "1.2(3)4", "1.2(", "1.(2)", "7(0)", "0.9999999(1)",
@@ -140,7 +147,7 @@ TEST_F(CifTest, PlainDecimalsReadExactlyAsTheGeneralParserReadsThem) {
   }
 }
 
-TEST_F(CifTest, EachBlockWithACellIsAPhaseTitledByItsName) {
+TEST_F(CifReader, EachBlockWithACellIsAPhaseTitledByItsName) {
   Read r(
       "data_first\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
       "data_nocell\n_journal_year 1999\n"
@@ -155,7 +162,7 @@ TEST_F(CifTest, EachBlockWithACellIsAPhaseTitledByItsName) {
   EXPECT_FALSE(r.phase(1).displayMask_ & Crystal::SHOW_PHASE);
 }
 
-TEST_F(CifTest, CellValuesWithUncertaintiesFractionsAndDottedTags) {
+TEST_F(CifReader, CellValuesWithUncertaintiesFractionsAndDottedTags) {
   Read r("data_x\n_Cell.Length_A 10.2(3)\n_cell_length_b 1/3\n_cell_length_c\n  7.25(5)\n"
          "_cell_angle_beta 101.5(12)\n");
   ASSERT_EQ(r.result, 0);
@@ -171,7 +178,7 @@ TEST_F(CifTest, CellValuesWithUncertaintiesFractionsAndDottedTags) {
   EXPECT_FLOAT_EQ(c.cellEsd_[4], 1.2f);
 }
 
-TEST_F(CifTest, FilesWithoutACellGiveNoPhase) {
+TEST_F(CifReader, FilesWithoutACellGiveNoPhase) {
   for (const char *text : {"", "data_x\n_journal_year 2001\n", "just some words\n",
                            "data_a\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\ndata_b\n_journal_year 2001\n"}) {
     Read r(text);
@@ -186,7 +193,7 @@ TEST_F(CifTest, FilesWithoutACellGiveNoPhase) {
   }
 }
 
-TEST_F(CifTest, TitlesFromTheFirstUsableNameTag) {
+TEST_F(CifReader, TitlesFromTheFirstUsableNameTag) {
   struct Case {
     const char *lines, *title;
   } cases[] = {
@@ -205,7 +212,7 @@ TEST_F(CifTest, TitlesFromTheFirstUsableNameTag) {
   }
 }
 
-TEST_F(CifTest, TextFieldsHoldingTagsAndLoopsAreSkipped) {
+TEST_F(CifReader, TextFieldsHoldingTagsAndLoopsAreSkipped) {
   Read r(
       "data_x\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n_publ_section_abstract\n;\n_cell_length_a 9\nloop_\n"
       "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0 0 0\n;\n"
@@ -218,7 +225,7 @@ TEST_F(CifTest, TextFieldsHoldingTagsAndLoopsAreSkipped) {
   EXPECT_STREQ(r.site(1).label_, "Fe2");
 }
 
-TEST_F(CifTest, Cif2TripleQuotedStringsAndCrLfLines) {
+TEST_F(CifReader, Cif2TripleQuotedStringsAndCrLfLines) {
   Read r("data_x\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
          "_chemical_name_common \"\"\"Multi\r\nline\"\"\"\r\n");
   ASSERT_EQ(r.result, 0);
@@ -226,7 +233,7 @@ TEST_F(CifTest, Cif2TripleQuotedStringsAndCrLfLines) {
   EXPECT_EQ(r.phase().title_, "Multi line");
 }
 
-TEST_F(CifTest, FileRoadCodes) {
+TEST_F(CifReader, FileRoadCodes) {
   Scene *scene = new Scene(1);
   scene->AddRef();
   EXPECT_EQ(readCIFfile("/nonexistent/dir/x.cif", *scene), -4);
@@ -242,7 +249,7 @@ TEST_F(CifTest, FileRoadCodes) {
 // mark some editors put before the first line skipped: the block name then
 // titles the phase. A mark that is cut short is text like any other, and
 // the word it joins is no block name.
-TEST_F(CifTest, FilesAreReadWholeWithoutTheirByteOrderMark) {
+TEST_F(CifReader, FilesAreReadWholeWithoutTheirByteOrderMark) {
   std::string rows;
   for (int i = 0; i < 6000; i++) rows += "Fe" + std::to_string(i + 1) + " 0.125 0.25 0.5\n";
   const std::string text = "data_x\n_cell_length_a 3\n_cell_length_b 4\n_cell_length_c 5\n"
@@ -272,7 +279,7 @@ TEST_F(CifTest, FilesAreReadWholeWithoutTheirByteOrderMark) {
 // names no group make the file unreadable, with what is wrong and the line
 // it stands on. Such files once read as 1 A cells, with sites at 0, or with
 // the values defaulted.
-TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
+TEST_F(CifReader, DamagedValuesAreRefusedWithWhatIsWrong) {
   const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
@@ -337,7 +344,7 @@ TEST_F(CifTest, DamagedValuesAreRefusedWithWhatIsWrong) {
 
 // Angles a block leaves out take the values the lattice of its group
 // fixes, and a note says so (a trigonal group was once given gamma 90).
-TEST_F(CifTest, MissingCellAnglesFollowTheLatticeOfTheGroup) {
+TEST_F(CifReader, MissingCellAnglesFollowTheLatticeOfTheGroup) {
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
   const struct {
@@ -384,7 +391,7 @@ TEST_F(CifTest, MissingCellAnglesFollowTheLatticeOfTheGroup) {
 // word: c = 1 A, z = 0, 24 for "24,525", P 1 for a symbol of no group, an
 // operator dropped or garbled, columns shifted by an open quote, a site
 // named after a text field, the last of two values.
-TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
+TEST_F(CifReader, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
   const std::string head = "data_blk\n_cell_length_a 4\n_cell_length_b 5\n";
   const std::string cell = head + "_cell_length_c 6\n";
   const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
@@ -468,7 +475,7 @@ TEST_F(CifTest, MissingOrBrokenNeededValuesRefuseTheBlockNamingTheTag) {
 // twice with one value, operators written with blanks or as "1/2+X", a
 // later loop of other site tags (the wave vectors of a modulated
 // structure).
-TEST_F(CifTest, LegalValuesAreReadAsTheyStand) {
+TEST_F(CifReader, LegalValuesAreReadAsTheyStand) {
   IO::ClearReadProblem();
   Read r("data_ok\n_cell_length_a 4.123(5)\n_cell_length_b 5E0\n_cell_length_c 6.\n_cell_length_c 6.\n"
          "_cell_angle_beta ?\n_symmetry_space_group_name_H-M ?\n"
@@ -494,7 +501,7 @@ TEST_F(CifTest, LegalValuesAreReadAsTheyStand) {
 // One block that cannot be read does not lose the others (a database
 // export of several structures, one with group number 231): the others are
 // read, and a message names the block that was left out and why.
-TEST_F(CifTest, ABadBlockIsLeftOutAndTheOthersAreRead) {
+TEST_F(CifReader, ABadBlockIsLeftOutAndTheOthersAreRead) {
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
   auto block = [&](const std::string &name, const std::string &extra) {
@@ -540,7 +547,7 @@ TEST_F(CifTest, ABadBlockIsLeftOutAndTheOthersAreRead) {
 // reader takes ("5.43 A", once read as 5.43 with the "A" dropped) refuses
 // the block, naming the tag. Symbols and titles written as words without
 // quotes stay readable.
-TEST_F(CifTest, ASecondValueAfterASingleTagRefusesTheBlockNamingTheTag) {
+TEST_F(CifReader, ASecondValueAfterASingleTagRefusesTheBlockNamingTheTag) {
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
   const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
@@ -579,7 +586,7 @@ TEST_F(CifTest, ASecondValueAfterASingleTagRefusesTheBlockNamingTheTag) {
 // volume, or put two edges so nearly on one line that the lattice has a
 // translation shorter than any crystal's, refuse the block, naming the
 // angle. Gamma 179.999 once went on to a bond search of 1.6e16 MB.
-TEST_F(CifTest, FlatCellsAreRefusedNamingTheAngle) {
+TEST_F(CifReader, FlatCellsAreRefusedNamingTheAngle) {
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
   const struct {
@@ -623,7 +630,7 @@ TEST_F(CifTest, FlatCellsAreRefusedNamingTheAngle) {
 // ends with such a loop was refused as cut short). One that a tag with its
 // value follows on one line hands that tag on as a tag of its own. A loop
 // whose last tag the end of the text cuts off is still cut short.
-TEST_F(CifTest, LoopsWithoutValuesAreSkippedWithANote) {
+TEST_F(CifReader, LoopsWithoutValuesAreSkippedWithANote) {
   const std::string cell = "data_d\n_cell_length_a 4\n_cell_length_b 5\n";
   const std::string ops = "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,-y,-z\n";
   const std::string sites =

@@ -17,6 +17,13 @@ using ciftest::CifTest;
 using ciftest::Read;
 
 namespace {
+
+// The sites, displacement parameters and moments the reader gives, with the shipped tables loaded.
+class CifSites : public CifTest {};
+
+}  // namespace
+
+namespace {
 const char *kCell = "data_x\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n";
 }
 
@@ -71,7 +78,7 @@ TEST(ElementFromLabel, SymbolsAreExactlyTheElementsAndDeuterium) {
     EXPECT_FALSE(IsElementSymbol(no)) << no;
 }
 
-TEST_F(CifTest, SiteLoopWithUncertaintiesOccupanciesAndIsotropicU) {
+TEST_F(CifSites, SiteLoopWithUncertaintiesOccupanciesAndIsotropicU) {
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
          "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
@@ -97,7 +104,7 @@ TEST_F(CifTest, SiteLoopWithUncertaintiesOccupanciesAndIsotropicU) {
   EXPECT_FLOAT_EQ(r.site(1).charge_, -2.0f);
 }
 
-TEST_F(CifTest, LabelsGiveElementsAndAreCutToTheField) {
+TEST_F(CifSites, LabelsGiveElementsAndAreCutToTheField) {
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "_atom_site_B_iso_or_equiv\nFe1 0 0 0 1.5\nSulfurLabel123 0.5 0.5 0.5 2\n");
@@ -109,7 +116,7 @@ TEST_F(CifTest, LabelsGiveElementsAndAreCutToTheField) {
   EXPECT_EQ(r.phase().isoIsB_, 1);
 }
 
-TEST_F(CifTest, RowsOverSeveralLinesAndUnevenLoops) {
+TEST_F(CifSites, RowsOverSeveralLinesAndUnevenLoops) {
   // A row may run over lines. A loop whose values do not fill whole rows
   // (a word too many, a row one value short) leaves every value after the
   // fault in another column than its own: the block is refused, naming the
@@ -149,10 +156,36 @@ TEST_F(CifTest, RowsOverSeveralLinesAndUnevenLoops) {
   IO::ClearReadProblem();
 }
 
+// A row one value short, read one row per line, takes the first word of
+// the next line for its last column and drops the rest of that line. With
+// a text column last, nothing after it refuses what comes out: O1 would be
+// sulfur (the label S1 read as its type symbol) and S1 would be lost. The
+// values decide here, not the wording of a later refusal.
+TEST_F(CifSites, AShortRowLendsNoSiteTheValueOfTheNextRow) {
+  const std::string loop =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_type_symbol\nFe1 0.1 0.2 0.3 Fe\nO1 0.4 0.5 0.6\nS1 0.7 0.8 0.9 S\nO2 0.2 0.3 0.4 O\n";
+  for (const char *after : {"_journal_year 2000\n", "loop_\n_atom_type_symbol\nFe\nO\nS\n"}) {
+    SCOPED_TRACE(after);
+    IO::ClearReadProblem();
+    Read r(std::string(kCell) + loop + after);
+    for (unsigned long p = 0; p < r.scene->phases_.size(); p++)
+      for (unsigned long i = 0; i < r.phase(p).sites_.size(); i++)
+        EXPECT_FALSE(std::string(r.site(i, p).label_) == "O1" && std::string(r.site(i, p).symbol_) != "O")
+            << "O1 read as " << r.site(i, p).symbol_;
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(IO::ReadProblem().find("the loop of _atom_site_label holds 19 values, which make no whole rows of its "
+                                     "5 columns"),
+              std::string::npos)
+        << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 // Dummy sites (calc flag "dum": ring centroids, points of the geometry)
 // are no atoms; the label rule once made carbon atoms of Cg1 and Cg2. They
 // are left out, and named.
-TEST_F(CifTest, DummySitesAreLeftOutAndNamed) {
+TEST_F(CifSites, DummySitesAreLeftOutAndNamed) {
   OutputCapture capture;
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -169,7 +202,7 @@ TEST_F(CifTest, DummySitesAreLeftOutAndNamed) {
       << OutputCapture::out();
 }
 
-TEST_F(CifTest, SiteLoopsInAnyPlaceOncePerBlock) {
+TEST_F(CifSites, SiteLoopsInAnyPlaceOncePerBlock) {
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
       "Fe1 0.1 0.2 0.3\n";
@@ -199,7 +232,7 @@ TEST_F(CifTest, SiteLoopsInAnyPlaceOncePerBlock) {
 
 // Loops are told by the tags they hold, not by their first one: database
 // files put columns of other categories first.
-TEST_F(CifTest, LoopsAreRecognisedByAnyOfTheirTags) {
+TEST_F(CifSites, LoopsAreRecognisedByAnyOfTheirTags) {
   Read r(std::string(kCell) +
          "loop_\n_sm_coordination_number\n_atom_site_label\n_atom_site_fract_x\n"
          "_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -217,7 +250,7 @@ TEST_F(CifTest, LoopsAreRecognisedByAnyOfTheirTags) {
 // the 33rd and the 65th site included (labels whose addition enlarged the
 // label index once went missing from it, and their rows were dropped), and
 // a label given twice names its first site.
-TEST_F(CifTest, DisplacementRowsInAnyOrderFindTheFirstSiteOfTheirLabel) {
+TEST_F(CifSites, DisplacementRowsInAnyOrderFindTheFirstSiteOfTheirLabel) {
   std::string text = std::string(kCell) +
                      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                      "_atom_site_fract_z\n";
@@ -236,7 +269,7 @@ TEST_F(CifTest, DisplacementRowsInAnyOrderFindTheFirstSiteOfTheirLabel) {
   EXPECT_FLOAT_EQ(r.site(n).aniso_[0], 0.0f);
 }
 
-TEST_F(CifTest, AnisotropicBValuesAreKeptAsU) {
+TEST_F(CifSites, AnisotropicBValuesAreKeptAsU) {
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "Fe1 0 0 0\nO1 0.5 0 0\n"
@@ -254,7 +287,7 @@ TEST_F(CifTest, AnisotropicBValuesAreKeptAsU) {
 // A row that names no element is no site, and the rows after it are not
 // to be dropped without a word: the block is refused. (It once ended the
 // list silently.)
-TEST_F(CifTest, RowsWithoutAnElementRefuseTheBlock) {
+TEST_F(CifSites, RowsWithoutAnElementRefuseTheBlock) {
   IO::ClearReadProblem();
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -270,7 +303,7 @@ TEST_F(CifTest, RowsWithoutAnElementRefuseTheBlock) {
   EXPECT_STREQ(noX.site(0).label_, "O1");
 }
 
-TEST_F(CifTest, MomentsBecomeFractionalVectorsOnTheirSites) {
+TEST_F(CifSites, MomentsBecomeFractionalVectorsOnTheirSites) {
   Read r(std::string(kCell) +
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "O1 0 0 0\nFe1 0.5 0.5 0.5\n"
@@ -294,7 +327,7 @@ TEST_F(CifTest, MomentsBecomeFractionalVectorsOnTheirSites) {
 // loops of that label in order: the k-th row of the label goes to its k-th
 // site (both rows once went to the first site, the second site kept
 // zeros). Where rows and sites of a label differ in number, a note says so.
-TEST_F(CifTest, RowsOfASharedLabelGoToItsSitesInOrder) {
+TEST_F(CifSites, RowsOfASharedLabelGoToItsSitesInOrder) {
   const std::string sites = std::string(kCell) +
                             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
                             "_atom_site_fract_z\nO1 0 0 0\nFe1 0.5 0.5 0.5\nO1 0.25 0.25 0.25\nO1 0.1 0.2 0.3\n";
@@ -340,7 +373,7 @@ TEST_F(CifTest, RowsOfASharedLabelGoToItsSitesInOrder) {
 // x-y plane), as ase reads them; they were once taken as fractions (Fe at
 // 0.5 0 0.25 where ase gives 0.1262 0 0.0192). Their uncertainties go
 // along.
-TEST_F(CifTest, CartesianSitesWithoutTransformationReadAsAseReadsThem) {
+TEST_F(CifSites, CartesianSitesWithoutTransformationReadAsAseReadsThem) {
   Read plain("data_fe\n_cell_length_a 3.9622\n_cell_length_b 5.1\n_cell_length_c 13.0\n"
              "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n"
              "_atom_site_Cartn_z\nFe1 Fe 0.5 0 0.25\n");
@@ -392,7 +425,7 @@ TEST_F(CifTest, CartesianSitesWithoutTransformationReadAsAseReadsThem) {
 // programs, and how this system writes a species it has no element for)
 // is such a species, XX, as the VASP reader names one: this system's own
 // CIF of one was refused.
-TEST_F(CifTest, SymbolsFromWhichNoElementFollowsRefuseTheBlockNamingTheSite) {
+TEST_F(CifSites, SymbolsFromWhichNoElementFollowsRefuseTheBlockNamingTheSite) {
   const struct {
     const char *label, *type;  // type null: no type-symbol column
     const char *symbol;        // null: refused
@@ -433,7 +466,7 @@ TEST_F(CifTest, SymbolsFromWhichNoElementFollowsRefuseTheBlockNamingTheSite) {
 // other readers refuse) refuses its block, naming the line; a UTF-8 label
 // is cut to the label field between two characters, and a title of an
 // older 8-bit encoding is made UTF-8.
-TEST_F(CifTest, LabelsThatAreNotUtf8RefuseTheBlockNamingTheLine) {
+TEST_F(CifSites, LabelsThatAreNotUtf8RefuseTheBlockNamingTheLine) {
   const std::string loop =
       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
       "_atom_site_fract_z\n";
@@ -468,7 +501,7 @@ TEST_F(CifTest, LabelsThatAreNotUtf8RefuseTheBlockNamingTheLine) {
 // displacement or moment column took its place (U11 became its s.u.). A
 // tag that is a name with "_esd" or "_su" after it is never the value. A
 // loop that names no tag exactly still finds its columns by contained text.
-TEST_F(CifTest, ColumnsNamedExactlyWinOverTagsThatContainTheirNames) {
+TEST_F(CifSites, ColumnsNamedExactlyWinOverTagsThatContainTheirNames) {
   const std::string mm =
       "data_1abc\n_cell.length_a 10\n_cell.length_b 11\n_cell.length_c 12\n"
       "_symmetry.space_group_name_H-M 'P 21 21 21'\n"
@@ -551,7 +584,7 @@ TEST_F(CifTest, ColumnsNamedExactlyWinOverTagsThatContainTheirNames) {
 // without a word. A note names the site, the symbol and what was taken.
 // Symbols of one element with charges, in capitals, with a water suffix or
 // a note in brackets are no mixtures.
-TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
+TEST_F(CifSites, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
   // The charge is that of the first part: the "+" that joins two parts is
   // none.
   const struct {
@@ -589,7 +622,7 @@ TEST_F(CifTest, TypeSymbolsOfMixturesAreReadAsTheirFirstElementWithANote) {
 // columns beside the occupancies, B values and coordinates (it was refused
 // as two columns for one value) reads as gemmi reads it. The reference was
 // made by tools/fixtures/make_cif_column_fixture.py.
-TEST_F(CifTest, ArchiveEntryWithUncertaintyColumnsReadsAsGemmiReadsIt) {
+TEST_F(CifSites, ArchiveEntryWithUncertaintyColumnsReadsAsGemmiReadsIt) {
   const std::string folder = ciftest::DataPath("cif_columns/");
   Scene *scene = new Scene(1);
   scene->AddRef();

@@ -18,6 +18,13 @@ using ciftest::Read;
 
 namespace {
 
+// The space groups and operators the reader gives, with the shipped tables loaded.
+class CifSymmetry : public CifTest {};
+
+}  // namespace
+
+namespace {
+
 const char *kCell = "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n";
 const char *kCubic = "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n";
 const char *kSite = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -62,7 +69,7 @@ TEST(CifSymbols, CompactSymbolsNeverOverrunTheField) {
   EXPECT_EQ(std::strlen(out), 7u);
 }
 
-TEST_F(CifTest, CifSymbolText) {
+TEST_F(CifSymmetry, CifSymbolText) {
   struct Case {
     const char *in, *out;
   } cases[] = {
@@ -114,7 +121,7 @@ TEST(CifSymbols, SettingMarkersOfDatabaseSymbols) {
   }
 }
 
-TEST_F(CifTest, SpaceGroupFromSymbolNumberOrOperators) {
+TEST_F(CifSymmetry, SpaceGroupFromSymbolNumberOrOperators) {
   struct Case {
     std::string text;
     int number;
@@ -147,7 +154,7 @@ TEST_F(CifTest, SpaceGroupFromSymbolNumberOrOperators) {
 // would give its first setting (C 1 2 1 for 5, hexagonal axes for 146), and
 // a symbol leaves the origin open. A Hall symbol of no table setting still
 // gives its operators.
-TEST_F(CifTest, HallSymbolNamesTheSetting) {
+TEST_F(CifSymmetry, HallSymbolNamesTheSetting) {
   const std::string kRhombohedral =
       "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 70\n"
       "_cell_angle_beta 70\n_cell_angle_gamma 70\n";
@@ -199,7 +206,7 @@ TEST_F(CifTest, HallSymbolNamesTheSetting) {
   EXPECT_EQ(Ops(cell), "x, y, z\nx, -y, -z+1/2\n");
 }
 
-TEST_F(CifTest, SymbolSettingMarkers) {
+TEST_F(CifSymmetry, SymbolSettingMarkers) {
   // Hexagonal and rhombohedral axes, and the two origin choices.
   Read hex("data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 14\n_cell_angle_gamma 120\n"
            "_symmetry_space_group_name_H-M 'R -3 m :H'\n");
@@ -221,7 +228,7 @@ TEST_F(CifTest, SymbolSettingMarkers) {
   EXPECT_EQ(plain.phase().cell_.setting_, o2.phase().cell_.setting_);
 }
 
-TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
+TEST_F(CifSymmetry, OperatorLoopsWithIdsQuotesAndBlanks) {
   const char *loops[] = {
       // id and operator, translations of -1/4 stored as 3/4
       "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n"
@@ -258,7 +265,7 @@ TEST_F(CifTest, OperatorLoopsWithIdsQuotesAndBlanks) {
 // general operator reader:
 // each must be the very matrix the general reader gives. The list fits no
 // setting, so the phase keeps it as it was read.
-TEST_F(CifTest, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
+TEST_F(CifSymmetry, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
   const char *const texts[] = {
       "x,y,z",           "x+1/2,y,z",         "-x+1/4,+y,z",      "1/2-x,1/2+y,-z",
       "-y,x-y,z+1/3",    "X-Y,-Y,-Z+2/3",     "y, x, -z+1/6",     "x, -y, z + 0.25",
@@ -292,7 +299,7 @@ TEST_F(CifTest, OperatorsOfEveryFormReadAsTheGeneralReaderReadsThem) {
         EXPECT_EQ((*cell.ops_[k])(i, j), expected[k](i, j)) << texts[k] << " at " << i << ", " << j;
 }
 
-TEST_F(CifTest, OperatorsThatFitNoSettingKeepTheirListWhenThereAreSites) {
+TEST_F(CifSymmetry, OperatorsThatFitNoSettingKeepTheirListWhenThereAreSites) {
   const char *ops = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx+1/3,y,z\nx+2/3,y,z\n";
   Read withSites(std::string(kCell) + ops + kSite);
   ASSERT_EQ(withSites.result, 0);
@@ -303,7 +310,7 @@ TEST_F(CifTest, OperatorsThatFitNoSettingKeepTheirListWhenThereAreSites) {
   EXPECT_EQ(without.result, -1);
 }
 
-TEST_F(CifTest, MagneticOperatorsTimesCentrings) {
+TEST_F(CifSymmetry, MagneticOperatorsTimesCentrings) {
   // P_C 21/c-like toy: 4 operators with time reversal, 2 centrings with
   // time reversal, in either order in the block.
   const std::string ops =
@@ -327,7 +334,7 @@ TEST_F(CifTest, MagneticOperatorsTimesCentrings) {
   }
 }
 
-TEST_F(CifTest, MagneticTimeReversalColumn) {
+TEST_F(CifSymmetry, MagneticTimeReversalColumn) {
   Read r(std::string(kCell) +
          "loop_\n_magnetic_space_group_symop_operation.id\n"
          "_magnetic_space_group_symop_operation.xyz\n"
@@ -343,7 +350,7 @@ TEST_F(CifTest, MagneticTimeReversalColumn) {
   EXPECT_DOUBLE_EQ((*cell.ops_[1])(0, 0), -1.0);
 }
 
-TEST_F(CifTest, CoordinateTransformationMakesCartesianSitesFractional) {
+TEST_F(CifSymmetry, CoordinateTransformationMakesCartesianSitesFractional) {
   Read r("data_x\n_cell_length_a 10\n_cell_length_b 20\n_cell_length_c 40\n"
          "_atom_sites.fract_transf_matrix[1][1] 0.1\n_atom_sites.fract_transf_matrix[2][2] 0.05\n"
          "_atom_sites.fract_transf_matrix[3][3] 0.025\n_atom_sites.fract_transf_vector[2] 0.5\n"
@@ -361,7 +368,7 @@ TEST_F(CifTest, CoordinateTransformationMakesCartesianSitesFractional) {
   EXPECT_STREQ(r.site(0).symbol_, "C");
 }
 
-TEST_F(CifTest, ParentGroupAndSettingTransformations) {
+TEST_F(CifSymmetry, ParentGroupAndSettingTransformations) {
   Read r(std::string(kCell) +
          "_parent_space_group.name_H-M_alt 'P 21/c'\n"
          "_space_group_magn.transform_BNS_Pp_abc 'b,a,-c;0,0,0'\n"
@@ -380,7 +387,7 @@ TEST_F(CifTest, ParentGroupAndSettingTransformations) {
 // number beyond the range of doubles, a sum that overflows) refuses its
 // block as an operator that does not parse does; such operators were once
 // dropped without a word, and the structure read with fewer atoms.
-TEST_F(CifTest, OperatorsThatGiveNoFiniteMatrixRefuseTheBlock) {
+TEST_F(CifSymmetry, OperatorsThatGiveNoFiniteMatrixRefuseTheBlock) {
   const std::string sites =
       "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0.1 0.2 0.3\n";
   const struct {
@@ -416,7 +423,7 @@ TEST_F(CifTest, OperatorsThatGiveNoFiniteMatrixRefuseTheBlock) {
 // before its symbol was refused, the description taken for the symbol.
 // The magnetic parent's "_parent_space_group.name_H-M_alt" stays the
 // parent's symbol.
-TEST_F(CifTest, DescriptionsAndUncertaintiesOfSymmetryTagsAreNotTheTags) {
+TEST_F(CifSymmetry, DescriptionsAndUncertaintiesOfSymmetryTagsAreNotTheTags) {
   const struct {
     const char *tags;
     int number;

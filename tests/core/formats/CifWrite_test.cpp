@@ -30,6 +30,13 @@ using ciftest::Read;
 
 namespace {
 
+// Files the writer writes, read back, with the shipped tables loaded.
+class CifWriter : public CifTest {};
+
+}  // namespace
+
+namespace {
+
 // Writes the scene to a temporary file and returns the text.
 std::string Write(Scene &scene) {
   ciftest::TempFile tmp;
@@ -208,7 +215,7 @@ TEST(CifWrite, ValuesWithoutUncertaintyKeepTheirDigits) {
 // the anisotropic loop only for sites with anisotropic values, Uiso (or
 // Biso in a B phase) for the others, and "?" where the file gave no
 // isotropic value ("?", ".", 0, or no column), never the stand-in 1.0.
-TEST_F(CifTest, DisplacementTypesFollowEachSite) {
+TEST_F(CifWriter, DisplacementTypesFollowEachSite) {
   Read a("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "_atom_site_U_iso_or_equiv\n"
@@ -258,7 +265,7 @@ TEST_F(CifTest, DisplacementTypesFollowEachSite) {
   EXPECT_EQ(ctext.find("_atom_site_aniso_"), std::string::npos) << ctext;
 }
 
-TEST_F(CifTest, WrittenLayout) {
+TEST_F(CifWriter, WrittenLayout) {
   Read r("data_x\n_chemical_name_common '   Rock salt'\n_cell_length_a 5.6402(3)\n_cell_length_b 5.6402\n"
          "_cell_length_c 5.6402\n_symmetry_space_group_name_H-M 'F m -3 m'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -288,7 +295,7 @@ TEST_F(CifTest, WrittenLayout) {
   EXPECT_EQ(quotes, 192u);
 }
 
-TEST_F(CifTest, WriteThenReadLosesNothing) {
+TEST_F(CifWriter, WriteThenReadLosesNothing) {
   const std::string source =
       "data_rt\n_chemical_name_common 'Round trip'\n"
       "_cell_length_a 7.2057(4)\n_cell_length_b 11.0792(7)\n_cell_length_c 41.235(3)\n"
@@ -335,7 +342,7 @@ TEST_F(CifTest, WriteThenReadLosesNothing) {
 // An uncertainty after a number with an exponent counts in units of the
 // mantissa's last digit scaled by the exponent; counted in decimals of the
 // whole text it once made 10348e-3(2) come back as 10(2).
-TEST_F(CifTest, NumbersWithExponentsKeepTheirValueThroughAWrite) {
+TEST_F(CifWriter, NumbersWithExponentsKeepTheirValueThroughAWrite) {
   Read a("data_e\n_cell_length_a 10348e-3(2)\n_cell_length_b 5\n_cell_length_c 6\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "Fe1 25e-2(3) 2.5E-1(3) 0\n");
@@ -353,7 +360,7 @@ TEST_F(CifTest, NumbersWithExponentsKeepTheirValueThroughAWrite) {
   EXPECT_NEAR(b.site(0).xyzEsd_[0], 0.03, 1e-7);
 }
 
-TEST_F(CifTest, MagneticPhasesKeepTimeReversalAndMoments) {
+TEST_F(CifWriter, MagneticPhasesKeepTimeReversalAndMoments) {
   const std::string source =
       "data_m\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
       "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
@@ -473,7 +480,7 @@ TEST(CifWrite, LabelsOfManySitesAreMadeUnique) {
 // chunks on several threads and in rounds of chunks. Row i must still be
 // site i's, in the order of the sites, with the label made unique over all
 // the sites before it (labels are shared across chunks and rounds).
-TEST_F(CifTest, RowsOfALargePhaseFollowTheSitesInOrder) {
+TEST_F(CifWriter, RowsOfALargePhaseFollowTheSitesInOrder) {
   const unsigned long n = 300000;
   Scene *scene = new Scene(1);
   scene->AddRef();
@@ -527,7 +534,7 @@ TEST_F(CifTest, RowsOfALargePhaseFollowTheSitesInOrder) {
 
 // Two sites "Al2": read back, the second's anisotropic row (zeros) must not
 // land on the first, and the message says which site was renamed.
-TEST_F(CifTest, SharedLabelsReadBackOnTheirOwnSites) {
+TEST_F(CifWriter, SharedLabelsReadBackOnTheirOwnSites) {
   Read a("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
          "_atom_site_type_symbol\nAl2 0.1 0.2 0.3 Al\nAl2 0.4 0.1 0.2 Al\n"
@@ -555,7 +562,7 @@ TEST_F(CifTest, SharedLabelsReadBackOnTheirOwnSites) {
 // Values wider than their columns (an occupancy of 10 or more, coordinates
 // of 1000 or more, long negative ones with uncertainties) stay separate
 // fields: the file reads back with every value.
-TEST_F(CifTest, WideValuesStaySeparateFields) {
+TEST_F(CifWriter, WideValuesStaySeparateFields) {
   Read a("data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
          "loop_\n_atom_site_label\n_atom_site_occupancy\n_atom_site_fract_x\n"
          "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
@@ -601,7 +608,7 @@ TEST_F(CifTest, WideValuesStaySeparateFields) {
 // A magnetic group of the tables is written by its BNS number and symbol
 // under the magnetic items, not as a Hermann-Mauguin symbol, and reads back
 // as that group.
-TEST_F(CifTest, MagneticGroupReadsBackByItsBnsName) {
+TEST_F(CifWriter, MagneticGroupReadsBackByItsBnsName) {
   Read a("data_m\n_cell_length_a 5.2\n_cell_length_b 6.1\n_cell_length_c 7.3\n"
          "_cell_angle_beta 101\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
          "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_type_symbol\n"
@@ -658,7 +665,7 @@ TEST_F(CifTest, MagneticGroupReadsBackByItsBnsName) {
 // rule of the coordinates, and one without keeps the digits it was read
 // with: 0.0123(4) is not written 0.012300. A value changed since it was
 // read is written as any other.
-TEST_F(CifTest, ValuesKeepTheirUncertaintyAndDigits) {
+TEST_F(CifWriter, ValuesKeepTheirUncertaintyAndDigits) {
   Read a("data_d\n_cell_length_a 5.4309(12)\n_cell_length_b 6.20\n_cell_length_c 7.1000\n"
          "_cell_angle_alpha 90.00\n_cell_angle_beta 101.234\n_symmetry_space_group_name_H-M 'P 1'\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
@@ -712,7 +719,7 @@ TEST_F(CifTest, ValuesKeepTheirUncertaintyAndDigits) {
 // number (1) beside them would make a reader that trusts it read P 1, and a
 // made-up symbol ("Custom") is one that readers refuse. Only the operators
 // are written.
-TEST_F(CifTest, CustomOperatorsGetNoGroupNumber) {
+TEST_F(CifWriter, CustomOperatorsGetNoGroupNumber) {
   Read a("data_c\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
          "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x+0.2,-y,z\nx,-y,-z\n-x+0.2,y,-z\n"
          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"

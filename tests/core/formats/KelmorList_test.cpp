@@ -15,6 +15,13 @@ using ciftest::CifTest;
 
 namespace {
 
+// The reader of result lists, with the shipped tables loaded.
+class KelmorListReader : public CifTest {};
+
+}  // namespace
+
+namespace {
+
 // The text of a list, read from memory.
 struct Text {
   std::string text;
@@ -41,7 +48,7 @@ struct List {
 
 }  // namespace
 
-TEST_F(CifTest, KelmorListRefinedValues) {
+TEST_F(KelmorListReader, KelmorListRefinedValues) {
   const std::string path = ciftest::DataPath("kelmor/refined.lst");
   List r(path, 0);
   ASSERT_EQ(r.result, 0);
@@ -78,7 +85,7 @@ TEST_F(CifTest, KelmorListRefinedValues) {
   EXPECT_EQ(p.orffePath_, ciftest::DataPath("kelmor/refined.ffe"));
 }
 
-TEST_F(CifTest, KelmorListStandardisedSection) {
+TEST_F(KelmorListReader, KelmorListStandardisedSection) {
   const std::string path = ciftest::DataPath("kelmor/standardised.lst");
   List r(path, 0);
   ASSERT_EQ(r.result, 0);
@@ -102,7 +109,7 @@ TEST_F(CifTest, KelmorListStandardisedSection) {
   EXPECT_EQ(w.site(1).wyckoff_, 'b');
 }
 
-TEST_F(CifTest, KelmorListsRefused) {
+TEST_F(KelmorListReader, KelmorListsRefused) {
   TempDir dir;
   struct Case {
     const char *text;
@@ -135,7 +142,7 @@ TEST_F(CifTest, KelmorListsRefused) {
 // Damaged lists are refused with the fault named: before, a list cut short
 // or with unreadable numbers was read with the sites at the origin of a
 // 1 A cell, or with a default B.
-TEST_F(CifTest, KelmorListsDamagedAreRefused) {
+TEST_F(KelmorListReader, KelmorListsDamagedAreRefused) {
   const std::string refined = ReadText(ciftest::DataPath("kelmor/refined.lst"));
   const std::string standard = ReadText(ciftest::DataPath("kelmor/standardised.lst"));
   struct Case {
@@ -181,7 +188,7 @@ TEST_F(CifTest, KelmorListsDamagedAreRefused) {
 // that U and the equivalent B come out as the list means them. Beta11 =
 // 0.0020 in a cubic cell of 5.64 A is U11 = 0.0020 a^2 / (2 pi^2) = 0.0032,
 // and B_eq = 8 pi^2 U = 0.25 as the list prints it.
-TEST_F(CifTest, KelmorListAnisotropicValuesAreBeta) {
+TEST_F(KelmorListReader, KelmorListAnisotropicValuesAreBeta) {
   const std::string text =
       " Phase #1\n Information on profile and structure parameters\n ----\n"
       "    1  Scale factor, s                      1.0E-05\n"

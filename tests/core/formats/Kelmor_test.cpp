@@ -23,6 +23,13 @@ using ciftest::CifTest;
 
 namespace {
 
+// The reader and writer of input files, with the shipped tables loaded.
+class KelmorFiles : public CifTest {};
+
+}  // namespace
+
+namespace {
+
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -77,7 +84,7 @@ std::string Input(const std::string &group, const std::string &cellAndSites) {
 
 }  // namespace
 
-TEST_F(CifTest, KelmorReadsFirstPhase) {
+TEST_F(KelmorFiles, KelmorReadsFirstPhase) {
   const std::string path = ciftest::DataPath("kelmor/two_sites.ins");
   int pos[5] = {0, 0, 0, 0, 0};
   int siteLines = 0;
@@ -115,7 +122,7 @@ TEST_F(CifTest, KelmorReadsFirstPhase) {
   EXPECT_EQ(p.orffePath_, ciftest::DataPath("kelmor/two_sites.ffe"));
 }
 
-TEST_F(CifTest, KelmorReaderErrors) {
+TEST_F(KelmorFiles, KelmorReaderErrors) {
   const std::string cell = "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0 0.0 0000000\n";
   const std::string site = "Na1/Na 1.0 0.0 0.0 0.0 0.5 00000\n";
   struct Case {
@@ -163,7 +170,7 @@ TEST_F(CifTest, KelmorReaderErrors) {
 // The first pass looks for the SHELX cards through the whole text: the
 // reader chosen then reads it from its start again, from a file or from
 // memory.
-TEST_F(CifTest, KelmorOrShelxByContent) {
+TEST_F(KelmorFiles, KelmorOrShelxByContent) {
   const std::string shelx = "REM x\nTITL shelx\nCELL 0.7 5 5 5 90 90 90\nSFAC C\nC1 1 0 0 0 11 0.02\nHKLF 4\n";
   const std::string kelmor =
       Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n");
@@ -225,7 +232,7 @@ const char kForsterite[] =
 
 }  // namespace
 
-TEST_F(CifTest, KelmorWriterRewritesTheTemplate) {
+TEST_F(KelmorFiles, KelmorWriterRewritesTheTemplate) {
   Exported e(kForsterite, 0);
   ASSERT_EQ(e.result, 0) << e.errors;
   const std::string &t = e.text;
@@ -260,7 +267,7 @@ TEST_F(CifTest, KelmorWriterRewritesTheTemplate) {
   EXPECT_TRUE(HasLine(t, "NMODE = 0! Refinement."));
 }
 
-TEST_F(CifTest, KelmorWriterSwitches) {
+TEST_F(KelmorFiles, KelmorWriterSwitches) {
   defParam.viewerPath_ = "/opt/Kavander/Kavander.jar";
   Exported e(kForsterite, 1);
   ASSERT_EQ(e.result, 0);
@@ -274,7 +281,7 @@ TEST_F(CifTest, KelmorWriterSwitches) {
   EXPECT_TRUE(HasLine(g.text, "NPAT = 2! Plot data for the shipped viewer."));
 }
 
-TEST_F(CifTest, KelmorWriterStandardSettingAndTemplateEdges) {
+TEST_F(KelmorFiles, KelmorWriterStandardSettingAndTemplateEdges) {
   // A group with two origin choices is written in origin choice 2: the
   // site at the origin of choice 1 moves to -1/8, -1/8, -1/8.
   Exported d("data_d\n_cell_length_a 5.43\n_cell_length_b 5.43\n_cell_length_c 5.43\n"
@@ -299,7 +306,7 @@ TEST_F(CifTest, KelmorWriterStandardSettingAndTemplateEdges) {
   EXPECT_TRUE(HasLine(t.text, "LAST = 1")) << t.text;
 }
 
-TEST_F(CifTest, KelmorWriterFailures) {
+TEST_F(KelmorFiles, KelmorWriterFailures) {
   TempDir dir;
   Exported e(kForsterite, 0, dir / "missing.ins");
   EXPECT_EQ(e.result, -1);
@@ -310,7 +317,7 @@ TEST_F(CifTest, KelmorWriterFailures) {
   EXPECT_EQ(exportKELMORfile("/nonexistent/folder/x.ins", *cif.scene, 0, 0, kTemplate), -1);
 }
 
-TEST_F(CifTest, KelmorFilesReadBackUnchanged) {
+TEST_F(KelmorFiles, KelmorFilesReadBackUnchanged) {
   // Isotropic U becomes B, anisotropic U becomes beta; the reader takes
   // both back as written.
   const std::string aniso = std::string(kForsterite) +
@@ -349,7 +356,7 @@ TEST_F(CifTest, KelmorFilesReadBackUnchanged) {
 // Labels are written as the reader takes them (letters and digits, at most
 // four, each its own: "Nb,Zr" would split at its comma), the changed ones
 // named; occupancies and cell angles keep the digits they were read with.
-TEST_F(CifTest, KelmorWriterKeepsLabelsOccupanciesAndAnglesReadable) {
+TEST_F(KelmorFiles, KelmorWriterKeepsLabelsOccupanciesAndAnglesReadable) {
   const std::string cif =
       "data_m\n_chemical_name_common 'Mixed'\n_cell_length_a 7.1234\n_cell_length_b 5.98\n"
       "_cell_length_c 9.2718\n_cell_angle_beta 104.4352\n"
@@ -382,7 +389,7 @@ TEST_F(CifTest, KelmorWriterKeepsLabelsOccupanciesAndAnglesReadable) {
 // A site whose file gave no isotropic value is written with B = 0, which
 // reads back as no value, and not with the drawn stand-in (U = 1, B near
 // 79); a known value is written as it is.
-TEST_F(CifTest, KelmorWriterWritesAnUnknownIsotropicValueAsNone) {
+TEST_F(KelmorFiles, KelmorWriterWritesAnUnknownIsotropicValueAsNone) {
   const std::string cif =
       "data_u\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
       "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
@@ -406,7 +413,7 @@ TEST_F(CifTest, KelmorWriterWritesAnUnknownIsotropicValueAsNone) {
 // written in P 1 with every atom of the cell, and the writer says so; a
 // phase in another setting of its group is written in the standard one,
 // cell and coordinates transformed together, and the writer says that.
-TEST_F(CifTest, KelmorWriterKeepsEveryAtom) {
+TEST_F(KelmorFiles, KelmorWriterKeepsEveryAtom) {
   const std::string custom =
       "data_c\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
       "loop_\n_space_group_symop_operation_xyz\nx,y,z\n-x+0.2,-y,z\nx,-y,-z\n-x+0.2,y,-z\n"

@@ -29,6 +29,13 @@ using ciftest::CifTest;
 
 namespace {
 
+// The reader and writer of instruction files, with the shipped tables loaded.
+class ShelxFiles : public CifTest {};
+
+}  // namespace
+
+namespace {
+
 std::string ShelxPath(const std::string &name) { return ciftest::DataPath("shelx/" + name); }
 
 // A scene read from a SHELX file, or from a text in memory as a file of
@@ -82,7 +89,7 @@ TEST(ShelxDecode, CodedValues) {
   EXPECT_TRUE(std::isfinite(DecodeShelxValue(1e30, fv)));
 }
 
-TEST_F(CifTest, ShelxFilesWrittenByCctbx) {
+TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
   // Space group, cell, coordinates, occupancies (special positions
   // included) and displacement parameters as cctbx holds them.
   const Fixture ref(ShelxPath("reference.txt"));
@@ -114,7 +121,7 @@ TEST_F(CifTest, ShelxFilesWrittenByCctbx) {
   }
 }
 
-TEST_F(CifTest, ShelxFreeVariablesPartsAndRidingAtoms) {
+TEST_F(ShelxFiles, ShelxFreeVariablesPartsAndRidingAtoms) {
   Shelx r(ShelxPath("disorder.res"));
   ASSERT_EQ(r.result, 0);
   const Crystal &p = r.phase();
@@ -144,7 +151,7 @@ TEST_F(CifTest, ShelxFreeVariablesPartsAndRidingAtoms) {
   EXPECT_FLOAT_EQ(r.site(4).aniso_[0], 0.0f);
 }
 
-TEST_F(CifTest, ShelxLatticeTypes) {
+TEST_F(ShelxFiles, ShelxLatticeTypes) {
   struct Case {
     const char *cards;
     int number;           // 0: no table setting is expected
@@ -176,7 +183,7 @@ TEST_F(CifTest, ShelxLatticeTypes) {
   }
 }
 
-TEST_F(CifTest, ShelxReaderErrors) {
+TEST_F(ShelxFiles, ShelxReaderErrors) {
   {
     Shelx missing("/nonexistent/x.ins");
     EXPECT_EQ(missing.result, -4);
@@ -221,7 +228,7 @@ TEST_F(CifTest, ShelxReaderErrors) {
 // digits after it or before it, a sign, an exponent, a fixed occupancy
 // code, free variables, an anisotropic record continued with "=" and an
 // element number with a leading zero (decimal, not octal).
-TEST_F(CifTest, ShelxPlainDecimalFormsRead) {
+TEST_F(ShelxFiles, ShelxPlainDecimalFormsRead) {
   ShelxText r("TITL x\nCELL 0.71073 5.64 5.64 5.64 90 90. 90.0\nLATT 1\nFVAR 1. .6\n"
               "SFAC C N O F S P Cl H Na Si\n"
               "SI1 010 .5 -0.25 +1.5E-1 21.00000 =\n  0.01 0.02 0.03 0.001 -0.002 0.003\n"
@@ -244,7 +251,7 @@ TEST_F(CifTest, ShelxPlainDecimalFormsRead) {
   EXPECT_EQ(r.phase().cell_.cellParam_[4], 90.0f);
 }
 
-TEST_F(CifTest, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
+TEST_F(ShelxFiles, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
   const std::string text =
       "TITL t\nCELL 0.7 5 5 5 90 90 90\nLATT 1\nSFAC C\nC1 1 0.33330 0.25000 0.0001 11 0.02\nEND\n";
   ShelxText plain(text, "plain.ins");
@@ -259,7 +266,7 @@ TEST_F(CifTest, ShelxMaximumEntropyResultsSnapToSpecialPositions) {
   EXPECT_FLOAT_EQ(file.site(0).xyz_[0], 1.0f / 3.0f);
 }
 
-TEST_F(CifTest, ShelxWriterRecords) {
+TEST_F(ShelxFiles, ShelxWriterRecords) {
   // I 4/m m m is centrosymmetric with an I lattice; two sites share a label;
   // B values are written as U.
   ciftest::Read cif(
@@ -298,7 +305,7 @@ TEST_F(CifTest, ShelxWriterRecords) {
   EXPECT_EQ(e.substr(e.size() - tail.size()), tail);
 }
 
-TEST_F(CifTest, ShelxWriterFailures) {
+TEST_F(ShelxFiles, ShelxWriterFailures) {
   ciftest::Read cif("data_x\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n");
   ASSERT_EQ(cif.result, 0);
   EXPECT_EQ(exportSHELXfile("/nonexistent/folder/x.ins", *cif.scene, 0), -1);
@@ -307,7 +314,7 @@ TEST_F(CifTest, ShelxWriterFailures) {
   EXPECT_EQ(exportSHELXfile(dir / "x.ins", *cif.scene, -1), -1);
 }
 
-TEST_F(CifTest, ShelxFilesReadBackUnchanged) {
+TEST_F(ShelxFiles, ShelxFilesReadBackUnchanged) {
   for (const char *name : {"p21c", "i42d", "r3m", "fd3m", "p212121", "c2c", "disorder.res"}) {
     SCOPED_TRACE(name);
     std::string file(name);
@@ -350,7 +357,7 @@ TEST_F(CifTest, ShelxFilesReadBackUnchanged) {
 // Atom names are at most four letters and digits, a letter first, each its
 // own whatever the case, and no instruction name; the labels that had to
 // change are named in a message, and the file reads back with every site.
-TEST_F(CifTest, ShelxWriterWritesLabelsTheFormatAllows) {
+TEST_F(ShelxFiles, ShelxWriterWritesLabelsTheFormatAllows) {
   ciftest::Read cif(
       "data_x\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\n"
       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
@@ -408,7 +415,7 @@ TEST_F(CifTest, ShelxWriterWritesLabelsTheFormatAllows) {
 // The site occupation factor carries enough digits that the occupancy reads
 // back within 1e-6 where the reader multiplies it by the operator count over
 // the multiplicity: 192 / 4 for the origin of F m -3 m.
-TEST_F(CifTest, ShelxWriterOccupanciesReadBackOnSpecialPositions) {
+TEST_F(ShelxFiles, ShelxWriterOccupanciesReadBackOnSpecialPositions) {
   ciftest::Read cif(
       "data_x\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
       "_symmetry_space_group_name_H-M 'F m -3 m'\n"
@@ -429,7 +436,7 @@ TEST_F(CifTest, ShelxWriterOccupanciesReadBackOnSpecialPositions) {
   EXPECT_NE(text.find("    10.50000    0.05000\n"), std::string::npos) << text;
 }
 
-TEST_F(CifTest, ShelxWriterCustomSymmetry) {
+TEST_F(ShelxFiles, ShelxWriterCustomSymmetry) {
   // Operators that match no table setting (a screw axis off the origin of
   // P 21) have no lattice letter: they are written as a primitive lattice
   // without inversion, every operator as a card, not as the "C" of the
@@ -443,7 +450,7 @@ TEST_F(CifTest, ShelxWriterCustomSymmetry) {
   EXPECT_NE(text.find("\nLATT -1\nSYMM   -x, y+1/2, -z+1/2\nSFAC C\n"), std::string::npos) << text;
 }
 
-TEST_F(CifTest, ShelxScatteringFactorCoefficientsNameNoElement) {
+TEST_F(ShelxFiles, ShelxScatteringFactorCoefficientsNameNoElement) {
   // The long form of SFAC gives one element and its coefficients; element 2
   // is the one of the next card, not a number of the first.
   ShelxText r("TITL t\nCELL 0.7 5 5 5 90 90 90\n"
@@ -460,7 +467,7 @@ TEST_F(CifTest, ShelxScatteringFactorCoefficientsNameNoElement) {
 // from the operators, so R groups on rhombohedral axes (no centring) are
 // written as primitive lattices, and groups whose inversion centre is off
 // the origin list their operators as cards.
-TEST_F(CifTest, ShelxEveryTableSettingReadsBackWithItsOperators) {
+TEST_F(ShelxFiles, ShelxEveryTableSettingReadsBackWithItsOperators) {
   int settings = 0;
   for (int number = 1; number <= 230; number++) {
     for (int setting = 1; setting <= nSpgSetting[number - 1]; setting++) {
@@ -554,7 +561,7 @@ TEST(ShelxSymmFractions, DecimalTranslations) {
 // decimals of three and of four digits (0.333, 0.1667), reads back as that
 // group with its operators; the CIF written from such a file names the
 // group and writes fractions, not "Custom" with "z+0.333".
-TEST_F(CifTest, ShelxDecimalTranslationsReadAsTheirGroup) {
+TEST_F(ShelxFiles, ShelxDecimalTranslationsReadAsTheirGroup) {
   int settings = 0;
   for (int number = 1; number <= 230; number++) {
     for (int setting = 1; setting <= nSpgSetting[number - 1]; setting++) {
@@ -653,7 +660,7 @@ TEST_F(CifTest, ShelxDecimalTranslationsReadAsTheirGroup) {
 // cards has no value: the record is refused, naming its line and the
 // value, instead of taking the plain part of the code (1.0 for 21.0, 0.5
 // for 480.5) as the value.
-TEST_F(CifTest, ShelxReferenceToAMissingFreeVariableIsRefused) {
+TEST_F(ShelxFiles, ShelxReferenceToAMissingFreeVariableIsRefused) {
   const std::string head = "TITL t\nCELL 0.7 5 5 5 90 90 90\nSFAC C\n";
   struct Case {
     const char *cards;
@@ -689,7 +696,7 @@ TEST_F(CifTest, ShelxReferenceToAMissingFreeVariableIsRefused) {
 // refinement starts from, written out (readers other than the refinement
 // program need a number in every record), and the file and a message name
 // such sites; it is not written as the drawn stand-in U = 1.
-TEST_F(CifTest, ShelxWriterWritesTheDefaultForAnUnknownIsotropicValue) {
+TEST_F(ShelxFiles, ShelxWriterWritesTheDefaultForAnUnknownIsotropicValue) {
   ciftest::Read cif(
       "data_u\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
       "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
@@ -718,7 +725,7 @@ TEST_F(CifTest, ShelxWriterWritesTheDefaultForAnUnknownIsotropicValue) {
 
 // The cell card keeps the digits each parameter was read with, or those
 // its uncertainty gives it; no float noise (101.234001) is added.
-TEST_F(CifTest, ShelxWriterCellKeepsTheDigitsItWasReadWith) {
+TEST_F(ShelxFiles, ShelxWriterCellKeepsTheDigitsItWasReadWith) {
   ciftest::Read cif(
       "data_c\n_cell_length_a 5.4309(12)\n_cell_length_b 6.20\n_cell_length_c 7.1\n"
       "_cell_angle_alpha 90\n_cell_angle_beta 101.234\n_cell_angle_gamma 90\n"
