@@ -232,15 +232,16 @@ void UnitCell::checkESD() {
 }
 
 void UnitCell::get_U_Beta_trans_coefficients(double *c) const {
-  const float a = cellParam_[0], b = cellParam_[1], cc = cellParam_[2];
+  // The reciprocal lengths from the lattice parameters, in double
+  // precision throughout.
+  const double a = cellParam_[0], b = cellParam_[1], cc = cellParam_[2];
   const double deg = kDegToRad;
   const double ca = std::cos(cellParam_[3] * deg), cb = std::cos(cellParam_[4] * deg);
   const double cg = std::cos(cellParam_[5] * deg);
-  const double sa = std::sin(cellParam_[3] * deg), sb = std::sin(cellParam_[4] * deg);
-  const double sg = std::sin(cellParam_[5] * deg);
-  const float abc = (a * b) * cc;
-  const double v = abc * std::sqrt((2.0 * ca * cg - cb) * cb + 1.0 - ca * ca - cg * cg);
-  const double as = b * cc * sa / v, bs = a * cc * sb / v, cs = a * b * sg / v;
+  const double v = a * b * cc * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+  const double as = b * cc * std::sin(cellParam_[3] * deg) / v;
+  const double bs = a * cc * std::sin(cellParam_[4] * deg) / v;
+  const double cs = a * b * std::sin(cellParam_[5] * deg) / v;
   c[0] = kTwoPiSquared * as * as;
   c[1] = kTwoPiSquared * bs * bs;
   c[2] = kTwoPiSquared * cs * cs;
