@@ -213,8 +213,9 @@ TEST(UnitCell, DisplacementFactorsMatchCctbx) {
     for (int k = 0; k < 6; k++) cell.cellParam_[k] = static_cast<float>(p[k]);
     double c[6];
     cell.get_U_Beta_trans_coefficients(c);
-    // Single-precision cell products: agreement to float resolution.
-    for (int k = 0; k < 6; k++) EXPECT_NEAR(c[k], ref[k], 1e-6 * std::fabs(ref[k]) + 1e-12) << k;
+    // The cell's float parameters, products in double: agreement to double
+    // resolution (a product of the edges in float is off by 1e-7).
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(c[k], ref[k], 1e-12 * std::fabs(ref[k])) << k;
 
     // U -> beta -> U comes back, both triangles written.
     Matrix3D t;
