@@ -66,10 +66,11 @@ void MulVec3(const double m[3][3], const double *v, double *out);
 // Whether the Cartesian-to-fractional matrix a file prints (rows 0 to 2,
 // the translation in column 3) is its cell's own, only rounded: each element
 // within `rounding` of the cell's (half a unit of the last decimal printed,
-// 0 for an exact value), the elements of the 3 x 3 part also within 1e-4
-// of the largest of their row, the rounding of the printed cell the matrix
-// was computed from. Used so, the cell's exact matrix replaces the printed
-// one: six decimals of 1/1927 alone move atoms of a 1927 A cell by 0.1 A.
+// 0 for an exact value), and at least within 5e-6, the room that the
+// rounding of the printed cell it was computed from takes (a matrix
+// printed to six decimals from a cell whose angles have two). Used so, the
+// cell's exact matrix replaces the printed one: six decimals of 1/1927
+// alone move atoms of a 1927 A cell by 0.1 A.
 bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4], const double (*cell)[4]);
 // Marks the phase as a molecule: no lattice, Cartesian coordinates.
 void MarkMolecule(Crystal &phase);

@@ -602,12 +602,13 @@ void PdbRecords::AddConnections(long long nSites) {
 // coordinates of the atom records (ORIGX maps them to the depositor's frame,
 // which does not enter). SCALE rows are printed to six decimals (their
 // translations to five), from a cell whose edges and angles CRYST1 prints
-// rounded too: rows that are the matrix of the CRYST1 cell to those digits
-// are that matrix, and the cell's exact one is taken, so that atoms far from
-// the origin do not move by the rounding. Other rows (another frame) hold. A
+// rounded too: rows within 5e-6 of the matrix of the CRYST1 cell are that
+// matrix, and the cell's exact one is taken, so that atoms far from the
+// origin do not move by the rounding. Other rows (another frame) hold. A
 // file without a whole SCALE matrix gets the matrix of its cell.
 void PdbRecords::ToFractional(long long nSites) {
   LookUpSpaceGroup(cell, cell.spgName_, true);
+  // Six decimals, five for the translations.
   static const double kRounding[3][4] = {{5e-7, 5e-7, 5e-7, 5e-6}, {5e-7, 5e-7, 5e-7, 5e-6}, {5e-7, 5e-7, 5e-7, 5e-6}};
   const bool sameAsCell = scale.Whole() && structtext::PrintedMatrixIsCells(scale.m.m, kRounding, cellScale.m);
   const Matrix44 &S = sameAsCell || !scale.Whole() ? cellScale : scale.m;

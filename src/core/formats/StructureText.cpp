@@ -160,14 +160,9 @@ bool SetLatticeColumns(UnitCell &cell, const double m[3][3]) {
 }
 
 bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4], const double (*cell)[4]) {
-  for (int i = 0; i < 3; i++) {
-    double largest = 0.0;
-    for (int j = 0; j < 3; j++) largest = std::fmax(largest, std::fabs(cell[i][j]));
-    for (int j = 0; j < 4; j++) {
-      const double room = rounding[i][j] + (j < 3 ? 1e-4 * largest : 0.0) + 1e-12;
-      if (!(std::fabs(printed[i][j] - cell[i][j]) <= room)) return false;
-    }
-  }
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++)
+      if (!(std::fabs(printed[i][j] - cell[i][j]) <= std::fmax(5e-6, rounding[i][j]))) return false;
   return true;
 }
 

@@ -413,8 +413,10 @@ TEST_F(CifTest, PrintedFractionalisationMatrixGivesWayToTheCellsOwn) {
   }
 }
 
-// How many digits a printed element carries decides: the same 1927 A cell
-// with the first element of the matrix written in several ways.
+// A printed element is the cell's when it lies within half a unit of its
+// last decimal of the cell's, or within 5e-6 (the rounding of the printed
+// cell it came from): the same 1927 A cell with the first element of the
+// matrix written in several ways.
 TEST_F(CifTest, PrintedMatrixDigitsDecideWhetherItIsTheCells) {
   const double exact = 529.72 / 1927.0;
   struct Case {
@@ -425,11 +427,13 @@ TEST_F(CifTest, PrintedMatrixDigitsDecideWhetherItIsTheCells) {
       {"5.19e-4", exact},      // the same digits with an exponent
       {"5.19E-04", exact},
       {"0.00051894", exact},   // more digits, closer still
+      {"0.000522", exact},     // within 5e-6
       {"0.0005", exact},       // four decimals: 1/1927 to those
-      {"0.000520", 529.72 * 0.000520},  // beyond its six decimals: a frame of its own
-      {"0.00051", 529.72 * 0.00051},    // beyond its five
-      {"0.0005189", exact},
-      {"0.0005185", 529.72 * 0.0005185},
+      {"0.00052", exact},
+      {"0.000525", 529.72 * 0.000525},  // beyond 5e-6: a frame of its own
+      {"0.00051", 529.72 * 0.00051},    // beyond half a unit of its fifth decimal
+      {"5.1e-4", 529.72 * 0.00051},
+      {"0.0006", 529.72 * 0.0006},      // beyond half a unit of its fourth
   };
   for (const Case &c : cases) {
     OutputCapture capture;

@@ -352,11 +352,11 @@ TEST_F(PdbTest, ScaleMakesTheFractionalCoordinatesAndOrigxDoesNotEnter) {
   EXPECT_EQ(capture_.out().find("not whole"), std::string::npos) << capture_.out();
 }
 
-// SCALE rows are printed to six decimals: rows that are the matrix of the
-// CRYST1 cell to those digits give way to the cell's exact matrix, others
-// are a frame of their own and hold. How far a row may lie from the cell's
-// goes with the size of its elements: 0.000515 for a cell of 1927 A is no
-// rounding of 1/1927, nor 0.020004 of 1/50.
+// SCALE rows are printed to six decimals from a cell printed rounded too:
+// rows within 5e-6 of the matrix of the CRYST1 cell give way to the cell's
+// exact matrix (0.000519 is 1/1927 to its digits), others are a frame of
+// their own and hold. The CIF reader takes a printed fractionalisation
+// matrix by the same rule.
 TEST_F(PdbTest, ScaleRowsThatAreTheCellsToTheirDigitsGiveWayToIt) {
   struct Case {
     double a;
@@ -364,9 +364,9 @@ TEST_F(PdbTest, ScaleRowsThatAreTheCellsToTheirDigitsGiveWayToIt) {
     double x;  // the fractional x of an atom at x = 529.72
   } cases[] = {
       {1927.0, "0.000519", 529.72 / 1927.0},
-      {1927.0, "0.000515", 529.72 * 0.000515},
-      {50.0, "0.020000", 529.72 / 50.0},
-      {50.0, "0.020004", 529.72 * 0.020004},
+      {1927.0, "0.000530", 529.72 * 0.000530},
+      {50.0, "0.020004", 529.72 / 50.0},
+      {50.0, "0.020010", 529.72 * 0.020010},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.element);
