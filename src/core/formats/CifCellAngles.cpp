@@ -187,7 +187,7 @@ void CifCartesianFrame(Crystal &phase, CifPhaseState &state) {
       if (d > worst) worst = d, worstRow = i, worstColumn = j;
     }
   const double shown = printed[worstRow][worstColumn], own = exact[worstRow][worstColumn];
-  IO::Printf("Data block %s: its fractionalisation matrix (_atom_sites_fract_transf) is not that of its cell, beyond "
+  IO::Printf("Data block %s: its fractionalisation matrix (_atom_sites.fract_transf_matrix) is not that of its cell, beyond "
              "the digits it prints (%s[%d]%s %.8g where the cell gives %.8g): the Cartesian coordinates were turned "
              "into fractions with the matrix of the file, a frame of its own.\n",
              state.block.c_str(), worstColumn < 3 ? "matrix" : "vector", worstRow + 1,
