@@ -171,6 +171,9 @@ struct CifPhaseState {
   Matrix4D coordTransform;  // applied to the site coordinates at the end
   // An element of coordTransform was given ("_atom_sites_fract_transf").
   bool transformGiven = false;
+  // Half a unit of the last decimal each given element of rows 0 to 2 of
+  // coordTransform was printed with (0: printed exactly, or not given).
+  double transformRounding[3][4] = {};
   // The sites' coordinates are Cartesian (angstrom), from the
   // "_atom_site_cartn_" columns.
   bool cartesian = false;
@@ -282,6 +285,16 @@ std::string CifLinePrefix(unsigned long line);
 // phase's group fixes (gamma 120 on hexagonal axes, the given angle for all
 // three on rhombohedral axes, otherwise 90), and a note says so.
 void CompleteCifCellAngles(Crystal &phase, const CifPhaseState &state);
+// The site coordinates x become R x + t through the transformation the
+// block gave (R its 3 x 3 part, t its translation), which is then spent;
+// the uncertainties of Cartesian coordinates go along. Sites with a given
+// transformation are then fractional.
+void TransformCifSites(Crystal &phase, CifPhaseState &state);
+// Cartesian sites of a block that gives a fractionalisation matrix, once
+// its cell is whole: a matrix that is the cell's own to the digits it
+// prints is dropped, so that CifCartesianToFractional applies the cell's
+// exact one; another (a frame of its own) is applied, and a note says so.
+void CifCartesianFrame(Crystal &phase, CifPhaseState &state);
 
 // ---- CifSites.cpp
 // Kind of a loop by the tags it holds.

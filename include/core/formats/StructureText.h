@@ -63,6 +63,15 @@ bool SetLatticeColumns(UnitCell &cell, const double m[3][3]);
 // inv := m^-1 of a 3 x 3 matrix; false when m is singular or not finite.
 bool Invert3(const double m[3][3], double inv[3][3]);
 void MulVec3(const double m[3][3], const double *v, double *out);
+// Whether the Cartesian-to-fractional matrix a file prints (rows 0 to 2,
+// the translation in column 3) is its cell's own, only rounded: each element
+// within `rounding` of the cell's (half a unit of the last decimal printed,
+// 0 for an exact value), and at least within 5e-6, the room that the
+// rounding of the printed cell it was computed from takes (a matrix
+// printed to six decimals from a cell whose angles have two). Used so, the
+// cell's exact matrix replaces the printed one: six decimals of 1/1927
+// alone move atoms of a 1927 A cell by 0.1 A.
+bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4], const double (*cell)[4]);
 // Marks the phase as a molecule: no lattice, Cartesian coordinates.
 void MarkMolecule(Crystal &phase);
 

@@ -1,12 +1,15 @@
 // Cell angles that a CIF block leaves out, taken from the lattice of its
-// space group.
+// space group, and the sites of a block made fractional through the
+// transformation it gives once its cell is whole.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "core/formats/CifBlock.h"
+#include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/XSite.h"
 #include "core/model/SpaceGroup.h"
 #include "core/util/IO.h"
 
@@ -130,4 +133,64 @@ void CompleteCifCellAngles(Crystal &phase, const CifPhaseState &state) {
   }
   IO::Printf("%s: cell angles not given in the file, taken from %s: %s\n", phase.title_.c_str(),
              lattice.c_str(), taken.c_str());
+}
+
+// Every site's coordinates x become R x + t through the transformation the
+// file gave (R its 3 x 3 part, t its translation), which is then spent;
+// the uncertainties of Cartesian coordinates go along (those of
+// coordinates in another frame stay as given).
+void TransformCifSites(Crystal &phase, CifPhaseState &state) {
+  if (!state.coordTransform.IsIdentityMatrix()) {
+    const Matrix4D &t = state.coordTransform;
+    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+      float *x = phase.sites_[i]->xyz_;
+      double y[3];
+      for (int r = 0; r < 3; r++)
+        y[r] = t(r, 0) * x[0] + t(r, 1) * x[1] + t(r, 2) * x[2] + t(r, 3);
+      for (int r = 0; r < 3; r++) x[r] = static_cast<float>(y[r]);
+      if (state.cartesian) {
+        float *su = phase.sites_[i]->xyzEsd_;
+        for (int r = 0; r < 3; r++)
+          y[r] = std::sqrt(t(r, 0) * t(r, 0) * su[0] * su[0] + t(r, 1) * t(r, 1) * su[1] * su[1] +
+                           t(r, 2) * t(r, 2) * su[2] * su[2]);
+        for (int r = 0; r < 3; r++) su[r] = static_cast<float>(y[r]);
+      }
+    }
+    state.coordTransform.Initialize();
+  }
+  // Coordinates with a transformation of their own are now fractional.
+  if (state.transformGiven) state.cartesian = false;
+}
+
+void CifCartesianFrame(Crystal &phase, CifPhaseState &state) {
+  if (!state.cartesian || !state.transformGiven) return;
+  UnitCell &cell = phase.cell_;
+  cell.UpdateMatrices();
+  double printed[3][4], exact[3][4];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) {
+      printed[i][j] = state.coordTransform(i, j);
+      exact[i][j] = j < 3 ? cell.o2c_(i, j) : 0.0;
+    }
+  if (structtext::PrintedMatrixIsCells(printed, state.transformRounding, exact)) {
+    // The cell's own matrix, printed to fewer digits than the cell holds:
+    // the exact one takes the sites to fractions (CifCartesianToFractional).
+    state.coordTransform.Initialize();
+    state.transformGiven = false;
+    return;
+  }
+  int worstRow = 0, worstColumn = 0;
+  double worst = -1.0;
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++) {
+      const double d = std::fabs(printed[i][j] - exact[i][j]) - state.transformRounding[i][j];
+      if (d > worst) worst = d, worstRow = i, worstColumn = j;
+    }
+  const double shown = printed[worstRow][worstColumn], own = exact[worstRow][worstColumn];
+  IO::Printf("Data block %s: its fractionalisation matrix (_atom_sites.fract_transf_matrix) is not that of its cell, beyond "
+             "the digits it prints (%s[%d]%s %.8g where the cell gives %.8g): the Cartesian coordinates were turned "
+             "into fractions with the matrix of the file, a frame of its own.\n",
+             state.block.c_str(), worstColumn < 3 ? "matrix" : "vector", worstRow + 1,
+             worstColumn < 3 ? ("[" + std::to_string(worstColumn + 1) + "]").c_str() : "", shown, own);
+  TransformCifSites(phase, state);
 }

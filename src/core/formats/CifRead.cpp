@@ -376,6 +376,7 @@ void CifReader::CheckPhase(Crystal &phase, CifPhaseState &state) {
     NoteCifProblem(state, shape);
     return;
   }
+  CifCartesianFrame(phase, state);
   CifCartesianToFractional(phase, state);
 }
 

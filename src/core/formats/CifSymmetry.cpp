@@ -109,6 +109,30 @@ int ReadIndex(const char *&p) {
   return v;
 }
 
+// Half a unit of the last decimal of a number as the file prints it:
+// 0.000519 is 5e-7, 5.19e-4 too; a number without a point or an exponent
+// (0, 1) is exact.
+double PrintedRounding(std::string_view text) {
+  size_t k = 0;
+  if (k < text.size() && (text[k] == '-' || text[k] == '+')) k++;
+  while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) k++;
+  int decimals = 0;
+  bool inexact = false;
+  if (k < text.size() && text[k] == '.') {
+    inexact = true;
+    for (k++; k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])); k++) decimals++;
+  }
+  if (k < text.size() && (text[k] == 'e' || text[k] == 'E')) {
+    inexact = true;
+    size_t e = k + 1;
+    if (e < text.size() && text[e] == '+') e++;
+    long exponent = 0;
+    std::from_chars(text.data() + e, text.data() + text.size(), exponent);
+    decimals -= static_cast<int>(std::max(-400L, std::min(400L, exponent)));
+  }
+  return inexact ? 0.5 * std::pow(10.0, -decimals) : 0.0;
+}
+
 // The time-reversal element of a magnetic operator is +1 or -1.
 double Sign(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
@@ -488,6 +512,7 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
       int i = ReadIndex(p), j = ReadIndex(p);
       if (i >= 1 && i <= 4 && j >= 1 && j <= 4) {
         state.coordTransform(i - 1, j - 1) = v;
+        if (i <= 3) state.transformRounding[i - 1][j - 1] = PrintedRounding(item.value.text());
         state.transformGiven = true;
       }
     } else if (w != std::string::npos) {
@@ -495,6 +520,7 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
       int i = ReadIndex(p);
       if (i >= 1 && i <= 4) {
         state.coordTransform(i - 1, 3) = v;
+        if (i <= 3) state.transformRounding[i - 1][3] = PrintedRounding(item.value.text());
         state.transformGiven = true;
       }
     }
@@ -642,9 +668,6 @@ void ApplyCifCentrings(Crystal &phase, CifPhaseState &state) {
 
 bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   UnitCell &cell = phase.cell_;
-  // Cartesian coordinates and coordinates in another frame become
-  // fractional through the transformation the file gave; those of a
-  // molecule stay as they are.
   if (state.molecule) {
     // A molecule has no symmetry of a lattice: whatever the block says of
     // its group (often an empty symbol) does not enter.
@@ -654,29 +677,10 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
     cell.setSpgNumber(1, 1);
     return true;
   }
-  if (!state.coordTransform.IsIdentityMatrix()) {
-    const Matrix4D &t = state.coordTransform;
-    for (unsigned long i = 0; i < phase.sites_.size(); i++) {
-      float *x = phase.sites_[i]->xyz_;
-      double y[3];
-      for (int r = 0; r < 3; r++)
-        y[r] = t(r, 0) * x[0] + t(r, 1) * x[1] + t(r, 2) * x[2] + t(r, 3);
-      for (int r = 0; r < 3; r++) x[r] = static_cast<float>(y[r]);
-      // Uncertainties of Cartesian coordinates go along (those of
-      // coordinates in another frame stay as given).
-      if (state.cartesian) {
-        float *su = phase.sites_[i]->xyzEsd_;
-        for (int r = 0; r < 3; r++)
-          y[r] = std::sqrt(t(r, 0) * t(r, 0) * su[0] * su[0] + t(r, 1) * t(r, 1) * su[1] * su[1] +
-                           t(r, 2) * t(r, 2) * su[2] * su[2]);
-        for (int r = 0; r < 3; r++) su[r] = static_cast<float>(y[r]);
-      }
-    }
-    state.coordTransform.Initialize();
-  }
-  // Cartesian coordinates with a transformation of their own are now
-  // fractional.
-  if (state.transformGiven) state.cartesian = false;
+  // Coordinates in another frame become fractional through the
+  // transformation the file gave; Cartesian ones wait for the whole cell
+  // (CifCartesianFrame), those of a molecule stay as they are.
+  if (!state.cartesian) TransformCifSites(phase, state);
 
   // A number that names no group is wrong whatever else the block gives.
   if (!state.numberTag.empty() && (state.number < 1 || state.number > 230))

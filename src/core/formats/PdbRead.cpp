@@ -384,9 +384,9 @@ void PdbRecords::ReportOccupancies() const {
 // file without a whole SCALE matrix gets the matrix of its cell.
 void PdbRecords::ToFractional(long long nSites) {
   LookUpSpaceGroup(cell, cell.spgName_, true);
-  bool sameAsCell = true;
-  for (int i = 0; i < 3 && sameAsCell && scale.Whole(); i++)
-    for (int j = 0; j < 4 && sameAsCell; j++) sameAsCell = std::fabs(scale.m.m[i][j] - cellScale.m[i][j]) <= 5e-6;
+  // Six decimals, five for the translations.
+  static const double kRounding[3][4] = {{5e-7, 5e-7, 5e-7, 5e-6}, {5e-7, 5e-7, 5e-7, 5e-6}, {5e-7, 5e-7, 5e-7, 5e-6}};
+  const bool sameAsCell = scale.Whole() && structtext::PrintedMatrixIsCells(scale.m.m, kRounding, cellScale.m);
   const Matrix44 &S = sameAsCell || !scale.Whole() ? cellScale : scale.m;
   double M[3][4];
   for (int i = 0; i < 3; i++)

@@ -160,6 +160,13 @@ bool SetLatticeColumns(UnitCell &cell, const double m[3][3]) {
   return true;
 }
 
+bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4], const double (*cell)[4]) {
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 4; j++)
+      if (!(std::fabs(printed[i][j] - cell[i][j]) <= std::fmax(5e-6, rounding[i][j]))) return false;
+  return true;
+}
+
 void MarkMolecule(Crystal &phase) { phase.cell_.latticeId_ = -1; }
 
 const char *SymbolOfNumber(int z) {

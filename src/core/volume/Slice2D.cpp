@@ -411,7 +411,11 @@ void Create_slice2d(Crystal &phase, Slice &slice, unsigned char contourFlags, fl
     if (std::fabs(h[o1]) < eps && std::fabs(h[o2]) < eps && std::fabs(h[m]) >= eps) lo[m] -= 1;
   }
   slice.w_ = slice.dist_ * ReciprocalVector(phase.cell_.o2c_, h, slice.normal_);
-  CreateLatticePlane(slice, box, phase.c2xyz_, 0);
+  // The outline goes through the frame the section's vertices take: the
+  // cell's Cartesian axes, then the base matrix. The phase's drawing matrix
+  // is not that frame: it turns and shifts the phase as the 3D view places
+  // it (a cube or XSF grid on the file's own axes and origin).
+  CreateLatticePlane(slice, box, T, 0);
   ObjVector<Slice> none;
   std::vector<double> mn[3], mx[3];
   calc_boundary_line_ranges(none, mn[0], mx[0], mn[1], mx[1], mn[2], mx[2], n, lo[0], hi[0], lo[1],

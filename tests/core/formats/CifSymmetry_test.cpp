@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "core/math/Matrix4D.h"
 #include "core/formats/SpgSymbol.h"
 #include "core/model/SpaceGroup.h"
+#include "support/OutputCapture.h"
 
 using ciftest::CifTest;
 using ciftest::Read;
@@ -366,6 +370,94 @@ TEST_F(CifSymmetry, CoordinateTransformationMakesCartesianSitesFractional) {
   EXPECT_FLOAT_EQ(x[1], 0.6f);
   EXPECT_FLOAT_EQ(x[2], 0.1f);
   EXPECT_STREQ(r.site(0).symbol_, "C");
+}
+
+// The archive prints the fractionalisation matrix of an mmCIF to six
+// decimals: for a cell of 1927 A that is 0.000519 for 1/1927, and the sites
+// moved by up to 0.1 A when it was taken as printed. A matrix that is the
+// cell's own to its digits gives way to the cell's exact one; another one
+// is a frame of its own and is applied, with a note. gemmi reads the same.
+TEST_F(CifSymmetry, PrintedFractionalisationMatrixGivesWayToTheCellsOwn) {
+  std::ifstream in(ciftest::DataPath("cif_frame/frame_gemmi.txt"));
+  ASSERT_TRUE(in.good());
+  struct Atom {
+    std::string name;
+    double x[3];
+  };
+  std::vector<std::pair<std::string, std::vector<Atom>>> files;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream row(line);
+    std::string file;
+    Atom a;
+    row >> file >> a.name >> a.x[0] >> a.x[1] >> a.x[2];
+    if (files.empty() || files.back().first != file) files.push_back({file, {}});
+    files.back().second.push_back(a);
+  }
+  ASSERT_EQ(files.size(), 3u);
+  for (const auto &f : files) {
+    OutputCapture capture;
+    Scene *scene = new Scene(1);
+    scene->AddRef();
+    const int result = readCIFfile(ciftest::DataPath("cif_frame/" + f.first), *scene);
+    const bool read = result == 0 && !scene->phases_.empty() && scene->phases_[0]->sites_.size() == f.second.size();
+    EXPECT_TRUE(read) << f.first;
+    for (size_t i = 0; read && i < f.second.size(); i++)
+      for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(scene->phases_[0]->sites_[i]->xyz_[k], f.second[i].x[k], 1e-6)
+            << f.first << " " << f.second[i].name << " " << k;
+    Object::Release(scene);
+    const std::string &out = OutputCapture::out();
+    const std::string note = "is not that of its cell, beyond the digits it prints";
+    const bool own = f.first == "own_frame.cif";
+    size_t count = 0;
+    for (size_t at = out.find(note); at != std::string::npos; at = out.find(note, at + 1)) count++;
+    EXPECT_EQ(count, own ? 1u : 0u) << f.first << ": " << out;
+    if (own) {
+      EXPECT_NE(out.find("matrix[1][1] 0.0006 where the cell gives 0.00051894136"), std::string::npos) << out;
+    }
+  }
+}
+
+// A printed element is the cell's when it lies within half a unit of its
+// last decimal of the cell's, or within 5e-6 (the rounding of the printed
+// cell it came from): the same 1927 A cell with the first element of the
+// matrix written in several ways.
+TEST_F(CifSymmetry, PrintedMatrixDigitsDecideWhetherItIsTheCells) {
+  const double exact = 529.72 / 1927.0;
+  struct Case {
+    const char *element;
+    double x;  // the fractional x of the site
+  } cases[] = {
+      {"0.000519", exact},     // six decimals, as the archive prints it
+      {"5.19e-4", exact},      // the same digits with an exponent
+      {"5.19E-04", exact},
+      {"0.00051894", exact},   // more digits, closer still
+      {"0.000522", exact},     // within 5e-6
+      {"0.0005", exact},       // four decimals: 1/1927 to those
+      {"0.00052", exact},
+      {"0.000525", 529.72 * 0.000525},  // beyond 5e-6: a frame of its own
+      {"0.00051", 529.72 * 0.00051},    // beyond half a unit of its fifth decimal
+      {"5.1e-4", 529.72 * 0.00051},
+      {"0.0006", 529.72 * 0.0006},      // beyond half a unit of its fourth
+  };
+  for (const Case &c : cases) {
+    OutputCapture capture;
+    Read r(std::string("data_x\n_cell.length_a 1927.000\n_cell.length_b 1927.000\n_cell.length_c 1927.000\n"
+                       "_cell.angle_alpha 90.00\n_cell.angle_beta 90.00\n_cell.angle_gamma 90.00\n"
+                       "_atom_sites.fract_transf_matrix[1][1] ") +
+           c.element +
+           "\n_atom_sites.fract_transf_matrix[1][2] 0\n_atom_sites.fract_transf_matrix[2][2] 0.000519\n"
+           "_atom_sites.fract_transf_matrix[3][3] 0.000519\n_atom_sites.fract_transf_vector[1] 0.00000\n"
+           "loop_\n_atom_site.type_symbol\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+           "N 529.720 1180.143 1613.811\n");
+    ASSERT_EQ(r.result, 0) << c.element;
+    EXPECT_NEAR(r.site(0).xyz_[0], c.x, 1e-7) << c.element;
+    // The whole matrix is the file's or the cell's.
+    EXPECT_NEAR(r.site(0).xyz_[1], c.x == exact ? 1180.143 / 1927.0 : 1180.143 * 0.000519, 1e-7) << c.element;
+    EXPECT_EQ(OutputCapture::out().find("a frame of its own") != std::string::npos, c.x != exact) << c.element;
+  }
 }
 
 TEST_F(CifSymmetry, ParentGroupAndSettingTransformations) {

@@ -352,6 +352,37 @@ TEST_F(PdbTest, ScaleMakesTheFractionalCoordinatesAndOrigxDoesNotEnter) {
   EXPECT_EQ(capture_.out().find("not whole"), std::string::npos) << capture_.out();
 }
 
+// SCALE rows are printed to six decimals from a cell printed rounded too:
+// rows within 5e-6 of the matrix of the CRYST1 cell give way to the cell's
+// exact matrix (0.000519 is 1/1927 to its digits), others are a frame of
+// their own and hold. The CIF reader takes a printed fractionalisation
+// matrix by the same rule.
+TEST_F(PdbTest, ScaleRowsThatAreTheCellsToTheirDigitsGiveWayToIt) {
+  struct Case {
+    double a;
+    const char *element;
+    double x;  // the fractional x of an atom at x = 529.72
+  } cases[] = {
+      {1927.0, "0.000519", 529.72 / 1927.0},
+      {1927.0, "0.000530", 529.72 * 0.000530},
+      {50.0, "0.020004", 529.72 / 50.0},
+      {50.0, "0.020010", 529.72 * 0.020010},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.element);
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "CRYST1%9.3f%9.3f%9.3f  90.00  90.00  90.00 P 1\n"
+                  "SCALE1      %s  0.000000  0.000000        0.00000\n"
+                  "SCALE2      0.000000  %8.6f  0.000000        0.00000\n"
+                  "SCALE3      0.000000  0.000000  %8.6f        0.00000\n",
+                  c.a, c.a, c.a, c.element, 1.0 / c.a, 1.0 / c.a);
+    SceneHolder h(kFormatPdb);
+    ASSERT_EQ(Read(text + AtomLine("ATOM", 1, "N", "MET", 529.72, 0, 0), h), 0);
+    EXPECT_NEAR(h.site(0).xyz_[0], c.x, 2e-6 * std::fabs(c.x));
+  }
+}
+
 // Each ORIGXn, SCALEn and MTRIXn record is row n of its matrix, whatever
 // the records around it are: the two lines after ORIGX1 (SCALE1, MTRIX1)
 // were once taken as its rows, so that without ORIGX2 the next atom became

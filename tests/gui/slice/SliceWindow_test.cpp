@@ -518,6 +518,58 @@ TEST_F(SliceWindow, FitShowsTheWholeMapInTheRoomBesideTheColourBar) {
   Close(window);
 }
 
+// A cube file's grid lies on axes of its own, and the 3D view places the
+// phase on them: the outline of a section in a bounding box once went
+// through that placement, and was drawn as a larger parallelogram elsewhere,
+// crossing the map. With "Fill polygons" off it is all that shows; its
+// pixels cover the same box as those of the filled map.
+TEST_F(SliceWindow, OutlineOfACubeGridFramesItsMap) {
+  SettingsGuard settings;
+  defParam.viewOptions_ &= ~1;
+  MainFrameTest::Open(NORIX_TEST_DATA_DIR "volume/slice_outline/bader_elec.cube", "bader_elec.cube");
+  Document *doc = Doc();
+  ASSERT_NE(doc, nullptr);
+  Scene *scene = doc->GetCurrent();
+  int grid = -1;
+  for (unsigned long i = 0; i < scene->phases_.size() && grid < 0; i++)
+    if (scene->phases_[i]->volData_.get() && scene->phases_[i]->volData_->HasData()) grid = static_cast<int>(i);
+  ASSERT_GE(grid, 0);
+  // The plane (0 0 1) in the box of one cell, as the slice dialog makes it.
+  Slice *slice = new Slice;
+  SliceProp *p = new SliceProp;
+  p->phase_ = grid;
+  p->displayFlags_ = 1;
+  p->contourFlags_ = SliceProp::FILL;
+  p->displayValues2_[0] = 0.9f;  // saturation levels about the section's values
+  p->displayValues2_[1] = 0.0f;
+  p->displayValues3_[0] = p->displayValues3_[1] = p->displayValues3_[2] = 1.0f;
+  p->displayValues4_[0] = 1.0f;
+  p->displayValue_ = 1.0f;
+  const unsigned char colours[12] = {255, 255, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::copy(colours, colours + 12, p->colours_);
+  const float box[6] = {0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f};
+  std::copy(box, box + 6, p->boxOrVectors_);
+  slice->hkl_[0] = 0, slice->hkl_[1] = 0, slice->hkl_[2] = 1;
+  slice->dist_ = 1.5;
+  slice->props_.set(p);
+  scene->slices_.add(slice);
+  nx2DWindow *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  nx2DCanvas *canvas = window->GetCanvas();
+  nx2DPanel *panel = window->GetPanel();
+  Command(window, nx2DWindow::ID_FIT);
+  const int W = canvas->ViewWidth(), H = canvas->ViewHeight();
+  const std::array<int, 4> map = MapBox(Picture(canvas), W, H);
+  SaveScreenshot(window, "slice-cube-filled");
+  Check(panel, nx2DPanel::ID_FILL, false);
+  const std::array<int, 4> outline = MapBox(Picture(canvas), W, H);
+  SaveScreenshot(window, "slice-cube-outline");
+  ASSERT_GE(map[1], map[0]);
+  ASSERT_GE(outline[1], outline[0]);
+  for (int k = 0; k < 4; k++) EXPECT_NEAR(outline[k], map[k], 2) << "side " << k;
+  Close(window);
+}
+
 // Fill, colour bar and reversed scale against the ramp texture's table,
 // with anti-aliasing off.
 TEST_F(SliceWindow, MapAndColourBarPixels) {
