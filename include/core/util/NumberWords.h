@@ -74,5 +74,11 @@ bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad = nul
 // digits ("010" is ten; "0x8", "8.0" and "8abc" are none).
 bool IsIntegerWord(const char *p, size_t n);
 
+// Whether the word [p, p + n) is one value as result files write them: a
+// decimal number, perhaps with its standard uncertainty in parentheses
+// ("0.2624(12)") or over a denominator ("1/8"), and nothing more
+// ("0.26x", "0.1.2", "1(2)x" are none).
+bool IsValueWord(const char *p, size_t n);
+
 // Whether `word` (the whole text) is a decimal number.
 bool IsNumberWord(const std::string &word);

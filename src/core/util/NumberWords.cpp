@@ -105,6 +105,19 @@ bool IsIntegerWord(const char *p, size_t n) {
   return true;
 }
 
+bool IsValueWord(const char *p, size_t n) {
+  const char *e = p + n;
+  const size_t len = DecimalNumberLength(p, e);
+  if (len == 0) return false;
+  const char *q = p + len;
+  if (q == e) return true;
+  if (*q == '/') return IsDecimalNumber(q + 1, static_cast<size_t>(e - q - 1));
+  if (*q != '(') return false;
+  const char *d = ++q;
+  while (q < e && Digit(*q)) q++;
+  return q > d && q + 1 == e && *q == ')';
+}
+
 bool ReadNumberWord(const char *p, size_t n, double &value, NumberForm form) {
   if (!IsDecimalNumber(p, n, form)) return false;
   ReadDecimalNumber(p, value, p + n, form);

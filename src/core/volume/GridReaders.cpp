@@ -53,6 +53,19 @@ double CellVolume(const double m[3][3]) {
                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]));
 }
 
+// One value of a grid. A word that is no number whole ("1.2.3", "0.5x") is
+// refused naming its line; the end of the file, as the end of the values.
+bool GridValue(TextScanner &s, float &v) {
+  if (s.Number(v)) return true;
+  const long long at = s.Offset();
+  std::string word;
+  if (s.Word(word, 41))
+    IO::SetLineProblem(s.LineNumberAt(at), "the grid value %s is no number.", word.c_str());
+  else
+    IO::SetReadProblem("Its grid of values ends before its last value.");
+  return false;
+}
+
 unsigned long At(const int *n, long x, long y, long z) { return VolData::IndexIn(n, x, y, z); }
 
 // Reads a VASP grid (n points per axis, x fastest) into the stored layout.
@@ -70,8 +83,12 @@ bool ReadVaspRows(TextScanner &s, const int *n, std::vector<float> &values) {
       float *row = values.data() + At(n, 0, y, z);
       for (long x = 0; x < n[0]; x++) {
         if (!s.Number(v)) {
-          IO::SetLineProblem(s.LastLineNumber(), "the grid's values end after %lld of %lld.", done,
-                             total);
+          const long long at = s.Offset();
+          std::string word;
+          if (s.Word(word, 41))
+            IO::SetLineProblem(s.LineNumberAt(at), "the grid value %s is no number.", word.c_str());
+          else
+            IO::SetLineProblem(s.LastLineNumber(), "the grid's values end after %lld of %lld.", done, total);
           return false;
         }
         row[x] = v;
@@ -184,7 +201,7 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
   for (long x = 0; x < nn[0]; x++)
     for (long y = 0; y < nn[1]; y++)
       for (long z = 0; z < nn[2]; z++) {
-        if (!s.Number(v)) return -1;
+        if (!GridValue(s, v)) return -1;
         grid[At(nn, x, y, z)] = v;
       }
   CompleteGridBoundary(grid, nn);
@@ -263,7 +280,7 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   for (float &v : grid)
-    if (!s.Number(v)) return -1;
+    if (!GridValue(s, v)) return -1;
 
   title = "XCrySDen XSF file";
   CellFromEdges(m, cell);
@@ -362,7 +379,7 @@ bool ReadGeneralZFastest(TextScanner &s, const int *nn, std::vector<float> &grid
   for (long x = 0; x < cx; x++)
     for (long y = 0; y < cy; y++)
       for (long z = 0; z < cz; z++) {
-        if (!s.Number(v)) return false;
+        if (!GridValue(s, v)) return false;
         grid[x + cx * (y + cy * z)] = v;
       }
   return true;
@@ -501,7 +518,7 @@ int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &valu
       const long py = wrap(y, nn[1]);
       for (long x = lo[0]; x <= hi[0]; x++) {
         float v;
-        if (!s.Number(v)) return -1;
+        if (!GridValue(s, v)) return -1;
         grid[At(nn, wrap(x, nn[0]), py, pz)] = v;
       }
     }
@@ -582,7 +599,7 @@ int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &value
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   for (float &v : grid)  // x fastest, z slowest
-    if (!s.Number(v)) return -1;
+    if (!GridValue(s, v)) return -1;
   title = "DVXa file";
   for (int i = 0; i < 3; i++) {
     cell.cellParam_[i] = abc[i] * units::kBohrSingle;
