@@ -15,6 +15,7 @@
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/Units.h"
 #include "core/util/TextScanner.h"
 #include "core/volume/VaspHeader.h"
@@ -144,18 +145,45 @@ void CompleteGridBoundary(std::vector<float> &values, const int *n) {
 
 // ---------------------------------------------------------------- cube
 
+namespace {
+
+// A line of the cube head: a whole count and three numbers, each a whole
+// word ("0.5.1" or "2.0x" is none; the writers may put more after them).
+// False, naming the line, otherwise.
+bool CubeHeadLine(TextScanner &s, long &count, double *v) {
+  std::string line;
+  if (!s.Line(line, 256)) return false;
+  const char *p = line.c_str();
+  for (int k = 0; k < 4; k++) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char *b = p;
+    while (*p && *p != ' ' && *p != '\t') p++;
+    const size_t n = static_cast<size_t>(p - b);
+    double x = 0.0;
+    const bool ok = k == 0 ? n > 0 && n <= 12 && IsIntegerWord(b, n) : ReadNumberWord(b, n, x) && std::isfinite(x);
+    if (!ok) {
+      IO::SetLineProblem(s.LastLineNumber(), "the head line does not begin with a count and three numbers (\"%.40s\").",
+                         std::string(b, n).c_str());
+      return false;
+    }
+    if (k == 0)
+      count = std::strtol(b, nullptr, 10);
+    else
+      v[k - 1] = x;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadCubeHeader(TextScanner &s, CubeHeader &h) {
   if (!s.Line(h.title) || !s.SkipLine()) return false;
-  if (!s.Integer(h.natoms) || !s.Number(h.origin[0]) || !s.Number(h.origin[1]) ||
-      !s.Number(h.origin[2]))
-    return false;
+  if (!CubeHeadLine(s, h.natoms, h.origin)) return false;
   if (h.natoms < -(1L << 40) || h.natoms > (1L << 40)) return false;
-  s.SkipLine();
   for (int k = 0; k < 3; k++) {
     long c;
     double v[3];
-    if (!s.Integer(c) || !s.Number(v[0]) || !s.Number(v[1]) || !s.Number(v[2])) return false;
-    s.SkipLine();
+    if (!CubeHeadLine(s, c, v)) return false;
     if (c == 0 || std::labs(c) >= (1 << 24)) return false;
     h.counts[k] = c;
     for (int i = 0; i < 3; i++) h.step[k][i] = v[i];

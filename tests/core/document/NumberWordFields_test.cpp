@@ -105,6 +105,13 @@ const char kCif[] =
     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
     "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
     "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 {{0.50000}} 0.5\n";
+// The CIF with its cell length b marked instead of a coordinate.
+std::string CifWithCellField() {
+  std::string cif = kCif;
+  cif.replace(cif.find("{{0.50000}}"), 11, "0.5");
+  return cif.replace(cif.find("_cell_length_b 5.64"), 19, "_cell_length_b {{5.640}}");
+}
+
 // Every text reader of the file-type table (the MXDORTO result files are
 // read for what their lines give and keep a value that is no number unread).
 std::vector<Template> Templates() {
@@ -187,6 +194,48 @@ std::vector<Template> Templates() {
       {"a.lst", Marked("formats/kelmor/refined.lst", "   0.261000   0.261000"), false},
       {"CONFIG", "title\n         0         3\n 5 0 0\n 0 5 0\n 0 0 5\nNa+ 1\n 0.1 {{0.20000}} 0.3\n", false},
       {"GEOMETRY.OUT", Marked("formats/sim/elk_GEOMETRY.OUT", "    0.30000000"), false},
+      // Cells, counts and the other number fields of the heads.
+      {"a.cmtx", "TITL NaCl\nCELL 5.64 {{5.64000}} 5.64 90 90 90\nSPGR F m 3 m\nATOM\nNa Na1 0.0 0.0 0.0\n", false},
+      {"a.xtl", "TITLE t\nCELL\n 5.64 {{5.64000}} 5.64 90 90 90\nSYMMETRY LABEL P1\nATOMS\nNAME X Y Z\nNa 0 0 0\nEOF\n",
+       false},
+      {"a.cssr",
+       std::string(" REFERENCE STRUCTURE = 00000   A,B,C =   5.640 {{  5.640}}   5.640\n") +
+           "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n   1   0 NaCl\n\n"
+           "   1Na1      0.00000   0.00000   0.00000\n",
+       false},
+      {"a.ins", "TITL x\nCELL 0.7 5 {{5.00000}} 5 90 90 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", false},
+      {"a.cif", CifWithCellField(), false},
+      {"a.cube", "t\nt\n    1    0.000000 {{   0.000000}}    0.000000\n    2    2.000000    0.000000    0.000000\n"
+                 "    2    0.000000    2.000000    0.000000\n    2    0.000000    0.000000    2.000000\n"
+                 "    8    8.000000    0.000000    1.000000    0.000000\n1 2 3 4\n5 6 7 8\n",
+       false},
+      {"a.xsf", "CRYSTAL\nPRIMVEC\n4 0 0\n0 {{4.00000}} 0\n0 0 4\nPRIMCOORD\n1 1\nNa 0 0 0\n", false},
+      {"a.xsf", "CRYSTAL\nPRIMVEC\n4 0 0\n0 4 0\n0 0 4\nPRIMCOORD\n{{1.00000}} 1\nNa 0 0 0\n", false},
+      {"CONFIG", "title\n         0         3\n 5 0 0\n 0 {{5.00000}} 0\n 0 0 5\nNa+ 1\n 0.1 0.2 0.3\n", false},
+      {"geometry.in", "lattice_vector 4 0 0\nlattice_vector 0 {{4.00000}} 0\nlattice_vector 0 0 4\natom_frac 0 0 0 Si\n",
+       false},
+      {"a.exp",
+       "     GSAS experiment\nCRS1    PNAM  x\nCRS1  ABC     5.430900  {{5.430900}}  5.430900\n"
+       "CRS1  ANGLES 90.000000 90.000000 90.000000\n"
+       "CRS1  AT  1ATI          0.000000  0.000000  0.000000  1.000000   TI1\n",
+       false},
+      {"a.min", Marked("formats/records/olivine.min", "10.207"), false},
+      {"a.cry", Marked("formats/records/rutile.cry", "2.9587"), false},
+      {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z occ\nMg .125 .125 .125 {{1.00000}}\n",
+       false},
+      {"a.xyz", "{{2}}\nwater\nO 0 0 0\nH 0.96 0 0\n", false},
+      {"POSCAR", "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 {{1}}\nDirect\n0 0 0\n0.5 0.5 0.5\n", false},
+      {"a.pdb",
+       "CRYST1   10.000{{   10.000}}   10.000  90.00  90.00  90.00 P 1\n"
+       "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
+       false},
+      {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 {{11.00000}} 0.02\nEND\n", false},
+      {"a.struct",
+       std::string("NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n") +
+           " 10.660000 10.660000 10.660000 90.000000{{ 90.000000}} 90.000000\n"
+           "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           kWienRest,
+       true},
   };
 }
 
