@@ -230,6 +230,31 @@ std::vector<Template> Templates() {
        "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
        false},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 {{11.00000}} 0.02\nEND\n", false},
+      // Occupancies, displacement values and counts.
+      {"a.cry", Marked("formats/records/rutile.cry", "0.450"), false},
+      {"a.cry", Marked("formats/records/rutile.cry", "0.0061"), false},
+      {"a.min", Marked("formats/records/olivine.min", "0.40"), false},
+      {"a.min", Marked("formats/records/olivine.min", "0.70,"), false},
+      {"a.exp",
+       std::string(kExpHead) + "CRS1  AT  1ATI          0.000000  0.000000  0.000000  {{1.000000}}   TI1\n", false},
+      {"a.pdb",
+       "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
+       "ATOM      1  N   ALA A   1      11.104   6.134  -6.504{{  1.00}}  0.00           N  \n",
+       false},
+      {"a.cssr",
+       std::string(" REFERENCE STRUCTURE = 00000   A,B,C =   5.640   5.640   5.640\n") +
+           "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n{{   1}}   0 NaCl\n\n"
+           "   1Na1      0.00000   0.00000   0.00000\n",
+       false},
+      {"a.ass", "LATTICE\n  ALAT 10.0 {{10.0000}} 10.0\nEND\natoms\n  fe1 frac 0 0 0\nend\n", false},
+      {"a.mld", "water\n{{2}}\n0 0 0 8\n0 0 0 1\n", false},
+      {"a.mol",
+       "water\n  made by hand\n\n{{  2}}  1  0  0  0  0  0  0  0  0999 V2000\n"
+       "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+       "    0.9572    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n  1  2  1  0\n",
+       false},
+      {"f01", "water\n{{  8}}  1   1.0   2.0   3.0\n---\n 1 Unit\n", false},
+      {"a.fdt", Marked("formats/db/sample.fdt", "  4  3"), false},
       {"a.struct",
        std::string("NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n") +
            " 10.660000 10.660000 10.660000 90.000000{{ 90.000000}} 90.000000\n"
