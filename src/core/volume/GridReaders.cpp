@@ -54,18 +54,21 @@ double CellVolume(const double m[3][3]) {
                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]));
 }
 
-// One value of a grid. A word that is no number whole ("1.2.3", "0.5x") is
-// refused naming its line; the end of the file, as the end of the values.
-bool GridValue(TextScanner &s, float &v) {
+// One number of a grid file (`what` names it for the message). A word
+// that is no number whole ("1.2.3", "0.5x") is refused naming its line;
+// the end of the file, as the end of the values.
+bool NumberOrProblem(TextScanner &s, float &v, const char *what) {
   if (s.Number(v)) return true;
   const long long at = s.Offset();
   std::string word;
   if (s.Word(word, 41))
-    IO::SetLineProblem(s.LineNumberAt(at), "the grid value %s is no number.", word.c_str());
+    IO::SetLineProblem(s.LineNumberAt(at), "the %s %s is no number.", what, word.c_str());
   else
-    IO::SetReadProblem("Its grid of values ends before its last value.");
+    IO::SetReadProblem("It ends before its last %s.", what);
   return false;
 }
+
+bool GridValue(TextScanner &s, float &v) { return NumberOrProblem(s, v, "grid value"); }
 
 unsigned long At(const int *n, long x, long y, long z) { return VolData::IndexIn(n, x, y, z); }
 
@@ -450,13 +453,14 @@ int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<floa
 bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
   std::string line;
   if (!s.Line(h.title)) return false;
-  if (!s.Line(line, 80) ||
+  // Whole words: "2.5" is no count, "0.5x" no step.
+  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "iii") ||
       std::sscanf(line.c_str(), "%d %d %d", &h.points[0], &h.points[1], &h.points[2]) != 3)
     return false;
-  if (!s.Line(line, 80) ||
+  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "nnn") ||
       std::sscanf(line.c_str(), "%f %f %f", &h.origin[0], &h.origin[1], &h.origin[2]) != 3)
     return false;
-  if (!s.Line(line, 80) ||
+  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "nnn") ||
       std::sscanf(line.c_str(), "%f %f %f", &h.step[0], &h.step[1], &h.step[2]) != 3)
     return false;
   return true;
@@ -520,7 +524,7 @@ int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &valu
     if (!s.Integer(v)) return -1;
   float p[6];
   for (float &v : p)
-    if (!s.Number(v)) return -1;
+    if (!NumberOrProblem(s, v, "cell value")) return -1;
   s.SkipSpace();
   if (!s.SkipLine()) return -1;  // the axis order, "ZYX"
   int nn[3] = {h[0], h[3], h[6]};

@@ -230,6 +230,11 @@ std::vector<Template> Templates() {
        "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
        false},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 {{11.00000}} 0.02\nEND\n", false},
+      // Values of grids, whose columns may run into each other.
+      {"CHGCAR", Marked("volume/grids/CHGCAR", "  1.2469958874E+02"), false, nullptr, "", true},
+      {"a.xsf", Marked("volume/grids/grid.xsf", " 8.8085703e-01"), false, nullptr, "", true},
+      {"a.xplor", Marked("volume/grids/map.xplor", "-6.91327E-01"), false, nullptr, "", true},
+      {"a.xplor", Marked("volume/grids/map.xplor", " 8.00000E+00"), false, nullptr, "", true},
       // Occupancies, displacement values and counts.
       {"a.cry", Marked("formats/records/rutile.cry", "0.450"), false},
       {"a.cry", Marked("formats/records/rutile.cry", "0.0061"), false},
