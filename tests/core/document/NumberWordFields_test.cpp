@@ -230,6 +230,20 @@ std::vector<Template> Templates() {
        "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
        false},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 {{11.00000}} 0.02\nEND\n", false},
+      {"a.struct",
+       std::string("NaCl\nF   LATTICE,NONEQUIV.ATOMS:{{  1}}\nMODE OF CALC=RELA\n") +
+           " 10.660000 10.660000 10.660000 90.000000 90.000000 90.000000\n"
+           "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           kWienRest,
+       false},
+      {"a.struct",
+       std::string(kWienHead) + "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           "          MULT={{ 1}}          ISPLIT= 2\n"
+           "Na1        NPT=  781  R0=0.00010000 RMT=    2.5000   Z: 11.0\n"
+           "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+           "                     0.0000000 1.0000000 0.0000000\n"
+           "                     0.0000000 0.0000000 1.0000000\n",
+       false},
       // Values of grids, whose columns may run into each other.
       {"CHGCAR", Marked("volume/grids/CHGCAR", "  1.2469958874E+02"), false, nullptr, "", true},
       {"a.xsf", Marked("volume/grids/grid.xsf", " 8.8085703e-01"), false, nullptr, "", true},
