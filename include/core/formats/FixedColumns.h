@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/util/NumberWords.h"
+
 namespace fixedcol {
 
 // Columns first..last (counted from 1) of a line; empty past its end.
@@ -13,8 +15,9 @@ std::string Columns(const std::string &line, size_t first, size_t last);
 bool Number(const std::string &field, double &v);
 bool Number(const std::string &field, float &v);
 // A field that holds one finite plain decimal number and nothing else but
-// blanks; false (v unchanged) otherwise, also for a blank field.
-bool WholeNumber(const std::string &field, double &v);
+// blanks; false (v unchanged) otherwise, also for a blank field. `form`
+// says whether a Fortran "D" exponent counts (core/util/NumberWords.h).
+bool WholeNumber(const std::string &field, double &v, NumberForm form = NumberForm::kDecimal);
 // A decimal integer at the start of a field; false (v unchanged) when the
 // field holds none or it does not fit into a long.
 bool Integer(const std::string &field, long &v);

@@ -11,6 +11,7 @@
 
 #include "base/Vector.h"
 #include "core/util/FileHandle.h"
+#include "core/util/NumberWords.h"
 
 class Crystal;
 class Scene;
@@ -20,16 +21,19 @@ class XSite;
 
 namespace structtext {
 
-// Reads up to `max` numbers from the start of `text` (blanks, tabs and
-// commas between them), as "%lf" would; stops at the first word that is not
-// a plain decimal number (sign, digits, point, exponent: no hexadecimal, no
-// spelled-out infinity), not finite or beyond the range of a float.
-// Returns how many were read.
-int ScanNumbers(const char *text, double *out, int max);
+// Reads up to `max` numbers from the start of `text`, words with blanks,
+// tabs or commas between them; stops at the first word that is not wholly
+// one plain decimal number (sign, digits, point, exponent: no hexadecimal,
+// no spelled-out infinity, nothing glued to it, as in "1.2.3" or "1.0x"),
+// or is not finite or beyond the range of a float. `form` says whether a
+// Fortran "D" exponent counts (core/util/NumberWords.h). Returns how many
+// were read.
+int ScanNumbers(const char *text, double *out, int max, NumberForm form = NumberForm::kDecimal);
 // The same, passing over the first word of the text (a label or keyword):
 // "Si 0.1 0.2 0.3". `word` receives that word (cut to wordMax - 1
 // characters). Returns the count of numbers, or -1 when there is no word.
-int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max);
+int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max,
+                    NumberForm form = NumberForm::kDecimal);
 // True when the word [p, p + n) is one plain decimal number as ScanNumbers
 // reads them: a sign, digits with an optional point, an optional exponent
 // (the rule of every text reader, IsDecimalNumber of core/util/NumberWords).
@@ -47,8 +51,10 @@ bool IsPlainInteger(const char *p, size_t n);
 // Of the words of `text` from word `first` (from 0) on, at most `count`,
 // read as "%f" reads them up to the first word that is no number: the index
 // of the first word that starts a number but is no plain decimal one
-// ("0x1p0", "1.0abc", "nan"), -1 when there is none. `word` receives it.
-int DamagedNumberWord(const char *text, int first, int count, std::string &word);
+// ("0x1p0", "1.0abc", "1.2.3", "nan"), -1 when there is none. `word`
+// receives it.
+int DamagedNumberWord(const char *text, int first, int count, std::string &word,
+                      NumberForm form = NumberForm::kDecimal);
 // The whitespace-separated words of a text.
 int SplitWords(const char *text, std::string *words, int max);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextScanner.h"
 
 CountedMoleculeFile::CountedMoleculeFile(FILE *file, size_t lineSize)
@@ -13,9 +14,20 @@ CountedMoleculeFile::CountedMoleculeFile(FILE *file, size_t lineSize)
     error_ = -1;
     return;
   }
-  char *end;
-  count_ = std::strtol(line.c_str(), &end, 10);
-  if (end == line.c_str()) error_ = -1;
+  // The count is the first word, a whole number: "2.5" or "1.2.3" counts
+  // no atoms (not 2 or 1).
+  const char *p = line.c_str();
+  while (*p == ' ' || *p == '\t') p++;
+  const char *e = p;
+  while (*e && *e != ' ' && *e != '\t') e++;
+  const size_t n = static_cast<size_t>(e - p);
+  if (n > 0 && n <= 12 && IsIntegerWord(p, n)) {
+    count_ = std::strtol(p, nullptr, 10);
+    return;
+  }
+  error_ = -1;
+  if (IsDecimalNumber(p, n) || IsDamagedNumber(p, n))
+    IO::SetLineProblem(1, "the atom count %.40s is no whole number.", std::string(p, n).c_str());
 }
 
 CountedMoleculeFile::~CountedMoleculeFile() = default;

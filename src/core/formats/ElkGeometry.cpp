@@ -12,6 +12,8 @@
 #include "core/util/FileHandle.h"
 #include "core/util/TextSource.h"
 #include "core/util/Units.h"
+#include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextScanner.h"
 
 namespace {
@@ -36,29 +38,43 @@ int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   bool lattice = false;
   std::string line;
+  // A line that must hold numbers and does not (a damaged number, "0.5.1",
+  // or a line cut short) is refused with its line, not passed over with
+  // the atoms after it.
+  auto bad = [&s](bool read, const char *what) {
+    if (read)
+      IO::SetLineProblem(s.LastLineNumber(), "%s", what);
+    else
+      IO::SetReadProblem("The file ends where %s", what);
+    return -1;
+  };
   while (s.Line(line, 80)) {
     if (line.find("avec") != std::string::npos) {
       double m[3][3];
-      bool ok = true;
-      for (int j = 0; j < 3 && ok; j++) {
+      for (int j = 0; j < 3; j++) {
         double v[3];
-        ok = s.Line(line, 80) && structtext::ScanNumbers(line.c_str(), v, 3) == 3;
-        for (int i = 0; ok && i < 3; i++) m[i][j] = v[i] * units::kBohr;
+        const bool read = s.Line(line, 80);
+        if (!read || structtext::ScanNumbers(line.c_str(), v, 3) != 3)
+          return bad(read, "a lattice vector of three numbers belongs.");
+        for (int i = 0; i < 3; i++) m[i][j] = v[i] * units::kBohr;
       }
-      if (ok && structtext::SetLatticeColumns(phase.cell_, m)) lattice = true;
-      if (!ok) break;
+      if (structtext::SetLatticeColumns(phase.cell_, m)) lattice = true;
     } else if (line.find("spfname") != std::string::npos) {
       const std::string name = SpeciesName(line);
-      double count[1];
-      if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), count, 1) != 1) break;
-      if (count[0] < 0) break;
+      std::string word[1];
+      const bool read = s.Line(line, 80);
+      if (!read || structtext::SplitWords(line.c_str(), word, 1) != 1 ||
+          !IsIntegerWord(word[0].data(), word[0].size()) || word[0][0] == '-' || word[0].size() > 12)
+        return bad(read, "the number of the species' atoms belongs.");
+      const long long n = std::strtoll(word[0].c_str(), nullptr, 10);
       // Every atom takes a line of three numbers.
       const long long left = s.Remaining();
-      if (left >= 0 && count[0] > (double)(left / 6 + 1)) return -1;
-      const long long n = (long long)count[0];
+      if (left >= 0 && n > left / 6 + 1) return -1;
       for (long long a = 0; a < n; a++) {
         double v[3];
-        if (!s.Line(line, 80) || structtext::ScanNumbers(line.c_str(), v, 3) != 3) break;
+        const bool got = s.Line(line, 80);
+        if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3)
+          return bad(got, "an atom's three fractional coordinates belong.");
         XSite *site = new XSite;
         for (int i = 0; i < 3; i++) site->xyz_[i] = (float)v[i];
         site->SetSymbol(name.c_str());

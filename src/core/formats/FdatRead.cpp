@@ -87,6 +87,12 @@ int readFDATstream(FILE *file, Scene &scene) {
   const std::string head = ReadLine(file, 90);
   const bool csd = !HasUpper(head.c_str());
   // The counts have three digits each; a negative one counts nothing.
+  for (size_t first : {45, 48})
+    if (!BlankOrInteger(Columns(head, first, first + 2))) {
+      IO::SetColumnsProblem(1, static_cast<int>(first), static_cast<int>(first + 2),
+                            "the atom count \"%s\" is no whole number.", Columns(head, first, first + 2).c_str());
+      return -1;
+    }
   const long n1 = Field(head, 45, 47), n2 = Field(head, 48, 50);
   const long long count = (n1 > 0 ? n1 : 0) + (n2 > 0 ? n2 : 0);
   if (count > structtext::kMaxAtoms) {

@@ -29,15 +29,15 @@ bool Number(const std::string &field, float &v) {
   return true;
 }
 
-bool WholeNumber(const std::string &field, double &v) {
+bool WholeNumber(const std::string &field, double &v, NumberForm form) {
   const char *p = field.c_str();
   while (*p == ' ') p++;
-  double x;
-  if (!*p || !Number(field, x)) return false;
-  const char *end = p + DecimalNumberLength(p);
+  double x[1];
+  if (!*p || structtext::ScanNumbers(p, x, 1, form) != 1) return false;
+  const char *end = p + DecimalNumberLength(p, nullptr, form);
   while (*end == ' ') end++;
   if (*end != '\0') return false;
-  v = x;
+  v = x[0];
   return true;
 }
 

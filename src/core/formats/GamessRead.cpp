@@ -18,6 +18,7 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/volume/GridReaders.h"
 #include "core/util/TextScanner.h"
@@ -37,9 +38,23 @@ bool IsBlankLine(const std::string &line) {
   return true;
 }
 
+// The program reads its input with Fortran reads and writes D exponents
+// ("1.0D-01" is 0.1).
+constexpr NumberForm kForm = NumberForm::kFortran;
+
 // An atom line: a name, the nuclear charge and x, y, z.
 bool AtomLine(const std::string &line, std::string &name, double *v) {
-  return structtext::ScanWordNumbers(line.c_str(), name, 64, v, 4) == 4;
+  return structtext::ScanWordNumbers(line.c_str(), name, 64, v, 4, kForm) == 4;
+}
+
+// A line of the group whose charge or coordinates only begin with a number
+// ("0.5.1", "1.0x"): a damaged atom line, not one of the basis lines an
+// atom may carry, which are passed over.
+bool DamagedAtomLine(const std::string &line, TextScanner &s) {
+  std::string word;
+  if (structtext::DamagedNumberWord(line.c_str(), 1, 4, word, kForm) < 0) return false;
+  IO::SetLineProblem(s.LastLineNumber(), "the number %s of an atom line is no number.", word.c_str());
+  return true;
 }
 
 void AddAtom(Crystal &phase, const std::string &name, const double *v) {
@@ -57,8 +72,9 @@ void AddAtom(Crystal &phase, const std::string &name, const double *v) {
   phase.sites_.add(site.release());
 }
 
-// The atoms of the $DATA group of an input file into the phase.
-void ReadInput(FILE *file, Crystal &phase) {
+// The atoms of the $DATA group of an input file into the phase; false
+// when an atom line is damaged.
+bool ReadInput(FILE *file, Crystal &phase) {
   TextScanner s(file);
   std::string line;
   bool found = false;
@@ -67,17 +83,18 @@ void ReadInput(FILE *file, Crystal &phase) {
       found = true;
       break;
     }
-  if (!found || !s.Line(line)) return;
+  if (!found || !s.Line(line)) return true;
   phase.title_ = line;
   // The point-group line. Every group but C1 is followed by a line of its
   // own (blank for most groups) before the atoms.
   std::string group[1];
   bool pending = false;
-  if (!s.Line(line, 256)) return;
+  if (!s.Line(line, 256)) return true;
   structtext::SplitWords(line.c_str(), group, 1);
   if (strcasecmp(group[0].c_str(), "C1") != 0 && s.Line(line, 256)) {
     std::string name;
     double v[4];
+    if (DamagedAtomLine(line, s)) return false;
     pending = !IsBlankLine(line) && AtomLine(line, name, v);
   }
   const unsigned long firstSite = phase.sites_.size();
@@ -87,9 +104,11 @@ void ReadInput(FILE *file, Crystal &phase) {
     if (ContainsNoCase(line, "END")) break;
     std::string name;
     double v[4];
+    if (DamagedAtomLine(line, s)) return false;
     if (AtomLine(line, name, v)) AddAtom(phase, name, v);
   }
   structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);
+  return true;
 }
 
 // The grid file beside an input: opened once, its grid loaded into the
@@ -147,7 +166,7 @@ int readGAMESSstream(FILE *file, const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   GridBeside grid(path);
   if (grid.Load(scene) == -1) return -1;
-  ReadInput(file, phase);
+  if (!ReadInput(file, phase)) return -1;
   return grid.PlaceAtoms(phase);
 }
 
@@ -157,10 +176,7 @@ int readGAMESSfile(const std::string &path, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   GridBeside grid(path);
   if (grid.Load(scene) == -1) return -1;
-  const int openError = ReadFromPath(path, [&](FILE *file) {
-    ReadInput(file, phase);
-    return 0;
-  });
+  const int openError = ReadFromPath(path, [&](FILE *file) { return ReadInput(file, phase) ? 0 : -1; });
   if (openError) return openError;
   return grid.PlaceAtoms(phase);
 }

@@ -41,6 +41,8 @@ bool ValueSu(const std::string &word, float &value, float &su) {
   // is a damaged one, as a value out of range is.
   if (getValueAndEsd(word.c_str(), v, e) < 1 && IsDamagedNumber(word.data(), word.size()))
     return false;
+  // So is a word that only begins with one ("0.26x", "0.1.2").
+  if (DecimalNumberLength(word.c_str()) > 0 && !IsValueWord(word.data(), word.size())) return false;
   if (!std::isfinite(v) || std::fabs(v) > 3e38) return false;
   value = static_cast<float>(v);
   if (word.find('/') == std::string::npos && std::isfinite(e) && std::fabs(e) < 3e38)

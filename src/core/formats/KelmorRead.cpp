@@ -258,7 +258,12 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
     }
     if (!site) continue;
     for (; w < words.size(); w++) {
-      if (words[w].find('.') == std::string::npos) break;
+      // Values carry a point; the refinement flags after them ("00000")
+      // do not. A word that only begins with a number ("1D-1", "0x1p-3")
+      // is a damaged value, not the end of them.
+      if (words[w].find('.') == std::string::npos &&
+          !structtext::IsDamagedNumber(words[w].data(), words[w].size()))
+        break;
       char *end;
       const float v = std::strtof(words[w].c_str(), &end);
       // A value that is no finite number spoils the site as a wrong count does.

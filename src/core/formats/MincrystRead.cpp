@@ -11,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -110,6 +111,19 @@ int MincrystReader::Run() {
   return 0;
 }
 
+// The occupancies of an atom line ("Mg = 0.90,Fe = 0.10") are whole
+// numbers each, up to their comma: "0.9x" or "0.9.1" is none.
+bool OccupanciesWhole(const char *line) {
+  for (const char *eq = std::strchr(line, '='); eq; eq = std::strchr(eq + 1, '=')) {
+    const char *p = eq + 1;
+    while (*p == ' ' || *p == '\t') p++;
+    const char *e = p;
+    while (*e && *e != ',' && *e != ' ' && *e != '\t' && *e != '\r' && *e != '\n') e++;
+    if (!IsDecimalNumber(p, static_cast<size_t>(e - p))) return false;
+  }
+  return true;
+}
+
 bool MincrystReader::Atoms() {
   char line[kLine];
   while (dbtext::NextLine(f_, line, kLine) && dbtext::IsDataLine(line)) {
@@ -129,7 +143,8 @@ bool MincrystReader::Atoms() {
     const int pairs = n >= 4 ? (n - 4) / 2 : 0;
     // x, y, z and B are plain decimal numbers ("0x1p-1", "0.5abc" are none).
     std::string word;
-    if (n < 4 || structtext::DamagedNumberWord(line, 1, 4, word) >= 0 || !dbtext::AllFinite(v, 4) || !dbtext::AllFinite(occ, pairs)) {
+    if (n < 4 || structtext::DamagedNumberWord(line, 1, 4, word) >= 0 || !dbtext::AllFinite(v, 4) ||
+        !dbtext::AllFinite(occ, pairs) || !OccupanciesWhole(line)) {
       IO::SetLineProblem(LastLineNumber(f_), "the atom line \"%.40s\" does not give x, y, z and B as finite numbers.",
                          line);
       return false;

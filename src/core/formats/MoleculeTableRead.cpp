@@ -20,15 +20,17 @@ namespace {
 
 const int kLineSize = 90;
 
-// A number in columns first .. first + 2 (a fixed field of the counts and
-// bond lines), truncated to an integer; 0 when the field holds none. A
-// field that holds a damaged number ("0x1", "2ab") is false, with the
-// problem noted (`what` names the field).
+// A whole number in columns first .. first + 2 (a fixed field of the
+// counts and bond lines); 0 when the field holds none. A field that holds
+// a damaged number ("0x1", "2ab", "1.5") is false, with the problem noted
+// (`what` names the field).
 bool Field3(const char *line, int first, FILE *file, const char *what, long &value) {
   char field[4];
   std::snprintf(field, sizeof field, "%s", dbtext::FromColumn(line, first));
   double v;
-  if (fixedcol::WholeNumber(field, v)) {
+  // A count or an atom number is whole: "1.5" counts no atoms, as "2ab"
+  // does not.
+  if (fixedcol::WholeNumber(field, v) && v == std::floor(v)) {
     value = std::fabs(v) > 1e12 ? 0 : static_cast<long>(v);
     return true;
   }

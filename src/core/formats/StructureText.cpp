@@ -33,22 +33,21 @@ bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-int ScanNumbers(const char *text, double *out, int max) {
+int ScanNumbers(const char *text, double *out, int max, NumberForm form) {
   int n = 0;
   const char *p = text;
   while (n < max) {
     while (*p && (IsBlank(*p) || *p == ',')) p++;
     if (!*p) break;
-    char *end;
-    const double v = std::strtod(p, &end);
-    // Values no float can hold (1e308) are no coordinates or lengths of a
-    // structure: they end the list as a word that is no number does. So
-    // does what strtod reads beyond plain decimals ("0x.00", "infinity").
-    if (end == p || end != p + DecimalNumberLength(p) || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
-    // A number ends where its text ends ("1.0-2.0" is two numbers, as with
-    // the C conversions); a letter glued to it ("1.0x") ends the list.
+    const char *b = p;
+    while (*p && !IsBlank(*p) && *p != ',') p++;
+    // A number is a whole word: "1.2.3" or "1.0x" is none (not 1.2 and 0.3,
+    // nor 1.0), and ends the list as any other word that is no number does.
+    // So do values no float can hold (1e308), which are no coordinates or
+    // lengths of a structure.
+    double v = 0.0;
+    if (!ReadNumberWord(b, static_cast<size_t>(p - b), v, form) || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
     out[n++] = v;
-    p = end;
   }
   return n;
 }
@@ -66,7 +65,7 @@ bool IsPlainInteger(const char *p, size_t n) {
   return true;
 }
 
-int DamagedNumberWord(const char *text, int first, int count, std::string &word) {
+int DamagedNumberWord(const char *text, int first, int count, std::string &word, NumberForm form) {
   const char *p = text;
   for (int k = 0; k < first + count; k++) {
     while (*p && IsBlank(*p)) p++;
@@ -75,15 +74,15 @@ int DamagedNumberWord(const char *text, int first, int count, std::string &word)
     while (*p && !IsBlank(*p)) p++;
     if (k < first) continue;
     const size_t n = static_cast<size_t>(p - b);
-    if (IsPlainNumber(b, n)) continue;
-    if (!IsDamagedNumber(b, n)) return -1;
+    if (IsDecimalNumber(b, n, form)) continue;
+    if (!::IsDamagedNumber(b, n, form)) return -1;
     word.assign(b, n);
     return k;
   }
   return -1;
 }
 
-int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max) {
+int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max, NumberForm form) {
   const char *p = text;
   while (*p && IsBlank(*p)) p++;
   if (!*p) return -1;
@@ -92,7 +91,7 @@ int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double 
     if (word.size() + 1 < wordMax) word.push_back(*p);
     p++;
   }
-  return ScanNumbers(p, out, max);
+  return ScanNumbers(p, out, max, form);
 }
 
 int SplitWords(const char *text, std::string *words, int max) {

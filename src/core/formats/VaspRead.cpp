@@ -152,7 +152,10 @@ bool NamesFromTitle(const std::string &title, size_t species, std::vector<std::s
     }
     const size_t b = i;
     while (i < n && !blank(title[i])) i++;
-    FormulaWord(title.substr(b, i - b), names);
+    // A colon may close the formula ("C: Graphite Lattice").
+    size_t e = i;
+    if (e > b + 1 && title[e - 1] == ':') e--;
+    FormulaWord(title.substr(b, e - b), names);
   }
   if (names.empty() || names.size() != species) return false;
   out = names;

@@ -13,6 +13,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/util/TextScanner.h"
@@ -25,18 +26,28 @@ std::string Columns(const std::string &line, size_t first, size_t last) {
   return line.substr(first - 1, last - first + 1);
 }
 
-bool Float(const std::string &field, double &v) {
+// The files are written and read by Fortran programs with formatted
+// reads, which take a "D" exponent as an "E" ("1D-1" is 0.1); a field
+// holds one number and nothing glued to it ("1.2.3" is none).
+constexpr NumberForm kForm = NumberForm::kFortran;
+
+// The first word of a text, one number.
+bool Float(const std::string &text, double &v) {
   double x[1];
-  if (structtext::ScanNumbers(field.c_str(), x, 1) != 1) return false;
+  if (structtext::ScanNumbers(text.c_str(), x, 1, kForm) != 1) return false;
   v = x[0];
   return true;
 }
 
-bool Integer(const std::string &field, long &v) {
-  const char *p = field.c_str();
-  char *end;
-  v = std::strtol(p, &end, 10);
-  return end != p;
+// The first word of a text, one decimal integer ("1x" and "1.5" are none).
+bool Integer(const std::string &text, long &v) {
+  const char *p = text.c_str();
+  while (*p == ' ' || *p == '\t') p++;
+  const char *e = p;
+  while (*e && *e != ' ' && *e != '\t') e++;
+  if (!IsIntegerWord(p, static_cast<size_t>(e - p)) || e - p > 12) return false;
+  v = std::strtol(p, nullptr, 10);
+  return true;
 }
 
 // A position from the X=, Y= and Z= fields of an ATOM line or of the lines
@@ -51,8 +62,9 @@ bool Position(const std::string &line, double *xyz) {
     keyed = at != std::string::npos && Float(line.substr(at + 2), xyz[k]);
   }
   if (keyed) return true;
-  return Float(Columns(line, 13, 25), xyz[0]) && Float(Columns(line, 26, 38), xyz[1]) &&
-         Float(Columns(line, 39, 51), xyz[2]);
+  return fixedcol::WholeNumber(Columns(line, 13, 25), xyz[0], kForm) &&
+         fixedcol::WholeNumber(Columns(line, 26, 38), xyz[1], kForm) &&
+         fixedcol::WholeNumber(Columns(line, 39, 51), xyz[2], kForm);
 }
 
 // The nuclear charge of a group's line: the number after "Z:" (in columns
@@ -156,7 +168,17 @@ class Wien2kReader {
   int ReadType() {
     if (!s_.Line(line_, 128)) return -1;
     type_ = TypeOfLine(line_);
-    if (!Integer(Columns(line_, 28, 30), nat_)) nat_ = 0;
+    // A blank count reads no groups; a count that is no whole number is
+    // a damaged line.
+    const std::string count = Columns(line_, 28, 30);
+    if (count.find_first_not_of(" \t") == std::string::npos) {
+      nat_ = 0;
+    } else if (!Integer(count, nat_) || count.find_first_of(" \t", count.find_first_not_of(" \t")) <
+                                            count.find_last_not_of(" \t")) {
+      IO::SetColumnsProblem(s_.LastLineNumber(), 28, 30, "the number of atom groups \"%s\" is no whole number.",
+                            count.c_str());
+      return -1;
+    }
     return 0;
   }
 
@@ -171,7 +193,7 @@ class Wien2kReader {
     for (int i = 0; i < 3; i++) {
       const std::string field = Columns(line_, 10 * i + 1, 10 * i + 10);
       double v;
-      if (!fixedcol::WholeNumber(field, v) || !(v > 0) || v > 1e6) {
+      if (!fixedcol::WholeNumber(field, v, kForm) || !(v > 0) || v > 1e6) {
         IO::SetColumnsProblem(s_.LastLineNumber(), 10 * i + 1, 10 * i + 10,
                               "the cell length %c \"%s\" is no length in bohr above 0 and up to 1e6.", "abc"[i],
                               field.c_str());
@@ -198,7 +220,7 @@ class Wien2kReader {
       const float fixed = type_.fixedAngle[i - 3];
       double v = fixed;
       const char *name = i == 3 ? "alpha" : i == 4 ? "beta" : "gamma";
-      const bool number = !blank && fixedcol::WholeNumber(field, v);
+      const bool number = !blank && fixedcol::WholeNumber(field, v, kForm);
       if (!blank && !type_.hexagonal && number && v == 0.0 && fixed > 0) {
         p[i] = fixed;
         IO::Printf("The lattice type %s fixes %s at %g degrees: the 0 written for it is taken as %g.\n",

@@ -50,6 +50,7 @@ class XsfReader {
   explicit XsfReader(Scene &scene) : scene_(scene) {}
   // Notes which of the lattice and coordinate blocks the file has.
   void Survey(TextScanner &s);
+  bool DamagedForce();
   int Run(TextScanner &s);
 
  private:
@@ -185,6 +186,7 @@ int XsfReader::Coordinates() {
                          "atom %lld of the coordinates block does not have three finite coordinates.", k + 1);
       return -1;
     }
+    if (DamagedForce()) return -1;
     double r[3], f[3];
     structtext::MulVec3(toFrac_, v, r);
     structtext::MulVec3(toFrac_, v + 3, f);
@@ -225,8 +227,18 @@ int XsfReader::Molecule() {
                          line_.c_str());
       return -1;
     }
+    if (DamagedForce()) return -1;
     if (!AddSite(word, v, v + 3, got == 6)) return -1;
   }
+}
+
+// An atom line's force that only begins with numbers ("0.1.2", "1D-1"),
+// which would end the line's numbers and leave the atom without it.
+bool XsfReader::DamagedForce() {
+  std::string bad;
+  if (structtext::DamagedNumberWord(line_.c_str(), 1, 6, bad) < 0) return false;
+  IO::SetLineProblem(s_->LastLineNumber(), "the atom line's value %s is no number.", bad.c_str());
+  return true;
 }
 
 int XsfReader::Run(TextScanner &s) {

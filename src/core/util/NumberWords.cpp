@@ -12,9 +12,13 @@ bool Blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
+bool ExponentLetter(char c, NumberForm form) {
+  return c == 'e' || c == 'E' || (form == NumberForm::kFortran && (c == 'd' || c == 'D'));
+}
+
 }  // namespace
 
-size_t DecimalNumberLength(const char *p, const char *end) {
+size_t DecimalNumberLength(const char *p, const char *end, NumberForm form) {
   const auto at = [end](const char *c) { return c == end ? '\0' : *c; };
   const char *q = p;
   if (at(q) == '+' || at(q) == '-') q++;
@@ -27,7 +31,7 @@ size_t DecimalNumberLength(const char *p, const char *end) {
     count += static_cast<size_t>(q - fraction);
   }
   if (count == 0) return 0;
-  if (at(q) == 'e' || at(q) == 'E') {
+  if (ExponentLetter(at(q), form)) {
     const char *e = q + 1;
     if (at(e) == '+' || at(e) == '-') e++;
     if (Digit(at(e))) {
@@ -38,10 +42,12 @@ size_t DecimalNumberLength(const char *p, const char *end) {
   return static_cast<size_t>(q - p);
 }
 
-bool IsDecimalNumber(const char *p, size_t n) { return n > 0 && DecimalNumberLength(p, p + n) == n; }
+bool IsDecimalNumber(const char *p, size_t n, NumberForm form) {
+  return n > 0 && DecimalNumberLength(p, p + n, form) == n;
+}
 
-bool IsDamagedNumber(const char *p, size_t n) {
-  if (n == 0 || IsDecimalNumber(p, n) || Blank(p[0])) return false;
+bool IsDamagedNumber(const char *p, size_t n, NumberForm form) {
+  if (n == 0 || IsDecimalNumber(p, n, form) || Blank(p[0])) return false;
   const std::string word(p, n);
   char *end;
   std::strtod(word.c_str(), &end);
@@ -55,9 +61,17 @@ bool StartsDamagedNumber(const char *p) {
   return end != p + DecimalNumberLength(p);
 }
 
-size_t ReadDecimalNumber(const char *p, double &value, const char *end) {
-  const size_t n = DecimalNumberLength(p, end);
+size_t ReadDecimalNumber(const char *p, double &value, const char *end, NumberForm form) {
+  const size_t n = DecimalNumberLength(p, end, form);
   if (n == 0) return 0;
+  if (form == NumberForm::kFortran && DecimalNumberLength(p, end) != n) {
+    // A "d" exponent: strtod reads the number with "e" in its place.
+    std::string copy(p, n);
+    for (char &c : copy)
+      if (c == 'd' || c == 'D') c = 'e';
+    value = std::strtod(copy.c_str(), nullptr);
+    return n;
+  }
   // strtod reads as far as its own rule goes, which may be beyond the
   // decimal number ("0x1p2" from its "0"), and must not look past `end`:
   // then it reads a copy of the number alone.
@@ -83,6 +97,33 @@ size_t ReadDecimalNumber(const char *p, double &value, const char *end) {
   return n;
 }
 
+bool IsIntegerWord(const char *p, size_t n) {
+  size_t k = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;
+  if (k == n) return false;
+  for (; k < n; k++)
+    if (!Digit(p[k])) return false;
+  return true;
+}
+
+bool IsValueWord(const char *p, size_t n) {
+  const char *e = p + n;
+  const size_t len = DecimalNumberLength(p, e);
+  if (len == 0) return false;
+  const char *q = p + len;
+  if (q == e) return true;
+  if (*q == '/') return IsDecimalNumber(q + 1, static_cast<size_t>(e - q - 1));
+  if (*q != '(') return false;
+  const char *d = ++q;
+  while (q < e && Digit(*q)) q++;
+  return q > d && q + 1 == e && *q == ')';
+}
+
+bool ReadNumberWord(const char *p, size_t n, double &value, NumberForm form) {
+  if (!IsDecimalNumber(p, n, form)) return false;
+  ReadDecimalNumber(p, value, p + n, form);
+  return true;
+}
+
 bool IsNumberWord(const std::string &word) { return IsDecimalNumber(word.data(), word.size()); }
 
 bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
@@ -94,6 +135,7 @@ bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
     while (*q && !Blank(*q)) q++;
     const size_t n = static_cast<size_t>(q - p);
     const bool ok = (*k == 'n' || *k == '*') ? IsDecimalNumber(p, n)
+                    : *k == 'i'                ? IsIntegerWord(p, n)
                     : *k == 'm'                ? DecimalNumberLength(p, q) > 0 && !StartsDamagedNumber(p)
                                                : true;
     if (!ok) {

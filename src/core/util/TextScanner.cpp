@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -132,8 +133,10 @@ bool TextScanner::Number(double &v) {
     return false;
   }
   // A number cut inside ("1.25e", "1.25e-") or run into a word is no
-  // number; a sign may start the next one (packed columns).
+  // number; a sign may start the next one (packed columns). Only decimal
+  // numbers count: from_chars also takes "inf" and "nan".
   if (r.ptr < e && (std::isalpha((unsigned char)*r.ptr) || *r.ptr == '.')) return false;
+  if (DecimalNumberLength(p, e) != (size_t)(r.ptr - p)) return false;
   pos_ += (size_t)(r.ptr - p);
   v = x;
   return true;

@@ -10,6 +10,7 @@
 
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/volume/GridFile.h"
 #include "core/volume/GridReaders.h"
@@ -48,10 +49,14 @@ bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
   return true;
 }
 
+// Whether a number read up to `end` ends its word there.
+bool WordEnds(const char *end) { return *end == '\0' || *end == ' ' || *end == '\t' || *end == '\r' || *end == '\n'; }
+
 // The numbers of one data line as "%i %i %i %E %E %E" converts them: the
 // count of conversions up to the first that fails; -1 for an index beyond
 // the range of whole numbers (which the conversion would cut to the
-// largest one).
+// largest one), -2 for a word that only begins with a number ("1.5x",
+// "2.0" for an index).
 int ParseLine(const std::string &line, long long *ijk, float *u) {
   const char *at = line.c_str();
   int done = 0;
@@ -61,6 +66,7 @@ int ParseLine(const std::string &line, long long *ijk, float *u) {
     const long long v = std::strtoll(at, &end, 10);
     if (end == at) return done;
     if (errno == ERANGE) return -1;
+    if (!WordEnds(end)) return -2;
     ijk[k] = v;
     at = end;
   }
@@ -68,6 +74,8 @@ int ParseLine(const std::string &line, long long *ijk, float *u) {
     char *end;
     const float v = std::strtof(at, &end);
     if (end == at) return done;
+    const char *word = at + std::strspn(at, " \t");
+    if (!WordEnds(end) || end != word + DecimalNumberLength(word)) return -2;
     u[k] = v;
     at = end;
   }
@@ -195,6 +203,7 @@ int readDENgridStream(int tokens, FILE *file, std::string &title, std::vector<fl
     const int done = ParseLine(line, p.p, u);
     if (done == -1)
       IO::SetLineProblem(s.LastLineNumber(), "a grid index lies beyond the range of whole numbers.");
+    if (done == -2) IO::SetLineProblem(s.LastLineNumber(), "a word of the line is no whole number.");
     if (done < 4) return -1;
     p.w = done == 5 ? u[0] + u[1] : u[0];
     points.push_back(p);

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "core/util/AtomicWrite.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
@@ -114,7 +115,9 @@ int EncodeXyz::rddxyzhasc(int *counts, float *cell, std::FILE *f) {
   char lines[5][81];
   for (auto &line : lines) get_line(line, sizeof line, f);
   int read[3];
-  if (std::sscanf(lines[1], "%e %e %e", &cell[0], &cell[1], &cell[2]) != 3 ||
+  // Whole words: "2.5" is no count, "5.4x" no length.
+  if (!WordsAreNumbers(lines[1], "nnn") || !WordsAreNumbers(lines[2], "nnn") || !WordsAreNumbers(lines[3], "iii") ||
+      std::sscanf(lines[1], "%e %e %e", &cell[0], &cell[1], &cell[2]) != 3 ||
       std::sscanf(lines[2], "%e %e %e", &cell[3], &cell[4], &cell[5]) != 3 ||
       std::sscanf(lines[3], "%d %d %d", &read[0], &read[1], &read[2]) != 3 ||
       EncodedGridSize(read) < 0)
@@ -217,7 +220,11 @@ int EncodeXyz::rddxyzhwin(int *counts, float *cell, std::FILE *f) {
     return -1;
   int read[3];
   float mn, mx;
-  if (std::sscanf(FieldText(header, kLengthsField).c_str(), "%e %e %e", &cell[0], &cell[1],
+  if (!WordsAreNumbers(FieldText(header, kLengthsField).c_str(), "nnn") ||
+      !WordsAreNumbers(FieldText(header, kAnglesField).c_str(), "nnn") ||
+      !WordsAreNumbers(FieldText(header, kCountsField).c_str(), "iii") ||
+      !WordsAreNumbers(FieldText(header, kRangeField).c_str(), "nn") ||
+      std::sscanf(FieldText(header, kLengthsField).c_str(), "%e %e %e", &cell[0], &cell[1],
                   &cell[2]) != 3 ||
       std::sscanf(FieldText(header, kAnglesField).c_str(), "%e %e %e", &cell[3], &cell[4],
                   &cell[5]) != 3 ||

@@ -15,6 +15,7 @@
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/Units.h"
 #include "core/util/TextScanner.h"
 #include "core/volume/VaspHeader.h"
@@ -53,6 +54,22 @@ double CellVolume(const double m[3][3]) {
                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]));
 }
 
+// One number of a grid file (`what` names it for the message). A word
+// that is no number whole ("1.2.3", "0.5x") is refused naming its line;
+// the end of the file, as the end of the values.
+bool NumberOrProblem(TextScanner &s, float &v, const char *what) {
+  if (s.Number(v)) return true;
+  const long long at = s.Offset();
+  std::string word;
+  if (s.Word(word, 41))
+    IO::SetLineProblem(s.LineNumberAt(at), "the %s %s is no number.", what, word.c_str());
+  else
+    IO::SetReadProblem("It ends before its last %s.", what);
+  return false;
+}
+
+bool GridValue(TextScanner &s, float &v) { return NumberOrProblem(s, v, "grid value"); }
+
 unsigned long At(const int *n, long x, long y, long z) { return VolData::IndexIn(n, x, y, z); }
 
 // Reads a VASP grid (n points per axis, x fastest) into the stored layout.
@@ -70,8 +87,12 @@ bool ReadVaspRows(TextScanner &s, const int *n, std::vector<float> &values) {
       float *row = values.data() + At(n, 0, y, z);
       for (long x = 0; x < n[0]; x++) {
         if (!s.Number(v)) {
-          IO::SetLineProblem(s.LastLineNumber(), "the grid's values end after %lld of %lld.", done,
-                             total);
+          const long long at = s.Offset();
+          std::string word;
+          if (s.Word(word, 41))
+            IO::SetLineProblem(s.LineNumberAt(at), "the grid value %s is no number.", word.c_str());
+          else
+            IO::SetLineProblem(s.LastLineNumber(), "the grid's values end after %lld of %lld.", done, total);
           return false;
         }
         row[x] = v;
@@ -127,18 +148,45 @@ void CompleteGridBoundary(std::vector<float> &values, const int *n) {
 
 // ---------------------------------------------------------------- cube
 
+namespace {
+
+// A line of the cube head: a whole count and three numbers, each a whole
+// word ("0.5.1" or "2.0x" is none; the writers may put more after them).
+// False, naming the line, otherwise.
+bool CubeHeadLine(TextScanner &s, long &count, double *v) {
+  std::string line;
+  if (!s.Line(line, 256)) return false;
+  const char *p = line.c_str();
+  for (int k = 0; k < 4; k++) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char *b = p;
+    while (*p && *p != ' ' && *p != '\t') p++;
+    const size_t n = static_cast<size_t>(p - b);
+    double x = 0.0;
+    const bool ok = k == 0 ? n > 0 && n <= 12 && IsIntegerWord(b, n) : ReadNumberWord(b, n, x) && std::isfinite(x);
+    if (!ok) {
+      IO::SetLineProblem(s.LastLineNumber(), "the head line does not begin with a count and three numbers (\"%.40s\").",
+                         std::string(b, n).c_str());
+      return false;
+    }
+    if (k == 0)
+      count = std::strtol(b, nullptr, 10);
+    else
+      v[k - 1] = x;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadCubeHeader(TextScanner &s, CubeHeader &h) {
   if (!s.Line(h.title) || !s.SkipLine()) return false;
-  if (!s.Integer(h.natoms) || !s.Number(h.origin[0]) || !s.Number(h.origin[1]) ||
-      !s.Number(h.origin[2]))
-    return false;
+  if (!CubeHeadLine(s, h.natoms, h.origin)) return false;
   if (h.natoms < -(1L << 40) || h.natoms > (1L << 40)) return false;
-  s.SkipLine();
   for (int k = 0; k < 3; k++) {
     long c;
     double v[3];
-    if (!s.Integer(c) || !s.Number(v[0]) || !s.Number(v[1]) || !s.Number(v[2])) return false;
-    s.SkipLine();
+    if (!CubeHeadLine(s, c, v)) return false;
     if (c == 0 || std::labs(c) >= (1 << 24)) return false;
     h.counts[k] = c;
     for (int i = 0; i < 3; i++) h.step[k][i] = v[i];
@@ -184,7 +232,7 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
   for (long x = 0; x < nn[0]; x++)
     for (long y = 0; y < nn[1]; y++)
       for (long z = 0; z < nn[2]; z++) {
-        if (!s.Number(v)) return -1;
+        if (!GridValue(s, v)) return -1;
         grid[At(nn, x, y, z)] = v;
       }
   CompleteGridBoundary(grid, nn);
@@ -263,7 +311,7 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   for (float &v : grid)
-    if (!s.Number(v)) return -1;
+    if (!GridValue(s, v)) return -1;
 
   title = "XCrySDen XSF file";
   CellFromEdges(m, cell);
@@ -362,7 +410,7 @@ bool ReadGeneralZFastest(TextScanner &s, const int *nn, std::vector<float> &grid
   for (long x = 0; x < cx; x++)
     for (long y = 0; y < cy; y++)
       for (long z = 0; z < cz; z++) {
-        if (!s.Number(v)) return false;
+        if (!GridValue(s, v)) return false;
         grid[x + cx * (y + cy * z)] = v;
       }
   return true;
@@ -405,13 +453,14 @@ int readWIEN2Kgrid(const std::string &path, std::string &title, std::vector<floa
 bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
   std::string line;
   if (!s.Line(h.title)) return false;
-  if (!s.Line(line, 80) ||
+  // Whole words: "2.5" is no count, "0.5x" no step.
+  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "iii") ||
       std::sscanf(line.c_str(), "%d %d %d", &h.points[0], &h.points[1], &h.points[2]) != 3)
     return false;
-  if (!s.Line(line, 80) ||
+  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "nnn") ||
       std::sscanf(line.c_str(), "%f %f %f", &h.origin[0], &h.origin[1], &h.origin[2]) != 3)
     return false;
-  if (!s.Line(line, 80) ||
+  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "nnn") ||
       std::sscanf(line.c_str(), "%f %f %f", &h.step[0], &h.step[1], &h.step[2]) != 3)
     return false;
   return true;
@@ -475,7 +524,7 @@ int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &valu
     if (!s.Integer(v)) return -1;
   float p[6];
   for (float &v : p)
-    if (!s.Number(v)) return -1;
+    if (!NumberOrProblem(s, v, "cell value")) return -1;
   s.SkipSpace();
   if (!s.SkipLine()) return -1;  // the axis order, "ZYX"
   int nn[3] = {h[0], h[3], h[6]};
@@ -501,7 +550,7 @@ int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &valu
       const long py = wrap(y, nn[1]);
       for (long x = lo[0]; x <= hi[0]; x++) {
         float v;
-        if (!s.Number(v)) return -1;
+        if (!GridValue(s, v)) return -1;
         grid[At(nn, wrap(x, nn[0]), py, pz)] = v;
       }
     }
@@ -582,7 +631,7 @@ int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &value
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   for (float &v : grid)  // x fastest, z slowest
-    if (!s.Number(v)) return -1;
+    if (!GridValue(s, v)) return -1;
   title = "DVXa file";
   for (int i = 0; i < 3; i++) {
     cell.cellParam_[i] = abc[i] * units::kBohrSingle;

@@ -7,6 +7,7 @@
 
 #include "core/model/CellEdges.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextScanner.h"
 
 namespace {
@@ -16,17 +17,25 @@ const char *SkipBlanks(const char *p) {
   return p;
 }
 
-// Numbers from the start of a line; stops at the first word that is not a
-// finite number.
-int Numbers(const char *p, double *out, int max) {
+bool WordEnd(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+
+// Numbers from the start of a line, whole words of one decimal number
+// each; stops at the first word that is none, or not finite. `damaged`
+// tells whether that word only starts a number ("1.2.3", "0x1p0").
+int Numbers(const char *p, double *out, int max, bool *damaged = nullptr) {
   int n = 0;
+  if (damaged) *damaged = false;
   while (n < max) {
     while (*p == ' ' || *p == '\t' || *p == ',') p++;
-    char *end;
-    const double v = std::strtod(p, &end);
-    if (end == p || !std::isfinite(v)) break;
+    const char *b = p;
+    while (!WordEnd(*p)) p++;
+    const size_t len = static_cast<size_t>(p - b);
+    double v = 0.0;
+    if (!ReadNumberWord(b, len, v) || !std::isfinite(v)) {
+      if (damaged) *damaged = len > 0 && (IsDecimalNumber(b, len) || IsDamagedNumber(b, len));
+      break;
+    }
     out[n++] = v;
-    p = end;
   }
   return n;
 }
@@ -64,8 +73,9 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
   std::string line;
   if (!s.Line(h.title)) return kVaspHeaderNoLattice;
   if (!s.Line(line, 256)) return kVaspHeaderNoLattice;
-  h.scaleCount = Numbers(line.c_str(), h.scale, 3);
-  if (h.scaleCount == 0) return kVaspHeaderBad;
+  bool damaged = false;
+  h.scaleCount = Numbers(line.c_str(), h.scale, 3, &damaged);
+  if (h.scaleCount == 0 || damaged) return kVaspHeaderBad;
   if (h.scaleCount == 2) h.scaleCount = 1;  // not a form of the format: the first number counts
   h.latticeOffset = s.Offset();
   for (int k = 0; k < 3; k++) {
@@ -101,13 +111,18 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
     const char *p = line.c_str();
     while ((int)h.counts.size() < VaspHeader::kMaxSpecies) {
       while (*p == ' ' || *p == '\t' || *p == ',') p++;
+      // A count is a whole word of digits: "4.5" or "4a" counts no atoms.
+      const char *b = p;
+      while (!WordEnd(*p)) p++;
+      const size_t len = static_cast<size_t>(p - b);
+      if (len == 0) break;
+      if (!IsDecimalNumber(b, len) && !IsDamagedNumber(b, len)) break;  // text after the counts
       char *end;
-      const long v = std::strtol(p, &end, 10);
-      if (end == p) break;
+      const long v = std::strtol(b, &end, 10);
+      if (end != p) return kVaspHeaderBad;
       if (v <= 0 || v > (1L << 40)) return kVaspHeaderBad;
       h.counts.push_back(v);
       h.atomCount += v;
-      p = end;
       if (h.atomCount > (1LL << 40)) return kVaspHeaderBad;
     }
     if (h.counts.empty()) return kVaspHeaderBad;

@@ -1,7 +1,7 @@
 // Real files that other programs wrote (the shared test data: twenty
 // formats with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make
-// of each in its expected.tsv, then ten, twelve and eight more formats from
-// twelve other projects with what ase, pymatgen and gemmi make of them), read through
+// of each in its expected.tsv, then ten, twelve, eight and nine more formats from
+// twenty-two other projects with what ase, pymatgen and gemmi make of them), read through
 // the file-open road and compared with those readers: the atoms of the cell
 // and its formula, the cell, and for grids their point counts and values.
 // Where the readers disagree with each other the file must agree with one
@@ -39,7 +39,7 @@
 namespace {
 
 // The shared folders of real files; NORIX_REAL_FILES, NORIX_REAL_FILES2,
-// NORIX_REAL_FILES3 and NORIX_REAL_FILES4 name others.
+// NORIX_REAL_FILES3, NORIX_REAL_FILES4 and NORIX_REAL_FILES5 name others.
 std::string RealFilesDir(const char *variable, const char *builtIn) {
   const char *env = std::getenv(variable);
   std::string dir = env && *env ? env : builtIn;
@@ -367,6 +367,14 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
     // comment lines of an XYZ file: ase refuses them too.
     {{"files/xyz/039_md_five.xyz", "read"}, "species A, B, ... that name no element; ase refuses it too"},
     {{"files/xyz/040_md_mini.xyz", "read"}, "species A, B, ... that name no element; ase refuses it too"},
+    // The fifth set.
+    {{"files/cif/034_pe_test_files_saved_test-output-1.cif", "read"},
+     "a table of sequence mappings without a cell or sites: no structure, ase and pymatgen refuse it too"},
+    {{"files/cif/088_pe_test_files_saved_test-output-2.cif", "read"},
+     "a table of sequence mappings without a cell or sites: no structure, ase and pymatgen refuse it too"},
+    {{"files/xyz/069_pe_test_files_nma.xyz", "read"},
+     "a Tinker file (serial, name, coordinates, atom type, bonds after a cell line), no XYZ file; ase refuses it too"},
+    {{"files/xyz/070_bo_model_xyz.xyz", "read"}, "atom lines without the count line of an XYZ file; ase refuses it too"},
     {{"files/xyz/084_cp_UO2-2x2x2-coord-1.xyz", "read"}, "atom lines without the count line of an XYZ file; ase "
                                                          "refuses it too"},
 };
@@ -396,6 +404,12 @@ const std::map<std::string, const char *> kOwnFormula = {
     {"files/poscar/092_trigonal_143.POSCAR", "X13X26X34X49"},
     {"files/poscar/093_trigonal_163.POSCAR", "X12X22X312"},
     {"files/poscar/094_distorted_11.POSCAR", "X14X22X38"},
+    // The title names the species ("C: Graphite Lattice"); pymatgen's H is
+    // its first made-up name.
+    {"files/poscar/054_sf_tests_vasp_graphene_POSCAR", "C2"},
+    // Wannier centres, "X": sites of no element, which this program keeps
+    // as its dummy Xx.
+    {"files/xyz/068_sf_tests_wannier90_silicon_silicon_centres.xyz", "Si2Xx4"},
 };
 
 const char *Differs(const std::string &file, const char *what) {
@@ -590,6 +604,14 @@ TEST_F(RealFormatFiles, FilesOfTheThirdSetReadAsTheOtherReadersReadThem) {
 // file's own format documentation decides.
 TEST_F(RealFormatFiles, FilesOfTheFourthSetReadAsTheirFormatsMeanThem) {
   ReadSetAsTheOtherReaders("NORIX_REAL_FILES4", NORIX_REAL_FILES4_DIR, 8, 80);
+}
+
+// The fifth set: nine formats from the test data of ten more projects.
+// Where its reference readers differ or refuse a file (XYZ files with
+// atomic numbers for their species, a Tinker XYZ file), the file's own
+// format documentation decides.
+TEST_F(RealFormatFiles, FilesOfTheFifthSetReadAsTheirFormatsMeanThem) {
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES5", NORIX_REAL_FILES5_DIR, 9, 80);
 }
 
 }  // namespace

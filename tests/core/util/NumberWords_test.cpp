@@ -1,6 +1,7 @@
 // Which words of a line stand where numbers belong and are no numbers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/util/NumberWords.h"
@@ -77,4 +78,50 @@ TEST(NumberWords, DecimalNumbersOnly) {
   EXPECT_EQ(DecimalNumberLength("."), 0u);
   EXPECT_EQ(DecimalNumberLength("-.e1"), 0u);
   EXPECT_FALSE(IsDamagedNumber("abc", 3));
+}
+
+// Files of Fortran programs may write the exponent with "D": in the Fortran
+// form such a word is one number with Fortran's value, in the plain form it
+// is damaged. Text glued to a number is no number in either form.
+TEST(NumberWords, FortranExponents) {
+  const struct {
+    const char *word;
+    bool fortran;  // a number in the Fortran form
+    double value;
+  } cases[] = {
+      {"1D-1", true, 0.1},    {"1d3", true, 1000.0},  {"-1.5D+02", true, -150.0}, {"2.5e1", true, 25.0},
+      {".5d0", true, 0.5},    {"1D", false, 0.0},     {"1D+", false, 0.0},        {"1.2.3", false, 0.0},
+      {"1D-1x", false, 0.0},  {"1Q2", false, 0.0},    {"D1", false, 0.0},         {"1d-1.5", false, 0.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.word);
+    const std::string w = c.word;
+    EXPECT_EQ(IsDecimalNumber(w.data(), w.size(), NumberForm::kFortran), c.fortran);
+    double v = -99.0;
+    EXPECT_EQ(ReadNumberWord(w.data(), w.size(), v, NumberForm::kFortran), c.fortran);
+    if (c.fortran) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+    } else {
+      EXPECT_EQ(v, -99.0);
+    }
+    // The plain form takes no D exponent, and sees a damaged number.
+    const bool plain = w.find_first_of("dD") == std::string::npos && c.fortran;
+    EXPECT_EQ(IsDecimalNumber(w.data(), w.size()), plain);
+    EXPECT_EQ(IsDamagedNumber(w.data(), w.size()), !plain && w[0] != 'D');
+  }
+}
+
+// Whole words only: an integer is digits alone, a value of a result file a
+// number with at most its uncertainty or a denominator.
+TEST(NumberWords, IntegerAndValueWords) {
+  for (const char *w : {"4", "-12", "+3", "010"}) EXPECT_TRUE(IsIntegerWord(w, std::strlen(w))) << w;
+  for (const char *w : {"", "-", "4.0", "4a", "0x8", "1e3", "1 2"}) EXPECT_FALSE(IsIntegerWord(w, std::strlen(w))) << w;
+  for (const char *w : {"0.2624(12)", "1/8", "-2.000", "5(1)", "1e-3(2)"})
+    EXPECT_TRUE(IsValueWord(w, std::strlen(w))) << w;
+  for (const char *w : {"0.26x", "0.1.2", "1(2)x", "1()", "1(2", "1/8x", "1/", "(2)", "0x1p-3"})
+    EXPECT_FALSE(IsValueWord(w, std::strlen(w))) << w;
+  EXPECT_TRUE(WordsAreNumbers("3 4 5", "iii"));
+  std::string bad;
+  EXPECT_FALSE(WordsAreNumbers("3 4.0 5", "iii", &bad));
+  EXPECT_EQ(bad, "4.0");
 }

@@ -1,0 +1,374 @@
+// A number field of any text format takes a number only when the whole word
+// (or the whole fixed field) is one number. A word that merely begins with
+// one ("0.1.2", "0.1x", "1d-1" where the format knows no D exponent) is a
+// damaged file, refused with its line; never read as its prefix, nor split
+// into two numbers. Formats that Fortran programs write and read with
+// formatted reads take a "D" exponent as Fortran does: "1D-1" is 0.1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/document/Document.h"
+#include "core/document/ReadFile.h"
+#include "core/document/ReadingTest.h"
+#include "core/model/Crystal.h"
+#include "core/model/XSite.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A small valid file of one format with one number field marked: the
+// text between "{{" and "}}" is the field as the file has it (its width is
+// kept: a word put there is right-aligned in it, blanks before it).
+struct Template {
+  const char *name;  // the file name (it tells the format)
+  std::string text;
+  bool fortran;      // the format takes "1D-1" as 0.1
+  const char *besideName = nullptr;  // a file the reader reads beside it
+  std::string beside = std::string();
+  // Values of a grid, which may run into each other where the next one
+  // begins with its sign ("0.1-0.2" is two): packed columns.
+  bool packed = false;
+};
+
+// The words put into the field; each begins with a number but is none.
+// Where the format takes D exponents, those with a Fortran value read as
+// that value does.
+struct Word {
+  const char *word;
+  const char *fortranValue;  // its value in the Fortran form, or none
+};
+const Word kWords[] = {
+    {"0.1.2", nullptr},  {"1.2.3", nullptr},   {"0.1x", nullptr}, {"0x1p-3", nullptr},
+    {"1d-1", "0.1"},     {"1D-1", "0.1"},      {"1D1", "10"},     {"0.1-0.2", nullptr},
+    {"1e-1e1", nullptr}, {"0.1D", nullptr},    {"1D-1x", nullptr},
+};
+
+std::string Fixture(const char *path) {
+  std::ifstream in(std::string(NORIX_TEST_DATA_DIR) + path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A fixture with the first `from` marked as the field.
+std::string Marked(const char *path, const std::string &from) {
+  std::string text = Fixture(path);
+  const size_t at = text.find(from);
+  if (at == std::string::npos) return std::string();
+  return text.replace(at, from.size(), "{{" + from + "}}");
+}
+
+// The template with `word` in its field, and the line (from 1) it stands on.
+std::string Filled(const std::string &text, const std::string &word, long &line) {
+  const size_t open = text.find("{{"), close = text.find("}}", open);
+  const size_t width = close - open - 2;
+  std::string field = word.size() < width ? std::string(width - word.size(), ' ') + word : word;
+  line = 1;
+  for (size_t i = 0; i < open; i++) line += text[i] == '\n';
+  return text.substr(0, open) + field + text.substr(close + 2);
+}
+
+const char kShelxHead[] =
+    "TITL NaCl\nCELL 0.71073 5.64 5.64 5.64 90 90 90\nZERR 4 0.001 0.001 0.001 0 0 0\n"
+    "LATT 4\nSFAC NA CL\nUNIT 4 4\n";
+const char kCssrHead[] =
+    " REFERENCE STRUCTURE = 00000   A,B,C =   5.640   5.640   5.640\n"
+    "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n   2   0 NaCl\n\n";
+const char kWienHead[] =
+    "NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n"
+    " 10.660000 10.660000 10.660000 90.000000 90.000000 90.000000\n";
+const char kWienRest[] =
+    "          MULT= 1          ISPLIT= 2\n"
+    "Na1        NPT=  781  R0=0.00010000 RMT=    2.5000   Z: 11.0\n"
+    "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+    "                     0.0000000 1.0000000 0.0000000\n"
+    "                     0.0000000 0.0000000 1.0000000\n";
+const char kCubeHead[] =
+    "t\nt\n    1    0.000000    0.000000    0.000000\n    2    2.000000    0.000000    0.000000\n"
+    "    2    0.000000    2.000000    0.000000\n    2    0.000000    0.000000    2.000000\n";
+const char kXsfHead[] = "CRYSTAL\nPRIMVEC\n4 0 0\n0 4 0\n0 0 4\nPRIMCOORD\n2 1\nNa 0 0 0\n";
+const char kPoscarHead[] = "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 1\nDirect\n0 0 0\n";
+const char kExpHead[] =
+    "     GSAS experiment\nCRS1    PNAM  x\nCRS1  ABC     5.430900  5.430900  5.430900\n"
+    "CRS1  ANGLES 90.000000 90.000000 90.000000\n";
+const char kCif[] =
+    "data_x\n_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+    "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 {{0.50000}} 0.5\n";
+// The CIF with its cell length b marked instead of a coordinate.
+std::string CifWithCellField() {
+  std::string cif = kCif;
+  cif.replace(cif.find("{{0.50000}}"), 11, "0.5");
+  return cif.replace(cif.find("_cell_length_b 5.64"), 19, "_cell_length_b {{5.640}}");
+}
+
+// Every text reader of the file-type table (the MXDORTO result files are
+// read for what their lines give and keep a value that is no number unread).
+std::vector<Template> Templates() {
+  return {
+      {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z\nMg {{.12500}} .12500 .12500\n",
+       false},
+      {"a.amc", "Spinel\n 8.0832 8.0832 {{8.0832}} 90.000 90.000 90.000 Fd-3m\natom x y z\nMg .125 .125 .125\n", false},
+      {"a.cell",
+       "%BLOCK LATTICE_CART\n 4 0 0\n 0 4 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n"
+       "Na 0 0 0\nCl 0.5 {{0.50000}} 0.5\n%ENDBLOCK POSITIONS_FRAC\n",
+       false},
+      {"a.cell",
+       "%BLOCK LATTICE_CART\n 4 0 0\n 0 {{4.00000}} 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n"
+       "Na 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+       false},
+      {"a.cc1", "2\nO 1 0.0 0.0 0.0 1\nH 2 0.9 {{0.00000}} 0.0 1\n", false},
+      {"a.cif", kCif, false},
+      {"a.mcif", kCif, false},
+      {"a.cmtx", "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m 3 m\nATOM\nNa Na1 0.0 {{0.00000}} 0.0\n", false},
+      {"a.cry", Marked("formats/records/rutile.cry", "0.30479"), false},
+      {"a.cssr", std::string(kCssrHead) + "   1Na1      0.00000   0.00000   0.00000\n   2Cl1      0.50000 {{  0.50000}}"
+                                          "   0.50000\n",
+       false},
+      {"a.exp",
+       std::string(kExpHead) + "CRS1  AT  1ATI          0.000000  {{0.000000}}  0.000000  1.000000   TI1\n", false},
+      {"a.fdt", Marked("formats/db/sample.fdt", "  20000"), false},
+      {"a.inp", Marked("formats/sim/ase_gamess.inp", "  7.5720000000000e-01"), true, "a.mmp",
+       "box\n 2 2 2\n -5 -5 -5\n 5 5 5\n1\n2\n3\n4\n5\n6\n7\n8\n"},
+      {"feff.inp", Marked("formats/sim/pymatgen_feff.inp", "      -2.82"), false},
+      {"a.cube", std::string(kCubeHead) + "    8    8.000000    0.000000 {{   1.000000}}    0.000000\n1 2 3 4\n5 6 7 8\n",
+       false},
+      {"a.cube", std::string(kCubeHead) + "    8    8.000000    0.000000    1.000000    0.000000\n1 2 3 4\n5 {{6.0000}} 7 8\n",
+       false, nullptr, "", true},
+      {"a.ics", Marked("formats/db/keyword.ics", "0.2624(12)"), false},
+      {"a.mol",
+       "water\n  made by hand\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n"
+       "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+       "    0.9572{{    0.0000}}    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n  1  2  1  0\n",
+       false},
+      {"a.min", Marked("formats/records/olivine.min", "0.42620"), false},
+      {"a.mld", "water\n2\n0 0 0 8\n0 {{0.00000}} 0 1\n", false},
+      {"a.pdb",
+       "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
+       "ATOM      1  N   ALA A   1      11.104{{   6.134}}  -6.504  1.00  0.00           N  \n",
+       false},
+      {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 {{0.00000}} 0.0 11.0 0.02\nEND\n", false},
+      {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 {{0.02000}}\nEND\n", false},
+      {"b.ins", Marked("formats/kelmor/two_sites.ins", "0.094000"), false},
+      {"geometry.in",
+       "lattice_vector 4 0 0\nlattice_vector 0 4 0\nlattice_vector 0 0 4\natom_frac 0 {{0.50000}} 0 Si\n", false},
+      {"f01", "water\n  8  1   1.0 {{2.00000}}   3.0\n---\n 1 Unit\n", false},
+      {"POSCAR", std::string(kPoscarHead) + "0.5 {{0.50000}} 0.5\n", false},
+      {"POSCAR", "title\n{{1.00000}}\n4 0 0\n0 4 0\n0 0 4\nNa\n1\nDirect\n0 0 0\n", false},
+      {"POSCAR", "title\n1.0 {{1.00000}} 1.0\n4 0 0\n0 4 0\n0 0 4\nNa\n1\nDirect\n0 0 0\n", false},
+      {"POSCAR", "title\n1.0\n4 0 0\n0 {{4.00000}} 0\n0 0 4\nNa\n1\nDirect\n0 0 0\n", false},
+      {"a.vasp", std::string(kPoscarHead) + "0.5 0.5 {{0.50000}}\n", false},
+      {"a.struct", std::string(kWienHead) + "ATOM   1: X={{0.10000000}} Y=0.00000000 Z=0.00000000\n" + kWienRest, true},
+      {"a.struct",
+       std::string("NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n") +
+           " 10.660000{{ 10.660000}} 10.660000 90.000000 90.000000 90.000000\n"
+           "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           kWienRest,
+       true},
+      {"a.struct",
+       std::string(kWienHead) + "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           "          MULT= 1          ISPLIT= 2\n"
+           "Na1        NPT=  781  R0=0.00010000 RMT=    2.5000   Z: {{11.00000}}\n"
+           "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+           "                     0.0000000 1.0000000 0.0000000\n"
+           "                     0.0000000 0.0000000 1.0000000\n",
+       true},
+      {"a.xsf", std::string(kXsfHead) + "Cl 2 {{2.00000}} 2\n", false},
+      {"a.xsf", std::string(kXsfHead) + "Cl 2 2 2 0.1 {{0.10000}} 0.1\n", false},
+      {"a.xsf", "MOLECULE\nATOMS\nNa 0 0 0\nCl 2 2 {{2.00000}}\n", false},
+      {"a.xyz", "2\nwater\nO 0 0 0\nH {{0.96000}} 0 0\n", false},
+      {"a.ass", "LATTICE\n  ALAT 10.0 10.0 10.0\nEND\natoms\n  fe1 frac 0 {{0.50000}} 0\nend\n", false},
+      {"a.xtl", "TITLE t\nCELL\n 5.64 5.64 5.64 90 90 90\nSYMMETRY LABEL P1\nATOMS\nNAME X Y Z\nNa 0.0 0.0 0.0\n"
+                "Cl 0.5 {{0.50000}} 0.5\nEOF\n",
+       false},
+      {"a.lst", Marked("formats/kelmor/refined.lst", "   0.261000   0.261000"), false},
+      {"CONFIG", "title\n         0         3\n 5 0 0\n 0 5 0\n 0 0 5\nNa+ 1\n 0.1 {{0.20000}} 0.3\n", false},
+      {"GEOMETRY.OUT", Marked("formats/sim/elk_GEOMETRY.OUT", "    0.30000000"), false},
+      // Cells, counts and the other number fields of the heads.
+      {"a.cmtx", "TITL NaCl\nCELL 5.64 {{5.64000}} 5.64 90 90 90\nSPGR F m 3 m\nATOM\nNa Na1 0.0 0.0 0.0\n", false},
+      {"a.xtl", "TITLE t\nCELL\n 5.64 {{5.64000}} 5.64 90 90 90\nSYMMETRY LABEL P1\nATOMS\nNAME X Y Z\nNa 0 0 0\nEOF\n",
+       false},
+      {"a.cssr",
+       std::string(" REFERENCE STRUCTURE = 00000   A,B,C =   5.640 {{  5.640}}   5.640\n") +
+           "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n   1   0 NaCl\n\n"
+           "   1Na1      0.00000   0.00000   0.00000\n",
+       false},
+      {"a.ins", "TITL x\nCELL 0.7 5 {{5.00000}} 5 90 90 90\nSFAC NA\nNA1 1 0 0 0 11 0.02\nEND\n", false},
+      {"a.cif", CifWithCellField(), false},
+      {"a.cube", "t\nt\n    1    0.000000 {{   0.000000}}    0.000000\n    2    2.000000    0.000000    0.000000\n"
+                 "    2    0.000000    2.000000    0.000000\n    2    0.000000    0.000000    2.000000\n"
+                 "    8    8.000000    0.000000    1.000000    0.000000\n1 2 3 4\n5 6 7 8\n",
+       false},
+      {"a.xsf", "CRYSTAL\nPRIMVEC\n4 0 0\n0 {{4.00000}} 0\n0 0 4\nPRIMCOORD\n1 1\nNa 0 0 0\n", false},
+      {"a.xsf", "CRYSTAL\nPRIMVEC\n4 0 0\n0 4 0\n0 0 4\nPRIMCOORD\n{{1.00000}} 1\nNa 0 0 0\n", false},
+      {"CONFIG", "title\n         0         3\n 5 0 0\n 0 {{5.00000}} 0\n 0 0 5\nNa+ 1\n 0.1 0.2 0.3\n", false},
+      {"geometry.in", "lattice_vector 4 0 0\nlattice_vector 0 {{4.00000}} 0\nlattice_vector 0 0 4\natom_frac 0 0 0 Si\n",
+       false},
+      {"a.exp",
+       "     GSAS experiment\nCRS1    PNAM  x\nCRS1  ABC     5.430900  {{5.430900}}  5.430900\n"
+       "CRS1  ANGLES 90.000000 90.000000 90.000000\n"
+       "CRS1  AT  1ATI          0.000000  0.000000  0.000000  1.000000   TI1\n",
+       false},
+      {"a.min", Marked("formats/records/olivine.min", "10.207"), false},
+      {"a.cry", Marked("formats/records/rutile.cry", "2.9587"), false},
+      {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z occ\nMg .125 .125 .125 {{1.00000}}\n",
+       false},
+      {"a.xyz", "{{2}}\nwater\nO 0 0 0\nH 0.96 0 0\n", false},
+      {"POSCAR", "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 {{1}}\nDirect\n0 0 0\n0.5 0.5 0.5\n", false},
+      {"a.pdb",
+       "CRYST1   10.000{{   10.000}}   10.000  90.00  90.00  90.00 P 1\n"
+       "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
+       false},
+      {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 {{11.00000}} 0.02\nEND\n", false},
+      {"a.struct",
+       std::string("NaCl\nF   LATTICE,NONEQUIV.ATOMS:{{  1}}\nMODE OF CALC=RELA\n") +
+           " 10.660000 10.660000 10.660000 90.000000 90.000000 90.000000\n"
+           "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           kWienRest,
+       false},
+      {"a.struct",
+       std::string(kWienHead) + "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           "          MULT={{ 1}}          ISPLIT= 2\n"
+           "Na1        NPT=  781  R0=0.00010000 RMT=    2.5000   Z: 11.0\n"
+           "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+           "                     0.0000000 1.0000000 0.0000000\n"
+           "                     0.0000000 0.0000000 1.0000000\n",
+       false},
+      // Values of grids, whose columns may run into each other.
+      {"CHGCAR", Marked("volume/grids/CHGCAR", "  1.2469958874E+02"), false, nullptr, "", true},
+      {"a.xsf", Marked("volume/grids/grid.xsf", " 8.8085703e-01"), false, nullptr, "", true},
+      {"a.xplor", Marked("volume/grids/map.xplor", "-6.91327E-01"), false, nullptr, "", true},
+      {"a.xplor", Marked("volume/grids/map.xplor", " 8.00000E+00"), false, nullptr, "", true},
+      // Occupancies, displacement values and counts.
+      {"a.cry", Marked("formats/records/rutile.cry", "0.450"), false},
+      {"a.cry", Marked("formats/records/rutile.cry", "0.0061"), false},
+      {"a.min", Marked("formats/records/olivine.min", "0.40"), false},
+      {"a.min", Marked("formats/records/olivine.min", "0.70,"), false},
+      {"a.exp",
+       std::string(kExpHead) + "CRS1  AT  1ATI          0.000000  0.000000  0.000000  {{1.000000}}   TI1\n", false},
+      {"a.pdb",
+       "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
+       "ATOM      1  N   ALA A   1      11.104   6.134  -6.504{{  1.00}}  0.00           N  \n",
+       false},
+      {"a.cssr",
+       std::string(" REFERENCE STRUCTURE = 00000   A,B,C =   5.640   5.640   5.640\n") +
+           "   ALPHA,BETA,GAMMA =  90.000  90.000  90.000    SPGR =    P1\n{{   1}}   0 NaCl\n\n"
+           "   1Na1      0.00000   0.00000   0.00000\n",
+       false},
+      {"a.ass", "LATTICE\n  ALAT 10.0 {{10.0000}} 10.0\nEND\natoms\n  fe1 frac 0 0 0\nend\n", false},
+      {"a.mld", "water\n{{2}}\n0 0 0 8\n0 0 0 1\n", false},
+      {"a.mol",
+       "water\n  made by hand\n\n{{  2}}  1  0  0  0  0  0  0  0  0999 V2000\n"
+       "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
+       "    0.9572    0.0000    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n  1  2  1  0\n",
+       false},
+      {"f01", "water\n{{  8}}  1   1.0   2.0   3.0\n---\n 1 Unit\n", false},
+      {"a.fdt", Marked("formats/db/sample.fdt", "  4  3"), false},
+      {"a.struct",
+       std::string("NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n") +
+           " 10.660000 10.660000 10.660000 90.000000{{ 90.000000}} 90.000000\n"
+           "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
+           kWienRest,
+       true},
+  };
+}
+
+class NumberWordFields : public ReadingTest {
+ protected:
+  void TearDown() override {
+    Object::Release(scene_);
+    ReadingTest::TearDown();
+  }
+  int Read(const std::string &path, std::string &said) {
+    Object::Release(scene_);
+    scene_ = new Scene(1);
+    scene_->AddRef();
+    scene_->filePath_ = path;
+    OutputCapture capture;
+    IO::ClearReadProblem();
+    const int r = ReadFile(*scene_);
+    if (r != 0) PrintReadError(path, r);
+    said = OutputCapture::err();
+    return r;
+  }
+  // What a read gave, as text: every phase's cell, sites and grid sum.
+  std::string Content() const {
+    std::ostringstream out;
+    out.precision(9);
+    for (unsigned long p = 0; p < scene_->phases_.size(); p++) {
+      const Crystal &phase = *scene_->phases_[p];
+      for (float v : phase.cell_.cellParam_) out << v << ' ';
+      for (unsigned long s = 0; s < phase.sites_.size(); s++) {
+        const XSite &site = *phase.sites_[s];
+        out << '\n' << site.symbol_ << ' ' << site.label_;
+        for (float v : site.xyz_) out << ' ' << v;
+        out << ' ' << site.occupancy_;
+      }
+      out << '\n';
+    }
+    return out.str();
+  }
+
+  TempDir dir_;
+  Scene *scene_ = nullptr;
+};
+
+// "Line 12: ..." or "Line 12, columns ...": the line the message names.
+long NamedLine(const std::string &said) {
+  const size_t at = said.find("Line ");
+  if (at == std::string::npos) return 0;
+  return std::strtol(said.c_str() + at + 5, nullptr, 10);
+}
+
+TEST_F(NumberWordFields, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
+  for (const Template &t : Templates()) {
+    ASSERT_FALSE(t.text.empty()) << t.name << ": the fixture lacks the marked field";
+    long line = 0;
+    // The file itself, with its field as it is, reads.
+    const size_t open = t.text.find("{{");
+    const std::string original = t.text.substr(open + 2, t.text.find("}}") - open - 2);
+    std::string said;
+    if (t.besideName) dir_.Write(t.besideName, t.beside);
+    const std::string good = Filled(t.text, original, line);
+    EXPECT_EQ(Read(dir_.Write(t.name, good), said), 0) << t.name << "\n" << good << said;
+    bool fortranRead = false;
+    for (const Word &w : kWords) {
+      if (t.packed && std::string(w.word) == "0.1-0.2") continue;
+      const std::string text = Filled(t.text, w.word, line);
+      SCOPED_TRACE(std::string(t.name) + " with " + w.word + ":\n" + text);
+      const int r = Read(dir_.Write(t.name, text), said);
+      if (t.fortran && w.fortranValue) {
+        // Read as Fortran reads it: as the same value written plainly (a
+        // value the field cannot hold refused the same way).
+        const std::string asRead = Content();
+        long same = 0;
+        const int plain = Read(dir_.Write(t.name, Filled(t.text, w.fortranValue, same)), said);
+        EXPECT_EQ(r, plain) << said;
+        if (r == 0 && plain == 0) {
+          EXPECT_EQ(asRead, Content());
+        }
+        fortranRead = fortranRead || (r == 0 && plain == 0);
+        continue;
+      }
+      EXPECT_EQ(r, -1) << Content();
+      EXPECT_NE(said.find(t.name), std::string::npos) << said;
+      EXPECT_EQ(NamedLine(said), line) << said;
+    }
+    // A format of D exponents reads one of them into its field.
+    if (t.fortran) {
+      EXPECT_TRUE(fortranRead) << t.name << "\n" << t.text;
+    }
+  }
+}
+
+}  // namespace
