@@ -20,5 +20,5 @@ SpanFault CheckSpanningVectors(const double *hkl, const double *v1, const double
 // and (0 1 -1) for (1 1 1). Other indices give two directions with
 // components of at most 1 in size (they pass the test after rounding to
 // float for indices up to about 150 in size). False, with nothing written,
-// when h, k and l are all 0.
+// when h, k and l are all 0 or one is not a finite number.
 bool ProposeSpanningVectors(const double *hkl, double *v1, double *v2);

@@ -33,7 +33,7 @@ bool WholeIndices(const double *hkl, Whole whole) {
       const double r = std::round(x);
       ok = std::fabs(r) <= kLargestWholeIndex &&
            std::fabs(x - r) <= 1e-9 * std::max(1.0, std::fabs(x));
-      whole[i] = static_cast<long long>(r);
+      if (ok) whole[i] = static_cast<long long>(r);
     }
     if (ok) return true;
   }
@@ -101,6 +101,8 @@ SpanFault CheckSpanningVectors(const double *hkl, const double *v1, const double
 
 bool ProposeSpanningVectors(const double *hkl, double *v1, double *v2) {
   if (hkl[0] == 0.0 && hkl[1] == 0.0 && hkl[2] == 0.0) return false;
+  for (int i = 0; i < 3; i++)
+    if (!std::isfinite(hkl[i])) return false;
   Whole whole;
   if (WholeIndices(hkl, whole)) {
     const long long g =

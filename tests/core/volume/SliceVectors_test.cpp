@@ -122,6 +122,9 @@ TEST(SliceVectors, ProposalsForTheAxesAndTheDiagonal) {
   const double none[3] = {0, 0, 0};
   double v1[3] = {7, 7, 7}, v2[3] = {7, 7, 7};
   EXPECT_FALSE(ProposeSpanningVectors(none, v1, v2));
+  const double notANumber[3] = {1, std::nan(""), 0}, endless[3] = {0, 0, HUGE_VAL};
+  EXPECT_FALSE(ProposeSpanningVectors(notANumber, v1, v2));
+  EXPECT_FALSE(ProposeSpanningVectors(endless, v1, v2));
   EXPECT_EQ(v1[0], 7);
   EXPECT_EQ(v2[2], 7);
 }
