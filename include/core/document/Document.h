@@ -59,7 +59,10 @@ class Document : public Object {
   // Move n entries back or forward: the current scene becomes a copy of the
   // target entry and the open windows are told with the change flags of the
   // entries passed over, plus 1. False, with nothing changed, when the
-  // target does not exist.
+  // target does not exist. Only the structure and the style go back: the
+  // file the document was read from or saved to, its name, format and
+  // comment stay, and the scene counts as modified unless the target is the
+  // state that file holds.
   bool undo(int n);
   bool redo(int n);
   // The position: the number of steps that can be undone (-1 while empty).
@@ -77,8 +80,9 @@ class Document : public Object {
   // Used by the tests only, as is GotoSnapshot: the snapshots of the document interface, which no
   // command takes yet.
   void PushSnapshot();
-  // Makes a copy of snapshot i current and records it in the history; an
-  // index outside the list does nothing.
+  // Makes a copy of snapshot i current and records it in the history, its
+  // file, name, format and comment kept as undo keeps them; an index
+  // outside the list does nothing.
   void GotoSnapshot(int i);
 
   // Applies change flags to the current scene (the phase list and vector
@@ -131,9 +135,16 @@ class Document : public Object {
   void SetCurrent(Scene *scene) { current_.set(scene); }
   // Moves to entry t (valid) and notifies with `flags | 1`.
   void MoveTo(int t, unsigned flags);
+  // What a state taken from the history or the snapshots keeps of the
+  // scene it replaces: where and under which name the document is saved,
+  // in which format, and its comment, none of which the history records.
+  static void KeepFileOf(const Scene &leaving, Scene &next);
 
   int snapshotPos_;  // index of the last snapshot taken; -1 when none
   int historyPos_;   // the entry the current scene corresponds to; -1 while empty
+  // The entry whose state the document's file holds (read from it or saved
+  // to it last); -1 when no entry does.
+  int savedPos_ = -1;
   // Declared so that the current scene goes first, then the history, then
   // the snapshots.
   ObjVector<Scene> snapshots_;

@@ -26,11 +26,11 @@ void ExportDefaultName(const Scene *scene, wxString &name, wxString &folder);
 // whichever type it preselects.
 wxString ExportNameWithType(const wxString &name, const wxString &ext);
 
-// The save dialog of a picture export: `title` over `parent` with
+// The save dialog of a picture or data export: `title` over `parent` with
 // `wildcard`, its file type `typeIndex` preselected, and the default name
 // of `scene` with that type's extension (ExportNameWithType) in its default
 // folder; `extensions` holds one extension a file type, in the wildcard's
-// order. While the dialog is up the name follows the chosen filter and a
+// order (a `typeIndex` outside it preselects nothing and adds none). While the dialog is up the name follows the chosen filter and a
 // typed name of another listed type selects that type (SaveTypeLink).
 // False when it was not closed with OK; otherwise the chosen path and file
 // type. The dialog is gone on return.
@@ -45,7 +45,8 @@ wxString WithExportExtension(const wxString &path, const wxString &ext);
 // The file type to write for the name the user typed while file type
 // `chosen` was selected in the save dialog: the type of `extensions` (one a
 // type, in the dialog's order) that the typed file name ends in after its
-// last "." (letter case aside), else `chosen`. `path` then ends in that
+// last "." (letter case aside; `chosen` among types of one extension), else
+// `chosen`. `path` then ends in that
 // type's extension (WithExportExtension). So "x.png" typed with the BMP
 // filter is written as PNG under that name, and "x" gets ".bmp".
 int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int chosen);

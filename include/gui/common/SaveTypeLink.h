@@ -27,8 +27,10 @@ class SaveTypeLink {
   static wxString NameForType(const wxString &name, const std::vector<wxString> &extensions,
                               const wxString &ext);
   // The filter index whose extension `name` ends in (letter case aside),
-  // or -1.
-  static int TypeOfName(const wxString &name, const std::vector<wxString> &extensions);
+  // or -1. Where types share an extension (two writers of ".ins"),
+  // `preferred` wins when it is one of them, else the first.
+  static int TypeOfName(const wxString &name, const std::vector<wxString> &extensions,
+                        int preferred = -1);
   // The toolkit's file chooser inside the dialog (a GtkFileChooserWidget),
   // or null before the dialog has one.
   static void *ChooserOf(wxFileDialog &dialog);

@@ -15,6 +15,10 @@
 
 class Document;
 
+// Ends `dialog` with `code`: a modal run ends with it; a modeless dialog
+// keeps it as its return code, is hidden at once and destroyed.
+void FinishDialog(wxDialog &dialog, int code);
+
 class nxDialog : public wxDialog, public DialogBase {
  public:
   // Creates the dialog, then moves it to `pos` and sizes it to `size`.
@@ -28,9 +32,8 @@ class nxDialog : public wxDialog, public DialogBase {
   void SaveLayoutAndDestroy(int kind, int code) override;
 
   // Ends the dialog of `kind` with `code`, also one made without a
-  // document: with a document as SaveLayoutAndDestroy; else a modal run
-  // ends with `code`, and a modeless dialog keeps `code` as its return
-  // code and is destroyed.
+  // document: with a document as SaveLayoutAndDestroy, else as
+  // FinishDialog.
   void Finish(int kind, int code);
 
   // Not owned and not counted: the document outlives its dialogs, whose

@@ -88,7 +88,10 @@ class Dlg2DSliceProp : public wxDialog {
   void ShowVectors(const double *v1, const double *v2);
   void SetField(int id, double value);
   void ApplyModeLayout(int s);
-  void Finish(int code);
+  // When V1 and V2 of the range values do not span the plane of the
+  // indices, they become the vectors proposed for it (true); a pair that
+  // does, the user's own included, is kept (false).
+  bool ProposeVectors();
 
   ObjContainer<Scene> scene_;
   ObjContainer<Slice> slice_;

@@ -46,17 +46,41 @@ Scene *Document::GetLatestHistory() const {
 void Document::PushHistory(unsigned flags) {
   if (!current_.get()) return;
   // The first entry is the state just read: it is not a change.
-  if (!history_.empty()) current_->modified_ = 1;
+  if (!history_.empty()) {
+    // The first change since the file was read or saved: the file holds
+    // the state at the position.
+    if (!current_->modified_) savedPos_ = historyPos_;
+    current_->modified_ = 1;
+  }
   // A new state discards what could have been redone.
   for (long i = static_cast<long>(history_.size()) - 1; i > historyPos_; i--) history_.remove(i);
+  if (savedPos_ > historyPos_) savedPos_ = -1;
   history_.add(current_->Clone(flags | kPhasesCopied));
-  while (history_.size() > max_history && !history_.empty()) history_.remove(0);
+  while (history_.size() > max_history && !history_.empty()) {
+    history_.remove(0);
+    if (savedPos_ >= 0) savedPos_--;
+  }
   historyPos_ = static_cast<int>(history_.size()) - 1;
+  if (!current_->modified_) savedPos_ = historyPos_;
+}
+
+void Document::KeepFileOf(const Scene &leaving, Scene &next) {
+  next.filePath_ = leaving.filePath_;
+  next.fileName_ = leaving.fileName_;
+  next.formatCode_ = leaving.formatCode_;
+  next.comment_ = leaving.comment_;
 }
 
 void Document::MoveTo(int t, unsigned flags) {
+  Scene *next = history_[t]->Clone(kPhasesCopied);
+  if (const Scene *leaving = current_.get()) {
+    // Saved since the last change: the file holds the state being left.
+    if (!leaving->modified_) savedPos_ = historyPos_;
+    KeepFileOf(*leaving, *next);
+  }
+  next->modified_ = t == savedPos_ ? 0 : 1;
   historyPos_ = t;
-  SetCurrent(history_[t]->Clone(kPhasesCopied));
+  SetCurrent(next);
   NotifyChange(flags | kRestored);
 }
 
@@ -87,7 +111,12 @@ void Document::PushSnapshot() {
 
 void Document::GotoSnapshot(int i) {
   if (i < 0 || i >= static_cast<int>(snapshots_.size())) return;
-  SetCurrent(snapshots_[i]->Clone(kPhasesCopied));
+  Scene *next = snapshots_[i]->Clone(kPhasesCopied);
+  if (const Scene *leaving = current_.get()) {
+    KeepFileOf(*leaving, *next);
+    next->modified_ = leaving->modified_;
+  }
+  SetCurrent(next);
   PushHistory(kPhasesCopied);
 }
 
@@ -110,6 +139,7 @@ int Document::ReopenFile() {
   SetCurrent(copy);
   PushHistory(kPhasesCopied);
   current_->modified_ = 0;
+  savedPos_ = historyPos_;
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "core/util/IO.h"
 #include "core/volume/MarchingCubes.h"
 #include "core/volume/Sections.h"
+#include "core/volume/SliceVectors.h"
 
 namespace {
 
@@ -43,19 +44,17 @@ int Set_Base_Matrix(double *hkl, float *bv, double *baseMatrix, Crystal &phase,
   const bool spanned = (mode & (SliceProp::SPANNED | SliceProp::PROJECTION)) != 0;
   const double V1[3] = {bv[0], bv[1], bv[2]}, V2[3] = {bv[3], bv[4], bv[5]};
   if (spanned) {
-    if (std::fabs(V1[0] * hkl[0] + V1[1] * hkl[1] + V1[2] * hkl[2]) > 1e-5) {
-      IO::PrintError("Dot product of V1 and [hkl] should be 0.\n\n");
-      return 0;
-    }
-    if (std::fabs(V2[0] * hkl[0] + V2[1] * hkl[1] + V2[2] * hkl[2]) > 1e-5) {
-      IO::PrintError("Dot product of V2 and [hkl] should be 0.\n\n");
-      return 0;
-    }
-    double c[3];
-    Cross(V1, V2, c);
-    if (Norm(c) < 1e-6) {
-      IO::PrintError("V1 and V2 should not be parallel.\n\n");
-      return 0;
+    switch (CheckSpanningVectors(hkl, V1, V2)) {
+      case SpanFault::kNone: break;
+      case SpanFault::kV1NotInPlane:
+        IO::PrintError("Dot product of V1 and [hkl] should be 0.\n\n");
+        return 0;
+      case SpanFault::kV2NotInPlane:
+        IO::PrintError("Dot product of V2 and [hkl] should be 0.\n\n");
+        return 0;
+      case SpanFault::kParallel:
+        IO::PrintError("V1 and V2 should not be parallel.\n\n");
+        return 0;
     }
   } else {
     for (int m = 0; m < 3; m++)

@@ -46,7 +46,7 @@ bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
   // From here on the proposed name follows the filter, and a typed name
   // of another type of the list selects that type.
   SaveTypeLink link(dialog, extensions);
-  dialog.SetFilterIndex(typeIndex);
+  if (!ext.empty()) dialog.SetFilterIndex(typeIndex);
   if (dialog.ShowModal() != wxID_OK) return false;
   path = dialog.GetPath();
   chosen = dialog.GetFilterIndex();
@@ -62,7 +62,7 @@ wxString WithExportExtension(const wxString &path, const wxString &ext) {
 
 int TypedExportType(wxString &path, const std::vector<wxString> &extensions, int chosen) {
   // Only the file name counts: a "." in a folder name is not an extension.
-  const int typed = SaveTypeLink::TypeOfName(wxFileName(path).GetFullName(), extensions);
+  const int typed = SaveTypeLink::TypeOfName(wxFileName(path).GetFullName(), extensions, chosen);
   const int type = typed >= 0 ? typed : chosen;
   if (type >= 0 && static_cast<size_t>(type) < extensions.size())
     path = WithExportExtension(path, extensions[type]);

@@ -74,10 +74,14 @@ SaveTypeLink::~SaveTypeLink() {
   if (nameHandler_) g_signal_handler_disconnect(entry_, nameHandler_);
 }
 
-int SaveTypeLink::TypeOfName(const wxString &name, const std::vector<wxString> &extensions) {
+int SaveTypeLink::TypeOfName(const wxString &name, const std::vector<wxString> &extensions,
+                             int preferred) {
   const size_t dot = name.rfind('.');
   if (dot == wxString::npos || dot == 0) return -1;
   const wxString ext = name.substr(dot + 1);
+  if (preferred >= 0 && static_cast<size_t>(preferred) < extensions.size() &&
+      !extensions[preferred].empty() && ext.CmpNoCase(extensions[preferred]) == 0)
+    return preferred;
   for (size_t i = 0; i < extensions.size(); ++i)
     if (!extensions[i].empty() && ext.CmpNoCase(extensions[i]) == 0) return static_cast<int>(i);
   return -1;
@@ -104,8 +108,9 @@ void SaveTypeLink::FilterChanged() {
 
 void SaveTypeLink::NameChanged() {
   if (busy_ || !chooser_) return;
-  const int type = TypeOfName(CurrentName(chooser_), extensions_);
-  if (type < 0 || type == dialog_.GetFilterIndex()) return;
+  const int current = dialog_.GetFilterIndex();
+  const int type = TypeOfName(CurrentName(chooser_), extensions_, current);
+  if (type < 0 || type == current) return;
   const FlagScope guard(busy_);
   dialog_.SetFilterIndex(type);
 }

@@ -2,6 +2,16 @@
 
 #include "core/document/Document.h"
 
+void FinishDialog(wxDialog &dialog, int code) {
+  if (dialog.IsModal()) {
+    dialog.EndModal(code);
+  } else {
+    dialog.SetReturnCode(code);
+    dialog.Hide();
+    dialog.Destroy();
+  }
+}
+
 nxDialog::nxDialog(wxWindow *parent, wxWindowID id, const wxString &title, const wxPoint &pos,
                    const wxSize &size, long style, const wxString &name)
     : wxDialog(parent, id, title, pos, size, style, name) {
@@ -24,22 +34,12 @@ void nxDialog::SaveLayoutAndDestroy(int kind, int code) {
     if (document->dialogs_[kind] == this) document->dialogs_[kind] = nullptr;
   }
   document = nullptr;
-  if (IsModal()) {
-    EndModal(code);
-  } else {
-    SetReturnCode(code);
-    Show(false);
-    Destroy();
-  }
+  FinishDialog(*this, code);
 }
 
 void nxDialog::Finish(int kind, int code) {
-  if (document) {
+  if (document)
     SaveLayoutAndDestroy(kind, code);
-  } else if (IsModal()) {
-    EndModal(code);
-  } else {
-    SetReturnCode(code);
-    Destroy();
-  }
+  else
+    FinishDialog(*this, code);
 }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
@@ -165,31 +165,28 @@ void NorixFrame::OnExportData(wxCommandEvent &) {
   ObjContainer<Scene> hold(scene);
   scene->ResetDataFlag();
   const ExportDataOffer offer = OfferedExportTypes(scene->dataFlags_);
+  std::vector<wxString> extensions;
+  for (const ExportType *t : offer.types) extensions.push_back(t->extension);
 
-  wxString name, folder;
-  ExportDefaultName(scene, name, folder);
-  // The proposed name carries the extension of the filter the dialog starts
-  // on: the toolkit gives a bare name the first filter's extension and keeps
-  // it when another filter is preselected afterwards.
-  int remembered = -1;
+  // The dialog starts on the type chosen last, or on its first one, and
+  // keeps its name and its filter telling the same type.
+  int start = offer.types.empty() ? -1 : 0;
   for (size_t i = 0; i < offer.types.size(); i++)
-    if (offer.types[i]->dialogPlace == defParam.exportDataType_) remembered = static_cast<int>(i);
-  const bool known = remembered >= 0;
-  if (!offer.types.empty())
-    name = ExportNameWithType(name, offer.types[known ? remembered : 0]->extension);
-  wxFileDialog dialog(this, "Export Data", folder, name, offer.wildcard,
-                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition, wxDefaultSize,
-                      "filedlg");
-  if (known) dialog.SetFilterIndex(remembered);
-  if (dialog.ShowModal() != wxID_OK) return;
+    if (offer.types[i]->dialogPlace == defParam.exportDataType_) start = static_cast<int>(i);
+  wxString answer;
+  int filter = -1;
+  if (!AskExportPath(this, "Export Data", scene, offer.wildcard, start, extensions, answer, filter))
+    return;
+  // A name typed with the extension of another offered type is written as
+  // that type, and a name without one gets the chosen type's.
+  const int type = offer.types.empty() ? -1 : TypedExportType(answer, extensions, filter);
   std::string path;
-  if (!ToNarrow(dialog.GetPath(), path) || path.empty()) {
+  if (!ToNarrow(answer, path) || path.empty()) {
     IO::PrintError("The file name cannot be written in the character set in use.\n");
     return;
   }
-  const int filter = dialog.GetFilterIndex();
-  if (filter >= 0 && filter < static_cast<int>(offer.types.size())) {
-    ExportChosenData(*this, path, offer.types[filter]->id);
+  if (type >= 0 && type < static_cast<int>(offer.types.size())) {
+    ExportChosenData(*this, path, offer.types[type]->id);
     return;
   }
   // Nothing was offered (a scene without sites or grid, the dialog showing

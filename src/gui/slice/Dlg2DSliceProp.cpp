@@ -18,7 +18,9 @@
 #include "core/scene/Scene.h"
 #include "core/scene/SelectionPlane.h"
 #include "core/volume/Slice2D.h"
+#include "core/volume/SliceVectors.h"
 #include "gui/controls/DlgLayerSelect.h"
+#include "gui/controls/nxDialog.h"
 #include "gui/common/Events.h"
 #include "gui/common/PathText.h"
 #include "gui/common/WindowLayout.h"
@@ -69,6 +71,9 @@ Dlg2DSliceProp::Dlg2DSliceProp(wxWindow *parent, wxWindowID id, Scene *scene, Sl
     plane_[7] = len > 0.0 ? 0.5 / len : 0.0;
     projectionEndA_ = len > 0.0 ? 1.0 / len : 0.0;
   }
+
+  const unsigned char mode = modeFlagsPtr_ ? *modeFlagsPtr_ : 0;
+  if (mode & (SliceProp::SPANNED | SliceProp::PROJECTION)) ProposeVectors();
 
   const int w = static_cast<int>(std::floor(GetCharHeight() * 0.77 + 0.5));
   auto field = [&](wxWindow *parent, int fid, auto *value) {
@@ -173,7 +178,6 @@ Dlg2DSliceProp::Dlg2DSliceProp(wxWindow *parent, wxWindowID id, Scene *scene, Sl
   else
     top_->Add(CreateButtonRow(this), 0, wxALIGN_RIGHT | wxALL, 6);
 
-  const unsigned char mode = modeFlagsPtr_ ? *modeFlagsPtr_ : 0;
   ApplyModeLayout((mode & SliceProp::PROJECTION) ? 2 : (mode & SliceProp::SPANNED) ? 1 : 0);
   Bind(ValueChangedEvent, &Dlg2DSliceProp::OnValueChanged, this);
   SetSizerAndFit(top_);
@@ -219,10 +223,24 @@ void Dlg2DSliceProp::SetStyle(int s) {
     if (s == 2) m |= SliceProp::PROJECTION;
     *modeFlagsPtr_ = m;
   }
+  if (s != 0) ProposeVectors();
   ApplyModeLayout(s);
   for (int k = 0; k < 6; k++) (s != 0 ? vectorFields_ : rangeFields_)[k]->SetNumber(rangeValues_[k]);
   Layout();
   Fit();
+}
+
+bool Dlg2DSliceProp::ProposeVectors() {
+  const double v1[3] = {rangeValues_[0], rangeValues_[1], rangeValues_[2]};
+  const double v2[3] = {rangeValues_[3], rangeValues_[4], rangeValues_[5]};
+  if (CheckSpanningVectors(plane_, v1, v2) == SpanFault::kNone) return false;
+  double p1[3], p2[3];
+  if (!ProposeSpanningVectors(plane_, p1, p2)) return false;
+  for (int k = 0; k < 3; k++) {
+    rangeValues_[k] = static_cast<float>(p1[k]);
+    rangeValues_[3 + k] = static_cast<float>(p2[k]);
+  }
+  return true;
 }
 
 void Dlg2DSliceProp::OnStyle(wxCommandEvent &) { SetStyle(styleChoice_->GetSelection()); }
@@ -241,6 +259,11 @@ void Dlg2DSliceProp::OnValueChanged(wxCommandEvent &event) {
   double g[3];
   const double len = Reciprocal(g);
   const int id = event.GetId();
+  // New indices with vectors that no longer lie in their plane: the
+  // vectors become the proposal for the new plane.
+  for (nxTextCtrl *f : hklFields_)
+    if (id == f->GetId() && styleChoice_->GetSelection() != 0 && ProposeVectors())
+      for (int k = 0; k < 6; k++) vectorFields_[k]->SetNumber(rangeValues_[k]);
   if (id == ID_D || id == ID_END_D) {
     if (len > 0.0) {
       SetField(ID_ANGSTROM, plane_[3] / len);
@@ -340,25 +363,15 @@ bool Dlg2DSliceProp::ApplyToSlice() {
   return true;
 }
 
-void Dlg2DSliceProp::Finish(int code) {
-  if (IsModal()) {
-    EndModal(code);
-  } else {
-    SetReturnCode(code);
-    Hide();
-    Destroy();
-  }
-}
-
 void Dlg2DSliceProp::OnApply(wxCommandEvent &) {
   ApplyToSlice();
   SetReturnCode(wxID_APPLY);
 }
 
 void Dlg2DSliceProp::OnOK(wxCommandEvent &) {
-  if (ApplyToSlice()) Finish(wxID_OK);
+  if (ApplyToSlice()) FinishDialog(*this, wxID_OK);
 }
 
-void Dlg2DSliceProp::OnCancel(wxCommandEvent &) { Finish(wxID_CANCEL); }
+void Dlg2DSliceProp::OnCancel(wxCommandEvent &) { FinishDialog(*this, wxID_CANCEL); }
 
-void Dlg2DSliceProp::OnClose(wxCloseEvent &) { Finish(wxID_CANCEL); }
+void Dlg2DSliceProp::OnClose(wxCloseEvent &) { FinishDialog(*this, wxID_CANCEL); }

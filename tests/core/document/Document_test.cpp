@@ -216,6 +216,102 @@ TEST_F(DocumentTest, HistoryCopiesStayIndependentOfLaterEdits) {
   EXPECT_EQ(entry->phases_[0]->sites_.size(), 1u);
 }
 
+// Where and under which name the document is saved is no state of the
+// history: undo and redo bring back the structure and keep the file, its
+// name, format and comment; the scene is unmodified exactly when it is back
+// at the state its file holds.
+TEST_F(DocumentTest, UndoKeepsWhereAndUnderWhichNameTheDocumentIsSaved) {
+  Document doc(1);
+  Scene *read = doc.GetCurrent();
+  read->filePath_ = "/data/a.cif";
+  read->fileName_ = "a.cif";
+  read->formatCode_ = 1;
+  read->comment_ = "as read";
+  Edit(doc, "read", 2);
+  Edit(doc, "occupancy changed", 2);
+  // Save As u2.norix.
+  Scene *saved = doc.GetCurrent();
+  saved->filePath_ = "/data/u2.norix";
+  saved->fileName_ = "u2.norix";
+  saved->formatCode_ = 0;
+  saved->comment_ = "saved with it";
+  saved->modified_ = 0;
+  auto expectSavedFile = [&](const char *step) {
+    const Scene *s = doc.GetCurrent();
+    EXPECT_EQ(s->filePath_, "/data/u2.norix") << step;
+    EXPECT_EQ(s->fileName_, "u2.norix") << step;
+    EXPECT_EQ(s->formatCode_, 0) << step;
+    EXPECT_EQ(s->comment_, "saved with it") << step;
+  };
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(Title(doc.GetCurrent()), "read");
+  expectSavedFile("undo");
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);  // u2.norix holds the change
+  ASSERT_TRUE(doc.redo(1));
+  EXPECT_EQ(Title(doc.GetCurrent()), "occupancy changed");
+  expectSavedFile("redo");
+  EXPECT_EQ(doc.GetCurrent()->modified_, 0);  // back at what u2.norix holds
+  ASSERT_TRUE(doc.undo(1));
+  // A new change discards the saved state: no entry is what the file holds.
+  Edit(doc, "other change", 2);
+  expectSavedFile("new entry");
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);
+  ASSERT_TRUE(doc.redo(1));
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);
+  expectSavedFile("second redo");
+
+  // Saved, then changed twice: undoing both comes back to the saved state.
+  doc.GetCurrent()->modified_ = 0;
+  Edit(doc, "after save 1", 2);
+  Edit(doc, "after save 2", 2);
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(Title(doc.GetCurrent()), "other change");
+  EXPECT_EQ(doc.GetCurrent()->modified_, 0);
+
+  // A snapshot brought back keeps the file too.
+  doc.PushSnapshot();
+  doc.GetCurrent()->filePath_ = "/data/later.norix";
+  doc.GetCurrent()->fileName_ = "later.norix";
+  doc.GotoSnapshot(0);
+  EXPECT_EQ(doc.GetCurrent()->fileName_, "later.norix");
+}
+
+// The saved state dropped off the front of a full history is no longer
+// one that undo can come back to.
+TEST_F(DocumentTest, SavedStateLeavingTheHistoryLeavesEveryEntryModified) {
+  Document::max_history = 2;
+  Document doc(1);
+  Edit(doc, "read", 2);
+  Edit(doc, "s1", 2);
+  Edit(doc, "s2", 2);
+  ASSERT_EQ(doc.GetHistorySize(), 2u);
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(Title(doc.GetCurrent()), "s1");
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);
+  // Saved at s1.
+  doc.GetCurrent()->modified_ = 0;
+  ASSERT_TRUE(doc.redo(1));
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(doc.GetCurrent()->modified_, 0);
+  ASSERT_TRUE(doc.redo(1));
+  // Saved at s2, then s3 pushes s1 out: the saved entry moves down with the
+  // others.
+  doc.GetCurrent()->modified_ = 0;
+  Edit(doc, "s3", 2);
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(Title(doc.GetCurrent()), "s2");
+  EXPECT_EQ(doc.GetCurrent()->modified_, 0);
+  ASSERT_TRUE(doc.redo(1));
+  Edit(doc, "s4", 2);  // s2 leaves the history
+  ASSERT_TRUE(doc.undo(1));
+  EXPECT_EQ(Title(doc.GetCurrent()), "s3");
+  EXPECT_EQ(doc.GetCurrent()->modified_, 1);
+}
+
 TEST_F(DocumentTest, Snapshots) {
   Document doc(1);
   Edit(doc, "first", 2);

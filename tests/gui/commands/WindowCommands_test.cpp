@@ -1,5 +1,5 @@
 // Commands of the main window around the document on display: Save As with
-// the native extension, the status line of commands whose dialog is not
+// the native extension, Undo after Save As, the status line of commands whose dialog is not
 // here, the Edit Data dialog's slot, the tool bar's step fields and the
 // visibility checks of the side panel and the menus.
 #include <gtest/gtest.h>
@@ -27,7 +27,9 @@
 #include "gui/commands/DialogFactory.h"
 #include "gui/editdata/DlgEdit.h"
 #include "gui/mainwindow/NorixFrame.h"
+#include "gui/mainwindow/SaveQuestion.h"
 #include "gui/mainwindow/SidePanel.h"
+#include "gui/tables/nxDataViewStrucEditor.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
 #include "gui/controls/nxTextCtrl.h"
@@ -233,6 +235,88 @@ TEST_F(WindowCommands, FailedSaveNamesTheFileAndTheReason) {
   EXPECT_TRUE(fs::is_character_file(full));
   EXPECT_EQ(ReadText(plain), "a file, not a folder\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// An occupancy changed in Edit Data, saved as u2.norix, then undone: the
+// structure goes back, and the document stays u2.norix in its tab, its
+// title, File > Save (which writes u2.norix again without asking) and the
+// close question.
+TEST_F(WindowCommands, UndoAfterSaveAsKeepsTheSavedName) {
+  TempDir dir;
+  const std::string source = dir / "NaCl.cif";
+  fs::copy_file(kRockSalt, source);
+  ASSERT_TRUE(frame->OpenFile(wxString::FromUTF8(source), 0));
+  Document *doc = canvas->GetDocument();
+  Command(NorixFrame::ID_EDIT_STRUCTURE);
+  Pump(50);
+  DlgEdit *dialog = dynamic_cast<DlgEdit *>(doc->dialogs_[DlgEdit::kKind]);
+  ASSERT_NE(dialog, nullptr);
+  nxDataViewStrucEditor *editor = dialog->GetPage()->GetStructureEditor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->GetModel()->SetValueByRow(wxVariant("0.5"), 0, 6));
+  wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+  ok.SetEventObject(dialog->FindWindow(wxID_OK));
+  dialog->GetEventHandler()->ProcessEvent(ok);
+  Pump(50);
+  auto occupancy = [this] { return canvas->GetCurrentScene()->phases_[0]->sites_[0]->occupancy_; };
+  ASSERT_FLOAT_EQ(occupancy(), 0.5f);
+
+  const std::string saved = dir / "u2.norix";
+  {
+    SaveAsAnswer answer(dir / "u2", "NaCl", dir.path());
+    Command(wxID_SAVEAS);
+  }
+  const std::string withChange = ReadText(saved);
+  ASSERT_FALSE(withChange.empty());
+  EXPECT_EQ(std::string(tabs->GetPageText(0).utf8_str()), "u2.norix");
+
+  Command(wxID_UNDO);
+  Pump(20);
+  Scene *scene = canvas->GetCurrentScene();
+  EXPECT_FLOAT_EQ(occupancy(), 1.0f);
+  EXPECT_EQ(scene->filePath_, saved);
+  EXPECT_EQ(scene->fileName_, "u2.norix");
+  EXPECT_EQ(scene->formatCode_, 0);
+  EXPECT_EQ(scene->modified_, 1);  // u2.norix holds the change
+  EXPECT_EQ(std::string(tabs->GetPageText(0).utf8_str()), "u2.norix");
+  EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "u2.norix - NORIX");
+  SaveScreenshot(frame, "WindowCommands_undo_after_save_as");
+
+  // Save writes u2.norix in place: a file dialog would fail the test, as
+  // no answer is set for it.
+  const auto savedAnswer = NorixFrame::SaveAsAnswer();
+  int asked = 0;
+  NorixFrame::SaveAsAnswer() = [&](wxFileDialog &) {
+    asked++;
+    return wxString();
+  };
+  Command(wxID_SAVE);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(canvas->GetCurrentScene()->modified_, 0);
+  const std::string undone = ReadText(saved);
+  EXPECT_NE(undone, withChange);
+  EXPECT_EQ(Status(), "The file was successfully saved to: " + saved);
+
+  // Redone, the document differs from u2.norix again: closing asks, and
+  // names u2.norix.
+  Command(wxID_REDO);
+  Pump(20);
+  EXPECT_FLOAT_EQ(occupancy(), 0.5f);
+  EXPECT_EQ(canvas->GetCurrentScene()->modified_, 1);
+  std::vector<wxString> questions;
+  const SaveAsker savedAsker = SaveQuestionAsker();
+  SaveQuestionAsker() = [&](const wxString &message, const wxString &) {
+    questions.push_back(message);
+    return static_cast<int>(wxNO);
+  };
+  Command(wxID_CLOSE);
+  SaveQuestionAsker() = savedAsker;
+  NorixFrame::SaveAsAnswer() = savedAnswer;
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "Do you want to save changes to \"u2.norix\" before closing? \n\n");
+  EXPECT_EQ(tabs->documents_.size(), 0u);
+  EXPECT_EQ(ReadText(saved), undone);
+  EXPECT_EQ(asked, 0);
 }
 
 // A file name with a character that some systems refuse in a name is not

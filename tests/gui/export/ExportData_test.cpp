@@ -1,5 +1,5 @@
-// The File menu's Export Data: the offered file types, the names, the
-// option questions and the export through the core's dispatcher.
+// The File menu's Export Data: the offered file types, the names and the
+// dialog's filter that follow each other, the option questions and the export through the core's dispatcher.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <wx/filedlg.h>
 #include <wx/log.h>
@@ -17,6 +18,7 @@
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "SaveDialogSteps.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/util/IO.h"
@@ -24,6 +26,7 @@
 #include "core/model/XAtom.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
+#include "gui/common/ExportNames.h"
 #include "gui/export/ExportDataCommand.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/mainwindow/RecentFilesMenu.h"
@@ -216,6 +219,63 @@ TEST_F(ExportData, TheProposedNameFollowsThePreselectedType) {
     EXPECT_EQ(name, std::string(c.stem) + "." + ExportExtension(c.type));
     EXPECT_EQ(filter, Place(c.type) - Place(first));
   }
+}
+
+// The dialog keeps its name and its filter telling one type, as the picture
+// exports' dialogs do: choosing another filter gives the proposed name that
+// type's extension, a name typed with another offered type's extension
+// selects that type, which is the one written, and a name without one gets
+// the chosen type's. Of two types with one extension (SHELX and KELMOR
+// ".ins"), a typed name keeps the one chosen.
+TEST_F(ExportData, TheNameAndTheFilterOfTheDialogFollowEachOther) {
+  MainFrameTest::Open(NORIX_DATA_DIR "examples/NaCl.cif", "NaCl.cif");
+  ASSERT_FALSE(HasFatalFailure());
+  auto filterOf = [](int id) { return Place(id) - Place(EXPORT_CIF); };
+  const int cif = filterOf(EXPORT_CIF), pdb = filterOf(EXPORT_PDB),
+            kelmor = filterOf(EXPORT_KELMOR), xtl = filterOf(EXPORT_XTL);
+  const struct {
+    int filter;         // chosen in the dialog, -1 for none
+    const char *typed;  // then typed, "" for nothing
+    std::vector<std::string> names;
+    std::vector<int> filters;
+    const char *written;
+    int type;
+    const char *holds;
+  } cases[] = {
+      {pdb, "", {"NaCl.cif", "NaCl.pdb"}, {cif, pdb}, "NaCl.pdb", EXPORT_PDB, "CRYST1"},
+      {pdb, "typed.cif", {"NaCl.cif", "NaCl.pdb", "typed.cif"}, {cif, pdb, cif}, "typed.cif",
+       EXPORT_CIF, "_cell_length_a"},
+      {pdb, "plain", {"NaCl.cif", "NaCl.pdb", "plain"}, {cif, pdb, pdb}, "plain.pdb", EXPORT_PDB,
+       "CRYST1"},
+      {kelmor, "k.ins", {"NaCl.cif", "NaCl.ins", "k.ins"}, {cif, kelmor, kelmor}, "k.ins",
+       EXPORT_KELMOR, ""},
+      {-1, "up.XTL", {"NaCl.cif", "up.XTL"}, {cif, xtl}, "up.XTL", EXPORT_XTL, "CELL"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.written);
+    defParam.exportDataType_ = Place(EXPORT_CIF);
+    SaveDialogSeen seen;
+    wxTEST_DIALOG(Menu(), SaveDialogSteps(&seen, c.filter, c.typed));
+    EXPECT_EQ(seen.names, c.names);
+    EXPECT_EQ(seen.filters, c.filters);
+    const fs::path path = dir / c.written;
+    EXPECT_NE(ReadAll(path).find(c.holds), std::string::npos) << path;
+    EXPECT_EQ(defParam.exportDataType_, Place(c.type));
+    fs::remove(path);
+  }
+  // Nothing else was written: only the document's own file is left.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  // The typed type is written also where the dialog's filter did not follow.
+  const std::vector<wxString> ext = {"cif", "pdb", "ins", "ins", "xtl"};
+  wxString typed = "/d/x.CIF";
+  EXPECT_EQ(TypedExportType(typed, ext, 1), 0);
+  EXPECT_EQ(typed, "/d/x.CIF");
+  typed = "/d/k.ins";
+  EXPECT_EQ(TypedExportType(typed, ext, 3), 3);
+  EXPECT_EQ(TypedExportType(typed, ext, 0), 2);
+  typed = "/d/v1.pdb/x";
+  EXPECT_EQ(TypedExportType(typed, ext, 4), 4);
+  EXPECT_EQ(typed, "/d/v1.pdb/x.xtl");
 }
 
 // A cube file keeps its atoms in a second phase: a structure export of the

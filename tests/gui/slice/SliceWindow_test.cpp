@@ -1287,8 +1287,10 @@ TEST_F(SliceWindow, SliceDialogDistancesStylesAndRefusals) {
   dialog->SetStyle(1);
   EXPECT_EQ(mode, 0x04);
   SaveScreenshot(dialog, "slice-dialog-vectors");
-  // V1 and V2 as the box values left them: V2 = (1 0 1) is not in the
-  // (0 0 1) plane.
+  // V1 and V2 as the box values would leave them: V2 = (1 0 1) is not in
+  // the (0 0 1) plane.
+  const float box[6] = {0, 1, 0, 1, 0, 1};
+  std::copy(box, box + 6, dialog->rangeValues_);
   EXPECT_FALSE(dialog->ApplyToSlice());
   EXPECT_EQ(dialog->GetSlice(), nullptr);
   ASSERT_FALSE(RecordedMessages::errors.empty());
@@ -1311,6 +1313,70 @@ TEST_F(SliceWindow, SliceDialogDistancesStylesAndRefusals) {
   EXPECT_EQ(mode, 0x08);
   dialog->SetStyle(0);
   EXPECT_EQ(mode, 0x00);
+  dialog->Destroy();
+  Pump(20);
+}
+
+namespace {
+
+std::vector<std::string> VectorTexts(Dlg2DSliceProp *dialog) {
+  std::vector<std::string> texts;
+  for (int k = 0; k < 6; k++) texts.push_back(dialog->VectorField(k)->GetValue().ToStdString());
+  return texts;
+}
+
+}  // namespace
+
+// The vectors the dialog shows for a plane lie in it: chosen in the style
+// choice, typed indices or a form opened in a vector style get a pair the
+// dialog's own checks take; a pair of the user's that lies in the plane is
+// kept.
+TEST_F(SliceWindow, SliceDialogProposesVectorsInThePlane) {
+  Document *doc = ShowGridWithSlice(false, false);
+  Scene *scene = doc->GetCurrent();
+  using Texts = std::vector<std::string>;
+  for (int style : {1, 2}) {
+    unsigned char mode = 0;
+    RecordedMessages messages;
+    Dlg2DSliceProp *dialog =
+        new Dlg2DSliceProp(frame, wxID_ANY, scene, nullptr, &mode, "Create New Slice",
+                           wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+    dialog->Show();
+    Pump(20);
+    wxCommandEvent chosen(wxEVT_CHOICE, Dlg2DSliceProp::ID_STYLE);
+    chosen.SetInt(style);
+    dialog->StyleChoice()->SetSelection(style);
+    dialog->ProcessWindowEvent(chosen);
+    Pump(20);
+    EXPECT_EQ(VectorTexts(dialog), (Texts{"1", "0", "0", "0", "1", "0"})) << style;
+    if (style == 2) SaveScreenshot(dialog, "slice-dialog-proposed-vectors");
+    // The indices typed as (1 1 1).
+    for (int k = 0; k < 2; k++) {
+      dialog->HklField(k)->ChangeValue("1");
+      dialog->HklField(k)->ParseNumber();
+      wxCommandEvent typed(ValueChangedEvent, dialog->HklField(k)->GetId());
+      dialog->ProcessWindowEvent(typed);
+    }
+    EXPECT_EQ(VectorTexts(dialog), (Texts{"1", "-1", "0", "0", "1", "-1"})) << style;
+    ASSERT_TRUE(dialog->ApplyToSlice()) << style;
+    EXPECT_TRUE(RecordedMessages::errors.empty()) << style;
+    EXPECT_EQ(dialog->GetSlice()->props_->boxOrVectors_[4], 1.0f);
+    // The user's own pair of the (1 1 1) plane stays through a style change.
+    const char *own[6] = {"2", "-2", "0", "-1", "-1", "2"};
+    for (int k = 0; k < 6; k++) dialog->VectorField(k)->ChangeValue(own[k]);
+    dialog->SetStyle(3 - style);
+    EXPECT_EQ(VectorTexts(dialog), (Texts{"2", "-2", "0", "-1", "-1", "2"})) << style;
+    EXPECT_TRUE(dialog->ApplyToSlice()) << style;
+    dialog->Destroy();
+    Pump(20);
+  }
+  // Opened in a vector style, the form starts from the proposal too.
+  unsigned char mode = 0x08;
+  Dlg2DSliceProp *dialog =
+      new Dlg2DSliceProp(frame, wxID_ANY, scene, nullptr, &mode, "Create New Slice",
+                         wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialogBox");
+  EXPECT_EQ(VectorTexts(dialog), (Texts{"1", "0", "0", "0", "1", "0"}));
+  EXPECT_TRUE(dialog->ApplyToSlice());
   dialog->Destroy();
   Pump(20);
 }
