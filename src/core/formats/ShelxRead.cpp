@@ -197,61 +197,40 @@ bool SameOperator(const MatrixD &a, const MatrixD &b) {
   return true;
 }
 
-}  // namespace
-
-std::string ShelxSymmFractions(const std::string &card) {
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };
-  const size_t n = card.size();
-  std::string out;
-  out.reserve(n);
-  char before = '\0';  // the last character other than a blank
-  for (size_t i = 0; i < n;) {
-    // A number starts at a digit, or a point before a digit, that ends no
-    // word ("X1" and "1E-3" hold no number of their own).
-    const bool starts = (isDigit(card[i]) || (card[i] == '.' && i + 1 < n && isDigit(card[i + 1]))) &&
-                        !(i > 0 && isWordChar(card[i - 1]));
-    if (!starts) {
-      if (card[i] != ' ' && card[i] != '\t') before = card[i];
-      out += card[i++];
-      continue;
+// Calls take(line, index, word, length) for each word of a card after its
+// name (the first `skip` characters of its line), then for those of each
+// continuation line while a line ends in "=" (which is no word): `line` is
+// the line the word stands on and `index` its place there (the card's name
+// being word 0 of its own line). Stops when take returns false. A card
+// continued at the end of the file, or by a line that does not begin with
+// a blank, is noted.
+template <class Take>
+void ReadCardWords(const char *first, size_t skip, const char *card, FILE *file, ShelxState &state, Take take) {
+  std::string line = first;
+  int index = 1;
+  for (;;) {
+    const bool more = Continued(line.c_str());
+    if (more) line.erase(line.rfind('='));
+    const char *p = line.c_str() + std::min(skip, line.size());
+    for (size_t len; (len = NextWord(p)) > 0; p += len, index++)
+      if (!take(line.c_str(), index, p, len)) return;
+    if (!more) return;
+    std::string next;
+    const bool end = !more_lines(file);
+    if (!end) get_line(next, file);
+    next = next.substr(0, next.find('!'));
+    if (end || next.empty() || !IsWordBlank(next[0])) {
+      if (state.problem.empty())
+        state.problem = IO::LinePrefix(LastLineNumber(file)) + "the " + card +
+                        (end ? " card ends in \"=\", but the file ends after it."
+                             : " card of the line before ends in \"=\", but this line does not go on with it.");
+      return;
     }
-    size_t j = i;
-    while (j < n && isDigit(card[j])) j++;
-    int decimals = 0;
-    if (j < n && card[j] == '.')
-      for (j++; j < n && isDigit(card[j]); j++) decimals++;
-    size_t next = j;
-    while (next < n && (card[next] == ' ' || card[next] == '\t')) next++;
-    const char after = next < n ? card[next] : '\0';
-    const std::string number = card.substr(i, j - i);
-    // A number that multiplies a coordinate ("0.5X", "0.5*X"), has an
-    // exponent, divides or is divided is no translation.
-    const bool translation = decimals >= 2 && before != '/' && after != '*' && after != '/' &&
-                             !std::isalpha(static_cast<unsigned char>(after));
-    i = j;
-    before = number.back();
-    const double v = std::strtod(number.c_str(), nullptr);
-    const double twentyFourths = std::nearbyint(v * 24.0);
-    // The nearest multiple of 1/24 (halves, thirds, quarters, sixths,
-    // eighths and twelfths: every translation of the space groups'
-    // settings) is what the decimal was rounded from when it lies within a
-    // unit of the decimal's last digit: 0.333 and 0.3333 are 1/3, 0.1667
-    // is 1/6, 0.125 is 1/8, 0.36 stays. With two or more decimals the
-    // multiples lie too far apart for two of them to qualify.
-    if (translation && std::isfinite(v) &&
-        std::fabs(twentyFourths / 24.0 - v) <= std::pow(10.0, -decimals) * (1.0 + 1e-9)) {
-      char fraction[48];
-      std::snprintf(fraction, sizeof fraction, "%.0f/24", twentyFourths);
-      out += fraction;
-    } else {
-      out += number;
-    }
+    line = next;
+    skip = 0;
+    index = 0;
   }
-  return out;
 }
-
-namespace {
 
 // True when the rotation of an operator (in lattice coordinates) is one of
 // a crystal's: whole numbers, a determinant of +1 or -1, and a power of it
@@ -291,7 +270,15 @@ bool IsLatticeRotation(const MatrixD &op) {
 
 // A symmetry card: one operator of three rows whose rotation is a
 // crystal's. A card that reads as none is noted with its line.
-void ReadSymmCard(const char *args, FILE *file, ShelxState &state) {
+void ReadSymmCard(const char *line, FILE *file, ShelxState &state) {
+  std::string words;
+  ReadCardWords(line, 4, "SYMM", file, state, [&](const char *, int, const char *p, size_t len) {
+    if (!words.empty()) words += ' ';
+    words.append(p, len);
+    return true;
+  });
+  if (!state.problem.empty()) return;
+  const char *args = words.c_str();
   // Translations written as decimals are the fractions they were rounded
   // from, as the refinement programs read them: "Z+0.333" is z + 1/3, so
   // that the group of the operators is found.
@@ -343,44 +330,39 @@ void NoteDamagedWord(const char *line, int index, const char *card, FILE *file, 
 // The element symbols of an SFAC card. A word that names no element (nor
 // the placeholder of an unknown one) would give its atoms an element the
 // file does not name, and is noted.
-void ReadSfacCard(const char *line, const char *args, FILE *file, ShelxState &state) {
-  std::string text(args);
-  char *save = nullptr;
-  int index = 0;  // the word's place on the line, the card's name being 0
-  for (char *w = strtok_r(&text[0], " \t", &save); w; w = strtok_r(nullptr, " \t", &save)) {
-    index++;
+void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
+  ReadCardWords(line, 4, "SFAC", file, state, [&](const char *at, int index, const char *p, size_t len) {
     // The long form gives one element and its form-factor coefficients
     // (continued with "="): the numbers are no elements and must not shift
     // the numbering.
-    if (!std::isalpha(static_cast<unsigned char>(w[0]))) continue;
-    const std::string symbol = ElementSymbol(w);
-    if (!IsPlaceholderSpecies(w) && !IsElementSymbol(symbol.c_str())) {
-      NoteCardWord(line, index, "SFAC", file, state, "no element");
-      return;
+    if (!std::isalpha(static_cast<unsigned char>(*p))) return true;
+    const std::string word(p, len);
+    const std::string symbol = ElementSymbol(word.c_str());
+    if (!IsPlaceholderSpecies(word.c_str()) && !IsElementSymbol(symbol.c_str())) {
+      NoteCardWord(at, index, "SFAC", file, state, "no element");
+      return false;
     }
     state.elements.push_back(symbol);
-  }
+    return true;
+  });
 }
 
 // The numbers of atoms of each element in the cell: whole or decimal
 // counts, none negative. The values are not kept, but a word that is none
 // is a slip of the file's writer.
-void ReadUnitCard(const char *line, const char *args, FILE *file, ShelxState &state) {
-  const char *p = args;
-  for (int index = 1;; index++) {
-    const size_t len = NextWord(p);
-    if (len == 0) return;
+void ReadUnitCard(const char *line, FILE *file, ShelxState &state) {
+  ReadCardWords(line, 4, "UNIT", file, state, [&](const char *at, int index, const char *p, size_t len) {
     if (!structtext::IsPlainNumber(p, len)) {
-      NoteDamagedWord(line, index, "UNIT", file, state);
-      return;
+      NoteDamagedWord(at, index, "UNIT", file, state);
+      return false;
     }
     const double v = std::strtod(p, nullptr);
     if (!std::isfinite(v) || v < 0.0) {
-      NoteCardWord(line, index, "UNIT", file, state, "no count of atoms");
-      return;
+      NoteCardWord(at, index, "UNIT", file, state, "no count of atoms");
+      return false;
     }
-    p += len;
-  }
+    return true;
+  });
 }
 
 // The lattice type of a LATT card: 1 to 7 (P, I, R, F, A, B, C), negative
@@ -414,36 +396,16 @@ void ReadLattCard(const char *line, const char *args, FILE *file, ShelxState &st
 
 // The free variables of an FVAR card, and of its continuation lines when
 // it ends in "=": plain finite numbers; a word that is none is noted.
-void ReadFvarCard(const char *line, const char *args, FILE *file, ShelxState &state) {
-  std::string text = line;
-  const char *p = args;
-  for (int index = 1;; index++) {
-    const size_t len = NextWord(p);
-    if (len == 0) return;
-    if (len == 1 && *p == '=' && NextWord(p += 1) == 0) {
-      // The card goes on in the next line, which begins with a blank.
-      if (!more_lines(file)) return;
-      get_line(text, file);
-      text = text.substr(0, text.find('!'));
-      if (text.empty() || !IsWordBlank(text[0])) {
-        if (state.problem.empty())
-          state.problem = IO::LinePrefix(LastLineNumber(file)) +
-                          "the FVAR card of the line before ends in \"=\", but this line does not go on with it.";
-        return;
-      }
-      line = text.c_str();
-      p = line;
-      index = 0;
-      continue;
-    }
+void ReadFvarCard(const char *line, FILE *file, ShelxState &state) {
+  ReadCardWords(line, 4, "FVAR", file, state, [&](const char *at, int index, const char *p, size_t len) {
     const float v = structtext::IsPlainNumber(p, len) ? std::strtof(p, nullptr) : NAN;
     if (!std::isfinite(v)) {
-      NoteDamagedWord(line, index, "FVAR", file, state);
-      return;
+      NoteDamagedWord(at, index, "FVAR", file, state);
+      return false;
     }
     state.freeVars.push_back(v);
-    p += len;
-  }
+    return true;
+  });
 }
 
 // The cell card (the wavelength, then a, b, c, alpha, beta, gamma) and the
@@ -701,26 +663,6 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
 
 }  // namespace
 
-int ShelxFreeVariable(double coded) {
-  if (!std::isfinite(coded)) return 0;
-  double k;
-  std::modf((std::fabs(coded) + 1.0) / 10.0, &k);
-  const double m = std::min(std::floor(k + 0.5), 2147483647.0);
-  return static_cast<int>(coded < 0.0 ? -m : m);
-}
-
-double DecodeShelxValue(double coded, const std::vector<float> &freeVars) {
-  const double s = coded < 0.0 ? -1.0 : 1.0;
-  double k;
-  const double f = std::modf((std::fabs(coded) + 1.0) / 10.0, &k);
-  const double p = (10.0 * f - 1.0) * s;
-  const double m = std::floor(k + 0.5) * s;
-  if (std::fabs(m) < 2.0 || std::fabs(m) > static_cast<double>(freeVars.size())) return p;
-  const size_t index = static_cast<size_t>(std::fabs(m)) - 1;
-  if (m >= 2.0) return p * freeVars[index];
-  return p * (freeVars[index] - 1.0);
-}
-
 int readINS_SHELX(const std::string &path, Scene &scene) {
   std::string name;
   IO::getFileName(path, name);
@@ -762,13 +704,16 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
     } else if (std::strstr(card, "LATT")) {
       ReadLattCard(line, args, file, state, cell);
     } else if (std::strstr(card, "SYMM")) {
-      ReadSymmCard(args, file, state);
+      ReadSymmCard(line, file, state);
+      continuation = false;
     } else if (std::strstr(card, "SFAC")) {
-      ReadSfacCard(line, Arguments(line, 4), file, state);
+      ReadSfacCard(line, file, state);
+      continuation = false;
     } else if (std::strstr(card, "UNIT")) {
-      ReadUnitCard(line, Arguments(line, 4), file, state);
+      ReadUnitCard(line, file, state);
+      continuation = false;
     } else if (std::strstr(card, "FVAR")) {
-      ReadFvarCard(line, Arguments(line, 4), file, state);
+      ReadFvarCard(line, file, state);
       continuation = false;
     } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
                std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||

@@ -79,6 +79,8 @@ TEST_F(ShelxRecords, SlipsAreRefusedWithTheirLine) {
       {"FVAR 1.0 abc\n", "Line 3, columns 10-12", "FVAR"},
       {"FVAR 1.0 1e99\n", "Line 3", "FVAR"},
       {"FVAR 1.0 =\nC0 1 0 0 0 11 0.01\n", "Line 4", "FVAR"},
+      {"SFAC C =\n  H Qq\n", "Line 4, columns 5-6", "SFAC"},
+      {"UNIT 4 =\n  -1\n", "Line 4, columns 3-4", "UNIT"},
       // Cell uncertainties: Z and six values, none below zero.
       {"ZERR 4 0.001 0.001\n", "Line 3", "ZERR"},
       {"ZERR 4 0.001 0.001 0.001 0 0 0 7\n", "Line 3, column 32", "ZERR"},
@@ -104,7 +106,8 @@ TEST_F(ShelxRecords, SlipsAreRefusedWithTheirLine) {
 
 // The legal forms of the same records still read: every lattice type, the
 // cards of R -3 c with their blanks, a continued FVAR card, decimal counts,
-// long-form SFAC cards, placeholder species and a card without a number.
+// long-form and continued SFAC cards, placeholder species and a card without
+// a number.
 TEST_F(ShelxRecords, LegalFormsRead) {
   for (int n = -7; n <= 7; n++) {
     if (n == 0) continue;
@@ -113,9 +116,9 @@ TEST_F(ShelxRecords, LegalFormsRead) {
     EXPECT_EQ(r.result, 0) << r.problem;
   }
   {
-    // R -3 c on hexagonal axes: 5 cards and the identity, times the inversion, times the
+    // R -3 c on hexagonal axes: 5 cards (one continued) and the identity, times the inversion, times the
     // three lattice points of R.
-    ShelxRead r(File("LATT 3\nSYMM -Y, X-Y, Z\nSYMM -X+Y,-X,Z\nSYMM Y, X, 1/2-Z\nSYMM X-Y, -Y, 1/2 - Z\n"
+    ShelxRead r(File("LATT 3\nSYMM -Y, X-Y, Z\nSYMM -X+Y, =\n    -X, Z\nSYMM Y, X, 1/2-Z\nSYMM X-Y, -Y, 1/2 - Z\n"
                      "SYMM -X, -X+Y, 0.5-Z\n"));
     ASSERT_EQ(r.result, 0) << r.problem;
     EXPECT_EQ(r.phase().cell_.spgNumber_, 167);
@@ -138,7 +141,7 @@ TEST_F(ShelxRecords, LegalFormsRead) {
     // The second free variable on the continuation line.
     ShelxRead r("TITL t\nCELL 0.7 5 5 5 90 90 90\nZERR 4 0.001 0.001 0.001 0 0 0\nFVAR 1.0 =\n   0.6 ! fv 2\n"
                 "SFAC C 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
-                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC H X1 xx\nUNIT 4 8.5 0 1\nLATT\n"
+                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC H =\n   X1 xx\nUNIT 4 8.5 =\n  0 1\nLATT\n"
                 "C1 1 0.1 0.2 0.3 21 0.02\nH1 2 0.2 0.2 0.3 11 0.02\nX1 3 0.3 0.2 0.3 11 0.02\nEND\n");
     ASSERT_EQ(r.result, 0) << r.problem;
     ASSERT_EQ(r.phase().sites_.size(), 3u);
