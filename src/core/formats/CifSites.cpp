@@ -628,10 +628,13 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
   cell.UpdateMatrices();
   const size_t n = loop.tags.size();
   std::vector<MomentColumn> column(n, kNoMomentColumn);
+  long flagColumn = -1;  // the calc flag: the rows of dummy sites are left out
   const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
-    if (is.Is(tag, "_atom_site_moment_label"))
+    if (is.Is(tag, "_atom_site_calc_flag"))
+      flagColumn = static_cast<long>(k);
+    else if (is.Is(tag, "_atom_site_moment_label"))
       column[k] = kMomentLabel;
     else if (is.Is(tag, "_atom_site_moment_crystalaxis_mx") || is.Is(tag, "_atom_site_moment_crystalaxis_x"))
       column[k] = kMomentX;
@@ -647,6 +650,7 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
     for (size_t k = 0; k < n; k++)
       if (!IsEmptyWord(rows.at(r, k))) any = true;
     if (!any) break;
+    if (flagColumn >= 0 && IsDummyFlag(rows.at(r, static_cast<size_t>(flagColumn)))) continue;
     std::unique_ptr<AtomArrow> arrow(new AtomArrow);
     long site = -1;
     for (size_t k = 0; k < n; k++) {

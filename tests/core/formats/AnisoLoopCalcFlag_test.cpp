@@ -68,8 +68,9 @@ TEST_F(CifTest, AnisoLoopWithCalcFlagKeepsItsValuesAsGemmi) {
 
 // The same loop before the site loop, with the flag in any column; a
 // dummy row of a site's label is left out and the rows around it kept; a
-// loop with the site label and the flag stays a site loop, whose dummy
-// sites are left out.
+// loop of moments with the flag leaves out its dummy rows too; a loop with
+// the site label and the flag stays a site loop, whose dummy sites are
+// left out.
 TEST_F(CifTest, AnisoLoopCalcFlagLeavesOutDummyRowsOnly) {
   const std::string rows = "Fe1 d 0.0101 0.0112 0.0123 -0.0006 0.0015 0.0004\n"
                            "O1 dum 0.5 0.5 0.5 0 0 0\nC1 . 0.021 0.022 0.023 0 0 0\n";
@@ -83,6 +84,14 @@ TEST_F(CifTest, AnisoLoopCalcFlagLeavesOutDummyRowsOnly) {
     EXPECT_FLOAT_EQ(r.site(1).aniso_[0], 0.0f);  // its row is a dummy's
     EXPECT_FLOAT_EQ(r.site(2).aniso_[2], 0.023f);
   }
+  // A loop of moments likewise: the dummy's row makes no vector.
+  ciftest::Read moments(Head(kSites + std::string(
+      "loop_\n_atom_site_moment_label\n_atom_site_calc_flag\n_atom_site_moment_crystalaxis_x\n"
+      "_atom_site_moment_crystalaxis_y\n_atom_site_moment_crystalaxis_z\nFe1 d 0 0 2.5\nCg1 dum 0 0 1\n")));
+  ASSERT_EQ(moments.result, 0) << IO::ReadProblem();
+  ASSERT_EQ(moments.phase().arrows_.size(), 1u);
+  ASSERT_EQ(moments.phase().arrows_[0]->siteIds_.size(), 1u);
+  EXPECT_EQ(moments.phase().arrows_[0]->siteIds_[0], 1);
   ciftest::Read sites(Head(
       "loop_\n_atom_site_label\n_atom_site_calc_flag\n_atom_site_type_symbol\n_atom_site_fract_x\n"
       "_atom_site_fract_y\n_atom_site_fract_z\nFe1 d Fe 0.1 0.2 0.3\nCg1 dum . 0.5 0.5 0.5\n"));
