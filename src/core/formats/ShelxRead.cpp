@@ -299,8 +299,8 @@ void ReadSymmCard(const char *line, FILE *file, ShelxState &state) {
       while (!shown.empty() && IsWordBlank(shown.front())) shown.erase(0, 1);
       if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
       state.problem = IO::LinePrefix(LastLineNumber(file)) + "the SYMM card \"" + shown + "\" is " +
-                      (read ? "no symmetry operation of a crystal (its rotation has no finite order as a "
-                              "lattice's does)."
+                      (read ? "no symmetry operation of a crystal (its rotation is no matrix of whole "
+                              "numbers with determinant 1 or -1 and order 1, 2, 3, 4 or 6)."
                             : "no operator of three rows x, y and z.");
     }
     return;
