@@ -327,24 +327,34 @@ void NoteDamagedWord(const char *line, int index, const char *card, FILE *file, 
   NoteCardWord(line, index, card, file, state, "no number");
 }
 
-// The element symbols of an SFAC card. A word that names no element (nor
-// the placeholder of an unknown one) would give its atoms an element the
-// file does not name, and is noted.
+// The element symbols of an SFAC card. In its short form, a list of
+// element symbols, a word that names no element (nor the placeholder of an
+// unknown one) would give its atoms an element the file does not name, and
+// is noted. The long form gives one name and its form-factor coefficients:
+// the numbers are no elements and must not shift the numbering, and the
+// name may be one of the file's own (a valence density), as the
+// coefficients say how it scatters.
 void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
+  struct Word {
+    std::string line, text;
+    int index;
+  };
+  std::vector<Word> words;
+  bool coefficients = false;
   ReadCardWords(line, 4, "SFAC", file, state, [&](const char *at, int index, const char *p, size_t len) {
-    // The long form gives one element and its form-factor coefficients
-    // (continued with "="): the numbers are no elements and must not shift
-    // the numbering.
-    if (!std::isalpha(static_cast<unsigned char>(*p))) return true;
-    const std::string word(p, len);
-    const std::string symbol = ElementSymbol(word.c_str());
-    if (!IsPlaceholderSpecies(word.c_str()) && !IsElementSymbol(symbol.c_str())) {
-      NoteCardWord(at, index, "SFAC", file, state, "no element");
-      return false;
-    }
-    state.elements.push_back(symbol);
+    words.push_back({at, std::string(p, len), index});
+    coefficients = coefficients || !std::isalpha(static_cast<unsigned char>(*p));
     return true;
   });
+  for (const Word &w : words) {
+    if (!std::isalpha(static_cast<unsigned char>(w.text[0]))) continue;
+    const std::string symbol = ElementSymbol(w.text.c_str());
+    if (!coefficients && !IsPlaceholderSpecies(w.text.c_str()) && !IsElementSymbol(symbol.c_str())) {
+      NoteCardWord(w.line.c_str(), w.index, "SFAC", file, state, "no element");
+      return;
+    }
+    state.elements.push_back(symbol);
+  }
 }
 
 // The numbers of atoms of each element in the cell: whole or decimal

@@ -141,7 +141,9 @@ TEST_F(ShelxRecords, LegalFormsRead) {
     // The second free variable on the continuation line.
     ShelxRead r("TITL t\nCELL 0.7 5 5 5 90 90 90\nZERR 4 0.001 0.001 0.001 0 0 0\nFVAR 1.0 =\n   0.6 ! fv 2\n"
                 "SFAC C 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
-                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC H =\n   X1 xx\nUNIT 4 8.5 =\n  0 1\nLATT\n"
+                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC H =\n   X1 xx\n"
+                "SFAC CVAL 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
+                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nUNIT 4 8.5 =\n  0 1\nLATT\n"
                 "C1 1 0.1 0.2 0.3 21 0.02\nH1 2 0.2 0.2 0.3 11 0.02\nX1 3 0.3 0.2 0.3 11 0.02\nEND\n");
     ASSERT_EQ(r.result, 0) << r.problem;
     ASSERT_EQ(r.phase().sites_.size(), 3u);
