@@ -99,12 +99,13 @@ bool IsEmptyWord(const CifToken *t) {
 // a loop with the label of one kind alone (_atom_site_label,
 // _atom_site_aniso_label, _atom_site_moment_label) is of that kind,
 // whatever other columns ride along (_atom_site_calc_flag in a loop of
-// displacements). Without one, a loop with any plain site column is a site
-// loop, even when displacement columns ride along; a loop with
-// displacement columns is one of displacements before one of moments.
+// displacements), unless it gives coordinates. Otherwise a loop with any
+// plain site column is a site loop, even when displacement columns ride
+// along; a loop with displacement columns is one of displacements before
+// one of moments.
 CifLoopKind KindOfCifLoop(const CifLoop &loop) {
   static const std::string_view kSite = "_atom_site_";
-  bool siteLabel = false, anisoLabel = false, momentLabel = false;
+  bool siteLabel = false, anisoLabel = false, momentLabel = false, coordinates = false;
   for (const std::string &tag : loop.tags) {
     const size_t at = tag.compare(0, kSite.size(), kSite) == 0 ? 0 : tag.find(kSite);
     if (at == std::string::npos) continue;
@@ -112,8 +113,10 @@ CifLoopKind KindOfCifLoop(const CifLoop &loop) {
     siteLabel = siteLabel || after == "label";
     anisoLabel = anisoLabel || after == "aniso_label";
     momentLabel = momentLabel || after == "moment_label";
+    coordinates = coordinates || after.compare(0, 6, "fract_") == 0 || after.compare(0, 6, "cartn_") == 0;
   }
-  if (siteLabel + anisoLabel + momentLabel == 1)
+  // Rows with coordinates are sites, whatever their label column is named.
+  if (siteLabel + anisoLabel + momentLabel == 1 && !coordinates)
     return siteLabel ? kCifSiteLoop : anisoLabel ? kCifAnisoLoop : kCifMomentLoop;
   bool aniso = false, moment = false;
   for (const std::string &tag : loop.tags) {

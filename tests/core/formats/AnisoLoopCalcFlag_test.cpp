@@ -68,9 +68,9 @@ TEST_F(CifTest, AnisoLoopWithCalcFlagKeepsItsValuesAsGemmi) {
 
 // The same loop before the site loop, with the flag in any column; a
 // dummy row of a site's label is left out and the rows around it kept; a
-// loop of moments with the flag leaves out its dummy rows too; a loop with
-// the site label and the flag stays a site loop, whose dummy sites are
-// left out.
+// loop of moments with the flag leaves out its dummy rows too; rows with
+// coordinates stay sites; a loop with the site label and the flag stays a
+// site loop, whose dummy sites are left out.
 TEST_F(CifTest, AnisoLoopCalcFlagLeavesOutDummyRowsOnly) {
   const std::string rows = "Fe1 d 0.0101 0.0112 0.0123 -0.0006 0.0015 0.0004\n"
                            "O1 dum 0.5 0.5 0.5 0 0 0\nC1 . 0.021 0.022 0.023 0 0 0\n";
@@ -92,6 +92,12 @@ TEST_F(CifTest, AnisoLoopCalcFlagLeavesOutDummyRowsOnly) {
   ASSERT_EQ(moments.phase().arrows_.size(), 1u);
   ASSERT_EQ(moments.phase().arrows_[0]->siteIds_.size(), 1u);
   EXPECT_EQ(moments.phase().arrows_[0]->siteIds_[0], 1);
+  // Rows with coordinates are sites, whatever their label column is named.
+  ciftest::Read named(Head(
+      "loop_\n_atom_site_aniso_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\nFe1 Fe 0.1 0.2 0.3\nO1 O 0.35 0.15 0.05\n"));
+  ASSERT_EQ(named.result, 0) << IO::ReadProblem();
+  EXPECT_EQ(named.phase().sites_.size(), 2u);
   ciftest::Read sites(Head(
       "loop_\n_atom_site_label\n_atom_site_calc_flag\n_atom_site_type_symbol\n_atom_site_fract_x\n"
       "_atom_site_fract_y\n_atom_site_fract_z\nFe1 d Fe 0.1 0.2 0.3\nCg1 dum . 0.5 0.5 0.5\n"));
