@@ -17,7 +17,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+class Matrix4D;
 class Scene;
 
 // Reads the file into the scene, whose first phase exists (one is added when
@@ -43,3 +45,12 @@ void getLineSkipBlankCIF(char *buffer, int size, FILE *file, const char *comment
 void normalizeCIFtag(char *text);
 // True when the line holds no letter or digit, or begins with "#".
 bool isCommentLine(const char *line);
+
+// One symmetry operator in the "x,y,z" notation, read as the operator lists
+// of these files are: three rows separated by commas (blanks inside a row
+// are then no separators), or by blanks when there is no comma, in any
+// case; numbers and fractions of numbers as constants and coefficients.
+// Its translations are reduced into [0, 1). False, with m undefined, for a
+// text that is no whole operator of three rows ("-x, y") or whose numbers
+// give no finite matrix.
+[[nodiscard]] bool ReadOperatorText(std::string_view text, Matrix4D &m);

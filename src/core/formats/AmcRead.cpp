@@ -15,6 +15,7 @@
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
@@ -163,6 +164,8 @@ bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite 
   size_t w = 0;
   bool read = true;
   int given = 0;  // of the label and x, y, z
+  // Without the column, or with a blank under it, the file gives no value.
+  site.flags_ |= kSiteIsoNotGiven;
   for (int c = 0; c < AMC_COLUMNS; c++) {
     if (!columns.present[c]) continue;
     if (c >= AMC_OCC) {
@@ -189,6 +192,7 @@ bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite 
       case AMC_BISO:
       case AMC_UISO:
         read = Coordinate(word, site.isoDisp_) && read;
+        site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
         break;
       default:
         read = Coordinate(word, site.aniso_[(c - AMC_B11) % 6]) && read;

@@ -95,11 +95,29 @@ bool IsEmptyWord(const CifToken *t) {
 
 // A loop's kind is told by the tags it holds, wherever they stand: a site
 // loop may begin with another category's column ("_sm_coordination_number"
-// before "_atom_site_label"). A loop with any plain site column is a site
-// loop, even when displacement columns ride along; a loop with displacement
-// columns is one of displacements before one of moments.
+// before "_atom_site_label"). The label column names the kind of the rows:
+// a loop with the label of one kind alone (_atom_site_label,
+// _atom_site_aniso_label, _atom_site_moment_label) is of that kind,
+// whatever other columns ride along (_atom_site_calc_flag in a loop of
+// displacements), unless it gives coordinates. Otherwise a loop with any
+// plain site column is a site loop, even when displacement columns ride
+// along; a loop with displacement columns is one of displacements before
+// one of moments.
 CifLoopKind KindOfCifLoop(const CifLoop &loop) {
   static const std::string_view kSite = "_atom_site_";
+  bool siteLabel = false, anisoLabel = false, momentLabel = false, coordinates = false;
+  for (const std::string &tag : loop.tags) {
+    const size_t at = tag.compare(0, kSite.size(), kSite) == 0 ? 0 : tag.find(kSite);
+    if (at == std::string::npos) continue;
+    const std::string_view after = std::string_view(tag).substr(at + kSite.size());
+    siteLabel = siteLabel || after == "label";
+    anisoLabel = anisoLabel || after == "aniso_label";
+    momentLabel = momentLabel || after == "moment_label";
+    coordinates = coordinates || after.compare(0, 6, "fract_") == 0 || after.compare(0, 6, "cartn_") == 0;
+  }
+  // Rows with coordinates are sites, whatever their label column is named.
+  if (siteLabel + anisoLabel + momentLabel == 1 && !coordinates)
+    return siteLabel ? kCifSiteLoop : anisoLabel ? kCifAnisoLoop : kCifMomentLoop;
   bool aniso = false, moment = false;
   for (const std::string &tag : loop.tags) {
     // Any "_atom_site_aniso_" or "_atom_site_moment_" in the tag begins at
@@ -424,6 +442,13 @@ bool ReadSiteRow(SiteRow &row, const SiteColumns &columns, CifPhaseState &state)
 // Sites of mixtures named one by one; more are counted.
 constexpr size_t kMixturesShown = 10;
 
+// The calc flag "dum" of a dummy site (a ring centroid, a point of the
+// geometry), which is no atom.
+bool IsDummyFlag(const CifToken *flag) {
+  const std::string_view f = flag ? flag->text() : std::string_view();
+  return f.size() == 3 && strncasecmp(f.data(), "dum", 3) == 0;
+}
+
 void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) {
   SiteColumns columns;
   if (!FindSiteColumns(loop, state, columns)) return;
@@ -457,9 +482,7 @@ void ReadCifSiteLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state) 
       }
     }
     if (columns.of[kCalcFlag] >= 0) {
-      const CifToken *flag = rows.at(r, static_cast<size_t>(columns.of[kCalcFlag]));
-      const std::string_view f = flag ? flag->text() : std::string_view();
-      if (f.size() == 3 && strncasecmp(f.data(), "dum", 3) == 0) {
+      if (IsDummyFlag(rows.at(r, static_cast<size_t>(columns.of[kCalcFlag])))) {
         const CifToken *label =
             columns.of[kLabel] >= 0 ? rows.at(r, static_cast<size_t>(columns.of[kLabel])) : nullptr;
         dummies.push_back(label ? label->text() : std::string_view("?"));
@@ -530,9 +553,14 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
   std::vector<AnisoColumn> column(n, kNoAnisoColumn);
   std::vector<char> isB(n, 0);
   bool hasLabel = false;
+  long flagColumn = -1;  // the calc flag: the rows of dummy sites are left out
   const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
+    if (is.Is(tag, "_atom_site_calc_flag")) {
+      flagColumn = static_cast<long>(k);
+      continue;
+    }
     if (is.Is(tag, "_atom_site_aniso_label", "_label")) {
       column[k] = kAnisoLabel;
       hasLabel = true;
@@ -571,6 +599,7 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
       if (!IsEmptyWord(t)) any = true;
     }
     if (!any) break;
+    if (flagColumn >= 0 && IsDummyFlag(rows.at(r, static_cast<size_t>(flagColumn)))) continue;
     for (size_t k = 0; k < n; k++) {
       const CifToken *t = rows.at(r, k);
       if (column[k] == kNoAnisoColumn) continue;
@@ -602,10 +631,13 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
   cell.UpdateMatrices();
   const size_t n = loop.tags.size();
   std::vector<MomentColumn> column(n, kNoMomentColumn);
+  long flagColumn = -1;  // the calc flag: the rows of dummy sites are left out
   const CifLoopTagMatch is(loop.tags);
   for (size_t k = 0; k < n; k++) {
     const std::string &tag = loop.tags[k];
-    if (is.Is(tag, "_atom_site_moment_label"))
+    if (is.Is(tag, "_atom_site_calc_flag"))
+      flagColumn = static_cast<long>(k);
+    else if (is.Is(tag, "_atom_site_moment_label"))
       column[k] = kMomentLabel;
     else if (is.Is(tag, "_atom_site_moment_crystalaxis_mx") || is.Is(tag, "_atom_site_moment_crystalaxis_x"))
       column[k] = kMomentX;
@@ -621,6 +653,7 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
     for (size_t k = 0; k < n; k++)
       if (!IsEmptyWord(rows.at(r, k))) any = true;
     if (!any) break;
+    if (flagColumn >= 0 && IsDummyFlag(rows.at(r, static_cast<size_t>(flagColumn)))) continue;
     std::unique_ptr<AtomArrow> arrow(new AtomArrow);
     long site = -1;
     for (size_t k = 0; k < n; k++) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/formats/CifBlock.h"
+#include "core/formats/CifRead.h"
 #include "core/formats/SpgSymbol.h"
 #include "core/model/Crystal.h"
 #include "core/model/HallSymbol.h"
@@ -739,4 +740,20 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   if (state.parentRead && cell.parentSpgNumber_ < 1)
     cell.parentSpgNumber_ = SpgNumberFromSymbol(cell.parentSpgName_, nullptr);
   return settled;
+}
+
+bool ReadOperatorText(std::string_view text, Matrix4D &m) {
+  std::string s;
+  OperatorText(text, s);
+  if (ReadPlainOperator(s, m)) {
+    ReduceTranslation(m);
+    return true;
+  }
+  bool finite = true;
+  if (!IsOperator(s, 3, finite) || !finite) return false;
+  ParseOperator(s, 3, m);
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      if (!std::isfinite(m(i, j))) return false;
+  return true;
 }

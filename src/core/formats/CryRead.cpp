@@ -9,6 +9,7 @@
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
@@ -156,6 +157,8 @@ bool CryReader::Atom(const char *line) {
   if (n < 7 || !dbtext::AllFinite(v, 6)) return Unreadable(1200);
   XSite &site = dbtext::AppendSite(phase_);
   site.SetSymbol(element);
+  // Until its record 1210 gives the value, the file gives none.
+  site.flags_ |= kSiteIsoNotGiven;
   site.SetLabel((std::string(element) + std::to_string(number)).c_str());
   for (int i = 0; i < 3; i++) {
     site.xyz_[i] = v[2 * i];
@@ -173,6 +176,7 @@ bool CryReader::IsoOcc(const char *line) {
   if (n < 2 || !std::isfinite(iso) || !std::isfinite(occ)) return false;
   XSite &site = *phase_.sites_[phase_.sites_.size() - 1];
   site.isoDisp_ = iso;
+  site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
   site.occupancy_ = occ;
   return true;
 }

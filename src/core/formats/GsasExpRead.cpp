@@ -13,6 +13,7 @@
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
@@ -173,6 +174,8 @@ bool ExpReader::AtomA(const char *line) {
   }
   XSite &site = dbtext::AppendSite(Phase());
   site.SetSymbol(element.c_str());
+  // Until its displacement record gives the value, the file gives none.
+  site.flags_ |= kSiteIsoNotGiven;
   for (int i = 0; i < 3; i++) site.xyz_[i] = v[i];
   if (n >= 4) site.occupancy_ = v[3];
   if (n >= 5) site.SetLabel(label);
@@ -197,6 +200,7 @@ bool ExpReader::AtomB(const char *line) {
     return false;
   }
   XSite &site = *phase.sites_[phase.sites_.size() - 1];
+  site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
   if (n == 1) {
     site.isoDisp_ = static_cast<float>(u[0]);
     site.aniso_[0] = 0.0f;

@@ -13,6 +13,7 @@
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
@@ -132,6 +133,8 @@ bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool it
   for (int i = 0; i < 3; i++) ValueSu(w[xAt + i], site->xyz_[i], site->xyzEsd_[i]);
   float occSu = 0.0f;
   if (n > xAt + 3) ValueSu(w[xAt + 3], site->occupancy_, occSu);
+  // The keyword form gives the value on an ITF line of its own, if at all.
+  if (!labelled) site->flags_ |= kSiteIsoNotGiven;
   if (labelled) {
     site->isoDisp_ = 0.0f;
     if (itf && n > xAt + 5) ToFloat(w[xAt + 5], site->isoDisp_);
@@ -216,8 +219,11 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       } else {
         phase.isoIsB_ = 1;
       }
-      if (firstSite + static_cast<unsigned long>(itfLines) < phase.sites_.size())
-        phase.sites_[firstSite + static_cast<unsigned long>(itfLines)]->isoDisp_ = value;
+      if (firstSite + static_cast<unsigned long>(itfLines) < phase.sites_.size()) {
+        XSite &given = *phase.sites_[firstSite + static_cast<unsigned long>(itfLines)];
+        given.isoDisp_ = value;
+        given.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
+      }
       itfLines++;
     } else if (line.find("TF") != std::string::npos) {
       mode = 2;

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "base/SymOpText.h"
 #include "core/formats/CifRead.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/ShelxLattice.h"
@@ -197,125 +197,269 @@ bool SameOperator(const MatrixD &a, const MatrixD &b) {
   return true;
 }
 
-}  // namespace
-
-std::string ShelxSymmFractions(const std::string &card) {
-  auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  auto isWordChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.'; };
-  const size_t n = card.size();
-  std::string out;
-  out.reserve(n);
-  char before = '\0';  // the last character other than a blank
-  for (size_t i = 0; i < n;) {
-    // A number starts at a digit, or a point before a digit, that ends no
-    // word ("X1" and "1E-3" hold no number of their own).
-    const bool starts = (isDigit(card[i]) || (card[i] == '.' && i + 1 < n && isDigit(card[i + 1]))) &&
-                        !(i > 0 && isWordChar(card[i - 1]));
-    if (!starts) {
-      if (card[i] != ' ' && card[i] != '\t') before = card[i];
-      out += card[i++];
-      continue;
+// Calls take(line, index, word, length) for each word of a card after its
+// name (the first `skip` characters of its line), then for those of each
+// continuation line while a line ends in "=" (which is no word): `line` is
+// the line the word stands on and `index` its place there (the card's name
+// being word 0 of its own line). Stops when take returns false. A card
+// continued at the end of the file, or by a line that does not begin with
+// a blank, is noted.
+template <class Take>
+void ReadCardWords(const char *first, size_t skip, const char *card, FILE *file, ShelxState &state, Take take) {
+  std::string line = first;
+  int index = 1;
+  for (;;) {
+    const bool more = Continued(line.c_str());
+    if (more) line.erase(line.rfind('='));
+    const char *p = line.c_str() + std::min(skip, line.size());
+    for (size_t len; (len = NextWord(p)) > 0; p += len, index++)
+      if (!take(line.c_str(), index, p, len)) return;
+    if (!more) return;
+    std::string next;
+    const bool end = !more_lines(file);
+    if (!end) get_line(next, file);
+    next = next.substr(0, next.find('!'));
+    if (end || next.empty() || !IsWordBlank(next[0])) {
+      if (state.problem.empty())
+        state.problem = IO::LinePrefix(LastLineNumber(file)) + "the " + card +
+                        (end ? " card ends in \"=\", but the file ends after it."
+                             : " card of the line before ends in \"=\", but this line does not go on with it.");
+      return;
     }
-    size_t j = i;
-    while (j < n && isDigit(card[j])) j++;
-    int decimals = 0;
-    if (j < n && card[j] == '.')
-      for (j++; j < n && isDigit(card[j]); j++) decimals++;
-    size_t next = j;
-    while (next < n && (card[next] == ' ' || card[next] == '\t')) next++;
-    const char after = next < n ? card[next] : '\0';
-    const std::string number = card.substr(i, j - i);
-    // A number that multiplies a coordinate ("0.5X", "0.5*X"), has an
-    // exponent, divides or is divided is no translation.
-    const bool translation = decimals >= 2 && before != '/' && after != '*' && after != '/' &&
-                             !std::isalpha(static_cast<unsigned char>(after));
-    i = j;
-    before = number.back();
-    const double v = std::strtod(number.c_str(), nullptr);
-    const double twentyFourths = std::nearbyint(v * 24.0);
-    // The nearest multiple of 1/24 (halves, thirds, quarters, sixths,
-    // eighths and twelfths: every translation of the space groups'
-    // settings) is what the decimal was rounded from when it lies within a
-    // unit of the decimal's last digit: 0.333 and 0.3333 are 1/3, 0.1667
-    // is 1/6, 0.125 is 1/8, 0.36 stays. With two or more decimals the
-    // multiples lie too far apart for two of them to qualify.
-    if (translation && std::isfinite(v) &&
-        std::fabs(twentyFourths / 24.0 - v) <= std::pow(10.0, -decimals) * (1.0 + 1e-9)) {
-      char fraction[48];
-      std::snprintf(fraction, sizeof fraction, "%.0f/24", twentyFourths);
-      out += fraction;
-    } else {
-      out += number;
-    }
+    line = next;
+    skip = 0;
+    index = 0;
   }
-  return out;
 }
 
-namespace {
+// True when the rotation of an operator (in lattice coordinates) is one of
+// a crystal's: whole numbers, a determinant of +1 or -1, and a power of it
+// of order 1, 2, 3, 4 or 6 is the identity. A singular or shearing matrix
+// makes no group of finite order.
+bool IsLatticeRotation(const MatrixD &op) {
+  long r[3][3];
+  for (int i = 0; i < 3; i++)
+    for (int j = 0; j < 3; j++) {
+      const double v = op(i, j);
+      if (!(std::fabs(v) <= 8.0) || std::fabs(v - std::nearbyint(v)) > 1e-6) return false;
+      r[i][j] = std::lround(v);
+    }
+  const long det = r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1]) -
+                   r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0]) +
+                   r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]);
+  if (det != 1 && det != -1) return false;
+  // The powers of the proper part R det(R) up to the twelfth: the first
+  // that is the identity gives its order. The entries of a matrix of no
+  // finite order grow; they are stopped well before they overflow.
+  long p[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int k = 1; k <= 12; k++) {
+    long q[3][3] = {};
+    bool identity = true, small = true;
+    for (int i = 0; i < 3; i++)
+      for (int j = 0; j < 3; j++) {
+        for (int l = 0; l < 3; l++) q[i][j] += p[i][l] * r[l][j] * det;
+        identity = identity && q[i][j] == (i == j ? 1 : 0);
+        small = small && std::labs(q[i][j]) <= 1000000;
+      }
+    if (identity) return k == 1 || k == 2 || k == 3 || k == 4 || k == 6;
+    if (!small) return false;
+    std::memcpy(p, q, sizeof p);
+  }
+  return false;
+}
 
-void ReadSymmCard(const char *args, ShelxState &state) {
-  if (state.ops.size() > kMaxSymmCards) return;
+// A symmetry card: one operator of three rows whose rotation is a
+// crystal's. A card that reads as none is noted with its line.
+void ReadSymmCard(const char *line, FILE *file, ShelxState &state) {
+  std::string words;
+  ReadCardWords(line, 4, "SYMM", file, state, [&](const char *, int, const char *p, size_t len) {
+    if (!words.empty()) words += ' ';
+    words.append(p, len);
+    return true;
+  });
+  if (!state.problem.empty()) return;
+  const char *args = words.c_str();
+  // Translations written as decimals are the fractions they were rounded
+  // from, as the refinement programs read them: "Z+0.333" is z + 1/3, so
+  // that the group of the operators is found.
   // Blanks inside an expression ("1/2 - X, Y, Z") separate nothing when
   // commas separate the rows.
   std::string text;
   const bool commas = std::strchr(args, ',') != nullptr;
   for (const char *p = args; *p; p++)
-    if (!commas || (*p != ' ' && *p != '\t')) text += *p;
-  // Translations written as decimals are the fractions they were rounded
-  // from, as the refinement programs read them: "Z+0.333" is z + 1/3, so
-  // that the group of the operators is found.
+    if (!commas || !IsWordBlank(*p)) text += *p;
+  while (!text.empty() && IsWordBlank(text.back())) text.pop_back();
   text = ShelxSymmFractions(text);
-  Matrix4D *m = new Matrix4D;
-  SymOpText::SetFromString(*m, text.c_str(), SymOpText::kXYZQ, 3);
-  // Translations t - floor(t), and 0 within 2^-23 of 0 or 1.
-  ReduceTranslation(*m);
-  for (unsigned long i = 0; i < state.ops.size(); i++)
-    if (SameOperator(*m, *state.ops[i])) {
-      delete m;
-      return;
+  auto m = std::make_unique<Matrix4D>();
+  const bool read = ReadOperatorText(text, *m);
+  if (!read || !IsLatticeRotation(*m)) {
+    if (state.problem.empty()) {
+      std::string shown = args;
+      while (!shown.empty() && IsWordBlank(shown.back())) shown.pop_back();
+      while (!shown.empty() && IsWordBlank(shown.front())) shown.erase(0, 1);
+      if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+      state.problem = IO::LinePrefix(LastLineNumber(file)) + "the SYMM card \"" + shown + "\" is " +
+                      (read ? "no symmetry operation of a crystal (its rotation is no matrix of whole "
+                              "numbers with determinant 1 or -1 and order 1, 2, 3, 4 or 6)."
+                            : "no operator of three rows x, y and z.");
     }
-  state.ops.add(m);
-}
-
-void ReadSfacCard(const char *args, ShelxState &state) {
-  std::string text(args);
-  char *save = nullptr;
-  for (char *w = strtok_r(&text[0], " \t", &save); w; w = strtok_r(nullptr, " \t", &save)) {
-    // The long form gives one element and its form-factor coefficients
-    // (continued with "="): the numbers are no elements and must not shift
-    // the numbering.
-    if (!std::isalpha(static_cast<unsigned char>(w[0]))) continue;
-    state.elements.push_back(ElementSymbol(w));
+    return;
   }
+  if (state.ops.size() > kMaxSymmCards) return;
+  for (unsigned long i = 0; i < state.ops.size(); i++)
+    if (SameOperator(*m, *state.ops[i])) return;
+  state.ops.add(m.release());
 }
 
 // Notes (as the first problem) that word `index` (from 0, the card's name
-// being word 0) of the card in `line` is a damaged number.
-void NoteDamagedWord(const char *line, int index, const char *card, FILE *file, ShelxState &state) {
+// being word 0) of the card in `line` is `what` ("no number").
+void NoteCardWord(const char *line, int index, const char *card, FILE *file, ShelxState &state, const char *what) {
   if (!state.problem.empty()) return;
   int first, last;
   WordColumns(line, index, std::strlen(line), first, last);
   const std::string word = first ? std::string(line + first - 1, static_cast<size_t>(last - first + 1)) : "";
   state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the " + card + " card gives \"" +
-                  word.substr(0, 20) + "\", which is no number.";
+                  word.substr(0, 20) + "\", which is " + what + ".";
 }
 
-// The free variables of an FVAR card; a damaged number among them is noted.
-void ReadFvarCard(const char *line, const char *args, FILE *file, ShelxState &state) {
-  float v[32];
-  const char *p = args;
-  int read = 0;  // values of this card
-  for (;;) {
-    int damaged;
-    const int n = ReadFloats(p, v, 32, damaged);
-    state.freeVars.insert(state.freeVars.end(), v, v + n);
-    read += n;
-    if (damaged >= 0) {
-      NoteDamagedWord(line, read + 1, "FVAR", file, state);
+// The same for a word that is a damaged number, or no number at all.
+void NoteDamagedWord(const char *line, int index, const char *card, FILE *file, ShelxState &state) {
+  NoteCardWord(line, index, card, file, state, "no number");
+}
+
+// The element symbols of an SFAC card. In its short form, a list of
+// element symbols, a word that names no element (nor the placeholder of an
+// unknown one) would give its atoms an element the file does not name, and
+// is noted. The long form gives one name and its form-factor coefficients:
+// the numbers are no elements and must not shift the numbering, and the
+// name may be one of the file's own (a valence density), as the
+// coefficients say how it scatters.
+void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
+  struct Word {
+    std::string line, text;
+    int index;
+  };
+  std::vector<Word> words;
+  bool coefficients = false;
+  ReadCardWords(line, 4, "SFAC", file, state, [&](const char *at, int index, const char *p, size_t len) {
+    words.push_back({at, std::string(p, len), index});
+    coefficients = coefficients || !std::isalpha(static_cast<unsigned char>(*p));
+    return true;
+  });
+  for (const Word &w : words) {
+    if (!std::isalpha(static_cast<unsigned char>(w.text[0]))) continue;
+    const std::string symbol = ElementSymbol(w.text.c_str());
+    if (!coefficients && !IsPlaceholderSpecies(w.text.c_str()) && !IsElementSymbol(symbol.c_str())) {
+      NoteCardWord(w.line.c_str(), w.index, "SFAC", file, state, "no element");
       return;
     }
-    if (n < 32) return;
-    for (int k = 0; k < n; k++) p += NextWord(p);
+    state.elements.push_back(symbol);
+  }
+}
+
+// The numbers of atoms of each element in the cell: whole or decimal
+// counts, none negative. The values are not kept, but a word that is none
+// is a slip of the file's writer.
+void ReadUnitCard(const char *line, FILE *file, ShelxState &state) {
+  ReadCardWords(line, 4, "UNIT", file, state, [&](const char *at, int index, const char *p, size_t len) {
+    if (!structtext::IsPlainNumber(p, len)) {
+      NoteDamagedWord(at, index, "UNIT", file, state);
+      return false;
+    }
+    const double v = std::strtod(p, nullptr);
+    if (!std::isfinite(v) || v < 0.0) {
+      NoteCardWord(at, index, "UNIT", file, state, "no count of atoms");
+      return false;
+    }
+    return true;
+  });
+}
+
+// The lattice type of a LATT card: 1 to 7 (P, I, R, F, A, B, C), negative
+// for a lattice without a centre of symmetry. Any other number, or a word
+// that is no whole number, names no lattice and is noted; a card without a
+// number keeps the default, 1.
+void ReadLattCard(const char *line, const char *args, FILE *file, ShelxState &state, UnitCell &cell) {
+  long n;
+  bool damaged;
+  const char *p = args;
+  if (NextWord(p) == 0) return;
+  if (!ReadInt(args, n, damaged)) {
+    NoteCardWord(line, 1, "LATT", file, state, "no whole number");
+    return;
+  }
+  const long a = n < 0 ? -n : n;
+  if (a < 1 || a > kShelxLatticeTypes) {
+    if (state.problem.empty()) {
+      int first, last;
+      WordColumns(line, 1, std::strlen(line), first, last);
+      state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the LATT card gives " +
+                      std::to_string(n) + ", which names no lattice type (1 to " +
+                      std::to_string(kShelxLatticeTypes) + ", or -1 to -" + std::to_string(kShelxLatticeTypes) +
+                      " for a lattice without a centre of symmetry).";
+    }
+    return;
+  }
+  if (n < 0) cell.centro_ = 0;
+  state.letter = kShelxLatticeLetters[a - 1];
+}
+
+// The free variables of an FVAR card, and of its continuation lines when
+// it ends in "=": plain finite numbers; a word that is none is noted.
+void ReadFvarCard(const char *line, FILE *file, ShelxState &state) {
+  ReadCardWords(line, 4, "FVAR", file, state, [&](const char *at, int index, const char *p, size_t len) {
+    const float v = structtext::IsPlainNumber(p, len) ? std::strtof(p, nullptr) : NAN;
+    if (!std::isfinite(v)) {
+      NoteDamagedWord(at, index, "FVAR", file, state);
+      return false;
+    }
+    state.freeVars.push_back(v);
+    return true;
+  });
+}
+
+// The cell card (the wavelength, then a, b, c, alpha, beta, gamma) and the
+// card of its uncertainties (Z, then those of the six parameters): seven
+// plain finite numbers each, and nothing after them. A card that gives
+// fewer or more, or uncertainties below zero, is noted.
+void ReadCellCard(const char *line, const char *args, const char *card, FILE *file, ShelxState &state,
+                  UnitCell &cell) {
+  const bool isCell = card[0] == 'C';
+  float v[7];
+  int damaged;
+  const int n = ReadFloats(args, v, 7, damaged);
+  if (damaged >= 0) NoteDamagedWord(line, damaged + 1, card, file, state);
+  float *dst = isCell ? cell.cellParam_ : cell.cellEsd_;
+  for (int k = 1; k < n; k++) dst[k - 1] = v[k];
+  if (isCell && n > 1) state.cellRead = true;
+  const char *p = args;
+  for (int k = 0; k < n; k++) p += NextWord(p);
+  const bool more = n == 7 && NextWord(p) > 0;
+  if ((n < 7 || more) && state.problem.empty()) {
+    int first = 0, last = 0;
+    if (more) WordColumns(line, 8, std::strlen(line), first, last);
+    state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the " + card + " card " +
+                    (more ? "gives more than " : "does not give ") +
+                    (isCell ? "a wavelength and six finite cell parameters."
+                            : "Z and the six uncertainties of the cell parameters.");
+  }
+  if (n < 7 || !state.problem.empty()) return;
+  if (!isCell) {
+    for (int k = 0; k < 7; k++)
+      if (v[k] < 0.0f) {
+        NoteCardWord(line, k + 1, card, file, state, k ? "no uncertainty (it is below zero)" : "no Z (it is below zero)");
+        return;
+      }
+    return;
+  }
+  const int edge = UnusableCellEdge(v + 1);
+  if (edge >= 0) {
+    char text[160];
+    int first, last;
+    WordColumns(line, 2 + edge, std::strlen(line), first, last);
+    std::snprintf(text, sizeof text, "the CELL card gives the cell length %c = %g A, outside %s.", "abc"[edge],
+                  static_cast<double>(v[1 + edge]), kCellEdgeRange);
+    state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + text;
   }
 }
 
@@ -529,26 +673,6 @@ bool ReadAtomRecord(char *line, FILE *file, Crystal &phase, ShelxState &state) {
 
 }  // namespace
 
-int ShelxFreeVariable(double coded) {
-  if (!std::isfinite(coded)) return 0;
-  double k;
-  std::modf((std::fabs(coded) + 1.0) / 10.0, &k);
-  const double m = std::min(std::floor(k + 0.5), 2147483647.0);
-  return static_cast<int>(coded < 0.0 ? -m : m);
-}
-
-double DecodeShelxValue(double coded, const std::vector<float> &freeVars) {
-  const double s = coded < 0.0 ? -1.0 : 1.0;
-  double k;
-  const double f = std::modf((std::fabs(coded) + 1.0) / 10.0, &k);
-  const double p = (10.0 * f - 1.0) * s;
-  const double m = std::floor(k + 0.5) * s;
-  if (std::fabs(m) < 2.0 || std::fabs(m) > static_cast<double>(freeVars.size())) return p;
-  const size_t index = static_cast<size_t>(std::fabs(m)) - 1;
-  if (m >= 2.0) return p * freeVars[index];
-  return p * (freeVars[index] - 1.0);
-}
-
 int readINS_SHELX(const std::string &path, Scene &scene) {
   std::string name;
   IO::getFileName(path, name);
@@ -586,46 +710,24 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
     if (std::strstr(card, "TITL")) {
       phase.title_ = args;
     } else if (std::strstr(card, "CELL") || std::strstr(card, "ZERR")) {
-      // The wavelength (or Z) comes first and is not kept.
-      float v[7];
-      int damaged;
-      const int n = ReadFloats(args, v, 7, damaged);
-      if (damaged >= 0) NoteDamagedWord(line, damaged + 1, card, file, state);
-      float *dst = card[0] == 'C' ? cell.cellParam_ : cell.cellEsd_;
-      for (int k = 1; k < n; k++) dst[k - 1] = v[k];
-      if (card[0] == 'C' && n > 1) state.cellRead = true;
-      // The cell card gives the wavelength and six finite parameters.
-      if (card[0] == 'C' && n < 7 && state.problem.empty())
-        state.problem = IO::LinePrefix(LastLineNumber(file)) +
-                        "the CELL card does not give a wavelength and six finite cell parameters.";
-      const int edge = card[0] == 'C' && n == 7 ? UnusableCellEdge(v + 1) : -1;
-      if (edge >= 0 && state.problem.empty()) {
-        char text[160];
-        int first, last;
-        WordColumns(line, 2 + edge, std::strlen(line), first, last);
-        std::snprintf(text, sizeof text, "the CELL card gives the cell length %c = %g A, outside %s.", "abc"[edge],
-                      static_cast<double>(v[1 + edge]), kCellEdgeRange);
-        state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + text;
-      }
+      ReadCellCard(line, args, card, file, state, cell);
     } else if (std::strstr(card, "LATT")) {
-      long n;
-      bool damaged;
-      if (ReadInt(args, n, damaged)) {
-        if (n < 0) cell.centro_ = 0;
-        const long a = n < 0 ? -n : n;
-        if (a >= 1 && a <= kShelxLatticeTypes) state.letter = kShelxLatticeLetters[a - 1];
-      } else if (damaged) {
-        NoteDamagedWord(line, 1, card, file, state);
-      }
+      ReadLattCard(line, args, file, state, cell);
     } else if (std::strstr(card, "SYMM")) {
-      ReadSymmCard(args, state);
+      ReadSymmCard(line, file, state);
+      continuation = false;
     } else if (std::strstr(card, "SFAC")) {
-      ReadSfacCard(Arguments(line, 4), state);
+      ReadSfacCard(line, file, state);
+      continuation = false;
+    } else if (std::strstr(card, "UNIT")) {
+      ReadUnitCard(line, file, state);
+      continuation = false;
     } else if (std::strstr(card, "FVAR")) {
-      ReadFvarCard(line, Arguments(line, 4), file, state);
+      ReadFvarCard(line, file, state);
+      continuation = false;
     } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
                std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||
-               std::strstr(card, "UNIT") || std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {
+               std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {
       if (std::strstr(card, "HKLF")) closed = true;
       continue;
     } else if (std::strstr(card, "END")) {

@@ -1,5 +1,6 @@
 #include "core/formats/XyzFile.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ struct ExtendedComment {
   long columns = 0;           // of an atom line, when Properties is given
   long speciesColumn = -1;    // the element word (S) or atomic number (I)
   long posColumn = -1;        // the first of three coordinates
+  long vectorLine = 0;        // the line of VEC1, when the cell lines give the cell
 };
 
 // The comment line's key-value pairs; false with the problem named when a
@@ -164,6 +166,67 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
   return true;
 }
 
+// The lines after the atoms of the first frame. The AMS programs write the
+// cell of a periodic system there, as lines VEC1, VEC2 and VEC3 of three
+// numbers each (Angstrom), in that order; then the file ends, or the next
+// frame of a trajectory starts with its own count. Any other line shows
+// that the count on line 1 differs from the atom lines, and is refused, as
+// are cell lines out of order, of other than three numbers, or fewer than
+// three (a chain or a slab, which has no cell of three vectors), or a cell
+// that the comment line gives as well.
+bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &ext) {
+  std::string line;
+  long lineNumber = count + 2;
+  int vectors = 0;  // cell lines read
+  long firstVector = 0;
+  while (in.Line(line)) {
+    lineNumber++;
+    const size_t b = line.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) continue;
+    const std::vector<std::string> words = SplitFields(line, " \t\r\n");
+    if (words[0].compare(0, 3, "VEC") == 0 && vectors < 3) {
+      const std::string want = "VEC" + std::to_string(vectors + 1);
+      bool ok = words[0] == want && words.size() == 4;
+      for (size_t k = 1; ok && k < 4; k++) {
+        ok = structtext::IsPlainNumber(words[k].data(), words[k].size());
+        if (ok) ext.lattice[k - 1][vectors] = std::strtod(words[k].c_str(), nullptr);
+      }
+      if (!ok) {
+        IO::SetLineProblem(lineNumber, "the cell line %.20s is not %s with the three numbers of a cell vector.",
+                           words[0].c_str(), want.c_str());
+        return false;
+      }
+      if (vectors == 0) firstVector = lineNumber;
+      vectors++;
+      continue;
+    }
+    char *end;
+    std::strtol(line.c_str() + b, &end, 10);
+    if (end != line.c_str() + b && std::string(end).find_first_not_of(" \t\r\n") == std::string::npos) {
+      IO::Printf("The XYZ file holds further frames after its first %ld atoms; the first frame was read.\n", count);
+      break;
+    }
+    IO::SetLineProblem(lineNumber,
+                       "the line after the %ld atoms that line 1 counts is no count of a further frame: the count "
+                       "differs from the atom lines.\n%.80s",
+                       count, line.c_str());
+    return false;
+  }
+  if (vectors == 0) return true;
+  if (vectors < 3) {
+    IO::SetLineProblem(firstVector, "the cell lines give %d of the three vectors VEC1, VEC2 and VEC3 of a cell.",
+                       vectors);
+    return false;
+  }
+  if (ext.hasLattice) {
+    IO::SetLineProblem(firstVector, "the cell lines VEC1 to VEC3 give a cell that Lattice on line 2 gives as well.");
+    return false;
+  }
+  ext.hasLattice = true;
+  ext.vectorLine = firstVector;
+  return true;
+}
+
 }  // namespace
 
 int readXYZfile(const std::string &path, Scene &scene) {
@@ -184,16 +247,11 @@ int readXYZstream(FILE *file, Scene &scene) {
 
   ExtendedComment ext;
   if (!ReadExtendedComment(line, ext)) return -1;
-  // A cell of the extended form makes a crystal, unless no direction is
-  // periodic; its positions are Cartesian in the frame of its vectors.
-  const bool crystal = ext.hasLattice && (ext.periodic[0] || ext.periodic[1] || ext.periodic[2]);
-  double toFrac[3][3];
-  if (crystal && !structtext::Invert3(ext.lattice, toFrac)) {
-    IO::SetLineProblem(2, "the vectors of its Lattice span no cell.");
-    return -1;
-  }
 
   const unsigned long first = phase.sites_.size();
+  // The Cartesian positions, made fractional once the cell is known (the
+  // cell lines follow the atoms).
+  std::vector<std::array<double, 3>> positions;
   if (!in.CountNamesAtoms()) return -1;
   for (long i = 0; i < count; i++) {
     // The count must be filled: a file that ends early was cut.
@@ -253,30 +311,25 @@ int readXYZstream(FILE *file, Scene &scene) {
       return -1;
     }
     site->SetSymbol(symbol);
-    double r[3] = {xyz[0], xyz[1], xyz[2]};
-    if (crystal) structtext::MulVec3(toFrac, xyz, r);
-    for (int k = 0; k < 3; k++) site->xyz_[k] = static_cast<float>(r[k]);
+    positions.push_back({xyz[0], xyz[1], xyz[2]});
     phase.sites_.add(site.release());
   }
-  // After the atoms the file ends, or the next frame of a trajectory starts
-  // with its own count; any other line shows that the count on line 1
-  // differs from the atom lines.
-  long lineNumber = count + 2;
-  while (in.Line(line)) {
-    lineNumber++;
-    const size_t b = line.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) continue;
-    char *end;
-    std::strtol(line.c_str() + b, &end, 10);
-    if (end != line.c_str() + b && std::string(end).find_first_not_of(" \t\r\n") == std::string::npos) {
-      IO::Printf("The XYZ file holds further frames after its first %ld atoms; the first frame was read.\n", count);
-      break;
-    }
-    IO::SetLineProblem(lineNumber,
-                       "the line after the %ld atoms that line 1 counts is no count of a further frame: the count "
-                       "differs from the atom lines.\n%.80s",
-                       count, line.c_str());
+  if (!ReadLinesAfterAtoms(in, count, ext)) return -1;
+  // A cell makes a crystal, unless no direction is periodic; its positions
+  // are Cartesian in the frame of its vectors.
+  const bool crystal = ext.hasLattice && (ext.periodic[0] || ext.periodic[1] || ext.periodic[2]);
+  double toFrac[3][3];
+  if (crystal && !structtext::Invert3(ext.lattice, toFrac)) {
+    if (ext.vectorLine)
+      IO::SetLineProblem(ext.vectorLine, "the vectors of its cell lines VEC1 to VEC3 span no cell.");
+    else
+      IO::SetLineProblem(2, "the vectors of its Lattice span no cell.");
     return -1;
+  }
+  for (size_t i = 0; i < positions.size(); i++) {
+    double r[3] = {positions[i][0], positions[i][1], positions[i][2]};
+    if (crystal) structtext::MulVec3(toFrac, positions[i].data(), r);
+    for (int k = 0; k < 3; k++) phase.sites_[first + i]->xyz_[k] = static_cast<float>(r[k]);
   }
   structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);
   if (crystal) {

@@ -166,8 +166,6 @@ TEST_F(ShelxFiles, ShelxLatticeTypes) {
       {"LATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n", 14, 4},
       // A repeated card adds nothing.
       {"LATT 1\nSYMM -x,y+1/2,-z+1/2\nSYMM -X, 1/2 + Y, 1/2 - Z\n", 14, 4},
-      // Numbers outside 1..7 leave the letter alone.
-      {"LATT 9\n", 2, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.cards);

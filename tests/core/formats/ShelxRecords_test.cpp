@@ -1,0 +1,156 @@
+// The records of SHELX instruction files that give the lattice, the
+// symmetry, the elements, the cell and the free variables: a record whose
+// values cannot be what the writer meant is refused with its line, and the
+// legal forms read as before.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/formats/CifTestUtil.h"
+#include "core/formats/ShelxRead.h"
+#include "core/model/Crystal.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "core/util/TextSource.h"
+
+namespace {
+
+// A SHELX text read from memory.
+struct ShelxRead {
+  explicit ShelxRead(const std::string &text) : scene(new Scene(1)) {
+    scene->AddRef();
+    IO::ClearReadProblem();
+    result = ReadFromMemory(text.data(), text.size(),
+                            [&](FILE *file) { return readINS_SHELXstream(file, *scene, "x.ins"); });
+    problem = IO::ReadProblem();
+    IO::ClearReadProblem();
+  }
+  ~ShelxRead() { Object::Release(scene); }
+  ShelxRead(const ShelxRead &) = delete;
+  ShelxRead &operator=(const ShelxRead &) = delete;
+  Crystal &phase() const { return *scene->phases_[0]; }
+  Scene *scene;
+  int result;
+  std::string problem;
+};
+
+// A small file with the cards given on lines 3 and after.
+std::string File(const std::string &cards, const std::string &cell = "CELL 0.71073 5 5 13 90 90 120\n") {
+  return "TITL t\n" + cell + cards + "SFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n";
+}
+
+// The group tables are loaded: a group is found from its operators.
+class ShelxRecords : public ciftest::CifTest {};
+
+}  // namespace
+
+// Each slip of a record is refused, naming the line it stands on and the
+// record; before, each read into another crystal (LATT 9 as P, "-X, Y" as a
+// singular operator) or passed over the value without a word.
+TEST_F(ShelxRecords, SlipsAreRefusedWithTheirLine) {
+  const struct {
+    const char *cards;
+    const char *where;  // the start of the message
+    const char *what;   // a word it holds
+  } cases[] = {
+      // Lattice types are 1 to 7, negative without a centre of symmetry.
+      {"LATT 9\n", "Line 3, column 6", "LATT"},
+      {"LATT 0\n", "Line 3", "LATT"},
+      {"LATT -8\n", "Line 3", "LATT"},
+      {"LATT 3.5\n", "Line 3", "LATT"},
+      {"LATT P\n", "Line 3", "LATT"},
+      {"LATT 1x\n", "Line 3", "LATT"},
+      // Symmetry cards: three rows, whose rotation is a crystal's.
+      {"SYMM -X, Y\n", "Line 3", "SYMM"},
+      {"SYMM X, Y, Z, X\n", "Line 3", "SYMM"},
+      {"SYMM\n", "Line 3", "SYMM"},
+      {"SYMM -X, Y, Q\n", "Line 3", "SYMM"},
+      {"SYMM -X, Y, 1/0\n", "Line 3", "SYMM"},
+      {"SYMM X, X, Z\n", "Line 3", "SYMM"},         // singular
+      {"SYMM 2*X, Y, Z\n", "Line 3", "SYMM"},       // determinant 2
+      {"SYMM 0.5*X, Y, Z\n", "Line 3", "SYMM"},     // no whole numbers
+      {"SYMM X+Y, Y, Z\n", "Line 3", "SYMM"},       // a shear: no finite order
+      // Element names and counts.
+      {"SFAC C Qq\n", "Line 3, columns 8-9", "SFAC"},
+      {"UNIT 4 x\n", "Line 3, column 8", "UNIT"},
+      {"UNIT 4 1.2.3\n", "Line 3", "UNIT"},
+      {"UNIT -2\n", "Line 3", "UNIT"},
+      // Free variables.
+      {"FVAR 1.0 abc\n", "Line 3, columns 10-12", "FVAR"},
+      {"FVAR 1.0 1e99\n", "Line 3", "FVAR"},
+      {"FVAR 1.0 =\nC0 1 0 0 0 11 0.01\n", "Line 4", "FVAR"},
+      {"SFAC C =\n  H Qq\n", "Line 4, columns 5-6", "SFAC"},
+      {"UNIT 4 =\n  -1\n", "Line 4, columns 3-4", "UNIT"},
+      // Cell uncertainties: Z and six values, none below zero.
+      {"ZERR 4 0.001 0.001\n", "Line 3", "ZERR"},
+      {"ZERR 4 0.001 0.001 0.001 0 0 0 7\n", "Line 3, column 32", "ZERR"},
+      {"ZERR 4 -0.001 0.001 0.001 0 0 0\n", "Line 3", "ZERR"},
+      {"ZERR 4 0.001 0.001 0.001 0 0 x\n", "Line 3", "ZERR"},
+      // A second cell with a word too many.
+      {"CELL 0.71073 5 5 13 90 90 120 90\n", "Line 3, columns 31-32", "CELL"},
+      // Element numbers: none, no whole number, or no SFAC entry.
+      {"SFAC C\nC2 0 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
+      {"SFAC C\nC2 2 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
+      {"SFAC C\nC2 1.5 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
+      {"SFAC C\nC2 x 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
+      {"SFAC C\nC2 -1 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cards);
+    ShelxRead r(File(c.cards));
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.problem.rfind(c.where, 0), 0u) << r.problem;
+    EXPECT_NE(r.problem.find(c.what), std::string::npos) << r.problem;
+  }
+}
+
+// The legal forms of the same records still read: every lattice type, the
+// cards of R -3 c with their blanks, a continued FVAR card, decimal counts,
+// long-form and continued SFAC cards, placeholder species and a card without
+// a number.
+TEST_F(ShelxRecords, LegalFormsRead) {
+  for (int n = -7; n <= 7; n++) {
+    if (n == 0) continue;
+    SCOPED_TRACE(n);
+    ShelxRead r(File("LATT " + std::to_string(n) + "\n"));
+    EXPECT_EQ(r.result, 0) << r.problem;
+  }
+  {
+    // R -3 c on hexagonal axes: 5 cards (one continued) and the identity, times the inversion, times the
+    // three lattice points of R.
+    ShelxRead r(File("LATT 3\nSYMM -Y, X-Y, Z\nSYMM -X+Y, =\n    -X, Z\nSYMM Y, X, 1/2-Z\nSYMM X-Y, -Y, 1/2 - Z\n"
+                     "SYMM -X, -X+Y, 0.5-Z\n"));
+    ASSERT_EQ(r.result, 0) << r.problem;
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 167);
+    r.phase().cell_.createSymmetryOP();
+    EXPECT_EQ(r.phase().cell_.ops_.size(), 36u);
+  }
+  {
+    // A six-fold rotation (x - y, x, z) is one of a crystal's.
+    ShelxRead r(File("LATT -1\nSYMM X-Y, X, Z\nSYMM -Y, X-Y, Z\nSYMM -X, -Y, Z\nSYMM -X+Y, -X, Z\n"
+                     "SYMM Y, -X+Y, Z\n"));
+    ASSERT_EQ(r.result, 0) << r.problem;
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 168);
+  }
+  {
+    ShelxRead r(File("LATT -1\nSYMM -X Y -Z\n", "CELL 0.71073 5 6 7 90 100 90\n"));
+    ASSERT_EQ(r.result, 0) << r.problem;
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 3);
+  }
+  {
+    // The second free variable on the continuation line.
+    ShelxRead r("TITL t\nCELL 0.7 5 5 5 90 90 90\nZERR 4 0.001 0.001 0.001 0 0 0\nFVAR 1.0 =\n   0.6 ! fv 2\n"
+                "SFAC C 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
+                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nSFAC H =\n   X1 xx\n"
+                "SFAC CVAL 2.3100 20.8439 1.0200 10.2075 1.5886 0.5687 0.8650 51.6512 0.2156 =\n"
+                "   0.0000 0.0000 0.0000 0.0000 1.0000 12.0110\nUNIT 4 8.5 =\n  0 1\nLATT\n"
+                "C1 1 0.1 0.2 0.3 21 0.02\nH1 2 0.2 0.2 0.3 11 0.02\nX1 3 0.3 0.2 0.3 11 0.02\nEND\n");
+    ASSERT_EQ(r.result, 0) << r.problem;
+    ASSERT_EQ(r.phase().sites_.size(), 3u);
+    EXPECT_FLOAT_EQ(r.phase().sites_[0]->occupancy_, 0.6f);
+    EXPECT_STREQ(r.phase().sites_[1]->symbol_, "H");
+    EXPECT_STREQ(r.phase().sites_[2]->symbol_, "X1");
+    EXPECT_FLOAT_EQ(r.phase().cell_.cellEsd_[0], 0.001f);
+    EXPECT_EQ(r.phase().cell_.spgNumber_, 2);  // LATT without a number: the default 1
+  }
+}
