@@ -18,6 +18,8 @@ namespace {
 
 using ciftest::CifTest;
 
+class CifAnisoLoop : public CifTest {};
+
 std::string Head(const std::string &loops) {
   return "data_t\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
          "_cell_angle_beta 95\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1 21/c 1'\n" +
@@ -36,7 +38,7 @@ const char kAnisoTags[] =
 }  // namespace
 
 // The values gemmi reads (tools/fixtures/make_aniso_calc_flag_fixture.py).
-TEST_F(CifTest, AnisoLoopWithCalcFlagKeepsItsValuesAsGemmi) {
+TEST_F(CifAnisoLoop, AnisoLoopWithCalcFlagKeepsItsValuesAsGemmi) {
   std::ifstream in(ciftest::DataPath("cif_aniso/aniso_calc_flag.txt"));
   ASSERT_TRUE(in);
   std::map<std::string, std::vector<double>> ref;
@@ -71,7 +73,7 @@ TEST_F(CifTest, AnisoLoopWithCalcFlagKeepsItsValuesAsGemmi) {
 // loop of moments with the flag leaves out its dummy rows too; rows with
 // coordinates stay sites; a loop with the site label and the flag stays a
 // site loop, whose dummy sites are left out.
-TEST_F(CifTest, AnisoLoopCalcFlagLeavesOutDummyRowsOnly) {
+TEST_F(CifAnisoLoop, AnisoLoopCalcFlagLeavesOutDummyRowsOnly) {
   const std::string rows = "Fe1 d 0.0101 0.0112 0.0123 -0.0006 0.0015 0.0004\n"
                            "O1 dum 0.5 0.5 0.5 0 0 0\nC1 . 0.021 0.022 0.023 0 0 0\n";
   for (const std::string &text : {Head(kSites + std::string(kAnisoTags) + rows),
