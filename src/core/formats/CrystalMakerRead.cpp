@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
-#include "base/SymOpText.h"
+#include "core/formats/CifRead.h"
 #include "core/formats/DatabaseText.h"
 #include "core/formats/StructureText.h"
 #include "core/math/Matrix4D.h"
@@ -56,7 +57,8 @@ class CrystalMakerReader {
   bool Uncertainties();
   bool Type();
   bool BondMax();
-  void Symmetry();
+  // False, with the problem named, for a card that is no operator.
+  bool Symmetry();
 
   FILE *f_;
   Scene &scene_;
@@ -182,7 +184,7 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("SYMM")) {
     mode_ = 0;
-    Symmetry();
+    if (!Symmetry()) return false;
   }
   if (has("TITL")) {
     mode_ = 0;
@@ -227,13 +229,32 @@ bool CrystalMakerReader::BondMax() {
   return true;
 }
 
-void CrystalMakerReader::Symmetry() {
-  char w[3][kLineSize] = {"", "", ""};
-  if (std::sscanf(line_, "%*6s %79s %79s %79s", w[0], w[1], w[2]) < 1) return;
-  const std::string text = std::string(w[0]) + "," + w[1] + "," + w[2];
-  Matrix4D *m = new Matrix4D;
-  SymOpText::SetFromString(*m, text.c_str(), SymOpText::kXYZQ, 3);
-  phase_.cell_.ops_.add(m);
+// A symmetry card, "SYMM -x+1/2 y+1/2 -z" or with commas between the rows:
+// one operator of three rows whose rotation is a crystal's. Only a line that
+// begins with the keyword is a card; the keyword inside other text (a
+// title) is none. An empty card is passed over.
+bool CrystalMakerReader::Symmetry() {
+  const char *p = line_;
+  while (*p == ' ' || *p == '\t') p++;
+  if (std::strncmp(p, "SYMM", 4) != 0) return true;
+  p += 4;
+  while (*p && *p != ' ' && *p != '\t') p++;  // the rest of a longer keyword word
+  std::string text(p);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.pop_back();
+  if (text.find_first_not_of(" \t") == std::string::npos) return true;
+  auto m = std::make_unique<Matrix4D>();
+  const bool read = ReadOperatorText(text, *m);
+  if (!read || !IsLatticeRotation(*m)) {
+    const std::string shown = text.substr(text.find_first_not_of(" \t"), 40);
+    IO::SetLineProblem(lineNumber_, "the SYMM card \"%s\" is %s", shown.c_str(),
+                       read ? "no symmetry operation of a crystal (its rotation is no matrix of whole numbers "
+                              "with determinant 1 or -1 and order 1, 2, 3, 4 or 6)."
+                            : "no operator of three rows x, y and z.");
+    return false;
+  }
+  phase_.cell_.ops_.add(m.release());
+  return true;
 }
 
 bool CrystalMakerReader::DataLine() {

@@ -262,6 +262,9 @@ TEST_F(ReadErrorLines, EveryTextFormatNamesTheLineAndTheColumnsRead) {
       {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\n\nMODL 0x2\n", 7, false, "0x2"},
       {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\n\nBNCL 0x80 64 32\n", 7, false, "0x80"},
       {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\n\nTYPE\nNa 1.02 1.0 0x1p-1 0.0\n", 8, false, "0x1p-1"},
+      // A symmetry card of two rows, and one whose rotation is singular.
+      {"a.cmtx", "TITL NaCl\nSYMM -X Y\n" + std::string(kCmHead).substr(9) + "Na Na1 0.0 0.0 0.0\n", 2, false, "-X Y"},
+      {"a.cmtx", std::string(kCmHead) + "Na Na1 0.0 0.0 0.0\nSYMM  x, x, z\n", 6, false, "x, x, z"},
       // AMC: a coordinate with more glued to it, a fraction of more than
       // two integers, a damaged cell line and origin shift.
       {"a.amc", std::string(kAmcHead) + "Mg .12500 .12500 .1250x\n", 4, false, ".1250x"},

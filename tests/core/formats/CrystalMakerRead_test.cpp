@@ -130,6 +130,22 @@ TEST_F(CrystalMakerRead, KeywordsAnywhereInTheLine) {
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
 }
 
+// Only a line that begins with SYMM is a symmetry card: the word inside a
+// title adds no operator. Rows may be parted by blanks or commas.
+TEST_F(CrystalMakerRead, SymmetryCardsBeginTheirLine) {
+  const char *text =
+      "TITL  Quartz SYMM test\nCELL 4 4 4 90 90 90\nSPGR P 1\nSYMM x y z\nSYMM -x+1/2, y+1/2, -z\nATOM\n"
+      "Na Na1 0 0 0\n";
+  SceneHolder h(kFormatCrystalMaker);
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
+  ASSERT_EQ(h.phase().cell_.ops_.size(), 2u);
+  const MatrixD &op = *h.phase().cell_.ops_[1];
+  EXPECT_DOUBLE_EQ(op(0, 0), -1.0);
+  EXPECT_DOUBLE_EQ(op(0, 3), 0.5);
+  EXPECT_DOUBLE_EQ(op(2, 2), -1.0);
+  EXPECT_EQ(h.phase().title_, "Quartz SYMM test");
+}
+
 TEST_F(CrystalMakerRead, BlockLinesAndComments) {
   // '#' lines and lines without a letter or digit are skipped, the line
   // that a block keyword reads at once included; lines that do not scan
