@@ -185,7 +185,7 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
       if (ranOutOfMemory)
         NotRunAfterRunningOut(text, failed);
       else if (WithinMemory(text.substr(0, text.size() - 1),
-                       [&] { return NORIX_cmd_Read(w, counts[g], scene); }) != 0)
+                            [&] { return NORIX_cmd_Read(w, counts[g], scene); }) != 0)
         failed += text;
     } else if (!h) {
       if (std::strcmp(w[0], "-nogui") == 0) batch = true;
