@@ -473,6 +473,24 @@ TEST(Program, LauncherRunsBatchLinesThroughTheGraphicalProgram) {
   EXPECT_NE(ReadText(out).find("_cell_length_a"), std::string::npos);
 }
 
+// The program loads the BLAS and LAPACK of the build that starts no threads,
+// from that build's own folder, and no other, whatever the system's BLAS
+// alternative points to (the dynamic loader lists what it would load).
+TEST(Program, LoadsTheSerialBlasAlone) {
+  const ChildResult r = RunChild({kProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}}, "", 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_NE(r.out.find("libopenblas.so.0 => /usr/lib/"), std::string::npos) << r.out;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char *other : {"libblas.so", "liblapack.so", "liblapacke.so", "libtmglib.so",
+                              "openblas-pthread", "openblas-openmp"})
+      EXPECT_EQ(line.find(other), std::string::npos) << line;
+    if (line.find("libopenblas") != std::string::npos) {
+      EXPECT_NE(line.find("/openblas-serial/libopenblas.so.0"), std::string::npos) << line;
+    }
+  }
+}
+
 // A failed batch run names the program the user ran in its summary: the
 // launcher's name when it was started through the launcher, the graphical
 // program's when that was started itself; a name given in the environment
