@@ -5,7 +5,11 @@ set -euo pipefail
 
 build_pkgs=(
   build-essential cmake ninja-build ccache pkg-config
-  libwxgtk3.2-dev libgl2ps-dev libfftw3-dev libopenblas-dev liblapacke-dev
+  libwxgtk3.2-dev libgl2ps-dev libfftw3-dev
+  # BLAS and LAPACK: OpenBLAS's serial build, which starts no threads; the
+  # build links it from its own folder, whatever the BLAS alternative is.
+  # LAPACKE's headers and static archive give the C interface.
+  libopenblas0-serial libopenblas-serial-dev liblapacke-dev
   libcairo2-dev libopenjp2-7-dev libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
   libglu1-mesa-dev libosmesa6-dev mesa-utils xvfb xauth libx11-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev

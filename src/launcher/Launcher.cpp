@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+const char *const kLauncherNameVariable = "NORIX_LAUNCHER_NAME";
+
 bool IsStartableProgram(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -31,5 +33,8 @@ LaunchPlan MakeLaunchPlan(const std::string &folder, int argc, const char *const
     plan.libraryPath = dir + ":" + ldLibraryPath;
   else
     plan.libraryPath = dir;
+  const std::string self = argc > 0 && argv[0] ? argv[0] : "";
+  plan.name = self.substr(self.rfind('/') + 1);
+  if (plan.name.empty()) plan.name = "NORIX";
   return plan;
 }

@@ -9,7 +9,13 @@ struct LaunchPlan {
   std::string program;            // absolute path of the program to start
   std::vector<std::string> args;  // argv of the child, program path first
   std::string libraryPath;        // LD_LIBRARY_PATH of the child
+  // The launcher's own name (argv[0] without its folder, "NORIX" when
+  // empty), which the child names itself by in its messages (given in the
+  // environment variable kLauncherNameVariable).
+  std::string name;
 };
+
+extern const char *const kLauncherNameVariable;
 
 // Whether `path` is a regular file this process may execute.
 bool IsStartableProgram(const std::string &path);

@@ -2,7 +2,8 @@
 // argument begins with "-nogui" and that program is installed (else the
 // graphical program, which runs batch command lines too), from the
 // launcher's own folder, with that folder first in the library search path.
-// No shell sees the arguments.
+// No shell sees the arguments. The child is told the launcher's name, so
+// that its messages name the program the user ran.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,11 +23,16 @@ int main(int argc, char **argv) {
   std::string folder = IO::FindProgramFolder(argc > 0 ? argv[0] : "");
   LaunchPlan plan = MakeLaunchPlan(folder, argc, argv, std::getenv("LD_LIBRARY_PATH"));
 
-  // The child's environment: ours, with LD_LIBRARY_PATH replaced.
+  // The child's environment: ours, with LD_LIBRARY_PATH replaced and the
+  // name the user ran added, which the child's messages go under.
+  const std::string named = std::string(kLauncherNameVariable) + "=";
   std::vector<std::string> env;
   for (char **e = environ; e && *e; e++)
-    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0) env.push_back(*e);
+    if (std::strncmp(*e, "LD_LIBRARY_PATH=", 16) != 0 &&
+        std::strncmp(*e, named.c_str(), named.size()) != 0)
+      env.push_back(*e);
   env.push_back("LD_LIBRARY_PATH=" + plan.libraryPath);
+  env.push_back(named + plan.name);
 
   std::vector<char *> cargs, cenv;
   for (auto &a : plan.args) cargs.push_back(const_cast<char *>(a.c_str()));

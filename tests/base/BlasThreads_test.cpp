@@ -1,6 +1,8 @@
 #include "base/BlasThreads.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 
 #include <cblas.h>
 #include <gtest/gtest.h>
+#include <lapacke.h>
 
 extern char **environ;
 
@@ -29,9 +32,9 @@ int TaskCount() {
   return n;
 }
 
-// Runs this test program again with `filter`, without the environment's
-// BLAS thread requests, and returns what it printed.
-std::string RunSelf(const char *filter) {
+// Runs this test program again with `filter` and the environment's BLAS
+// and OpenMP thread requests replaced by `extra`; returns what it printed.
+std::string RunSelf(const char *filter, const std::vector<std::string> &extra) {
   std::vector<std::string> env;
   for (char **e = environ; *e; e++)
     if (std::strncmp(*e, "OPENBLAS_NUM_THREADS=", 21) != 0 &&
@@ -39,6 +42,7 @@ std::string RunSelf(const char *filter) {
         std::strncmp(*e, "OMP_NUM_THREADS=", 16) != 0)
       env.push_back(*e);
   env.push_back("NORIX_BLAS_CHILD=1");
+  env.insert(env.end(), extra.begin(), extra.end());
   std::vector<char *> envp;
   for (std::string &s : env) envp.push_back(&s[0]);
   envp.push_back(nullptr);
@@ -67,43 +71,88 @@ std::string RunSelf(const char *filter) {
   return text;
 }
 
-void Product(double *c) {
-  const double a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8};
-  cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, 2, 2, 2, 1.0, a, 2, b, 2, 0.0, c, 2);
+// The file names of every object loaded into this process.
+std::vector<std::string> LoadedObjects() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) {
+        if (info->dlpi_name && info->dlpi_name[0])
+          static_cast<std::vector<std::string> *>(data)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  return names;
+}
+
+std::string FileOf(const void *address) {
+  Dl_info info;
+  if (!dladdr(address, &info) || !info.dli_fname) return "";
+  return info.dli_fname;
 }
 
 }  // namespace
 
-// What a fresh process finds as soon as the library is loaded: one BLAS
-// thread and no worker threads (idle workers would spin on the processors).
+// A fresh process with six BLAS threads asked for by the environment: the
+// thread count as soon as the library is loaded and after products large
+// enough for a threaded BLAS to share out.
 TEST(BlasThreads, ChildReport) {
   if (!std::getenv("NORIX_BLAS_CHILD")) return;  // only as the child below
-  std::printf("blas=%d tasks=%d\n", BlasThreads(), TaskCount());
+  const int atLoad = TaskCount();
+  const int n = 600;
+  std::vector<double> a(n * n, 1.0), b(n * n, 2.0), c(n * n, 0.0);
+  for (int k = 0; k < 3; k++)
+    cblas_dgemm(CblasColMajor, CblasNoTrans, CblasNoTrans, n, n, n, 1.0, a.data(), n, b.data(),
+                n, 0.0, c.data(), n);
+  std::vector<int> pivots(n);
+  for (int i = 0; i < n; i++) a[i * n + i] = n + 1.0;
+  const int info = LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, n, n, a.data(), n, pivots.data());
+  std::printf("load=%d after=%d c=%g info=%d\n", atLoad, TaskCount(), c[0], info);
 }
 
-TEST(BlasThreads, OneThreadAtLoadUnlessTheEnvironmentAsks) {
-  const std::string text = RunSelf("BlasThreads.ChildReport");
-  int blas = -1, tasks = -1;
-  const size_t at = text.find("blas=");
-  ASSERT_NE(at, std::string::npos) << text;
-  ASSERT_EQ(std::sscanf(text.c_str() + at, "blas=%d tasks=%d", &blas, &tasks), 2);
-  EXPECT_EQ(blas, 1);
-  EXPECT_EQ(tasks, 1);
+TEST(BlasThreads, CallsRunOnTheCallingThreadWhateverTheEnvironmentAsks) {
+  for (const char *ask : {"OPENBLAS_NUM_THREADS=6", "GOTO_NUM_THREADS=6"}) {
+    SCOPED_TRACE(ask);
+    const std::string text = RunSelf("BlasThreads.ChildReport", {ask, "OMP_NUM_THREADS=1"});
+    int load = -1, after = -1, info = -1;
+    double c = 0;
+    const size_t at = text.find("load=");
+    ASSERT_NE(at, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "load=%d after=%d c=%lg info=%d", &load, &after, &c,
+                          &info),
+              4)
+        << text;
+    EXPECT_EQ(load, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_DOUBLE_EQ(c, 1200.0);
+    EXPECT_EQ(info, 0);
+  }
 }
 
-TEST(BlasThreads, MoreOnRequestAndBackToOne) {
-  double c[4];
-  const int before = TaskCount();
-  ASSERT_TRUE(SetBlasThreads(3));
-  EXPECT_EQ(BlasThreads(), 3);
-  Product(c);
-  EXPECT_DOUBLE_EQ(c[0], 23.0);
-  EXPECT_DOUBLE_EQ(c[3], 46.0);
-  ASSERT_TRUE(SetBlasThreads(1));
-  EXPECT_EQ(BlasThreads(), 1);
-  // The workers are gone again, and the routines still answer.
-  EXPECT_EQ(TaskCount(), before);
-  Product(c);
-  EXPECT_DOUBLE_EQ(c[1], 34.0);
-  EXPECT_DOUBLE_EQ(c[2], 31.0);
+// Whatever the system's BLAS and LAPACK alternatives point to, the routines
+// come from the one build that starts no threads, and no other BLAS or
+// LAPACK is loaded beside it (whose routines could stand in for some calls).
+TEST(BlasThreads, TheSerialBuildAloneServesBlasAndLapack) {
+  const std::string blas = FileOf(reinterpret_cast<const void *>(&cblas_dgemm));
+  EXPECT_NE(blas.find("/openblas-serial/"), std::string::npos) << blas;
+  const void *lapack = dlsym(RTLD_DEFAULT, "dgetrf_");
+  ASSERT_NE(lapack, nullptr);
+  EXPECT_EQ(FileOf(lapack), blas);
+  for (const std::string &name : LoadedObjects()) {
+    const std::string base = name.substr(name.rfind('/') + 1);
+    for (const char *other : {"libblas.so", "liblapack.so", "liblapacke.so", "libtmglib.so"})
+      EXPECT_NE(base.rfind(other, 0), 0u) << name;
+    EXPECT_EQ(name.find("openblas-pthread"), std::string::npos) << name;
+    EXPECT_EQ(name.find("openblas-openmp"), std::string::npos) << name;
+    if (base.rfind("libopenblas", 0) == 0) {
+      EXPECT_EQ(name, blas);
+    }
+  }
+}
+
+TEST(BlasThreads, WorkspaceTakenAtStartStaysUsable) {
+  ASSERT_TRUE(ReserveBlasWorkspace());
+  double a[9] = {4, 1, 0, 1, 3, 1, 0, 1, 2};
+  int pivots[3];
+  EXPECT_EQ(LAPACKE_dgetrf_work(LAPACK_COL_MAJOR, 3, 3, a, 3, pivots), 0);
+  EXPECT_DOUBLE_EQ(a[0], 4.0);
 }

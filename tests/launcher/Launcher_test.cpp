@@ -73,6 +73,21 @@ TEST(LaunchPlanTest, LibraryPathAndRootFolder) {
   EXPECT_EQ(root.args.size(), 1u);
 }
 
+// The child names itself by the name the launcher was run by.
+TEST(LaunchPlanTest, NameIsTheLaunchersOwnWithoutItsFolder) {
+  const struct Case {
+    const char *argv0;
+    const char *name;
+  } cases[] = {{"NORIX", "NORIX"},        {"/usr/local/bin/norix", "norix"},
+               {"./NORIX", "NORIX"},      {"", "NORIX"},
+               {"/opt/app/", "NORIX"}};
+  for (const Case &c : cases) {
+    const char *argv[] = {c.argv0, "-nogui"};
+    EXPECT_EQ(MakeLaunchPlan("/opt/app/", 2, argv, nullptr).name, c.name) << c.argv0;
+  }
+  EXPECT_EQ(MakeLaunchPlan("/opt/app/", 0, nullptr, nullptr).name, "NORIX");
+}
+
 // The built launcher, copied into a scratch folder beside stub programs that
 // record how they were started.
 class LauncherRun : public ::testing::Test {

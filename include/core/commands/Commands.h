@@ -33,7 +33,9 @@ typedef int (*CommandHandler)(char **argv, int argc, Scene *&scene);
 // built (without drawing), every other command runs in command-line order,
 // a failing one not stopping the later ones, except that nothing is written
 // once a command (a read included) has failed: the save and "-calcf"
-// commands after it are not run and count as failed. The result is
+// commands after it are not run and count as failed. A step that runs out
+// of memory (a read, the build or a command) stops the run: no later step
+// runs, and each counts as failed. The result is
 //    0  when every command succeeded,
 //   -1  when at least one failed (a file that could not be read, an output
 //       type that is not known, a write that failed, ...).
@@ -53,6 +55,13 @@ int parse_cmd_line(char **argv, int argc, std::string *failures = nullptr);
 // It stays reachable from a static, so leak checkers do not count it. Off by
 // default; callers that go on after parse_cmd_line leave it off.
 void KeepBatchSceneUntilExit(bool keep);
+
+// Called as each step of a batch run begins, with the step's words ("-i
+// path", "-o out.cif") or "building the structure"; a step is run within
+// the memory check, so a hook that throws std::bad_alloc makes that step
+// run out of memory. For tests; null (the default) calls nothing.
+using BatchStepHook = void (*)(const char *step);
+void SetBatchStepHook(BatchStepHook hook);
 
 // Prints the batch commands through the output hooks, one a line.
 void print_cmd_help();

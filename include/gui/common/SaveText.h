@@ -9,11 +9,12 @@
 #include <wx/string.h>
 
 // Opens a temporary file beside `path`, has `write` fill it and puts it in
-// place. On failure (a name the system cannot spell, no file, a failed
-// write) the existing file is as it was, the reason goes to the user
-// (ReportNotWritable) and the result is false.
+// place. On failure the existing file is as it was, the reason goes to the
+// user and the result is false: a name the system cannot spell or a file
+// that cannot be opened as ReportNotWritable says it, a write that failed
+// once the file was open as "Failed to write <path>" with its reason.
 bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write);
 
 // Writes `text` to `path`. On failure the existing file is as it was, the
-// reason goes to the user (ReportNotWritable) and the result is false.
+// reason goes to the user (as SaveFileWith says) and the result is false.
 bool SaveTextFile(const wxString &path, const wxString &text);

@@ -83,6 +83,12 @@ bool AsksForHelp(int argc, char **argv);
 // library's output hook; needs neither the toolkit nor a display. Returns
 // the exit status, 0.
 int PrintUsage();
+// The name the program's messages on standard error go under: the
+// launcher's, when it started the program and told its name in the
+// environment variable NORIX_LAUNCHER_NAME (a plain file name: letters,
+// digits, ".", "_", "-", "+", at most 64), else "NORIX-gui". The variable
+// is taken out of the environment at the first call.
+const std::string &ProgramName();
 // The batch road, without the toolkit: the attribute list, the locale, the
 // library, the commands and the settings, with the library's errors written
 // to standard error. Returns the exit status: 0 when every command

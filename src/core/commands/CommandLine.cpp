@@ -32,6 +32,9 @@ const CommandEntry kCommands[] = {
 };
 
 bool keepSceneUntilExit = false;
+BatchStepHook stepHook = nullptr;
+// Whether a step of the current run ran out of memory.
+bool ranOutOfMemory = false;
 // The scene of the last batch run when it is kept (see Commands.h).
 Scene *keptScene = nullptr;
 
@@ -47,7 +50,10 @@ std::string GroupText(char **words, int count) {
 
 // The batch commands, one a line, as "-h" prints them.
 const char *const kHelpLines[] = {
-    "Usage: NORIX [file ...] -nogui command [argument ...] [command ...]\n",
+    "Usage: NORIX [file ...]       open the files in the window\n",
+    "       NORIX -nogui command [argument ...] [command ...]\n",
+    "                              run the commands without a window; the files "
+    "it works on are read with -i\n",
     "  -nogui                 run the commands without a window, then end\n",
     "  -i path                read a structure or volumetric file (may be repeated)\n",
     "  -o[N][cP][pO] path     save or export; the type follows the extension "
@@ -79,16 +85,25 @@ bool OpensGroup(const char *word, char lead) {
 // Runs one step of the run. Running out of memory fails the step like any
 // other failure, with a message that says what did not fit: nonzero then.
 // A file being written is left unwritten (its temporary file goes with the
-// writer), and the memory the step took is free again.
+// writer), and the memory the step took is free again. A step cut short
+// may leave the scene half changed, so no later step runs on it.
 int WithinMemory(const std::string &what, const std::function<int()> &step) {
   try {
+    if (stepHook) stepHook(what.c_str());
     return step();
   } catch (const std::bad_alloc &) {
+    ranOutOfMemory = true;
     IO::PrintError("Not enough memory for %s: it does not fit in the memory left to the "
                    "program%s.\n",
                    what.c_str(), IO::MemoryLimitText().c_str());
     return -1;
   }
+}
+
+// Counts a step that is not run because an earlier one ran out of memory.
+void NotRunAfterRunningOut(const std::string &text, std::string &failed) {
+  IO::PrintError("Not run, because an earlier step ran out of memory: %s", text.c_str());
+  failed += text;
 }
 
 bool IsHelpWord(const char *w) {
@@ -127,7 +142,10 @@ char split_command(char **argv, int argc, char lead, std::vector<void *> &handle
 
 void KeepBatchSceneUntilExit(bool keep) { keepSceneUntilExit = keep; }
 
+void SetBatchStepHook(BatchStepHook hook) { stepHook = hook; }
+
 int parse_cmd_line(char **argv, int argc, std::string *failures) {
+  ranOutOfMemory = false;
   Scene *scene = new Scene(0);
   scene->AddRef();
 
@@ -164,8 +182,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
     CommandHandler h = parse_cui_command(w, counts[g]);
     if (h == NORIX_cmd_Read) {
       const std::string text = GroupText(w, counts[g]);
-      if (WithinMemory(text.substr(0, text.size() - 1),
-                       [&] { return NORIX_cmd_Read(w, counts[g], scene); }) != 0)
+      if (ranOutOfMemory)
+        NotRunAfterRunningOut(text, failed);
+      else if (WithinMemory(text.substr(0, text.size() - 1),
+                            [&] { return NORIX_cmd_Read(w, counts[g], scene); }) != 0)
         failed += text;
     } else if (!h) {
       if (std::strcmp(w[0], "-nogui") == 0) batch = true;
@@ -182,7 +202,7 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
   // A structure whose build ran out of memory is half made: no command
   // works on it.
   bool unbuilt = false;
-  if (!scene->phases_.empty()) {
+  if (!scene->phases_.empty() && !ranOutOfMemory) {
     const int built = WithinMemory("building the structure", [&] {
       scene->update_atom_type(false);
       scene->CheckElementNo();
@@ -209,6 +229,10 @@ int parse_cmd_line(char **argv, int argc, std::string *failures) {
   for (size_t k = 0; k < pending.size(); k++) {
     const Pending &p = pending[k];
     if (refused[k]) continue;
+    if (ranOutOfMemory) {
+      NotRunAfterRunningOut(GroupText(p.words, p.count), failed);
+      continue;
+    }
     if (unbuilt) {
       const std::string text = GroupText(p.words, p.count);
       IO::PrintError("Not run, because the structure could not be built: %s", text.c_str());

@@ -7,6 +7,7 @@
 #include "core/util/AtomicWrite.h"
 #include "gui/common/ExportNames.h"
 #include "gui/common/PathText.h"
+#include "gui/common/stdwrap.h"
 
 bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write) {
   std::string narrow;
@@ -22,7 +23,13 @@ bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write
   }
   write(out.file());
   if (!out.Commit()) {
-    ReportNotWritable(path, out.error());
+    // The file was opened: what failed is the writing (a full disk, the
+    // file-size limit) or putting the new file in place.
+    const std::string reason = out.Reason();
+    if (reason.empty())
+      Error("Failed to write %s", narrow.c_str());
+    else
+      Error("Failed to write %s\n%s.", narrow.c_str(), reason.c_str());
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/commands/Commands.h"
@@ -185,6 +186,20 @@ int PrintUsage() {
 
 namespace {
 
+// The launcher's name for the program, for messages, when it is a plain
+// file name: it stands at the start of lines on standard error, where no
+// part of it may be taken for a terminal's control sequence.
+bool IsPlainName(const char *s) {
+  if (!s || !*s) return false;
+  for (int n = 0; s[n]; n++) {
+    const char c = s[n];
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '+';
+    if (n == 64 || !plain) return false;
+  }
+  return true;
+}
+
 // The batch road's error hook: messages go to standard error, where scripts
 // look for them, not among the reports on standard output.
 int BatchError(const char *format, ...) {
@@ -198,7 +213,20 @@ int BatchError(const char *format, ...) {
 
 }  // namespace
 
+const std::string &ProgramName() {
+  static const std::string name = [] {
+    const char *const variable = "NORIX_LAUNCHER_NAME";
+    const char *given = std::getenv(variable);
+    std::string taken = IsPlainName(given) ? given : "NORIX-gui";
+    // Programs started from here were not started by the launcher.
+    unsetenv(variable);
+    return taken;
+  }();
+  return name;
+}
+
 int RunBatch(int argc, char **argv) {
+  const char *const name = ProgramName().c_str();
   GLContext::gl_attrib = GuiGLAttribs;
   std::setlocale(LC_ALL, "");
   if (!EnsureDecimalPoint()) {
@@ -209,7 +237,7 @@ int RunBatch(int argc, char **argv) {
   IO::PrintError = BatchError;
   InstallLibraryHooks();
   if (!Document::InitializeLibrary()) {
-    std::fprintf(stderr, "NORIX-gui: the library could not be started.\n");
+    std::fprintf(stderr, "%s: the library could not be started.\n", name);
     return 1;
   }
   std::string failures;
@@ -221,9 +249,9 @@ int RunBatch(int argc, char **argv) {
   std::fflush(stdout);
   // Settings that cannot be saved are reported but do not fail the run.
   if (!Document::FinalizeLibrary())
-    std::fprintf(stderr, "NORIX-gui: the settings could not be saved.\n");
+    std::fprintf(stderr, "%s: the settings could not be saved.\n", name);
   if (result >= 0) return 0;
-  std::fprintf(stderr, "NORIX-gui: these commands failed:\n%s", failures.c_str());
+  std::fprintf(stderr, "%s: these commands failed:\n%s", name, failures.c_str());
   return 1;
 }
 
@@ -241,9 +269,10 @@ std::string RunningProgramFolder() {
 }
 
 int RunWindowProgram(int argc, char **argv) {
+  const char *const name = ProgramName().c_str();
   const std::string folder = RunningProgramFolder();
   if (folder.empty()) {
-    std::fprintf(stderr, "NORIX-gui: the program's own folder could not be found.\n");
+    std::fprintf(stderr, "%s: the program's own folder could not be found.\n", name);
     return 1;
   }
   const std::string path = folder + kWindowModuleName;
@@ -252,14 +281,14 @@ int RunWindowProgram(int argc, char **argv) {
   void *module = dlopen(path.c_str(), RTLD_LAZY | RTLD_GLOBAL);
   if (!module) {
     const char *why = dlerror();
-    std::fprintf(stderr, "NORIX-gui: the window program could not be loaded: %s\n",
+    std::fprintf(stderr, "%s: the window program could not be loaded: %s\n", name,
                  why ? why : path.c_str());
     return 1;
   }
   using Entry = int (*)(int, char **);
   auto entry = reinterpret_cast<Entry>(dlsym(module, kWindowEntryName));
   if (!entry) {
-    std::fprintf(stderr, "NORIX-gui: %s has no entry %s.\n", path.c_str(), kWindowEntryName);
+    std::fprintf(stderr, "%s: %s has no entry %s.\n", name, path.c_str(), kWindowEntryName);
     return 1;
   }
   // The module stays loaded until the process ends: the toolkit's exit

@@ -54,6 +54,9 @@ TEST_F(SavedFiles, CutShortOrOnAFullDiskKeepTheOldFileAndSayWhy) {
   std::memset(kept, 9, sizeof kept);
   ASSERT_TRUE(fontatlas::Render(fontatlas::Options(), kept, atlas));
 
+  // The reason the Output page's save is to give for the next failure: the
+  // file was opened, so the message says that writing it failed, and why.
+  std::string reason;
   struct Case {
     const char *name;
     bool reports;  // tells the user itself (the atlas writers only return false)
@@ -69,8 +72,7 @@ TEST_F(SavedFiles, CutShortOrOnAFullDiskKeepTheOldFileAndSayWhy) {
          const bool ok = log->errors.empty();
          if (!ok) {
            EXPECT_EQ(log->errors.size(), 1u);
-           EXPECT_EQ(log->errors[0].rfind("Unable to open file " + p + " for writing\n", 0), 0u)
-               << log->errors[0];
+           EXPECT_EQ(log->errors[0], "Failed to write " + p + "\n" + reason + ".");
          }
          delete log;
          return ok;
@@ -84,6 +86,7 @@ TEST_F(SavedFiles, CutShortOrOnAFullDiskKeepTheOldFileAndSayWhy) {
     const std::string path = tmp / c.name;
     {
       std::ofstream(path) << old;
+      reason = "File too large";
       FileSizeLimit limit(100);
       ASSERT_TRUE(limit.ok());
       EXPECT_FALSE(c.write(path)) << c.name << ": the failed write was not reported";
@@ -95,6 +98,7 @@ TEST_F(SavedFiles, CutShortOrOnAFullDiskKeepTheOldFileAndSayWhy) {
     EXPECT_GT(Content(path).size(), 100u) << c.name;
     std::filesystem::remove(path);
     ASSERT_TRUE(MakeFullDisk(path));
+    reason = "No space left on device";
     EXPECT_FALSE(c.write(path)) << c.name << ": a full disk was not reported";
     std::filesystem::remove(path);
     EXPECT_EQ(FilesIn(tmp.path()), 0) << c.name;

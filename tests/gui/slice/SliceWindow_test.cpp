@@ -940,13 +940,16 @@ TEST_F(SliceWindow, GridTextExportReadsBack) {
   const std::string earlier((std::istreambuf_iterator<char>(earlierIn)),
                             std::istreambuf_iterator<char>());
   ASSERT_GT(earlier.size(), 1000u);
+  // A file that cannot be opened, and one opened whose writing fails.
   struct Failure {
     std::string path, reason;
     bool limited;
+    bool opened;
   };
-  const Failure failures[] = {{dir / "no-such-folder/slice.txt", "No such file or directory", false},
-                              {full, "No space left on device", false},
-                              {path, "File too large", true}};
+  const Failure failures[] = {
+      {dir / "no-such-folder/slice.txt", "No such file or directory", false, false},
+      {full, "No space left on device", false, true},
+      {path, "File too large", true, true}};
   for (const Failure &f : failures) {
     ErrorLog *log = new ErrorLog;
     wxLog *old = wxLog::SetActiveTarget(log);
@@ -957,7 +960,9 @@ TEST_F(SliceWindow, GridTextExportReadsBack) {
     wxLog::SetActiveTarget(old);
     ASSERT_EQ(log->errors.size(), 1u);
     EXPECT_EQ(std::string(log->errors[0].utf8_str()),
-              "Unable to open file " + f.path + " for writing\n" + f.reason + ".");
+              (f.opened ? "Failed to write " + f.path
+                        : "Unable to open file " + f.path + " for writing") +
+                  "\n" + f.reason + ".");
     delete log;
   }
   std::ifstream afterIn(path);

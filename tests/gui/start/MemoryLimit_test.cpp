@@ -5,7 +5,7 @@
 // refused with a message that says what did not fit, status 1, the old
 // output unchanged and no temporary file left; and a limit too small even to
 // start ends at once with a message. None of them may hang or end by a
-// signal.
+// signal, also when the environment asks the BLAS for several threads.
 //
 // Address-space limits cannot be tested where the program is built with the
 // address or thread sanitizer, which reserve terabytes of address space.
@@ -79,20 +79,26 @@ TEST(MemoryLimit, BatchRunsFitOrAreRefusedWithoutHangingOrKeepingHalfMadeFiles) 
     std::string input;
     int status;
     const char *message;  // the start of a line of standard error
+    const char *blasThreads = "";  // OPENBLAS_NUM_THREADS
   } cases[] = {
       // Well below what the BLAS's thread pool would take on most machines.
       {"rock salt", "400000000", salt, 0, nullptr},
+      {"rock salt, six BLAS threads asked for", "300000000", salt, 0, nullptr, "6"},
       {"a million sites", "400000000", large, 1, "Not enough memory to read the file.\n"},
       {"too little to start", "100000000", salt, 1, "Not enough memory to start: "},
+      {"too little to start, six BLAS threads asked for", "100000000", salt, 1,
+       "Not enough memory to start: ", "6"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string out = dir / "out.cif";
     dir.Write("out.cif", "old content");
     const long files = FilesIn(dir.path());
+    EnvironmentChanges caseEnv = env;
+    caseEnv["OPENBLAS_NUM_THREADS"] = c.blasThreads;
     const ProgramRun r = RunProgram(
         {"prlimit", std::string("--as=") + c.limit, kProgram, "-nogui", "-i", c.input, "-o", out},
-        env, dir.path(), 60000);
+        caseEnv, dir.path(), 60000);
     ASSERT_NE(r.status, 127) << "prlimit could not be started: " << r.err;
     ASSERT_NE(r.status, -1) << "hung or ended by a signal\n" << r.out << r.err;
     EXPECT_EQ(r.status, c.status) << r.out << r.err;

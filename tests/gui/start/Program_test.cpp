@@ -351,6 +351,11 @@ TEST(Program, BatchHelpListsTheCommands) {
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char *command : {"\n  -i ", "\n  -o", "\n  -calcf", "\n  -list", "\n  -v2site"})
       EXPECT_NE(r.out.find(command), std::string::npos) << command << "\n" << r.out;
+    // Files named before "-nogui" are opened by the window alone: the usage
+    // promises the batch road only what -i reads.
+    EXPECT_EQ(r.out.find("[file ...] -nogui"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("NORIX -nogui command"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("read with -i"), std::string::npos) << r.out;
   }
 }
 
@@ -466,4 +471,61 @@ TEST(Program, LauncherRunsBatchLinesThroughTheGraphicalProgram) {
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(ReadText(out).find("_cell_length_a"), std::string::npos);
+}
+
+// The program loads the BLAS and LAPACK of the build that starts no threads,
+// from that build's own folder, and no other, whatever the system's BLAS
+// alternative points to (the dynamic loader lists what it would load).
+TEST(Program, LoadsTheSerialBlasAlone) {
+  const ChildResult r = RunChild({kProgram}, {{"LD_TRACE_LOADED_OBJECTS", "1"}}, "", 60000);
+  ASSERT_TRUE(r.exited);
+  EXPECT_NE(r.out.find("libopenblas.so.0 => /usr/lib/"), std::string::npos) << r.out;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char *other : {"libblas.so", "liblapack.so", "liblapacke.so", "libtmglib.so",
+                              "openblas-pthread", "openblas-openmp"})
+      EXPECT_EQ(line.find(other), std::string::npos) << line;
+    if (line.find("libopenblas") != std::string::npos) {
+      EXPECT_NE(line.find("/openblas-serial/libopenblas.so.0"), std::string::npos) << line;
+    }
+  }
+}
+
+// A failed batch run names the program the user ran in its summary: the
+// launcher's name when it was started through the launcher, the graphical
+// program's when that was started itself; a name given in the environment
+// that is no plain file name is not printed.
+TEST(Program, FailedBatchRunNamesTheProgramTheUserRan) {
+  const std::string launcher = std::string(NORIX_BIN_DIR) + "NORIX";
+  TempDir dir;
+  const std::string pref = SeedSettings(dir);
+  auto env = EnvFor(dir, pref);
+  env["DISPLAY"] = "";
+  const std::string missing = dir / "missing.cif";
+  const struct Case {
+    std::string program;
+    const char *given;  // NORIX_LAUNCHER_NAME in the caller's environment
+    const char *named;
+  } cases[] = {
+      {launcher, "", "NORIX"},
+      {launcher, "someone-else", "NORIX"},
+      {kProgram, "", "NORIX-gui"},
+      {kProgram, "norix-2", "norix-2"},
+      {kProgram, "\x1b]0;title\x07", "NORIX-gui"},
+      {kProgram, "a/b", "NORIX-gui"},
+      {kProgram, "two words", "NORIX-gui"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.program + " " + c.given);
+    env["NORIX_LAUNCHER_NAME"] = c.given;
+    const ChildResult r =
+        RunChild({c.program, "-nogui", "-i", missing, "-o", dir / "out.cif"}, env, dir.path(),
+                 60000);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(std::string("\n") + c.named + ": these commands failed:\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  }
 }
