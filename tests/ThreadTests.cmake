@@ -31,9 +31,9 @@ target_compile_options(test_threads PRIVATE ${NORIX_TEST_CODE_FLAGS})
 # regions are annotated by the runtime's race-checking tool. What the
 # uninstrumented libraries do inside (the OpenMP runtime's own locks, the
 # standard library's reference counts) is not reported: the sanitizer cannot
-# see their atomics and would report their ordered accesses. BLAS keeps to
-# the calling thread (every test entry sets that): its own threads are not
-# instrumented.
+# see their atomics and would report their ordered accesses. The BLAS is
+# OpenBLAS's serial build: its calls run on the calling thread, and it
+# starts no threads of its own.
 set(NORIX_TSAN_ENV
     "TSAN_OPTIONS=halt_on_error=1 exitcode=66 second_deadlock_stack=1 ignore_noninstrumented_modules=1"
     "OMP_TOOL_LIBRARIES=${NORIX_ARCHER}"
