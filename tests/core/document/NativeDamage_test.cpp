@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/document/Document.h"
 #include "core/document/NativeFile.h"
 #include "core/document/ReadFile.h"
 #include "core/document/ReadingTest.h"
@@ -105,6 +106,167 @@ TEST_F(NativeDamage, CutAtAnyByteOnlyBetweenBlocksOfTheOldestLayouts) {
     }
     EXPECT_EQ(wrong, 0);
   }
+}
+
+// The small file of the current layout with `what` (the first after
+// `after`) replaced by `by`.
+std::string Damaged(const std::string &after, const std::string &what, const std::string &by) {
+  const std::string text = ReplacedAfter(ReadText(kLayouts + "layout-3.3.0.norix"), after, what, by);
+  EXPECT_FALSE(text.empty()) << what;
+  return text;
+}
+
+// A site whose symbol names no element was read as an atom of no element
+// (written X to a CIF), without a word. Elements in either case, with a
+// charge, the isotopes and the placeholders of unknown species read.
+TEST_F(NativeDamage, SiteOfNoElementIsRefusedWithItsLine) {
+  for (const char *symbol : {"Xq", "Qq", "1", "Mgx", "?"}) {
+    SCOPED_TRACE(symbol);
+    const std::string text = Damaged("STRUC", "Mg ", std::string(symbol) + " ");
+    EXPECT_NE(Read(text), 0);
+    EXPECT_NE(Problem().find("Line 33: site 1 (Mg1) of phase 1 names \"" + std::string(symbol) +
+                             "\", which is no element."),
+              std::string::npos)
+        << Problem();
+  }
+  for (const char *symbol : {"MG", "Mg2+", "D", "T", "XX", "X3"}) {
+    SCOPED_TRACE(symbol);
+    ASSERT_EQ(Read(Damaged("STRUC", "Mg ", std::string(symbol) + " ")), 0) << Problem();
+  }
+}
+
+// The rows of a list of the sites and of the atom types: one lost, one
+// moved, one too many, one without its value. Each was read without a word:
+// a site kept no value or another's, an extra row was passed over, the
+// types after a lost one moved up.
+TEST_F(NativeDamage, RowsOutOfPlaceAreRefusedWithTheirLine) {
+  const std::string mg = "  1        Mg1  0.012300\n", o = "  2         O1 0.0200435\n";
+  const struct {
+    const char *name;
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {"THERI row lost", Damaged("THERI", mg, ""),
+       "Line 39: in the isotropic displacement parameters (THERI) of phase 1, the row of site 1 "
+       "is numbered 2: a row is missing or out of place."},
+      {"THERI rows swapped", Damaged("THERI", mg + o, o + mg),
+       "Line 39: in the isotropic displacement parameters (THERI) of phase 1, the row of site 1 "
+       "is numbered 2"},
+      {"THERI last row lost", Damaged("THERI", o, ""),
+       "Line 40: the isotropic displacement parameters (THERI) of phase 1 end after 1 rows, but "
+       "the phase has 2 sites: a row is missing."},
+      {"THERI row too many", Damaged("THERI", o, o + "  3         O2  0.010000\n"),
+       "Line 41: the isotropic displacement parameters (THERI) of phase 1 hold a row more than "
+       "the phase's 2 sites."},
+      {"THERI value lost", Damaged("THERI", "0.012300", ""),
+       "Line 39: in the isotropic displacement parameters (THERI) of phase 1, the row of site 1 "
+       "lacks its value."},
+      {"ATOMT row lost",
+       Damaged("ATOMT", "  1         Mg  1.5000 137 255   0 137 255   0 128\n", ""),
+       "Line 77: in the atom types (ATOMT), type 2 stands where type 1 belongs: a row is missing "
+       "or out of place."},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(Read(c.text), 0);
+    EXPECT_NE(Problem().find(c.problem), std::string::npos) << Problem();
+  }
+  // The last type lost: the file still reads (a document saved before its
+  // types were renewed may lack one), and says so once.
+  OutputCapture::out().clear();
+  ASSERT_EQ(Read(Damaged("ATOMT", "  2          O  0.6000 255  13  13 255  13  13 128\n", "")), 0)
+      << Problem();
+  EXPECT_EQ(OutputCapture::out(), "Line 76: the atom types (ATOMT) hold no type for O (site O1 "
+                                  "of phase 1); the element table's look is taken for it.\n");
+}
+
+// The style runs to the end of the file: a second STYLE block, or a block
+// of the phases after it, was read as style lines and dropped; a style step
+// without its value line took the next step's keyword line for its values.
+TEST_F(NativeDamage, StyleHoldsOnlyItsOwnLines) {
+  const std::string text = ReadText(kLayouts + "layout-3.3.0.norix");
+  const size_t style = text.find("\nSTYLE\n");
+  const std::string tail = text.substr(style);
+  const struct {
+    const char *name;
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {"second style", text + tail.substr(1),
+       "Line 182: a second display style (STYLE) begins here, inside the one begun at line 90, "
+       "which runs to the end of the file."},
+      {"a phase after the style", text + "CRYSTAL\n\nTITLE\nlost\n",
+       "Line 182: the block CRYSTAL stands inside the display style (STYLE) begun at line 90"},
+      {"a value line lost", ReplacedAfter(text, "\nSTYLE\n", "FORMP\n  1  1.0   0   0   0\n", "FORMP\n"),
+       "Line 100: in the display style (STYLE), the FORMP lines stop before all their values"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NE(Read(c.text), 0);
+    EXPECT_NE(Problem().find(c.problem), std::string::npos) << Problem();
+  }
+}
+
+// A file of the version line alone, or one whose version line lost its
+// version, was read as an empty document (its layout taken for the
+// oldest, which may end anywhere).
+TEST_F(NativeDamage, VersionLineAloneIsNoDocument) {
+  const struct {
+    const char *text;
+    const char *problem;
+  } cases[] = {
+      {"#NORIX_FORMAT_VERSION ", "Line 1: the version line names no version of the format"},
+      {"#NORIX_FORMAT_VERSION 3.\n", "Line 1: the version line names no version"},
+      {"#NORIX_FORMAT_VERSION 3.3.0x\n", "Line 1: the version line names no version"},
+      {"#NORIX_FORMAT_VERSION 2.5.0\n\n", "the file holds no block after its version line"},
+      {"#NORIX_FORMAT_VERSION 3.3.0\n\nATOMT\n  0 0 0 0 0 0\n\nSTYLE\nHKLPM\n 255 255 255 255\n  10.000\n",
+       "the file holds no phase (no CRYSTAL or MOLECULE block)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_NE(Read(c.text), 0);
+    EXPECT_NE(Problem().find(c.problem), std::string::npos) << Problem();
+  }
+  // A version of fewer numbers counts the others as 0.
+  ASSERT_EQ(Read("#NORIX_FORMAT_VERSION 2.5\nTITLE\nold\n"), 0) << Problem();
+  EXPECT_EQ(scene_->phases_[0]->title_, "old");
+}
+
+// A save and reopen gives back every value of a site as the model holds
+// it: occupancies were kept to four decimals (0.33333 came back 0.3333),
+// coordinates and isotropic values to six (0.1234567 came back 0.123457).
+// Values of fewer decimals are written as before.
+TEST_F(NativeDamage, SiteValuesKeepTheirDigitsThroughTheFile) {
+  const std::string cif =
+      "data_digits\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_occupancy\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "Fe1 Fe 0.33333 0.1234567 0.25 0.5 0.0123457\n"
+      "O1 O 0.5 0.0000012 0.7654321 0.125 0.02\n";
+  Scene *scene = new Scene(1);
+  owned_.add(scene);
+  scene->filePath_ = dir_.Write("digits.cif", cif);
+  ASSERT_EQ(ReadFile(*scene), 0);
+  const std::string saved = dir_ / "digits.norix";
+  ASSERT_EQ(save_data(saved, *scene), 1);
+  const std::string text = ReadText(saved);
+  EXPECT_NE(text.find("  1 Fe        Fe1 0.33333  0.1234567   0.250000   0.500000"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("  2  O         O1  0.5000  0.0000012  0.7654321   0.125000"), std::string::npos)
+      << text;
+  ASSERT_EQ(Read(text), 0) << Problem();
+  const Crystal &before = *scene->phases_[0], &after = *scene_->phases_[0];
+  ASSERT_EQ(after.sites_.size(), before.sites_.size());
+  for (unsigned long i = 0; i < before.sites_.size(); i++) {
+    SCOPED_TRACE(before.sites_[i]->label_);
+    const XSite &s = *before.sites_[i], &t = *after.sites_[i];
+    EXPECT_EQ(t.occupancy_, s.occupancy_);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(t.xyz_[k], s.xyz_[k]);
+    EXPECT_EQ(t.isoDisp_, s.isoDisp_);
+  }
+  EXPECT_EQ(after.sites_[0]->occupancy_, 0.33333f);
 }
 
 }  // namespace
