@@ -78,17 +78,28 @@ bool ModestChangeOfBasis(const MatrixD &t) {
 // Whether a site's symbol word names what a site can be: an element or
 // isotope (D, T) in either case, with a charge or anything else after it
 // that begins with no letter ("Fe3+"), or the placeholder of a species of
-// no known element (XX, X1 .. X9). Any other word ("Xq") is damage that the
-// model would take for an atom of no element.
-bool SiteSymbolKnown(const char *word) {
+// no known element (XX, X1 .. X9). Readers that find no element keep the
+// name of the species in the symbol and the label alike (a species "A",
+// "Du"): a symbol of no element whose letters begin the label (letters
+// counted from the first) is such a name. Any other word ("Xq" of a site
+// "Na1") is damage that the model would take for an atom of no element.
+bool SiteSymbolKnown(const char *word, const char *label) {
   if (IsPlaceholderSpecies(word)) return true;
   size_t n = 0;
   while (std::isalpha(static_cast<unsigned char>(word[n]))) n++;
-  if (n < 1 || n > 2) return false;
-  char symbol[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))), '\0',
-                    '\0'};
-  if (n == 2) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
-  return IsElementOrIsotope(symbol);
+  if (n >= 1 && n <= 2) {
+    char symbol[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))), '\0',
+                      '\0'};
+    if (n == 2) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+    if (IsElementOrIsotope(symbol)) return true;
+  }
+  while (*label && !std::isalpha(static_cast<unsigned char>(*label))) label++;
+  if (n == 0 || word[n] != '\0') return false;
+  for (size_t k = 0; k < n; k++)
+    if (std::tolower(static_cast<unsigned char>(label[k])) !=
+        std::tolower(static_cast<unsigned char>(word[k])))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -325,7 +336,7 @@ int NativeReader::ReadSites() {
     int n = std::sscanf(line, "%d %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
                         &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
     if (n < 1 || number == 0) break;
-    if (!SiteSymbolKnown(symbol)) {
+    if (!SiteSymbolKnown(symbol, label)) {
       IO::SetLineProblem(LastLine(), "site %ld (%.20s) of phase %lu names \"%.20s\", which is no "
                          "element.", count + 1, label, CurrentIndex() + 1, symbol);
       failed_ = true;

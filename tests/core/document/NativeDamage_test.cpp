@@ -118,9 +118,11 @@ std::string Damaged(const std::string &after, const std::string &what, const std
 
 // A site whose symbol names no element was read as an atom of no element
 // (written X to a CIF), without a word. Elements in either case, with a
-// charge, the isotopes and the placeholders of unknown species read.
+// charge, the isotopes and the placeholders of unknown species read, and so
+// does the name of a species of no element that its label carries too (a
+// species "A" of a DL_POLY file, "Du" of a molfile).
 TEST_F(NativeDamage, SiteOfNoElementIsRefusedWithItsLine) {
-  for (const char *symbol : {"Xq", "Qq", "1", "Mgx", "?"}) {
+  for (const char *symbol : {"Xq", "Qq", "1", "Mgx", "?", "Q", "Ab"}) {
     SCOPED_TRACE(symbol);
     const std::string text = Damaged("STRUC", "Mg ", std::string(symbol) + " ");
     EXPECT_NE(Read(text), 0);
@@ -129,9 +131,15 @@ TEST_F(NativeDamage, SiteOfNoElementIsRefusedWithItsLine) {
               std::string::npos)
         << Problem();
   }
-  for (const char *symbol : {"MG", "Mg2+", "D", "T", "XX", "X3"}) {
-    SCOPED_TRACE(symbol);
-    ASSERT_EQ(Read(Damaged("STRUC", "Mg ", std::string(symbol) + " ")), 0) << Problem();
+  const struct {
+    const char *symbol, *label;
+  } read[] = {{"MG", "Mg1"}, {"mg", "Mg1"}, {"Mg2+", "Mg1"}, {"D", "Mg1"}, {"T", "Mg1"},
+              {"XX", "Mg1"}, {"X3", "Mg1"}, {"A", "A"},    {"Du", "Du1"}, {"Q", "1q"}};
+  for (const auto &r : read) {
+    SCOPED_TRACE(r.symbol);
+    const std::string text = Damaged("STRUC", "Mg        Mg1", std::string(r.symbol) + " " + r.label);
+    ASSERT_EQ(Read(text), 0) << Problem();
+    EXPECT_STREQ(scene_->phases_[0]->sites_[0]->symbol_, r.symbol);
   }
 }
 
