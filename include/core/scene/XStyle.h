@@ -64,7 +64,8 @@ class XStyle {
   // its line break as the writer ends the block. Where the first step
   // begins whose value lines stop before all of them are there (another
   // step's keyword line comes first; -1 while none does; the read stops
-  // there), with its keyword. And, when the caller
+  // there; only while `wholeSteps` says that the block's steps are known
+  // whole), with its keyword. And, when the caller
   // says by `otherBlock` which lines belong to blocks of its own file that
   // stand before the style, where the first such line begins inside the
   // block (-1 while none does; the read stops there).
@@ -77,6 +78,7 @@ class XStyle {
     char notNumberWord[48] = "";
     const char *lastKey = nullptr;
     bool whole = false;
+    bool wholeSteps = true;
     long stepCut = -1;
     const char *stepCutKey = nullptr;
     bool (*otherBlock)(const char *line) = nullptr;

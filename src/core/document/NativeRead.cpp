@@ -497,7 +497,12 @@ void NativeReader::ReadStyle() {
   styleRead_ = true;
   styleLine_ = true;
   const long start = std::ftell(f_);
-  meshReach_.otherBlock = LineOfEarlierBlock;
+  // The style of a newer layout may hold steps and lines this reader does
+  // not know: it is read as far as it is known.
+  const int *newest = native::kFormatVersion;
+  const bool known = Version(newest[0], newest[1], newest[2]) <= 0;
+  meshReach_.wholeSteps = known;
+  meshReach_.otherBlock = known ? LineOfEarlierBlock : nullptr;
   scene_.style_.read_style(f_, &meshReach_);
   const XStyle::MeshReach &r = meshReach_;
   if (r.notNumber >= 0) {

@@ -583,7 +583,7 @@ int XStyle::read_style(FILE *file, MeshReach *reach) {
         // line for its values and lose that step too. (One that the end of
         // the file cuts is read as far as it goes: the caller knows whether
         // its file may end there.)
-        if (stepFirst) {
+        if (stepFirst && reach->wholeSteps) {
           reach->stepCut = at < 0 ? 0 : at;
           reach->stepCutKey = step->keyword;
           return 0;

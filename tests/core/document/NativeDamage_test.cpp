@@ -213,6 +213,11 @@ TEST_F(NativeDamage, StyleHoldsOnlyItsOwnLines) {
     EXPECT_NE(Read(c.text), 0);
     EXPECT_NE(Problem().find(c.problem), std::string::npos) << Problem();
   }
+  // The style of a newer layout may hold steps and lines this reader does
+  // not know: it is read as far as it is known.
+  std::string newer = cases[2].text + "SCENERY 1\n";
+  newer.replace(newer.find("3.3.0"), 5, "3.4.0");
+  EXPECT_EQ(Read(newer), 0) << Problem();
 }
 
 // A file of the version line alone, or one whose version line lost its
