@@ -61,7 +61,14 @@ class XStyle {
   // while none is; the read stops there), with its keyword and that text;
   // the keyword of the last step read; and whether the block's last line,
   // the lattice-plane material's (HKLPM) value, was read whole, ending with
-  // its line break as the writer ends the block.
+  // its line break as the writer ends the block. Where the first step
+  // begins whose value lines stop before all of them are there (another
+  // step's keyword line comes first; -1 while none does; the read stops
+  // there; only while `wholeSteps` says that the block's steps are known
+  // whole), with its keyword. And, when the caller
+  // says by `otherBlock` which lines belong to blocks of its own file that
+  // stand before the style, where the first such line begins inside the
+  // block (-1 while none does; the read stops there).
   struct MeshReach {
     const char *said = nullptr;
     long end = -1;
@@ -71,6 +78,11 @@ class XStyle {
     char notNumberWord[48] = "";
     const char *lastKey = nullptr;
     bool whole = false;
+    bool wholeSteps = true;
+    long stepCut = -1;
+    const char *stepCutKey = nullptr;
+    bool (*otherBlock)(const char *line) = nullptr;
+    long otherBlockAt = -1;
   };
   // Reads body lines to the end of the file and applies every line it knows;
   // a value that is missing leaves its field as it was, and the DISPF word is

@@ -2,6 +2,7 @@
 // and cell, its placement as a layer, its sites and their displacement
 // parameters.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "NativeCodes.h"
 #include "NativeReader.h"
+#include "core/formats/ElementFromLabel.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
@@ -71,6 +73,33 @@ bool ModestChangeOfBasis(const MatrixD &t) {
     }
   const double kMaxPoints = 4096.0;
   return BoxPoints(m) <= kMaxPoints && BoxPoints(inv) <= kMaxPoints;
+}
+
+// Whether a site's symbol word names what a site can be: an element or
+// isotope (D, T) in either case, with a charge or anything else after it
+// that begins with no letter ("Fe3+"), or the placeholder of a species of
+// no known element (XX, X1 .. X9). Readers that find no element keep the
+// name of the species in the symbol and the label alike (a species "A",
+// "Du"): a symbol of no element whose letters begin the label (letters
+// counted from the first) is such a name. Any other word ("Xq" of a site
+// "Na1") is damage that the model would take for an atom of no element.
+bool SiteSymbolKnown(const char *word, const char *label) {
+  if (IsPlaceholderSpecies(word)) return true;
+  size_t n = 0;
+  while (std::isalpha(static_cast<unsigned char>(word[n]))) n++;
+  if (n >= 1 && n <= 2) {
+    char symbol[3] = {static_cast<char>(std::toupper(static_cast<unsigned char>(word[0]))), '\0',
+                      '\0'};
+    if (n == 2) symbol[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[1])));
+    if (IsElementOrIsotope(symbol)) return true;
+  }
+  while (*label && !std::isalpha(static_cast<unsigned char>(*label))) label++;
+  if (n == 0 || word[n] != '\0') return false;
+  for (size_t k = 0; k < n; k++)
+    if (std::tolower(static_cast<unsigned char>(label[k])) !=
+        std::tolower(static_cast<unsigned char>(word[k])))
+      return false;
+  return true;
 }
 
 }  // namespace
@@ -307,6 +336,12 @@ int NativeReader::ReadSites() {
     int n = std::sscanf(line, "%d %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
                         &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
     if (n < 1 || number == 0) break;
+    if (!SiteSymbolKnown(symbol, label)) {
+      IO::SetLineProblem(LastLine(), "site %ld (%.20s) of phase %lu names \"%.20s\", which is no "
+                         "element.", count + 1, label, CurrentIndex() + 1, symbol);
+      failed_ = true;
+      return -1;
+    }
     XSite *site = new XSite;
     site->SetSymbol(symbol);
     label[XSite::LABEL_LEN] = '\0';
@@ -335,17 +370,33 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
   char line[kLineSize];
   const unsigned long count = phase.sites_.size();
   const long start = std::ftell(f_);
-  bool closed = false;
-  for (unsigned long i = 0; i < count && !closed; i++) {
+  // The writer writes one row per site, in the order of the sites, and the
+  // closing line: a row that is missing, out of place or without its value
+  // would leave a site with the value of none, or with another's.
+  for (unsigned long i = 0; i < count; i++) {
     if (!SectionLine(line, what, start) || !Numbers(line, "nwn", what)) return;
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
     const int n = std::sscanf(line, "%d %255s %f", &number, label, &value);
-    closed = n >= 1 && number == 0;  // the closing line
-    if (closed) break;
-    if (n != 3 || number < 1 || static_cast<unsigned long>(number) > count) continue;
-    XSite &site = *phase.sites_[number - 1];
+    if (n >= 1 && number == 0) {
+      IO::SetLineProblem(LastLine(), "%s of phase %lu end after %lu rows, but the phase has %lu "
+                         "sites: a row is missing.", what, CurrentIndex() + 1, i, count);
+      failed_ = true;
+      return;
+    }
+    if (n != 3 || static_cast<unsigned long>(number) != i + 1) {
+      if (n != 3)
+        IO::SetLineProblem(LastLine(), "in %s of phase %lu, the row of site %lu lacks its value.",
+                           what, CurrentIndex() + 1, i + 1);
+      else
+        IO::SetLineProblem(LastLine(), "in %s of phase %lu, the row of site %lu is numbered %d: a "
+                           "row is missing or out of place.", what, CurrentIndex() + 1, i + 1,
+                           number);
+      failed_ = true;
+      return;
+    }
+    XSite &site = *phase.sites_[i];
     // 0 stands for a value the structure's source did not give: the site
     // keeps the stand-in of a new site, marked as such.
     if (value == 0.0f)
@@ -353,7 +404,17 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
     else
       site.isoDisp_ = value;
   }
-  if (!closed) ClosingLine("nwn", what);
+  const long at = std::ftell(f_);
+  if (at < 0 || !NextLine(line)) return;
+  int number = 0;
+  if (std::sscanf(line, "%d", &number) == 1 && number != 0) {
+    IO::SetLineProblem(LastLine(), "%s of phase %lu hold a row more than the phase's %lu sites.",
+                       what, CurrentIndex() + 1, count);
+    failed_ = true;
+    return;
+  }
+  std::fseek(f_, at, SEEK_SET);
+  ClosingLine("nwn", what);
 }
 
 void NativeReader::ClosingLine(const char *kinds, const char *what) {

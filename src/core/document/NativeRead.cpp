@@ -105,14 +105,19 @@ unsigned long NativeReader::CurrentIndex() {
 
 bool NativeReader::NextLine(char *line) {
   line[0] = '\0';
-  if (!more_lines(f_)) return false;
+  if (!more_lines(f_)) {
+    endedInside_ = true;
+    return false;
+  }
   get_line(line, kLineSize, f_);
   return true;
 }
 
 std::string NativeReader::ReadPathLine() {
   std::string path;
-  if (Before(2, 90, 0))
+  if (!more_lines(f_))
+    endedInside_ = true;
+  else if (Before(2, 90, 0))
     get_line_mb(path, f_);
   else
     get_line(path, f_);
@@ -141,7 +146,10 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
   int c;
   do c = std::fgetc(f_);
   while (c != EOF && std::isspace(c));
-  if (c == EOF) return false;
+  if (c == EOF) {
+    endedInside_ = true;
+    return false;
+  }
   std::ungetc(c, f_);
   const long at = std::ftell(f_);
   std::string word;
@@ -170,19 +178,34 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
 }
 
 bool NativeReader::CheckEnd() {
-  // The writer of this layout ends every file with a whole STYLE block.
-  // Those of the older layouts from 2.90.0 on ended every file with the
-  // STYLE block too (its reader reads to the end of the file, so nothing
-  // could follow it), but which of its lines came last is not fixed for
-  // them: of such a file the block itself is required. Files of layouts
-  // before 2.90.0 have no fixed end (their style lines stand among the
-  // other blocks), and those of newer layouts are read as far as they are
-  // known.
+  // Every block of every layout was written whole: one whose lines or
+  // values the end of the file cuts off is a file cut there.
+  if (endedInside_) {
+    std::string last = "a block";
+    if (lastSectionPhase_ > 0)
+      IO::Sprintf(last, "the %s section of phase %lu", lastSection_.c_str(), lastSectionPhase_);
+    else if (!lastSection_.empty())
+      IO::Sprintf(last, "the %s section", lastSection_.c_str());
+    IO::SetLineProblem(LastLine(), "the file ends inside %s, before all its lines: the file is "
+                       "cut there.", last.c_str());
+    return false;
+  }
+  // From 2.9.0 on every file ends with the STYLE block: its reader reads to
+  // the end of the file, so nothing could follow it. The block of the
+  // layouts from 2.90.0 on is the one the writer of this layout writes, and
+  // is written whole: it ends with the lattice-plane material (HKLPM). (The
+  // older forms gated below 2.90.0 and 3.1.8 touch other blocks: the style
+  // lines of files before 2.9.0, and the isosurface levels, which stood
+  // outside the style before 3.1.8.) The style of the layouts before 2.90.0
+  // is not read: of such a file its keyword line is required. Files of
+  // layouts before 2.9.0 have no fixed end (their style lines stand among
+  // the other blocks), and those of newer layouts are read as far as they
+  // are known.
   const int *newest = native::kFormatVersion;
   const int version = Version(newest[0], newest[1], newest[2]);
-  if (version > 0 || Before(2, 90, 0)) return true;
-  if (version < 0 && styleRead_) return true;
-  if (styleRead_ && meshReach_.whole) return true;
+  if (version > 0 || Before(2, 9, 0)) return LastLineWhole();
+  if (Before(2, 90, 0) && styleLine_) return LastLineWhole();
+  if (styleRead_ && meshReach_.whole) return LastLineWhole();
   if (styleRead_ && meshReach_.lastKey && std::strcmp(meshReach_.lastKey, "HKLPM") == 0) {
     IO::SetLineProblem(LastLine(), "the file ends inside the last lines of the display style "
                        "(STYLE), the lattice-plane material (HKLPM), which end every file of its "
@@ -207,6 +230,30 @@ bool NativeReader::CheckEnd() {
                      "(STYLE) that ends every file of its version: the file is cut there.",
                      last.c_str());
   return false;
+}
+
+bool NativeReader::LastLineWhole() {
+  // The writer ends every line with its line break: a file whose last line
+  // lacks it is cut inside that line, in every layout that has a version
+  // line (files before them are not known well enough).
+  if (!hasVersionLine_ || EndsWithLineBreak()) return true;
+  IO::SetLineProblem(LastLine(), "the file ends inside this line, before its line break: the file "
+                     "is cut there.");
+  return false;
+}
+
+bool NativeReader::EndsWithLineBreak() const {
+  const long back = std::ftell(f_);
+  if (back < 0) return true;
+  // An empty file has no line to cut.
+  bool ended = true;
+  if (std::fseek(f_, 0, SEEK_END) == 0 && std::ftell(f_) > 0 && std::fseek(f_, -1, SEEK_END) == 0) {
+    const int c = std::fgetc(f_);
+    ended = c == '\n' || c == '\r';
+  }
+  std::clearerr(f_);
+  std::fseek(f_, back, SEEK_SET);
+  return ended;
 }
 
 const char *NativeBlockKeyword(const char *line) {
@@ -339,7 +386,8 @@ void NativeReader::ReadImports(const char *keywordLine, bool texture) {
 
 int NativeReader::ReadBlocks() {
   char line[kLineSize];
-  while (!failed_ && NextLine(line)) {
+  while (!failed_ && more_lines(f_)) {
+    get_line(line, kLineSize, f_);
     // Gated keywords of older layouts first.
     if (Before(1, 0, 0) && Has(line, "BOUND")) { known_ = true; ReadOldBound(); continue; }
     if (Before(2, 90, 0)) {
@@ -369,7 +417,10 @@ int NativeReader::ReadBlocks() {
         if (std::strcmp(key, scene) == 0) lastSectionPhase_ = 0;
     }
     if (Has(line, "<!-- COMMENT --")) ReadComment();
-    else if (Has(line, "TITLE")) { get_line(Current().title_, f_); }
+    else if (Has(line, "TITLE")) {
+      if (more_lines(f_)) get_line(Current().title_, f_);
+      else endedInside_ = true;
+    }
     else if (Has(line, "CRYSTAL")) {
       AddPhase();
       if (Has(line, "MAGNETIC_CRYSTAL")) current_->cell_.setMagnetic(true);
@@ -417,21 +468,12 @@ int NativeReader::ReadBlocks() {
     }
     else if (Has(line, "PLN2D")) ReadSections();
     else if (const char *list = StateListKeyword(line)) CheckStateList(list);
-    else if (current && Has(line, "STYLE")) {
-      styleRead_ = true;
-      scene_.style_.read_style(f_, &meshReach_);
-      if (meshReach_.notNumber >= 0) {
-        IO::SetLineProblem(LineEndingAt(meshReach_.notNumber + 1),
-                           "in the display style (STYLE), at its %s line, \"%s\" stands "
-                           "where a number belongs.",
-                           meshReach_.notNumberKey, meshReach_.notNumberWord);
-        failed_ = true;
-      } else if (meshReach_.levelsCut >= 0) {
-        IO::SetLineProblem(LineEndingAt(meshReach_.levelsCut),
-                           "the isosurface levels (ISURF) of the style, begun at this line, stop before their "
-                           "closing line: the file is cut or damaged there.");
-        failed_ = true;
-      }
+    else if (current && Has(line, "STYLE")) ReadStyle();
+    else if (Has(line, "STYLE")) {
+      // Files of these layouts end with a style of an older form, which is
+      // not read; its keyword line says the file goes on to its end.
+      styleLine_ = true;
+      hit = false;
     }
     else hit = false;
     if (hit) known_ = true;
@@ -439,10 +481,84 @@ int NativeReader::ReadBlocks() {
   return failed_ ? -1 : 0;
 }
 
+namespace {
+
+// Lines of the blocks that stand before the style: met inside it, they are
+// blocks moved or repeated after it (a second STYLE among them). The
+// radii line of the oldest layouts' style is none of them.
+bool LineOfEarlierBlock(const char *line) {
+  const char *key = NativeBlockKeyword(line);
+  return key && std::strcmp(key, "RADII") != 0;
+}
+
+}  // namespace
+
+void NativeReader::ReadStyle() {
+  styleRead_ = true;
+  styleLine_ = true;
+  const long start = std::ftell(f_);
+  // The style of a newer layout may hold steps and lines this reader does
+  // not know: it is read as far as it is known.
+  const int *newest = native::kFormatVersion;
+  const bool known = Version(newest[0], newest[1], newest[2]) <= 0;
+  meshReach_.wholeSteps = known;
+  meshReach_.otherBlock = known ? LineOfEarlierBlock : nullptr;
+  scene_.style_.read_style(f_, &meshReach_);
+  const XStyle::MeshReach &r = meshReach_;
+  if (r.notNumber >= 0) {
+    IO::SetLineProblem(LineEndingAt(r.notNumber + 1),
+                       "in the display style (STYLE), at its %s line, \"%s\" stands "
+                       "where a number belongs.",
+                       r.notNumberKey, r.notNumberWord);
+    failed_ = true;
+  } else if (r.levelsCut >= 0) {
+    IO::SetLineProblem(LineEndingAt(r.levelsCut),
+                       "the isosurface levels (ISURF) of the style, begun at this line, stop before their "
+                       "closing line: the file is cut or damaged there.");
+    failed_ = true;
+  } else if (r.stepCut >= 0) {
+    IO::SetLineProblem(LineEndingAt(r.stepCut + 1),
+                       "in the display style (STYLE), the %s lines stop before all their values: "
+                       "the file is cut or damaged there.",
+                       r.stepCutKey);
+    failed_ = true;
+  } else if (r.otherBlockAt >= 0) {
+    // (the line's own text: the keyword is found anywhere in it)
+    char text[kLineSize] = "";
+    const long back = std::ftell(f_);
+    if (std::fseek(f_, r.otherBlockAt, SEEK_SET) == 0) get_line(text, kLineSize, f_);
+    if (back >= 0) std::fseek(f_, back, SEEK_SET);
+    const char *key = NativeBlockKeyword(text);
+    if (key && std::strcmp(key, "STYLE") == 0)
+      IO::SetLineProblem(LineEndingAt(r.otherBlockAt + 1),
+                         "a second display style (STYLE) begins here, inside the one begun at "
+                         "line %ld, which runs to the end of the file.",
+                         LineEndingAt(start));
+    else
+      IO::SetLineProblem(LineEndingAt(r.otherBlockAt + 1),
+                         "the block %s stands inside the display style (STYLE) begun at line %ld, "
+                         "which runs to the end of the file: the file is damaged there.",
+                         key ? key : "?", LineEndingAt(start));
+    failed_ = true;
+  }
+}
+
 int NativeReader::CheckWholeFile() {
   // Text in which no block of the format was found is not a native file,
-  // and a file without any phase gives nothing to show.
-  if (!known_ || scene_.phases_.empty()) return -1;
+  // and a file without any phase gives nothing to show. No writer wrote
+  // either: the writer of this layout saves no document without a phase,
+  // and those before 2.9.0 wrote their phase's blocks without a phase line.
+  if (!known_) {
+    if (hasVersionLine_)
+      IO::SetLineProblem(LastLine(), "the file holds no block after its version line: it is cut "
+                         "or damaged.");
+    return -1;
+  }
+  if (scene_.phases_.empty()) {
+    IO::SetLineProblem(LastLine(), "the file holds no phase (no CRYSTAL or MOLECULE block): it "
+                       "is cut or damaged.");
+    return -1;
+  }
   if (const char *count = scene_.style_.MeshCountBeyondReach()) {
     const long line = count == meshReach_.said ? LineEndingAt(meshReach_.end) : 0;
     if (line > 0)
@@ -496,6 +612,26 @@ bool StartRead(const std::string &path, Scene &scene) {
   return true;
 }
 
+// A version word, "major.minor.patch" (numbers left out at its end count as
+// 0): false for anything else.
+bool ReadVersionWord(const char *word, int version[3]) {
+  int v[3] = {0, 0, 0};
+  const char *p = word;
+  for (int k = 0; k < 3; k++) {
+    int digits = 0;
+    long n = 0;
+    for (; *p >= '0' && *p <= '9'; p++, digits++)
+      if (digits < 9) n = 10 * n + (*p - '0');
+    if (digits == 0 || digits > 9) return false;
+    v[k] = static_cast<int>(n);
+    if (*p == '\0') break;
+    if (*p != '.' || k == 2) return false;
+    p++;
+  }
+  for (int k = 0; k < 3; k++) version[k] = v[k];
+  return true;
+}
+
 // The read after StartRead, from where the stream stands.
 int ReadStarted(FILE *f, Scene &scene, const std::string &path) {
   std::vector<std::string> &reading = FilesBeingRead();
@@ -507,10 +643,17 @@ int ReadStarted(FILE *f, Scene &scene, const std::string &path) {
   get_line(line, kLineSize, f);
   const char *key = std::strstr(line, "#NORIX_FORMAT_VERSION");
   if (key) {
-    reader.known_ = true;
+    reader.hasVersionLine_ = true;
     char word[20] = "";
     if (std::strlen(line) > 21) std::sscanf(line + 21, "%19s", word);
-    std::sscanf(word, "%d.%d.%d", &reader.version_[0], &reader.version_[1], &reader.version_[2]);
+    // A version line without its version is a file cut or damaged there:
+    // read as a file older than every layout, it would be taken for one of
+    // the oldest, which may end anywhere.
+    if (!ReadVersionWord(word, reader.version_)) {
+      IO::SetLineProblem(1, "the version line names no version of the format (\"%s\"): the file "
+                         "is cut or damaged there.", word);
+      return -1;
+    }
   } else {
     // Without a version line the first line is read again as a block line.
     std::fseek(f, start < 0 ? 0 : start, SEEK_SET);
@@ -533,6 +676,7 @@ int ReadStarted(FILE *f, Scene &scene, const std::string &path) {
   if (result == 0) result = reader.CheckWholeFile();
   if (result == 0 && !reader.CheckEnd()) result = -1;
   if (result < 0) return -1;
+  reader.ReportMissingAtomTypes();
   // The grids were read as their files hold them; the refinement the file
   // names is made once both grids of each phase are there. One that cannot
   // be made is reported and leaves the factor at 1, which is what the grid

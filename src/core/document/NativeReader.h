@@ -62,7 +62,8 @@ struct NativeReader {
   unsigned long CurrentIndex();
   Crystal *AddPhase();
 
-  // Whole lines, the first 255 characters kept.
+  // Whole lines of a block, the first 255 characters kept: false at the end
+  // of the file, which the block did not reach whole.
   bool NextLine(char *line);
   // A path line, made absolute against the native file.
   std::string ReadPathLine();
@@ -105,10 +106,16 @@ struct NativeReader {
   // keyword line of the next block (left to be read: the section lacks its
   // last values); false with the read failed at any other text.
   bool StreamNumber(double &value, const char *what, bool ofPhase = true);
-  // After the read: a file of the layout the writer writes ends with a
-  // whole STYLE block. False (with the last section read named) when it
-  // ends before.
+  // After the read: a file of a layout whose writer ended it with a whole
+  // STYLE block ends so. False (with the last section read named) when it
+  // ends before, or inside its last line.
   bool CheckEnd();
+  // The end of CheckEnd for a file that may end where it does: false (the
+  // file named as cut) when its last line lacks its line break.
+  bool LastLineWhole();
+  // Whether the file's last byte is a line break (true for an empty file,
+  // and for a stream that cannot say).
+  bool EndsWithLineBreak() const;
   // The lists of object states (LBLAT, LBLSP, DLATM, DLBND, DLPLY), which
   // the scene build applies: the keyword `line` names, or null; and the
   // check that the list's values, up to its closing -1, are numbers.
@@ -131,8 +138,15 @@ struct NativeReader {
   // Puts the 2D sections into the order of their numbers in the file.
   void OrderSections();
   void ReadAtomTypes();
+  // After the read: says once which symbols of the sites the atom types of
+  // the file left without a type, naming the block's line.
+  void ReportMissingAtomTypes() const;
   void ReadView();
   void ReadPowderWavelengths(const char *keywordLine);
+  // The STYLE block, which runs to the end of the file: a value that is
+  // text, a list or step cut short and a line of another block in it fail
+  // the read, naming their line.
+  void ReadStyle();
 
   // ---- blocks of older layouts
   void ReadOldBound();
@@ -167,4 +181,13 @@ struct NativeReader {
   std::string lastSection_;
   unsigned long lastSectionPhase_ = 0;
   bool styleRead_ = false;
+  // Whether a STYLE keyword line was met (read or not: files of the
+  // layouts from 2.9.0 to before 2.90.0 end with a style that is not read).
+  bool styleLine_ = false;
+  // The line of the ATOMT keyword (0 while none was read).
+  long atomTypesLine_ = 0;
+  // Whether a block asked for a line or a number after the end of the file.
+  bool endedInside_ = false;
+  // Whether the file begins with its version line.
+  bool hasVersionLine_ = false;
 };

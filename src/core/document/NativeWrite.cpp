@@ -16,6 +16,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
+#include "core/util/KeptDigits.h"
 
 namespace {
 
@@ -122,15 +123,20 @@ void WriteSites(FILE *f, const Crystal &phase) {
                cell.cellEsd_[1], cell.cellEsd_[2], cell.cellEsd_[3], cell.cellEsd_[4],
                cell.cellEsd_[5]);
 
+  // Values with as many decimals as they hold (at least those of the
+  // columns), as the CIF writer writes them: a value read with more digits
+  // than a column's (an occupancy of 0.33333) comes back unchanged.
   std::fprintf(f, "STRUC\n");
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    std::fprintf(f, "%3lu %2s %10s %7.4f %10.6f %10.6f %10.6f %4d%c %7s\n", i + 1, s.symbol_,
-                 s.label_, s.occupancy_, s.xyz_[0], s.xyz_[1], s.xyz_[2],
+    std::fprintf(f, "%3lu %2s %10s %7s %10s %10s %10s %4d%c %7s\n", i + 1, s.symbol_, s.label_,
+                 KeptDecimals(s.occupancy_, 4).c_str(), KeptDecimals(s.xyz_[0], 6).c_str(),
+                 KeptDecimals(s.xyz_[1], 6).c_str(), KeptDecimals(s.xyz_[2], 6).c_str(),
                  static_cast<int>(s.multiplicity_), s.wyckoff_ ? s.wyckoff_ : ' ',
                  s.siteSymmetry_);
-    std::fprintf(f, "%36.6f %10.6f %10.6f %5.2f\n", s.xyzEsd_[0], s.xyzEsd_[1], s.xyzEsd_[2],
-                 s.charge_);
+    std::fprintf(f, "%36s %10s %10s %5s\n", KeptDecimals(s.xyzEsd_[0], 6).c_str(),
+                 KeptDecimals(s.xyzEsd_[1], 6).c_str(), KeptDecimals(s.xyzEsd_[2], 6).c_str(),
+                 KeptDecimals(s.charge_, 2).c_str());
   }
   std::fprintf(f, "  0 0 0 0 0 0 0\n");
 
@@ -140,7 +146,8 @@ void WriteSites(FILE *f, const Crystal &phase) {
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
     const bool unknown = (s.flags_ & kSiteIsoNotGiven) || !std::isfinite(s.isoDisp_);
-    std::fprintf(f, "%3lu %10s %9.6f\n", i + 1, s.label_, unknown ? 0.0f : s.isoDisp_);
+    std::fprintf(f, "%3lu %10s %9s\n", i + 1, s.label_,
+                 KeptDecimals(unknown ? 0.0f : s.isoDisp_, 6).c_str());
   }
   std::fprintf(f, "  0 0 0\n");
 

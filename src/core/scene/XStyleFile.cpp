@@ -496,12 +496,14 @@ bool StartsStep(const char *line) {
 // noted in `reach`, at the first that is text. The file is left where it
 // was. `lines` gets the number of value lines there (a keyword line or the
 // end of the file ends them early), `ended` whether the last of them ended
-// with a line break.
+// with a line break, `stepFirst` whether another step's keyword line came
+// before all of them.
 bool ValuesAreNumbers(FILE *file, long at, const KeywordStep &step, const char *rest,
-                      XStyle::MeshReach &reach, int &lines, bool &ended) {
+                      XStyle::MeshReach &reach, int &lines, bool &ended, bool &stepFirst) {
   std::string bad;
   lines = 0;
   ended = false;
+  stepFirst = false;
   if (!WordsAreNumbers(rest, step.rest, &bad)) {
     NoteNotNumber(reach, at, step.keyword, bad);
     return false;
@@ -513,7 +515,10 @@ bool ValuesAreNumbers(FILE *file, long at, const KeywordStep &step, const char *
   while (lines < step.valueLines && more_lines(file)) {
     const long start = std::ftell(file);
     get_line(line, sizeof line, file);
-    if (StartsStep(line)) break;
+    if (StartsStep(line)) {
+      stepFirst = true;
+      break;
+    }
     if (!WordsAreNumbers(line, "*", &bad)) {
       NoteNotNumber(reach, start, step.keyword, bad);
       ok = false;
@@ -559,14 +564,30 @@ int XStyle::read_style(FILE *file, MeshReach *reach) {
     const long at = std::ftell(file);
     get_line(line, sizeof line, file);
     const char *rest = line;
-    if (const KeywordStep *step = FindStep(line, rest)) {
+    const KeywordStep *step = FindStep(line, rest);
+    if (!step && reach && reach->otherBlock && reach->otherBlock(line)) {
+      // The block runs to the end of the file: what stands after it would
+      // be read as style lines and lost.
+      reach->otherBlockAt = at < 0 ? 0 : at;
+      return 0;
+    }
+    if (step) {
       int lines = 0;
-      bool ended = false;
+      bool ended = false, stepFirst = false;
       if (reach) {
         reach->lastKey = step->keyword;
         // A value that is text would leave its field, and those after it,
         // as if the line lacked them: the read stops there.
-        if (!ValuesAreNumbers(file, at, *step, rest, *reach, lines, ended)) return 0;
+        if (!ValuesAreNumbers(file, at, *step, rest, *reach, lines, ended, stepFirst)) return 0;
+        // A step that lost value lines would take the next step's keyword
+        // line for its values and lose that step too. (One that the end of
+        // the file cuts is read as far as it goes: the caller knows whether
+        // its file may end there.)
+        if (stepFirst && reach->wholeSteps) {
+          reach->stepCut = at < 0 ? 0 : at;
+          reach->stepCutKey = step->keyword;
+          return 0;
+        }
       }
       if (step->read == ReadIsoLevels) {
         const long start = std::ftell(file);

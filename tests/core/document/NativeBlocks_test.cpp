@@ -461,20 +461,24 @@ TEST_F(NativeBlocks, FilesCutShortAreRefused) {
   }
   IO::ClearReadProblem();
 
-  // The same file as an older layout from 2.90.0 on, whose writers ended
+  // The same file as an older layout from 2.9.0 on, whose writers ended
   // every file with the STYLE block too: cut after the displacement
-  // parameters, it is refused. Files of a layout before 2.90.0 may end
-  // after any block: cut there, such a file still reads.
+  // parameters, it is refused. Files of a layout before 2.9.0 may end
+  // after any block: cut there, such a file still reads (its first phase
+  // is the one such a file has before any phase line).
   std::string old = text;
-  old.replace(old.find("3.3.0"), 5, "3.2.0");
   const size_t shape = old.find("\nSHAPE\n");
   ASSERT_NE(shape, std::string::npos);
-  EXPECT_FALSE(LoadText("old.norix", old.substr(0, shape + 1)));
-  old.replace(old.find("3.2.0"), 5, "2.9.5");
+  for (const char *version : {"3.2.0", "2.9.5"}) {
+    SCOPED_TRACE(version);
+    old.replace(old.find("#NORIX_FORMAT_VERSION ") + 22, 5, version);
+    EXPECT_FALSE(LoadText("old.norix", old.substr(0, shape + 1)));
+  }
+  old.replace(old.find("2.9.5"), 5, "2.8.0");
   Scene *back = LoadText("old.norix", old.substr(0, shape + 1));
   ASSERT_TRUE(back) << result_;
-  EXPECT_EQ(back->phases_[0]->sites_.size(), 2u);
-  EXPECT_EQ(back->phases_[0]->anisoPresent_, 1);
+  EXPECT_EQ(back->phases_.back()->sites_.size(), 2u);
+  EXPECT_EQ(back->phases_.back()->anisoPresent_, 1);
 }
 
 // The hidden-object lists of older files (DELOB: three counted lists) are
@@ -768,7 +772,10 @@ TEST_F(NativeBlocks, BondRuleFlagValuesSetOnlyTheirOwnBit) {
         "flags.norix", std::string(c.header) + "GROUP\n1 1 P 1\n"
                            "CELLP\n5 5 5 90 90 90\n0 0 0 0 0 0\n"
                            "STRUC\n  1 Si Si1 1.0 0 0 0\n 0 0 0 0\n  0 0 0 0 0 0 0\n"
-                           "SBOND\n" + c.lines + "  0 0 0 0\n" + NativeStyleEnd());
+                           "SBOND\n" + c.lines + "  0 0 0 0\n" +
+                           // (the style of the current layout; files before
+                           // 2.9.0 have none)
+                           (std::strstr(c.header, "3.3.0") ? NativeStyleEnd() : std::string()));
     ASSERT_TRUE(scene) << result_;
     const ObjVector<BondSpec> &specs = scene->phases_[0]->bondSpecs_;
     ASSERT_EQ(specs.size(), 3u);
@@ -826,8 +833,8 @@ TEST_F(NativeBlocks, IsosurfaceLevelsOutsideTheStyle) {
   Scene *scene = LoadText(
       "v317.norix",
       "#NORIX_FORMAT_VERSION 3.1.7\n\nCRYSTAL\n\nTITLE\nt\n\n"
-      "ISURF\n  1 0 0.5 255 0 300 127 200\n  2 0 0.7 0 0 255\n  0 0 0 0 0 0 0 0\n"
-      "\nSTYLE\n");
+      "ISURF\n  1 0 0.5 255 0 300 127 200\n  2 0 0.7 0 0 255\n  0 0 0 0 0 0 0 0\n" +
+          NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   ASSERT_EQ(scene->style_.isoLevels_.size(), 1u);  // the short line is passed over
   const IsoLevel &level = *scene->style_.isoLevels_[0];
@@ -841,8 +848,8 @@ TEST_F(NativeBlocks, BondSpecsOfVersion295UseTheOldForm) {
       "v295.norix",
       "#NORIX_FORMAT_VERSION 2.9.5\n\nCRYSTAL\n\nTITLE\nt\n\nSBOND\n"
       "  1    Si     O    0.50000    1.80000  0  1  1  0  0  0.250  2.000 255   0   0\n"
-      "  0 0 0 0\n");
-  ASSERT_TRUE(scene);
+      "  0 0 0 0\n\nSTYLE\n");
+  ASSERT_TRUE(scene) << result_;
   ASSERT_EQ(scene->phases_[0]->bondSpecs_.size(), 1u);
   // The old form has the maximum length in the fourth place.
   EXPECT_FLOAT_EQ(scene->phases_[0]->bondSpecs_[0]->maxLength_, 0.5f);
@@ -855,8 +862,8 @@ TEST_F(NativeBlocks, OldVectorsAndIsosurfaceLevels) {
       "CELLP\n5.64 5.64 5.64 90 90 90\n0 0 0 0 0 0\n"
       "STRUC\n  1 Na Na1 1.0 0 0 0\n 0 0 0 0\n  2 Cl Cl1 1.0 0.5 0.5 0.5\n 0 0 0 0\n"
       "  0 0 0 0 0 0 0\n"
-      "ARROW\n  1 1 0 0 2.0 0.1 255 0 0 1\n 5 -1\n  0 0 0 0 0 0 0 0 0 0\n"
-      "\nSTYLE\n");
+      "ARROW\n  1 1 0 0 2.0 0.1 255 0 0 1\n 5 -1\n  0 0 0 0 0 0 0 0 0 0\n" +
+          NativeStyleEnd());
   ASSERT_TRUE(scene) << result_;
   Crystal &p = *scene->phases_[0];
   ASSERT_EQ(p.arrows_.size(), 1u);

@@ -349,9 +349,14 @@ TEST_F(NativeFile, OlderLayoutsEndWithTheirStyle) {
     SCOPED_TRACE(version);
     const std::string old = "#NORIX_FORMAT_VERSION " + std::string(version) + text.substr(current.size());
     ASSERT_TRUE(Load(dir_.Write("old.norix", old))) << result_;
-    // The style itself may end anywhere: which of its lines came last is
-    // not fixed for these layouts.
-    EXPECT_TRUE(Load(dir_.Write("old.norix", old.substr(0, old.find("\nSTYLE\n") + 7)))) << result_;
+    // The style of these layouts is the one the writer writes, written
+    // whole: one that stops before its last lines is cut.
+    IO::ClearReadProblem();
+    EXPECT_FALSE(Load(dir_.Write("old.norix", old.substr(0, old.find("\nSTYLE\n") + 7))));
+    EXPECT_NE(IO::ReadProblem().find("before the lattice-plane material (HKLPM) that ends every "
+                                     "file of its version"),
+              std::string::npos)
+        << IO::ReadProblem();
     const long offset = static_cast<long>(old.size()) - static_cast<long>(text.size());
     for (size_t cut : {sitesEnd, style}) {
       IO::ClearReadProblem();
@@ -362,9 +367,14 @@ TEST_F(NativeFile, OlderLayoutsEndWithTheirStyle) {
           << IO::ReadProblem();
     }
   }
-  // Before 2.90.0 the style lines stood among the blocks.
-  const std::string older = "#NORIX_FORMAT_VERSION 2.9.5" + text.substr(current.size(), sitesEnd - current.size());
-  EXPECT_TRUE(Load(dir_.Write("older.norix", older))) << result_;
+  // From 2.9.0 on the files end with a style of an older form, not read:
+  // its keyword line must be there. Before 2.9.0 the style lines stood
+  // among the blocks, and a file may end after any of them.
+  const std::string body = text.substr(current.size(), sitesEnd - current.size());
+  EXPECT_FALSE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.9.5" + body)));
+  EXPECT_TRUE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.9.5" + body + "\nSTYLE\n")))
+      << result_;
+  EXPECT_TRUE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.8.0" + body))) << result_;
 }
 
 TEST_F(NativeFile, ImportsThatLeadBackFail) {
