@@ -1,0 +1,40 @@
+// Room for the object lists of a scene before they are compiled.
+#include "core/render/ListRoom.h"
+
+#include <sys/mman.h>
+
+#include "core/model/Crystal.h"
+#include "core/render/GLContext.h"
+#include "core/scene/Scene.h"
+
+std::size_t DisplayListBytes(const Scene &scene) {
+  std::size_t atoms = 0, bonds = 0;
+  for (unsigned long p = 0; p < scene.phases_.size(); p++) {
+    atoms += scene.phases_[p]->atoms_.size();
+    bonds += scene.phases_[p]->bonds_.size();
+  }
+  return atoms * (ListCost::kPerAtom + ListCost::kPerObject) +
+         bonds * (ListCost::kPerBond + ListCost::kPerObject);
+}
+
+bool MapAndRelease(std::size_t bytes) {
+  if (bytes == 0) return true;
+  // Mapped for writing, so that the address-space limit and a strict
+  // overcommit policy both count it; no page of it is touched.
+  void *block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return false;
+  munmap(block, bytes);
+  return true;
+}
+
+bool (*HasAddressRoom)(std::size_t bytes) = MapAndRelease;
+
+void CheckListRoom(const Scene &scene, const GLContext &ctx) {
+  if (!ctx.checkListRoom_) return;
+  // The lists compiled now are deleted as the new ones are compiled, and
+  // the driver reuses their memory: a drawing no larger needs nothing more.
+  const std::size_t bytes = DisplayListBytes(scene);
+  if (bytes <= ctx.listBytes_) return;
+  const std::size_t more = ListCost::kPicture + (bytes - ctx.listBytes_);
+  if (!HasAddressRoom(more)) throw ListsDoNotFit(more);
+}
