@@ -19,13 +19,17 @@ class Scene;
 // of 0.3 to 4.2 million atoms and bonds, each with a margin
 // (doc/testing.md, "Memory limits").
 struct ListCost {
-  static const std::size_t kPerAtom = 192;         // measured 148 to 158 bytes
-  static const std::size_t kPerBond = 400;         // measured 337 to 361 bytes
-  static const std::size_t kPerObject = 48;        // the picture: about 43 bytes
-  static const std::size_t kPicture = 128u << 20;  // and about 110 MB besides
+  static const std::size_t kPerAtom = 192;  // measured 146 to 158 bytes
+  static const std::size_t kPerBond = 400;  // measured 337 to 365 bytes
+  // The picture: its working memory grows with the objects drawn to about
+  // 103 MB (90 MB for 0.28 million), and by about 43 bytes an object
+  // besides.
+  static const std::size_t kPictureGrowth = 400;
+  static const std::size_t kPicture = 128u << 20;
+  static const std::size_t kPerObject = 48;
 };
 
-// The bytes that the lists of `scene` and their part of its picture take.
+// The bytes that the lists of `scene` and its first picture take.
 std::size_t DisplayListBytes(const Scene &scene);
 
 // Whether `bytes` more of address space can be had now: maps that much
@@ -47,5 +51,5 @@ class ListsDoNotFit : public std::bad_alloc {
 
 // Throws ListsDoNotFit when the check is asked for, the scene's lists take
 // more than those compiled now (GLContext::listBytes_), and the room for the
-// difference and a picture is not there.
+// difference is not there.
 void CheckListRoom(const Scene &scene, const GLContext &ctx);

@@ -3,6 +3,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+
 #include "core/model/Crystal.h"
 #include "core/render/GLContext.h"
 #include "core/scene/Scene.h"
@@ -13,8 +15,10 @@ std::size_t DisplayListBytes(const Scene &scene) {
     atoms += scene.phases_[p]->atoms_.size();
     bonds += scene.phases_[p]->bonds_.size();
   }
-  return atoms * (ListCost::kPerAtom + ListCost::kPerObject) +
-         bonds * (ListCost::kPerBond + ListCost::kPerObject);
+  const std::size_t objects = atoms + bonds;
+  const std::size_t picture = std::min(ListCost::kPicture, objects * ListCost::kPictureGrowth) +
+                              objects * ListCost::kPerObject;
+  return atoms * ListCost::kPerAtom + bonds * ListCost::kPerBond + picture;
 }
 
 bool MapAndRelease(std::size_t bytes) {
@@ -32,9 +36,10 @@ bool (*HasAddressRoom)(std::size_t bytes) = MapAndRelease;
 void CheckListRoom(const Scene &scene, const GLContext &ctx) {
   if (!ctx.checkListRoom_) return;
   // The lists compiled now are deleted as the new ones are compiled, and
-  // the driver reuses their memory: a drawing no larger needs nothing more.
+  // the driver reuses their memory and that of their picture: a drawing no
+  // larger needs nothing more.
   const std::size_t bytes = DisplayListBytes(scene);
   if (bytes <= ctx.listBytes_) return;
-  const std::size_t more = ListCost::kPicture + (bytes - ctx.listBytes_);
+  const std::size_t more = bytes - ctx.listBytes_;
   if (!HasAddressRoom(more)) throw ListsDoNotFit(more);
 }

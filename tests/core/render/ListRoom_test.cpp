@@ -1,6 +1,6 @@
 // The room check before the object lists are compiled: asked for only where
 // the caller wants it and the new drawing is larger than the one compiled,
-// for the difference and a picture; a refusal leaves every list, and what
+// for the difference; a refusal leaves every list, and what
 // the context knows of them, as it was.
 #include <gtest/gtest.h>
 
@@ -66,13 +66,13 @@ TEST_F(ListRoom, RefusalLeavesTheCompiledListsAndIsAskedOnlyForALargerDrawing) {
   const std::size_t atoms = large.phases_[0]->atoms_.size();
   const std::size_t bonds = large.phases_[0]->bonds_.size();
   ASSERT_GT(bonds, atoms);
-  EXPECT_GE(DisplayListBytes(large), atoms * (158 + 43) + bonds * (361 + 43));
+  EXPECT_GE(DisplayListBytes(large), atoms * (158 + 43) + bonds * (365 + 43));
 
   view_->checkListRoom_ = true;
   answer = false;
   EXPECT_THROW(SetDisplayList(large, *view_), ListsDoNotFit);
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], ListCost::kPicture + DisplayListBytes(large) - held);
+  EXPECT_EQ(asked[0], DisplayListBytes(large) - held);
   EXPECT_EQ(view_->listGeneration_, generation);
   EXPECT_EQ(view_->atomPieces_, atomPieces);
   EXPECT_EQ(view_->bondPieces_, bondPieces);
