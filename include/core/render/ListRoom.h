@@ -19,14 +19,14 @@ class Scene;
 // of 0.3 to 4.2 million atoms and bonds, each with a margin
 // (doc/testing.md, "Memory limits").
 struct ListCost {
-  static const std::size_t kPerAtom = 192;  // measured 146 to 158 bytes
-  static const std::size_t kPerBond = 400;  // measured 337 to 365 bytes
+  static constexpr std::size_t kPerAtom = 192;  // measured 146 to 158 bytes
+  static constexpr std::size_t kPerBond = 400;  // measured 337 to 365 bytes
   // The picture: its working memory grows with the objects drawn to about
   // 103 MB (90 MB for 0.28 million), and by about 43 bytes an object
   // besides.
-  static const std::size_t kPictureGrowth = 400;
-  static const std::size_t kPicture = 128u << 20;
-  static const std::size_t kPerObject = 48;
+  static constexpr std::size_t kPictureGrowth = 400;
+  static constexpr std::size_t kPicture = 128u << 20;
+  static constexpr std::size_t kPerObject = 48;
 };
 
 // The bytes that the lists of `scene` and its first picture take.
