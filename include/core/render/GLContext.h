@@ -8,6 +8,7 @@
 // tables of the ramp textures.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,13 @@ class GLContext {
   ShapeBatch batch_;
   size_t atomBatchPiece_, bondBatchPiece_;
   bool batchShapes_;
+  // The bytes that the object lists compiled now take (DisplayListBytes of
+  // the scene SetDisplayList compiled last, 0 before).
+  std::size_t listBytes_;
+  // Set while SetDisplayList is to make sure of room for a scene's lists
+  // before it compiles them (CheckListRoom): it throws ListsDoNotFit,
+  // leaving every list as it was, when the room is not there.
+  bool checkListRoom_;
   // Counts the compilations of the object lists (SetDisplayList, and the
   // atom or bond list alone), so that a picture drawn in steps can tell
   // that its lists changed under it.

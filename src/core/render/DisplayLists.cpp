@@ -11,6 +11,7 @@
 #include "core/model/Crystal.h"
 #include "core/render/AtomDrawing.h"
 #include "core/render/GLContext.h"
+#include "core/render/ListRoom.h"
 #include "core/render/Repaint.h"
 #include "core/scene/PolyhedralHiding.h"
 #include "core/scene/Scene.h"
@@ -53,6 +54,7 @@ void CylinderMatrix(const float *start, float dx, float dy, double angle, float 
 void InstallDisplayListCompiler() { Scene::compileDisplayLists_ = &SetDisplayList; }
 
 void SetDisplayList(Scene &scene, GLContext &ctx) {
+  CheckListRoom(scene, ctx);
   const int w = ctx.LineWidthFactor();
   ctx.listGeneration_++;
   Create_Display_List_for_Object(scene, w);
@@ -63,6 +65,7 @@ void SetDisplayList(Scene &scene, GLContext &ctx) {
   CreatePolyList(scene, w);
   CreateLabelList(scene, ctx);
   CreateHKLList(scene, w);
+  ctx.listBytes_ = DisplayListBytes(scene);
 }
 
 // ---------------------------------------------------------------- cell

@@ -37,6 +37,8 @@ GLContext::GLContext()
       atomBatchPiece_(0),
       bondBatchPiece_(0),
       batchShapes_(true),
+      listBytes_(0),
+      checkListRoom_(false),
       listGeneration_(0) {}
 
 GLContext::~GLContext() {}

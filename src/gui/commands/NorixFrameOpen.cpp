@@ -3,6 +3,7 @@
 // commands ("open", "close", "remove", "reopen").
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -18,7 +19,9 @@
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
+#include "core/render/ListRoom.h"
 #include "core/scene/Scene.h"
+#include "core/util/FlagScope.h"
 #include "core/util/IO.h"
 #include "gui/common/CommandDispatch.h"
 #include "gui/editdata/DlgEdit.h"
@@ -150,12 +153,19 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
   }
   IO::Printf("\n%s\n", file.c_str());
   // The structure is built before it takes a tab: a build that runs out of
-  // memory is refused like a file that cannot be read, and the documents
-  // open stay as they were.
+  // memory, or whose drawing would not fit beside what the program holds
+  // (the graphics driver may crash instead of failing an allocation), is
+  // refused like a file that cannot be read, and the documents open stay
+  // as they were.
   canvas->MakeContextCurrent();
   bool built = true;
+  std::size_t drawing = 0;
   try {
+    FlagScope check(canvas->checkListRoom_);
     scene->Build(canvas, 2);
+  } catch (const ListsDoNotFit &e) {
+    built = false;
+    drawing = e.bytes_;
   } catch (const std::bad_alloc &) {
     built = false;
   }
@@ -164,9 +174,15 @@ bool NorixFrame::OpenFile(const wxString &path, int index) {
     // message and the structure on display, whose drawing state in the
     // view the build had begun to change.
     doc.set(nullptr);
-    IO::PrintError("Not enough memory to build the structure of\n %s\n\nIt does not fit in the "
-                   "memory left to the program%s.\n",
-                   file.c_str(), IO::MemoryLimitText().c_str());
+    if (drawing)
+      IO::PrintError("Not enough memory to draw the structure of\n %s\n\nDrawing it needs another "
+                     "%lu MB, more than the memory left to the program%s.\n",
+                     file.c_str(), static_cast<unsigned long>((drawing + (1u << 20) - 1) >> 20),
+                     IO::MemoryLimitText().c_str());
+    else
+      IO::PrintError("Not enough memory to build the structure of\n %s\n\nIt does not fit in the "
+                     "memory left to the program%s.\n",
+                     file.c_str(), IO::MemoryLimitText().c_str());
     if (Scene *shown = canvas->GetCurrentScene()) {
       try {
         if (Scene::compileDisplayLists_) Scene::compileDisplayLists_(*shown, *canvas);
