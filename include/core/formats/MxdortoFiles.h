@@ -16,7 +16,11 @@ class Scene;
 // atoms is a line of names with their average x, its deviation and an
 // experimental x, then the lines of y and z; each atom becomes a site whose
 // coordinates are the averages and whose uncertainties are the deviations.
-// Returns 0; -3/-4 when the file cannot be read / does not exist.
+// A number field holds one whole decimal number ("1.2.3", "1.0x", "0x1p2"
+// and "nan" are damaged numbers); a word of text there leaves its value
+// unread. Returns 0; -1 (the problem named with its line) for a damaged
+// number or a group whose rows of y and z are cut short; -3/-4 when the
+// file cannot be read / does not exist.
 [[nodiscard]] int readMDAVEfile(const std::string &path, Scene &scene);
 // The same over an open stream, read from where it stands on (the caller
 // keeps and closes it): the file entry opens the path and parses here.
@@ -25,8 +29,10 @@ class Scene;
 // Reads a "07" file into the scene's first phase: title, species symbols
 // and counts, the cell (angles from their cosines) and the atoms of each
 // species in order, labelled symbol + number within the species. Reading
-// stops at the end of the file. Returns 0; -3/-4 when the file cannot be
-// read / does not exist.
+// stops at the end of the file. A ten-column field holds one number with
+// blanks about it, a count one whole decimal integer. Returns 0; -1 (the
+// problem named with its line) for a field or count that only begins with
+// a number; -3/-4 when the file cannot be read / does not exist.
 [[nodiscard]] int readHTENSORfile(const std::string &path, Scene &scene);
 // The same over an open stream, read from where it stands on (the caller
 // keeps and closes it): the file entry opens the path and parses here.

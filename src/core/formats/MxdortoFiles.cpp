@@ -1,5 +1,6 @@
 #include "core/formats/MxdortoFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
+#include "core/util/IO.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/util/TextScanner.h"
@@ -23,101 +25,237 @@ namespace {
 
 bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
 
-void SetIfFinite(float &dst, float v) {
-  if (std::isfinite(v)) dst = v;
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// What stands in a number field. A number is the whole word (or the whole
+// fixed field) and nothing more; a word that starts no number at all is
+// text, which leaves its value unread; a word that begins with a number
+// but holds more ("1.2.3", "1.0x", "0x1p2", "nan") is a damaged number,
+// and so is a number beyond the range of a float.
+enum class Field { kNumber, kText, kDamaged, kTooLarge };
+
+Field ReadField(const std::string &word, float &value) {
+  if (IsDecimalNumber(word.data(), word.size())) {
+    // Converted to single precision directly, as "%f" converts it.
+    const float f = std::strtof(word.c_str(), nullptr);
+    if (!std::isfinite(f)) return Field::kTooLarge;
+    value = f;
+    return Field::kNumber;
+  }
+  if (word.empty()) return Field::kText;
+  if (DecimalNumberLength(word.data(), word.data() + word.size()) > 0 ||
+      IsDamagedNumber(word.data(), word.size()))
+    return Field::kDamaged;
+  return Field::kText;
 }
 
-// The line with every number that only the C conversions read ("0x1p2",
-// "nan", also after "(" or "(+-") made unreadable: "%f" stops there as at
-// any text, so the value is one that cannot be read.
-std::string DecimalOnly(std::string line) {
-  for (size_t i = 0; i < line.size(); i++) {
-    if (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t' && line[i - 1] != '(' &&
-        !(i > 2 && line.compare(i - 3, 3, "(+-") == 0))
-      continue;
-    if (!StartsDamagedNumber(line.c_str() + i)) continue;
-    for (size_t k = i; k < line.size() && line[k] != ' ' && line[k] != '\t' && line[k] != ')'; k++)
-      line[k] = '?';
+// The words of a line as the lines of these files are laid out: a name of
+// at most a given width runs into the number after it ("Si101-0.1000"), a
+// value runs into the "(" of its uncertainty ("0.1000(0.0010)"), an
+// uncertainty ends at its ")"; between any other fields stand blanks.
+class Fields {
+ public:
+  explicit Fields(const std::string &line, size_t from = 0) : p_(line.c_str() + std::min(from, line.size())) {}
+  // Up to `max` characters of the next word; false at the end of the line.
+  bool Word(std::string &out, size_t max) {
+    SkipBlanks();
+    const char *q = p_;
+    while (*q && !Blank(*q) && static_cast<size_t>(q - p_) < max) q++;
+    if (q == p_) return false;
+    out.assign(p_, q);
+    p_ = q;
+    return true;
   }
-  return line;
+  // The next number field, which ends at a blank or at a character of
+  // `stops`; `word` gets its text. Passed only when it is a number.
+  Field Number(const char *stops, float &value, std::string &word) {
+    SkipBlanks();
+    const char *q = p_;
+    while (*q && !Blank(*q) && !std::strchr(stops, *q)) q++;
+    word.assign(p_, q);
+    const Field f = ReadField(word, value);
+    if (f != Field::kText) p_ = q;
+    return f;
+  }
+  // Passes `c` when it stands next (after blanks when `skip`).
+  bool Literal(char c, bool skip) {
+    if (skip) SkipBlanks();
+    if (*p_ != c) return false;
+    p_++;
+    return true;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (*p_ && Blank(*p_)) p_++;
+  }
+  const char *p_;
+};
+
+// The problem of a damaged number field (`what`, as "the x of atom Si1")
+// on a line; returns -1.
+int Refuse(long line, Field f, const std::string &what, const std::string &word) {
+  if (f == Field::kTooLarge)
+    IO::SetLineProblem(line, "%s, %s, is beyond the range of a float.", what.c_str(), word.substr(0, 40).c_str());
+  else
+    IO::SetLineProblem(line, "%s, \"%s\", is no plain decimal number.", what.c_str(), word.substr(0, 40).c_str());
+  return -1;
 }
+
+bool Damaged(Field f) { return f == Field::kDamaged || f == Field::kTooLarge; }
 
 // ---- "06" file
 
 const size_t kLine06 = 140;  // longer lines are cut
 
-// The uncertainty word after a value: "(+-0.0020)" gives 0.002; any other
-// word gives 0.
-float Uncertainty(const char *word) {
-  float su = 0.0f;
-  if (std::sscanf(word, "(+-%f)", &su) != 1 || !std::isfinite(su)) return 0.0f;
-  return su;
+// The uncertainty word after a value: "(+-0.0020)" gives 0.002; a word of
+// another form ("none", "(+-)") gives 0. A word that opens with "(+-" and
+// holds a number is damaged unless its ")" closes it and the word there.
+Field Uncertainty(const std::string &word, float &su) {
+  su = 0.0f;
+  if (word.compare(0, 3, "(+-") != 0) return Field::kText;
+  const size_t close = word.find(')', 3);
+  float v = 0.0f;
+  const Field f = ReadField(word.substr(3, close == std::string::npos ? std::string::npos : close - 3), v);
+  if (f != Field::kNumber) return f;
+  if (close == std::string::npos || close + 1 != word.size()) return Field::kDamaged;
+  su = v;
+  return f;
 }
 
 // One cell line: a length and an angle, each followed by its uncertainty
 // word ("I a 10.1234 (+-0.0020) alpha 90.0 (+-0.0)"). The line of b has one
-// more word before its angle. A value that cannot be read stays; a value
-// without an uncertainty word has none.
-void ReadCellLine(const std::string &text, bool extraWord, UnitCell &cell, int k) {
-  const std::string line = DecimalOnly(text);
-  char w[5][32] = {"", "", "", "", ""};
-  float length = 0.0f, angle = 0.0f;
-  const int n = extraWord ? std::sscanf(line.c_str(), "I %31s %f %31s %31s %31s %f %31s", w[0],
-                                        &length, w[1], w[2], w[3], &angle, w[4])
-                          : std::sscanf(line.c_str(), "I %31s %f %31s %31s %f %31s", w[0],
-                                        &length, w[1], w[2], &angle, w[4]);
-  const int angleAt = extraWord ? 6 : 5;  // fields read up to the angle
-  if (n >= 2 && std::isfinite(length)) {
-    cell.cellParam_[k] = length;
-    cell.cellEsd_[k] = n >= 3 ? Uncertainty(w[1]) : 0.0f;
+// more word before its angle. A value that is text stays, and so do the
+// fields after it; a value without an uncertainty word has none. Returns
+// -1 (the problem named) for a damaged number.
+int ReadCellLine(const std::string &line, long lineNo, bool extraWord, UnitCell &cell, int k) {
+  if (line.empty() || line[0] != 'I') return 0;
+  static const char *const kNames[] = {"length a", "length b", "length c", "angle alpha", "angle beta", "angle gamma"};
+  Fields f(line, 1);
+  std::string word;
+  for (int part = 0; part < 2; part++) {
+    const int at = part == 0 ? k : k + 3;
+    const std::string name = std::string("cell ") + kNames[at];
+    // The words before the value: its name, and before the angle on the
+    // line of b one more (the uncertainty word of the length is read).
+    const int skip = part == 1 && extraWord ? 2 : 1;
+    for (int w = 0; w < skip; w++)
+      if (!f.Word(word, 31)) return 0;
+    float value = 0.0f, su = 0.0f;
+    const Field v = f.Number("(", value, word);
+    if (Damaged(v)) return Refuse(lineNo, v, "the " + name, word);
+    if (v != Field::kNumber) return 0;
+    if (f.Word(word, 31)) {
+      const Field u = Uncertainty(word, su);
+      if (Damaged(u)) return Refuse(lineNo, u, "the uncertainty of the " + name, word);
+    }
+    cell.cellParam_[at] = value;
+    cell.cellEsd_[at] = su;
   }
-  if (n >= angleAt && std::isfinite(angle)) {
-    cell.cellParam_[k + 3] = angle;
-    cell.cellEsd_[k + 3] = n > angleAt ? Uncertainty(w[4]) : 0.0f;
-  }
+  return 0;
 }
 
-// Reads groups of atoms until a line that holds no complete atom; returns
-// that line (to be looked at again), or false at the end of the file.
-bool ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line) {
+// Reads one row of a group of atoms. The row of x gives for each atom its
+// name (at most five characters, which may run into the number after it),
+// the average x, "(" its deviation ")" and the experimental x; the rows of
+// y and z give the same numbers without the names. Reading stops where a
+// field is missing or text; `fields` counts the fields read, as scanf
+// counts them. A damaged number is refused (-1, the problem named), except
+// in the first group of the row of x when that group is incomplete: such a
+// line is some other text, which ends the block of atoms (fields 0).
+int ReadRow(const std::string &line, long lineNo, int axis, std::string *name, float (*v)[3], int &fields) {
+  static const char *const kStops[] = {"(", ")", ""};
+  static const char *const kWhat[] = {"average ", "deviation of ", "experimental "};
+  const bool names = axis == 0;
+  const char xyz = "xyz"[axis];
+  Fields f(line);
+  std::string word;
+  fields = 0;
+  for (int g = 0; g < 4; g++) {
+    if (names) {
+      if (!f.Word(name[g], 5)) break;
+      fields++;
+    }
+    bool stopped = false;
+    Field bad = Field::kNumber;
+    std::string badWord, badWhat;
+    for (int i = 0; i < 3 && !stopped; i++) {
+      if (i == 1 && !f.Literal('(', true)) {
+        stopped = true;
+        break;
+      }
+      const Field r = f.Number(kStops[i], v[g][i], word);
+      if (r == Field::kText) {
+        stopped = true;
+        break;
+      }
+      if (!Damaged(r)) {
+        fields++;
+      } else if (!Damaged(bad)) {
+        bad = r;
+        badWord = word;
+        badWhat = std::string("the ") + kWhat[i] + xyz + " of atom " + (name[g].empty() ? "?" : name[g]);
+      }
+      if (i == 1 && !f.Literal(')', false)) stopped = true;
+    }
+    if (Damaged(bad)) {
+      if (names && g == 0 && stopped) {
+        fields = 0;
+        return 0;
+      }
+      return Refuse(lineNo, bad, badWhat, badWord);
+    }
+    if (stopped) break;
+  }
+  return 0;
+}
+
+// Reads groups of atoms until a line that holds no complete atom, which is
+// left in `line` to be looked at again (`pending`). Returns 0, or -1 (the
+// problem named) for a damaged number or a group without its rows of y and
+// z: every atom of a group takes its average and deviation from each.
+int ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line, bool &pending) {
+  pending = false;
   while (s.Line(line, kLine06)) {
-    char name[4][6];
-    float v[4][3];
-    const std::string numbers = DecimalOnly(line);
-    const int n = std::sscanf(numbers.c_str(),
-                              "%5s%f (%f) %f %5s%f (%f) %f %5s%f (%f) %f %5s%f (%f) %f",
-                              name[0], &v[0][0], &v[0][1], &v[0][2], name[1], &v[1][0], &v[1][1],
-                              &v[1][2], name[2], &v[2][0], &v[2][1], &v[2][2], name[3], &v[3][0],
-                              &v[3][1], &v[3][2]);
-    const int atoms = n > 0 ? n / 4 : 0;
-    if (atoms == 0) return true;
-    // y and z of the same atoms, three numbers per atom.
-    float yz[2][12];
-    for (int r = 0; r < 2; r++) {
-      for (float &x : yz[r]) x = 0.0f;
+    std::string name[4];
+    float v[3][4][3] = {};
+    int fields = 0;
+    const long first = s.LastLineNumber();
+    if (ReadRow(line, first, 0, name, v[0], fields) < 0) return -1;
+    const int atoms = fields / 4;
+    if (atoms == 0) {
+      pending = true;
+      return 0;
+    }
+    for (int r = 1; r < 3; r++) {
       std::string next;
-      if (!s.Line(next, kLine06)) break;
-      next = DecimalOnly(next);
-      std::sscanf(next.c_str(), "%f (%f) %f %f (%f) %f %f (%f) %f %f (%f) %f", &yz[r][0],
-                  &yz[r][1], &yz[r][2], &yz[r][3], &yz[r][4], &yz[r][5], &yz[r][6], &yz[r][7],
-                  &yz[r][8], &yz[r][9], &yz[r][10], &yz[r][11]);
+      if (!s.Line(next, kLine06)) {
+        IO::SetReadProblem("The file ends where the %c coordinates of the atoms of line %ld belong.", "xyz"[r], first);
+        return -1;
+      }
+      if (ReadRow(next, s.LastLineNumber(), r, name, v[r], fields) < 0) return -1;
+      int a = 0;
+      while (a < atoms && fields >= 3 * a + 2) a++;
+      if (a < atoms) {
+        IO::SetLineProblem(s.LastLineNumber(), "the average %c of atom %s or its deviation is missing.", "xyz"[r],
+                           name[a].c_str());
+        return -1;
+      }
     }
     for (int a = 0; a < atoms; a++) {
       std::unique_ptr<XSite> site(new XSite);
-      site->SetLabel(name[a]);
+      site->SetLabel(name[a].c_str());
       char symbol[3];
-      SymbolFromName(name[a], symbol, true);
+      SymbolFromName(name[a].c_str(), symbol, true);
       site->SetSymbol(symbol);
-      SetIfFinite(site->xyz_[0], v[a][0]);
-      SetIfFinite(site->xyzEsd_[0], v[a][1]);
-      for (int r = 0; r < 2; r++) {
-        SetIfFinite(site->xyz_[r + 1], yz[r][3 * a]);
-        SetIfFinite(site->xyzEsd_[r + 1], yz[r][3 * a + 1]);
+      for (int r = 0; r < 3; r++) {
+        site->xyz_[r] = v[r][a][0];
+        site->xyzEsd_[r] = v[r][a][1];
       }
       phase.sites_.add(site.release());
     }
   }
-  return false;
+  return 0;
 }
 
 // ---- "07" file
@@ -125,20 +263,54 @@ bool ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line) {
 const size_t kLine07 = 100;  // longer lines are cut
 const char *const kSeparators = " \t,";  // between the species fields
 
-// Six fields of ten characters from `from` on, each read as "%f"; fields
-// that cannot be read are not set (false in ok).
-void TenColumnFields(const std::string &line, size_t from, float *v, bool *ok) {
+// Six fields of ten characters from `from` on. A field is one number with
+// blanks about it (the fields may run into each other: "-12.34567-12.34567"
+// is two); a blank or missing field, or one of text, is not set (false in
+// ok). Returns -1 (the problem named with its columns) for a field that is
+// a damaged number, among the first `checked`.
+int TenColumnFields(const std::string &line, long lineNo, size_t from, int checked, float *v, bool *ok) {
+  static const char *const kCell[] = {"the cell length a", "the cell length b", "the cell length c",
+                                      "the cosine of alpha", "the cosine of beta", "the cosine of gamma"};
+  static const char *const kAtom[] = {"the x", "the y", "the z"};
   for (int k = 0; k < 6; k++) {
     ok[k] = false;
     const size_t at = from + 10 * static_cast<size_t>(k);
-    if (at >= line.size()) continue;
-    const std::string field = DecimalOnly(line.substr(at, 10));
-    float x;
-    if (std::sscanf(field.c_str(), "%f", &x) == 1 && std::isfinite(x)) {
+    if (at >= line.size() || k >= checked) continue;
+    const std::string field = line.substr(at, 10);
+    const size_t begin = field.find_first_not_of(" \t");
+    if (begin == std::string::npos) continue;
+    const std::string word = field.substr(begin, field.find_last_not_of(" \t") + 1 - begin);
+    float x = 0.0f;
+    const Field r = ReadField(word, x);
+    if (Damaged(r)) {
+      const char *what = from == 0 ? kAtom[k] : kCell[k];
+      const int first = static_cast<int>(at) + 1, last = static_cast<int>(std::min(at + 10, line.size()));
+      if (r == Field::kTooLarge)
+        IO::SetColumnsProblem(lineNo, first, last, "%s, %s, is beyond the range of a float.", what, word.c_str());
+      else
+        IO::SetColumnsProblem(lineNo, first, last, "%s, \"%s\", is no plain decimal number.", what, word.c_str());
+      return -1;
+    }
+    if (r == Field::kNumber) {
       v[k] = x;
       ok[k] = true;
     }
   }
+  return 0;
+}
+
+// A count of the file: a whole decimal integer. Text is no count (false,
+// `bad` clear); a word that begins with a number but is no integer ("2.5",
+// "4x", "0x10") is a damaged count (false, `bad` set).
+bool CountWord(const std::string &word, long long &count, bool &bad) {
+  bad = false;
+  if (IsIntegerWord(word.data(), word.size())) {
+    count = std::strtoll(word.c_str(), nullptr, 10);
+    return true;
+  }
+  bad = DecimalNumberLength(word.data(), word.data() + word.size()) > 0 ||
+        IsDamagedNumber(word.data(), word.size());
+  return false;
 }
 
 }  // namespace
@@ -153,17 +325,17 @@ int readMDAVEstream(FILE *file, Scene &scene) {
     if (Has(line, "Cell dimensions (Angstrom, degree)")) {
       for (int k = 0; k < 3; k++) {
         if (!s.Line(line, kLine06)) break;
-        ReadCellLine(line, k == 1, phase.cell_, k);
+        if (ReadCellLine(line, s.LastLineNumber(), k == 1, phase.cell_, k) < 0) return -1;
       }
     } else if (Has(line, "MD-derived average atomic coordinates in unit cell(s)")) {
       phase.sites_.clear();
       s.SkipLine();
       s.SkipLine();
-      pending = ReadAtomBlock(s, phase, line);
+      if (ReadAtomBlock(s, phase, line, pending) < 0) return -1;
     } else if (Has(line, "AVERAGE COORDINATES, (STANDARD DEVIATIONS, A^2) AND EXPERIMENTAL ONES")) {
       phase.sites_.clear();
       s.SkipLine();
-      pending = ReadAtomBlock(s, phase, line);
+      if (ReadAtomBlock(s, phase, line, pending) < 0) return -1;
     }
   }
   return 0;
@@ -181,17 +353,40 @@ int readHTENSORstream(FILE *file, Scene &scene) {
   const size_t comma = line.find(',');
   if (comma != std::string::npos) phase.title_ = line.substr(0, comma);
 
-  int unused = 0, species = 0;
+  // A number not used and the number of species; the first word that is no
+  // count leaves it and the one after it unread.
+  long long species = 0;
   if (!s.Line(line, kLine07)) return 0;
-  std::sscanf(line.c_str(), "%d %d", &unused, &species);
+  {
+    std::string words[2];
+    const int n = structtext::SplitWords(line.c_str(), words, 2);
+    for (int k = 0; k < n; k++) {
+      long long value = 0;
+      bool bad = false;
+      if (CountWord(words[k], value, bad)) {
+        if (k == 1) species = value;
+        continue;
+      }
+      if (bad) {
+        IO::SetLineProblem(s.LastLineNumber(), "%s, \"%s\", is no whole number.",
+                           k == 0 ? "the first number" : "the number of species", words[k].substr(0, 40).c_str());
+        return -1;
+      }
+      break;
+    }
+  }
   std::vector<std::string> symbols, counts;
+  long countsLine = 0;
   if (s.Line(line, kLine07)) symbols = SplitFields(line, kSeparators);
-  if (s.Line(line, kLine07)) counts = SplitFields(line, kSeparators);
+  if (s.Line(line, kLine07)) {
+    counts = SplitFields(line, kSeparators);
+    countsLine = s.LastLineNumber();
+  }
   for (int k = 0; k < 3; k++) s.SkipLine();
   if (s.Line(line, kLine07)) {
     float v[6];
     bool ok[6];
-    TenColumnFields(line, 20, v, ok);
+    if (TenColumnFields(line, s.LastLineNumber(), 20, 6, v, ok) < 0) return -1;
     UnitCell &cell = phase.cell_;
     for (int k = 0; k < 3; k++)
       if (ok[k]) cell.cellParam_[k] = v[k];
@@ -204,7 +399,7 @@ int readHTENSORstream(FILE *file, Scene &scene) {
     for (int k = 0; k < 3; k++) s.SkipLine();
 
   // Species beyond the count of line 2, or without a symbol or a count, are
-  // not read.
+  // not read; a count of text is none.
   size_t n = species > 0 ? static_cast<size_t>(species) : 0;
   if (symbols.size() < n) n = symbols.size();
   if (counts.size() < n) n = counts.size();
@@ -212,17 +407,23 @@ int readHTENSORstream(FILE *file, Scene &scene) {
     char two[3] = "";
     std::sscanf(symbols[sp].c_str(), "%2s", two);
     if (two[0] && two[1]) two[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(two[1])));
-    const long count = std::strtol(counts[sp].c_str(), nullptr, 10);
-    for (long i = 0; i < count; i++) {
+    long long count = 0;
+    bool bad = false;
+    if (!CountWord(counts[sp], count, bad) && bad) {
+      IO::SetLineProblem(countsLine, "the number of atoms of species %zu, \"%s\", is no whole number.", sp + 1,
+                         counts[sp].substr(0, 40).c_str());
+      return -1;
+    }
+    for (long long i = 0; i < count; i++) {
       if (!s.Line(line, kLine07)) return 0;
       std::unique_ptr<XSite> site(new XSite);
       site->SetSymbol(two);
       char label[32];
-      std::snprintf(label, sizeof label, "%s%ld", two, i + 1);
+      std::snprintf(label, sizeof label, "%s%lld", two, i + 1);
       site->SetLabel(label);
       float v[6];
       bool ok[6];
-      TenColumnFields(line, 0, v, ok);
+      if (TenColumnFields(line, s.LastLineNumber(), 0, 3, v, ok) < 0) return -1;
       for (int k = 0; k < 3; k++)
         if (ok[k]) site->xyz_[k] = v[k];
       phase.sites_.add(site.release());

@@ -112,8 +112,31 @@ std::string CifWithCellField() {
   return cif.replace(cif.find("_cell_length_b 5.64"), 19, "_cell_length_b {{5.640}}");
 }
 
-// Every text reader of the file-type table (the MXDORTO result files are
-// read for what their lines give and keep a value that is no number unread).
+// The MXDORTO "06" file: its cell lines and one block of averaged
+// coordinates, two atoms in a group; `marked` is the line with its field.
+std::string Mxdorto06(const std::string &plain, const std::string &marked) {
+  std::string text =
+      " Cell dimensions (Angstrom, degree)\n"
+      "I a  10.1234 (+-0.0020) alpha  90.100 (+-0.050)\n"
+      "I b   9.8765 (+-0.0010) x beta  91.000 none\n"
+      "I c   7.5000 plain gamma 120.000\n"
+      "   AVERAGE COORDINATES, (STANDARD DEVIATIONS, A^2) AND EXPERIMENTAL ONES\n"
+      " skipped\n"
+      "Si1  0.1000 (0.0010) 0.1100 O1   0.2000 (0.0020) 0.2100\n"
+      "0.1200 (0.0012) 0.1 0.2200 (0.0022) 0.2\n"
+      "0.1300 (0.0013) 0.1 0.2300 (0.0023) 0.2\n\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+// The MXDORTO "07" file: two species of one atom each, the cell from its
+// 21st column on in fields of ten characters (angles by their cosines).
+std::string Mxdorto07(const std::string &plain, const std::string &marked) {
+  std::string text = "run,x\n1 2\nNa Cl\n1 1\n\n\n\n" + std::string(20, ' ') +
+                     "   4.00000   4.00000   4.00000   0.00000   0.00000   0.00000\n"
+                     "no tensor\n   0.10000   0.20000   0.30000\n   0.50000   0.60000   0.70000\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
+// Every text reader of the file-type table.
 std::vector<Template> Templates() {
   return {
       {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z\nMg {{.12500}} .12500 .12500\n",
@@ -279,7 +302,21 @@ std::vector<Template> Templates() {
            " 10.660000 10.660000 10.660000 90.000000{{ 90.000000}} 90.000000\n"
            "ATOM   1: X=0.00000000 Y=0.00000000 Z=0.00000000\n" +
            kWienRest,
-       true},
+       true},      // The MXDORTO result files: cell lengths and angles, the averaged
+      // coordinates, their deviations and the experimental values, and the
+      // ten-column fields and counts of the "07" file.
+      {"a06.dat", Mxdorto06("10.1234", "{{10.1234}}"), false},
+      {"a06.dat", Mxdorto06("91.000", "{{91.000}}"), false},
+      {"a06.dat", Mxdorto06("0.2000", "{{0.2000}}"), false},
+      {"a06.dat", Mxdorto06("(0.0010)", "({{0.0010}})"), false},
+      {"a06.dat", Mxdorto06("0.1100", "{{0.1100}}"), false},
+      {"a06.dat", Mxdorto06("0.2200", "{{0.2200}}"), false},
+      {"a06.dat", Mxdorto06("0.0013", "{{0.0013}}"), false},
+      {"a07.dat", Mxdorto07("   4.00000", "{{   4.00000}}"), false},
+      {"a07.dat", Mxdorto07("   0.00000", "{{   0.00000}}"), false},
+      {"a07.dat", Mxdorto07("   0.60000", "{{   0.60000}}"), false},
+      {"a07.dat", Mxdorto07("1 2\n", "1 {{2}}\n"), false},
+      {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false},
   };
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/document/ReadFile.h"
 #include "core/formats/MxdortoFiles.h"
 #include "core/formats/SimTestUtil.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -47,24 +49,172 @@ TEST_F(MxdortoFiles, CellWithUncertainties) {
   }
 }
 
-// A number that only the C conversions read ("0x1p2" was a length of 4)
-// is one that cannot be read: the value stays as it was, as for any text.
+std::string Seven(const char *cosines, bool tensor) {
+  std::string s = "Quartz run, step 1000\n";
+  s += "   7   2\n";
+  s += "SI, O\n";
+  s += "2\t4\n";
+  s += "unused\nunused\nunused\n";
+  s += std::string(20, ' ') + "   4.91300   4.91300   5.40500" + cosines + "\n";
+  s += tensor ? " H-TENSOR\n1\n2\n3\n" : " plain\n";
+  for (int i = 0; i < 6; i++) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%10.5f%10.5f%10.5f%10.5f%10.5f%10.5f\n", 0.1 * (i + 1),
+                  0.2, 0.3, 9.0, 9.0, 9.0);
+    s += line;
+  }
+  s += "   0.99000   0.99000   0.99000\n";  // beyond the counts
+  return s;
+}
+
+// The line (from 1) that the problem a reader named starts with, 0 when
+// it names none.
+long ProblemLine() {
+  const std::string &said = IO::ReadProblem();
+  if (said.compare(0, 5, "Line ") != 0) return 0;
+  return std::strtol(said.c_str() + 5, nullptr, 10);
+}
+
+// The text with the first `from` after `after` replaced by `to`.
+std::string Put(std::string text, const std::string &after, const std::string &from, const std::string &to) {
+  const size_t at = text.find(from, text.find(after));
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A number field takes a number only when the whole word is one decimal
+// number: a word that merely begins with one ("0x1p2" was a length of 4,
+// "1.2.3" an x of 1.2 with ".3" taken for the next field, "1.0x" an x of
+// 1.0) is a damaged file, refused naming its line.
 TEST_F(MxdortoFiles, NumbersAreDecimalOnly) {
+  const std::string file = std::string(kCell06) + kBlock06;
+  struct Case {
+    const char *after, *from, *to;
+    long line;
+    const char *said = nullptr;  // the word the problem names, when not `to`
+  };
+  const Case cases[] = {
+      {"I a", "10.1234", "0x1p2", 2},
+      {"I a", "90.100", "nan", 2},
+      {"I b", "(+-0.0010)", "(+-0x1p-4)", 3},
+      {"I b", "(+-0.0010)", "(+-0.0010)x", 3},
+      {"I b", "(+-0.0010)", "(+-0.0010", 3},
+      {"I b", "91.000", "91.0.0", 3},
+      {"I c", "120.000", "0X78", 4},
+      {"I c", "7.5000", "7.5e", 4},
+      {"Si1", "0.1000", "1.2.3", 7},
+      {"Si1", "0.1000", "1.0x", 7},
+      {"Si1", "(0.0010)", "(0.0010x)", 7, "\"0.0010x\""},
+      {"Si1", "(0.0010)", "(inf)", 7, "\"inf\""},
+      {"Si1", "0.1100", "0.1100x", 7},
+      {"Na1", "0.4100", "0.41.0", 7},
+      {"Na1", "0.4000", "1e39", 7},
+      {"0.1200", "0.1200", "0.12.00", 8},
+      {"0.1200", "(0.0022)", "(0.0022.)", 8, "\"0.0022.\""},
+      {"0.1300", "0.4300", "0.4300d0", 9},
+      {"ca5", "0.6000", "0.6-0.7", 10},
+      {"0.5200", "0.9 (0.9)", "0.9 (0x9)", 11, "\"0x9\""},
+  };
+  for (const Case &c : cases) {
+    const std::string text = Put(file, c.after, c.from, c.to);
+    SCOPED_TRACE(text);
+    SceneHolder h(kFormatMxdorto);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(text, readMDAVEstream, *h.scene), -1);
+    EXPECT_EQ(ProblemLine(), c.line) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.said ? c.said : c.to), std::string::npos) << IO::ReadProblem();
+  }
+  // The 07 file: the cell's fields, a coordinate field and the counts.
+  const std::string seven = Seven("   0.00000   0.00000  -0.50000", false);
+  const Case cases07[] = {
+      {"    ", "   4.91300", "   4.913.0", 8}, {"    ", "  -0.50000", "       nan", 8},
+      {"    ", "   5.40500", "    0x1p-3", 8}, {"plain", "   0.20000", "   0.2e1e1", 10},
+      {"plain", "   0.10000", "1e99999999", 10}, {"   0.20000   0.20000", "   0.30000", "    0.3D-1", 11},
+      {"SI, O", "2\t4", "2\t4.0", 4},           {"Quartz", "   2", "  2x", 2},
+      {"Quartz", "   7", "0x10", 2},
+  };
+  for (const Case &c : cases07) {
+    const std::string text = Put(seven, c.after, c.from, c.to);
+    SCOPED_TRACE(text);
+    SceneHolder h(kFormatMxdorto);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(text, readHTENSORstream, *h.scene), -1);
+    EXPECT_EQ(ProblemLine(), c.line) << IO::ReadProblem();
+  }
+}
+
+// What real files print reads as before: a name of five characters runs
+// into the number after it, a value into the "(" of its deviation, the
+// ten-column fields into each other; a number word may carry an exponent,
+// a count a sign; text where a value belongs leaves it unread.
+TEST_F(MxdortoFiles, FieldsThatRunTogether) {
+  const std::string file = std::string(kCell06) + kBlock06;
+  std::string text = Put(file, "Si1", "Si1  0.1000 (0.0010)", "Si1a1-0.1000(0.0010)");
+  text = Put(text, "I a", "10.1234 (+-0.0020)", "1.01234E+01(+-2.0e-3)");
   SceneHolder h(kFormatMxdorto);
-  const std::string cell =
-      " Cell dimensions (Angstrom, degree)\n"
-      "I a  0x1p2 (+-0.0020) alpha  nan (+-0.050)\n"
-      "I b   9.8765 (+-0x1p-4) x beta  91.000 none\n"
-      "I c   7.5000 plain gamma 0X78\n";
-  ASSERT_EQ(simtest::ReadFromText(cell, readMDAVEstream, *h.scene), 0);
-  const UnitCell &c = h.phase().cell_;
+  ASSERT_EQ(simtest::ReadFromText(text, readMDAVEstream, *h.scene), 0) << IO::ReadProblem();
+  ASSERT_EQ(h.phase().sites_.size(), 6u);
+  EXPECT_STREQ(h.site(0).label_, "Si1a1");
+  EXPECT_FLOAT_EQ(h.site(0).xyz_[0], -0.1f);
+  EXPECT_FLOAT_EQ(h.site(0).xyzEsd_[0], 0.001f);
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[0], 0.2f);
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 10.1234f);
+  EXPECT_FLOAT_EQ(h.phase().cell_.cellEsd_[0], 0.002f);
+
+  // Text in a cell field leaves it and the fields after it unread.
+  SceneHolder t(kFormatMxdorto);
+  const std::string words = Put(kCell06, "I b", "9.8765", "unknown");
+  ASSERT_EQ(simtest::ReadFromText(words, readMDAVEstream, *t.scene), 0);
   const UnitCell fresh;
-  EXPECT_EQ(c.cellParam_[0], fresh.cellParam_[0]);
-  EXPECT_EQ(c.cellParam_[3], fresh.cellParam_[3]);
-  EXPECT_EQ(c.cellParam_[5], fresh.cellParam_[5]);
-  EXPECT_FLOAT_EQ(c.cellParam_[1], 9.8765f);
-  EXPECT_EQ(c.cellEsd_[1], 0.0f);
-  EXPECT_FLOAT_EQ(c.cellParam_[2], 7.5f);
+  EXPECT_EQ(t.phase().cell_.cellParam_[1], fresh.cellParam_[1]);
+  EXPECT_EQ(t.phase().cell_.cellParam_[4], fresh.cellParam_[4]);
+  EXPECT_FLOAT_EQ(t.phase().cell_.cellParam_[2], 7.5f);
+
+  std::string seven = Seven("  -0.00000  -0.00000-0.5000000", false);
+  seven = Put(seven, "plain", "   0.10000   0.20000", "-123.45678-234.56789");
+  seven = Put(seven, "SI, O", "2\t4", "+2\t4");
+  SceneHolder g(kFormatMxdorto);
+  ASSERT_EQ(simtest::ReadFromText(seven, readHTENSORstream, *g.scene), 0) << IO::ReadProblem();
+  ASSERT_EQ(g.phase().sites_.size(), 6u);
+  EXPECT_NEAR(g.phase().cell_.cellParam_[5], 120.0, 1e-4);
+  EXPECT_FLOAT_EQ(g.site(0).xyz_[0], -123.45678f);
+  EXPECT_FLOAT_EQ(g.site(0).xyz_[1], -234.56789f);
+  EXPECT_NEAR(g.site(0).xyz_[2], 0.3, 1e-6);
+}
+
+// A block of atoms ends at a line that holds no complete group, even where
+// that line holds a number with text glued to it; a group whose rows of y
+// and z are cut short or missing is refused rather than given y = z = 0.
+TEST_F(MxdortoFiles, BlockEndsAndShortRows) {
+  const std::string file = std::string(kCell06) + kBlock06;
+  const std::string last = "0.6300 (0.0063) 0.6\n";
+  for (const char *end : {"Time 12.5ps", "Si9 1.0x", "Si9 0.1 (0.01", "Si9 nan (0.1"}) {
+    SCOPED_TRACE(end);
+    SceneHolder h(kFormatMxdorto);
+    const std::string ended = Put(file, "0.5300", last, last + end + "\n");
+    ASSERT_EQ(simtest::ReadFromText(ended, readMDAVEstream, *h.scene), 0) << IO::ReadProblem();
+    EXPECT_EQ(h.phase().sites_.size(), 6u);
+  }
+
+  struct Case {
+    std::string text;
+    long line;  // 0: the problem names the end of the file
+  };
+  const std::string cut = file.substr(0, file.find("0.1300"));
+  const Case cases[] = {
+      {Put(file, "0.1200", " 0.4200 (0.0042) 0.4\n", "\n"), 8},
+      {Put(file, "0.1300", "0.4300 (0.0043)", "0.4300 none"), 9},
+      {Put(file, "0.5300", "0.6300", "text"), 12},
+      {cut, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder s(kFormatMxdorto);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readMDAVEstream, *s.scene), -1);
+    EXPECT_EQ(ProblemLine(), c.line) << IO::ReadProblem();
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
 }
 
 TEST_F(MxdortoFiles, AtomGroupsAndRepeatedBlocks) {
@@ -105,24 +255,6 @@ TEST_F(MxdortoFiles, DispatchByName) {
   EXPECT_EQ(readdata(kFormatMxdorto, dir_.Write("run08.dat", seven), 0, *other.scene), -1);
 }
 
-std::string Seven(const char *cosines, bool tensor) {
-  std::string s = "Quartz run, step 1000\n";
-  s += "   7   2\n";
-  s += "SI, O\n";
-  s += "2\t4\n";
-  s += "unused\nunused\nunused\n";
-  s += std::string(20, ' ') + "   4.91300   4.91300   5.40500" + cosines + "\n";
-  s += tensor ? " H-TENSOR\n1\n2\n3\n" : " plain\n";
-  for (int i = 0; i < 6; i++) {
-    char line[80];
-    std::snprintf(line, sizeof line, "%10.5f%10.5f%10.5f%10.5f%10.5f%10.5f\n", 0.1 * (i + 1),
-                  0.2, 0.3, 9.0, 9.0, 9.0);
-    s += line;
-  }
-  s += "   0.99000   0.99000   0.99000\n";  // beyond the counts
-  return s;
-}
-
 TEST_F(MxdortoFiles, SpeciesCellAndLabels07) {
   for (bool tensor : {false, true}) {
     SCOPED_TRACE(tensor);
@@ -149,7 +281,7 @@ TEST_F(MxdortoFiles, SpeciesCellAndLabels07) {
 
 TEST_F(MxdortoFiles, HostileCountsAndCosines07) {
   // A cosine outside [-1, 1] leaves the angle; huge counts stop at the end.
-  std::string text = Seven("   0.00000   2.00000       nan", false);
+  std::string text = Seven("   0.00000   2.00000  -1.00001", false);
   text.replace(text.find("2\t4"), 3, "2000000000\t4");
   SceneHolder h(kFormatMxdorto);
   ASSERT_EQ(simtest::ReadFromText(text, readHTENSORstream, *h.scene), 0);
