@@ -20,7 +20,6 @@
 #include <string_view>
 
 class Matrix4D;
-class MatrixD;
 class Scene;
 
 // Reads the file into the scene, whose first phase exists (one is added when
@@ -55,7 +54,3 @@ bool isCommentLine(const char *line);
 // text that is no whole operator of three rows ("-x, y") or whose numbers
 // give no finite matrix.
 [[nodiscard]] bool ReadOperatorText(std::string_view text, Matrix4D &m);
-// True when the rotation of an operator (in lattice coordinates) is one of
-// a crystal's: whole numbers, a determinant of +1 or -1, and a power of it
-// of order 1, 2, 3, 4 or 6 is the identity.
-bool IsLatticeRotation(const MatrixD &op);

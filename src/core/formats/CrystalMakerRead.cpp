@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/formats/CifRead.h"
+#include "core/formats/LatticeRotation.h"
 #include "core/formats/DatabaseText.h"
 #include "core/formats/StructureText.h"
 #include "core/math/Matrix4D.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/formats/CifRead.h"
+#include "core/formats/LatticeRotation.h"
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/ShelxLattice.h"
 #include "core/math/Matrix4D.h"
