@@ -171,6 +171,8 @@ struct CifPhaseState {
   Matrix4D coordTransform;  // applied to the site coordinates at the end
   // An element of coordTransform was given ("_atom_sites_fract_transf").
   bool transformGiven = false;
+  // An element of its 3 x 3 part was given ("_atom_sites_fract_transf_matrix").
+  bool transformMatrixGiven = false;
   // Half a unit of the last decimal each given element of rows 0 to 2 of
   // coordTransform was printed with (0: printed exactly, or not given).
   double transformRounding[3][4] = {};

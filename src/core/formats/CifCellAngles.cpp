@@ -169,8 +169,11 @@ void CifCartesianFrame(Crystal &phase, CifPhaseState &state) {
   double printed[3][4], exact[3][4];
   for (int i = 0; i < 3; i++)
     for (int j = 0; j < 4; j++) {
-      printed[i][j] = state.coordTransform(i, j);
       exact[i][j] = j < 3 ? cell.o2c_(i, j) : 0.0;
+      // A block that gives only the vector keeps the cell's matrix: the
+      // Cartesian coordinates are no fractions to be shifted.
+      if (j < 3 && !state.transformMatrixGiven) state.coordTransform(i, j) = exact[i][j];
+      printed[i][j] = state.coordTransform(i, j);
     }
   if (structtext::PrintedMatrixIsCells(printed, state.transformRounding, exact)) {
     // The cell's own matrix, printed to fewer digits than the cell holds:

@@ -514,6 +514,7 @@ bool ReadCifSymmetryTag(const CifItem &item, Crystal &phase, CifPhaseState &stat
       if (i >= 1 && i <= 4 && j >= 1 && j <= 4) {
         state.coordTransform(i - 1, j - 1) = v;
         if (i <= 3) state.transformRounding[i - 1][j - 1] = PrintedRounding(item.value.text());
+        if (i <= 3 && j <= 3) state.transformMatrixGiven = true;
         state.transformGiven = true;
       }
     } else if (w != std::string::npos) {

@@ -460,6 +460,33 @@ TEST_F(CifSymmetry, PrintedMatrixDigitsDecideWhetherItIsTheCells) {
   }
 }
 
+// A block that gives the translation vector and no element of the matrix
+// keeps the cell's matrix: its Cartesian sites are turned into fractions by
+// the cell, not taken as fractions themselves and shifted.
+TEST_F(CifSymmetry, VectorWithoutItsMatrixKeepsTheCellsMatrix) {
+  struct Case {
+    const char *vector;
+    double x;         // the fractional x of the site
+    bool ownFrame;  // a note names the frame of the file
+  } cases[] = {
+      {"_atom_sites.fract_transf_vector[1] 0.00000\n_atom_sites.fract_transf_vector[2] 0.00000\n", 0.2, false},
+      {"_atom_sites.fract_transf_vector[1] 0.50000\n", 0.7, true},
+  };
+  for (const Case &c : cases) {
+    OutputCapture capture;
+    Read r(std::string("data_x\n_cell.length_a 10\n_cell.length_b 10\n_cell.length_c 10\n"
+                       "_cell.angle_alpha 90\n_cell.angle_beta 90\n_cell.angle_gamma 90\n") +
+           c.vector +
+           "loop_\n_atom_site.type_symbol\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+           "N 2.0 3.0 4.0\n");
+    ASSERT_EQ(r.result, 0) << c.vector;
+    EXPECT_NEAR(r.site(0).xyz_[0], c.x, 1e-6) << c.vector;
+    EXPECT_NEAR(r.site(0).xyz_[1], 0.3, 1e-6) << c.vector;
+    EXPECT_NEAR(r.site(0).xyz_[2], 0.4, 1e-6) << c.vector;
+    EXPECT_EQ(OutputCapture::out().find("a frame of its own") != std::string::npos, c.ownFrame) << c.vector;
+  }
+}
+
 TEST_F(CifSymmetry, ParentGroupAndSettingTransformations) {
   Read r(std::string(kCell) +
          "_parent_space_group.name_H-M_alt 'P 21/c'\n"
