@@ -73,6 +73,10 @@ bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad = nul
 // Whether the word [p, p + n) is one decimal integer: an optional sign and
 // digits ("010" is ten; "0x8", "8.0" and "8abc" are none).
 bool IsIntegerWord(const char *p, size_t n);
+// Reads the word [p, p + n) when it is one decimal integer of at most 12
+// characters, a size no count or index of a file reaches (value unchanged
+// otherwise): a longer one would not fit the types counts are kept in.
+bool ReadIntegerWord(const char *p, size_t n, long &value);
 
 // Whether the word [p, p + n) is one value as result files write them: a
 // decimal number, perhaps with its standard uncertainty in parentheses

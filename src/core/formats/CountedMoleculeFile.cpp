@@ -21,10 +21,7 @@ CountedMoleculeFile::CountedMoleculeFile(FILE *file, size_t lineSize)
   const char *e = p;
   while (*e && *e != ' ' && *e != '\t') e++;
   const size_t n = static_cast<size_t>(e - p);
-  if (n > 0 && n <= 12 && IsIntegerWord(p, n)) {
-    count_ = std::strtol(p, nullptr, 10);
-    return;
-  }
+  if (ReadIntegerWord(p, n, count_)) return;
   error_ = -1;
   if (IsDecimalNumber(p, n) || IsDamagedNumber(p, n))
     IO::SetLineProblem(1, "the atom count %.40s is no whole number.", std::string(p, n).c_str());

@@ -62,15 +62,15 @@ int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
     } else if (line.find("spfname") != std::string::npos) {
       const std::string name = SpeciesName(line);
       std::string word[1];
+      long n = 0;
       const bool read = s.Line(line, 80);
       if (!read || structtext::SplitWords(line.c_str(), word, 1) != 1 ||
-          !IsIntegerWord(word[0].data(), word[0].size()) || word[0][0] == '-' || word[0].size() > 12)
+          !ReadIntegerWord(word[0].data(), word[0].size(), n) || word[0][0] == '-')
         return bad(read, "the number of the species' atoms belongs.");
-      const long long n = std::strtoll(word[0].c_str(), nullptr, 10);
       // Every atom takes a line of three numbers.
       const long long left = s.Remaining();
       if (left >= 0 && n > left / 6 + 1) return -1;
-      for (long long a = 0; a < n; a++) {
+      for (long a = 0; a < n; a++) {
         double v[3];
         const bool got = s.Line(line, 80);
         if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3)

@@ -299,13 +299,14 @@ int TenColumnFields(const std::string &line, long lineNo, size_t from, int check
   return 0;
 }
 
-// A count of the file: a whole decimal integer. Text is no count (false,
-// `bad` clear); a word that begins with a number but is no integer ("2.5",
-// "4x", "0x10") is a damaged count (false, `bad` set).
+// A count of the file: a whole decimal integer (ReadIntegerWord). Text is
+// no count (false, `bad` clear); a word that begins with a number but is no
+// such integer ("2.5", "4x", "0x10") is a damaged count (false, `bad` set).
 bool CountWord(const std::string &word, long long &count, bool &bad) {
   bad = false;
-  if (IsIntegerWord(word.data(), word.size())) {
-    count = std::strtoll(word.c_str(), nullptr, 10);
+  long v = 0;
+  if (ReadIntegerWord(word.data(), word.size(), v)) {
+    count = v;
     return true;
   }
   bad = DecimalNumberLength(word.data(), word.data() + word.size()) > 0 ||

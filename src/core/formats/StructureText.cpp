@@ -29,8 +29,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 int ScanNumbers(const char *text, double *out, int max, NumberForm form) {
@@ -57,13 +55,7 @@ bool IsPlainNumber(const char *p, size_t n) { return IsDecimalNumber(p, n); }
 
 bool IsDamagedNumber(const char *p, size_t n) { return ::IsDamagedNumber(p, n); }
 
-bool IsPlainInteger(const char *p, size_t n) {
-  size_t k = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;
-  if (k == n) return false;
-  for (; k < n; k++)
-    if (!IsDigitChar(p[k])) return false;
-  return true;
-}
+bool IsPlainInteger(const char *p, size_t n) { return IsIntegerWord(p, n); }
 
 int DamagedNumberWord(const char *text, int first, int count, std::string &word, NumberForm form) {
   const char *p = text;

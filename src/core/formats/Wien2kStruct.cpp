@@ -45,9 +45,7 @@ bool Integer(const std::string &text, long &v) {
   while (*p == ' ' || *p == '\t') p++;
   const char *e = p;
   while (*e && *e != ' ' && *e != '\t') e++;
-  if (!IsIntegerWord(p, static_cast<size_t>(e - p)) || e - p > 12) return false;
-  v = std::strtol(p, nullptr, 10);
-  return true;
+  return ReadIntegerWord(p, static_cast<size_t>(e - p), v);
 }
 
 // A position from the X=, Y= and Z= fields of an ATOM line or of the lines

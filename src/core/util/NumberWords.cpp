@@ -105,6 +105,12 @@ bool IsIntegerWord(const char *p, size_t n) {
   return true;
 }
 
+bool ReadIntegerWord(const char *p, size_t n, long &value) {
+  if (n > 12 || !IsIntegerWord(p, n)) return false;
+  value = std::strtol(std::string(p, n).c_str(), nullptr, 10);
+  return true;
+}
+
 bool IsValueWord(const char *p, size_t n) {
   const char *e = p + n;
   const size_t len = DecimalNumberLength(p, e);

@@ -163,16 +163,13 @@ bool CubeHeadLine(TextScanner &s, long &count, double *v) {
     while (*p && *p != ' ' && *p != '\t') p++;
     const size_t n = static_cast<size_t>(p - b);
     double x = 0.0;
-    const bool ok = k == 0 ? n > 0 && n <= 12 && IsIntegerWord(b, n) : ReadNumberWord(b, n, x) && std::isfinite(x);
+    const bool ok = k == 0 ? ReadIntegerWord(b, n, count) : ReadNumberWord(b, n, x) && std::isfinite(x);
     if (!ok) {
       IO::SetLineProblem(s.LastLineNumber(), "the head line does not begin with a count and three numbers (\"%.40s\").",
                          std::string(b, n).c_str());
       return false;
     }
-    if (k == 0)
-      count = std::strtol(b, nullptr, 10);
-    else
-      v[k - 1] = x;
+    if (k > 0) v[k - 1] = x;
   }
   return true;
 }
