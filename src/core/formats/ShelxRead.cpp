@@ -24,6 +24,7 @@
 #include "core/formats/StructureText.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -56,16 +57,6 @@ size_t NextWord(const char *&p) {
   return n;
 }
 
-// True when the word [p, p + n) is a plain decimal whole number: a sign and
-// digits, nothing else ("010" is ten).
-bool IsPlainInteger(const char *p, size_t n) {
-  size_t k = n > 0 && (p[0] == '+' || p[0] == '-') ? 1 : 0;
-  if (k == n) return false;
-  for (; k < n; k++)
-    if (p[k] < '0' || p[k] > '9') return false;
-  return true;
-}
-
 // The value of a plain whole number word; values beyond the int range are
 // clamped.
 long IntegerValue(const char *p, size_t n) {
@@ -85,7 +76,7 @@ bool ReadInt(const char *text, long &value, bool &damaged) {
   const char *p = text;
   const size_t n = NextWord(p);
   damaged = false;
-  if (!IsPlainInteger(p, n)) {
+  if (!IsIntegerWord(p, n)) {
     damaged = structtext::IsDamagedNumber(p, n) || structtext::IsPlainNumber(p, n);
     return false;
   }
@@ -243,25 +234,15 @@ void ReadSymmCard(const char *line, FILE *file, ShelxState &state) {
     return true;
   });
   if (!state.problem.empty()) return;
-  const char *args = words.c_str();
   // Translations written as decimals are the fractions they were rounded
   // from, as the refinement programs read them: "Z+0.333" is z + 1/3, so
-  // that the group of the operators is found.
-  // Blanks inside an expression ("1/2 - X, Y, Z") separate nothing when
-  // commas separate the rows.
-  std::string text;
-  const bool commas = std::strchr(args, ',') != nullptr;
-  for (const char *p = args; *p; p++)
-    if (!commas || !IsWordBlank(*p)) text += *p;
-  while (!text.empty() && IsWordBlank(text.back())) text.pop_back();
-  text = ShelxSymmFractions(text);
+  // that the group of the operators is found. (Blanks inside an expression,
+  // "1/2 - X, Y, Z", are left to the operator reader.)
   auto m = std::make_unique<Matrix4D>();
-  const bool read = ReadOperatorText(text, *m);
+  const bool read = ReadOperatorText(ShelxSymmFractions(words), *m);
   if (!read || !IsLatticeRotation(*m)) {
     if (state.problem.empty()) {
-      std::string shown = args;
-      while (!shown.empty() && IsWordBlank(shown.back())) shown.pop_back();
-      while (!shown.empty() && IsWordBlank(shown.front())) shown.erase(0, 1);
+      std::string shown = words;
       if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
       state.problem = IO::LinePrefix(LastLineNumber(file)) + "the SYMM card \"" + shown + "\" is " +
                       (read ? "no symmetry operation of a crystal (its rotation is no matrix of whole "
@@ -470,7 +451,7 @@ void SplitAtomRecord(AtomRecord &r) {
   r.label.assign(p, len);
   p += len;
   len = NextWord(p);
-  if (IsPlainInteger(p, len)) {
+  if (IsIntegerWord(p, len)) {
     r.element = static_cast<int>(IntegerValue(p, len));
     r.n = 2;
     for (p += len; r.n < 12; r.n++, p += len) {

@@ -6,15 +6,9 @@
 #include <numeric>
 #include <utility>
 
+#include "base/Vec3.h"
+
 namespace {
-
-double Dot(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-void Cross(const double *a, const double *b, double *out) {
-  out[0] = a[1] * b[2] - a[2] * b[1];
-  out[1] = a[2] * b[0] - a[0] * b[2];
-  out[2] = a[0] * b[1] - a[1] * b[0];
-}
 
 // The largest whole index taken as such: the vectors' components stay
 // within what float holds exactly, and their products within 128 bits.
@@ -91,11 +85,11 @@ void WholePair(const Whole hkl, Whole a, Whole b) {
 }  // namespace
 
 SpanFault CheckSpanningVectors(const double *hkl, const double *v1, const double *v2) {
-  if (std::fabs(Dot(v1, hkl)) > 1e-5) return SpanFault::kV1NotInPlane;
-  if (std::fabs(Dot(v2, hkl)) > 1e-5) return SpanFault::kV2NotInPlane;
+  if (std::fabs(Dot3(v1, hkl)) > 1e-5) return SpanFault::kV1NotInPlane;
+  if (std::fabs(Dot3(v2, hkl)) > 1e-5) return SpanFault::kV2NotInPlane;
   double c[3];
-  Cross(v1, v2, c);
-  if (std::sqrt(Dot(c, c)) < 1e-6) return SpanFault::kParallel;
+  Cross3(v1, v2, c);
+  if (Length3(c) < 1e-6) return SpanFault::kParallel;
   return SpanFault::kNone;
 }
 
@@ -125,8 +119,8 @@ bool ProposeSpanningVectors(const double *hkl, double *v1, double *v2) {
     v2[r] = s, v2[p] = -hkl[r] / std::fabs(hkl[p]);
   }
   double c[3];
-  Cross(v1, v2, c);
-  if (Dot(c, hkl) < 0)
+  Cross3(v1, v2, c);
+  if (Dot3(c, hkl) < 0)
     for (int i = 0; i < 3; i++) v2[i] = -v2[i];
   // The first component of V1 that is not 0 is made positive; turning both
   // over keeps their cross product.
