@@ -36,6 +36,7 @@
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
+#include "SceneTestUtil.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 
@@ -147,26 +148,13 @@ struct RangeCase {
 const RangeCase kRanges[] = {{"unit", {0, 1, 0, 1, 0, 1}},
                              {"odd", {0.2f, 2.3f, -0.7f, 0.4f, 0.0f, 1.0f}}};
 
-class BuildDigest : public ::testing::Test {
+class BuildDigest : public scenetest::SceneTestWithShippedStyle {
  protected:
-  // The shipped style's bond rules, as a fresh start-up has them; the
-  // defaults and the settings folder are put back afterwards.
   void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedDefaults_ = defParam;
-    savedPrefdir_ = prefdir;
-    prefdir = NORIX_DATA_DIR;
-    ASSERT_TRUE(defParam.load_style("style.ini"));
+    SceneTestWithShippedStyle::SetUp();
     ASSERT_FALSE(defParam.bondSpecs_.empty());
   }
-  void TearDown() override {
-    defParam = savedDefaults_;
-    prefdir = savedPrefdir_;
-  }
   OutputCapture quiet_;
-  DefaultParam savedDefaults_;
-  std::string savedPrefdir_;
 };
 
 // One line per build: file, range, variant, atoms, bonds, polyhedra and the

@@ -249,21 +249,9 @@ TEST(MakePolyhedra, ThreadsBuildWhatOneThreadBuilds) {
 // Real structures built over ranges of a few thousand polyhedra (shared
 // corners and edges, twelve-coordinated centres with merged faces), the
 // polyhedra then made again on one thread and on several.
-class PolyhedraThreadsReal : public scenetest::SceneTestWithTables {
+class PolyhedraThreadsReal : public scenetest::SceneTestWithShippedStyle {
  protected:
-  // The shipped style's bond rules, as a fresh start-up has them.
-  void SetUp() override {
-    SceneTestWithTables::SetUp();
-    savedPrefdir_ = prefdir;
-    prefdir = NORIX_DATA_DIR;
-    ASSERT_TRUE(defParam.load_style("style.ini"));
-  }
-  void TearDown() override {
-    prefdir = savedPrefdir_;
-    SceneTestWithTables::TearDown();
-  }
   OutputCapture quiet_;
-  std::string savedPrefdir_;
 };
 
 TEST_F(PolyhedraThreadsReal, ThreadsBuildWhatOneThreadBuilds) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
 #include "core/model/ModelFixtures.h"
 #include "core/model/Element.h"
 #include "core/model/SpaceGroupTestUtil.h"
@@ -57,6 +58,25 @@ class SceneTestWithTables : public SceneTest {
     SceneTest::SetUp();
     ASSERT_TRUE(sgtest::LoadShippedTables());
   }
+};
+
+// The same, with the shipped style's bond rules as a fresh start-up has
+// them (read through the settings folder, which is put back afterwards).
+class SceneTestWithShippedStyle : public SceneTestWithTables {
+ protected:
+  void SetUp() override {
+    SceneTestWithTables::SetUp();
+    savedPrefdir_ = prefdir;
+    prefdir = NORIX_DATA_DIR;
+    ASSERT_TRUE(defParam.load_style("style.ini"));
+  }
+  void TearDown() override {
+    prefdir = savedPrefdir_;
+    SceneTestWithTables::TearDown();
+  }
+
+ private:
+  std::string savedPrefdir_;
 };
 
 }  // namespace scenetest

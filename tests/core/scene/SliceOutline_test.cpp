@@ -20,28 +20,13 @@
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
 #include "core/volume/Slice2D.h"
+#include "SceneTestUtil.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 
 namespace {
 
-class SliceOutline : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedDefaults_ = defParam;
-    savedPrefdir_ = prefdir;
-    prefdir = NORIX_DATA_DIR;
-    ASSERT_TRUE(defParam.load_style("style.ini"));
-  }
-  void TearDown() override {
-    defParam = savedDefaults_;
-    prefdir = savedPrefdir_;
-  }
-  DefaultParam savedDefaults_;
-  std::string savedPrefdir_;
-};
+class SliceOutline : public scenetest::SceneTestWithShippedStyle {};
 
 struct Extent {
   double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};

@@ -14,28 +14,13 @@
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Polyhedra.h"
 #include "core/scene/Scene.h"
+#include "SceneTestUtil.h"
 #include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
 
 namespace {
 
-class SmallCellBuild : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(sgtest::LoadShippedTables());
-    ASSERT_TRUE(LoadShippedElements());
-    savedDefaults_ = defParam;
-    savedPrefdir_ = prefdir;
-    prefdir = NORIX_DATA_DIR;
-    ASSERT_TRUE(defParam.load_style("style.ini"));
-  }
-  void TearDown() override {
-    defParam = savedDefaults_;
-    prefdir = savedPrefdir_;
-  }
-  DefaultParam savedDefaults_;
-  std::string savedPrefdir_;
-};
+class SmallCellBuild : public scenetest::SceneTestWithShippedStyle {};
 
 // Builds the test file `name` of tests/data/scene/; the scene, held.
 Scene *BuildFile(const char *name) {
