@@ -142,6 +142,25 @@ bool NativeReader::Numbers(const char *line, const char *kinds, const char *what
   return false;
 }
 
+bool NativeReader::RowWords(const char *line, int most, const char *what, const std::string &row,
+                            bool ofPhase) {
+  int words = 0;
+  for (const char *p = line; *p;) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    if (!*p) break;
+    words++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  }
+  if (words <= most) return true;
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  IO::SetLineProblem(LastLine(), "in %s%s, %s holds %d words where its layout has at most %d: a "
+                     "name in it holds a blank, or the row is damaged.", what, phase, row.c_str(),
+                     words, most);
+  failed_ = true;
+  return false;
+}
+
 bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
   int c;
   do c = std::fgetc(f_);

@@ -101,6 +101,13 @@ struct NativeReader {
   // stands, the field and those after it would keep their old values as if
   // the line lacked them.
   bool Numbers(const char *line, const char *kinds, const char *what, bool ofPhase = true);
+  // Whether the row `line` of section `what` holds no more than the `most`
+  // words of its layout (values a row lacks keep their defaults). False,
+  // with the line named and the read failed, for more: a name written with
+  // a blank in it is two words, and each value after it would be read as
+  // the one before. `row` names the row in the message ("the row of site 2").
+  bool RowWords(const char *line, int most, const char *what, const std::string &row,
+                bool ofPhase = true);
   // The next number of a section whose numbers are read from the stream,
   // line breaks not counting. False at the end of the file and at the
   // keyword line of the next block (left to be read: the section lacks its
