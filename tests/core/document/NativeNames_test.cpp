@@ -13,6 +13,7 @@
 #include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
+#include "core/model/XAtom.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
@@ -146,6 +147,32 @@ TEST_F(NativeNames, BondNamesTypesTitleAndCommentReadBack) {
   ASSERT_EQ(back->atomTypes_.size(), 2u);
   EXPECT_STREQ(back->atomTypes_[1]->symbol_, "O");
   EXPECT_EQ(back->atomTypes_[1]->radius_, 0.6f);
+}
+
+// The saved states of the generated objects are applied by a second pass
+// over the file, which finds its phases by their keyword lines: a label
+// holding one ("CRYSTAL1") in the rows of the first phase moved the states
+// of the second phase to a third that is not there, and they were lost.
+TEST_F(NativeNames, LabelsHoldingKeywordsLeaveTheSavedStatesInTheirPhase) {
+  const std::string one = ReadText(kLayouts + "layout-3.3.0.norix");
+  const size_t from = one.find("\nCRYSTAL\n"), to = one.find("ATOMT\n");
+  ASSERT_NE(to, std::string::npos);
+  std::string second = one.substr(from, to - from);
+  second.replace(second.find("DLATM\n -1"), 10, "DLATM\n0  -1");
+  std::string text = one.substr(0, to) + second + one.substr(to);
+  for (const char *row : {"STRUC", "THERI", "THERM", "SITET"})
+    text = ReplacedAfter(text, row, "       Mg1", "  CRYSTAL1");
+  ASSERT_FALSE(text.empty());
+  const std::string path = dir_.Write("keywords.norix", text);
+  Scene *scene = Read(text);
+  ASSERT_NE(scene, nullptr) << IO::ReadProblem();
+  ASSERT_EQ(scene->phases_.size(), 2u);
+  EXPECT_STREQ(scene->phases_[0]->sites_[0]->label_, "CRYSTAL1");
+  scene->Build(nullptr, 1);
+  ASSERT_FALSE(scene->phases_[1]->atoms_.empty());
+  get_spin_from_file(path, *scene);
+  EXPECT_TRUE(scene->phases_[0]->atoms_[0]->flags_ & XAtom::SHOWN);
+  EXPECT_FALSE(scene->phases_[1]->atoms_[0]->flags_ & XAtom::SHOWN);
 }
 
 // Rows of the lists whose names are words: one word more (a name written
