@@ -441,7 +441,8 @@ struct AtomRecord {
 // joined line ends in "=" again; returns where the first continuation
 // starts. What follows "!" in a continuation line is a comment.
 size_t JoinContinuation(char *line, FILE *file) {
-  const size_t firstLine = Continued(line) ? std::strrchr(line, '=') - line : std::strlen(line);
+  const size_t firstLine =
+      Continued(line) ? static_cast<size_t>(std::strrchr(line, '=') - line) : std::strlen(line);
   while (Continued(line)) {
     *std::strrchr(line, '=') = '\0';
     char next[kContinuationSize];

@@ -392,7 +392,8 @@ int readXYZstream(FILE *file, Scene &scene) {
   }
   if (!ReadLinesAfterAtoms(in, count, ext)) return -1;
   if (ext.vectors < 3 && !BoxAcrossCellVectors(ext, positions)) {
-    IO::SetLineProblem(ext.vectorLine, "the vectors of its cell lines span no %s.", ext.vectors == 2 ? "plane" : "line");
+    IO::SetLineProblem(ext.vectorLine, "the vectors of its cell lines span no %s.",
+                       ext.vectors == 2 ? "plane" : "line");
     return -1;
   }
   // A cell makes a crystal, unless no direction is periodic; its positions
