@@ -10,6 +10,7 @@
 
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/volume/GridFile.h"
@@ -49,35 +50,30 @@ bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
   return true;
 }
 
-// Whether a number read up to `end` ends its word there.
-bool WordEnds(const char *end) { return *end == '\0' || *end == ' ' || *end == '\t' || *end == '\r' || *end == '\n'; }
-
-// The numbers of one data line as "%i %i %i %E %E %E" converts them: the
-// count of conversions up to the first that fails; -1 for an index beyond
-// the range of whole numbers (which the conversion would cut to the
-// largest one), -2 for a word that only begins with a number ("1.5x",
-// "2.0" for an index).
+// The numbers of one data line, three indices and up to three values, each
+// a whole word: the count read up to the first word that is missing or
+// text; -1 for an index beyond the range of whole numbers, -2 for a word
+// that only begins with a number ("1.5x", "2.0" for an index).
 int ParseLine(const std::string &line, long long *ijk, float *u) {
-  const char *at = line.c_str();
+  const char *at = line.c_str(), *word;
+  size_t n;
   int done = 0;
   for (int k = 0; k < 3; k++, done++) {
-    char *end;
-    errno = 0;
-    const long long v = std::strtoll(at, &end, 10);
-    if (end == at) return done;
-    if (errno == ERANGE) return -1;
-    if (!WordEnds(end)) return -2;
+    at = NextLineWord(at, word, n);
+    if (n == 0) return done;
+    long v;
+    if (!ReadIntegerWord(word, n, v)) {
+      if (IsIntegerWord(word, n)) return -1;
+      return IsDecimalNumber(word, n) || IsDamagedNumber(word, n) ? -2 : done;
+    }
     ijk[k] = v;
-    at = end;
   }
   for (int k = 0; k < 3; k++, done++) {
-    char *end;
-    const float v = std::strtof(at, &end);
-    if (end == at) return done;
-    const char *word = at + std::strspn(at, " \t");
-    if (!WordEnds(end) || end != word + DecimalNumberLength(word)) return -2;
-    u[k] = v;
-    at = end;
+    at = NextLineWord(at, word, n);
+    if (n == 0) return done;
+    double v;
+    if (!ReadNumberWord(word, n, v)) return IsDamagedNumber(word, n) ? -2 : done;
+    u[k] = static_cast<float>(v);
   }
   return done;
 }
