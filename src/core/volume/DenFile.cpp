@@ -40,7 +40,7 @@ bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
   } while (Comment(line, star));
   title = line;
   long count;
-  if (!s.Integer(count) || count < 0) return false;
+  if (!GridFileInteger(s, count, "point count") || count < 0) return false;
   // Every point needs a few characters: a count beyond the rest of the file
   // is not believed.
   const long long left = s.Remaining();
@@ -83,10 +83,10 @@ int ParseLine(const std::string &line, long long *ijk, float *u) {
 bool ReadSymmetry(TextScanner &s, bool fractions, UnitCell &cell, GridSymmetry &sym) {
   float lattice[6];
   for (float &c : lattice)
-    if (!s.Number(c)) return false;
+    if (!GridFileNumber(s, c, "cell value")) return false;
   int counts[6];
   for (int &c : counts)
-    if (!s.Integer(c)) return false;
+    if (!GridFileInteger(s, c, "count")) return false;
   unsigned long size = 1;
   for (int k = 0; k < 3; k++) {
     if (counts[k] <= 0 || counts[k] >= (1 << 24)) return false;
@@ -102,19 +102,19 @@ bool ReadSymmetry(TextScanner &s, bool fractions, UnitCell &cell, GridSymmetry &
   auto translation = [&](int axis, long long &out) {
     if (!fractions) {
       long v;
-      if (!s.Integer(v)) return false;
+      if (!GridFileInteger(s, v, "translation")) return false;
       out = v;
       return true;
     }
     double t;
-    if (!s.Number(t) || !(std::fabs(t) < 1e9)) return false;
+    if (!GridFileNumber(s, t, "translation") || !(std::fabs(t) < 1e9)) return false;
     out = (long long)std::floor(sym.n[axis] * t + 0.5);
     return true;
   };
   for (int o = 0; o < nops; o++) {
     for (int i = 0; i < 9; i++) {
       long v;
-      if (!s.Integer(v)) return false;
+      if (!GridFileInteger(s, v, "operator element")) return false;
       sym.ops.push_back(v);
     }
     for (int i = 0; i < 3; i++) {
@@ -227,7 +227,8 @@ int readDENgrid2Stream(FILE *file, std::string &title, std::vector<float> &value
   for (long long i = 0; i < np; i++) {
     Point p;
     long ijk[3];
-    if (!s.Integer(ijk[0]) || !s.Integer(ijk[1]) || !s.Integer(ijk[2]) || !s.Number(p.w))
+    if (!GridFileInteger(s, ijk[0], "grid index") || !GridFileInteger(s, ijk[1], "grid index") ||
+        !GridFileInteger(s, ijk[2], "grid index") || !GridFileNumber(s, p.w, "grid value"))
       return -1;
     for (int k = 0; k < 3; k++) p.p[k] = ijk[k];
     p.w = std::fabs(p.w);

@@ -74,7 +74,8 @@ bool NumberOrProblem(TextScanner &s, T &v, const char *what) {
 
 // One whole integer of a grid file's head, as NumberOrProblem: "2.5" or
 // "4x" is refused naming its line.
-bool IntegerOrProblem(TextScanner &s, int &v, const char *what) {
+template <typename T>
+bool IntegerOrProblem(TextScanner &s, T &v, const char *what) {
   if (s.Integer(v)) return true;
   s.SkipSpace();
   const long long at = s.Offset();
@@ -159,6 +160,11 @@ bool GeneralCounts(const int *points, int *n) {
 }
 
 }  // namespace
+
+bool GridFileNumber(TextScanner &s, float &v, const char *what) { return NumberOrProblem(s, v, what); }
+bool GridFileNumber(TextScanner &s, double &v, const char *what) { return NumberOrProblem(s, v, what); }
+bool GridFileInteger(TextScanner &s, int &v, const char *what) { return IntegerOrProblem(s, v, what); }
+bool GridFileInteger(TextScanner &s, long &v, const char *what) { return IntegerOrProblem(s, v, what); }
 
 void CompleteGridBoundary(std::vector<float> &values, const int *n) {
   const long sx = n[0] + 1, sy = n[1] + 1;
@@ -649,8 +655,10 @@ int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values
         }
         float v;
         if (ReadLineNumbers(line.c_str(), &v, 1, &bad) != 1) {
-          IO::SetLineProblem(s.LastLineNumber(), "the grid value \"%s\" is no number.",
-                             bad.empty() ? "" : bad.c_str());
+          if (bad.empty())
+            IO::SetLineProblem(s.LastLineNumber(), "the line of a grid value is blank.");
+          else
+            IO::SetLineProblem(s.LastLineNumber(), "the grid value \"%s\" is no number.", bad.c_str());
           return -1;
         }
         grid[x + cx * (y + cy * z)] = v;

@@ -136,6 +136,56 @@ std::string Mxdorto07(const std::string &plain, const std::string &marked) {
   return text.replace(text.find(plain), plain.size(), marked);
 }
 
+// A "3D Fourier Map" file of 2 x 2 x 2 points: fifteen lines of head, the
+// cell (angles in radians), fourteen more, the counts, and for each section
+// two lines and one value a line.
+std::string Fourier(const std::string &plain, const std::string &marked) {
+  std::string text;
+  for (int i = 0; i < 15; i++) text += "head\n";
+  text += " 3.0 4.0 5.0 1.5707963 1.5707963 2.0943951\n";
+  for (int i = 0; i < 14; i++) text += "head\n";
+  text += " 2 2 2\n";
+  for (int z = 0; z < 2; z++) {
+    text += "section\nlabels\n";
+    for (int i = 0; i < 4; i++) text += " " + std::to_string(z + 1) + "." + std::to_string(i) + "E+00\n";
+  }
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
+// A CASTEP formatted density of 2 x 2 x 2 points after its head; the cell
+// file beside it gives the structure.
+std::string CastepDensity(const std::string &plain, const std::string &marked) {
+  std::string text = "BEGIN header\n\n  Real Lattice(A)\n  20 20 20   ! fine FFT grid\nEND header: data is ...\n\n";
+  for (int k = 1; k <= 2; k++)
+    for (int j = 1; j <= 2; j++)
+      for (int i = 1; i <= 2; i++)
+        text += "     " + std::to_string(i) + "     " + std::to_string(j) + "     " + std::to_string(k) + "   " +
+                std::to_string(i + 2 * j + 4 * k) + ".500\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+const char kCastepCell[] =
+    "%BLOCK LATTICE_CART\n 4 0 0\n 0 4 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n"
+    "Na 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
+
+// A point-list grid: title, point count, "i j k value" a line, then the
+// cell, the counts and the symmetry (translations as fractions).
+std::string DenList(const std::string &plain, const std::string &marked) {
+  std::string text =
+      "title line\n2\n1 2 3 1.5\n0 0 1 0.25\n4.0 5.0 6.0 90.0 90.0 90.0\n4 4 4 1 1 1\n"
+      "1 0 0 0 1 0 0 0 1 0.0 0.0 0.0\n0.0 0.0 0.0\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
+const char kTidy[] =
+    " STRUCTURE TIDY result\n Standardisation x,y,z origin 0.5 0.5 0.5\n"
+    " Standardisation gamma/gamma(min) = 1.0000\n"
+    " Cell: 5.64 5.64 5.64 90 90 90\n Na(1)  0.0  0.0  0.0  4a\n Cl1  0.5  0.5  0.5  4b\n\n"
+    " Results:\n Axes changed to : a,b,c\n  225) F m -3 m      cF8   NaCl\n";
+std::string Tidy(const std::string &plain, const std::string &marked) {
+  std::string text = kTidy;
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
 // Every text reader of the file-type table.
 std::vector<Template> Templates() {
   return {
@@ -317,27 +367,40 @@ std::vector<Template> Templates() {
       {"a07.dat", Mxdorto07("   0.60000", "{{   0.60000}}"), false},
       {"a07.dat", Mxdorto07("1 2\n", "1 {{2}}\n"), false},
       {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false},
+      // The grids of other programs: one value a line, cells, counts, rows.
+      {"a.fou", Fourier(" 2.3E+00", " {{2.3E+00}}"), false},
+      {"a.fou", Fourier("4.0 5.0", "{{4.0}} 5.0"), false, nullptr, "", true},
+      {"a.fou", Fourier(" 2 2 2", " 2 {{2}} 2"), false},
+      {"a.charg_frm", CastepDensity("12.500", "{{12.500}}"), false, "a.cell", kCastepCell},
+      {"a.charg_frm", CastepDensity("     2     2     2", "     2 {{    2}}     2"), false, "a.cell", kCastepCell},
+      {"a.rho", "free\n 10 10 10\n 80 80 80\n 2 2 2 4.0 4.0 4.0\n1 2 3 4 5 {{6.0000}} 7 8\n", false, nullptr, "",
+       true},
+      {"a.rho", "free\n 10 10 10\n 80 80 80\n 2 {{2}} 2 4.0 4.0 4.0\n1 2 3 4 5 6 7 8\n", false},
+      {"a.eb", "x\n 10 {{10.0000}} 10\n 90 90 90\n 2 2 2 4.0 4.0 4.0\n1 2 3 4 5 6 7 8\n", false, nullptr, "", true},
+      {"a.sca", " 2 2 2 2.0 2.0 2.0\n1 2 3 {{4.0000}} 5 6 7 8\n", false, nullptr, "", true},
+      {"a.sca", " 2 2 {{2}} 2.0 2.0 2.0\n1 2 3 4 5 6 7 8\n", false},
+      {"a.3ed", "t\n 4 4 4 90 90 90\n 2 2 2\n1 2 3 4\n5 {{6.0000}} 7 8\n", false, nullptr, "", true},
+      {"a.3ed", "t\n 4 {{4.0000}} 4 90 90 90\n 2 2 2\n1 2 3 4\n5 6 7 8\n", false, nullptr, "", true},
+      {"a.lned", "t\n 4 4 4 90 90 90\n {{2}} 2 2\n1 2 3 4\n5 6 7 8\n", false},
+      {"a.grd", "t\n 4 4 4 90 90 90\n 2 2 2\n1 2 3 4\n5 6 {{7.0000}} 8\n", false, nullptr, "", true},
+      {"a.grd", "t\n 4 4 4 90 90 90\n 2 2 {{2}}\n1 2 3 4\n5 6 7 8\n", false},
+      {"a.den", DenList("1 2 3 1.5", "1 2 3 {{1.5000}}"), false},
+      {"a.den", DenList("0 0 1 0.25", "0 {{0}} 1 0.25"), false},
+      {"a.den", DenList("4.0 5.0 6.0", "4.0 {{5.0000}} 6.0"), false, nullptr, "", true},
+      {"a.den", DenList("4 4 4 1 1 1", "4 4 {{4}} 1 1 1"), false},
+      {"a.den", DenList("1 0 0 0 1 0 0 0 1 0.0", "1 0 0 0 1 0 0 0 1 {{0.0000}}"), false, nullptr, "", true},
+      // STRUCTURE TIDY: the origin shift, the cell and the coordinates.
+      {"a.sto", Tidy("origin 0.5 0.5 0.5", "origin 0.5 {{0.5000}} 0.5"), false},
+      {"a.sto", Tidy("Cell: 5.64 5.64", "Cell: 5.64 {{5.6400}}"), false},
+      {"a.sto", Tidy("Cl1  0.5  0.5", "Cl1  0.5  {{0.5000}}"), false},
+      // The other names of formats read above.
+      {"POSCARS", kCif, false},
+      {"a.str", std::string(kWienHead) + "ATOM   1: X={{0.10000000}} Y=0.00000000 Z=0.00000000\n" + kWienRest, true},
   };
 }
 
-class NumberWordFields : public ReadingTest {
+class NumberWordFields : public FileReadingTest {
  protected:
-  void TearDown() override {
-    Object::Release(scene_);
-    ReadingTest::TearDown();
-  }
-  int Read(const std::string &path, std::string &said) {
-    Object::Release(scene_);
-    scene_ = new Scene(1);
-    scene_->AddRef();
-    scene_->filePath_ = path;
-    OutputCapture capture;
-    IO::ClearReadProblem();
-    const int r = ReadFile(*scene_);
-    if (r != 0) PrintReadError(path, r);
-    said = OutputCapture::err();
-    return r;
-  }
   // What a read gave, as text: every phase's cell, sites and grid sum.
   std::string Content() const {
     std::ostringstream out;
@@ -355,9 +418,6 @@ class NumberWordFields : public ReadingTest {
     }
     return out.str();
   }
-
-  TempDir dir_;
-  Scene *scene_ = nullptr;
 };
 
 // "Line 12: ..." or "Line 12, columns ...": the line the message names.
