@@ -83,9 +83,9 @@ int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choi
   while (ReadContentLine(file, line, &at)) {
     const std::vector<std::string> words = Words(line);
     const bool row = RowNumbers(words, v, damaged);
-    // A damaged number in a row, or where a row's indices begin once the
-    // rows have begun (before them, a title may begin with digits).
-    if (!damaged.empty() && (row || (layout != UNDECIDED && words[0] == damaged)))
+    // A damaged number in a row, or among the numbers a line begins with
+    // once the rows have begun (before them, a title may begin with digits).
+    if (!damaged.empty() && (row || layout != UNDECIDED))
       return DamagedReflectionNumber(at, damaged.data(), damaged.size());
     if (!row) {
       if (layout == UNDECIDED) heading = words;
