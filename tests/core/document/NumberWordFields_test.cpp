@@ -395,6 +395,9 @@ std::vector<Template> Templates() {
       {"a.sto", Tidy("origin 0.5 0.5 0.5", "origin 0.5 {{0.5000}} 0.5"), false},
       {"a.sto", Tidy("Cell: 5.64 5.64", "Cell: 5.64 {{5.6400}}"), false},
       {"a.sto", Tidy("Cl1  0.5  0.5", "Cl1  0.5  {{0.5000}}"), false},
+      // The native file: a cell length and a coordinate.
+      {"a.norix", Marked("document/layouts/layout-2.9.5.norix", "   4.300000"), false},
+      {"a.norix", Marked("document/layouts/layout-2.9.5.norix", "   0.500000"), false},
       // The other names of formats read above.
       {"POSCARS", kCif, false},
       {"a.str", std::string(kWienHead) + "ATOM   1: X={{0.10000000}} Y=0.00000000 Z=0.00000000\n" + kWienRest, true},
