@@ -11,6 +11,7 @@
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
+#include "core/volume/GridReaders.h"
 #include "core/util/TextScanner.h"
 
 namespace {
@@ -144,7 +145,7 @@ int EncodeXyz::rddxyzasc(const int *counts, std::vector<float> &values, std::FIL
   if (left >= 0 && left < 2 * n - 1) return -1;
   std::vector<float> read(static_cast<size_t>(n));
   for (long i = 0; i < n; i++)
-    if (!scan.Number(read[i])) return -1;
+    if (!GridFileNumber(scan, read[i], "grid value")) return -1;
   float mn = 0, mx = 0;
   getdminmax(read.data(), n, mn, mx);
   std::cerr << "dmin " << mn << " dmax " << mx << "\n";
