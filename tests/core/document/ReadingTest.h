@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
 #include "core/document/ReadFile.h"
 #include "core/model/SpaceGroupTestUtil.h"
 #include "core/scene/Scene.h"
