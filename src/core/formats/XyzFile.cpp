@@ -20,6 +20,7 @@
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 
 namespace {
@@ -112,8 +113,7 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
       const std::vector<std::string> words = SplitFields(value, " \t,[]");
       bool ok = words.size() == 9;
       for (size_t k = 0; ok && k < 9; k++) {
-        ok = structtext::IsPlainNumber(words[k].data(), words[k].size());
-        if (ok) c.lattice[k % 3][k / 3] = std::strtod(words[k].c_str(), nullptr);
+        ok = ReadNumberWord(words[k].data(), words[k].size(), c.lattice[k % 3][k / 3]);
       }
       if (!ok) {
         IO::SetLineProblem(2, "Lattice=\"%.80s\" is no cell: it takes the nine numbers of three vectors.",
@@ -143,8 +143,7 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
       for (size_t k = 0; ok && k < parts.size(); k += 3) {
         const std::string &name = parts[k], &type = parts[k + 1];
         long count = 0;
-        ok = structtext::IsPlainInteger(parts[k + 2].data(), parts[k + 2].size()) &&
-             (count = std::atol(parts[k + 2].c_str())) >= 1 && count <= 1000 &&
+        ok = ReadIntegerWord(parts[k + 2].data(), parts[k + 2].size(), count) && count >= 1 && count <= 1000 &&
              (type == "S" || type == "R" || type == "I" || type == "L");
         if (!ok) break;
         if ((name == "species" && type == "S" && count == 1) ||
@@ -191,8 +190,7 @@ bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &e
       const std::string want = "VEC" + std::to_string(vectors + 1);
       bool ok = words[0] == want && words.size() == 4;
       for (size_t k = 1; ok && k < 4; k++) {
-        ok = structtext::IsPlainNumber(words[k].data(), words[k].size());
-        if (ok) ext.lattice[k - 1][vectors] = std::strtod(words[k].c_str(), nullptr);
+        ok = ReadNumberWord(words[k].data(), words[k].size(), ext.lattice[k - 1][vectors]);
       }
       if (!ok) {
         IO::SetLineProblem(lineNumber, "the cell line %.20s is not %s with the three numbers of a cell vector.",
@@ -203,9 +201,8 @@ bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &e
       vectors++;
       continue;
     }
-    char *end;
-    std::strtol(line.c_str() + b, &end, 10);
-    if (end != line.c_str() + b && std::string(end).find_first_not_of(" \t\r\n") == std::string::npos) {
+    // A line of one whole integer counts the atoms of a further frame.
+    if (words.size() == 1 && IsIntegerWord(words[0].data(), words[0].size())) {
       IO::Printf("The XYZ file holds further frames after its first %ld atoms; the first frame was read.\n", count);
       break;
     }
@@ -342,8 +339,7 @@ int readXYZstream(FILE *file, Scene &scene) {
       bool plain = static_cast<long>(fields.size()) == ext.columns;
       for (int k = 0; plain && k < 3; k++) {
         const std::string &f = fields[static_cast<size_t>(ext.posColumn + k)];
-        plain = structtext::IsPlainNumber(f.data(), f.size());
-        if (plain) xyz[k] = std::strtod(f.c_str(), nullptr);
+        plain = ReadNumberWord(f.data(), f.size(), xyz[k]);
       }
       if (!plain) {
         IO::SetLineProblem(lineNumber,
@@ -374,7 +370,9 @@ int readXYZstream(FILE *file, Scene &scene) {
     char symbol[3] = {0, 0, 0};
     const bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
     if (number && word.size() <= 3) {
-      const char *s = structtext::SymbolOfAtomicNumber(std::atoi(word.c_str()));
+      long z = 0;
+      ReadIntegerWord(word.data(), word.size(), z);  // digits only, checked above
+      const char *s = structtext::SymbolOfAtomicNumber(static_cast<int>(z));
       std::snprintf(symbol, sizeof symbol, "%.2s", s);
     }
     // X names an atom of no known element (a dummy atom), X1, X2, ... the
