@@ -14,6 +14,7 @@
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
@@ -298,7 +299,7 @@ int readXYZstream(FILE *file, Scene &scene) {
     char symbol[3] = {0, 0, 0};
     const bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
     if (number && word.size() <= 3) {
-      const char *s = structtext::SymbolOfAtomicNumber(std::atoi(word.c_str()));
+      const char *s = ElementSymbol(std::atoi(word.c_str()));
       std::snprintf(symbol, sizeof symbol, "%.2s", s);
     }
     // X names an atom of no known element (a dummy atom), X1, X2, ... the
