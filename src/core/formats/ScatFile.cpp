@@ -10,6 +10,7 @@
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
@@ -111,7 +112,7 @@ int readSCATstream(FILE *file, const std::string &path, Scene &scene) {
     }
     const int n = std::sscanf(line.c_str(), "%d %d %f %f %f", &z, &unused, x, x + 1, x + 2);
     std::unique_ptr<XSite> site(new XSite);
-    site->SetSymbol(structtext::SymbolOfNumber(z));
+    site->SetSymbol(ElementSymbol(z));
     for (int k = 0; k + 2 < n; k++)
       if (std::isfinite(x[k])) site->xyz_[k] = x[k];
     phase.sites_.add(site.release());

@@ -16,6 +16,7 @@
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
@@ -372,7 +373,7 @@ int readXYZstream(FILE *file, Scene &scene) {
     if (number && word.size() <= 3) {
       long z = 0;
       ReadIntegerWord(word.data(), word.size(), z);  // digits only, checked above
-      const char *s = structtext::SymbolOfAtomicNumber(static_cast<int>(z));
+      const char *s = ElementSymbol(static_cast<int>(z));
       std::snprintf(symbol, sizeof symbol, "%.2s", s);
     }
     // X names an atom of no known element (a dummy atom), X1, X2, ... the
