@@ -2,6 +2,7 @@
 // crystal shape, drawing range and cutoff planes, bond specifications,
 // per-site looks, vectors, lattice planes and 2D sections.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ void NativeReader::ReadShape() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnnnnnnnn", what)) {
     int number = 1, flag = 0, c[4] = {0, 0, 0, 0}, label = 0;
     double h[4];
-    int n = std::sscanf(line, "%d %lf %lf %lf %lf %d %d %d %d %d %d", &number, &h[0], &h[1],
-                        &h[2], &h[3], &flag, &c[0], &c[1], &c[2], &c[3], &label);
+    int n = Row(line, what, true, number, h[0], h[1], h[2], h[3], flag, c[0], c[1], c[2], c[3],
+                label);
+    if (n < 0) return;
     if (n >= 1 && number == 0) {
       if (n >= 10)
         for (int k = 0; k < 4; k++) phase.formColour_[k] = Byte(c[k]);
@@ -44,13 +46,14 @@ void NativeReader::ReadBound() {
   NextLine(line);
   if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)")) return;
   float *r = phase.range_;
-  std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
+  if (Row(line, "the drawing range (BOUND)", true, r[0], r[1], r[2], r[3], r[4], r[5]) < 0) return;
   const long start = std::ftell(f_);
   while (SectionLine(line, "the cutoff planes (BOUND)", start) &&
          Numbers(line, "nnnnnn", "the cutoff planes (BOUND)")) {
     int number = 0, flag = 0;
     float h[4];
-    int n = std::sscanf(line, "%d %f %f %f %f %d", &number, &h[0], &h[1], &h[2], &h[3], &flag);
+    int n = Row(line, "the cutoff planes (BOUND)", true, number, h[0], h[1], h[2], h[3], flag);
+    if (n < 0) return;
     if (n < 5 || number == 0) break;
     Slice *plane = new Slice;
     for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
@@ -69,12 +72,16 @@ void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
   // The closing line (number 0) makes no specification.
   const long start = std::ftell(f_);
   const char *what = "the bond specifications (SBOND)";
-  const char *kinds = form == BondSpec::LineForm::BEFORE_2_10 ? "nwwnnnnnn" : "nwwnnnnnnnnnnnn";
-  // (files of the old form may hold rows of the current one, which the
-  // old form reads as far as it goes)
-  while (SectionLine(line, what, start) && Numbers(line, kinds, what) &&
+  // The whole numbers of the current form are whole words too: "1.5" is
+  // none. (Files of the old form may hold rows of the current one, which
+  // the old form reads as far as it goes.)
+  const char *kinds = form == BondSpec::LineForm::BEFORE_2_10 ? "nwwnnnnnn" : "iwwnniiiiinniii";
+  // (a row of more words is named as such first: a name with a blank in
+  // it moves every value after it)
+  while (SectionLine(line, what, start) &&
          RowWords(line, 15, what,
-                  "the row of specification " + std::to_string(phase.bondSpecs_.size() + 1))) {
+                  "the row of specification " + std::to_string(phase.bondSpecs_.size() + 1)) &&
+         Numbers(line, kinds, what)) {
     BondSpec *spec = BondSpec::FromLine(line, form);
     if (!spec) break;
     phase.bondSpecs_.add(spec);
@@ -89,9 +96,12 @@ void NativeReader::ReadSiteLooks() {
   while (SectionLine(line, what, start) && Numbers(line, "nwnnnnnnnnn", what)) {
     int number = 0, c[7], label = 0;
     char name[kLineSize];
-    float radius;
-    int n = std::sscanf(line, "%d %255s %f %d %d %d %d %d %d %d %d", &number, name, &radius, &c[0],
-                        &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &label);
+    float radius = 0.0f;
+    int n = RowOfWords(line, what, true, 11,
+                       [&] { return "the row of site " + std::to_string(number); }, number,
+                       native::NameField{name, sizeof name}, radius, c[0], c[1], c[2], c[3], c[4],
+                       c[5], c[6], label);
+    if (n < 0) return;
     if (n >= 1 && number != 0 &&
         !RowWords(line, 11, what, "the row of site " + std::to_string(number)))
       return;
@@ -115,7 +125,8 @@ void NativeReader::ReadVectors() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnn", what)) {
     int number = 0, polar = 0;
     float v[3];
-    int n = std::sscanf(line, "%d %f %f %f %d", &number, &v[0], &v[1], &v[2], &polar);
+    int n = Row(line, what, true, number, v[0], v[1], v[2], polar);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     AtomArrow *arrow = new AtomArrow;
     for (int k = 0; k < 3 && k + 1 < n; k++) arrow->comp_[k] = abc[k] != 0.0f ? v[k] / abc[k] : v[k];
@@ -124,7 +135,8 @@ void NativeReader::ReadVectors() {
     bool blockOver = false;
     while (SectionLine(line, what, start) && Numbers(line, "nnnnn", what)) {
       int row[5];
-      int m = std::sscanf(line, "%d %d %d %d %d", &row[0], &row[1], &row[2], &row[3], &row[4]);
+      int m = Row(line, what, true, row[0], row[1], row[2], row[3], row[4]);
+      if (m < 0) return;
       if (m < 1) {
         blockOver = true;
         break;
@@ -147,7 +159,8 @@ void NativeReader::ReadVectorLooks() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnnn", what)) {
     int number = 0, c[3] = {0, 0, 0}, style = 0;
     float radius = 0.0f;
-    int n = std::sscanf(line, "%d %f %d %d %d %d", &number, &radius, &c[0], &c[1], &c[2], &style);
+    int n = Row(line, what, true, number, radius, c[0], c[1], c[2], style);
+    if (n < 0) return;
     if (n < 1 || number < 1) break;
     if (static_cast<unsigned long>(number) > phase.arrows_.size()) continue;
     AtomArrow &a = *phase.arrows_[number - 1];
@@ -168,8 +181,9 @@ void NativeReader::ReadLatticePlanes() {
   while (SectionLine(line, what, start) && Numbers(line, "nnnnnnnnnn", what)) {
     int number = 0, c[4] = {255, 255, 255, 255}, symmetry = 0;
     double h[4] = {1, 0, 0, 1};
-    int n = std::sscanf(line, "%d %lg %lg %lg %lg %d %d %d %d %d", &number, &h[0], &h[1], &h[2],
-                        &h[3], &c[0], &c[1], &c[2], &c[3], &symmetry);
+    int n = Row(line, what, true, number, h[0], h[1], h[2], h[3], c[0], c[1], c[2], c[3],
+                symmetry);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
     AddPlane(h, colour);
@@ -202,42 +216,39 @@ void NativeReader::ReadSections() {
     int number = 0;
     double hkl[3] = {1, 0, 0}, dist = 0, dist2 = 0;
     unsigned char colour[4] = {255, 255, 255, 255};
-    if (std::sscanf(line, "%d %lf %lf %lf %lg %lg %hhu %hhu %hhu %hhu", &number, &hkl[0], &hkl[1],
-                    &hkl[2], &dist, &dist2, &colour[0], &colour[1], &colour[2],
-                    &colour[3]) < 1 ||
-        number == 0)
-      break;
+    const int n = Row(line, what, current_ != nullptr, number, hkl[0], hkl[1], hkl[2], dist, dist2,
+                      colour[0], colour[1], colour[2], colour[3]);
+    if (n < 0) return;
+    if (n < 1 || number == 0) break;
     ObjContainer<SliceProp> p(new SliceProp);
     float g[6];
     double c[4];
-    if (std::fscanf(f_, " %hhd %hhu %hhu %g %g\n", &p->displayFlags_, &p->contourFlags_, &p->mode_,
-                    &p->displayValues2_[1], &p->displayValues2_[0]) != 5)
-      return SectionCut(what, start, current_ != nullptr);
-    if (std::fscanf(f_, " %g %g %g %g %g %d %d %d\n", &p->contourStep_, &p->contourMin_,
-                    &p->contourMax_, &p->factor_, &p->base_, &p->decades_[0], &p->decades_[1],
-                    &p->levelsPerDecade_) != 8)
-      return SectionCut(what, start, current_ != nullptr);
-    if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues3_[0], &p->displayValues3_[1],
-                    &p->displayValues3_[2], &p->displayValue_) != 4)
-      return SectionCut(what, start, current_ != nullptr);
-    if (std::fscanf(f_, " %g %g  %g %g  %g %g\n", &g[0], &g[1], &g[2], &g[3], &g[4], &g[5]) != 6)
-      return SectionCut(what, start, current_ != nullptr);
-    std::copy(g, g + 6, p->boxOrVectors_);
-    if (std::fscanf(f_, "%lf %lf %lf %g\n", &c[0], &c[1], &c[2], &g[0]) != 4)
-      return SectionCut(what, start, current_ != nullptr);
-    std::copy(c, c + 3, p->centre_);
-    if (std::fscanf(f_, " %g %g %g %g\n", &p->displayValues4_[1], &p->displayValues4_[2],
-                    &p->displayValues4_[3], &p->displayValues4_[0]) != 4)
-      return SectionCut(what, start, current_ != nullptr);
-    bool ok = true;
+    // The settings of the section follow, line breaks not counting.
+    const bool own = current_ != nullptr;
+    bool ok = StreamValues(what, own, p->displayFlags_, p->contourFlags_, p->mode_,
+                           p->displayValues2_[1], p->displayValues2_[0]) &&
+              StreamValues(what, own, p->contourStep_, p->contourMin_, p->contourMax_, p->factor_,
+                           p->base_, p->decades_[0], p->decades_[1], p->levelsPerDecade_) &&
+              StreamValues(what, own, p->displayValues3_[0], p->displayValues3_[1],
+                           p->displayValues3_[2], p->displayValue_) &&
+              StreamValues(what, own, g[0], g[1], g[2], g[3], g[4], g[5]);
+    if (ok) std::copy(g, g + 6, p->boxOrVectors_);
+    ok = ok && StreamValues(what, own, c[0], c[1], c[2], g[0]);
+    if (ok) std::copy(c, c + 3, p->centre_);
+    ok = ok && StreamValues(what, own, p->displayValues4_[1], p->displayValues4_[2],
+                            p->displayValues4_[3], p->displayValues4_[0]);
     for (int k = 0; k < 4 && ok; k++)
-      ok = std::fscanf(f_, " %hhu %hhu %hhu\n", &p->colours_[3 * k], &p->colours_[3 * k + 1],
-                       &p->colours_[3 * k + 2]) == 3;
+      ok = StreamValues(what, own, p->colours_[3 * k], p->colours_[3 * k + 1], p->colours_[3 * k + 2]);
     double view[4][4];
     for (int r = 0; r < 4 && ok; r++)
-      ok = std::fscanf(f_, "%lf %lf %lf %lf\n", &view[r][0], &view[r][1], &view[r][2],
-                       &view[r][3]) == 4;
-    if (!ok) return SectionCut(what, start, current_ != nullptr);
+      ok = StreamValues(what, own, view[r][0], view[r][1], view[r][2], view[r][3]);
+    if (failed_) return;
+    if (!ok) return SectionCut(what, start, own);
+    // (blanks and line breaks after the settings pass over to the next row)
+    int next;
+    while ((next = std::fgetc(f_)) != EOF && std::isspace(next)) {
+    }
+    if (next != EOF) std::ungetc(next, f_);
     if (!current_) continue;
     for (int r = 0; r < 4; r++)
       for (int k = 0; k < 4; k++) p->view_(r, k) = view[r][k];

@@ -35,7 +35,7 @@ void NativeReader::ReadOldBound() {
   NextLine(line);
   if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)")) return;
   float *r = Current().range_;
-  std::sscanf(line, "%f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]);
+  Row(line, "the drawing range (BOUND)", true, r[0], r[1], r[2], r[3], r[4], r[5]);
 }
 
 void NativeReader::ReadOldPlanes() {
@@ -44,8 +44,9 @@ void NativeReader::ReadOldPlanes() {
     int number = 0;
     double h[4] = {1, 0, 0, 1};
     float c[4] = {1, 1, 1, 1};
-    int n = std::sscanf(line, "%d %lg %lg %lg %lg %f %f %f %f", &number, &h[0], &h[1], &h[2],
-                        &h[3], &c[0], &c[1], &c[2], &c[3]);
+    int n = Row(line, "the lattice planes (SPLAN)", true, number, h[0], h[1], h[2], h[3], c[0],
+                c[1], c[2], c[3]);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     const unsigned char colour[4] = {FractionByte(c[0]), FractionByte(c[1]), FractionByte(c[2]),
                                      FractionByte(c[3])};
@@ -65,11 +66,10 @@ void NativeReader::ReadOldArrows(bool byteColours) {
     int bc[3] = {0, 0, 0};
     int n;
     if (byteColours)
-      n = std::sscanf(line, "%d %f %f %f %f %f %d %d %d %d", &number, &v[0], &v[1], &v[2], &v[3],
-                      &radius, &bc[0], &bc[1], &bc[2], &flags);
+      n = Row(line, what, true, number, v[0], v[1], v[2], v[3], radius, bc[0], bc[1], bc[2], flags);
     else
-      n = std::sscanf(line, "%d %f %f %f %f %f %f %f %f %d", &number, &v[0], &v[1], &v[2], &v[3],
-                      &radius, &fc[0], &fc[1], &fc[2], &flags);
+      n = Row(line, what, true, number, v[0], v[1], v[2], v[3], radius, fc[0], fc[1], fc[2], flags);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     AtomArrow *arrow = new AtomArrow;
     // Components scaled so that the vector's Cartesian length is the
@@ -106,7 +106,9 @@ void NativeReader::ReadOldLight(const char *keywordLine) {
   int number = 0;
   const char *what = "the light (LIGHT)";
   if (p && !Numbers(p + 5, "n", what, false)) return;
-  const bool hasNumber = p && std::sscanf(p + 5, "%d", &number) == 1;
+  const int values = p ? Row(p + 5, what, false, number) : 0;
+  if (values < 0) return;
+  const bool hasNumber = values == 1;
   if (number < 0 || number > 3) number = 0;
   Light &light = scene_.style_.lights_[number];
   double v;
@@ -150,8 +152,9 @@ void ReadOldBondDetail(NativeReader &reader, XStyle &style, const char *) {
   float v[6];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnnnn", "the bond style (BONDP)", false)) return;
-  int n = std::sscanf(next, "%d %d %f %f %f %f %f %f", &i[0], &i[1], &v[0], &v[1], &v[2],
-                      &v[3], &v[4], &v[5]);
+  int n = reader.Row(next, "the bond style (BONDP)", false, i[0], i[1], v[0], v[1], v[2], v[3],
+                     v[4], v[5]);
+  if (n < 0) return;
   if (n >= 1) style.cylinderStacks_ = i[0];
   if (n >= 2) style.cylinderSlices_ = i[1];
   if (n >= 3) style.bondRadius_ = v[0] / 2.0f;
@@ -170,14 +173,17 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
   style.isoLevels_.add(level);
   int divisor = 0;
   const char *p = std::strstr(line, "ISURF");
-  if (std::sscanf(p + 5, "%d", &divisor) == 1 && divisor > 1)
+  const int values = reader.Row(p + 5, "the style line ISURF", false, divisor);
+  if (values < 0) return;
+  if (values == 1 && divisor > 1)
     reader.Current().densityResolution_ = divisor > 16 ? 16 : divisor;
   reader.NextLine(next);
-  int sides, surfs, sects, sectByte;
-  float level0, s2, s1;
+  int sides = 0, surfs = 0, sects = 0, sectByte = 0;
+  float level0 = 0.0f, s2 = 0.0f, s1 = 0.0f;
   if (!reader.Numbers(next, "nnnnnnn", "the isosurface (ISURF)", false)) return;
-  int n = std::sscanf(next, "%d %d %d %f %f %f %d", &sides, &surfs, &sects, &level0, &s2, &s1,
-                      &sectByte);
+  int n = reader.Row(next, "the isosurface (ISURF)", false, sides, surfs, sects, level0, s2, s1,
+                     sectByte);
+  if (n < 0) return;
   if (n >= 1) level->sides_ = sides;
   if (n >= 2) style.surfaceFlags_ = static_cast<short>(surfs > 2 ? 0 : surfs);
   if (n >= 3) style.sectionFlags_ = static_cast<short>(sects);
@@ -189,7 +195,7 @@ void ReadOldIsoSurface(NativeReader &reader, XStyle &style, const char *line) {
   int texByte;
   float t2, t1;
   if (!reader.Numbers(next, "nnn", "the isosurface (ISURF)", false)) return;
-  n = std::sscanf(next, "%d %f %f", &texByte, &t2, &t1);
+  n = reader.Row(next, "the isosurface (ISURF)", false, texByte, t2, t1);
   if (n >= 2) style.textureLevels_[1] = t2;
   if (n >= 3) {
     style.textureLevels_[0] = t1;
@@ -206,8 +212,11 @@ void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
     int number = 0;
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float r = 0.0f, c[6];
-    int n = std::sscanf(next, "%d %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
-                        &c[2], &c[3], &c[4], &c[5]);
+    int n = reader.RowOfWords(next, "the atom types (ATOMT)", false, 9,
+                              [&] { return "the row of type " + std::to_string(number); }, number,
+                              native::NameField{word, sizeof word}, r, c[0], c[1], c[2], c[3],
+                              c[4], c[5]);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     if (!reader.RowWords(next, 9, "the atom types (ATOMT)",
                          "the row of type " + std::to_string(number), false))
@@ -228,33 +237,35 @@ void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
 
 // "MODEL kind flags": the model kind, counted from 1, and the style's flag
 // word.
-void ReadOldModelKind(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
+void ReadOldModelKind(NativeReader &reader, XStyle &style, const char *line) {
   int i[2];
-  int n = std::sscanf(line, "%5s %d %d", word, &i[0], &i[1]);
+  int n = reader.Row(line, "the style line MODEL", false, native::AnyWord(), i[0], i[1]);
   if (n >= 2) style.modelKind_ = static_cast<int>(static_cast<unsigned>(i[0]) - 1u);
   if (n >= 3) style.flags_ = static_cast<unsigned>(i[1]);
 }
 
 // A keyword line that carries one whole number after the keyword: its
 // value, or false when it has none.
-bool OneValue(const char *line, int &value) {
-  char word[8];
-  return std::sscanf(line, "%5s %d", word, &value) == 2;
+bool OneValue(NativeReader &reader, const char *line, int &value) {
+  const char *key;
+  size_t n;
+  NextLineWord(line, key, n);
+  const std::string what = "the style line " + std::string(key, n);
+  return reader.Row(line, what.c_str(), false, native::AnyWord(), value) == 2;
 }
 
 // The keyword lines of one value that goes into a field of the style as it
 // stands: the radii type, the bond and polyhedron styles, the compass mode.
 template <int XStyle::*field>
-void ReadOldValue(NativeReader &, XStyle &style, const char *line) {
+void ReadOldValue(NativeReader &reader, XStyle &style, const char *line) {
   int i;
-  if (OneValue(line, i)) style.*field = i;
+  if (OneValue(reader, line, i)) style.*field = i;
 }
 
 // "ATOMS": any value but 0 draws atoms as ellipsoids.
-void ReadOldEllipsoidSwitch(NativeReader &, XStyle &style, const char *line) {
+void ReadOldEllipsoidSwitch(NativeReader &reader, XStyle &style, const char *line) {
   int i;
-  if (OneValue(line, i) && i != 0) style.flags_ |= XStyle::ShowEllipsoids;
+  if (OneValue(reader, line, i) && i != 0) style.flags_ |= XStyle::ShowEllipsoids;
 }
 
 // "ATOMP": the sphere mesh, principal ellipses, the ellipsoid probability
@@ -266,7 +277,7 @@ void ReadOldAtomDetail(NativeReader &reader, XStyle &style, const char *) {
   float v[2];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnn", "the atom style (ATOMP)", false)) return;
-  int n = std::sscanf(next, "%d %d %d %f %f %d", &i[0], &i[1], &i[2], &v[0], &v[1], &i[3]);
+  int n = reader.Row(next, "the atom style (ATOMP)", false, i[0], i[1], i[2], v[0], v[1], i[3]);
   if (n >= 1) style.sphereStacks_ = i[0];
   if (n >= 2) style.sphereSlices_ = i[1];
   if (n >= 3) style.principalEllipses_ = i[2];
@@ -287,7 +298,7 @@ void ReadOldPolyhedronDetail(NativeReader &reader, XStyle &style, const char *) 
   float v[5];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnn", "the polyhedron style (POLYP)", false)) return;
-  int n = std::sscanf(next, "%f %d %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
+  int n = reader.Row(next, "the polyhedron style (POLYP)", false, v[0], i, v[1], v[2], v[3], v[4]);
   if (n >= 2) style.polyEdgeMode_ = i;
   if (n >= 3) style.polyEdgeWidth_ = v[1];
   for (int k = 0; k < 3; k++)
@@ -308,7 +319,8 @@ void ReadOldPlaneDetail(NativeReader &reader, XStyle &style, const char *) {
   float v[5];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnnnn", "the lattice-plane style (HKLPP)", false)) return;
-  int n = std::sscanf(next, "%f %d %f %f %f %f", &v[0], &i, &v[1], &v[2], &v[3], &v[4]);
+  int n = reader.Row(next, "the lattice-plane style (HKLPP)", false, v[0], i, v[1], v[2], v[3],
+                     v[4]);
   Crystal &phase = reader.Current();
   if (n >= 1 && !phase.boundarySections_.empty())
     phase.boundarySections_[0]->colour_[3] = FractionByte(v[0]);
@@ -324,7 +336,7 @@ void ReadOldCellOutline(NativeReader &reader, XStyle &style, const char *) {
   float width;
   unsigned char c[3];
   if (!reader.Numbers(next, "nnnnn", "the unit-cell style (UCOLP)", false)) return;
-  int n = std::sscanf(next, "%hd %f %hhu %hhu %hhu", &mode, &width, &c[0], &c[1], &c[2]);
+  int n = reader.Row(next, "the unit-cell style (UCOLP)", false, mode, width, c[0], c[1], c[2]);
   if (n >= 1) style.cellMode_ = mode;
   if (n >= 2) style.cellLineWidth_ = width;
   for (int k = 0; k < 3; k++)
@@ -337,26 +349,24 @@ void ReadOldBackground(NativeReader &reader, XStyle &style, const char *) {
   float v[3];
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnn", "the background colour (BKGRC)", false)) return;
-  int n = std::sscanf(next, "%f %f %f", &v[0], &v[1], &v[2]);
+  int n = reader.Row(next, "the background colour (BKGRC)", false, v[0], v[1], v[2]);
   for (int k = 0; k < n && k < 3; k++) style.background_[k] = FractionByte(v[k]);
 }
 
 // "PROJT kind depth": 0 for a perspective projection, and its depth.
-void ReadOldProjection(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
+void ReadOldProjection(NativeReader &reader, XStyle &style, const char *line) {
   int i;
   float v;
-  int n = std::sscanf(line, "%5s %d %f", word, &i, &v);
+  int n = reader.Row(line, "the style line PROJT", false, native::AnyWord(), i, v);
   if (n >= 2 && i == 0) style.flags_ |= XStyle::Perspective;
   if (n >= 3) style.perspectiveDepth_ = v;
 }
 
 // "DPTHQ switch start end": 0 turns depth cueing off; the fog range.
-void ReadOldDepthCueing(NativeReader &, XStyle &style, const char *line) {
-  char word[8];
+void ReadOldDepthCueing(NativeReader &reader, XStyle &style, const char *line) {
   int i;
   float v[2];
-  int n = std::sscanf(line, "%5s %d %f %f", word, &i, &v[0], &v[1]);
+  int n = reader.Row(line, "the style line DPTHQ", false, native::AnyWord(), i, v[0], v[1]);
   if (n >= 2 && i == 0) style.flags_ &= ~static_cast<unsigned>(XStyle::DepthCueing);
   if (n >= 3) style.fogStart_ = v[0];
   if (n >= 4) style.fogEnd_ = v[1];
@@ -373,11 +383,12 @@ void ReadOldMaterial(NativeReader &reader, XStyle &style, const char *) {
   reader.NextLine(next);
   reader.NextLine(next);
   if (!reader.Numbers(next, "nnnn", "the material", false)) return;
-  int n = std::sscanf(next, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+  int n = reader.Row(next, "the material", false, v[0], v[1], v[2], v[3]);
+  if (n < 0) return;
   for (int k = 0; k < n && k < 4; k++) m.specular_[k] = FractionByte(v[k]);
   reader.NextLine(next);
   if (!reader.Numbers(next, "n", "the material", false)) return;
-  std::sscanf(next, "%f", &m.shininess_);
+  reader.Row(next, "the material", false, m.shininess_);
 }
 
 struct OldStyleStep {
@@ -432,10 +443,11 @@ void NativeReader::ReadOldIsoLevels() {
   style.isoLevels_.clear();
   char line[kLineSize];
   while (NextLine(line) && Numbers(line, "nnnnnnnn", "the isosurface levels (ISURF)", false)) {
-    int number = 0, sides, c[3], o1, o2;
-    float value;
-    int n = std::sscanf(line, "%d %d %f %d %d %d %d %d", &number, &sides, &value, &c[0], &c[1],
-                        &c[2], &o1, &o2);
+    int number = 0, sides = 0, c[3] = {0, 0, 0}, o1 = 0, o2 = 0;
+    float value = 0.0f;
+    int n = Row(line, "the isosurface levels (ISURF)", false, number, sides, value, c[0], c[1], c[2],
+                o1, o2);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     if (number < 0 || n < 8) continue;
     IsoLevel *level = new IsoLevel;

@@ -102,7 +102,48 @@ bool SiteSymbolKnown(const char *word, const char *label) {
   return true;
 }
 
+// The multiplicity word of a site row, a whole number with the Wyckoff
+// letter glued to it ("4a"; "4" for none), from `p` on: 0 when the row ends
+// first, -1 for a word of another form, else the count of values read (1,
+// or 2 with the letter, which is the character after the digits: a blank
+// when the word has none).
+int SiteMultiplicity(const char *p, short &mult, char &wyckoff) {
+  const char *word;
+  size_t n;
+  const char *after = NextLineWord(p, word, n);
+  if (n == 0) return 0;
+  size_t digits = word[0] == '-' || word[0] == '+' ? 1 : 0;
+  const size_t sign = digits;
+  while (digits < n && word[digits] >= '0' && word[digits] <= '9') digits++;
+  long value;
+  if (digits == sign || n > digits + 1 || !ReadIntegerWord(word, digits, value)) return -1;
+  if (digits < n && (word[digits] == '.' || word[digits] == '-' || word[digits] == '+')) return -1;
+  mult = static_cast<short>(value);
+  if (digits < n) {
+    wyckoff = word[digits];
+    return 2;
+  }
+  if (*after == '\0') return 1;
+  wyckoff = *after;
+  return 2;
+}
+
 }  // namespace
+
+// The group number and setting that begin `line`: false, with the word
+// named and the read failed, for a number that is no whole number; `rest`
+// gets the text after them.
+bool NativeReader::GroupNumbers(const char *line, const char *what, int &number, int &setting,
+                                const char *&rest) {
+  if (Row(line, what, true, number, setting) < 0) return false;
+  rest = line;
+  for (int k = 0; k < 2; k++) {
+    const char *word;
+    size_t n;
+    rest = NextLineWord(rest, word, n);
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------- phase blocks
 
@@ -115,7 +156,9 @@ void NativeReader::ReadGroup() {
   if (!Numbers(line, "nn", "the space group (GROUP)")) return;
   char w[4][16] = {"", "", "", ""};
   int number = cell.spgNumber_, setting = cell.setting_;
-  std::sscanf(line, "%d %d %9s %4s %4s %4s", &number, &setting, w[0], w[1], w[2], w[3]);
+  const char *rest = line;
+  if (!GroupNumbers(line, "the space group (GROUP)", number, setting, rest)) return;
+  std::sscanf(rest, "%9s %4s %4s %4s", w[0], w[1], w[2], w[3]);
   cell.spgNumber_ = number;
   cell.setting_ = setting;
   if (Has(w[0], "Custom"))
@@ -150,8 +193,10 @@ void NativeReader::ReadParentGroup() {
   NextLine(line);
   if (!Numbers(line, "nn", "the parent space group (PSPGR)")) return;
   char w[4][16] = {"", "", "", ""};
-  int number = cell.parentSpgNumber_, dummy;
-  std::sscanf(line, "%d %d %9s %4s %4s %4s", &number, &dummy, w[0], w[1], w[2], w[3]);
+  int number = cell.parentSpgNumber_, dummy = 0;
+  const char *rest = line;
+  if (!GroupNumbers(line, "the parent space group (PSPGR)", number, dummy, rest)) return;
+  std::sscanf(rest, "%9s %4s %4s %4s", w[0], w[1], w[2], w[3]);
   cell.parentSpgNumber_ = number;
   if (w[0][0]) {
     JoinWords(cell.parentSpgName_, sizeof cell.parentSpgName_, w);
@@ -169,9 +214,9 @@ void NativeReader::ReadSymop() {
     if (!Numbers(line, "nnnnnnnnnnnnn", "the symmetry operators (SYMOP)")) return;
     double v[13] = {0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1};
     v[0] = 0;
-    int n = std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1],
-                        &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11],
-                        &v[12]);
+    int n = Row(line, "the symmetry operators (SYMOP)", true, v[0], v[1], v[2], v[3], v[4], v[5],
+                v[6], v[7], v[8], v[9], v[10], v[11], v[12]);
+    if (n < 0) return;
     if (n < 1) {
       SectionCut("the symmetry operators (SYMOP)", start);
       return;
@@ -207,7 +252,7 @@ void NativeReader::ReadTranm(const char *keywordLine) {
   int count = 0;
   const char *what = "the change of basis (TRANM)";
   if (!Numbers(keywordLine, "wn", what)) return;
-  std::sscanf(keywordLine, "%*s %d", &count);
+  if (Row(keywordLine, what, true, native::AnyWord(), count) < 0) return;
   char line[kLineSize];
   NextLine(line);
   if (!Numbers(line, "nnnnnnnnnnnn", what)) return;
@@ -216,8 +261,9 @@ void NativeReader::ReadTranm(const char *keywordLine) {
   for (int k = 0; k < 3; k++) v[k] = t(k, 3);
   for (int c = 0; c < 3; c++)
     for (int r = 0; r < 3; r++) v[3 + 3 * c + r] = t(r, c);
-  std::sscanf(line, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2],
-              &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
+  if (Row(line, what, true, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+          v[11]) < 0)
+    return;
   for (int k = 0; k < 3; k++) t(k, 3) = v[k];
   for (int c = 0; c < 3; c++)
     for (int r = 0; r < 3; r++) t(r, c) = v[3 + 3 * c + r];
@@ -231,12 +277,11 @@ void NativeReader::ReadLayerTranslation() {
   const char *what = "the layer translation (LTRANSL)";
   NextLine(line);
   if (!Numbers(line, "n", what)) return;
-  std::sscanf(line, "%d", &cell.layerTransRef_);
+  if (Row(line, what, true, cell.layerTransRef_) < 0) return;
   NextLine(line);
   if (!Numbers(line, "nnnnnn", what)) return;
-  std::sscanf(line, "%f %f %f %f %f %f", &cell.layerPoint_[0], &cell.layerPoint_[1],
-              &cell.layerPoint_[2], &cell.layerTarget_[0], &cell.layerTarget_[1],
-              &cell.layerTarget_[2]);
+  Row(line, what, true, cell.layerPoint_[0], cell.layerPoint_[1], cell.layerPoint_[2],
+      cell.layerTarget_[0], cell.layerTarget_[1], cell.layerTarget_[2]);
 }
 
 void NativeReader::ReadLayerOrientation() {
@@ -246,15 +291,15 @@ void NativeReader::ReadLayerOrientation() {
   NextLine(line);
   if (!Numbers(line, "nnnnn", what)) return;
   int b[4] = {0, 0, 0, 0};
-  std::sscanf(line, "%d %d %d %d %d", &cell.layerOrientRef_, &b[0], &b[1], &b[2], &b[3]);
+  if (Row(line, what, true, cell.layerOrientRef_, b[0], b[1], b[2], b[3]) < 0) return;
   for (int k = 0; k < 4; k++)
     if (b[k]) cell.layerOrientFlags_ |= native::kLayerOrientBits[k];
   float *rows[2][2] = {{cell.layerAxis_, cell.layerRefAxis_}, {cell.layerUp_, cell.layerRefUp_}};
   for (auto &row : rows) {
     NextLine(line);
     if (!Numbers(line, "nnnnnn", what)) return;
-    std::sscanf(line, "%f %f %f %f %f %f", &row[0][0], &row[0][1], &row[0][2], &row[1][0],
-                &row[1][1], &row[1][2]);
+    if (Row(line, what, true, row[0][0], row[0][1], row[0][2], row[1][0], row[1][1], row[1][2]) < 0)
+      return;
   }
 }
 
@@ -333,8 +378,32 @@ int NativeReader::ReadSites() {
     float occ = 1.0f, xyz[3] = {0, 0, 0};
     short mult = 0;
     char wyckoff = ' ';
-    int n = std::sscanf(line, "%d %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
-                        &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
+    const char *rest = line;
+    int n = RowOfWords(line, "the site list (STRUC)", true, 9,
+                       [&] { return "the row of site " + std::to_string(count + 1); }, number,
+                       native::NameField{symbol, sizeof symbol},
+                       native::NameField{label, sizeof label}, occ, xyz[0], xyz[1], xyz[2]);
+    if (n < 0) return -1;
+    if (n == 7) {
+      // The multiplicity with the Wyckoff letter glued to it ("4a").
+      for (int k = 0; k < 7; k++) {
+        const char *word;
+        size_t length;
+        rest = NextLineWord(rest, word, length);
+      }
+      const int m = SiteMultiplicity(rest, mult, wyckoff);
+      if (m < 0) {
+        if (!RowWords(line, 9, "the site list (STRUC)",
+                      "the row of site " + std::to_string(count + 1)))
+          return -1;
+        const char *word;
+        size_t length;
+        NextLineWord(rest, word, length);
+        NotAValue(LastLine(), std::string(word, length), true, "the site list (STRUC)", true);
+        return -1;
+      }
+      n += m;
+    }
     if (n < 1 || number == 0) break;
     // Number, symbol, label, occupancy, x, y, z, multiplicity with its
     // Wyckoff letter, and the site symmetry; values a row lacks keep their
@@ -360,8 +429,9 @@ int NativeReader::ReadSites() {
     phase.sites_.add(site);
     if (!SectionLine(line, "the site list (STRUC)", start)) return -1;
     if (!Numbers(line, "nnnn", "the site list (STRUC)")) return -1;
-    std::sscanf(line, "%f %f %f %f", &site->xyzEsd_[0], &site->xyzEsd_[1], &site->xyzEsd_[2],
-                &site->charge_);
+    if (Row(line, "the site list (STRUC)", true, site->xyzEsd_[0], site->xyzEsd_[1],
+            site->xyzEsd_[2], site->charge_) < 0)
+      return -1;
   }
   return 0;
 }
@@ -371,7 +441,7 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
   int v = phase.isoIsB_;
   const char *what = "the isotropic displacement parameters (THERI)";
   if (!Numbers(keywordLine, "wn", what)) return;
-  std::sscanf(keywordLine, "%*s %d", &v);
+  if (Row(keywordLine, what, true, native::AnyWord(), v) < 0) return;
   phase.isoIsB_ = native::IsoIsBOfCode(v);
   char line[kLineSize];
   const unsigned long count = phase.sites_.size();
@@ -386,7 +456,8 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
-    const int n = std::sscanf(line, "%d %255s %f", &number, label, &value);
+    const int n = Row(line, what, true, number, native::NameField{label, sizeof label}, value);
+    if (n < 0) return;
     if (n >= 1 && number == 0) {
       IO::SetLineProblem(LastLine(), "%s of phase %lu end after %lu rows, but the phase has %lu "
                          "sites: a row is missing.", what, CurrentIndex() + 1, i, count);
@@ -415,7 +486,9 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
   const long at = std::ftell(f_);
   if (at < 0 || !NextLine(line)) return;
   int number = 0;
-  if (std::sscanf(line, "%d", &number) == 1 && number != 0) {
+  // (a first word that is no whole number is refused as the closing line)
+  std::string bad;
+  if (native::ReadRow(line, &bad, nullptr, number) == 1 && number != 0) {
     IO::SetLineProblem(LastLine(), "%s of phase %lu hold a row more than the phase's %lu sites.",
                        what, CurrentIndex() + 1, count);
     failed_ = true;
@@ -455,8 +528,9 @@ void NativeReader::ReadAnisotropic() {
     float u[6];
     XSite &site = *phase.sites_[read];
     for (int k = 0; k < 6; k++) u[k] = site.aniso_[k];
-    int n = std::sscanf(line, "%d %255s %f %f %f %f %f %f", &number, label, &u[0], &u[1], &u[2],
-                        &u[3], &u[4], &u[5]);
+    int n = Row(line, "the anisotropic displacement parameters (THERM)", true, number,
+                native::NameField{label, sizeof label}, u[0], u[1], u[2], u[3], u[4], u[5]);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];
     read++;

@@ -161,7 +161,16 @@ bool NativeReader::RowWords(const char *line, int most, const char *what, const 
   return false;
 }
 
-bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
+void NativeReader::NotAValue(long lineNumber, const std::string &word, bool whole,
+                             const char *what, bool ofPhase) {
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  IO::SetLineProblem(lineNumber, "in %s%s, \"%s\" stands where a %snumber belongs.", what, phase,
+                     word.substr(0, 40).c_str(), whole ? "whole " : "");
+  failed_ = true;
+}
+
+bool NativeReader::StreamWord(std::string &word, long &at) {
   int c;
   do c = std::fgetc(f_);
   while (c != EOF && std::isspace(c));
@@ -170,30 +179,26 @@ bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
     return false;
   }
   std::ungetc(c, f_);
-  const long at = std::ftell(f_);
-  std::string word;
+  at = std::ftell(f_);
+  word.clear();
   while ((c = std::fgetc(f_)) != EOF && !std::isspace(c) && word.size() < 400)
     word += static_cast<char>(c);
   if (c != EOF) std::ungetc(c, f_);
-  if (IsNumberWord(word)) {
-    value = std::strtod(word.c_str(), nullptr);
-    return true;
-  }
+  return true;
+}
+
+void NativeReader::StreamRefused(const std::string &word, long at, bool whole, const char *what,
+                                 bool ofPhase) {
   // The keyword line of the next block: this one lacks its last values.
   if (at >= 0) std::fseek(f_, at, SEEK_SET);
   char rest[kLineSize];
   get_line(rest, kLineSize, f_);
   if (at >= 0 && NativeBlockKeyword(rest)) {
     std::fseek(f_, at, SEEK_SET);
-    return false;
+    return;
   }
-  char phase[48] = "";
-  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
   // (a byte of the word: its line is the one that holds it)
-  IO::SetLineProblem(LineEndingAt(at + 1), "in %s%s, \"%s\" stands where a number belongs.",
-                     what, phase, word.substr(0, 40).c_str());
-  failed_ = true;
-  return false;
+  NotAValue(LineEndingAt(at + 1), word, whole, what, ofPhase);
 }
 
 bool NativeReader::CheckEnd() {
@@ -299,8 +304,8 @@ void NativeReader::CheckStateList(const char *key) {
   // are checked, so that a damaged list refuses the file.
   std::string what;
   IO::Sprintf(what, "the list %s", key);
-  double v;
-  while (StreamNumber(v, what.c_str()) && v >= 0.0) {
+  long v;
+  while (StreamValue(v, what.c_str()) && v >= 0) {
   }
 }
 
@@ -352,8 +357,11 @@ void NativeReader::ReadImports(const char *keywordLine, bool texture) {
   const unsigned long index = CurrentIndex();
   if (!texture && !Numbers(keywordLine, "wn", "the imported grids (IMPORT_DENSITY)")) return;
   int divisor = 0;
-  if (!texture && std::sscanf(keywordLine, "%*s %d", &divisor) == 1 && divisor > 1)
+  if (!texture && Row(keywordLine, "the imported grids (IMPORT_DENSITY)", true, native::AnyWord(),
+                      divisor) == 2 &&
+      divisor > 1)
     phase.densityResolution_ = divisor;
+  if (failed_) return;
   std::string line;
   // An entry that cannot be read stays in the phase's list, in its place:
   // saved again, the document still names its files. After one that reads
@@ -465,14 +473,16 @@ int NativeReader::ReadBlocks() {
     else if (Has(line, "THERI")) ReadIsotropic(line);
     else if (Has(line, "THERT")) {
       if (Numbers(line, "wn", "the kind of the anisotropic values (THERT)"))
-        std::sscanf(line, "%*s %d", &Current().anisoKind_);
+        Row(line, "the kind of the anisotropic values (THERT)", true, native::AnyWord(),
+            Current().anisoKind_);
     }
     else if (Has(line, "THERM")) ReadAnisotropic();
     else if (Has(line, "BOUND")) ReadBound();
     else if (Has(line, "SBOND")) ReadBondSpecs(BondSpec::LineForm::CURRENT);
     else if (Has(line, "HBOND")) {
       if (Numbers(line, "wnn", "the hydrogen-bond values (HBOND)", false))
-        std::sscanf(line, "%*5s %d %d", &scene_.style_.hbondFirst_, &scene_.style_.hbondSecond_);
+        Row(line, "the hydrogen-bond values (HBOND)", false, native::AnyWord(),
+            scene_.style_.hbondFirst_, scene_.style_.hbondSecond_);
     }
     else if (Has(line, "VECTR")) ReadVectors();
     else if (Has(line, "VECTT")) ReadVectorLooks();

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "NativeRow.h"
 #include "core/model/BondRule.h"
 #include "core/scene/XStyle.h"
 
@@ -77,6 +79,11 @@ struct NativeReader {
   void ReadImportStructure();
   void ReadImports(const char *keywordLine, bool texture);
   void ReadGroup();
+  // The group number and setting that begin `line`: false, with the word
+  // named and the read failed, for one that is no whole number; `rest`
+  // gets the text after them.
+  bool GroupNumbers(const char *line, const char *what, int &number, int &setting,
+                    const char *&rest);
   void ReadParentGroup();
   void ReadSymop();
   void ReadTranm(const char *keywordLine);
@@ -108,11 +115,68 @@ struct NativeReader {
   // the one before. `row` names the row in the message ("the row of site 2").
   bool RowWords(const char *line, int most, const char *what, const std::string &row,
                 bool ofPhase = true);
-  // The next number of a section whose numbers are read from the stream,
-  // line breaks not counting. False at the end of the file and at the
+  // Reads the values of row `line` of section `what` into `to...` (see
+  // native::ReadRow): their count, or -1 with the word and the line named
+  // and the read failed when a word that is there is no value of its field.
+  template <typename... T>
+  int Row(const char *line, const char *what, bool ofPhase, T &&...to) {
+    std::string bad;
+    bool whole = false;
+    const int n = native::ReadRow(line, &bad, &whole, std::forward<T>(to)...);
+    if (bad.empty()) return n;
+    NotAValue(LastLine(), bad, whole, what, ofPhase);
+    return -1;
+  }
+  // Row for a row of at most `most` words: one of more words is refused as
+  // RowWords refuses it (a name with a blank in it moves the values after
+  // it), with the row named by `rowName()`, before any of its values.
+  template <typename Name, typename... T>
+  int RowOfWords(const char *line, const char *what, bool ofPhase, int most, Name rowName,
+                 T &&...to) {
+    std::string bad;
+    bool whole = false;
+    const int n = native::ReadRow(line, &bad, &whole, std::forward<T>(to)...);
+    if (bad.empty()) return n;
+    if (RowWords(line, most, what, rowName(), ofPhase)) NotAValue(LastLine(), bad, whole, what, ofPhase);
+    return -1;
+  }
+  // Says that `word` of line `lineNumber` stands where a number (`whole`:
+  // a whole number) of section `what` belongs, and fails the read.
+  void NotAValue(long lineNumber, const std::string &word, bool whole, const char *what,
+                 bool ofPhase);
+  // The next value of a section whose values are read from the stream,
+  // line breaks not counting, into `to` (a number, or a whole number for a
+  // field of whole numbers). False at the end of the file and at the
   // keyword line of the next block (left to be read: the section lacks its
   // last values); false with the read failed at any other text.
-  bool StreamNumber(double &value, const char *what, bool ofPhase = true);
+  template <typename T>
+  bool StreamValue(T &to, const char *what, bool ofPhase = true) {
+    std::string word;
+    long at = 0;
+    if (!StreamWord(word, at)) return false;
+    if (native::RowWord(word.data(), word.size(), to)) return true;
+    StreamRefused(word, at, native::WholeField(to) && IsDecimalNumber(word.data(), word.size()),
+                  what, ofPhase);
+    return false;
+  }
+  // The values `to...` one after another, as StreamValue reads each.
+  template <typename... T>
+  bool StreamValues(const char *what, bool ofPhase, T &...to) {
+    bool ok = true;
+    const bool read[] = {(ok = ok && StreamValue(to, what, ofPhase))...};
+    (void)read;
+    return ok;
+  }
+  bool StreamNumber(double &value, const char *what, bool ofPhase = true) {
+    return StreamValue(value, what, ofPhase);
+  }
+  // The next word of the stream (blanks and line breaks passed over), which
+  // begins at file position `at`: false at the end of the file.
+  bool StreamWord(std::string &word, long &at);
+  // After a stream word that is no value of its field: leaves the keyword
+  // line of the next block to be read, and refuses any other word.
+  void StreamRefused(const std::string &word, long at, bool whole, const char *what,
+                     bool ofPhase);
   // After the read: a file of a layout whose writer ended it with a whole
   // STYLE block ends so. False (with the last section read named) when it
   // ends before, or inside its last line.

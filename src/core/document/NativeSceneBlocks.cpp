@@ -27,8 +27,11 @@ void NativeReader::ReadAtomTypes() {
     int number = 0, c[7] = {0, 0, 0, 0, 0, 0, 0};
     char word[kLineSize] = "", symbol[sizeof(Element::symbol_)] = "";
     float radius = 0.0f;
-    int n = std::sscanf(line, "%d %255s %f %d %d %d %d %d %d %d", &number, word, &radius, &c[0],
-                        &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
+    int n = RowOfWords(line, what, false, 10,
+                       [&] { return "the row of type " + std::to_string(number); }, number,
+                       native::NameField{word, sizeof word}, radius, c[0], c[1], c[2], c[3], c[4],
+                       c[5], c[6]);
+    if (n < 0) return;
     if (n < 1 || number == 0) break;
     if (!RowWords(line, 10, what, "the row of type " + std::to_string(number), false)) return;
     // The writer numbers the types from 1 in their order: a number out of
@@ -92,13 +95,13 @@ void NativeReader::ReadPowderWavelengths(const char *keywordLine) {
   int count = 0;
   const char *what = "the powder source (POWDW)";
   if (!Numbers(keywordLine, "wn", what, false)) return;
-  if (std::sscanf(keywordLine, "%*s %d", &count) != 1 || count < 1 || count > 256) return;
+  if (Row(keywordLine, what, false, native::AnyWord(), count) != 2 || count < 1 || count > 256)
+    return;
   std::vector<double> wavelengths, intensities;
   char line[kLineSize];
   for (int i = 0; i < count; i++) {
     double w = 0.0, r = 0.0;
-    if (!NextLine(line) || !Numbers(line, "nn", what, false) ||
-        std::sscanf(line, "%lf %lf", &w, &r) != 2)
+    if (!NextLine(line) || !Numbers(line, "nn", what, false) || Row(line, what, false, w, r) != 2)
       return;
     if (!std::isfinite(w) || !std::isfinite(r) || w <= 0.0 || r < 0.0) return;
     wavelengths.push_back(w);

@@ -1,7 +1,9 @@
 // The states of generated objects that a native file keeps (labels and
 // hidden atoms, faces, bonds and polyhedra), applied after the scene is
 // built; and the upgrade of bond specifications of old files.
+#include <cctype>
 #include <cstdio>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -20,12 +23,36 @@ const int kLineSize = 256;
 
 bool Has(const char *line, const char *key) { return std::strstr(line, key) != nullptr; }
 
+// The next word of the stream (blanks and line breaks passed over) when it
+// is a whole number of the range of an int; false, with the stream left
+// before the word, at the end of the file or at any other word.
+bool NextInteger(FILE *f, int &value) {
+  int c;
+  do c = std::fgetc(f);
+  while (c != EOF && std::isspace(c));
+  if (c == EOF) return false;
+  std::ungetc(c, f);
+  const long at = std::ftell(f);
+  std::string word;
+  while ((c = std::fgetc(f)) != EOF && !std::isspace(c) && word.size() < 400)
+    word += static_cast<char>(c);
+  if (c != EOF) std::ungetc(c, f);
+  long v;
+  if (ReadIntegerWord(word.data(), word.size(), v) && v <= std::numeric_limits<int>::max() &&
+      v >= std::numeric_limits<int>::min()) {
+    value = static_cast<int>(v);
+    return true;
+  }
+  if (at >= 0) std::fseek(f, at, SEEK_SET);
+  return false;
+}
+
 // Reads positions up to a negative number (or anything that is not a
-// number); each position below `count` is passed to `apply`.
+// whole number); each position below `count` is passed to `apply`.
 template <class Apply>
 void ReadPositions(FILE *f, unsigned long count, Apply apply) {
   int p;
-  while (std::fscanf(f, "%d", &p) == 1 && p >= 0)
+  while (NextInteger(f, p) && p >= 0)
     if (static_cast<unsigned long>(p) < count) apply(static_cast<unsigned long>(p));
 }
 
@@ -39,10 +66,10 @@ void ReadHiddenLists(FILE *f, Scene &scene) {
     Crystal &phase = *scene.phases_[0];
     for (int list = 0; list < 3; list++) {
       int count = 0;
-      if (std::fscanf(f, "%d\n", &count) != 1) return;
+      if (!NextInteger(f, count)) return;
       for (int k = 0; k < count; k++) {
         int p;
-        if (std::fscanf(f, "%d", &p) != 1) return;
+        if (!NextInteger(f, p)) return;
         if (p < 0) continue;
         const unsigned long i = static_cast<unsigned long>(p);
         if (list == 0 && i < phase.atoms_.size()) phase.atoms_[i]->flags_ &= ~XAtom::SHOWN;
@@ -221,7 +248,18 @@ void get_spin_from_stream(FILE *f, Scene &scene) {
   if (Has(line, "#NORIX_FORMAT_VERSION")) {
     char word[20] = "";
     if (std::strlen(line) > 21) std::sscanf(line + 21, "%19s", word);
-    std::sscanf(word, "%d.%d.%d", &v[0], &v[1], &v[2]);
+    // Its numbers, as far as they go ("3.1" counts its patch as 0).
+    const char *p = word;
+    for (int k = 0; k < 3; k++) {
+      bool digits = false;
+      long n = 0;
+      for (; *p >= '0' && *p <= '9'; p++, digits = true)
+        if (n < 100000000) n = 10 * n + (*p - '0');
+      if (!digits) break;
+      v[k] = static_cast<int>(n);
+      if (*p != '.') break;
+      p++;
+    }
   }
   const std::string text =
       std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]);
