@@ -134,11 +134,8 @@ long NativeReader::LineEndingAt(long end) const { return end < 0 ? 0 : LineNumbe
 bool NativeReader::Numbers(const char *line, const char *kinds, const char *what, bool ofPhase) {
   std::string bad;
   if (WordsAreNumbers(line, kinds, &bad)) return true;
-  char phase[48] = "";
-  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
-  IO::SetLineProblem(LastLine(), "in %s%s, \"%s\" stands where a number belongs.", what, phase,
-                     bad.c_str());
-  failed_ = true;
+  // (a number refused is one where a whole number belongs)
+  NotAValue(LastLine(), bad, IsNumberWord(bad), what, ofPhase);
   return false;
 }
 

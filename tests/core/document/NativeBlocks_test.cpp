@@ -4,6 +4,7 @@
 // upgrade of old bond specifications.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
@@ -327,14 +328,30 @@ std::string WithWord(const std::string &line, size_t word, const std::string &by
 
 }  // namespace
 
-// A number of any block that holds text is refused, naming the block and
-// the line. Read as they stood, such values left their field and those
-// after it as they were: a cell length "abc" gave a cell of 1 along b and
-// c, a coordinate "abc" put the site at the origin.
+// A number of any block that holds text, or a word that only begins with a
+// number, is refused, naming the block and the line; so is a number that
+// is not whole where the row holds a whole number. Read as they stood,
+// such values left their field and those after it as they were (a cell
+// length "abc" gave a cell of 1 along b and c, a coordinate "abc" put the
+// site at the origin), or were read as far as they looked like a number:
+// a shape distance "5.0abc" as 5, a cutoff plane "1.2.3" as 1.2, "0x1p3"
+// as 8, and a group number or colour "1.5" as 1 with the next field
+// taking ".5".
 TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
   Scene *scene = LoadText("NaCl.cif", kNaCl);
   ASSERT_TRUE(scene) << result_;
   FillScene(*scene, dir_.path());
+  // A 2D section and a powder source, which the full scene lacks.
+  Slice *section = new Slice;
+  section->hkl_[0] = 1;
+  section->props_.set(new SliceProp);
+  scene->slices_.add(section);
+  DataSet *set = new DataSet;
+  set->CreateExpCond(0);
+  set->CreateObsData(0);
+  set->expCond_->wavelengths_ = {1.5406, 1.5444};
+  set->expCond_->intensities_ = {1.0, 0.5};
+  scene->dataSets_.add(set);
   const std::string path = dir_ / "full.norix";
   ASSERT_EQ(save_data(path, *scene), 1);
   const std::vector<std::string> lines = SplitLines(ReadText(path));
@@ -344,44 +361,73 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
     size_t line;      // the line after it that is damaged (0: the keyword line)
     size_t word;      // the word of that line made text
     const char *what;
+    bool whole = false;  // the field holds a whole number
   } cases[] = {
-      {"GROUP", 1, 0, "the space group (GROUP) of phase 1"},
+      {"GROUP", 1, 0, "the space group (GROUP) of phase 1", true},
+      {"GROUP", 1, 1, "the space group (GROUP) of phase 1", true},
       {"SYMOP", 1, 4, "the symmetry operators (SYMOP) of phase 1"},
-      {"TRANM", 0, 1, "the change of basis (TRANM) of phase 1"},
+      {"TRANM", 0, 1, "the change of basis (TRANM) of phase 1", true},
       {"TRANM", 1, 5, "the change of basis (TRANM) of phase 1"},
+      {"LTRANSL", 1, 0, "the layer translation (LTRANSL) of phase 1", true},
       {"LTRANSL", 2, 1, "the layer translation (LTRANSL) of phase 1"},
-      {"LORIENT", 1, 2, "the layer orientation (LORIENT) of phase 1"},
+      {"LORIENT", 1, 2, "the layer orientation (LORIENT) of phase 1", true},
       {"LORIENT", 3, 5, "the layer orientation (LORIENT) of phase 1"},
       {"LMATRIX", 2, 1, "the layer matrix (LMATRIX) of phase 1"},
       {"LMATRIX", 5, 2, "the layer matrix (LMATRIX) of phase 1"},
       {"CELLP", 1, 0, "the cell (CELLP) of phase 1"},
       {"CELLP", 1, 1, "the cell (CELLP) of phase 1"},
       {"CELLP", 2, 5, "the cell (CELLP) of phase 1"},
+      {"STRUC", 1, 0, "the site list (STRUC) of phase 1", true},
       {"STRUC", 1, 3, "the site list (STRUC) of phase 1"},
       {"STRUC", 1, 4, "the site list (STRUC) of phase 1"},
+      {"STRUC", 1, 6, "the site list (STRUC) of phase 1"},
       {"STRUC", 2, 3, "the site list (STRUC) of phase 1"},
-      {"THERI", 0, 1, "the isotropic displacement parameters (THERI) of phase 1"},
+      {"THERI", 0, 1, "the isotropic displacement parameters (THERI) of phase 1", true},
+      {"THERI", 1, 0, "the isotropic displacement parameters (THERI) of phase 1", true},
       {"THERI", 2, 2, "the isotropic displacement parameters (THERI) of phase 1"},
       {"THERI", 3, 2, "the isotropic displacement parameters (THERI) of phase 1"},
-      {"THERT", 0, 1, "the kind of the anisotropic values (THERT) of phase 1"},
+      {"THERT", 0, 1, "the kind of the anisotropic values (THERT) of phase 1", true},
+      {"THERM", 1, 0, "the anisotropic displacement parameters (THERM) of phase 1", true},
       {"THERM", 1, 7, "the anisotropic displacement parameters (THERM) of phase 1"},
       {"THERM", 3, 0, "the anisotropic displacement parameters (THERM) of phase 1"},
       {"SHAPE", 1, 4, "the crystal shape (SHAPE) of phase 1"},
+      {"SHAPE", 1, 5, "the crystal shape (SHAPE) of phase 1", true},
+      {"SHAPE", 1, 9, "the crystal shape (SHAPE) of phase 1", true},
       {"BOUND", 1, 2, "the drawing range (BOUND) of phase 1"},
+      {"BOUND", 1, 5, "the drawing range (BOUND) of phase 1"},
       {"BOUND", 2, 3, "the cutoff planes (BOUND) of phase 1"},
+      {"BOUND", 2, 5, "the cutoff planes (BOUND) of phase 1", true},
       {"SBOND", 1, 4, "the bond specifications (SBOND) of phase 1"},
-      {"SBOND", 2, 14, "the bond specifications (SBOND) of phase 1"},
+      {"SBOND", 2, 14, "the bond specifications (SBOND) of phase 1", true},
+      {"SBOND", 1, 5, "the bond specifications (SBOND) of phase 1", true},
       {"SITET", 1, 2, "the looks of the sites (SITET) of phase 1"},
+      {"SITET", 1, 3, "the looks of the sites (SITET) of phase 1", true},
+      {"SITET", 1, 10, "the looks of the sites (SITET) of phase 1", true},
       {"VECTR", 1, 2, "the vectors (VECTR) of phase 1"},
-      {"VECTR", 2, 2, "the vectors (VECTR) of phase 1"},
+      {"VECTR", 1, 4, "the vectors (VECTR) of phase 1", true},
+      {"VECTR", 2, 2, "the vectors (VECTR) of phase 1", true},
       {"VECTT", 1, 1, "the looks of the vectors (VECTT) of phase 1"},
+      {"VECTT", 1, 2, "the looks of the vectors (VECTT) of phase 1", true},
       {"SPLAN", 1, 4, "the lattice planes (SPLAN) of phase 1"},
-      {"LBLAT", 1, 0, "the list LBLAT of phase 1"},
-      {"DLPLY", 1, 0, "the list DLPLY of phase 1"},
+      {"SPLAN", 1, 5, "the lattice planes (SPLAN) of phase 1", true},
+      {"PLN2D", 1, 4, "the 2D sections (PLN2D) of phase 1"},
+      {"PLN2D", 1, 6, "the 2D sections (PLN2D) of phase 1", true},
+      {"PLN2D", 2, 0, "the 2D sections (PLN2D) of phase 1", true},
+      {"PLN2D", 2, 3, "the 2D sections (PLN2D) of phase 1"},
+      {"PLN2D", 3, 5, "the 2D sections (PLN2D) of phase 1", true},
+      {"PLN2D", 6, 3, "the 2D sections (PLN2D) of phase 1"},
+      {"PLN2D", 8, 2, "the 2D sections (PLN2D) of phase 1", true},
+      {"PLN2D", 12, 1, "the 2D sections (PLN2D) of phase 1"},
+      {"LBLAT", 1, 0, "the list LBLAT of phase 1", true},
+      {"DLPLY", 1, 0, "the list DLPLY of phase 1", true},
+      {"ATOMT", 1, 0, "the atom types (ATOMT)", true},
       {"ATOMT", 1, 2, "the atom types (ATOMT)"},
+      {"ATOMT", 1, 5, "the atom types (ATOMT)", true},
+      {"POWDW", 0, 1, "the powder source (POWDW)", true},
+      {"POWDW", 2, 0, "the powder source (POWDW)"},
       {"SCENE", 1, 2, "the view (SCENE)"},
       {"SCENE", 7, 0, "the view (SCENE)"},
-      {"HBOND", 0, 2, "the hydrogen-bond values (HBOND)"},
+      {"HBOND", 0, 2, "the hydrogen-bond values (HBOND)", true},
       {"MODEL", 0, 1, "the display style (STYLE), at its MODEL line"},
       {"ATOMP", 1, 1, "the display style (STYLE), at its ATOMP line"},
       {"LABEL", 0, 2, "the display style (STYLE), at its LABEL line"},
@@ -389,24 +435,37 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
       {"HKLPM", 2, 0, "the display style (STYLE), at its HKLPM line"},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.line) + " " +
-                 std::to_string(c.word));
     size_t at = 0;
     const std::string key = c.key;
     while (at < lines.size() && lines[at] != key + "\n" && lines[at].rfind(key + " ", 0) != 0)
       at++;
-    ASSERT_LT(at + c.line, lines.size());
+    ASSERT_LT(at + c.line, lines.size()) << c.key;
     at += c.line;
-    std::vector<std::string> damaged = lines;
-    damaged[at] = WithWord(lines[at], c.word, "abc");
-    ASSERT_FALSE(damaged[at].empty()) << lines[at];
-    std::string text;
-    for (const std::string &l : damaged) text += l;
-    IO::ClearReadProblem();
-    EXPECT_FALSE(LoadText("damaged.norix", text));
-    EXPECT_EQ(IO::ReadProblem(), "Line " + std::to_string(at + 1) + ": in " + c.what +
-                                     ", \"abc\" stands where a number belongs.")
-        << lines[at];
+    std::vector<std::string> words = {"abc", "1.2.3", "5.0abc", "0x1p3", "nan", "inf", "-Infinity"};
+    if (c.whole) words.push_back("1.5");
+    for (const std::string &word : words) {
+      SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.line) + " " +
+                   std::to_string(c.word) + " " + word);
+      std::vector<std::string> damaged = lines;
+      damaged[at] = WithWord(lines[at], c.word, word);
+      ASSERT_FALSE(damaged[at].empty()) << lines[at];
+      std::string text;
+      for (const std::string &l : damaged) text += l;
+      IO::ClearReadProblem();
+      EXPECT_FALSE(LoadText("damaged.norix", text));
+      // (a row that begins with a letter stands outside its section, which
+      // stops before its closing line there)
+      const std::string &said = IO::ReadProblem();
+      const std::string line = "Line " + std::to_string(at + 1) + ": ";
+      if (c.word == 0 && std::isalpha(static_cast<unsigned char>(word[0])) &&
+          said.find("stops before its closing line") != std::string::npos) {
+        EXPECT_EQ(said.rfind(line, 0), 0u) << said;
+        continue;
+      }
+      const char *kind = word == "1.5" ? "a whole number" : "a number";
+      EXPECT_EQ(said, line + "in " + c.what + ", \"" + word + "\" stands where " + kind + " belongs.")
+          << lines[at];
+    }
   }
   IO::ClearReadProblem();
 }
