@@ -72,10 +72,11 @@ void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
   // The closing line (number 0) makes no specification.
   const long start = std::ftell(f_);
   const char *what = "the bond specifications (SBOND)";
-  // The whole numbers of the current form are whole words too: "1.5" is
-  // none. (Files of the old form may hold rows of the current one, which
-  // the old form reads as far as it goes.)
-  const char *kinds = form == BondSpec::LineForm::BEFORE_2_10 ? "nwwnnnnnn" : "iwwnniiiiinniii";
+  // The whole numbers of each form are whole words too: "1.5" is none.
+  // (Files of the old form may hold rows of the current one, which the old
+  // form reads as far as it goes: its fifth and eighth words may hold any
+  // number.)
+  const char *kinds = form == BondSpec::LineForm::BEFORE_2_10 ? "iwwnniini" : "iwwnniiiiinniii";
   // (a row of more words is named as such first: a name with a blank in
   // it moves every value after it)
   while (SectionLine(line, what, start) &&

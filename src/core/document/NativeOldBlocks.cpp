@@ -88,13 +88,13 @@ void NativeReader::ReadOldArrows(bool byteColours) {
     if (n >= 10) arrow->flags_ = static_cast<unsigned short>(flags);
     phase.arrows_.add(arrow);
     // The atoms it stands on, numbered from 0, up to a negative number.
-    double atom;
+    long atom;
     for (;;) {
       // Text that begins the next block ends the list as the end of the
       // file does.
-      if (!StreamNumber(atom, what)) return;
-      if (!(atom >= 0.0)) break;
-      const int row[5] = {-1 - static_cast<int>(std::min(atom, 2147483646.0)), 0, 0, 0, 0};
+      if (!StreamValue(atom, what)) return;
+      if (atom < 0) break;
+      const int row[5] = {-1 - static_cast<int>(std::min(atom, 2147483646L)), 0, 0, 0, 0};
       arrow->atomRows_.add(row);
     }
     NextLine(line);  // the rest of that line

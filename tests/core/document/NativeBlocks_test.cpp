@@ -354,7 +354,7 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
   scene->dataSets_.add(set);
   const std::string path = dir_ / "full.norix";
   ASSERT_EQ(save_data(path, *scene), 1);
-  const std::vector<std::string> lines = SplitLines(ReadText(path));
+  const std::vector<std::string> fullLines = SplitLines(ReadText(path));
   ASSERT_TRUE(Load(path)) << result_;
   const struct {
     const char *key;  // the keyword line (its first word), first in the file
@@ -362,6 +362,7 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
     size_t word;      // the word of that line made text
     const char *what;
     bool whole = false;  // the field holds a whole number
+    const char *layout = nullptr;  // a file of an older layout instead of the full file
   } cases[] = {
       {"GROUP", 1, 0, "the space group (GROUP) of phase 1", true},
       {"GROUP", 1, 1, "the space group (GROUP) of phase 1", true},
@@ -433,8 +434,35 @@ TEST_F(NativeBlocks, TextWhereANumberBelongsIsRefused) {
       {"LABEL", 0, 2, "the display style (STYLE), at its LABEL line"},
       {"LIGHT2", 3, 1, "the display style (STYLE), at its LIGHT line"},
       {"HKLPM", 2, 0, "the display style (STYLE), at its HKLPM line"},
+      // Blocks of older layouts.
+      {"SPLAN", 1, 0, "the lattice planes (SPLAN) of phase 1", true, "layout-2.9.5.norix"},
+      {"SPLAN", 1, 6, "the lattice planes (SPLAN) of phase 1", false, "layout-2.9.5.norix"},
+      {"ARROW", 1, 5, "the vectors (ARROW) of phase 1", false, "layout-2.9.5.norix"},
+      {"ARROW", 1, 9, "the vectors (ARROW) of phase 1", true, "layout-2.9.5.norix"},
+      {"ARROW", 2, 0, "the vectors (ARROW) of phase 1", true, "layout-2.9.5.norix"},
+      {"ISURF", 1, 1, "the isosurface levels (ISURF)", true, "layout-2.9.5.norix"},
+      {"ISURF", 1, 2, "the isosurface levels (ISURF)", false, "layout-2.9.5.norix"},
+      {"ISURF", 1, 5, "the isosurface levels (ISURF)", true, "layout-2.9.5.norix"},
+      {"SBOND", 1, 0, "the bond specifications (SBOND) of phase 1", true, "layout-2.5.0.norix"},
+      {"SBOND", 1, 5, "the bond specifications (SBOND) of phase 1", true, "layout-2.5.0.norix"},
+      {"MODEL", 0, 1, "the style line MODEL", true, "layout-2.5.0.norix"},
+      {"RADII", 0, 1, "the style line RADII", true, "layout-2.5.0.norix"},
+      {"BONDP", 1, 0, "the bond style (BONDP)", true, "layout-2.5.0.norix"},
+      {"BONDP", 1, 2, "the bond style (BONDP)", false, "layout-2.5.0.norix"},
+      {"ATOMT", 1, 0, "the atom types (ATOMT)", true, "layout-2.5.0.norix"},
+      {"ATOMT", 1, 4, "the atom types (ATOMT)", false, "layout-2.5.0.norix"},
+      {"ATOMP", 1, 1, "the atom style (ATOMP)", true, "layout-2.5.0.norix"},
+      {"ATOMP", 1, 3, "the atom style (ATOMP)", false, "layout-2.5.0.norix"},
+      {"BKGRC", 1, 2, "the background colour (BKGRC)", false, "layout-2.5.0.norix"},
+      {"ATOMM", 3, 1, "the material", false, "layout-2.5.0.norix"},
+      {"ATOMM", 4, 0, "the material", false, "layout-2.5.0.norix"},
+      {"LIGHT0", 5, 2, "the light (LIGHT)", false, "layout-2.5.0.norix"},
+      {"BOUND", 1, 3, "the drawing range (BOUND) of phase 1", false, "layout-none.norix"},
   };
+  const std::string layouts = std::string(NORIX_TEST_DATA_DIR) + "document/layouts/";
   for (const auto &c : cases) {
+    const std::vector<std::string> lines =
+        c.layout ? SplitLines(ReadText(layouts + c.layout)) : fullLines;
     size_t at = 0;
     const std::string key = c.key;
     while (at < lines.size() && lines[at] != key + "\n" && lines[at].rfind(key + " ", 0) != 0)

@@ -69,6 +69,15 @@ std::string Marked(const char *path, const std::string &from) {
   return text.replace(at, from.size(), "{{" + from + "}}");
 }
 
+// A fixture with the first `from` after the first `after` marked.
+std::string MarkedAfter(const char *path, const std::string &after, const std::string &from) {
+  std::string text = Fixture(path);
+  const size_t start = text.find(after);
+  const size_t at = start == std::string::npos ? start : text.find(from, start + after.size());
+  if (at == std::string::npos) return std::string();
+  return text.replace(at, from.size(), "{{" + from + "}}");
+}
+
 // The template with `word` in its field, and the line (from 1) it stands on.
 std::string Filled(const std::string &text, const std::string &word, long &line) {
   const size_t open = text.find("{{"), close = text.find("}}", open);
@@ -398,6 +407,31 @@ std::vector<Template> Templates() {
       // The native file: a cell length and a coordinate.
       {"a.norix", Marked("document/layouts/layout-2.9.5.norix", "   4.300000"), false},
       {"a.norix", Marked("document/layouts/layout-2.9.5.norix", "   0.500000"), false},
+      // Blocks of older layouts: lattice planes with colour fractions,
+      // vectors and the atoms they stand on, isosurface levels outside the
+      // style, the drawing range of the oldest files, and the style lines
+      // that stood outside a style block.
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "SPLAN\n", "2.1"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "SPLAN\n", "0.5"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "ARROW\n", "1.5"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "ARROW\n", "0.1"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "0.0  1\n", " 0"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "ISURF\n", "0.5"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.9.5.norix", "ISURF\n", "127"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-none.norix", "BOUND\n", "1"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "MODEL", "962"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "RADII", "0"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "BONDP\n", "12"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "BONDP\n", "0.240"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "ATOMT\n", "1.5000"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "ATOMT\n", "0.05"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "ATOMP\n", "0.5"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "ATOMP\n", "24"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "BKGRC\n", "1.0"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "ATOMM\n", "1.0"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "ATOMM\n", "10.0"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "LIGHT0\n", "0.2"), false},
+      {"a.norix", MarkedAfter("document/layouts/layout-2.5.0.norix", "LIGHT0\n", "-1.0"), false},
       // The other names of formats read above.
       {"POSCARS", kCif, false},
       {"a.str", std::string(kWienHead) + "ATOM   1: X={{0.10000000}} Y=0.00000000 Z=0.00000000\n" + kWienRest, true},
