@@ -3,8 +3,8 @@
 // built; and the upgrade of bond specifications of old files.
 #include <cctype>
 #include <cstdio>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
