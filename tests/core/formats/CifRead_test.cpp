@@ -226,7 +226,7 @@ TEST_F(CifReader, TextFieldsHoldingTagsAndLoopsAreSkipped) {
 }
 
 TEST_F(CifReader, Cif2TripleQuotedStringsAndCrLfLines) {
-  Read r("data_x\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
+  Read r("#\\#CIF_2.0\r\ndata_x\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
          "_chemical_name_common \"\"\"Multi\r\nline\"\"\"\r\n");
   ASSERT_EQ(r.result, 0);
   EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 3.0f);
