@@ -204,6 +204,9 @@ void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
     int n = std::sscanf(next, "%d %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
                         &c[2], &c[3], &c[4], &c[5]);
     if (n < 1 || number == 0) break;
+    if (!reader.RowWords(next, 9, "the atom types (ATOMT)",
+                         "the row of type " + std::to_string(number), false))
+      return;
     CopyName(symbol, sizeof symbol, word);
     Element *type = new Element(symbol);
     std::memset(type->symbol_, 0, sizeof type->symbol_);

@@ -142,6 +142,25 @@ bool NativeReader::Numbers(const char *line, const char *kinds, const char *what
   return false;
 }
 
+bool NativeReader::RowWords(const char *line, int most, const char *what, const std::string &row,
+                            bool ofPhase) {
+  int words = 0;
+  for (const char *p = line; *p;) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    if (!*p) break;
+    words++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  }
+  if (words <= most) return true;
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  IO::SetLineProblem(LastLine(), "in %s%s, %s holds %d words where its layout has at most %d: a "
+                     "name in it holds a blank, or the row is damaged.", what, phase, row.c_str(),
+                     words, most);
+  failed_ = true;
+  return false;
+}
+
 bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
   int c;
   do c = std::fgetc(f_);
@@ -197,14 +216,15 @@ bool NativeReader::CheckEnd() {
   // older forms gated below 2.90.0 and 3.1.8 touch other blocks: the style
   // lines of files before 2.9.0, and the isosurface levels, which stood
   // outside the style before 3.1.8.) The style of the layouts before 2.90.0
-  // is not read: of such a file its keyword line is required. Files of
+  // is not read: of such a file its keyword line is required, and the
+  // materials that end it, each whole. Files of
   // layouts before 2.9.0 have no fixed end (their style lines stand among
   // the other blocks), and those of newer layouts are read as far as they
   // are known.
   const int *newest = native::kFormatVersion;
   const int version = Version(newest[0], newest[1], newest[2]);
   if (version > 0 || Before(2, 9, 0)) return LastLineWhole();
-  if (Before(2, 90, 0) && styleLine_) return LastLineWhole();
+  if (Before(2, 90, 0) && styleLine_) return OldStyleWhole() && LastLineWhole();
   if (styleRead_ && meshReach_.whole) return LastLineWhole();
   if (styleRead_ && meshReach_.lastKey && std::strcmp(meshReach_.lastKey, "HKLPM") == 0) {
     IO::SetLineProblem(LastLine(), "the file ends inside the last lines of the display style "
@@ -232,11 +252,86 @@ bool NativeReader::CheckEnd() {
   return false;
 }
 
+namespace {
+
+// The materials of the style of the layouts from 2.9.0 to before 2.90.0, as
+// their files hold them all; each ends with its colour line (four numbers)
+// and its value line (one number).
+const char *const kOldMaterials[] = {"ATOMM", "BONDM", "POLYM", "HKLPM", "SURFM"};
+const unsigned kAllOldMaterials = (1u << 5) - 1;
+
+}  // namespace
+
+void NativeReader::TrackOldStyleLine(const char *line) {
+  OldMaterials &m = oldMaterials_;
+  const char *p = line;
+  while (*p == ' ' || *p == '\t') p++;
+  // A step begins with its keyword; its lines begin with a number or blank.
+  if (std::isalpha(static_cast<unsigned char>(*p))) {
+    CloseOldMaterial();
+    for (int k = 0; k < 5; k++)
+      if (Has(line, kOldMaterials[k])) {
+        m.seen |= 1u << k;
+        m.open = k;
+        m.openLine = LastLine();
+        m.lines = 0;
+        m.last = m.beforeLast = -1;
+        break;
+      }
+    return;
+  }
+  if (m.open < 0 || !*p) return;
+  int words = 0;
+  for (const char *q = p; *q;) {
+    while (*q && std::isspace(static_cast<unsigned char>(*q))) q++;
+    if (!*q) break;
+    words++;
+    while (*q && !std::isspace(static_cast<unsigned char>(*q))) q++;
+  }
+  m.lines++;
+  m.beforeLast = m.last;
+  m.last = WordsAreNumbers(line, "*") ? words : -1;
+}
+
+void NativeReader::CloseOldMaterial() {
+  OldMaterials &m = oldMaterials_;
+  if (m.open < 0) return;
+  if (m.cut < 0 && !(m.lines >= 2 && m.beforeLast == 4 && m.last == 1)) {
+    m.cut = m.open;
+    m.cutLine = m.openLine;
+  }
+  m.open = -1;
+}
+
+bool NativeReader::OldStyleWhole() {
+  // A file of these layouts ends with its style, which holds every material
+  // of its form whole: cut inside the style, it lacks one or ends inside
+  // one's lines.
+  OldMaterials &m = oldMaterials_;
+  CloseOldMaterial();
+  if (m.cut >= 0) {
+    IO::SetLineProblem(m.cutLine, "the material %s of the display style (STYLE) stops before its "
+                       "colour and value lines: the file is cut or damaged there.",
+                       kOldMaterials[m.cut]);
+    return false;
+  }
+  if (m.seen != kAllOldMaterials) {
+    std::string lacking;
+    for (int k = 0; k < 5; k++)
+      if (!(m.seen & (1u << k))) lacking += std::string(lacking.empty() ? "" : ", ") + kOldMaterials[k];
+    IO::SetLineProblem(LastLine(), "the file ends inside the display style (STYLE), before its "
+                       "materials %s, which every file of its version holds: the file is cut "
+                       "there.", lacking.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool NativeReader::LastLineWhole() {
-  // The writer ends every line with its line break: a file whose last line
-  // lacks it is cut inside that line, in every layout that has a version
-  // line (files before them are not known well enough).
-  if (!hasVersionLine_ || EndsWithLineBreak()) return true;
+  // The writers of every layout, those of the files without a version line
+  // too, end every line with its line break: a file whose last line lacks
+  // it is cut inside that line.
+  if (EndsWithLineBreak()) return true;
   IO::SetLineProblem(LastLine(), "the file ends inside this line, before its line break: the file "
                      "is cut there.");
   return false;
@@ -386,8 +481,10 @@ void NativeReader::ReadImports(const char *keywordLine, bool texture) {
 
 int NativeReader::ReadBlocks() {
   char line[kLineSize];
+  const bool oldStyle = Before(2, 90, 0) && !Before(2, 9, 0);
   while (!failed_ && more_lines(f_)) {
     get_line(line, kLineSize, f_);
+    if (oldStyle && styleLine_) TrackOldStyleLine(line);
     // Gated keywords of older layouts first.
     if (Before(1, 0, 0) && Has(line, "BOUND")) { known_ = true; ReadOldBound(); continue; }
     if (Before(2, 90, 0)) {

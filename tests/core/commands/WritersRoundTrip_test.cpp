@@ -566,6 +566,22 @@ TEST_F(WritersRoundTrip, NumbersHaveTheDigitsTheModelHolds) {
   EXPECT_NE(ReadText(Path("out.xtl")).find(" 60.000000\n"), std::string::npos) << ReadText(Path("out.xtl"));
 }
 
+// Whether a line of the messages names a label and, after it, what it
+// became ("site 2: O'1 -> O1", "\"Na 1\" -> \"Na_1\"").
+bool Renamed(const std::string &said, const std::string &was, const std::string &now) {
+  size_t begin = 0;
+  while (begin < said.size()) {
+    size_t end = said.find('\n', begin);
+    if (end == std::string::npos) end = said.size();
+    const std::string line = said.substr(begin, end - begin);
+    const size_t at = line.find(was), arrow = line.find(" -> ", at == std::string::npos ? 0 : at);
+    if (at != std::string::npos && arrow != std::string::npos && line.find(now, arrow) != std::string::npos)
+      return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
 // A document of awkward text through every structure writer that this
 // program reads back, and the native file: labels with a blank, a quote, a
 // "#", letters beyond ASCII, and two of ten characters that were one label
@@ -678,7 +694,7 @@ TEST_F(WritersRoundTrip, AwkwardTextReadsBackAsWritten) {
         ASSERT_EQ(got.size(), a.sites_.size());
         for (unsigned long i = 0; i < got.size(); i++) {
           if (got[i] != a.sites_[i]->label_) {
-            EXPECT_NE(said.find(std::string(a.sites_[i]->label_) + " -> " + got[i]), std::string::npos)
+            EXPECT_TRUE(Renamed(said, a.sites_[i]->label_, got[i]))
                 << a.sites_[i]->label_ << " came back as " << got[i] << " unsaid:\n" << said;
           }
         }
