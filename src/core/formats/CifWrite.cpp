@@ -55,8 +55,10 @@ CifTextForm CifTextFormOf(std::string_view s) {
   if ((single && dbl) || s[0] == '\'' || s[0] == '"' || s.find_first_of("\r\n") != std::string_view::npos)
     return CifTextForm::kTextField;
   bool bare = !single && std::strchr("_#$;[]", s[0]) == nullptr;
-  // CIF 2.0 reads brackets and braces in a bare word as a list or a table.
-  for (size_t k = 0; k < s.size() && bare; k++) bare = std::strchr(" \t\v\f\"[]{}", s[k]) == nullptr;
+  // CIF 2.0 reads brackets and braces in a bare word as a list or a table;
+  // CIF 1.1 readers take letters beyond ASCII only within quotes.
+  for (size_t k = 0; k < s.size() && bare; k++)
+    bare = std::strchr(" \t\v\f\"[]{}", s[k]) == nullptr && static_cast<unsigned char>(s[k]) < 0x80;
   // Words that open a block, a frame or a loop begin with one of these.
   if (bare && std::strchr("dDsSlLgG?.", s[0])) {
     auto is = [s](std::string_view word) {
@@ -95,6 +97,7 @@ void AppendCifText(std::string &out, std::string_view s) {
     out += s;
     out += q;
   } else {
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
     if (!out.empty() && out.back() != '\n') out += '\n';
     AppendTextField(out, s);
     out += '\n';
