@@ -405,7 +405,7 @@ TEST(CifWrite, LabelsAreMadeUnique) {
       // site's label.
       {{"KaliumSite", "KaliumSite", "KaliumSite"}, {"KaliumSite", "KaliumSit1", "KaliumSit2"}},
       {{"ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
-       {"ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "ab\xC3\xA9\xC3\xA9\xC3\xA91"}},
+       {"ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "ab\xC3\xA9\xC3\xA9\xC3\xA9" "1"}},
   };
   for (const Case &c : cases) {
     ObjVector<XSite> sites;
