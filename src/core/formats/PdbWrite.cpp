@@ -3,7 +3,6 @@
 #include "core/formats/PdbFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,25 +34,6 @@ void SixColumns(double v, char out[16]) {
     std::snprintf(out, 16, "%6.*f", decimals, StoredValue(v, decimals));
     if (std::strlen(out) <= 6) return;
   }
-}
-
-// The name of each site in the four bytes of the name field: its label
-// without blanks (a reader takes the first word of the field), cut between
-// two characters (a character cut in two would make the file no UTF-8);
-// its symbol when nothing is left. The sites whose name is not their label
-// are appended to `renamed`. Names need not be unique: atoms of one site
-// share theirs.
-std::vector<std::string> PdbNames(const ObjVector<XSite> &sites, std::vector<unsigned long> &renamed) {
-  std::vector<std::string> names(sites.size());
-  for (unsigned long i = 0; i < sites.size(); i++) {
-    std::string word;
-    for (const char *p = sites[i]->label_; *p; p++)
-      if (!std::isspace(static_cast<unsigned char>(*p))) word += *p;
-    if (word.empty()) word = sites[i]->symbol_;
-    names[i] = Utf8Prefix(word, 4);
-    if (names[i] != sites[i]->label_) renamed.push_back(i);
-  }
-  return names;
 }
 
 }  // namespace
@@ -100,7 +80,8 @@ int exportPDBfile(const std::string &path, Scene &scene) {
   }
   const unsigned long nAtoms = written.size();
   std::vector<unsigned long> renamed;
-  const std::vector<std::string> names = PdbNames(phase.sites_, renamed);
+  // The name field holds four bytes, and readers take its first word.
+  const std::vector<std::string> names = OneWordSiteLabels(phase.sites_, 4, &renamed);
   for (unsigned long w = 0; w < nAtoms; w++) {
     const XAtom &atom = *phase.atoms_[written[w]];
     const bool known = atom.site_ >= 0 && static_cast<unsigned long>(atom.site_) < phase.sites_.size();
@@ -118,7 +99,7 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     SixColumns(site.occupancy_, occ);
     // The column holds B: a phase that keeps U gives 8 pi^2 U.
     SixColumns(phase.isoIsB_ ? site.isoDisp_ : site.isoDisp_ * kEightPiSquared, b);
-    // The name (PdbNames) filled with blanks to four bytes, so that the
+    // The name filled with blanks to four bytes, so that the
     // columns after it stay in place. A species of no known element is
     // written as the name readers take for one (X, or its own X1, X2, ...).
     const std::string name = known ? names[static_cast<unsigned long>(atom.site_)] : Utf8Prefix(site.label_, 4);

@@ -591,7 +591,9 @@ bool Renamed(const std::string &said, const std::string &was, const std::string 
 // format can say so, and every label that comes back changed was named in
 // a message of the writer or the reader.
 TEST_F(WritersRoundTrip, AwkwardTextReadsBackAsWritten) {
-  enum Kind { kSites, kCellAtoms, kMolecule };
+  // kOutside: input of an outside program, which this program does not
+  // read; its rows are read word by word.
+  enum Kind { kSites, kCellAtoms, kMolecule, kOutside };
   struct Writer {
     int id, option;
     const char *file;
@@ -605,6 +607,8 @@ TEST_F(WritersRoundTrip, AwkwardTextReadsBackAsWritten) {
       {EXPORT_PDB, 0, "out.pdb", kCellAtoms, 1},      {EXPORT_VASP, 0, "out.vasp", kCellAtoms, 0},
       {EXPORT_CONFIG, 0, "CONFIG.config", kCellAtoms, 0}, {EXPORT_XTL, 0, "out.xtl", kCellAtoms, 0},
       {EXPORT_XYZ, 0, "out.xyz", kMolecule, 0},       {EXPORT_CC1, 0, "out.cc1", kMolecule, 0},
+      {EXPORT_PME, 0, "out.pme", kOutside, 0},        {EXPORT_STIN, 0, "out.stin", kOutside, 0},
+      {EXPORT_VASP_ALL, 0, "out.p1", kOutside, 0},    {EXPORT_STRUC, 0, "out.struc", kOutside, 0},
   };
   const char *const titles[] = {"''@ 2240189.res", ";led by a semicolon", "it's \"quoted\" '''thrice'''"};
   const std::string keep = defParam.templatePath_;
@@ -641,11 +645,20 @@ TEST_F(WritersRoundTrip, AwkwardTextReadsBackAsWritten) {
       Scene *loaded = nullptr;
       {
         OutputCapture capture;
+        // The TORVE input asks for its radius and range.
+        OutputCapture::answers() = {"1.5", "2.5"};
         if (w.id == EXPORT_NATIVE) ASSERT_EQ(save_data(Path(w.file), *scene), 1);
         else ASSERT_TRUE(export_data(w.id, w.option, Path(w.file), *scene, 0));
         said = OutputCapture::out() + OutputCapture::err();
-        loaded = Load(Path(w.file));
+        if (w.kind != kOutside) loaded = Load(Path(w.file));
         said += OutputCapture::out() + OutputCapture::err();
+      }
+      if (w.kind == kOutside) {
+        // A label of two words would be two values there.
+        const std::string text = ReadText(Path(w.file));
+        EXPECT_EQ(text.find("Na 1"), std::string::npos) << text;
+        EXPECT_TRUE(Renamed(said, "Na 1", "Na_1")) << said;
+        continue;
       }
       SceneRef back(loaded);
       ASSERT_NE(back.operator->(), nullptr) << ReadText(Path(w.file));
