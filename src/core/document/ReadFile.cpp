@@ -386,9 +386,9 @@ void ReportCutLabels(Scene &scene, const std::vector<unsigned long> &sitesBefore
     }
   }
   if (count == 0) return;
-  IO::Printf("%zu site label%s longer than the %d characters a label holds: cut to %s%s.\n", count,
-             count == 1 ? " is" : "s are", static_cast<int>(XSite::LABEL_LEN), shown.c_str(),
-             count > kShown ? " and more" : "");
+  IO::Printf("%zu site label%s of the file %s longer than the %d characters a label holds and %s cut to: %s%s.\n",
+             count, count == 1 ? "" : "s", count == 1 ? "is" : "are", static_cast<int>(XSite::LABEL_LEN),
+             count == 1 ? "was" : "were", shown.c_str(), count > kShown ? " and more" : "");
 }
 
 int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {

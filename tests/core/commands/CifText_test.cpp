@@ -111,7 +111,7 @@ TEST_F(CifText, ReadAsGemmiReadsTheFileAndTheFileWritten) {
     EXPECT_EQ(anisoRows, 2);
     // The labels cut are said once, with what they became.
     const bool cut = std::string(file) == "quotes_cif11.cif";
-    EXPECT_EQ(said.find("2 site labels are longer than the 10 characters") != std::string::npos, cut) << said;
+    EXPECT_EQ(said.find("2 site labels of the file are longer than the 10 characters") != std::string::npos, cut) << said;
     EXPECT_EQ(said.find("KaliumSite, KaliumSite") != std::string::npos, cut) << said;
   }
 }
