@@ -710,7 +710,8 @@ void WriteMomentLoop(FILE *f, const Crystal &phase, const UnitCell &cell,
     if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
     std::string word;
     AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
-    std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
+    // A text field begins its line.
+    std::fprintf(f, "%s%-10s %9.5f %9.5f %9.5f\n", word[0] == ';' ? "" : "   ", word.c_str(),
                  StoredValue(a.comp_[0] * cell.cellParam_[0], 5),
                  StoredValue(a.comp_[1] * cell.cellParam_[1], 5),
                  StoredValue(a.comp_[2] * cell.cellParam_[2], 5));

@@ -18,6 +18,7 @@
 #include "core/formats/CifWrite.h"
 #include "core/util/KeptDigits.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/AtomArrow.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/SpaceGroup.h"
@@ -743,7 +744,8 @@ TEST_F(CifWriter, CustomOperatorsGetNoGroupNumber) {
   EXPECT_EQ(b.phase().cell_.ops_.size(), 4u);
 }
 
-// Titles and labels of awkward text are written so that a CIF 1.1 reader
+// Titles and labels (of the site loop and of the moment loop) of awkward
+// text are written so that a CIF 1.1 reader
 // and a CIF 2.0 reader take them alike: the file reads back with the same
 // text as it is (CIF 1.1) and as it would be under the CIF 2.0 magic
 // comment, where three quotes open a string and brackets a list. A
@@ -775,6 +777,11 @@ TEST_F(CifWriter, TextValuesReadTheSameByCif11AndCif2Rules) {
     second->SetSymbol("Cl");
     second->xyz_[0] = 0.5f;
     phase->sites_.add(second);
+    // A moment on the site: its row names the site by label too.
+    AtomArrow *moment = new AtomArrow;
+    moment->comp_[0] = 0.25f;
+    moment->siteIds_.push_back(1);
+    phase->arrows_.add(moment);
     const std::string label = site->label_;
     std::string title;
     for (const char *p = text; *p; p++) {
@@ -795,6 +802,8 @@ TEST_F(CifWriter, TextValuesReadTheSameByCif11AndCif2Rules) {
       EXPECT_STREQ(back.site(1).label_, "Cl1") << file;
       EXPECT_NEAR(back.site(0).isoDisp_, 0.01f, 1e-7) << file;
       EXPECT_EQ(back.phase().title_, title) << file;
+      ASSERT_EQ(back.phase().arrows_.size(), 1u) << file;
+      EXPECT_EQ(back.phase().arrows_[0]->siteIds_, std::vector<int>{1}) << file;
     }
   }
 }
