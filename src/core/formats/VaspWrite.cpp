@@ -1,5 +1,6 @@
 #include "core/formats/VaspWrite.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/KeptDigits.h"
 #include "core/util/Utf8.h"
@@ -74,10 +76,13 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.3s OC_%.5f\n", x[0], x[1], x[2],
                      scene.atomTypes_[t]->symbol_, z(site.occupancy_, 5));
       } else if (longLines) {
+        // The line cannot say "unknown": a site with an anisotropic value
+        // given as unknown is written isotropic (six zeros).
+        float u[6] = {0, 0, 0, 0, 0, 0};
+        if (!AnyAnisoValueNotGiven(site)) std::copy(site.aniso_, site.aniso_ + 6, u);
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f\n",
                      x[0], x[1], x[2], words[siteIndex[&site]].c_str(), z(site.occupancy_, 5),
-                     z(site.isoDisp_, 5), z(site.aniso_[0], 5), z(site.aniso_[1], 5), z(site.aniso_[2], 5),
-                     z(site.aniso_[3], 5), z(site.aniso_[4], 5), z(site.aniso_[5], 5));
+                     z(site.isoDisp_, 5), z(u[0], 5), z(u[1], 5), z(u[2], 5), z(u[3], 5), z(u[4], 5), z(u[5], 5));
       } else {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", x[0], x[1], x[2]);
       }

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -658,6 +659,17 @@ TEST_F(WritersRoundTrip, AwkwardTextReadsBackAsWritten) {
         const std::string text = ReadText(Path(w.file));
         EXPECT_EQ(text.find("Na 1"), std::string::npos) << text;
         EXPECT_TRUE(Renamed(said, "Na 1", "Na_1")) << said;
+        if (w.id == EXPORT_VASP_ALL) {
+          // Its line cannot say that U11 is unknown: the site is written
+          // isotropic, not with U11 = 0 beside the other five.
+          const size_t at = text.find("Na_1");
+          ASSERT_NE(at, std::string::npos) << text;
+          std::stringstream row(text.substr(at, text.find('\n', at) - at));
+          std::vector<std::string> words;
+          for (std::string word; row >> word;) words.push_back(word);
+          ASSERT_EQ(words.size(), 9u) << text;
+          for (size_t k = 3; k < 9; k++) EXPECT_DOUBLE_EQ(std::stod(words[k]), 0.0) << text;
+        }
         continue;
       }
       SceneRef back(loaded);
