@@ -69,6 +69,24 @@ ALLOWED = [
      "the writer fills the shipped template, the program's own data, not a file read in"),
     ("src/core/formats/KelmorWrite.cpp", "std::strtof(word.c_str(), &end)",
      "the writer fills the shipped template, the program's own data, not a file read in"),
+    # The CIF reader checks the grammar of a CIF number itself (sign, digits
+    # with one point, exponent, an uncertainty in parentheses, a fraction)
+    # and converts only the span it checked, refusing a value that is not
+    # finite: the same rule, with the CIF forms the number words lack.
+    ("src/core/formats/CifSymmetry.cpp", "auto r = std::from_chars(text.data(), text.data() + text.size(), v);",
+     "a whole integer: the conversion must take the whole trimmed value, else the value is refused"),
+    ("src/core/formats/CifSymmetry.cpp", "std::from_chars(text.data() + e, text.data() + text.size(), exponent);",
+     "the exponent digits of a value already read, for the precision it was given with"),
+    ("src/core/formats/CifSymmetry.cpp", "const auto r = std::from_chars(p, q, v, std::chars_format::general);",
+     "the whole span must be taken and the value finite, else the word is no number"),
+    ("src/core/formats/CifSymmetry.cpp", "return std::from_chars(p, c, v).ec == std::errc() ? c : p;",
+     "a span of digits with at most one point, scanned first"),
+    ("src/core/formats/CifValues.cpp", "auto r = std::from_chars(p, e, v, std::chars_format::general);",
+     "the caller takes the value only when it ends the checked span, and only a finite one"),
+    ("src/core/formats/CifValues.cpp", "auto r = std::from_chars(first, p, esd, std::chars_format::fixed);",
+     "the digits of an uncertainty in parentheses, scanned first"),
+    ("src/core/formats/CifValues.cpp", "auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);",
+     "digits with at most one point, scanned first"),
 ]
 
 CONVERSIONS = ("strtod", "strtof", "strtold", "atof", "atoi", "atol", "atoll", "strtol", "strtoll",
