@@ -51,9 +51,15 @@ class CrystalMakerReader {
   // from word `first` on starts a number but is no plain decimal one
   // ("0x1p0", "1.0abc", "nan"), or for `integers` no plain integer.
   bool Damaged(int first, int count, const char *what, bool integers = false);
+  // A card that begins its line with `key` gives `count` plain decimal
+  // numbers after it; false (with the problem named) when it does not. The
+  // keyword inside other text (a label) makes no such card.
+  bool CardValues(const char *key, int count, const char *what);
   // Applies the keywords of the line; false at a limit.
   bool Records(bool &more);
   bool DataLine();
+  enum class Row { kRead, kKeyword, kRefused };
+  Row ReadRow(int first, int count, std::string *words, float *v, const char *what);
   bool Atom();
   bool Uncertainties();
   bool Type();
@@ -99,6 +105,21 @@ bool CrystalMakerReader::Damaged(int first, int count, const char *what, bool in
   return false;
 }
 
+bool CrystalMakerReader::CardValues(const char *key, int count, const char *what) {
+  std::string words[8];
+  const int n = structtext::SplitWords(line_, words, count + 1);
+  if (n == 0 || words[0].compare(0, std::strlen(key), key) != 0) return true;
+  for (int k = 1; k <= count; k++) {
+    if (k < n && structtext::IsPlainNumber(words[k].data(), words[k].size())) continue;
+    if (k < n)
+      IO::SetLineProblem(lineNumber_, "the %s value \"%.40s\" is no plain decimal number.", what, words[k].c_str());
+    else
+      IO::SetLineProblem(lineNumber_, "the %s card holds %d values, not %d.", key, n - 1, count);
+    return false;
+  }
+  return true;
+}
+
 bool CrystalMakerReader::Records(bool &more) {
   // The keywords are tested in this order on every line; a block keyword
   // reads the next line at once, and the tests after it (and the data
@@ -134,7 +155,7 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("CELL")) {
     mode_ = 0;
-    if (Damaged(1, 6, "cell")) return false;
+    if (Damaged(1, 6, "cell") || !CardValues("CELL", 6, "cell")) return false;
     float p[6];
     const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
     for (int i = 0; i < n; i++)
@@ -142,7 +163,7 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("ERRC")) {
     mode_ = 0;
-    if (Damaged(1, 6, "cell uncertainty")) return false;
+    if (Damaged(1, 6, "cell uncertainty") || !CardValues("ERRC", 6, "cell uncertainty")) return false;
     float p[6];
     const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
     for (int i = 0; i < n; i++)
@@ -276,46 +297,69 @@ bool CrystalMakerReader::DataLine() {
   return true;
 }
 
+// A row of a block: `first` words of text (a symbol, a label), then `count`
+// plain decimal numbers that a float holds, into v. A line whose first word
+// is four or more capital letters is a keyword line of the format (one this
+// reader does not take, or a label holding a keyword), which no row is.
+CrystalMakerReader::Row CrystalMakerReader::ReadRow(int first, int count, std::string *words, float *v,
+                                                    const char *what) {
+  const int n = structtext::SplitWords(line_, words, first + count);
+  size_t caps = 0;
+  while (n > 0 && caps < words[0].size() && words[0][caps] >= 'A' && words[0][caps] <= 'Z') caps++;
+  if (n > 0 && caps >= 4 && caps == words[0].size()) return Row::kKeyword;
+  for (int k = first; k < first + count; k++) {
+    double x = 0.0;
+    if (k >= n) {
+      IO::SetLineProblem(lineNumber_, "the %s line holds %d values, not %d.", what, n - first > 0 ? n - first : 0,
+                         count);
+      return Row::kRefused;
+    }
+    if (!ReadNumberWord(words[k].data(), words[k].size(), x) || !std::isfinite((float)x)) {
+      IO::SetLineProblem(lineNumber_, "the %s value \"%.40s\" is no plain decimal number a float holds.", what,
+                         words[k].c_str());
+      return Row::kRefused;
+    }
+    v[k - first] = (float)x;
+  }
+  return Row::kRead;
+}
+
 bool CrystalMakerReader::Atom() {
-  char symbol[3], label[7];
+  std::string w[5];
   float x[3];
-  if (Damaged(2, 3, "coordinate")) return false;
-  if (std::sscanf(line_, "%2s %6s %f %f %f", symbol, label, &x[0], &x[1], &x[2]) != 5 ||
-      !dbtext::AllFinite(x, 3))
-    return true;
+  const Row row = ReadRow(2, 3, w, x, "atom");
+  if (row != Row::kRead) return row == Row::kKeyword;
   XSite &site = dbtext::AppendSite(phase_);
-  site.SetSymbol(symbol);
-  site.SetLabel(label);
+  site.SetSymbol(w[0].substr(0, 2).c_str());
+  site.SetLabel(w[1].substr(0, 6).c_str());
   for (int i = 0; i < 3; i++) site.xyz_[i] = x[i];
   return true;
 }
 
 bool CrystalMakerReader::Uncertainties() {
-  const unsigned long k = firstSite_ + errsCount_++;
+  const unsigned long k = firstSite_ + errsCount_;
   if (k >= phase_.sites_.size()) return true;
-  if (Damaged(1, 3, "coordinate uncertainty")) return false;
-  char label[8];
+  std::string w[4];
   float e[3];
-  const int n = std::sscanf(line_, "%7s %f %f %f", label, &e[0], &e[1], &e[2]);
-  if (n < 1) return true;
+  const Row row = ReadRow(1, 3, w, e, "coordinate uncertainty");
+  if (row != Row::kRead) return row == Row::kKeyword;
+  errsCount_++;
   XSite &site = *phase_.sites_[k];
-  site.SetLabel(label);
-  for (int i = 0; i + 1 < n; i++)
-    if (std::isfinite(e[i])) site.xyzEsd_[i] = e[i];
+  site.SetLabel(w[0].substr(0, 7).c_str());
+  for (int i = 0; i < 3; i++) site.xyzEsd_[i] = e[i];
   return true;
 }
 
 bool CrystalMakerReader::Type() {
-  char symbol[4];
+  std::string w[5];
   float v[4];
-  if (Damaged(1, 4, "atom type")) return false;
-  if (std::sscanf(line_, "%3s %f %f %f %f", symbol, &v[0], &v[1], &v[2], &v[3]) != 5 ||
-      !dbtext::AllFinite(v, 4))
-    return true;
+  const Row row = ReadRow(1, 4, w, v, "atom type");
+  if (row != Row::kRead) return row == Row::kKeyword;
+  const std::string symbol = w[0].substr(0, 3);
   // The other properties are those of the element in the element table.
-  Element *type = new Element(symbol);
+  Element *type = new Element(symbol.c_str());
   std::memset(type->symbol_, 0, sizeof type->symbol_);
-  std::memcpy(type->symbol_, symbol, std::strlen(symbol));
+  std::memcpy(type->symbol_, symbol.data(), symbol.size());
   type->radius_ = v[0];
   for (int i = 0; i < 3; i++) type->colour_[i] = ColourByte(v[1 + i]);
   scene_.atomTypes_.add(type);
