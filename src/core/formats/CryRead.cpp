@@ -53,8 +53,15 @@ class CryReader {
 
 bool CryReader::Record(const char *line) {
   line_++;
-  long code;
-  if (std::sscanf(line, "%ld", &code) != 1) return true;
+  // Every line is a record that begins with its integer code; a blank
+  // line holds none, and a line whose first word is no code is damaged.
+  std::string first[1];
+  if (structtext::SplitWords(line, first, 1) == 0) return true;
+  long code = 0;
+  if (!ReadIntegerWord(first[0].data(), first[0].size(), code)) {
+    IO::SetLineProblem(line_, "the line begins with \"%.40s\", which is no record code.", first[0].c_str());
+    return false;
+  }
   // The number words of a record are plain decimal numbers: strtof and
   // "%f" would take "0x1p2" as 4 and "5.43abc" as 5.43.
   auto damaged = [line](int first, int count) {

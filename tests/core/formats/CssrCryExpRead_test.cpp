@@ -327,6 +327,27 @@ TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
   }
 }
 
+// Every line of the file is a record that begins with its code: a line
+// whose code is damaged was once passed over, and its atom lost.
+TEST_F(CryRead, DamagedRecordCodesAreRefused) {
+  const std::string head =
+      "900 P m -3 m\n800      4.0     0.0      4.0     0.0      4.0     0.0     90.0    0.0\n"
+      "810      90.0    0.0   90.0     0.0\n1200 Cs 1 0 x 0 0 0 0 0 0\n";
+  for (const char *code : {"abc", "12OO", "1200.0", "-", "1e3"}) {
+    SCOPED_TRACE(code);
+    SceneHolder h(kFormatCrystin);
+    IO::ClearReadProblem();
+    const std::string text = head + code + " Cl 1 0 x 0.5 0 0.5 0 0.5 0\n";
+    EXPECT_EQ(simtest::ReadFromText(text, readCRYstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line 5"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+  // Blank lines hold no record.
+  SceneHolder h(kFormatCrystin);
+  ASSERT_EQ(simtest::ReadFromText(head + "\n   \n", readCRYstream, *h.scene), 0);
+  EXPECT_EQ(h.phase().sites_.size(), 1u);
+}
+
 TEST_F(ExpRead, TwoPhases) {
   SceneHolder h(kFormatGsasExp);
   ASSERT_EQ(readEXPfile(recordtest::FixturePath("two_phases.exp"), *h.scene), 0);
