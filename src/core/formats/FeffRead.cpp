@@ -58,6 +58,17 @@ bool CardLine(const std::string &line) {
   return true;
 }
 
+// A line of the atom list whose first word is text but whose next words
+// are those of an atom (two coordinates, the potential index and a tag):
+// an atom whose x is damaged ("abc"), no card.
+bool DamagedAtomLine(const std::string &line) {
+  std::string words[5];
+  if (structtext::SplitWords(line.c_str(), words, 5) < 5) return false;
+  for (int k = 1; k < 4; k++)
+    if (!IsDecimalNumber(words[k].data(), words[k].size())) return false;
+  return !IsDecimalNumber(words[4].data(), words[4].size());
+}
+
 }  // namespace
 
 int readFEFFstream(FILE *file, Scene &scene) {
@@ -92,7 +103,7 @@ int readFEFFstream(FILE *file, Scene &scene) {
       }
       // A card or END ends the list; any other line in it is a damaged
       // atom, and a list that went on silently without it would lose atoms.
-      if (!CardLine(line)) {
+      if (!CardLine(line) || DamagedAtomLine(line)) {
         IO::SetLineProblem(s.LastLineNumber(),
                            "the line in the ATOMS list is no atom (x, y, z, potential index, tag):\n%.80s",
                            line.c_str());
