@@ -206,7 +206,9 @@ int readMOLDAstream(FILE *file, Scene &scene) {
       break;
     }
     long z = n >= 4 ? ToLong(w[3], damaged) : 0;
-    if (damaged) {
+    // A fourth word that is there is the atomic number: text in its place
+    // ("abc", "-") is a damaged one, no carbon.
+    if (damaged || (n >= 4 && !structtext::IsPlainNumber(w[3].data(), w[3].size()))) {
       IO::SetLineProblem(LastLineNumber(file), "atom %lu gives the atomic number \"%.20s\", which is no number.",
                          phase.sites_.size() - first + 1, w[3].c_str());
       return -1;
@@ -246,7 +248,8 @@ int readMOLDAstream(FILE *file, Scene &scene) {
         return -1;
       }
       const long a = ToLong(w[0], damaged), b = ToLong(w[1], damaged);
-      if (damaged) {
+      if (damaged || !structtext::IsPlainNumber(w[0].data(), w[0].size()) ||
+          !structtext::IsPlainNumber(w[1].data(), w[1].size())) {
         IO::SetLineProblem(LastLineNumber(file), "bond %ld does not have a line of two atom numbers.", i + 1);
         return -1;
       }
