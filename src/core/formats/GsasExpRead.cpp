@@ -164,6 +164,10 @@ bool ExpReader::AtomA(const char *line) {
   const int n = std::sscanf(dbtext::FromColumn(line, 23), "%f %f %f %f %11s", &v[0], &v[1], &v[2], &v[3], label);
   bool damaged = false;
   for (int i = 0; i < 4; i++) damaged = damaged || DamagedField(line, 23 + 10 * i, 10);
+  // An occupancy field that holds text where the number belongs ("abc",
+  // "-") is damaged too, not left out.
+  const char *occ = dbtext::FromColumn(line, 53);
+  for (int k = 0; k < 10 && occ[k] && n < 4; k++) damaged = damaged || !std::isspace(static_cast<unsigned char>(occ[k]));
   if (n < 3 || !dbtext::AllFinite(v, n < 4 ? 3 : 4) || damaged) {
     // x, y, z and the occupancy take ten columns each from column 23 on.
     IO::SetColumnsProblem(line_, 23, 62,

@@ -447,6 +447,9 @@ TEST_F(ExpRead, DamagedRecordsAreRefused) {
   ExpectRefused({{"atom record cut inside y", CutAt(exp, "AT  2AO", "0.304790  0.304790", 13)},
                  {"atom coordinate not finite", ReplacedAfter(exp, "AT  2AO", "0.304790", "     nan")},
                  {"occupancy not finite", ReplacedAfter(exp, "AT101ASI", "1.000000", "     nan")},
+                 // Text once read as an occupancy left out.
+                 {"occupancy made text", ReplacedAfter(exp, "AT101ASI", "1.000000", "     abc")},
+                 {"occupancy made a dash", ReplacedAfter(exp, "AT101ASI", "1.000000", "       -")},
                  {"cell record cut", CutAt(exp, "CRS2  ABC", "5.430900  5.4309", 16)},
                  {"cell angle not finite", ReplacedAfter(exp, "CRS1  ANGLES", "90.000000", "    1e308")},
                  {"displacement record cut", CutAt(exp, "AT  2B", "0.005000", 8)},
