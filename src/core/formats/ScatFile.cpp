@@ -54,8 +54,11 @@ std::string FolderOf(const std::string &path) {
 // The unit flag of the "Unit" line: the integer it begins with, 0 when it
 // does not begin with one.
 int UnitFlag(const std::string &line) {
-  int flag = 0;
-  return std::sscanf(line.c_str(), "%d", &flag) == 1 ? flag : 0;
+  std::string word[1];
+  long flag = 0;
+  if (structtext::SplitWords(line.c_str(), word, 1) < 1 || !ReadIntegerWord(word[0].data(), word[0].size(), flag))
+    return 0;
+  return flag == 1 ? 1 : 0;
 }
 
 }  // namespace

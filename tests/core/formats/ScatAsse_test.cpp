@@ -62,7 +62,7 @@ TEST_F(ScatFile, BoxMakesFractionalCoordinates) {
   struct Case {
     const char *unit;
     double scale;  // angstrom per coordinate unit of the f01 file
-  } cases[] = {{"1 Unit", kBohr}, {"0 Unit", 1.0}, {"Unit flag missing", 1.0}};
+  } cases[] = {{"1 Unit", kBohr}, {"0 Unit", 1.0}, {"Unit flag missing", 1.0}, {"1.5 Unit", 1.0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.unit);
     SceneHolder h(kFormatScat);
