@@ -54,7 +54,8 @@ class CrystalMakerReader {
   // A card that begins its line with `key` gives `count` plain decimal
   // numbers after it; false (with the problem named) when it does not. The
   // keyword inside other text (a label) makes no such card.
-  bool CardValues(const char *key, int count, const char *what);
+  // The numbers stand from word `first` on (after the words of a BMAX card).
+  bool CardValues(const char *key, int count, const char *what, int first = 1);
   // Applies the keywords of the line; false at a limit.
   bool Records(bool &more);
   bool DataLine();
@@ -105,16 +106,17 @@ bool CrystalMakerReader::Damaged(int first, int count, const char *what, bool in
   return false;
 }
 
-bool CrystalMakerReader::CardValues(const char *key, int count, const char *what) {
-  std::string words[8];
-  const int n = structtext::SplitWords(line_, words, count + 1);
+bool CrystalMakerReader::CardValues(const char *key, int count, const char *what, int first) {
+  std::string words[10];
+  const int n = structtext::SplitWords(line_, words, first + count);
   if (n == 0 || words[0].compare(0, std::strlen(key), key) != 0) return true;
-  for (int k = 1; k <= count; k++) {
+  for (int k = first; k < first + count; k++) {
     if (k < n && structtext::IsPlainNumber(words[k].data(), words[k].size())) continue;
     if (k < n)
       IO::SetLineProblem(lineNumber_, "the %s value \"%.40s\" is no plain decimal number.", what, words[k].c_str());
     else
-      IO::SetLineProblem(lineNumber_, "the %s card holds %d values, not %d.", key, n - 1, count);
+      IO::SetLineProblem(lineNumber_, "the %s card holds %d values, not %d.", key, n - first > 0 ? n - first : 0,
+                         count);
     return false;
   }
   return true;
@@ -135,7 +137,7 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("ATOM") && !block(1)) return true;
   if (has("BKCL")) {
     mode_ = 0;
-    if (Damaged(1, 3, "background colour", true)) return false;
+    if (Damaged(1, 3, "background colour", true) || !CardValues("BKCL", 3, "background colour")) return false;
     ReadColour(line_, style.background_);
   }
   if (has("BMAX")) {
@@ -144,13 +146,13 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("BNCL")) {
     mode_ = 0;
-    if (Damaged(1, 3, "bond colour", true)) return false;
+    if (Damaged(1, 3, "bond colour", true) || !CardValues("BNCL", 3, "bond colour")) return false;
     ReadColour(line_, style.bondColour_);
   }
   if (has("BRAD")) {
     mode_ = 0;
     float r;
-    if (Damaged(1, 1, "bond radius")) return false;
+    if (Damaged(1, 1, "bond radius") || !CardValues("BRAD", 1, "bond radius")) return false;
     if (std::sscanf(line_, "%*s %f", &r) == 1 && std::isfinite(r)) style.bondRadius_ = r;
   }
   if (has("CELL")) {
@@ -186,13 +188,13 @@ bool CrystalMakerReader::Records(bool &more) {
     mode_ = 0;
     int m;
     // A decimal number ("010" is ten).
-    if (Damaged(1, 1, "model", true)) return false;
+    if (Damaged(1, 1, "model", true) || !CardValues("MODL", 1, "model")) return false;
     if (std::sscanf(line_, "%*s %d", &m) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
   }
   if (has("SHCL")) {
     mode_ = 0;
     short v;
-    if (Damaged(1, 1, "cell mode", true)) return false;
+    if (Damaged(1, 1, "cell mode", true) || !CardValues("SHCL", 1, "cell mode")) return false;
     if (std::sscanf(line_, "%*s %hd", &v) == 1) style.cellMode_ = v;
   }
   if (has("SPGR")) {
@@ -218,7 +220,7 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("XYZR")) {
     mode_ = 0;
     float r[6];
-    if (Damaged(1, 6, "range")) return false;
+    if (Damaged(1, 6, "range") || !CardValues("XYZR", 6, "range")) return false;
     if (std::sscanf(line_, "%*6s %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) == 6 &&
         dbtext::AllFinite(r, 6))
       for (int i = 0; i < 6; i++) phase_.range_[i] = r[i];
@@ -235,14 +237,17 @@ bool CrystalMakerReader::BondMax() {
     IO::Printf("======================================================\n");
     return false;
   }
-  char a[BondSpec::NAME_LEN + 1], b[BondSpec::NAME_LEN + 1];
-  float length;
-  if (Damaged(3, 1, "bond length")) return false;
-  if (std::sscanf(line_, "%*s %10s %10s %f", a, b, &length) != 3 || !std::isfinite(length)) return true;
+  // The two element names (cut to their field) and the length, as words.
+  if (Damaged(3, 1, "bond length") || !CardValues("BMAX", 1, "bond length", 3)) return false;
+  std::string w[4];
+  double length = 0.0;
+  if (structtext::SplitWords(line_, w, 4) < 4 || !ReadNumberWord(w[3].data(), w[3].size(), length) ||
+      !std::isfinite((float)length))
+    return true;
   BondSpec *spec = new BondSpec;
-  BondSpec::SetName(spec->a1_, a);
-  BondSpec::SetName(spec->a2_, b);
-  spec->maxLength_ = length;
+  BondSpec::SetName(spec->a1_, w[1].substr(0, BondSpec::NAME_LEN).c_str());
+  BondSpec::SetName(spec->a2_, w[2].substr(0, BondSpec::NAME_LEN).c_str());
+  spec->maxLength_ = (float)length;
   spec->minLength_ = 0.0f;
   spec->searchMode_ = 0;
   spec->boundaryMode_ = 1;

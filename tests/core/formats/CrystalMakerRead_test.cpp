@@ -186,6 +186,11 @@ TEST_F(CrystalMakerRead, DamagedRowsAreRefused) {
       {"SPGR P 1\nCELL 4 4 abc 90 90 90\n", "abc"},
       {"SPGR P 1\nCELL 4 4 4 90 90\n", "5 values"},
       {"SPGR P 1\nERRC 0.1 0.1 0.1 0 0 -\n", "\"-\""},
+      {"SPGR P 1\nBMAX Na Cl abc\n", "abc"},
+      {"SPGR P 1\nBMAX Na Cl\n", "0 values"},
+      {"SPGR P 1\nXYZR 0 1 0 1 0\n", "5 values"},
+      {"SPGR P 1\nBNCL 128 64 .\n", "\".\""},
+      {"SPGR P 1\nBRAD abc\n", "abc"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
@@ -199,16 +204,24 @@ TEST_F(CrystalMakerRead, DamagedRowsAreRefused) {
 }
 
 TEST_F(CrystalMakerRead, LongFieldsAreCutToTheirSize) {
-  const std::string longName(60, 'N');
+  // Words longer than their fields are cut to them, the values after them
+  // read; a line that begins with a long word of capitals is a keyword
+  // line, and makes nothing.
+  const std::string longName = "Na" + std::string(28, 'x');
+  const std::string capitals(60, 'N');
   const std::string text = "SPGR P 1\nBMAX " + longName + " " + longName + " 2.5\nTYPE\n" + longName +
-                           " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName + " 0 0 0\n";
+                           " 1.0 0.1 0.2 0.3\n" + capitals + " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName +
+                           " 0 0 0\n" + capitals + " " + capitals + " 0 0 0\n";
   SceneHolder h(kFormatCrystalMaker);
-  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
-  // The rest of a cut word does not scan as a number, and a line that
-  // begins with a long word of capitals is a keyword line: nothing is made.
-  EXPECT_TRUE(h.phase().bondSpecs_.empty());
-  EXPECT_TRUE(h.phase().sites_.empty());
-  EXPECT_TRUE(h.scene->atomTypes_.empty());
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0) << IO::ReadProblem();
+  ASSERT_EQ(h.phase().bondSpecs_.size(), 1u);
+  EXPECT_STREQ(h.phase().bondSpecs_[0]->a1_, "Naxxxxxxxx");
+  EXPECT_FLOAT_EQ(h.phase().bondSpecs_[0]->maxLength_, 2.5f);
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_STREQ(h.site(0).label_, "Naxxxx");
+  ASSERT_EQ(h.scene->atomTypes_.size(), 1u);
+  EXPECT_STREQ(h.scene->atomTypes_[0]->symbol_, "Nax");
 }
 
 }  // namespace
