@@ -286,6 +286,8 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       if (ThermalListFull(anisoLines)) return static_cast<int>(sites);
       const int n = structtext::SplitWords(line.c_str(), words, 8);
       const unsigned long target = firstSite + static_cast<unsigned long>(anisoLines);
+      if (n > 1 && !IsIntegerWord(words[1].data(), words[1].size()))
+        return ReportNoNumber(words[1], "atom number", file), -1;
       if (target < phase.sites_.size() && !SetAniso(*phase.sites_[target], words, n, file)) return -1;
       anisoLines++;
       // The line after each parameter line is passed over.

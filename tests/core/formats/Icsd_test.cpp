@@ -209,6 +209,7 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
       {kw + "  O 1 -2 4a 0 0 0\nITF  O   1 B=abc\n", "abc"},
       {kw + "  O 1 -2 4a 0 0 0\nTF   Atom__No U(1,1)\n  O  1  0.0057 abc 0.0059 0 0 0\n", "abc"},
       {kw + "  O 1 -2 4a 0 0 0\nTF   Atom__No U(1,1)\n  O  1  0.0057 0.0058 0.0059 0 0\n", "5 of the six"},
+      {kw + "  O 1 -2 4a 0 0 0\nTF   Atom__No U(1,1)\n  O  .  0.0057 0.0058 0.0059 0 0 0\n", "\".\""},
       {lab + " O 1 -2 1 a 0 0 . 1. 0\n", "\".\""},
       {lab + " O 1 -2 x a 0 0 0 1. 0\n", "\"x\""},
       {lab + " O 1 -2 1 a 0 0 0 1. -\n", "\"-\""},
