@@ -212,16 +212,17 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
     if (lines[i].find('#') != std::string::npos) continue;
     std::vector<std::string> words = Words(lines[i]);
     for (size_t w = i == pos[KELMOR_CELL] ? 1 : 0; w < words.size() && taken < 6; w++) {
-      // A word that only starts a number ("0x1p2", "5.43abc") is refused.
-      if (structtext::IsDamagedNumber(words[w].data(), words[w].size())) {
-        IO::SetLineProblem(i + 1, "the cell value \"%s\" is no plain decimal number.", words[w].c_str());
+      // Each of the six is a plain decimal number: a word that only starts
+      // one ("0x1p2", "5.43abc") or is text ("abc", "-") is refused, not
+      // left to keep the old value.
+      const float v = std::strtof(words[w].c_str(), nullptr);
+      if (!structtext::IsPlainNumber(words[w].data(), words[w].size()) || !std::isfinite(v)) {
+        IO::SetLineProblem(i + 1, "the cell value \"%.40s\" is no plain decimal number a float holds.",
+                           words[w].c_str());
         Box("Check unit cell parameters.\n", 52);
         return -1;
       }
-      char *end;
-      const float v = std::strtof(words[w].c_str(), &end);
-      // A word that is not a number keeps its place and the old value.
-      if (end != words[w].c_str() && std::isfinite(v)) cell.cellParam_[taken] = v;
+      cell.cellParam_[taken] = v;
       taken++;
     }
   }
