@@ -46,7 +46,7 @@ bool Hybrid36Serial(const std::string &field, long &v) {
 // ("1234512346", " 999910000", "A0000A0001" in the hybrid-36 form); a
 // record whose text is such fields is read by columns, any other one as
 // words separated by blanks, tabs or commas.
-std::vector<long> ConectSerials(const std::string &line) {
+std::vector<long> ConectSerials(const std::string &line, std::string &cut) {
   std::vector<long> out;
   if (line.size() <= 6) return out;
   std::string text = line.substr(6);
@@ -74,9 +74,12 @@ std::vector<long> ConectSerials(const std::string &line) {
     const char *b = p;
     while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
     long v;
-    // A word that is no number ends the record.
+    // A word that is no number ends the record; the reader tells the user.
     const std::string word(b, static_cast<size_t>(p - b));
-    if (!Hybrid36Serial(word, v) && !fixedcol::Integer(word, v)) break;
+    if (!Hybrid36Serial(word, v) && !fixedcol::Integer(word, v)) {
+      cut = word.substr(0, 20);
+      break;
+    }
     out.push_back(v);
   }
   return out;
@@ -122,7 +125,12 @@ namespace pdbread {
 // The connections of a molecule; a crystal's are left to the bond search.
 void PdbRecords::ReadConect() {
   if (cell.latticeId_ >= 1) return;
-  const std::vector<long> listed = ConectSerials(line);
+  std::string cut;
+  const std::vector<long> listed = ConectSerials(line, cut);
+  if (!cut.empty() && conectCut++ == 0) {
+    firstConectCut = lineNumber;
+    conectCutWord = cut;
+  }
   for (size_t k = 1; k < listed.size(); k++) {
     conect.push_back(listed[0]);
     conect.push_back(listed[k]);
@@ -138,6 +146,10 @@ void PdbRecords::ReadConect() {
 // records before it. Serials that name no atom are left out, and the user
 // is told.
 void PdbRecords::AddConnections(long long nSites) {
+  if (conectCut > 0)
+    IO::Printf("%lld CONECT record%s hold%s a word that is no atom serial (the first, \"%s\" on line %ld): the "
+               "connections after it were left out.\n",
+               conectCut, conectCut == 1 ? "" : "s", conectCut == 1 ? "s" : "", conectCutWord.c_str(), firstConectCut);
   if (conect.empty()) return;
   std::vector<std::pair<long, long>> bySerial;
   bySerial.reserve(serials.size());
