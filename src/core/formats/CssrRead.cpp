@@ -307,7 +307,12 @@ int readCSSRstream(FILE *file, Scene &scene) {
     while (*word && IsBlank(*word)) word++;
     size_t n = 0;
     while (word[n] && !IsBlank(word[n])) n++;
-    if (IsDamagedInteger(word, n)) {
+    // Text where the count stands ("abc", "-") is no count either; the
+    // system may be left out with the name after the count, but a word
+    // of no letter there ("-", "--1") is a damaged system.
+    bool letter = false;
+    for (size_t i = 0; i < n; i++) letter = letter || std::isalpha(static_cast<unsigned char>(word[i]));
+    if (IsDamagedInteger(word, n) || (n > 0 && !IsIntegerWord(word, n) && (k == 0 || !letter))) {
       const int first = static_cast<int>(word - line) + 1;
       IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(n) - 1,
                             "the %s is given as \"%.20s\", which is no whole number.",

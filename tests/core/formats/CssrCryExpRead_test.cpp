@@ -197,7 +197,9 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   for (const std::string &bad :
        {Cssr(line2, atoms, " 999999999   0"), Cssr(line2, atoms, "   3   0"),
         Cssr(line2, "   1 Na12    0.10000   nan   0.30000    0   0\n", "   1   0"),
-        Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0")}) {
+        Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0"),
+        // A count or coordinate system made text once read as none or as 0.
+        Cssr(line2, atoms, " abc   0"), Cssr(line2, atoms, "   2   -"), Cssr(line2, atoms, "   2 --1")}) {
     SCOPED_TRACE(bad);
     SceneHolder big(kFormatCssr);
     EXPECT_EQ(simtest::ReadFromText(bad, readCSSRstream, *big.scene), -1);
