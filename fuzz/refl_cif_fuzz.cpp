@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzReflectionReader(data, size, [size](FILE *f, ObjVector<StructureFactor> &list) {
     double f000 = 0.0;
-    readCIFreflections(f, list, f000, 100.0, 60.0, (int)(size % 3));
+    (void)readCIFreflections(f, list, f000, 100.0, 60.0, (int)(size % 3));
     (void)f000;
   });
 }

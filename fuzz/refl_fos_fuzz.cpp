@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   return FuzzReflectionReader(data, size, [size](FILE *f, ObjVector<StructureFactor> &list) {
     double f000 = 0.0;
-    readFOSreflections(f, list, f000);
+    (void)readFOSreflections(f, list, f000);
     (void)f000;
   });
 }

@@ -12,14 +12,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "Launcher.h"
+#include "base/OutOfMemoryEnd.h"
 #include "core/util/IO.h"
 
 extern char **environ;
 
-int main(int argc, char **argv) {
+namespace {
+
+int Launch(int argc, char **argv) {
   std::string folder = IO::FindProgramFolder(argc > 0 ? argv[0] : "");
   LaunchPlan plan = MakeLaunchPlan(folder, argc, argv, std::getenv("LD_LIBRARY_PATH"));
 
@@ -43,6 +47,7 @@ int main(int argc, char **argv) {
   pid_t pid;
   int err = posix_spawn(&pid, plan.program.c_str(), nullptr, nullptr,
                         cargs.data(), cenv.data());
+  if (err == ENOMEM) EndForWantOfMemory("to start the program");
   if (err != 0) {
     std::fprintf(stderr, "NORIX: cannot start %s: %s\n", plan.program.c_str(),
                  std::strerror(err));
@@ -56,4 +61,17 @@ int main(int argc, char **argv) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return 0;
+}
+
+}  // namespace
+
+// Running out of memory ends the launcher with status 1 and a message, as
+// it ends the program it starts.
+int main(int argc, char **argv) {
+  SetOutOfMemoryName("NORIX");
+  try {
+    return Launch(argc, argv);
+  } catch (const std::bad_alloc &) {
+    EndForWantOfMemory("to start the program");
+  }
 }

@@ -12,7 +12,9 @@ python3-ase (the Jmol colour palette), python3-cctbx (International Tables
 1992 four-Gaussian and Waasmaier-Kirfel 1995 five-Gaussian coefficients, bound
 coherent neutron scattering lengths), python3-periodictable (scattering lengths
 that cctbx lacks) and python3-xraylib (f', f'', cross sections).
-data/README describes the choices. Run from anywhere:
+The element symbols are the program's own list (src/core/model/
+ElementSymbols.cpp), checked against pymatgen's. data/README describes the
+choices. Run from anywhere:
 
   tools/data/make_element_data.py [output folder, default: data/ of the repository]
 
@@ -21,6 +23,7 @@ The files are committed; CI never runs this script.
 
 import math
 import os
+import re
 import sys
 import warnings
 
@@ -85,10 +88,31 @@ def ionic_radius(e):
     return None
 
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def program_symbols():
+    """The program's own list of element symbols (src/core/model/
+    ElementSymbols.cpp), index z - 1 the symbol of atomic number z: the table
+    takes its symbols from there, so that the two never differ."""
+    path = os.path.join(ROOT, "src", "core", "model", "ElementSymbols.cpp")
+    with open(path) as f:
+        text = f.read()
+    start = text.index("kSymbols[kLastElement] = {")
+    body = text[start:text.index("};", start)]
+    symbols = re.findall(r'"([A-Z][a-z]?)"', body)
+    if len(symbols) != 118:
+        raise SystemExit("%s: %d symbols, not 118" % (path, len(symbols)))
+    return symbols
+
+
 def element_rows():
     rows = []
+    symbols = program_symbols()
     for z in range(1, ZMAX_TABLE + 1):
         e = pmg(z)
+        if e.symbol != symbols[z - 1]:
+            raise SystemExit("Z %d: pymatgen has %s, the program %s" % (z, e.symbol, symbols[z - 1]))
         ra = atomic_radius(e)
         rv = safe(lambda: e.van_der_waals_radius)
         ri = ionic_radius(e)
@@ -99,7 +123,7 @@ def element_rows():
         if ri is None:
             ri = ra
         r, g, b = (float(c) for c in jmol_colors[z])
-        rows.append((z, e.symbol, ra, rv, ri, r, g, b))
+        rows.append((z, symbols[z - 1], ra, rv, ri, r, g, b))
         if z == 1:
             # Deuterium: hydrogen's radii, a slightly different shade so the
             # two can be told apart in a neutron structure.
@@ -321,8 +345,7 @@ def write_dispersion(folder, z):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data")
+    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "data")
     os.makedirs(os.path.join(out, "elements"), exist_ok=True)
     write_elements_ini(os.path.join(out, "elements.ini"))
     write_asfdc(os.path.join(out, "asfdc"))

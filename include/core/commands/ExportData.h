@@ -21,14 +21,18 @@ class Scene;
 int check_format_out(const char *name, int variant);
 
 // Writes `scene` to `path` in export type `id`; `phase` is the index of the
-// phase that the per-phase writers take, and `option` is handed to the
-// writers that have one. True when the file was written.
+// phase to write, and `option` is handed to the writers that have one. True
+// when the file was written.
 //
 // The writer and what it writes are those of the type's row
-// (core/document/ExportTypes.h). The arguments are checked before anything
-// is written: a phase that is not an index of the scene's phase list (for
-// the writers that take one), a scene without phases, or an id without a
-// row gives false with a message, and `path` is not touched. A writer writes
+// (core/document/ExportTypes.h). A writer that takes a phase is given
+// `phase`; a writer of the first phase only writes a copy of the scene with
+// phase `phase` in front (PhaseFirst), so that the phase asked for is the
+// one written; a type of every phase, asked for a phase other than the
+// first, writes them all and says so (SayEveryPhaseIsWritten). The
+// arguments are checked before anything is written: a phase that is not an
+// index of the scene's phase list, a scene without phases, or an id without
+// a row gives false with a message, and `path` is not touched. A writer writes
 // into a temporary file beside `path`, which replaces `path` only when the
 // writer reports success; a failed export leaves an existing file as it was.
 //
@@ -54,9 +58,8 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
 bool ExportWritesSites(int id);
 
 // The phase that export type `id` writes when export_data is given `phase`:
-// `phase` for the types that take one, 0 for those that write the first
-// phase, -1 for those that write every phase and for the types that write
-// no sites.
+// `phase` for the types that write one phase, -1 for those that write every
+// phase and for the types that write no sites.
 int ExportedPhase(int id, int phase);
 
 // The index of the first phase of the scene that holds sites; -1 for none.
@@ -68,6 +71,10 @@ long FirstPhaseWithSites(const Scene &scene);
 // shown in the copy, which is then built without drawing, so that the
 // writers find its atoms. Null for an index that is not in the list.
 Scene *PhaseFirst(Scene &scene, int phase);
+
+// Says that `path`, a file of a type that holds every phase, was asked for
+// phase `phase` (0-based) alone and holds it with the others.
+void SayEveryPhaseIsWritten(const std::string &path, int phase);
 
 // Whether export type `id` writes a cell (kWritesCell), so that a molecule
 // is written in a box of its own.

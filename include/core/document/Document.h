@@ -34,6 +34,9 @@ bool InitSettingsFolder();
 class Document : public Object {
  public:
   enum { kDialogKinds = DefaultParam::kDialogKinds };
+  // Set in the change flags of a state that undo or redo brought back, so
+  // that windows holding their own copy of the scene's settings reload them.
+  static constexpr unsigned kRestored = 0x1;
 
   // An empty history and no snapshots, no open windows, and the dialog
   // layouts of the defaults. With `create` non-zero the document gets a
@@ -58,7 +61,7 @@ class Document : public Object {
   void PushHistory(unsigned flags);
   // Move n entries back or forward: the current scene becomes a copy of the
   // target entry and the open windows are told with the change flags of the
-  // entries passed over, plus 1. False, with nothing changed, when the
+  // entries passed over, plus kRestored. False, with nothing changed, when the
   // target does not exist. Only the structure and the style go back: the
   // file the document was read from or saved to, its name, format and
   // comment stay, and the scene counts as modified unless the target is the
@@ -133,7 +136,7 @@ class Document : public Object {
  private:
   // The current scene becomes `scene` (a new, unheld copy).
   void SetCurrent(Scene *scene) { current_.set(scene); }
-  // Moves to entry t (valid) and notifies with `flags | 1`.
+  // Moves to entry t (valid) and notifies with `flags | kRestored`.
   void MoveTo(int t, unsigned flags);
   // What a state taken from the history or the snapshots keeps of the
   // scene it replaces: where and under which name the document is saved,

@@ -81,13 +81,6 @@ bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4
 // Marks the phase as a molecule: no lattice, Cartesian coordinates.
 void MarkMolecule(Crystal &phase);
 
-// The symbol of the element with atomic number z in the element table (its
-// last row for an unknown number); "XX" while the table is empty.
-const char *SymbolOfNumber(int z);
-// The symbol of the element with atomic number z (1 to 118), also where the
-// element table ends before it (Rf .. Og) or is not loaded; "" for any
-// other number.
-const char *SymbolOfAtomicNumber(int z);
 
 // Labels sites first .. first + count - 1 of the list from their symbols:
 // each gets its symbol followed by a number, one more than the number of

@@ -21,7 +21,10 @@ class Scene;
 // one contains (C1, C2, Ca3). An empty title line gives "XYZ file". The
 // count must match the atom lines: after them only blank lines or the count
 // of a further frame may follow (a trajectory: its first frame is read, with
-// a note). A lone atom, or atoms all at one point, get a box
+// a note). The cell may also stand on lines VEC1, VEC2 and VEC3 after the
+// atoms; VEC1 and VEC2 alone make a slab, VEC1 alone a chain: periodic
+// along the vectors given, boxed across them, with a note. A lone atom, or
+// atoms all at one point, get a box
 // (BoxPointMolecule). Returns 0; -1 when the first line holds no atom count,
 // the count differs from the atom lines, an atom line has no element or no
 // three finite coordinates, or the comment line gives a Lattice, pbc or

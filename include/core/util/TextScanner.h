@@ -35,7 +35,8 @@ class TextScanner {
   // A run of non-space characters after optional white space (scanf "%s"),
   // of which at most maxLen - 1 are kept. False at the end of the file.
   bool Word(std::string &out, size_t maxLen = 4096);
-  // A decimal integer after optional white space.
+  // A decimal integer after optional white space; one that runs into a
+  // letter or a point ("2.5", "4x") is none.
   bool Integer(long &v);
   bool Integer(int &v);
   // Bytes left between the read position and the end of the file (an upper

@@ -104,6 +104,16 @@ struct MmpHeader {
 };
 [[nodiscard]] bool ReadMmpHeader(TextScanner &s, MmpHeader &h);
 
+// One number (or whole integer) of a grid file, for the grid readers: a
+// word that is no number whole ("1.2.3", "0.5x", "2.5" for an integer) is
+// refused naming its line and `what` ("cell value"); the end of the file
+// is named as such. The float form also refuses a value beyond the range
+// of a float.
+[[nodiscard]] bool GridFileNumber(TextScanner &s, float &v, const char *what);
+[[nodiscard]] bool GridFileNumber(TextScanner &s, double &v, const char *what);
+[[nodiscard]] bool GridFileInteger(TextScanner &s, int &v, const char *what);
+[[nodiscard]] bool GridFileInteger(TextScanner &s, long &v, const char *what);
+
 // Copies the planes x = 0, y = 0 and z = 0 onto x = n[0], y = n[1] and
 // z = n[2] of a stored grid, so that a file that lists n points per axis
 // gets its repeated periodic planes.

@@ -34,11 +34,22 @@ class NORIX : public wxApp {
   // main window; nothing without one.
   virtual void OpenFiles(const wxArrayString &paths);
 
+  // An exception that left the start or the main loop: running out of
+  // memory ends the program with status 1 and a message; any other ends it
+  // as the toolkit does.
+  void OnUnhandledException() override;
+
+  // Whether the start was refused (the library could not be started, or
+  // the decimal point could not be had), each with its message: the
+  // program then ends with status 1.
+  static bool StartWasRefused() { return startRefused_; }
+
  private:
   std::unique_ptr<InstanceLink> instance_;
   // Start-up queued paths of the command line that the main loop has not
   // handled yet.
   bool pathsQueued_ = false;
+  static bool startRefused_;
 };
 
 // Prints the OpenGL version, renderer, largest viewport and depth-buffer

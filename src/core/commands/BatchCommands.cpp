@@ -140,16 +140,19 @@ namespace {
 
 // The writers whose files have no mark for an unknown displacement value
 // write the stand-in (B = 1 A^2) for a site whose file gave none: said once
-// a file, naming the sites (the first twenty).
-void SayStandIns(const Scene &scene, int id) {
+// a file, naming the sites (the first twenty) of the phase written, or of
+// every phase.
+void SayStandIns(const Scene &scene, int id, int phase) {
   const ExportType *type = FindExportType(id);
   if (!type || !(type->writes & kWritesStandInIso)) return;
   const unsigned long all = scene.phases_.size();
-  const unsigned long phases = type->writes & kWritesEveryPhase ? all : std::min<unsigned long>(1, all);
+  const bool every = (type->writes & kWritesEveryPhase) != 0;
+  const unsigned long first = every ? 0 : static_cast<unsigned long>(phase);
+  const unsigned long end = every ? all : std::min<unsigned long>(first + 1, all);
   const size_t kNamed = 20;
   size_t count = 0;
   std::string names;
-  for (unsigned long p = 0; p < phases; p++) {
+  for (unsigned long p = first; p < end; p++) {
     const Crystal &c = *scene.phases_[p];
     for (unsigned long i = 0; i < c.sites_.size(); i++) {
       const XSite &s = *c.sites_[i];
@@ -186,8 +189,19 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
                    path.c_str());
     return -1;
   }
-  // Only a file that was written is announced.
-  if (id == EXPORT_NATIVE) return Announce(path, save_native(path, *scene));
+  // Only a file that was written is announced. The native file holds the
+  // whole document: a phase asked for must be one of it, and is written
+  // with the others.
+  if (id == EXPORT_NATIVE) {
+    const long phases = static_cast<long>(scene->phases_.size());
+    if (phase < 0 || (phase > 0 && phase >= phases)) {
+      IO::PrintError("Failed to save %s\n\nThere is no phase %d (the structure has %ld).\n",
+                     path.c_str(), phase + 1, phases);
+      return -1;
+    }
+    if (phase > 0) SayEveryPhaseIsWritten(path, phase);
+    return Announce(path, save_native(path, *scene));
+  }
   // Without a phase in the command word, a structure is written from the
   // first phase that holds sites: a volumetric file keeps its atoms in a
   // phase after the grid's.
@@ -208,7 +222,7 @@ int NORIX_cmd_Save(char **argv, int argc, Scene *&scene) {
   // memory does not add to what the scene holds at the peak.
   malloc_trim(0);
   const bool ok = export_data(id, option, path, view ? *view : *scene, phase);
-  if (ok) SayStandIns(view ? *view : *scene, id);
+  if (ok) SayStandIns(view ? *view : *scene, id, phase);
   if (view) Object::Release(view);
   if (ok && chosen > 0)
     IO::Printf("Phase 1 holds no sites: phase %ld (%s) was written.\n", chosen + 1,

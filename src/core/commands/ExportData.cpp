@@ -34,6 +34,16 @@ unsigned WritesOf(int id) {
 // The writers that take a phase index; the others write the scene.
 bool TakesPhase(int id) { return (WritesOf(id) & kWritesChosenPhase) != 0; }
 
+}  // namespace
+
+void SayEveryPhaseIsWritten(const std::string &path, int phase) {
+  IO::Printf("%s holds every phase: phase %d cannot be written alone and is written with the "
+             "others.\n",
+             path.c_str(), phase + 1);
+}
+
+namespace {
+
 // Whether `path` can be written, without changing it: an existing file is
 // opened for writing but not emptied, a new one is created and removed again.
 // False with the system's error number in `err` when it cannot.
@@ -126,7 +136,7 @@ bool ExportWritesSites(int id) { return (WritesOf(id) & kWritesSites) != 0; }
 
 int ExportedPhase(int id, int phase) {
   if (!ExportWritesSites(id) || (WritesOf(id) & kWritesEveryPhase)) return -1;
-  return TakesPhase(id) ? phase : 0;
+  return phase;
 }
 
 long FirstPhaseWithSites(const Scene &scene) {
@@ -299,11 +309,22 @@ bool export_data(int id, int option, const std::string &path, Scene &scene, int 
     IO::PrintError("Failed to export %s\n\nThere is no structure to export.\n", path.c_str());
     return false;
   }
-  if ((writes & kWritesChosenPhase) && (phase < 0 || phase >= phases)) {
+  // Whatever the type writes, a phase asked for is one of the scene's.
+  if (phase < 0 || phase >= phases) {
     IO::PrintError("Failed to export %s\n\nThere is no phase %d (the structure has %ld).\n",
                    path.c_str(), phase + 1, phases);
     return false;
   }
+  if (phase != 0 && !(writes & (kWritesChosenPhase | kWritesEveryPhase))) {
+    // A writer of the first phase is given the phase asked for as the
+    // first one of a copy, never the first phase in its place.
+    Scene *view = PhaseFirst(scene, phase);
+    const bool ok = view && export_data(id, option, path, *view, 0);
+    if (view) Object::Release(view);
+    return ok;
+  }
+  if (phase != 0 && (writes & kWritesEveryPhase))
+    SayEveryPhaseIsWritten(path, phase);
   // The grid writers take the chosen phase (the table's rows say so).
   if (writes & kWritesGrid) {
     Crystal &c = *scene.phases_[phase];

@@ -1,13 +1,19 @@
 // The readers of measured powder patterns. Every layout is read line by line
-// into a 256-byte buffer (longer lines are cut); numbers are read with the C
-// library's conventions. A last line without a line end is read like the
-// others.
+// into a 256-byte buffer (longer lines are cut). A number is read only when
+// its whole word is one (core/util/NumberWords.h): a word that stands where
+// a number belongs and only begins like one ("1.2.3", "5.0x") makes the file
+// damaged, refused naming its line; a word of text there ends the numbers of
+// the line as each layout says. A last line without a line end is read like
+// the others.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/diffraction/ObsDataPowder.h"
+#include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -15,17 +21,52 @@ namespace {
 
 const int kLine = 256;
 
+// The line of the file last read, for messages (one reader at a time per
+// thread).
+thread_local long tLine = 0;
+
 // Reads the next line; false at the end of the file.
 bool NextLine(FILE *f, char *buf) {
   if (!more_lines(f)) return false;
   get_line(buf, kLine, f);
+  tLine++;
   return true;
 }
 
-// A number that the pattern can hold: read as "%lf" and finite.
-bool ReadNumber(const char *text, double &v) {
-  return std::sscanf(text, "%lf", &v) == 1 && std::isfinite(v);
+// Refuses the damaged number `word` of the line last read; -1.
+int Damaged(const std::string &word) {
+  IO::SetLineProblem(tLine, "\"%.40s\" stands where a number belongs.", word.c_str());
+  return -1;
 }
+
+bool Separator(char c, const char *seps) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || std::strchr(seps, c); }
+
+// Up to `max` numbers from the words of `text` (separated by blanks and the
+// characters of `seps`), each a whole finite number: how many read before
+// the first word that is missing or none. `bad` gets that word when it is a
+// damaged number (else it stays empty).
+int Numbers(const char *text, const char *seps, double *v, int max, std::string &bad) {
+  bad.clear();
+  int k = 0;
+  const char *p = text;
+  while (k < max) {
+    while (*p && Separator(*p, seps)) p++;
+    const char *b = p;
+    while (*p && !Separator(*p, seps)) p++;
+    const size_t n = static_cast<size_t>(p - b);
+    if (n == 0) break;
+    double x;
+    if (!ReadNumberWord(b, n, x) || !std::isfinite(x)) {
+      if (IsDamagedNumber(b, n)) bad.assign(b, n);
+      break;
+    }
+    v[k++] = x;
+  }
+  return k;
+}
+
+// The first word of `text` as a number the pattern can hold.
+bool ReadNumber(const char *text, double &v, std::string &bad) { return Numbers(text, "", &v, 1, bad) == 1; }
 
 }  // namespace
 
@@ -84,15 +125,19 @@ int ObsDataPowder::ImportDataASC(const std::string &path) {
 
 int ObsDataPowder::ImportDataASC(FILE *f) {
   StartReading();
+  tLine = 0;
   char buf[kLine];
   double start = 0.0, step = 0.0;
   bool inData = false;
+  std::string bad;
   while (NextLine(f, buf)) {
     const char *eq = std::strchr(buf, '=');
     if (std::strstr(buf, "*START") && eq) {
-      std::sscanf(eq + 1, "%lf", &start);
+      ReadNumber(eq + 1, start, bad);
+      if (!bad.empty()) return Damaged(bad);
     } else if (std::strstr(buf, "*STEP") && eq) {
-      std::sscanf(eq + 1, "%lf", &step);
+      ReadNumber(eq + 1, step, bad);
+      if (!bad.empty()) return Damaged(bad);
     } else if (std::strstr(buf, "*COUNT\t") && eq) {
       inData = true;
       break;
@@ -105,9 +150,9 @@ int ObsDataPowder::ImportDataASC(FILE *f) {
   while (NextLine(f, buf)) {
     if (std::strstr(buf, "*END") || std::strstr(buf, "*EOF")) break;
     double v[4];
-    const int k = std::sscanf(buf, "%lf,%lf,%lf,%lf", &v[0], &v[1], &v[2], &v[3]);
+    const int k = Numbers(buf, ",", v, 4, bad);
+    if (!bad.empty()) return Damaged(bad);
     for (int i = 0; i < k; i++) {
-      if (!std::isfinite(v[i])) break;
       AddObserved(x, v[i]);
       x += step;
     }
@@ -124,19 +169,35 @@ int ObsDataPowder::ImportDataPtn(const std::string &path) {
 
 int ObsDataPowder::ImportDataPtn(FILE *f) {
   char buf[kLine];
+  tLine = 0;
   for (int i = 0; i < 13; i++)
     if (!NextLine(f, buf)) return -1;
   if (!NextLine(f, buf)) return -1;
-  int i1, i2, i3;
-  double start, end, step;
-  if (std::sscanf(buf, "%d,%lf,%lf,%lf,%d,%d", &i1, &start, &end, &step, &i2, &i3) != 6)
+  // "n,start,end,step,i,j": the counts whole integers.
+  double h[6];
+  std::string bad;
+  const int got = Numbers(buf, ",", h, 6, bad);
+  if (!bad.empty()) return Damaged(bad);
+  if (got != 6) {
+    IO::SetLineProblem(tLine, "the line \"n,start,end,step,i,j\" holds %d numbers.", got);
     return -1;
-  if (!std::isfinite(start) || !std::isfinite(step)) return -1;
+  }
+  // The words again: the first and the last two are counts.
+  const char *p = buf;
+  for (int i = 0; i < 6; i++) {
+    while (*p && Separator(*p, ",")) p++;
+    const char *b = p;
+    while (*p && !Separator(*p, ",")) p++;
+    if ((i == 0 || i >= 4) && !IsIntegerWord(b, static_cast<size_t>(p - b)))
+      return Damaged(std::string(b, p));
+  }
+  const double start = h[1], step = h[3];
   StartReading();
   double x = start;
   while (NextLine(f, buf)) {
     double v;
-    if (ReadNumber(buf, v)) AddObserved(x, v);
+    if (ReadNumber(buf, v, bad)) AddObserved(x, v);
+    if (!bad.empty()) return Damaged(bad);
     x += step;
   }
   return 0;
@@ -151,8 +212,10 @@ int ObsDataPowder::ImportDataRAS(const std::string &path) {
 
 int ObsDataPowder::ImportDataRAS(FILE *f) {
   StartReading();
+  tLine = 0;
   char buf[kLine];
   bool inData = false;
+  std::string bad;
   while (NextLine(f, buf))
     if (std::strstr(buf, "*RAS_INT_START")) {
       inData = true;
@@ -162,9 +225,9 @@ int ObsDataPowder::ImportDataRAS(FILE *f) {
   while (NextLine(f, buf)) {
     if (std::strstr(buf, "*RAS_INT_END") || std::strstr(buf, "*RAS_DATA_END")) break;
     double v[3];
-    if (std::sscanf(buf, "%lf%lf%lf", &v[0], &v[1], &v[2]) >= 2 && std::isfinite(v[0]) &&
-        std::isfinite(v[1]))
-      AddObserved(v[0], v[1]);
+    const int k = Numbers(buf, "", v, 3, bad);
+    if (!bad.empty()) return Damaged(bad);
+    if (k >= 2) AddObserved(v[0], v[1]);
   }
   return 0;
 }
@@ -177,13 +240,14 @@ int ObsDataPowder::ImportDataXY(const std::string &path) {
 
 int ObsDataPowder::ImportDataXY(FILE *f) {
   StartReading();
+  tLine = 0;
   char buf[kLine];
+  std::string bad;
   while (NextLine(f, buf)) {
-    for (char *c = buf; *c; c++)
-      if (*c == ',') *c = ' ';
-    double x, y;
-    if (std::sscanf(buf, "%lf%lf", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y))
-      AddObserved(x, y);
+    double v[2];
+    const int k = Numbers(buf, ",", v, 2, bad);
+    if (!bad.empty()) return Damaged(bad);
+    if (k == 2) AddObserved(v[0], v[1]);
   }
   return 0;
 }
@@ -207,19 +271,41 @@ bool NextContent(FILE *f, char *buf) {
 }
 
 // The observed value of a token: "a/b" as a quotient, else the number
-// before an optional uncertainty in parentheses.
-bool ObservedValue(const char *token, double &v) {
-  char word[40];
-  if (std::sscanf(token, "%39s", word) != 1) return false;
-  if (std::strchr(word, '/')) {
-    double a, b;
-    if (std::sscanf(word, "%lf/%lf", &a, &b) != 2) return false;
+// before an optional uncertainty in parentheses ("1520(40)"). False for
+// text; `damaged` is set for a word that only begins like such a value.
+bool ObservedValue(const char *token, double &v, bool &damaged) {
+  const size_t n = std::strlen(token);
+  damaged = false;
+  if (ReadNumberWord(token, n, v)) return std::isfinite(v);
+  if (!IsValueWord(token, n)) {
+    damaged = IsDamagedNumber(token, n);
+    return false;
+  }
+  const size_t cut = std::strcspn(token, "/(");
+  double a;
+  if (!ReadNumberWord(token, cut, a)) return false;
+  if (token[cut] == '/') {
+    double b;
+    if (!ReadNumberWord(token + cut + 1, n - cut - 1, b)) return false;
     v = a / b;
   } else {
-    double u;
-    if (std::sscanf(word, "%lf(%lf", &v, &u) < 1) return false;
+    v = a;
   }
   return std::isfinite(v);
+}
+
+// Whether the line begins a row: its first token (up to a blank or a comma)
+// is a value. `bad` gets it when it only begins like one.
+bool RowStart(const char *line, std::string &bad) {
+  bad.clear();
+  const char *p = line;
+  while (Separator(*p, ",") && *p) p++;
+  const std::string word(p, std::strcspn(p, " ,\t\r\n"));
+  double v;
+  bool damaged = false;
+  if (ObservedValue(word.c_str(), v, damaged)) return true;
+  if (damaged) bad = word;
+  return false;
 }
 
 }  // namespace
@@ -231,6 +317,8 @@ int ObsDataPowder::ImportDataCIF(const std::string &path) {
 int ObsDataPowder::ImportDataCIF(FILE *f) {
   StartReading();
   calc_.clear();
+  tLine = 0;
+  std::string bad;
   char buf[kLine];
   char w1[kLine], w2[kLine];
   auto firstWord = [](const char *line, char *word) {
@@ -270,14 +358,19 @@ int ObsDataPowder::ImportDataCIF(FILE *f) {
       if (!NextContent(f, buf)) break;
       continue;
     }
-    double v;
-    if (!ReadNumber(buf, v)) continue;
+    if (!RowStart(buf, bad)) {
+      if (!bad.empty()) return Damaged(bad);
+      continue;
+    }
 
     // Rows while the first word is a number; token k belongs to column k. A
     // row that lacks one of the loop's columns adds nothing.
     const int need = std::max(std::max(col2t, colObs), std::max(colCalc, colBkg));
     while (true) {
-      if (!firstWord(buf, tag) || !ReadNumber(tag, v)) break;
+      if (!RowStart(buf, bad)) {
+        if (!bad.empty()) return Damaged(bad);
+        break;
+      }
       const char *tok[kLine / 2 + 1];
       int n = 0;
       char *save = nullptr;
@@ -285,10 +378,16 @@ int ObsDataPowder::ImportDataCIF(FILE *f) {
            t = strtok_r(nullptr, " ,\t\r\n", &save))
         tok[++n] = t;
       double x, yo = 0, yc = 0, yb = 0;
-      const bool ok = n >= need && ReadNumber(tok[col2t], x) &&
-                      (!colObs || ObservedValue(tok[colObs], yo)) &&
-                      (!colCalc || ReadNumber(tok[colCalc], yc)) &&
-                      (!colBkg || ReadNumber(tok[colBkg], yb));
+      bool damagedObs = false;
+      std::string badCalc, badBkg;
+      const bool ok = n >= need && ReadNumber(tok[col2t], x, bad) &&
+                      (!colObs || ObservedValue(tok[colObs], yo, damagedObs)) &&
+                      (!colCalc || ReadNumber(tok[colCalc], yc, badCalc)) &&
+                      (!colBkg || ReadNumber(tok[colBkg], yb, badBkg));
+      if (!bad.empty()) return Damaged(bad);
+      if (damagedObs) return Damaged(tok[colObs]);
+      if (!badCalc.empty()) return Damaged(badCalc);
+      if (!badBkg.empty()) return Damaged(badBkg);
       if (ok) {
         x_.push_back(x);
         if (colObs) {

@@ -5,16 +5,20 @@
 // F_squared_meas) and the calculated ones (A_calc and B_calc, or F_calc with
 // phase_calc in degrees). A row gives a record only when its indices read
 // and it has more than six tokens; a value that does not read (CIF's '?' and
-// '.') counts as missing in that row. Without a usable calculated part the
-// phase is taken as 0.
+// '.') counts as missing in that row; one that only begins like a number
+// ("1.2.3", "0.5x", "1.5" for an index) is a damaged file. A value may carry
+// its standard uncertainty ("400.0(4)"). Without a usable calculated part
+// the phase is taken as 0.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/Vec3.h"
 #include "core/diffraction/ReflectionFile.h"
+#include "core/util/NumberWords.h"
 
 namespace {
 
@@ -46,52 +50,77 @@ const char *FirstNonBlank(const char *s) {
   return s;
 }
 
-bool ReadDouble(const char *token, double &v) { return std::sscanf(token, "%lf", &v) == 1; }
-bool ReadLong(const char *token, long &v) { return std::sscanf(token, "%ld", &v) == 1; }
+// How a value token reads: a number, text that stands for none ('?', '.'),
+// or a damaged number.
+enum class Token { kNumber, kNone, kDamaged };
+
+// A value, perhaps with its standard uncertainty after it ("1.5(3)").
+Token ReadDouble(const char *token, double &v) {
+  const size_t n = std::strlen(token);
+  if (ReadNumberWord(token, n, v)) return Token::kNumber;
+  const char *open = std::strchr(token, '(');
+  if (open && open > token && IsValueWord(token, n) && ReadNumberWord(token, static_cast<size_t>(open - token), v))
+    return Token::kNumber;
+  return IsDamagedNumber(token, n) ? Token::kDamaged : Token::kNone;
+}
+
+// An index: a whole integer; a number that is no integer is damaged.
+Token ReadLong(const char *token, long &v) {
+  const size_t n = std::strlen(token);
+  if (ReadIntegerWord(token, n, v)) return Token::kNumber;
+  return IsDamagedNumber(token, n) || IsDecimalNumber(token, n) ? Token::kDamaged : Token::kNone;
+}
 
 // One row of a reflection loop; `cols` maps a column number to its Column.
-void ReadRow(char *line, const std::vector<int> &cols, int choice,
-             ObjVector<StructureFactor> &list) {
+// False for a damaged number (`bad` gets it).
+bool ReadRow(char *line, const std::vector<int> &cols, int choice, ObjVector<StructureFactor> &list,
+             std::string &bad) {
   std::vector<char *> tokens;
   for (char *t = std::strtok(line, " ,\t\r\n"); t; t = std::strtok(nullptr, " ,\t\r\n"))
     tokens.push_back(t);
-  if (tokens.size() <= 6) return;
+  if (tokens.size() <= 6) return true;
 
   long idx[3] = {0, 0, 0};
   bool haveIdx[3] = {false, false, false};
   double Fo = 0.0, A = 0.0, B = 0.0, Fc = 0.0, phi = 0.0;
   bool haveA = false, haveB = false, haveFc = false, havePhi = false;
   for (size_t c = 0; c < tokens.size() && c < cols.size(); c++) {
-    double v;
+    double v = 0.0;
+    Token got = Token::kNone;
     switch (cols[c]) {
       case COL_H:
       case COL_K:
       case COL_L:
-        haveIdx[cols[c]] = ReadLong(tokens[c], idx[cols[c]]);
+        got = ReadLong(tokens[c], idx[cols[c]]);
+        haveIdx[cols[c]] = got == Token::kNumber;
         break;
       case COL_F_MEAS:
-        if (ReadDouble(tokens[c], v)) Fo = v;
+        if ((got = ReadDouble(tokens[c], v)) == Token::kNumber) Fo = v;
         break;
       case COL_F2_MEAS:
-        if (ReadDouble(tokens[c], v)) Fo = v > 0.0 ? std::sqrt(v) : 0.0;
+        if ((got = ReadDouble(tokens[c], v)) == Token::kNumber) Fo = v > 0.0 ? std::sqrt(v) : 0.0;
         break;
       case COL_A_CALC:
-        haveA = ReadDouble(tokens[c], A);
+        haveA = (got = ReadDouble(tokens[c], A)) == Token::kNumber;
         break;
       case COL_B_CALC:
-        haveB = ReadDouble(tokens[c], B);
+        haveB = (got = ReadDouble(tokens[c], B)) == Token::kNumber;
         break;
       case COL_F_CALC:
-        haveFc = ReadDouble(tokens[c], Fc);
+        haveFc = (got = ReadDouble(tokens[c], Fc)) == Token::kNumber;
         break;
       case COL_PHASE_CALC:
-        havePhi = ReadDouble(tokens[c], phi);
+        havePhi = (got = ReadDouble(tokens[c], phi)) == Token::kNumber;
         break;
       default:
         break;
     }
+    if (got == Token::kDamaged) {
+      bad = tokens[c];
+      return false;
+    }
   }
-  if (!haveIdx[0] || !haveIdx[1] || !haveIdx[2]) return;
+  if (!haveIdx[0] || !haveIdx[1] || !haveIdx[2]) return true;
   // F_calc with its phase stands for A and B (taken after the whole row, so
   // that the column order does not matter).
   if (haveFc && havePhi) {
@@ -124,6 +153,7 @@ void ReadRow(char *line, const std::vector<int> &cols, int choice,
       break;
   }
   AppendFileReflection(list, idx[0], idx[1], idx[2], re, im);
+  return true;
 }
 
 bool EndsRows(const char *line) {
@@ -133,47 +163,63 @@ bool EndsRows(const char *line) {
 
 }  // namespace
 
-void readCIFreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, double f000X,
-                        double f000N, int choice) {
+int readCIFreflections(FILE *file, ObjVector<StructureFactor> &list, double &f000, double f000X,
+                       double f000N, int choice) {
   char line[150];
-  bool have = ReadContentLine(file, line);
+  long at = 0;
+  ObjVector<StructureFactor> read;
+  double f000Read = 0.0;
+  bool haveF000 = false;
+  std::string bad;
+  bool have = ReadContentLine(file, line, &at);
   while (have) {
     if (const char *tag = std::strstr(line, kF000Tag)) {
+      // The value is the word after the tag.
+      const char *p = FirstNonBlank(tag + std::strlen(kF000Tag));
+      const std::string word(p, std::strcspn(p, " \t\r\n"));
       double v;
-      if (std::sscanf(tag + std::strlen(kF000Tag), "%lf", &v) == 1) {
+      const Token got = word.empty() ? Token::kNone : ReadDouble(word.c_str(), v);
+      if (got == Token::kDamaged) return DamagedReflectionNumber(at, word.data(), word.size());
+      if (got == Token::kNumber) {
         if (choice == SF_CHOICE_DIFFERENCE)
           v -= std::fabs(v - f000N) <= std::fabs(v - f000X) ? f000N : f000X;
         else if (choice == SF_CHOICE_CALCULATED)
           v = f000X;
-        f000 = v;
+        f000Read = v;
+        haveF000 = true;
       }
-      have = ReadContentLine(file, line);
+      have = ReadContentLine(file, line, &at);
       continue;
     }
     if (!std::strstr(line, "loop_")) {
-      have = ReadContentLine(file, line);
+      have = ReadContentLine(file, line, &at);
       continue;
     }
 
     // The loop's header: one tag a line.
     std::vector<int> cols;
     bool declared[3] = {false, false, false};
-    have = ReadContentLine(file, line);
+    have = ReadContentLine(file, line, &at);
     while (have) {
-      char word[30];
-      if (std::sscanf(line, "%29s", word) != 1 || word[0] != '_') break;
+      const char *first = FirstNonBlank(line);
+      const std::string word(first, std::min<size_t>(29, std::strcspn(first, " \t\r\n")));
+      if (word.empty() || word[0] != '_') break;
       int col = COL_COUNT;
       for (int t = 0; t < COL_COUNT && col == COL_COUNT; t++)
-        if (std::strstr(word, kTags[t])) col = t;
+        if (std::strstr(word.c_str(), kTags[t])) col = t;
       if (col <= COL_L) declared[col] = true;
       cols.push_back(col);
-      have = ReadContentLine(file, line);
+      have = ReadContentLine(file, line, &at);
     }
     const bool reflections = declared[0] && declared[1] && declared[2];
     // Its rows, up to the line that ends them, which is looked at again.
     while (have && !EndsRows(line)) {
-      if (reflections) ReadRow(line, cols, choice, list);
-      have = ReadContentLine(file, line);
+      if (reflections && !ReadRow(line, cols, choice, read, bad))
+        return DamagedReflectionNumber(at, bad.data(), bad.size());
+      have = ReadContentLine(file, line, &at);
     }
   }
+  if (haveF000) f000 = f000Read;
+  list.append(read);
+  return 0;
 }

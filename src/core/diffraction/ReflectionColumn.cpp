@@ -12,6 +12,7 @@
 
 #include "core/diffraction/ReflectionFile.h"
 #include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 
 namespace {
 
@@ -34,14 +35,18 @@ std::vector<std::string> Words(const char *line) {
 }
 
 // The numbers a row begins with, when it begins with at least three (h, k
-// and l; words after the numbers are passed over); false for a line of
-// text.
-bool RowNumbers(const std::vector<std::string> &words, std::vector<double> &v) {
+// and l; words of text after the numbers are passed over); false for a
+// line of text. `damaged` gets the word the numbers stop at when it only
+// begins like a number ("1.2.3", "0.5x"), else stays empty.
+bool RowNumbers(const std::vector<std::string> &words, std::vector<double> &v, std::string &damaged) {
   v.clear();
+  damaged.clear();
   for (const std::string &w : words) {
-    char *end = nullptr;
-    const double x = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) break;
+    double x;
+    if (!ReadNumberWord(w.data(), w.size(), x) || !std::isfinite(x)) {
+      if (IsDamagedNumber(w.data(), w.size())) damaged = w;
+      break;
+    }
     v.push_back(x);
   }
   return v.size() >= 3;
@@ -73,9 +78,16 @@ int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choi
   ObjVector<StructureFactor> read;
   char line[150];
   std::vector<double> v;
-  while (ReadContentLine(file, line)) {
+  std::string damaged;
+  long at = 0;
+  while (ReadContentLine(file, line, &at)) {
     const std::vector<std::string> words = Words(line);
-    if (!RowNumbers(words, v)) {
+    const bool row = RowNumbers(words, v, damaged);
+    // A damaged number in a row, or among the numbers a line begins with
+    // once the rows have begun (before them, a title may begin with digits).
+    if (!damaged.empty() && (row || layout != UNDECIDED))
+      return DamagedReflectionNumber(at, damaged.data(), damaged.size());
+    if (!row) {
       if (layout == UNDECIDED) heading = words;
       continue;
     }

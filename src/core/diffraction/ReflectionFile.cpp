@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/util/IO.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
@@ -32,15 +33,22 @@ int checkFileExtSF(const char *path) {
   return -1;
 }
 
-bool ReadContentLine(FILE *file, char *buf) {
+bool ReadContentLine(FILE *file, char *buf, long *lineNumber) {
   while (true) {
     if (std::feof(file) || std::ferror(file)) return false;
     get_line(buf, 150, file);
+    if (lineNumber) ++*lineNumber;
     const char *p = buf;
     while (*p && std::isspace((unsigned char)*p)) p++;
     if (*p == '\0' || *p == '#') continue;
     return true;
   }
+}
+
+int DamagedReflectionNumber(long lineNumber, const char *word, size_t n) {
+  const std::string text(word, n < 40 ? n : 40);
+  IO::SetLineProblem(lineNumber, "\"%s\" stands where a number belongs.", text.c_str());
+  return -1;
 }
 
 bool AppendFileReflection(ObjVector<StructureFactor> &list, long h, long k, long l, double re,
@@ -71,17 +79,13 @@ int readStructureFactorStream(FILE *file, ObjVector<StructureFactor> &list, doub
   switch (code) {
     case SF_FILE_FCF:
     case SF_FILE_CIF:
-      readCIFreflections(file, list, f000, f000X, f000N, choice);
-      break;
+      return readCIFreflections(file, list, f000, f000X, f000N, choice);
     case SF_FILE_MEM:
-      readMEMreflections(file, list, f000);
-      break;
+      return readMEMreflections(file, list, f000);
     case SF_FILE_FOS:
-      readFOSreflections(file, list, f000);
-      break;
+      return readFOSreflections(file, list, f000);
     case SF_FILE_HKL:
-      readHKLreflections(file, list, f000, choice);
-      break;
+      return readHKLreflections(file, list, f000, choice);
     default:
       if (readColumnReflections(file, list, choice) != 0) return -1;
       break;

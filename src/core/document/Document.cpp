@@ -11,8 +11,6 @@ std::vector<std::string> Document::recentFiles;
 
 // Every copy kept in the history or the snapshots has phases of its own.
 static const unsigned kPhasesCopied = 0x2;
-// Added to the flags of a state restored by undo or redo.
-static const unsigned kRestored = 0x1;
 
 Document::Document(int create) : snapshotPos_(-1), historyPos_(-1) {
   std::memcpy(dialogLayouts_, defParam.dialogLayouts_, sizeof dialogLayouts_);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "base/BlasThreads.h"
@@ -106,17 +107,27 @@ bool Document::InitializeLibrary() {
                    kBlasWorkspaceBytes >> 20, IO::MemoryLimitText().c_str());
     return false;
   }
-  if (!InitSettingsFolder()) return false;
-  // The tables are emptied first, so that a second start-up in one process
-  // reads them afresh instead of doubling them.
-  Element::dPar.clear();
-  if (!Element::loadDefPar()) return false;
-  if (!load_default_pref()) return false;
-  _SpaceGroup::ClearTables();
-  if (!_SpaceGroup::ReadSpaceGroupData()) return false;
-  // The magnetic groups, the largest table, are read when the whole table
-  // is first used; most runs never need them.
-  return _SpaceGroup::StartReadingMagneticData();
+  try {
+    if (!InitSettingsFolder()) return false;
+    // The tables are emptied first, so that a second start-up in one
+    // process reads them afresh instead of doubling them.
+    Element::dPar.clear();
+    if (!Element::loadDefPar()) return false;
+    if (!load_default_pref()) return false;
+    _SpaceGroup::ClearTables();
+    if (!_SpaceGroup::ReadSpaceGroupData()) return false;
+    // The magnetic groups, the largest table, are read when the whole
+    // table is first used; most runs never need them.
+    return _SpaceGroup::StartReadingMagneticData();
+  } catch (const std::bad_alloc &) {
+    // What was read is given back, so that the message can be made.
+    Element::dPar.clear();
+    _SpaceGroup::ClearTables();
+    IO::PrintError("Not enough memory to start: the settings and the crystallographic tables do "
+                   "not fit in the memory left to the program%s.\n",
+                   IO::MemoryLimitText().c_str());
+    return false;
+  }
 }
 
 bool Document::FinalizeLibrary() { return save_default_pref(); }

@@ -3,6 +3,7 @@
 // per-site looks, vectors, lattice planes and 2D sections.
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "NativeCodes.h"
@@ -69,7 +70,11 @@ void NativeReader::ReadBondSpecs(BondSpec::LineForm form) {
   const long start = std::ftell(f_);
   const char *what = "the bond specifications (SBOND)";
   const char *kinds = form == BondSpec::LineForm::BEFORE_2_10 ? "nwwnnnnnn" : "nwwnnnnnnnnnnnn";
-  while (SectionLine(line, what, start) && Numbers(line, kinds, what)) {
+  // (files of the old form may hold rows of the current one, which the
+  // old form reads as far as it goes)
+  while (SectionLine(line, what, start) && Numbers(line, kinds, what) &&
+         RowWords(line, 15, what,
+                  "the row of specification " + std::to_string(phase.bondSpecs_.size() + 1))) {
     BondSpec *spec = BondSpec::FromLine(line, form);
     if (!spec) break;
     phase.bondSpecs_.add(spec);
@@ -87,6 +92,9 @@ void NativeReader::ReadSiteLooks() {
     float radius;
     int n = std::sscanf(line, "%d %255s %f %d %d %d %d %d %d %d %d", &number, name, &radius, &c[0],
                         &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &label);
+    if (n >= 1 && number != 0 &&
+        !RowWords(line, 11, what, "the row of site " + std::to_string(number)))
+      return;
     if (n < 11 || number == 0) break;
     if (number < 1 || static_cast<unsigned long>(number) > phase.sites_.size()) continue;
     XSite &site = *phase.sites_[number - 1];

@@ -1,8 +1,11 @@
 // Blocks of native files written by earlier versions: colours given as
 // fractions, style lines outside a STYLE block, isosurface levels outside
-// the style, vectors in their older forms. (Bond specifications of their
-// older form are read by the SBOND block's reader, told the form.)
+// the style, vectors in their older forms; and the check that the style of
+// the layouts from 2.9.0 to before 2.90.0, which is not read, is whole.
+// (Bond specifications of their older form are read by the SBOND block's
+// reader, told the form.)
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,8 @@
 #include "core/model/Crystal.h"
 #include "core/model/ModelDefaults.h"
 #include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 
 namespace {
@@ -204,6 +209,9 @@ void ReadOldAtomTypes(NativeReader &reader, XStyle &, const char *) {
     int n = std::sscanf(next, "%d %255s %f %f %f %f %f %f %f", &number, word, &r, &c[0], &c[1],
                         &c[2], &c[3], &c[4], &c[5]);
     if (n < 1 || number == 0) break;
+    if (!reader.RowWords(next, 9, "the atom types (ATOMT)",
+                         "the row of type " + std::to_string(number), false))
+      return;
     CopyName(symbol, sizeof symbol, word);
     Element *type = new Element(symbol);
     std::memset(type->symbol_, 0, sizeof type->symbol_);
@@ -438,4 +446,81 @@ void NativeReader::ReadOldIsoLevels() {
     level->opacity2_ = Byte(o2);
     style.isoLevels_.add(level);
   }
+}
+
+// ---------------------------------------------------------------- the style of 2.9.0 to 2.90.0
+
+namespace {
+
+// The materials of the style of the layouts from 2.9.0 to before 2.90.0, as
+// their files hold them all; each ends with its colour line (four numbers)
+// and its value line (one number).
+const char *const kOldMaterials[] = {"ATOMM", "BONDM", "POLYM", "HKLPM", "SURFM"};
+const unsigned kAllOldMaterials = (1u << 5) - 1;
+
+}  // namespace
+
+void NativeReader::TrackOldStyleLine(const char *line) {
+  OldMaterials &m = oldMaterials_;
+  const char *p = line;
+  while (*p == ' ' || *p == '\t') p++;
+  // A step begins with its keyword; its lines begin with a number or blank.
+  if (std::isalpha(static_cast<unsigned char>(*p))) {
+    CloseOldMaterial();
+    for (int k = 0; k < 5; k++)
+      if (Has(line, kOldMaterials[k])) {
+        m.seen |= 1u << k;
+        m.open = k;
+        m.openLine = LastLine();
+        m.lines = 0;
+        m.last = m.beforeLast = -1;
+        break;
+      }
+    return;
+  }
+  if (m.open < 0 || !*p) return;
+  int words = 0;
+  for (const char *q = p; *q;) {
+    while (*q && std::isspace(static_cast<unsigned char>(*q))) q++;
+    if (!*q) break;
+    words++;
+    while (*q && !std::isspace(static_cast<unsigned char>(*q))) q++;
+  }
+  m.lines++;
+  m.beforeLast = m.last;
+  m.last = WordsAreNumbers(line, "*") ? words : -1;
+}
+
+void NativeReader::CloseOldMaterial() {
+  OldMaterials &m = oldMaterials_;
+  if (m.open < 0) return;
+  if (m.cut < 0 && !(m.lines >= 2 && m.beforeLast == 4 && m.last == 1)) {
+    m.cut = m.open;
+    m.cutLine = m.openLine;
+  }
+  m.open = -1;
+}
+
+bool NativeReader::OldStyleWhole() {
+  // A file of these layouts ends with its style, which holds every material
+  // of its form whole: cut inside the style, it lacks one or ends inside
+  // one's lines.
+  OldMaterials &m = oldMaterials_;
+  CloseOldMaterial();
+  if (m.cut >= 0) {
+    IO::SetLineProblem(m.cutLine, "the material %s of the display style (STYLE) stops before its "
+                       "colour and value lines: the file is cut or damaged there.",
+                       kOldMaterials[m.cut]);
+    return false;
+  }
+  if (m.seen != kAllOldMaterials) {
+    std::string lacking;
+    for (int k = 0; k < 5; k++)
+      if (!(m.seen & (1u << k))) lacking += std::string(lacking.empty() ? "" : ", ") + kOldMaterials[k];
+    IO::SetLineProblem(LastLine(), "the file ends inside the display style (STYLE), before its "
+                       "materials %s, which every file of its version holds: the file is cut "
+                       "there.", lacking.c_str());
+    return false;
+  }
+  return true;
 }

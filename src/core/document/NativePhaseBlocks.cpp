@@ -336,6 +336,12 @@ int NativeReader::ReadSites() {
     int n = std::sscanf(line, "%d %255s %255s %f %f %f %f %hd%c", &number, symbol, label, &occ,
                         &xyz[0], &xyz[1], &xyz[2], &mult, &wyckoff);
     if (n < 1 || number == 0) break;
+    // Number, symbol, label, occupancy, x, y, z, multiplicity with its
+    // Wyckoff letter, and the site symmetry; values a row lacks keep their
+    // defaults.
+    if (!RowWords(line, 9, "the site list (STRUC)",
+                  "the row of site " + std::to_string(count + 1)))
+      return -1;
     if (!SiteSymbolKnown(symbol, label)) {
       IO::SetLineProblem(LastLine(), "site %ld (%.20s) of phase %lu names \"%.20s\", which is no "
                          "element.", count + 1, label, CurrentIndex() + 1, symbol);
@@ -374,7 +380,9 @@ void NativeReader::ReadIsotropic(const char *keywordLine) {
   // closing line: a row that is missing, out of place or without its value
   // would leave a site with the value of none, or with another's.
   for (unsigned long i = 0; i < count; i++) {
-    if (!SectionLine(line, what, start) || !Numbers(line, "nwn", what)) return;
+    if (!SectionLine(line, what, start) || !Numbers(line, "nwn", what) ||
+        !RowWords(line, 3, what, "the row of site " + std::to_string(i + 1)))
+      return;
     int number = 0;
     char label[kLineSize];
     float value = 0.0f;
@@ -438,7 +446,10 @@ void NativeReader::ReadAnisotropic() {
   const long start = std::ftell(f_);
   while (read < phase.sites_.size() &&
          SectionLine(line, "the anisotropic displacement parameters (THERM)", start)) {
-    if (!Numbers(line, "nwnnnnnn", "the anisotropic displacement parameters (THERM)")) return;
+    if (!Numbers(line, "nwnnnnnn", "the anisotropic displacement parameters (THERM)") ||
+        !RowWords(line, 8, "the anisotropic displacement parameters (THERM)",
+                  "the row of site " + std::to_string(read + 1)))
+      return;
     int number = 0;
     char label[kLineSize];
     float u[6];

@@ -142,6 +142,25 @@ bool NativeReader::Numbers(const char *line, const char *kinds, const char *what
   return false;
 }
 
+bool NativeReader::RowWords(const char *line, int most, const char *what, const std::string &row,
+                            bool ofPhase) {
+  int words = 0;
+  for (const char *p = line; *p;) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    if (!*p) break;
+    words++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  }
+  if (words <= most) return true;
+  char phase[48] = "";
+  if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+  IO::SetLineProblem(LastLine(), "in %s%s, %s holds %d words where its layout has at most %d: a "
+                     "name in it holds a blank, or the row is damaged.", what, phase, row.c_str(),
+                     words, most);
+  failed_ = true;
+  return false;
+}
+
 bool NativeReader::StreamNumber(double &value, const char *what, bool ofPhase) {
   int c;
   do c = std::fgetc(f_);
@@ -197,14 +216,15 @@ bool NativeReader::CheckEnd() {
   // older forms gated below 2.90.0 and 3.1.8 touch other blocks: the style
   // lines of files before 2.9.0, and the isosurface levels, which stood
   // outside the style before 3.1.8.) The style of the layouts before 2.90.0
-  // is not read: of such a file its keyword line is required. Files of
+  // is not read: of such a file its keyword line is required, and the
+  // materials that end it, each whole. Files of
   // layouts before 2.9.0 have no fixed end (their style lines stand among
   // the other blocks), and those of newer layouts are read as far as they
   // are known.
   const int *newest = native::kFormatVersion;
   const int version = Version(newest[0], newest[1], newest[2]);
   if (version > 0 || Before(2, 9, 0)) return LastLineWhole();
-  if (Before(2, 90, 0) && styleLine_) return LastLineWhole();
+  if (Before(2, 90, 0) && styleLine_) return OldStyleWhole() && LastLineWhole();
   if (styleRead_ && meshReach_.whole) return LastLineWhole();
   if (styleRead_ && meshReach_.lastKey && std::strcmp(meshReach_.lastKey, "HKLPM") == 0) {
     IO::SetLineProblem(LastLine(), "the file ends inside the last lines of the display style "
@@ -233,10 +253,10 @@ bool NativeReader::CheckEnd() {
 }
 
 bool NativeReader::LastLineWhole() {
-  // The writer ends every line with its line break: a file whose last line
-  // lacks it is cut inside that line, in every layout that has a version
-  // line (files before them are not known well enough).
-  if (!hasVersionLine_ || EndsWithLineBreak()) return true;
+  // The writers of every layout, those of the files without a version line
+  // too, end every line with its line break: a file whose last line lacks
+  // it is cut inside that line.
+  if (EndsWithLineBreak()) return true;
   IO::SetLineProblem(LastLine(), "the file ends inside this line, before its line break: the file "
                      "is cut there.");
   return false;
@@ -386,8 +406,10 @@ void NativeReader::ReadImports(const char *keywordLine, bool texture) {
 
 int NativeReader::ReadBlocks() {
   char line[kLineSize];
+  const bool oldStyle = Before(2, 90, 0) && !Before(2, 9, 0);
   while (!failed_ && more_lines(f_)) {
     get_line(line, kLineSize, f_);
+    if (oldStyle && styleLine_) TrackOldStyleLine(line);
     // Gated keywords of older layouts first.
     if (Before(1, 0, 0) && Has(line, "BOUND")) { known_ = true; ReadOldBound(); continue; }
     if (Before(2, 90, 0)) {

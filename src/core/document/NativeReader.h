@@ -101,6 +101,13 @@ struct NativeReader {
   // stands, the field and those after it would keep their old values as if
   // the line lacked them.
   bool Numbers(const char *line, const char *kinds, const char *what, bool ofPhase = true);
+  // Whether the row `line` of section `what` holds no more than the `most`
+  // words of its layout (values a row lacks keep their defaults). False,
+  // with the line named and the read failed, for more: a name written with
+  // a blank in it is two words, and each value after it would be read as
+  // the one before. `row` names the row in the message ("the row of site 2").
+  bool RowWords(const char *line, int most, const char *what, const std::string &row,
+                bool ofPhase = true);
   // The next number of a section whose numbers are read from the stream,
   // line breaks not counting. False at the end of the file and at the
   // keyword line of the next block (left to be read: the section lacks its
@@ -110,6 +117,12 @@ struct NativeReader {
   // STYLE block ends so. False (with the last section read named) when it
   // ends before, or inside its last line.
   bool CheckEnd();
+  // The style of the layouts from 2.9.0 to before 2.90.0, which is not
+  // read: its lines as the loop meets them, and whether it holds its
+  // materials whole (false, with the line named, when not).
+  void TrackOldStyleLine(const char *line);
+  void CloseOldMaterial();
+  bool OldStyleWhole();
   // The end of CheckEnd for a file that may end where it does: false (the
   // file named as cut) when its last line lacks its line break.
   bool LastLineWhole();
@@ -184,6 +197,20 @@ struct NativeReader {
   // Whether a STYLE keyword line was met (read or not: files of the
   // layouts from 2.9.0 to before 2.90.0 end with a style that is not read).
   bool styleLine_ = false;
+  // The materials of such a style: those met (a bit each), the one whose
+  // lines are being met (-1 for none) with its keyword line, the count of
+  // its lines and the count of numbers of its last two (-1: not all
+  // numbers), and the first one that stopped before its colour and value
+  // lines.
+  struct OldMaterials {
+    unsigned seen = 0;
+    int open = -1;
+    long openLine = 0;
+    int lines = 0;
+    int last = -1, beforeLast = -1;
+    int cut = -1;
+    long cutLine = 0;
+  } oldMaterials_;
   // The line of the ATOMT keyword (0 while none was read).
   long atomTypesLine_ = 0;
   // Whether a block asked for a line or a number after the end of the file.

@@ -30,6 +30,7 @@ void NativeReader::ReadAtomTypes() {
     int n = std::sscanf(line, "%d %255s %f %d %d %d %d %d %d %d", &number, word, &radius, &c[0],
                         &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
     if (n < 1 || number == 0) break;
+    if (!RowWords(line, 10, what, "the row of type " + std::to_string(number), false)) return;
     // The writer numbers the types from 1 in their order: a number out of
     // that order is a row lost or moved.
     if (number != expected) {

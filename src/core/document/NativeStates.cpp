@@ -62,7 +62,13 @@ void ReadStateLists(FILE *f, Scene &scene) {
     Crystal *phase = phaseIndex >= 0 && static_cast<unsigned long>(phaseIndex) < scene.phases_.size()
                          ? scene.phases_[phaseIndex]
                          : nullptr;
-    // Lines of text (comment, title, paths) never count as keywords.
+    // Lines of text (comment, title, paths) never count as keywords, nor do
+    // the rows of the lists, which begin with a number: a site label or a
+    // bond's name in them may hold a keyword ("CRYSTAL1").
+    const char *first = line;
+    while (*first == ' ' || *first == '\t') first++;
+    if ((*first >= '0' && *first <= '9') || *first == '-' || *first == '+' || *first == '.')
+      continue;
     if (Has(line, "<!-- COMMENT --")) {
       while (more_lines(f)) {
         get_line(line, kLineSize, f);

@@ -1,10 +1,12 @@
 // Writing the native structure file.
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "NativeCodes.h"
 #include "core/diffraction/DataSet.h"
@@ -19,6 +21,77 @@
 #include "core/util/KeptDigits.h"
 
 namespace {
+
+// The rows of the lists split at blanks: a name (a site label, an atom type,
+// a bond's ends) is written as one word, so that each of its blanks, tabs
+// and line breaks becomes "_", and an empty name "_" (a field of blanks
+// alone would make the next word the name). Readers of every layout read
+// such a word as the name it shows. Other text stays as it is: quotes, "#"
+// and letters beyond ASCII are parts of the word.
+std::string FileWord(const char *text) {
+  std::string word = text;
+  for (char &c : word)
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') c = '_';
+  if (word.empty()) word = "_";
+  return word;
+}
+
+// An element symbol as one word: without blanks, and the placeholder of a
+// species of no known element when none is left.
+std::string SymbolWord(const char *text) {
+  std::string word;
+  for (const char *c = text; *c; c++)
+    if (!std::isspace(static_cast<unsigned char>(*c))) word += *c;
+  return word.empty() ? "XX" : word;
+}
+
+// A title is one line of the file: a line break in it would make the rest
+// of the title a line of its own, read as a block where it names one.
+std::string FileLine(const std::string &text) {
+  std::string line = text;
+  for (char &c : line)
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
+// The comment runs to the line that holds its end mark: the mark within the
+// text loses its ">", so that the text after it stays comment.
+std::string FileComment(const std::string &text) {
+  static const std::string kMark = "-- END COMMENT -->";
+  std::string out = text;
+  for (size_t at = out.find(kMark); at != std::string::npos; at = out.find(kMark, at))
+    out.erase(at + kMark.size() - 1, 1);
+  return out;
+}
+
+// The names and titles that the file holds otherwise than the document, said
+// once when the file is written.
+class ChangedTexts {
+ public:
+  void Note(const std::string &what, const std::string &from, const std::string &to) {
+    if (from != to) changes_.push_back("  " + what + ": \"" + from + "\" -> \"" + to + "\"\n");
+  }
+  void Report() const {
+    if (changes_.empty()) return;
+    const size_t kShown = 20;
+    std::string list;
+    for (size_t k = 0; k < changes_.size() && k < kShown; k++) list += changes_[k];
+    if (changes_.size() > kShown)
+      list += "  and " + std::to_string(changes_.size() - kShown) + " more\n";
+    IO::Printf("Names that a NORIX file cannot hold as they are were written changed (each blank "
+               "as \"_\", an empty name as \"_\", a line break of a title as a blank):\n%s",
+               list.c_str());
+  }
+
+ private:
+  std::vector<std::string> changes_;
+};
+
+std::string Where(const char *what, unsigned long number, unsigned long phase) {
+  std::string out;
+  IO::Sprintf(out, "%s %lu of phase %lu", what, number, phase);
+  return out;
+}
 
 // The native file's own absolute path, against which stored paths are made
 // relative.
@@ -113,7 +186,7 @@ void WriteCell(FILE *f, const Crystal &phase) {
                phase.layerOrigin_[2]);
 }
 
-void WriteSites(FILE *f, const Crystal &phase) {
+void WriteSites(FILE *f, const Crystal &phase, unsigned long phaseNumber, ChangedTexts &changed) {
   const UnitCell &cell = phase.cell_;
   std::fprintf(f, "CELLP\n");
   std::fprintf(f, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", cell.cellParam_[0],
@@ -126,14 +199,26 @@ void WriteSites(FILE *f, const Crystal &phase) {
   // Values with as many decimals as they hold (at least those of the
   // columns), as the CIF writer writes them: a value read with more digits
   // than a column's (an occupancy of 0.33333) comes back unchanged.
+  std::vector<std::string> labels, symbols;
+  for (unsigned long i = 0; i < phase.sites_.size(); i++) {
+    const XSite &s = *phase.sites_[i];
+    labels.push_back(FileWord(s.label_));
+    symbols.push_back(SymbolWord(s.symbol_));
+    changed.Note(Where("label of site", i + 1, phaseNumber), s.label_, labels[i]);
+    changed.Note(Where("element of site", i + 1, phaseNumber), s.symbol_, symbols[i]);
+  }
   std::fprintf(f, "STRUC\n");
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    std::fprintf(f, "%3lu %2s %10s %7s %10s %10s %10s %4d%c %7s\n", i + 1, s.symbol_, s.label_,
+    // (the site symmetry, which no reader takes back, as one word too, or
+    // none when the site has none)
+    const std::string symmetry = s.siteSymmetry_[0] ? FileWord(s.siteSymmetry_) : std::string();
+    std::fprintf(f, "%3lu %2s %10s %7s %10s %10s %10s %4d%c %7s\n", i + 1,
+                 symbols[i].c_str(), labels[i].c_str(),
                  KeptDecimals(s.occupancy_, 4).c_str(), KeptDecimals(s.xyz_[0], 6).c_str(),
                  KeptDecimals(s.xyz_[1], 6).c_str(), KeptDecimals(s.xyz_[2], 6).c_str(),
                  static_cast<int>(s.multiplicity_), s.wyckoff_ ? s.wyckoff_ : ' ',
-                 s.siteSymmetry_);
+                 symmetry.c_str());
     std::fprintf(f, "%36s %10s %10s %5s\n", KeptDecimals(s.xyzEsd_[0], 6).c_str(),
                  KeptDecimals(s.xyzEsd_[1], 6).c_str(), KeptDecimals(s.xyzEsd_[2], 6).c_str(),
                  KeptDecimals(s.charge_, 2).c_str());
@@ -146,7 +231,7 @@ void WriteSites(FILE *f, const Crystal &phase) {
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
     const bool unknown = (s.flags_ & kSiteIsoNotGiven) || !std::isfinite(s.isoDisp_);
-    std::fprintf(f, "%3lu %10s %9s\n", i + 1, s.label_,
+    std::fprintf(f, "%3lu %10s %9s\n", i + 1, labels[i].c_str(),
                  KeptDecimals(unknown ? 0.0f : s.isoDisp_, 6).c_str());
   }
   std::fprintf(f, "  0 0 0\n");
@@ -159,14 +244,15 @@ void WriteSites(FILE *f, const Crystal &phase) {
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {
       const XSite &s = *phase.sites_[i];
       std::fprintf(f, "%3ld %10s %11.8f %11.8f %11.8f %11.8f %11.8f %11.8f\n",
-                   static_cast<long>(i + 1), s.label_, s.aniso_[0], s.aniso_[1], s.aniso_[2],
+                   static_cast<long>(i + 1), labels[i].c_str(), s.aniso_[0], s.aniso_[1], s.aniso_[2],
                    s.aniso_[3], s.aniso_[4], s.aniso_[5]);
     }
     std::fprintf(f, "  0 0 0 0 0 0 0 0\n");
   }
 }
 
-void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const Scene &scene) {
+void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const Scene &scene,
+                  ChangedTexts &changed) {
   std::fprintf(f, "SHAPE\n");
   for (unsigned long i = 0; i < phase.forms_.size(); i++) {
     const Form &m = *phase.forms_[i];
@@ -193,9 +279,12 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
   std::fprintf(f, "SBOND\n");
   for (unsigned long i = 0; i < phase.bondSpecs_.size(); i++) {
     const BondSpec &b = *phase.bondSpecs_[i];
+    const std::string a1 = FileWord(b.a1_), a2 = FileWord(b.a2_);
+    changed.Note(Where("first name of bond specification", i + 1, phaseIndex + 1), b.a1_, a1);
+    changed.Note(Where("second name of bond specification", i + 1, phaseIndex + 1), b.a2_, a2);
     std::fprintf(f,
                  "%3ld %5s %5s %10.5f %10.5f %2i %2i %2i %2i %2i %6.3f %6.3f %3i %3i %3i\n",
-                 static_cast<long>(i + 1), b.a1_, b.a2_, b.minLength_, b.maxLength_,
+                 static_cast<long>(i + 1), a1.c_str(), a2.c_str(), b.minLength_, b.maxLength_,
                  b.searchMode_, b.boundaryMode_, (b.flags_ & BondSpec::SHOW_POLY) ? 1 : 0,
                  (b.flags_ & BondSpec::BY_LABEL) ? 1 : 0, b.style_, b.radius_, b.width_,
                  b.colour_[0], b.colour_[1], b.colour_[2]);
@@ -206,7 +295,8 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
     std::fprintf(f, "%3i %10s %7.4f %3i %3i %3i %3i %3i %3i %3i %2d\n", static_cast<int>(i + 1),
-                 s.label_, s.radius_, s.colour_[0], s.colour_[1], s.colour_[2], s.polyColour_[0],
+                 FileWord(s.label_).c_str(), s.radius_, s.colour_[0], s.colour_[1], s.colour_[2],
+                 s.polyColour_[0],
                  s.polyColour_[1], s.polyColour_[2], s.polyColour_[3],
                  (s.flags_ & XSite::LABEL_SHOWN) ? 1 : 0);
   }
@@ -306,14 +396,18 @@ void WriteObjects(FILE *f, const Crystal &phase, unsigned long phaseIndex, const
 }
 
 void WritePhase(FILE *f, const Crystal &phase, unsigned long index, const Scene &scene,
-                const std::string &base) {
+                const std::string &base, ChangedTexts &changed) {
   if (phase.cell_.latticeId_ == -1)
     std::fprintf(f, "\nMOLECULE\n\n");
   else if (phase.cell_.isMagnetic())
     std::fprintf(f, "\nMAGNETIC_CRYSTAL\n\n");
   else
     std::fprintf(f, "\nCRYSTAL\n\n");
-  std::fprintf(f, "TITLE\n%s\n\n", phase.title_.c_str());
+  const std::string title = FileLine(phase.title_);
+  std::string where;
+  IO::Sprintf(where, "title of phase %lu", index + 1);
+  changed.Note(where, phase.title_, title);
+  std::fprintf(f, "TITLE\n%s\n\n", title.c_str());
   if (!phase.importPath_.empty())
     std::fprintf(f, "IMPORT_STRUCTURE\n%s\n\n", Relative(phase.importPath_, base).c_str());
   if (!phase.orffePath_.empty())
@@ -327,16 +421,20 @@ void WritePhase(FILE *f, const Crystal &phase, unsigned long index, const Scene 
     WriteImports(f, phase.textureImports_, base);
   }
   WriteCell(f, phase);
-  if (phase.importPath_.empty()) WriteSites(f, phase);
-  WriteObjects(f, phase, index, scene);
+  if (phase.importPath_.empty()) WriteSites(f, phase, index + 1, changed);
+  WriteObjects(f, phase, index, scene, changed);
 }
 
-void WriteScene(FILE *f, const Scene &scene) {
+void WriteScene(FILE *f, const Scene &scene, ChangedTexts &changed) {
   std::fprintf(f, "ATOMT\n");
   for (unsigned long i = 0; i < scene.atomTypes_.size(); i++) {
     const Element &e = *scene.atomTypes_[i];
+    const std::string symbol = SymbolWord(e.symbol_);
+    std::string where;
+    IO::Sprintf(where, "atom type %lu", i + 1);
+    changed.Note(where, e.symbol_, symbol);
     std::fprintf(f, "%3i %10s %7.4f %3i %3i %3i %3i %3i %3i %3i\n", static_cast<int>(i + 1),
-                 e.symbol_, e.radius_, e.colour_[0], e.colour_[1], e.colour_[2],
+                 symbol.c_str(), e.radius_, e.colour_[0], e.colour_[1], e.colour_[2],
                  e.polyColour_[0], e.polyColour_[1], e.polyColour_[2], e.polyColour_[3]);
   }
   std::fprintf(f, "  0 0 0 0 0 0\n");
@@ -392,19 +490,24 @@ int save_data(const std::string &path, Scene &scene) {
   const std::string base = AbsolutePath(path);
   const int *version = native::kFormatVersion;
   std::fprintf(f, "#NORIX_FORMAT_VERSION %d.%d.%d\n\n", version[0], version[1], version[2]);
+  ChangedTexts changed;
   if (!scene.comment_.empty()) {
-    std::fprintf(f, "<!-- COMMENT --\n%s", scene.comment_.c_str());
-    if (scene.comment_.back() != '\n') std::fprintf(f, "\n");
+    const std::string comment = FileComment(scene.comment_);
+    if (comment != scene.comment_)
+      changed.Note("the end mark within the comment", "-- END COMMENT -->", "-- END COMMENT --");
+    std::fprintf(f, "<!-- COMMENT --\n%s", comment.c_str());
+    if (comment.back() != '\n') std::fprintf(f, "\n");
     std::fprintf(f, "-- END COMMENT -->\n");
   }
   for (unsigned long i = 0; i < scene.phases_.size(); i++)
-    WritePhase(f, *scene.phases_[i], i, scene, base);
-  WriteScene(f, scene);
+    WritePhase(f, *scene.phases_[i], i, scene, base, changed);
+  WriteScene(f, scene, changed);
   std::fprintf(f, "\nSTYLE\n");
   scene.style_.write_style(f);
   if (!out.Commit()) {
     ReportNotSaved(path, out);
     return 0;
   }
+  changed.Report();
   return 1;
 }

@@ -8,6 +8,7 @@
 
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
@@ -73,7 +74,7 @@ int readCUBEstream(FILE *file, const std::string &name, Scene &scene) {
     std::unique_ptr<XSite> site(new XSite);
     for (int i = 0; i < 3; i++)
       site->xyz_[i] = (float)(v[2 + i] - h.origin[i]) * units::kBohrSingle;
-    site->SetSymbol(structtext::SymbolOfNumber((int)z));
+    site->SetSymbol(ElementSymbol((int)z));
     phase.sites_.add(site.release());
   }
   structtext::NumberLabels(phase.sites_, firstSite, phase.sites_.size() - firstSite);

@@ -98,7 +98,7 @@ bool ElementOfWord(const char *word, char symbol[3], bool *number) {
   // A number with anything after it is no atomic number.
   if (*end != '\0' || z < 1 || z > 118) return false;
   // Rf to Og too, where the element table ends before them.
-  const char *s = structtext::SymbolOfAtomicNumber(static_cast<int>(z));
+  const char *s = ElementSymbol(static_cast<int>(z));
   symbol[0] = s[0];
   symbol[1] = s[0] ? s[1] : '\0';
   symbol[2] = '\0';

@@ -11,6 +11,7 @@
 #include "core/formats/FixedColumns.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextFile.h"
@@ -215,7 +216,7 @@ int readMOLDAstream(FILE *file, Scene &scene) {
     }
     if (z == 0) z = 6;
     XSite &site = dbtext::AppendSite(phase);
-    site.SetSymbol(structtext::SymbolOfNumber(z > 0 && z < 100000 ? static_cast<int>(z) : -1));
+    site.SetSymbol(ElementSymbol(z > 0 && z < 100000 ? static_cast<int>(z) : -1));
     for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
   }
   // The atom count must be filled, each atom with three finite coordinates:

@@ -9,6 +9,7 @@
 #include "core/formats/ElementFromLabel.h"
 #include "core/formats/FixedColumns.h"
 #include "core/formats/StructureText.h"
+#include "core/model/ElementSymbols.h"
 #include "core/model/XSite.h"
 #include "core/util/IO.h"
 
@@ -110,7 +111,7 @@ bool SetPdbElement(XSite &site, const std::string &line, long lineNumber) {
                               line.c_str());
         return false;
       }
-      site.SetSymbol(structtext::SymbolOfAtomicNumber(z));
+      site.SetSymbol(ElementSymbol(z));
       return true;
     }
     if (!number) {

@@ -10,6 +10,7 @@
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/TextSource.h"
@@ -119,7 +120,7 @@ int readSCATstream(FILE *file, const std::string &path, Scene &scene) {
       return -1;
     }
     std::unique_ptr<XSite> site(new XSite);
-    site->SetSymbol(structtext::SymbolOfNumber((int)z));
+    site->SetSymbol(ElementSymbol((int)z));
     for (int k = 0; k < 3; k++) site->xyz_[k] = x[k];
     phase.sites_.add(site.release());
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -58,11 +57,10 @@ size_t NextWord(const char *&p) {
 }
 
 // The value of a plain whole number word; values beyond the int range are
-// clamped.
+// clamped (a word too long to read is beyond it).
 long IntegerValue(const char *p, size_t n) {
-  const std::string word(p, n);
-  errno = 0;
-  long v = std::strtol(word.c_str(), nullptr, 10);
+  long v = 0;
+  if (!ReadIntegerWord(p, n, v)) v = n > 0 && *p == '-' ? -1000000000L : 1000000000L;
   if (v > 1000000000L) v = 1000000000L;
   if (v < -1000000000L) v = -1000000000L;
   return v;
@@ -95,11 +93,12 @@ int ReadFloats(const char *text, float *out, int n, int &damaged) {
   while (got < n) {
     const size_t len = NextWord(p);
     if (len == 0) break;
-    if (!structtext::IsPlainNumber(p, len)) {
+    double word;
+    if (!ReadNumberWord(p, len, word)) {
       if (structtext::IsDamagedNumber(p, len)) damaged = got;
       break;
     }
-    const float v = std::strtof(p, nullptr);
+    const float v = static_cast<float>(word);
     if (!std::isfinite(v)) break;
     out[got++] = v;
     p += len;
@@ -279,7 +278,8 @@ void NoteDamagedWord(const char *line, int index, const char *card, FILE *file, 
 // is noted. The long form gives one name and its form-factor coefficients:
 // the numbers are no elements and must not shift the numbering, and the
 // name may be one of the file's own (a valence density), as the
-// coefficients say how it scatters.
+// coefficients say how it scatters; every word after the name is one of
+// those numbers, and one that is none ("2.31x", "abc") is noted.
 void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
   struct Word {
     std::string line, text;
@@ -292,7 +292,15 @@ void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
     coefficients = coefficients || !std::isalpha(static_cast<unsigned char>(*p));
     return true;
   });
-  for (const Word &w : words) {
+  for (size_t k = 0; k < words.size(); k++) {
+    const Word &w = words[k];
+    if (coefficients && k > 0) {
+      if (!IsDecimalNumber(w.text.data(), w.text.size())) {
+        NoteDamagedWord(w.line.c_str(), w.index, "SFAC", file, state);
+        return;
+      }
+      continue;
+    }
     if (!std::isalpha(static_cast<unsigned char>(w.text[0]))) continue;
     const std::string symbol = ElementSymbol(w.text.c_str());
     if (!coefficients && !IsPlaceholderSpecies(w.text.c_str()) && !IsElementSymbol(symbol.c_str())) {
@@ -308,11 +316,11 @@ void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
 // is a slip of the file's writer.
 void ReadUnitCard(const char *line, FILE *file, ShelxState &state) {
   ReadCardWords(line, 4, "UNIT", file, state, [&](const char *at, int index, const char *p, size_t len) {
-    if (!structtext::IsPlainNumber(p, len)) {
+    double v;
+    if (!ReadNumberWord(p, len, v)) {
       NoteDamagedWord(at, index, "UNIT", file, state);
       return false;
     }
-    const double v = std::strtod(p, nullptr);
     if (!std::isfinite(v) || v < 0.0) {
       NoteCardWord(at, index, "UNIT", file, state, "no count of atoms");
       return false;
@@ -354,7 +362,8 @@ void ReadLattCard(const char *line, const char *args, FILE *file, ShelxState &st
 // it ends in "=": plain finite numbers; a word that is none is noted.
 void ReadFvarCard(const char *line, FILE *file, ShelxState &state) {
   ReadCardWords(line, 4, "FVAR", file, state, [&](const char *at, int index, const char *p, size_t len) {
-    const float v = structtext::IsPlainNumber(p, len) ? std::strtof(p, nullptr) : NAN;
+    double word;
+    const float v = ReadNumberWord(p, len, word) ? static_cast<float>(word) : NAN;
     if (!std::isfinite(v)) {
       NoteDamagedWord(at, index, "FVAR", file, state);
       return false;
@@ -428,17 +437,22 @@ struct AtomRecord {
 };
 
 // Joins the next line of the file to a record that goes on there (the
-// record ending in "="); returns where that continuation starts.
+// record ending in "=", which is no part of it), and so on while the
+// joined line ends in "=" again; returns where the first continuation
+// starts. What follows "!" in a continuation line is a comment.
 size_t JoinContinuation(char *line, FILE *file) {
-  char *eq = std::strchr(line, '=');
-  if (!eq) return std::strlen(line);
-  const size_t firstLine = static_cast<size_t>(eq - line);
-  *eq = '\0';
-  char next[kContinuationSize];
-  next[0] = '\0';
-  if (more_lines(file)) get_line(next, sizeof next, file);
-  const size_t used = std::strlen(line);
-  std::snprintf(line + used, static_cast<size_t>(kLineSize) - used, " %s", next);
+  const size_t firstLine =
+      Continued(line) ? static_cast<size_t>(std::strrchr(line, '=') - line) : std::strlen(line);
+  while (Continued(line)) {
+    *std::strrchr(line, '=') = '\0';
+    char next[kContinuationSize];
+    next[0] = '\0';
+    if (more_lines(file)) get_line(next, sizeof next, file);
+    if (char *bang = std::strchr(next, '!')) *bang = '\0';
+    const size_t used = std::strlen(line);
+    if (used + 2 >= static_cast<size_t>(kLineSize)) break;
+    std::snprintf(line + used, static_cast<size_t>(kLineSize) - used, " %s", next);
+  }
   return firstLine;
 }
 
@@ -456,11 +470,14 @@ void SplitAtomRecord(AtomRecord &r) {
     r.n = 2;
     for (p += len; r.n < 12; r.n++, p += len) {
       len = NextWord(p);
-      if (!structtext::IsPlainNumber(p, len)) {
-        if (structtext::IsDamagedNumber(p, len)) r.damaged = r.n;
+      if (len == 0) break;
+      // Nothing but numbers follows the element number: a word of text
+      // where a value belongs ("abc" for U) is as damaged as "0.05x", and
+      // must not read as a record that leaves the value out.
+      if (!ReadNumberWord(p, len, r.v[r.n - 2])) {
+        r.damaged = r.n;
         break;
       }
-      r.v[r.n - 2] = std::strtod(p, nullptr);
       r.words[r.n - 2] = std::string(p, std::min<size_t>(len, 20));
     }
   } else if (structtext::IsDamagedNumber(p, len) || structtext::IsPlainNumber(p, len)) {
@@ -636,22 +653,20 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
   unsigned long sitesRead = 0;
   bool closed = false;  // an HKLF or END card was read
   char line[kLineSize];
-  bool continuation = false;  // the last instruction goes on in this line
   while (getLineSkipBlank(line, sizeof line, file, "#")) {
     normalizeCIFtag(line);
     if (char *bang = std::strchr(line, '!')) *bang = '\0';
+    // A line that begins with a blank goes on with the instruction before
+    // it, which ended in "=", or else is a comment ("    created by
+    // SHELXL-2018/3 at ..." under the title of a result file): neither is
+    // an instruction or an atom of its own. The cards whose values are
+    // kept, and atom records, read their continuation lines themselves.
+    if (line[0] == ' ' || line[0] == '\t') continue;
     char card[5] = {};
     if (std::sscanf(line, "%4s", card) != 1) continue;
-    // A continuation line of an instruction begins with a blank.
-    if (continuation && (line[0] == ' ' || line[0] == '\t')) {
-      continuation = Continued(line);
-      continue;
-    }
     // Instructions are read in any case.
     for (char &c : card) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool instruction = IsInstruction(card);
-    continuation = instruction && std::strncmp(card, "REM", 3) != 0 && std::strncmp(card, "TITL", 4) != 0 &&
-                   Continued(line);
     const char *args = Arguments(line, 5);
     if (std::strstr(card, "TITL")) {
       phase.title_ = args;
@@ -661,16 +676,12 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
       ReadLattCard(line, args, file, state, cell);
     } else if (std::strstr(card, "SYMM")) {
       ReadSymmCard(line, file, state);
-      continuation = false;
     } else if (std::strstr(card, "SFAC")) {
       ReadSfacCard(line, file, state);
-      continuation = false;
     } else if (std::strstr(card, "UNIT")) {
       ReadUnitCard(line, file, state);
-      continuation = false;
     } else if (std::strstr(card, "FVAR")) {
       ReadFvarCard(line, file, state);
-      continuation = false;
     } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
                std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||
                std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {

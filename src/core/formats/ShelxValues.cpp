@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/formats/ShelxRead.h"
+#include "core/util/NumberWords.h"
 
 std::string ShelxSymmFractions(const std::string &card) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -42,7 +43,8 @@ std::string ShelxSymmFractions(const std::string &card) {
                              !std::isalpha(static_cast<unsigned char>(after));
     i = j;
     before = number.back();
-    const double v = std::strtod(number.c_str(), nullptr);
+    double v = NAN;
+    ReadNumberWord(number.data(), number.size(), v);
     const double twentyFourths = std::nearbyint(v * 24.0);
     // The nearest multiple of 1/24 (halves, thirds, quarters, sixths,
     // eighths and twelfths: every translation of the space groups'

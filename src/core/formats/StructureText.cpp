@@ -160,16 +160,6 @@ bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4
 
 void MarkMolecule(Crystal &phase) { phase.cell_.latticeId_ = -1; }
 
-const char *SymbolOfNumber(int z) {
-  const ElementData *e = Element::GetData(z);
-  return e ? e->symbol_ : "XX";
-}
-
-const char *SymbolOfAtomicNumber(int z) {
-  const char *s = ElementSymbol(z);
-  return s ? s : "";
-}
-
 void NumberLabels(ObjVector<XSite> &sites, unsigned long first, unsigned long count) {
   // Every label given here is the symbol followed by a number of at least
   // 1, so the number of the nearest earlier site of a symbol is the last

@@ -15,6 +15,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 #include "core/util/TextScanner.h"
 #include "core/util/KeptDigits.h"
@@ -44,7 +45,7 @@ void ReadOrigin(const std::string &line, Matrix4D &origin) {
   m.Transpose();
   const size_t at = line.find("origin") + 6;
   double t[3];
-  if (at <= line.size() && std::sscanf(line.c_str() + at, "%lf %lf %lf", t, t + 1, t + 2) == 3)
+  if (at <= line.size() && ReadLineNumbers(line.c_str() + at, t, 3) == 3)
     for (int k = 0; k < 3; k++) m(k, 3) = t[k];
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
@@ -104,22 +105,24 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
       if (colon != std::string::npos) {
         if (Damaged(line.c_str() + colon + 1, 0, 6, s, "cell")) return;
         double p[6];
-        const int n = std::sscanf(line.c_str() + colon + 1, "%lg %lg %lg %lg %lg %lg", p, p + 1,
-                                  p + 2, p + 3, p + 4, p + 5);
-        for (int k = 0; k < n; k++)
+        const size_t n = ReadLineNumbers(line.c_str() + colon + 1, p, 6);
+        for (size_t k = 0; k < n; k++)
           if (std::isfinite(p[k])) work.cell_.cellParam_[k] = static_cast<float>(p[k]);
       }
       // Atom lines follow up to a comment or an empty line.
       while (s.Line(line, kLineSize) && !(line.size() > 0 && line[0] == '#') &&
              HasLetterOrDigit(line)) {
-        char label[kLineSize];
         double x[3];
         if (Damaged(line.c_str(), 1, 3, s, "coordinate")) return;
-        if (std::sscanf(line.c_str(), "%119s %lg %lg %lg", label, x, x + 1, x + 2) != 4) continue;
+        const char *word;
+        size_t n;
+        const char *rest = NextLineWord(line.c_str(), word, n);
+        if (n == 0 || ReadLineNumbers(rest, x, 3) != 3) continue;
+        const std::string label(word, n);
         if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
         std::unique_ptr<XSite> site(new XSite);
-        site->SetLabel(label);
-        set_element_from_label(*site, label, false);
+        site->SetLabel(label.c_str());
+        set_element_from_label(*site, label.c_str(), false);
         for (int k = 0; k < 3; k++) site->xyz_[k] = static_cast<float>(x[k]);
         work.sites_.add(site.release());
         atomsRead = true;

@@ -10,6 +10,7 @@
 #include "core/formats/FixedColumns.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
@@ -297,7 +298,7 @@ class Wien2kReader {
                          g + 1);
       return -1;
     }
-    const char *symbol = structtext::SymbolOfNumber((int)z);
+    const char *symbol = ElementSymbol((int)z);
     for (unsigned long i = groupStart; i < phase_.sites_.size(); i++) phase_.sites_[i]->SetSymbol(symbol);
     for (int r = 0; r < 3; r++)
       if (!s_.SkipLine()) return Cut(g, false);

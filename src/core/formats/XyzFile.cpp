@@ -1,7 +1,9 @@
 #include "core/formats/XyzFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,10 +16,12 @@
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
 #include "core/util/KeptDigits.h"
+#include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 
 namespace {
@@ -43,6 +47,7 @@ struct ExtendedComment {
   long speciesColumn = -1;    // the element word (S) or atomic number (I)
   long posColumn = -1;        // the first of three coordinates
   long vectorLine = 0;        // the line of VEC1, when the cell lines give the cell
+  int vectors = 3;            // cell vectors given; the cell lines may give 1 or 2
 };
 
 // The comment line's key-value pairs; false with the problem named when a
@@ -109,8 +114,7 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
       const std::vector<std::string> words = SplitFields(value, " \t,[]");
       bool ok = words.size() == 9;
       for (size_t k = 0; ok && k < 9; k++) {
-        ok = structtext::IsPlainNumber(words[k].data(), words[k].size());
-        if (ok) c.lattice[k % 3][k / 3] = std::strtod(words[k].c_str(), nullptr);
+        ok = ReadNumberWord(words[k].data(), words[k].size(), c.lattice[k % 3][k / 3]);
       }
       if (!ok) {
         IO::SetLineProblem(2, "Lattice=\"%.80s\" is no cell: it takes the nine numbers of three vectors.",
@@ -140,8 +144,7 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
       for (size_t k = 0; ok && k < parts.size(); k += 3) {
         const std::string &name = parts[k], &type = parts[k + 1];
         long count = 0;
-        ok = structtext::IsPlainInteger(parts[k + 2].data(), parts[k + 2].size()) &&
-             (count = std::atol(parts[k + 2].c_str())) >= 1 && count <= 1000 &&
+        ok = ReadIntegerWord(parts[k + 2].data(), parts[k + 2].size(), count) && count >= 1 && count <= 1000 &&
              (type == "S" || type == "R" || type == "I" || type == "L");
         if (!ok) break;
         if ((name == "species" && type == "S" && count == 1) ||
@@ -168,12 +171,12 @@ bool ReadExtendedComment(const std::string &line, ExtendedComment &c) {
 
 // The lines after the atoms of the first frame. The AMS programs write the
 // cell of a periodic system there, as lines VEC1, VEC2 and VEC3 of three
-// numbers each (Angstrom), in that order; then the file ends, or the next
+// numbers each (Angstrom), in that order: all three for a crystal, VEC1 and
+// VEC2 for a slab, VEC1 alone for a chain. Then the file ends, or the next
 // frame of a trajectory starts with its own count. Any other line shows
 // that the count on line 1 differs from the atom lines, and is refused, as
-// are cell lines out of order, of other than three numbers, or fewer than
-// three (a chain or a slab, which has no cell of three vectors), or a cell
-// that the comment line gives as well.
+// are cell lines out of order, of other than three numbers, or a cell that
+// the comment line gives as well.
 bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &ext) {
   std::string line;
   long lineNumber = count + 2;
@@ -188,8 +191,7 @@ bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &e
       const std::string want = "VEC" + std::to_string(vectors + 1);
       bool ok = words[0] == want && words.size() == 4;
       for (size_t k = 1; ok && k < 4; k++) {
-        ok = structtext::IsPlainNumber(words[k].data(), words[k].size());
-        if (ok) ext.lattice[k - 1][vectors] = std::strtod(words[k].c_str(), nullptr);
+        ok = ReadNumberWord(words[k].data(), words[k].size(), ext.lattice[k - 1][vectors]);
       }
       if (!ok) {
         IO::SetLineProblem(lineNumber, "the cell line %.20s is not %s with the three numbers of a cell vector.",
@@ -200,9 +202,8 @@ bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &e
       vectors++;
       continue;
     }
-    char *end;
-    std::strtol(line.c_str() + b, &end, 10);
-    if (end != line.c_str() + b && std::string(end).find_first_not_of(" \t\r\n") == std::string::npos) {
+    // A line of one whole integer counts the atoms of a further frame.
+    if (words.size() == 1 && IsIntegerWord(words[0].data(), words[0].size())) {
       IO::Printf("The XYZ file holds further frames after its first %ld atoms; the first frame was read.\n", count);
       break;
     }
@@ -213,17 +214,90 @@ bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &e
     return false;
   }
   if (vectors == 0) return true;
-  if (vectors < 3) {
-    IO::SetLineProblem(firstVector, "the cell lines give %d of the three vectors VEC1, VEC2 and VEC3 of a cell.",
-                       vectors);
-    return false;
-  }
   if (ext.hasLattice) {
     IO::SetLineProblem(firstVector, "the cell lines VEC1 to VEC3 give a cell that Lattice on line 2 gives as well.");
     return false;
   }
   ext.hasLattice = true;
   ext.vectorLine = firstVector;
+  ext.vectors = vectors;
+  return true;
+}
+
+// A slab (VEC1 and VEC2) or a chain (VEC1) is periodic along the vectors
+// given only. The cell's other vectors are made at right angles to them
+// (and to each other), each as long as the box of a molecule across them:
+// the atoms' extent that way over 0.8, as BoxPointMolecule sizes its box,
+// but leaving at least kLoneAtomBoxEdge between the atoms and their images,
+// so that images of a thin layer stay apart and no bond joins them (a flat
+// layer gets a box of kLoneAtomBoxEdge). The positions are moved across the
+// vectors given to the middle of the box. False when the vectors given span
+// no line or plane.
+bool BoxAcrossCellVectors(ExtendedComment &ext, std::vector<std::array<double, 3>> &positions) {
+  double v[2][3];
+  for (int j = 0; j < ext.vectors; j++)
+    for (int k = 0; k < 3; k++) v[j][k] = ext.lattice[k][j];
+  auto length = [](const double *a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
+  // Unit vectors at right angles to the periodic ones.
+  double across[2][3];
+  int boxed = 0;
+  if (ext.vectors == 2) {
+    const double n[3] = {v[0][1] * v[1][2] - v[0][2] * v[1][1], v[0][2] * v[1][0] - v[0][0] * v[1][2],
+                         v[0][0] * v[1][1] - v[0][1] * v[1][0]};
+    const double l = length(n);
+    if (!(l > 1e-6 * length(v[0]) * length(v[1])) || !std::isfinite(l)) return false;
+    for (int k = 0; k < 3; k++) across[0][k] = n[k] / l;
+    boxed = 1;
+  } else {
+    const double l = length(v[0]);
+    if (!(l > 0.0) || !std::isfinite(l)) return false;
+    double u[3];
+    for (int k = 0; k < 3; k++) u[k] = v[0][k] / l;
+    // The axis most nearly at right angles to the chain, made exactly so,
+    // then the third direction to complete a right-handed set.
+    int axis = 0;
+    for (int k = 1; k < 3; k++)
+      if (std::fabs(u[k]) < std::fabs(u[axis])) axis = k;
+    double e[3] = {0, 0, 0};
+    e[axis] = 1.0;
+    for (int k = 0; k < 3; k++) e[k] -= u[axis] * u[k];
+    const double le = length(e);
+    for (int k = 0; k < 3; k++) across[0][k] = e[k] / le;
+    across[1][0] = u[1] * across[0][2] - u[2] * across[0][1];
+    across[1][1] = u[2] * across[0][0] - u[0] * across[0][2];
+    across[1][2] = u[0] * across[0][1] - u[1] * across[0][0];
+    boxed = 2;
+  }
+  // The extent of the atoms across the chain or slab: one box edge for
+  // every boxed direction, as a molecule's box is cubic.
+  double lo[2] = {0, 0}, hi[2] = {0, 0}, extent = 0.0;
+  for (int b = 0; b < boxed; b++) {
+    for (size_t i = 0; i < positions.size(); i++) {
+      const double *r = positions[i].data();
+      const double d = r[0] * across[b][0] + r[1] * across[b][1] + r[2] * across[b][2];
+      if (i == 0 || d < lo[b]) lo[b] = d;
+      if (i == 0 || d > hi[b]) hi[b] = d;
+    }
+    extent = std::max(extent, hi[b] - lo[b]);
+  }
+  const double edge = std::max(extent / 0.8, extent + static_cast<double>(kLoneAtomBoxEdge));
+  for (int b = 0; b < boxed; b++) {
+    const int column = ext.vectors + b;
+    for (int k = 0; k < 3; k++) ext.lattice[k][column] = edge * across[b][k];
+    // Along the boxed direction the position becomes the middle of the box
+    // plus its distance from the atoms' middle.
+    const double shift = edge / 2.0 - (lo[b] + hi[b]) / 2.0;
+    for (auto &p : positions)
+      for (int k = 0; k < 3; k++) p[k] += shift * across[b][k];
+  }
+  if (ext.vectors == 2)
+    IO::Printf("The XYZ file gives the cell vectors VEC1 and VEC2 only: the structure is read as a slab, periodic "
+               "along them, in a box of %.4g A across them.\n",
+               edge);
+  else
+    IO::Printf("The XYZ file gives the cell vector VEC1 only: the structure is read as a chain, periodic along "
+               "it, in a box of %.4g A by %.4g A across it.\n",
+               edge, edge);
   return true;
 }
 
@@ -266,8 +340,7 @@ int readXYZstream(FILE *file, Scene &scene) {
       bool plain = static_cast<long>(fields.size()) == ext.columns;
       for (int k = 0; plain && k < 3; k++) {
         const std::string &f = fields[static_cast<size_t>(ext.posColumn + k)];
-        plain = structtext::IsPlainNumber(f.data(), f.size());
-        if (plain) xyz[k] = std::strtod(f.c_str(), nullptr);
+        plain = ReadNumberWord(f.data(), f.size(), xyz[k]);
       }
       if (!plain) {
         IO::SetLineProblem(lineNumber,
@@ -298,7 +371,9 @@ int readXYZstream(FILE *file, Scene &scene) {
     char symbol[3] = {0, 0, 0};
     const bool number = !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
     if (number && word.size() <= 3) {
-      const char *s = structtext::SymbolOfAtomicNumber(std::atoi(word.c_str()));
+      long z = 0;
+      ReadIntegerWord(word.data(), word.size(), z);  // digits only, checked above
+      const char *s = ElementSymbol(static_cast<int>(z));
       std::snprintf(symbol, sizeof symbol, "%.2s", s);
     }
     // X names an atom of no known element (a dummy atom), X1, X2, ... the
@@ -315,6 +390,11 @@ int readXYZstream(FILE *file, Scene &scene) {
     phase.sites_.add(site.release());
   }
   if (!ReadLinesAfterAtoms(in, count, ext)) return -1;
+  if (ext.vectors < 3 && !BoxAcrossCellVectors(ext, positions)) {
+    IO::SetLineProblem(ext.vectorLine, "the vectors of its cell lines span no %s.",
+                       ext.vectors == 2 ? "plane" : "line");
+    return -1;
+  }
   // A cell makes a crystal, unless no direction is periodic; its positions
   // are Cartesian in the frame of its vectors.
   const bool crystal = ext.hasLattice && (ext.periodic[0] || ext.periodic[1] || ext.periodic[2]);

@@ -15,4 +15,6 @@ const char *const kSymbols[kLastElement] = {
 
 }  // namespace
 
-const char *ElementSymbol(int z) { return z >= 1 && z <= kLastElement ? kSymbols[z - 1] : nullptr; }
+const char *ElementSymbol(int z) {
+  return z >= 1 && z <= kLastElement ? kSymbols[z - 1] : kUnknownElementSymbol;
+}

@@ -351,16 +351,17 @@ int UnitCell::setStandardName(const char *name, int setting) {
     switch (number) {
       case 5: case 7: case 8: case 9: case 12: case 13: case 14: case 15: {
         // Unique axis b for settings 0-2 and 9-11, c for 3-5 and 12-14, a
-        // for 6-8 and 15-17: the angle between the other two axes must not
-        // be 90, since the cell choice of these groups is read from that
-        // angle. A cell with three right angles therefore names none of
-        // them; the caller identifies it from its operators instead. The
+        // for 6-8 and 15-17: the angle between the other two axes is the
+        // oblique one. A right angle there contradicts the symbol only when
+        // another angle is oblique (the cell then has another unique axis);
+        // a monoclinic cell whose angles all happen to be 90 is a cell of
+        // any of them, and the symbol names its axis and cell choice. The
         // magnetic groups after the 18 ordinary settings carry their own
         // symbols and are taken as named.
         if (j >= 18) break;
         const unsigned long axis = (j % 9) / 3;
         const bool right = axis == 0 ? b90 : axis == 1 ? g90 : a90;
-        accept = !right;
+        accept = !right || all90;
         break;
       }
       case 3: case 4: case 6: case 10: case 11:

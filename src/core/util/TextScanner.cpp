@@ -172,6 +172,9 @@ bool TextScanner::Integer(long &v) {
   long x;
   auto r = std::from_chars(q, e, x, 10);
   if (r.ec != std::errc()) return false;
+  // As for a number: one that runs into a letter, a point or an exponent
+  // ("2.5", "4x") is no integer, never its leading digits.
+  if (r.ptr < e && (std::isalpha((unsigned char)*r.ptr) || *r.ptr == '.')) return false;
   pos_ += (size_t)(r.ptr - p);
   v = x;
   return true;

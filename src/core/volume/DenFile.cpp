@@ -10,6 +10,7 @@
 
 #include "core/model/UnitCell.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextSource.h"
 #include "core/volume/GridFile.h"
@@ -39,7 +40,7 @@ bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
   } while (Comment(line, star));
   title = line;
   long count;
-  if (!s.Integer(count) || count < 0) return false;
+  if (!GridFileInteger(s, count, "point count") || count < 0) return false;
   // Every point needs a few characters: a count beyond the rest of the file
   // is not believed.
   const long long left = s.Remaining();
@@ -49,35 +50,30 @@ bool ReadHead(TextScanner &s, bool star, std::string &title, long long &np) {
   return true;
 }
 
-// Whether a number read up to `end` ends its word there.
-bool WordEnds(const char *end) { return *end == '\0' || *end == ' ' || *end == '\t' || *end == '\r' || *end == '\n'; }
-
-// The numbers of one data line as "%i %i %i %E %E %E" converts them: the
-// count of conversions up to the first that fails; -1 for an index beyond
-// the range of whole numbers (which the conversion would cut to the
-// largest one), -2 for a word that only begins with a number ("1.5x",
-// "2.0" for an index).
+// The numbers of one data line, three indices and up to three values, each
+// a whole word: the count read up to the first word that is missing or
+// text; -1 for an index beyond the range of whole numbers, -2 for a word
+// that only begins with a number ("1.5x", "2.0" for an index).
 int ParseLine(const std::string &line, long long *ijk, float *u) {
-  const char *at = line.c_str();
+  const char *at = line.c_str(), *word;
+  size_t n;
   int done = 0;
   for (int k = 0; k < 3; k++, done++) {
-    char *end;
-    errno = 0;
-    const long long v = std::strtoll(at, &end, 10);
-    if (end == at) return done;
-    if (errno == ERANGE) return -1;
-    if (!WordEnds(end)) return -2;
+    at = NextLineWord(at, word, n);
+    if (n == 0) return done;
+    long v;
+    if (!ReadIntegerWord(word, n, v)) {
+      if (IsIntegerWord(word, n)) return -1;
+      return IsDecimalNumber(word, n) || IsDamagedNumber(word, n) ? -2 : done;
+    }
     ijk[k] = v;
-    at = end;
   }
   for (int k = 0; k < 3; k++, done++) {
-    char *end;
-    const float v = std::strtof(at, &end);
-    if (end == at) return done;
-    const char *word = at + std::strspn(at, " \t");
-    if (!WordEnds(end) || end != word + DecimalNumberLength(word)) return -2;
-    u[k] = v;
-    at = end;
+    at = NextLineWord(at, word, n);
+    if (n == 0) return done;
+    double v;
+    if (!ReadNumberWord(word, n, v)) return IsDamagedNumber(word, n) ? -2 : done;
+    u[k] = static_cast<float>(v);
   }
   return done;
 }
@@ -87,10 +83,10 @@ int ParseLine(const std::string &line, long long *ijk, float *u) {
 bool ReadSymmetry(TextScanner &s, bool fractions, UnitCell &cell, GridSymmetry &sym) {
   float lattice[6];
   for (float &c : lattice)
-    if (!s.Number(c)) return false;
+    if (!GridFileNumber(s, c, "cell value")) return false;
   int counts[6];
   for (int &c : counts)
-    if (!s.Integer(c)) return false;
+    if (!GridFileInteger(s, c, "count")) return false;
   unsigned long size = 1;
   for (int k = 0; k < 3; k++) {
     if (counts[k] <= 0 || counts[k] >= (1 << 24)) return false;
@@ -106,19 +102,19 @@ bool ReadSymmetry(TextScanner &s, bool fractions, UnitCell &cell, GridSymmetry &
   auto translation = [&](int axis, long long &out) {
     if (!fractions) {
       long v;
-      if (!s.Integer(v)) return false;
+      if (!GridFileInteger(s, v, "translation")) return false;
       out = v;
       return true;
     }
     double t;
-    if (!s.Number(t) || !(std::fabs(t) < 1e9)) return false;
+    if (!GridFileNumber(s, t, "translation") || !(std::fabs(t) < 1e9)) return false;
     out = (long long)std::floor(sym.n[axis] * t + 0.5);
     return true;
   };
   for (int o = 0; o < nops; o++) {
     for (int i = 0; i < 9; i++) {
       long v;
-      if (!s.Integer(v)) return false;
+      if (!GridFileInteger(s, v, "operator element")) return false;
       sym.ops.push_back(v);
     }
     for (int i = 0; i < 3; i++) {
@@ -231,7 +227,8 @@ int readDENgrid2Stream(FILE *file, std::string &title, std::vector<float> &value
   for (long long i = 0; i < np; i++) {
     Point p;
     long ijk[3];
-    if (!s.Integer(ijk[0]) || !s.Integer(ijk[1]) || !s.Integer(ijk[2]) || !s.Number(p.w))
+    if (!GridFileInteger(s, ijk[0], "grid index") || !GridFileInteger(s, ijk[1], "grid index") ||
+        !GridFileInteger(s, ijk[2], "grid index") || !GridFileNumber(s, p.w, "grid value"))
       return -1;
     for (int k = 0; k < 3; k++) p.p[k] = ijk[k];
     p.w = std::fabs(p.w);

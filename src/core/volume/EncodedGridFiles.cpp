@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "core/util/AtomicWrite.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 #include "core/volume/EncodeXyz.h"
+#include "core/volume/GridReaders.h"
 #include "core/util/TextScanner.h"
 
 namespace {
@@ -116,12 +118,11 @@ int EncodeXyz::rddxyzhasc(int *counts, float *cell, std::FILE *f) {
   for (auto &line : lines) get_line(line, sizeof line, f);
   int read[3];
   // Whole words: "2.5" is no count, "5.4x" no length.
-  if (!WordsAreNumbers(lines[1], "nnn") || !WordsAreNumbers(lines[2], "nnn") || !WordsAreNumbers(lines[3], "iii") ||
-      std::sscanf(lines[1], "%e %e %e", &cell[0], &cell[1], &cell[2]) != 3 ||
-      std::sscanf(lines[2], "%e %e %e", &cell[3], &cell[4], &cell[5]) != 3 ||
-      std::sscanf(lines[3], "%d %d %d", &read[0], &read[1], &read[2]) != 3 ||
-      EncodedGridSize(read) < 0)
+  float got[6];
+  if (ReadLineNumbers(lines[1], got, 3) != 3 || ReadLineNumbers(lines[2], got + 3, 3) != 3 ||
+      ReadLineIntegers(lines[3], read, 3) != 3 || EncodedGridSize(read) < 0)
     return -1;
+  for (int k = 0; k < 6; k++) cell[k] = got[k];
   for (int k = 0; k < 3; k++) counts[k] = read[k];
   return 0;
 }
@@ -144,7 +145,7 @@ int EncodeXyz::rddxyzasc(const int *counts, std::vector<float> &values, std::FIL
   if (left >= 0 && left < 2 * n - 1) return -1;
   std::vector<float> read(static_cast<size_t>(n));
   for (long i = 0; i < n; i++)
-    if (!scan.Number(read[i])) return -1;
+    if (!GridFileNumber(scan, read[i], "grid value")) return -1;
   float mn = 0, mx = 0;
   getdminmax(read.data(), n, mn, mx);
   std::cerr << "dmin " << mn << " dmax " << mx << "\n";
@@ -220,19 +221,15 @@ int EncodeXyz::rddxyzhwin(int *counts, float *cell, std::FILE *f) {
     return -1;
   int read[3];
   float mn, mx;
-  if (!WordsAreNumbers(FieldText(header, kLengthsField).c_str(), "nnn") ||
-      !WordsAreNumbers(FieldText(header, kAnglesField).c_str(), "nnn") ||
-      !WordsAreNumbers(FieldText(header, kCountsField).c_str(), "iii") ||
-      !WordsAreNumbers(FieldText(header, kRangeField).c_str(), "nn") ||
-      std::sscanf(FieldText(header, kLengthsField).c_str(), "%e %e %e", &cell[0], &cell[1],
-                  &cell[2]) != 3 ||
-      std::sscanf(FieldText(header, kAnglesField).c_str(), "%e %e %e", &cell[3], &cell[4],
-                  &cell[5]) != 3 ||
-      std::sscanf(FieldText(header, kCountsField).c_str(), "%d %d %d", &read[0], &read[1],
-                  &read[2]) != 3 ||
-      std::sscanf(FieldText(header, kRangeField).c_str(), "%e %e", &mn, &mx) != 2 ||
-      EncodedGridSize(read) < 0)
+  float got[6], range[2];
+  if (ReadLineNumbers(FieldText(header, kLengthsField).c_str(), got, 3) != 3 ||
+      ReadLineNumbers(FieldText(header, kAnglesField).c_str(), got + 3, 3) != 3 ||
+      ReadLineIntegers(FieldText(header, kCountsField).c_str(), read, 3) != 3 ||
+      ReadLineNumbers(FieldText(header, kRangeField).c_str(), range, 2) != 2 || EncodedGridSize(read) < 0)
     return -1;
+  for (int k = 0; k < 6; k++) cell[k] = got[k];
+  mn = range[0];
+  mx = range[1];
   for (int k = 0; k < 3; k++) counts[k] = read[k];
   setdminmax(mn, mx);
   std::cerr << "dmin " << dmin << " dmax " << dmax << "\n";

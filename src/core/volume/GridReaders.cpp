@@ -15,6 +15,7 @@
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/Units.h"
 #include "core/util/TextScanner.h"
@@ -57,8 +58,10 @@ double CellVolume(const double m[3][3]) {
 // One number of a grid file (`what` names it for the message). A word
 // that is no number whole ("1.2.3", "0.5x") is refused naming its line;
 // the end of the file, as the end of the values.
-bool NumberOrProblem(TextScanner &s, float &v, const char *what) {
+template <typename T>
+bool NumberOrProblem(TextScanner &s, T &v, const char *what) {
   if (s.Number(v)) return true;
+  s.SkipSpace();
   const long long at = s.Offset();
   std::string word;
   if (s.Word(word, 41))
@@ -66,6 +69,29 @@ bool NumberOrProblem(TextScanner &s, float &v, const char *what) {
   else
     IO::SetReadProblem("It ends before its last %s.", what);
   return false;
+}
+
+
+// One whole integer of a grid file's head, as NumberOrProblem: "2.5" or
+// "4x" is refused naming its line.
+template <typename T>
+bool IntegerOrProblem(TextScanner &s, T &v, const char *what) {
+  if (s.Integer(v)) return true;
+  s.SkipSpace();
+  const long long at = s.Offset();
+  std::string word;
+  if (s.Word(word, 41))
+    IO::SetLineProblem(s.LineNumberAt(at), "the %s %s is no whole number.", what, word.c_str());
+  else
+    IO::SetReadProblem("It ends before its last %s.", what);
+  return false;
+}
+
+// Three point counts.
+bool CountsOrProblem(TextScanner &s, int *points) {
+  for (int k = 0; k < 3; k++)
+    if (!IntegerOrProblem(s, points[k], "point count")) return false;
+  return true;
 }
 
 bool GridValue(TextScanner &s, float &v) { return NumberOrProblem(s, v, "grid value"); }
@@ -134,6 +160,11 @@ bool GeneralCounts(const int *points, int *n) {
 }
 
 }  // namespace
+
+bool GridFileNumber(TextScanner &s, float &v, const char *what) { return NumberOrProblem(s, v, what); }
+bool GridFileNumber(TextScanner &s, double &v, const char *what) { return NumberOrProblem(s, v, what); }
+bool GridFileInteger(TextScanner &s, int &v, const char *what) { return IntegerOrProblem(s, v, what); }
+bool GridFileInteger(TextScanner &s, long &v, const char *what) { return IntegerOrProblem(s, v, what); }
 
 void CompleteGridBoundary(std::vector<float> &values, const int *n) {
   const long sx = n[0] + 1, sy = n[1] + 1;
@@ -261,7 +292,7 @@ int readVASPgridStream(FILE *file, std::string &title, std::vector<float> &value
   for (long long a = 0; a < h.atomCount; a++)
     if (!s.SkipLine()) return -1;
   int nn[3];
-  if (!s.Integer(nn[0]) || !s.Integer(nn[1]) || !s.Integer(nn[2])) return -1;
+  if (!CountsOrProblem(s, nn)) return -1;
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
   if (!ReadVaspRows(s, nn, grid)) return -1;
@@ -297,12 +328,12 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
   if (!s.SkipLine() || !s.SkipLine()) return -1;
   int points[3];
   double o[3], m[3][3];
-  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  if (!CountsOrProblem(s, points)) return -1;
   for (int i = 0; i < 3; i++)
-    if (!s.Number(o[i])) return -1;
+    if (!NumberOrProblem(s, o[i], "origin value")) return -1;
   for (int k = 0; k < 3; k++)
     for (int i = 0; i < 3; i++)
-      if (!s.Number(m[i][k])) return -1;
+      if (!NumberOrProblem(s, m[i][k], "spanning-vector value")) return -1;
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;
@@ -350,8 +381,11 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
                          int *n, UnitCell &cell) {
   TextScanner s(file);
   if (!s.SkipLine()) return -1;
-  // The list "i j k value", indices from 1. Header lines before the list are
-  // passed over; the list ends at the first line that is not such a row.
+  // The list "i j k value", indices from 1 (a spin density gives a second
+  // value after the first). Header lines before the list are passed over:
+  // the head ends with its "END header" line, or else the list begins at
+  // its first row. From there on every line that is not blank is a row: one
+  // that cannot be read is a damaged file, never the end of the list.
   struct Point {
     int i, j, k;
     float v;
@@ -362,11 +396,30 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   int nn[3] = {0, 0, 0};
   while (s.Line(line, 120)) {
     Point p;
-    if (std::sscanf(line.c_str(), "%d %d %d %f", &p.i, &p.j, &p.k, &p.v) != 4) {
-      if (started) break;
+    int ijk[3];
+    float values[2];
+    std::string bad;
+    const char *rest = line.c_str(), *word;
+    size_t n;
+    const bool row = ReadLineIntegers(rest, ijk, 3, &bad, &rest) == 3 &&
+                     ReadLineNumbers(rest, values, 2, &bad, NumberForm::kDecimal, &rest) >= 1 && bad.empty() &&
+                     (NextLineWord(rest, word, n), n == 0);
+    if (!row) {
+      NextLineWord(line.c_str(), word, n);
+      if (n == 0) continue;  // a blank line
+      if (started) {
+        IO::SetLineProblem(s.LastLineNumber(), "the row \"%.40s\" is no grid point \"i j k value\".",
+                           bad.empty() ? line.c_str() : bad.c_str());
+        return -1;
+      }
+      if (line.compare(0, 10, "END header") == 0) started = true;
       continue;
     }
     started = true;
+    p.i = ijk[0];
+    p.j = ijk[1];
+    p.k = ijk[2];
+    p.v = values[0];
     if (p.i < 1 || p.j < 1 || p.k < 1 || p.i >= (1 << 20) || p.j >= (1 << 20) || p.k >= (1 << 20))
       continue;
     list.push_back(p);
@@ -424,11 +477,11 @@ int readWIEN2KgridStream(FILE *file, std::string &title, std::vector<float> &val
   IO::Printf("Mode = %i\n", mode);
   float p[6];
   for (int i = 0; i < 6; i++)
-    if (!s.Number(p[i])) return -1;
+    if (!NumberOrProblem(s, p[i], "cell value")) return -1;
   int points[3];
-  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  if (!CountsOrProblem(s, points)) return -1;
   for (int i = 0; i < 3; i++)
-    if (!s.Number(p[i])) return -1;
+    if (!NumberOrProblem(s, p[i], "cell value")) return -1;
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;
@@ -451,16 +504,20 @@ bool ReadMmpHeader(TextScanner &s, MmpHeader &h) {
   std::string line;
   if (!s.Line(h.title)) return false;
   // Whole words: "2.5" is no count, "0.5x" no step.
-  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "iii") ||
-      std::sscanf(line.c_str(), "%d %d %d", &h.points[0], &h.points[1], &h.points[2]) != 3)
-    return false;
-  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "nnn") ||
-      std::sscanf(line.c_str(), "%f %f %f", &h.origin[0], &h.origin[1], &h.origin[2]) != 3)
-    return false;
-  if (!s.Line(line, 80) || !WordsAreNumbers(line.c_str(), "nnn") ||
-      std::sscanf(line.c_str(), "%f %f %f", &h.step[0], &h.step[1], &h.step[2]) != 3)
-    return false;
-  return true;
+  std::string bad;
+  const char *what = "point counts";
+  bool ok = s.Line(line, 80) && ReadLineIntegers(line.c_str(), h.points, 3, &bad) == 3;
+  if (ok) {
+    what = "origin";
+    ok = s.Line(line, 80) && ReadLineNumbers(line.c_str(), h.origin, 3, &bad) == 3;
+  }
+  if (ok) {
+    what = "steps";
+    ok = s.Line(line, 80) && ReadLineNumbers(line.c_str(), h.step, 3, &bad) == 3;
+  }
+  if (!ok && !bad.empty()) IO::SetLineProblem(s.LastLineNumber(), "the %s hold \"%s\", no number.", what, bad.c_str());
+  else if (!ok && !s.AtEnd()) IO::SetLineProblem(s.LastLineNumber(), "the %s are fewer than three.", what);
+  return ok;
 }
 
 int readMMPgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
@@ -511,14 +568,14 @@ int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &valu
   if (!s.SkipLine()) return -1;
   // The title count, then that many title lines; the last one is kept.
   int ntitle;
-  if (!s.Integer(ntitle) || ntitle < 0 || ntitle > 10000) return -1;
+  if (!IntegerOrProblem(s, ntitle, "title count") || ntitle < 0 || ntitle > 10000) return -1;
   s.SkipLine();
   std::string t;
   for (int i = 0; i < ntitle; i++)
     if (!s.Line(t)) return -1;
   int h[9];
   for (int &v : h)
-    if (!s.Integer(v)) return -1;
+    if (!IntegerOrProblem(s, v, "index")) return -1;
   float p[6];
   for (float &v : p)
     if (!NumberOrProblem(s, v, "cell value")) return -1;
@@ -574,26 +631,36 @@ int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values
     if (!s.SkipLine()) return -1;
   float p[6];
   for (float &v : p)
-    if (!s.Number(v)) return -1;
+    if (!NumberOrProblem(s, v, "cell value")) return -1;
   s.SkipSpace();
   for (int i = 0; i < 14; i++)
     if (!s.SkipLine()) return -1;
   int points[3];
-  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  if (!CountsOrProblem(s, points)) return -1;
   s.SkipSpace();
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   const long cx = points[0], cy = points[1];
-  std::string line;
+  std::string line, bad;
   for (long z = 0; z < points[2]; z++) {
     if (!s.SkipLine() || !s.SkipLine()) return -1;
     for (long x = 0; x < cx; x++)
       for (long y = 0; y < cy; y++) {
-        if (!s.Line(line, 256)) return -1;
+        // One value a line, a whole number ("2.0.7" or "5.0abc" is none).
+        if (!s.Line(line, 256)) {
+          IO::SetReadProblem("It ends before its last grid value.");
+          return -1;
+        }
         float v;
-        if (std::sscanf(line.c_str(), "%f", &v) != 1) return -1;
+        if (ReadLineNumbers(line.c_str(), &v, 1, &bad) != 1) {
+          if (bad.empty())
+            IO::SetLineProblem(s.LastLineNumber(), "the line of a grid value is blank.");
+          else
+            IO::SetLineProblem(s.LastLineNumber(), "the grid value \"%s\" is no number.", bad.c_str());
+          return -1;
+        }
         grid[x + cx * (y + cy * z)] = v;
       }
   }
@@ -620,9 +687,9 @@ int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &value
   TextScanner s(file);
   int points[3];
   float abc[3];
-  if (!s.Integer(points[0]) || !s.Integer(points[1]) || !s.Integer(points[2])) return -1;
+  if (!CountsOrProblem(s, points)) return -1;
   for (float &v : abc)
-    if (!s.Number(v)) return -1;
+    if (!NumberOrProblem(s, v, "cell value")) return -1;
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;

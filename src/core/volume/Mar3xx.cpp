@@ -4,10 +4,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <string>
 
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 
 namespace {
+
+// The size a plate's header line states, "CCP4 packed image, X: 1200, Y: 1200"
+// (at `line`), each a whole integer; false for any other text.
+bool PackedImageSize(const char *line, int &x, int &y) {
+  static const char kHead[] = "CCP4 packed image, X:";
+  if (std::strncmp(line, kHead, sizeof kHead - 1) != 0) return false;
+  const char *p = line + sizeof kHead - 1;
+  const char *comma = std::strstr(p, ", Y:");
+  if (!comma) return false;
+  const std::string first(p, comma);
+  const char *rest, *word;
+  size_t n;
+  if (ReadLineIntegers(first.c_str(), &x, 1, nullptr, &rest) != 1 || (NextLineWord(rest, word, n), n != 0))
+    return false;
+  return ReadLineIntegers(comma + 4, &y, 1, nullptr, &rest) == 1 && (NextLineWord(rest, word, n), n == 0);
+}
 
 // Bits of a value for each 3-bit width code, and the code of each width.
 const int kWidthOfCode[8] = {0, 4, 5, 6, 7, 8, 16, 32};
@@ -275,7 +293,7 @@ bool Mar3xx::get_pck(const char *data, long length, std::vector<short> &image, l
   }
   line[n] = 0;
   int x = 0, y = 0;
-  if (c != '\n' || std::sscanf(line, "CCP4 packed image, X: %d, Y: %d", &x, &y) != 2) return false;
+  if (c != '\n' || !PackedImageSize(line, x, y)) return false;
   // The plate is square; a file that states another row count in its line
   // (flat panels) is read with it.
   if (x != side || y < 1 || static_cast<long>(x) * y > maxPixels) return false;
@@ -328,7 +346,7 @@ bool Mar3xx::get_pck(std::FILE *f, std::vector<short> &image, long maxPixels) {
   while (std::fgets(line, sizeof line, f)) {
     int x = 0, y = 0;
     const char *at = std::strstr(line, "CCP4 packed image, X:");
-    if (!at || std::sscanf(at, "CCP4 packed image, X: %d, Y: %d", &x, &y) != 2) continue;
+    if (!at || !PackedImageSize(at, x, y)) continue;
     if (x == 0 || y == 0) continue;
     if (x < 0 || y < 0 || static_cast<long>(x) * y > maxPixels) return false;
     // The stream begins after the end of the header line.

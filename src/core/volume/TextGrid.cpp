@@ -17,9 +17,9 @@ namespace {
 bool ReadHeader(TextScanner &s, std::string &title, float *lattice, int *counts) {
   if (!s.Line(title)) return false;
   for (int i = 0; i < 6; i++)
-    if (!s.Number(lattice[i])) return false;
+    if (!GridFileNumber(s, lattice[i], "cell value")) return false;
   for (int k = 0; k < 3; k++)
-    if (!s.Integer(counts[k])) return false;
+    if (!GridFileInteger(s, counts[k], "point count")) return false;
   return true;
 }
 
@@ -79,7 +79,7 @@ int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, in
   for (long x = 0; x < points[0]; x++)
     for (long y = 0; y < points[1]; y++)
       for (long z = 0; z < points[2]; z++)
-        if (!s.Number(grid[(size_t)(x + points[0] * (y + points[1] * z))])) return -1;
+        if (!GridFileNumber(s, grid[(size_t)(x + points[0] * (y + points[1] * z))], "grid value")) return -1;
   title = text;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];
   for (int k = 0; k < 3; k++) n[k] = counts[k] - 1;
@@ -107,7 +107,7 @@ int readGRDstream(FILE *file, std::string &title, std::vector<float> &values, in
   for (long x = 0; x < m[0]; x++)
     for (long y = 0; y < m[1]; y++)
       for (long z = 0; z < m[2]; z++)
-        if (!s.Number(grid[(size_t)(x + points[0] * (y + points[1] * z))])) return -1;
+        if (!GridFileNumber(s, grid[(size_t)(x + points[0] * (y + points[1] * z))], "grid value")) return -1;
   CompleteGridBoundary(grid, m);
   title = text;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];

@@ -117,9 +117,8 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
       const size_t len = static_cast<size_t>(p - b);
       if (len == 0) break;
       if (!IsDecimalNumber(b, len) && !IsDamagedNumber(b, len)) break;  // text after the counts
-      char *end;
-      const long v = std::strtol(b, &end, 10);
-      if (end != p) return kVaspHeaderBad;
+      long v;
+      if (!ReadIntegerWord(b, len, v)) return kVaspHeaderBad;
       if (v <= 0 || v > (1L << 40)) return kVaspHeaderBad;
       h.counts.push_back(v);
       h.atomCount += v;

@@ -4,6 +4,8 @@
 #include <gl2ps.h>
 
 #include <clocale>
+#include <exception>
+#include <new>
 
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
@@ -12,9 +14,11 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include "base/OutOfMemoryEnd.h"
 #include "core/document/Document.h"
 #include "core/render/GLContext.h"
 #include "core/util/IO.h"
+#include "gui/app/StartGuard.h"
 #include "gui/common/Events.h"
 #include "gui/view/GLWarmUp.h"
 #include "gui/view/MainFrame.h"
@@ -39,6 +43,8 @@ void PrintOpenGLInfo() {
   IO::Printf("OpenGL depth buffer bit: %i\n\n", depth);
 }
 
+bool NORIX::startRefused_ = false;
+
 NORIX::NORIX() {}
 NORIX::~NORIX() {}
 
@@ -51,6 +57,7 @@ bool NORIX::OnInit() {
   SetCLocale();
   if (!EnsureDecimalPoint()) {
     wxMessageBox(kLocaleMessage, kLocaleCaption, wxOK | wxICON_INFORMATION, nullptr);
+    startRefused_ = true;
     return false;
   }
 
@@ -59,7 +66,7 @@ bool NORIX::OnInit() {
   NarrowArgs args;
   args.Set(words);
   switch (StartCore(args.argc(), args.argv.data())) {
-    case CoreStart::Failed: return false;
+    case CoreStart::Failed: startRefused_ = true; return false;
     case CoreStart::BatchOver: return false;
     case CoreStart::Running: break;
   }
@@ -112,10 +119,25 @@ bool NORIX::OnInit() {
     pathsQueued_ = true;
   }
   StartupMark("start-up done");
+  EndStartGuard();
   return true;
 }
 
 int NORIX::OnRun() { return wxAppBase::OnRun(); }
+
+void NORIX::OnUnhandledException() {
+  // Called inside the toolkit's handler, where the exception can be looked
+  // at again.
+  if (std::current_exception()) {
+    try {
+      throw;
+    } catch (const std::bad_alloc &) {
+      EndForWantOfMemory("to go on");
+    } catch (...) {
+    }
+  }
+  wxApp::OnUnhandledException();
+}
 
 void NORIX::OnEventLoopEnter(wxEventLoopBase *loop) {
   wxApp::OnEventLoopEnter(loop);

@@ -86,10 +86,13 @@ std::string TransferText(Scene &work) {
   std::string path;
   if (!ToNarrow(wxFileName::CreateTempFileName("norix-transfer"), path) || path.empty())
     return std::string();
-  const IO::PrintFunc report = IO::PrintError;
+  // (nor are the writer's notes on names it writes changed: no file is saved)
+  const IO::PrintFunc report = IO::PrintError, note = IO::Printf;
   IO::PrintError = Unreported;
+  IO::Printf = Unreported;
   const int written = save_data(path, work);
   IO::PrintError = report;
+  IO::Printf = note;
   std::string text;
   if (written == 1) {
     std::ifstream in(path, std::ios::binary);

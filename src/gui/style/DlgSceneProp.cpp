@@ -404,7 +404,7 @@ DlgSceneProp::DlgSceneProp(nxGLCanvas *view, wxWindowID id, const wxString &titl
 }
 
 void DlgSceneProp::OnDocumentChange(unsigned flags) {
-  if (!(flags & 1) || !document) return;
+  if (!(flags & Document::kRestored) || !document) return;
   page_->Reload(document, preview_->GetValue());
 }
 

@@ -1,6 +1,7 @@
 #include "gui/view/GLWarmUp.h"
 
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include <GL/glx.h>
@@ -8,7 +9,10 @@
 
 namespace {
 
-std::thread warmer;
+// Made once and never destroyed: a process that ends by exit() while the
+// thread runs (a library giving up for want of memory) must not be ended
+// by the destructor of a running thread instead.
+std::thread &warmer = *new std::thread;
 bool threadsReady = false;
 Display *warmDisplay = nullptr;
 
@@ -38,7 +42,12 @@ void PrepareOpenGLWarmUp() {
 
 void StartOpenGLWarmUp() {
   if (!threadsReady || warmer.joinable() || warmDisplay) return;
-  warmer = std::thread(LoadDriver);
+  try {
+    warmer = std::thread(LoadDriver);
+  } catch (const std::system_error &) {
+    // No thread to be had (no room for its stack): the main window's own
+    // set-up loads the driver.
+  }
 }
 
 void FinishOpenGLWarmUp() {

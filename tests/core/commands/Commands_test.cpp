@@ -136,8 +136,12 @@ TEST_F(CommandTest, SaveChecksItsWordsAndPassesTheOptions) {
   EXPECT_NE(OutputCapture::err().find("Failed to export " + std::string("old.ins")),
             std::string::npos)
       << OutputCapture::err();
-  // The coordinate list writes the first phase whatever the phase says.
-  EXPECT_EQ(Run("-o2c1 out.gin", scene.ptr()), 0);
+  // The coordinate list writes the phase asked for: a second phase that is
+  // not there is refused, not replaced by the first.
+  EXPECT_EQ(Run("-o2c1 out.gin", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("There is no phase 2"), std::string::npos);
+  EXPECT_FALSE(IO::FileExists(Path("out.gin").c_str()));
+  EXPECT_EQ(Run("-o2c0 out.gin", scene.ptr()), 0);
   EXPECT_EQ(ReadLines(Path("out.gin")).back(), "end");
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -82,7 +83,8 @@ TEST_F(CommandTest, CoordinateListsWriteCellSitesAndEnd) {
       "end",
   };
   EXPECT_EQ(ReadLines(Path("a.gin")), want);
-  // Id 23 drops the shell word and always writes the first phase.
+  // Id 23 drops the shell word; it writes the phase asked for, here a
+  // second copy of the first.
   TwoSitePhase(*scene);
   ASSERT_TRUE(export_data(EXPORT_COORD, 0, Path("a.in"), *scene, 1));
   EXPECT_EQ(ReadLines(Path("a.in"))[1], "Na  0.000000  0.000000  0.000000");
@@ -191,6 +193,62 @@ TEST_F(CommandTest, EachRowSaysWhatTheSceneMustHold) {
       EXPECT_FALSE(IO::FileExists(Path("refused.out").c_str()));
     }
   }
+}
+
+// A phase asked for is the phase written, whatever the writer: a writer of
+// one phase writes it (the writers of the first phase once wrote the first
+// instead, without a word), a type of every phase says that it writes them
+// all, and a phase that is not there is refused by every type.
+TEST_F(CommandTest, ThePhaseAskedForIsWrittenOrTheRunSaysWhyNot) {
+  SceneRef scene;
+  TwoSitePhase(*scene);
+  Crystal *second = new Crystal(3);
+  for (int k = 0; k < 6; k++) second->cell_.cellParam_[k] = k < 3 ? 6.0f : 90.0f;
+  second->sites_.add(MakeSite("Mg1", "Mg", 0.1f, 0.2f, 0.3f));
+  second->sites_.add(MakeSite("Si1", "Si", 0.5f, 0.5f, 0.5f));
+  second->title_ = "second";
+  scene->phases_.add(second);
+  cmdtest::Prepare(*scene);
+  int phaseWriters = 0;
+  for (int id = 0; id < EXPORT_TYPE_COUNT; id++) {
+    const ExportType &t = *FindExportType(id);
+    if (!t.writer || (t.writes & kWritesGrid)) continue;
+    SCOPED_TRACE(std::string(t.extension) + " id " + std::to_string(id));
+    const std::string out = Path("out" + std::to_string(id) + "." + t.extension);
+    OutputCapture capture;
+    OutputCapture::answers() = {"1.5", "2"};  // the TORVE input's questions
+    ASSERT_TRUE(export_data(id, 0, out, *scene, 1)) << OutputCapture::err();
+    std::string text = ReadText(out);  // in lower case: some write MG01
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    const bool every = (t.writes & kWritesEveryPhase) != 0;
+    EXPECT_EQ(OutputCapture::out().find("holds every phase: phase 2 cannot be written alone") !=
+                  std::string::npos,
+              every)
+        << OutputCapture::out();
+    if (!every) {
+      // (The atom types of the whole scene may be listed: the sites are the
+      // second phase's.)
+      EXPECT_NE(text.find("mg"), std::string::npos) << text;
+      EXPECT_EQ(text.find("na1"), std::string::npos) << text;
+      phaseWriters++;
+    }
+    OutputCapture::err().clear();
+    EXPECT_FALSE(export_data(id, 0, Path("none.out"), *scene, 2));
+    EXPECT_NE(OutputCapture::err().find("There is no phase 3 (the structure has 2)"),
+              std::string::npos)
+        << OutputCapture::err();
+    EXPECT_FALSE(IO::FileExists(Path("none.out").c_str()));
+  }
+  EXPECT_GE(phaseWriters, 10);
+  // The batch road: the native file holds every phase too, and says so.
+  OutputCapture capture;
+  EXPECT_EQ(Run("-oc1 two.norix", scene.ptr()), 0);
+  EXPECT_NE(OutputCapture::out().find("two.norix holds every phase"), std::string::npos);
+  EXPECT_EQ(Run("-oc2 three.norix", scene.ptr()), -1);
+  EXPECT_NE(OutputCapture::err().find("There is no phase 3"), std::string::npos);
+  EXPECT_FALSE(IO::FileExists(Path("three.norix").c_str()));
+  EXPECT_EQ(Run("-oc1 second.cif", scene.ptr()), 0);
+  EXPECT_NE(ReadText(Path("second.cif")).find("Mg1"), std::string::npos);
 }
 
 // Whatever is refused is refused before the output is opened: an existing

@@ -848,7 +848,7 @@ TEST_F(NativeBlocks, BondSpecsOfVersion295UseTheOldForm) {
       "v295.norix",
       "#NORIX_FORMAT_VERSION 2.9.5\n\nCRYSTAL\n\nTITLE\nt\n\nSBOND\n"
       "  1    Si     O    0.50000    1.80000  0  1  1  0  0  0.250  2.000 255   0   0\n"
-      "  0 0 0 0\n\nSTYLE\n");
+      "  0 0 0 0\n" + NativeOldStyleEnd());
   ASSERT_TRUE(scene) << result_;
   ASSERT_EQ(scene->phases_[0]->bondSpecs_.size(), 1u);
   // The old form has the maximum length in the fourth place.

@@ -65,22 +65,22 @@ std::vector<size_t> LineStarts(const std::string &text) {
 // Every file of a layout is cut at every byte: where its writers wrote the
 // block whole (from 2.9.0 on every file ends with its style; from 2.90.0
 // on that style is the one of the current writer, ending with the
-// lattice-plane material) no cut reads. A file of a layout before 2.9.0
-// has no fixed end: it reads when cut just before a block's keyword line,
-// and at no other byte. The style of the layouts from 2.9.0 to before
-// 2.90.0 is not read: cut between two of its lines such a file reads.
-// Before, a 3.2.0 file cut inside its style read with the style's last
-// values left at their defaults, and a file cut inside its version line
-// read as an empty document.
+// lattice-plane material; before, a style of an older form, which is not
+// read, ending with its materials) no cut reads. A file of a layout before
+// 2.9.0 has no fixed end: it reads when cut just before a block's keyword
+// line, and at no other byte. Before, a 3.2.0 file cut inside its style
+// read with the style's last values left at their defaults, a 2.9.5 file
+// cut between two lines of its style read as if whole, and a file cut
+// inside its version line read as an empty document.
 TEST_F(NativeDamage, CutAtAnyByteOnlyBetweenBlocksOfTheOldestLayouts) {
   const struct {
     const char *file;
     bool beforeBlocks;  // reads cut just before a block's keyword line
-    bool linesOfStyle;  // reads cut between two lines of its style
   } layouts[] = {
-      {"layout-3.3.0.norix", false, false}, {"layout-3.2.0.norix", false, false},
-      {"layout-3.1.7.norix", false, false}, {"layout-2.9.5.norix", false, true},
-      {"layout-2.5.0.norix", true, false},
+      {"layout-3.3.0.norix", false}, {"layout-3.2.0.norix", false}, {"layout-3.1.8.norix", false},
+      {"layout-3.1.7.norix", false}, {"layout-2.10.0.norix", false},
+      {"layout-2.9.5.norix", false}, {"layout-2.5.0.norix", true},
+      {"layout-none.norix", true},
   };
   for (const auto &layout : layouts) {
     SCOPED_TRACE(layout.file);
@@ -89,12 +89,11 @@ TEST_F(NativeDamage, CutAtAnyByteOnlyBetweenBlocksOfTheOldestLayouts) {
     ASSERT_EQ(Read(text), 0) << Problem();
     std::set<size_t> reads;
     const std::vector<size_t> starts = LineStarts(text);
-    const size_t style = text.find("\nSTYLE\n");
-    // (the first block follows the version line)
-    for (size_t k = 2; k < starts.size(); k++) {
+    // (the first block follows the version line, when the file has one)
+    const size_t first = text.compare(0, 1, "#") == 0 ? 2 : 1;
+    for (size_t k = first; k < starts.size(); k++) {
       const bool keyword = std::isupper(static_cast<unsigned char>(text[starts[k]])) != 0;
-      if ((layout.beforeBlocks && keyword) || (layout.linesOfStyle && starts[k] > style + 1))
-        reads.insert(starts[k]);
+      if (layout.beforeBlocks && keyword) reads.insert(starts[k]);
     }
     int wrong = 0;
     for (size_t cut = 0; cut < text.size(); cut++) {
@@ -105,6 +104,29 @@ TEST_F(NativeDamage, CutAtAnyByteOnlyBetweenBlocksOfTheOldestLayouts) {
                       << "\"";
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The style of the layouts from 2.9.0 to before 2.90.0 is not read, but
+// ends with its materials: a file cut inside them, or before them, read as
+// whole, with the style of a new document and no word.
+TEST_F(NativeDamage, OldStyleCutAtItsMaterialsNamesThem) {
+  const std::string text = ReadText(kLayouts + "layout-2.9.5.norix");
+  const size_t atomm = text.find("ATOMM\n"), bondm = text.find("BONDM\n");
+  ASSERT_NE(bondm, std::string::npos);
+  const struct {
+    size_t cut;
+    const char *problem;
+  } cases[] = {
+      {atomm + 6, "Line 44: the material ATOMM of the display style (STYLE) stops before its "
+                  "colour and value lines: the file is cut or damaged there."},
+      {bondm, "Line 48: the file ends inside the display style (STYLE), before its materials "
+              "BONDM, POLYM, HKLPM, SURFM, which every file of its version holds: the file is cut "
+              "there."},
+  };
+  for (const auto &c : cases) {
+    EXPECT_NE(Read(text.substr(0, c.cut)), 0);
+    EXPECT_EQ(Problem(), c.problem);
   }
 }
 

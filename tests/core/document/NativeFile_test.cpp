@@ -368,11 +368,14 @@ TEST_F(NativeFile, OlderLayoutsEndWithTheirStyle) {
     }
   }
   // From 2.9.0 on the files end with a style of an older form, not read:
-  // its keyword line must be there. Before 2.9.0 the style lines stood
-  // among the blocks, and a file may end after any of them.
+  // its keyword line must be there, and its materials whole. Before 2.9.0
+  // the style lines stood among the blocks, and a file may end after any
+  // of them.
   const std::string body = text.substr(current.size(), sitesEnd - current.size());
   EXPECT_FALSE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.9.5" + body)));
-  EXPECT_TRUE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.9.5" + body + "\nSTYLE\n")))
+  EXPECT_FALSE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.9.5" + body + "\nSTYLE\n")));
+  EXPECT_TRUE(Load(dir_.Write("older.norix",
+                              "#NORIX_FORMAT_VERSION 2.9.5" + body + NativeOldStyleEnd())))
       << result_;
   EXPECT_TRUE(Load(dir_.Write("older.norix", "#NORIX_FORMAT_VERSION 2.8.0" + body))) << result_;
 }

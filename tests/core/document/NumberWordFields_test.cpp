@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/diffraction/DataSet.h"
+#include "core/diffraction/ReflectionFile.h"
 #include "core/document/Document.h"
 #include "core/document/ReadFile.h"
 #include "core/document/ReadingTest.h"
@@ -133,6 +135,56 @@ std::string Mxdorto07(const std::string &plain, const std::string &marked) {
   std::string text = "run,x\n1 2\nNa Cl\n1 1\n\n\n\n" + std::string(20, ' ') +
                      "   4.00000   4.00000   4.00000   0.00000   0.00000   0.00000\n"
                      "no tensor\n   0.10000   0.20000   0.30000\n   0.50000   0.60000   0.70000\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
+// A "3D Fourier Map" file of 2 x 2 x 2 points: fifteen lines of head, the
+// cell (angles in radians), fourteen more, the counts, and for each section
+// two lines and one value a line.
+std::string Fourier(const std::string &plain, const std::string &marked) {
+  std::string text;
+  for (int i = 0; i < 15; i++) text += "head\n";
+  text += " 3.0 4.0 5.0 1.5707963 1.5707963 2.0943951\n";
+  for (int i = 0; i < 14; i++) text += "head\n";
+  text += " 2 2 2\n";
+  for (int z = 0; z < 2; z++) {
+    text += "section\nlabels\n";
+    for (int i = 0; i < 4; i++) text += " " + std::to_string(z + 1) + "." + std::to_string(i) + "E+00\n";
+  }
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
+// A CASTEP formatted density of 2 x 2 x 2 points after its head; the cell
+// file beside it gives the structure.
+std::string CastepDensity(const std::string &plain, const std::string &marked) {
+  std::string text = "BEGIN header\n\n  Real Lattice(A)\n  20 20 20   ! fine FFT grid\nEND header: data is ...\n\n";
+  for (int k = 1; k <= 2; k++)
+    for (int j = 1; j <= 2; j++)
+      for (int i = 1; i <= 2; i++)
+        text += "     " + std::to_string(i) + "     " + std::to_string(j) + "     " + std::to_string(k) + "   " +
+                std::to_string(i + 2 * j + 4 * k) + ".500\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+const char kCastepCell[] =
+    "%BLOCK LATTICE_CART\n 4 0 0\n 0 4 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n"
+    "Na 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
+
+// A point-list grid: title, point count, "i j k value" a line, then the
+// cell, the counts and the symmetry (translations as fractions).
+std::string DenList(const std::string &plain, const std::string &marked) {
+  std::string text =
+      "title line\n2\n1 2 3 1.5\n0 0 1 0.25\n4.0 5.0 6.0 90.0 90.0 90.0\n4 4 4 1 1 1\n"
+      "1 0 0 0 1 0 0 0 1 0.0 0.0 0.0\n0.0 0.0 0.0\n";
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+
+const char kTidy[] =
+    " STRUCTURE TIDY result\n Standardisation x,y,z origin 0.5 0.5 0.5\n"
+    " Standardisation gamma/gamma(min) = 1.0000\n"
+    " Cell: 5.64 5.64 5.64 90 90 90\n Na(1)  0.0  0.0  0.0  4a\n Cl1  0.5  0.5  0.5  4b\n\n"
+    " Results:\n Axes changed to : a,b,c\n  225) F m -3 m      cF8   NaCl\n";
+std::string Tidy(const std::string &plain, const std::string &marked) {
+  std::string text = kTidy;
   return text.replace(text.find(plain), plain.size(), marked);
 }
 
@@ -317,27 +369,43 @@ std::vector<Template> Templates() {
       {"a07.dat", Mxdorto07("   0.60000", "{{   0.60000}}"), false},
       {"a07.dat", Mxdorto07("1 2\n", "1 {{2}}\n"), false},
       {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false},
+      // The grids of other programs: one value a line, cells, counts, rows.
+      {"a.fou", Fourier(" 2.3E+00", " {{2.3E+00}}"), false},
+      {"a.fou", Fourier("4.0 5.0", "{{4.0}} 5.0"), false, nullptr, "", true},
+      {"a.fou", Fourier(" 2 2 2", " 2 {{2}} 2"), false},
+      {"a.charg_frm", CastepDensity("12.500", "{{12.500}}"), false, "a.cell", kCastepCell},
+      {"a.charg_frm", CastepDensity("     2     2     2", "     2 {{    2}}     2"), false, "a.cell", kCastepCell},
+      {"a.rho", "free\n 10 10 10\n 80 80 80\n 2 2 2 4.0 4.0 4.0\n1 2 3 4 5 {{6.0000}} 7 8\n", false, nullptr, "",
+       true},
+      {"a.rho", "free\n 10 10 10\n 80 80 80\n 2 {{2}} 2 4.0 4.0 4.0\n1 2 3 4 5 6 7 8\n", false},
+      {"a.eb", "x\n 10 {{10.0000}} 10\n 90 90 90\n 2 2 2 4.0 4.0 4.0\n1 2 3 4 5 6 7 8\n", false, nullptr, "", true},
+      {"a.sca", " 2 2 2 2.0 2.0 2.0\n1 2 3 {{4.0000}} 5 6 7 8\n", false, nullptr, "", true},
+      {"a.sca", " 2 2 {{2}} 2.0 2.0 2.0\n1 2 3 4 5 6 7 8\n", false},
+      {"a.3ed", "t\n 4 4 4 90 90 90\n 2 2 2\n1 2 3 4\n5 {{6.0000}} 7 8\n", false, nullptr, "", true},
+      {"a.3ed", "t\n 4 {{4.0000}} 4 90 90 90\n 2 2 2\n1 2 3 4\n5 6 7 8\n", false, nullptr, "", true},
+      {"a.lned", "t\n 4 4 4 90 90 90\n {{2}} 2 2\n1 2 3 4\n5 6 7 8\n", false},
+      {"a.grd", "t\n 4 4 4 90 90 90\n 2 2 2\n1 2 3 4\n5 6 {{7.0000}} 8\n", false, nullptr, "", true},
+      {"a.grd", "t\n 4 4 4 90 90 90\n 2 2 {{2}}\n1 2 3 4\n5 6 7 8\n", false},
+      {"a.den", DenList("1 2 3 1.5", "1 2 3 {{1.5000}}"), false},
+      {"a.den", DenList("0 0 1 0.25", "0 {{0}} 1 0.25"), false},
+      {"a.den", DenList("4.0 5.0 6.0", "4.0 {{5.0000}} 6.0"), false, nullptr, "", true},
+      {"a.den", DenList("4 4 4 1 1 1", "4 4 {{4}} 1 1 1"), false},
+      {"a.den", DenList("1 0 0 0 1 0 0 0 1 0.0", "1 0 0 0 1 0 0 0 1 {{0.0000}}"), false, nullptr, "", true},
+      // STRUCTURE TIDY: the origin shift, the cell and the coordinates.
+      {"a.sto", Tidy("origin 0.5 0.5 0.5", "origin 0.5 {{0.5000}} 0.5"), false},
+      {"a.sto", Tidy("Cell: 5.64 5.64", "Cell: 5.64 {{5.6400}}"), false},
+      {"a.sto", Tidy("Cl1  0.5  0.5", "Cl1  0.5  {{0.5000}}"), false},
+      // The native file: a cell length and a coordinate.
+      {"a.norix", Marked("document/layouts/layout-2.9.5.norix", "   4.300000"), false},
+      {"a.norix", Marked("document/layouts/layout-2.9.5.norix", "   0.500000"), false},
+      // The other names of formats read above.
+      {"POSCARS", kCif, false},
+      {"a.str", std::string(kWienHead) + "ATOM   1: X={{0.10000000}} Y=0.00000000 Z=0.00000000\n" + kWienRest, true},
   };
 }
 
-class NumberWordFields : public ReadingTest {
+class NumberWordFields : public FileReadingTest {
  protected:
-  void TearDown() override {
-    Object::Release(scene_);
-    ReadingTest::TearDown();
-  }
-  int Read(const std::string &path, std::string &said) {
-    Object::Release(scene_);
-    scene_ = new Scene(1);
-    scene_->AddRef();
-    scene_->filePath_ = path;
-    OutputCapture capture;
-    IO::ClearReadProblem();
-    const int r = ReadFile(*scene_);
-    if (r != 0) PrintReadError(path, r);
-    said = OutputCapture::err();
-    return r;
-  }
   // What a read gave, as text: every phase's cell, sites and grid sum.
   std::string Content() const {
     std::ostringstream out;
@@ -355,9 +423,6 @@ class NumberWordFields : public ReadingTest {
     }
     return out.str();
   }
-
-  TempDir dir_;
-  Scene *scene_ = nullptr;
 };
 
 // "Line 12: ..." or "Line 12, columns ...": the line the message names.
@@ -404,6 +469,118 @@ TEST_F(NumberWordFields, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
     // A format of D exponents reads one of them into its field.
     if (t.fortran) {
       EXPECT_TRUE(fortranRead) << t.name << "\n" << t.text;
+    }
+  }
+}
+
+// The reflection files read for Fourier maps and the measured powder
+// patterns, each with one number field marked as above (none takes a D
+// exponent).
+struct DataTemplate {
+  const char *name;  // the file name (it tells the layout)
+  std::string text;
+  bool powder;  // a measured pattern, else a reflection file
+};
+
+const char kRefln[] =
+    "data_x\n_exptl_crystal_F_000 104.00\nloop_\n _refln_index_h\n _refln_index_k\n _refln_index_l\n"
+    " _refln_F_squared_meas\n _refln_F_squared_sigma\n _refln_F_calc\n _refln_phase_calc\n"
+    "   1   0   0  400.00  4.0  19.0  0.0\n   2   1   0  100.00  2.0   1.5  180.0\n";
+std::string Marked(std::string text, const std::string &plain, const std::string &marked) {
+  return text.replace(text.find(plain), plain.size(), marked);
+}
+std::string Ptn(const std::string &line14, const std::string &rest) {
+  std::string text;
+  for (int i = 1; i <= 13; i++) text += "header line " + std::to_string(i) + "\n";
+  return text + line14 + "\n" + rest;
+}
+
+std::vector<DataTemplate> DataTemplates() {
+  const std::string hkl = "title\nsecond\n 100.0 5.0\n 1 0 0 1.0 2.0 3.0 4.0\n 0 1 0 1 2 3 4\n";
+  const std::string mem = "a\nb\nc\nd\n 100.5 3.5 7\n 2\n 1 0 0 5.0 -1.0 0.1\n 2 0 0 3.0 4.0 0.2\n";
+  const std::string fos = "a\nb\nc\nd\ne\n 50.0\n 2\n 0 0 1 1.5 2.5\n 0 0 2 -1.0 0.5\n";
+  const std::string cif =
+      "data_x\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_F_meas\n_refln_F_sigma\n"
+      "_refln_A_calc\n_refln_B_calc\n1 1 1 10.0 0.1 3.0 4.0\n2 0 0 20.0 0.1 -6.0 0.0\n";
+  const std::string columns = "1 0 0 10.0 9.0 1.0 0.0 0\n2 0 0 5.0 4.0 1.0 0.0 0\n";
+  const std::string asc = "*TYPE\t= RAW\n*START\t=  10.0\n*STEP\t=  0.02\n*COUNT\t=  5\n100, 200, 300\n400,500\n*END\n";
+  const std::string ras = "*RAS_INT_START\n10.0 100 1.0\n10.02 110 1.0\n*RAS_INT_END\n";
+  const std::string pdCif =
+      "data_x\nloop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_proc_intensity_bkg_calc\n"
+      "5.00 1234(12) 10\n5.01 25.0 11\n";
+  return {
+      {"a.hkl", Marked(hkl, " 5.0\n", " {{5.0000}}\n"), false},
+      {"a.hkl", Marked(hkl, "1.0 2.0", "1.0 {{2.0000}}"), false},
+      {"a.hkl", Marked(hkl, " 0 1 0", " 0 {{1}} 0"), false},
+      {"a.mem", Marked(mem, "3.5", "{{3.500}}"), false},
+      {"a.mem", Marked(mem, " 2\n", " {{2}}\n"), false},
+      {"a.mem", Marked(mem, "-1.0", "{{-1.000}}"), false},
+      {"a.mem", Marked(mem, " 2 0 0", " {{2}} 0 0"), false},
+      {"a.fos", Marked(fos, "50.0", "{{50.00}}"), false},
+      {"a.fos", Marked(fos, "1.5", "{{1.500}}"), false},
+      {"a.fcf", Marked(kRefln, "104.00", "{{104.00}}"), false},
+      {"a.fcf", Marked(kRefln, "100.00", "{{100.00}}"), false},
+      {"a.fcf", Marked(kRefln, "   2   1   0", "   2 {{  1}}   0"), false},
+      {"a.cif", Marked(cif, "3.0 4.0", "3.0 {{4.0000}}"), false},
+      {"a.cif", Marked(cif, "20.0", "{{20.000}}"), false},
+      {"a.txt", Marked(columns, "9.0", "{{9.000}}"), false},
+      {"a.txt", Marked(columns, "2 0 0", "2 {{0}} 0"), false},
+      {"a.asc", Marked(asc, "10.0", "{{10.000}}"), true},
+      {"a.asc", Marked(asc, "0.02", "{{0.0200}}"), true},
+      {"a.asc", Marked(asc, " 200", " {{200.00}}"), true},
+      {"a.ptn", Ptn("3,20.0,20.04,{{0.0100}},0,0", "5\n6\n7\n"), true},
+      {"a.ptn", Ptn("{{3}},20.0,20.04,0.01,0,0", "5\n6\n7\n"), true},
+      {"a.ptn", Ptn("3,20.0,20.04,0.01,0,0", "5\n{{6.0000}}\n7\n"), true},
+      {"a.ras", Marked(ras, "110", "{{110.00}}"), true},
+      {"a.ras", Marked(ras, "10.02", "{{10.020}}"), true},
+      {"a.xy", "10.0, 5\n10.1 {{6.0000}}\n", true},
+      {"a.xy", "10.0, 5\n{{10.100}} 6\n", true},
+      {"a.cif", Marked(pdCif, "25.0", "{{25.00}}"), true},
+      {"a.cif", Marked(pdCif, "5.01", "{{5.010}}"), true},
+      {"a.cif", Marked(pdCif, " 11\n", " {{11.00}}\n"), true},
+  };
+}
+
+TEST(NumberWordData, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
+  TempDir dir;
+  OutputCapture capture;
+  for (const DataTemplate &t : DataTemplates()) {
+    const size_t open = t.text.find("{{");
+    ASSERT_NE(open, std::string::npos) << t.name << "\n" << t.text;
+    const std::string original = t.text.substr(open + 2, t.text.find("}}") - open - 2);
+    // Reads `text`: 0 or the error code; `said` the problem named, `count`
+    // the records or points read.
+    auto read = [&](const std::string &text, std::string &said, unsigned long &count) {
+      const std::string path = dir.Write(t.name, text);
+      IO::ClearReadProblem();
+      int r;
+      if (t.powder) {
+        DataSet set;
+        set.CreateExpCond(0);
+        set.CreateObsData(0);
+        r = set.ImportObsData(path);
+        count = r == 0 ? 1 : 0;
+      } else {
+        ObjVector<StructureFactor> list;
+        double f000 = -1.0;
+        r = readStructureFactor(path, list, f000, 0.0, 0.0, checkFileExtSF(path.c_str()), SF_CHOICE_OBSERVED);
+        count = list.size() + (f000 != -1.0 ? 1 : 0);
+      }
+      said = IO::ReadProblem();
+      return r;
+    };
+    long line = 0;
+    std::string said;
+    unsigned long count = 0;
+    const std::string good = Filled(t.text, original, line);
+    EXPECT_EQ(read(good, said, count), 0) << t.name << "\n" << good << said;
+    EXPECT_GT(count, 0u) << t.name << "\n" << good;
+    for (const Word &w : kWords) {
+      const std::string text = Filled(t.text, w.word, line);
+      SCOPED_TRACE(std::string(t.name) + " with " + w.word + ":\n" + text);
+      EXPECT_EQ(read(text, said, count), -1);
+      EXPECT_EQ(count, 0u);  // nothing kept, F(000) untouched
+      EXPECT_EQ(NamedLine(said), line) << said;
     }
   }
 }

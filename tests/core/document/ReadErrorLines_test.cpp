@@ -28,29 +28,7 @@
 
 namespace {
 
-class ReadErrorLines : public ReadingTest {
- protected:
-  void TearDown() override {
-    Object::Release(scene_);
-    ReadingTest::TearDown();
-  }
-  // Reads the file through the file-open road; `said` gets what the error
-  // hook is given for a refusal.
-  int Read(const std::string &path, std::string &said) {
-    Object::Release(scene_);
-    scene_ = new Scene(1);
-    scene_->AddRef();
-    scene_->filePath_ = path;
-    OutputCapture capture;
-    const int r = ReadFile(*scene_);
-    if (r != 0) PrintReadError(path, r);
-    said = OutputCapture::err();
-    return r;
-  }
-
-  TempDir dir_;
-  Scene *scene_ = nullptr;
-};
+using ReadErrorLines = FileReadingTest;
 
 // Line n (from 1) of a text.
 std::string LineOf(const std::string &text, long n) {

@@ -7,9 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/document/DefaultParam.h"
+#include "core/document/Document.h"
+#include "core/document/ReadFile.h"
 #include "core/model/SpaceGroupTestUtil.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "support/OutputCapture.h"
 #include "support/ShippedElements.h"
+#include "support/TempDir.h"
 
 extern DefaultParam defParam;
 
@@ -25,4 +33,32 @@ class ReadingTest : public ::testing::Test {
 
  private:
   int savedBonds_ = 0;
+};
+
+// The base of the tests that open one file after another through the
+// file-open road into a fresh scene each time, in a folder of their own.
+class FileReadingTest : public ReadingTest {
+ protected:
+  void TearDown() override {
+    Object::Release(scene_);
+    scene_ = nullptr;
+    ReadingTest::TearDown();
+  }
+  // Reads the file as opening it does; `said` gets what the error hook is
+  // given for a refusal.
+  int Read(const std::string &path, std::string &said) {
+    Object::Release(scene_);
+    scene_ = new Scene(1);
+    scene_->AddRef();
+    scene_->filePath_ = path;
+    OutputCapture capture;
+    IO::ClearReadProblem();
+    const int r = ReadFile(*scene_);
+    if (r != 0) PrintReadError(path, r);
+    said = OutputCapture::err();
+    return r;
+  }
+
+  TempDir dir_;
+  Scene *scene_ = nullptr;
 };

@@ -38,8 +38,8 @@
 
 namespace {
 
-// The shared folders of real files; NORIX_REAL_FILES, NORIX_REAL_FILES2,
-// NORIX_REAL_FILES3, NORIX_REAL_FILES4 and NORIX_REAL_FILES5 name others.
+// The shared folders of real files; NORIX_REAL_FILES and NORIX_REAL_FILES2
+// to NORIX_REAL_FILES6 name others.
 std::string RealFilesDir(const char *variable, const char *builtIn) {
   const char *env = std::getenv(variable);
   std::string dir = env && *env ? env : builtIn;
@@ -377,6 +377,13 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
     {{"files/xyz/070_bo_model_xyz.xyz", "read"}, "atom lines without the count line of an XYZ file; ase refuses it too"},
     {{"files/xyz/084_cp_UO2-2x2x2-coord-1.xyz", "read"}, "atom lines without the count line of an XYZ file; ase "
                                                          "refuses it too"},
+    {{"files/chgcar/082_av_src_aiida_vasp_test_data_test_bands_wc_inp_CHGCAR", "read"},
+     "a stand-in of one comment line and no lattice; the other readers refuse it too"},
+    {{"files/poscar/073_pv_tests_POSCARNAMES", "read"},
+     "its names line names no element (\"Hamburger  Pizza\"); the other readers refuse it too"},
+    {{"files/cif/012_cn_test_cif_Clathrate_hydrate.cif", "read"},
+     "a site of occupancy 2, outside the range 0 to 1 that CIF gives the occupancy; refused naming "
+     "the site (pymatgen refuses the file as well)"},
 };
 
 // POSCARs of the older layout (no names line) for which the other readers
@@ -410,6 +417,9 @@ const std::map<std::string, const char *> kOwnFormula = {
     // Wannier centres, "X": sites of no element, which this program keeps
     // as its dummy Xx.
     {"files/xyz/068_sf_tests_wannier90_silicon_silicon_centres.xyz", "Si2Xx4"},
+    // One species, named nowhere in the file: kept as the dummy, with a
+    // note, where pymatgen calls it H.
+    {"files/poscar/065_pa_tests_static_vasp_test_files_full_job_minor_glitch_POSCAR", "Xx2"},
 };
 
 const char *Differs(const std::string &file, const char *what) {
@@ -612,6 +622,13 @@ TEST_F(RealFormatFiles, FilesOfTheFourthSetReadAsTheirFormatsMeanThem) {
 // format documentation decides.
 TEST_F(RealFormatFiles, FilesOfTheFifthSetReadAsTheirFormatsMeanThem) {
   ReadSetAsTheOtherReaders("NORIX_REAL_FILES5", NORIX_REAL_FILES5_DIR, 9, 80);
+}
+
+// The sixth set: ten formats from the test data of seven more projects
+// (geometry inputs and outputs of simulation codes, mmCIF and PDB files of
+// macromolecules and their simulations).
+TEST_F(RealFormatFiles, FilesOfTheSixthSetReadAsTheirFormatsMeanThem) {
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES6", NORIX_REAL_FILES6_DIR, 10, 80);
 }
 
 }  // namespace

@@ -94,6 +94,16 @@ TEST_F(ShelxRecords, SlipsAreRefusedWithTheirLine) {
       {"SFAC C\nC2 1.5 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
       {"SFAC C\nC2 x 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
       {"SFAC C\nC2 -1 0.1 0.2 0.3 11 0.02\n", "Line 4", "C2"},
+      // Words of text where the numbers of an atom belong: nothing but
+      // numbers follows its element number (they once read as a record
+      // without a U, or without an occupancy and a U).
+      {"SFAC C\nC2 1 0.1 0.2 0.3 11 abc\n", "Line 4, columns 21-23", "\"abc\""},
+      {"SFAC C\nC2 1 0.1 0.2 0.3 abc 0.02\n", "Line 4, columns 18-20", "\"abc\""},
+      {"SFAC C\nC2 1 0.1 0.2 0.3 11 0.01 0.02 =\n   0.03 0 U 0\n", "Line 4", "\"U\""},
+      {"SFAC C\nC2 1 0.1 0.2 0.3 11 0.02 peak\n", "Line 4", "\"peak\""},
+      // The numbers of the long form of SFAC.
+      {"SFAC C 2.31 20.84 1.02 10.21 1.59 0.57 0.87 51.65 0.2156 abc\n", "Line 3, columns 58-60", "SFAC"},
+      {"SFAC C 2.31 20.84 1.02x 10.21 1.59 0.57 0.87 51.65 0.2156\n", "Line 3, columns 19-23", "SFAC"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.cards);
@@ -152,5 +162,39 @@ TEST_F(ShelxRecords, LegalFormsRead) {
     EXPECT_STREQ(r.phase().sites_[2]->symbol_, "X1");
     EXPECT_FLOAT_EQ(r.phase().cell_.cellEsd_[0], 0.001f);
     EXPECT_EQ(r.phase().cell_.spgNumber_, 2);  // LATT without a number: the default 1
+  }
+}
+
+// A line that begins with a blank goes on with the line before it when
+// that one ends in "=", and is a comment otherwise; what follows "!" is a
+// comment, the "=" of a continued line is no value. Such lines, as the
+// refinement programs write them, once read as atoms (the "created by"
+// line under the title) or left values out.
+TEST_F(ShelxRecords, BlankLedLinesContinueOrComment) {
+  const std::string head = "TITL t\nCELL 0.71073 5 5 13 90 90 120\nSFAC C\n";
+  const struct {
+    std::string text;
+    unsigned long sites;
+    float u33;  // of the last site; 0 for an isotropic one
+  } cases[] = {
+      {"TITL t\n    created by SHELXL-2018/3 at 16:18:25 on 03-May-2018\nCELL 0.71073 5 5 13 90 90 120\n"
+       "SFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n",
+       1, 0.0f},
+      {head + "REM a remark that goes on =\n    in the next line\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n", 1, 0.0f},
+      {head + "REM a remark =\n    C9 1 0.5 0.5 0.5 11 0.02\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n", 1, 0.0f},
+      {head + "C1 1 0.1 0.2 0.3 11 0.02\n  C9 1 0.5 0.5 0.5 11 0.02\nHKLF 4\n", 1, 0.0f},
+      {head + "DFIX 1.42 0.02 C1 C2 =\n   C1 C3\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n", 1, 0.0f},
+      {head + "C1 1 0.1 0.2 0.3 11 0.01 0.02 = ! U11 U22\n   0.03 0 0 0 ! U33 U23 U13 U12\nHKLF 4\n", 1, 0.03f},
+      {head + "C1 1 0.1 0.2 0.3 =\n   11 0.01 0.02 =\n   0.04 0 0 0\nHKLF 4\n", 1, 0.04f},
+      {head + "C1 1 0.1 0.2 0.3 =\n   11 0.02 ! occupancy and U\nHKLF 4\n", 1, 0.0f},
+      {head + "C1 1 0.1 0.2 0.3 11 0.02 ! U =\nC2 1 0.2 0.2 0.3 11 0.02\nHKLF 4\n", 2, 0.0f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    ShelxRead r(c.text);
+    ASSERT_EQ(r.result, 0) << r.problem;
+    ASSERT_EQ(r.phase().sites_.size(), c.sites);
+    EXPECT_FLOAT_EQ(r.phase().sites_[c.sites - 1]->aniso_[2], c.u33);
+    EXPECT_EQ(r.phase().anisoPresent_, c.u33 != 0.0f ? 1 : 0);
   }
 }

@@ -91,13 +91,25 @@ TEST(ShelxDecode, CodedValues) {
 
 TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
   // Space group, cell, coordinates, occupancies (special positions
-  // included) and displacement parameters as cctbx holds them.
-  const Fixture ref(ShelxPath("reference.txt"));
-  for (const char *name : {"p21c", "i42d", "r3m", "fd3m", "p212121", "c2c"}) {
-    SCOPED_TRACE(name);
-    const std::string n(name);
-    Shelx r(ShelxPath(n + ".ins"));
-    ASSERT_EQ(r.result, 0);
+  // included) and displacement parameters as cctbx holds them: files that
+  // cctbx wrote, and a result file as SHELXL 2016 and later write them
+  // (a "created by" line under the title, remarks and restraints continued
+  // with "=", comments after "!", peaks after END), which cctbx read.
+  const struct {
+    const char *name, *file, *reference;
+  } files[] = {
+      {"p21c", "p21c.ins", "reference.txt"},       {"i42d", "i42d.ins", "reference.txt"},
+      {"r3m", "r3m.ins", "reference.txt"},         {"fd3m", "fd3m.ins", "reference.txt"},
+      {"p212121", "p212121.ins", "reference.txt"}, {"c2c", "c2c.ins", "reference.txt"},
+      {"shelxl_result", "shelxl_result.res", "shelxl_result_reference.txt"},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.file);
+    const Fixture ref(ShelxPath(f.reference));
+    const std::string n(f.name);
+    IO::ClearReadProblem();
+    Shelx r(ShelxPath(f.file));
+    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
     const UnitCell &cell = r.phase().cell_;
     EXPECT_EQ(cell.spgNumber_, static_cast<int>(ref[n + "_sg"][0]));
     for (int k = 0; k < 6; k++) EXPECT_NEAR(cell.cellParam_[k], ref[n + "_cell"][k], 1e-4);

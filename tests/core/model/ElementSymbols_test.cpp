@@ -27,12 +27,11 @@ TEST(ElementSymbols, EveryNumberHasTheSymbolGemmiAndAseGive) {
     std::string gemmi, ase;
     ASSERT_TRUE(ls >> z >> gemmi >> ase) << line;
     ASSERT_EQ(gemmi, ase) << line;
-    ASSERT_NE(ElementSymbol(z), nullptr) << z;
     EXPECT_EQ(ElementSymbol(z), gemmi) << z;
     rows++;
   }
   EXPECT_EQ(rows, kLastElement);
-  for (int z : {-1, 0, kLastElement + 1}) EXPECT_EQ(ElementSymbol(z), nullptr) << z;
+  for (int z : {-1, 0, kLastElement + 1}) EXPECT_STREQ(ElementSymbol(z), kUnknownElementSymbol) << z;
 }
 
 TEST(ElementSymbols, TheShippedElementTableListsTheSameSymbols) {
@@ -42,7 +41,6 @@ TEST(ElementSymbols, TheShippedElementTableListsTheSameSymbols) {
     const ElementData &row = *Element::dPar[i];
     if (row.number_ == 0) continue;  // the row for any other element
     if (std::string(row.symbol_) == "D") continue;  // deuterium, a second row of 1
-    ASSERT_NE(ElementSymbol(row.number_), nullptr) << row.number_;
     EXPECT_STREQ(row.symbol_, ElementSymbol(row.number_)) << row.number_;
     compared++;
   }

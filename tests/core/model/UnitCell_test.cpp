@@ -332,16 +332,32 @@ TEST_F(WithTables, MonoclinicSettingsFollowTheCellAngles) {
   SetCell(cell, 5, 6, 7, 90, 90, 95);
   EXPECT_EQ(cell.setStandardName("P 1 2 1", 1), 0);
 
-  // A monoclinic structure whose beta happens to be 90: the groups with
-  // several cell choices read the choice from the oblique angle and accept
-  // none; the groups with one cell choice per axis take the symbol.
+  // A monoclinic structure whose beta happens to be 90 is a cell of every
+  // monoclinic symbol: the symbol names the axis and the cell choice (gemmi
+  // and pymatgen read such files so). Once no symbol with several cell
+  // choices was accepted on it.
   SetCell(cell, 5, 6, 7, 90, 90, 90);
-  const int before = cell.spgNumber_;
-  EXPECT_EQ(cell.setStandardName("P 1 21/c 1", 1), 0);
-  EXPECT_EQ(cell.spgNumber_, before);
-  EXPECT_EQ(cell.setStandardName("P 1 1 21/n", 1), 0);
-  EXPECT_EQ(cell.setStandardName("P 1 2 1", 1), 3);
-  EXPECT_EQ(cell.setting_, 1);
+  const struct {
+    const char *symbol;
+    int number, setting;
+  } right[] = {
+      {"P 1 21/c 1", 14, 1}, {"P 1 21/n 1", 14, 2}, {"C 1 2/c 1", 15, 1},
+      {"P 1 c 1", 7, 1},     {"P 1 1 21/n", 14, 5}, {"P 1 2 1", 3, 1},
+  };
+  for (const auto &r : right) {
+    SCOPED_TRACE(r.symbol);
+    EXPECT_EQ(cell.setStandardName(r.symbol, 1), r.number);
+    EXPECT_EQ(cell.setting_, r.setting);
+  }
+  // A right beta with an oblique alpha or gamma is a cell of another unique
+  // axis, which contradicts a unique-b symbol.
+  const float oblique[2][3] = {{100, 90, 90}, {90, 90, 100}};
+  for (const auto &angles : oblique) {
+    SetCell(cell, 5, 6, 7, angles[0], angles[1], angles[2]);
+    cell.spgNumber_ = 1;
+    EXPECT_EQ(cell.setStandardName("P 1 21/c 1", 1), 0);
+    EXPECT_EQ(cell.spgNumber_, 1);
+  }
 }
 
 // Every ordinary table setting is found again from its own symbol, on a cell

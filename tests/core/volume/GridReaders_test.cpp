@@ -13,6 +13,7 @@
 #include "core/model/UnitCell.h"
 #include "core/model/VolData.h"
 #include "core/model/VolDataImg.h"
+#include "core/util/IO.h"
 #include "core/volume/GridReaders.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -272,4 +273,63 @@ TEST(VolData, NewGridIsEmptyAndPointsMoveByTheAffineTransform) {
   img.GetSliceZ(out, 0);
   EXPECT_EQ(out[0], 32767.0f * 8);
   EXPECT_EQ(out[1], 32767.0f);
+}
+
+// A value or a row of a grid that is damaged refuses the file, naming its
+// line, where it once read as its leading number or ended the grid early.
+TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
+  std::string fou;
+  for (int i = 0; i < 15; i++) fou += "head\n";
+  fou += " 3.0 4.0 5.0 1.5707963 1.5707963 2.0943951\n";
+  for (int i = 0; i < 14; i++) fou += "head\n";
+  fou += " 2 2 2\nsection\nlabels\n 1.0\n 2.0\n 3.0\n 4.0\nsection\nlabels\n 5.0\n 6.0\n 7.0\n 8.0\n";
+  std::string castep = "BEGIN header\nEND header: data is ...\n\n";
+  for (int k = 1; k <= 2; k++)
+    for (int j = 1; j <= 2; j++)
+      for (int i = 1; i <= 2; i++)
+        castep += " " + std::to_string(i) + " " + std::to_string(j) + " " + std::to_string(k) + " 5.0\n";
+  auto with = [](std::string text, const std::string &plain, const std::string &put) {
+    return text.replace(text.find(plain), plain.size(), put);
+  };
+  const struct Case {
+    const char *name;
+    std::string text;
+    long line;
+    int (*read)(const std::string &, std::string &, std::vector<float> &, int *, UnitCell &);
+  } cases[] = {
+      {"fou value with a second point", with(fou, " 2.0\n", " 2.0.7\n"), 35, readFOUgrid},
+      {"fou value with letters", with(fou, " 5.0\n", " 5.0abc\n"), 40, readFOUgrid},
+      {"fou value line blank", with(fou, " 8.0\n", "\n"), 43, readFOUgrid},
+      {"fou count", with(fou, " 2 2 2\n", " 2 2.5 2\n"), 31, readFOUgrid},
+      {"CASTEP value with a second point", with(castep, " 2 1 1 5.0\n", " 2 1 1 3.0.7\n"), 5, readCASTEP_CHG},
+      // Before, this row ended the list: a 2 x 2 x 2 grid read as 2 x 2 x 1.
+      {"CASTEP row of text", with(castep, " 1 1 2 5.0\n", " 1 1 2 x5.0\n"), 8, readCASTEP_CHG},
+      {"CASTEP index", with(castep, " 1 2 2 5.0\n", " 1 2.0 2 5.0\n"), 10, readCASTEP_CHG},
+      {"cube count", "t\nc\n 0 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 1 2 3 4 5 6 7 8.0x\n", 7, readCUBEgrid},
+      {"mmp step", "t\n 2 2 2\n 0 0 0\n 0.5 0.5x 0.5\n1 2 3 4 5 6 7 8\n", 4, readMMPgrid},
+      {"WIEN2k count", "x\n 1 1 1\n 90 90 90\n 2 2.0 2 1 1 1\n1 2 3 4 5 6 7 8\n", 4, readWIEN2Kgrid},
+      {"DVXa cell", " 2 2 2 2.0 2.0.1 2.0\n1 2 3 4 5 6 7 8\n", 1, readDVXAgrid},
+  };
+  TempDir dir;
+  OutputCapture cap;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string t;
+    std::vector<float> v = {7.0f};
+    int n[3] = {9, 9, 9};
+    UnitCell cell;
+    IO::ClearReadProblem();
+    EXPECT_EQ(c.read(dir.Write("f", c.text), t, v, n, cell), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_EQ(n[2], 9);
+  }
+  // The files themselves read, the CASTEP list as its full grid.
+  std::string t;
+  std::vector<float> v;
+  int n[3];
+  UnitCell cell;
+  ASSERT_EQ(readFOUgrid(dir.Write("f", fou), t, v, n, cell), 0);
+  ASSERT_EQ(readCASTEP_CHG(dir.Write("f", castep), t, v, n, cell), 0);
+  EXPECT_EQ(n[2], 2);
 }

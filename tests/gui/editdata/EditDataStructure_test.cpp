@@ -809,6 +809,18 @@ TEST_F(EditDataStructure, SiteEditsReachTheDocumentWithOneUndoEntry) {
   EXPECT_EQ(editor->GetPhase(), working);
 }
 
+// Apply compares the working copy as the native file writes it: the
+// writer's note on a label it writes changed (a blank) is no news there,
+// since nothing is saved. It was printed at every Apply.
+TEST_F(EditDataStructure, ALabelWithABlankIsAppliedWithoutTheWritersNote) {
+  page->GetWorkingScene()->phases_[0]->sites_[1]->SetLabel("Cl 1");
+  OutputCapture::out().clear();
+  Press(dialog, wxID_APPLY);
+  Pump(20);
+  EXPECT_STREQ(doc->GetCurrent()->phases_[0]->sites_[1]->label_, "Cl 1");
+  EXPECT_EQ(OutputCapture::out().find("cannot hold"), std::string::npos) << OutputCapture::out();
+}
+
 // Rock salt whose Na1 has "?" for its isotropic value and Cl1 a number.
 class EditDataUnknownValue : public EditDataStructure {
  protected:

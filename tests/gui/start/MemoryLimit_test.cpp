@@ -9,8 +9,14 @@
 //
 // Address-space limits cannot be tested where the program is built with the
 // address or thread sanitizer, which reserve terabytes of address space.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +59,46 @@ void WriteLargeCif(const std::string &path, int sites) {
 long FilesIn(const std::string &folder) {
   return std::distance(std::filesystem::directory_iterator(folder),
                        std::filesystem::directory_iterator());
+}
+
+// The window program under a limit, until its start is over: a window that
+// has started ("start-up done" in the start-up trace) is ended by the test
+// and counts as started; any other run must end by itself within `ms`.
+struct WindowRun {
+  bool started = false;
+  int status = -1;  // -1: ended by a signal, or still running after `ms`
+  std::string err;
+};
+
+WindowRun RunWindowUntilStarted(const std::vector<std::string> &argv,
+                                const EnvironmentChanges &env, const std::string &workdir,
+                                int ms) {
+  WindowRun run;
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return run;
+  const pid_t pid = StartProgram(argv, env, workdir, err[1], err[1]);
+  close(err[1]);
+  if (pid < 0) {
+    close(err[0]);
+    return run;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  pollfd fd = {err[0], POLLIN, 0};
+  while (!run.started && std::chrono::steady_clock::now() < end) {
+    if (poll(&fd, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(err[0], buffer, sizeof buffer);
+    if (n <= 0) break;  // the program ended
+    run.err.append(buffer, static_cast<size_t>(n));
+    run.started = run.err.find(" start-up done\n") != std::string::npos;
+  }
+  close(err[0]);
+  const bool ended = !run.started && std::chrono::steady_clock::now() < end;
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
 }
 
 }  // namespace
@@ -117,4 +163,95 @@ TEST(MemoryLimit, BatchRunsFitOrAreRefusedWithoutHangingOrKeepingHalfMadeFiles) 
   EXPECT_NE(r.err.find("large.cif\n What the file (3"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("(the program may use 381 MB of address space)"), std::string::npos)
       << r.err;
+}
+
+// Limits from below where the programs first reach their own code (the
+// loader refuses to map their libraries there) up to where rock salt is
+// written, or the window has started, in steps of a few MB: every run ends
+// as usual, or with status 1 and a message, never by a signal. Once
+// started for want of the tables, the BLAS's buffer, the window module, a
+// toolkit library or a thread, the start under some limits in these bands
+// ended by an uncaught std::bad_alloc, GLib's trap, fontconfig's fault or
+// the X library's abort.
+TEST(MemoryLimit, NoStartEndsByASignalUnderAnyLimit) {
+#ifdef NORIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
+#endif
+  TempDir dir;
+  const std::string pref = dir / "pref";
+  std::filesystem::create_directories(pref);
+  const EnvironmentChanges env = {{"NORIX_PREF", pref + "/"},
+                                  {"HOME", dir.path()},
+                                  {"DISPLAY", ""},
+                                  {"OPENBLAS_NUM_THREADS", ""}};
+  const std::string salt = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
+  const std::string out = dir / "out.cif";
+  const std::string launcher = std::string(NORIX_BIN_DIR) + "NORIX";
+  const long kMB = 1l << 20;
+  // The loader's refusal to map a library, before any code of the program
+  // (or, for the launcher, of the program it starts) runs.
+  auto loaderRefused = [](const std::string &err) {
+    return err.find("error while loading shared libraries") != std::string::npos;
+  };
+
+  const struct Road {
+    const char *name;
+    std::string program;
+    int stepMB;
+  } roads[] = {{"batch road", kProgram, 3}, {"launcher", launcher, 6}};
+  for (const Road &road : roads) {
+    int written = 0, refused = 0;
+    for (long mb = 40; mb <= 240; mb += road.stepMB) {
+      SCOPED_TRACE(std::string(road.name) + " under " + std::to_string(mb) + " MB");
+      dir.Write("out.cif", "old content");
+      const ProgramRun r = RunProgram({"prlimit", "--as=" + std::to_string(mb * kMB),
+                                       road.program, "-nogui", "-i", salt, "-o", out},
+                                      env, dir.path(), 60000);
+      ASSERT_NE(r.status, -1) << "hung or ended by a signal\n" << r.out << r.err;
+      if (r.status == 127 && loaderRefused(r.err) && written + refused == 0) continue;
+      if (r.status == 0) {
+        written++;
+        EXPECT_NE(ReadText(out), "old content");
+        continue;
+      }
+      // Once written, a larger limit writes too.
+      EXPECT_EQ(written, 0) << r.err;
+      EXPECT_EQ(r.status, 1) << r.out << r.err;
+      EXPECT_NE(r.err.find("Not enough memory "), std::string::npos) << r.err;
+      EXPECT_EQ(ReadText(out), "old content");
+      refused++;
+    }
+    EXPECT_GT(refused, 0) << road.name;
+    EXPECT_GT(written, 0) << road.name << ": rock salt was never written";
+  }
+
+  // The window program on the test's display, from its module's libraries
+  // to the toolkit, the drawing driver and their threads, until it starts.
+  EnvironmentChanges windowEnv = env;
+  windowEnv.erase("DISPLAY");  // the test's own
+  windowEnv["NORIX_TRACE_STARTUP"] = "1";
+  bool started = false;
+  int messages = 0;
+  for (long mb = 40; mb <= 4000 && !started; mb += mb < 600 ? 12 : mb < 1200 ? 24 : 200) {
+    SCOPED_TRACE("window program under " + std::to_string(mb) + " MB");
+    const WindowRun r =
+        RunWindowUntilStarted({"prlimit", "--as=" + std::to_string(mb * kMB), kProgram, salt},
+                              windowEnv, dir.path(), 60000);
+    started = r.started;
+    if (started) break;
+    ASSERT_NE(r.status, -1) << "hung or ended by a signal\n" << r.err;
+    if (r.status == 127 && loaderRefused(r.err) && messages == 0) continue;
+    EXPECT_EQ(r.status, 1) << r.err;
+    // Something besides the start-up trace says why.
+    std::string said;
+    for (size_t at = 0, end; at < r.err.size(); at = end + 1) {
+      end = r.err.find('\n', at);
+      if (end == std::string::npos) end = r.err.size();
+      if (r.err.compare(at, 8, "startup ") != 0) said += r.err.substr(at, end - at);
+    }
+    EXPECT_NE(said, "") << r.err;
+    messages++;
+  }
+  EXPECT_TRUE(started) << "the window never started";
+  EXPECT_GT(messages, 0);
 }

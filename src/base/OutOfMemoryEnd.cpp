@@ -1,0 +1,73 @@
+#include "base/OutOfMemoryEnd.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+namespace {
+
+const char *messageName = nullptr;
+std::terminate_handler previousHandler = nullptr;
+
+void WriteAll(const char *text, size_t n) {
+  while (n > 0) {
+    const ssize_t w = write(STDERR_FILENO, text, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    text += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Ends an uncaught std::bad_alloc with status 1 and a message; hands any
+// other end on to the handler there was before.
+[[noreturn]] void EndOnTerminate() {
+  if (std::exception_ptr e = std::current_exception()) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::bad_alloc &) {
+      EndForWantOfMemory("to go on");
+    } catch (...) {
+    }
+  }
+  if (previousHandler) previousHandler();
+  std::abort();
+}
+
+// Before the library's and the program's own static initialisers, which
+// may already run out of memory.
+__attribute__((constructor(101))) void InstallTerminateHandler() {
+  previousHandler = std::set_terminate(EndOnTerminate);
+}
+
+}  // namespace
+
+void SetOutOfMemoryName(const char *name) { messageName = name; }
+
+void EndForWantOfMemory(const char *what) {
+  // What the program reported so far goes first, unless another thread is
+  // writing it.
+  if (ftrylockfile(stdout) == 0) {
+    fflush_unlocked(stdout);
+    funlockfile(stdout);
+  }
+  char limit[96] = "";
+  rlimit r;
+  if (getrlimit(RLIMIT_AS, &r) == 0 && r.rlim_cur != RLIM_INFINITY)
+    std::snprintf(limit, sizeof limit, " (the program may use %lu MB of address space)",
+                  static_cast<unsigned long>(r.rlim_cur >> 20));
+  char text[512];
+  const char *name = messageName && *messageName ? messageName : program_invocation_short_name;
+  const int n = std::snprintf(text, sizeof text,
+                              "%s: Not enough memory %s: it does not fit in the memory left to "
+                              "the program%s.\n",
+                              name, what, limit);
+  if (n > 0) WriteAll(text, std::min(static_cast<size_t>(n), sizeof text - 1));
+  _exit(1);
+}

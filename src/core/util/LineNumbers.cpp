@@ -1,0 +1,73 @@
+#include "core/util/LineNumbers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+void Bad(const char *word, size_t n, std::string *bad) {
+  if (bad) bad->assign(word, n < 40 ? n : 40);
+}
+
+// Reads words from p by `one` (which converts one word into v[k]).
+template <typename T, typename One>
+size_t ReadWords(const char *p, T *v, size_t count, std::string *bad, const char **rest, One one) {
+  if (bad) bad->clear();
+  size_t k = 0;
+  for (; k < count; k++) {
+    const char *word;
+    size_t n;
+    const char *after = NextLineWord(p, word, n);
+    if (n == 0) break;
+    if (!one(word, n, v[k])) {
+      Bad(word, n, bad);
+      break;
+    }
+    p = after;
+  }
+  if (rest) *rest = p;
+  return k;
+}
+
+}  // namespace
+
+const char *NextLineWord(const char *p, const char *&word, size_t &n) {
+  while (*p && Blank(*p)) p++;
+  word = p;
+  while (*p && !Blank(*p)) p++;
+  n = static_cast<size_t>(p - word);
+  return p;
+}
+
+size_t ReadLineNumbers(const char *p, double *v, size_t count, std::string *bad, NumberForm form,
+                       const char **rest) {
+  return ReadWords(p, v, count, bad, rest,
+                   [form](const char *w, size_t n, double &x) { return ReadNumberWord(w, n, x, form); });
+}
+
+size_t ReadLineNumbers(const char *p, float *v, size_t count, std::string *bad, NumberForm form,
+                       const char **rest) {
+  return ReadWords(p, v, count, bad, rest, [form](const char *w, size_t n, float &x) {
+    double d;
+    if (!ReadNumberWord(w, n, d, form)) return false;
+    if (std::isfinite(d) && !std::isfinite(static_cast<float>(d))) return false;
+    x = static_cast<float>(d);
+    return true;
+  });
+}
+
+size_t ReadLineIntegers(const char *p, long *v, size_t count, std::string *bad, const char **rest) {
+  return ReadWords(p, v, count, bad, rest, [](const char *w, size_t n, long &x) { return ReadIntegerWord(w, n, x); });
+}
+
+size_t ReadLineIntegers(const char *p, int *v, size_t count, std::string *bad, const char **rest) {
+  return ReadWords(p, v, count, bad, rest, [](const char *w, size_t n, int &x) {
+    long l;
+    if (!ReadIntegerWord(w, n, l) || l > std::numeric_limits<int>::max() || l < std::numeric_limits<int>::min())
+      return false;
+    x = static_cast<int>(l);
+    return true;
+  });
+}

@@ -1,0 +1,223 @@
+// Names and texts the user typed, through a save and reopen of the native
+// file: every label, bond name, atom type, title and comment reads back as
+// the file holds it, and the values after a name stay in their fields. A
+// name the file cannot hold as it is (a blank splits a row's word) is
+// written changed, and the save says so once. Rows whose words do not fit
+// their layout are refused with their line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/document/NativeFile.h"
+#include "core/document/ReadingTest.h"
+#include "core/model/BondRule.h"
+#include "core/model/Crystal.h"
+#include "core/model/Element.h"
+#include "core/model/XAtom.h"
+#include "core/scene/Scene.h"
+#include "core/util/IO.h"
+#include "core/util/TextSource.h"
+#include "support/FileText.h"
+#include "support/OutputCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kLayouts = std::string(NORIX_TEST_DATA_DIR) + "document/layouts/";
+
+class NativeNames : public ReadingTest {
+ protected:
+  // A new scene read from `text` (null when the file is refused).
+  Scene *Read(const std::string &text) {
+    IO::ClearReadProblem();
+    Scene *scene = new Scene(1);
+    owned_.add(scene);
+    const std::string path = dir_ / "read.norix";
+    const int result = ReadFromMemory(text.data(), text.size(), [&](FILE *f) {
+      return readNativeStream(f, *scene, path);
+    });
+    return result == 0 ? scene : nullptr;
+  }
+  // The file `scene` is saved as, and what the save said.
+  std::string Save(Scene &scene, std::string &said) {
+    const std::string path = dir_ / "saved.norix";
+    OutputCapture::out().clear();
+    EXPECT_EQ(save_data(path, scene), 1);
+    said = OutputCapture::out();
+    return ReadText(path);
+  }
+
+  OutputCapture quiet_;
+  TempDir dir_;
+  ObjVector<Scene> owned_;
+};
+
+// A site label with a blank (legal in CIF as 'O 1', kept by Edit Data) was
+// written as two words: reopened, the site stood at (0.5, 0.1, 0.2) with
+// occupancy 1 and U 1.0, without a word. An empty label took the occupancy
+// for the label, and a label's outer blanks were lost.
+TEST_F(NativeNames, EveryLabelReadsBackWithTheValuesAfterIt) {
+  const struct {
+    const char *label, *written;
+  } cases[] = {
+      {"O 1", "O_1"},         {"O\t1", "O_1"},      {" O1", "_O1"},     {"O1 ", "O1_"},
+      {"", "_"},              {"O'1", "O'1"},        {"O\"1", "O\"1"},   {"O#1", "O#1"},
+      {"\xC3\x98" "1\xC3\xA9", "\xC3\x98" "1\xC3\xA9"},   {"CRYSTAL1", "CRYSTAL1"},
+      {"STRUC", "STRUC"},     {"-1", "-1"},          {"O_1", "O_1"},
+  };
+  const std::string base = ReadText(kLayouts + "layout-3.3.0.norix");
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string("label \"") + c.label + "\"");
+    Scene *scene = Read(base);
+    ASSERT_NE(scene, nullptr) << IO::ReadProblem();
+    XSite &site = *scene->phases_[0]->sites_[1];
+    site.SetLabel(c.label);
+    site.xyz_[0] = 0.1f, site.xyz_[1] = 0.2f, site.xyz_[2] = 0.3f;
+    site.occupancy_ = 0.5f;
+    site.isoDisp_ = 0.02f;
+    site.aniso_[0] = 0.04f;
+    site.radius_ = 0.7f;
+    std::string said;
+    const std::string text = Save(*scene, said);
+    if (std::string(c.label) == c.written)
+      EXPECT_EQ(said, "");
+    else
+      EXPECT_EQ(said, std::string("Names that a NORIX file cannot hold as they are were written "
+                                  "changed (each blank as \"_\", an empty name as \"_\", a line "
+                                  "break of a title as a blank):\n  label of site 2 of phase 1: \"") +
+                          c.label + "\" -> \"" + c.written + "\"\n");
+    Scene *back = Read(text);
+    ASSERT_NE(back, nullptr) << IO::ReadProblem();
+    const XSite &t = *back->phases_[0]->sites_[1];
+    EXPECT_STREQ(t.label_, c.written);
+    EXPECT_EQ(t.xyz_[0], 0.1f);
+    EXPECT_EQ(t.xyz_[1], 0.2f);
+    EXPECT_EQ(t.xyz_[2], 0.3f);
+    EXPECT_EQ(t.occupancy_, 0.5f);
+    EXPECT_EQ(t.isoDisp_, 0.02f);
+    EXPECT_EQ(t.aniso_[0], 0.04f);
+    EXPECT_EQ(t.radius_, 0.7f);
+    // Saved again, the file is the same: nothing more changes.
+    EXPECT_EQ(Save(*back, said), text);
+    EXPECT_EQ(said, "");
+  }
+}
+
+// The other texts of the file: bond names (which may be site labels) and
+// atom types are row words as labels are; a title is a line, and the
+// comment runs to its end mark. A title's line break made the rest of it a
+// line of its own (a new phase when it said CRYSTAL); an end mark typed in
+// the comment made the rest of the comment blocks of the file.
+TEST_F(NativeNames, BondNamesTypesTitleAndCommentReadBack) {
+  Scene *scene = Read(ReadText(kLayouts + "layout-3.3.0.norix"));
+  ASSERT_NE(scene, nullptr) << IO::ReadProblem();
+  Crystal &phase = *scene->phases_[0];
+  phase.sites_[1]->SetLabel("O 1");
+  BondSpec *spec = new BondSpec;
+  spec->SetName(spec->a1_, "Mg 1");
+  spec->SetName(spec->a2_, "O 1");
+  spec->maxLength_ = 2.75f;
+  spec->flags_ |= BondSpec::BY_LABEL;
+  phase.bondSpecs_.add(spec);
+  std::snprintf(scene->atomTypes_[1]->symbol_, sizeof scene->atomTypes_[1]->symbol_, "O ");
+  phase.title_ = " two sites\nCRYSTAL ";
+  scene->comment_ = "first\n-- END COMMENT -->\nCRYSTAL\nlast\n";
+  std::string said;
+  const std::string text = Save(*scene, said);
+  EXPECT_EQ(said,
+            "Names that a NORIX file cannot hold as they are were written changed (each blank as "
+            "\"_\", an empty name as \"_\", a line break of a title as a blank):\n"
+            "  the end mark within the comment: \"-- END COMMENT -->\" -> \"-- END COMMENT --\"\n"
+            "  title of phase 1: \" two sites\nCRYSTAL \" -> \" two sites CRYSTAL \"\n"
+            "  label of site 2 of phase 1: \"O 1\" -> \"O_1\"\n"
+            "  first name of bond specification 1 of phase 1: \"Mg 1\" -> \"Mg_1\"\n"
+            "  second name of bond specification 1 of phase 1: \"O 1\" -> \"O_1\"\n"
+            "  atom type 2: \"O \" -> \"O\"\n");
+  Scene *back = Read(text);
+  ASSERT_NE(back, nullptr) << IO::ReadProblem();
+  ASSERT_EQ(back->phases_.size(), 1u);
+  const Crystal &p = *back->phases_[0];
+  EXPECT_EQ(p.title_, " two sites CRYSTAL ");
+  EXPECT_EQ(back->comment_, "first\n-- END COMMENT --\nCRYSTAL\nlast\n");
+  ASSERT_EQ(p.bondSpecs_.size(), 1u);
+  EXPECT_STREQ(p.bondSpecs_[0]->a1_, "Mg_1");
+  EXPECT_STREQ(p.bondSpecs_[0]->a2_, "O_1");
+  EXPECT_EQ(p.bondSpecs_[0]->maxLength_, 2.75f);
+  EXPECT_STREQ(p.sites_[1]->label_, "O_1");
+  ASSERT_EQ(back->atomTypes_.size(), 2u);
+  EXPECT_STREQ(back->atomTypes_[1]->symbol_, "O");
+  EXPECT_EQ(back->atomTypes_[1]->radius_, 0.6f);
+}
+
+// The saved states of the generated objects are applied by a second pass
+// over the file, which finds its phases by their keyword lines: a label
+// holding one ("CRYSTAL1") in the rows of the first phase moved the states
+// of the second phase to a third that is not there, and they were lost.
+TEST_F(NativeNames, LabelsHoldingKeywordsLeaveTheSavedStatesInTheirPhase) {
+  const std::string one = ReadText(kLayouts + "layout-3.3.0.norix");
+  const size_t from = one.find("\nCRYSTAL\n"), to = one.find("ATOMT\n");
+  ASSERT_NE(to, std::string::npos);
+  std::string second = one.substr(from, to - from);
+  second.replace(second.find("DLATM\n -1"), 10, "DLATM\n0  -1");
+  std::string text = one.substr(0, to) + second + one.substr(to);
+  for (const char *row : {"STRUC", "THERI", "THERM", "SITET"})
+    text = ReplacedAfter(text, row, "       Mg1", "  CRYSTAL1");
+  ASSERT_FALSE(text.empty());
+  const std::string path = dir_.Write("keywords.norix", text);
+  Scene *scene = Read(text);
+  ASSERT_NE(scene, nullptr) << IO::ReadProblem();
+  ASSERT_EQ(scene->phases_.size(), 2u);
+  EXPECT_STREQ(scene->phases_[0]->sites_[0]->label_, "CRYSTAL1");
+  scene->Build(nullptr, 1);
+  ASSERT_FALSE(scene->phases_[1]->atoms_.empty());
+  get_spin_from_file(path, *scene);
+  EXPECT_TRUE(scene->phases_[0]->atoms_[0]->flags_ & XAtom::SHOWN);
+  EXPECT_FALSE(scene->phases_[1]->atoms_[0]->flags_ & XAtom::SHOWN);
+}
+
+// Rows of the lists whose names are words: one word more (a name written
+// with a blank by an earlier writer) or fewer was read with every value
+// after it in the field before it, and no word said.
+TEST_F(NativeNames, RowsOfOtherWordCountsAreRefusedWithTheirLine) {
+  const std::string base = ReadText(kLayouts + "layout-3.3.0.norix");
+  const std::string old = ReadText(kLayouts + "layout-2.5.0.norix");
+  const struct {
+    const char *name;
+    std::string text;
+    const char *problem;
+  } cases[] = {
+      {"STRUC label of two words", ReplacedAfter(base, "STRUC", "        O1", "       O 1"),
+       "Line 35: in the site list (STRUC) of phase 1, the row of site 2 holds 10 words where its "
+       "layout has at most 9: a name in it holds a blank, or the row is damaged."},
+      {"STRUC row of an older layout", ReplacedAfter(old, "STRUC", "        O1", "       O 1"),
+       "Line 15: in the site list (STRUC) of phase 1, the row of site 2 holds 10 words where its "
+       "layout has at most 9"},
+      {"THERI", ReplacedAfter(base, "THERI", "        O1", "       O 1"),
+       "Line 40: in the isotropic displacement parameters (THERI) of phase 1, the row of site 2 "
+       "holds 4 words where its layout has at most 3"},
+      {"THERM", ReplacedAfter(base, "THERM", "        O1", "       O 1"),
+       "Line 45: in the anisotropic displacement parameters (THERM) of phase 1, the row of site 2 "
+       "holds 9 words"},
+      {"SITET", ReplacedAfter(base, "SITET", "        O1", "       O 1"),
+       "Line 56: in the looks of the sites (SITET) of phase 1, the row of site 2 holds 12 words"},
+      {"SBOND", ReplacedAfter(base, "SBOND\n", "  0 0 0 0\n",
+                                          "  1    Mg     O 1  0.00000    2.75000  0  1  0  1  0  "
+                                          "0.150  1.000 255 255 255\n  0 0 0 0\n"),
+       "Line 53: in the bond specifications (SBOND) of phase 1, the row of specification 1 holds "
+       "16 words where its layout has at most 15"},
+      {"ATOMT", ReplacedAfter(base, "ATOMT", "          O", "         O 1"),
+       "Line 78: in the atom types (ATOMT), the row of type 2 holds 11 words where its layout has "
+       "at most 10"},
+      {"ATOMT of an older layout", ReplacedAfter(old, "ATOMT", "   O", " O 1"),
+       "Line 31: in the atom types (ATOMT), the row of type 2 holds 10 words where its layout has "
+       "at most 9"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.text.empty());
+    EXPECT_EQ(Read(c.text), nullptr);
+    EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
+  }
+}
+
+}  // namespace
