@@ -16,6 +16,7 @@
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 
 namespace {
@@ -30,10 +31,17 @@ unsigned char ColourByte(float f) {
   return v >= 255 ? 255 : static_cast<unsigned char>(v);
 }
 
+// The text after the first word of a line (the keyword).
+const char *AfterKeyword(const char *line) {
+  const char *word;
+  size_t n;
+  return NextLineWord(line, word, n);
+}
+
 // Red, green and blue bytes after the keyword; each is kept to 0 .. 255.
 void ReadColour(const char *line, unsigned char *rgb) {
   int c[3];
-  if (std::sscanf(line, "%*s %d %d %d", &c[0], &c[1], &c[2]) != 3) return;
+  if (ReadLineIntegers(AfterKeyword(line), c, 3) != 3) return;
   for (int i = 0; i < 3; i++) rgb[i] = static_cast<unsigned char>(c[i] < 0 ? 0 : c[i] > 255 ? 255 : c[i]);
 }
 
@@ -153,23 +161,21 @@ bool CrystalMakerReader::Records(bool &more) {
     mode_ = 0;
     float r;
     if (Damaged(1, 1, "bond radius") || !CardValues("BRAD", 1, "bond radius")) return false;
-    if (std::sscanf(line_, "%*s %f", &r) == 1 && std::isfinite(r)) style.bondRadius_ = r;
+    if (ReadLineNumbers(AfterKeyword(line_), &r, 1) == 1) style.bondRadius_ = r;
   }
   if (has("CELL")) {
     mode_ = 0;
     if (Damaged(1, 6, "cell") || !CardValues("CELL", 6, "cell")) return false;
     float p[6];
-    const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
-    for (int i = 0; i < n; i++)
-      if (std::isfinite(p[i])) cell.cellParam_[i] = p[i];
+    const size_t n = ReadLineNumbers(AfterKeyword(line_), p, 6);
+    for (size_t i = 0; i < n; i++) cell.cellParam_[i] = p[i];
   }
   if (has("ERRC")) {
     mode_ = 0;
     if (Damaged(1, 6, "cell uncertainty") || !CardValues("ERRC", 6, "cell uncertainty")) return false;
     float p[6];
-    const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
-    for (int i = 0; i < n; i++)
-      if (std::isfinite(p[i])) cell.cellEsd_[i] = p[i];
+    const size_t n = ReadLineNumbers(AfterKeyword(line_), p, 6);
+    for (size_t i = 0; i < n; i++) cell.cellEsd_[i] = p[i];
   }
   if (has("ERRS")) {
     if (!block(2)) return true;
@@ -189,13 +195,14 @@ bool CrystalMakerReader::Records(bool &more) {
     int m;
     // A decimal number ("010" is ten).
     if (Damaged(1, 1, "model", true) || !CardValues("MODL", 1, "model")) return false;
-    if (std::sscanf(line_, "%*s %d", &m) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
+    if (ReadLineIntegers(AfterKeyword(line_), &m, 1) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
   }
   if (has("SHCL")) {
     mode_ = 0;
-    short v;
+    int v;
     if (Damaged(1, 1, "cell mode", true) || !CardValues("SHCL", 1, "cell mode")) return false;
-    if (std::sscanf(line_, "%*s %hd", &v) == 1) style.cellMode_ = v;
+    if (ReadLineIntegers(AfterKeyword(line_), &v, 1) == 1 && v >= -32768 && v <= 32767)
+      style.cellMode_ = static_cast<short>(v);
   }
   if (has("SPGR")) {
     mode_ = 0;
@@ -221,8 +228,7 @@ bool CrystalMakerReader::Records(bool &more) {
     mode_ = 0;
     float r[6];
     if (Damaged(1, 6, "range") || !CardValues("XYZR", 6, "range")) return false;
-    if (std::sscanf(line_, "%*6s %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) == 6 &&
-        dbtext::AllFinite(r, 6))
+    if (ReadLineNumbers(AfterKeyword(line_), r, 6) == 6)
       for (int i = 0; i < 6; i++) phase_.range_[i] = r[i];
   }
   if (dbtext::IsDataLine(line_)) return DataLine();

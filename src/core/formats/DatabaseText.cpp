@@ -1,7 +1,6 @@
 #include "core/formats/DatabaseText.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,21 +42,22 @@ bool NumberAt(const char *line, int col, float &v) {
   const char *p = FromColumn(line, col);
   // Decimal numbers only: "0x1p2" is none (core/util/NumberWords.h).
   if (StartsDamagedNumber(p)) return false;
-  char *end;
-  const float x = std::strtof(p, &end);
-  if (end == p || !std::isfinite(x)) return false;
+  while (*p == ' ' || *p == '\t') p++;
+  double d = 0.0;
+  if (ReadDecimalNumber(p, d) == 0) return false;
+  const float x = static_cast<float>(d);
+  if (!std::isfinite(x)) return false;
   v = x;
   return true;
 }
 
 bool IntegerAt(const char *line, int col, long &v) {
   const char *p = FromColumn(line, col);
-  char *end;
-  errno = 0;
-  const long x = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE) return false;
-  v = x;
-  return true;
+  while (*p == ' ' || *p == '\t') p++;
+  // The integer the text begins with (a sign and digits).
+  size_t n = (*p == '+' || *p == '-') ? 1 : 0;
+  while (p[n] >= '0' && p[n] <= '9') n++;
+  return ReadIntegerWord(p, n, v);
 }
 
 std::string WordAt(const char *line, int col, size_t maxLen) {

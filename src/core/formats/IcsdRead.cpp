@@ -344,8 +344,9 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
       continue;
     } else if ((at = head.find("SG Number")) != std::string::npos) {
       if (WordsFrom(line, at + 10, words, 1) == 1) {
-        const long number = std::strtol(words[0].c_str(), nullptr, 10);
-        if (number >= 0 && number <= 230) cell.spgNumber_ = static_cast<int>(number);
+        long number = -1;
+        if (ReadIntegerWord(words[0].data(), words[0].size(), number) && number >= 0 && number <= 230)
+          cell.spgNumber_ = static_cast<int>(number);
       }
       continue;
     } else if ((at = head.find("Space Group")) != std::string::npos) {
