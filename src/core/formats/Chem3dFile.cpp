@@ -27,8 +27,9 @@ const size_t kLineSize = 90;
 // kept) for any other field ("0x1p0", "0.9abc") and a value that is not
 // finite.
 bool Coordinate(const std::string &field, float &v) {
-  if (!structtext::IsPlainNumber(field.data(), field.size())) return false;
-  const float x = std::strtof(field.c_str(), nullptr);
+  double d = 0.0;
+  if (!ReadNumberWord(field.data(), field.size(), d)) return false;
+  const float x = static_cast<float>(d);
   if (!std::isfinite(x)) return false;
   v = x;
   return true;

@@ -50,9 +50,10 @@ bool CardLine(const std::string &line) {
   if (structtext::SplitWords(line.c_str(), words, 1) == 0) return false;
   const std::string &w = words[0];
   if (!std::isalpha(static_cast<unsigned char>(w[0]))) return false;
-  char *end;
-  std::strtod(w.c_str(), &end);
-  if (*end == '\0') return false;
+  // "inf", "infinity" and "nan" in any case, which the C conversions read.
+  if (strcasecmp(w.c_str(), "inf") == 0 || strcasecmp(w.c_str(), "infinity") == 0 ||
+      strcasecmp(w.c_str(), "nan") == 0)
+    return false;
   for (char c : w)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;

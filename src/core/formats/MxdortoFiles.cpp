@@ -35,9 +35,9 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 enum class Field { kNumber, kText, kDamaged, kTooLarge };
 
 Field ReadField(const std::string &word, float &value) {
-  if (IsDecimalNumber(word.data(), word.size())) {
-    // Converted to single precision directly, as "%f" converts it.
-    const float f = std::strtof(word.c_str(), nullptr);
+  double d = 0.0;
+  if (ReadNumberWord(word.data(), word.size(), d)) {
+    const float f = static_cast<float>(d);
     if (!std::isfinite(f)) return Field::kTooLarge;
     value = f;
     return Field::kNumber;

@@ -70,10 +70,18 @@ int readXTLstream(FILE *file, Scene &scene) {
                              "alpha, beta and gamma.", count);
         return -1;
       }
+      float p[6];
       for (int i = 0; i < 6; i++) {
-        const float v = std::strtof(words[i].c_str(), nullptr);
-        if (std::isfinite(v)) cell.cellParam_[i] = v;
+        double v = 0.0;
+        ReadNumberWord(words[i].data(), words[i].size(), v);
+        p[i] = static_cast<float>(v);
+        if (!std::isfinite(p[i])) {
+          IO::SetLineProblem(s.LastLineNumber(), "cell value %d %s is beyond the range of a float.", i + 1,
+                             words[i].c_str());
+          return -1;
+        }
       }
+      for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
     } else if (Has(line, "SYMMETRY NUMBER")) {
       // The number follows from the symbol.
     } else if (Has(line, "SYMMETRY LABEL")) {
@@ -99,7 +107,11 @@ int readXTLstream(FILE *file, Scene &scene) {
           return -1;
         }
         float x[3];
-        for (int k = 0; k < 3; k++) x[k] = std::strtof(words[k + 1].c_str(), nullptr);
+        for (int k = 0; k < 3; k++) {
+          double v = 0.0;
+          ReadNumberWord(words[k + 1].data(), words[k + 1].size(), v);
+          x[k] = static_cast<float>(v);
+        }
         if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) {
           IO::SetLineProblem(s.LastLineNumber(), "the coordinates of atom %s are beyond the range of a float.",
                              words[0].c_str());

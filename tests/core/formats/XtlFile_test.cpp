@@ -92,7 +92,7 @@ TEST_F(XtlFile, DamagedLinesAreRefused) {
       {head + "O 0 - 0\nEOF\n", "\"-\""},       {head + "O 0 0 .\nEOF\n", "\".\""},
       {head + "O +-0.5 0 0\nEOF\n", "+-0.5"},   {head + "O 0.5 0.5\nEOF\n", "2 coordinates"},
       {head + "O\nEOF\n", "0 coordinates"},    {"CELL\n4 4 abc 90 90 90\n", "abc"},
-      {"CELL\n4 4 4 90 90\n", "5 values"},
+      {"CELL\n4 4 4 90 90\n", "5 values"},      {"CELL\n4 4 1e39 90 90 90\n", "1e39"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.text);
