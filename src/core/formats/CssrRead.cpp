@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/CssrRead.h"
 
 #include <algorithm>
@@ -53,7 +54,8 @@ bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::st
   while (*e >= '0' && *e <= '9') e++;
   haveNumber = e > p && (*e == '\0' || *e == ' ' || *e == '\t');
   if (haveNumber) {
-    number = e - p <= 6 ? std::strtol(p, nullptr, 10) : 0;  // 0: no group
+    number = 0;  // 0: no group
+    if (e - p <= 6) ReadIntegerWord(p, static_cast<size_t>(e - p), number);
     p = e;
   }
   while (*p == ' ' || *p == '\t') p++;
@@ -63,9 +65,12 @@ bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::st
     const char *o = text.c_str() + opt + 3;
     while (*o == ' ' || *o == '\t') o++;
     if (*o == '=') o++;
-    char *end;
-    const long v = std::strtol(o, &end, 10);
-    if (end != o && v > 0 && v < 1000) setting = v;
+    // The integer after it (a sign and digits).
+    while (*o == ' ' || *o == '\t') o++;
+    size_t n = (*o == '+' || *o == '-') ? 1 : 0;
+    while (o[n] >= '0' && o[n] <= '9') n++;
+    long v = 0;
+    if (ReadIntegerWord(o, n, v) && v > 0 && v < 1000) setting = v;
     text.resize(opt);
   }
   symbol = SymbolUpToGap(text);
@@ -184,7 +189,9 @@ bool ThreeWords(const char *p, float *x, const char *&damaged, size_t &damagedLe
       }
       return false;
     }
-    x[k] = std::strtof(p, nullptr);
+    double v = 0.0;
+    ReadNumberWord(p, n, v);
+    x[k] = static_cast<float>(v);
     p += n;
   }
   return true;
@@ -213,7 +220,9 @@ bool FixedFields(const char *line, int col, float *x) {
     while (b < e && IsBlank(line[b])) b++;
     while (e > b && IsBlank(line[e - 1])) e--;
     if (b == e || !structtext::IsPlainNumber(line + b, e - b)) return false;
-    x[k] = std::strtof(line + b, nullptr);
+    double v = 0.0;
+    ReadNumberWord(line + b, e - b, v);
+    x[k] = static_cast<float>(v);
   }
   return true;
 }
