@@ -1,8 +1,8 @@
 // The serials of a PDB file and the connections its CONECT records give.
+#include "core/util/NumberWords.h"
 #include "core/formats/PdbFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -63,8 +63,14 @@ std::vector<long> ConectSerials(const std::string &line, std::string &cut) {
       if (text[d] < '0' || text[d] > '9') fixed = false;
   }
   if (fixed) {
-    for (size_t k = 0; k < text.size(); k += 5)
-      out.push_back(Hybrid36Serial(text.substr(k, 5), h) ? h : std::atol(text.substr(k, 5).c_str()));
+    for (size_t k = 0; k < text.size(); k += 5) {
+      // Blanks, then an optional "-" and digits (checked above).
+      const std::string field = text.substr(k, 5);
+      const size_t b = field.find_first_not_of(' ');
+      long v = 0;
+      if (!Hybrid36Serial(field, h)) ReadIntegerWord(field.data() + b, field.size() - b, v);
+      out.push_back(Hybrid36Serial(field, h) ? h : v);
+    }
     return out;
   }
   const char *p = text.c_str();
@@ -92,13 +98,12 @@ namespace pdbread {
 long SerialOf(const std::string &field) {
   long h;
   if (Hybrid36Serial(field, h)) return h;
-  const char *p = field.c_str();
-  char *end;
-  errno = 0;
-  const long v = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE) return kNoSerial;
-  while (*end == ' ') end++;
-  return *end ? kNoSerial : v;
+  // An integer with blanks about it.
+  const size_t b = field.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return kNoSerial;
+  const size_t e = field.find_last_not_of(' ');
+  long v = 0;
+  return ReadIntegerWord(field.data() + b, e + 1 - b, v) ? v : kNoSerial;
 }
 
 }  // namespace pdbread
