@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/CryRead.h"
 
 #include <cmath>
@@ -19,6 +20,55 @@ namespace {
 const int kLineSize = 90;
 
 float NotNegative(float v) { return v < 0.0f ? 0.0f : v; }
+
+// Reads the fields of a record from its start in turn, as the layout of
+// each record gives them: integers, numbers and words, with blanks between.
+// Numbers and integers are decimal (NumberWords.h); a field that is not
+// there or not of its kind fails, and so do the fields after it.
+class Fields {
+ public:
+  explicit Fields(const char *line) : p_(line) {}
+  // An integer (a sign and digits).
+  bool Integer(long *v = nullptr) {
+    Blanks();
+    size_t n = (*p_ == '+' || *p_ == '-') ? 1 : 0;
+    while (p_[n] >= '0' && p_[n] <= '9') n++;
+    long x = 0;
+    if (!ReadIntegerWord(p_, n, x)) return false;
+    if (v) *v = x;
+    p_ += n;
+    return true;
+  }
+  // A decimal number.
+  bool Number(float *v = nullptr) {
+    Blanks();
+    double d = 0.0;
+    const size_t n = ReadDecimalNumber(p_, d);
+    if (n == 0) return false;
+    if (v) *v = static_cast<float>(d);
+    p_ += n;
+    return true;
+  }
+  // Up to `max` characters of a word (into out, of max + 1 characters).
+  bool Word(size_t max, char *out = nullptr) {
+    Blanks();
+    size_t n = 0;
+    while (n < max && p_[n] && p_[n] != ' ' && p_[n] != '\t' && p_[n] != '\r' && p_[n] != '\n') n++;
+    if (n == 0) return false;
+    if (out) {
+      std::memcpy(out, p_, n);
+      out[n] = '\0';
+    }
+    p_ += n;
+    return true;
+  }
+
+ private:
+  void Blanks() {
+    while (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n') p_++;
+  }
+  const char *p_;
+};
 
 class CryReader {
  public:
@@ -85,7 +135,8 @@ bool CryReader::Record(const char *line) {
   switch (code) {
     case 300: {
       char title[kLineSize];
-      if (std::sscanf(line, "%*d %89s", title) == 1) phase_.title_ = title;
+      Fields f(line);
+      if (f.Integer() && f.Word(kLineSize - 1, title)) phase_.title_ = title;
       break;
     }
     case 800: read = cellA_ = CellA(line); break;
@@ -156,11 +207,15 @@ bool CryReader::Atom(const char *line) {
     structtext::ReportTooManyAtoms((long long)Sites());
     return false;
   }
+  // Code, element, atom number, charge, type, then x, y and z, each with
+  // its standard uncertainty (the last may be left out).
   char element[3];
-  long number;
+  long number = 0;
   float v[6] = {0, 0, 0, 0, 0, 0};
-  const int n = std::sscanf(line, "%*d %2s %ld %*f %*9s %f %f %f %f %f %f", element, &number, &v[0], &v[1],
-                            &v[2], &v[3], &v[4], &v[5]);
+  Fields f(line);
+  int n = 0;
+  if (f.Integer() && f.Word(2, element) && ++n && f.Integer(&number) && ++n && f.Number() && f.Word(9))
+    while (n < 8 && f.Number(&v[n - 2])) n++;
   if (n < 7 || !dbtext::AllFinite(v, 6)) return Unreadable(1200);
   XSite &site = dbtext::AppendSite(phase_);
   site.SetSymbol(element);
@@ -176,11 +231,13 @@ bool CryReader::Atom(const char *line) {
 
 bool CryReader::IsoOcc(const char *line) {
   if (Sites() == 0) return true;
-  float iso, occ;
+  float iso = 0.0f, occ = 0.0f;
   const bool marked = std::strpbrk(line, "BA") != nullptr;
-  const int n = marked ? std::sscanf(line, "%*d %*c %f %*f %f", &iso, &occ)
-                       : std::sscanf(line, "%*d %f %*f %f", &iso, &occ);
-  if (n < 2 || !std::isfinite(iso) || !std::isfinite(occ)) return false;
+  // Code, the letter of the kind where there is one, the value, its
+  // uncertainty and the occupancy.
+  Fields f(line);
+  const bool read = f.Integer() && (!marked || f.Word(1)) && f.Number(&iso) && f.Number() && f.Number(&occ);
+  if (!read || !std::isfinite(iso) || !std::isfinite(occ)) return false;
   XSite &site = *phase_.sites_[phase_.sites_.size() - 1];
   site.isoDisp_ = iso;
   site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
@@ -197,9 +254,12 @@ bool CryReader::AnisoMain(const char *line, int kind) {
     return true;
   }
   anisoSite_ = static_cast<long>(first_ + k);
+  // Code, label, number, then three values with their uncertainties.
   float v[3];
-  const int n = std::sscanf(line, "%*d %*s %*d %f %*f %f %*f %f %*f", &v[0], &v[1], &v[2]);
-  if (n < 3 || !dbtext::AllFinite(v, 3)) return false;
+  Fields f(line);
+  const bool read = f.Integer() && f.Word(kLineSize) && f.Integer() && f.Number(&v[0]) && f.Number() &&
+                    f.Number(&v[1]) && f.Number() && f.Number(&v[2]);
+  if (!read || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];
   for (int i = 0; i < 3; i++) site.aniso_[i] = v[i];
   return true;
@@ -208,8 +268,9 @@ bool CryReader::AnisoMain(const char *line, int kind) {
 bool CryReader::AnisoMixed(const char *line) {
   if (anisoSite_ < 0) return true;
   float v[3];
-  const int n = std::sscanf(line, "%*d %f %*f %f %*f %f %*f", &v[0], &v[1], &v[2]);
-  if (n < 3 || !dbtext::AllFinite(v, 3)) return false;
+  Fields f(line);
+  const bool read = f.Integer() && f.Number(&v[0]) && f.Number() && f.Number(&v[1]) && f.Number() && f.Number(&v[2]);
+  if (!read || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];
   for (int i = 0; i < 3; i++) site.aniso_[3 + i] = v[i];
   return true;
