@@ -1,3 +1,4 @@
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/formats/CssrRead.h"
 
@@ -307,8 +308,19 @@ int readCSSRstream(FILE *file, Scene &scene) {
   // 1 Cartesian).
   dbtext::NextLine(file, line, kLineSize, lineNumber);
   long count = 0, system = 0;
-  const int got = std::sscanf(line, "%ld %ld", &count, &system);
-  if (got < 1) count = 0;
+  int got = 0;  // the count and then the system read
+  {
+    const char *w;
+    size_t n;
+    const char *rest = NextLineWord(line, w, n);
+    if (ReadIntegerWord(w, n, count)) {
+      got = 1;
+      NextLineWord(rest, w, n);
+      if (ReadIntegerWord(w, n, system)) got = 2;
+    } else {
+      count = 0;
+    }
+  }
   // The count and the coordinate system are whole numbers: a damaged one
   // ("0x5", "2abc") is refused.
   const char *word = line;
@@ -359,16 +371,29 @@ int readCSSRstream(FILE *file, Scene &scene) {
     }
     if (!dbtext::HasLetterOrDigit(line)) continue;
     i++;
-    long serial;
     char label[kLineSize];
     float x[3];
-    int used = 0;
-    // The coordinates follow the serial number and label as words of plain
-    // decimal numbers; a damaged one is named.
+    // The serial number (the digits a line begins with), the label, then
+    // the coordinates as words of plain decimal numbers; a damaged one is
+    // named.
     const char *damaged = nullptr;
     size_t length = 0;
-    const bool read = std::sscanf(line, "%ld %89s%n", &serial, label, &used) == 2 &&
-                      ThreeWords(line + used, x, damaged, length);
+    const char *p = line;
+    while (IsBlank(*p)) p++;
+    size_t digits = (*p == '+' || *p == '-') ? 1 : 0;
+    while (p[digits] >= '0' && p[digits] <= '9') digits++;
+    long serial = 0;
+    bool read = ReadIntegerWord(p, digits, serial);
+    p += digits;
+    while (read && IsBlank(*p)) p++;
+    size_t n = 0;
+    while (read && n < kLineSize - 1 && p[n] && !IsBlank(p[n])) n++;
+    read = read && n > 0;
+    if (read) {
+      std::memcpy(label, p, n);
+      label[n] = '\0';
+    }
+    read = read && ThreeWords(p + n, x, damaged, length);
     if (damaged) {
       const int first = static_cast<int>(damaged - line) + 1;
       IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(length) - 1,
