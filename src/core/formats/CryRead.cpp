@@ -21,54 +21,6 @@ const int kLineSize = 90;
 
 float NotNegative(float v) { return v < 0.0f ? 0.0f : v; }
 
-// Reads the fields of a record from its start in turn, as the layout of
-// each record gives them: integers, numbers and words, with blanks between.
-// Numbers and integers are decimal (NumberWords.h); a field that is not
-// there or not of its kind fails, and so do the fields after it.
-class Fields {
- public:
-  explicit Fields(const char *line) : p_(line) {}
-  // An integer (a sign and digits).
-  bool Integer(long *v = nullptr) {
-    Blanks();
-    size_t n = (*p_ == '+' || *p_ == '-') ? 1 : 0;
-    while (p_[n] >= '0' && p_[n] <= '9') n++;
-    long x = 0;
-    if (!ReadIntegerWord(p_, n, x)) return false;
-    if (v) *v = x;
-    p_ += n;
-    return true;
-  }
-  // A decimal number.
-  bool Number(float *v = nullptr) {
-    Blanks();
-    double d = 0.0;
-    const size_t n = ReadDecimalNumber(p_, d);
-    if (n == 0) return false;
-    if (v) *v = static_cast<float>(d);
-    p_ += n;
-    return true;
-  }
-  // Up to `max` characters of a word (into out, of max + 1 characters).
-  bool Word(size_t max, char *out = nullptr) {
-    Blanks();
-    size_t n = 0;
-    while (n < max && p_[n] && p_[n] != ' ' && p_[n] != '\t' && p_[n] != '\r' && p_[n] != '\n') n++;
-    if (n == 0) return false;
-    if (out) {
-      std::memcpy(out, p_, n);
-      out[n] = '\0';
-    }
-    p_ += n;
-    return true;
-  }
-
- private:
-  void Blanks() {
-    while (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n') p_++;
-  }
-  const char *p_;
-};
 
 class CryReader {
  public:
@@ -135,7 +87,7 @@ bool CryReader::Record(const char *line) {
   switch (code) {
     case 300: {
       char title[kLineSize];
-      Fields f(line);
+      dbtext::Fields f(line);
       if (f.Integer() && f.Word(kLineSize - 1, title)) phase_.title_ = title;
       break;
     }
@@ -212,7 +164,7 @@ bool CryReader::Atom(const char *line) {
   char element[3];
   long number = 0;
   float v[6] = {0, 0, 0, 0, 0, 0};
-  Fields f(line);
+  dbtext::Fields f(line);
   int n = 0;
   if (f.Integer() && f.Word(2, element) && ++n && f.Integer(&number) && ++n && f.Number() && f.Word(9))
     while (n < 8 && f.Number(&v[n - 2])) n++;
@@ -235,7 +187,7 @@ bool CryReader::IsoOcc(const char *line) {
   const bool marked = std::strpbrk(line, "BA") != nullptr;
   // Code, the letter of the kind where there is one, the value, its
   // uncertainty and the occupancy.
-  Fields f(line);
+  dbtext::Fields f(line);
   const bool read = f.Integer() && (!marked || f.Word(1)) && f.Number(&iso) && f.Number() && f.Number(&occ);
   if (!read || !std::isfinite(iso) || !std::isfinite(occ)) return false;
   XSite &site = *phase_.sites_[phase_.sites_.size() - 1];
@@ -256,7 +208,7 @@ bool CryReader::AnisoMain(const char *line, int kind) {
   anisoSite_ = static_cast<long>(first_ + k);
   // Code, label, number, then three values with their uncertainties.
   float v[3];
-  Fields f(line);
+  dbtext::Fields f(line);
   const bool read = f.Integer() && f.Word(kLineSize) && f.Integer() && f.Number(&v[0]) && f.Number() &&
                     f.Number(&v[1]) && f.Number() && f.Number(&v[2]);
   if (!read || !dbtext::AllFinite(v, 3)) return false;
@@ -268,7 +220,7 @@ bool CryReader::AnisoMain(const char *line, int kind) {
 bool CryReader::AnisoMixed(const char *line) {
   if (anisoSite_ < 0) return true;
   float v[3];
-  Fields f(line);
+  dbtext::Fields f(line);
   const bool read = f.Integer() && f.Number(&v[0]) && f.Number() && f.Number(&v[1]) && f.Number() && f.Number(&v[2]);
   if (!read || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];

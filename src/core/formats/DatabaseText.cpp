@@ -80,4 +80,55 @@ XSite &AppendSite(Crystal &phase) {
   return *site;
 }
 
+bool Fields::Integer(long *v) {
+  Blanks();
+  size_t n = (*p_ == '+' || *p_ == '-') ? 1 : 0;
+  while (p_[n] >= '0' && p_[n] <= '9') n++;
+  long x = 0;
+  if (!ReadIntegerWord(p_, n, x)) return false;
+  if (v) *v = x;
+  p_ += n;
+  return true;
+}
+
+bool Fields::Number(float *v) {
+  Blanks();
+  double d = 0.0;
+  const size_t n = ReadDecimalNumber(p_, d);
+  if (n == 0) return false;
+  if (v) *v = static_cast<float>(d);
+  p_ += n;
+  return true;
+}
+
+bool Fields::Word(size_t max, char *out) {
+  Blanks();
+  size_t n = 0;
+  while (n < max && p_[n] && p_[n] != ' ' && p_[n] != '\t' && p_[n] != '\r' && p_[n] != '\n') n++;
+  if (n == 0) return false;
+  if (out) {
+    std::memcpy(out, p_, n);
+    out[n] = '\0';
+  }
+  p_ += n;
+  return true;
+}
+
+bool Fields::Literal(char c, bool blanks) {
+  if (blanks) Blanks();
+  if (*p_ != c) return false;
+  p_++;
+  return true;
+}
+
+bool Fields::Skip(size_t n) {
+  for (size_t k = 0; k < n; k++, p_++)
+    if (!*p_) return false;
+  return true;
+}
+
+void Fields::Blanks() {
+  while (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n') p_++;
+}
+
 }  // namespace dbtext
