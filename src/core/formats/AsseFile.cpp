@@ -1,3 +1,4 @@
+#include "core/util/LineNumbers.h"
 #include "core/formats/AsseFile.h"
 
 #include <cctype>
@@ -43,9 +44,8 @@ bool ReadThree(const std::string &line, size_t at, size_t offset, float *v, long
     return false;
   }
   float x[3];
-  const int n = std::sscanf(line.c_str() + at + offset, "%f %f %f", x, x + 1, x + 2);
-  for (int k = 0; k < n; k++)
-    if (std::isfinite(x[k])) v[k] = x[k];
+  const size_t n = ReadLineNumbers(line.c_str() + at + offset, x, 3);
+  for (size_t k = 0; k < n; k++) v[k] = x[k];
   return true;
 }
 
