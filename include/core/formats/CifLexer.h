@@ -2,13 +2,17 @@
 // alive while the tokens are used (tokens point into it).
 //
 // A token is a tag ("_cell_length_a"), a value (bare, quoted with ' or ", a
-// CIF 2.0 triple-quoted string, or a text field between lines that begin
-// with ";"), or one of the reserved words data_, loop_, save_, global_ and
+// triple-quoted string in a CIF 2.0 text, or a text field between lines
+// that begin with ";"), or one of the reserved words data_, loop_, save_, global_ and
 // stop_. Comments ("#" where a token would start) are skipped. The lexer is
 // tolerant: a quote that is never closed ends at the end of its line (the
 // token is marked, so that a reader that needs the value can refuse it), a
 // text field that is never closed at the end of the text, and bytes of any
 // value are taken as they are.
+//
+// A text is CIF 2.0 when it begins with the magic comment "#\#CIF_2.0"
+// (after a byte-order mark); any other is read by the CIF 1.1 rules, in
+// which three quotes open no triple-quoted string: '''x' is the value ''x.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +50,7 @@ struct CifToken {
 
 class CifLexer {
  public:
-  CifLexer(const char *begin, const char *end) : p_(begin), begin_(begin), end_(end) {}
+  CifLexer(const char *begin, const char *end);
   CifToken Next();
   // The same, written into `t` (a large loop lexes its values straight into
   // their list).
@@ -66,6 +70,7 @@ class CifLexer {
   const char *begin_;
   const char *end_;
   const char *unclosedTextField_ = nullptr;
+  bool cif2_ = false;  // the text declares CIF 2.0
 };
 
 // A bare value that stands for "unknown" (?) or "not applicable" (.).

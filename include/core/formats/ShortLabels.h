@@ -37,3 +37,11 @@ std::vector<std::string> ShortSiteLabels(const ObjVector<XSite> &sites, const Sh
 void ReportRenamedLabels(const char *kind, const ObjVector<XSite> &sites,
                          const std::vector<std::string> &labels,
                          const std::vector<unsigned long> &renamed);
+
+// The label of every site as one word of at most `maxBytes` bytes, for the
+// files whose rows are read word by word: each blank (any white space)
+// becomes "_", and a longer label is cut between two characters; an empty
+// one becomes the site's symbol. The indices of the sites whose label
+// changed are appended to `renamed`. Names need not be unique.
+std::vector<std::string> OneWordSiteLabels(const ObjVector<XSite> &sites, size_t maxBytes,
+                                           std::vector<unsigned long> *renamed);

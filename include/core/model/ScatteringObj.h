@@ -110,6 +110,9 @@ class ScatteringObj : public VectorF, public Refinable {
     POLY_SELECTED = 0x400,
     OWN_LOOK = 0x800,        // own radius and colours instead of its atom type's
     OWN_ATOMS = 0x1000,      // generates its own atoms
+    // SetLabel cut the label it was given to LABEL_LEN bytes; the read
+    // dispatcher says so once per file and clears it.
+    LABEL_CUT = 0x4000,
     ATOM_BITS = SHOWN | SELECTED | LABEL_SHOWN,
     // What the bond search writes, cleared when a build begins.
     BOND_BITS = BOND_RESULT_1 | FORMS_POLY | BOND_RESULT_2,

@@ -33,7 +33,8 @@ class XSite : public ScatteringObj {
   void GetAllParam(ParamList &) override {}
   void SetParam(ParamList &) override {}
 
-  // Copies a text into symbol_ or label_, cut to fit.
+  // Copies a text into symbol_ or label_, cut to fit between two UTF-8
+  // characters; a label that was cut marks the site LABEL_CUT.
   void SetSymbol(const char *symbol);
   void SetLabel(const char *label);
 

@@ -87,6 +87,16 @@ struct ReadForm {
   double Su() const;
   // The form of `value`, read from `text`.
   static ReadForm Of(std::string_view text, float value);
+  // The form of a value the file gave as unknown ("?"): the value is held
+  // as 0 and stays unknown while it is 0 (see AnisoValueNotGiven). No
+  // form read from a number has it: those have their decimals.
+  static ReadForm NotGiven() {
+    ReadForm form;
+    form.suDigits = kNotGivenMark;
+    return form;
+  }
+  bool IsNotGiven() const { return tag == kUnknown && suDigits == kNotGivenMark; }
+  static const unsigned short kNotGivenMark = 0xFFFF;
 };
 
 // Whether v is still the number the form was read as, from a plain decimal

@@ -102,6 +102,21 @@ bool SiteSymbolKnown(const char *word, const char *label) {
   return true;
 }
 
+// The last six words of an anisotropic line that are "?" (values the file
+// that gave them called unknown) become "0", and are marked in `unknown`.
+void TakeUnknownAnisoWords(char *line, bool unknown[6]) {
+  char *p = line + std::strlen(line);
+  for (int k = 5; k >= 0; k--) {
+    while (p > line && std::isspace(static_cast<unsigned char>(p[-1]))) p--;
+    char *end = p;
+    while (p > line && !std::isspace(static_cast<unsigned char>(p[-1]))) p--;
+    if (end - p == 1 && *p == '?') {
+      *p = '0';
+      unknown[k] = true;
+    }
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- phase blocks
@@ -446,6 +461,8 @@ void NativeReader::ReadAnisotropic() {
   const long start = std::ftell(f_);
   while (read < phase.sites_.size() &&
          SectionLine(line, "the anisotropic displacement parameters (THERM)", start)) {
+    bool unknown[6] = {false, false, false, false, false, false};
+    TakeUnknownAnisoWords(line, unknown);
     if (!Numbers(line, "nwnnnnnn", "the anisotropic displacement parameters (THERM)") ||
         !RowWords(line, 8, "the anisotropic displacement parameters (THERM)",
                   "the row of site " + std::to_string(read + 1)))
@@ -459,6 +476,12 @@ void NativeReader::ReadAnisotropic() {
                         &u[3], &u[4], &u[5]);
     if (n < 1 || number == 0) break;
     for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];
+    if (std::count(unknown, unknown + 6, true) > 0) {
+      ReadForm forms[6];
+      for (int k = 0; k < 6; k++)
+        if (unknown[k]) forms[k] = ReadForm::NotGiven();
+      site.anisoForm_.Assign(forms);
+    }
     read++;
   }
   if (read == phase.sites_.size() && read > 0 && !failed_)

@@ -241,11 +241,17 @@ void WriteSites(FILE *f, const Crystal &phase, unsigned long phaseNumber, Change
     std::fprintf(f, "THERM\n");
     // Eight decimals: beta values of a large cell are of the order of 1e-4,
     // U values of 1e-2; five decimals would keep one or two digits of them.
+    // A value the file gave as unknown stays "?".
     for (unsigned long i = 0; i < phase.sites_.size(); i++) {
       const XSite &s = *phase.sites_[i];
-      std::fprintf(f, "%3ld %10s %11.8f %11.8f %11.8f %11.8f %11.8f %11.8f\n",
-                   static_cast<long>(i + 1), labels[i].c_str(), s.aniso_[0], s.aniso_[1], s.aniso_[2],
-                   s.aniso_[3], s.aniso_[4], s.aniso_[5]);
+      std::string values;
+      for (int k = 0; k < 6; k++) {
+        char v[32];
+        if (AnisoValueNotGiven(s, k)) std::snprintf(v, sizeof v, " %11s", "?");
+        else std::snprintf(v, sizeof v, " %11.8f", s.aniso_[k]);
+        values += v;
+      }
+      std::fprintf(f, "%3ld %10s%s\n", static_cast<long>(i + 1), labels[i].c_str(), values.c_str());
     }
     std::fprintf(f, "  0 0 0 0 0 0 0 0\n");
   }

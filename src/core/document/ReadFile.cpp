@@ -369,6 +369,28 @@ void PrintReadError(const std::string &path, int code) {
 
 namespace {
 
+// A site label holds ten bytes: the readers cut longer ones (SetLabel),
+// which can make two labels one. Said once per file, naming the first few
+// cut labels; the marks go again.
+void ReportCutLabels(Scene &scene, const std::vector<unsigned long> &sitesBefore) {
+  const size_t kShown = 5;
+  size_t count = 0;
+  std::string shown;
+  for (unsigned long k = 0; k < scene.phases_.size(); k++) {
+    ObjVector<XSite> &sites = scene.phases_[k]->sites_;
+    for (unsigned long i = k < sitesBefore.size() ? sitesBefore[k] : 0; i < sites.size(); i++) {
+      XSite &s = *sites[i];
+      if (!(s.flags_ & XSite::LABEL_CUT)) continue;
+      s.flags_ = static_cast<unsigned short>(s.flags_ & ~XSite::LABEL_CUT);
+      if (++count <= kShown) shown += std::string(count > 1 ? ", " : "") + s.label_;
+    }
+  }
+  if (count == 0) return;
+  IO::Printf("%zu site label%s of the file %s longer than the %d characters a label holds and %s cut to: %s%s.\n",
+             count, count == 1 ? "" : "s", count == 1 ? "is" : "are", static_cast<int>(XSite::LABEL_LEN),
+             count == 1 ? "was" : "were", shown.c_str(), count > kShown ? " and more" : "");
+}
+
 int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
   FILE *f = std::fopen(path.c_str(), "r");
   if (!f) return IO::FileExists(path.c_str()) ? -3 : -4;
@@ -415,6 +437,8 @@ int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
       for (unsigned long i = k < sitesBefore.size() ? sitesBefore[k] : 0; i < sites.size(); i++)
         sites[i]->flags_ |= kSiteIsoNotGiven;
     }
+
+  ReportCutLabels(scene, sitesBefore);
 
   scene.ResetDataFlag();
   scene.update_atom_type(false);

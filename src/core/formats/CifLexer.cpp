@@ -18,6 +18,13 @@ bool StartsNoCase(const char *p, const char *end, const char *word) {
 
 }  // namespace
 
+CifLexer::CifLexer(const char *begin, const char *end) : p_(begin), begin_(begin), end_(end) {
+  const char *p = begin;
+  if (end - p >= 3 && std::string_view(p, 3) == "\xEF\xBB\xBF") p += 3;
+  static const std::string_view kMagic = "#\\#CIF_2.0";
+  cif2_ = static_cast<size_t>(end - p) >= kMagic.size() && std::string_view(p, kMagic.size()) == kMagic;
+}
+
 std::string_view CifLexer::RestOfLine(const char *from) const {
   const char *e = from;
   while (e < end_ && !IsEol(*e)) e++;
@@ -84,7 +91,7 @@ inline __attribute__((always_inline)) CifToken CifLexer::Scan() {
     t.kind = CifToken::Value;
     t.quoted = true;
     // CIF 2.0 triple-quoted string: may span lines.
-    if (end_ - p >= 3 && p[1] == c && p[2] == c) {
+    if (cif2_ && end_ - p >= 3 && p[1] == c && p[2] == c) {
       const char *s = p + 3;
       const char *q = s;
       while (q + 2 < end_ && !(q[0] == c && q[1] == c && q[2] == c)) q++;

@@ -314,8 +314,8 @@ bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifP
     row.fullLabel = t.text();
     row.ownLabel = false;
     Word w(t.text());
-    // Cut to the label field between two characters.
-    site.SetLabel(Word(t.text().substr(0, Utf8CutLength(t.text(), sizeof site.label_ - 1))).buf);
+    // Cut to the label field between two characters (and said).
+    site.SetLabel(w.buf);
     if (!site.symbol_[0]) {
       set_element_from_label(site, w.buf, true);
       row.elementFrom = k;
@@ -614,6 +614,9 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
         if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view())) {
           u[column[k]] = isB[k] ? static_cast<float>(v * bToU) : v;
           if (!isB[k]) forms[column[k]] = ReadForm::Of(t->text(), v);
+        } else if (IsCifNull(*t)) {
+          // Unknown, as "?" says: 0 in the sums, "?" again when written.
+          forms[column[k]] = ReadForm::NotGiven();
         }
       }
     }

@@ -41,16 +41,24 @@ bool StartsWithAnyCase(std::string_view s, std::string_view word) {
   return true;
 }
 
-// A value for a CIF row, appended to out: bare when it is one word that
-// cannot be read as anything else, quoted otherwise; "?" when empty.
-void AppendCifWord(std::string &out, std::string_view s) {
-  if (s.empty()) {
-    out += '?';
-    return;
-  }
-  bool bare = std::strchr("_#$;[]", s[0]) == nullptr;
+// How a text value is written so that every CIF 1.1 and CIF 2.0 reader
+// takes it as the same text: bare when it is one word that cannot be read
+// as anything else, else quoted with the quote it does not hold. A text
+// field (";" lines) where a quote could be read two ways: a value that
+// holds both quotes, begins with one (CIF 2.0 reads '''x' as a triple
+// quote, CIF 1.1 as ''x), or holds a line end.
+enum class CifTextForm { kBare, kSingle, kDouble, kTextField };
+
+CifTextForm CifTextFormOf(std::string_view s) {
+  if (s.empty()) return CifTextForm::kSingle;
+  const bool single = s.find('\'') != std::string_view::npos, dbl = s.find('"') != std::string_view::npos;
+  if ((single && dbl) || s[0] == '\'' || s[0] == '"' || s.find_first_of("\r\n") != std::string_view::npos)
+    return CifTextForm::kTextField;
+  bool bare = !single && std::strchr("_#$;[]", s[0]) == nullptr;
+  // CIF 2.0 reads brackets and braces in a bare word as a list or a table;
+  // CIF 1.1 readers take letters beyond ASCII only within quotes.
   for (size_t k = 0; k < s.size() && bare; k++)
-    bare = s[k] != ' ' && s[k] != '\t' && s[k] != '\r' && s[k] != '\n' && s[k] != '\'' && s[k] != '"';
+    bare = std::strchr(" \t\v\f\"[]{}", s[k]) == nullptr && static_cast<unsigned char>(s[k]) < 0x80;
   // Words that open a block, a frame or a loop begin with one of these.
   if (bare && std::strchr("dDsSlLgG?.", s[0])) {
     auto is = [s](std::string_view word) {
@@ -60,16 +68,47 @@ void AppendCifWord(std::string &out, std::string_view s) {
         is("stop_") || is("global_") || s == "?" || s == ".")
       bare = false;
   }
-  if (bare) {
-    out += s;
-    return;
+  if (bare) return CifTextForm::kBare;
+  return single ? CifTextForm::kDouble : CifTextForm::kSingle;
+}
+
+// A text field that holds s: ";" and s, then ";" on a line of its own. A
+// line of s that begins with ";" would close the field: it gets a blank
+// before it.
+void AppendTextField(std::string &out, std::string_view s) {
+  out += ';';
+  for (size_t k = 0; k < s.size(); k++) {
+    out += s[k];
+    const bool lineEnd = s[k] == '\n' || (s[k] == '\r' && (k + 1 >= s.size() || s[k + 1] != '\n'));
+    if (lineEnd && k + 1 < s.size() && s[k + 1] == ';') out += ' ';
   }
-  // A quote that is followed by a blank would end a quoted value: such text
-  // takes the other quote.
-  const char q = s.find("' ") == std::string_view::npos ? '\'' : '"';
-  out += q;
-  out += s;
-  out += q;
+  out += "\n;";
+}
+
+// A text value appended to out in the form of CifTextFormOf. A text field
+// begins and ends a line of its own: the line goes on after a line end.
+void AppendCifText(std::string &out, std::string_view s) {
+  const CifTextForm form = CifTextFormOf(s);
+  if (form == CifTextForm::kBare) {
+    out += s;
+  } else if (form != CifTextForm::kTextField) {
+    const char q = form == CifTextForm::kSingle ? '\'' : '"';
+    out += q;
+    out += s;
+    out += q;
+  } else {
+    while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    AppendTextField(out, s);
+    out += '\n';
+  }
+}
+
+// A value for a CIF row, appended to out; "?" when empty (a site without a
+// label).
+void AppendCifWord(std::string &out, std::string_view s) {
+  if (s.empty()) out += '?';
+  else AppendCifText(out, s);
 }
 
 std::string CifWord(const char *text) {
@@ -316,7 +355,8 @@ class LabelTable {
 // their number appended, as in the SHELX file: of three sites O1 the first
 // stays O1, the others become O11 and O12. A name made so that another site
 // already carries moves on to the next number, so every site keeps its own
-// rows in the loops. Every label is entered before any name is made, so a
+// rows in the loops; a name longer than a label holds loses the end of the
+// label (ABCDEFGHIJ becomes ABCDEFGHI1). Every label is entered before any name is made, so a
 // made name never takes a label that a later site carries: while the
 // labels are all different (the usual file) each site's is entered as it
 // comes, and the first label met twice enters those of all later sites.
@@ -355,8 +395,14 @@ class LabelMaker {
     if (seen == 1) return label;
     int k = seen - 1;
     std::string name;
-    do name = std::string(label) + std::to_string(k++);
-    while (table_.Find(name) != LabelTable::kNone || made_.count(name));
+    // The name fits the label field, or it would be cut when read back and
+    // be its first site's again: the label gives way to the number.
+    const size_t room = XSite::LABEL_LEN;
+    do {
+      const std::string number = std::to_string(k++);
+      const size_t keep = number.size() >= room ? 0 : Utf8CutLength(label, room - number.size());
+      name = std::string(label.substr(0, keep)) + number;
+    } while (table_.Find(name) != LabelTable::kNone || made_.count(name));
     made_.insert(name);
     renamed_.emplace_back(i, std::move(name));
     return renamed_.back().second;
@@ -429,8 +475,23 @@ void WriteTitleAndCell(FILE *f, const Crystal &phase, const UnitCell &cell) {
   // At most 38 bytes, cut between two characters: a character cut in two
   // would make the file no UTF-8.
   title = title.substr(0, Utf8CutLength(title, 38));
-  const char q = title.find("' ") == std::string::npos ? '\'' : '"';
-  std::fprintf(f, "_chemical_name_common%18c%c%s%c\n", ' ', q, title.c_str(), q);
+  // A title is quoted even when it is one word, and a CIF reader takes
+  // the blanks and line ends of a quoted title or a text field for one
+  // blank each: they are written so.
+  std::string value;
+  for (char c : title) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    if (!blank) value += c;
+    else if (!value.empty() && value.back() != ' ') value += ' ';
+  }
+  while (!value.empty() && value.back() == ' ') value.pop_back();
+  std::string text = "_chemical_name_common";
+  const CifTextForm form = CifTextFormOf(value);
+  if (form == CifTextForm::kBare) text.append(18, ' ').append("'").append(value).append("'");
+  else if (form != CifTextForm::kTextField) text.append(18, ' ');
+  if (form != CifTextForm::kBare) AppendCifText(text, value);
+  if (text.back() != '\n') text += '\n';
+  std::fputs(text.c_str(), f);
 
   static const char *const cellTags[6] = {"_cell_length_a%25c%s\n",   "_cell_length_b%25c%s\n",
                                           "_cell_length_c%25c%s\n",   "_cell_angle_alpha%22c%s\n",
@@ -499,14 +560,16 @@ void WriteOperators(FILE *f, const UnitCell &cell, bool magnetic) {
 }
 
 // A site has anisotropic parameters when the phase has them and one of
-// its six values is not 0 (the rule of the structure factors too); only
+// its six values is not 0 (the rule of the structure factors too) or was
+// given as unknown; only
 // such sites are tagged anisotropic and get a row in the anisotropic loop,
 // which holds U whatever form the phase keeps. One entry per site.
 std::vector<char> AnisotropicSites(const Crystal &phase) {
   std::vector<char> anisoSite(phase.sites_.size(), 0);
   if (phase.anisoPresent_ != 0)
     for (unsigned long i = 0; i < phase.sites_.size(); i++)
-      for (float a : phase.sites_[i]->aniso_) anisoSite[i] = anisoSite[i] || a != 0.0f;
+      for (int k = 0; k < 6; k++)
+        anisoSite[i] = anisoSite[i] || phase.sites_[i]->aniso_[k] != 0.0f || AnisoValueNotGiven(*phase.sites_[i], k);
   return anisoSite;
 }
 
@@ -617,7 +680,9 @@ void WriteAnisotropicLoop(FILE *f, const Crystal &phase, UnitCell &cell,
       // Values kept as U carry the form they were read in.
       const bool asRead = phase.anisoKind_ != 1 && IsAsRead(s.aniso_[k], s.anisoForm_[k]);
       const Kept u(static_cast<float>(s.aniso_[k] / c[k]), 5);
-      const std::string text = asRead ? ValueText(s.aniso_[k], s.anisoForm_[k], 5) : std::string(u.View());
+      const std::string text = AnisoValueNotGiven(s, k) ? std::string("?")
+                               : asRead                 ? ValueText(s.aniso_[k], s.anisoForm_[k], 5)
+                                                        : std::string(u.View());
       AppendField(row, Field().Blanks(k ? 1 : 0).Right(text, 8).View());
     }
     rows.Add(row);
@@ -645,7 +710,8 @@ void WriteMomentLoop(FILE *f, const Crystal &phase, const UnitCell &cell,
     if (id < 1 || static_cast<unsigned long>(id) > phase.sites_.size()) continue;
     std::string word;
     AppendCifWord(word, labels.Label(static_cast<unsigned long>(id - 1)));
-    std::fprintf(f, "   %-10s %9.5f %9.5f %9.5f\n", word.c_str(),
+    // A text field begins its line.
+    std::fprintf(f, "%s%-10s %9.5f %9.5f %9.5f\n", word[0] == ';' ? "" : "   ", word.c_str(),
                  StoredValue(a.comp_[0] * cell.cellParam_[0], 5),
                  StoredValue(a.comp_[1] * cell.cellParam_[1], 5),
                  StoredValue(a.comp_[2] * cell.cellParam_[2], 5));

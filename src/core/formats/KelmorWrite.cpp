@@ -100,7 +100,9 @@ struct SiteWriter {
         b[k] = s.aniso_[k] * c[k];
         aniso = aniso || s.aniso_[k] != 0.0f;
       }
-      if (!copy.anisoPresent_ || !aniso) {
+      // A record cannot hold an unknown value: such a site is written with
+      // its isotropic value.
+      if (!copy.anisoPresent_ || !aniso || AnyAnisoValueNotGiven(s)) {
         // The record needs a B: one that is not known is written as 0, the
         // value that stands for none when this file is read back, and not
         // as the stand-in that is drawn (U = 1, B near 79).

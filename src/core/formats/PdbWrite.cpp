@@ -11,6 +11,7 @@
 
 #include "base/Vec3.h"
 #include "core/formats/ElementFromLabel.h"
+#include "core/formats/ShortLabels.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Bond.h"
 #include "core/model/Crystal.h"
@@ -78,6 +79,9 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     written.push_back(a);
   }
   const unsigned long nAtoms = written.size();
+  std::vector<unsigned long> renamed;
+  // The name field holds four bytes, and readers take its first word.
+  const std::vector<std::string> names = OneWordSiteLabels(phase.sites_, 4, &renamed);
   for (unsigned long w = 0; w < nAtoms; w++) {
     const XAtom &atom = *phase.atoms_[written[w]];
     const bool known = atom.site_ >= 0 && static_cast<unsigned long>(atom.site_) < phase.sites_.size();
@@ -95,12 +99,10 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     SixColumns(site.occupancy_, occ);
     // The column holds B: a phase that keeps U gives 8 pi^2 U.
     SixColumns(phase.isoIsB_ ? site.isoDisp_ : site.isoDisp_ * kEightPiSquared, b);
-    // The name field holds four bytes: a label is cut between two
-    // characters (a character cut in two would make the file no UTF-8) and
-    // filled with blanks to four bytes, so that the columns after it stay
-    // in place. A species of no known element is written as the name
-    // readers take for one (X, or its own X1, X2, ...).
-    const std::string name = Utf8Prefix(site.label_, 4);
+    // The name filled with blanks to four bytes, so that the
+    // columns after it stay in place. A species of no known element is
+    // written as the name readers take for one (X, or its own X1, X2, ...).
+    const std::string name = known ? names[static_cast<unsigned long>(atom.site_)] : Utf8Prefix(site.label_, 4);
     std::fprintf(out, "%6s%5lu %-4s%14c%8.3f%8.3f%8.3f%s%s%10c%2.2s\n", "HETATM", (w + 1) % 100000, name.c_str(),
                  ' ', StoredValue(r[0], 3), StoredValue(r[1], 3), StoredValue(r[2], 3), occ, b, ' ',
                  WrittenSpecies(site.symbol_));
@@ -144,6 +146,7 @@ int exportPDBfile(const std::string &path, Scene &scene) {
     }
   }
   std::fprintf(out, "END\n");
+  ReportRenamedLabels("PDB", phase.sites_, names, renamed);
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

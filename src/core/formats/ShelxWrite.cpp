@@ -159,9 +159,10 @@ const double kShelxDefaultU = 0.05;
 const size_t kNamedStandIns = 20;
 
 // Whether a site is written with its anisotropic values: the phase has
-// them and one of the site's six is not 0.
+// them and one of the site's six is not 0. A record cannot hold an
+// unknown value: a site with one is written with its isotropic value.
 bool HasAnisoValues(const Crystal &phase, const XSite &s) {
-  if (phase.anisoPresent_ == 0) return false;
+  if (phase.anisoPresent_ == 0 || AnyAnisoValueNotGiven(s)) return false;
   for (float a : s.aniso_)
     if (a != 0.0f) return true;
   return false;

@@ -7,6 +7,7 @@
 
 #include "core/model/XSite.h"
 #include "core/util/IO.h"
+#include "core/util/Utf8.h"
 
 namespace {
 
@@ -149,4 +150,18 @@ void ReportRenamedLabels(const char *kind, const ObjVector<XSite> &sites,
     list += "  and " + std::to_string(renamed.size() - kShown) + " more\n";
   IO::Printf("Site labels that a %s file cannot hold as they are were renamed:\n%s", kind,
              list.c_str());
+}
+
+std::vector<std::string> OneWordSiteLabels(const ObjVector<XSite> &sites, size_t maxBytes,
+                                           std::vector<unsigned long> *renamed) {
+  std::vector<std::string> labels(sites.size());
+  for (unsigned long i = 0; i < sites.size(); i++) {
+    std::string word = sites[i]->label_[0] ? sites[i]->label_ : sites[i]->symbol_;
+    for (char &c : word)
+      if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+    word.resize(Utf8CutLength(word, maxBytes));
+    if (renamed && word != sites[i]->label_) renamed->push_back(i);
+    labels[i] = word;
+  }
+  return labels;
 }

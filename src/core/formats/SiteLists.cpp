@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/formats/ShortLabels.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/scene/Scene.h"
@@ -90,6 +93,9 @@ bool exportSTRUCfile(const std::string &path, Scene &scene) {
   Crystal &phase = *scene.phases_[0];
   const MatrixD &c2o = phase.cell_.c2o_;
   std::fprintf(f.get(), "STRUC\n");
+  // Rows are read word by word: a label is one word.
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> words = OneWordSiteLabels(phase.sites_, XSite::LABEL_LEN, &renamed);
   int n = 0;
   for (unsigned long k = 0; k < phase.atoms_.size(); k++) {
     const XAtom &atom = *phase.atoms_[k];
@@ -101,12 +107,13 @@ bool exportSTRUCfile(const std::string &path, Scene &scene) {
     for (int i = 0; i < 3; i++)
       xyz[i] = c2o(i, 0) * fr[0] + c2o(i, 1) * fr[1] + c2o(i, 2) * fr[2];
     std::fprintf(f.get(), "%3i %2s %7s %7.4f %10.6f %10.6f %10.6f\n", ++n, site.symbol_,
-                 site.label_, site.occupancy_, StoredValue(xyz[0], 6), StoredValue(xyz[1], 6),
+                 words[static_cast<unsigned long>(atom.site_)].c_str(), site.occupancy_, StoredValue(xyz[0], 6), StoredValue(xyz[1], 6),
                  StoredValue(xyz[2], 6));
     std::fprintf(f.get(), "%33.6f %10.6f %10.6f\n", site.xyzEsd_[0], site.xyzEsd_[1],
                  site.xyzEsd_[2]);
   }
   std::fprintf(f.get(), "  0 0 0 0 0 0 0\n");
+  ReportRenamedLabels("site list", phase.sites_, words, renamed);
   return Finish(f);
 }
 
@@ -179,12 +186,16 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
     std::fprintf(f.get(), "\n");
   }
   const double opCount = static_cast<double>(ops.size());
+  // The label field holds eight bytes, read as one word.
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> words = OneWordSiteLabels(sites, 8, &renamed);
+  ReportRenamedLabels("TORVE", sites, words, renamed);
   for (unsigned long k = 0; k < sites.size(); k++) {
     const XSite &site = *sites[k];
     if (!(site.flags_ & XSite::OWN_ATOMS)) continue;
     // The chain walk stops at an index outside the list or a loop.
     const float charge = calc_Oxidation_Number(sites, static_cast<long>(k));
-    std::fprintf(f.get(), "%-8s %9.4f%9.4f%9.4f%9.4f%9.4f\n", Utf8Prefix(site.label_, 8).c_str(), charge,
+    std::fprintf(f.get(), "%-8s %9.4f%9.4f%9.4f%9.4f%9.4f\n", words[k].c_str(), charge,
                  opCount > 0.0 ? site.multiplicity_ / opCount : 0.0, StoredValue(site.xyz_[0], 4),
                  StoredValue(site.xyz_[1], 4), StoredValue(site.xyz_[2], 4));
   }

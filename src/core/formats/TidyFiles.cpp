@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/formats/ElementFromLabel.h"
+#include "core/formats/ShortLabels.h"
 #include "core/formats/SmallFormats.h"
 #include "core/formats/StructureText.h"
 #include "core/math/Matrix4D.h"
@@ -163,8 +165,12 @@ int exportSTINfile(const std::string &path, Scene &scene, int option, int phaseI
   std::fprintf(out, "%10.6f %10.6f %10.6f %10.6f %10.6f %10.6f\n", StoredValue(c[0], 6), StoredValue(c[1], 6),
                StoredValue(c[2], 6), StoredValue(c[3], 6), StoredValue(c[4], 6), StoredValue(c[5], 6));
   const ObjVector<XSite> &sites = copy.p->sites_;
+  // The atom lines are read word by word: a label is one word.
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> words = OneWordSiteLabels(sites, XSite::LABEL_LEN, &renamed);
+  ReportRenamedLabels("STRUCTURE TIDY", sites, words, renamed);
   for (unsigned long i = 0; i < sites.size(); i++)
-    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", sites[i]->label_, StoredValue(sites[i]->xyz_[0], 6),
+    std::fprintf(out, "%-7s %9.6f %9.6f %9.6f\n", words[i].c_str(), StoredValue(sites[i]->xyz_[0], 6),
                  StoredValue(sites[i]->xyz_[1], 6), StoredValue(sites[i]->xyz_[2], 6));
   std::fprintf(out, "end\nend\n");
   const bool failed = std::ferror(out) != 0;

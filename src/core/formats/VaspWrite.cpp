@@ -1,11 +1,15 @@
 #include "core/formats/VaspWrite.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "core/formats/CellAtoms.h"
+#include "core/formats/ShortLabels.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/KeptDigits.h"
 #include "core/util/Utf8.h"
@@ -50,6 +54,13 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
   for (unsigned long t = 0; t < types; t++)
     if (!byType[t].empty()) std::fprintf(out, "%5d", (int)byType[t].size());
   std::fprintf(out, "\n");
+  // The long lines are read word by word: a label is one word of at most
+  // seven bytes there.
+  std::vector<unsigned long> renamed;
+  const std::vector<std::string> words =
+      longLines ? OneWordSiteLabels(P.sites_, 7, &renamed) : std::vector<std::string>();
+  std::unordered_map<const XSite *, unsigned long> siteIndex;
+  for (unsigned long i = 0; longLines && i < P.sites_.size(); i++) siteIndex[P.sites_[i]] = i;
   const bool direct = variant == -1 || variant == 0;
   std::fprintf(out, direct ? "Direct\n" : "Cartesian\n");
   for (unsigned long t = 0; t < types; t++)
@@ -65,13 +76,17 @@ void exportVASPfile(FILE *out, Scene &scene, int variant, int phaseNo, bool long
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %.3s OC_%.5f\n", x[0], x[1], x[2],
                      scene.atomTypes_[t]->symbol_, z(site.occupancy_, 5));
       } else if (longLines) {
+        // The line cannot say "unknown": a site with an anisotropic value
+        // given as unknown is written isotropic (six zeros).
+        float u[6] = {0, 0, 0, 0, 0, 0};
+        if (!AnyAnisoValueNotGiven(site)) std::copy(site.aniso_, site.aniso_ + 6, u);
         std::fprintf(out, "%16.9f    %16.9f    %16.9f  %s %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f %9.5f\n",
-                     x[0], x[1], x[2], Utf8Prefix(site.label_, 7).c_str(), z(site.occupancy_, 5),
-                     z(site.isoDisp_, 5), z(site.aniso_[0], 5), z(site.aniso_[1], 5), z(site.aniso_[2], 5),
-                     z(site.aniso_[3], 5), z(site.aniso_[4], 5), z(site.aniso_[5], 5));
+                     x[0], x[1], x[2], words[siteIndex[&site]].c_str(), z(site.occupancy_, 5),
+                     z(site.isoDisp_, 5), z(u[0], 5), z(u[1], 5), z(u[2], 5), z(u[3], 5), z(u[4], 5), z(u[5], 5));
       } else {
         std::fprintf(out, "%16.9f    %16.9f    %16.9f\n", x[0], x[1], x[2]);
       }
     }
   shared.Report("POSCAR");
+  if (longLines) ReportRenamedLabels("P1", P.sites_, words, renamed);
 }

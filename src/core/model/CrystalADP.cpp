@@ -50,8 +50,10 @@ void check_iso_uniso_parameters(ObjVector<Crystal> &phases) {
         if (site->isoDisp_ == 0.0f) site->flags_ |= kSiteIsoNotGiven;
         if (site->flags_ & kSiteIsoNotGiven) site->isoDisp_ = standIn;
       } else if (c->anisoPresent_ == 1) {
-        float u = c->cell_.get_Ueq_from_Uij(site->aniso_, coef,
-                                   c->anisoKind_, c->isoIsB_);
+        // Values given as unknown give no equivalent value: the site keeps
+        // its own.
+        float u = AnyAnisoValueNotGiven(*site) ? 0.0f
+                                               : c->cell_.get_Ueq_from_Uij(site->aniso_, coef, c->anisoKind_, c->isoIsB_);
         if (u > 0.0f && std::fabs(u - site->isoDisp_) >= 1e-6f) site->isoDisp_ = u;
         // The equivalent value of the anisotropic ones is known.
         if (u > 0.0f)

@@ -1,9 +1,11 @@
 #include "core/model/XSite.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/BlockPool.h"
+#include "core/util/Utf8.h"
 
 const char *const XSite::paramName[XSite::PARAM_COUNT] = {
     "x", "y", "z", "B", "beta11", "beta22", "beta33", "beta12", "beta13", "beta23"};
@@ -69,7 +71,14 @@ static void CopyCut(char *dst, const char *src, unsigned long size) {
 }
 
 void XSite::SetSymbol(const char *symbol) { CopyCut(symbol_, symbol, sizeof symbol_); }
-void XSite::SetLabel(const char *label) { CopyCut(label_, label, sizeof label_); }
+void XSite::SetLabel(const char *label) {
+  const std::string_view text = label ? label : "";
+  const size_t n = Utf8CutLength(text, sizeof label_ - 1);
+  std::memcpy(label_, text.data(), n);
+  label_[n] = '\0';
+  if (n < text.size()) flags_ |= LABEL_CUT;
+  else flags_ &= static_cast<unsigned short>(~LABEL_CUT);
+}
 
 float calc_Oxidation_Number(ObjVector<XSite> &sites, long i) {
   float sum = 0.0f;

@@ -17,12 +17,14 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/commands/CommandTestUtil.h"
 #include "core/commands/ExportData.h"
 #include "core/document/Document.h"
+#include "core/document/NativeFile.h"
 #include "core/model/Crystal.h"
 #include "core/model/IsoNotGiven.h"
 #include "core/model/XAtom.h"
@@ -563,4 +565,170 @@ TEST_F(WritersRoundTrip, NumbersHaveTheDigitsTheModelHolds) {
   const std::string poscar = ReadText(Path("POSCAR"));
   EXPECT_NE(poscar.find("11.5650000000"), std::string::npos) << poscar;
   EXPECT_NE(ReadText(Path("out.xtl")).find(" 60.000000\n"), std::string::npos) << ReadText(Path("out.xtl"));
+}
+
+// Whether a line of the messages names a label and, after it, what it
+// became ("site 2: O'1 -> O1", "\"Na 1\" -> \"Na_1\"").
+bool Renamed(const std::string &said, const std::string &was, const std::string &now) {
+  size_t begin = 0;
+  while (begin < said.size()) {
+    size_t end = said.find('\n', begin);
+    if (end == std::string::npos) end = said.size();
+    const std::string line = said.substr(begin, end - begin);
+    const size_t at = line.find(was), arrow = line.find(" -> ", at == std::string::npos ? 0 : at);
+    if (at != std::string::npos && arrow != std::string::npos && line.find(now, arrow) != std::string::npos)
+      return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
+// A document of awkward text through every structure writer that this
+// program reads back, and the native file: labels with a blank, a quote, a
+// "#", letters beyond ASCII, and two of ten characters that were one label
+// each until the label field cut them; titles with quotes, a leading ";"
+// and three quotes in a row; a site whose U11 no file gave. Each file reads
+// back with the same cell and sites, the unknown value unknown where the
+// format can say so, and every label that comes back changed was named in
+// a message of the writer or the reader.
+TEST_F(WritersRoundTrip, AwkwardTextReadsBackAsWritten) {
+  // kOutside: input of an outside program, which this program does not
+  // read; its rows are read word by word.
+  enum Kind { kSites, kCellAtoms, kMolecule, kOutside };
+  struct Writer {
+    int id, option;
+    const char *file;
+    Kind kind;
+    // Labels: 0 none (symbols or names of its own), 1 labels, 2 labels
+    // that are unique (the file refers to sites by label).
+    int labels;
+  } writers[] = {
+      {EXPORT_NATIVE, 0, "out.norix", kSites, 1},     {EXPORT_CIF, 0, "out.cif", kSites, 2},
+      {EXPORT_SHELX, 0, "out.ins", kSites, 2},        {EXPORT_KELMOR, 1, "kelmor.ins", kSites, 2},
+      {EXPORT_PDB, 0, "out.pdb", kCellAtoms, 1},      {EXPORT_VASP, 0, "out.vasp", kCellAtoms, 0},
+      {EXPORT_CONFIG, 0, "CONFIG.config", kCellAtoms, 0}, {EXPORT_XTL, 0, "out.xtl", kCellAtoms, 0},
+      {EXPORT_XYZ, 0, "out.xyz", kMolecule, 0},       {EXPORT_CC1, 0, "out.cc1", kMolecule, 0},
+      {EXPORT_PME, 0, "out.pme", kOutside, 0},        {EXPORT_STIN, 0, "out.stin", kOutside, 0},
+      {EXPORT_VASP_ALL, 0, "out.p1", kOutside, 0},    {EXPORT_STRUC, 0, "out.struc", kOutside, 0},
+  };
+  const char *const titles[] = {"''@ 2240189.res", ";led by a semicolon", "it's \"quoted\" '''thrice'''"};
+  const std::string keep = defParam.templatePath_;
+  defParam.templatePath_ = std::string(NORIX_DATA_DIR) + "template.ins";
+  for (const char *title : titles) {
+    SceneRef scene;
+    Crystal *phase = new Crystal(3);
+    phase->title_ = title;
+    const float p[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
+    for (int i = 0; i < 6; i++) phase->cell_.cellParam_[i] = p[i];
+    phase->sites_.add(MakeSite("Na 1", "Na", 0.1f, 0.2f, 0.3f));
+    phase->sites_.add(MakeSite("O'1", "O", 0.4f, 0.15f, 0.35f));
+    phase->sites_.add(MakeSite("Cl#1", "Cl", 0.6f, 0.7f, 0.2f));
+    phase->sites_.add(MakeSite("F\xC3\xA9\xC3\xBC", "Fe", 0.8f, 0.3f, 0.6f));
+    phase->sites_.add(MakeSite("KaliumSite1", "K", 0.25f, 0.55f, 0.75f));
+    phase->sites_.add(MakeSite("KaliumSite2", "K", 0.35f, 0.85f, 0.45f));
+    phase->sites_.add(MakeSite("\"S\"", "S", 0.55f, 0.45f, 0.85f));
+    phase->anisoPresent_ = 1;
+    XSite &unknownU11 = *phase->sites_[0];
+    const float u[6] = {0.0f, 0.02f, 0.03f, 0.001f, 0.0f, 0.0f};
+    std::memcpy(unknownU11.aniso_, u, sizeof u);
+    ReadForm forms[6];
+    forms[0] = ReadForm::NotGiven();
+    unknownU11.anisoForm_.Assign(forms);
+    for (unsigned long i = 1; i < phase->sites_.size(); i++) phase->sites_[i]->isoDisp_ = 0.01f * i;
+    scene->phases_.add(phase);
+    cmdtest::Prepare(*scene);
+    const Crystal &a = *scene->phases_[0];
+    ASSERT_STREQ(a.sites_[4]->label_, "KaliumSite");
+    ASSERT_STREQ(a.sites_[5]->label_, "KaliumSite");
+    for (const Writer &w : writers) {
+      SCOPED_TRACE(std::string(w.file) + " / " + title);
+      std::string said;
+      Scene *loaded = nullptr;
+      {
+        OutputCapture capture;
+        // The TORVE input asks for its radius and range.
+        OutputCapture::answers() = {"1.5", "2.5"};
+        if (w.id == EXPORT_NATIVE) ASSERT_EQ(save_data(Path(w.file), *scene), 1);
+        else ASSERT_TRUE(export_data(w.id, w.option, Path(w.file), *scene, 0));
+        said = OutputCapture::out() + OutputCapture::err();
+        if (w.kind != kOutside) loaded = Load(Path(w.file));
+        said += OutputCapture::out() + OutputCapture::err();
+      }
+      if (w.kind == kOutside) {
+        // A label of two words would be two values there.
+        const std::string text = ReadText(Path(w.file));
+        EXPECT_EQ(text.find("Na 1"), std::string::npos) << text;
+        EXPECT_TRUE(Renamed(said, "Na 1", "Na_1")) << said;
+        if (w.id == EXPORT_VASP_ALL) {
+          // Its line cannot say that U11 is unknown: the site is written
+          // isotropic, not with U11 = 0 beside the other five.
+          const size_t at = text.find("Na_1");
+          ASSERT_NE(at, std::string::npos) << text;
+          std::stringstream row(text.substr(at, text.find('\n', at) - at));
+          std::vector<std::string> words;
+          for (std::string word; row >> word;) words.push_back(word);
+          ASSERT_EQ(words.size(), 9u) << text;
+          for (size_t k = 3; k < 9; k++) EXPECT_DOUBLE_EQ(std::stod(words[k]), 0.0) << text;
+        }
+        continue;
+      }
+      SceneRef back(loaded);
+      ASSERT_NE(back.operator->(), nullptr) << ReadText(Path(w.file));
+      const Crystal &b = *back->phases_[0];
+      const std::string text = ReadText(Path(w.file));
+      if (w.kind == kMolecule) {
+        ASSERT_EQ(b.sites_.size(), a.atoms_.size()) << text;
+        for (unsigned long i = 0; i < b.sites_.size(); i++)
+          for (int k = 0; k < 3; k++) EXPECT_NEAR(b.sites_[i]->xyz_[k], a.atoms_[i]->p_[k], 1e-3) << i;
+      } else {
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(b.cell_.cellParam_[k], a.cell_.cellParam_[k], 1e-5) << k;
+      }
+      if (w.kind == kCellAtoms) ExpectSameCellContent(SitesAsPositions(a), SitesAsPositions(b), 2e-6);
+      if (w.kind == kSites) {
+        ASSERT_EQ(b.sites_.size(), a.sites_.size()) << text;
+        for (unsigned long i = 0; i < a.sites_.size(); i++) {
+          const XSite &s = *a.sites_[i], &t = *b.sites_[i];
+          SCOPED_TRACE(s.label_);
+          EXPECT_STREQ(t.symbol_, s.symbol_);
+          for (int k = 0; k < 3; k++) EXPECT_NEAR(t.xyz_[k], s.xyz_[k], 1e-6) << k;
+          double us, ut;
+          if (KnownU(a, s, us) && !HasAniso(a, s)) {
+            ASSERT_TRUE(KnownU(b, t, ut));
+            EXPECT_NEAR(ut, us, 1e-5);
+          }
+        }
+        const XSite &t = *b.sites_[0];
+        // The value is unknown where the format can say so; a SHELX or
+        // KELMOR record cannot, and holds the site isotropic instead.
+        if (w.id == EXPORT_CIF || w.id == EXPORT_NATIVE) {
+          EXPECT_TRUE(AnisoValueNotGiven(t, 0)) << text;
+          for (int k = 1; k < 6; k++) EXPECT_NEAR(t.aniso_[k], u[k], 1e-6) << k;
+          EXPECT_NE(text.find("?"), std::string::npos) << text;
+        } else {
+          EXPECT_FALSE(HasAniso(b, t)) << text;
+        }
+      }
+      if (w.id == EXPORT_CIF || w.id == EXPORT_NATIVE) {
+        EXPECT_EQ(back->phases_[0]->title_, title) << text;
+      }
+      // Labels that came back changed were named; unique ones stay unique.
+      std::vector<std::string> got;
+      for (unsigned long i = 0; i < b.sites_.size(); i++) got.push_back(b.sites_[i]->label_);
+      if (w.labels > 0) {
+        // Each site is one atom here, in the order of the sites.
+        ASSERT_EQ(got.size(), a.sites_.size());
+        for (unsigned long i = 0; i < got.size(); i++) {
+          if (got[i] != a.sites_[i]->label_) {
+            EXPECT_TRUE(Renamed(said, a.sites_[i]->label_, got[i]))
+                << a.sites_[i]->label_ << " came back as " << got[i] << " unsaid:\n" << said;
+          }
+        }
+        std::sort(got.begin(), got.end());
+        if (w.labels == 2) {
+          EXPECT_EQ(std::adjacent_find(got.begin(), got.end()), got.end()) << text;
+        }
+      }
+    }
+  }
+  defParam.templatePath_ = keep;
 }

@@ -226,11 +226,39 @@ TEST_F(CifReader, TextFieldsHoldingTagsAndLoopsAreSkipped) {
 }
 
 TEST_F(CifReader, Cif2TripleQuotedStringsAndCrLfLines) {
-  Read r("data_x\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
+  Read r("#\\#CIF_2.0\r\ndata_x\r\n_cell_length_a 3\r\n_cell_length_b 3\r\n_cell_length_c 3\r\n_publ_section_title\r\n'''\r\n_cell_length_a 8\r\n'''\r\n"
          "_chemical_name_common \"\"\"Multi\r\nline\"\"\"\r\n");
   ASSERT_EQ(r.result, 0);
   EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 3.0f);
   EXPECT_EQ(r.phase().title_, "Multi line");
+}
+
+// Three quotes open a string only in a CIF 2.0 text (one that begins with
+// the magic comment); by the CIF 1.1 rules the first quote opens the value
+// and the others belong to it, as a SHELX title '@ name.res written as
+// a quoted title gives. Either way the site loop after it is read.
+TEST_F(CifReader, TripleQuotesOnlyInCif2) {
+  struct Case {
+    bool cif2;
+    const char *value, *title;
+  } cases[] = {
+      {false, "'''@ 2240189.res'", "''@ 2240189.res"},
+      {false, "'''x'", "''x"},
+      {false, "\"\"\"a b\"", "\"\"a b"},
+      {false, "'O'Neil'", "O'Neil"},
+      {true, "'''x'''", "x"},
+      {true, "\"\"\"a ''' b\"\"\"", "a ''' b"},
+      {true, "'''@ 2240189.res'''", "@ 2240189.res"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.value);
+    Read r(std::string(c.cif2 ? "#\\#CIF_2.0\n" : "") + "data_x\n_chemical_name_common " + c.value +
+           "\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n"
+           "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 0 0 0\n");
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.phase().title_, c.title);
+    EXPECT_EQ(r.phase().sites_.size(), 1u);
+  }
 }
 
 TEST_F(CifReader, FileRoadCodes) {

@@ -400,6 +400,12 @@ TEST(CifWrite, LabelsAreMadeUnique) {
       {{"Fe1", "O1"}, {"Fe1", "O1"}},
       // Met twice only after other sites; the name made is a later label.
       {{"O1", "O2", "Fe1", "O1", "O11"}, {"O1", "O2", "Fe1", "O12", "O11"}},
+      // Names fit the ten bytes of a label, cut between two characters:
+      // a longer one would be cut again when read, back to its first
+      // site's label.
+      {{"KaliumSite", "KaliumSite", "KaliumSite"}, {"KaliumSite", "KaliumSit1", "KaliumSit2"}},
+      {{"ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+       {"ab\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "ab\xC3\xA9\xC3\xA9\xC3\xA9" "1"}},
   };
   for (const Case &c : cases) {
     ObjVector<XSite> sites;
