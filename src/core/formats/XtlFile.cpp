@@ -88,8 +88,14 @@ int readXTLstream(FILE *file, Scene &scene) {
       const size_t at = line.find("SYMMETRY LABEL") + 14;
       ReadSymbol(line.c_str() + at, cell, word);
     } else if (Has(line, "ATOMS")) {
-      if (!s.SkipLine()) break;  // the column heads
-      while (s.Line(line, kLineSize) && !Has(line, "EOF")) {
+      // The column heads; a file that leaves them out starts with its first
+      // atom, which is read, not passed over.
+      if (!s.Line(line, kLineSize)) break;
+      std::string heads[4];
+      bool pending = structtext::SplitWords(line.c_str(), heads, 4) == 4;
+      for (int k = 1; k < 4 && pending; k++) pending = structtext::IsPlainNumber(heads[k].data(), heads[k].size());
+      while ((pending || s.Line(line, kLineSize)) && !Has(line, "EOF")) {
+        pending = false;
         // Each line is a name and three coordinates (more columns may
         // follow); a blank line is passed over, any other line refused. The
         // name keeps six characters.

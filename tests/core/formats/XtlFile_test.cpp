@@ -79,6 +79,17 @@ TEST_F(XtlFile, CompactSymbols) {
   }
 }
 
+// A file without the line of column heads starts its atoms at once: the
+// first is read, not passed over as the heads.
+TEST_F(XtlFile, AtomsWithoutColumnHeads) {
+  SceneHolder h(kFormatXtl);
+  ASSERT_EQ(simtest::ReadFromText("CELL\n4 4 4 90 90 90\nATOMS\nNa 0 0 0\nCl 0.5 0.5 0.5\nEOF\n", readXTLstream,
+                                  *h.scene),
+            0);
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).label_, "Na");
+}
+
 // A cell or atom line with a damaged number or a value too few is refused,
 // naming its line: such atom lines were once passed over, losing the atom
 // without a word.
