@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstddef>
 #include <string>
 
 #include "core/util/FileHandle.h"
@@ -39,5 +40,29 @@ std::string WordAt(const char *line, int col, size_t maxLen);
 bool AllFinite(const float *v, int n);
 // Appends a site with the defaults of a new site to the phase.
 XSite &AppendSite(Crystal &phase);
+
+// Reads the fields of a line from its start in turn, as a record's layout
+// gives them (the counterpart of a scanf format): integers, numbers, words
+// and literal characters, with blanks between. Numbers and integers are
+// decimal (core/util/NumberWords.h); a field that is not there or not of
+// its kind fails, and the fields after it are not read.
+class Fields {
+ public:
+  explicit Fields(const char *line) : p_(line) {}
+  // An integer (a sign and digits).
+  bool Integer(long *v = nullptr);
+  // A decimal number, as a float.
+  bool Number(float *v = nullptr);
+  // Up to `max` characters of a word (into out, of max + 1 characters).
+  bool Word(size_t max, char *out = nullptr);
+  // The character c, after blanks when `blanks` is set.
+  bool Literal(char c, bool blanks = true);
+  // Passes over n characters, whatever they are (false at the end).
+  bool Skip(size_t n);
+
+ private:
+  void Blanks();
+  const char *p_;
+};
 
 }  // namespace dbtext

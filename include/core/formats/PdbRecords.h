@@ -77,6 +77,10 @@ struct PdbRecords {
   // row, and the line of the record.
   std::vector<long> conect;
   std::vector<long> conectLine;
+  // CONECT records cut short by a word that is no serial, and the first.
+  long long conectCut = 0;
+  long firstConectCut = 0;
+  std::string conectCutWord;
   // Occupancies outside 0 to 1 (simulation codes write charges there),
   // taken as 1: how many, and the first such record's line and field.
   long long occupanciesOutside = 0;

@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/AmcRead.h"
 
 #include <cctype>
@@ -59,11 +60,7 @@ std::vector<std::string> Split(const std::string &line, const char *separators) 
 
 // The whole word is one finite number.
 bool WholeNumber(const std::string &word, double &v) {
-  if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
-  const char *p = word.c_str();
-  char *end;
-  v = std::strtod(p, &end);
-  return end != p && *end == '\0' && std::isfinite(v) && std::fabs(v) < 3e38;
+  return ReadNumberWord(word.data(), word.size(), v) && std::isfinite(v) && std::fabs(v) < 3e38;
 }
 
 // A word of digits with an optional sign.
@@ -82,9 +79,10 @@ bool Coordinate(const std::string &word, float &value) {
     if (!IsPlainInteger(word.substr(0, slash), true) || !IsPlainInteger(word.substr(slash + 1), false))
       return false;
     long num = 0, den = 0;
-    const int n = std::sscanf(word.c_str(), "%ld/%ld", &num, &den);
-    if (n < 1) return false;
-    v = (n == 2 && den != 0) ? static_cast<double>(num) / static_cast<double>(den) : static_cast<double>(num);
+    const std::string top = word.substr(0, slash), bottom = word.substr(slash + 1);
+    if (!ReadIntegerWord(top.data(), top.size(), num)) return false;
+    const bool two = ReadIntegerWord(bottom.data(), bottom.size(), den);
+    v = (two && den != 0) ? static_cast<double>(num) / static_cast<double>(den) : static_cast<double>(num);
   } else {
     if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
     double x[1];

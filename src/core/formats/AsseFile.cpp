@@ -1,3 +1,4 @@
+#include "core/util/LineNumbers.h"
 #include "core/formats/AsseFile.h"
 
 #include <cctype>
@@ -43,9 +44,8 @@ bool ReadThree(const std::string &line, size_t at, size_t offset, float *v, long
     return false;
   }
   float x[3];
-  const int n = std::sscanf(line.c_str() + at + offset, "%f %f %f", x, x + 1, x + 2);
-  for (int k = 0; k < n; k++)
-    if (std::isfinite(x[k])) v[k] = x[k];
+  const size_t n = ReadLineNumbers(line.c_str() + at + offset, x, 3);
+  for (size_t k = 0; k < n; k++) v[k] = x[k];
   return true;
 }
 
@@ -118,21 +118,28 @@ int readASSEstream(FILE *file, Scene &scene) {
       continue;
     }
     if (!HasLetterOrDigit(line) || line[0] == '#') continue;
-    char name[kLineSize], kind[kLineSize];
+    // An atom line: a name, a coordinate kind and three numbers.
     AtomLine atom{std::string(), false, {0, 0, 0}};
-    std::string word;
-    if (structtext::DamagedNumberWord(line.c_str(), 2, 3, word) >= 0) {
-      IO::SetLineProblem(s.LastLineNumber(), "the coordinate \"%s\" is no plain decimal number.", word.c_str());
+    std::string words[5];
+    const int n = structtext::SplitWords(line.c_str(), words, 5);
+    for (int k = 2; k < 5; k++) {
+      double x = 0.0;
+      if (k < n && ReadNumberWord(words[k].data(), words[k].size(), x) && std::isfinite((float)x)) {
+        atom.x[k - 2] = (float)x;
+        continue;
+      }
+      if (k < n)
+        IO::SetLineProblem(s.LastLineNumber(), "the coordinate \"%.40s\" is no plain decimal number a float holds.",
+                           words[k].c_str());
+      else
+        IO::SetLineProblem(s.LastLineNumber(), "the atom line holds %d words, not a name, a coordinate kind and "
+                           "three coordinates.", n);
       return -1;
     }
-    const int n = std::sscanf(line.c_str(), "%255s %255s %f %f %f", name, kind, atom.x,
-                              atom.x + 1, atom.x + 2);
-    if (n < 1) continue;
-    atom.name = name;
-    for (int k = 0; k < 3; k++)
-      if (!std::isfinite(atom.x[k])) atom.x[k] = 0.0f;
+    atom.name = words[0];
+    const std::string &kind = words[1];
     // Cartesian lengths are divided by the edges as read so far.
-    atom.cartesian = n >= 2 && std::strstr(kind, "xyz") != nullptr;
+    atom.cartesian = kind.find("xyz") != std::string::npos;
     for (int k = 0; atom.cartesian && k < 3; k++) atom.x[k] /= cell.cellParam_[k];
     atoms.push_back(atom);
   }

@@ -46,15 +46,27 @@ class CellReader {
     line_.clear();
     return false;
   }
-  // A units line: sets the unit when it names one of nm and bohr, and says
-  // whether the line is one (it does not begin with a number).
-  bool UnitsLine(double &unit) {
-    double v[3];
-    if (structtext::ScanNumbers(line_.c_str(), v, 1) == 1) return false;
-    if (ContainsNoCase(line_, "bohr")) unit = units::kBohr;
-    else if (ContainsNoCase(line_, "nm")) unit = 10.0;
-    else if (ContainsNoCase(line_, "ang")) unit = 1.0;
-    return true;
+  // A units line: one word that names a length unit (the rest of the line
+  // a comment), any case. Sets the unit and says whether the line is one.
+  bool UnitsLine(double &unit) const {
+    static const struct {
+      const char *word;
+      double factor;  // angstrom per unit
+    } kUnits[] = {{"ang", 1.0}, {"angstrom", 1.0}, {"bohr", units::kBohr}, {"a0", units::kBohr},
+                  {"nm", 10.0}, {"cm", 1e8},       {"m", 1e10}};
+    size_t at = line_.find_first_not_of(" \t");
+    if (at == std::string::npos) return false;
+    size_t end = line_.find_first_of(" \t!#;", at);
+    if (end == std::string::npos) end = line_.size();
+    const size_t rest = line_.find_first_not_of(" \t\r\n", end);
+    if (rest != std::string::npos && std::strchr("!#;", line_[rest]) == nullptr) return false;
+    const std::string word = line_.substr(at, end - at);
+    for (const auto &u : kUnits)
+      if (strcasecmp(word.c_str(), u.word) == 0) {
+        unit = u.factor;
+        return true;
+      }
+    return false;
   }
   void LatticeCart();
   void LatticeAbc();
@@ -125,12 +137,7 @@ void CellReader::Positions(bool absolute) {
   // An absolute block may give its unit first.
   double unit = 1.0;
   if (absolute) {
-    std::string word;
-    double v[3];
-    if (structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 3) == 0 && word[0] != '%') {
-      UnitsLine(unit);
-      if (!Next()) return;
-    }
+    if (UnitsLine(unit) && !Next()) return Fail(cut);
   }
   for (;;) {
     std::string label;

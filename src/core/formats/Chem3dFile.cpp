@@ -27,8 +27,9 @@ const size_t kLineSize = 90;
 // kept) for any other field ("0x1p0", "0.9abc") and a value that is not
 // finite.
 bool Coordinate(const std::string &field, float &v) {
-  if (!structtext::IsPlainNumber(field.data(), field.size())) return false;
-  const float x = std::strtof(field.c_str(), nullptr);
+  double d = 0.0;
+  if (!ReadNumberWord(field.data(), field.size(), d)) return false;
+  const float x = static_cast<float>(d);
   if (!std::isfinite(x)) return false;
   v = x;
   return true;
@@ -69,13 +70,11 @@ int readChem3Dstream(FILE *file, Scene &scene) {
       return -1;
     }
     for (size_t k = 6; k < fields.size(); k++) {
-      char *end;
-      const long serial = std::strtol(fields[k].c_str(), &end, 10);
-      if (end == fields[k].c_str() && !structtext::IsDamagedNumber(fields[k].data(), fields[k].size())) continue;
-      // A serial is a decimal integer and nothing more ("2abc", "2.5" and
-      // "0x2" name no atom).
-      if (*end != '\0') {
-        IO::SetLineProblem(in.LastLineNumber(), "the bond partner \"%s\" of atom %ld is no atom serial.",
+      // A serial is a decimal integer and nothing more ("2abc", "2.5",
+      // "0x2" and "-" name no atom).
+      long serial = 0;
+      if (!ReadIntegerWord(fields[k].data(), fields[k].size(), serial)) {
+        IO::SetLineProblem(in.LastLineNumber(), "the bond partner \"%.40s\" of atom %ld is no atom serial.",
                            fields[k].c_str(), i + 1);
         return -1;
       }

@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/CryRead.h"
 
 #include <cmath>
@@ -19,6 +20,7 @@ namespace {
 const int kLineSize = 90;
 
 float NotNegative(float v) { return v < 0.0f ? 0.0f : v; }
+
 
 class CryReader {
  public:
@@ -53,8 +55,15 @@ class CryReader {
 
 bool CryReader::Record(const char *line) {
   line_++;
-  long code;
-  if (std::sscanf(line, "%ld", &code) != 1) return true;
+  // Every line is a record that begins with its integer code; a blank
+  // line holds none, and a line whose first word is no code is damaged.
+  std::string first[1];
+  if (structtext::SplitWords(line, first, 1) == 0) return true;
+  long code = 0;
+  if (!ReadIntegerWord(first[0].data(), first[0].size(), code)) {
+    IO::SetLineProblem(line_, "the line begins with \"%.40s\", which is no record code.", first[0].c_str());
+    return false;
+  }
   // The number words of a record are plain decimal numbers: strtof and
   // "%f" would take "0x1p2" as 4 and "5.43abc" as 5.43.
   auto damaged = [line](int first, int count) {
@@ -78,7 +87,8 @@ bool CryReader::Record(const char *line) {
   switch (code) {
     case 300: {
       char title[kLineSize];
-      if (std::sscanf(line, "%*d %89s", title) == 1) phase_.title_ = title;
+      dbtext::Fields f(line);
+      if (f.Integer() && f.Word(kLineSize - 1, title)) phase_.title_ = title;
       break;
     }
     case 800: read = cellA_ = CellA(line); break;
@@ -149,11 +159,15 @@ bool CryReader::Atom(const char *line) {
     structtext::ReportTooManyAtoms((long long)Sites());
     return false;
   }
+  // Code, element, atom number, charge, type, then x, y and z, each with
+  // its standard uncertainty (the last may be left out).
   char element[3];
-  long number;
+  long number = 0;
   float v[6] = {0, 0, 0, 0, 0, 0};
-  const int n = std::sscanf(line, "%*d %2s %ld %*f %*9s %f %f %f %f %f %f", element, &number, &v[0], &v[1],
-                            &v[2], &v[3], &v[4], &v[5]);
+  dbtext::Fields f(line);
+  int n = 0;
+  if (f.Integer() && f.Word(2, element) && ++n && f.Integer(&number) && ++n && f.Number() && f.Word(9))
+    while (n < 8 && f.Number(&v[n - 2])) n++;
   if (n < 7 || !dbtext::AllFinite(v, 6)) return Unreadable(1200);
   XSite &site = dbtext::AppendSite(phase_);
   site.SetSymbol(element);
@@ -169,11 +183,13 @@ bool CryReader::Atom(const char *line) {
 
 bool CryReader::IsoOcc(const char *line) {
   if (Sites() == 0) return true;
-  float iso, occ;
+  float iso = 0.0f, occ = 0.0f;
   const bool marked = std::strpbrk(line, "BA") != nullptr;
-  const int n = marked ? std::sscanf(line, "%*d %*c %f %*f %f", &iso, &occ)
-                       : std::sscanf(line, "%*d %f %*f %f", &iso, &occ);
-  if (n < 2 || !std::isfinite(iso) || !std::isfinite(occ)) return false;
+  // Code, the letter of the kind where there is one, the value, its
+  // uncertainty and the occupancy.
+  dbtext::Fields f(line);
+  const bool read = f.Integer() && (!marked || f.Word(1)) && f.Number(&iso) && f.Number() && f.Number(&occ);
+  if (!read || !std::isfinite(iso) || !std::isfinite(occ)) return false;
   XSite &site = *phase_.sites_[phase_.sites_.size() - 1];
   site.isoDisp_ = iso;
   site.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
@@ -190,9 +206,12 @@ bool CryReader::AnisoMain(const char *line, int kind) {
     return true;
   }
   anisoSite_ = static_cast<long>(first_ + k);
+  // Code, label, number, then three values with their uncertainties.
   float v[3];
-  const int n = std::sscanf(line, "%*d %*s %*d %f %*f %f %*f %f %*f", &v[0], &v[1], &v[2]);
-  if (n < 3 || !dbtext::AllFinite(v, 3)) return false;
+  dbtext::Fields f(line);
+  const bool read = f.Integer() && f.Word(kLineSize) && f.Integer() && f.Number(&v[0]) && f.Number() &&
+                    f.Number(&v[1]) && f.Number() && f.Number(&v[2]);
+  if (!read || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];
   for (int i = 0; i < 3; i++) site.aniso_[i] = v[i];
   return true;
@@ -201,8 +220,9 @@ bool CryReader::AnisoMain(const char *line, int kind) {
 bool CryReader::AnisoMixed(const char *line) {
   if (anisoSite_ < 0) return true;
   float v[3];
-  const int n = std::sscanf(line, "%*d %f %*f %f %*f %f %*f", &v[0], &v[1], &v[2]);
-  if (n < 3 || !dbtext::AllFinite(v, 3)) return false;
+  dbtext::Fields f(line);
+  const bool read = f.Integer() && f.Number(&v[0]) && f.Number() && f.Number(&v[1]) && f.Number() && f.Number(&v[2]);
+  if (!read || !dbtext::AllFinite(v, 3)) return false;
   XSite &site = *phase_.sites_[static_cast<unsigned long>(anisoSite_)];
   for (int i = 0; i < 3; i++) site.aniso_[3 + i] = v[i];
   return true;

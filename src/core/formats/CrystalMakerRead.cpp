@@ -16,6 +16,7 @@
 #include "core/model/Element.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 
 namespace {
@@ -30,10 +31,17 @@ unsigned char ColourByte(float f) {
   return v >= 255 ? 255 : static_cast<unsigned char>(v);
 }
 
+// The text after the first word of a line (the keyword).
+const char *AfterKeyword(const char *line) {
+  const char *word;
+  size_t n;
+  return NextLineWord(line, word, n);
+}
+
 // Red, green and blue bytes after the keyword; each is kept to 0 .. 255.
 void ReadColour(const char *line, unsigned char *rgb) {
   int c[3];
-  if (std::sscanf(line, "%*s %d %d %d", &c[0], &c[1], &c[2]) != 3) return;
+  if (ReadLineIntegers(AfterKeyword(line), c, 3) != 3) return;
   for (int i = 0; i < 3; i++) rgb[i] = static_cast<unsigned char>(c[i] < 0 ? 0 : c[i] > 255 ? 255 : c[i]);
 }
 
@@ -51,9 +59,16 @@ class CrystalMakerReader {
   // from word `first` on starts a number but is no plain decimal one
   // ("0x1p0", "1.0abc", "nan"), or for `integers` no plain integer.
   bool Damaged(int first, int count, const char *what, bool integers = false);
+  // A card that begins its line with `key` gives `count` plain decimal
+  // numbers after it; false (with the problem named) when it does not. The
+  // keyword inside other text (a label) makes no such card.
+  // The numbers stand from word `first` on (after the words of a BMAX card).
+  bool CardValues(const char *key, int count, const char *what, int first = 1);
   // Applies the keywords of the line; false at a limit.
   bool Records(bool &more);
   bool DataLine();
+  enum class Row { kRead, kKeyword, kRefused };
+  Row ReadRow(int first, int count, std::string *words, float *v, const char *what);
   bool Atom();
   bool Uncertainties();
   bool Type();
@@ -99,6 +114,22 @@ bool CrystalMakerReader::Damaged(int first, int count, const char *what, bool in
   return false;
 }
 
+bool CrystalMakerReader::CardValues(const char *key, int count, const char *what, int first) {
+  std::string words[10];
+  const int n = structtext::SplitWords(line_, words, first + count);
+  if (n == 0 || words[0].compare(0, std::strlen(key), key) != 0) return true;
+  for (int k = first; k < first + count; k++) {
+    if (k < n && structtext::IsPlainNumber(words[k].data(), words[k].size())) continue;
+    if (k < n)
+      IO::SetLineProblem(lineNumber_, "the %s value \"%.40s\" is no plain decimal number.", what, words[k].c_str());
+    else
+      IO::SetLineProblem(lineNumber_, "the %s card holds %d values, not %d.", key, n - first > 0 ? n - first : 0,
+                         count);
+    return false;
+  }
+  return true;
+}
+
 bool CrystalMakerReader::Records(bool &more) {
   // The keywords are tested in this order on every line; a block keyword
   // reads the next line at once, and the tests after it (and the data
@@ -114,7 +145,7 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("ATOM") && !block(1)) return true;
   if (has("BKCL")) {
     mode_ = 0;
-    if (Damaged(1, 3, "background colour", true)) return false;
+    if (Damaged(1, 3, "background colour", true) || !CardValues("BKCL", 3, "background colour")) return false;
     ReadColour(line_, style.background_);
   }
   if (has("BMAX")) {
@@ -123,30 +154,28 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("BNCL")) {
     mode_ = 0;
-    if (Damaged(1, 3, "bond colour", true)) return false;
+    if (Damaged(1, 3, "bond colour", true) || !CardValues("BNCL", 3, "bond colour")) return false;
     ReadColour(line_, style.bondColour_);
   }
   if (has("BRAD")) {
     mode_ = 0;
     float r;
-    if (Damaged(1, 1, "bond radius")) return false;
-    if (std::sscanf(line_, "%*s %f", &r) == 1 && std::isfinite(r)) style.bondRadius_ = r;
+    if (Damaged(1, 1, "bond radius") || !CardValues("BRAD", 1, "bond radius")) return false;
+    if (ReadLineNumbers(AfterKeyword(line_), &r, 1) == 1) style.bondRadius_ = r;
   }
   if (has("CELL")) {
     mode_ = 0;
-    if (Damaged(1, 6, "cell")) return false;
+    if (Damaged(1, 6, "cell") || !CardValues("CELL", 6, "cell")) return false;
     float p[6];
-    const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
-    for (int i = 0; i < n; i++)
-      if (std::isfinite(p[i])) cell.cellParam_[i] = p[i];
+    const size_t n = ReadLineNumbers(AfterKeyword(line_), p, 6);
+    for (size_t i = 0; i < n; i++) cell.cellParam_[i] = p[i];
   }
   if (has("ERRC")) {
     mode_ = 0;
-    if (Damaged(1, 6, "cell uncertainty")) return false;
+    if (Damaged(1, 6, "cell uncertainty") || !CardValues("ERRC", 6, "cell uncertainty")) return false;
     float p[6];
-    const int n = std::sscanf(line_, "%*s %f %f %f %f %f %f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]);
-    for (int i = 0; i < n; i++)
-      if (std::isfinite(p[i])) cell.cellEsd_[i] = p[i];
+    const size_t n = ReadLineNumbers(AfterKeyword(line_), p, 6);
+    for (size_t i = 0; i < n; i++) cell.cellEsd_[i] = p[i];
   }
   if (has("ERRS")) {
     if (!block(2)) return true;
@@ -165,14 +194,15 @@ bool CrystalMakerReader::Records(bool &more) {
     mode_ = 0;
     int m;
     // A decimal number ("010" is ten).
-    if (Damaged(1, 1, "model", true)) return false;
-    if (std::sscanf(line_, "%*s %d", &m) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
+    if (Damaged(1, 1, "model", true) || !CardValues("MODL", 1, "model")) return false;
+    if (ReadLineIntegers(AfterKeyword(line_), &m, 1) == 1 && m > -1000000 && m < 1000000) style.modelKind_ = m - 1;
   }
   if (has("SHCL")) {
     mode_ = 0;
-    short v;
-    if (Damaged(1, 1, "cell mode", true)) return false;
-    if (std::sscanf(line_, "%*s %hd", &v) == 1) style.cellMode_ = v;
+    int v;
+    if (Damaged(1, 1, "cell mode", true) || !CardValues("SHCL", 1, "cell mode")) return false;
+    if (ReadLineIntegers(AfterKeyword(line_), &v, 1) == 1 && v >= -32768 && v <= 32767)
+      style.cellMode_ = static_cast<short>(v);
   }
   if (has("SPGR")) {
     mode_ = 0;
@@ -197,9 +227,8 @@ bool CrystalMakerReader::Records(bool &more) {
   if (has("XYZR")) {
     mode_ = 0;
     float r[6];
-    if (Damaged(1, 6, "range")) return false;
-    if (std::sscanf(line_, "%*6s %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) == 6 &&
-        dbtext::AllFinite(r, 6))
+    if (Damaged(1, 6, "range") || !CardValues("XYZR", 6, "range")) return false;
+    if (ReadLineNumbers(AfterKeyword(line_), r, 6) == 6)
       for (int i = 0; i < 6; i++) phase_.range_[i] = r[i];
   }
   if (dbtext::IsDataLine(line_)) return DataLine();
@@ -214,14 +243,17 @@ bool CrystalMakerReader::BondMax() {
     IO::Printf("======================================================\n");
     return false;
   }
-  char a[BondSpec::NAME_LEN + 1], b[BondSpec::NAME_LEN + 1];
-  float length;
-  if (Damaged(3, 1, "bond length")) return false;
-  if (std::sscanf(line_, "%*s %10s %10s %f", a, b, &length) != 3 || !std::isfinite(length)) return true;
+  // The two element names (cut to their field) and the length, as words.
+  if (Damaged(3, 1, "bond length") || !CardValues("BMAX", 1, "bond length", 3)) return false;
+  std::string w[4];
+  double length = 0.0;
+  if (structtext::SplitWords(line_, w, 4) < 4 || !ReadNumberWord(w[3].data(), w[3].size(), length) ||
+      !std::isfinite((float)length))
+    return true;
   BondSpec *spec = new BondSpec;
-  BondSpec::SetName(spec->a1_, a);
-  BondSpec::SetName(spec->a2_, b);
-  spec->maxLength_ = length;
+  BondSpec::SetName(spec->a1_, w[1].substr(0, BondSpec::NAME_LEN).c_str());
+  BondSpec::SetName(spec->a2_, w[2].substr(0, BondSpec::NAME_LEN).c_str());
+  spec->maxLength_ = (float)length;
   spec->minLength_ = 0.0f;
   spec->searchMode_ = 0;
   spec->boundaryMode_ = 1;
@@ -276,46 +308,69 @@ bool CrystalMakerReader::DataLine() {
   return true;
 }
 
+// A row of a block: `first` words of text (a symbol, a label), then `count`
+// plain decimal numbers that a float holds, into v. A line whose first word
+// is four or more capital letters is a keyword line of the format (one this
+// reader does not take, or a label holding a keyword), which no row is.
+CrystalMakerReader::Row CrystalMakerReader::ReadRow(int first, int count, std::string *words, float *v,
+                                                    const char *what) {
+  const int n = structtext::SplitWords(line_, words, first + count);
+  size_t caps = 0;
+  while (n > 0 && caps < words[0].size() && words[0][caps] >= 'A' && words[0][caps] <= 'Z') caps++;
+  if (n > 0 && caps >= 4 && caps == words[0].size()) return Row::kKeyword;
+  for (int k = first; k < first + count; k++) {
+    double x = 0.0;
+    if (k >= n) {
+      IO::SetLineProblem(lineNumber_, "the %s line holds %d values, not %d.", what, n - first > 0 ? n - first : 0,
+                         count);
+      return Row::kRefused;
+    }
+    if (!ReadNumberWord(words[k].data(), words[k].size(), x) || !std::isfinite((float)x)) {
+      IO::SetLineProblem(lineNumber_, "the %s value \"%.40s\" is no plain decimal number a float holds.", what,
+                         words[k].c_str());
+      return Row::kRefused;
+    }
+    v[k - first] = (float)x;
+  }
+  return Row::kRead;
+}
+
 bool CrystalMakerReader::Atom() {
-  char symbol[3], label[7];
+  std::string w[5];
   float x[3];
-  if (Damaged(2, 3, "coordinate")) return false;
-  if (std::sscanf(line_, "%2s %6s %f %f %f", symbol, label, &x[0], &x[1], &x[2]) != 5 ||
-      !dbtext::AllFinite(x, 3))
-    return true;
+  const Row row = ReadRow(2, 3, w, x, "atom");
+  if (row != Row::kRead) return row == Row::kKeyword;
   XSite &site = dbtext::AppendSite(phase_);
-  site.SetSymbol(symbol);
-  site.SetLabel(label);
+  site.SetSymbol(w[0].substr(0, 2).c_str());
+  site.SetLabel(w[1].substr(0, 6).c_str());
   for (int i = 0; i < 3; i++) site.xyz_[i] = x[i];
   return true;
 }
 
 bool CrystalMakerReader::Uncertainties() {
-  const unsigned long k = firstSite_ + errsCount_++;
+  const unsigned long k = firstSite_ + errsCount_;
   if (k >= phase_.sites_.size()) return true;
-  if (Damaged(1, 3, "coordinate uncertainty")) return false;
-  char label[8];
+  std::string w[4];
   float e[3];
-  const int n = std::sscanf(line_, "%7s %f %f %f", label, &e[0], &e[1], &e[2]);
-  if (n < 1) return true;
+  const Row row = ReadRow(1, 3, w, e, "coordinate uncertainty");
+  if (row != Row::kRead) return row == Row::kKeyword;
+  errsCount_++;
   XSite &site = *phase_.sites_[k];
-  site.SetLabel(label);
-  for (int i = 0; i + 1 < n; i++)
-    if (std::isfinite(e[i])) site.xyzEsd_[i] = e[i];
+  site.SetLabel(w[0].substr(0, 7).c_str());
+  for (int i = 0; i < 3; i++) site.xyzEsd_[i] = e[i];
   return true;
 }
 
 bool CrystalMakerReader::Type() {
-  char symbol[4];
+  std::string w[5];
   float v[4];
-  if (Damaged(1, 4, "atom type")) return false;
-  if (std::sscanf(line_, "%3s %f %f %f %f", symbol, &v[0], &v[1], &v[2], &v[3]) != 5 ||
-      !dbtext::AllFinite(v, 4))
-    return true;
+  const Row row = ReadRow(1, 4, w, v, "atom type");
+  if (row != Row::kRead) return row == Row::kKeyword;
+  const std::string symbol = w[0].substr(0, 3);
   // The other properties are those of the element in the element table.
-  Element *type = new Element(symbol);
+  Element *type = new Element(symbol.c_str());
   std::memset(type->symbol_, 0, sizeof type->symbol_);
-  std::memcpy(type->symbol_, symbol, std::strlen(symbol));
+  std::memcpy(type->symbol_, symbol.data(), symbol.size());
   type->radius_ = v[0];
   for (int i = 0; i < 3; i++) type->colour_[i] = ColourByte(v[1 + i]);
   scene_.atomTypes_.add(type);

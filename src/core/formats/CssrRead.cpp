@@ -1,3 +1,5 @@
+#include "core/util/LineNumbers.h"
+#include "core/util/NumberWords.h"
 #include "core/formats/CssrRead.h"
 
 #include <algorithm>
@@ -53,7 +55,8 @@ bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::st
   while (*e >= '0' && *e <= '9') e++;
   haveNumber = e > p && (*e == '\0' || *e == ' ' || *e == '\t');
   if (haveNumber) {
-    number = e - p <= 6 ? std::strtol(p, nullptr, 10) : 0;  // 0: no group
+    number = 0;  // 0: no group
+    if (e - p <= 6) ReadIntegerWord(p, static_cast<size_t>(e - p), number);
     p = e;
   }
   while (*p == ' ' || *p == '\t') p++;
@@ -63,9 +66,12 @@ bool KeywordSpaceGroup(const char *line, bool &haveNumber, long &number, std::st
     const char *o = text.c_str() + opt + 3;
     while (*o == ' ' || *o == '\t') o++;
     if (*o == '=') o++;
-    char *end;
-    const long v = std::strtol(o, &end, 10);
-    if (end != o && v > 0 && v < 1000) setting = v;
+    // The integer after it (a sign and digits).
+    while (*o == ' ' || *o == '\t') o++;
+    size_t n = (*o == '+' || *o == '-') ? 1 : 0;
+    while (o[n] >= '0' && o[n] <= '9') n++;
+    long v = 0;
+    if (ReadIntegerWord(o, n, v) && v > 0 && v < 1000) setting = v;
     text.resize(opt);
   }
   symbol = SymbolUpToGap(text);
@@ -184,7 +190,9 @@ bool ThreeWords(const char *p, float *x, const char *&damaged, size_t &damagedLe
       }
       return false;
     }
-    x[k] = std::strtof(p, nullptr);
+    double v = 0.0;
+    ReadNumberWord(p, n, v);
+    x[k] = static_cast<float>(v);
     p += n;
   }
   return true;
@@ -213,7 +221,9 @@ bool FixedFields(const char *line, int col, float *x) {
     while (b < e && IsBlank(line[b])) b++;
     while (e > b && IsBlank(line[e - 1])) e--;
     if (b == e || !structtext::IsPlainNumber(line + b, e - b)) return false;
-    x[k] = std::strtof(line + b, nullptr);
+    double v = 0.0;
+    ReadNumberWord(line + b, e - b, v);
+    x[k] = static_cast<float>(v);
   }
   return true;
 }
@@ -298,8 +308,19 @@ int readCSSRstream(FILE *file, Scene &scene) {
   // 1 Cartesian).
   dbtext::NextLine(file, line, kLineSize, lineNumber);
   long count = 0, system = 0;
-  const int got = std::sscanf(line, "%ld %ld", &count, &system);
-  if (got < 1) count = 0;
+  int got = 0;  // the count and then the system read
+  {
+    const char *w;
+    size_t n;
+    const char *rest = NextLineWord(line, w, n);
+    if (ReadIntegerWord(w, n, count)) {
+      got = 1;
+      NextLineWord(rest, w, n);
+      if (ReadIntegerWord(w, n, system)) got = 2;
+    } else {
+      count = 0;
+    }
+  }
   // The count and the coordinate system are whole numbers: a damaged one
   // ("0x5", "2abc") is refused.
   const char *word = line;
@@ -307,7 +328,12 @@ int readCSSRstream(FILE *file, Scene &scene) {
     while (*word && IsBlank(*word)) word++;
     size_t n = 0;
     while (word[n] && !IsBlank(word[n])) n++;
-    if (IsDamagedInteger(word, n)) {
+    // Text where the count stands ("abc", "-") is no count either; the
+    // system may be left out with the name after the count, but a word
+    // of no letter there ("-", "--1") is a damaged system.
+    bool letter = false;
+    for (size_t i = 0; i < n; i++) letter = letter || std::isalpha(static_cast<unsigned char>(word[i]));
+    if (IsDamagedInteger(word, n) || (n > 0 && !IsIntegerWord(word, n) && (k == 0 || !letter))) {
       const int first = static_cast<int>(word - line) + 1;
       IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(n) - 1,
                             "the %s is given as \"%.20s\", which is no whole number.",
@@ -345,16 +371,29 @@ int readCSSRstream(FILE *file, Scene &scene) {
     }
     if (!dbtext::HasLetterOrDigit(line)) continue;
     i++;
-    long serial;
     char label[kLineSize];
     float x[3];
-    int used = 0;
-    // The coordinates follow the serial number and label as words of plain
-    // decimal numbers; a damaged one is named.
+    // The serial number (the digits a line begins with), the label, then
+    // the coordinates as words of plain decimal numbers; a damaged one is
+    // named.
     const char *damaged = nullptr;
     size_t length = 0;
-    const bool read = std::sscanf(line, "%ld %89s%n", &serial, label, &used) == 2 &&
-                      ThreeWords(line + used, x, damaged, length);
+    const char *p = line;
+    while (IsBlank(*p)) p++;
+    size_t digits = (*p == '+' || *p == '-') ? 1 : 0;
+    while (p[digits] >= '0' && p[digits] <= '9') digits++;
+    long serial = 0;
+    bool read = ReadIntegerWord(p, digits, serial);
+    p += digits;
+    while (read && IsBlank(*p)) p++;
+    size_t n = 0;
+    while (read && n < kLineSize - 1 && p[n] && !IsBlank(p[n])) n++;
+    read = read && n > 0;
+    if (read) {
+      std::memcpy(label, p, n);
+      label[n] = '\0';
+    }
+    read = read && ThreeWords(p + n, x, damaged, length);
     if (damaged) {
       const int first = static_cast<int>(damaged - line) + 1;
       IO::SetColumnsProblem(lineNumber, first, first + static_cast<int>(length) - 1,

@@ -1,7 +1,6 @@
 #include "core/formats/DatabaseText.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -43,21 +42,22 @@ bool NumberAt(const char *line, int col, float &v) {
   const char *p = FromColumn(line, col);
   // Decimal numbers only: "0x1p2" is none (core/util/NumberWords.h).
   if (StartsDamagedNumber(p)) return false;
-  char *end;
-  const float x = std::strtof(p, &end);
-  if (end == p || !std::isfinite(x)) return false;
+  while (*p == ' ' || *p == '\t') p++;
+  double d = 0.0;
+  if (ReadDecimalNumber(p, d) == 0) return false;
+  const float x = static_cast<float>(d);
+  if (!std::isfinite(x)) return false;
   v = x;
   return true;
 }
 
 bool IntegerAt(const char *line, int col, long &v) {
   const char *p = FromColumn(line, col);
-  char *end;
-  errno = 0;
-  const long x = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE) return false;
-  v = x;
-  return true;
+  while (*p == ' ' || *p == '\t') p++;
+  // The integer the text begins with (a sign and digits).
+  size_t n = (*p == '+' || *p == '-') ? 1 : 0;
+  while (p[n] >= '0' && p[n] <= '9') n++;
+  return ReadIntegerWord(p, n, v);
 }
 
 std::string WordAt(const char *line, int col, size_t maxLen) {
@@ -78,6 +78,57 @@ XSite &AppendSite(Crystal &phase) {
   XSite *site = new XSite;
   phase.sites_.add(site);
   return *site;
+}
+
+bool Fields::Integer(long *v) {
+  Blanks();
+  size_t n = (*p_ == '+' || *p_ == '-') ? 1 : 0;
+  while (p_[n] >= '0' && p_[n] <= '9') n++;
+  long x = 0;
+  if (!ReadIntegerWord(p_, n, x)) return false;
+  if (v) *v = x;
+  p_ += n;
+  return true;
+}
+
+bool Fields::Number(float *v) {
+  Blanks();
+  double d = 0.0;
+  const size_t n = ReadDecimalNumber(p_, d);
+  if (n == 0) return false;
+  if (v) *v = static_cast<float>(d);
+  p_ += n;
+  return true;
+}
+
+bool Fields::Word(size_t max, char *out) {
+  Blanks();
+  size_t n = 0;
+  while (n < max && p_[n] && p_[n] != ' ' && p_[n] != '\t' && p_[n] != '\r' && p_[n] != '\n') n++;
+  if (n == 0) return false;
+  if (out) {
+    std::memcpy(out, p_, n);
+    out[n] = '\0';
+  }
+  p_ += n;
+  return true;
+}
+
+bool Fields::Literal(char c, bool blanks) {
+  if (blanks) Blanks();
+  if (*p_ != c) return false;
+  p_++;
+  return true;
+}
+
+bool Fields::Skip(size_t n) {
+  for (size_t k = 0; k < n; k++, p_++)
+    if (!*p_) return false;
+  return true;
+}
+
+void Fields::Blanks() {
+  while (*p_ == ' ' || *p_ == '\t' || *p_ == '\r' || *p_ == '\n') p_++;
 }
 
 }  // namespace dbtext

@@ -35,7 +35,9 @@ int readCONFIGstream(FILE *file, Scene &scene) {
   // counted by their records.
   double keys[2] = {0, 3};
   const int nkeys = structtext::ScanNumbers(line.c_str(), keys, 2);
-  if (nkeys < 1) {
+  // imcon may be left out, but a second word that is there is imcon.
+  std::string words[2];
+  if (nkeys < 1 || (nkeys < 2 && structtext::SplitWords(line.c_str(), words, 2) > 1)) {
     IO::SetLineProblem(2, "the line does not begin with the numbers of its record keys.");
     return -1;
   }

@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/ElementFromLabel.h"
 
 #include <cctype>
@@ -91,12 +92,15 @@ bool ElementOfSpecies(const char *word, char symbol[3]) {
 
 bool ElementOfWord(const char *word, char symbol[3], bool *number) {
   if (!word) return false;
-  char *end;
-  const long z = std::strtol(word, &end, 10);
-  if (number) *number = end != word;
-  if (end == word) return ElementOfSpecies(word, symbol);
+  // The integer the word begins with (a sign and digits), if any.
+  size_t n = (*word == '+' || *word == '-') ? 1 : 0;
+  while (word[n] >= '0' && word[n] <= '9') n++;
+  if (n == 1 && !(word[0] >= '0' && word[0] <= '9')) n = 0;
+  if (number) *number = n > 0;
+  if (n == 0) return ElementOfSpecies(word, symbol);
   // A number with anything after it is no atomic number.
-  if (*end != '\0' || z < 1 || z > 118) return false;
+  long z = 0;
+  if (word[n] != '\0' || !ReadIntegerWord(word, n, z) || z < 1 || z > 118) return false;
   // Rf to Og too, where the element table ends before them.
   const char *s = ElementSymbol(static_cast<int>(z));
   symbol[0] = s[0];

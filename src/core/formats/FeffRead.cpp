@@ -50,12 +50,24 @@ bool CardLine(const std::string &line) {
   if (structtext::SplitWords(line.c_str(), words, 1) == 0) return false;
   const std::string &w = words[0];
   if (!std::isalpha(static_cast<unsigned char>(w[0]))) return false;
-  char *end;
-  std::strtod(w.c_str(), &end);
-  if (*end == '\0') return false;
+  // "inf", "infinity" and "nan" in any case, which the C conversions read.
+  if (strcasecmp(w.c_str(), "inf") == 0 || strcasecmp(w.c_str(), "infinity") == 0 ||
+      strcasecmp(w.c_str(), "nan") == 0)
+    return false;
   for (char c : w)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
   return true;
+}
+
+// A line of the atom list whose first word is text but whose next words
+// are those of an atom (two coordinates, the potential index and a tag):
+// an atom whose x is damaged ("abc"), no card.
+bool DamagedAtomLine(const std::string &line) {
+  std::string words[5];
+  if (structtext::SplitWords(line.c_str(), words, 5) < 5) return false;
+  for (int k = 1; k < 4; k++)
+    if (!IsDecimalNumber(words[k].data(), words[k].size())) return false;
+  return !IsDecimalNumber(words[4].data(), words[4].size());
 }
 
 }  // namespace
@@ -92,7 +104,7 @@ int readFEFFstream(FILE *file, Scene &scene) {
       }
       // A card or END ends the list; any other line in it is a damaged
       // atom, and a list that went on silently without it would lose atoms.
-      if (!CardLine(line)) {
+      if (!CardLine(line) || DamagedAtomLine(line)) {
         IO::SetLineProblem(s.LastLineNumber(),
                            "the line in the ATOMS list is no atom (x, y, z, potential index, tag):\n%.80s",
                            line.c_str());

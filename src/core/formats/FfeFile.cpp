@@ -1,3 +1,4 @@
+#include "core/formats/DatabaseText.h"
 #include "core/formats/FfeFile.h"
 
 #include <cstring>
@@ -66,10 +67,25 @@ bool ReadValue(FILE *file, AtomsList &record) {
   std::string word;
   if (structtext::DamagedNumberWord(line, 0, 1, word) >= 0 || structtext::DamagedNumberWord(line, 2, 1, word) >= 0)
     return false;
-  if (std::sscanf(line, "%f +OR- %f", &v, &su) != 2) v = su = 0.0f;
+  // "value +OR- uncertainty".
+  dbtext::Fields f(line);
+  char sign[5];
+  if (!(f.Number(&v) && f.Word(4, sign) && std::strcmp(sign, "+OR-") == 0 && f.Number(&su))) v = su = 0.0f;
   record.value_ = v;
   record.su_ = su;
   return true;
+}
+
+// "(atom, code )" of a distance or angle line.
+bool AtomPair(dbtext::Fields &f, long *a) {
+  return f.Literal('(') && f.Integer(&a[0]) && f.Literal(',', false) && f.Integer(&a[1]) && f.Literal(')');
+}
+
+// "label (x,y,z )" of a distance or angle line, the label cut to six
+// characters.
+bool LabelAndPosition(dbtext::Fields &f, char *label, float *x) {
+  return f.Word(6, label) && f.Literal('(') && f.Number(&x[0]) && f.Literal(',', false) && f.Number(&x[1]) &&
+         f.Literal(',', false) && f.Number(&x[2]) && f.Literal(')');
 }
 
 // Fills atom i of a record from the file's atom number and code; false
@@ -135,11 +151,11 @@ int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeC
         }
         break;
       case ATOMS: {
-        int n[7];
-        float f[6];
-        if (std::sscanf(line, "%d %6s %f %d %f %d %f %d %f %d %f %d %f %d", &n[0], w1, &f[0],
-                        &n[1], &f[1], &n[2], &f[2], &n[3], &f[3], &n[4], &f[4], &n[5], &f[5],
-                        &n[6]) == 14)
+        // A number, the label, then six values each with its code.
+        dbtext::Fields f(line);
+        bool atom = f.Integer() && f.Word(6, w1);
+        for (int k = 0; k < 6 && atom; k++) atom = f.Number() && f.Integer();
+        if (atom)
           out.atomCount++;
         else
           state = SEARCHING;
@@ -149,8 +165,8 @@ int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeC
         state = SEARCHING;
         break;
       case OPERATORS: {
-        int n;
-        if (std::sscanf(line, "%d %24s %24s %24s", &n, s1, s2, s3) == 4) {
+        dbtext::Fields f(line);
+        if (f.Integer() && f.Word(24, s1) && f.Word(24, s2) && f.Word(24, s3)) {
           // The operator text runs from the first separator after the
           // line's first digit to the end of the line.
           const char *p = line;
@@ -166,12 +182,12 @@ int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeC
         break;
       }
       case DISTANCES: {
-        int serial;
+        long serial = 0;
         long a[4];
         float x[6];
-        if (std::sscanf(line, "%d (%ld, %ld ) (%ld, %ld ) %6s (%f,%f,%f );%6s (%f,%f,%f )",
-                        &serial, &a[0], &a[1], &a[2], &a[3], w1, &x[0], &x[1], &x[2], w2,
-                        &x[3], &x[4], &x[5]) == 13) {
+        dbtext::Fields f(line);
+        if (f.Integer(&serial) && AtomPair(f, a) && AtomPair(f, a + 2) && LabelAndPosition(f, w1, x) &&
+            f.Literal(';', false) && LabelAndPosition(f, w2, x + 3)) {
           AtomsList *r = new AtomsList(2);
           r->serial_ = serial;
           const bool value = ReadValue(file, *r);
@@ -188,14 +204,13 @@ int ReadFfeStream(FILE *file, unsigned long sites, unsigned long operators, FfeC
         break;
       }
       case ANGLES: {
-        int serial;
+        long serial = 0;
         long a[6];
         float x[9];
-        if (std::sscanf(line,
-                        "%d (%ld, %ld ) (%ld, %ld ) (%ld, %ld ) %6s (%f,%f,%f );%6s (%f,%f,%f );"
-                        "%6s (%f,%f,%f )",
-                        &serial, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], w1, &x[0], &x[1],
-                        &x[2], w2, &x[3], &x[4], &x[5], w3, &x[6], &x[7], &x[8]) == 19) {
+        dbtext::Fields f(line);
+        if (f.Integer(&serial) && AtomPair(f, a) && AtomPair(f, a + 2) && AtomPair(f, a + 4) &&
+            LabelAndPosition(f, w1, x) && f.Literal(';', false) && LabelAndPosition(f, w2, x + 3) &&
+            f.Literal(';', false) && LabelAndPosition(f, w3, x + 6)) {
           AtomsList *r = new AtomsList(3);
           r->serial_ = serial;
           const bool value = ReadValue(file, *r);

@@ -1,6 +1,5 @@
 #include "core/formats/FixedColumns.h"
 
-#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -43,12 +42,11 @@ bool WholeNumber(const std::string &field, double &v, NumberForm form) {
 
 bool Integer(const std::string &field, long &v) {
   const char *p = field.c_str();
-  char *end;
-  errno = 0;
-  const long r = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE) return false;
-  v = r;
-  return true;
+  while (*p == ' ' || *p == '\t') p++;
+  // The integer the field begins with (a sign and digits).
+  size_t n = (*p == '+' || *p == '-') ? 1 : 0;
+  while (p[n] >= '0' && p[n] <= '9') n++;
+  return ReadIntegerWord(p, n, v);
 }
 
 float ClampToFloat(double v) {

@@ -1,3 +1,5 @@
+#include "core/util/LineNumbers.h"
+#include "core/util/NumberWords.h"
 #include "core/formats/GsasExpRead.h"
 
 #include <cctype>
@@ -46,9 +48,12 @@ bool ThreeValues(const char *line, float *out) {
     const char *p = dbtext::FromColumn(line, 13 + 10 * i);
     char field[11];
     std::snprintf(field, sizeof field, "%s", p);
-    char *end;
-    v[i] = std::strtof(field, &end);
-    if (end == field || !std::isfinite(v[i]) || DamagedField(line, 13 + 10 * i, 10)) return false;
+    const char *q = field;
+    while (*q == ' ' || *q == '\t') q++;
+    double d = 0.0;
+    const size_t length = ReadDecimalNumber(q, d);
+    v[i] = static_cast<float>(d);
+    if (length == 0 || !std::isfinite(v[i]) || DamagedField(line, 13 + 10 * i, 10)) return false;
   }
   for (int i = 0; i < 3; i++) out[i] = v[i];
   return true;
@@ -63,13 +68,11 @@ int NumbersToTheEnd(const char *text, double *out, int max) {
   for (;;) {
     while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
     if (!*p) return n;
-    char *end;
-    const double v = std::strtod(p, &end);
-    if (n == max || end == p || !std::isfinite(v) || std::fabs(v) > FLT_MAX ||
-        !structtext::IsPlainNumber(p, static_cast<size_t>(end - p)))
-      return -1;
+    double v = 0.0;
+    const size_t length = ReadDecimalNumber(p, v);
+    if (n == max || length == 0 || !std::isfinite(v) || std::fabs(v) > FLT_MAX) return -1;
     out[n++] = v;
-    p = end;
+    p += length;
   }
 }
 
@@ -140,9 +143,12 @@ bool ExpReader::Record(const char *line) {
   } else if (key == "ANGSIG") {
     return Cell(line, Phase().cell_.cellEsd_ + 3, "ANGSIG");
   } else if (key == "AT" && !third.empty()) {
-    long number;
-    char letter;
-    if (std::sscanf(third.c_str(), "%ld%c", &number, &letter) != 2) return true;
+    // The atom number and the record letter after it ("1A", "12B").
+    size_t digits = third[0] == '+' || third[0] == '-' ? 1 : 0;
+    const size_t start = digits;
+    while (digits < third.size() && third[digits] >= '0' && third[digits] <= '9') digits++;
+    if (digits == start || digits == third.size()) return true;
+    const char letter = third[digits];
     if (letter == 'A') return AtomA(line);
     if (letter == 'B') return AtomB(line);
   } else if (key == "SG" && n == 3 && std::strcmp(w3, "SYM") == 0) {
@@ -161,9 +167,24 @@ bool ExpReader::AtomA(const char *line) {
   const std::string element = dbtext::WordAt(line, 13, 2);
   float v[4];
   char label[12] = "";
-  const int n = std::sscanf(dbtext::FromColumn(line, 23), "%f %f %f %f %11s", &v[0], &v[1], &v[2], &v[3], label);
+  const char *rest = nullptr;
+  int n = static_cast<int>(ReadLineNumbers(dbtext::FromColumn(line, 23), v, 4, nullptr, NumberForm::kDecimal, &rest));
+  if (n == 4) {
+    // The label after the occupancy, cut to its field.
+    const char *word;
+    size_t length;
+    NextLineWord(rest, word, length);
+    if (length > 0) {
+      std::snprintf(label, sizeof label, "%.*s", static_cast<int>(length < 11 ? length : 11), word);
+      n = 5;
+    }
+  }
   bool damaged = false;
   for (int i = 0; i < 4; i++) damaged = damaged || DamagedField(line, 23 + 10 * i, 10);
+  // An occupancy field that holds text where the number belongs ("abc",
+  // "-") is damaged too, not left out.
+  const char *occ = dbtext::FromColumn(line, 53);
+  for (int k = 0; k < 10 && occ[k] && n < 4; k++) damaged = damaged || !std::isspace(static_cast<unsigned char>(occ[k]));
   if (n < 3 || !dbtext::AllFinite(v, n < 4 ? 3 : 4) || damaged) {
     // x, y, z and the occupancy take ten columns each from column 23 on.
     IO::SetColumnsProblem(line_, 23, 62,

@@ -37,13 +37,11 @@ bool IsComment(const char *line) {
 // and gives false: the file is damaged.
 bool ValueSu(const std::string &word, float &value, float &su) {
   if (word.empty()) return true;
-  double v, e;
-  // A word that only the C conversions take for a number ("nan", "0x1p2")
-  // is a damaged one, as a value out of range is.
-  if (getValueAndEsd(word.c_str(), v, e) < 1 && IsDamagedNumber(word.data(), word.size()))
-    return false;
-  // So is a word that only begins with one ("0.26x", "0.1.2").
-  if (DecimalNumberLength(word.c_str()) > 0 && !IsValueWord(word.data(), word.size())) return false;
+  double v = 0.0, e = 0.0;
+  // A word that is no value in those forms ("abc", "--0.0", "0.26x",
+  // "0.1.2", and "nan" or "0x1p2", which only the C conversions take for
+  // numbers) is a damaged one, as a value out of range is.
+  if (!IsValueWord(word.data(), word.size()) || getValueAndEsd(word.c_str(), v, e) < 1) return false;
   if (!std::isfinite(v) || std::fabs(v) > 3e38) return false;
   value = static_cast<float>(v);
   if (word.find('/') == std::string::npos && std::isfinite(e) && std::fabs(e) < 3e38)
@@ -53,15 +51,27 @@ bool ValueSu(const std::string &word, float &value, float &su) {
 
 // The problem of a value on the line just read from `file`.
 bool ReportNotFinite(const std::string &word, FILE *file) {
-  IO::SetLineProblem(LastLineNumber(file), "the value %s is not a finite number.", word.c_str());
+  IO::SetLineProblem(LastLineNumber(file), "the value \"%.40s\" is not a finite number.", word.c_str());
   return false;
 }
 
+// The whole word is one plain decimal number that a float holds.
 bool ToFloat(const std::string &word, float &out) {
-  double v[1];
-  if (structtext::ScanNumbers(word.c_str(), v, 1) != 1 || std::fabs(v[0]) > 3e38) return false;
-  out = static_cast<float>(v[0]);
+  double v = 0.0;
+  if (!ReadNumberWord(word.data(), word.size(), v) || !std::isfinite(v) || std::fabs(v) > 3e38) return false;
+  out = static_cast<float>(v);
   return true;
+}
+
+// The problem of a word of an atom or parameter line that is not the
+// number it must be.
+bool ReportNoNumber(const std::string &word, const char *what, FILE *file) {
+  IO::SetLineProblem(LastLineNumber(file), "the %s \"%.40s\" is no plain decimal %s.", what, word.c_str(),
+                     std::strcmp(what, "atom number") == 0 || std::strcmp(what, "multiplicity") == 0 ||
+                             std::strcmp(what, "hydrogen count") == 0
+                         ? "integer"
+                         : "number");
+  return false;
 }
 
 // The words of a text from position `from` on (nothing past its end).
@@ -101,25 +111,35 @@ std::string Label(const std::string &symbol, long number) {
 // letter, x, y, z, occupancy, hydrogen count, [isotropic parameter].
 bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool itf, bool &bad, FILE *file) {
   const int xAt = labelled ? 5 : 4;
-  // A line whose coordinates begin but do not reach z was cut.
-  if (n > xAt && n < xAt + 3) {
-    bad = true;
+  // A data line of the atom block is an atom: one that does not reach z
+  // was cut.
+  bad = true;
+  if (n < xAt + 3) {
     IO::SetLineProblem(LastLineNumber(file), "the atom line of %s ends before its z coordinate.", w[0].c_str());
     return false;
   }
-  if (n < xAt + 3) return false;
+  // The atom number, oxidation state (and the multiplicity, hydrogen count
+  // and isotropic parameter of the labelled layout) are numbers too.
+  long number = 0;
+  float unused = 0.0f;
+  if (!ReadIntegerWord(w[1].data(), w[1].size(), number)) return ReportNoNumber(w[1], "atom number", file);
+  if (!ToFloat(w[2], unused)) return ReportNoNumber(w[2], "oxidation state", file);
+  if (labelled && !IsIntegerWord(w[3].data(), w[3].size())) return ReportNoNumber(w[3], "multiplicity", file);
+  if (labelled && n > xAt + 4 && !IsIntegerWord(w[xAt + 4].data(), w[xAt + 4].size()))
+    return ReportNoNumber(w[xAt + 4], "hydrogen count", file);
+  if (labelled && itf && n > xAt + 5 && !ToFloat(w[xAt + 5], unused))
+    return ReportNoNumber(w[xAt + 5], "isotropic parameter", file);
   // Coordinates and occupancy that are no finite numbers make the file bad.
   for (int i = 0; i < 4 && xAt + i < n; i++) {
     float v = 0.0f, e = 0.0f;
     if (!ValueSu(w[xAt + i], v, e)) {
-      bad = true;
       return ReportNotFinite(w[xAt + i], file);
     }
   }
+  bad = false;
   std::unique_ptr<XSite> site(new XSite);
   const std::string symbol = w[0].substr(0, 2);
   site->SetSymbol(symbol.c_str());
-  long number = std::strtol(w[1].c_str(), nullptr, 10);
   site->SetLabel(Label(symbol, number).c_str());
   ToFloat(w[2], site->charge_);
   if (labelled) {
@@ -143,8 +163,20 @@ bool AddSite(Crystal &phase, const std::string *w, int n, bool labelled, bool it
   return true;
 }
 
-void SetAniso(XSite &site, const std::string *w) {
-  for (int k = 0; k < 6; k++) ToFloat(w[k], site.aniso_[k]);
+// The six parameters after the first two words of a line of `n` words;
+// false (with the problem named) when one is missing or no number.
+bool SetAniso(XSite &site, const std::string *w, int n, FILE *file) {
+  float u[6];
+  for (int k = 0; k < 6; k++) {
+    if (k + 2 >= n) {
+      IO::SetLineProblem(LastLineNumber(file), "the line of displacement parameters gives %d of the six.",
+                         n > 2 ? n - 2 : 0);
+      return false;
+    }
+    if (!ToFloat(w[k + 2], u[k])) return ReportNoNumber(w[k + 2], "displacement parameter", file);
+  }
+  for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];
+  return true;
 }
 
 // True when a block already holds as many lines as a phase may have sites:
@@ -192,6 +224,10 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
     } else if (head.find("CELL") != std::string::npos) {
       mode = 0;
       const int n = structtext::SplitWords(line.c_str(), words, 7);
+      if (n < 7) {
+        IO::SetLineProblem(LastLineNumber(file), "the CELL line gives %d of the six cell values.", n - 1);
+        return -1;
+      }
       for (int k = 1; k < n; k++) {
         const size_t eq = words[k].find('=');
         const std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k].substr(1);
@@ -210,12 +246,11 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       mode = 0;
       const size_t b = line.find("B="), u = line.find("U=");
       float value = 0.0f;
-      if (b != std::string::npos) {
-        phase.isoIsB_ = 1;
-        ToFloat(line.substr(b + 2), value);
-      } else if (u != std::string::npos) {
-        phase.isoIsB_ = 0;
-        ToFloat(line.substr(u + 2), value);
+      if (b != std::string::npos || u != std::string::npos) {
+        phase.isoIsB_ = b != std::string::npos ? 1 : 0;
+        std::string word[1];
+        structtext::SplitWords(line.c_str() + (b != std::string::npos ? b : u) + 2, word, 1);
+        if (!ToFloat(word[0], value)) return ReportNoNumber(word[0], "isotropic parameter", file), -1;
       } else {
         phase.isoIsB_ = 1;
       }
@@ -251,7 +286,9 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       if (ThermalListFull(anisoLines)) return static_cast<int>(sites);
       const int n = structtext::SplitWords(line.c_str(), words, 8);
       const unsigned long target = firstSite + static_cast<unsigned long>(anisoLines);
-      if (n >= 8 && target < phase.sites_.size()) SetAniso(*phase.sites_[target], words + 2);
+      if (n > 1 && !IsIntegerWord(words[1].data(), words[1].size()))
+        return ReportNoNumber(words[1], "atom number", file), -1;
+      if (target < phase.sites_.size() && !SetAniso(*phase.sites_[target], words, n, file)) return -1;
       anisoLines++;
       // The line after each parameter line is passed over.
       while (more_lines(file)) {
@@ -297,14 +334,19 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
     } else if ((at = head.find("Unit Cell")) != std::string::npos) {
       cell.cellEsd_[0] = 0.0f;
       const int n = WordsFrom(line, at + 10, words, 6);
+      if (n < 6) {
+        IO::SetLineProblem(LastLineNumber(file), "the Unit Cell line gives %d of the six cell values.", n);
+        return -1;
+      }
       for (int k = 0; k < n; k++)
         if (!ValueSu(words[k], cell.cellParam_[k], cell.cellEsd_[k]))
           return ReportNotFinite(words[k], file), -1;
       continue;
     } else if ((at = head.find("SG Number")) != std::string::npos) {
       if (WordsFrom(line, at + 10, words, 1) == 1) {
-        const long number = std::strtol(words[0].c_str(), nullptr, 10);
-        if (number >= 0 && number <= 230) cell.spgNumber_ = static_cast<int>(number);
+        long number = -1;
+        if (ReadIntegerWord(words[0].data(), words[0].size(), number) && number >= 0 && number <= 230)
+          cell.spgNumber_ = static_cast<int>(number);
       }
       continue;
     } else if ((at = head.find("Space Group")) != std::string::npos) {
@@ -355,8 +397,8 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
       auto it = n > 0 ? byLabel.find(words[0]) : byLabel.end();
       if (it == byLabel.end()) {
         mode = 0;
-      } else if (n >= 8) {
-        SetAniso(*phase.sites_[it->second], words + 2);
+      } else if (!SetAniso(*phase.sites_[it->second], words, n, file)) {
+        return -1;
       }
     }
   }

@@ -46,19 +46,19 @@ std::vector<std::string> Words(const std::string &line) {
 // so do words that only the C conversions read ("0x1p2", "nan").
 bool Number(const std::string &word, double &v) {
   if (StartsDamagedNumber(word.c_str())) return false;
-  char *end;
-  const double x = std::strtod(word.c_str(), &end);
-  if (end == word.c_str() || !std::isfinite(x) || std::fabs(x) > FLT_MAX) return false;
+  double x = 0.0;
+  if (ReadDecimalNumber(word.c_str(), x) == 0 || !std::isfinite(x) || std::fabs(x) > FLT_MAX) return false;
   v = x;
   return true;
 }
 
 // "%d%c": a multiplicity followed by a Wyckoff letter ("4a").
 bool Wyckoff(const std::string &word, char &letter) {
-  char *end;
-  std::strtol(word.c_str(), &end, 10);
-  if (end == word.c_str() || *end == '\0') return false;
-  letter = *end;
+  size_t n = (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  const size_t digits = n;
+  while (n < word.size() && word[n] >= '0' && word[n] <= '9') n++;
+  if (n == digits || n == word.size()) return false;
+  letter = word[n];
   return true;
 }
 

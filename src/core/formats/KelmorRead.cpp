@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/KelmorRead.h"
 
 #include <sys/stat.h>
@@ -146,10 +147,12 @@ bool PhaseName(const std::string &line, std::string &title) {
 
 // A decimal integer at p; false when there is none.
 bool ReadInt(const char *&p, long &v) {
-  char *end;
-  v = std::strtol(p, &end, 10);
-  if (end == p) return false;
-  p = end;
+  const char *q = p;
+  while (*q == ' ' || *q == '\t' || *q == '\r' || *q == '\n') q++;
+  size_t n = (*q == '+' || *q == '-') ? 1 : 0;
+  while (q[n] >= '0' && q[n] <= '9') n++;
+  if (!ReadIntegerWord(q, n, v)) return false;
+  p = q + n;
   return true;
 }
 
@@ -212,16 +215,19 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
     if (lines[i].find('#') != std::string::npos) continue;
     std::vector<std::string> words = Words(lines[i]);
     for (size_t w = i == pos[KELMOR_CELL] ? 1 : 0; w < words.size() && taken < 6; w++) {
-      // A word that only starts a number ("0x1p2", "5.43abc") is refused.
-      if (structtext::IsDamagedNumber(words[w].data(), words[w].size())) {
-        IO::SetLineProblem(i + 1, "the cell value \"%s\" is no plain decimal number.", words[w].c_str());
+      // Each of the six is a plain decimal number: a word that only starts
+      // one ("0x1p2", "5.43abc") or is text ("abc", "-") is refused, not
+      // left to keep the old value.
+      double d = 0.0;
+      const bool number = ReadNumberWord(words[w].data(), words[w].size(), d);
+      const float v = static_cast<float>(d);
+      if (!number || !std::isfinite(v)) {
+        IO::SetLineProblem(i + 1, "the cell value \"%.40s\" is no plain decimal number a float holds.",
+                           words[w].c_str());
         Box("Check unit cell parameters.\n", 52);
         return -1;
       }
-      char *end;
-      const float v = std::strtof(words[w].c_str(), &end);
-      // A word that is not a number keeps its place and the old value.
-      if (end != words[w].c_str() && std::isfinite(v)) cell.cellParam_[taken] = v;
+      cell.cellParam_[taken] = v;
       taken++;
     }
   }
@@ -264,12 +270,12 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
       if (words[w].find('.') == std::string::npos &&
           !structtext::IsDamagedNumber(words[w].data(), words[w].size()))
         break;
-      char *end;
-      const float v = std::strtof(words[w].c_str(), &end);
+      double d = 0.0;
+      const bool number = ReadNumberWord(words[w].data(), words[w].size(), d);
+      const float v = static_cast<float>(d);
       // A value that is no finite number spoils the site as a wrong count does.
       // So does one with more than a plain decimal number ("0x1.8p0", "0.5abc").
-      if (end == words[w].c_str() || !std::isfinite(v) ||
-          !structtext::IsPlainNumber(words[w].data(), words[w].size())) {
+      if (!number || !std::isfinite(v)) {
         if (!overflow)
           IO::SetLineProblem(i + 1, "the site value \"%s\" is no finite plain decimal number.", words[w].c_str());
         overflow = true;

@@ -84,8 +84,12 @@ int MincrystReader::Run() {
   UnitCell &cell = phase_.cell_;
   for (int i = 0; i < 3; i++) {
     dbtext::NextLine(f_, line, kLine);
-    float length, angle;
-    const int n = std::sscanf(line, "%*c%*c%*c%f %*s %*c%f", &length, &angle);
+    // "a = 4.7560  alpha = 90.000": three characters, the length, the
+    // angle's name and its "=", the angle.
+    float length = 0.0f, angle = 0.0f;
+    dbtext::Fields f(line);
+    int n = 0;
+    if (f.Skip(3) && f.Number(&length) && ++n && f.Word(kLine) && f.Word(1) && f.Number(&angle)) n++;
     // A cell line that does not read would leave a default of 1 A or 90
     // degrees standing in for the file's value.
     // The length is a plain decimal number ("%f" reads "0x1p2" as 4).
@@ -135,8 +139,18 @@ bool MincrystReader::Atoms() {
     float v[4];
     char el[4][3] = {"", "", "", ""};
     float occ[4] = {1, 0, 0, 0};
-    const int n = std::sscanf(line, "%*i %f %f %f %f %2s = %f,%2s = %f,%2s = %f,%2s = %f", &v[0], &v[1],
-                              &v[2], &v[3], el[0], &occ[0], el[1], &occ[1], el[2], &occ[2], el[3], &occ[3]);
+    // The atom's number, x, y, z and B, then up to four pairs of an element
+    // and its occupancy ("Fe = 0.5,Mg = 0.5"), each field counted as read.
+    int n = 0;
+    dbtext::Fields f(line);
+    if (f.Integer())
+      while (n < 4 && f.Number(&v[n])) n++;
+    for (int k = 0; n == 4 + 2 * k && k < 4; k++) {
+      if (k > 0 && !f.Literal(',', false)) break;
+      if (!f.Word(2, el[k])) break;
+      n++;
+      if (f.Literal('=') && f.Number(&occ[k])) n++;
+    }
     // The list ends at a line without letters or digits; a data line that
     // does not read inside it is an atom cut short or a value that is no
     // number, and the atoms after it would be lost.

@@ -1,3 +1,4 @@
+#include "core/util/NumberWords.h"
 #include "core/formats/MoleculeTableRead.h"
 
 #include <cctype>
@@ -37,9 +38,9 @@ bool Field3(const char *line, int first, FILE *file, const char *what, long &val
   }
   // A field a C conversion reads a number from is a damaged number; one
   // of text holds none.
-  char *end;
-  std::strtod(field, &end);
-  if (end != field) {
+  const char *q = field;
+  while (*q == ' ' || *q == '\t') q++;
+  if (DecimalNumberLength(q) > 0 || StartsDamagedNumber(field)) {
     IO::SetColumnsProblem(LastLineNumber(file), first, first + 2, "the %s is given as \"%s\", which is no number.", what,
                           field);
     return false;
@@ -76,8 +77,9 @@ int Words(const std::string &line, std::string *words, int max) {
 // A word that is one plain decimal number, as a float; false for any other
 // word ("0x1p0", "1.0abc") and a value that is not finite.
 bool ToFloat(const std::string &word, float &v) {
-  if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
-  const float x = std::strtof(word.c_str(), nullptr);
+  double d = 0.0;
+  if (!ReadNumberWord(word.data(), word.size(), d)) return false;
+  const float x = static_cast<float>(d);
   if (!std::isfinite(x)) return false;
   v = x;
   return true;
@@ -92,7 +94,8 @@ long ToLong(const std::string &word, bool &damaged) {
     damaged = damaged || structtext::IsDamagedNumber(word.data(), word.size());
     return 0;
   }
-  const double v = std::strtod(word.c_str(), nullptr);
+  double v = 0.0;
+  ReadNumberWord(word.data(), word.size(), v);
   if (!std::isfinite(v) || std::fabs(v) > 1e12) return 0;
   return static_cast<long>(v);
 }
@@ -207,7 +210,9 @@ int readMOLDAstream(FILE *file, Scene &scene) {
       break;
     }
     long z = n >= 4 ? ToLong(w[3], damaged) : 0;
-    if (damaged) {
+    // A fourth word that is there is the atomic number: text in its place
+    // ("abc", "-") is a damaged one, no carbon.
+    if (damaged || (n >= 4 && !structtext::IsPlainNumber(w[3].data(), w[3].size()))) {
       IO::SetLineProblem(LastLineNumber(file), "atom %lu gives the atomic number \"%.20s\", which is no number.",
                          phase.sites_.size() - first + 1, w[3].c_str());
       return -1;
@@ -247,7 +252,8 @@ int readMOLDAstream(FILE *file, Scene &scene) {
         return -1;
       }
       const long a = ToLong(w[0], damaged), b = ToLong(w[1], damaged);
-      if (damaged) {
+      if (damaged || !structtext::IsPlainNumber(w[0].data(), w[0].size()) ||
+          !structtext::IsPlainNumber(w[1].data(), w[1].size())) {
         IO::SetLineProblem(LastLineNumber(file), "bond %ld does not have a line of two atom numbers.", i + 1);
         return -1;
       }

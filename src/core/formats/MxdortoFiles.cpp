@@ -35,9 +35,9 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 enum class Field { kNumber, kText, kDamaged, kTooLarge };
 
 Field ReadField(const std::string &word, float &value) {
-  if (IsDecimalNumber(word.data(), word.size())) {
-    // Converted to single precision directly, as "%f" converts it.
-    const float f = std::strtof(word.c_str(), nullptr);
+  double d = 0.0;
+  if (ReadNumberWord(word.data(), word.size(), d)) {
+    const float f = static_cast<float>(d);
     if (!std::isfinite(f)) return Field::kTooLarge;
     value = f;
     return Field::kNumber;
@@ -416,7 +416,11 @@ int readHTENSORstream(FILE *file, Scene &scene) {
       return -1;
     }
     for (long long i = 0; i < count; i++) {
-      if (!s.Line(line, kLine07)) return 0;
+      // The counts are filled: a file that ends first was cut.
+      if (!s.Line(line, kLine07)) {
+        IO::SetReadProblem("The file ends after %lld of the %lld atoms of species %zu (%s).", i, count, sp + 1, two);
+        return -1;
+      }
       std::unique_ptr<XSite> site(new XSite);
       site->SetSymbol(two);
       char label[32];
@@ -425,8 +429,15 @@ int readHTENSORstream(FILE *file, Scene &scene) {
       float v[6];
       bool ok[6];
       if (TenColumnFields(line, s.LastLineNumber(), 0, 3, v, ok) < 0) return -1;
+      // Each atom line gives x, y and z: a field that is blank or text
+      // would leave the atom at a coordinate the file does not give.
       for (int k = 0; k < 3; k++)
-        if (ok[k]) site->xyz_[k] = v[k];
+        if (!ok[k]) {
+          IO::SetColumnsProblem(s.LastLineNumber(), 10 * k + 1, 10 * k + 10, "atom %s has no number for its %c.",
+                                label, "xyz"[k]);
+          return -1;
+        }
+      for (int k = 0; k < 3; k++) site->xyz_[k] = v[k];
       phase.sites_.add(site.release());
     }
   }

@@ -1,8 +1,8 @@
 // The serials of a PDB file and the connections its CONECT records give.
+#include "core/util/NumberWords.h"
 #include "core/formats/PdbFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -46,7 +46,7 @@ bool Hybrid36Serial(const std::string &field, long &v) {
 // ("1234512346", " 999910000", "A0000A0001" in the hybrid-36 form); a
 // record whose text is such fields is read by columns, any other one as
 // words separated by blanks, tabs or commas.
-std::vector<long> ConectSerials(const std::string &line) {
+std::vector<long> ConectSerials(const std::string &line, std::string &cut) {
   std::vector<long> out;
   if (line.size() <= 6) return out;
   std::string text = line.substr(6);
@@ -63,8 +63,14 @@ std::vector<long> ConectSerials(const std::string &line) {
       if (text[d] < '0' || text[d] > '9') fixed = false;
   }
   if (fixed) {
-    for (size_t k = 0; k < text.size(); k += 5)
-      out.push_back(Hybrid36Serial(text.substr(k, 5), h) ? h : std::atol(text.substr(k, 5).c_str()));
+    for (size_t k = 0; k < text.size(); k += 5) {
+      // Blanks, then an optional "-" and digits (checked above).
+      const std::string field = text.substr(k, 5);
+      const size_t b = field.find_first_not_of(' ');
+      long v = 0;
+      if (!Hybrid36Serial(field, h)) ReadIntegerWord(field.data() + b, field.size() - b, v);
+      out.push_back(Hybrid36Serial(field, h) ? h : v);
+    }
     return out;
   }
   const char *p = text.c_str();
@@ -74,9 +80,12 @@ std::vector<long> ConectSerials(const std::string &line) {
     const char *b = p;
     while (*p && *p != ' ' && *p != '\t' && *p != ',') p++;
     long v;
-    // A word that is no number ends the record.
+    // A word that is no number ends the record; the reader tells the user.
     const std::string word(b, static_cast<size_t>(p - b));
-    if (!Hybrid36Serial(word, v) && !fixedcol::Integer(word, v)) break;
+    if (!Hybrid36Serial(word, v) && !fixedcol::Integer(word, v)) {
+      cut = word.substr(0, 20);
+      break;
+    }
     out.push_back(v);
   }
   return out;
@@ -89,13 +98,12 @@ namespace pdbread {
 long SerialOf(const std::string &field) {
   long h;
   if (Hybrid36Serial(field, h)) return h;
-  const char *p = field.c_str();
-  char *end;
-  errno = 0;
-  const long v = std::strtol(p, &end, 10);
-  if (end == p || errno == ERANGE) return kNoSerial;
-  while (*end == ' ') end++;
-  return *end ? kNoSerial : v;
+  // An integer with blanks about it.
+  const size_t b = field.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return kNoSerial;
+  const size_t e = field.find_last_not_of(' ');
+  long v = 0;
+  return ReadIntegerWord(field.data() + b, e + 1 - b, v) ? v : kNoSerial;
 }
 
 }  // namespace pdbread
@@ -122,7 +130,12 @@ namespace pdbread {
 // The connections of a molecule; a crystal's are left to the bond search.
 void PdbRecords::ReadConect() {
   if (cell.latticeId_ >= 1) return;
-  const std::vector<long> listed = ConectSerials(line);
+  std::string cut;
+  const std::vector<long> listed = ConectSerials(line, cut);
+  if (!cut.empty() && conectCut++ == 0) {
+    firstConectCut = lineNumber;
+    conectCutWord = cut;
+  }
   for (size_t k = 1; k < listed.size(); k++) {
     conect.push_back(listed[0]);
     conect.push_back(listed[k]);
@@ -138,6 +151,10 @@ void PdbRecords::ReadConect() {
 // records before it. Serials that name no atom are left out, and the user
 // is told.
 void PdbRecords::AddConnections(long long nSites) {
+  if (conectCut > 0)
+    IO::Printf("%lld CONECT record%s hold%s a word that is no atom serial (the first, \"%s\" on line %ld): the "
+               "connections after it were left out.\n",
+               conectCut, conectCut == 1 ? "" : "s", conectCut == 1 ? "s" : "", conectCutWord.c_str(), firstConectCut);
   if (conect.empty()) return;
   std::vector<std::pair<long, long>> bySerial;
   bySerial.reserve(serials.size());

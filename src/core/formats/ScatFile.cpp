@@ -55,8 +55,11 @@ std::string FolderOf(const std::string &path) {
 // The unit flag of the "Unit" line: the integer it begins with, 0 when it
 // does not begin with one.
 int UnitFlag(const std::string &line) {
-  int flag = 0;
-  return std::sscanf(line.c_str(), "%d", &flag) == 1 ? flag : 0;
+  std::string word[1];
+  long flag = 0;
+  if (structtext::SplitWords(line.c_str(), word, 1) < 1 || !ReadIntegerWord(word[0].data(), word[0].size(), flag))
+    return 0;
+  return flag == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -91,30 +94,34 @@ int readSCATstream(FILE *file, const std::string &path, Scene &scene) {
       structtext::ReportTooManyAtoms(made);
       return -1;
     }
-    int z = 0, unused = 0;
+    // The atomic number, a second integer and x, y, z: decimal integers
+    // ("010" is ten) and plain decimal numbers. Any other line is refused.
+    long z = 0;
     float x[3] = {0, 0, 0};
-    // The atomic number, a second integer and x, y, z, read up to the
-    // first word that is no number; a word that only starts one ("0x8",
-    // "0.5abc", "nan") is refused. Integers are decimal ("010" is ten).
     std::string words[5];
     const int count = structtext::SplitWords(line.c_str(), words, 5);
-    for (int k = 0; k < count; k++) {
-      const std::string &w = words[k];
+    for (int k = 0; k < 5; k++) {
+      const std::string &w = k < count ? words[k] : words[0];
       const bool integer = k < 2;
-      if (integer ? structtext::IsPlainInteger(w.data(), w.size()) : structtext::IsPlainNumber(w.data(), w.size()))
+      long i = 0;
+      double v = 0.0;
+      if (k < count && (integer ? ReadIntegerWord(w.data(), w.size(), i) && i > -1000000 && i < 1000000
+                                : ReadNumberWord(w.data(), w.size(), v) && std::isfinite((float)v))) {
+        if (k == 0) z = i;
+        if (k >= 2) x[k - 2] = (float)v;
         continue;
-      if (structtext::IsDamagedNumber(w.data(), w.size()) || structtext::IsPlainNumber(w.data(), w.size())) {
-        IO::SetLineProblem(s.LastLineNumber(), "the atom line value \"%s\" is no plain decimal %s.", w.c_str(),
-                           integer ? "integer" : "number");
-        return -1;
       }
-      break;
+      if (k < count)
+        IO::SetLineProblem(s.LastLineNumber(), "the atom line value \"%.40s\" is no plain decimal %s.", w.c_str(),
+                           integer ? "integer" : "number");
+      else
+        IO::SetLineProblem(s.LastLineNumber(), "the atom line holds %d values, not an atomic number, an integer and "
+                           "x, y and z.", count);
+      return -1;
     }
-    const int n = std::sscanf(line.c_str(), "%d %d %f %f %f", &z, &unused, x, x + 1, x + 2);
     std::unique_ptr<XSite> site(new XSite);
-    site->SetSymbol(ElementSymbol(z));
-    for (int k = 0; k + 2 < n; k++)
-      if (std::isfinite(x[k])) site->xyz_[k] = x[k];
+    site->SetSymbol(ElementSymbol((int)z));
+    for (int k = 0; k < 3; k++) site->xyz_[k] = x[k];
     phase.sites_.add(site.release());
   }
   structtext::NumberLabels(phase.sites_, first, phase.sites_.size() - first);

@@ -1,3 +1,4 @@
+#include "core/util/LineNumbers.h"
 #include "core/formats/VaspRead.h"
 
 #include <algorithm>
@@ -312,9 +313,9 @@ bool GridCountsFollow(TextScanner &s) {
   while (s.Line(line, 256)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     long n[3];
-    int used = 0;
-    if (std::sscanf(line.c_str(), "%ld %ld %ld %n", &n[0], &n[1], &n[2], &used) != 3) return false;
-    return line.find_first_not_of(" \t\r", used) == std::string::npos;
+    const char *rest = nullptr;
+    if (ReadLineIntegers(line.c_str(), n, 3, nullptr, &rest) != 3) return false;
+    return std::string(rest).find_first_not_of(" \t\r") == std::string::npos;
   }
   return false;
 }

@@ -25,14 +25,6 @@ const size_t kLineSize = 90;  // longer lines are cut
 
 bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
 
-// The index of the first of words [from, to) that starts a number but is
-// no plain decimal one ("0x1p0", "1.0abc", "nan"); -1 when there is none.
-int DamagedWord(const std::string *words, int from, int to) {
-  for (int k = from; k < to; k++)
-    if (structtext::IsDamagedNumber(words[k].data(), words[k].size())) return k;
-  return -1;
-}
-
 // The compact symbol after "SYMMETRY LABEL", all but its first character in
 // lower case, into the cell's symbol; `word` keeps it as read.
 void ReadSymbol(const char *text, UnitCell &cell, std::string &word) {
@@ -65,44 +57,67 @@ int readXTLstream(FILE *file, Scene &scene) {
       phase.title_ = line.size() > 5 ? line.substr(5) : std::string();
     } else if (Has(line, "CELL")) {
       if (!s.Line(line, kLineSize)) break;
-      // The six values are read up to the first word that is no number;
-      // a word that only looks like one is refused.
+      // The line holds the six values, each a plain decimal number.
       std::string words[6];
       const int count = structtext::SplitWords(line.c_str(), words, 6);
-      int n = 0;
-      while (n < count && structtext::IsPlainNumber(words[n].data(), words[n].size())) n++;
-      if (n < count && structtext::IsDamagedNumber(words[n].data(), words[n].size())) {
-        IO::SetLineProblem(s.LastLineNumber(), "cell value %d \"%s\" is no plain decimal number.", n + 1,
-                           words[n].c_str());
+      for (int i = 0; i < 6; i++) {
+        if (i < count && structtext::IsPlainNumber(words[i].data(), words[i].size())) continue;
+        if (i < count)
+          IO::SetLineProblem(s.LastLineNumber(), "cell value %d \"%s\" is no plain decimal number.", i + 1,
+                             words[i].c_str());
+        else
+          IO::SetLineProblem(s.LastLineNumber(), "the cell line holds %d values, not the six of a, b, c, "
+                             "alpha, beta and gamma.", count);
         return -1;
       }
-      for (int i = 0; i < n; i++) {
-        const float v = std::strtof(words[i].c_str(), nullptr);
-        if (std::isfinite(v)) cell.cellParam_[i] = v;
+      float p[6];
+      for (int i = 0; i < 6; i++) {
+        double v = 0.0;
+        ReadNumberWord(words[i].data(), words[i].size(), v);
+        p[i] = static_cast<float>(v);
+        if (!std::isfinite(p[i])) {
+          IO::SetLineProblem(s.LastLineNumber(), "cell value %d %s is beyond the range of a float.", i + 1,
+                             words[i].c_str());
+          return -1;
+        }
       }
+      for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
     } else if (Has(line, "SYMMETRY NUMBER")) {
       // The number follows from the symbol.
     } else if (Has(line, "SYMMETRY LABEL")) {
       const size_t at = line.find("SYMMETRY LABEL") + 14;
       ReadSymbol(line.c_str() + at, cell, word);
     } else if (Has(line, "ATOMS")) {
-      if (!s.SkipLine()) break;  // the column heads
-      while (s.Line(line, kLineSize) && !Has(line, "EOF")) {
-        // A line of a name and three coordinates makes a site; lines of
-        // other text are passed over. The name keeps six characters.
+      // The column heads; a file that leaves them out starts with its first
+      // atom, which is read, not passed over.
+      if (!s.Line(line, kLineSize)) break;
+      std::string heads[4];
+      bool pending = structtext::SplitWords(line.c_str(), heads, 4) == 4;
+      for (int k = 1; k < 4 && pending; k++) pending = structtext::IsPlainNumber(heads[k].data(), heads[k].size());
+      while ((pending || s.Line(line, kLineSize)) && !Has(line, "EOF")) {
+        pending = false;
+        // Each line is a name and three coordinates (more columns may
+        // follow); a blank line is passed over, any other line refused. The
+        // name keeps six characters.
         std::string words[4];
-        if (structtext::SplitWords(line.c_str(), words, 4) < 4) continue;
-        const int damaged = DamagedWord(words, 1, 4);
-        if (damaged > 0) {
-          IO::SetLineProblem(s.LastLineNumber(), "coordinate %d \"%s\" of atom %s is no plain decimal number.",
-                             damaged, words[damaged].c_str(), words[0].c_str());
+        const int count = structtext::SplitWords(line.c_str(), words, 4);
+        if (count == 0) continue;
+        for (int k = 1; k < 4; k++) {
+          if (k < count && structtext::IsPlainNumber(words[k].data(), words[k].size())) continue;
+          if (k < count)
+            IO::SetLineProblem(s.LastLineNumber(), "coordinate %d \"%s\" of atom %s is no plain decimal number.",
+                               k, words[k].c_str(), words[0].c_str());
+          else
+            IO::SetLineProblem(s.LastLineNumber(), "atom %s has %d coordinates, not the three of x, y and z.",
+                               words[0].c_str(), count - 1);
           return -1;
         }
-        bool numbers = true;
-        for (int k = 1; k < 4; k++) numbers = numbers && structtext::IsPlainNumber(words[k].data(), words[k].size());
-        if (!numbers) continue;
         float x[3];
-        for (int k = 0; k < 3; k++) x[k] = std::strtof(words[k + 1].c_str(), nullptr);
+        for (int k = 0; k < 3; k++) {
+          double v = 0.0;
+          ReadNumberWord(words[k + 1].data(), words[k + 1].size(), v);
+          x[k] = static_cast<float>(v);
+        }
         if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) {
           IO::SetLineProblem(s.LastLineNumber(), "the coordinates of atom %s are beyond the range of a float.",
                              words[0].c_str());

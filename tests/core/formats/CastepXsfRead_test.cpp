@@ -38,6 +38,10 @@ TEST_F(CastepRead, LatticeBlocksAndUnits) {
       {"! a comment\n\n%BLOCK Lattice_Cart\n! ang\n 3 0 0\n\n 0 4 0\n# note\n 0 0 5\n%ENDBLOCK\n",
        {3, 4, 5, 90, 90, 90}},
       {"%BLOCK LATTICE_ABC\n 4 5 6\n 80 95 110\n%ENDBLOCK LATTICE_ABC\n", {4, 5, 6, 80, 95, 110}},
+      // Units words in any case, with a comment after them.
+      {"%BLOCK LATTICE_CART\n ANG  # angstrom units\n 3 0 0\n 0 4 0\n 0 0 5\n%ENDBLOCK\n", {3, 4, 5, 90, 90, 90}},
+      {"%BLOCK LATTICE_ABC\n A0 ! bohr\n 10 10 10\n 90 90 90\n%ENDBLOCK\n",
+       {5.291772086, 5.291772086, 5.291772086, 90, 90, 90}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -102,6 +106,13 @@ TEST_F(CastepRead, DamagedBlocksAreRefused) {
       "%BLOCK POSITIONS_FRAC\nSr 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
       "%BLOCK LATTICE_ABC\n 4 5 6\n 90 200 90\n%ENDBLOCK LATTICE_ABC\n",
       "%BLOCK POSITIONS_FRAC\nSr 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n",
+      // A damaged first line of a block is no units line: only a unit's
+      // own word makes one. Such a first atom was once passed over.
+      lattice + "%BLOCK POSITIONS_ABS\nH 0.2.5 0 0\nH 1 1 1\n%ENDBLOCK POSITIONS_ABS\n",
+      lattice + "%BLOCK POSITIONS_ABS\nH abc 0 0\nH 1 1 1\n%ENDBLOCK POSITIONS_ABS\n",
+      lattice + "%BLOCK POSITIONS_ABS\nang 1\nH 1 1 1\n%ENDBLOCK POSITIONS_ABS\n",
+      "%BLOCK LATTICE_CART\n 0.2.5 0 0\n 4 0 0\n 0 5 0\n 0 0 8\n%ENDBLOCK LATTICE_CART\n",
+      "%BLOCK LATTICE_ABC\n abc 5 6\n 4 5 6\n 90 90 90\n%ENDBLOCK LATTICE_ABC\n",
   };
   for (const std::string &text : cases) {
     SCOPED_TRACE(text);

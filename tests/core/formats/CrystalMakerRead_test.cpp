@@ -7,6 +7,7 @@
 #include "core/document/ReadFile.h"
 #include "core/formats/CrystalMakerRead.h"
 #include "core/formats/RecordTestUtil.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -148,12 +149,12 @@ TEST_F(CrystalMakerRead, SymmetryCardsBeginTheirLine) {
 
 TEST_F(CrystalMakerRead, BlockLinesAndComments) {
   // '#' lines and lines without a letter or digit are skipped, the line
-  // that a block keyword reads at once included; lines that do not scan
-  // make no site; ERRS lines beyond the sites are ignored; a block keyword
-  // at the end of the file ends the read.
+  // that a block keyword reads at once included, and so are lines of a
+  // keyword this reader does not take; ERRS lines beyond the sites are
+  // ignored; a block keyword at the end of the file ends the read.
   const char *text =
       "SPGR P 1\nCELL 4 4 4 90 90 90\nATOM\n# O O9 0 0 0\nO  O1 0.1 0.2 0.3\n# O O2 0 0 0\n----\n"
-      "O  O2 0.4 0.5 0.6\nO  O3 bad line\nERRS\nX1 0.01 0.02 0.03\nX2 0.04\nX3 0.1 0.1 0.1\nTYPE\n";
+      "O  O2 0.4 0.5 0.6\nVIEW 0 0 1\nERRS\nX1 0.01 0.02 0.03\nX2 0.04 0 0\nX3 0.1 0.1 0.1\nTYPE\n";
   SceneHolder h(kFormatCrystalMaker);
   ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 2u);
@@ -164,16 +165,63 @@ TEST_F(CrystalMakerRead, BlockLinesAndComments) {
   EXPECT_TRUE(h.scene->atomTypes_.empty());
 }
 
+// A row of the atom, uncertainty or type block that is no row (a value
+// that is no number, a value too few) is refused, naming its line: such
+// rows were once passed over, losing the site without a word.
+TEST_F(CrystalMakerRead, DamagedRowsAreRefused) {
+  const std::string head = "SPGR P 1\nCELL 4 4 4 90 90 90\nATOM\nCl Cl1 0.5 0.5 0.5\n";
+  struct Case {
+    std::string text;
+    const char *shown;
+  } cases[] = {
+      {head + "Na Na1 abc 0.0 0.0\n", "abc"},
+      {head + "Na Na1 0.0 0.0\n", "2 values"},
+      {head + "Na Na1 0.0 0.0 0.0x\n", "0.0x"},
+      {head + "Na Na1 0.0 1e39 0.0\n", "1e39"},
+      {head + "Na Na1\n", "0 values"},
+      {head + "ERRS\nCl1 0.01 -- 0.01\n", "--"},
+      {head + "ERRS\nCl1 0.01\n", "1 values"},
+      {head + "TYPE\nCl 1.8 0 1 +-1\n", "+-1"},
+      {head + "TYPE\nCl 1.8 0 1\n", "3 values"},
+      {"SPGR P 1\nCELL 4 4 abc 90 90 90\n", "abc"},
+      {"SPGR P 1\nCELL 4 4 4 90 90\n", "5 values"},
+      {"SPGR P 1\nERRC 0.1 0.1 0.1 0 0 -\n", "\"-\""},
+      {"SPGR P 1\nBMAX Na Cl abc\n", "abc"},
+      {"SPGR P 1\nBMAX Na Cl\n", "0 values"},
+      {"SPGR P 1\nXYZR 0 1 0 1 0\n", "5 values"},
+      {"SPGR P 1\nBNCL 128 64 .\n", "\".\""},
+      {"SPGR P 1\nBRAD abc\n", "abc"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(kFormatCrystalMaker);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readCMstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line "), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(CrystalMakerRead, LongFieldsAreCutToTheirSize) {
-  const std::string longName(60, 'N');
+  // Words longer than their fields are cut to them, the values after them
+  // read; a line that begins with a long word of capitals is a keyword
+  // line, and makes nothing.
+  const std::string longName = "Na" + std::string(28, 'x');
+  const std::string capitals(60, 'N');
   const std::string text = "SPGR P 1\nBMAX " + longName + " " + longName + " 2.5\nTYPE\n" + longName +
-                           " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName + " 0 0 0\n";
+                           " 1.0 0.1 0.2 0.3\n" + capitals + " 1.0 0.1 0.2 0.3\nATOM\n" + longName + " " + longName +
+                           " 0 0 0\n" + capitals + " " + capitals + " 0 0 0\n";
   SceneHolder h(kFormatCrystalMaker);
-  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
-  // The rest of a cut word does not scan as a number: nothing is made.
-  EXPECT_TRUE(h.phase().bondSpecs_.empty());
-  EXPECT_TRUE(h.phase().sites_.empty());
-  EXPECT_TRUE(h.scene->atomTypes_.empty());
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0) << IO::ReadProblem();
+  ASSERT_EQ(h.phase().bondSpecs_.size(), 1u);
+  EXPECT_STREQ(h.phase().bondSpecs_[0]->a1_, "Naxxxxxxxx");
+  EXPECT_FLOAT_EQ(h.phase().bondSpecs_[0]->maxLength_, 2.5f);
+  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  EXPECT_STREQ(h.site(0).symbol_, "Na");
+  EXPECT_STREQ(h.site(0).label_, "Naxxxx");
+  ASSERT_EQ(h.scene->atomTypes_.size(), 1u);
+  EXPECT_STREQ(h.scene->atomTypes_[0]->symbol_, "Nax");
 }
 
 }  // namespace

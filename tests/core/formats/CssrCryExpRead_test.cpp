@@ -197,7 +197,9 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   for (const std::string &bad :
        {Cssr(line2, atoms, " 999999999   0"), Cssr(line2, atoms, "   3   0"),
         Cssr(line2, "   1 Na12    0.10000   nan   0.30000    0   0\n", "   1   0"),
-        Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0")}) {
+        Cssr(line2, "   1 Na12    0.10000   0.20000\n", "   1   0"),
+        // A count or coordinate system made text once read as none or as 0.
+        Cssr(line2, atoms, " abc   0"), Cssr(line2, atoms, "   2   -"), Cssr(line2, atoms, "   2 --1")}) {
     SCOPED_TRACE(bad);
     SceneHolder big(kFormatCssr);
     EXPECT_EQ(simtest::ReadFromText(bad, readCSSRstream, *big.scene), -1);
@@ -327,6 +329,27 @@ TEST_F(CryRead, RecordsOutOfOrderAndUnknownGroups) {
   }
 }
 
+// Every line of the file is a record that begins with its code: a line
+// whose code is damaged was once passed over, and its atom lost.
+TEST_F(CryRead, DamagedRecordCodesAreRefused) {
+  const std::string head =
+      "900 P m -3 m\n800      4.0     0.0      4.0     0.0      4.0     0.0     90.0    0.0\n"
+      "810      90.0    0.0   90.0     0.0\n1200 Cs 1 0 x 0 0 0 0 0 0\n";
+  for (const char *code : {"abc", "12OO", "1200.0", "-", "1e3"}) {
+    SCOPED_TRACE(code);
+    SceneHolder h(kFormatCrystin);
+    IO::ClearReadProblem();
+    const std::string text = head + code + " Cl 1 0 x 0.5 0 0.5 0 0.5 0\n";
+    EXPECT_EQ(simtest::ReadFromText(text, readCRYstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line 5"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+  // Blank lines hold no record.
+  SceneHolder h(kFormatCrystin);
+  ASSERT_EQ(simtest::ReadFromText(head + "\n   \n", readCRYstream, *h.scene), 0);
+  EXPECT_EQ(h.phase().sites_.size(), 1u);
+}
+
 TEST_F(ExpRead, TwoPhases) {
   SceneHolder h(kFormatGsasExp);
   ASSERT_EQ(readEXPfile(recordtest::FixturePath("two_phases.exp"), *h.scene), 0);
@@ -426,6 +449,9 @@ TEST_F(ExpRead, DamagedRecordsAreRefused) {
   ExpectRefused({{"atom record cut inside y", CutAt(exp, "AT  2AO", "0.304790  0.304790", 13)},
                  {"atom coordinate not finite", ReplacedAfter(exp, "AT  2AO", "0.304790", "     nan")},
                  {"occupancy not finite", ReplacedAfter(exp, "AT101ASI", "1.000000", "     nan")},
+                 // Text once read as an occupancy left out.
+                 {"occupancy made text", ReplacedAfter(exp, "AT101ASI", "1.000000", "     abc")},
+                 {"occupancy made a dash", ReplacedAfter(exp, "AT101ASI", "1.000000", "       -")},
                  {"cell record cut", CutAt(exp, "CRS2  ABC", "5.430900  5.4309", 16)},
                  {"cell angle not finite", ReplacedAfter(exp, "CRS1  ANGLES", "90.000000", "    1e308")},
                  {"displacement record cut", CutAt(exp, "AT  2B", "0.005000", 8)},

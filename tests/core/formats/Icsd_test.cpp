@@ -190,6 +190,43 @@ TEST_F(IcsdTest, SymbolsAndFailures) {
   EXPECT_EQ(Read(std::string("SGR  P 1\n") + atoms + "  Al  1   3.000 4a  0.2624(1\n", cut), -1);
   EXPECT_NE(IO::ReadProblem().find("ends before its z"), std::string::npos);
   IO::ClearReadProblem();
+  // A word of an atom, cell, ITF or parameter line that is not the number
+  // it must be, or a line a value short, is refused with its line: such
+  // values were once kept from before or the line passed over.
+  const std::string kw = "SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z\n";
+  const std::string lab = "*data for ICSD #  1\nSpace Group P 1\nAtom # OX SITE x y z SOF H\n";
+  const struct {
+    std::string text;
+    const char *shown;
+  } damaged[] = {
+      {kw + "  O   1  -2.000 4a abc 0.2 0.3\n", "abc"},
+      {kw + "  O   1  -2.000 4a 0.1 --0.0 0.3\n", "--0.0"},
+      {kw + "  O   1  -2.000 4a 0.1 0.2 +-0.5\n", "+-0.5"},
+      {kw + "  O   x  -2.000 4a 0.1 0.2 0.3\n", "\"x\""},
+      {kw + "  O   1  abc 4a 0.1 0.2 0.3\n", "abc"},
+      {kw + "  O   1  -2.000\n", "ends before its z"},
+      {"CELL a=5 b=5 c=5 al=90 be=90\n" + kw + "  O 1 -2 4a 0 0 0\n", "5 of the six"},
+      {kw + "  O 1 -2 4a 0 0 0\nITF  O   1 B=abc\n", "abc"},
+      {kw + "  O 1 -2 4a 0 0 0\nTF   Atom__No U(1,1)\n  O  1  0.0057 abc 0.0059 0 0 0\n", "abc"},
+      {kw + "  O 1 -2 4a 0 0 0\nTF   Atom__No U(1,1)\n  O  1  0.0057 0.0058 0.0059 0 0\n", "5 of the six"},
+      {kw + "  O 1 -2 4a 0 0 0\nTF   Atom__No U(1,1)\n  O  .  0.0057 0.0058 0.0059 0 0 0\n", "\".\""},
+      {lab + " O 1 -2 1 a 0 0 . 1. 0\n", "\".\""},
+      {lab + " O 1 -2 x a 0 0 0 1. 0\n", "\"x\""},
+      {lab + " O 1 -2 1 a 0 0 0 1. -\n", "\"-\""},
+      {lab + " O 1 -2 1\n", "ends before its z"},
+      {"*data for ICSD #  1\nUnit Cell 5.6 5.6 5.6 90. 90.\nSpace Group P 1\n", "5 of the six"},
+      {lab + " O 1 -2 1 a 0 0 0 1. 0\nLbl Type U11 U22 U33 U12 U13 U23\nO1 O 1 2 abc 0 0 0\n", "abc"},
+      {lab + " O 1 -2 1 a 0 0 0 1. 0\nLbl Type U11 U22 U33 U12 U13 U23\nO1 O 1 2 3\n", "3 of the six"},
+  };
+  for (const auto &c : damaged) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(kFormatIcsd);
+    IO::ClearReadProblem();
+    EXPECT_EQ(Read(c.text, h), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line "), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
   // A file that gives no site reads as bad data, known symbol or not.
   const char *const empty[] = {"", "SGR  P 1\n", "random text\n\x01\x02\n"};
   for (const char *text : empty) {

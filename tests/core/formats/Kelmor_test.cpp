@@ -148,6 +148,13 @@ TEST_F(KelmorFiles, KelmorReaderErrors) {
       // "0.5abc" as 0.5.
       {Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 0x1p2 5.0 90.0 90.0 90.0 0.0 0000000\n" + site),
        "Check unit cell parameters.\n"},
+      // A cell value that is text once kept the value from before.
+      {Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 abc 5.0 90.0 90.0 90.0 0.0 0000000\n" + site),
+       "Check unit cell parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 5.0 5.0 90.0 - 90.0 0.0 0000000\n" + site),
+       "Check unit cell parameters.\n"},
+      {Input("VNS1 = 'A-225-1': x", "CELLQ 5.0 5.0 1e39 90.0 90.0 90.0 0.0 0000000\n" + site),
+       "Check unit cell parameters.\n"},
       {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0.0 0.5abc 0.5 00000\n"), "Check structure parameters.\n"},
       {Input("VNS1 = 'A-225-1': x", cell + "Na1/Na 1.0 0.0 0x1.8p-1 0.0 0.5 00000\n"),
        "Check structure parameters.\n"},

@@ -205,6 +205,9 @@ TEST_F(MoleculeFiles, CountsBeyondTheFileAndBadNumbers) {
       {"m.cc1", "2\nO 1 0 0 0 1\nH 2 1.5 0\n", -1, 0},
       {"m.cc1", "2\nO 1 0 0 nan 1\nH 2 1 0 0 5 1\n", -1, 0},
       {"m.cc1", "2\nO 1 0 0 0 1\nH 2 1 0 0 5 1\n", 0, 2},
+      // A bond partner that is no serial once lost its bond without a word.
+      {"m.cc1", "2\nO 1 0 0 0 1 abc\nH 2 1 0 0 5 1\n", -1, 0},
+      {"m.cc1", "2\nO 1 0 0 0 1 2\nH 2 1 0 0 5 -\n", -1, 0},
       {"m.xyz", "-5\nt\nO 0 0 0\n", -1, 0},
       {"m.cc1", "-2\nO 1 0 0 0 1\nH 2 1 0 0 5 1\n", -1, 0},
       {"m.cc1", "0\n", -1, 0},

@@ -169,4 +169,20 @@ TEST_F(FeffRead, AtomsAfterCommentsUntilTheNextCard) {
   EXPECT_EQ(simtest::ReadFromText("TITLE x\nATOMS\nEND\n", readFEFFstream, *none.scene), -1);
 }
 
+// A line of the atom list that is no atom is refused with its line; an x
+// made text ("abc") once read as a card that ended the list, losing the
+// atoms after it.
+TEST_F(FeffRead, DamagedAtomLinesAreRefused) {
+  for (const char *atom : {"abc 1.805 0.0 1 Cu2 2.553 1", "1.805 --0.0 0.0 1 Cu2", "1.805 0.0 . 1 Cu2",
+                           "1.805 0.0 +-0.5 1 Cu2", "1.805 0.0 0.0 - Cu2", "1.805 0.0 0.0 1"}) {
+    SCOPED_TRACE(atom);
+    SceneHolder h(kFormatFeff);
+    IO::ClearReadProblem();
+    const std::string text = std::string("ATOMS\n 0.0 0.0 0.0 0 Cu1\n ") + atom + "\n 0.0 1.8 1.8 1 Cu3\nEND\n";
+    EXPECT_EQ(simtest::ReadFromText(text, readFEFFstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line 3"), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 }  // namespace

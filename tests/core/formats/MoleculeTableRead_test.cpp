@@ -150,7 +150,10 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
        {"", "m\n", "m\n2\n", "m\n1073741824\n0 0 0 1\n", "m\n900000000\n0 0 0 1\n",
         "m\n2\n0 0 0 1\n1 0 0 1\n1\n", "m\n3\n0 0 0 1\n1 0 0 1\n1\n1 2\n",
         "m\n2\n0 0 0 1\n1 0 0 1\n2\n1 2\n", "m\n2\n0 0 0 1\n1 0 0 1\n1\n1\n",
-        "m\n0\n", "m\n2\n0 0 0 1\n1 0 nan 1\n"}) {
+        "m\n0\n", "m\n2\n0 0 0 1\n1 0 nan 1\n",
+        // An atomic number or bond partner made text once read as carbon
+        // or as no bond.
+        "m\n2\n0 0 0 1\n1 0 0 abc\n", "m\n2\n0 0 0 1\n1 0 0 -\n", "m\n2\n0 0 0 1\n1 0 0 1\n1\n1 .\n"}) {
     SceneHolder e(kFormatMolda);
     EXPECT_EQ(simtest::ReadFromText(bad, readMOLDAstream, *e.scene), -1);
   }

@@ -280,15 +280,30 @@ TEST_F(MxdortoFiles, SpeciesCellAndLabels07) {
 }
 
 TEST_F(MxdortoFiles, HostileCountsAndCosines07) {
-  // A cosine outside [-1, 1] leaves the angle; huge counts stop at the end.
-  std::string text = Seven("   0.00000   2.00000  -1.00001", false);
-  text.replace(text.find("2\t4"), 3, "2000000000\t4");
+  // A cosine outside [-1, 1] leaves the angle.
   SceneHolder h(kFormatMxdorto);
-  ASSERT_EQ(simtest::ReadFromText(text, readHTENSORstream, *h.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(Seven("   0.00000   2.00000  -1.00001", false), readHTENSORstream, *h.scene), 0);
   const Crystal &p = h.phase();
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[4], 90.0f);
   EXPECT_FLOAT_EQ(p.cell_.cellParam_[5], 90.0f);
-  EXPECT_EQ(p.sites_.size(), 7u);
+  EXPECT_EQ(p.sites_.size(), 6u);
+  // A count the file does not fill (it was cut, or the count raised), and
+  // an atom line whose x, y or z is blank or text, are refused: the first
+  // once read the atoms there were, the second left a coordinate of 0.
+  std::string huge = Seven("   0.00000   0.00000   0.00000", false);
+  huge.replace(huge.find("2\t4"), 3, "2000000000\t4");
+  const std::string plain = Seven("   0.00000   0.00000   0.00000", false);
+  const std::string second = "   0.20000   0.20000   0.30000";
+  for (const std::string &bad :
+       {huge, Put(plain, second, second, "   0.20000       abc   0.30000"),
+        Put(plain, second, second, "   0.20000   0.20000         -"), Put(plain, second, second + "   9.00000   9.00000   9.00000", "   0.20000   0.20000")}) {
+    SCOPED_TRACE(bad);
+    SceneHolder e(kFormatMxdorto);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(bad, readHTENSORstream, *e.scene), -1);
+    EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
   // More species named than counted, and a negative count.
   std::string few = Seven("   0.00000   0.00000   0.00000", false);
   few.replace(few.find("   7   2"), 8, "   7   9");

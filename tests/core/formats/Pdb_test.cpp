@@ -23,6 +23,7 @@
 #include "core/formats/PdbFile.h"
 #include "core/formats/StructureText.h"
 #include "core/formats/SimTestUtil.h"
+#include "support/OutputCapture.h"
 #include "support/FileText.h"
 #include "support/ReferenceBlocks.h"
 #include "core/util/IO.h"
@@ -200,6 +201,17 @@ TEST_F(PdbTest, ConectRecords) {
     ASSERT_EQ(Read(atoms + c.tail, h), 0);
     EXPECT_EQ(Pairs(h.phase()), c.pairs);
     EXPECT_EQ(h.phase().connections_.rows(), c.rows);
+  }
+  // A word that is no serial ends its record; the connections after it
+  // are left out, and the user is told (they once went without a word).
+  for (const char *tail : {"CONECT    1    2 abc    3\n", "CONECT    1    2    .    3\n"}) {
+    SCOPED_TRACE(tail);
+    OutputCapture out;
+    SceneHolder h(kFormatPdb);
+    ASSERT_EQ(Read(atoms + tail, h), 0);
+    EXPECT_EQ(Pairs(h.phase()), (std::set<std::pair<int, int>>{{0, 1}}));
+    EXPECT_NE(OutputCapture::out().find("no atom serial"), std::string::npos) << OutputCapture::out();
+    EXPECT_NE(OutputCapture::out().find("line 4"), std::string::npos) << OutputCapture::out();
   }
 }
 

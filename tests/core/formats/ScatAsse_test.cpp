@@ -6,6 +6,7 @@
 
 #include "core/document/ReadFile.h"
 #include "core/formats/AsseFile.h"
+#include "core/util/IO.h"
 #include "core/formats/ScatFile.h"
 #include "core/formats/SimTestUtil.h"
 
@@ -61,7 +62,7 @@ TEST_F(ScatFile, BoxMakesFractionalCoordinates) {
   struct Case {
     const char *unit;
     double scale;  // angstrom per coordinate unit of the f01 file
-  } cases[] = {{"1 Unit", kBohr}, {"0 Unit", 1.0}, {"Unit flag missing", 1.0}};
+  } cases[] = {{"1 Unit", kBohr}, {"0 Unit", 1.0}, {"Unit flag missing", 1.0}, {"1.5 Unit", 1.0}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.unit);
     SceneHolder h(kFormatScat);
@@ -95,6 +96,12 @@ TEST_F(ScatFile, TruncatedFilesAndBrokenBoxesFail) {
       {"1 1 1\n10 nan 10\n0 0 0\n", F01("1 Unit"), -1},
       {"1 1 1\n10 10\n", F01("1 Unit"), -1},                      // box file cut short
       {nullptr, "", -1},
+      // Atom lines that are no atomic number, integer and three numbers:
+      // once read as atoms at the origin or of element 0.
+      {nullptr, "title\n 8 1 abc 0 0\n----\n1 Unit\n", -1},
+      {nullptr, "title\n 8 1 0 0\n----\n1 Unit\n", -1},
+      {nullptr, "title\n 8.5 1 0 0 0\n----\n1 Unit\n", -1},
+      {nullptr, "title\n\n----\n1 Unit\n", -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.f01);
@@ -171,6 +178,26 @@ TEST_F(AsseFile, LatticeTypes) {
     ASSERT_EQ(simtest::ReadFromText(text, readASSEstream, *h.scene), 0);
     EXPECT_EQ(h.phase().cell_.spgName_[0], c.letter);
   }
+}
+
+// An atom line that is no name, kind and three numbers is refused, naming
+// its line: a value that was no number once left a coordinate of 0.
+TEST_F(AsseFile, DamagedAtomLinesAreRefused) {
+  struct Case {
+    const char *line;
+    const char *shown;
+  } cases[] = {{"Na frac abc 0 0", "abc"}, {"Na frac 0 0 --1", "--1"},   {"Na frac 0 0.5", "4 words"},
+               {"Na", "1 words"},          {"Na frac 0 1e39 0", "1e39"}, {"Na frac 0 0x1 0", "0x1"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    SceneHolder h(kFormatAsse);
+    IO::ClearReadProblem();
+    const std::string text = std::string("LATTICE\nALAT 10 10 10\nEND\nATOMS\nCl frac 0 0 0\n") + c.line + "\nEND\n";
+    EXPECT_EQ(simtest::ReadFromText(text, readASSEstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line 6"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 // An edge of zero would make every Cartesian position infinite.

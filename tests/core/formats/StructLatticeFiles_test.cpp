@@ -299,6 +299,9 @@ TEST_F(ConfigRead, EndsAtABlankNameAndRefusesBrokenRecords) {
       {"t\n 1 3\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n 1 2\n", -1, 0},
       {"t\n 0 3 2\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", 0, 1},
       {"t\n 0 3 917 0.5E-03\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", 0, 1},
+      // imcon made text was once taken as left out.
+      {"t\n 0 abc 917\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", -1, 0},
+      {"t\n 0 -\n 10 0 0\n 0 10 0\n 0 0 10\nO 1\n 0 0 0\n", -1, 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

@@ -15,6 +15,7 @@
 #include "support/FileText.h"
 #include "core/formats/XtlFile.h"
 #include "core/model/ModelFixtures.h"
+#include "core/util/IO.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ const char *kMonoclinic =
     "NAME         X           Y           Z\n"
     "O1     0.100000   0.200000   0.300000\n"
     "Fe     0.500000   0.000000   0.250000   extra columns 1 2\n"
-    "short  0.1 0.2\n"
+    "\n"
     "Si     0.250000   0.250000   0.250000\n"
     "EOF\n"
     "ATOMX\n";
@@ -49,7 +50,7 @@ TEST_F(XtlFile, ReadsKeywordsSymbolAndAtoms) {
   for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], cell[k]);
   EXPECT_EQ(p.cell_.spgNumber_, 14);
   EXPECT_STREQ(p.cell_.spgName_, "P 1 21/c 1");
-  // The short line is skipped; a name keeps its digit in the symbol.
+  // The blank line is passed over; a name keeps its digit in the symbol.
   ASSERT_EQ(p.sites_.size(), 3u);
   EXPECT_STREQ(h.site(0).label_, "O1");
   EXPECT_STREQ(h.site(0).symbol_, "O1");
@@ -76,6 +77,43 @@ TEST_F(XtlFile, CompactSymbols) {
     ASSERT_EQ(simtest::ReadFromText(text, readXTLstream, *h.scene), 0) << h.phase().cell_.spgName_;
     EXPECT_EQ(h.phase().cell_.spgNumber_, c.number);
   }
+}
+
+// A file without the line of column heads starts its atoms at once: the
+// first is read, not passed over as the heads.
+TEST_F(XtlFile, AtomsWithoutColumnHeads) {
+  SceneHolder h(kFormatXtl);
+  ASSERT_EQ(simtest::ReadFromText("CELL\n4 4 4 90 90 90\nATOMS\nNa 0 0 0\nCl 0.5 0.5 0.5\nEOF\n", readXTLstream,
+                                  *h.scene),
+            0);
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_STREQ(h.site(0).label_, "Na");
+}
+
+// A cell or atom line with a damaged number or a value too few is refused,
+// naming its line: such atom lines were once passed over, losing the atom
+// without a word.
+TEST_F(XtlFile, DamagedLinesAreRefused) {
+  const std::string head = "CELL\n4 4 4 90 90 90\nATOMS\nNAME X Y Z\nNa 0 0 0\n";
+  struct Case {
+    std::string text;
+    const char *shown;
+  } cases[] = {
+      {head + "O --0.0 0 0\nEOF\n", "--0.0"},   {head + "O abc 0 0\nEOF\n", "abc"},
+      {head + "O 0 - 0\nEOF\n", "\"-\""},       {head + "O 0 0 .\nEOF\n", "\".\""},
+      {head + "O +-0.5 0 0\nEOF\n", "+-0.5"},   {head + "O 0.5 0.5\nEOF\n", "2 coordinates"},
+      {head + "O\nEOF\n", "0 coordinates"},    {"CELL\n4 4 abc 90 90 90\n", "abc"},
+      {"CELL\n4 4 4 90 90\n", "5 values"},      {"CELL\n4 4 1e39 90 90 90\n", "1e39"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(kFormatXtl);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readXTLstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line "), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(XtlFile, UnknownSymbolFailsAndKeepsWhatWasRead) {
