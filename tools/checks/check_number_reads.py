@@ -5,7 +5,7 @@ Usage: check_number_reads.py [SOURCE_DIR]
 
 The rule: every reader of a file takes a number only when the whole word (or
 the whole fixed field) is one, by the functions of core/util/NumberWords.h
-(IsDecimalNumber, ReadNumberWord, ReadDecimalNumber, IsIntegerWord,
+(IsNumberWord, ReadNumberWord, ReadDecimalNumber, IsIntegerWord,
 ReadIntegerWord, WordsAreNumbers) and the helpers built on them
 (core/util/LineNumbers.h, TextScanner's Number and Integer). The C and C++
 conversions take a number's prefix and more: "%lf" reads 2.0 from "2.0.7"

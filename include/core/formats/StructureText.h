@@ -34,20 +34,9 @@ int ScanNumbers(const char *text, double *out, int max, NumberForm form = Number
 // characters). Returns the count of numbers, or -1 when there is no word.
 int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max,
                     NumberForm form = NumberForm::kDecimal);
-// True when the word [p, p + n) is one plain decimal number as ScanNumbers
-// reads them: a sign, digits with an optional point, an optional exponent
-// (the rule of every text reader, IsDecimalNumber of core/util/NumberWords).
-bool IsPlainNumber(const char *p, size_t n);
-// True when the C conversions (strtod, strtof, "%f", "%i") would read a
-// number from the start of the word [p, p + n) though it is no plain
-// decimal number: hexadecimal ("0x1p0"), an infinity or NaN, or a number
-// with more glued to it ("1.0abc"). Such a word is a damaged number, where a
-// word that starts no number at all ("Si", "=") is text (IsDamagedNumber of
-// core/util/NumberWords).
-bool IsDamagedNumber(const char *p, size_t n);
-// True when the word [p, p + n) is one plain decimal integer: an optional
-// sign and digits ("010" is ten; "0x8", "8.0" and "8abc" are none).
-bool IsPlainInteger(const char *p, size_t n);
+// Whether a word is a number, a damaged number or an integer: IsNumberWord,
+// IsDamagedNumber and IsIntegerWord of core/util/NumberWords.h, the rule of
+// every text reader.
 // Of the words of `text` from word `first` (from 0) on, at most `count`,
 // read as "%f" reads them up to the first word that is no number: the index
 // of the first word that starts a number but is no plain decimal one

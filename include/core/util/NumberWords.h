@@ -36,7 +36,7 @@ enum class NumberForm { kDecimal, kFortran };
 // no part of the number ("1e" gives 1).
 size_t DecimalNumberLength(const char *p, const char *end = nullptr, NumberForm form = NumberForm::kDecimal);
 // Whether the word [p, p + n) is one decimal number and nothing more.
-bool IsDecimalNumber(const char *p, size_t n, NumberForm form = NumberForm::kDecimal);
+bool IsNumberWord(const char *p, size_t n, NumberForm form = NumberForm::kDecimal);
 // Whether the C conversions would read a number from the start of the
 // word [p, p + n) though it is no decimal number: hexadecimal ("0x1p0"),
 // an infinity or NaN, or a number with more glued to it ("1.0abc"). Such a
@@ -84,5 +84,5 @@ bool ReadIntegerWord(const char *p, size_t n, long &value);
 // ("0.26x", "0.1.2", "1(2)x" are none).
 bool IsValueWord(const char *p, size_t n);
 
-// Whether `word` (the whole text) is a decimal number.
-bool IsNumberWord(const std::string &word);
+// The same for a whole text.
+bool IsNumberWord(const std::string &word, NumberForm form = NumberForm::kDecimal);

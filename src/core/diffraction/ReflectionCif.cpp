@@ -68,7 +68,7 @@ Token ReadDouble(const char *token, double &v) {
 Token ReadLong(const char *token, long &v) {
   const size_t n = std::strlen(token);
   if (ReadIntegerWord(token, n, v)) return Token::kNumber;
-  return IsDamagedNumber(token, n) || IsDecimalNumber(token, n) ? Token::kDamaged : Token::kNone;
+  return IsDamagedNumber(token, n) || IsNumberWord(token, n) ? Token::kDamaged : Token::kNone;
 }
 
 // One row of a reflection loop; `cols` maps a column number to its Column.

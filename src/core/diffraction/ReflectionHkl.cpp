@@ -29,7 +29,7 @@ int readHKLreflections(FILE *file, ObjVector<StructureFactor> &list, double &f00
       const char *rest;
       const bool ok = ReadLineIntegers(line, hkl, 3, &bad, &rest) == 3 && ReadLineNumbers(rest, v, 4, &bad) == 4;
       if (!ok) {
-        if (IsDamagedNumber(bad.data(), bad.size()) || IsDecimalNumber(bad.data(), bad.size()))
+        if (IsDamagedNumber(bad.data(), bad.size()) || IsNumberWord(bad.data(), bad.size()))
           return DamagedReflectionNumber(at, bad.data(), bad.size());
         continue;
       }

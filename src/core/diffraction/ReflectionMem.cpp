@@ -17,7 +17,7 @@ int RecordNumbers(const char *line, long *hkl, double *v, std::string &bad) {
   const char *rest;
   const size_t indices = ReadLineIntegers(line, hkl, 3, &bad, &rest);
   if (indices < 3) {
-    if (IsDamagedNumber(bad.data(), bad.size()) || IsDecimalNumber(bad.data(), bad.size())) return -1;
+    if (IsDamagedNumber(bad.data(), bad.size()) || IsNumberWord(bad.data(), bad.size())) return -1;
     return static_cast<int>(indices);
   }
   const size_t values = ReadLineNumbers(rest, v, 4, &bad);
@@ -49,7 +49,7 @@ int ReadCounted(FILE *file, ObjVector<StructureFactor> &list, double &f000, int 
       // A count of text (or none) reads no records.
       if (ReadLineIntegers(line, &count, 1, &bad) == 1) {
         if (count > 0) left = count;
-      } else if (IsDamagedNumber(bad.data(), bad.size()) || IsDecimalNumber(bad.data(), bad.size())) {
+      } else if (IsDamagedNumber(bad.data(), bad.size()) || IsNumberWord(bad.data(), bad.size())) {
         return DamagedReflectionNumber(at, bad.data(), bad.size());
       }
     } else if (n > f000Line + 1 && left > 0) {

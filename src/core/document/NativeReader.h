@@ -155,7 +155,7 @@ struct NativeReader {
     long at = 0;
     if (!StreamWord(word, at)) return false;
     if (native::RowWord(word.data(), word.size(), to)) return true;
-    StreamRefused(word, at, native::WholeField(to) && IsDecimalNumber(word.data(), word.size()),
+    StreamRefused(word, at, native::WholeField(to) && IsNumberWord(word.data(), word.size()),
                   what, ofPhase);
     return false;
   }

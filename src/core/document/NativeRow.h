@@ -78,7 +78,7 @@ int ReadRowFrom(const char *p, std::string *bad, bool *whole, int read, T &&to, 
   if (n == 0) return read;
   if (!RowWord(word, n, to)) {
     if (bad) bad->assign(word, n < 40 ? n : 40);
-    if (whole) *whole = WholeField(to) && IsDecimalNumber(word, n);
+    if (whole) *whole = WholeField(to) && IsNumberWord(word, n);
     return read;
   }
   return ReadRowFrom(after, bad, whole, read + 1, std::forward<Rest>(rest)...);

@@ -64,7 +64,7 @@ bool WholeNumber(const std::string &word, double &v) {
 }
 
 // A word of digits with an optional sign.
-bool IsPlainInteger(const std::string &w, bool sign) {
+bool IsIntegerWord(const std::string &w, bool sign) {
   const size_t b = sign && !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
   return w.size() > b && w.find_first_not_of("0123456789", b) == std::string::npos;
 }
@@ -76,7 +76,7 @@ bool Coordinate(const std::string &word, float &value) {
   double v;
   const size_t slash = word.find('/');
   if (slash != std::string::npos) {
-    if (!IsPlainInteger(word.substr(0, slash), true) || !IsPlainInteger(word.substr(slash + 1), false))
+    if (!IsIntegerWord(word.substr(0, slash), true) || !IsIntegerWord(word.substr(slash + 1), false))
       return false;
     long num = 0, den = 0;
     const std::string top = word.substr(0, slash), bottom = word.substr(slash + 1);
@@ -84,7 +84,7 @@ bool Coordinate(const std::string &word, float &value) {
     const bool two = ReadIntegerWord(bottom.data(), bottom.size(), den);
     v = (two && den != 0) ? static_cast<double>(num) / static_cast<double>(den) : static_cast<double>(num);
   } else {
-    if (!structtext::IsPlainNumber(word.data(), word.size())) return false;
+    if (!IsNumberWord(word.data(), word.size())) return false;
     double x[1];
     if (structtext::ScanNumbers(word.c_str(), x, 1) != 1) return false;
     v = x[0];
@@ -229,9 +229,9 @@ int readAMCstream(FILE *file, Scene &scene) {
           bool numbers = true;
           for (int k = 0; k < 6; k++) {
             const std::string &w = words[static_cast<size_t>(k)];
-            if (structtext::IsDamagedNumber(w.data(), w.size()) && damaged < 0) damaged = k;
-            numbers = numbers && (structtext::IsPlainNumber(w.data(), w.size()) ||
-                                  structtext::IsDamagedNumber(w.data(), w.size()));
+            if (IsDamagedNumber(w.data(), w.size()) && damaged < 0) damaged = k;
+            numbers = numbers && (IsNumberWord(w.data(), w.size()) ||
+                                  IsDamagedNumber(w.data(), w.size()));
           }
           if (numbers && damaged >= 0) {
             IO::SetLineProblem(LastLineNumber(file), "cell value %d \"%s\" is no plain decimal number.",
@@ -257,7 +257,7 @@ int readAMCstream(FILE *file, Scene &scene) {
         double t[3];
         const std::vector<std::string> words = Split(line, " ,\t\r\n");
         for (size_t k = 0; k < 3 && k < words.size(); k++)
-          if (structtext::IsDamagedNumber(words[k].data(), words[k].size())) {
+          if (IsDamagedNumber(words[k].data(), words[k].size())) {
             IO::SetLineProblem(LastLineNumber(file), "origin shift value %zu \"%s\" is no plain decimal number.",
                                k + 1, words[k].c_str());
             return -1;

@@ -216,7 +216,7 @@ static bool ReadPlainDecimal(const char *word, size_t n, double &value, double &
 // not 0. A word that only begins with a number ("24,525", "0.92r883",
 // "0.25.5", a number followed by a NUL byte) is none. The number itself
 // follows the rule of every text reader (core/util/NumberWords.h).
-static bool IsNumberWord(const char *p, const char *e, bool allowSu = true) {
+static bool IsCifNumberWord(const char *p, const char *e, bool allowSu = true) {
   const size_t length = DecimalNumberLength(p, e);
   if (length == 0) return false;
   p += length;
@@ -224,7 +224,7 @@ static bool IsNumberWord(const char *p, const char *e, bool allowSu = true) {
     if (!allowSu) return false;
     // A fraction: a plain denominator that is not zero.
     const char *d = p + 1;
-    if (!IsNumberWord(d, e, false) || *d == '+' || *d == '-') return false;
+    if (!IsCifNumberWord(d, e, false) || *d == '+' || *d == '-') return false;
     for (const char *c = d; c < e; c++)
       if (*c >= '1' && *c <= '9') return true;
     return false;
@@ -260,7 +260,7 @@ bool ParseCifNumber(std::string_view text, float &value, float &su) {
     }
     // Numbers only, written whole: no "nan", "inf" or hexadecimal forms,
     // which scanf would take, and nothing after the number.
-    if (!IsNumberWord(word, word + n)) return false;
+    if (!IsCifNumberWord(word, word + n)) return false;
     if (getValueAndEsd(word, v, s) < 1) return false;
   }
   const float fv = static_cast<float>(v), fs = static_cast<float>(s);
@@ -311,7 +311,7 @@ bool ParseCifNumber(std::string_view text, double &value) {
   size_t n = 0;
   while (n < text.size() && !IsWhite(text[n])) n++;
   const char *p = text.data(), *e = p + n;
-  if (!IsNumberWord(p, e)) return false;
+  if (!IsCifNumberWord(p, e)) return false;
   // Without the uncertainty; a fraction as its quotient.
   const char *stop = p;
   while (stop < e && *stop != '(' && *stop != '/') stop++;

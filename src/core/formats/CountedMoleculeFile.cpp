@@ -23,7 +23,7 @@ CountedMoleculeFile::CountedMoleculeFile(FILE *file, size_t lineSize)
   const size_t n = static_cast<size_t>(e - p);
   if (ReadIntegerWord(p, n, count_)) return;
   error_ = -1;
-  if (IsDecimalNumber(p, n) || IsDamagedNumber(p, n))
+  if (IsNumberWord(p, n) || IsDamagedNumber(p, n))
     IO::SetLineProblem(1, "the atom count %.40s is no whole number.", std::string(p, n).c_str());
 }
 

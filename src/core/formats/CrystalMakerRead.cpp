@@ -102,8 +102,8 @@ bool CrystalMakerReader::Damaged(int first, int count, const char *what, bool in
   const int n = structtext::SplitWords(line_, words, first + count < 16 ? first + count : 16);
   for (int k = first; k < n; k++) {
     const std::string &w = words[k];
-    const bool number = structtext::IsPlainNumber(w.data(), w.size());
-    if (structtext::IsDamagedNumber(w.data(), w.size()) || (integers && number && !structtext::IsPlainInteger(w.data(), w.size()))) {
+    const bool number = IsNumberWord(w.data(), w.size());
+    if (IsDamagedNumber(w.data(), w.size()) || (integers && number && !IsIntegerWord(w.data(), w.size()))) {
       IO::SetLineProblem(lineNumber_, "the %s value \"%s\" is no plain decimal %s.", what, w.c_str(),
                          integers ? "integer" : "number");
       return true;
@@ -119,7 +119,7 @@ bool CrystalMakerReader::CardValues(const char *key, int count, const char *what
   const int n = structtext::SplitWords(line_, words, first + count);
   if (n == 0 || words[0].compare(0, std::strlen(key), key) != 0) return true;
   for (int k = first; k < first + count; k++) {
-    if (k < n && structtext::IsPlainNumber(words[k].data(), words[k].size())) continue;
+    if (k < n && IsNumberWord(words[k].data(), words[k].size())) continue;
     if (k < n)
       IO::SetLineProblem(lineNumber_, "the %s value \"%.40s\" is no plain decimal number.", what, words[k].c_str());
     else

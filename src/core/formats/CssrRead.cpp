@@ -171,7 +171,7 @@ bool IsDamagedInteger(const char *p, size_t n) {
   size_t digits = sign;
   while (digits < n && p[digits] >= '0' && p[digits] <= '9') digits++;
   if (digits == n && n > sign) return false;
-  return structtext::IsDamagedNumber(p, n) || structtext::IsPlainNumber(p, n);
+  return IsDamagedNumber(p, n) || IsNumberWord(p, n);
 }
 
 // Three words from p on that are plain decimal numbers, into x; false when
@@ -183,8 +183,8 @@ bool ThreeWords(const char *p, float *x, const char *&damaged, size_t &damagedLe
     while (*p && IsBlank(*p)) p++;
     size_t n = 0;
     while (p[n] && !IsBlank(p[n])) n++;
-    if (!structtext::IsPlainNumber(p, n)) {
-      if (!damaged && structtext::IsDamagedNumber(p, n)) {
+    if (!IsNumberWord(p, n)) {
+      if (!damaged && IsDamagedNumber(p, n)) {
         damaged = p;
         damagedLength = n;
       }
@@ -220,7 +220,7 @@ bool FixedFields(const char *line, int col, float *x) {
     size_t b = first, e = end;
     while (b < e && IsBlank(line[b])) b++;
     while (e > b && IsBlank(line[e - 1])) e--;
-    if (b == e || !structtext::IsPlainNumber(line + b, e - b)) return false;
+    if (b == e || !IsNumberWord(line + b, e - b)) return false;
     double v = 0.0;
     ReadNumberWord(line + b, e - b, v);
     x[k] = static_cast<float>(v);

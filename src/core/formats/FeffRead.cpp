@@ -66,8 +66,8 @@ bool DamagedAtomLine(const std::string &line) {
   std::string words[5];
   if (structtext::SplitWords(line.c_str(), words, 5) < 5) return false;
   for (int k = 1; k < 4; k++)
-    if (!IsDecimalNumber(words[k].data(), words[k].size())) return false;
-  return !IsDecimalNumber(words[4].data(), words[4].size());
+    if (!IsNumberWord(words[k].data(), words[k].size())) return false;
+  return !IsNumberWord(words[4].data(), words[4].size());
 }
 
 }  // namespace

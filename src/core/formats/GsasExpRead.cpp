@@ -36,7 +36,7 @@ bool DamagedField(const char *line, int col, int width) {
   while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\t' || b[n - 1] == '\r' || b[n - 1] == '\n')) n--;
   for (size_t k = 0; k < n; k++)
     if (b[k] == ' ' || b[k] == '\t') return false;
-  return n > 0 && structtext::IsDamagedNumber(b, n);
+  return n > 0 && IsDamagedNumber(b, n);
 }
 
 // Three numbers of at most 10 characters from columns 13, 23 and 33; false

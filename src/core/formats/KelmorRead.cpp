@@ -268,7 +268,7 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
       // do not. A word that only begins with a number ("1D-1", "0x1p-3")
       // is a damaged value, not the end of them.
       if (words[w].find('.') == std::string::npos &&
-          !structtext::IsDamagedNumber(words[w].data(), words[w].size()))
+          !IsDamagedNumber(words[w].data(), words[w].size()))
         break;
       double d = 0.0;
       const bool number = ReadNumberWord(words[w].data(), words[w].size(), d);

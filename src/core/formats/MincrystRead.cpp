@@ -123,7 +123,7 @@ bool OccupanciesWhole(const char *line) {
     while (*p == ' ' || *p == '\t') p++;
     const char *e = p;
     while (*e && *e != ',' && *e != ' ' && *e != '\t' && *e != '\r' && *e != '\n') e++;
-    if (!IsDecimalNumber(p, static_cast<size_t>(e - p))) return false;
+    if (!IsNumberWord(p, static_cast<size_t>(e - p))) return false;
   }
   return true;
 }

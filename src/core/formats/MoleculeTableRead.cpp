@@ -90,8 +90,8 @@ bool ToFloat(const std::string &word, float &v) {
 // conversion would read a number from a word that is no plain decimal
 // number ("0x8", "8abc").
 long ToLong(const std::string &word, bool &damaged) {
-  if (!structtext::IsPlainNumber(word.data(), word.size())) {
-    damaged = damaged || structtext::IsDamagedNumber(word.data(), word.size());
+  if (!IsNumberWord(word.data(), word.size())) {
+    damaged = damaged || IsDamagedNumber(word.data(), word.size());
     return 0;
   }
   double v = 0.0;
@@ -212,7 +212,7 @@ int readMOLDAstream(FILE *file, Scene &scene) {
     long z = n >= 4 ? ToLong(w[3], damaged) : 0;
     // A fourth word that is there is the atomic number: text in its place
     // ("abc", "-") is a damaged one, no carbon.
-    if (damaged || (n >= 4 && !structtext::IsPlainNumber(w[3].data(), w[3].size()))) {
+    if (damaged || (n >= 4 && !IsNumberWord(w[3].data(), w[3].size()))) {
       IO::SetLineProblem(LastLineNumber(file), "atom %lu gives the atomic number \"%.20s\", which is no number.",
                          phase.sites_.size() - first + 1, w[3].c_str());
       return -1;
@@ -252,8 +252,8 @@ int readMOLDAstream(FILE *file, Scene &scene) {
         return -1;
       }
       const long a = ToLong(w[0], damaged), b = ToLong(w[1], damaged);
-      if (damaged || !structtext::IsPlainNumber(w[0].data(), w[0].size()) ||
-          !structtext::IsPlainNumber(w[1].data(), w[1].size())) {
+      if (damaged || !IsNumberWord(w[0].data(), w[0].size()) ||
+          !IsNumberWord(w[1].data(), w[1].size())) {
         IO::SetLineProblem(LastLineNumber(file), "bond %ld does not have a line of two atom numbers.", i + 1);
         return -1;
       }

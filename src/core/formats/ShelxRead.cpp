@@ -75,7 +75,7 @@ bool ReadInt(const char *text, long &value, bool &damaged) {
   const size_t n = NextWord(p);
   damaged = false;
   if (!IsIntegerWord(p, n)) {
-    damaged = structtext::IsDamagedNumber(p, n) || structtext::IsPlainNumber(p, n);
+    damaged = IsDamagedNumber(p, n) || IsNumberWord(p, n);
     return false;
   }
   value = IntegerValue(p, n);
@@ -95,7 +95,7 @@ int ReadFloats(const char *text, float *out, int n, int &damaged) {
     if (len == 0) break;
     double word;
     if (!ReadNumberWord(p, len, word)) {
-      if (structtext::IsDamagedNumber(p, len)) damaged = got;
+      if (IsDamagedNumber(p, len)) damaged = got;
       break;
     }
     const float v = static_cast<float>(word);
@@ -295,7 +295,7 @@ void ReadSfacCard(const char *line, FILE *file, ShelxState &state) {
   for (size_t k = 0; k < words.size(); k++) {
     const Word &w = words[k];
     if (coefficients && k > 0) {
-      if (!IsDecimalNumber(w.text.data(), w.text.size())) {
+      if (!IsNumberWord(w.text.data(), w.text.size())) {
         NoteDamagedWord(w.line.c_str(), w.index, "SFAC", file, state);
         return;
       }
@@ -480,7 +480,7 @@ void SplitAtomRecord(AtomRecord &r) {
       }
       r.words[r.n - 2] = std::string(p, std::min<size_t>(len, 20));
     }
-  } else if (structtext::IsDamagedNumber(p, len) || structtext::IsPlainNumber(p, len)) {
+  } else if (IsDamagedNumber(p, len) || IsNumberWord(p, len)) {
     r.damaged = 1;
   }
   r.stop = p;

@@ -50,13 +50,6 @@ int ScanNumbers(const char *text, double *out, int max, NumberForm form) {
   return n;
 }
 
-// The rule of every text reader (core/util/NumberWords.h).
-bool IsPlainNumber(const char *p, size_t n) { return IsDecimalNumber(p, n); }
-
-bool IsDamagedNumber(const char *p, size_t n) { return ::IsDamagedNumber(p, n); }
-
-bool IsPlainInteger(const char *p, size_t n) { return IsIntegerWord(p, n); }
-
 int DamagedNumberWord(const char *text, int first, int count, std::string &word, NumberForm form) {
   const char *p = text;
   for (int k = 0; k < first + count; k++) {
@@ -66,8 +59,8 @@ int DamagedNumberWord(const char *text, int first, int count, std::string &word,
     while (*p && !IsBlank(*p)) p++;
     if (k < first) continue;
     const size_t n = static_cast<size_t>(p - b);
-    if (IsDecimalNumber(b, n, form)) continue;
-    if (!::IsDamagedNumber(b, n, form)) return -1;
+    if (IsNumberWord(b, n, form)) continue;
+    if (!IsDamagedNumber(b, n, form)) return -1;
     word.assign(b, n);
     return k;
   }

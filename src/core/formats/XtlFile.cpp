@@ -61,7 +61,7 @@ int readXTLstream(FILE *file, Scene &scene) {
       std::string words[6];
       const int count = structtext::SplitWords(line.c_str(), words, 6);
       for (int i = 0; i < 6; i++) {
-        if (i < count && structtext::IsPlainNumber(words[i].data(), words[i].size())) continue;
+        if (i < count && IsNumberWord(words[i].data(), words[i].size())) continue;
         if (i < count)
           IO::SetLineProblem(s.LastLineNumber(), "cell value %d \"%s\" is no plain decimal number.", i + 1,
                              words[i].c_str());
@@ -93,7 +93,7 @@ int readXTLstream(FILE *file, Scene &scene) {
       if (!s.Line(line, kLineSize)) break;
       std::string heads[4];
       bool pending = structtext::SplitWords(line.c_str(), heads, 4) == 4;
-      for (int k = 1; k < 4 && pending; k++) pending = structtext::IsPlainNumber(heads[k].data(), heads[k].size());
+      for (int k = 1; k < 4 && pending; k++) pending = IsNumberWord(heads[k].data(), heads[k].size());
       while ((pending || s.Line(line, kLineSize)) && !Has(line, "EOF")) {
         pending = false;
         // Each line is a name and three coordinates (more columns may
@@ -103,7 +103,7 @@ int readXTLstream(FILE *file, Scene &scene) {
         const int count = structtext::SplitWords(line.c_str(), words, 4);
         if (count == 0) continue;
         for (int k = 1; k < 4; k++) {
-          if (k < count && structtext::IsPlainNumber(words[k].data(), words[k].size())) continue;
+          if (k < count && IsNumberWord(words[k].data(), words[k].size())) continue;
           if (k < count)
             IO::SetLineProblem(s.LastLineNumber(), "coordinate %d \"%s\" of atom %s is no plain decimal number.",
                                k, words[k].c_str(), words[0].c_str());

@@ -360,7 +360,7 @@ int readXYZstream(FILE *file, Scene &scene) {
       const std::vector<std::string> fields = SplitFields(line.substr(rest), " \t\r\n,");
       bool plain = fields.size() >= 3;
       for (size_t k = 0; k < 3 && k < fields.size(); k++)
-        plain = plain && structtext::IsPlainNumber(fields[k].data(), fields[k].size());
+        plain = plain && IsNumberWord(fields[k].data(), fields[k].size());
       if (n < 3 || !plain) {
         IO::SetLineProblem(lineNumber, "atom %ld does not have three coordinates (finite numbers).", i + 1);
         return -1;

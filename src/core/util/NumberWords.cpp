@@ -42,12 +42,12 @@ size_t DecimalNumberLength(const char *p, const char *end, NumberForm form) {
   return static_cast<size_t>(q - p);
 }
 
-bool IsDecimalNumber(const char *p, size_t n, NumberForm form) {
+bool IsNumberWord(const char *p, size_t n, NumberForm form) {
   return n > 0 && DecimalNumberLength(p, p + n, form) == n;
 }
 
 bool IsDamagedNumber(const char *p, size_t n, NumberForm form) {
-  if (n == 0 || IsDecimalNumber(p, n, form) || Blank(p[0])) return false;
+  if (n == 0 || IsNumberWord(p, n, form) || Blank(p[0])) return false;
   const std::string word(p, n);
   char *end;
   std::strtod(word.c_str(), &end);
@@ -117,7 +117,7 @@ bool IsValueWord(const char *p, size_t n) {
   if (len == 0) return false;
   const char *q = p + len;
   if (q == e) return true;
-  if (*q == '/') return IsDecimalNumber(q + 1, static_cast<size_t>(e - q - 1));
+  if (*q == '/') return IsNumberWord(q + 1, static_cast<size_t>(e - q - 1));
   if (*q != '(') return false;
   const char *d = ++q;
   while (q < e && Digit(*q)) q++;
@@ -125,12 +125,14 @@ bool IsValueWord(const char *p, size_t n) {
 }
 
 bool ReadNumberWord(const char *p, size_t n, double &value, NumberForm form) {
-  if (!IsDecimalNumber(p, n, form)) return false;
+  if (!IsNumberWord(p, n, form)) return false;
   ReadDecimalNumber(p, value, p + n, form);
   return true;
 }
 
-bool IsNumberWord(const std::string &word) { return IsDecimalNumber(word.data(), word.size()); }
+bool IsNumberWord(const std::string &word, NumberForm form) {
+  return IsNumberWord(word.data(), word.size(), form);
+}
 
 bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
   const char *p = line;
@@ -140,7 +142,7 @@ bool WordsAreNumbers(const char *line, const char *kinds, std::string *bad) {
     const char *q = p;
     while (*q && !Blank(*q)) q++;
     const size_t n = static_cast<size_t>(q - p);
-    const bool ok = (*k == 'n' || *k == '*') ? IsDecimalNumber(p, n)
+    const bool ok = (*k == 'n' || *k == '*') ? IsNumberWord(p, n)
                     : *k == 'i'                ? IsIntegerWord(p, n)
                     : *k == 'm'                ? DecimalNumberLength(p, q) > 0 && !StartsDamagedNumber(p)
                                                : true;

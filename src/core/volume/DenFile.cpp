@@ -64,7 +64,7 @@ int ParseLine(const std::string &line, long long *ijk, float *u) {
     long v;
     if (!ReadIntegerWord(word, n, v)) {
       if (IsIntegerWord(word, n)) return -1;
-      return IsDecimalNumber(word, n) || IsDamagedNumber(word, n) ? -2 : done;
+      return IsNumberWord(word, n) || IsDamagedNumber(word, n) ? -2 : done;
     }
     ijk[k] = v;
   }

@@ -32,7 +32,7 @@ int Numbers(const char *p, double *out, int max, bool *damaged = nullptr) {
     const size_t len = static_cast<size_t>(p - b);
     double v = 0.0;
     if (!ReadNumberWord(b, len, v) || !std::isfinite(v)) {
-      if (damaged) *damaged = len > 0 && (IsDecimalNumber(b, len) || IsDamagedNumber(b, len));
+      if (damaged) *damaged = len > 0 && (IsNumberWord(b, len) || IsDamagedNumber(b, len));
       break;
     }
     out[n++] = v;
@@ -116,7 +116,7 @@ int ReadVaspHeader(TextScanner &s, VaspHeader &h) {
       while (!WordEnd(*p)) p++;
       const size_t len = static_cast<size_t>(p - b);
       if (len == 0) break;
-      if (!IsDecimalNumber(b, len) && !IsDamagedNumber(b, len)) break;  // text after the counts
+      if (!IsNumberWord(b, len) && !IsDamagedNumber(b, len)) break;  // text after the counts
       long v;
       if (!ReadIntegerWord(b, len, v)) return kVaspHeaderBad;
       if (v <= 0 || v > (1L << 40)) return kVaspHeaderBad;

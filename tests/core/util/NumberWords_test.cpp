@@ -51,7 +51,7 @@ TEST(NumberWords, DecimalNumbersOnly) {
     SCOPED_TRACE(c.word);
     const std::string word = c.word;
     EXPECT_EQ(IsNumberWord(word), c.number);
-    EXPECT_EQ(IsDecimalNumber(word.data(), word.size()), c.number);
+    EXPECT_EQ(IsNumberWord(word.data(), word.size()), c.number);
     EXPECT_EQ(WordsAreNumbers(("1 " + word).c_str(), "nn"), c.number);
     EXPECT_EQ(IsDamagedNumber(word.data(), word.size()), !c.number);
     EXPECT_EQ(StartsDamagedNumber(word.c_str()), !c.number);
@@ -96,7 +96,7 @@ TEST(NumberWords, FortranExponents) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.word);
     const std::string w = c.word;
-    EXPECT_EQ(IsDecimalNumber(w.data(), w.size(), NumberForm::kFortran), c.fortran);
+    EXPECT_EQ(IsNumberWord(w.data(), w.size(), NumberForm::kFortran), c.fortran);
     double v = -99.0;
     EXPECT_EQ(ReadNumberWord(w.data(), w.size(), v, NumberForm::kFortran), c.fortran);
     if (c.fortran) {
@@ -106,7 +106,7 @@ TEST(NumberWords, FortranExponents) {
     }
     // The plain form takes no D exponent, and sees a damaged number.
     const bool plain = w.find_first_of("dD") == std::string::npos && c.fortran;
-    EXPECT_EQ(IsDecimalNumber(w.data(), w.size()), plain);
+    EXPECT_EQ(IsNumberWord(w.data(), w.size()), plain);
     EXPECT_EQ(IsDamagedNumber(w.data(), w.size()), !plain && w[0] != 'D');
   }
 }
