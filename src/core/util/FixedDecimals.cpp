@@ -1,5 +1,6 @@
 #include "core/util/FixedDecimals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,7 +59,26 @@ bool ScaledMagnitude(double v, int decimals, uint64_t &scaled) {
     scaled = static_cast<uint64_t>(n);
     return true;
   }
-  const int s = -e;
+  int s = -e;
+  // Most values have few bits (a float's 24 in a double's 53): without
+  // their trailing zeros the product fits 64 bits.
+  const int zeros = std::min(__builtin_ctzll(m), s);
+  m >>= zeros;
+  s -= zeros;
+  if (s == 0) {
+    const unsigned __int128 n = static_cast<unsigned __int128>(m) * p;
+    if (n >= kPow10[19]) return false;
+    scaled = static_cast<uint64_t>(n);
+    return true;
+  }
+  if (s < 64 && m < (uint64_t{1} << 40) && p < (uint64_t{1} << 24)) {
+    const uint64_t n = m * p;
+    uint64_t q = n >> s;
+    const uint64_t r = n - (q << s), half = uint64_t{1} << (s - 1);
+    if (r > half || (r == half && (q & 1) != 0)) q++;
+    scaled = q;
+    return true;
+  }
   const unsigned __int128 n = static_cast<unsigned __int128>(m) * p;  // below 2^110
   if (s >= 120) {
     // Below half a unit of the last decimal.
@@ -76,25 +96,55 @@ bool ScaledMagnitude(double v, int decimals, uint64_t &scaled) {
 
 }  // namespace
 
+namespace {
+
+const char kPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of x with `decimals` of them after a point (at least one
+// before it), written backwards to end at `end`; returns their start.
+template <typename T>
+char *DigitsBackwards(char *end, T x, int decimals) {
+  char *out = end;
+  int k = decimals;
+  for (; k >= 2; k -= 2) {
+    out -= 2;
+    std::memcpy(out, kPairs + 2 * (x % 100), 2);
+    x /= 100;
+  }
+  if (k == 1) {
+    *--out = static_cast<char>('0' + x % 10);
+    x /= 10;
+  }
+  if (decimals > 0) *--out = '.';
+  for (; x >= 100; x /= 100) {
+    out -= 2;
+    std::memcpy(out, kPairs + 2 * (x % 100), 2);
+  }
+  if (x >= 10) {
+    out -= 2;
+    std::memcpy(out, kPairs + 2 * x, 2);
+  } else {
+    *--out = static_cast<char>('0' + x);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::to_chars_result FixedDecimalsTo(char *first, char *last, double v, int decimals) {
   uint64_t scaled;
   if (!ScaledMagnitude(v, decimals, scaled)) return std::to_chars(first, last, v, std::chars_format::fixed, decimals);
-  // The digits from the last one on, at least one before the point.
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + scaled % 10);
-    scaled /= 10;
-  } while (scaled != 0);
-  while (n < decimals + 1) digits[n++] = '0';
-  const bool negative = std::signbit(v);
-  const long size = (negative ? 1 : 0) + n + (decimals > 0 ? 1 : 0);
-  if (last - first < size) return {last, std::errc::value_too_large};
-  char *out = first;
-  if (negative) *out++ = '-';
-  for (int k = n - 1; k >= 0; k--) {
-    *out++ = digits[k];
-    if (k == decimals && decimals > 0) *out++ = '.';
-  }
-  return {out, std::errc()};
+  // At most 19 digits, a point and a sign.
+  char text[24];
+  char *const end = text + sizeof text;
+  char *start = scaled <= 0xFFFFFFFFu ? DigitsBackwards(end, static_cast<uint32_t>(scaled), decimals)
+                                      : DigitsBackwards(end, scaled, decimals);
+  if (std::signbit(v)) *--start = '-';
+  const size_t size = static_cast<size_t>(end - start);
+  if (static_cast<size_t>(last - first) < size) return {last, std::errc::value_too_large};
+  std::memcpy(first, start, size);
+  return {first + size, std::errc()};
 }
