@@ -47,6 +47,7 @@ uint32_t EightDigitsValue(uint64_t word) {
          32;
   return static_cast<uint32_t>(word);
 }
+
 // The digits from q on, each into m (which wraps beyond 19 digits); q is
 // left after them. Bounded text on a little-endian machine is taken eight
 // digits at a time where eight bytes remain (the first byte in memory is
@@ -62,7 +63,7 @@ __attribute__((always_inline)) inline void TakeDigits(const char *&q, const char
     }
   }
 #endif
-  for (unsigned d; !(kBounded && q == end) && (d = static_cast<unsigned char>(*q) - 48u) <= 9; q++) m = m * 10 + d;
+  for (unsigned d; !(kBounded && q == end) && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) <= 9; q++) m = m * 10 + d;
 }
 
 // The decimal number at p, up to `end` (when bounded) or the null byte; one
@@ -77,7 +78,7 @@ __attribute__((always_inline)) inline Scan ScanNumber(const char *p, const char 
   // the number is converted from its text instead.
   uint64_t m = 0;
   const char *digits = q;
-  for (unsigned d; !(kBounded && q == end) && (d = static_cast<unsigned char>(*q) - 48u) <= 9; q++) m = m * 10 + d;
+  for (unsigned d; !(kBounded && q == end) && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) <= 9; q++) m = m * 10 + d;
   long count = q - digits, fraction = 0;
   if (at(q) == '.') {
     const char *first = ++q;
@@ -95,10 +96,10 @@ __attribute__((always_inline)) inline Scan ScanNumber(const char *p, const char 
     bool below = false;
     if (at(e) == '+' || at(e) == '-') below = *e++ == '-';
     if (!(kBounded && e == end) && static_cast<unsigned char>(*e - '0') <= 9) {
-      // An exponent beyond any double's range stays beyond it: held at a
-      // bound that no count of digits outweighs.
+      // An exponent beyond any double's range stays beyond it, held at a
+      // bound far past that range.
       long x = 0;
-      for (unsigned d; !(kBounded && e == end) && (d = static_cast<unsigned char>(*e) - 48u) <= 9; e++)
+      for (unsigned d; !(kBounded && e == end) && (d = static_cast<unsigned char>(*e) - unsigned{'0'}) <= 9; e++)
         if (x < 100000000) x = x * 10 + d;
       s.exponent += below ? -x : x;
       s.fortran = letter == 'd' || letter == 'D';
