@@ -25,6 +25,7 @@
 #include "core/model/XSite.h"
 #include "base/SymOpText.h"
 #include "core/scene/Scene.h"
+#include "core/util/FixedDecimals.h"
 #include "core/util/IO.h"
 #include "core/util/Parallel.h"
 #include "core/util/Utf8.h"
@@ -208,7 +209,7 @@ void CoordinateField(double value, double su, Field &field) {
   value = NoNegativeZero(value, p);
   char text[340];
   std::to_chars_result r{text, std::errc()};
-  if (std::isfinite(value)) r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, p);
+  if (std::isfinite(value)) r = FixedDecimalsTo(text, text + sizeof text, value, p);
   if (!std::isfinite(value) || r.ec != std::errc()) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%*.*f(%i)%*s", p + 4, p, value, d, pad, "");

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/util/FixedDecimals.h"
+
 namespace {
 
 // The uncertainty in units of the p-th decimal. Uncertainties are stored as
@@ -78,7 +80,7 @@ int StoredDecimals(double v) {
 double StoredValue(double v) {
   if (!std::isfinite(v) || v == 0.0) return v == 0.0 ? 0.0 : v;
   char text[340];
-  const std::to_chars_result r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, StoredDecimals(v));
+  const std::to_chars_result r = FixedDecimalsTo(text, text + sizeof text, v, StoredDecimals(v));
   if (r.ec != std::errc()) return v;
   double rounded = v;
   std::from_chars(text, r.ptr, rounded);
@@ -102,7 +104,7 @@ char *KeptDecimalsTo(char *out, float v, int minDecimals) {
   // the exact value of the double, which is the float's), its trailing
   // zeros dropped and zeros appended up to minDecimals.
   const int stored = StoredDecimals(v);
-  std::to_chars_result r = std::to_chars(out, last - minDecimals - 2, static_cast<double>(v), std::chars_format::fixed, stored);
+  std::to_chars_result r = FixedDecimalsTo(out, last - minDecimals - 2, static_cast<double>(v), stored);
   if (r.ec != std::errc()) {
     const std::string text = std::to_string(v);
     return std::copy_n(text.data(), std::min<size_t>(text.size(), kKeptDecimalsSize - 1), out);
@@ -125,9 +127,9 @@ double NoNegativeZero(double v, int decimals) {
   // Most values are not below zero, and most below it are not near it.
   if (!std::signbit(v) || v <= -1.0) return v;
   char text[64];
-  const int n = std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 40), v);
-  if (n <= 0 || n >= static_cast<int>(sizeof text)) return v;
-  return DropSignOfZero(text, text + n) == text + n ? v : 0.0;
+  const std::to_chars_result r = FixedDecimalsTo(text, text + sizeof text - 1, v, std::clamp(decimals, 0, 40));
+  if (r.ec != std::errc()) return v;
+  return DropSignOfZero(text, r.ptr) == r.ptr ? v : 0.0;
 }
 
 int DecimalsOf(std::string_view text) {
@@ -192,14 +194,16 @@ namespace {
 // ("4.75914783", held as 4.7591476) has no such text: "%.8f" would write
 // digits it never had (4.75914764).
 bool AsReadText(float v, int decimals, char *buf, size_t size) {
-  if (decimals < 0 || !std::isfinite(v)) return false;
-  const int n = std::snprintf(buf, size, "%.*f", decimals, static_cast<double>(v));
-  if (n <= 0 || static_cast<size_t>(n) >= size) return false;
+  if (decimals < 0 || !std::isfinite(v) || size == 0) return false;
+  const std::to_chars_result fixed = FixedDecimalsTo(buf, buf + size - 1, static_cast<double>(v), decimals);
+  if (fixed.ec != std::errc()) return false;
+  *fixed.ptr = '\0';
+  const size_t n = static_cast<size_t>(fixed.ptr - buf);
   char shortest[kKeptDecimalsSize];
   const std::to_chars_result r = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::fixed);
   if (r.ec != std::errc()) return false;
   const std::string_view s(shortest, static_cast<size_t>(r.ptr - shortest));
-  const std::string_view t(buf, static_cast<size_t>(n));
+  const std::string_view t(buf, n);
   if (t.size() < s.size() || t.compare(0, s.size(), s) != 0) return false;
   return t.find_first_not_of(".0", s.size()) == std::string_view::npos;
 }
@@ -212,8 +216,9 @@ bool IsAsRead(float v, const ReadForm &form) {
   // more decimals than the one read.
   if (!form.Matches(v)) return false;
   char buf[kKeptDecimalsSize];
-  const int n = std::snprintf(buf, sizeof buf, "%.*f", form.Decimals(), static_cast<double>(v));
-  return n > 0 && static_cast<size_t>(n) < sizeof buf && std::strtof(buf, nullptr) == v;
+  const std::to_chars_result r = FixedDecimalsTo(buf, buf + sizeof buf - 1, static_cast<double>(v), form.Decimals());
+  float back;
+  return r.ec == std::errc() && std::from_chars(buf, r.ptr, back).ec == std::errc() && back == v;
 }
 
 std::string ValueText(float v, double su, int decimals, int minDecimals, int maxDecimals) {
@@ -222,8 +227,16 @@ std::string ValueText(float v, double su, int decimals, int minDecimals, int max
     int d = 0;
     const int p = getPrecision(su, d, maxDecimals, true);
     if (d > 0) {
-      std::snprintf(buf, sizeof buf, "%.*f(%d)", p, static_cast<double>(v), d);
-      return buf;
+      // The value (a float has at most 39 digits before the point), then
+      // its uncertainty in parentheses.
+      char *const last = buf + sizeof buf;
+      std::to_chars_result r = FixedDecimalsTo(buf, last - 14, static_cast<double>(v), p);
+      if (r.ec == std::errc()) {
+        *r.ptr++ = '(';
+        r = std::to_chars(r.ptr, last - 1, d);
+        *r.ptr++ = ')';
+        return std::string(buf, r.ptr);
+      }
     }
   }
   if (AsReadText(v, decimals, buf, sizeof buf)) return buf;

@@ -1,8 +1,12 @@
 #include "core/util/NumberWords.h"
 
+#include <charconv>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <system_error>
 
 namespace {
 
@@ -16,30 +20,165 @@ bool ExponentLetter(char c, NumberForm form) {
   return c == 'e' || c == 'E' || (form == NumberForm::kFortran && (c == 'd' || c == 'D'));
 }
 
-}  // namespace
+// What one pass over a decimal number finds: its length, and its value as
+// mantissa * 10^exponent while it has at most 19 digits (then the
+// mantissa holds them all).
+struct Scan {
+  size_t length = 0;
+  uint64_t mantissa = 0;
+  long exponent = 0;
+  bool exact = true;     // the digits are in the mantissa
+  bool negative = false;
+  bool fortran = false;  // the exponent letter is "d" or "D"
+};
 
-size_t DecimalNumberLength(const char *p, const char *end, NumberForm form) {
-  const auto at = [end](const char *c) { return c == end ? '\0' : *c; };
-  const char *q = p;
-  if (at(q) == '+' || at(q) == '-') q++;
-  const char *digits = q;
-  while (Digit(at(q))) q++;
-  size_t count = static_cast<size_t>(q - digits);
-  if (at(q) == '.') {
-    const char *fraction = ++q;
-    while (Digit(at(q))) q++;
-    count += static_cast<size_t>(q - fraction);
+// Whether the eight bytes of `word` (in the order of memory) are all
+// digits, and their value: both with a few operations on the whole word.
+bool EightDigits(uint64_t word) {
+  return ((word & 0xF0F0F0F0F0F0F0F0u) | (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) ==
+         0x3333333333333333u;
+}
+uint32_t EightDigitsValue(uint64_t word) {
+  // Pairs, then fours, then the eight, the first byte the highest digit.
+  word -= 0x3030303030303030u;
+  word = word * 10 + (word >> 8);
+  word = (((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+          (((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+         32;
+  return static_cast<uint32_t>(word);
+}
+
+// The digits from q on, each into m (which wraps beyond 19 digits); q is
+// left after them. Bounded text on a little-endian machine is taken eight
+// digits at a time where eight bytes remain (the first byte in memory is
+// then the lowest of the word).
+template <bool kBounded>
+__attribute__((always_inline)) inline void TakeDigits(const char *&q, const char *end, uint64_t &m) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (kBounded) {
+    uint64_t word;
+    while (end - q >= 8 && (std::memcpy(&word, q, 8), EightDigits(word))) {
+      m = m * 100000000u + EightDigitsValue(word);
+      q += 8;
+    }
   }
-  if (count == 0) return 0;
-  if (ExponentLetter(at(q), form)) {
+#endif
+  for (unsigned d; !(kBounded && q == end) && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) <= 9; q++) m = m * 10 + d;
+}
+
+// The decimal number at p, up to `end` (when bounded) or the null byte; one
+// pass over its characters.
+template <bool kBounded>
+__attribute__((always_inline)) inline Scan ScanNumber(const char *p, const char *end, NumberForm form) {
+  const auto at = [end](const char *c) { return kBounded && c == end ? '\0' : *c; };
+  Scan s;
+  const char *q = p;
+  if (at(q) == '+' || at(q) == '-') s.negative = *q++ == '-';
+  // Every digit goes into the mantissa; beyond 19 of them it may wrap, and
+  // the number is converted from its text instead.
+  uint64_t m = 0;
+  const char *digits = q;
+  for (unsigned d; !(kBounded && q == end) && (d = static_cast<unsigned char>(*q) - unsigned{'0'}) <= 9; q++) m = m * 10 + d;
+  long count = q - digits, fraction = 0;
+  if (at(q) == '.') {
+    const char *first = ++q;
+    TakeDigits<kBounded>(q, end, m);
+    fraction = q - first;
+    count += fraction;
+  }
+  if (count == 0) return s;
+  s.mantissa = m;
+  s.exponent = -fraction;
+  s.exact = count <= 19;
+  const char letter = at(q);
+  if (ExponentLetter(letter, form)) {
     const char *e = q + 1;
-    if (at(e) == '+' || at(e) == '-') e++;
-    if (Digit(at(e))) {
-      while (Digit(at(e))) e++;
+    bool below = false;
+    if (at(e) == '+' || at(e) == '-') below = *e++ == '-';
+    if (!(kBounded && e == end) && static_cast<unsigned char>(*e - '0') <= 9) {
+      // An exponent beyond any double's range stays beyond it, held at a
+      // bound far past that range.
+      long x = 0;
+      for (unsigned d; !(kBounded && e == end) && (d = static_cast<unsigned char>(*e) - unsigned{'0'}) <= 9; e++)
+        if (x < 100000000) x = x * 10 + d;
+      s.exponent += below ? -x : x;
+      s.fortran = letter == 'd' || letter == 'D';
       q = e;
     }
   }
-  return static_cast<size_t>(q - p);
+  s.length = static_cast<size_t>(q - p);
+  return s;
+}
+
+inline Scan ScanNumber(const char *p, const char *end, NumberForm form) {
+  return end ? ScanNumber<true>(p, end, form) : ScanNumber<false>(p, nullptr, form);
+}
+
+// The value of a number beyond the range of a double, whose first
+// significant digit says which way: infinite or 0 (without its sign).
+double OutOfRange(const char *p, const Scan &s) {
+  // The digits d[0..n) make an integer times 10^exponent.
+  long n = 0, first = -1;
+  for (const char *q = p; q < p + s.length; q++) {
+    if (ExponentLetter(*q, NumberForm::kFortran)) break;
+    if (!Digit(*q)) continue;
+    if (first < 0 && *q != '0') first = n;
+    n++;
+  }
+  return first >= 0 && n - 1 - first + s.exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+// The value of the scanned number [p, p + s.length) from its text, by
+// from_chars, which is exact (correctly rounded) as strtod is.
+__attribute__((noinline)) double ConvertText(const char *p, const Scan &s) {
+  // from_chars takes no sign but '-', and no "d" exponent.
+  const char *q = p;
+  if (*q == '+' || *q == '-') q++;
+  const char *e = p + s.length;
+  char copy[64];
+  std::string large;
+  if (s.fortran) {
+    const size_t n = static_cast<size_t>(e - q);
+    char *c = copy;
+    if (n < sizeof copy) {
+      std::memcpy(copy, q, n);
+    } else {
+      large.assign(q, e);
+      c = &large[0];
+    }
+    for (size_t k = 0; k < n; k++)
+      if (c[k] == 'd' || c[k] == 'D') c[k] = 'e';
+    q = c;
+    e = c + n;
+  }
+  double v;
+  const std::from_chars_result r = std::from_chars(q, e, v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != e) v = OutOfRange(p, s);
+  return s.negative ? -v : v;
+}
+
+// The value of the scanned number [p, p + s.length), as strtod converts it
+// (correctly rounded; beyond the range of a double infinite, below it 0),
+// whatever the locale. A mantissa below 2^53 times a power of ten up to
+// 10^22 is one exact double times another: one rounding, the correct one.
+// Other numbers are converted from their text.
+inline double Convert(const char *p, const Scan &s) {
+  static const double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (!s.exact || s.mantissa > (uint64_t{1} << 53) || s.exponent < -22 || s.exponent > 22) {
+    if (!s.exact || s.mantissa != 0) return ConvertText(p, s);
+    return s.negative ? -0.0 : 0.0;
+  }
+  const double m = static_cast<double>(s.mantissa);
+  const double v = s.exponent < 0 ? m / kPow10[-s.exponent] : m * kPow10[s.exponent];
+  return s.negative ? -v : v;
+}
+
+}  // namespace
+
+size_t DecimalNumberLength(const char *p, const char *end, NumberForm form) {
+  return ScanNumber(p, end, form).length;
 }
 
 bool IsNumberWord(const char *p, size_t n, NumberForm form) {
@@ -62,39 +201,10 @@ bool StartsDamagedNumber(const char *p) {
 }
 
 size_t ReadDecimalNumber(const char *p, double &value, const char *end, NumberForm form) {
-  const size_t n = DecimalNumberLength(p, end, form);
-  if (n == 0) return 0;
-  if (form == NumberForm::kFortran && DecimalNumberLength(p, end) != n) {
-    // A "d" exponent: strtod reads the number with "e" in its place.
-    std::string copy(p, n);
-    for (char &c : copy)
-      if (c == 'd' || c == 'D') c = 'e';
-    value = std::strtod(copy.c_str(), nullptr);
-    return n;
-  }
-  // strtod reads as far as its own rule goes, which may be beyond the
-  // decimal number ("0x1p2" from its "0"), and must not look past `end`:
-  // then it reads a copy of the number alone.
-  if (!end) {
-    char *stop;
-    const double v = std::strtod(p, &stop);
-    if (stop == p + n) {
-      value = v;
-      return n;
-    }
-  }
-  char small[64];
-  std::string large;
-  char *copy = small;
-  if (n < sizeof small) {
-    std::memcpy(small, p, n);
-    small[n] = '\0';
-  } else {
-    large.assign(p, n);
-    copy = &large[0];
-  }
-  value = std::strtod(copy, nullptr);
-  return n;
+  const Scan s = ScanNumber(p, end, form);
+  if (s.length == 0) return 0;
+  value = Convert(p, s);
+  return s.length;
 }
 
 bool IsIntegerWord(const char *p, size_t n) {
@@ -125,8 +235,10 @@ bool IsValueWord(const char *p, size_t n) {
 }
 
 bool ReadNumberWord(const char *p, size_t n, double &value, NumberForm form) {
-  if (!IsNumberWord(p, n, form)) return false;
-  ReadDecimalNumber(p, value, p + n, form);
+  if (n == 0) return false;
+  const Scan s = ScanNumber<true>(p, p + n, form);
+  if (s.length != n) return false;
+  value = Convert(p, s);
   return true;
 }
 

@@ -113,31 +113,17 @@ bool TextScanner::Number(double &v) {
   if (!Fill(kMaxNumber)) return false;
   const char *p = buf_.data() + pos_;
   const char *e = buf_.data() + end_;
-  // from_chars takes no leading '+'; the C conversions do.
-  const char *q = p;
-  if (q < e && *q == '+') q++;
-  if (q < e && (*q == '+' || *q == '-') && q != p) return false;
+  // Checked and converted in one pass; a value beyond the range of double
+  // reads as an infinity (as strtod gives it), one below it as 0.
   double x;
-  auto r = std::from_chars(q, e, x, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // A value beyond the range of double reads as an infinity (as strtod
-    // gives it) or as zero for an underflow.
-    const char *t = r.ptr;
-    x = (q < e && *q == '-') ? -std::numeric_limits<double>::infinity()
-                              : std::numeric_limits<double>::infinity();
-    // Decide underflow by the sign of the exponent.
-    const char *ex = q;
-    while (ex < t && *ex != 'e' && *ex != 'E') ex++;
-    if (ex + 1 < t && ex[1] == '-') x = 0.0;
-  } else if (r.ec != std::errc()) {
-    return false;
-  }
+  const size_t n = ReadDecimalNumber(p, x, e);
+  if (n == 0) return false;
   // A number cut inside ("1.25e", "1.25e-") or run into a word is no
   // number; a sign may start the next one (packed columns). Only decimal
-  // numbers count: from_chars also takes "inf" and "nan".
-  if (r.ptr < e && (std::isalpha((unsigned char)*r.ptr) || *r.ptr == '.')) return false;
-  if (DecimalNumberLength(p, e) != (size_t)(r.ptr - p)) return false;
-  pos_ += (size_t)(r.ptr - p);
+  // numbers count ("0x1p2" is none).
+  const char *t = p + n;
+  if (t < e && (std::isalpha((unsigned char)*t) || *t == '.')) return false;
+  pos_ += n;
   v = x;
   return true;
 }

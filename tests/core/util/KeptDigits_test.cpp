@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 TEST(GetPrecision, RuleOf19) {
   struct Case {
@@ -225,4 +227,38 @@ TEST(KeptDigits, FixedColumnsTakeTheStoredDigits) {
   EXPECT_EQ(StoredDecimals(1e8), 0);
   EXPECT_TRUE(std::isnan(StoredValue(std::nan(""))));
   EXPECT_FALSE(std::signbit(StoredValue(-1e-9)));
+}
+
+// A value with its uncertainty is the text "%.*f(%d)" of printf gives, at
+// the decimals and digits of the rule of 19: negative zero, rounding edges,
+// large and tiny values, and random ones.
+TEST(KeptDigits, UncertaintyFormsAreTheTextsOfPrintf) {
+  const auto printfText = [](float v, double su, int maxDecimals) {
+    int d = 0;
+    const int p = getPrecision(su, d, maxDecimals, true);
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.*f(%d)", p, static_cast<double>(v), d);
+    return std::string(buf);
+  };
+  std::vector<float> values = {0.0f,     -0.0f,    0.99995f, -0.99995f, 0.000049f, -0.000049f, 2.5f,
+                               0.125f,   1e-30f,   -1e-30f,  1e7f,      3.4e38f,   -3.4e38f,   1.4e-45f,
+                               123.4567f, 0.5f,    9.99995f, 1.0f / 3.0f};
+  std::vector<double> sus = {0.0001, 0.00019, 0.0035, 0.05, 0.15, 2.5, 37.0, 1e-7, 1.2e-6, 0.0012f};
+  std::mt19937 random(26);
+  for (int i = 0; i < 20000; i++) {
+    values.push_back(static_cast<float>(static_cast<int>(random() % 2000001) - 1000000) / 10000.0f);
+    uint32_t bits = static_cast<uint32_t>(random());
+    float any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+  }
+  int failed = 0;
+  for (size_t i = 0; i < values.size() && failed < 10; i++)
+    for (size_t j = i < 18 ? 0 : i % sus.size(); j < sus.size(); j += i < 18 ? 1 : sus.size())
+      for (int maxDecimals : {9, 12}) {
+        const std::string expected = printfText(values[i], sus[j], maxDecimals);
+        const std::string text = ValueText(values[i], sus[j], -1, 4, maxDecimals);
+        if (text != expected && ++failed <= 10)
+          ADD_FAILURE() << values[i] << " su " << sus[j] << ": " << text << " against " << expected;
+      }
 }

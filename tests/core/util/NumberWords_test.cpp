@@ -1,8 +1,12 @@
 // Which words of a line stand where numbers belong and are no numbers.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/util/NumberWords.h"
 #include "support/NumberWordCases.h"
@@ -124,4 +128,117 @@ TEST(NumberWords, IntegerAndValueWords) {
   std::string bad;
   EXPECT_FALSE(WordsAreNumbers("3 4.0 5", "iii", &bad));
   EXPECT_EQ(bad, "4.0");
+}
+
+namespace {
+
+// Words of every shape a converter gets wrong at its edges: exact halves
+// between two doubles, the ends of the normal and denormal ranges, values
+// that round to infinity or to zero, exponents far beyond any range, more
+// digits than any double holds, leading and trailing zeros, signs.
+std::vector<std::string> EdgeWords() {
+  std::vector<std::string> words = {
+      "0", "-0", "+0", "-0.0e5", "0e999999999999999999", "-0e-99999999999", "000.000", ".0",
+      "1", "-1", "+1.5", "0.1", "0.2", "0.3", "1.", ".5", "0.99995", "9.9999999999999999e22",
+      // 2^53 and the halves around it: ties to even.
+      "9007199254740992", "9007199254740993", "9007199254740994", "9007199254740995",
+      "9007199254740993.0000000000000000000000000000000000001", "9007199254740992.9999999999",
+      "1e22", "1e23", "8.589973e9", "123456789012345678901234567890",
+      // The normal range's ends and the denormals.
+      "2.2250738585072014e-308", "2.2250738585072011e-308", "2.2250738585072012e-308",
+      "4.9406564584124654e-324", "2.4703282292062328e-324", "2.4703282292062327e-324",
+      "2.4703282292062327208828439643411068618252990130716238221279284125033775363510437593264991818"
+      "08e-324",
+      "1e-320", "-1e-320", "3e-324", "1e-324", "1e-330", "-1e-400", "1e-99999999999999",
+      "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
+      "179769313486231580793728971405301e276", "1e308", "1e309", "-1e309", "1e400",
+      "1e99999999999999999999", "-12345e99999999",
+      // Digits far from the exponent's side.
+      "0.000000000000000000000000000000000000000000000000000000000000000000000001e72",
+      "100000000000000000000000000000000000000000000000000000000000000000000000e-72",
+      "0000000000000000000000000000001.25", "1.2500000000000000000000000000000000000",
+      "1.00000000000000011102230246251565404236316680908203125",   // 1 + half an ulp: even, 1
+      "1.000000000000000111022302462515654042363166809082031251",  // just above the half
+      "0.1000000000000000055511151231257827021181583404541015625",
+      "3.14159265358979323846264338327950288419716939937510582097494459230781640628620899863",
+      "1e-5", "1E+05", "7.0E-10", "1.23456789012E-11", "-9.87654321098E+02",
+  };
+  // Many digits: 800 of them, the last one deciding a tie.
+  std::string longer = "4.";
+  longer.append(798, '9');
+  words.push_back(longer);
+  words.push_back(longer + "e-300");
+  words.push_back("0." + std::string(400, '0') + "1e400");
+  words.push_back("1" + std::string(310, '0'));
+  words.push_back("1" + std::string(308, '0'));
+  // Out of range whichever way the exponent's sign points.
+  words.push_back("1" + std::string(400, '0') + "e-50");
+  words.push_back("-0." + std::string(400, '0') + "1e-10");
+  words.push_back("0." + std::string(400, '0') + "1e80");
+  words.push_back("0." + std::string(20, '0') + "1e330");
+  return words;
+}
+
+// A random decimal number: a sign, up to 40 digits with a point anywhere,
+// and perhaps an exponent over the whole range of a double and beyond.
+std::string RandomWord(std::mt19937_64 &rng) {
+  std::string w;
+  const unsigned shape = static_cast<unsigned>(rng() % 8);
+  if (shape == 0) w += '-';
+  if (shape == 1) w += '+';
+  const int digits = 1 + static_cast<int>(rng() % (rng() % 4 == 0 ? 40 : 17));
+  const int point = static_cast<int>(rng() % static_cast<uint64_t>(digits + 2)) - 1;
+  for (int k = 0; k < digits; k++) {
+    if (k == point) w += '.';
+    w += static_cast<char>('0' + rng() % 10);
+  }
+  if (point == digits) w += '.';
+  if (rng() % 3 != 0) {
+    w += rng() % 2 ? 'e' : 'E';
+    const unsigned sign = static_cast<unsigned>(rng() % 3);
+    if (sign == 1) w += '-';
+    if (sign == 2) w += '+';
+    w += std::to_string(rng() % (rng() % 4 == 0 ? 400 : 40));
+  }
+  return w;
+}
+
+bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// The value read is strtod's, bit for bit (the sign of zero too), for
+// every word: the edge cases, and many random ones. Each word is read
+// whole, bounded by the word's end with more digits beyond it, and in
+// the Fortran form with a "D" exponent.
+TEST(NumberWords, ValuesAreThoseOfStrtod) {
+  std::vector<std::string> words = EdgeWords();
+  std::mt19937_64 rng(20261226);
+  for (int k = 0; k < 200000; k++) words.push_back(RandomWord(rng));
+  int mismatches = 0;
+  for (const std::string &w : words) {
+    if (mismatches > 10) break;
+    const double expected = std::strtod(w.c_str(), nullptr);
+    double v = -99.0;
+    ASSERT_TRUE(ReadNumberWord(w.data(), w.size(), v)) << w;
+    if (!SameBits(v, expected)) {
+      ADD_FAILURE() << w << ": " << v << ", strtod " << expected;
+      mismatches++;
+      continue;
+    }
+    double unbounded = -99.0;
+    EXPECT_EQ(ReadDecimalNumber(w.c_str(), unbounded), w.size()) << w;
+    const std::string glued = w + "123";
+    double bounded = -99.0;
+    EXPECT_EQ(ReadDecimalNumber(glued.data(), bounded, glued.data() + w.size()), w.size()) << w;
+    std::string fortran = w;
+    const size_t e = fortran.find_first_of("eE");
+    if (e != std::string::npos) fortran[e] = 'D';
+    double fortranValue = -99.0;
+    EXPECT_TRUE(ReadNumberWord(fortran.data(), fortran.size(), fortranValue, NumberForm::kFortran)) << fortran;
+    if (!SameBits(unbounded, expected) || !SameBits(bounded, expected) || !SameBits(fortranValue, expected)) {
+      ADD_FAILURE() << w << ": " << unbounded << ", " << bounded << ", " << fortranValue << ", strtod " << expected;
+      mismatches++;
+    }
+  }
 }

@@ -45,6 +45,8 @@ TEST(TextScanner, CutNumbersAndValuesOutOfRangeAreNoNumbers) {
       {"1 nan 2", "1;", false},
       {"1 1e308 2", "1;", false},
       {"1 -inf", "1;", false},
+      {"1 +-2", "1;", false},
+      {"1 0x1p2", "1;", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -52,6 +54,14 @@ TEST(TextScanner, CutNumbersAndValuesOutOfRangeAreNoNumbers) {
     EXPECT_EQ(FloatsOf(c.text, &all), c.read);
     EXPECT_EQ(all, c.all);
   }
+  // Beyond the range of a double whichever way its exponent points: a
+  // value of 10^350 written with a negative exponent is no 0, and one of
+  // 10^-350 with a positive exponent is 0.
+  bool all = false;
+  EXPECT_EQ(FloatsOf("1 1" + std::string(400, '0') + "e-50 2", &all), "1;");
+  EXPECT_FALSE(all);
+  EXPECT_EQ(FloatsOf("1 0." + std::string(400, '0') + "1e50 2", &all), "1;0;2;");
+  EXPECT_TRUE(all);
 }
 
 }  // namespace
