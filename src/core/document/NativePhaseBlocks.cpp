@@ -421,11 +421,11 @@ int NativeReader::ReadSites() {
     }
     if (n < 1 || number == 0) break;
     // Number, symbol, label, occupancy, x, y, z, multiplicity with its
-    // Wyckoff letter, and the site symmetry; values a row lacks keep their
-    // defaults.
-    if (!RowWords(line, 9, "the site list (STRUC)",
-                  "the row of site " + std::to_string(count + 1)))
-      return -1;
+    // Wyckoff letter, and the site symmetry, the rest of the line, whose
+    // text may hold blanks ("m -3 m"); values a row lacks keep their
+    // defaults. A label with a blank in it moves the values after it, so
+    // that the coordinate "0.300000" stands where the multiplicity belongs:
+    // such a row is refused there.
     if (!SiteSymbolKnown(symbol, label)) {
       IO::SetLineProblem(LastLine(), "site %ld (%.20s) of phase %lu names \"%.20s\", which is no "
                          "element.", count + 1, label, CurrentIndex() + 1, symbol);

@@ -210,9 +210,10 @@ void WriteSites(FILE *f, const Crystal &phase, unsigned long phaseNumber, Change
   std::fprintf(f, "STRUC\n");
   for (unsigned long i = 0; i < phase.sites_.size(); i++) {
     const XSite &s = *phase.sites_[i];
-    // (the site symmetry, which no reader takes back, as one word too, or
-    // none when the site has none)
-    const std::string symmetry = s.siteSymmetry_[0] ? FileWord(s.siteSymmetry_) : std::string();
+    // The site symmetry ends the row as its text, blanks and all ("m -3 m"),
+    // as every layout writes it: readers take the row's words up to the
+    // multiplicity and leave the rest of the line.
+    const std::string symmetry = FileLine(s.siteSymmetry_);
     std::fprintf(f, "%3lu %2s %10s %7s %10s %10s %10s %4d%c %7s\n", i + 1,
                  symbols[i].c_str(), labels[i].c_str(),
                  KeptDecimals(s.occupancy_, 4).c_str(), KeptDecimals(s.xyz_[0], 6).c_str(),

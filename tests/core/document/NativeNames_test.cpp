@@ -175,6 +175,27 @@ TEST_F(NativeNames, LabelsHoldingKeywordsLeaveTheSavedStatesInTheirPhase) {
   EXPECT_FALSE(scene->phases_[1]->atoms_[0]->flags_ & XAtom::SHOWN);
 }
 
+// The site symmetry ends a STRUC row as its text, blanks and all ("m -3 m",
+// as the writers of every layout write it): the row's words after the
+// multiplicity are no value, and such a row reads with its values. The
+// writer keeps the text as it is.
+TEST_F(NativeNames, SiteSymmetryWithBlanksEndsItsRow) {
+  const std::string base = ReadText(kLayouts + "layout-3.3.0.norix");
+  const std::string text = ReplacedAfter(base, "STRUC", "  1a       1\n", "  1a  m -3 m\n");
+  ASSERT_FALSE(text.empty());
+  Scene *scene = Read(text);
+  ASSERT_NE(scene, nullptr) << IO::ReadProblem();
+  const XSite &o = *scene->phases_[0]->sites_[1];
+  EXPECT_STREQ(o.label_, "O1");
+  EXPECT_FLOAT_EQ(o.xyz_[0], 0.5f);
+  EXPECT_EQ(o.multiplicity_, 1);
+  EXPECT_EQ(o.wyckoff_, 'a');
+
+  std::snprintf(scene->phases_[0]->sites_[1]->siteSymmetry_, sizeof o.siteSymmetry_, "%s", "m -3 m");
+  std::string said;
+  EXPECT_NE(Save(*scene, said).find("1a  m -3 m\n"), std::string::npos);
+}
+
 // Rows of the lists whose names are words: one word more (a name written
 // with a blank by an earlier writer) or fewer was read with every value
 // after it in the field before it, and no word said.
