@@ -205,6 +205,7 @@ nx2DWindow::~nx2DWindow() {
 }
 
 bool nx2DWindow::Show(bool show) {
+  if (show) RealizeAtOwnSize(this);
   const bool changed = wxFrame::Show(show);
   if (!show || !changed) return changed;
   if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND) Move(10, 20);
