@@ -133,12 +133,33 @@ unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeInde
   return picture;
 }
 
+bool WritePicture(int width, int height, unsigned char *rgb, wxImage *image, int typeIndex,
+                  const wxString &path) {
+  const wxScopedCharBuffer spelled = path.fn_str();
+  const std::string narrow = spelled.data() ? spelled.data() : "";
+  if (narrow.empty()) {
+    ReportNotWritable(path, ENOENT);
+    return false;
+  }
+  {
+    // The writers open the file themselves; opening it here first tells a
+    // file that cannot be opened from a write that failed once it was.
+    AtomicWrite probe(narrow);
+    if (!probe.file()) {
+      ReportNotWritable(path, probe.error());
+      return false;
+    }
+  }
+  wxString written = path;
+  errno = 0;
+  if (SaveRasterImage(width, height, rgb, image, typeIndex, written)) return true;
+  ReportWriteFailed(narrow, errno);
+  return false;
+}
+
 bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path) {
   wxImage image(width, height, picture, false);  // takes the buffer over
-  errno = 0;
-  if (SaveRasterImage(width, height, picture, &image, typeIndex, path)) return true;
-  ReportNotWritable(path, errno);
-  return false;
+  return WritePicture(width, height, picture, &image, typeIndex, path);
 }
 
 int AskScale(wxWindow *parent) {

@@ -326,8 +326,9 @@ TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
 // full disk (a device like /dev/full) and the file-size limit, where each
 // writer fails after its temporary file was opened. Nothing is announced
 // as saved, an earlier file of that name stays as it was, and no other
-// file is left. JPEG 2000 goes through a BMP named with "~" appended and
-// names that one; its converter adds a line of its own before.
+// file is left. A file that cannot be opened is told as such, a write that
+// failed once the file was open as a failed write, both naming the file
+// asked for; the JPEG 2000 converter adds a line of its own before.
 TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
   TempDir dir;
   const std::string full = dir / "full";
@@ -337,13 +338,15 @@ TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
     SCOPED_TRACE(ext);
     std::filesystem::create_symlink(full, dir / ("full" + ext));
     const std::string earlier = dir.Write("earlier" + ext, "earlier picture");
-    const std::string named = type == rasterexport::kTypeJp2 ? "~" : "";
+    const bool jp2 = type == rasterexport::kTypeJp2;
+    // A file that cannot be opened, and two that open and whose writing
+    // fails; each message names the file asked for.
     const struct {
       std::string path, reason;
-      bool limited;
-    } cases[] = {{dir / ("no/such/pic" + ext), "No such file or directory", false},
-                 {dir / ("full" + ext), "No space left on device", false},
-                 {earlier, "File too large", true}};
+      bool limited, opened;
+    } cases[] = {{dir / ("no/such/pic" + ext), "No such file or directory", false, false},
+                 {dir / ("full" + ext), "No space left on device", false, true},
+                 {earlier, "File too large", true, true}};
     for (const auto &c : cases) {
       ErrorLog *log = new ErrorLog;
       wxLog *old = wxLog::SetActiveTarget(log);
@@ -357,11 +360,12 @@ TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
       wxLog::SetActiveTarget(old);
       EXPECT_FALSE(written) << c.path;
       ASSERT_FALSE(log->errors.empty()) << c.path;
-      if (named.empty()) {
+      if (!jp2 || !c.opened) {
         EXPECT_EQ(log->errors.size(), 1u) << c.path;
       }
-      EXPECT_EQ(log->errors.back(),
-                "Unable to open file " + c.path + named + " for writing\n" + c.reason + ".");
+      EXPECT_EQ(log->errors.back(), (c.opened ? "Failed to write " + c.path
+                                              : "Unable to open file " + c.path + " for writing") +
+                                        "\n" + c.reason + ".");
       delete log;
     }
     EXPECT_EQ(ReadText(earlier), "earlier picture");
