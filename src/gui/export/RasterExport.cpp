@@ -172,7 +172,10 @@ int AskScale(wxWindow *parent) {
                                     wxSP_ARROW_KEYS, 1, 100, 1, "wxSpinCtrl");
   row->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   top->Add(row, 0, wxALL, 5);
-  top->Add(new wxButton(&dlg, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxALL, 5);
+  // Return in the field presses the default button, OK.
+  wxButton *ok = new wxButton(&dlg, wxID_OK, "OK");
+  ok->SetDefault();
+  top->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
   dlg.SetSizerAndFit(top);
   dlg.Centre(wxBOTH);
   dlg.ShowModal();

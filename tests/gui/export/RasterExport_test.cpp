@@ -3,6 +3,7 @@
 // as PNG and in the program's own formats by the export the main window's
 // command runs, JPEG 2000 through its temporary BMP, and the image series.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -647,3 +648,42 @@ TEST_F(RasterExport, SeriesStopsAtTheFirstFileThatCannotBeWritten) {
 }
 
 }  // namespace
+
+class ScaleDialog : public GuiTest {};
+
+// Return in the Scale field closes the dialog with the typed scale, as OK
+// does; a dialog that stays open is closed and the test fails.
+TEST_F(ScaleDialog, ReturnInTheFieldTakesTheTypedScale) {
+  bool activated = false, stayedOpen = false;
+  std::function<void()> step = [&] {
+    wxDialog *shown = nullptr;
+    for (wxWindow *w : wxTopLevelWindows)
+      if (auto *d = dynamic_cast<wxDialog *>(w); d && d->IsModal()) shown = d;
+    if (!shown) {
+      wxTheApp->CallAfter(step);
+      return;
+    }
+    auto *spin = dynamic_cast<wxSpinCtrl *>(shown->FindWindow("wxSpinCtrl"));
+    if (!activated) {
+      activated = true;
+      ASSERT_NE(spin, nullptr);
+      SaveScreenshot(shown, "raster_scale_dialog");
+      gtk_entry_set_text(GTK_ENTRY(spin->GetHandle()), "3");
+      wxKeyEvent enter(wxEVT_CHAR);
+      enter.m_keyCode = WXK_RETURN;
+      enter.SetEventObject(spin);
+      spin->GetEventHandler()->ProcessEvent(enter);
+      // The toolkit shows the pressed button for a moment before it clicks.
+      PumpUntil([shown] { return !shown->IsModal(); }, 2000);
+      if (shown->IsModal()) {
+        stayedOpen = true;
+        shown->EndModal(wxID_CANCEL);
+      }
+    }
+  };
+  wxTheApp->CallAfter(step);
+  const int scale = rasterexport::AskScale(frame);
+  EXPECT_TRUE(activated);
+  EXPECT_FALSE(stayedOpen) << "Return left the dialog open";
+  EXPECT_EQ(scale, 3);
+}
