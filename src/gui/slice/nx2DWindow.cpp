@@ -100,6 +100,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   wxMenuBar *bar = new wxMenuBar;
   bar->Append(file, "&File");
   bar->Append(view, "&View");
+  AddKeypadZoomKeys(this);
 
   wxToolBar *tools = CreateToolBar(wxTB_HORIZONTAL, wxID_ANY, "toolbar");
   tools->SetToolBitmapSize(wxSize(24, 24));
