@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,25 +49,29 @@ bool DisplayHasWindowManager() {
   return found;
 }
 
-// openbox on the test's display while it lives. It runs its start-up
-// command once it manages the screen.
+// openbox on the test's display while it lives, unless a manager runs
+// there already (the test script's NORIX_GUI_TEST_WM). openbox runs its
+// start-up command once it manages the screen.
 class WindowManager {
  public:
-  WindowManager()
-      : ready_(dir_ / "ready"),
-        child_({"openbox", "--sm-disable", "--startup", "touch " + ready_},
-               {{"HOME", dir_.path()}}, dir_.path()) {
+  WindowManager() : ready_(dir_ / "ready") {
+    if (DisplayHasWindowManager()) return;
+    child_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready_},
+        std::map<std::string, std::string>{{"HOME", dir_.path()}}, dir_.path());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!std::filesystem::exists(ready_) && std::chrono::steady_clock::now() < end)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  bool running() const { return std::filesystem::exists(ready_) && DisplayHasWindowManager(); }
-  std::string log() const { return child_.ErrorSoFar(); }
+  bool running() const {
+    return (!child_ || std::filesystem::exists(ready_)) && DisplayHasWindowManager();
+  }
+  std::string log() const { return child_ ? child_->ErrorSoFar() : std::string(); }
 
  private:
   TempDir dir_;
   std::string ready_;
-  ChildProcess child_;
+  std::unique_ptr<ChildProcess> child_;
 };
 
 std::unique_ptr<WindowManager> &Manager() {
