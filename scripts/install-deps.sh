@@ -13,6 +13,8 @@ build_pkgs=(
   libcairo2-dev libopenjp2-7-dev libtiff-dev libpng-dev libjpeg-dev zlib1g-dev
   libglu1-mesa-dev libosmesa6-dev mesa-utils xvfb xauth libx11-dev libgtk-3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # A window manager for the tests that show the windows as on a desktop.
+  openbox
   # The powder window's PDF graph is rendered back with pdftoppm.
   poppler-utils
   # The glyph atlas is rendered from Arial, which fontconfig maps to the

@@ -15,6 +15,10 @@
 # of these scripts can start at the same moment without two of them sharing
 # a server. The server is stopped however the script ends.
 #
+# With NORIX_GUI_TEST_WM=1 a window manager (openbox) runs on the server
+# before the program starts, as on a desktop: top-level windows are then
+# framed, and their first showing waits for the frame's size.
+#
 # With NORIX_GUI_TEST_LEAK_RERUN=1 (the sanitizer build's GUI tests) a run is
 # repeated once, and only then, when every test passed but the leak checker
 # itself crashed while the program exited ("Tracer caught signal 11" and
@@ -37,6 +41,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/norix-gui-test.XXXXXX")"
 server=""
 child=""
 watchdog=""
+manager=""
 
 # Ends a process and waits for it, forcibly after a few seconds.
 stop() {
@@ -56,6 +61,7 @@ cleanup() {
     wait "$watchdog" 2>/dev/null || true
   fi
   if [ -n "$child" ]; then stop "$child"; fi
+  if [ -n "$manager" ]; then stop "$manager"; fi
   if [ -n "$server" ]; then stop "$server"; fi
   rm -rf "$work"
 }
@@ -114,6 +120,7 @@ start_server() {
     trap - EXIT HUP INT TERM
     while kill -0 $$ 2>/dev/null; do sleep 1; done
     if [ -s "$work/child.pid" ]; then stop "$(cat "$work/child.pid")"; fi
+    if [ -s "$work/manager.pid" ]; then stop "$(cat "$work/manager.pid")"; fi
     stop "$server"
     rm -rf "$work"
   ) </dev/null >/dev/null 2>&1 &
@@ -155,7 +162,26 @@ if [ "${NORIX_GUI_TEST_VISIBLE:-0}" = "1" ] && [ -n "${DISPLAY:-}" ]; then
   exit "$status"
 fi
 
+# Starts openbox on the server and waits until it manages the screen: it
+# runs its start-up command only after it has taken the screen over.
+start_window_manager() {
+  local i
+  command -v openbox >/dev/null || { echo "$me: openbox is not installed" >&2; exit 1; }
+  openbox --sm-disable --startup "touch $work/manager.ready" >"$work/manager.log" 2>&1 &
+  manager=$!
+  echo "$manager" >"$work/manager.pid"
+  for ((i = 0; i < server_wait * 10; i++)); do
+    [ -e "$work/manager.ready" ] && return 0
+    kill -0 "$manager" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$me: the window manager did not start within ${server_wait} s:" >&2
+  cat "$work/manager.log" >&2 || true
+  exit 1
+}
+
 start_server
+if [ "${NORIX_GUI_TEST_WM:-0}" = "1" ]; then start_window_manager; fi
 status=0
 run_once "$@" || status=$?
 if [ "$status" -ne 0 ] && [ "${NORIX_GUI_TEST_LEAK_RERUN:-0}" = "1" ] && leak_tracer_crashed; then

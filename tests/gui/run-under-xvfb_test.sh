@@ -4,7 +4,8 @@
 # server is gone when the script ends (also when the script is stopped),
 # the program's status is the script's, and under the leak checker a run
 # is repeated once exactly when its tests passed and the checker's tracer
-# crashed at exit.
+# crashed at exit; asked for, a window manager manages the server while the
+# program runs and is gone after it.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 wrapper="$here/run-under-xvfb.sh"
@@ -128,6 +129,19 @@ for c in "${cases[@]}"; do
   [ "$status" -eq "$want" ] || fail "$name: status $status, expected $want"
   [ "$got" -eq "$runs" ] || fail "$name: $got runs, expected $runs"
 done
+
+# --- With NORIX_GUI_TEST_WM=1 a window manager runs before the program ---
+if command -v openbox >/dev/null; then
+  NORIX_GUI_TEST_WM=1 "$wrapper" bash -c '
+    xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || exit 13
+    cat "$(dirname "$XAUTHORITY")/manager.pid" >"$0/manager"; exit 5' "$tmp"
+  status=$?
+  [ "$status" -eq 5 ] || fail "under the window manager the program ended with $status, not 5"
+  manager=$(cat "$tmp/manager" 2>/dev/null)
+  [ -n "$manager" ] && kill -0 "$manager" 2>/dev/null && fail "the window manager still runs"
+else
+  fail "openbox is not installed (scripts/install-deps.sh)"
+fi
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures checks failed"

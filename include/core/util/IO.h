@@ -24,7 +24,8 @@ extern PrintFunc Printf;       // normal output (reports, tables)
 extern PrintFunc PrintError;   // error messages
 extern PrintFunc PrintStatus;  // one-line progress and status text
 extern DialogFunc PrintDialog; // questions; returns the button pressed
-extern ScanFunc scanf;         // asks the user for values
+extern ScanFunc scanf;         // asks the user for values: the count read,
+                               // EOF when the user declined to answer
 extern FlushFunc Flush;        // shows pending output at once
 
 // Dialog styles and answers (bit sets).

@@ -58,3 +58,7 @@ wxString SavedPictureMessage(const wxString &path);
 // with the system's reason `err` (permission denied when 0).
 void ReportNotWritable(const std::string &path, int err);
 void ReportNotWritable(const wxString &path, int err);
+// Reports through Error that writing the export file `path` failed once it
+// was open (a full disk, the file-size limit): "Failed to write <path>"
+// with the system's reason `err`, or without a reason when it is 0.
+void ReportWriteFailed(const std::string &path, int err);

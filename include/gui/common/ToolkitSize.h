@@ -30,6 +30,16 @@ int EntryWidthForText(wxTextCtrl *field, const wxString &text);
 // start of the number then stays hidden.
 void ShowTextFromStart(wxTextCtrl *field);
 
+// Lets a top-level window be laid out first at its own size. Under a window
+// manager the toolkit port realises a new window at a stand-in size of two
+// pixels by one and shows it only once the manager has told the size of its
+// frame; the manager's answer to the mapping then carries that stand-in
+// size, and the toolkit lays the whole window out in it, far below what its
+// tool bar, notebooks and fields need (critical messages of the toolkit).
+// Called before the first Show, this gives the window its own size instead;
+// it does nothing once the window is realised.
+void RealizeAtOwnSize(wxWindow *topLevel);
+
 // Widens each column of a report list to show its widest cell text whole
 // (measured with the list's font); columns never narrow.
 void FitListColumnsToTexts(wxListCtrl *list);

@@ -23,6 +23,12 @@ wxRect FitRectInside(const wxRect &rect, const wxRect &area);
 // moved in.
 void KeepInsideWorkArea(wxWindow *window);
 
+// Ctrl with the keypad's "+" and "-" sends the window's Zoom In and Zoom
+// Out commands (wxID_ZOOM_IN, wxID_ZOOM_OUT), as Ctrl with the main
+// keyboard's keys does through the menu's accelerators, which the toolkit
+// matches to the main keyboard's keys only.
+void AddKeypadZoomKeys(wxWindow *window);
+
 // A new horizontal row of the buttons "&Apply" (wxID_APPLY), "&Cancel"
 // (wxID_CANCEL) and "&OK" (wxID_OK), in that order left to right and in tab
 // order, 6 pixels apart. The caller adds it to its own sizer, which then

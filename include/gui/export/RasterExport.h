@@ -53,9 +53,16 @@ bool AskPath(wxWindow *parent, const Scene *scene, wxString &path, int &typeInde
 unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeIndex, int &width,
                           int &height);
 
-// Writes `picture` (from NewPicture; taken over and freed) as file type
-// `typeIndex` under `path` (SaveRasterImage); a failure is reported with
-// ReportNotWritable (ExportNames). True when the file was written.
+// Writes the picture as file type `typeIndex` under `path`
+// (SaveRasterImage) and reports a failure (ExportNames): a file that cannot
+// be opened as ReportNotWritable says, a write that failed once the file was
+// open (a full disk, the file-size limit) as ReportWriteFailed, both naming
+// `path`. True when the file was written.
+bool WritePicture(int width, int height, unsigned char *rgb, wxImage *image, int typeIndex,
+                  const wxString &path);
+
+// Writes `picture` (from NewPicture; taken over and freed) as WritePicture
+// does. True when the file was written.
 bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path);
 
 // Makes the view's context current and reads its viewport size. False

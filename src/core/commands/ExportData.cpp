@@ -94,6 +94,9 @@ bool WriteReplacing(const std::string &path, ExportWriter writer, Scene &scene, 
   const bool written = writer(out.temp_path(), out.file(), scene, option, phase);
   const int err = errno;
   if (!written) {
+    // The user declined a question of the writer: nothing was written, and
+    // that is no failure.
+    if (err == ECANCELED) return false;
     if (WriteFailure(err))
       IO::PrintError("Failed to export %s\n\n%s.\n", path.c_str(), std::strerror(err));
     else

@@ -1,6 +1,7 @@
 #include "core/formats/SiteLists.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +55,15 @@ bool Finish(FileHandle &f) {
 bool AskPositive(const char *prompt, const char *what, float &value) {
   for (int ask = 0; ask < 3; ask++) {
     float v = 0.0f;
-    if (IO::scanf(prompt, "%f", &v) < 1) {
+    const int got = IO::scanf(prompt, "%f", &v);
+    if (got == EOF) {
+      // Declined (the question closed): no failure to report. The output
+      // hook may change errno, so it is set last.
+      IO::Printf("No %s was given: the TORVE input is not written.\n", what);
+      errno = ECANCELED;
+      return false;
+    }
+    if (got < 1) {
       IO::PrintError("No %s was given: the TORVE input is not written.\n", what);
       return false;
     }

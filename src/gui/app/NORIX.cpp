@@ -50,6 +50,9 @@ NORIX::~NORIX() {}
 
 bool NORIX::OnInit() {
   StartupMark("toolkit started");
+  // The toolkit's message boxes of logged errors are captioned with the
+  // name the user started the program by.
+  SetAppDisplayName(wxString::FromUTF8(ProgramName()));
   StartOpenGLWarmUp();
   GLContext::gl_attrib = GuiGLAttribs;
   instance_.reset();

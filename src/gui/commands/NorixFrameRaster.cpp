@@ -85,8 +85,7 @@ bool ExportChosenImageSeries(wxWindow *parent, nxGLCanvas &view, const wxString 
       last = name;
       if (!Render3DOffscreen(&view, scene, picture, scale)) {
         ok = false;
-      } else if (errno = 0, !SaveRasterImage(width, height, picture, &image, typeIndex, name)) {
-        ReportNotWritable(name, errno);
+      } else if (!rasterexport::WritePicture(width, height, picture, &image, typeIndex, name)) {
         ok = false;
       }
     }

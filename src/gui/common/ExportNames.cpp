@@ -77,6 +77,13 @@ void ReportNotWritable(const std::string &path, int err) {
   Error("Unable to open file %s for writing\n%s.", path.c_str(), std::strerror(err ? err : EACCES));
 }
 
+void ReportWriteFailed(const std::string &path, int err) {
+  if (err)
+    Error("Failed to write %s\n%s.", path.c_str(), std::strerror(err));
+  else
+    Error("Failed to write %s", path.c_str());
+}
+
 void ReportNotWritable(const wxString &path, int err) {
   ReportNotWritable(std::string(path.utf8_str()), err);
 }

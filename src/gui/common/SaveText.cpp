@@ -25,11 +25,7 @@ bool SaveFileWith(const wxString &path, const std::function<void(FILE *)> &write
   if (!out.Commit()) {
     // The file was opened: what failed is the writing (a full disk, the
     // file-size limit) or putting the new file in place.
-    const std::string reason = out.Reason();
-    if (reason.empty())
-      Error("Failed to write %s", narrow.c_str());
-    else
-      Error("Failed to write %s\n%s.", narrow.c_str(), reason.c_str());
+    ReportWriteFailed(narrow, out.error());
     return false;
   }
   return true;

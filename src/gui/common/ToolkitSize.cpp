@@ -30,6 +30,26 @@ void KeepToolkitMinSize(wxWindow *window) {
                             std::max(now.GetHeight(), toolkit.GetHeight())));
 }
 
+void RealizeAtOwnSize(wxWindow *topLevel) {
+  GtkWidget *widget = topLevel ? topLevel->GetHandle() : nullptr;
+  if (!widget || !GTK_IS_WINDOW(widget) || gtk_widget_get_realized(widget)) return;
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  // Only the toolkit's first allocation, one pixel square, is replaced.
+  if (allocation.width != 1 || allocation.height != 1) return;
+  int width = 0, height = 0;
+  gtk_window_get_default_size(GTK_WINDOW(widget), &width, &height);
+  if (width <= 1 || height <= 1) {
+    const wxSize size = topLevel->GetSize();
+    width = size.GetWidth();
+    height = size.GetHeight();
+  }
+  if (width <= 1 || height <= 1) return;
+  allocation.width = width;
+  allocation.height = height;
+  gtk_widget_set_allocation(widget, &allocation);
+}
+
 int EntryWidthForText(wxTextCtrl *field, const wxString &text) {
   if (!field) return 0;
   const int estimate = field->GetSizeFromTextSize(field->GetTextExtent(text)).GetWidth();

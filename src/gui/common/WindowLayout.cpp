@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <wx/accel.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/sizer.h>
@@ -50,4 +51,12 @@ wxBoxSizer *CreateButtonRow(wxWindow *parent) {
   row->Add(6, 0);
   row->Add(ok, 0, flags, 10);
   return row;
+}
+
+void AddKeypadZoomKeys(wxWindow *window) {
+  if (!window) return;
+  wxAcceleratorEntry keys[2];
+  keys[0].Set(wxACCEL_CTRL, WXK_NUMPAD_ADD, wxID_ZOOM_IN);
+  keys[1].Set(wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, wxID_ZOOM_OUT);
+  window->SetAcceleratorTable(wxAcceleratorTable(2, keys));
 }

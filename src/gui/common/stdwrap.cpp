@@ -104,7 +104,9 @@ int GuiScanf(const char *prompt, const char *format, ...) {
   text = wxString(prompt ? prompt : "", wxConvLibc);
   va_list args;
   va_start(args, format);
-  int result = 0;
+  // A question closed without an answer (Esc, the close box) is EOF: the
+  // user declined, which the caller does not take for a failure.
+  int result = EOF;
   {
     ScanfDialog dialog(CurrentFrame.get(), text, format, args);
     if (dialog.ShowModal() == wxID_OK) result = dialog.count;

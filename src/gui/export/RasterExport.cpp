@@ -133,12 +133,33 @@ unsigned char *NewPicture(int viewWidth, int viewHeight, int scale, int typeInde
   return picture;
 }
 
+bool WritePicture(int width, int height, unsigned char *rgb, wxImage *image, int typeIndex,
+                  const wxString &path) {
+  const wxScopedCharBuffer spelled = path.fn_str();
+  const std::string narrow = spelled.data() ? spelled.data() : "";
+  if (narrow.empty()) {
+    ReportNotWritable(path, ENOENT);
+    return false;
+  }
+  {
+    // The writers open the file themselves; opening it here first tells a
+    // file that cannot be opened from a write that failed once it was.
+    AtomicWrite probe(narrow);
+    if (!probe.file()) {
+      ReportNotWritable(path, probe.error());
+      return false;
+    }
+  }
+  wxString written = path;
+  errno = 0;
+  if (SaveRasterImage(width, height, rgb, image, typeIndex, written)) return true;
+  ReportWriteFailed(narrow, errno);
+  return false;
+}
+
 bool SavePicture(unsigned char *picture, int width, int height, int typeIndex, wxString &path) {
   wxImage image(width, height, picture, false);  // takes the buffer over
-  errno = 0;
-  if (SaveRasterImage(width, height, picture, &image, typeIndex, path)) return true;
-  ReportNotWritable(path, errno);
-  return false;
+  return WritePicture(width, height, picture, &image, typeIndex, path);
 }
 
 int AskScale(wxWindow *parent) {
@@ -151,7 +172,10 @@ int AskScale(wxWindow *parent) {
                                     wxSP_ARROW_KEYS, 1, 100, 1, "wxSpinCtrl");
   row->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
   top->Add(row, 0, wxALL, 5);
-  top->Add(new wxButton(&dlg, wxID_OK, "OK"), 0, wxALIGN_CENTER | wxALL, 5);
+  // Return in the field presses the default button, OK.
+  wxButton *ok = new wxButton(&dlg, wxID_OK, "OK");
+  ok->SetDefault();
+  top->Add(ok, 0, wxALIGN_CENTER | wxALL, 5);
   dlg.SetSizerAndFit(top);
   dlg.Centre(wxBOTH);
   dlg.ShowModal();

@@ -390,7 +390,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
     const char *bytes = nullptr;
     size_t count = 0;
     if (!page.Written(bytes, count)) {
-      ReportNotWritable(narrow, ENOMEM);
+      ReportWriteFailed(narrow, ENOMEM);
       return kVectorFileNotWritable;
     }
     std::string svg;
@@ -402,7 +402,7 @@ int CaptureVectorImage(const wxString &path, int typeIndex, const std::function<
     }
     errno = 0;
     if (std::fwrite(bytes, 1, count, out.file()) != count || !out.Commit()) {
-      ReportNotWritable(narrow, out.error() ? out.error() : errno);
+      ReportWriteFailed(narrow, out.error() ? out.error() : errno);
       return kVectorFileNotWritable;
     }
   }

@@ -25,6 +25,7 @@
 #include "gui/start/StartupTrace.h"
 #include "gui/common/stdwrap.h"
 #include "gui/common/ToolkitSize.h"
+#include "gui/common/WindowLayout.h"
 
 // Entries are searched in this order: the first one that matches an event's
 // type and identifier handles it (the help items 187 to 190 therefore go to
@@ -212,6 +213,7 @@ NorixFrame::NorixFrame(wxWindow *parent, const wxString &title, const wxPoint &p
   BuildMenus();
   StartupMark("menus");
   BuildToolBar();
+  AddKeypadZoomKeys(this);
   StartupMark("tool bar");
 
   CreateStatusBar(1, wxSTB_DEFAULT_STYLE, 0, "status_line");

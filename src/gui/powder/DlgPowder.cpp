@@ -22,6 +22,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/common/PathText.h"
+#include "gui/common/ToolkitSize.h"
 #include "gui/common/WindowLayout.h"
 #include "gui/controls/DlgLayerSelect.h"
 #include "gui/controls/nxFileDropTarget.h"
@@ -125,6 +126,7 @@ DlgPowder::~DlgPowder() {
 }
 
 bool DlgPowder::Show(bool show) {
+  if (show) RealizeAtOwnSize(this);
   const bool changed = nxFrame::Show(show);
   if (changed && show) {
     // The toolkit names the nearest display for any window, so a window

@@ -240,6 +240,6 @@ bool ExportPowderGraph(const std::string &path, DataSet &set, const CanvasRect &
   cairo_surface_destroy(surface);
   if (drawn && file.Commit()) return true;
   const int err = out.error ? out.error : file.error() ? file.error() : EIO;
-  ReportNotWritable(path, err);
+  ReportWriteFailed(path, err);
   return false;
 }

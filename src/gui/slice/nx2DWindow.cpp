@@ -100,6 +100,7 @@ nx2DWindow::nx2DWindow(wxWindow *owner, Document *document, const wxString &titl
   wxMenuBar *bar = new wxMenuBar;
   bar->Append(file, "&File");
   bar->Append(view, "&View");
+  AddKeypadZoomKeys(this);
 
   wxToolBar *tools = CreateToolBar(wxTB_HORIZONTAL, wxID_ANY, "toolbar");
   tools->SetToolBitmapSize(wxSize(24, 24));
@@ -205,6 +206,7 @@ nx2DWindow::~nx2DWindow() {
 }
 
 bool nx2DWindow::Show(bool show) {
+  if (show) RealizeAtOwnSize(this);
   const bool changed = wxFrame::Show(show);
   if (!show || !changed) return changed;
   if (wxDisplay::GetFromWindow(this) == wxNOT_FOUND) Move(10, 20);

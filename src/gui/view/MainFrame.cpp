@@ -6,6 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "core/document/Document.h"
+#include "gui/common/ToolkitSize.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/common/stdwrap.h"
 
@@ -61,6 +62,9 @@ void MainFrame::MakeCurrent() {
 bool MainFrame::Show(bool show) {
   if (show && std::find(OpenFrames.begin(), OpenFrames.end(), this) == OpenFrames.end())
     OpenFrames.push_back(this);
+  // Laid out first at its own size, not at the stand-in size the toolkit
+  // realises a window at while a window manager frames it.
+  if (show) RealizeAtOwnSize(this);
   const bool changed = nxFrame::Show(show);
   if (show && parts_.canvas) {
     // The canvas's window exists on the display only once the toolkit has

@@ -260,8 +260,9 @@ TEST_F(InputDialog, UnreadableTextKeepsItOpenAndANumberClosesIt) {
   EXPECT_EQ(nullptr, Shown());
 }
 
-// Without a Cancel button the toolkit would take the close box for OK.
-TEST_F(InputDialog, ClosingWithoutOKReturnsZeroAndKeepsTheValue) {
+// Without a Cancel button the toolkit would take the close box for OK;
+// closing the question (close box or Esc) declines it: EOF.
+TEST_F(InputDialog, ClosingWithoutOKReturnsEOFAndKeepsTheValue) {
   const std::function<void(ScanfDialog *)> ways[] = {
       [](ScanfDialog *d) { d->Close(); },
       [](ScanfDialog *d) {
@@ -277,7 +278,7 @@ TEST_F(InputDialog, ClosingWithoutOKReturnsZeroAndKeepsTheValue) {
       Type(d, "3");
       close(d);
     }});
-    EXPECT_EQ(0, GuiScanf("Value: ", "%f", &value));
+    EXPECT_EQ(EOF, GuiScanf("Value: ", "%f", &value));
     EXPECT_FLOAT_EQ(9.0f, value);
     EXPECT_EQ(nullptr, Shown());
   }

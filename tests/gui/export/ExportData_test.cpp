@@ -18,6 +18,7 @@
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
+#include "ErrorLog.h"
 #include "SaveDialogSteps.h"
 #include "core/document/DefaultParam.h"
 #include "core/document/Document.h"
@@ -27,6 +28,7 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/ScanfDialog.h"
 #include "gui/export/ExportDataCommand.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/mainwindow/RecentFilesMenu.h"
@@ -394,3 +396,29 @@ TEST_F(ExportData, P1WithoutAReducedCellWritesTheStructureAsItIs) {
 }
 
 }  // namespace
+
+// Esc on the first question of the lattice-energy input (its ionic
+// radius) declines the export: nothing is written, no error is reported,
+// and the Output page says that the input was not written.
+class DeclineQuestion : public wxExpectModalBase<ScanfDialog, DeclineQuestion> {
+ protected:
+  int OnInvoked(ScanfDialog *) const override { return wxID_CANCEL; }
+};
+
+TEST_F(ExportData, EscapeOnALatticeEnergyQuestionIsNoFailure) {
+  ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
+  const std::string chosen = (dir / "salt.pme").string();
+  ErrorLog *log = new ErrorLog;
+  wxLog *old = wxLog::SetActiveTarget(log);
+  bool written = true;
+  wxTEST_DIALOG(written = ExportChosenData(*frame, chosen, EXPORT_PME),
+                DeclineQuestion());
+  wxLog::SetActiveTarget(old);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(log->errors, std::vector<std::string>());
+  delete log;
+  EXPECT_NE(std::string(LastMessage().utf8_str()).find("the TORVE input is not written"),
+            std::string::npos)
+      << LastMessage();
+  EXPECT_FALSE(fs::exists(chosen));
+}

@@ -3,6 +3,7 @@
 // as PNG and in the program's own formats by the export the main window's
 // command runs, JPEG 2000 through its temporary BMP, and the image series.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
@@ -326,8 +327,9 @@ TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
 // full disk (a device like /dev/full) and the file-size limit, where each
 // writer fails after its temporary file was opened. Nothing is announced
 // as saved, an earlier file of that name stays as it was, and no other
-// file is left. JPEG 2000 goes through a BMP named with "~" appended and
-// names that one; its converter adds a line of its own before.
+// file is left. A file that cannot be opened is told as such, a write that
+// failed once the file was open as a failed write, both naming the file
+// asked for; the JPEG 2000 converter adds a line of its own before.
 TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
   TempDir dir;
   const std::string full = dir / "full";
@@ -337,13 +339,15 @@ TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
     SCOPED_TRACE(ext);
     std::filesystem::create_symlink(full, dir / ("full" + ext));
     const std::string earlier = dir.Write("earlier" + ext, "earlier picture");
-    const std::string named = type == rasterexport::kTypeJp2 ? "~" : "";
+    const bool jp2 = type == rasterexport::kTypeJp2;
+    // A file that cannot be opened, and two that open and whose writing
+    // fails; each message names the file asked for.
     const struct {
       std::string path, reason;
-      bool limited;
-    } cases[] = {{dir / ("no/such/pic" + ext), "No such file or directory", false},
-                 {dir / ("full" + ext), "No space left on device", false},
-                 {earlier, "File too large", true}};
+      bool limited, opened;
+    } cases[] = {{dir / ("no/such/pic" + ext), "No such file or directory", false, false},
+                 {dir / ("full" + ext), "No space left on device", false, true},
+                 {earlier, "File too large", true, true}};
     for (const auto &c : cases) {
       ErrorLog *log = new ErrorLog;
       wxLog *old = wxLog::SetActiveTarget(log);
@@ -357,11 +361,12 @@ TEST_F(RasterExport, UnwritablePathIsReportedWithTheFullNameAndTheReason) {
       wxLog::SetActiveTarget(old);
       EXPECT_FALSE(written) << c.path;
       ASSERT_FALSE(log->errors.empty()) << c.path;
-      if (named.empty()) {
+      if (!jp2 || !c.opened) {
         EXPECT_EQ(log->errors.size(), 1u) << c.path;
       }
-      EXPECT_EQ(log->errors.back(),
-                "Unable to open file " + c.path + named + " for writing\n" + c.reason + ".");
+      EXPECT_EQ(log->errors.back(), (c.opened ? "Failed to write " + c.path
+                                              : "Unable to open file " + c.path + " for writing") +
+                                        "\n" + c.reason + ".");
       delete log;
     }
     EXPECT_EQ(ReadText(earlier), "earlier picture");
@@ -643,3 +648,42 @@ TEST_F(RasterExport, SeriesStopsAtTheFirstFileThatCannotBeWritten) {
 }
 
 }  // namespace
+
+class ScaleDialog : public GuiTest {};
+
+// Return in the Scale field closes the dialog with the typed scale, as OK
+// does; a dialog that stays open is closed and the test fails.
+TEST_F(ScaleDialog, ReturnInTheFieldTakesTheTypedScale) {
+  bool activated = false, stayedOpen = false;
+  std::function<void()> step = [&] {
+    wxDialog *shown = nullptr;
+    for (wxWindow *w : wxTopLevelWindows)
+      if (auto *d = dynamic_cast<wxDialog *>(w); d && d->IsModal()) shown = d;
+    if (!shown) {
+      wxTheApp->CallAfter(step);
+      return;
+    }
+    auto *spin = dynamic_cast<wxSpinCtrl *>(shown->FindWindow("wxSpinCtrl"));
+    if (!activated) {
+      activated = true;
+      ASSERT_NE(spin, nullptr);
+      SaveScreenshot(shown, "raster_scale_dialog");
+      gtk_entry_set_text(GTK_ENTRY(spin->GetHandle()), "3");
+      wxKeyEvent enter(wxEVT_CHAR);
+      enter.m_keyCode = WXK_RETURN;
+      enter.SetEventObject(spin);
+      spin->GetEventHandler()->ProcessEvent(enter);
+      // The toolkit shows the pressed button for a moment before it clicks.
+      PumpUntil([shown] { return !shown->IsModal(); }, 2000);
+      if (shown->IsModal()) {
+        stayedOpen = true;
+        shown->EndModal(wxID_CANCEL);
+      }
+    }
+  };
+  wxTheApp->CallAfter(step);
+  const int scale = rasterexport::AskScale(frame);
+  EXPECT_TRUE(activated);
+  EXPECT_FALSE(stayedOpen) << "Return left the dialog open";
+  EXPECT_EQ(scale, 3);
+}

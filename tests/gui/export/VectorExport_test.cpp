@@ -378,13 +378,17 @@ TEST_F(VectorExport, EveryTypeIsWrittenWholeOrNotAtAll) {
   auto notWritable = [](const fs::path &path, const std::string &reason) {
     return "Unable to open file " + path.string() + " for writing\n" + reason + ".";
   };
+  // The file opens (the device, the file under the limit): its writing fails.
+  auto writeFailed = [](const fs::path &path, const std::string &reason) {
+    return "Failed to write " + path.string() + "\n" + reason + ".";
+  };
   for (int type = 0; type < kVectorImageTypeCount; type++) {
     const std::string ext = std::string(".") + kVectorImageTypes[type].extension;
     SCOPED_TRACE(ext);
     const fs::path toFull = dir / ("full" + ext);
     fs::create_symlink(full, toFull);
     EXPECT_EQ(exportTo(toFull, type), kVectorFileNotWritable);
-    EXPECT_EQ(LastMessage(), notWritable(toFull, "No space left on device"));
+    EXPECT_EQ(LastMessage(), writeFailed(toFull, "No space left on device"));
 
     const fs::path earlier = dir / ("earlier" + ext);
     { std::ofstream(earlier) << "earlier picture"; }
@@ -395,7 +399,7 @@ TEST_F(VectorExport, EveryTypeIsWrittenWholeOrNotAtAll) {
       state = exportTo(earlier, type);
     }
     EXPECT_EQ(state, kVectorFileNotWritable);
-    EXPECT_EQ(LastMessage(), notWritable(earlier, "File too large"));
+    EXPECT_EQ(LastMessage(), writeFailed(earlier, "File too large"));
     EXPECT_EQ(ReadAll(earlier), "earlier picture");
 
     const fs::path link = dir / ("link" + ext);
@@ -457,7 +461,7 @@ TEST_F(VectorExport, AFailedFinalFlushReplacesNothing) {
     }
     EXPECT_EQ(state, kVectorFileNotWritable);
     EXPECT_EQ(LastMessage().ToStdString(),
-              "Unable to open file " + path.string() + " for writing\nFile too large.");
+              "Failed to write " + path.string() + "\nFile too large.");
     EXPECT_TRUE(ReadAll(path) == "earlier picture") << "the earlier file was replaced";
     EXPECT_EQ(Others(dir, name), std::vector<std::string>{});
     fs::remove(path);

@@ -967,7 +967,7 @@ TEST_F(PowderWindow, TheGraphIsWrittenWholeOrNotAtAll) {
     KeptErrors log;
     EXPECT_FALSE(window->ExportGraphTo(wxString(full)));
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors[0], "Unable to open file " + full + " for writing\nNo space left on device.");
+    EXPECT_EQ(log.errors[0], "Failed to write " + full + "\nNo space left on device.");
   }
   {
     KeptErrors log;
@@ -979,7 +979,7 @@ TEST_F(PowderWindow, TheGraphIsWrittenWholeOrNotAtAll) {
     }
     EXPECT_FALSE(written);
     ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_EQ(log.errors[0], "Unable to open file " + earlier + " for writing\nFile too large.");
+    EXPECT_EQ(log.errors[0], "Failed to write " + earlier + "\nFile too large.");
   }
   EXPECT_EQ(ReadText(earlier), "earlier graph");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);

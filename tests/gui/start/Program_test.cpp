@@ -529,3 +529,32 @@ TEST(Program, FailedBatchRunNamesTheProgramTheUserRan) {
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   }
 }
+
+// The toolkit's box of logged errors (here for a file named on the command
+// line that is not there) is captioned with the name the user started the
+// program by: the launcher's when the launcher started it, the graphical
+// program's own otherwise.
+TEST(Program, ErrorBoxesAreCaptionedWithTheNameTheUserRan) {
+  const std::string launcher = std::string(NORIX_BIN_DIR) + "NORIX";
+  const struct {
+    std::string program;
+    const char *caption;
+  } cases[] = {{launcher, "NORIX Error"}, {kProgram, "NORIX-gui Error"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.program);
+    TempDir dir;
+    const std::string pref = SeedSettings(dir);
+    auto env = EnvFor(dir, pref);
+    env["NORIX_LAUNCHER_NAME"] = "";
+    ChildProcess child({c.program, dir / "missing.cif"}, env, dir.path());
+    ASSERT_TRUE(child.started());
+    Display *d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const Window box = WaitForWindow(d, c.caption, 30000);
+    const bool toolkitName = FindTopLevel(d, "Norix-gui Error") != 0;
+    XCloseDisplay(d);
+    EXPECT_NE(box, 0u) << "no box captioned \"" << c.caption << "\"\n" << child.ErrorSoFar();
+    EXPECT_FALSE(toolkitName);
+    child.Wait(100);  // stopped: the box waits for an answer
+  }
+}

@@ -100,10 +100,15 @@ ChildResult RunChild(const std::vector<std::string> &argv,
   return child.Wait(ms);
 }
 
-Window FindTopLevel(Display *display, const std::string &title) {
-  Window root = DefaultRootWindow(display), parent, *children = nullptr;
+namespace {
+
+// A viewable window named `title` among `parent`'s children or, `depth`
+// levels down, theirs: a window manager puts each top-level window inside
+// a frame window of its own.
+Window FindNamed(Display *display, Window parent, const std::string &title, int depth) {
+  Window root, up, *children = nullptr;
   unsigned n = 0;
-  if (!XQueryTree(display, root, &root, &parent, &children, &n)) return 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &n)) return 0;
   Window found = 0;
   for (unsigned i = 0; i < n && !found; i++) {
     char *name = nullptr;
@@ -116,8 +121,16 @@ Window FindTopLevel(Display *display, const std::string &title) {
       XFree(name);
     }
   }
+  for (unsigned i = 0; i < n && !found && depth > 0; i++)
+    found = FindNamed(display, children[i], title, depth - 1);
   if (children) XFree(children);
   return found;
+}
+
+}  // namespace
+
+Window FindTopLevel(Display *display, const std::string &title) {
+  return FindNamed(display, DefaultRootWindow(display), title, 2);
 }
 
 void RequestClose(Display *display, Window w) {

@@ -5,6 +5,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+struct GtkWarningSink {
+  static void Add(const std::string &line);
+};
+
 namespace {
 
 // The domains whose critical messages are the program's own faults.
@@ -25,11 +29,14 @@ bool FromEnvironment(const char *message) {
   return false;
 }
 
+GtkWarningRecord *gRecord = nullptr;
+
 // Every message of the process passes here, whether it was logged with the
 // old calls or as structured fields; it is written out as usual.
 GLogWriterOutput Writer(GLogLevelFlags level, const GLogField *fields, gsize count,
                         gpointer data) {
-  if (level & G_LOG_LEVEL_CRITICAL) {
+  const bool critical = (level & G_LOG_LEVEL_CRITICAL) != 0;
+  if (critical || ((level & G_LOG_LEVEL_WARNING) && gRecord)) {
     const char *domain = nullptr, *message = nullptr;
     for (gsize i = 0; i < count; i++) {
       if (std::strcmp(fields[i].key, "GLIB_DOMAIN") == 0)
@@ -37,18 +44,34 @@ GLogWriterOutput Writer(GLogLevelFlags level, const GLogField *fields, gsize cou
       else if (std::strcmp(fields[i].key, "MESSAGE") == 0)
         message = static_cast<const char *>(fields[i].value);
     }
-    if (Checked(domain) && !FromEnvironment(message))
-      ADD_FAILURE() << domain << "-CRITICAL: " << (message ? message : "");
+    if (Checked(domain) && !FromEnvironment(message)) {
+      const std::string text = message ? message : "";
+      if (critical)
+        ADD_FAILURE() << domain << "-CRITICAL: " << text;
+      else
+        GtkWarningSink::Add(std::string(domain) + "-WARNING: " + text);
+    }
   }
   return g_log_writer_default(level, fields, count, data);
 }
 
 }  // namespace
 
-std::vector<std::string> GtkCriticalsIn(const std::string &errorOutput) {
-  // The default writer prints "(program:pid): <domain>-CRITICAL **: <time>:
-  // <message>" on one line.
-  static const std::string kMark = "-CRITICAL **: ";
+void GtkWarningSink::Add(const std::string &line) {
+  if (gRecord) gRecord->messages_.push_back(line);
+}
+
+GtkWarningRecord::GtkWarningRecord() { gRecord = this; }
+GtkWarningRecord::~GtkWarningRecord() {
+  if (gRecord == this) gRecord = nullptr;
+}
+
+namespace {
+
+// The default writer prints "(program:pid): <domain>-<LEVEL> **: <time>:
+// <message>" on one line; `level` is "CRITICAL" or "WARNING".
+std::vector<std::string> MessagesIn(const std::string &errorOutput, const std::string &level) {
+  const std::string kMark = "-" + level + " **: ";
   std::vector<std::string> found;
   for (size_t at = errorOutput.find(kMark); at != std::string::npos;
        at = errorOutput.find(kMark, at + kMark.size())) {
@@ -64,8 +87,21 @@ std::vector<std::string> GtkCriticalsIn(const std::string &errorOutput) {
     const size_t stamp = message.find(": ");
     if (stamp != std::string::npos && stamp <= 12) message.erase(0, stamp + 2);
     if (Checked(domain.c_str()) && !FromEnvironment(message.c_str()))
-      found.push_back(domain + "-CRITICAL: " + message);
+      found.push_back(domain + "-" + level + ": " + message);
   }
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::string> GtkCriticalsIn(const std::string &errorOutput) {
+  return MessagesIn(errorOutput, "CRITICAL");
+}
+
+std::vector<std::string> GtkWarningsIn(const std::string &errorOutput) {
+  std::vector<std::string> found = MessagesIn(errorOutput, "WARNING");
+  const std::vector<std::string> critical = MessagesIn(errorOutput, "CRITICAL");
+  found.insert(found.end(), critical.begin(), critical.end());
   return found;
 }
 

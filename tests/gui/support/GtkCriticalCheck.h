@@ -16,3 +16,25 @@ void FailTestsOnGtkCriticals();
 // those layers among the lines it wrote to its standard error, each as
 // "<domain>-CRITICAL: <message>".
 std::vector<std::string> GtkCriticalsIn(const std::string &errorOutput);
+
+// While one lives, the warnings of those layers (G_LOG_LEVEL_WARNING, such
+// as "Negative content width ... while allocating gadget") are kept as
+// "<domain>-WARNING: <message>", besides being printed; they fail nothing
+// by themselves. Needs the check installed.
+class GtkWarningRecord {
+ public:
+  GtkWarningRecord();
+  ~GtkWarningRecord();
+  GtkWarningRecord(const GtkWarningRecord &) = delete;
+  GtkWarningRecord &operator=(const GtkWarningRecord &) = delete;
+  const std::vector<std::string> &messages() const { return messages_; }
+
+ private:
+  friend struct GtkWarningSink;
+  std::vector<std::string> messages_;
+};
+
+// The warnings and critical messages of those layers among the lines a
+// program run as a child wrote to its standard error, each as
+// "<domain>-WARNING: <message>" or "<domain>-CRITICAL: <message>".
+std::vector<std::string> GtkWarningsIn(const std::string &errorOutput);

@@ -343,6 +343,23 @@ TEST_F(ViewKeys, ShiftedPlusOfTheMainKeyboardZoomsIn) {
   EXPECT_TRUE(PumpUntil([&] { return std::fabs(scene->zoom_ - zoom * 1.1f) < 1e-5; }, 1000));
 }
 
+// Ctrl with the keypad's "+" and "-" zooms in and out by the zoom step, as
+// Ctrl with the main keyboard's keys does.
+TEST_F(ViewKeys, CtrlWithTheKeypadsPlusAndMinusZooms) {
+  ShowRockSalt(1);
+  canvas->magnificationStep_ = 10.0f;
+  Scene *scene = Current();
+  const float zoom = scene->zoom_;
+  wxUIActionSimulator sim;
+  FocusView(frame, canvas);
+  sim.Char(WXK_NUMPAD_ADD, wxMOD_CONTROL);
+  EXPECT_TRUE(PumpUntil([&] { return scene->zoom_ != zoom; }, 1000));
+  EXPECT_FLOAT_EQ(scene->zoom_, zoom * 1.1f);
+  sim.Char(WXK_NUMPAD_SUBTRACT, wxMOD_CONTROL);
+  EXPECT_TRUE(PumpUntil([&] { return std::fabs(scene->zoom_ - zoom) < 1e-5; }, 1000));
+  EXPECT_NEAR(scene->zoom_, zoom, 1e-5);
+}
+
 TEST_F(ViewKeys, PolyhedralStyleWithoutBondsIsExplained) {
   ShowRockSalt(1);
   Scene *scene = Current();
