@@ -193,11 +193,21 @@ bool IsDamagedNumber(const char *p, size_t n, NumberForm form) {
   return end != word.c_str();
 }
 
+// What strtod reads beyond a decimal number, after an optional sign: a
+// hexadecimal number ("0x" and a hexadecimal digit, or a point and one), an
+// infinity or a NaN, in any case. Told from the text itself, without
+// converting anything.
 bool StartsDamagedNumber(const char *p) {
   while (*p && Blank(*p)) p++;
-  char *end;
-  std::strtod(p, &end);
-  return end != p + DecimalNumberLength(p);
+  if (*p == '+' || *p == '-') p++;
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) return hex(p[2]) || (p[2] == '.' && hex(p[3]));
+  const auto starts = [p](const char *word) {
+    for (size_t k = 0; word[k]; k++)
+      if (std::tolower(static_cast<unsigned char>(p[k])) != word[k]) return false;
+    return true;
+  };
+  return starts("inf") || starts("nan");
 }
 
 size_t ReadDecimalNumber(const char *p, double &value, const char *end, NumberForm form) {
@@ -217,7 +227,11 @@ bool IsIntegerWord(const char *p, size_t n) {
 
 bool ReadIntegerWord(const char *p, size_t n, long &value) {
   if (n > 12 || !IsIntegerWord(p, n)) return false;
-  value = std::strtol(std::string(p, n).c_str(), nullptr, 10);
+  // At most 12 characters: the digits fit a long as they are summed.
+  const bool negative = p[0] == '-';
+  long v = 0;
+  for (size_t k = p[0] == '+' || p[0] == '-' ? 1 : 0; k < n; k++) v = v * 10 + (p[k] - '0');
+  value = negative ? -v : v;
   return true;
 }
 

@@ -87,6 +87,26 @@ TEST(NumberWords, DecimalNumbersOnly) {
 // Files of Fortran programs may write the exponent with "D": in the Fortran
 // form such a word is one number with Fortran's value, in the plain form it
 // is damaged. Text glued to a number is no number in either form.
+// A damaged number is what strtod reads beyond the decimal number at the
+// start of a text: every word built from the pieces below, with and without
+// a sign, is judged as strtod judges it.
+TEST(NumberWords, DamagedStartsAreThoseOfStrtod) {
+  const char *const heads[] = {"", "+", "-", " ", " -"};
+  const char *const bodies[] = {"0x", "0X", "0x1", "0xg", "0x.", "0x.8", "0x.g", "0xp1", "0X1P2", "00x1", "x1",
+                                "inf", "INF", "iNfInItY", "in", "i", "nan", "NaN(7)", "na", "n", "1e", "1.5",
+                                ".5", ".", "1x", "0", "", "Si", "e5", "1inf"};
+  for (const char *head : heads)
+    for (const char *body : bodies) {
+      const std::string word = std::string(head) + body;
+      SCOPED_TRACE(word);
+      const char *p = word.c_str();
+      while (*p == ' ') p++;
+      char *end;
+      std::strtod(p, &end);
+      EXPECT_EQ(StartsDamagedNumber(word.c_str()), end != p + DecimalNumberLength(p));
+    }
+}
+
 TEST(NumberWords, FortranExponents) {
   const struct {
     const char *word;
