@@ -28,6 +28,7 @@
 #include "core/document/Document.h"
 #include "core/render/DisplayLists.h"
 #include "core/util/IO.h"
+#include "gui/common/ToolkitSize.h"
 #include "gui/view/nxGLCanvas.h"
 #include "gui/view/nxNotebook.h"
 #include "gui/controls/nxSelectionCtrl.h"
@@ -104,6 +105,16 @@ SidePanel::SidePanel(wxWindow *parent, FrameParts *parts, wxWindowID id, const w
   notebook_->AddPage(BuildStylePage(), Tr("Style"));
   // The layer view is as wide as the Style page's button grid, plus a margin.
   notebook_->AddPage(BuildObjectsPage(buttonGrid_->CalcMin().GetWidth()), Tr("Objects"));
+  // Each page is laid out once now, at its own size. When the window is
+  // first shown the toolkit sizes a page's controls at the sizes they have
+  // and only then tells the page its size; a page never laid out would give
+  // its trees the few pixels they were made with, too few for their scroll
+  // bars once a structure fills them.
+  for (size_t p = 0; p < notebook_->GetPageCount(); p++) {
+    wxWindow *page = notebook_->GetPage(p);
+    page->SetSize(page->GetBestSize());
+    page->Layout();
+  }
 
   wxBoxSizer *row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(toolBar_, 0, wxEXPAND);
@@ -248,6 +259,8 @@ wxWindow *SidePanel::BuildObjectsPage(int buttonGridWidth) {
   // room for the lines of the phase report.
   const int bar = std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, objectsView_));
   objectsView_->SetMinSize(wxSize(objectsModel_->WidestColumns() + bar + 12, -1));
+  // At least as high as its two scroll bars and frame need.
+  KeepToolkitMinSize(objectsView_);
   layerModel_ = new nxLayerTreeModel(layerView_, parts_);
   layerModel_->objectsModel_ = objectsModel_.get();
   return objectsPage_;

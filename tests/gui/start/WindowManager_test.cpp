@@ -124,12 +124,21 @@ class ProgramUnderWindowManager : public ::testing::Test {
 
 // Each start with fresh settings shows its framed window without a warning
 // of the toolkit: the tool bar and its neighbours are never laid out in
-// less room than they need.
+// less room than they need. A structure named on the command line opens
+// before the window has its size and fills the trees of the side panel's
+// Objects page; their scroll bars are never laid out in too little room
+// either. The window is laid out in a race with the manager, so a start
+// with a file is made more than once.
 TEST_F(ProgramUnderWindowManager, StartsWithoutToolkitWarnings) {
+  const std::string cif = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
   const struct {
     const char *name;
     std::vector<std::string> files;
-  } starts[] = {{"fresh", {}}, {"again", {}}};
+  } starts[] = {{"fresh", {}},
+                {"again", {}},
+                {"structure", {cif}},
+                {"structure_again", {cif}},
+                {"structure_third", {cif}}};
   for (const auto &start : starts) {
     SCOPED_TRACE(start.name);
     TempDir dir;
