@@ -101,6 +101,18 @@ WindowRun RunWindowUntilStarted(const std::vector<std::string> &argv,
   return run;
 }
 
+// A batch run of its own: the settings in a fresh folder of `dir`, no
+// display, and the BLAS's thread settings of the caller left out.
+EnvironmentChanges BatchEnvironment(const TempDir &dir) {
+  const std::string pref = dir / "pref";
+  std::filesystem::create_directories(pref);
+  return {{"NORIX_PREF", pref + "/"},
+          {"HOME", dir.path()},
+          {"DISPLAY", ""},
+          {"OPENBLAS_NUM_THREADS", ""},
+          {"GOTO_NUM_THREADS", ""}};
+}
+
 }  // namespace
 
 TEST(MemoryLimit, BatchRunsFitOrAreRefusedWithoutHangingOrKeepingHalfMadeFiles) {
@@ -108,13 +120,7 @@ TEST(MemoryLimit, BatchRunsFitOrAreRefusedWithoutHangingOrKeepingHalfMadeFiles) 
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
 #endif
   TempDir dir;
-  const std::string pref = dir / "pref";
-  std::filesystem::create_directories(pref);
-  const EnvironmentChanges env = {{"NORIX_PREF", pref + "/"},
-                                  {"HOME", dir.path()},
-                                  {"DISPLAY", ""},
-                                  {"OPENBLAS_NUM_THREADS", ""},
-                                  {"GOTO_NUM_THREADS", ""}};
+  const EnvironmentChanges env = BatchEnvironment(dir);
   const std::string salt = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
   const std::string large = dir / "large.cif";
   WriteLargeCif(large, 1000000);
@@ -178,12 +184,7 @@ TEST(MemoryLimit, NoStartEndsByASignalUnderAnyLimit) {
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit allows";
 #endif
   TempDir dir;
-  const std::string pref = dir / "pref";
-  std::filesystem::create_directories(pref);
-  const EnvironmentChanges env = {{"NORIX_PREF", pref + "/"},
-                                  {"HOME", dir.path()},
-                                  {"DISPLAY", ""},
-                                  {"OPENBLAS_NUM_THREADS", ""}};
+  const EnvironmentChanges env = BatchEnvironment(dir);
   const std::string salt = std::string(NORIX_DATA_DIR) + "examples/NaCl.cif";
   const std::string out = dir / "out.cif";
   const std::string launcher = std::string(NORIX_BIN_DIR) + "NORIX";
