@@ -59,6 +59,9 @@ size_t ReadDecimalNumber(const char *p, double &value, const char *end = nullptr
 // Reads the word [p, p + n) when it is one decimal number and nothing more
 // (value unchanged otherwise).
 bool ReadNumberWord(const char *p, size_t n, double &value, NumberForm form = NumberForm::kDecimal);
+// The same for a float field: a finite number beyond the range of a float
+// is no value of it.
+bool ReadNumberWord(const char *p, size_t n, float &value, NumberForm form = NumberForm::kDecimal);
 
 // `kinds` says, word by word from the start of `line`, what each word is:
 // 'n' a decimal number (all of the word), 'i' a decimal integer (an
@@ -77,6 +80,8 @@ bool IsIntegerWord(const char *p, size_t n);
 // characters, a size no count or index of a file reaches (value unchanged
 // otherwise): a longer one would not fit the types counts are kept in.
 bool ReadIntegerWord(const char *p, size_t n, long &value);
+// The same for an int field, within the range of an int.
+bool ReadIntegerWord(const char *p, size_t n, int &value);
 
 // Whether the word [p, p + n) is one value as result files write them: a
 // decimal number, perhaps with its standard uncertainty in parentheses

@@ -4,7 +4,6 @@
 // the row has one ("1.5" is none).
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -29,13 +28,7 @@ inline NameField AnyWord() { return NameField{nullptr, 0}; }
 
 inline bool RowWord(const char *w, size_t n, double &v) { return ReadNumberWord(w, n, v); }
 
-inline bool RowWord(const char *w, size_t n, float &v) {
-  double d;
-  if (!ReadNumberWord(w, n, d)) return false;
-  if (std::isfinite(d) && !std::isfinite(static_cast<float>(d))) return false;
-  v = static_cast<float>(d);
-  return true;
-}
+inline bool RowWord(const char *w, size_t n, float &v) { return ReadNumberWord(w, n, v); }
 
 // An int takes a whole number of its range; the narrower fields (bytes of
 // colours and flags, short counts) keep its low bits, as the fields of

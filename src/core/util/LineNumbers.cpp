@@ -1,7 +1,5 @@
 #include "core/util/LineNumbers.h"
 
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -49,13 +47,8 @@ size_t ReadLineNumbers(const char *p, double *v, size_t count, std::string *bad,
 
 size_t ReadLineNumbers(const char *p, float *v, size_t count, std::string *bad, NumberForm form,
                        const char **rest) {
-  return ReadWords(p, v, count, bad, rest, [form](const char *w, size_t n, float &x) {
-    double d;
-    if (!ReadNumberWord(w, n, d, form)) return false;
-    if (std::isfinite(d) && !std::isfinite(static_cast<float>(d))) return false;
-    x = static_cast<float>(d);
-    return true;
-  });
+  return ReadWords(p, v, count, bad, rest,
+                   [form](const char *w, size_t n, float &x) { return ReadNumberWord(w, n, x, form); });
 }
 
 size_t ReadLineIntegers(const char *p, long *v, size_t count, std::string *bad, const char **rest) {
@@ -63,11 +56,5 @@ size_t ReadLineIntegers(const char *p, long *v, size_t count, std::string *bad, 
 }
 
 size_t ReadLineIntegers(const char *p, int *v, size_t count, std::string *bad, const char **rest) {
-  return ReadWords(p, v, count, bad, rest, [](const char *w, size_t n, int &x) {
-    long l;
-    if (!ReadIntegerWord(w, n, l) || l > std::numeric_limits<int>::max() || l < std::numeric_limits<int>::min())
-      return false;
-    x = static_cast<int>(l);
-    return true;
-  });
+  return ReadWords(p, v, count, bad, rest, [](const char *w, size_t n, int &x) { return ReadIntegerWord(w, n, x); });
 }

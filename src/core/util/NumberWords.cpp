@@ -1,6 +1,7 @@
 #include "core/util/NumberWords.h"
 
 #include <charconv>
+#include <cmath>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -235,6 +236,14 @@ bool ReadIntegerWord(const char *p, size_t n, long &value) {
   return true;
 }
 
+bool ReadIntegerWord(const char *p, size_t n, int &value) {
+  long l;
+  if (!ReadIntegerWord(p, n, l) || l > std::numeric_limits<int>::max() || l < std::numeric_limits<int>::min())
+    return false;
+  value = static_cast<int>(l);
+  return true;
+}
+
 bool IsValueWord(const char *p, size_t n) {
   const char *e = p + n;
   const size_t len = DecimalNumberLength(p, e);
@@ -253,6 +262,14 @@ bool ReadNumberWord(const char *p, size_t n, double &value, NumberForm form) {
   const Scan s = ScanNumber<true>(p, p + n, form);
   if (s.length != n) return false;
   value = Convert(p, s);
+  return true;
+}
+
+bool ReadNumberWord(const char *p, size_t n, float &value, NumberForm form) {
+  double d;
+  if (!ReadNumberWord(p, n, d, form)) return false;
+  if (std::isfinite(d) && !std::isfinite(static_cast<float>(d))) return false;
+  value = static_cast<float>(d);
   return true;
 }
 

@@ -107,6 +107,35 @@ TEST(NumberWords, DamagedStartsAreThoseOfStrtod) {
     }
 }
 
+// Float and int fields take the numbers of their range: one beyond it is
+// no value of the field, never an infinity or the low bits of a long.
+TEST(NumberWords, FloatAndIntFieldsTakeTheirRange) {
+  const struct {
+    const char *word;
+    bool isFloat;
+  } floats[] = {{"1.5", true}, {"-3.4e38", true}, {"1e-50", true}, {"3.5e38", false}, {"-1e39", false},
+                {"1.5x", false}};
+  for (const auto &c : floats) {
+    SCOPED_TRACE(c.word);
+    float f = -99.0f;
+    EXPECT_EQ(ReadNumberWord(c.word, std::strlen(c.word), f), c.isFloat);
+    if (c.isFloat) EXPECT_EQ(f, static_cast<float>(std::strtod(c.word, nullptr)));
+    else EXPECT_EQ(f, -99.0f);
+  }
+  const struct {
+    const char *word;
+    bool isInt;
+  } ints[] = {{"2147483647", true}, {"-2147483648", true}, {"2147483648", false}, {"-2147483649", false},
+              {"12.0", false}};
+  for (const auto &c : ints) {
+    SCOPED_TRACE(c.word);
+    int i = -99;
+    EXPECT_EQ(ReadIntegerWord(c.word, std::strlen(c.word), i), c.isInt);
+    if (c.isInt) EXPECT_EQ(i, std::strtol(c.word, nullptr, 10));
+    else EXPECT_EQ(i, -99);
+  }
+}
+
 TEST(NumberWords, FortranExponents) {
   const struct {
     const char *word;
