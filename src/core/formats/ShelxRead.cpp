@@ -670,6 +670,7 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
   state.ops.add(new Matrix4D);
   unsigned long sitesRead = 0;
   bool closed = false;  // an HKLF or END card was read
+  bool fragment = false;  // within a FRAG block, before its FEND
   char line[kLineSize];
   while (getLineSkipBlank(line, sizeof line, file, "#")) {
     normalizeCIFtag(line);
@@ -685,6 +686,15 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
     // Instructions are read in any case.
     for (char &c : card) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool instruction = IsInstruction(card);
+    // The atoms of a FRAG block up to its FEND are a fragment of known
+    // geometry (in coordinates of the cell its FRAG card gives) that a
+    // restraint fits to atoms of the structure: none of them is a site.
+    if (std::strcmp(card, "FRAG") == 0) fragment = true;
+    if (std::strcmp(card, "FEND") == 0) {
+      fragment = false;
+      continue;
+    }
+    if (fragment && std::strcmp(card, "END") != 0 && std::strcmp(card, "HKLF") != 0) continue;
     const char *args = Arguments(line, 5);
     if (std::strstr(card, "TITL")) {
       phase.title_ = args;
@@ -710,7 +720,7 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
       // themselves after a negative HKLF number), and holds no atom.
       closed = true;
       break;
-    } else if (std::strstr(card, "END")) {
+    } else if (std::strcmp(card, "END") == 0) {
       closed = true;
       break;
     } else if (!instruction && std::isalpha(static_cast<unsigned char>(card[0]))) {

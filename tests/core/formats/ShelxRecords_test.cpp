@@ -290,3 +290,19 @@ TEST_F(ShelxRecords, ContinuedCellZerrAndLattReadAsOneLine) {
     EXPECT_NE(r.problem.find(s.what), std::string::npos) << r.problem;
   }
 }
+
+// The atoms between FRAG and FEND are a fragment of known geometry for a
+// restraint, in coordinates of the fragment's own cell: no sites. FEND
+// once ended the file as END does, leaving out every atom after it, and
+// the fragment's atoms read as sites.
+TEST_F(ShelxRecords, FragmentAtomsAreNoSites) {
+  ShelxRead r("TITL t\nCELL 0.71073 5 6 13 90 90 90\nLATT -1\nSFAC C O\n"
+              "FRAG 17 1.0 1.0 1.0 90 90 90\nC1 1 1.2100 -0.7000 0.0000\nC2 1 0.0000 -1.4000 0.0000\n"
+              "O9 2 -1.2100 -0.7000 0.0000\nFEND\n"
+              "C1 1 0.1 0.2 0.3 11 0.02\nO1 2 0.3 0.2 0.1 11 0.03\nHKLF 4\nEND\n");
+  ASSERT_EQ(r.result, 0) << r.problem;
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.phase().sites_[0]->label_, "C1");
+  EXPECT_FLOAT_EQ(r.phase().sites_[0]->xyz_[0], 0.1f);
+  EXPECT_STREQ(r.phase().sites_[1]->label_, "O1");
+}
