@@ -95,7 +95,8 @@ TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
   // included) and displacement parameters as cctbx holds them: files that
   // cctbx wrote, and a result file as SHELXL 2016 and later write them
   // (a "created by" line under the title, remarks and restraints continued
-  // with "=", comments after "!", peaks after END), which cctbx read.
+  // with "=", comments after "!", peaks after END; another with the bond
+  // contributions and a table between HKLF and END), which cctbx read.
   const struct {
     const char *name, *file, *reference;
   } files[] = {
@@ -103,6 +104,7 @@ TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
       {"r3m", "r3m.ins", "reference.txt"},         {"fd3m", "fd3m.ins", "reference.txt"},
       {"p212121", "p212121.ins", "reference.txt"}, {"c2c", "c2c.ins", "reference.txt"},
       {"shelxl_result", "shelxl_result.res", "shelxl_result_reference.txt"},
+      {"bond_summary", "bond_summary.res", "bond_summary_reference.txt"},
   };
   for (const auto &f : files) {
     SCOPED_TRACE(f.file);
