@@ -128,7 +128,9 @@ TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
       if (aniso) {
         for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], uaniso(i, k), 6e-6) << s.label_ << k;
         EXPECT_EQ(r.phase().anisoPresent_, 1);
-      } else {
+      } else if (s.isoDisp_ >= 0.0f) {
+        // A riding atom keeps the file's negative code, which cctbx
+        // resolves into a value from its parent atom.
         EXPECT_NEAR(s.isoDisp_, sites(i, 4), 6e-6) << s.label_;
       }
     }
