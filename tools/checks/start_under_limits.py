@@ -11,10 +11,11 @@ processes loading the processors. A run counts as
   started   its trace reported "start-up done" (the run is then ended);
   ended     it ended by itself within the time allowed: its status, or the
             signal that ended it, and whether NORIX's own "Not enough memory"
-            line is on its standard error;
+            line is in its output (standard output and error together, as
+            the test reads them);
   hung      it was still running after the time allowed: gdb is attached
             ("thread apply all bt") and the backtraces are kept, with the
-            run's standard error, in the output folder; then it is killed.
+            run's output, in the output folder; then it is killed.
 
   /usr/bin/python3 tools/checks/start_under_limits.py [--build build]
       [--from 296] [--to 312] [--step 1] [--extra 490,580] [--runs 10]
@@ -85,12 +86,12 @@ def one_run(args, display, work, limit_mb, index):
     # prlimit sets the limit and executes the program in its own process:
     # the pid is the program's.
     proc = subprocess.Popen(["prlimit", "--as=%d" % (limit_mb * MB), program, salt], env=env,
-                            cwd=pref, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE)
+                            cwd=pref, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
     err = b""
     started = False
     deadline = time.time() + args.timeout
-    fd = proc.stderr.fileno()
+    fd = proc.stdout.fileno()
     while not started and time.time() < deadline:
         ready, _, _ = select.select([fd], [], [], 0.1)
         if not ready:
@@ -119,7 +120,7 @@ def one_run(args, display, work, limit_mb, index):
             if not chunk:
                 break
             err += chunk
-    proc.stderr.close()
+    proc.stdout.close()
     text = err.decode(errors="replace")
     result["err"] = text
     result["code"] = proc.returncode
@@ -207,7 +208,7 @@ def main():
     for r in bad:
         name = os.path.join(out, "%dMB-run%d.txt" % (r["limit"], r["index"]))
         with open(name, "w") as f:
-            f.write("%s\n\n--- standard error ---\n%s\n" % (describe(r), r["err"]))
+            f.write("%s\n\n--- output ---\n%s\n" % (describe(r), r["err"]))
             if r.get("bt"):
                 f.write("\n--- backtraces ---\n%s" % r["bt"])
         print("%s: %s" % (describe(r), name))
