@@ -85,6 +85,22 @@ TEST(StartGuard, ToolkitMessagesAndEndsUnderALimitAndWithout) {
        {"libgomp: Thread creation failed", kStartLine},
        nullptr},
 
+      // An uncaught exception on any thread: a shortage ends with status 1
+      // and the program's line, anything else as the runtime ends it.
+      {"no limit, an uncaught bad_alloc", {"uncaught", "bad_alloc"}, 1,
+       {"norix_start_guard_ends: Not enough memory to go on: "}, "terminate called"},
+      {"no limit, an uncaught exception derived from bad_alloc",
+       {"uncaught", "bad_array_new_length"}, 1,
+       {"norix_start_guard_ends: Not enough memory to go on: "}, "terminate called"},
+      {"no limit, another uncaught exception", {"uncaught", "runtime_error"}, -1,
+       {"terminate called after throwing an instance of 'std::runtime_error'",
+        "a thread gave up"},
+       "Not enough memory"},
+      {"limit, another uncaught exception during the start", {"limit", "uncaught",
+       "runtime_error"}, 1,
+       {"terminate called after throwing an instance of 'std::runtime_error'", kStartLine},
+       nullptr},
+
       // Once the main window is up, an end is no failure of the start.
       {"limit, started, GDK's end", {"limit", "started", "gdk-x-error"}, 1,
        {"received an X Window System error."}, "Not enough memory"},

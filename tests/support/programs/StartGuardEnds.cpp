@@ -15,6 +15,9 @@
 //                        GDK ends the process after it
 //   library-exit         libgomp's message that it cannot start a thread,
 //                        then exit(1), as libgomp ends the process
+//   uncaught KIND        a thread that throws KIND (bad_alloc,
+//                        bad_array_new_length or runtime_error) and does not
+//                        catch it
 //
 // A run that gets past WHAT ends with status 7.
 #include <glib.h>
@@ -24,6 +27,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <stdexcept>
+#include <thread>
 
 #include "gui/app/StartGuard.h"
 
@@ -65,6 +72,13 @@ int main(int argc, char **argv) {
   } else if (std::strcmp(what, "library-exit") == 0) {
     std::fprintf(stderr, "\nlibgomp: Thread creation failed: Resource temporarily unavailable\n");
     std::exit(1);
+  } else if (std::strcmp(what, "uncaught") == 0) {
+    const std::string kind = text;
+    std::thread([kind] {
+      if (kind == "bad_alloc") throw std::bad_alloc();
+      if (kind == "bad_array_new_length") throw std::bad_array_new_length();
+      throw std::runtime_error("a thread gave up");
+    }).join();
   } else {
     return 2;
   }
