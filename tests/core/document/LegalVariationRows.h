@@ -55,11 +55,12 @@ struct VariationRow {
 };
 
 inline std::vector<VariationRow> VariationRows() {
-  const unsigned F = kFree, X = kFixed;
+  // G: a grid whose values run on over its lines up to the end of the file.
+  const unsigned F = kFree, X = kFixed, G = (kFree | kValueTooMany) & ~kFieldMissing;
   return {
-      {"a.amc", 0, true, F, nullptr, "Mg"},
+      {"a.amc", 0, true, F, nullptr, "Mg .12500"},
       {"a.cell", 0, true, F | kBlankLines | kOtherCase, "%BLOCK %ENDBLOCK LATTICE_CART POSITIONS_FRAC", "Na 0"},
-      {"a.cc1", 0, true, F, nullptr, "O 1"},
+      {"a.cc1", 0, true, F, nullptr, "O 1 0.0"},
       {"a.cif", 0, true, F | kBlankLines | kOtherCase,
        "data_x loop_ _cell_length_a _cell_angle_beta _atom_site_label _atom_site_fract_x", "Na1 Na 0"},
       {"a.mcif", 0, true, F | kBlankLines | kOtherCase, "loop_ _cell_length_c _atom_site_type_symbol", "Na1 Na 0"},
@@ -68,17 +69,27 @@ inline std::vector<VariationRow> VariationRows() {
       {"a.cry", 0, false, X, nullptr, "Ti   1  4.0  Ti4+      0.00000"},
       {"a.cssr", 0, false, X, nullptr, "   1Na1      0.00000"},
       {"a.exp", 0, false, X, nullptr, "1ATI          0.000000"},
-      {"a.fdt", 0, false, X, nullptr, "Ow1    10000"},
-      {"a.inp", 0, true, F | kOtherCase, "$CONTRL $BASIS $DATA $END", "O     8  0.0000000000000e+00"},
+      // Records read as Fortran reads them: a field cut off the end of a
+      // line is a field of blanks.
+      {"a.fdt", 0, false, X & ~kFieldMissing, nullptr, "Ow1    10000"},
+      // The $DATA group carries the basis lines of its atoms between them,
+      // which a cut or damaged atom line reads as.
+      {"a.inp", 0, true, (F | kOtherCase) & ~(kFieldMissing | kFirstRowDamaged), "$CONTRL $BASIS $DATA $END"},
       {"feff.inp", 0, true, F | kOtherCase, "TITLE ATOMS END", "       0"},
-      {"a.cube", 1, true, F | kValueTooMany, nullptr, "    8    8.000000"},
+      // (In the grids the values run on over the lines: a value missing
+      // from a row shows only where they end.)
+      {"a.cube", 1, true, (F | kValueTooMany) & ~kFieldMissing, nullptr, "    8    8.000000"},
       {"a.ics", 0, true, F, nullptr, "Mg  1   2.000"},
       {"a.mol", 0, false, X, nullptr, "    0.0000"},
-      {"a.min", 0, true, F, nullptr, "  1  0.00000"},
+      // Database cards and result listings of one program each, whose
+      // headings are found by their text and whose columns are fixed.
+      {"a.min", 0, false, X, nullptr, "  1  0.00000"},
       {"a.mld", 0, true, F, nullptr, "0 0 0 8"},
       {"a.pdb", 0, false, X, nullptr, "ATOM      1  N   ALA A   1      11.104"},
       {"a.ins", 0, true, F | kBlankLines | kOtherCase, "TITL CELL ZERR LATT SFAC UNIT END", "NA1 1 0.0"},
-      {"a.res", 0, true, F | kBlankLines | kOtherCase, "TITL CELL ZERR LATT SFAC UNIT END", "NA1 1 0.0"},
+      // (The marked field, U, may be left off an atom line.)
+      {"a.res", 0, true, (F | kBlankLines | kOtherCase) & ~kFieldMissing, "TITL CELL ZERR LATT SFAC UNIT END",
+       "NA1 1 0.0"},
       {"b.ins", 0, true, F, nullptr, "Si1/Si  1.000"},
       {"geometry.in", 0, true, F | kBlankLines, nullptr, "lattice_vector 4"},
       {"f01", 0, false, X, nullptr, "  8  1   1.0"},
@@ -89,25 +100,29 @@ inline std::vector<VariationRow> VariationRows() {
       {"a.xyz", 0, true, F, nullptr, "O 0"},
       {"a.ass", 0, true, F | kOtherCase, "LATTICE ALAT END", "fe1 frac 0"},
       {"a.xtl", 0, true, F | kOtherCase, "TITLE CELL SYMMETRY LABEL ATOMS NAME EOF", "Na 0.0"},
-      {"a.lst", 0, true, F, nullptr, " Si1        8a   -43m  Si   1   8.0"},
+      {"a.lst", 0, false, X, nullptr, " Si1        8a   -43m  Si   1   8.0"},
       {"CONFIG", 0, true, F, nullptr, " 0.1"},
       {"GEOMETRY.OUT", 0, true, F, nullptr, "\n    0.00000000"},
       {"a06.dat", 0, true, F, nullptr, "Si1  0.1000"},
       {"a07.dat", 0, false, X, nullptr, "   0.10000"},
-      {"a.sto", 0, true, F, nullptr, "Na(1)  0.0"},
-      {"a.norix", 1, true, F, nullptr, nullptr},
+      {"a.sto", 0, false, X, nullptr, "Na(1)  0.0"},
+      // A native file without its last line break is taken for one cut
+      // short.
+      {"a.norix", 1, true, F & ~kNoLastBreak, nullptr, nullptr},
       // The grids.
       {"a.charg_frm", 0, true, F | kValueTooMany, nullptr, "     1"},
       {"a.fou", 0, true, F | kValueTooMany, nullptr, nullptr},
-      {"a.rho", 0, true, F | kValueTooMany, nullptr, "\n1"},
-      {"a.eb", 0, true, F | kValueTooMany, nullptr, "\n1"},
-      {"a.sca", 0, true, F | kValueTooMany, nullptr, "\n1"},
-      {"a.3ed", 0, true, F | kValueTooMany, nullptr, "\n1"},
-      {"a.lned", 0, true, F | kValueTooMany, nullptr, "\n1"},
-      {"a.grd", 0, true, F | kValueTooMany, nullptr, "\n1"},
+      {"a.rho", 0, true, G, nullptr, "\n1"},
+      {"a.eb", 0, true, G, nullptr, "\n1"},
+      {"a.sca", 0, true, G, nullptr, "\n1"},
+      {"a.3ed", 0, true, G, nullptr, "\n1"},
+      {"a.lned", 0, true, G, nullptr, "\n1"},
+      {"a.grd", 0, true, G, nullptr, "\n1"},
       {"a.den", 0, true, F, nullptr, "\n1"},
-      {"CHGCAR", 0, true, F, nullptr, nullptr},
-      {"a.xplor", 0, true, F, nullptr, nullptr},
+      // (A VASP grid's rows are as wide as its first: a first row cut short
+      // shows in the second.)
+      {"CHGCAR", 0, true, F & ~kFieldMissing, nullptr, nullptr},
+      {"a.xplor", 0, true, F & ~kFieldMissing, nullptr, nullptr},
   };
 }
 
