@@ -384,33 +384,37 @@ TEST_F(LegalVariations, EachReaderReadsItsLegalVariantsAlikeAndRefusesItsDamaged
       for (const auto &n : kVariantNames)
         if (n.first == v.variant) variant = n.second;
       const auto known = kKnownFaults.find({label, variant});
-      if (known != kKnownFaults.end()) {
-        knownSeen[known->first] = true;
-        continue;
-      }
+      if (known != kKnownFaults.end()) knownSeen[known->first] = true;
       SCOPED_TRACE(label + ", " + variant + ":\n" + v.text);
+      // What is wrong with the read of the variant; empty when it reads
+      // (or is refused) as it must.
+      std::string problem;
       const int r = Read(dir_.Write(row.name, v.text), said);
       for (char &c : said)
         if (c == '\n') c = ' ';
       if (v.line == 0) {
-        EXPECT_EQ(r, 0) << "FAULT " << label << " | " << variant << " | refused: " << said;
-        if (r == 0) {
-          EXPECT_EQ(Summary(*scene_), expected) << "FAULT " << label << " | " << variant << " | read otherwise";
+        if (r != 0)
+          problem = "refused: " + said;
+        else if (Summary(*scene_) != expected)
+          problem = "read otherwise:\n" + Summary(*scene_) + "instead of\n" + expected;
+      } else if (r == 0) {
+        problem = "read: " + Summary(*scene_);
+      } else {
+        int again;
+        {
+          OutputCapture quiet;
+          again = doc.ReopenFile();
         }
-        continue;
+        if (NamedLine(said) != v.line)
+          problem = "names line " + std::to_string(NamedLine(said)) + ", not " + std::to_string(v.line) + ": " + said;
+        else if (again == 0 || Summary(*doc.GetCurrent()) != expected)
+          problem = "the document opened over again changed";
       }
-      EXPECT_NE(r, 0) << "FAULT " << label << " | " << variant << " | read: " << Summary(*scene_);
-      if (r == 0) continue;
-      EXPECT_EQ(NamedLine(said), v.line) << "FAULT " << label << " | " << variant << " | names another line: "
-                                         << said;
-      int again;
-      {
-        OutputCapture quiet;
-        again = doc.ReopenFile();
+      if (known == kKnownFaults.end()) {
+        EXPECT_EQ(problem, "") << "FAULT " << label << " | " << variant;
+      } else if (problem.empty()) {
+        std::cout << "note: " << label << ", " << variant << " reads as it must now: take it off kKnownFaults\n";
       }
-      EXPECT_NE(again, 0) << "FAULT " << label << " | " << variant << " | read again";
-      EXPECT_EQ(Summary(*doc.GetCurrent()), expected) << "FAULT " << label << " | " << variant
-                                                       << " | document changed";
     }
   }
   // Every known fault names a variant that the table makes.
