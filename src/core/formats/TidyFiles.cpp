@@ -115,6 +115,11 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
         if (Damaged(line.c_str() + colon + 1, 0, 6, s, "cell")) return;
         double p[6];
         const size_t n = ReadLineNumbers(line.c_str() + colon + 1, p, 6);
+        // A cell cut short would keep the lengths and angles of none.
+        if (n != 6) {
+          IO::SetLineProblem(s.LastLineNumber(), "the cell line gives %zu of the six lattice parameters.", n);
+          return;
+        }
         for (size_t k = 0; k < n; k++)
           if (std::isfinite(p[k])) work.cell_.cellParam_[k] = static_cast<float>(p[k]);
       }

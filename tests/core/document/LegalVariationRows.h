@@ -106,12 +106,13 @@ inline std::vector<VariationRow> VariationRows() {
       {"a06.dat", 0, true, F, nullptr, "Si1  0.1000"},
       {"a07.dat", 0, false, X, nullptr, "   0.10000"},
       {"a.sto", 0, false, X, nullptr, "Na(1)  0.0"},
+      {"a.sto", 1, false, X, nullptr, nullptr},  // the cell line
       // A native file without its last line break is taken for one cut
       // short.
-      {"a.norix", 1, true, F & ~kNoLastBreak, nullptr, nullptr},
+      {"a.norix", 1, true, F & ~kNoLastBreak, nullptr, "Mg1  1.0000   0.000000"},
       // The grids.
       {"a.charg_frm", 0, true, F | kValueTooMany, nullptr, "     1"},
-      {"a.fou", 0, true, F | kValueTooMany, nullptr, nullptr},
+      {"a.fou", 0, true, F | kValueTooMany, nullptr, "labels\n 1.0E+00"},
       {"a.rho", 0, true, G, nullptr, "\n1"},
       {"a.eb", 0, true, G, nullptr, "\n1"},
       {"a.sca", 0, true, G, nullptr, "\n1"},
@@ -121,8 +122,8 @@ inline std::vector<VariationRow> VariationRows() {
       {"a.den", 0, true, F, nullptr, "\n1"},
       // (A VASP grid's rows are as wide as its first: a first row cut short
       // shows in the second.)
-      {"CHGCAR", 0, true, F & ~kFieldMissing, nullptr, nullptr},
-      {"a.xplor", 0, true, F & ~kFieldMissing, nullptr, nullptr},
+      {"CHGCAR", 0, true, F & ~kFieldMissing, nullptr, "\n  1.8004582397E+02"},
+      {"a.xplor", 0, true, F & ~kFieldMissing, nullptr, "\n-6.45360E-01"},
   };
 }
 
