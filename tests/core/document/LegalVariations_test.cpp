@@ -55,20 +55,21 @@ const std::pair<Variant, const char *> kVariantNames[] = {
 // read: the row (its file name and, past the first, the template's number
 // "#n") and the variant, with what the reader does instead. Each is taken
 // off the list once its reader is mended.
+const char kComma[] = "a decimal comma in a number is read as two numbers or as its prefix, not refused";
 const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults = {
     // Decimal commas, through the shared scan of the numbers of a line.
-    {{"CONFIG", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"GEOMETRY.OUT", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"POSCAR", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.vasp", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.cc1", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.cell", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.lst", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.mld", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.struct", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"a.xyz", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"feff.inp", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
-    {{"geometry.in", "a decimal comma"}, "a decimal comma in a number is read as two numbers or as its prefix, not refused"},
+    {{"CONFIG", "a decimal comma"}, kComma},
+    {{"GEOMETRY.OUT", "a decimal comma"}, kComma},
+    {{"POSCAR", "a decimal comma"}, kComma},
+    {{"a.vasp", "a decimal comma"}, kComma},
+    {{"a.cc1", "a decimal comma"}, kComma},
+    {{"a.cell", "a decimal comma"}, kComma},
+    {{"a.lst", "a decimal comma"}, kComma},
+    {{"a.mld", "a decimal comma"}, kComma},
+    {{"a.struct", "a decimal comma"}, kComma},
+    {{"a.xyz", "a decimal comma"}, kComma},
+    {{"feff.inp", "a decimal comma"}, kComma},
+    {{"geometry.in", "a decimal comma"}, kComma},
     {{"b.ins", "a decimal comma"}, "the KELMOR input refuses it without naming the line"},
     // Rows and blocks that end by a reader's own rule.
     {{"a.xsf", "blank lines between lines"}, "a blank line inside the PRIMVEC block is taken for its end"},
