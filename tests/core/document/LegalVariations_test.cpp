@@ -406,7 +406,9 @@ TEST_F(LegalVariations, EachReaderReadsItsLegalVariantsAlikeAndRefusesItsDamaged
           OutputCapture quiet;
           again = doc.ReopenFile();
         }
-        if (NamedLine(said) != v.line)
+        if (said.find(row.name) == std::string::npos)
+          problem = "the refusal does not name the file: " + said;
+        else if (NamedLine(said) != v.line)
           problem = "names line " + std::to_string(NamedLine(said)) + ", not " + std::to_string(v.line) + ": " + said;
         else if (again == 0 || Summary(*doc.GetCurrent()) != expected)
           problem = "the document opened over again changed";
