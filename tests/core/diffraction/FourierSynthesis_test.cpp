@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "DiffractionTestUtil.h"
+#include "core/commands/CommandTestUtil.h"
+#include "core/diffraction/ExpCond.h"
+#include "core/diffraction/ReflectionPowder.h"
 #include "core/diffraction/PhaseDensity.h"
 #include "core/diffraction/StructureFactorTable.h"
 #include "core/util/IO.h"
@@ -410,6 +413,46 @@ TEST(FourierSynthesis, AnomalousStructureFactorsKeepTheCentreOfSymmetry) {
     EXPECT_NEAR(at, want.first, 1e-5 * want.first);
     EXPECT_NEAR(at, there, 1e-5);
   }
+}
+
+// The whole road of the Structure Factors window at Cu K-alpha1 with
+// dispersion (its default), from the fixture's CIF read as a file is
+// opened: the table's reflections down to 1 A synthesised on the fixture's
+// grid give the reference map, with the centre kept.
+TEST(FourierSynthesis, TheStructureFactorTableOfACifGivesTheReferenceMap) {
+  const AnomalousRef ref = ReadAnomalous();
+  ASSERT_TRUE(sgtest::LoadShippedTables());
+  // The shipped element data, put back however the test ends.
+  struct Shipped {
+    std::string saved = progvar;
+    Shipped() { progvar = NORIX_DATA_DIR; Element::dPar.clear(); }
+    ~Shipped() { progvar = saved; Element::dPar.clear(); }
+  } shipped;
+  ASSERT_EQ(Element::loadDefPar(), 1);
+  cmdtest::SceneRef scene(cmdtest::LoadCif(Path("titanite.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  ASSERT_EQ(scene->phases_.size(), 1u);
+  Crystal &phase = *scene->phases_[0];
+  ArrVector<float> dispersion(3);
+  ObjVector<StructureFactor> list;
+  ReflectionPowder prototype;
+  ObjContainer<ExpCond> conditions;
+  conditions = ExpCond::Create(0);
+  double scale = 0;
+  {
+    OutputCapture quiet;
+    PrepareXrayScattering(scene->atomTypes_, dispersion, ref.structure.wavelength, true);
+    ASSERT_EQ(CalcStructureFactorTable(phase, scene->atomTypes_, dispersion, 0, false,
+                                       ref.structure.dmin, prototype, list, *conditions, &scale),
+              SF_TABLE_OK);
+  }
+  EXPECT_DOUBLE_EQ(CalcF000E(phase, scene->atomTypes_), ref.structure.f000);
+  if (!phase.volData_.get()) phase.volData_ = new VolData;
+  for (int i = 0; i < 3; i++) phase.volData_->n_[i] = ref.grid[i];
+  FourierSynthesis(phase, ref.structure.f000, list, 0);
+  const auto d = Difference(*phase.volData_, ref.maps.at("anomalous"));
+  EXPECT_LT(d.first, 1e-5 * d.second) << "largest difference " << d.first;
+  EXPECT_LT(Asymmetry(*phase.volData_), 1e-5);
 }
 
 // In P 1 the list holds h and -h as different reflections: each gives its
