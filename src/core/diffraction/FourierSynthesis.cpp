@@ -5,7 +5,6 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "core/diffraction/PhaseDensity.h"

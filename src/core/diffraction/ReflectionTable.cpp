@@ -58,15 +58,11 @@ int ReflectionPowder::ExportData(const std::string &path, ObjVector<ReflectionPo
       noValue++;
       continue;
     }
-    double twoTheta = r.twoTheta_;
-    double I = M * scale * r.F2_ * r.correction_ * r.weight_;
-    if (!std::isfinite(twoTheta) || !std::isfinite(I)) {
-      twoTheta = I = NAN;
-      noAngle++;
-    }
+    const double I = M * scale * r.F2_ * r.correction_ * r.weight_;
+    if (!std::isfinite(r.twoTheta_) || !std::isfinite(I)) noAngle++;
     std::fprintf(file, "%4d %4d %4d %10.6f %12.6f %12.6f %12.6g", h[0], h[1], h[2], d, r.F_[0],
                  r.F_[1], absF);
-    PutColumn(file, twoTheta);
+    PutColumn(file, r.twoTheta_);
     PutColumn(file, I);
     if (withIds == 1)
       std::fprintf(file, " %4d %5d %5d\n", M, r.wavelengthIndex_ + 1, r.phaseIndex_ + 1);
@@ -79,8 +75,8 @@ int ReflectionPowder::ExportData(const std::string &path, ObjVector<ReflectionPo
     return -5;
   }
   if (noAngle > 0)
-    IO::Printf("%lu reflection(s) have no diffraction angle at the wavelength (d below half "
-               "of it): their 2θ and I are written as \"-\".\n",
+    IO::Printf("%lu reflection(s) have no diffraction angle or no intensity at the wavelength "
+               "(d below half of it): what they lack is written as \"-\".\n",
                noAngle);
   if (noValue > 0)
     IO::Printf("%lu reflection(s) without a finite d or structure factor were left out of the "

@@ -320,7 +320,8 @@ TEST(ReflectionTable, RowsAndIntensity) {
 
 // A reflection of d below half the wavelength has no 2-theta and no
 // corrected intensity (the intensity calculation leaves both not finite).
-// Its row keeps d and F and shows "-" for the two, never "nan": every row
+// Its row keeps d and F and shows "-" for the two (and for an intensity
+// alone that overflowed), never "nan" or "inf": every row
 // written is read back by the import with its F, in both forms of the
 // table, and the output says how many rows have no angle.
 TEST(ReflectionTable, RowsWithoutADiffractionAngleAreWrittenReadably) {
@@ -332,7 +333,7 @@ TEST(ReflectionTable, RowsWithoutADiffractionAngleAreWrittenReadably) {
   } rows[] = {
       {1, 1, 1, 0.5, 30.0, -2.0, 28.5, 1.5},
       {7, 3, 1, 1.35, 4.25, 0.125, NAN, NAN},      // d = 0.74 A at Cu K-alpha1
-      {8, 2, 2, 1.40, -3.5, 0.0, NAN, INFINITY},  // a correction that overflowed
+      {8, 2, 2, 1.40, -3.5, 0.0, 95.0, INFINITY},  // a correction that overflowed
   };
   for (const auto &c : rows) {
     ReflectionPowder *r = new ReflectionPowder;
@@ -352,7 +353,7 @@ TEST(ReflectionTable, RowsWithoutADiffractionAngleAreWrittenReadably) {
     const std::string path = dir.path() + "/t" + std::to_string(withIds) + ".txt";
     OutputCapture out;
     ASSERT_EQ(ReflectionPowder::ExportData(path, list, 1.0, withIds), 0);
-    EXPECT_NE(OutputCapture::out().find("2 reflection(s) have no diffraction angle"),
+    EXPECT_NE(OutputCapture::out().find("2 reflection(s) have no diffraction angle or no intensity"),
               std::string::npos)
         << OutputCapture::out();
     std::ifstream in(path);
@@ -370,6 +371,8 @@ TEST(ReflectionTable, RowsWithoutADiffractionAngleAreWrittenReadably) {
         "   7    3    1   0.740741     4.250000     0.125000      4.25184          -"
         "          -    1";
     EXPECT_EQ(line.substr(0, noAngle.size()), noAngle);
+    std::getline(lines, line);
+    EXPECT_NE(line.find("   95.00000          -    1"), std::string::npos) << line;
 
     ObjVector<StructureFactor> read;
     double f000 = 0;
