@@ -384,6 +384,19 @@ TEST(ReflectionTable, RowsWithoutADiffractionAngleAreWrittenReadably) {
       EXPECT_DOUBLE_EQ(read[i]->F_[1], rows[i].im);
     }
   }
+  // A structure factor that is no number leaves nothing to read: its row
+  // is left out, and the output says so.
+  list[1]->F_[0] = NAN;
+  const std::string path = dir.path() + "/without.txt";
+  OutputCapture out;
+  ASSERT_EQ(ReflectionPowder::ExportData(path, list, 1.0, 0), 0);
+  EXPECT_NE(OutputCapture::out().find("1 reflection(s) without a finite d or structure factor were left out"),
+            std::string::npos);
+  ObjVector<StructureFactor> read;
+  double f000 = 0;
+  ASSERT_EQ(readStructureFactor(path, read, f000, 0, 0, checkFileExtSF(path.c_str()), 0), 0);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1]->equiv_.row(0)[0], 8);
 }
 
 }  // namespace
