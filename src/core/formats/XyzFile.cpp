@@ -399,6 +399,11 @@ int readXYZstream(FILE *file, Scene &scene) {
   // are Cartesian in the frame of its vectors.
   const bool crystal = ext.hasLattice && (ext.periodic[0] || ext.periodic[1] || ext.periodic[2]);
   double toFrac[3][3];
+  // A vector no cell edge can have (89136 A of a comma mishap) is named on
+  // the line that gives the cell.
+  const long cellLine = ext.vectorLine ? ext.vectorLine : 2;
+  const long cellLines[3] = {cellLine, cellLine, cellLine};
+  if (crystal && !structtext::LatticeVectorsUsable(ext.lattice, cellLines)) return -1;
   if (crystal && !structtext::Invert3(ext.lattice, toFrac)) {
     if (ext.vectorLine)
       IO::SetLineProblem(ext.vectorLine, "the vectors of its cell lines VEC1 to VEC3 span no cell.");

@@ -39,7 +39,11 @@ struct Template {
   // Values of a grid, which may run into each other where the next one
   // begins with its sign ("0.1-0.2" is two): packed columns.
   bool packed = false;
+  // The format separates the numbers of this field by commas as well as
+  // blanks, so that "0,5" is two numbers there.
+  bool commas = false;
 };
+bool HasComma(const char *word) { return std::string(word).find(',') != std::string::npos; }
 
 // The words put into the field; each begins with a number but is none.
 // Where the format takes D exponents, those with a Fortran value read as
@@ -52,6 +56,9 @@ const Word kWords[] = {
     {"0.1.2", nullptr},  {"1.2.3", nullptr},   {"0.1x", nullptr}, {"0x1p-3", nullptr},
     {"1d-1", "0.1"},     {"1D-1", "0.1"},      {"1D1", "10"},     {"0.1-0.2", nullptr},
     {"1e-1e1", nullptr}, {"0.1D", nullptr},    {"1D-1x", nullptr},
+    // Numbers written with a decimal comma: a comma separates no numbers
+    // but where the format itself says so.
+    {"0,5", nullptr},    {"89,136", nullptr},
 };
 
 std::string Fixture(const char *path) {
@@ -201,8 +208,9 @@ std::string Tidy(const std::string &plain, const std::string &marked) {
 std::vector<Template> Templates() {
   return {
       {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z\nMg {{.12500}} .12500 .12500\n",
-       false},
-      {"a.amc", "Spinel\n 8.0832 8.0832 {{8.0832}} 90.000 90.000 90.000 Fd-3m\natom x y z\nMg .125 .125 .125\n", false},
+       false, nullptr, "", false, true},
+      {"a.amc", "Spinel\n 8.0832 8.0832 {{8.0832}} 90.000 90.000 90.000 Fd-3m\natom x y z\nMg .125 .125 .125\n", false,
+       nullptr, "", false, true},
       {"a.cell",
        "%BLOCK LATTICE_CART\n 4 0 0\n 0 4 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n"
        "Na 0 0 0\nCl 0.5 {{0.50000}} 0.5\n%ENDBLOCK POSITIONS_FRAC\n",
@@ -236,14 +244,14 @@ std::vector<Template> Templates() {
        "    0.9572{{    0.0000}}    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n  1  2  1  0\n",
        false},
       {"a.min", Marked("formats/records/olivine.min", "0.42620"), false},
-      {"a.mld", "water\n2\n0 0 0 8\n0 {{0.00000}} 0 1\n", false},
+      {"a.mld", "water\n2\n0 0 0 8\n0 {{0.00000}} 0 1\n", false, nullptr, "", false, true},
       {"a.pdb",
        "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
        "ATOM      1  N   ALA A   1      11.104{{   6.134}}  -6.504  1.00  0.00           N  \n",
        false},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 {{0.00000}} 0.0 11.0 0.02\nEND\n", false},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 {{0.02000}}\nEND\n", false},
-      {"b.ins", Marked("formats/kelmor/two_sites.ins", "0.094000"), false},
+      {"b.ins", Marked("formats/kelmor/two_sites.ins", "0.094000"), false, nullptr, "", false, true},
       {"geometry.in",
        "lattice_vector 4 0 0\nlattice_vector 0 4 0\nlattice_vector 0 0 4\natom_frac 0 {{0.50000}} 0 Si\n", false},
       {"f01", "water\n  8  1   1.0 {{2.00000}}   3.0\n---\n 1 Unit\n", false},
@@ -306,9 +314,10 @@ std::vector<Template> Templates() {
       {"a.min", Marked("formats/records/olivine.min", "10.207"), false},
       {"a.cry", Marked("formats/records/rutile.cry", "2.9587"), false},
       {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z occ\nMg .125 .125 .125 {{1.00000}}\n",
-       false},
+       false, nullptr, "", false, true},
       {"a.xyz", "{{2}}\nwater\nO 0 0 0\nH 0.96 0 0\n", false},
-      {"POSCAR", "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 {{1}}\nDirect\n0 0 0\n0.5 0.5 0.5\n", false},
+      {"POSCAR", "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 {{1}}\nDirect\n0 0 0\n0.5 0.5 0.5\n", false, nullptr, "",
+       false, true},
       {"a.pdb",
        "CRYST1   10.000{{   10.000}}   10.000  90.00  90.00  90.00 P 1\n"
        "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
@@ -337,7 +346,7 @@ std::vector<Template> Templates() {
       {"a.cry", Marked("formats/records/rutile.cry", "0.450"), false},
       {"a.cry", Marked("formats/records/rutile.cry", "0.0061"), false},
       {"a.min", Marked("formats/records/olivine.min", "0.40"), false},
-      {"a.min", Marked("formats/records/olivine.min", "0.70,"), false},
+      {"a.min", Marked("formats/records/olivine.min", "0.70,"), false, nullptr, "", false, true},
       {"a.exp",
        std::string(kExpHead) + "CRS1  AT  1ATI          0.000000  0.000000  0.000000  {{1.000000}}   TI1\n", false},
       {"a.pdb",
@@ -350,7 +359,7 @@ std::vector<Template> Templates() {
            "   1Na1      0.00000   0.00000   0.00000\n",
        false},
       {"a.ass", "LATTICE\n  ALAT 10.0 {{10.0000}} 10.0\nEND\natoms\n  fe1 frac 0 0 0\nend\n", false},
-      {"a.mld", "water\n{{2}}\n0 0 0 8\n0 0 0 1\n", false},
+      {"a.mld", "water\n{{2}}\n0 0 0 8\n0 0 0 1\n", false, nullptr, "", false, true},
       {"a.mol",
        "water\n  made by hand\n\n{{  2}}  1  0  0  0  0  0  0  0  0999 V2000\n"
        "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
@@ -377,7 +386,7 @@ std::vector<Template> Templates() {
       {"a07.dat", Mxdorto07("   0.00000", "{{   0.00000}}"), false},
       {"a07.dat", Mxdorto07("   0.60000", "{{   0.60000}}"), false},
       {"a07.dat", Mxdorto07("1 2\n", "1 {{2}}\n"), false},
-      {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false},
+      {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false, nullptr, "", false, true},
       // The grids of other programs: one value a line, cells, counts, rows.
       {"a.fou", Fourier(" 2.3E+00", " {{2.3E+00}}"), false},
       {"a.fou", Fourier("4.0 5.0", "{{4.0}} 5.0"), false, nullptr, "", true},
@@ -480,6 +489,7 @@ TEST_F(NumberWordFields, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
     bool fortranRead = false;
     for (const Word &w : kWords) {
       if (t.packed && std::string(w.word) == "0.1-0.2") continue;
+      if (t.commas && HasComma(w.word)) continue;
       const std::string text = Filled(t.text, w.word, line);
       SCOPED_TRACE(std::string(t.name) + " with " + w.word + ":\n" + text);
       const int r = Read(dir_.Write(t.name, text), said);
@@ -514,6 +524,9 @@ struct DataTemplate {
   const char *name;  // the file name (it tells the layout)
   std::string text;
   bool powder;  // a measured pattern, else a reflection file
+  // The format separates its numbers by commas as well as blanks (the rows
+  // of a CIF loop, the comma lists of patterns).
+  bool commas = false;
 };
 
 const char kRefln[] =
@@ -552,26 +565,26 @@ std::vector<DataTemplate> DataTemplates() {
       {"a.mem", Marked(mem, " 2 0 0", " {{2}} 0 0"), false},
       {"a.fos", Marked(fos, "50.0", "{{50.00}}"), false},
       {"a.fos", Marked(fos, "1.5", "{{1.500}}"), false},
-      {"a.fcf", Marked(kRefln, "104.00", "{{104.00}}"), false},
-      {"a.fcf", Marked(kRefln, "100.00", "{{100.00}}"), false},
-      {"a.fcf", Marked(kRefln, "   2   1   0", "   2 {{  1}}   0"), false},
-      {"a.cif", Marked(cif, "3.0 4.0", "3.0 {{4.0000}}"), false},
-      {"a.cif", Marked(cif, "20.0", "{{20.000}}"), false},
+      {"a.fcf", Marked(kRefln, "104.00", "{{104.00}}"), false, true},
+      {"a.fcf", Marked(kRefln, "100.00", "{{100.00}}"), false, true},
+      {"a.fcf", Marked(kRefln, "   2   1   0", "   2 {{  1}}   0"), false, true},
+      {"a.cif", Marked(cif, "3.0 4.0", "3.0 {{4.0000}}"), false, true},
+      {"a.cif", Marked(cif, "20.0", "{{20.000}}"), false, true},
       {"a.txt", Marked(columns, "9.0", "{{9.000}}"), false},
       {"a.txt", Marked(columns, "2 0 0", "2 {{0}} 0"), false},
-      {"a.asc", Marked(asc, "10.0", "{{10.000}}"), true},
-      {"a.asc", Marked(asc, "0.02", "{{0.0200}}"), true},
-      {"a.asc", Marked(asc, " 200", " {{200.00}}"), true},
-      {"a.ptn", Ptn("3,20.0,20.04,{{0.0100}},0,0", "5\n6\n7\n"), true},
-      {"a.ptn", Ptn("{{3}},20.0,20.04,0.01,0,0", "5\n6\n7\n"), true},
-      {"a.ptn", Ptn("3,20.0,20.04,0.01,0,0", "5\n{{6.0000}}\n7\n"), true},
+      {"a.asc", Marked(asc, "10.0", "{{10.000}}"), true, true},
+      {"a.asc", Marked(asc, "0.02", "{{0.0200}}"), true, true},
+      {"a.asc", Marked(asc, " 200", " {{200.00}}"), true, true},
+      {"a.ptn", Ptn("3,20.0,20.04,{{0.0100}},0,0", "5\n6\n7\n"), true, true},
+      {"a.ptn", Ptn("{{3}},20.0,20.04,0.01,0,0", "5\n6\n7\n"), true, true},
+      {"a.ptn", Ptn("3,20.0,20.04,0.01,0,0", "5\n{{6.0000}}\n7\n"), true, true},
       {"a.ras", Marked(ras, "110", "{{110.00}}"), true},
       {"a.ras", Marked(ras, "10.02", "{{10.020}}"), true},
-      {"a.xy", "10.0, 5\n10.1 {{6.0000}}\n", true},
-      {"a.xy", "10.0, 5\n{{10.100}} 6\n", true},
-      {"a.cif", Marked(pdCif, "25.0", "{{25.00}}"), true},
-      {"a.cif", Marked(pdCif, "5.01", "{{5.010}}"), true},
-      {"a.cif", Marked(pdCif, " 11\n", " {{11.00}}\n"), true},
+      {"a.xy", "10.0, 5\n10.1 {{6.0000}}\n", true, true},
+      {"a.xy", "10.0, 5\n{{10.100}} 6\n", true, true},
+      {"a.cif", Marked(pdCif, "25.0", "{{25.00}}"), true, true},
+      {"a.cif", Marked(pdCif, "5.01", "{{5.010}}"), true, true},
+      {"a.cif", Marked(pdCif, " 11\n", " {{11.00}}\n"), true, true},
   };
 }
 
@@ -610,6 +623,7 @@ TEST(NumberWordData, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
     EXPECT_EQ(read(good, said, count), 0) << t.name << "\n" << good << said;
     EXPECT_GT(count, 0u) << t.name << "\n" << good;
     for (const Word &w : kWords) {
+      if (t.commas && HasComma(w.word)) continue;
       const std::string text = Filled(t.text, w.word, line);
       SCOPED_TRACE(std::string(t.name) + " with " + w.word + ":\n" + text);
       EXPECT_EQ(read(text, said, count), -1);
