@@ -95,6 +95,8 @@ std::vector<Case> Cases() {
       {"a.xyz", With(kXyz, "8.06 0 0 0 8.06", "881507 0 0 0 8.06"), 2, "881507 A long"},
       {"a.cell", With(kCastepAbc, " 5.43 5.43 5.43", " 5.43 881507 5.43"), 2, "881507 A"},
       {"a.xsf", With(kXsf, "0 4 0", "0 881507 0"), 4, "881507 A long"},
+      {"a.xsf", With(xsfGrid, " 0.50000000 5.00000000", " 0.50000000 881507.0", "DATAGRID_3D_rho"), 15,
+       "881507 A long"},
       {"a.struct", With(kWien, " 10.660000 10.660000", "  881507.0 10.660000"), 4, "881507.0"},
       {"a.struct", With(kWien, "NONEQUIV.ATOMS:  1", "NONEQUIV.ATOMS:881"), 2, "881 atom groups"},
       {"a.grd", With(kGrd, " 2 2 2", " 2 2 881"), 3, "881"},
