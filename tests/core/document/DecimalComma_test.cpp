@@ -46,6 +46,7 @@ const char kCastepAbc[] =
     "%BLOCK LATTICE_ABC\n 5.43 5.43 5.43\n 90 90 90\n%ENDBLOCK LATTICE_ABC\n%BLOCK POSITIONS_FRAC\n"
     "Si 0 0 0\n%ENDBLOCK POSITIONS_FRAC\n";
 const char kXyz[] = "2\nLattice=\"8.06 0 0 0 8.06 0 0 0 8.06\"\nCs 0 0 0\nCl 4.03 4.03 4.03\n";
+const char kXyzVec[] = "2\nt\nCs 0 0 0\nCl 2.06 2.06 2.06\nVEC1 4.12 0 0\nVEC2 0 4.12 0\nVEC3 0 0 4.12\n";
 const char kConfig[] = "NaCl\n         0         3\n 6.25 0 0\n 0 6.25 0\n 0 0 6.25\nNa+ 1\n 0.1 0.2 0.3\n";
 const char kWien[] =
     "NaCl\nF   LATTICE,NONEQUIV.ATOMS:  1\nMODE OF CALC=RELA\n"
@@ -80,6 +81,7 @@ std::vector<Case> Cases() {
       {"POSCAR", With(kPoscar, "0.764150", "0,764150"), 10, ""},
       {"a.cell", With(kCastep, "Si 0.25 0.25", "Si 0.25 0,25"), 8, ""},
       {"a.xyz", With(kXyz, "8.06 0 0 0 8.06", "89,136 0 0 0 8.06"), 2, ""},
+      {"a.xyz", With(kXyzVec, "VEC1 4.12", "VEC1 4,12"), 5, ""},
       {"CONFIG", With(kConfig, " 6.25 0 0", " 6,249999872 0 0"), 3, ""},
       {"a.struct", With(kWien, "X=0.50000000", "X=0,50000000"), 5, ""},
       // The cell of a grid file, and the spanning vectors of its grid.
@@ -93,6 +95,7 @@ std::vector<Case> Cases() {
       // Values out of range, as a comma mishap leaves them.
       {"CONFIG", With(kConfig, " 6.25 0 0", " 881507 0 0"), 3, "881507 A long"},
       {"a.xyz", With(kXyz, "8.06 0 0 0 8.06", "881507 0 0 0 8.06"), 2, "881507 A long"},
+      {"a.xyz", With(kXyzVec, "VEC2 0 4.12", "VEC2 0 881507"), 6, "881507 A long"},
       {"a.cell", With(kCastepAbc, " 5.43 5.43 5.43", " 5.43 881507 5.43"), 2, "881507 A"},
       {"a.xsf", With(kXsf, "0 4 0", "0 881507 0"), 4, "881507 A long"},
       {"a.xsf", With(xsfGrid, " 0.50000000 5.00000000", " 0.50000000 881507.0", "DATAGRID_3D_rho"), 15,
@@ -169,7 +172,7 @@ TEST_F(DecimalComma, TheSameFilesWithADecimalPointRead) {
     const char *name;
     std::string text;
   } good[] = {
-      {"POSCAR", kPoscar}, {"a.cell", kCastep}, {"a.cell", kCastepAbc}, {"a.xyz", kXyz},
+      {"POSCAR", kPoscar}, {"a.cell", kCastep}, {"a.cell", kCastepAbc}, {"a.xyz", kXyz}, {"a.xyz", kXyzVec},
       {"CONFIG", kConfig}, {"a.struct", kWien}, {"a.xsf", xsfGrid},     {"a.cube", kCube},
       {"geometry.in", kAims}, {"a.cc1", kChem3d}, {"CHGCAR", chgcar},   {"a.xsf", kXsf},
       {"a.grd", kGrd},
