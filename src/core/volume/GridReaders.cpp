@@ -343,9 +343,20 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
   if (!CountsOrProblem(s, points)) return -1;
   for (int i = 0; i < 3; i++)
     if (!NumberOrProblem(s, o[i], "origin value")) return -1;
-  for (int k = 0; k < 3; k++)
+  long vectorLines[3];
+  for (int k = 0; k < 3; k++) {
     for (int i = 0; i < 3; i++)
       if (!NumberOrProblem(s, m[i][k], "spanning-vector value")) return -1;
+    vectorLines[k] = s.LineNumberAt(s.Offset());
+  }
+  // The spanning vectors are the cell: each of a length a cell edge can
+  // have, or refused on its own line.
+  const int bad = UnusableLatticeVector(m);
+  if (bad >= 0) {
+    IO::SetLineProblem(vectorLines[bad], "the grid's spanning vector %c is %g A long, outside %s.", "abc"[bad],
+                       LatticeVectorLength(m, bad), kCellEdgeRange);
+    return -1;
+  }
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;

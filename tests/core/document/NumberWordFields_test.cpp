@@ -29,6 +29,7 @@
 namespace {
 
 using namespace readertemplates;
+bool HasComma(const char *word) { return std::string(word).find(',') != std::string::npos; }
 
 // The words put into the field; each begins with a number but is none.
 // Where the format takes D exponents, those with a Fortran value read as
@@ -41,6 +42,9 @@ const Word kWords[] = {
     {"0.1.2", nullptr},  {"1.2.3", nullptr},   {"0.1x", nullptr}, {"0x1p-3", nullptr},
     {"1d-1", "0.1"},     {"1D-1", "0.1"},      {"1D1", "10"},     {"0.1-0.2", nullptr},
     {"1e-1e1", nullptr}, {"0.1D", nullptr},    {"1D-1x", nullptr},
+    // Numbers written with a decimal comma: a comma separates no numbers
+    // but where the format itself says so.
+    {"0,5", nullptr},    {"89,136", nullptr},
 };
 
 class NumberWordFields : public FileReadingTest {
@@ -85,6 +89,7 @@ TEST_F(NumberWordFields, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
     bool fortranRead = false;
     for (const Word &w : kWords) {
       if (t.packed && std::string(w.word) == "0.1-0.2") continue;
+      if (t.commas && HasComma(w.word)) continue;
       const std::string text = Filled(t.text, w.word, line);
       SCOPED_TRACE(std::string(t.name) + " with " + w.word + ":\n" + text);
       const int r = Read(dir_.Write(t.name, text), said);
@@ -119,6 +124,9 @@ struct DataTemplate {
   const char *name;  // the file name (it tells the layout)
   std::string text;
   bool powder;  // a measured pattern, else a reflection file
+  // The format separates its numbers by commas as well as blanks (the rows
+  // of a CIF loop, the comma lists of patterns).
+  bool commas = false;
 };
 
 const char kRefln[] =
@@ -157,26 +165,26 @@ std::vector<DataTemplate> DataTemplates() {
       {"a.mem", Marked(mem, " 2 0 0", " {{2}} 0 0"), false},
       {"a.fos", Marked(fos, "50.0", "{{50.00}}"), false},
       {"a.fos", Marked(fos, "1.5", "{{1.500}}"), false},
-      {"a.fcf", Marked(kRefln, "104.00", "{{104.00}}"), false},
-      {"a.fcf", Marked(kRefln, "100.00", "{{100.00}}"), false},
-      {"a.fcf", Marked(kRefln, "   2   1   0", "   2 {{  1}}   0"), false},
-      {"a.cif", Marked(cif, "3.0 4.0", "3.0 {{4.0000}}"), false},
-      {"a.cif", Marked(cif, "20.0", "{{20.000}}"), false},
+      {"a.fcf", Marked(kRefln, "104.00", "{{104.00}}"), false, true},
+      {"a.fcf", Marked(kRefln, "100.00", "{{100.00}}"), false, true},
+      {"a.fcf", Marked(kRefln, "   2   1   0", "   2 {{  1}}   0"), false, true},
+      {"a.cif", Marked(cif, "3.0 4.0", "3.0 {{4.0000}}"), false, true},
+      {"a.cif", Marked(cif, "20.0", "{{20.000}}"), false, true},
       {"a.txt", Marked(columns, "9.0", "{{9.000}}"), false},
       {"a.txt", Marked(columns, "2 0 0", "2 {{0}} 0"), false},
-      {"a.asc", Marked(asc, "10.0", "{{10.000}}"), true},
-      {"a.asc", Marked(asc, "0.02", "{{0.0200}}"), true},
-      {"a.asc", Marked(asc, " 200", " {{200.00}}"), true},
-      {"a.ptn", Ptn("3,20.0,20.04,{{0.0100}},0,0", "5\n6\n7\n"), true},
-      {"a.ptn", Ptn("{{3}},20.0,20.04,0.01,0,0", "5\n6\n7\n"), true},
-      {"a.ptn", Ptn("3,20.0,20.04,0.01,0,0", "5\n{{6.0000}}\n7\n"), true},
+      {"a.asc", Marked(asc, "10.0", "{{10.000}}"), true, true},
+      {"a.asc", Marked(asc, "0.02", "{{0.0200}}"), true, true},
+      {"a.asc", Marked(asc, " 200", " {{200.00}}"), true, true},
+      {"a.ptn", Ptn("3,20.0,20.04,{{0.0100}},0,0", "5\n6\n7\n"), true, true},
+      {"a.ptn", Ptn("{{3}},20.0,20.04,0.01,0,0", "5\n6\n7\n"), true, true},
+      {"a.ptn", Ptn("3,20.0,20.04,0.01,0,0", "5\n{{6.0000}}\n7\n"), true, true},
       {"a.ras", Marked(ras, "110", "{{110.00}}"), true},
       {"a.ras", Marked(ras, "10.02", "{{10.020}}"), true},
-      {"a.xy", "10.0, 5\n10.1 {{6.0000}}\n", true},
-      {"a.xy", "10.0, 5\n{{10.100}} 6\n", true},
-      {"a.cif", Marked(pdCif, "25.0", "{{25.00}}"), true},
-      {"a.cif", Marked(pdCif, "5.01", "{{5.010}}"), true},
-      {"a.cif", Marked(pdCif, " 11\n", " {{11.00}}\n"), true},
+      {"a.xy", "10.0, 5\n10.1 {{6.0000}}\n", true, true},
+      {"a.xy", "10.0, 5\n{{10.100}} 6\n", true, true},
+      {"a.cif", Marked(pdCif, "25.0", "{{25.00}}"), true, true},
+      {"a.cif", Marked(pdCif, "5.01", "{{5.010}}"), true, true},
+      {"a.cif", Marked(pdCif, " 11\n", " {{11.00}}\n"), true, true},
   };
 }
 
@@ -215,6 +223,7 @@ TEST(NumberWordData, AWordThatOnlyBeginsWithANumberIsRefusedWithItsLine) {
     EXPECT_EQ(read(good, said, count), 0) << t.name << "\n" << good << said;
     EXPECT_GT(count, 0u) << t.name << "\n" << good;
     for (const Word &w : kWords) {
+      if (t.commas && HasComma(w.word)) continue;
       const std::string text = Filled(t.text, w.word, line);
       SCOPED_TRACE(std::string(t.name) + " with " + w.word + ":\n" + text);
       EXPECT_EQ(read(text, said, count), -1);

@@ -23,6 +23,9 @@ struct Template {
   // Values of a grid, which may run into each other where the next one
   // begins with its sign ("0.1-0.2" is two): packed columns.
   bool packed = false;
+  // The format separates the numbers of this field by commas as well as
+  // blanks, so that "0,5" is two numbers there.
+  bool commas = false;
 };
 
 inline std::string Fixture(const char *path) {
@@ -172,8 +175,8 @@ inline std::string Tidy(const std::string &plain, const std::string &marked) {
 inline std::vector<Template> Templates() {
   return {
       {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z\nMg {{.12500}} .12500 .12500\n",
-       false},
-      {"a.amc", "Spinel\n 8.0832 8.0832 {{8.0832}} 90.000 90.000 90.000 Fd-3m\natom x y z\nMg .125 .125 .125\n", false},
+       false, nullptr, "", false, true},
+      {"a.amc", "Spinel\n 8.0832 8.0832 {{8.0832}} 90.000 90.000 90.000 Fd-3m\natom x y z\nMg .125 .125 .125\n", false, nullptr, "", false, true},
       {"a.cell",
        "%BLOCK LATTICE_CART\n 4 0 0\n 0 4 0\n 0 0 4\n%ENDBLOCK LATTICE_CART\n%BLOCK POSITIONS_FRAC\n"
        "Na 0 0 0\nCl 0.5 {{0.50000}} 0.5\n%ENDBLOCK POSITIONS_FRAC\n",
@@ -207,14 +210,14 @@ inline std::vector<Template> Templates() {
        "    0.9572{{    0.0000}}    0.0000 H   0  0  0  0  0  0  0  0  0  0  0  0\n  1  2  1  0\n",
        false},
       {"a.min", Marked("formats/records/olivine.min", "0.42620"), false},
-      {"a.mld", "water\n2\n0 0 0 8\n0 {{0.00000}} 0 1\n", false},
+      {"a.mld", "water\n2\n0 0 0 8\n0 {{0.00000}} 0 1\n", false, nullptr, "", false, true},
       {"a.pdb",
        "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n"
        "ATOM      1  N   ALA A   1      11.104{{   6.134}}  -6.504  1.00  0.00           N  \n",
        false},
       {"a.ins", std::string(kShelxHead) + "NA1 1 0.0 {{0.00000}} 0.0 11.0 0.02\nEND\n", false},
       {"a.res", std::string(kShelxHead) + "NA1 1 0.0 0.0 0.0 11.0 {{0.02000}}\nEND\n", false},
-      {"b.ins", Marked("formats/kelmor/two_sites.ins", "0.094000"), false},
+      {"b.ins", Marked("formats/kelmor/two_sites.ins", "0.094000"), false, nullptr, "", false, true},
       {"geometry.in",
        "lattice_vector 4 0 0\nlattice_vector 0 4 0\nlattice_vector 0 0 4\natom_frac 0 {{0.50000}} 0 Si\n", false},
       {"f01", "water\n  8  1   1.0 {{2.00000}}   3.0\n---\n 1 Unit\n", false},
@@ -277,9 +280,9 @@ inline std::vector<Template> Templates() {
       {"a.min", Marked("formats/records/olivine.min", "10.207"), false},
       {"a.cry", Marked("formats/records/rutile.cry", "2.9587"), false},
       {"a.amc", "Spinel\n 8.0832 8.0832 8.0832 90.000 90.000 90.000 Fd-3m\natom x y z occ\nMg .125 .125 .125 {{1.00000}}\n",
-       false},
+       false, nullptr, "", false, true},
       {"a.xyz", "{{2}}\nwater\nO 0 0 0\nH 0.96 0 0\n", false},
-      {"POSCAR", "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 {{1}}\nDirect\n0 0 0\n0.5 0.5 0.5\n", false},
+      {"POSCAR", "title\n1.0\n4 0 0\n0 4 0\n0 0 4\nNa Cl\n1 {{1}}\nDirect\n0 0 0\n0.5 0.5 0.5\n", false, nullptr, "", false, true},
       {"a.pdb",
        "CRYST1   10.000{{   10.000}}   10.000  90.00  90.00  90.00 P 1\n"
        "ATOM      1  N   ALA A   1      11.104   6.134  -6.504  1.00  0.00           N  \n",
@@ -308,7 +311,7 @@ inline std::vector<Template> Templates() {
       {"a.cry", Marked("formats/records/rutile.cry", "0.450"), false},
       {"a.cry", Marked("formats/records/rutile.cry", "0.0061"), false},
       {"a.min", Marked("formats/records/olivine.min", "0.40"), false},
-      {"a.min", Marked("formats/records/olivine.min", "0.70,"), false},
+      {"a.min", Marked("formats/records/olivine.min", "0.70,"), false, nullptr, "", false, true},
       {"a.exp",
        std::string(kExpHead) + "CRS1  AT  1ATI          0.000000  0.000000  0.000000  {{1.000000}}   TI1\n", false},
       {"a.pdb",
@@ -321,7 +324,7 @@ inline std::vector<Template> Templates() {
            "   1Na1      0.00000   0.00000   0.00000\n",
        false},
       {"a.ass", "LATTICE\n  ALAT 10.0 {{10.0000}} 10.0\nEND\natoms\n  fe1 frac 0 0 0\nend\n", false},
-      {"a.mld", "water\n{{2}}\n0 0 0 8\n0 0 0 1\n", false},
+      {"a.mld", "water\n{{2}}\n0 0 0 8\n0 0 0 1\n", false, nullptr, "", false, true},
       {"a.mol",
        "water\n  made by hand\n\n{{  2}}  1  0  0  0  0  0  0  0  0999 V2000\n"
        "    0.0000    0.0000    0.0000 O   0  0  0  0  0  0  0  0  0  0  0  0\n"
@@ -348,7 +351,7 @@ inline std::vector<Template> Templates() {
       {"a07.dat", Mxdorto07("   0.00000", "{{   0.00000}}"), false},
       {"a07.dat", Mxdorto07("   0.60000", "{{   0.60000}}"), false},
       {"a07.dat", Mxdorto07("1 2\n", "1 {{2}}\n"), false},
-      {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false},
+      {"a07.dat", Mxdorto07("1 1\n", "1 {{1}}\n"), false, nullptr, "", false, true},
       // The grids of other programs: one value a line, cells, counts, rows.
       {"a.fou", Fourier(" 2.3E+00", " {{2.3E+00}}"), false},
       {"a.fou", Fourier("4.0 5.0", "{{4.0}} 5.0"), false, nullptr, "", true},
