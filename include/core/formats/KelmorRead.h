@@ -9,8 +9,7 @@
 // line that ends the phase's block (a later cell line or a "}") the sites:
 // label/element, occupancy, x, y, z and either B or beta11, beta22, beta33,
 // beta12, beta13, beta23. Values are numbers in every form of the one
-// number rule, Fortran "D" exponents included (core/util/NumberWords.h):
-// "1" is a full occupancy. A word of two or more digits alone is the
+// number rule (core/util/NumberWords.h): "1" is a full occupancy. A word of two or more digits alone is the
 // refinement flags, which end the values of their line, as does a comment
 // ("!", "#"); any other word where a value stands is refused. Lines are
 // read whole.

@@ -58,6 +58,25 @@ bool Number(const std::string &word, double &v) {
 // ("-", a footnote) gives no uncertainty.
 bool Damaged(const std::string &word) { return IsDamagedNumber(word.data(), word.size(), kForm); }
 
+// Whether the line sets NMODE to 1, as the input echoed in the list writes
+// it: "NMODE = 1", with any run of blanks or tabs (or none) around the "="
+// ("NMODE=1: ...", "NMODE  =  1! ...").
+bool SetsMode1(const std::string &line) {
+  for (size_t at = line.find("NMODE"); at != std::string::npos; at = line.find("NMODE", at + 1)) {
+    size_t p = at + 5;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) p++;
+    if (p >= line.size() || line[p] != '=') continue;
+    p++;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) p++;
+    if (p < line.size() && line[p] == '+') p++;
+    if (p >= line.size() || line[p] != '1') continue;
+    p++;
+    if (p < line.size() && (std::isdigit(static_cast<unsigned char>(line[p])) || line[p] == '.')) continue;
+    return true;
+  }
+  return false;
+}
+
 // "%d%c": a multiplicity followed by a Wyckoff letter ("4a").
 bool Wyckoff(const std::string &word, char &letter) {
   size_t n = (word[0] == '+' || word[0] == '-') ? 1 : 0;
@@ -117,7 +136,7 @@ struct ListReader {
     nmode1 = false;
     for (size_t i = 0; i < lines.size(); i++) {
       const std::string &l = lines[i];
-      if (Has(l, "NMODE = 1")) nmode1 = true;
+      if (SetsMode1(l)) nmode1 = true;
       if (Has(l, "Phase #")) phases++;
       if (Has(l, "Standardization of crystal-structure data")) {
         standardised = true;

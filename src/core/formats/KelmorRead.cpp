@@ -43,9 +43,9 @@ void ReadLines(FILE *f, std::vector<std::string> &lines) {
   }
 }
 
-// KELMOR reads its input with Fortran reads, which take an exponent
-// written with "D" as well ("1.5D-03").
-const NumberForm kForm = NumberForm::kFortran;
+// The input is written by hand or by the export of this program, with
+// decimal numbers (an exponent is "e" or "E"; "1D-1" is no number here).
+const NumberForm kForm = NumberForm::kDecimal;
 
 // Whether a word of a site record is its refinement flags: two or more
 // digits and nothing else, one flag for each value ("00000" after the five
@@ -142,8 +142,8 @@ void Positions(const std::vector<std::string> &lines, int positions[5], int &sit
   siteLines = count;
 }
 
-// The phase name of a PHNAME line: in single quotes, or two characters after
-// the "=" up to a ":".
+// The phase name of a PHNAME line: in single quotes, or after the "=" and
+// the blanks or tabs that follow it, up to a ":".
 bool PhaseName(const std::string &line, std::string &title) {
   size_t start;
   const size_t q = line.find('\'');
@@ -152,7 +152,8 @@ bool PhaseName(const std::string &line, std::string &title) {
   } else {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) return false;
-    start = std::min(eq + 2, line.size());
+    start = eq + 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) start++;
   }
   std::string t = line.substr(start);
   const size_t q2 = t.find('\'');

@@ -298,6 +298,34 @@ TEST_F(KelmorListReader, KelmorListLegalVariantsReadAsThePlainList) {
   }
 }
 
+// NMODE = 1 in the echoed input lets the lattice be read before the space
+// group line, however the blanks around its "=" are written: "NMODE=1"
+// once went unseen, and the list was refused for want of a lattice.
+TEST_F(KelmorListReader, KelmorListModeSwitchInAnySpacing) {
+  const std::string body =
+      " Phase #1\n Information on profile and structure parameters\n ----\n"
+      "    1  Scale factor, s                      1.0E-05\n"
+      "    2  Na1/Na+: Occupation factor, g        1.000000\n\n Lattice parameters\n a b c\n (A)\n"
+      "   5.64000    5.64000    5.64000    90.000    90.000    90.000\n   -  -  -  -  -  -\n"
+      "\n Space group: F m -3 m  (No. 225)\n\n Structure parameters\n g, x, y, and z\n --------------\n"
+      " Atom      Site  Sym   El  No     m       g       n         x          y          z        B   Note\n"
+      " Na1        4a   m-3m  Na   1   4.0   1.000     4.0   0.000000   0.000000   0.000000    0.25  ok\n";
+  const struct {
+    const char *line;
+    bool read;
+  } cases[] = {{"NMODE = 1: simulation", true},   {"NMODE=1: simulation", true},
+               {" NMODE  =\t1! simulation", true}, {"NMODE = 0! refinement", false},
+               {"NMODE = 10", false},             {"NMODE = 1.5", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    IO::ClearReadProblem();
+    List r(Text{std::string(c.line) + "\n" + body}, 0);
+    EXPECT_EQ(r.result, c.read ? 0 : -1) << IO::ReadProblem();
+    if (c.read) EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 5.64f);
+  }
+  IO::ClearReadProblem();
+}
+
 // A value or uncertainty that starts a number but is none is refused with
 // its line: such words were once read up to the damage ("0.125x" as
 // 0.125), or an uncertainty left out.

@@ -175,10 +175,8 @@ TEST_F(KelmorFiles, KelmorReaderErrors) {
   EXPECT_EQ(missing.result, -4);
 }
 
-// Site and cell values in every form of the number rule, Fortran "D"
-// exponents included (KELMOR reads its input with Fortran reads), with
-// blanks, tabs or runs of them between the words, read as the plain file
-// does. An occupancy written "1" once ended the site's values, so that the
+// Site and cell values in every form of the number rule, with blanks, tabs
+// or runs of them between the words, read as the plain file does. An occupancy written "1" once ended the site's values, so that the
 // next line's values became its occupancy and coordinates.
 TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
   const std::string group = "VNS1 = 'A-62-1': x";
@@ -195,9 +193,9 @@ TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
                          "CELLQ 10.2 5.98 4.75 90 90 90 0 0000000\nSi1/Si 1 0.094 0.25 0.426 0.35 00000\n"
                          "O1/O- 0.5 0.091 0.25 0.766 0.0015 0.0025 0.0035\n  0.0001 0.0002 0.0003 0000000000\n")},
       {"exponents", Input(group,
-                          "CELLQ 1.02e1 5.98E0 0.475D1 9.0e1 90 9D1 0.0 0000000\n"
-                          "Si1/Si 1.0e0 9.4e-2 2.5E-1 0.426D0 3.5d-1 00000\n"
-                          "O1/O- 5D-1 0.091 0.25 0.766 1.5D-03 2.5e-3 3.5E-3\n  1D-4 2e-4 3.0D-04 0000000000\n")},
+                          "CELLQ 1.02e1 5.98E0 0.475e1 9.0e1 90 9E1 0.0 0000000\n"
+                          "Si1/Si 1.0e0 9.4e-2 2.5E-1 0.426e0 3.5e-1 00000\n"
+                          "O1/O- 5e-1 0.091 0.25 0.766 1.5e-03 2.5e-3 3.5E-3\n  1e-4 2e-4 3.0E-04 0000000000\n")},
       {"many digits",
        Input(group,
              "CELLQ            10.2000000000000            5.9800000000000            4.7500000000000            90.000000000000"
@@ -241,6 +239,20 @@ TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
   }
 }
 
+// A phase name without quotes is the text after the "=" and the blanks or
+// tabs that follow it, up to a ":": a tab or a run of blanks once cut its
+// first letters, or kept blanks before it.
+TEST_F(KelmorFiles, KelmorUnquotedPhaseName) {
+  const std::string records = "\nVNS1 = 'A-225-1': x\nCELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n}\n";
+  for (const char *line : {"PHNAME1 = Fragment A: x", "PHNAME1 =\tFragment A: x", "PHNAME1 =    Fragment A: x",
+                           "PHNAME1 =Fragment A: x", "PHNAME1\t=\t'Fragment A': x"}) {
+    SCOPED_TRACE(line);
+    Kelmor r(Text{std::string("Title\n{\n") + line + records});
+    ASSERT_EQ(r.result, 0) << r.printed;
+    EXPECT_EQ(r.phase().title_, "Fragment A");
+  }
+}
+
 // A word of a site record that is no number, standing where a value
 // belongs, is refused with its line: such a word once ended the values
 // without a word, the site keeping its stand-ins when it had five already.
@@ -254,6 +266,7 @@ TEST_F(KelmorFiles, KelmorDamagedSiteWordsAreRefused) {
       {"Na1/Na 1.0 0.0 0.0 0.0 0.5 1.2.3 00000\n", "Line 6: the site value \"1.2.3\""},
       {"Na1/Na 1.0 0.0\t0.0 0.0 .\t00000\n", "Line 6: the site value \".\""},
       {"Na1/Na 1.0 0.0 0.0 0.0 0.5 00000\nCl1/Cl 1.0 0.5 0.5 0.5 0.5e 00000\n", "Line 7: the site value \"0.5e\""},
+      {"Na1/Na 1.0 0.0 0.0 0.0 5D-1 00000\n", "Line 6: the site value \"5D-1\""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.sites);
