@@ -11,8 +11,10 @@ class Scene;
 // word of their line, in either case ("CELL", "cell"), with any run of
 // blanks or tabs after them: TITLE keeps the text after the keyword and
 // its blanks; the line after CELL gives a, b, c, alpha, beta, gamma;
-// SYMMETRY LABEL gives the compact symbol ("P21/C" is read as P 21/c, in
-// full P 1 21/c 1 on the unique axis the cell angles point to); after
+// the word after LABEL on a SYMMETRY line ("SYMMETRY LABEL P21/C", or after
+// the number: "SYMMETRY NUMBER 14 LABEL P21/C") is the compact symbol
+// ("P21/C" is read as P 21/c, in full P 1 21/c 1 on the unique axis the
+// cell angles point to); after
 // ATOMS and its line of column heads (which a file may leave out) each
 // line "name x y z" up to EOF makes a site labelled with the name, its
 // symbol the name's first two characters; blank lines are passed over.

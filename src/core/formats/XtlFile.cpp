@@ -147,9 +147,16 @@ int readXTLstream(FILE *file, Scene &scene) {
       for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
     } else if (key == "SYMMETRY") {
       // SYMMETRY NUMBER gives the number, which follows from the symbol;
-      // SYMMETRY LABEL the symbol.
-      std::string symbol;
-      if (Keyword(rest, &symbol) == "LABEL") ReadSymbol(symbol, cell, word);
+      // SYMMETRY LABEL the symbol. Both may stand on one line ("SYMMETRY
+      // NUMBER 14 LABEL P21/C"): the word after LABEL is the symbol.
+      std::string after = rest, next;
+      for (std::string w = Keyword(after, &next); !w.empty(); w = Keyword(after, &next)) {
+        after = next;
+        if (w == "LABEL") {
+          ReadSymbol(after, cell, word);
+          break;
+        }
+      }
     } else if (key == "ATOMS") {
       // The column heads; a file that leaves them out starts with its first
       // atom, which is read, not passed over: a line with a number (or a

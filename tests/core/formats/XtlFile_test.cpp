@@ -156,6 +156,8 @@ TEST_F(XtlFile, LegalVariantsReadAsThePlainFile) {
       {"signs and no leading zero", "TITLE Test phase\nCELL\n+5.1 +6.2 +7.3 +90 +101.5 +90.\n" + group +
                                         "ATOMS\nNAME X Y Z\nO1 .1 +.2 0.3\nFe +.5 -0 .25\nEOF\n"},
       {"carriage returns", "TITLE Test phase\r\nCELL\r\n5.1 6.2 7.3 90 101.5 90\r\n" + group + atoms},
+      {"number and label on one line",
+       "TITLE Test phase\nCELL\n5.1 6.2 7.3 90 101.5 90\nSYMMETRY  NUMBER 14  LABEL P21/C\n" + atoms},
   };
   SceneHolder want(kFormatXtl);
   ASSERT_EQ(simtest::ReadFromText(plain, readXTLstream, *want.scene), 0);
