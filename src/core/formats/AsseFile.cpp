@@ -70,8 +70,8 @@ bool ReadThree(const std::vector<std::string> &words, long at, float *v, long li
       continue;
     }
     if (IsDamagedNumber(w.data(), w.size()) || n == 0) {
-      IO::SetLineProblem(lineNumber, "the %s value \"%.40s\" is no plain decimal number.", words[static_cast<size_t>(at)].c_str(),
-                         w.c_str());
+      IO::SetLineProblem(lineNumber, "the %s value \"%.40s\" is no plain decimal number.",
+                         words[static_cast<size_t>(at)].c_str(), w.c_str());
       return false;
     }
     break;

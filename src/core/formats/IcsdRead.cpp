@@ -268,14 +268,35 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       phase.title_ = TextFrom(line, at);
     } else if (key == "CELL") {
       mode = 0;
-      const int n = structtext::SplitWords(line.c_str(), words, 7);
+      // Each value is written name=value, with or without blanks or tabs
+      // around the "=" ("a = 5.4310(2)"); a word without "=" is the value
+      // itself when it is one, else the value follows its first character.
+      std::string joined;
+      for (size_t k = 0; k < line.size(); k++) {
+        if (IsBlank(line[k])) {
+          size_t next = k;
+          while (next < line.size() && IsBlank(line[next])) next++;
+          if ((next < line.size() && line[next] == '=') || (!joined.empty() && joined.back() == '=')) {
+            k = next - 1;
+            continue;
+          }
+        }
+        joined += line[k];
+      }
+      const int n = structtext::SplitWords(joined.c_str(), words, 7);
       if (n < 7) {
         IO::SetLineProblem(LastLineNumber(file), "the CELL line gives %d of the six cell values.", n - 1);
         return -1;
       }
       for (int k = 1; k < n; k++) {
         const size_t eq = words[k].find('=');
-        const std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k].substr(1);
+        std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k];
+        if (eq == std::string::npos && !IsValueWord(value.data(), value.size())) value = value.substr(1);
+        if (value.empty()) {
+          IO::SetLineProblem(LastLineNumber(file), "the CELL line gives no value after \"%.40s\".",
+                             words[k].c_str());
+          return -1;
+        }
         if (!ValueSu(value, cell.cellParam_[k - 1], cell.cellEsd_[k - 1]))
           return ReportNotFinite(value, file), -1;
       }

@@ -191,7 +191,9 @@ TEST_F(CrystalMakerRead, LegalVariantsReadAsThePlainFile) {
     EXPECT_STREQ(p.cell_.spgName_, w.cell_.spgName_);
     EXPECT_EQ(p.cell_.spgNumber_, 225);
     EXPECT_EQ(p.bondSpecs_.size(), 1u);
-    if (!p.bondSpecs_.empty()) EXPECT_FLOAT_EQ(p.bondSpecs_[0]->maxLength_, 3.1f);
+    if (!p.bondSpecs_.empty()) {
+      EXPECT_FLOAT_EQ(p.bondSpecs_[0]->maxLength_, 3.1f);
+    }
     EXPECT_EQ(h.scene->atomTypes_.size(), 1u);
     if (!h.scene->atomTypes_.empty()) {
       EXPECT_FLOAT_EQ(h.scene->atomTypes_[0]->radius_, 1.02f);

@@ -188,6 +188,10 @@ TEST_F(IcsdTest, LegalVariantsReadAsThePlainFile) {
        "  Mg  1   2 8a     0.1250000000000 0.1250000000000 0.1250000000000\n"
        "  O   1  -2 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B=0.4500000000000\n"
        "ITF  O   1 B=0.52\n"},
+      {"keyword: blanks around the = of the cell values, and bare values", &keyword,
+       "FORM Mg Al2 O4\nCELL a = 8.0832 b =8.0832 c= 8.0832 alpha\t=\t90.0 90.0 90\n"
+       "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  1   2.000 8a     1/8  1/8  1/8\n"
+       "  O   1  -2.000 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B=0.45\nITF  O   1 B=0.52\n"},
       {"keyword: signs and no leading zero", &keyword,
        "FORM Mg Al2 O4\nCELL a=+8.0832 b=8.0832 c=+8.0832 alpha=+90 beta=90. gamma=+90.0\n"
        "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  +1   +2.000 8a     1/8  1/8  1/8\n"
@@ -257,6 +261,7 @@ TEST_F(IcsdTest, KeywordsAreWholeWordsAndDamagedWordsAreRefused) {
       {"CELL\ta=5\tb=5\tc=5.5.5\tal=90 be=90 ga=90\n" + kw, "Line 1: the value \"5.5.5\""},
       {"CELL a=5 b=5 c=5 alpha=9.00e1x beta=90 gamma=90\n" + kw, "Line 1: the value \"9.00e1x\""},
       {"CELL a=5 b=5 c=5 alpha=90 beta=90 gamma=1D2\n" + kw, "Line 1: the value \"1D2\""},
+      {"CELL a=5 b=5 c=5 alpha=90 beta=90 gamma=\n" + kw, "Line 1: the CELL line gives no value after \"gamma=\""},
       {"*data for 1\nUnit\tCell\t5.6 5.6 5.6x 90 90 90\nSpace Group P 1\n", "Line 2: the value \"5.6x\""},
       {"SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z\n\tO\t1\t-2\t4a\t0\t0x1p-2\t0\n", "Line 3: the value \"0x1p-2\""},
   };

@@ -321,7 +321,9 @@ TEST_F(KelmorListReader, KelmorListModeSwitchInAnySpacing) {
     IO::ClearReadProblem();
     List r(Text{std::string(c.line) + "\n" + body}, 0);
     EXPECT_EQ(r.result, c.read ? 0 : -1) << IO::ReadProblem();
-    if (c.read) EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 5.64f);
+    if (c.read) {
+      EXPECT_FLOAT_EQ(r.phase().cell_.cellParam_[0], 5.64f);
+    }
   }
   IO::ClearReadProblem();
 }
@@ -350,7 +352,8 @@ TEST_F(KelmorListReader, KelmorListDamagedNumbersAreRefused) {
        "Line 20: the structure parameters hold no readable row for site Si1"},
       {RefinedList(lattice, su, si, "            -    -     -    0.00001 0.00002x 0.00003", o, beta),
        "Line 21: the uncertainty \"0.00002x\""},
-      {RefinedList(lattice, su, si, siSu, o, " Si1   1  2  3  4  5  6   1100   1200x   1300   10  20  30  0.45 0  0  0  0"),
+      {RefinedList(lattice, su, si, siSu, o,
+                   " Si1   1  2  3  4  5  6   1100   1200x   1300   10  20  30  0.45 0  0  0  0"),
        "Line 28: the displacement parameters of Si1"},
   };
   for (const auto &c : cases) {

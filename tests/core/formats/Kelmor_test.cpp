@@ -176,8 +176,9 @@ TEST_F(KelmorFiles, KelmorReaderErrors) {
 }
 
 // Site and cell values in every form of the number rule, with blanks, tabs
-// or runs of them between the words, read as the plain file does. An occupancy written "1" once ended the site's values, so that the
-// next line's values became its occupancy and coordinates.
+// or runs of them between the words, read as the plain file does. An
+// occupancy written "1" once ended the site's values, so that the next
+// line's values became its occupancy and coordinates.
 TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
   const std::string group = "VNS1 = 'A-62-1': x";
   const std::string plain = Input(group,
@@ -198,8 +199,8 @@ TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
                           "O1/O- 5e-1 0.091 0.25 0.766 1.5e-03 2.5e-3 3.5E-3\n  1e-4 2e-4 3.0E-04 0000000000\n")},
       {"many digits",
        Input(group,
-             "CELLQ            10.2000000000000            5.9800000000000            4.7500000000000            90.000000000000"
-             "            90.000000000000            90.000000000000    0.0    0000000\n"
+             "CELLQ            10.2000000000000            5.9800000000000            4.7500000000000"
+             "            90.000000000000            90.000000000000            90.000000000000    0.0    0000000\n"
              "Si1/Si    1.000000000000    0.09400000000000    0.2500000000000    0.4260000000000    "
              "0.3500000000000    00000\n"
              "O1/O- 0.500 0.091 0.25 0.766 0.0015 0.0025 0.0035\n  0.0001 0.0002 0.0003 0000000000\n")},
@@ -243,7 +244,8 @@ TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
 // tabs that follow it, up to a ":": a tab or a run of blanks once cut its
 // first letters, or kept blanks before it.
 TEST_F(KelmorFiles, KelmorUnquotedPhaseName) {
-  const std::string records = "\nVNS1 = 'A-225-1': x\nCELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n}\n";
+  const std::string records =
+      "\nVNS1 = 'A-225-1': x\nCELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n}\n";
   for (const char *line : {"PHNAME1 = Fragment A: x", "PHNAME1 =\tFragment A: x", "PHNAME1 =    Fragment A: x",
                            "PHNAME1 =Fragment A: x", "PHNAME1\t=\t'Fragment A': x"}) {
     SCOPED_TRACE(line);
