@@ -118,6 +118,20 @@ std::string TextFrom(const std::string &line, size_t from) {
   return text;
 }
 
+// Where the value of "B=" or "U=" (`name`) starts in an ITF line, with any
+// run of blanks or tabs around the "=" ("B = 0.45"); npos when the line
+// gives none. The name is a word of its own: the element U of "ITF  U  1"
+// names nothing.
+size_t AfterNameEquals(const std::string &line, char name) {
+  for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+    if (at > 0 && !IsBlank(line[at - 1])) continue;
+    size_t p = at + 1;
+    while (p < line.size() && IsBlank(line[p])) p++;
+    if (p < line.size() && line[p] == '=') return p + 1;
+  }
+  return std::string::npos;
+}
+
 // The next line of the file, whole: a cell line of long numbers is not
 // cut.
 void NextLine(FILE *file, std::string &line) { get_line(line, file); }
@@ -310,12 +324,12 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       data = true;
     } else if (key == "ITF") {
       mode = 0;
-      const size_t b = line.find("B="), u = line.find("U=");
+      const size_t b = AfterNameEquals(line, 'B'), u = AfterNameEquals(line, 'U');
       float value = 0.0f;
       if (b != std::string::npos || u != std::string::npos) {
         phase.isoIsB_ = b != std::string::npos ? 1 : 0;
         std::string word[1];
-        structtext::SplitWords(line.c_str() + (b != std::string::npos ? b : u) + 2, word, 1);
+        structtext::SplitWords(line.c_str() + (b != std::string::npos ? b : u), word, 1);
         if (!ToFloat(word[0], value)) return ReportNoNumber(word[0], "isotropic parameter", file), -1;
       } else {
         phase.isoIsB_ = 1;

@@ -191,7 +191,7 @@ TEST_F(IcsdTest, LegalVariantsReadAsThePlainFile) {
       {"keyword: blanks around the = of the cell values, and bare values", &keyword,
        "FORM Mg Al2 O4\nCELL a = 8.0832 b =8.0832 c= 8.0832 alpha\t=\t90.0 90.0 90\n"
        "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  1   2.000 8a     1/8  1/8  1/8\n"
-       "  O   1  -2.000 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B=0.45\nITF  O   1 B=0.52\n"},
+       "  O   1  -2.000 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B = 0.45\nITF  O   1 B\t=0.52\n"},
       {"keyword: signs and no leading zero", &keyword,
        "FORM Mg Al2 O4\nCELL a=+8.0832 b=8.0832 c=+8.0832 alpha=+90 beta=90. gamma=+90.0\n"
        "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  +1   +2.000 8a     1/8  1/8  1/8\n"
