@@ -249,7 +249,7 @@ inline std::vector<Template> Templates() {
       {"a.xtl", "TITLE t\nCELL\n 5.64 5.64 5.64 90 90 90\nSYMMETRY LABEL P1\nATOMS\nNAME X Y Z\nNa 0.0 0.0 0.0\n"
                 "Cl 0.5 {{0.50000}} 0.5\nEOF\n",
        false},
-      {"a.lst", Marked("formats/kelmor/refined.lst", "   0.261000   0.261000"), false},
+      {"a.lst", MarkedAfter("formats/kelmor/refined.lst", "Atom      Site", "0.261000"), true},
       {"CONFIG", "title\n         0         3\n 5 0 0\n 0 5 0\n 0 0 5\nNa+ 1\n 0.1 {{0.20000}} 0.3\n", false},
       {"GEOMETRY.OUT", Marked("formats/sim/elk_GEOMETRY.OUT", "    0.30000000"), false},
       // Cells, counts and the other number fields of the heads.
