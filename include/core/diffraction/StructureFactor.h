@@ -26,8 +26,9 @@ class StructureFactor : public CloneableObj {
   // Bits of flags_. FRIEDEL: the Fourier synthesis writes the Friedel
   // mate -h' of every equivalent too, as conj F(h'). ANOMALOUS: F was
   // computed with anomalous scattering (f'' not 0), which breaks Friedel's
-  // law: F(-h) is the structure's own, not conj F(h), and the synthesis
-  // takes it from the list where the list holds -h.
+  // law, or read from the table that calculation writes: F(-h) is the
+  // structure's own, not conj F(h), and the synthesis takes it from the
+  // list where the list holds -h.
   enum : unsigned { FRIEDEL = 0x1, ANOMALOUS = 0x2 };
 
   // Fills `list` (emptied first) with the symmetry-independent reflections

@@ -4,6 +4,8 @@
 // calculation writes, told by its heading: "h k l d (Å) F(real) F(imag) |F|
 // 2θ I M", with "ID(λ) Phase" after it in the powder form, whose F is
 // F(real) + i F(imag). A table of other columns is refused, naming them.
+// The rows of that table keep F(h) and F(-h) apart in the synthesis, as
+// the calculation's own list does.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +121,13 @@ int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choi
     }
     if (!usable) continue;
     if (layout == OWN) {
-      AppendFileReflection(read, idx[0], idx[1], idx[2], v[kOwnReal], v[kOwnImaginary]);
+      // The table holds F as the structure gives it, with anomalous
+      // scattering where it was computed so, and lists -h beside h where
+      // no operator joins them: the synthesis takes F(-h) from the list
+      // (or from the inversion among the equivalents) instead of as
+      // conj F(h). Without anomalous scattering the two agree.
+      if (AppendFileReflection(read, idx[0], idx[1], idx[2], v[kOwnReal], v[kOwnImaginary]))
+        read[read.size() - 1]->flags_ |= StructureFactor::ANOMALOUS;
       continue;
     }
     // A phase pair (0, 0) has no direction; it counts as phase 0.

@@ -11,11 +11,13 @@
 #include "DiffractionTestUtil.h"
 #include "core/commands/CommandTestUtil.h"
 #include "core/diffraction/ExpCond.h"
+#include "core/diffraction/ReflectionFile.h"
 #include "core/diffraction/ReflectionPowder.h"
 #include "core/diffraction/PhaseDensity.h"
 #include "core/diffraction/StructureFactorTable.h"
 #include "core/util/IO.h"
 #include "support/OutputCapture.h"
+#include "support/TempDir.h"
 
 using namespace difftest;
 
@@ -453,6 +455,53 @@ TEST(FourierSynthesis, TheStructureFactorTableOfACifGivesTheReferenceMap) {
   const auto d = Difference(*phase.volData_, ref.maps.at("anomalous"));
   EXPECT_LT(d.first, 1e-5 * d.second) << "largest difference " << d.first;
   EXPECT_LT(Asymmetry(*phase.volData_), 1e-5);
+}
+
+// The same table exported as the Structure Factors window exports it and
+// imported again by the Fourier Synthesis window: the file's F are the
+// structure's, anomalous scattering included, so the map it gives keeps the
+// centre and agrees with the reference to the six decimals written.
+TEST(FourierSynthesis, TheExportedTableImportedAgainGivesTheReferenceMap) {
+  const AnomalousRef ref = ReadAnomalous();
+  ASSERT_TRUE(sgtest::LoadShippedTables());
+  struct Shipped {
+    std::string saved = progvar;
+    Shipped() { progvar = NORIX_DATA_DIR; Element::dPar.clear(); }
+    ~Shipped() { progvar = saved; Element::dPar.clear(); }
+  } shipped;
+  ASSERT_EQ(Element::loadDefPar(), 1);
+  cmdtest::SceneRef scene(cmdtest::LoadCif(Path("titanite.cif")));
+  ASSERT_NE(scene.operator->(), nullptr);
+  Crystal &phase = *scene->phases_[0];
+  ArrVector<float> dispersion(3);
+  ObjVector<StructureFactor> list;
+  ReflectionPowder prototype;
+  ObjContainer<ExpCond> conditions;
+  conditions = ExpCond::Create(0);
+  double scale = 0;
+  TempDir dir;
+  const std::string path = dir.path() + "/titanite_sf.txt";
+  {
+    OutputCapture quiet;
+    PrepareXrayScattering(scene->atomTypes_, dispersion, ref.structure.wavelength, true);
+    ASSERT_EQ(CalcStructureFactorTable(phase, scene->atomTypes_, dispersion, 0, false,
+                                       ref.structure.dmin, prototype, list, *conditions, &scale),
+              SF_TABLE_OK);
+    ObjVector<ReflectionPowder> table;
+    for (unsigned long i = 0; i < list.size(); i++) table.add(static_cast<ReflectionPowder *>(list[i]));
+    ASSERT_EQ(ReflectionPowder::ExportData(path, table, scale, 0), 0);
+  }
+  ObjVector<StructureFactor> read, extinct;
+  double f000 = 0;
+  ASSERT_EQ(readStructureFactor(path, read, f000, 0, 0, checkFileExtSF(path.c_str()), 0), 0);
+  ASSERT_EQ(read.size(), list.size());
+  StructureFactor::ExpandReflectionList(read, extinct, phase.GetSymOp(), phase.GetMatrixO2C(), 3, 1);
+  if (!phase.volData_.get()) phase.volData_ = new VolData;
+  for (int i = 0; i < 3; i++) phase.volData_->n_[i] = ref.grid[i];
+  FourierSynthesis(phase, ref.structure.f000, read, 0);
+  const auto d = Difference(*phase.volData_, ref.maps.at("anomalous"));
+  EXPECT_LT(d.first, 1e-4 * d.second) << "largest difference " << d.first;
+  EXPECT_LT(Asymmetry(*phase.volData_), 1e-4);
 }
 
 // In P 1 the list holds h and -h as different reflections: each gives its

@@ -49,9 +49,12 @@ class ReflectionFileRead : public ::testing::Test {
     EXPECT_NEAR(sf.F_[0], re, 1e-9);
     EXPECT_NEAR(sf.F_[1], im, 1e-9);
     EXPECT_EQ(sf.nStab_, 1);
-    EXPECT_EQ(sf.flags_, 0u);
+    EXPECT_EQ(sf.flags_, own ? unsigned(StructureFactor::ANOMALOUS) : 0u);
     EXPECT_EQ(sf.phase_.rows(), 0u);
   }
+  // The records of this program's own table keep F(-h) apart from
+  // conj F(h) in the synthesis; those of other layouts carry no flag.
+  bool own = false;
   TempDir dir_;
   ObjVector<StructureFactor> list_;
   double f000_ = -1;
@@ -233,8 +236,10 @@ TEST_F(ReflectionFileRead, OwnStructureFactorTableReadsItsFColumns) {
       list_.clear();
       ASSERT_EQ(Read(path, checkFileExtSF(path.c_str()), choice), 0);
       ASSERT_EQ(list_.size(), 2u);
+      own = true;
       ExpectRecord(0, 1, 0, 0, -24.03, 0.5);
       ExpectRecord(1, 2, -1, 3, 3.25, -1.75);
+      own = false;
     }
   }
 }
