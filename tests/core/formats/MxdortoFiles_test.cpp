@@ -226,8 +226,9 @@ TEST_F(MxdortoFiles, RowsAreReadWhole) {
   const std::string file = std::string(kCell06) + kBlock06;
   const std::string row = "Si1  0.1000 (0.0010) 0.1100 O1   0.2000 (0.0020) 0.2100 O2   0.3000 (0.0030) 0.3100 "
                           "Na1  0.4000 (0.0040) 0.4100";
-  const std::string wide = "Si1  0.100000 (0.001000)   0.110000 O1   0.200000 (0.002000)   0.210000 "
-                           "O2   0.300000 (0.003000)   0.310000 Na1  0.400000 (0.004000)   0.410000";
+  // (the 140th character falls inside the deviation of the fourth atom)
+  const std::string wide = "Si1  0.10000000 (0.00100000) 0.11000000 O1   0.20000000 (0.00200000) 0.21000000 "
+                           "O2   0.30000000 (0.00300000) 0.31000000 Na1  0.40000000 (0.00400000) 0.41000000";
   ASSERT_GT(wide.size(), 140u);
   const struct {
     const char *what;
