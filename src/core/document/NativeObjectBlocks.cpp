@@ -31,6 +31,8 @@ void NativeReader::ReadShape() {
       break;
     }
     if (n < 10) continue;
+    // (a row of more words than its layout is damage, not more values)
+    if (!RowWords(line, 11, what, "the row of form " + std::to_string(number))) return;
     Form *form = new Form;
     for (int k = 0; k < 3; k++) form->hkl_[k] = h[k];
     form->dist_ = h[3];
@@ -44,7 +46,9 @@ void NativeReader::ReadBound() {
   Crystal &phase = Current();
   char line[kLineSize];
   NextLine(line);
-  if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)")) return;
+  if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)") ||
+      !RowWordCount(line, 6, 6, "the drawing range (BOUND)", "the row of the range"))
+    return;
   float *r = phase.range_;
   if (Row(line, "the drawing range (BOUND)", true, r[0], r[1], r[2], r[3], r[4], r[5]) < 0) return;
   const long start = std::ftell(f_);
@@ -55,6 +59,7 @@ void NativeReader::ReadBound() {
     int n = Row(line, "the cutoff planes (BOUND)", true, number, h[0], h[1], h[2], h[3], flag);
     if (n < 0) return;
     if (n < 5 || number == 0) break;
+    if (!RowWords(line, 6, "the cutoff planes (BOUND)", "the row of plane " + std::to_string(number))) return;
     Slice *plane = new Slice;
     for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
     plane->w_ = h[3];
@@ -129,6 +134,7 @@ void NativeReader::ReadVectors() {
     int n = Row(line, what, true, number, v[0], v[1], v[2], polar);
     if (n < 0) return;
     if (n < 1 || number == 0) break;
+    if (!RowWords(line, 5, what, "the row of vector " + std::to_string(number))) return;
     AtomArrow *arrow = new AtomArrow;
     for (int k = 0; k < 3 && k + 1 < n; k++) arrow->comp_[k] = abc[k] != 0.0f ? v[k] / abc[k] : v[k];
     if (n >= 5 && polar) arrow->flags_ |= AtomArrow::POLAR;
@@ -143,6 +149,7 @@ void NativeReader::ReadVectors() {
         break;
       }
       if (m < 5 || row[0] < 1) break;
+      if (!RowWords(line, 5, what, "an atom row of vector " + std::to_string(number))) return;
       if (row[1] == 0)
         arrow->siteIds_.push_back(row[0]);
       else
@@ -163,6 +170,7 @@ void NativeReader::ReadVectorLooks() {
     int n = Row(line, what, true, number, radius, c[0], c[1], c[2], style);
     if (n < 0) return;
     if (n < 1 || number < 1) break;
+    if (!RowWords(line, 6, what, "the row of vector " + std::to_string(number))) return;
     if (static_cast<unsigned long>(number) > phase.arrows_.size()) continue;
     AtomArrow &a = *phase.arrows_[number - 1];
     if (n >= 2) a.radius_ = radius;
@@ -186,6 +194,7 @@ void NativeReader::ReadLatticePlanes() {
                 symmetry);
     if (n < 0) return;
     if (n < 1 || number == 0) break;
+    if (!RowWords(line, 10, what, "the row of plane " + std::to_string(number))) return;
     const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
     AddPlane(h, colour);
     // A tenth value 1 repeats the plane by the symmetry operations.

@@ -250,7 +250,7 @@ long LineAt(const std::string &text, size_t at) {
 
 // Rows of a fixed number of values (the uncertainties and charge of a
 // site, an operator, the change of basis, the placement as a layer, the
-// anisotropic values) and the site rows, which give at least seven: a row
+// drawing range, the anisotropic values) and the site rows, which give at least seven: a row
 // with a word more or fewer than its layout is refused naming its line.
 // Before, two more words on an uncertainty row read as the file it was,
 // and a row that lacked its last values kept those of a new phase.
@@ -291,6 +291,10 @@ TEST_F(NativeNames, RowsOfAnotherLengthThanTheirLayoutAreRefused) {
        " -1   0   0   0   0   0\n", "the row of the mode holds 6 words"},
       {"layer axes of a word fewer", base, "LORIENT", axes, axes.substr(0, axes.size() - 10) + "\n",
        "a row of the axes holds 5 words"},
+      {"a drawing range of a word more", base, "BOUND", "       0        1         0        1         0        1\n",
+       "       0        1         0        1         0        1 0\n", "the row of the range holds 7 words"},
+      {"a drawing range of a word fewer", base, "BOUND", "       0        1         0        1         0        1\n",
+       "       0        1         0        1         0\n", "the row of the range holds 5 words"},
       {"an anisotropic row without its last value", base, "THERM", therm,
        therm.substr(0, therm.size() - 12) + "\n", "the row of site 2 holds 7 words where its layout has 8"},
   };
