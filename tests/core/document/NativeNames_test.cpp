@@ -250,10 +250,13 @@ long LineAt(const std::string &text, size_t at) {
 
 // Rows of a fixed number of values (the uncertainties and charge of a
 // site, an operator, the change of basis, the placement as a layer, the
-// drawing range, the anisotropic values) and the site rows, which give at least seven: a row
-// with a word more or fewer than its layout is refused naming its line.
-// Before, two more words on an uncertainty row read as the file it was,
-// and a row that lacked its last values kept those of a new phase.
+// drawing range, the anisotropic values), the site rows, which give at
+// least seven, and the rows of forms, cutoff planes, vectors, lattice
+// planes and site looks, which give at least the values their oldest
+// writers wrote: a row with a word more or fewer than its layout is
+// refused naming its line. Before, two more words on an uncertainty row
+// read as the file it was, a row that lacked its last values kept those of
+// a new phase, and a short row of a list was passed over or ended the list.
 TEST_F(NativeNames, RowsOfAnotherLengthThanTheirLayoutAreRefused) {
   const std::string base = ReadText(kLayouts + "layout-3.3.0.norix");
   const std::string old = ReadText(kLayouts + "layout-2.5.0.norix");
@@ -269,6 +272,7 @@ TEST_F(NativeNames, RowsOfAnotherLengthThanTheirLayoutAreRefused) {
     const char *after;
     std::string from, to;
     const char *says;
+    long below = 0;  // the row refused is this many lines below the one changed
   } cases[] = {
       {"two more uncertainty words", base, "STRUC", esd, esd.substr(0, esd.size() - 1) + " 0 0\n",
        "the uncertainty row of site 1 holds 6 words where its layout has at most 4"},
@@ -295,6 +299,16 @@ TEST_F(NativeNames, RowsOfAnotherLengthThanTheirLayoutAreRefused) {
        "       0        1         0        1         0        1 0\n", "the row of the range holds 7 words"},
       {"a drawing range of a word fewer", base, "BOUND", "       0        1         0        1         0        1\n",
        "       0        1         0        1         0\n", "the row of the range holds 5 words"},
+      {"a form row without its colour", base, "SHAPE", "SHAPE\n", "SHAPE\n  1 1 0 0 2.5 0 200 220 255\n",
+       "the row of form 1 holds 9 words where its layout has 10", 1},
+      {"a cutoff plane without its distance", base, "BOUND", "         0        1\n",
+       "         0        1\n  1 1 0 0\n", "the row of plane 1 holds 4 words where its layout has 5", 1},
+      {"a vector's atom row cut short", base, "VECTR", "VECTR\n", "VECTR\n 1 1.0 0.0 0.0 0\n 1 0 0\n 0 0 0 0 0\n",
+       "an atom row of vector 1 holds 3 words where its layout has 5", 2},
+      {"a lattice plane without its colour", base, "SPLAN", "SPLAN\n", "SPLAN\n  1 1 0 0 2.1 255 0\n",
+       "the row of plane 1 holds 7 words where its layout has 9", 1},
+      {"the looks of a site without its last flag", base, "SITET", " 128  0\n  0 0 0 0 0 0\n",
+       " 128\n  0 0 0 0 0 0\n", "the row of site 2 holds 10 words where its layout has 11"},
       {"an anisotropic row without its last value", base, "THERM", therm,
        therm.substr(0, therm.size() - 12) + "\n", "the row of site 2 holds 7 words where its layout has 8"},
   };
@@ -305,7 +319,7 @@ TEST_F(NativeNames, RowsOfAnotherLengthThanTheirLayoutAreRefused) {
     std::string text = c.file;
     text.replace(at, c.from.size(), c.to);
     EXPECT_EQ(Read(text), nullptr);
-    const std::string line = "Line " + std::to_string(LineAt(text, at)) + ": ";
+    const std::string line = "Line " + std::to_string(LineAt(text, at) + c.below) + ": ";
     EXPECT_EQ(IO::ReadProblem().rfind(line, 0), 0u) << IO::ReadProblem();
     EXPECT_NE(IO::ReadProblem().find(c.says), std::string::npos) << IO::ReadProblem();
   }
