@@ -2,6 +2,7 @@
 #include "core/formats/CryRead.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -166,7 +167,7 @@ bool CryReader::FixedFields(const char *line, long code, const Field *fields, in
       return false;
     }
     double v = 0.0;
-    if (!fixedcol::WholeNumber(field, v) || !std::isfinite(static_cast<float>(v))) {
+    if (!fixedcol::WholeNumber(field, v) || !(std::fabs(v) <= FLT_MAX)) {
       const size_t fb = field.find_first_not_of(' '), fe = field.find_last_not_of(' ');
       IO::SetColumnsProblem(line_, static_cast<int>(from), static_cast<int>(to),
                             "the %s of record %ld, \"%s\", is no finite number that fits its columns %d-%d.",

@@ -2,6 +2,7 @@
 #include "core/formats/MoleculeTableRead.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +62,7 @@ bool AtomColumns(const char *line, float xyz[3], std::string &symbol) {
   for (int k = 0; k < 3; k++) {
     double v;
     const std::string field = fixedcol::Columns(text, 1 + 10 * static_cast<size_t>(k), 10 + 10 * static_cast<size_t>(k));
-    if (!fixedcol::WholeNumber(field, v) || !std::isfinite(static_cast<float>(v))) return false;
+    if (!fixedcol::WholeNumber(field, v) || !(std::fabs(v) <= FLT_MAX)) return false;
     xyz[k] = static_cast<float>(v);
   }
   const std::string field = fixedcol::Columns(text, 31, 34);
