@@ -80,6 +80,7 @@ int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, in
     for (long y = 0; y < points[1]; y++)
       for (long z = 0; z < points[2]; z++)
         if (!GridFileNumber(s, grid[(size_t)(x + points[0] * (y + points[1] * z))], "grid value")) return -1;
+  if (!GridEndsOrProblem(s, size)) return -1;
   title = text;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];
   for (int k = 0; k < 3; k++) n[k] = counts[k] - 1;
@@ -108,6 +109,7 @@ int readGRDstream(FILE *file, std::string &title, std::vector<float> &values, in
     for (long y = 0; y < m[1]; y++)
       for (long z = 0; z < m[2]; z++)
         if (!GridFileNumber(s, grid[(size_t)(x + points[0] * (y + points[1] * z))], "grid value")) return -1;
+  if (!GridEndsOrProblem(s, (unsigned long)m[0] * m[1] * m[2])) return -1;
   CompleteGridBoundary(grid, m);
   title = text;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];
