@@ -210,6 +210,11 @@ TEST_F(AmcTest, AtomLineValuesGoToTheirColumns) {
        0.0f},
       {"the columns in another order", "atom x y z Uiso occ\n", "Mg .125 .125 .125 .0057 0.5", 0.5f, 0.0057f},
       {"a value under no column name", header, "Mg .125 .125 .125 .0057", 0.0f, 0.0f},
+      // (the character at the position of "occ" in this header is a digit
+      // of z, and a blank stands at that of "Uiso": the value of the
+      // displacement was taken for the occupancy)
+      {"a blank column under a header of narrower names", "atom x y z occ Uiso\n",
+       "Mg       .12500     .12500     .12500                .0057", 0.0f, 0.0f},
       {"a value between two column names", header, "Mg       .12500     .12500     .12500           .0057", 0.0f,
        0.0f},
       {"a value more than the columns", header, "Mg .125 .125 .125 0.5 .0057 7", 0.0f, 0.0f},
