@@ -212,15 +212,20 @@ int readMDLstream(FILE *file, Scene &scene) {
     if (!Field3(line, 1, file, "first atom of the bond", a) ||
         !Field3(line, 4, file, "second atom of the bond", b))
       return -1;
+    // (a blank or text there is no bond: the line of a bond that moved out
+    // of its columns, or "M  END" where the counts line names one bond
+    // more than the table holds)
     const std::string text(line);
-    for (int k = 0; k < 2; k++)
-      if (fixedcol::Columns(text, 1 + 3 * static_cast<size_t>(k), 3 + 3 * static_cast<size_t>(k))
-              .find_first_not_of(" \t") == std::string::npos) {
+    for (int k = 0; k < 2; k++) {
+      double v;
+      if (!fixedcol::WholeNumber(fixedcol::Columns(text, 1 + 3 * static_cast<size_t>(k), 3 + 3 * static_cast<size_t>(k)),
+                                 v)) {
         IO::SetColumnsProblem(LastLineNumber(file), 1 + 3 * k, 3 + 3 * k,
                               "bond %ld of the %ld its counts line names gives no %s atom in columns %d-%d.", i + 1,
                               bonds, k == 0 ? "first" : "second", 1 + 3 * k, 3 + 3 * k);
         return -1;
       }
+    }
     AddBond(phase, first, count, a, b);
   }
   // After the bond table come the property lines ("M  END"): a bond line

@@ -109,8 +109,8 @@ TEST_F(MdlRead, TablesShortOfTheirCountAreRefused) {
 // with the tables that follow it: one with blanks put in, whose columns
 // count other numbers than its words, is refused naming it where the
 // tables show the counts wrong (before, "  9   8" read the 9 atoms and no
-// bond, and a bond count one short dropped the last bond, without a
-// word). Atom and bond lines whose values moved out of their columns are
+// bond, a bond count one short dropped the last bond, and one more took
+// "M  END" for a bond to no atom, without a word). Atom and bond lines whose values moved out of their columns are
 // refused naming their line; values that moved within their columns read.
 TEST_F(MdlRead, RecordsAreReadByTheirColumns) {
   const std::string mol = ReadText(recordtest::FixturePath("chloroethanol.mol"));
@@ -136,6 +136,7 @@ TEST_F(MdlRead, RecordsAreReadByTheirColumns) {
       {"a blank put before the counts", with(counts, "   9  8  0  0  0  0  0  0  0  0999 V2000"), 4},
       {"a bond count one short", with(counts, "  9  7  0  0  0  0  0  0  0  0999 V2000"), 4},
       {"an atom count one short", with(counts, "  8  8  0  0  0  0  0  0  0  0999 V2000"), 4},
+      {"a bond count one more", with(counts, "  9  9  0  0  0  0  0  0  0  0999 V2000"), 22},
       {"counts written one blank apart", with(counts, "9 8 0 0 0 0 0 0 0 0 999 V2000"), 4},
       {"a blank put into an atom line", with(atom, "     1.3533   -0.5535   -0.0066 O   0  0"), 7},
       {"a blank put into a bond line", with(bond, "   2  7  1  0  0  0  0"), 17},
