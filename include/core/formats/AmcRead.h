@@ -40,10 +40,13 @@ struct AMCColumns {
 // when a word of the header names none of the columns.
 bool parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &columns);
 
-// Fills one site from an atom line. Words go to the columns the header
-// names, in order; from the occupancy column on, a column under which the
-// line holds a blank is empty in this line and passes its word on to the
-// next column, and a line that ends before a column's position ends there.
-// False when the line gives no word for the label or for x, y or z, or a
-// word it gives is no finite number.
-bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site);
+// Fills one site from an atom line. Its words go to the columns in the
+// order the header names them. A line of fewer words leaves columns blank:
+// its label and coordinates come first, and each later value stands under
+// the name of its column in the header. False when the line gives no word
+// for the label or for x, y or z, or a word it gives is no finite number;
+// and, with `why` saying so, for a line of more words than the header
+// names columns, or a value of a line with blank columns that stands under
+// no column name or under two.
+bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site,
+                      std::string *why = nullptr);

@@ -30,7 +30,10 @@ void NativeReader::ReadShape() {
         for (int k = 0; k < 4; k++) phase.formColour_[k] = Byte(c[k]);
       break;
     }
-    if (n < 10) continue;
+    // A form row gives its indices, distance, flag and colour, and may
+    // give whether its label is shown: a row of fewer or more words is
+    // damage, not a form without its looks (such a row was passed over).
+    if (!RowWordCount(line, 10, 11, what, "the row of form " + std::to_string(number))) return;
     Form *form = new Form;
     for (int k = 0; k < 3; k++) form->hkl_[k] = h[k];
     form->dist_ = h[3];
@@ -44,7 +47,9 @@ void NativeReader::ReadBound() {
   Crystal &phase = Current();
   char line[kLineSize];
   NextLine(line);
-  if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)")) return;
+  if (!Numbers(line, "nnnnnn", "the drawing range (BOUND)") ||
+      !RowWordCount(line, 6, 6, "the drawing range (BOUND)", "the row of the range"))
+    return;
   float *r = phase.range_;
   if (Row(line, "the drawing range (BOUND)", true, r[0], r[1], r[2], r[3], r[4], r[5]) < 0) return;
   const long start = std::ftell(f_);
@@ -54,7 +59,11 @@ void NativeReader::ReadBound() {
     float h[4];
     int n = Row(line, "the cutoff planes (BOUND)", true, number, h[0], h[1], h[2], h[3], flag);
     if (n < 0) return;
-    if (n < 5 || number == 0) break;
+    if (n < 1 || number == 0) break;
+    // The indices and distance, and whether the plane is repeated by the
+    // symmetry: a row cut before them ended the list, and the planes after
+    // it were lost.
+    if (!RowWordCount(line, 5, 6, "the cutoff planes (BOUND)", "the row of plane " + std::to_string(number))) return;
     Slice *plane = new Slice;
     for (int k = 0; k < 3; k++) plane->hkl_[k] = h[k];
     plane->w_ = h[3];
@@ -103,8 +112,10 @@ void NativeReader::ReadSiteLooks() {
                        native::NameField{name, sizeof name}, radius, c[0], c[1], c[2], c[3], c[4],
                        c[5], c[6], label);
     if (n < 0) return;
+    // (a row of fewer words ended the list, and the looks of the sites
+    // after it were lost)
     if (n >= 1 && number != 0 &&
-        !RowWords(line, 11, what, "the row of site " + std::to_string(number)))
+        !RowWordCount(line, 11, 11, what, "the row of site " + std::to_string(number)))
       return;
     if (n < 11 || number == 0) break;
     if (number < 1 || static_cast<unsigned long>(number) > phase.sites_.size()) continue;
@@ -129,6 +140,7 @@ void NativeReader::ReadVectors() {
     int n = Row(line, what, true, number, v[0], v[1], v[2], polar);
     if (n < 0) return;
     if (n < 1 || number == 0) break;
+    if (!RowWordCount(line, 4, 5, what, "the row of vector " + std::to_string(number))) return;
     AtomArrow *arrow = new AtomArrow;
     for (int k = 0; k < 3 && k + 1 < n; k++) arrow->comp_[k] = abc[k] != 0.0f ? v[k] / abc[k] : v[k];
     if (n >= 5 && polar) arrow->flags_ |= AtomArrow::POLAR;
@@ -142,7 +154,10 @@ void NativeReader::ReadVectors() {
         blockOver = true;
         break;
       }
-      if (m < 5 || row[0] < 1) break;
+      if (row[0] < 1) break;
+      // (a row cut short ended the vector's rows, and the rest were read
+      // as vectors)
+      if (!RowWordCount(line, 5, 5, what, "an atom row of vector " + std::to_string(number))) return;
       if (row[1] == 0)
         arrow->siteIds_.push_back(row[0]);
       else
@@ -163,6 +178,7 @@ void NativeReader::ReadVectorLooks() {
     int n = Row(line, what, true, number, radius, c[0], c[1], c[2], style);
     if (n < 0) return;
     if (n < 1 || number < 1) break;
+    if (!RowWords(line, 6, what, "the row of vector " + std::to_string(number))) return;
     if (static_cast<unsigned long>(number) > phase.arrows_.size()) continue;
     AtomArrow &a = *phase.arrows_[number - 1];
     if (n >= 2) a.radius_ = radius;
@@ -186,6 +202,7 @@ void NativeReader::ReadLatticePlanes() {
                 symmetry);
     if (n < 0) return;
     if (n < 1 || number == 0) break;
+    if (!RowWordCount(line, 9, 10, what, "the row of plane " + std::to_string(number))) return;
     const unsigned char colour[4] = {Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])};
     AddPlane(h, colour);
     // A tenth value 1 repeats the plane by the symmetry operations.

@@ -237,6 +237,12 @@ void NativeReader::ReadSymop() {
       return;
     }
     if (std::fabs(v[0] - native::kSymopListEnd) <= 1.0 / (1 << 23)) break;
+    // An operator row holds its translation, its rotation and the corner
+    // element: a row of fewer words would keep the identity's values for
+    // those it lacks, and one of more words is no row of the list.
+    if (!RowWordCount(line, 13, 13, "the symmetry operators (SYMOP)",
+                      "the row of operator " + std::to_string(cell.ops_.size() + 1)))
+      return;
     // A symmetry operation maps the lattice onto itself: its rotation has
     // the determinant +1 or -1. Anything else is a line cut short or
     // numbers that are no operator, and would spoil every site it touches.
@@ -270,7 +276,7 @@ void NativeReader::ReadTranm(const char *keywordLine) {
   if (Row(keywordLine, what, true, native::AnyWord(), count) < 0) return;
   char line[kLineSize];
   NextLine(line);
-  if (!Numbers(line, "nnnnnnnnnnnn", what)) return;
+  if (!Numbers(line, "nnnnnnnnnnnn", what) || !RowWordCount(line, 12, 12, what, "the row of the matrix")) return;
   MatrixD &t = cell.fromStd_;
   double v[12];
   for (int k = 0; k < 3; k++) v[k] = t(k, 3);
@@ -291,10 +297,10 @@ void NativeReader::ReadLayerTranslation() {
   char line[kLineSize];
   const char *what = "the layer translation (LTRANSL)";
   NextLine(line);
-  if (!Numbers(line, "n", what)) return;
+  if (!Numbers(line, "n", what) || !RowWordCount(line, 1, 1, what, "the row of the mode")) return;
   if (Row(line, what, true, cell.layerTransRef_) < 0) return;
   NextLine(line);
-  if (!Numbers(line, "nnnnnn", what)) return;
+  if (!Numbers(line, "nnnnnn", what) || !RowWordCount(line, 6, 6, what, "the row of the translation")) return;
   Row(line, what, true, cell.layerPoint_[0], cell.layerPoint_[1], cell.layerPoint_[2],
       cell.layerTarget_[0], cell.layerTarget_[1], cell.layerTarget_[2]);
 }
@@ -304,7 +310,7 @@ void NativeReader::ReadLayerOrientation() {
   char line[kLineSize];
   const char *what = "the layer orientation (LORIENT)";
   NextLine(line);
-  if (!Numbers(line, "nnnnn", what)) return;
+  if (!Numbers(line, "nnnnn", what) || !RowWordCount(line, 5, 5, what, "the row of the mode")) return;
   int b[4] = {0, 0, 0, 0};
   if (Row(line, what, true, cell.layerOrientRef_, b[0], b[1], b[2], b[3]) < 0) return;
   for (int k = 0; k < 4; k++)
@@ -312,7 +318,7 @@ void NativeReader::ReadLayerOrientation() {
   float *rows[2][2] = {{cell.layerAxis_, cell.layerRefAxis_}, {cell.layerUp_, cell.layerRefUp_}};
   for (auto &row : rows) {
     NextLine(line);
-    if (!Numbers(line, "nnnnnn", what)) return;
+    if (!Numbers(line, "nnnnnn", what) || !RowWordCount(line, 6, 6, what, "a row of the axes")) return;
     if (Row(line, what, true, row[0][0], row[0][1], row[0][2], row[1][0], row[1][1], row[1][2]) < 0)
       return;
   }
@@ -420,6 +426,10 @@ int NativeReader::ReadSites() {
       n += m;
     }
     if (n < 1 || number == 0) break;
+    // A site row gives at least the number, symbol, label, occupancy and
+    // x, y, z: a row cut before them would put the site at the origin.
+    if (!RowWordCount(line, 7, 1 << 20, "the site list (STRUC)", "the row of site " + std::to_string(count + 1)))
+      return -1;
     // Number, symbol, label, occupancy, x, y, z, multiplicity with its
     // Wyckoff letter, and the site symmetry, the rest of the line, whose
     // text may hold blanks ("m -3 m"); values a row lacks keep their
@@ -434,7 +444,8 @@ int NativeReader::ReadSites() {
     }
     XSite *site = new XSite;
     site->SetSymbol(symbol);
-    label[XSite::LABEL_LEN] = '\0';
+    // A longer label is cut to the site's field between two characters,
+    // and said once for the file, as the readers of other formats do.
     site->SetLabel(label);
     if (n >= 4) site->occupancy_ = occ;
     for (int k = 0; k < 3; k++)
@@ -443,7 +454,13 @@ int NativeReader::ReadSites() {
     if (n >= 9 && wyckoff != ' ') site->wyckoff_ = wyckoff;
     phase.sites_.add(site);
     if (!SectionLine(line, "the site list (STRUC)", start)) return -1;
-    if (!Numbers(line, "nnnn", "the site list (STRUC)")) return -1;
+    // The uncertainties of x, y and z and the charge, no more and no
+    // fewer: the row is numbers only, and a word more or less is damage
+    // that would otherwise read as the file it was.
+    if (!Numbers(line, "nnnn", "the site list (STRUC)") ||
+        !RowWordCount(line, 4, 4, "the site list (STRUC)",
+                      "the uncertainty row of site " + std::to_string(count + 1)))
+      return -1;
     if (Row(line, "the site list (STRUC)", true, site->xyzEsd_[0], site->xyzEsd_[1],
             site->xyzEsd_[2], site->charge_) < 0)
       return -1;
@@ -549,6 +566,9 @@ void NativeReader::ReadAnisotropic() {
                 native::NameField{label, sizeof label}, u[0], u[1], u[2], u[3], u[4], u[5]);
     if (n < 0) return;
     if (n < 1 || number == 0) break;
+    if (!RowWordCount(line, 8, 8, "the anisotropic displacement parameters (THERM)",
+                      "the row of site " + std::to_string(read + 1)))
+      return;
     for (int k = 0; k < 6; k++) site.aniso_[k] = u[k];
     if (std::count(unknown, unknown + 6, true) > 0) {
       ReadForm forms[6];

@@ -158,6 +158,26 @@ bool NativeReader::RowWords(const char *line, int most, const char *what, const 
   return false;
 }
 
+bool NativeReader::RowWordCount(const char *line, int least, int most, const char *what, const std::string &row,
+                                bool ofPhase) {
+  int words = 0;
+  for (const char *p = line; *p;) {
+    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
+    if (!*p) break;
+    words++;
+    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  }
+  if (words < least) {
+    char phase[48] = "";
+    if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
+    IO::SetLineProblem(LastLine(), "in %s%s, %s holds %d words where its layout has %d: the row is cut short or "
+                       "damaged.", what, phase, row.c_str(), words, least);
+    failed_ = true;
+    return false;
+  }
+  return RowWords(line, most, what, row, ofPhase);
+}
+
 void NativeReader::NotAValue(long lineNumber, const std::string &word, bool whole,
                              const char *what, bool ofPhase) {
   char phase[48] = "";

@@ -115,6 +115,12 @@ struct NativeReader {
   // the one before. `row` names the row in the message ("the row of site 2").
   bool RowWords(const char *line, int most, const char *what, const std::string &row,
                 bool ofPhase = true);
+  // Whether the row `line` of section `what` holds from `least` to `most`
+  // words: the values of its layout, each in its place. False, with the
+  // line named and the read failed, for fewer (the row is cut short: the
+  // values it lacks would keep the values of a new phase) or more (RowWords).
+  bool RowWordCount(const char *line, int least, int most, const char *what, const std::string &row,
+                    bool ofPhase = true);
   // Reads the values of row `line` of section `what` into `to...` (see
   // native::ReadRow): their count, or -1 with the word and the line named
   // and the read failed when a word that is there is no value of its field.

@@ -406,7 +406,9 @@ int ReadStructure(int code, const std::string &path, int phase, Scene &scene) {
   bool noResult = false;
   int reader = code;
   std::vector<unsigned long> sitesBefore;
-  for (unsigned long k = 0; k < scene.phases_.size(); k++) sitesBefore.push_back(scene.phases_[k]->sites_.size());
+  // (a native file replaces every phase: all its sites are new)
+  if (code != kFormatNative)
+    for (unsigned long k = 0; k < scene.phases_.size(); k++) sitesBefore.push_back(scene.phases_[k]->sites_.size());
   int result = Dispatch(code, path, phase, scene, noResult, reader);
   if (result == -1 && IO::ReadProblem().empty()) {
     // The reader refused the file without saying why: say what can be said.

@@ -1,6 +1,7 @@
 #include "core/util/NumberWords.h"
 #include "core/formats/AmcRead.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -157,22 +158,86 @@ bool parseAMCcolumns(Crystal &phase, const std::string &header, AMCColumns &colu
   return true;
 }
 
-bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site) {
-  const std::vector<std::string> words = Split(line, " \t\r\n");
-  size_t w = 0;
+namespace {
+
+// A word of an atom line and the characters it takes (from 0, last
+// included).
+struct RowWord {
+  std::string text;
+  size_t from, to;
+};
+
+std::vector<RowWord> RowWords(const std::string &line) {
+  std::vector<RowWord> out;
+  const char *const blanks = " \t\r\n";
+  size_t i = 0;
+  while ((i = line.find_first_not_of(blanks, i)) != std::string::npos) {
+    size_t e = line.find_first_of(blanks, i);
+    if (e == std::string::npos) e = line.size();
+    out.push_back(RowWord{line.substr(i, e - i), i, e - 1});
+    i = e;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool parseAMCatomLine(const std::string &line, const AMCColumns &columns, XSite &site, std::string *why) {
+  if (why) why->clear();
+  // The columns in the order the header names them.
+  std::vector<int> order;
+  for (int c = 0; c < AMC_COLUMNS; c++)
+    if (columns.present[c]) order.push_back(c);
+  auto start = [&](int c) { return static_cast<long>(columns.position[c]) - kEnd[c]; };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return start(a) < start(b); });
+  const std::vector<RowWord> words = RowWords(line);
+  char said[160];
+  if (words.size() > order.size()) {
+    std::snprintf(said, sizeof said, "holds %zu words where its header names %zu columns.", words.size(),
+                  order.size());
+    if (why) *why = said;
+    return false;
+  }
+  // The words go to the columns in order. A line of fewer words leaves
+  // columns blank (a database entry leaves out an occupancy of 1): its
+  // label and coordinates come first, and each value after them stands
+  // under the name of its column in the header, which tells the column. A
+  // value under no name, or under two, could belong to either column next
+  // to it, and the line is refused rather than read under a guess.
+  std::vector<int> to(words.size(), -1);
+  size_t leading = 0;  // the label and coordinates
+  while (leading < order.size() && order[leading] <= AMC_Z) leading++;
+  long last = -1;  // the place in `order` of the column the last word took
+  for (size_t i = 0; i < words.size(); i++) {
+    if (words.size() == order.size() || i < leading) {
+      to[i] = order[i];
+      last = static_cast<long>(i);
+      continue;
+    }
+    long under = -1;
+    int count = 0;
+    for (size_t j = static_cast<size_t>(last + 1); j < order.size(); j++) {
+      const long from = start(order[j]), end = columns.position[order[j]];
+      if (static_cast<long>(words[i].from) <= end && static_cast<long>(words[i].to) >= from) {
+        if (count++ == 0) under = static_cast<long>(j);
+      }
+    }
+    if (count != 1) {
+      std::snprintf(said, sizeof said, "leaves columns blank, and its value \"%.20s\" stands under %s of the "
+                    "header's column names.", words[i].text.c_str(), count == 0 ? "none" : "more than one");
+      if (why) *why = said;
+      return false;
+    }
+    to[i] = order[static_cast<size_t>(under)];
+    last = under;
+  }
   bool read = true;
   int given = 0;  // of the label and x, y, z
   // Without the column, or with a blank under it, the file gives no value.
   site.flags_ |= kSiteIsoNotGiven;
-  for (int c = 0; c < AMC_COLUMNS; c++) {
-    if (!columns.present[c]) continue;
-    if (c >= AMC_OCC) {
-      const size_t p = static_cast<size_t>(columns.position[c] < 0 ? 0 : columns.position[c]);
-      if (line.size() <= p) break;
-      if (line[p] == ' ' || line[p] == '\t') continue;
-    }
-    if (w >= words.size()) break;
-    const std::string &word = words[w++];
+  for (size_t i = 0; i < words.size(); i++) {
+    const int c = to[i];
+    const std::string &word = words[i].text;
     if (c <= AMC_Z) given++;
     switch (c) {
       case AMC_ATOM:
@@ -288,7 +353,12 @@ int readAMCstream(FILE *file, Scene &scene) {
         break;
       case ATOMS: {
         std::unique_ptr<XSite> site(new XSite);
-        if (!parseAMCatomLine(line, columns, *site)) {
+        std::string why;
+        if (!parseAMCatomLine(line, columns, *site, &why)) {
+          if (!why.empty()) {
+            IO::SetLineProblem(LastLineNumber(file), "the atom line \"%.40s\" %s", buf, why.c_str());
+            return -1;
+          }
           IO::SetLineProblem(LastLineNumber(file),
                              "the atom line \"%.40s\" does not give its label, x, y and z, or holds a value that "
                              "is no finite number.",

@@ -1,12 +1,15 @@
 #include "core/util/NumberWords.h"
 #include "core/formats/CryRead.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/formats/DatabaseText.h"
+#include "core/formats/FixedColumns.h"
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
@@ -34,6 +37,17 @@ class CryReader {
   const char *Symbol() const { return symbol_; }
 
  private:
+  // A field of a record of fixed columns: its first column, its name for
+  // messages, and whether it may be left blank.
+  struct Field {
+    int column;
+    const char *name;
+    bool optional;
+  };
+  // Reads the fields of a record of fixed columns into out (a blank
+  // optional field leaves its value); false, with the columns named, for a
+  // value out of its field.
+  bool FixedFields(const char *line, long code, const Field *fields, int count, float *out);
   bool CellA(const char *line);
   bool CellB(const char *line);
   void SpaceGroup(const char *line);
@@ -91,8 +105,9 @@ bool CryReader::Record(const char *line) {
       if (f.Integer() && f.Word(kLineSize - 1, title)) phase_.title_ = title;
       break;
     }
-    case 800: read = cellA_ = CellA(line); break;
-    case 810: read = cellB_ = CellB(line); break;
+    // (the cell records name their own problem)
+    case 800: return cellA_ = CellA(line);
+    case 810: return cellB_ = CellB(line);
     case 900: SpaceGroup(line); break;
     case 1200: return Atom(line);
     case 1210: read = IsoOcc(line); break;
@@ -116,31 +131,82 @@ bool CryReader::Complete() {
   return false;
 }
 
-// The cell values must read; an uncertainty may be left out (it stays 0).
-bool CryReader::CellA(const char *line) {
-  float *p = phase_.cell_.cellParam_, *e = phase_.cell_.cellEsd_;
-  float v[4];
-  if (!dbtext::NumberAt(line, 10, v[0]) || !dbtext::NumberAt(line, 27, v[1]) ||
-      !dbtext::NumberAt(line, 44, v[2]) || !dbtext::NumberAt(line, 60, v[3]))
+// The cell records are records of fixed columns: each value stands in its
+// field, which runs from its first column to the column before the next
+// field (the last field to the end of the line), and the text before the
+// first field is the record code alone. A field holds one number, a sign
+// ("+4.5937") where the field has room for it, and blanks. A value that
+// stands out of its field (a number that runs into the next field, two
+// numbers in one) is refused naming its columns: read from where the
+// field begins, as before, it gave the digits of another value (c = 2 and
+// alpha = 3 from a record whose numbers each moved right by one column).
+// The cell values must be given; an uncertainty may be left blank (it
+// stays 0).
+bool CryReader::FixedFields(const char *line, long code, const Field *fields, int count, float *out) {
+  const std::string text(line);
+  const size_t first = static_cast<size_t>(fields[0].column);
+  // Columns 1 up to the first field: the code, blanks about it.
+  const std::string head = fixedcol::Columns(text, 1, first - 1);
+  const size_t b = head.find_first_not_of(' ');
+  const size_t e = b == std::string::npos ? b : head.find(' ', b);
+  if (b == std::string::npos || (e != std::string::npos && head.find_first_not_of(' ', e) != std::string::npos) ||
+      (e == std::string::npos && text.size() >= first && text[first - 1] != ' ')) {
+    IO::SetColumnsProblem(line_, 1, static_cast<int>(first), "record %ld runs its first value into columns 1-%d, "
+                          "which hold the record code alone.", code, static_cast<int>(first - 1));
     return false;
-  for (int k = 0; k < 4; k++) p[k] = v[k];
-  dbtext::NumberAt(line, 18, e[0]);
-  dbtext::NumberAt(line, 35, e[1]);
-  dbtext::NumberAt(line, 52, e[2]);
-  dbtext::NumberAt(line, 68, e[3]);
+  }
+  for (int k = 0; k < count; k++) {
+    const size_t from = static_cast<size_t>(fields[k].column);
+    const size_t to = k + 1 < count ? static_cast<size_t>(fields[k + 1].column) - 1 : std::max(text.size(), from);
+    const std::string field = fixedcol::Columns(text, from, to);
+    if (field.find_first_not_of(' ') == std::string::npos) {
+      if (fields[k].optional) continue;
+      IO::SetColumnsProblem(line_, static_cast<int>(from), static_cast<int>(to),
+                            "record %ld gives no %s in columns %d-%d.", code, fields[k].name,
+                            static_cast<int>(from), static_cast<int>(to));
+      return false;
+    }
+    double v = 0.0;
+    if (!fixedcol::WholeNumber(field, v) || !(std::fabs(v) <= FLT_MAX)) {
+      const size_t fb = field.find_first_not_of(' '), fe = field.find_last_not_of(' ');
+      IO::SetColumnsProblem(line_, static_cast<int>(from), static_cast<int>(to),
+                            "the %s of record %ld, \"%s\", is no finite number that fits its columns %d-%d.",
+                            fields[k].name, code, field.substr(fb, fe + 1 - fb).c_str(), static_cast<int>(from),
+                            static_cast<int>(to));
+      return false;
+    }
+    out[k] = static_cast<float>(v);
+  }
+  return true;
+}
+
+bool CryReader::CellA(const char *line) {
+  static const Field kFields[] = {{10, "cell length a", false},      {18, "uncertainty of a", true},
+                                  {27, "cell length b", false},      {35, "uncertainty of b", true},
+                                  {44, "cell length c", false},      {52, "uncertainty of c", true},
+                                  {60, "angle alpha", false},        {68, "uncertainty of alpha", true}};
+  float *p = phase_.cell_.cellParam_, *e = phase_.cell_.cellEsd_;
+  float v[8] = {p[0], e[0], p[1], e[1], p[2], e[2], p[3], e[3]};
+  if (!FixedFields(line, 800, kFields, 8, v)) return false;
+  for (int k = 0; k < 4; k++) {
+    p[k] = v[2 * k];
+    e[k] = v[2 * k + 1];
+  }
   return true;
 }
 
 bool CryReader::CellB(const char *line) {
+  static const Field kFields[] = {{10, "angle beta", false},
+                                  {18, "uncertainty of beta", true},
+                                  {24, "angle gamma", false},
+                                  {33, "uncertainty of gamma", true}};
   float *p = phase_.cell_.cellParam_, *e = phase_.cell_.cellEsd_;
-  float v[2];
-  if (!dbtext::NumberAt(line, 10, v[0]) || !dbtext::NumberAt(line, 24, v[1])) return false;
+  float v[4] = {p[4], e[4], p[5], e[5]};
+  if (!FixedFields(line, 810, kFields, 4, v)) return false;
   p[4] = v[0];
-  p[5] = v[1];
-  dbtext::NumberAt(line, 18, e[4]);
-  dbtext::NumberAt(line, 33, e[5]);
-  e[4] = NotNegative(e[4]);
-  e[5] = NotNegative(e[5]);
+  p[5] = v[2];
+  e[4] = NotNegative(v[1]);
+  e[5] = NotNegative(v[3]);
   return true;
 }
 

@@ -2,6 +2,7 @@
 #include "core/formats/MoleculeTableRead.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,43 @@ bool Field3(const char *line, int first, FILE *file, const char *what, long &val
   }
   value = 0;
   return true;
+}
+
+// The atom line of a molfile is a record of fixed columns: x, y and z in
+// columns 1-10, 11-20 and 21-30, the symbol in columns 32-34 (the blank
+// column 31 before it may hold its first letter). Each coordinate field
+// holds one finite number and blanks, the symbol field a word that begins
+// with a letter. False for any other line: a line whose values moved out
+// of their columns (blanks put in or taken out) would give another
+// coordinate than the one written.
+bool AtomColumns(const char *line, float xyz[3], std::string &symbol) {
+  const std::string text(line);
+  for (int k = 0; k < 3; k++) {
+    double v;
+    const std::string field = fixedcol::Columns(text, 1 + 10 * static_cast<size_t>(k), 10 + 10 * static_cast<size_t>(k));
+    if (!fixedcol::WholeNumber(field, v) || !(std::fabs(v) <= FLT_MAX)) return false;
+    xyz[k] = static_cast<float>(v);
+  }
+  const std::string field = fixedcol::Columns(text, 31, 34);
+  const size_t b = field.find_first_not_of(' ');
+  if (b == std::string::npos || !std::isalpha(static_cast<unsigned char>(field[b]))) return false;
+  const size_t e = field.find(' ', b);
+  if (e != std::string::npos && field.find_first_not_of(' ', e) != std::string::npos) return false;
+  symbol = field.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  return symbol.size() <= 3;
+}
+
+// Whether `line` reads as a bond line between two of `count` atoms: atom
+// numbers in columns 1-3 and 4-6, a bond type in columns 7-9.
+bool LooksLikeBond(const char *line, unsigned long count) {
+  const std::string text(line);
+  double v[3];
+  for (int k = 0; k < 3; k++)
+    if (!fixedcol::WholeNumber(fixedcol::Columns(text, 1 + 3 * static_cast<size_t>(k), 3 + 3 * static_cast<size_t>(k)), v[k]) ||
+        v[k] != std::floor(v[k]))
+      return false;
+  return v[0] >= 1 && v[1] >= 1 && v[0] <= static_cast<double>(count) && v[1] <= static_cast<double>(count) &&
+         v[2] >= 1 && v[2] <= 8;
 }
 
 // Appends the connection row of a bond between atoms a and b (numbered from
@@ -118,6 +156,13 @@ int readMDLstream(FILE *file, Scene &scene) {
       break;
     }
   if (!found) return -1;
+  // The counts are fixed fields: atoms in columns 1-3, bonds in 4-6. A
+  // counts line whose numbers moved out of those columns gives other
+  // counts than the file's tables hold, which the tables below show (an
+  // atom line where a bond line belongs, or a bond line after the last
+  // bond): such a file is refused naming its counts line, not read with
+  // the bonds its columns happened to count.
+  const long countsLine = LastLineNumber(file);
   long atoms, bonds;
   if (!Field3(line, 1, file, "atom count", atoms) ||
       !Field3(line, 4, file, "bond count", bonds))
@@ -128,42 +173,67 @@ int readMDLstream(FILE *file, Scene &scene) {
   }
   const unsigned long first = phase.sites_.size();
   // The counts come from the file, and the atom table must fill its count:
-  // each atom a line with three finite coordinates and a symbol.
-  bool complete = true;
+  // each atom a line with three finite coordinates and a symbol in their
+  // columns.
   for (long i = 0; i < atoms; i++) {
-    char w[4][11];
     float x[3];
+    std::string symbol;
     const bool read = dbtext::NextLine(file, line, kLineSize);
-    bool ok = read && std::sscanf(line, "%10s %10s %10s %10s", w[0], w[1], w[2], w[3]) == 4;
-    for (int k = 0; k < 3 && ok; k++) ok = ToFloat(w[k], x[k]);
-    // The symbol is a word of letters: a line of numbers is a bond line.
-    ok = ok && std::isalpha(static_cast<unsigned char>(w[3][0]));
-    if (!ok) {
+    if (!read || !AtomColumns(line, x, symbol)) {
       // x, y and z take columns 1 to 30, the symbol 32 to 34.
       IO::SetColumnsProblem(read ? LastLineNumber(file) : 0, 1, 34,
                             "its counts line names %ld atoms, but atom %ld does not have a line of three "
-                            "finite coordinates and a symbol.",
+                            "finite coordinates and a symbol in their columns (1-30 and 32-34).",
                             atoms, i + 1);
       return -1;
     }
     XSite &site = dbtext::AppendSite(phase);
-    site.SetSymbol(w[3]);
+    site.SetSymbol(symbol.c_str());
     for (int k = 0; k < 3; k++) site.xyz_[k] = x[k];
   }
   const unsigned long count = phase.sites_.size() - first;
   structtext::NumberLabels(phase.sites_, first, count);
   // The bond table must fill its count too (a file that ends first was
-  // cut); a partner outside the atom table drops its bond.
-  for (long i = 0; complete && i < bonds; i++) {
+  // cut); a partner outside the atom table drops its bond, but a bond line
+  // must give both atom numbers.
+  for (long i = 0; i < bonds; i++) {
     if (!dbtext::NextLine(file, line, kLineSize)) {
       IO::SetReadProblem("Its counts line names %ld bonds, but the file ends after %ld.", bonds, i);
+      return -1;
+    }
+    float x[3];
+    std::string symbol;
+    if (AtomColumns(line, x, symbol)) {
+      IO::SetColumnsProblem(countsLine, 1, 6, "its counts line names %ld atoms, but line %ld after them holds one "
+                            "more atom.", atoms, LastLineNumber(file));
       return -1;
     }
     long a, b;
     if (!Field3(line, 1, file, "first atom of the bond", a) ||
         !Field3(line, 4, file, "second atom of the bond", b))
       return -1;
+    // (a blank or text there is no bond: the line of a bond that moved out
+    // of its columns, or "M  END" where the counts line names one bond
+    // more than the table holds)
+    const std::string text(line);
+    for (int k = 0; k < 2; k++) {
+      double v;
+      if (!fixedcol::WholeNumber(fixedcol::Columns(text, 1 + 3 * static_cast<size_t>(k), 3 + 3 * static_cast<size_t>(k)),
+                                 v)) {
+        IO::SetColumnsProblem(LastLineNumber(file), 1 + 3 * k, 3 + 3 * k,
+                              "bond %ld of the %ld its counts line names gives no %s atom in columns %d-%d.", i + 1,
+                              bonds, k == 0 ? "first" : "second", 1 + 3 * k, 3 + 3 * k);
+        return -1;
+      }
+    }
     AddBond(phase, first, count, a, b);
+  }
+  // After the bond table come the property lines ("M  END"): a bond line
+  // there is a bond the counts line left out.
+  if (dbtext::NextLine(file, line, kLineSize) && LooksLikeBond(line, count)) {
+    IO::SetColumnsProblem(countsLine, 1, 6, "its counts line names %ld bonds, but line %ld after them holds one "
+                          "more bond.", bonds, LastLineNumber(file));
+    return -1;
   }
   return count > 0 ? 0 : -1;
 }

@@ -77,6 +77,11 @@ class Fields {
     if (f != Field::kText) p_ = q;
     return f;
   }
+  // Whether only blanks are left.
+  bool AtEnd() {
+    SkipBlanks();
+    return *p_ == '\0';
+  }
   // Passes `c` when it stands next (after blanks when `skip`).
   bool Literal(char c, bool skip) {
     if (skip) SkipBlanks();
@@ -106,7 +111,21 @@ bool Damaged(Field f) { return f == Field::kDamaged || f == Field::kTooLarge; }
 
 // ---- "06" file
 
-const size_t kLine06 = 140;  // longer lines are cut
+// Lines of the "06" file are read whole: a row of four atoms with wide
+// numbers runs past the 139 characters its writer usually keeps to, and a
+// row cut there lost its last atom. A line of kLongest06 characters or
+// more is no line of the file, and is refused.
+const size_t kLongest06 = 1 << 16;
+
+// The next line into `line`: 1, 0 at the end of the file, -1 (the problem
+// named) for a line too long.
+int Line06(TextScanner &s, std::string &line) {
+  if (!s.Line(line, kLongest06 + 1)) return 0;
+  if (line.size() < kLongest06) return 1;
+  IO::SetLineProblem(s.LastLineNumber(), "the line holds more than the %zu characters a line of the file may hold.",
+                     kLongest06 - 1);
+  return -1;
+}
 
 // The uncertainty word after a value: "(+-0.0020)" gives 0.002; a word of
 // another form ("none", "(+-)") gives 0. A word that opens with "(+-" and
@@ -206,6 +225,11 @@ int ReadRow(const std::string &line, long lineNo, int axis, std::string *name, f
       return Refuse(lineNo, bad, badWhat, badWord);
     }
     if (stopped) break;
+    // A row has room for four atoms: a fifth would be dropped unread.
+    if (names && g == 3 && !f.AtEnd()) {
+      IO::SetLineProblem(lineNo, "the row holds more than the four atoms a row of the block has room for.");
+      return -1;
+    }
   }
   return 0;
 }
@@ -216,7 +240,10 @@ int ReadRow(const std::string &line, long lineNo, int axis, std::string *name, f
 // z: every atom of a group takes its average and deviation from each.
 int ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line, bool &pending) {
   pending = false;
-  while (s.Line(line, kLine06)) {
+  for (;;) {
+    const int got = Line06(s, line);
+    if (got < 0) return -1;
+    if (got == 0) break;
     std::string name[4];
     float v[3][4][3] = {};
     int fields = 0;
@@ -229,7 +256,9 @@ int ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line, bool &pendi
     }
     for (int r = 1; r < 3; r++) {
       std::string next;
-      if (!s.Line(next, kLine06)) {
+      const int got = Line06(s, next);
+      if (got < 0) return -1;
+      if (got == 0) {
         IO::SetReadProblem("The file ends where the %c coordinates of the atoms of line %ld belong.", "xyz"[r], first);
         return -1;
       }
@@ -321,11 +350,18 @@ int readMDAVEstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   std::string line;
   bool pending = false;  // a line that ended an atom block, not yet looked at
-  while (pending || s.Line(line, kLine06)) {
+  for (;;) {
+    if (!pending) {
+      const int got = Line06(s, line);
+      if (got < 0) return -1;
+      if (got == 0) break;
+    }
     pending = false;
     if (Has(line, "Cell dimensions (Angstrom, degree)")) {
       for (int k = 0; k < 3; k++) {
-        if (!s.Line(line, kLine06)) break;
+        const int got = Line06(s, line);
+        if (got < 0) return -1;
+        if (got == 0) break;
         if (ReadCellLine(line, s.LastLineNumber(), k == 1, phase.cell_, k) < 0) return -1;
       }
     } else if (Has(line, "MD-derived average atomic coordinates in unit cell(s)")) {

@@ -598,6 +598,10 @@ int readXPLORgridStream(FILE *file, std::string &title, std::vector<float> &valu
   std::string t;
   for (int i = 0; i < ntitle; i++)
     if (!s.Line(t)) return -1;
+  // Title lines are records of a fixed width (80 characters, or more) that
+  // writers pad with blanks: the padding is no part of the title, which
+  // names the grid in lists and messages.
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r')) t.pop_back();
   int h[9];
   for (int &v : h)
     if (!IntegerOrProblem(s, v, "index")) return -1;

@@ -6,9 +6,11 @@
 // their layout are refused with their line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/document/NativeFile.h"
+#include "core/document/ReadFile.h"
 #include "core/document/ReadingTest.h"
 #include "core/model/BondRule.h"
 #include "core/model/Crystal.h"
@@ -239,6 +241,113 @@ TEST_F(NativeNames, RowsOfOtherWordCountsAreRefusedWithTheirLine) {
     EXPECT_EQ(Read(c.text), nullptr);
     EXPECT_NE(IO::ReadProblem().find(c.problem), std::string::npos) << IO::ReadProblem();
   }
+}
+
+// The number of the line of `text` that holds byte `at` (from 1).
+long LineAt(const std::string &text, size_t at) {
+  return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+// Rows of a fixed number of values (the uncertainties and charge of a
+// site, an operator, the change of basis, the placement as a layer, the
+// drawing range, the anisotropic values), the site rows, which give at
+// least seven, and the rows of forms, cutoff planes, vectors, lattice
+// planes and site looks, which give at least the values their oldest
+// writers wrote: a row with a word more or fewer than its layout is
+// refused naming its line. Before, two more words on an uncertainty row
+// read as the file it was, a row that lacked its last values kept those of
+// a new phase, and a short row of a list was passed over or ended the list.
+TEST_F(NativeNames, RowsOfAnotherLengthThanTheirLayoutAreRefused) {
+  const std::string base = ReadText(kLayouts + "layout-3.3.0.norix");
+  const std::string old = ReadText(kLayouts + "layout-2.5.0.norix");
+  const std::string esd = "                            0.000000   0.000000   0.000000  0.00\n";
+  const std::string siteRow = "  2  O         O1  1.0000   0.500000   0.500000   0.500000    1a       1\n";
+  const std::string symop = " 0.000000  0.000000  0.000000  1  0  0   0  1  0   0  0  1   1\n";
+  const std::string tranm = " 0.000000  0.000000  0.000000  1  0  0   0  1  0   0  0  1\n";
+  const std::string axes = " 1.000000  0.000000  0.000000  1.000000  0.000000  0.000000\n";
+  const std::string therm = "  2         O1  0.01000000  0.02000000  0.03000000  0.00000000  0.00100000  0.00000000\n";
+  const struct {
+    const char *name;
+    const std::string &file;
+    const char *after;
+    std::string from, to;
+    const char *says;
+    long below = 0;  // the row refused is this many lines below the one changed
+  } cases[] = {
+      {"two more uncertainty words", base, "STRUC", esd, esd.substr(0, esd.size() - 1) + " 0 0\n",
+       "the uncertainty row of site 1 holds 6 words where its layout has at most 4"},
+      {"an uncertainty word fewer", base, "STRUC", esd, esd.substr(0, esd.size() - 6) + "\n",
+       "the uncertainty row of site 1 holds 3 words where its layout has 4"},
+      {"two more uncertainty words, older layout", old, "STRUC", esd, esd.substr(0, esd.size() - 1) + " 0 0\n",
+       "the uncertainty row of site 1 holds 6 words"},
+      {"a site row cut after x", base, "STRUC", siteRow, siteRow.substr(0, 37) + "\n",
+       "the row of site 2 holds 5 words where its layout has 7"},
+      {"an operator row without its corner", base, "SYMOP", symop, symop.substr(0, symop.size() - 5) + "\n",
+       "the row of operator 1 holds 12 words where its layout has 13"},
+      {"an operator row of a word more", old, "SYMOP", symop, symop.substr(0, symop.size() - 1) + " 0\n",
+       "the row of operator 1 holds 14 words where its layout has at most 13"},
+      {"a change of basis of a word more", base, "TRANM", tranm, tranm.substr(0, tranm.size() - 1) + " 0\n",
+       "the row of the matrix holds 13 words"},
+      {"a layer translation of a word fewer", base, "LTRANSL",
+       " 0.000000  0.000000  0.000000  0.000000  0.000000  0.000000\n",
+       " 0.000000  0.000000  0.000000  0.000000  0.000000\n", "the row of the translation holds 5 words"},
+      {"a layer orientation mode of a word more", base, "LORIENT", " -1   0   0   0   0\n",
+       " -1   0   0   0   0   0\n", "the row of the mode holds 6 words"},
+      {"layer axes of a word fewer", base, "LORIENT", axes, axes.substr(0, axes.size() - 10) + "\n",
+       "a row of the axes holds 5 words"},
+      {"a drawing range of a word more", base, "BOUND", "       0        1         0        1         0        1\n",
+       "       0        1         0        1         0        1 0\n", "the row of the range holds 7 words"},
+      {"a drawing range of a word fewer", base, "BOUND", "       0        1         0        1         0        1\n",
+       "       0        1         0        1         0\n", "the row of the range holds 5 words"},
+      {"a form row without its colour", base, "SHAPE", "SHAPE\n", "SHAPE\n  1 1 0 0 2.5 0 200 220 255\n",
+       "the row of form 1 holds 9 words where its layout has 10", 1},
+      {"a cutoff plane without its distance", base, "BOUND", "         0        1\n",
+       "         0        1\n  1 1 0 0\n", "the row of plane 1 holds 4 words where its layout has 5", 1},
+      {"a vector's atom row cut short", base, "VECTR", "VECTR\n", "VECTR\n 1 1.0 0.0 0.0 0\n 1 0 0\n 0 0 0 0 0\n",
+       "an atom row of vector 1 holds 3 words where its layout has 5", 2},
+      {"a lattice plane without its colour", base, "SPLAN", "SPLAN\n", "SPLAN\n  1 1 0 0 2.1 255 0\n",
+       "the row of plane 1 holds 7 words where its layout has 9", 1},
+      {"the looks of a site without its last flag", base, "SITET", " 128  0\n  0 0 0 0 0 0\n",
+       " 128\n  0 0 0 0 0 0\n", "the row of site 2 holds 10 words where its layout has 11"},
+      {"an anisotropic row without its last value", base, "THERM", therm,
+       therm.substr(0, therm.size() - 12) + "\n", "the row of site 2 holds 7 words where its layout has 8"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t at = c.file.find(c.from, c.file.find(c.after));
+    ASSERT_NE(at, std::string::npos);
+    std::string text = c.file;
+    text.replace(at, c.from.size(), c.to);
+    EXPECT_EQ(Read(text), nullptr);
+    const std::string line = "Line " + std::to_string(LineAt(text, at) + c.below) + ": ";
+    EXPECT_EQ(IO::ReadProblem().rfind(line, 0), 0u) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.says), std::string::npos) << IO::ReadProblem();
+  }
+}
+
+// A label longer than a site's ten characters is cut between two
+// characters and said once for the file, as the readers of other formats
+// do; it was cut at its tenth byte without a word.
+TEST_F(NativeNames, LabelsTooLongAreCutAndSaidOnce) {
+  const std::string base = ReadText(kLayouts + "layout-3.3.0.norix");
+  std::string text = ReplacedAfter(base, "STRUC", "       Mg1", " Mg1abcdefghijk");
+  text = ReplacedAfter(text, "STRUC", "        O1", " O1\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+  ASSERT_FALSE(text.empty());
+  const std::string path = dir_.Write("long.norix", text);
+  Scene *scene = new Scene(1);
+  owned_.add(scene);
+  OutputCapture::out().clear();
+  ASSERT_EQ(readdata(kFormatNative, path, 0, *scene), 0) << IO::ReadProblem();
+  const Crystal &p = *scene->phases_[0];
+  EXPECT_STREQ(p.sites_[0]->label_, "Mg1abcdefg");
+  // (each of the accented letters takes two bytes: the fifth has no room)
+  EXPECT_STREQ(p.sites_[1]->label_, "O1\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+  const std::string said = OutputCapture::out();
+  EXPECT_NE(said.find("2 site labels of the file are longer than the 10 characters a label holds and were cut "
+                      "to: Mg1abcdefg, O1\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9."),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("site label", said.find("site label") + 1), std::string::npos) << said;
 }
 
 }  // namespace

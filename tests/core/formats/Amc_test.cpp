@@ -9,6 +9,7 @@
 #include "core/formats/AmcRead.h"
 #include "core/formats/SimTestUtil.h"
 #include "core/math/Matrix4D.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/util/IO.h"
 #include "support/FileText.h"
 
@@ -180,6 +181,63 @@ TEST_F(AmcTest, DamagedTablesAreRefused) {
   SceneHolder h(kFormatAmc);
   ASSERT_EQ(Read(text + "Ti2     0.50000    0.50000    0.50000\n", h), 0);
   EXPECT_EQ(h.phase().sites_.size(), 3u);
+}
+
+// The values of an atom line go to the header's columns in the header's
+// order, whatever their width; a line of fewer values leaves columns
+// blank only where each value stands under its column's name, and a line
+// of more values than columns is refused. Before, values were placed by
+// the character at each column's position: numbers of another width than
+// the names went to the wrong column or none (an occupancy of 0.0057 and
+// no displacement value), a value after the last column was dropped, and
+// a header that named occ after Uiso read each into the other.
+TEST_F(AmcTest, AtomLineValuesGoToTheirColumns) {
+  const std::string head = "Spinel\n 8.0832 8.0832 8.0832 90 90 90 Fd-3m\n";
+  const std::string header = "atom        x          y          z         occ       Uiso\n";
+  const struct {
+    const char *what;
+    std::string columns, row;
+    float occ, iso;  // iso 0: the file gives none; occ 0: refused
+  } cases[] = {
+      {"narrower numbers", header, "Mg .125 .125 .125 0.5 .0057", 0.5f, 0.0057f},
+      {"wider numbers", header, "Mg      0.1250000  0.1250000  0.1250000 0.500000000  0.0057000", 0.5f, 0.0057f},
+      {"tabs between the values", header, "Mg\t.125\t.125\t.125\t0.5\t.0057", 0.5f, 0.0057f},
+      {"numbers run right", header, "Mg               .12500     .12500     .12500     .50000     .00570", 0.5f,
+       0.0057f},
+      {"occupancy blank under its column", header, "Mg       .12500     .12500     .12500                .0057",
+       1.0f, 0.0057f},
+      {"displacement blank under its column", header, "Mg       .12500     .12500     .12500       .95", 0.95f,
+       0.0f},
+      {"the columns in another order", "atom x y z Uiso occ\n", "Mg .125 .125 .125 .0057 0.5", 0.5f, 0.0057f},
+      {"a value under no column name", header, "Mg .125 .125 .125 .0057", 0.0f, 0.0f},
+      // (the character at the position of "occ" in this header is a digit
+      // of z, and a blank stands at that of "Uiso": the value of the
+      // displacement was taken for the occupancy)
+      {"a blank column under a header of narrower names", "atom x y z occ Uiso\n",
+       "Mg       .12500     .12500     .12500                .0057", 0.0f, 0.0f},
+      {"a value between two column names", header, "Mg       .12500     .12500     .12500           .0057", 0.0f,
+       0.0f},
+      {"a value more than the columns", header, "Mg .125 .125 .125 0.5 .0057 7", 0.0f, 0.0f},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    IO::ClearReadProblem();
+    SceneHolder h(kFormatAmc);
+    const int r = Read(head + c.columns + c.row + "\n", h);
+    if (c.occ == 0.0f) {
+      EXPECT_EQ(r, -1);
+      EXPECT_EQ(IO::ReadProblem().rfind("Line 4: ", 0), 0u) << IO::ReadProblem();
+      continue;
+    }
+    ASSERT_EQ(r, 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), 1u);
+    const XSite &site = *h.phase().sites_[0];
+    EXPECT_FLOAT_EQ(site.xyz_[2], 0.125f);
+    EXPECT_FLOAT_EQ(site.occupancy_, c.occ);
+    EXPECT_EQ((site.flags_ & kSiteIsoNotGiven) != 0, c.iso == 0.0f);
+    if (c.iso != 0.0f) EXPECT_FLOAT_EQ(site.isoDisp_, c.iso);
+  }
+  IO::ClearReadProblem();
 }
 
 }  // namespace

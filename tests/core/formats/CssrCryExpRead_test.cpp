@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/document/ReadFile.h"
@@ -442,6 +443,87 @@ TEST_F(CryRead, DamagedRecordsAreRefused) {
                                                   cry.substr(cry.find("810")), readCRYstream, *h.scene),
             0);
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[3], 90.0f);
+}
+
+// A record of fixed columns: the words put at the given columns (from 1),
+// blanks between.
+std::string AtColumns(const std::vector<std::pair<size_t, std::string>> &words) {
+  std::string line;
+  for (const auto &w : words) {
+    if (line.size() < w.first - 1) line.resize(w.first - 1, ' ');
+    line += w.second;
+  }
+  return line + "\n";
+}
+
+// The cell records 800 and 810 are read by their columns: a value with a
+// sign that its field has room for reads as written, and a record whose
+// values stand out of their fields is refused naming its line and the
+// columns. Read from where each field begins, a record whose numbers each
+// moved right by one column (a "+" put before every number) gave c = 2,
+// its uncertainty 587 and alpha = 3 without a word.
+TEST_F(CryRead, CellRecordsAreReadByTheirColumns) {
+  const std::string cry = ReadText(recordtest::FixturePath("rutile.cry"));
+  const std::string head = cry.substr(0, cry.find("800"));
+  const std::string rest = cry.substr(cry.find("900"));
+  const std::string cellA = cry.substr(cry.find("800"), cry.find("810") - cry.find("800"));
+  const std::string cellB = cry.substr(cry.find("810"), cry.find("900") - cry.find("810"));
+  const std::string signedA = AtColumns({{1, "800"}, {10, "+4.5937"}, {18, "+0.0002"}, {27, "+4.5937"},
+                                         {35, "+0.0002"}, {44, "+2.9587"}, {52, "+0.0003"}, {60, "+90.000"},
+                                         {68, "+0.000"}});
+  const std::string signedB = AtColumns({{1, "810"}, {10, "+90.00"}, {18, "-0.01"}, {24, "+90.000"}, {33, "+0.0"}});
+  // A "+" before every number of the record, each moving the rest right.
+  std::string moved;
+  for (size_t i = 0; i < cellA.size(); i++) {
+    if (i > 3 && cellA[i] != ' ' && cellA[i - 1] == ' ' && cellA[i] != '\n') moved += '+';
+    moved += cellA[i];
+  }
+  const struct {
+    const char *what;
+    std::string a, b;
+    bool reads;
+  } cases[] = {
+      {"as written", cellA, cellB, true},
+      {"signs in the fields", signedA, signedB, true},
+      {"no uncertainties",
+       AtColumns({{1, "800"}, {10, "4.5937"}, {27, "4.5937"}, {44, "2.9587"}, {60, "90.000"}}),
+       AtColumns({{1, "810"}, {10, "90.00"}, {24, "90.000"}}), true},
+      {"numbers moved right by their signs", moved, cellB, false},
+      {"a value run into the next field",
+       AtColumns({{1, "800"}, {10, "4.5937"}, {18, "0.0002"}, {27, "4.5937"}, {35, "0.0002"}, {42, "2.9587"},
+                  {52, "0.0003"}, {60, "90.000"}, {68, "0.000"}}),
+       cellB, false},
+      {"the values written one blank apart", "800 4.5937 0.0002 4.5937 0.0002 2.9587 0.0003 90.000 0.000\n",
+       cellB, false},
+      {"a second value in the last field", cellA.substr(0, cellA.size() - 1) + " 7\n", cellB, false},
+      {"gamma moved into the uncertainty of beta", cellA,
+       AtColumns({{1, "810"}, {10, "90.00"}, {18, "0.01"}, {23, "90.000"}, {33, "0.000"}}), false},
+      {"a cell length left blank",
+       AtColumns({{1, "800"}, {10, "4.5937"}, {18, "0.0002"}, {35, "0.0002"}, {44, "2.9587"}, {52, "0.0003"},
+                  {60, "90.000"}, {68, "0.000"}}),
+       cellB, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ":\n" + c.a + c.b);
+    IO::ClearReadProblem();
+    SceneHolder h(kFormatCrystin);
+    const int r = simtest::ReadFromText(head + c.a + c.b + rest, readCRYstream, *h.scene);
+    if (!c.reads) {
+      EXPECT_EQ(r, -1);
+      const std::string said = IO::ReadProblem();
+      const long line = c.a == cellA ? 3 : 2;
+      EXPECT_EQ(said.rfind("Line " + std::to_string(line) + ", columns ", 0), 0u) << said;
+      continue;
+    }
+    ASSERT_EQ(r, 0) << IO::ReadProblem();
+    const UnitCell &cell = h.phase().cell_;
+    const float expected[6] = {4.5937f, 4.5937f, 2.9587f, 90, 90, 90};
+    for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(cell.cellParam_[k], expected[k]) << k;
+    const bool uncertain = c.a.find("0.0003") != std::string::npos;
+    EXPECT_FLOAT_EQ(cell.cellEsd_[2], uncertain ? 0.0003f : 0.0f);
+    EXPECT_EQ(cell.cellEsd_[4], 0.0f);  // negative in the file, or left out
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(ExpRead, DamagedRecordsAreRefused) {

@@ -10,6 +10,7 @@
 #include "core/formats/MoleculeTableRead.h"
 #include "core/formats/RecordTestUtil.h"
 #include "core/util/IO.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -99,6 +100,63 @@ TEST_F(MdlRead, TablesShortOfTheirCountAreRefused) {
     IO::ClearReadProblem();
     EXPECT_EQ(simtest::ReadFromText(c.text, readMDLstream, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find(c.says), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
+// The counts line, the atom lines and the bond lines of a molfile are
+// records of fixed columns. A counts line read by its columns must agree
+// with the tables that follow it: one with blanks put in, whose columns
+// count other numbers than its words, is refused naming it where the
+// tables show the counts wrong (before, "  9   8" read the 9 atoms and no
+// bond, a bond count one short dropped the last bond, and one more took
+// "M  END" for a bond to no atom, without a word). Atom and bond lines whose values moved out of their columns are
+// refused naming their line; values that moved within their columns read.
+TEST_F(MdlRead, RecordsAreReadByTheirColumns) {
+  const std::string mol = ReadText(recordtest::FixturePath("chloroethanol.mol"));
+  const std::string counts = "  9  8  0  0  0  0  0  0  0  0999 V2000";
+  const std::string atom = "    1.3533   -0.5535   -0.0066 O   0  0";
+  const std::string bond = "  2  7  1  0  0  0  0";
+  ASSERT_NE(mol.find(atom), std::string::npos);
+  ASSERT_NE(mol.find(bond), std::string::npos);
+  auto with = [&mol](const std::string &from, const std::string &to) {
+    std::string text = mol;
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const struct {
+    const char *what;
+    std::string text;
+    long line;  // the line refused, 0: read whole
+  } cases[] = {
+      {"as written", mol, 0},
+      {"counts moved left within their columns", with(counts, " 9  8   0  0  0  0  0  0  0  0999 V2000"), 0},
+      {"an atom's coordinates moved within their columns", with(atom, "1.3533    -0.5535    -0.0066    O   0  0"), 0},
+      {"a bond moved within its columns", with(bond, " 2  7   1  0  0  0  0"), 0},
+      {"a blank put between the counts", with(counts, "  9   8  0  0  0  0  0  0  0  0999 V2000"), 4},
+      {"a blank put before the counts", with(counts, "   9  8  0  0  0  0  0  0  0  0999 V2000"), 4},
+      {"a bond count one short", with(counts, "  9  7  0  0  0  0  0  0  0  0999 V2000"), 4},
+      {"an atom count one short", with(counts, "  8  8  0  0  0  0  0  0  0  0999 V2000"), 4},
+      {"a bond count one more", with(counts, "  9  9  0  0  0  0  0  0  0  0999 V2000"), 22},
+      {"counts written one blank apart", with(counts, "9 8 0 0 0 0 0 0 0 0 999 V2000"), 4},
+      {"a blank put into an atom line", with(atom, "     1.3533   -0.5535   -0.0066 O   0  0"), 7},
+      {"a blank put into a bond line", with(bond, "   2  7  1  0  0  0  0"), 17},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ":\n" + c.text);
+    IO::ClearReadProblem();
+    SceneHolder h(kFormatMdlMol);
+    const int r = simtest::ReadFromText(c.text, readMDLstream, *h.scene);
+    if (c.line) {
+      EXPECT_EQ(r, -1);
+      EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ", columns ", 0), 0u)
+          << IO::ReadProblem();
+      continue;
+    }
+    ASSERT_EQ(r, 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), 9u);
+    EXPECT_EQ(recordtest::Connections(h.phase()).size(), 8u);
+    EXPECT_FLOAT_EQ(h.site(2).xyz_[1], -0.5535f);
+    EXPECT_STREQ(h.site(2).symbol_, "O");
   }
   IO::ClearReadProblem();
 }

@@ -217,6 +217,49 @@ TEST_F(MxdortoFiles, BlockEndsAndShortRows) {
   }
 }
 
+// A row of the "06" file is read whole, however long: its writer keeps
+// a row of four atoms within 139 characters, but one with wider numbers
+// runs past them, and a row cut there lost its last atom without a word.
+// A row has room for four atoms; one that holds a fifth is refused, as is
+// a line too long for any line of the file.
+TEST_F(MxdortoFiles, RowsAreReadWhole) {
+  const std::string file = std::string(kCell06) + kBlock06;
+  const std::string row = "Si1  0.1000 (0.0010) 0.1100 O1   0.2000 (0.0020) 0.2100 O2   0.3000 (0.0030) 0.3100 "
+                          "Na1  0.4000 (0.0040) 0.4100";
+  // (the 140th character falls inside the deviation of the fourth atom)
+  const std::string wide = "Si1  0.10000000 (0.00100000) 0.11000000 O1   0.20000000 (0.00200000) 0.21000000 "
+                           "O2   0.30000000 (0.00300000) 0.31000000 Na1  0.40000000 (0.00400000) 0.41000000";
+  ASSERT_GT(wide.size(), 140u);
+  const struct {
+    const char *what;
+    std::string text;
+    long line;  // the line refused, 0: read
+  } cases[] = {
+      {"wide numbers", Put(file, "Si1", row, wide), 0},
+      {"blanks after the row", Put(file, "Si1", row, row + std::string(300, ' ')), 0},
+      {"a fifth atom", Put(file, "Si1", row, row + " K1   0.5000 (0.0050) 0.5100"), 7},
+      {"a line longer than any line", Put(file, "Si1", row, row + std::string(70000, ' ') + "x"), 7},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SceneHolder h(kFormatMxdorto);
+    IO::ClearReadProblem();
+    const int r = simtest::ReadFromText(c.text, readMDAVEstream, *h.scene);
+    if (c.line) {
+      EXPECT_EQ(r, -1);
+      EXPECT_EQ(ProblemLine(), c.line) << IO::ReadProblem();
+      continue;
+    }
+    ASSERT_EQ(r, 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), 6u);
+    EXPECT_STREQ(h.site(3).label_, "Na1");
+    EXPECT_NEAR(h.site(3).xyz_[0], 0.4f, 1e-6);
+    EXPECT_NEAR(h.site(3).xyzEsd_[0], 0.004f, 1e-7);
+    EXPECT_NEAR(h.site(3).xyz_[2], 0.43f, 1e-6);
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(MxdortoFiles, AtomGroupsAndRepeatedBlocks) {
   // The first block is replaced by the second header's block.
   const std::string text = std::string(kCell06) + kBlock06 +

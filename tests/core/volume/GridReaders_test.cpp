@@ -333,3 +333,32 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
   ASSERT_EQ(readCASTEP_CHG(dir.Write("f", castep), t, v, n, cell), 0);
   EXPECT_EQ(n[2], 2);
 }
+
+// X-PLOR title lines are records padded with blanks to their width; the
+// title kept is the last one without its padding (before, it kept some 250
+// blanks and named the grid so in every message).
+TEST(GridReaders, XplorTitleLosesItsRecordPadding) {
+  TempDir dir;
+  const std::string grid = " 2 0 1 2 0 1 2 0 1\n 1 1 1 90 90 90\nZYX\n 0\n 1 2 3 4\n 1\n 5 6 7 8\n";
+  const struct {
+    std::string titles;
+    const char *title;
+  } cases[] = {
+      {" 1\n second title" + std::string(250, ' ') + "\n", " second title"},
+      {" 2\n first title  \n Phase 1 (second title)\t \r\n", " Phase 1 (second title)"},
+      {" 1\n    \n", ""},
+      {" 1\n kept  inner  blanks\n", " kept  inner  blanks"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string title = "old";
+    std::vector<float> values;
+    int n[3] = {0, 0, 0};
+    UnitCell cell;
+    ASSERT_EQ(readXPLORgrid(dir.Write("t.xplor", "\n" + c.titles + grid), title,
+                            values, n, cell),
+              0);
+    EXPECT_EQ(title, c.title);
+    EXPECT_EQ(values.size(), 27u);
+  }
+}
