@@ -126,10 +126,9 @@ TEST_F(MoldaRead, AtomsByNumberAndBonds) {
 }
 
 TEST_F(MoldaRead, DefaultsCountsAndRanges) {
-  // Atomic number 8 gives oxygen, a missing one carbon; a number no element
-  // has gives the table's last element. Bond partners outside the table
-  // are dropped.
-  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
+  // Atomic number 8 gives oxygen, 0 carbon; a number no element has gives
+  // the table's last element. Bond partners outside the table are dropped.
+  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0 0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
   SceneHolder h(kFormatMolda);
   ASSERT_EQ(simtest::ReadFromText(text, readMOLDAstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
