@@ -89,6 +89,30 @@ TEST_F(CubeRead, GridsCutShortAreRefused) {
   IO::ClearReadProblem();
 }
 
+// A value more than the counts take, at the end or in the middle (where it
+// puts every later value one point off), refuses the file naming the line
+// where the values run past the counts; it once read, the last value
+// dropped.
+TEST_F(CubeRead, GridsOfAValueTooManyAreRefusedNamingTheLine) {
+  const std::string whole = Cube(3);
+  std::string middle = whole;
+  middle.replace(middle.find(" 0.250000\n"), 10, " 0.250000 9.0\n");
+  const struct {
+    const char *name;
+    std::string text;
+    long line;
+  } cases[] = {{"at the end", whole + " 2.0\n", 18}, {"in the middle", middle, 17}, {"a row more", whole + "\n 1 2 3\n", 19}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatCube);
+    IO::ClearReadProblem();
+    EXPECT_EQ(ReadCube(dir_ / "w.cube", c.text, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+    EXPECT_FALSE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
+  }
+  IO::ClearReadProblem();
+}
+
 // A grid file of n points of `step` angstrom per axis from `origin`.
 std::string Mmp(int n, double step, double origin) {
   std::string s = "grid\n " + std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n) + "\n";
