@@ -318,6 +318,9 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
       // The first row after the head is a row like every other: a damaged
       // one was once taken for a head line and its point left at 0.
       {"CASTEP first row damaged", with(castep, " 1 1 1 5.0\n", " 1 1 1 2.0.7\n"), 4, readCASTEP_CHG},
+      // The mark as CASTEP writes it, after a blank.
+      {"CASTEP first row damaged, mark indented",
+       with(with(castep, "END header", " END header"), " 1 1 1 5.0\n", " 1 1 1 2.0.7\n"), 4, readCASTEP_CHG},
       {"CASTEP first row damaged, no head mark",
        with(castep, "BEGIN header\nEND header: data is ...\n\n 1 1 1 5.0\n", "a head line\n 1 1 1 2.0.7\n"), 2,
        readCASTEP_CHG},
