@@ -2,6 +2,7 @@
 // box of their grid file) and FEFF inputs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/formats/CubeRead.h"
@@ -109,6 +110,27 @@ TEST_F(CubeRead, GridsOfAValueTooManyAreRefusedNamingTheLine) {
     EXPECT_EQ(ReadCube(dir_ / "w.cube", c.text, *h.scene), -1);
     EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
     EXPECT_FALSE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
+  }
+  IO::ClearReadProblem();
+}
+
+// An atom line is the atomic number, the charge and x, y, z: one without
+// the charge (read one field off) or with a word more is refused naming
+// its line.
+TEST_F(CubeRead, AtomLinesOfOtherThanFiveNumbersAreRefusedNamingTheLine) {
+  const struct {
+    const char *name, *from, *to;
+  } cases[] = {{"no charge", " 1 1.0 -1.0 -0.5 -3.5\n", " 1 -1.0 -0.5 -3.5\n"},
+               {"a number more", " 1 1.0 -1.0 -0.5 -3.5\n", " 1 1.0 -1.0 -0.5 -3.5 0.1\n"},
+               {"a word more", " 1 1.0 -1.0 -0.5 -3.5\n", " 1 1.0 -1.0 -0.5 -3.5 H\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Cube(3);
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    SceneHolder h(kFormatCube);
+    IO::ClearReadProblem();
+    EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line 8:", 0), 0u) << IO::ReadProblem();
   }
   IO::ClearReadProblem();
 }
