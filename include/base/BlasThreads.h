@@ -15,5 +15,9 @@ constexpr unsigned long kBlasWorkspaceBytes = 136ul << 20;
 // Takes the BLAS's working buffer now, while there is room for it: OpenBLAS
 // waits without end for memory it cannot get, so a program under a tight
 // memory limit must find out at start-up, not in the middle of a build.
-// False (and nothing taken) when there is no room.
+// False (and nothing taken) when there is no room. The first call decides
+// for the whole process, later calls give its answer again; it must be made
+// while the process has a single thread (between the look for room and the
+// BLAS's own allocation another thread could take the room, and the BLAS
+// would then wait for ever).
 bool ReserveBlasWorkspace();

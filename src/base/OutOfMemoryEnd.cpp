@@ -28,9 +28,12 @@ void WriteAll(const char *text, size_t n) {
 // Ends an uncaught std::bad_alloc with status 1 and a message; hands any
 // other end on to the handler there was before.
 [[noreturn]] void EndOnTerminate() {
-  if (std::exception_ptr e = std::current_exception()) {
+  // An uncaught exception is the one being handled here: throwing it again
+  // as it is allocates nothing (std::rethrow_exception would allocate, and
+  // no memory may be left).
+  if (std::current_exception()) {
     try {
-      std::rethrow_exception(e);
+      throw;
     } catch (const std::bad_alloc &) {
       EndForWantOfMemory("to go on");
     } catch (...) {

@@ -33,10 +33,16 @@ What counts as a hit, outside comments:
   ifstream, istream) into anything that the file does not declare as a
   std::string.
 
-ALLOWED below names the uses that read no file text (the check cannot tell
-them apart), each with its reason; an entry matches the hits of its file
-whose line holds its snippet. An entry that matches nothing is printed as a
-note, not a fault (the use may have gone since).
+ALLOWED below names the uses that read no file text or read it safely (the
+check cannot tell them apart), each with the kind of reason that makes it
+safe (SAFE_KINDS) and the reason in words; an entry matches the hits of its
+file whose line holds its snippet. An entry that matches nothing is printed
+as a note, not a fault (the use may have gone since). The entries are
+checked too, so that one added for a reader does not hide its reads: an
+entry without a known kind or without its reason is a fault; the kinds that
+say the text is the program's own ("own-text", "shipped") hold only in the
+files of writers (a name with "Write"); and no entry allows a scanf
+conversion of a number, which takes a number's prefix whatever the text is.
 
 Prints one line per hit ("path:line: text") and exits 1 when there is any,
 0 otherwise. Python standard library only.
@@ -57,36 +63,49 @@ SCOPE = [
 ]
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".c")
 
-# (path, snippet of the line, reason): uses that read no file text.
+# The kinds of reason that make a conversion safe.
+SAFE_KINDS = {
+    "own-text": "the text is what the program itself has just written, not a file read in",
+    "shipped": "the text is the program's own shipped data, not a file read in",
+    "checked": "the span was first checked to be a whole number of the format's grammar, "
+               "and the conversion takes all of it",
+}
+# The kinds that say the text is no file's: they hold only in a writer's files.
+OWN_KINDS = ("own-text", "shipped")
+# A reason says in words why: at least this many of them.
+LEAST_REASON_WORDS = 4
+
+# (path, snippet of the line, kind, reason): uses that read no file text or
+# read it safely.
 ALLOWED = [
-    ("src/core/formats/ShelxWrite.cpp", "std::strtod(buf, nullptr)",
+    ("src/core/formats/ShelxWrite.cpp", "std::strtod(buf, nullptr)", "own-text",
      "the writer reads back the occupancy it has just printed itself, to choose its digits"),
-    ("src/core/formats/StructureText.cpp", "std::strtol(d, nullptr, 10)",
+    ("src/core/formats/StructureText.cpp", "std::strtol(d, nullptr, 10)", "checked",
      "the running number of a label the program stores, from its first digit 1 to 9; no number field"),
-    ("src/core/formats/PdbElements.cpp", "std::atoi(word.c_str())",
+    ("src/core/formats/PdbElements.cpp", "std::atoi(word.c_str())", "checked",
      "the word was checked to be digits only (an element number); the conversion takes all of it"),
-    ("src/core/formats/KelmorWrite.cpp", "std::strtol(p, &end, 10)",
+    ("src/core/formats/KelmorWrite.cpp", "std::strtol(p, &end, 10)", "shipped",
      "the writer fills the shipped template, the program's own data, not a file read in"),
-    ("src/core/formats/KelmorWrite.cpp", "std::strtof(word.c_str(), &end)",
+    ("src/core/formats/KelmorWrite.cpp", "std::strtof(word.c_str(), &end)", "shipped",
      "the writer fills the shipped template, the program's own data, not a file read in"),
     # The CIF reader checks the grammar of a CIF number itself (sign, digits
     # with one point, exponent, an uncertainty in parentheses, a fraction)
     # and converts only the span it checked, refusing a value that is not
     # finite: the same rule, with the CIF forms the number words lack.
     ("src/core/formats/CifSymmetry.cpp", "auto r = std::from_chars(text.data(), text.data() + text.size(), v);",
-     "a whole integer: the conversion must take the whole trimmed value, else the value is refused"),
+     "checked", "a whole integer: the conversion must take the whole trimmed value, else the value is refused"),
     ("src/core/formats/CifSymmetry.cpp", "std::from_chars(text.data() + e, text.data() + text.size(), exponent);",
-     "the exponent digits of a value already read, for the precision it was given with"),
+     "checked", "the exponent digits of a value already read, for the precision it was given with"),
     ("src/core/formats/CifSymmetry.cpp", "const auto r = std::from_chars(p, q, v, std::chars_format::general);",
-     "the whole span must be taken and the value finite, else the word is no number"),
+     "checked", "the whole span must be taken and the value finite, else the word is no number"),
     ("src/core/formats/CifSymmetry.cpp", "return std::from_chars(p, c, v).ec == std::errc() ? c : p;",
-     "a span of digits with at most one point, scanned first"),
+     "checked", "a span of digits with at most one point, scanned first"),
     ("src/core/formats/CifValues.cpp", "auto r = std::from_chars(p, e, v, std::chars_format::general);",
-     "the caller takes the value only when it ends the checked span, and only a finite one"),
+     "checked", "the caller takes the value only when it ends the checked span, and only a finite one"),
     ("src/core/formats/CifValues.cpp", "auto r = std::from_chars(first, p, esd, std::chars_format::fixed);",
-     "the digits of an uncertainty in parentheses, scanned first"),
+     "checked", "the digits of an uncertainty in parentheses, scanned first"),
     ("src/core/formats/CifValues.cpp", "auto r = std::from_chars(mantissa, mantissaEnd, v, std::chars_format::fixed);",
-     "digits with at most one point, scanned first"),
+     "checked", "digits with at most one point, scanned first"),
 ]
 
 CONVERSIONS = ("strtod", "strtof", "strtold", "atof", "atoi", "atol", "atoll", "strtol", "strtoll",
@@ -237,9 +256,28 @@ def scoped_files(root):
                     yield os.path.relpath(path, root).replace(os.sep, "/"), path
 
 
-def main(argv):
-    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
-    faults, used, seen = [], set(), set()
+def entry_faults(allowed):
+    """What is wrong with the allow-list's entries themselves: an entry
+    without a known kind of reason or without its reason in words, or one
+    that says the text is the program's own in a file that is no writer's."""
+    faults = []
+    for path, snippet, kind, reason in allowed:
+        name = "%s: %s" % (path, snippet)
+        if kind not in SAFE_KINDS:
+            faults.append("the allowed use %s names no known kind of reason (%s): %r" %
+                          (name, ", ".join(sorted(SAFE_KINDS)), kind))
+        if len(reason.split()) < LEAST_REASON_WORDS:
+            faults.append("the allowed use %s does not say what makes it safe: %r" % (name, reason))
+        if kind in OWN_KINDS and "Write" not in os.path.basename(path):
+            faults.append("the allowed use %s says the text is the program's own (%s), but %s is no "
+                          "writer's file: a reader's text comes from a file" % (name, kind, path))
+    return faults
+
+
+def check(root, allowed):
+    """(exit code, lines to print) of the check of the tree at root with the
+    allow-list `allowed`."""
+    faults, notes, used, seen = entry_faults(allowed), [], set(), set()
     for rel, path in scoped_files(root):
         seen.add(rel)
         with open(path, encoding="utf-8", errors="replace") as f:
@@ -247,18 +285,28 @@ def main(argv):
         lines = text.split("\n")
         for line, what in hits_in(text):
             source = lines[line - 1] if line - 1 < len(lines) else ""
-            allowed = [k for k, (p, snippet, _) in enumerate(ALLOWED) if p == rel and snippet in source]
-            if allowed:
-                used.update(allowed)
+            allowed_here = [k for k, (p, snippet, _, _) in enumerate(allowed) if p == rel and snippet in source]
+            used.update(allowed_here)
+            if allowed_here and what in ("sscanf", "fscanf", "scanf", "vsscanf"):
+                faults.append("%s:%d: %s reads a number's prefix; no allowed use makes it safe: %s" %
+                              (rel, line, what, source.strip()))
+                continue
+            if allowed_here:
                 continue
             faults.append("%s:%d: %s reads a number outside the number-word rule: %s" %
                           (rel, line, what, source.strip()))
-    for k, (p, snippet, _) in enumerate(ALLOWED):
+    for k, (p, snippet, _, _) in enumerate(allowed):
         if k not in used and p in seen:
-            print("note: the allowed use %s: %s matches nothing" % (p, snippet))
-    for fault in faults:
-        print(fault)
-    return 1 if faults else 0
+            notes.append("note: the allowed use %s: %s matches nothing" % (p, snippet))
+    return (1 if faults else 0), notes + faults
+
+
+def main(argv):
+    root = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..", ".."))
+    code, lines = check(root, ALLOWED)
+    for line in lines:
+        print(line)
+    return code
 
 
 if __name__ == "__main__":

@@ -21,6 +21,10 @@ double CalcF000N(const Crystal &phase, const ObjVector<Element> &elements);
 // Replaces the grid values by the Fourier synthesis of `list` with f000 as
 // the (0 0 0) coefficient, in units of F per cubic angstrom, the kind taken
 // from `mode`; kinds 2 and 3 ask for the order n through IO::scanf.
+// F(-h) is taken as conj F(h) (Friedel's law), except in a list computed
+// with anomalous scattering (records marked StructureFactor::ANOMALOUS),
+// whose F(-h) is the list's own where it holds -h: the map is then the
+// real part of the sum over h and -h.
 void FourierSynthesis(Crystal &phase, double f000, ObjVector<StructureFactor> &list, int mode);
 // Replaces the grid by its Patterson map.
 void CalcPattersonDensity(Crystal &phase);

@@ -23,8 +23,12 @@ class StructureFactor : public CloneableObj {
   // flags have no effect on a reflection.
   CloneableObj *Clone(unsigned flags) override;
 
-  // Bits of flags_.
-  enum : unsigned { FRIEDEL = 0x1 };
+  // Bits of flags_. FRIEDEL: the Fourier synthesis writes the Friedel
+  // mate -h' of every equivalent too, as conj F(h'). ANOMALOUS: F was
+  // computed with anomalous scattering (f'' not 0), which breaks Friedel's
+  // law: F(-h) is the structure's own, not conj F(h), and the synthesis
+  // takes it from the list where the list holds -h.
+  enum : unsigned { FRIEDEL = 0x1, ANOMALOUS = 0x2 };
 
   // Fills `list` (emptied first) with the symmetry-independent reflections
   // of the index box |h_i| <= hmax[i] with d >= dMin and |g| >= gMin, each a
@@ -63,7 +67,7 @@ class StructureFactor : public CloneableObj {
   ArrVector<int> equiv_;   // one row (h, k, l) per distinct equivalent; own indices first
   ArrVector<double> phase_;  // one row (cos phi, sin phi) per equivalent, phi = 2 pi h.t
   int nStab_;              // operators that map the reflection onto itself
-  unsigned int flags_;     // FRIEDEL: write the Friedel mates too (Fourier synthesis)
+  unsigned int flags_;     // FRIEDEL, ANOMALOUS (above)
 };
 
 // Ascending reciprocal length: the order of every reflection list.

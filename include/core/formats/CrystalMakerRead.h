@@ -14,12 +14,17 @@ class Scene;
 // style, cell outline and one atom type (symbol, radius, colour) per TYPE
 // line.
 //
-// Records are found by their keyword anywhere in a line; ATOM, ERRS and TYPE
-// open blocks of data lines (sites, their uncertainties and new labels,
-// atom types).
+// A record's keyword is the first word of its line (or the start of it:
+// "TITLE" is a TITL record), with any run of blanks or tabs before and
+// after it; the title is the text after the keyword and its blanks. Lines
+// are read whole. ATOM, ERRS and TYPE open blocks of data lines (sites,
+// their uncertainties and new labels, atom types). Numbers take every form
+// of the one number rule (core/util/NumberWords.h).
 //
 // Returns 0 when the space-group symbol is known; -1 when it is not (or the
-// file names none), at the site or bond-specification limit, or -3 when the
+// file names none), at the site or bond-specification limit, when a card or
+// row holds a word that is no number where one belongs or lacks a value
+// (the problem names the line), or -3 when the
 // file cannot be opened. What was read stays in the phase.
 [[nodiscard]] int readCMfile(const std::string &path, Scene &scene);
 // The same over an open stream, read from where it stands on (the caller

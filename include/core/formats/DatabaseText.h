@@ -28,9 +28,9 @@ bool HasLetterOrDigit(const char *line);
 bool IsDataLine(const char *line);
 // The line from column col (counted from 1) on; "" when it is shorter.
 const char *FromColumn(const char *line, int col);
-// The first number from column col on (leading blanks skipped, as "%f"
-// reads it). False, with v unchanged, when there is none or it is not
-// finite.
+// The number from column col on (leading blanks skipped), a whole word: a
+// blank, a tab or the line's end follows it. False, with v unchanged, when
+// there is none, more is glued to it ("1.5x", "0,5") or it is not finite.
 bool NumberAt(const char *line, int col, float &v);
 // The same for a decimal integer ("%d").
 bool IntegerAt(const char *line, int col, long &v);

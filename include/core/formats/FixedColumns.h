@@ -10,10 +10,6 @@ namespace fixedcol {
 
 // Columns first..last (counted from 1) of a line; empty past its end.
 std::string Columns(const std::string &line, size_t first, size_t last);
-// The number at the start of a field (leading blanks skipped). False, with
-// v unchanged, when the field holds none or it is not finite.
-bool Number(const std::string &field, double &v);
-bool Number(const std::string &field, float &v);
 // A field that holds one finite plain decimal number and nothing else but
 // blanks; false (v unchanged) otherwise, also for a blank field. `form`
 // says whether a Fortran "D" exponent counts (core/util/NumberWords.h).

@@ -12,10 +12,15 @@ class Scene;
 // space-group symbol, sites (label, oxidation state, Wyckoff letter,
 // position, occupancy with uncertainties, displacement parameters) and the
 // displacement flags. The layout is chosen by the first line; groups with
-// two origin choices are put into origin choice 2.
+// two origin choices are put into origin choice 2. A record's keyword or
+// label ("CELL", "Unit Cell") is whole words at the start of its line, with
+// any run of blanks or tabs between and after them; lines are read whole,
+// and numbers take every form of the one number rule
+// (core/util/NumberWords.h).
 //
-// Returns 0 when the space group was recognised, -1 otherwise or when the
-// file gives no site; -3/-4 when the file cannot be read / does not exist.
+// Returns 0 when the space group was recognised, -1 otherwise, when the
+// file gives no site, or when a value is no number or a line lacks one
+// (the problem names the line); -3/-4 when the file cannot be read / does not exist.
 [[nodiscard]] int readICSDfile(const std::string &path, Scene &scene);
 // The same over an open stream, read from where it stands on (the caller
 // keeps and closes it): the file entry opens the path and parses here.

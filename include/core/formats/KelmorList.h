@@ -6,8 +6,11 @@
 // holds a section of standardised crystal-structure data.
 //
 // The list is scanned for fixed headings; the lines that follow a heading
-// are read by position. Lists laid out otherwise are read as far as these
-// headings and positions reach.
+// are read by position, their words split at any run of blanks or tabs, and
+// each line whole. Each number is a whole word in any form of the one number
+// rule, Fortran "D" exponents included ("1.2D-04"): a word with more after
+// its number ("0.125x") is none. Lists laid out otherwise are read as far as
+// these headings and positions reach.
 #pragma once
 
 #include <cstdio>
@@ -18,7 +21,8 @@ class Scene;
 // Reads the list into the scene's first phase (one is added when the list is
 // empty). Mode 0 reads everything and settles the space group from its
 // symbol (origin choice 2 for the groups that have two); returns 0, -1 when
-// the list holds no phase or the group is not found, -3 when the file
+// the list holds no phase or the group is not found, or when a value or an
+// uncertainty it reads is a damaged number (the problem names the line), -3 when the file
 // cannot be opened and -4 when it does not exist. Mode 1 takes from a
 // standardised section only the Wyckoff letters and leaves the group alone;
 // it returns 0 once a phase was found.

@@ -8,8 +8,11 @@
 // a, b, c, alpha, beta, gamma (possibly over several lines), then up to the
 // line that ends the phase's block (a later cell line or a "}") the sites:
 // label/element, occupancy, x, y, z and either B or beta11, beta22, beta33,
-// beta12, beta13, beta23. A number is a word with a decimal point; another
-// word (a refinement flag) ends the values of its line.
+// beta12, beta13, beta23. Values are numbers in every form of the one
+// number rule (core/util/NumberWords.h): "1" is a full occupancy. A word of two or more digits alone is the
+// refinement flags, which end the values of their line, as does a comment
+// ("!", "#"); any other word where a value stands is refused. Lines are
+// read whole.
 #pragma once
 
 #include <cstdio>
@@ -33,7 +36,8 @@ enum {
 // of the same base name with the extension ".ins" (a grid without such a
 // file, or whose file has no sites, reads alone). Returns 0; -1 after a
 // boxed message on IO::Printf for a file without sites, an unreadable cell,
-// a site with fewer than 5, 6 to 9 or more than 10 values, a space-group
+// a site with fewer than 5, 6 to 9 or more than 10 values or with a word
+// that is no number among them (the problem also names the line), a space-group
 // record that is not 'A-...' or names no setting of the tables; -3 when the
 // file cannot be opened and -4 when it does not exist. `phase` is not used.
 [[nodiscard]] int readINS_KELMOR(const std::string &path, int phase, Scene &scene);

@@ -5,7 +5,10 @@
 // scattering-factor element list and the free variables; every other line
 // that reads as an atom record becomes a site of the scene's first phase,
 // with its coded values (fixed values, free-variable references) decoded.
-// The space group is then identified from the full operator list.
+// Any card may go on in lines that begin with a blank when its line ends
+// in "="; the atoms of a FRAG block are no sites, and HKLF is the last
+// instruction (what stands between it and END is none). The space group
+// is then identified from the full operator list.
 #pragma once
 
 #include <cstdio>

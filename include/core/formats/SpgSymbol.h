@@ -31,11 +31,21 @@ int get_space_group_for_AMC(char *compact, char *out, std::size_t outSize = kSpg
 // most four words of 14 characters each are read. Returns 0.
 int get_space_group_for_CIF(char *text, char *symbol, std::size_t symbolSize = kSpgSymbolSize);
 
+// The unique axis ('a', 'b' or 'c') that a full monoclinic symbol writes
+// out as the file gives it, quoted or not, with or without blanks: the one
+// axis part that is not "1" of "P 1 21/c 1", "P121/c1", "P 1 1 21/b" or
+// "P 2/m 1 1". 0 for a short symbol ("P 21/c"), and for any other text.
+char MonoclinicAxisOfSymbol(const std::string &text);
+
 // The table names a symbol may stand for: the symbol itself, and for a
 // short monoclinic symbol ("P 21/c") the full ones that the tables use
 // ("P 1 21/c 1", "P 1 1 21/c", "P 21/c 1 1"), the unique axis that the
 // cell angles (alpha, beta, gamma in degrees; may be null) point to first.
-std::vector<std::string> SpgSymbolCandidates(const char *symbol, const float *angles);
+// `axis` ('a', 'b' or 'c', from MonoclinicAxisOfSymbol) is the unique axis
+// the file wrote the symbol with, where it wrote it in full before it was
+// shortened: only that axis is tried, so that a cell whose angles make
+// another axis unique contradicts it instead of choosing the other one.
+std::vector<std::string> SpgSymbolCandidates(const char *symbol, const float *angles, char axis = 0);
 // The number of the first table setting named by one of the candidates;
 // -1 when none is (or the tables are not loaded).
 int SpgNumberFromSymbol(const char *symbol, const float *angles);

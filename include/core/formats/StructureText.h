@@ -21,8 +21,10 @@ class XSite;
 
 namespace structtext {
 
-// Reads up to `max` numbers from the start of `text`, words with blanks,
-// tabs or commas between them; stops at the first word that is not wholly
+// Reads up to `max` numbers from the start of `text`, words with blanks or
+// tabs between them (ReadLineNumbers of core/util/LineNumbers.h: a comma
+// separates nothing, so "0,5" is a word that is no number); stops at the
+// first word that is not wholly
 // one plain decimal number (sign, digits, point, exponent: no hexadecimal,
 // no spelled-out infinity, nothing glued to it, as in "1.2.3" or "1.0x"),
 // or is not finite or beyond the range of a float. `form` says whether a
@@ -55,6 +57,12 @@ Crystal &PhaseAt(Scene &scene, unsigned long k);
 // c2o_ := m, o2c_ := its inverse, and a, b, c, alpha, beta, gamma. False
 // (and nothing changed) when the vectors span no volume or are not finite.
 bool SetLatticeColumns(UnitCell &cell, const double m[3][3]);
+// Whether every lattice vector (column k of m, angstrom) has a length a
+// cell edge can have (core/model/CellEdges.h); when one has not, false
+// with the problem named on line[k], the line that gave that vector.
+bool LatticeVectorsUsable(const double m[3][3], const long line[3]);
+// The same for the lengths a, b and c that one line gives.
+bool CellEdgesUsable(const double abc[3], long line);
 // inv := m^-1 of a 3 x 3 matrix; false when m is singular or not finite.
 bool Invert3(const double m[3][3], double inv[3][3]);
 void MulVec3(const double m[3][3], const double *v, double *out);

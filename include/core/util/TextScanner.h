@@ -25,7 +25,8 @@ class TextScanner {
   bool SkipLine();
   // A number after optional white space. On failure nothing is consumed
   // beyond the white space and false is returned. A number that runs into a
-  // letter or a second point ("1.5e", "2.5x") is no number; the float form
+  // letter, a second point or a comma ("1.5e", "2.5x", "0,5": a comma
+  // separates no numbers of the files read so) is no number; the float form
   // also refuses values that are not finite in single precision.
   bool Number(double &v);
   bool Number(float &v);
@@ -36,7 +37,7 @@ class TextScanner {
   // of which at most maxLen - 1 are kept. False at the end of the file.
   bool Word(std::string &out, size_t maxLen = 4096);
   // A decimal integer after optional white space; one that runs into a
-  // letter or a point ("2.5", "4x") is none.
+  // letter, a point or a comma ("2.5", "4x", "2,5") is none.
   bool Integer(long &v);
   bool Integer(int &v);
   // Bytes left between the read position and the end of the file (an upper

@@ -8,7 +8,9 @@
 // On success (0) values holds (n[0]+1)(n[1]+1)(n[2]+1) floats, x fastest,
 // with the periodic boundary planes repeated (see VolData). A file that
 // cannot be opened gives -3; a header that is missing or inconsistent, counts
-// out of range, or values that end before the grid is full give -1.
+// out of range, or values that end before the grid is full give -1; so does
+// a word after the last value of the grids that end their file (WIEN2k,
+// DVXa) or after the one value of a ".fou" line.
 #pragma once
 
 #include <cstdio>
@@ -110,6 +112,9 @@ struct MmpHeader {
 // is named as such. The float form also refuses a value beyond the range
 // of a float.
 [[nodiscard]] bool GridFileNumber(TextScanner &s, float &v, const char *what);
+// After the last value of a grid that ends its file: true when only white
+// space follows; else false, naming the line of the word that follows.
+[[nodiscard]] bool GridEndsOrProblem(TextScanner &s, unsigned long count);
 [[nodiscard]] bool GridFileNumber(TextScanner &s, double &v, const char *what);
 [[nodiscard]] bool GridFileInteger(TextScanner &s, int &v, const char *what);
 [[nodiscard]] bool GridFileInteger(TextScanner &s, long &v, const char *what);

@@ -25,8 +25,9 @@ class UnitCell;
 
 // Readers of the two forms: 0 on success; -3 when the file cannot be
 // opened; -1 for a missing header line, counts out of range (a ".3ed"
-// count below 2, a ".grd" count below 1, or a grid too large for the file)
-// or values that end before the grid is full.
+// count below 2, a ".grd" count below 1, or a grid too large for the file),
+// values that end before the grid is full, or a word after its last value
+// (each named with its line).
 [[nodiscard]] int read3EDgrid(const std::string &path, std::string &title, std::vector<float> &values, int *n,
                 UnitCell &cell);
 // The same over an open stream, read from where it stands on (the caller

@@ -139,6 +139,7 @@ void sfsum::SumStructureFactors(Crystal &phase, StructureFactor *const *list, lo
             s->occupancy_ * sf.nStab_ * elements[s->atomType_]->bc_ * MultiplicityShare(*s, nOps);
         AddSite(sf, *s, P, 0.0, std::exp(-(double)s->isoDisp_ * s2));
       }
+      sf.flags_ &= ~StructureFactor::ANOMALOUS;
     }
     return;
   }
@@ -156,15 +157,22 @@ void sfsum::SumStructureFactors(Crystal &phase, StructureFactor *const *list, lo
       const double s2 = S2(sf);
       for (unsigned long e = 0; e < nElem; e++) f0[e] = FormFactor(*elements[e], s2);
       const long rowOffset = K ? (long)(nElem * ((unsigned long)i / K)) : 0;
+      bool anomalous = false;
       for (XSite *s : sites) {
         if (s->atomType_ < 0 || (unsigned long)s->atomType_ >= nElem) continue;
         double fp, fpp;
         Dispersion(dispersion, rowOffset + s->atomType_, fp, fpp);
+        anomalous = anomalous || fpp != 0.0;
         const double share = MultiplicityShare(*s, nOps);
         const double P = s->occupancy_ * share * (f0[s->atomType_] + fp) * sf.nStab_;
         const double Q = share * s->occupancy_ * fpp * sf.nStab_;
         AddSite(sf, *s, P, Q, std::exp(-(double)s->isoDisp_ * s2));
       }
+      // Only f'' makes F(-h) differ from conj F(h); f' is real.
+      if (anomalous)
+        sf.flags_ |= StructureFactor::ANOMALOUS;
+      else
+        sf.flags_ &= ~StructureFactor::ANOMALOUS;
     }
   }
 }

@@ -155,8 +155,91 @@ inline void StoreCoefficients(FftBuffer &buf, const StructureFactor &sf, int kin
   }
 }
 
-// Asks for the order of a sharpened map (kinds 2 and 3) and returns the
-// divisor D: f000^n for kind 2, f000^(n-1) for kind 3, else 1.
+// The coefficients of a list that gives F(h) and F(-h) each (structure
+// factors computed with anomalous scattering, where F(-h) is not
+// conj F(h)). The map is the real part of (1/V) sum over the whole sphere
+// of C(h) e^(-2 pi i h.x), C being what the kind makes of F (F, |F|^2,
+// q F or q, as in StoreCoefficients). Pairing h with -h, that is the
+// Hermitian synthesis of G(h) = (C(h) + conj C(-h)) / 2, so the one
+// complex-to-real transform serves: the slot of h (first index not
+// negative) receives conj G(h) = (conj C(h) + C(-h)) / 2. The buffer
+// collects conj C(h) from the equivalents h' = h, a second array C(-h)
+// from the equivalents h' = -h; where the list gives only one of the two,
+// that one stands alone, which is Friedel's law for that pair. Every
+// equivalent is written as itself: the Friedel mark adds nothing here.
+// Each slot is assigned, not summed, as in StoreCoefficients.
+class BothSides {
+ public:
+  explicit BothSides(FftBuffer &buf)
+      : buf_(buf), count_((size_t)buf.nz_ * buf.ny_ * buf.half_) {
+    minus_ = fftw_alloc_complex(count_);
+    seen_ = static_cast<unsigned char *>(std::calloc(count_, 1));
+  }
+  ~BothSides() {
+    if (minus_) fftw_free(minus_);
+    std::free(seen_);
+  }
+  BothSides(const BothSides &) = delete;
+  BothSides &operator=(const BothSides &) = delete;
+
+  bool ok() const { return minus_ && seen_; }
+
+  void Store(const StructureFactor &sf, int kind, double order, double D) {
+    const int hx = buf_.nx_ / 2 - 1, hy = buf_.ny_ / 2 - 1, hz = buf_.nz_ / 2 - 1;
+    const unsigned long rows = sf.equiv_.rows();
+    if (rows == 0 || sf.equiv_.width_ != 3 || sf.phase_.rows() < rows) return;
+    if (kind < 0 || kind > 3) return;
+    fftw_complex *c = buf_.complex();
+    const std::complex<double> F(sf.F_[0], sf.F_[1]);
+    const double F2 = std::norm(F);
+    const std::complex<double> u0(sf.phase_.row(0)[0], sf.phase_.row(0)[1]);
+    const double q = (kind == 2 || kind == 3) ? std::pow(F2, order / 2.0) / D : 0.0;
+    for (unsigned long e = 0; e < rows; e++) {
+      const int *h = sf.equiv_.row(e);
+      if (std::abs(h[0]) > hx || std::abs(h[1]) > hy || std::abs(h[2]) > hz) continue;
+      const std::complex<double> uk(sf.phase_.row(e)[0], sf.phase_.row(e)[1]);
+      const std::complex<double> Fw = F * u0 * std::conj(uk);
+      const std::complex<double> C = kind == 0   ? Fw
+                                     : kind == 1 ? std::complex<double>(F2, 0.0)
+                                     : kind == 2 ? q * Fw
+                                                 : std::complex<double>(q, 0.0);
+      if (h[0] >= 0) {
+        const size_t at = buf_.ComplexIndex(h[0], h[1], h[2]);
+        c[at][0] = C.real();
+        c[at][1] = -C.imag();
+        seen_[at] |= kPlus;
+      }
+      if (h[0] <= 0) {
+        const size_t at = buf_.ComplexIndex(-h[0], -h[1], -h[2]);
+        minus_[at][0] = C.real();
+        minus_[at][1] = C.imag();
+        seen_[at] |= kMinus;
+      }
+    }
+  }
+
+  // Puts conj G into the buffer wherever the list gave the minus side.
+  void Merge() {
+    fftw_complex *c = buf_.complex();
+    for (size_t i = 0; i < count_; i++) {
+      if (!(seen_[i] & kMinus)) continue;
+      if (seen_[i] & kPlus) {
+        c[i][0] = 0.5 * (c[i][0] + minus_[i][0]);
+        c[i][1] = 0.5 * (c[i][1] + minus_[i][1]);
+      } else {
+        c[i][0] = minus_[i][0];
+        c[i][1] = minus_[i][1];
+      }
+    }
+  }
+
+ private:
+  enum : unsigned char { kPlus = 1, kMinus = 2 };
+  FftBuffer &buf_;
+  const size_t count_;
+  fftw_complex *minus_ = nullptr;
+  unsigned char *seen_ = nullptr;
+};
 
 // Asks for the order n of a sharpened map through the input hook (kind 2:
 // default 1, kind 3: default 2) and returns the divisor: f000^n for kind 2,

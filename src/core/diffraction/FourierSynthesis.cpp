@@ -41,7 +41,21 @@ void FourierSynthesis(Crystal &phase, double f000, ObjVector<StructureFactor> &l
   double order = 0.0;
   const double D = AskOrder(kind, f000, order);
 
-  for (unsigned long r = 0; r < list.size(); r++) StoreCoefficients(buf, *list[r], kind, order, D);
+  // Structure factors computed with anomalous scattering give F(h) and
+  // F(-h) each: the map is the real part of the sum over both. Any other
+  // list (read from a file, or without f'') takes F(-h) = conj F(h).
+  bool anomalous = false;
+  for (unsigned long r = 0; r < list.size() && !anomalous; r++)
+    anomalous = (list[r]->flags_ & StructureFactor::ANOMALOUS) != 0;
+  if (anomalous) {
+    BothSides sides(buf);
+    if (!sides.ok()) return;
+    for (unsigned long r = 0; r < list.size(); r++) sides.Store(*list[r], kind, order, D);
+    sides.Merge();
+  } else {
+    for (unsigned long r = 0; r < list.size(); r++)
+      StoreCoefficients(buf, *list[r], kind, order, D);
+  }
 
   if (!buf.Inverse()) return;
   const double invV = 1.0 / phase.cell_.c2o_.Determinant();
@@ -83,5 +97,7 @@ void Crystal::CalcStructureFactorsVol(ObjVector<StructureFactor> &list,
     const double *v = c[buf.ComplexIndex(std::abs(h[0]), h[1] * sign, h[2] * sign)];
     sf.F_[0] = v[0];
     sf.F_[1] = h[0] < 0 ? v[1] : -v[1];
+    // A real density obeys Friedel's law.
+    sf.flags_ &= ~StructureFactor::ANOMALOUS;
   }
 }

@@ -1,6 +1,7 @@
 // File-type detection by name and the dispatch of a file to its reader.
 #include "core/document/ReadFile.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -264,9 +265,10 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
   reader = code;
   switch (code) {
     case kFormatIns: {
-      // SHELX when a line begins with TITL or ZERR, else KELMOR.
+      // SHELX when a line begins with TITL or ZERR (in any case, as SHELX
+      // takes its instructions), else KELMOR.
       bool shelx = AnyFirstWord(path, 150, 149, [](const std::string &w) {
-        return w == "TITL" || w == "ZERR";
+        return strcasecmp(w.c_str(), "TITL") == 0 || strcasecmp(w.c_str(), "ZERR") == 0;
       });
       return shelx ? Call(kFormatShelx, path, scene)
                    : CallWithPhase(kFormatDorfa, path, phase, scene);
@@ -280,7 +282,8 @@ int Dispatch(int code, const std::string &path, int phase, Scene &scene, bool &n
         return Call(kFormatGamess, inp, scene);
       }
       if (scene.formatCode_ == kFormatFeff &&
-          AnyFirstWord(path, 120, 10, [](const std::string &w) { return w == "ATOMS"; })) {
+          AnyFirstWord(path, 120, 10,
+                       [](const std::string &w) { return strcasecmp(w.c_str(), "ATOMS") == 0; })) {
         noResult = true;
         return Call(kFormatFeff, path, scene);
       }

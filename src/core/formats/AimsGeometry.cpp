@@ -74,6 +74,7 @@ int readGEOMETRYINstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
 
   double lattice[3][3];
+  long vectorLines[3] = {0, 0, 0};
   int vectors = 0;
   std::vector<Atom> atoms;
   std::string line;
@@ -95,6 +96,7 @@ int readGEOMETRYINstream(FILE *file, Scene &scene) {
       }
       if (vectors < 3) {
         for (int i = 0; i < 3; i++) lattice[i][vectors] = v[i];
+        vectorLines[vectors] = s.LastLineNumber();
         vectors++;
       }
       continue;
@@ -134,6 +136,7 @@ int readGEOMETRYINstream(FILE *file, Scene &scene) {
     IO::SetReadProblem("It gives %d lattice vectors; a cell needs three.", vectors);
     return -1;
   }
+  if (vectors == 3 && !structtext::LatticeVectorsUsable(lattice, vectorLines)) return -1;
   const bool crystal = vectors == 3 && structtext::SetLatticeColumns(phase.cell_, lattice);
   if (vectors == 3 && !crystal) {
     IO::SetReadProblem("Its lattice vectors span no cell.");

@@ -262,7 +262,14 @@ int readAMCstream(FILE *file, Scene &scene) {
                                k + 1, words[k].c_str());
             return -1;
           }
-        if (structtext::ScanNumbers(buf, t, 3) == 3) {
+        // Blanks, tabs or commas separate the values of the line, as they
+        // do the words of the cell line.
+        int shift = 0;
+        while (shift < 3 && static_cast<size_t>(shift) < words.size() &&
+               ReadNumberWord(words[shift].data(), words[shift].size(), t[shift]) && std::isfinite(t[shift]) &&
+               std::fabs(t[shift]) <= 3.4e38)
+          shift++;
+        if (shift == 3) {
           for (int k = 0; k < 3; k++) cell.fromStd_(k, 3) = t[k];
           state = HEADER;
           break;

@@ -21,40 +21,78 @@
 
 namespace {
 
-const size_t kLineSize = 256;  // longer lines are cut
+// Lines are read whole: a line of long numbers is not cut.
+const size_t kLineSize = std::string::npos;
 
-// Where a keyword, written in lower or in upper case, starts in the line.
-size_t Find(const std::string &line, const char *lower, const char *upper) {
-  size_t at = line.find(lower);
-  if (at == std::string::npos) at = line.find(upper);
-  return at;
-}
-bool Has(const std::string &line, const char *lower, const char *upper) {
-  return Find(line, lower, upper) != std::string::npos;
+// The words of a line, split at runs of blanks and tabs.
+std::vector<std::string> Words(const std::string &line) {
+  std::vector<std::string> words;
+  const char *p = line.c_str(), *word;
+  size_t n;
+  while ((p = NextLineWord(p, word, n)), n > 0) words.emplace_back(word, n);
+  return words;
 }
 
-// Three numbers from `offset` characters after the keyword's start into v;
-// numbers that cannot be read keep their values. False, with the problem
-// named, for a word that only starts a number ("0x1p2", "10.2abc").
-bool ReadThree(const std::string &line, size_t at, size_t offset, float *v, long lineNumber) {
-  if (at + offset > line.size()) return true;
-  std::string word;
-  if (structtext::DamagedNumberWord(line.c_str() + at + offset, 0, 3, word) >= 0) {
-    IO::SetLineProblem(lineNumber, "the lattice value \"%s\" is no plain decimal number.", word.c_str());
+bool SameWord(const std::string &word, const char *key) {
+  if (word.size() != std::strlen(key)) return false;
+  for (size_t k = 0; k < word.size(); k++)
+    if (std::tolower(static_cast<unsigned char>(word[k])) != key[k]) return false;
+  return true;
+}
+
+// The index of the first word that is the keyword (given in lower case),
+// written in any case ("alat", "ALAT", "Alat"): a keyword is a whole word,
+// never part of a longer one ("prototype", "weekend"). -1 when none is.
+long Find(const std::vector<std::string> &words, const char *key) {
+  for (size_t k = 0; k < words.size(); k++)
+    if (SameWord(words[k], key)) return static_cast<long>(k);
+  return -1;
+}
+bool Has(const std::vector<std::string> &words, const char *key) { return Find(words, key) >= 0; }
+
+// Up to three numbers after the keyword (word `at`) into v: the values are
+// read up to the first word that is no number, and those not given keep
+// their values ("alat 12" changes a alone). False, with the problem named,
+// when no number follows the keyword, or a word only starts a number
+// ("0x1p2", "10.2abc", "1.2.3").
+bool ReadThree(const std::vector<std::string> &words, long at, float *v, long lineNumber) {
+  float x[3];
+  size_t n = 0;
+  for (size_t k = static_cast<size_t>(at) + 1; k < words.size() && n < 3; k++) {
+    const std::string &w = words[k];
+    double d = 0.0;
+    if (ReadNumberWord(w.data(), w.size(), d)) {
+      if (!std::isfinite(static_cast<float>(d))) {
+        IO::SetLineProblem(lineNumber, "the lattice value \"%.40s\" is beyond the range of a float.", w.c_str());
+        return false;
+      }
+      x[n++] = static_cast<float>(d);
+      continue;
+    }
+    if (IsDamagedNumber(w.data(), w.size()) || n == 0) {
+      IO::SetLineProblem(lineNumber, "the %s value \"%.40s\" is no plain decimal number.",
+                         words[static_cast<size_t>(at)].c_str(), w.c_str());
+      return false;
+    }
+    break;
+  }
+  if (n == 0) {
+    IO::SetLineProblem(lineNumber, "the %s line gives no value.", words[static_cast<size_t>(at)].c_str());
     return false;
   }
-  float x[3];
-  const size_t n = ReadLineNumbers(line.c_str() + at + offset, x, 3);
   for (size_t k = 0; k < n; k++) v[k] = x[k];
   return true;
 }
 
-// The centring letter of a lattice type ("FCC", "BCC", "CXY", "HEX"):
-// the character five places after the keyword's start and the two after it.
-void ReadType(const std::string &line, size_t at, char *symbol) {
-  if (at + 5 >= line.size()) return;
-  const char c = line[at + 5];
-  const std::string next = line.substr(at + 6, 2);
+// The centring letter of a lattice type, the word after the keyword
+// ("FCC", "BCC", "CXY", "HEX", in either case): its first character and the
+// two after it.
+void ReadType(const std::vector<std::string> &words, long at, char *symbol) {
+  if (static_cast<size_t>(at) + 1 >= words.size()) return;
+  std::string type = words[static_cast<size_t>(at) + 1];
+  for (char &ch : type) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const char c = type[0];
+  const std::string next = type.substr(1, 2);
   char letter = 0;
   if (c == 'B' || c == 'I')
     letter = 'I';
@@ -90,10 +128,12 @@ int readASSEstream(FILE *file, Scene &scene) {
   std::vector<AtomLine> atoms;
   std::string line;
   while (s.Line(line, kLineSize)) {
+    // Keywords are whole words anywhere in the line, in any case.
+    const std::vector<std::string> words = Words(line);
     if (block == OUTSIDE) {
-      if (Has(line, "atoms", "ATOMS"))
+      if (Has(words, "atoms"))
         block = ATOMS;
-      else if (Has(line, "lattice", "LATTICE"))
+      else if (Has(words, "lattice"))
         block = LATTICE;
       continue;
     }
@@ -101,27 +141,26 @@ int readASSEstream(FILE *file, Scene &scene) {
       // The keywords are tested in this order and the last one found is
       // the one that counts ("alat 10 10 10 end" only ends the block).
       enum { NONE, TYPE, ALAT, ANGLE, END } key = NONE;
-      size_t at = std::string::npos, k;
-      if ((k = Find(line, "type", "TYPE")) != std::string::npos) key = TYPE, at = k;
-      if ((k = Find(line, "alat", "ALAT")) != std::string::npos) key = ALAT, at = k;
-      if ((k = Find(line, "angle", "ANGLE")) != std::string::npos) key = ANGLE, at = k;
-      if (Has(line, "end", "END")) key = END;
-      if (key == TYPE) ReadType(line, at, cell.spgName_);
-      if (key == ALAT && !ReadThree(line, at, 4, cell.cellParam_, s.LastLineNumber())) return -1;
-      if (key == ANGLE && !ReadThree(line, at, 5, cell.cellParam_ + 3, s.LastLineNumber())) return -1;
+      long at = -1, k;
+      if ((k = Find(words, "type")) >= 0) key = TYPE, at = k;
+      if ((k = Find(words, "alat")) >= 0) key = ALAT, at = k;
+      if ((k = Find(words, "angle")) >= 0) key = ANGLE, at = k;
+      if (Has(words, "end")) key = END;
+      if (key == TYPE) ReadType(words, at, cell.spgName_);
+      if (key == ALAT && !ReadThree(words, at, cell.cellParam_, s.LastLineNumber())) return -1;
+      if (key == ANGLE && !ReadThree(words, at, cell.cellParam_ + 3, s.LastLineNumber())) return -1;
       if (key == END) block = OUTSIDE;
       continue;
     }
     // The atoms block.
-    if (Has(line, "end", "END")) {
+    if (Has(words, "end")) {
       block = OUTSIDE;
       continue;
     }
-    if (!HasLetterOrDigit(line) || line[0] == '#') continue;
+    if (!HasLetterOrDigit(line) || words[0][0] == '#') continue;
     // An atom line: a name, a coordinate kind and three numbers.
     AtomLine atom{std::string(), false, {0, 0, 0}};
-    std::string words[5];
-    const int n = structtext::SplitWords(line.c_str(), words, 5);
+    const int n = words.size() < 5 ? static_cast<int>(words.size()) : 5;
     for (int k = 2; k < 5; k++) {
       double x = 0.0;
       if (k < n && ReadNumberWord(words[k].data(), words[k].size(), x) && std::isfinite((float)x)) {

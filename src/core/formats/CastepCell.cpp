@@ -96,11 +96,17 @@ void CellReader::LatticeCart() {
   if (!Next()) return Fail(bad, LineRead());
   if (UnitsLine(unit_) && !Next()) return Fail(bad, LineRead());
   double m[3][3];
+  long lines[3];
   for (int j = 0; j < 3; j++) {
     if (j > 0 && !Next()) return Fail(bad, LineRead());
     double v[3];
     if (structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return Fail(bad, LineRead());
     for (int i = 0; i < 3; i++) m[i][j] = v[i] * unit_;
+    lines[j] = LineRead();
+  }
+  if (!failed_ && !structtext::LatticeVectorsUsable(m, lines)) {
+    failed_ = true;
+    return;
   }
   if (!structtext::SetLatticeColumns(phase_.cell_, m)) return Fail("The lattice vectors span no cell.");
   lattice_ = true;
@@ -112,9 +118,16 @@ void CellReader::LatticeAbc() {
   if (UnitsLine(unit_) && !Next()) return Fail(bad, LineRead());
   double abc[3], ang[3];
   if (structtext::ScanNumbers(line_.c_str(), abc, 3) != 3) return Fail(bad, LineRead());
+  // The lengths are named on their own line, the angles on theirs.
+  double lengths[3];
+  for (int i = 0; i < 3; i++) lengths[i] = abc[i] * unit_;
+  if (!failed_ && !structtext::CellEdgesUsable(lengths, LineRead())) {
+    failed_ = true;
+    return;
+  }
   if (!Next() || structtext::ScanNumbers(line_.c_str(), ang, 3) != 3) return Fail(bad, LineRead());
   for (int i = 0; i < 3; i++)
-    if (!(abc[i] > 0.0) || !(ang[i] > 0.0 && ang[i] < 180.0)) return Fail(bad, LineRead());
+    if (!(ang[i] > 0.0 && ang[i] < 180.0)) return Fail(bad, LineRead());
   UnitCell cell;
   float p[6];
   for (int i = 0; i < 3; i++) {

@@ -1,5 +1,6 @@
 #include "core/formats/Chem3dFile.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,24 @@ bool Coordinate(const std::string &field, float &v) {
   return true;
 }
 
+// Whether the line separates its fields by blanks or tabs (it has the five
+// of symbol, serial and coordinates so) and one of its coordinate words
+// holds a comma between two digits; `word` gets that word.
+bool DecimalCommaCoordinate(const std::string &line, std::string &word) {
+  const std::vector<std::string> words = SplitFields(line, " \t\r\n");
+  if (words.size() < 5) return false;
+  for (size_t k = 2; k < 5; k++) {
+    const std::string &w = words[k];
+    for (size_t c = w.find(','); c != std::string::npos; c = w.find(',', c + 1))
+      if (c > 0 && c + 1 < w.size() && std::isdigit(static_cast<unsigned char>(w[c - 1])) &&
+          std::isdigit(static_cast<unsigned char>(w[c + 1]))) {
+        word = w;
+        return true;
+      }
+  }
+  return false;
+}
+
 }  // namespace
 
 int readChem3Dfile(const std::string &path, Scene &scene) {
@@ -60,6 +79,15 @@ int readChem3Dstream(FILE *file, Scene &scene) {
     std::unique_ptr<XSite> site(new XSite);
     // Blanks, tabs and commas separate the fields.
     const std::vector<std::string> fields = SplitFields(line, " \t\r\n,");
+    // A line whose fields blanks or tabs separate holds no comma inside a
+    // coordinate: "0,764150" there is a number written with a decimal
+    // comma, not two fields.
+    std::string comma;
+    if (DecimalCommaCoordinate(line, comma)) {
+      IO::SetLineProblem(in.LastLineNumber(), "the coordinate \"%.40s\" of atom %ld is written with a decimal comma.",
+                         comma.c_str(), i + 1);
+      return -1;
+    }
     // The symbol field holds five characters; a longer first field is cut.
     if (!fields.empty()) site->SetSymbol(fields[0].c_str());
     int coordinates = 0;

@@ -546,7 +546,9 @@ void CifReader::TakeTitle(const CifItem &item) {
     if (q != std::string_view::npos) rest = rest.substr(0, q);
     title = std::string(CifTrimRight(rest));
   }
-  if (title.find('?') != std::string::npos) return;
+  // A quoted value is text, "?" and "." too ('?' is a name a writer may
+  // give); a bare line that holds a "?" gives no name.
+  if (!item.value.quoted && title.find('?') != std::string::npos) return;
   // Older files write names in an 8-bit encoding; every file the title
   // goes to is UTF-8.
   Phase().title_ = Utf8FromLegacyText(title);

@@ -301,6 +301,9 @@ bool TakeSiteName(SiteRow &row, size_t k, SiteRole role, const CifToken &t, CifP
     return false;
   }
   XSite &site = row.site;
+  // A bare "?" or "." gives no label: the site is named as if the file
+  // gave none (its type symbol then names it). Quoted, either is a label.
+  if (role == kLabel && IsCifNull(t)) return true;
   if (role == kLabel) {
     // A label is written into every file the site goes to, all of them
     // UTF-8: bytes of another encoding cannot be passed on.
@@ -608,7 +611,8 @@ void ReadCifAnisoLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state)
         return;
       }
       if (column[k] == kAnisoLabel) {
-        site = state.labels.Take(t->text());
+        // A bare "?" or "." names no site; quoted, the site of that label.
+        site = IsCifNull(*t) ? -1 : state.labels.Take(t->text());
       } else {
         float v, su;
         if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view())) {
@@ -667,7 +671,8 @@ void ReadCifMomentLoop(const CifLoop &loop, Crystal &phase, CifPhaseState &state
         return;
       }
       if (column[k] == kMomentLabel) {
-        site = state.labels.Take(t->text());
+        // A bare "?" or "." names no site; quoted, the site of that label.
+        site = IsCifNull(*t) ? -1 : state.labels.Take(t->text());
       } else {
         float v, su;
         if (TakeCifNumber(*t, v, su, state, loop.tags[k], std::string_view())) arrow->comp_[column[k]] = v;

@@ -17,6 +17,7 @@
 #include "core/model/Crystal.h"
 #include "core/model/HallSymbol.h"
 #include "core/model/SpaceGroup.h"
+#include "core/util/IO.h"
 #include "base/SymOpText.h"
 
 namespace {
@@ -702,17 +703,29 @@ bool CompleteCifPhase(Crystal &phase, CifPhaseState &state) {
   if (cell.ops_.empty()) {
     if (std::strcmp(cell.spgName_, "P 1") != 0) {
       // The tables write monoclinic symbols in full: a short one is tried
-      // on each unique axis, the one the cell angles point to first.
+      // on each unique axis, the one the cell angles point to first; one
+      // the file wrote in full (shortened when it was read) only on the
+      // axis it names, which a cell of another unique axis contradicts.
       const std::string read(cell.spgName_);
+      const char axis = MonoclinicAxisOfSymbol(state.symbolText);
       int r = 0;
-      for (const std::string &name : SpgSymbolCandidates(read.c_str(), cell.cellParam_ + 3)) {
+      for (const std::string &name : SpgSymbolCandidates(read.c_str(), cell.cellParam_ + 3, axis)) {
         switch (state.symbolSuffix) {
           case 'r': r = cell.setStandardName(name.c_str(), 2); break;
           case 'h':
           case '1': r = cell.setStandardName(name.c_str(), 1); break;
           default: r = cell.setSpgNameStandard(name.c_str()); break;
         }
-        if (r >= 1) break;
+        if (r >= 1) {
+          // A short symbol taken on another axis than b, the one a short
+          // symbol names by custom, is said with the setting taken.
+          const char taken = MonoclinicAxisOfSymbol(name);
+          if (axis == 0 && (taken == 'a' || taken == 'c'))
+            IO::Printf("%s: the short space-group symbol \"%s\" names no unique axis; the cell's angles give "
+                       "unique axis %c: %s.\n",
+                       phase.title_.c_str(), CifShown(state.symbolText).c_str(), taken, name.c_str());
+          break;
+        }
       }
       if (r < 1) std::snprintf(cell.spgName_, sizeof cell.spgName_, "%s", read.c_str());
       settled = r >= 1;

@@ -17,11 +17,11 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "core/util/LineNumbers.h"
+#include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
 namespace {
 
-const int kLineSize = 80;  // at most 79 characters of a line are kept
 const long long kMaxBondSpecs = 1073741823;
 
 // Colour fraction 0 .. 1 to a byte, rounded; values outside are clamped.
@@ -36,6 +36,26 @@ const char *AfterKeyword(const char *line) {
   const char *word;
   size_t n;
   return NextLineWord(line, word, n);
+}
+
+// Whether the line is a record of the keyword: its first word is the
+// keyword, or begins with it ("TITLE" is a TITL record), with any run of
+// blanks or tabs before and after it. The keyword inside other text (a
+// title, a label such as CELL1 that is no first word) makes no record.
+bool IsRecord(const char *line, const char *key) {
+  const char *word;
+  size_t n;
+  NextLineWord(line, word, n);
+  const size_t k = std::strlen(key);
+  return n >= k && std::strncmp(word, key, k) == 0;
+}
+
+// The text of a record after its keyword and the blanks and tabs that
+// follow it.
+std::string RecordText(const char *line) {
+  const char *p = AfterKeyword(line);
+  while (*p == ' ' || *p == '\t') p++;
+  return p;
 }
 
 // Red, green and blue bytes after the keyword; each is kept to 0 .. 255.
@@ -54,7 +74,16 @@ class CrystalMakerReader {
   const std::string &Symbol() const { return symbol_; }
 
  private:
-  bool Line() { return dbtext::NextLine(f_, line_, kLineSize, lineNumber_); }
+  // Reads the next line whole (a card of long numbers is not cut).
+  bool Line() {
+    text_.clear();
+    line_ = text_.c_str();
+    if (!more_lines(f_)) return false;
+    get_line(text_, f_);
+    line_ = text_.c_str();
+    lineNumber_++;
+    return true;
+  }
   // True (with the problem named) when one of `count` words of the line
   // from word `first` on starts a number but is no plain decimal one
   // ("0x1p0", "1.0abc", "nan"), or for `integers` no plain integer.
@@ -79,7 +108,8 @@ class CrystalMakerReader {
   FILE *f_;
   Scene &scene_;
   Crystal &phase_;
-  char line_[kLineSize];
+  std::string text_;
+  const char *line_ = "";
   long lineNumber_ = 0;
   int mode_ = 0;  // 1 sites, 2 their uncertainties, 3 atom types
   unsigned long firstSite_ = 0;
@@ -134,7 +164,7 @@ bool CrystalMakerReader::Records(bool &more) {
   // The keywords are tested in this order on every line; a block keyword
   // reads the next line at once, and the tests after it (and the data
   // handling) look at that line.
-  auto has = [this](const char *k) { return std::strstr(line_, k) != nullptr; };
+  auto has = [this](const char *k) { return IsRecord(line_, k); };
   XStyle &style = scene_.style_;
   UnitCell &cell = phase_.cell_;
   auto block = [this, &more](int mode) {
@@ -182,12 +212,13 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("LATC")) {
     mode_ = 0;
-    char word[kLineSize];
-    if (std::sscanf(line_, "%*6s%79s", word) == 1) {
+    // The first character of the word after the keyword.
+    std::string w[2];
+    if (structtext::SplitWords(line_, w, 2) == 2) {
       if (symbol_.empty())
-        symbol_.assign(1, word[0]);
+        symbol_.assign(1, w[1][0]);
       else
-        symbol_[0] = word[0];
+        symbol_[0] = w[1][0];
     }
   }
   if (has("MODL")) {
@@ -206,9 +237,10 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("SPGR")) {
     mode_ = 0;
-    char w[4][kLineSize] = {"", "", "", ""};
-    if (std::sscanf(line_, "%*s %79s %79s %79s %79s", w[0], w[1], w[2], w[3]) >= 1) {
-      symbol_ = std::string(w[0]) + " " + w[1] + " " + w[2] + " " + w[3];
+    // The four words after the keyword, joined with single blanks.
+    std::string w[5];
+    if (structtext::SplitWords(line_, w, 5) >= 2) {
+      symbol_ = w[1] + " " + w[2] + " " + w[3] + " " + w[4];
       // The cell keeps at most 23 characters of a symbol.
       if (symbol_.size() > 23) symbol_.resize(23);
     }
@@ -219,7 +251,7 @@ bool CrystalMakerReader::Records(bool &more) {
   }
   if (has("TITL")) {
     mode_ = 0;
-    phase_.title_ = dbtext::FromColumn(line_, 7);
+    phase_.title_ = RecordText(line_);
   }
   if (has("TYPE")) {
     if (!block(3)) return true;

@@ -44,7 +44,9 @@ bool NumberAt(const char *line, int col, float &v) {
   if (StartsDamagedNumber(p)) return false;
   while (*p == ' ' || *p == '\t') p++;
   double d = 0.0;
-  if (ReadDecimalNumber(p, d) == 0) return false;
+  const size_t n = ReadDecimalNumber(p, d);
+  // The number is a whole word: "1.5x" or "0,5" is none, not 1.5 or 0.
+  if (n == 0 || (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '\r' && p[n] != '\n')) return false;
   const float x = static_cast<float>(d);
   if (!std::isfinite(x)) return false;
   v = x;

@@ -54,6 +54,7 @@ int readCONFIGstream(FILE *file, Scene &scene) {
   double toFrac[3][3], centre[3] = {0, 0, 0};
   if (periodic) {
     double m[3][3];
+    long lines[3];
     for (int j = 0; j < 3; j++) {
       double v[3];
       const bool got = s.Line(line, 80);
@@ -62,9 +63,11 @@ int readCONFIGstream(FILE *file, Scene &scene) {
         return -1;
       }
       for (int i = 0; i < 3; i++) m[i][j] = v[i];
+      lines[j] = s.LastLineNumber();
     }
+    if (!structtext::LatticeVectorsUsable(m, lines)) return -1;
     if (!structtext::SetLatticeColumns(phase.cell_, m)) {
-      IO::SetReadProblem("Its cell vectors span no cell.");
+      IO::SetLineProblem(lines[2], "its cell vectors (lines %ld to %ld) span no cell.", lines[0], lines[2]);
       return -1;
     }
     structtext::Invert3(m, toFrac);

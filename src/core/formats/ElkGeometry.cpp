@@ -58,13 +58,16 @@ int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
   while (s.Line(line, 80)) {
     if (line.find("avec") != std::string::npos) {
       double m[3][3];
+      long lines[3];
       for (int j = 0; j < 3; j++) {
         double v[3];
         const bool read = dataLine();
         if (!read || structtext::ScanNumbers(line.c_str(), v, 3) != 3)
           return bad(read, "a lattice vector of three numbers belongs.");
         for (int i = 0; i < 3; i++) m[i][j] = v[i] * units::kBohr;
+        lines[j] = s.LastLineNumber();
       }
+      if (!structtext::LatticeVectorsUsable(m, lines)) return -1;
       if (structtext::SetLatticeColumns(phase.cell_, m)) lattice = true;
     } else if (line.find("spfname") != std::string::npos) {
       const std::string name = SpeciesName(line);

@@ -14,20 +14,6 @@ std::string Columns(const std::string &line, size_t first, size_t last) {
   return line.substr(first - 1, last - first + 1);
 }
 
-bool Number(const std::string &field, double &v) {
-  double x[1];
-  if (structtext::ScanNumbers(field.c_str(), x, 1) != 1) return false;
-  v = x[0];
-  return true;
-}
-
-bool Number(const std::string &field, float &v) {
-  double d;
-  if (!Number(field, d) || d > 3.0e38 || d < -3.0e38) return false;
-  v = static_cast<float>(d);
-  return true;
-}
-
 bool WholeNumber(const std::string &field, double &v, NumberForm form) {
   const char *p = field.c_str();
   while (*p == ' ') p++;

@@ -80,6 +80,62 @@ int WordsFrom(const std::string &line, size_t from, std::string *words, int max)
   return structtext::SplitWords(line.c_str() + from, words, max);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Whether the line begins with the words of `label` ("CELL", "Unit Cell"),
+// each whole, with any run of blanks or tabs before, between and after
+// them; `rest` then gets where the text after the label and its blanks
+// starts. A label inside a longer word ("CELLS") or after other text is
+// none.
+bool StartsWithLabel(const std::string &line, const char *label, size_t *rest = nullptr) {
+  size_t p = 0;
+  const char *l = label;
+  while (*l) {
+    while (p < line.size() && IsBlank(line[p])) p++;
+    while (*l == ' ') l++;
+    while (*l && *l != ' ') {
+      if (p >= line.size() || line[p] != *l) return false;
+      p++, l++;
+    }
+    if (p < line.size() && !IsBlank(line[p])) return false;
+  }
+  while (p < line.size() && IsBlank(line[p])) p++;
+  if (rest) *rest = p;
+  return true;
+}
+
+// The first word of a line.
+std::string FirstWord(const std::string &line) {
+  std::string word[1];
+  structtext::SplitWords(line.c_str(), word, 1);
+  return word[0];
+}
+
+// The text from `from` on without the blanks and tabs at its end.
+std::string TextFrom(const std::string &line, size_t from) {
+  std::string text = from < line.size() ? line.substr(from) : std::string();
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  return text;
+}
+
+// Where the value of "B=" or "U=" (`name`) starts in an ITF line, with any
+// run of blanks or tabs around the "=" ("B = 0.45"); npos when the line
+// gives none. The name is a word of its own: the element U of "ITF  U  1"
+// names nothing.
+size_t AfterNameEquals(const std::string &line, char name) {
+  for (size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + 1)) {
+    if (at > 0 && !IsBlank(line[at - 1])) continue;
+    size_t p = at + 1;
+    while (p < line.size() && IsBlank(line[p])) p++;
+    if (p < line.size() && line[p] == '=') return p + 1;
+  }
+  return std::string::npos;
+}
+
+// The next line of the file, whole: a cell line of long numbers is not
+// cut.
+void NextLine(FILE *file, std::string &line) { get_line(line, file); }
+
 // The symbol from up to four parts: a number in parentheses as third part
 // drops the third and fourth, a fourth part "1" is dropped. The setting
 // markers are then read out of it.
@@ -207,49 +263,73 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
   const unsigned long firstSite = phase.sites_.size();
   int mode = 0;
   long itfLines = 0, anisoLines = 0, sites = 0;
-  char buf[80];
+  std::string line;
   while (more_lines(file)) {
-    get_line(buf, sizeof buf, file);
-    if (IsComment(buf)) continue;
-    std::string line(buf);
-    if (line.size() < 2 || line[1] != ' ') mode = 0;
-    const std::string head = line.substr(0, 5);
+    NextLine(file, line);
+    if (IsComment(line.c_str())) continue;
+    // Data lines of a block stand back from the first column, or begin
+    // with a one-letter word: their second character is a blank (or the
+    // first a tab).
+    if (line.size() < 2 || !(IsBlank(line[1]) || line[0] == '\t')) mode = 0;
+    // A record's keyword is the first word of its line, with any run of
+    // blanks or tabs after it.
+    const std::string key = FirstWord(line);
     std::string words[8];
     size_t at;
     bool data = false;
-    if ((at = head.find("FORM")) != std::string::npos) {
+    if (StartsWithLabel(line, "FORM", &at)) {
       mode = 0;
-      phase.title_ = line.size() > at + 5 ? line.substr(at + 5) : std::string();
-      while (!phase.title_.empty() && phase.title_.back() == ' ') phase.title_.pop_back();
-    } else if (head.find("CELL") != std::string::npos) {
+      phase.title_ = TextFrom(line, at);
+    } else if (key == "CELL") {
       mode = 0;
-      const int n = structtext::SplitWords(line.c_str(), words, 7);
+      // Each value is written name=value, with or without blanks or tabs
+      // around the "=" ("a = 5.4310(2)"); a word without "=" is the value
+      // itself when it is one, else the value follows its first character.
+      std::string joined;
+      for (size_t k = 0; k < line.size(); k++) {
+        if (IsBlank(line[k])) {
+          size_t next = k;
+          while (next < line.size() && IsBlank(line[next])) next++;
+          if ((next < line.size() && line[next] == '=') || (!joined.empty() && joined.back() == '=')) {
+            k = next - 1;
+            continue;
+          }
+        }
+        joined += line[k];
+      }
+      const int n = structtext::SplitWords(joined.c_str(), words, 7);
       if (n < 7) {
         IO::SetLineProblem(LastLineNumber(file), "the CELL line gives %d of the six cell values.", n - 1);
         return -1;
       }
       for (int k = 1; k < n; k++) {
         const size_t eq = words[k].find('=');
-        const std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k].substr(1);
+        std::string value = eq != std::string::npos ? words[k].substr(eq + 1) : words[k];
+        if (eq == std::string::npos && !IsValueWord(value.data(), value.size())) value = value.substr(1);
+        if (value.empty()) {
+          IO::SetLineProblem(LastLineNumber(file), "the CELL line gives no value after \"%.40s\".",
+                             words[k].c_str());
+          return -1;
+        }
         if (!ValueSu(value, cell.cellParam_[k - 1], cell.cellEsd_[k - 1]))
           return ReportNotFinite(value, file), -1;
       }
-    } else if ((at = head.find("SGR")) != std::string::npos) {
+    } else if (StartsWithLabel(line, "SGR", &at)) {
       mode = 0;
       std::string parts[4];
-      WordsFrom(line, at + 3, parts, 4);
+      WordsFrom(line, at, parts, 4);
       SetSymbol(cell, parts, originFlag);
-    } else if (head.find("PARM") != std::string::npos) {
+    } else if (key == "PARM") {
       mode = 1;
       data = true;
-    } else if ((at = head.find("ITF")) != std::string::npos) {
+    } else if (key == "ITF") {
       mode = 0;
-      const size_t b = line.find("B="), u = line.find("U=");
+      const size_t b = AfterNameEquals(line, 'B'), u = AfterNameEquals(line, 'U');
       float value = 0.0f;
       if (b != std::string::npos || u != std::string::npos) {
         phase.isoIsB_ = b != std::string::npos ? 1 : 0;
         std::string word[1];
-        structtext::SplitWords(line.c_str() + (b != std::string::npos ? b : u) + 2, word, 1);
+        structtext::SplitWords(line.c_str() + (b != std::string::npos ? b : u), word, 1);
         if (!ToFloat(word[0], value)) return ReportNoNumber(word[0], "isotropic parameter", file), -1;
       } else {
         phase.isoIsB_ = 1;
@@ -260,7 +340,7 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
         given.flags_ &= static_cast<unsigned short>(~kSiteIsoNotGiven);
       }
       itfLines++;
-    } else if (line.find("TF") != std::string::npos) {
+    } else if (key.find("TF") != std::string::npos) {
       mode = 2;
       phase.anisoKind_ = line.find("U(") != std::string::npos ? 0 : 1;
       data = true;
@@ -268,9 +348,8 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
     if (data) {
       // The header's block starts with the next line, whatever it holds.
       if (!more_lines(file)) break;
-      get_line(buf, sizeof buf, file);
-      line = buf;
-      if (IsComment(buf)) continue;
+      NextLine(file, line);
+      if (IsComment(line.c_str())) continue;
     } else if (mode == 0) {
       continue;
     }
@@ -292,8 +371,8 @@ int readICSDkeywordLayout(Scene &scene, FILE *file, int &originFlag) {
       anisoLines++;
       // The line after each parameter line is passed over.
       while (more_lines(file)) {
-        get_line(buf, sizeof buf, file);
-        if (!IsComment(buf)) break;
+        NextLine(file, line);
+        if (!IsComment(line.c_str())) break;
       }
     }
   }
@@ -311,29 +390,28 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
   long anisoLines = 0, sites = 0;
   // The first site of each label, for the anisotropic table.
   std::unordered_map<std::string, unsigned long> byLabel;
-  char buf[100];
+  std::string line;
+  // The labels of the lines are their first words, with any run of blanks
+  // or tabs between and after them.
   while (more_lines(file)) {
-    get_line(buf, sizeof buf, file);
-    std::string line(buf);
+    NextLine(file, line);
     if (line.find("*end") != std::string::npos) break;
-    if (line.size() >= 2 && line[0] == ' ' && line[1] != ' ')
+    // Atom lines stand one blank (or tab) back from the first column.
+    if (line.size() >= 2 && IsBlank(line[0]) && !IsBlank(line[1]))
       mode = 1;
     else if (mode != 2)
       mode = 0;
-    const std::string head = line.substr(0, 14);
     std::string words[11];
     size_t at;
     bool data = false;
-    if (head.find("*data for") != std::string::npos) {
+    if (StartsWithLabel(line, "*data for")) {
       continue;
-    } else if ((at = head.find("Structured")) != std::string::npos) {
-      std::string title = line.size() > at + 12 ? line.substr(at + 12) : std::string();
-      while (!title.empty() && title.back() == ' ') title.pop_back();
-      phase.title_ = title;
+    } else if (StartsWithLabel(line, "Structured", &at)) {
+      phase.title_ = TextFrom(line, at);
       continue;
-    } else if ((at = head.find("Unit Cell")) != std::string::npos) {
+    } else if (StartsWithLabel(line, "Unit Cell", &at)) {
       cell.cellEsd_[0] = 0.0f;
-      const int n = WordsFrom(line, at + 10, words, 6);
+      const int n = WordsFrom(line, at, words, 6);
       if (n < 6) {
         IO::SetLineProblem(LastLineNumber(file), "the Unit Cell line gives %d of the six cell values.", n);
         return -1;
@@ -342,19 +420,19 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
         if (!ValueSu(words[k], cell.cellParam_[k], cell.cellEsd_[k]))
           return ReportNotFinite(words[k], file), -1;
       continue;
-    } else if ((at = head.find("SG Number")) != std::string::npos) {
-      if (WordsFrom(line, at + 10, words, 1) == 1) {
+    } else if (StartsWithLabel(line, "SG Number", &at)) {
+      if (WordsFrom(line, at, words, 1) == 1) {
         long number = -1;
         if (ReadIntegerWord(words[0].data(), words[0].size(), number) && number >= 0 && number <= 230)
           cell.spgNumber_ = static_cast<int>(number);
       }
       continue;
-    } else if ((at = head.find("Space Group")) != std::string::npos) {
+    } else if (StartsWithLabel(line, "Space Group", &at)) {
       std::string parts[4];
-      WordsFrom(line, at + 12, parts, 4);
+      WordsFrom(line, at, parts, 4);
       SetSymbol(cell, parts, originFlag);
       continue;
-    } else if (head.find("Atom") != std::string::npos) {
+    } else if (StartsWithLabel(line, "Atom")) {
       phase.anisoKind_ = -1;
       itf = false;
       if (line.find("ITF(U)") != std::string::npos) {
@@ -366,15 +444,14 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
       }
       mode = 1;
       data = true;
-    } else if (head.find("Lbl") != std::string::npos) {
+    } else if (StartsWithLabel(line, "Lbl")) {
       phase.anisoKind_ = line.find("U11") != std::string::npos ? 0 : 1;
       mode = 2;
       data = true;
     }
     if (data) {
       if (!more_lines(file)) break;
-      get_line(buf, sizeof buf, file);
-      line = buf;
+      NextLine(file, line);
       if (line.find("*end") != std::string::npos) break;
     }
     if (IsComment(line.c_str())) continue;
@@ -407,15 +484,15 @@ int readICSDlabelledLayout(Scene &scene, FILE *file, int &originFlag) {
 }
 
 int readICSDstream(FILE *file, Scene &scene) {
-  char first[80];
-  get_line(first, sizeof first, file);
+  std::string first;
+  get_line(first, file);
   std::rewind(file);
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   cell.spgNumber_ = 0;
   cell.setting_ = 1;
   int originFlag = 0;
-  const int sites = std::strstr(first, "*data for") ? readICSDlabelledLayout(scene, file, originFlag)
+  const int sites = first.find("*data for") != std::string::npos ? readICSDlabelledLayout(scene, file, originFlag)
                                                    : readICSDkeywordLayout(scene, file, originFlag);
   // A file without anisotropic parameters states no kind of them.
   if (!phase.anisoPresent_ && phase.anisoKind_ < 0) phase.anisoKind_ = 0;

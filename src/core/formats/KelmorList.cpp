@@ -21,10 +21,6 @@
 
 namespace {
 
-// Lines of the list are read into a buffer of this size: longer lines are
-// cut.
-const int kLineSize = 180;
-
 bool Has(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
 
 std::vector<std::string> Words(const std::string &line) {
@@ -41,15 +37,44 @@ std::vector<std::string> Words(const std::string &line) {
   return words;
 }
 
-// A number at the start of a word, as "%g" reads it; values that are not
-// finite, or would not be once stored as a float, count as unreadable, and
-// so do words that only the C conversions read ("0x1p2", "nan").
+// The list is printed by a Fortran program, whose exponents may be
+// written with "D" ("1.2D-04").
+const NumberForm kForm = NumberForm::kFortran;
+
+// A word that is one number in any of its forms, and nothing more: a word
+// with more after its number ("0.125x", "1.2.3"), or one only the C
+// conversions read ("0x1p2", "nan"), is none. Values that are not finite,
+// or would not be once stored as a float, count as unreadable.
 bool Number(const std::string &word, double &v) {
-  if (StartsDamagedNumber(word.c_str())) return false;
   double x = 0.0;
-  if (ReadDecimalNumber(word.c_str(), x) == 0 || !std::isfinite(x) || std::fabs(x) > FLT_MAX) return false;
+  if (!ReadNumberWord(word.data(), word.size(), x, kForm) || !std::isfinite(x) || std::fabs(x) > FLT_MAX)
+    return false;
   v = x;
   return true;
+}
+
+// Whether a word where an uncertainty stands starts a number but is none
+// ("0.0002x", "1.2.3", "0x1p-3"): a damaged value, where a word of text
+// ("-", a footnote) gives no uncertainty.
+bool Damaged(const std::string &word) { return IsDamagedNumber(word.data(), word.size(), kForm); }
+
+// Whether the line sets NMODE to 1, as the input echoed in the list writes
+// it: "NMODE = 1", with any run of blanks or tabs (or none) around the "="
+// ("NMODE=1: ...", "NMODE  =  1! ...").
+bool SetsMode1(const std::string &line) {
+  for (size_t at = line.find("NMODE"); at != std::string::npos; at = line.find("NMODE", at + 1)) {
+    size_t p = at + 5;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) p++;
+    if (p >= line.size() || line[p] != '=') continue;
+    p++;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) p++;
+    if (p < line.size() && line[p] == '+') p++;
+    if (p >= line.size() || line[p] != '1') continue;
+    p++;
+    if (p < line.size() && (std::isdigit(static_cast<unsigned char>(line[p])) || line[p] == '.')) continue;
+    return true;
+  }
+  return false;
 }
 
 // "%d%c": a multiplicity followed by a Wyckoff letter ("4a").
@@ -111,7 +136,7 @@ struct ListReader {
     nmode1 = false;
     for (size_t i = 0; i < lines.size(); i++) {
       const std::string &l = lines[i];
-      if (Has(l, "NMODE = 1")) nmode1 = true;
+      if (SetsMode1(l)) nmode1 = true;
       if (Has(l, "Phase #")) phases++;
       if (Has(l, "Standardization of crystal-structure data")) {
         standardised = true;
@@ -148,6 +173,15 @@ struct ListReader {
     return phases;
   }
 
+  // The line (from 1) and the word of the first damaged uncertainty.
+  long damagedLine = 0;
+  std::string damagedWord;
+  void NoteDamaged(long line, const std::string &word) {
+    if (damagedLine != 0) return;
+    damagedLine = line;
+    damagedWord = word.substr(0, 40);
+  }
+
   // The line after row i is the next site's row when it holds that site's
   // label; otherwise it is an uncertainty line. Returns the index of the
   // next row.
@@ -158,8 +192,11 @@ struct ListReader {
       std::vector<std::string> w = Words(next);
       for (int k = 0; k < 3; k++) {
         double v;
-        if (w.size() > static_cast<size_t>(3 + k) && w[3 + k] != "-" && Number(w[3 + k], v))
+        if (w.size() <= static_cast<size_t>(3 + k) || w[3 + k] == "-") continue;
+        if (Number(w[3 + k], v))
           phase.sites_[site]->xyzEsd_[k] = static_cast<float>(v);
+        else if (Damaged(w[3 + k]))
+          NoteDamaged(static_cast<long>(i) + 2, w[3 + k]);
       }
     }
     return i + 2;
@@ -194,6 +231,8 @@ struct ListReader {
             cell.cellEsd_[k] = 0.0f;
           else if (Number(su[k], s))
             cell.cellEsd_[k] = static_cast<float>(s);
+          else if (Damaged(su[k]))
+            NoteDamaged(cellLine + 1, su[k]);
         }
         stage = 2;
       } else if (stage == 2 && Has(l, "Structure parameters")) {
@@ -214,7 +253,14 @@ struct ListReader {
         for (; s < phase.sites_.size() && r < lines.size(); s++) {
           std::vector<std::string> w = Words(lines[r]);
           double v[7];
-          if (w.size() >= 16 && w[13][0] != '-' && SixNumbers(w, 7, v) && Number(w[13], v[6])) {
+          const bool given = w.size() >= 16 && w[13][0] != '-';
+          if (given && !(SixNumbers(w, 7, v) && Number(w[13], v[6]))) {
+            IO::SetLineProblem(static_cast<long>(r) + 1,
+                               "the displacement parameters of %s do not read as seven finite numbers.",
+                               phase.sites_[s]->label_);
+            return false;
+          }
+          if (given) {
             XSite &site = *phase.sites_[s];
             site.isoDisp_ = static_cast<float>(v[6]);
             for (int k = 0; k < 6; k++) site.aniso_[k] = static_cast<float>(v[k] / 1000000.0);
@@ -242,6 +288,10 @@ struct ListReader {
     if (rows < phase.sites_.size()) {
       IO::SetLineProblem(badRowLine, "the structure parameters hold no readable row for site %s.",
                          phase.sites_[rows]->label_);
+      return false;
+    }
+    if (damagedLine != 0) {
+      IO::SetLineProblem(damagedLine, "the uncertainty \"%s\" is no number.", damagedWord.c_str());
       return false;
     }
     return true;
@@ -337,14 +387,18 @@ int readLSTfile(const std::string &path, Scene &scene, int mode) {
 }
 
 int readLSTstream(FILE *file, Scene &scene, int mode, const std::string &path) {
+  // The lines, each whole: a row of long numbers is not cut.
   std::vector<std::string> lines;
-  char buf[kLineSize];
-  while (more_lines(file)) lines.emplace_back(get_line(buf, sizeof buf, file));
+  std::string line;
+  while (more_lines(file)) {
+    get_line(line, file);
+    lines.push_back(line);
+  }
 
   if (scene.phases_.empty()) scene.phases_.add(new Crystal(3));
   Crystal &phase = *scene.phases_[0];
   phase.isoIsB_ = 1;
-  ListReader reader{lines, phase, mode, std::string()};
+  ListReader reader{lines, phase, mode, std::string(), 0, std::string()};
   bool standardised, nmode1;
   if (reader.FindSites(standardised, nmode1) == 0) return -1;
   bool whole;

@@ -26,7 +26,7 @@
 
 namespace {
 
-// Lines are read into a buffer of this size: longer lines are cut.
+// The first word of a line is looked at in a buffer of this size.
 const int kLineSize = 150;
 // A site gives 5 values (occupancy, x, y, z, B) or 10 (occupancy, x, y, z
 // and six beta values).
@@ -34,9 +34,30 @@ const int kMaxSiteValues = 10;
 // Separators of the words of cell and site records.
 const char kSeparators[] = " /,\t\n";
 
+// The lines of the file, each whole: a record of long numbers is not cut.
 void ReadLines(FILE *f, std::vector<std::string> &lines) {
-  char buf[kLineSize];
-  while (more_lines(f)) lines.emplace_back(get_line(buf, sizeof buf, f));
+  std::string line;
+  while (more_lines(f)) {
+    get_line(line, f);
+    lines.push_back(line);
+  }
+}
+
+// The input is written by hand or by the export of this program, with
+// decimal numbers (an exponent is "e" or "E"; "1D-1" is no number here).
+const NumberForm kForm = NumberForm::kDecimal;
+
+// Whether a word of a site record is its refinement flags: two or more
+// digits and nothing else, one flag for each value ("00000" after the five
+// values of an isotropic site, "0000000000" after the ten of an
+// anisotropic one). A value is a number in any form, written as a plain
+// integer only where it is a single digit ("1" for a full occupancy, "0"
+// for a coordinate); "10" stands for ten as "10.0".
+bool IsFlagsWord(const std::string &word) {
+  if (word.size() < 2) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 // The first phase (added when the list is empty), with the displacement
@@ -121,8 +142,8 @@ void Positions(const std::vector<std::string> &lines, int positions[5], int &sit
   siteLines = count;
 }
 
-// The phase name of a PHNAME line: in single quotes, or two characters after
-// the "=" up to a ":".
+// The phase name of a PHNAME line: in single quotes, or after the "=" and
+// the blanks or tabs that follow it, up to a ":".
 bool PhaseName(const std::string &line, std::string &title) {
   size_t start;
   const size_t q = line.find('\'');
@@ -131,7 +152,8 @@ bool PhaseName(const std::string &line, std::string &title) {
   } else {
     const size_t eq = line.find('=');
     if (eq == std::string::npos) return false;
-    start = std::min(eq + 2, line.size());
+    start = eq + 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) start++;
   }
   std::string t = line.substr(start);
   const size_t q2 = t.find('\'');
@@ -219,7 +241,7 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
       // one ("0x1p2", "5.43abc") or is text ("abc", "-") is refused, not
       // left to keep the old value.
       double d = 0.0;
-      const bool number = ReadNumberWord(words[w].data(), words[w].size(), d);
+      const bool number = ReadNumberWord(words[w].data(), words[w].size(), d, kForm);
       const float v = static_cast<float>(d);
       if (!number || !std::isfinite(v)) {
         IO::SetLineProblem(i + 1, "the cell value \"%.40s\" is no plain decimal number a float holds.",
@@ -264,20 +286,17 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
     }
     if (!site) continue;
     for (; w < words.size(); w++) {
-      // Values carry a point; the refinement flags after them ("00000")
-      // do not. A word that only begins with a number ("1D-1", "0x1p-3")
-      // is a damaged value, not the end of them.
-      if (words[w].find('.') == std::string::npos &&
-          !IsDamagedNumber(words[w].data(), words[w].size()))
-        break;
+      // The values run up to the refinement flags, which end those of
+      // their line, or to a comment ("!", "#"). Any other word is a value: one
+      // that is no number in any of its forms ("abc", "0x1p-3", "0.5abc",
+      // "1.2.3") spoils the site as a wrong count does.
+      if (IsFlagsWord(words[w]) || words[w][0] == '!' || words[w][0] == '#') break;
       double d = 0.0;
-      const bool number = ReadNumberWord(words[w].data(), words[w].size(), d);
+      const bool number = ReadNumberWord(words[w].data(), words[w].size(), d, kForm);
       const float v = static_cast<float>(d);
-      // A value that is no finite number spoils the site as a wrong count does.
-      // So does one with more than a plain decimal number ("0x1.8p0", "0.5abc").
       if (!number || !std::isfinite(v)) {
         if (!overflow)
-          IO::SetLineProblem(i + 1, "the site value \"%s\" is no finite plain decimal number.", words[w].c_str());
+          IO::SetLineProblem(i + 1, "the site value \"%.40s\" is no finite number.", words[w].c_str());
         overflow = true;
       }
       if (values.size() < static_cast<size_t>(kMaxSiteValues))

@@ -82,30 +82,6 @@ bool ReadInt(const char *text, long &value, bool &damaged) {
   return true;
 }
 
-// Up to n floats read one word after the other, into out; returns how many
-// were read. A word that is no plain decimal number, or a value that is not
-// finite, ends the reading; `damaged` gets the index of the word (from 0)
-// when it is a damaged number ("0x1p0", "5.0abc"), and -1 otherwise.
-int ReadFloats(const char *text, float *out, int n, int &damaged) {
-  int got = 0;
-  const char *p = text;
-  damaged = -1;
-  while (got < n) {
-    const size_t len = NextWord(p);
-    if (len == 0) break;
-    double word;
-    if (!ReadNumberWord(p, len, word)) {
-      if (IsDamagedNumber(p, len)) damaged = got;
-      break;
-    }
-    const float v = static_cast<float>(word);
-    if (!std::isfinite(v)) break;
-    out[got++] = v;
-    p += len;
-  }
-  return got;
-}
-
 // The element symbol of an SFAC word: its first two characters, the first
 // upper case and a second letter lower case ("CL" gives "Cl", "C" gives "C").
 std::string ElementSymbol(const char *word) {
@@ -257,14 +233,21 @@ void ReadSymmCard(const char *line, FILE *file, ShelxState &state) {
 }
 
 // Notes (as the first problem) that word `index` (from 0, the card's name
-// being word 0) of the card in `line` is `what` ("no number").
-void NoteCardWord(const char *line, int index, const char *card, FILE *file, ShelxState &state, const char *what) {
+// being word 0) of the card in `line`, line `lineNumber` of the file, is
+// `what` ("no number").
+void NoteCardWordAt(const char *line, long lineNumber, int index, const char *card, ShelxState &state,
+                    const char *what) {
   if (!state.problem.empty()) return;
   int first, last;
   WordColumns(line, index, std::strlen(line), first, last);
   const std::string word = first ? std::string(line + first - 1, static_cast<size_t>(last - first + 1)) : "";
-  state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the " + card + " card gives \"" +
+  state.problem = IO::LinePrefix(lineNumber, first, last) + "the " + card + " card gives \"" +
                   word.substr(0, 20) + "\", which is " + what + ".";
+}
+
+// The same for a word of the line the file has just given.
+void NoteCardWord(const char *line, int index, const char *card, FILE *file, ShelxState &state, const char *what) {
+  NoteCardWordAt(line, LastLineNumber(file), index, card, state, what);
 }
 
 // The same for a word that is a damaged number, or no number at all.
@@ -332,26 +315,32 @@ void ReadUnitCard(const char *line, FILE *file, ShelxState &state) {
 // The lattice type of a LATT card: 1 to 7 (P, I, R, F, A, B, C), negative
 // for a lattice without a centre of symmetry. Any other number, or a word
 // that is no whole number, names no lattice and is noted; a card without a
-// number keeps the default, 1.
-void ReadLattCard(const char *line, const char *args, FILE *file, ShelxState &state, UnitCell &cell) {
+// number keeps the default, 1. The number may stand on a continuation line.
+void ReadLattCard(const char *line, FILE *file, ShelxState &state, UnitCell &cell) {
+  std::string at, word;
+  int index = 0;
+  long lineNumber = 0;
+  ReadCardWords(line, 4, "LATT", file, state, [&](const char *text, int i, const char *p, size_t len) {
+    at = text;
+    index = i;
+    word.assign(p, len);
+    lineNumber = LastLineNumber(file);
+    return false;
+  });
+  if (word.empty() || !state.problem.empty()) return;
   long n;
   bool damaged;
-  const char *p = args;
-  if (NextWord(p) == 0) return;
-  if (!ReadInt(args, n, damaged)) {
-    NoteCardWord(line, 1, "LATT", file, state, "no whole number");
+  if (!ReadInt(word.c_str(), n, damaged)) {
+    NoteCardWordAt(at.c_str(), lineNumber, index, "LATT", state, "no whole number");
     return;
   }
   const long a = n < 0 ? -n : n;
   if (a < 1 || a > kShelxLatticeTypes) {
-    if (state.problem.empty()) {
-      int first, last;
-      WordColumns(line, 1, std::strlen(line), first, last);
-      state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the LATT card gives " +
-                      std::to_string(n) + ", which names no lattice type (1 to " +
-                      std::to_string(kShelxLatticeTypes) + ", or -1 to -" + std::to_string(kShelxLatticeTypes) +
-                      " for a lattice without a centre of symmetry).";
-    }
+    int first, last;
+    WordColumns(at.c_str(), index, at.size(), first, last);
+    state.problem = IO::LinePrefix(lineNumber, first, last) + "the LATT card gives " + std::to_string(n) +
+                    ", which names no lattice type (1 to " + std::to_string(kShelxLatticeTypes) + ", or -1 to -" +
+                    std::to_string(kShelxLatticeTypes) + " for a lattice without a centre of symmetry).";
     return;
   }
   if (n < 0) cell.centro_ = 0;
@@ -375,25 +364,51 @@ void ReadFvarCard(const char *line, FILE *file, ShelxState &state) {
 
 // The cell card (the wavelength, then a, b, c, alpha, beta, gamma) and the
 // card of its uncertainties (Z, then those of the six parameters): seven
-// plain finite numbers each, and nothing after them. A card that gives
-// fewer or more, or uncertainties below zero, is noted.
-void ReadCellCard(const char *line, const char *args, const char *card, FILE *file, ShelxState &state,
-                  UnitCell &cell) {
+// plain finite numbers each, and nothing after them, on the card's line
+// and its continuation lines. A card that gives fewer or more, or
+// uncertainties below zero, is noted.
+void ReadCellCard(const char *line, const char *card, FILE *file, ShelxState &state, UnitCell &cell) {
   const bool isCell = card[0] == 'C';
+  struct Word {
+    std::string line;
+    long lineNumber;
+    int index;
+  };
+  // The words read, and the one after the seventh number, or the first
+  // that is no number.
+  std::vector<Word> words;
   float v[7];
-  int damaged;
-  const int n = ReadFloats(args, v, 7, damaged);
-  if (damaged >= 0) NoteDamagedWord(line, damaged + 1, card, file, state);
+  int n = 0;
+  bool stopped = false, notNumber = false;
+  ReadCardWords(line, 4, card, file, state, [&](const char *at, int index, const char *p, size_t len) {
+    words.push_back({at, LastLineNumber(file), index});
+    double word;
+    if (n == 7 || !ReadNumberWord(p, len, word) || !std::isfinite(static_cast<float>(word))) {
+      stopped = true;
+      notNumber = n < 7 && IsDamagedNumber(p, len);
+      return false;
+    }
+    v[n++] = static_cast<float>(word);
+    return true;
+  });
+  if (!state.problem.empty()) return;
+  if (notNumber) {
+    const Word &w = words.back();
+    NoteCardWordAt(w.line.c_str(), w.lineNumber, w.index, card, state, "no number");
+  }
   float *dst = isCell ? cell.cellParam_ : cell.cellEsd_;
   for (int k = 1; k < n; k++) dst[k - 1] = v[k];
   if (isCell && n > 1) state.cellRead = true;
-  const char *p = args;
-  for (int k = 0; k < n; k++) p += NextWord(p);
-  const bool more = n == 7 && NextWord(p) > 0;
+  const bool more = n == 7 && stopped;
   if ((n < 7 || more) && state.problem.empty()) {
     int first = 0, last = 0;
-    if (more) WordColumns(line, 8, std::strlen(line), first, last);
-    state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + "the " + card + " card " +
+    long lineNumber = LastLineNumber(file);
+    if (more) {
+      const Word &w = words.back();
+      WordColumns(w.line.c_str(), w.index, w.line.size(), first, last);
+      lineNumber = w.lineNumber;
+    }
+    state.problem = IO::LinePrefix(lineNumber, first, last) + "the " + card + " card " +
                     (more ? "gives more than " : "does not give ") +
                     (isCell ? "a wavelength and six finite cell parameters."
                             : "Z and the six uncertainties of the cell parameters.");
@@ -402,7 +417,9 @@ void ReadCellCard(const char *line, const char *args, const char *card, FILE *fi
   if (!isCell) {
     for (int k = 0; k < 7; k++)
       if (v[k] < 0.0f) {
-        NoteCardWord(line, k + 1, card, file, state, k ? "no uncertainty (it is below zero)" : "no Z (it is below zero)");
+        const Word &w = words[static_cast<size_t>(k)];
+        NoteCardWordAt(w.line.c_str(), w.lineNumber, w.index, card, state,
+                       k ? "no uncertainty (it is below zero)" : "no Z (it is below zero)");
         return;
       }
     return;
@@ -411,10 +428,11 @@ void ReadCellCard(const char *line, const char *args, const char *card, FILE *fi
   if (edge >= 0) {
     char text[160];
     int first, last;
-    WordColumns(line, 2 + edge, std::strlen(line), first, last);
+    const Word &w = words[static_cast<size_t>(1 + edge)];
+    WordColumns(w.line.c_str(), w.index, w.line.size(), first, last);
     std::snprintf(text, sizeof text, "the CELL card gives the cell length %c = %g A, outside %s.", "abc"[edge],
                   static_cast<double>(v[1 + edge]), kCellEdgeRange);
-    state.problem = IO::LinePrefix(LastLineNumber(file), first, last) + text;
+    state.problem = IO::LinePrefix(w.lineNumber, first, last) + text;
   }
 }
 
@@ -652,6 +670,7 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
   state.ops.add(new Matrix4D);
   unsigned long sitesRead = 0;
   bool closed = false;  // an HKLF or END card was read
+  bool fragment = false;  // within a FRAG block, before its FEND
   char line[kLineSize];
   while (getLineSkipBlank(line, sizeof line, file, "#")) {
     normalizeCIFtag(line);
@@ -667,13 +686,22 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
     // Instructions are read in any case.
     for (char &c : card) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const bool instruction = IsInstruction(card);
+    // The atoms of a FRAG block up to its FEND are a fragment of known
+    // geometry (in coordinates of the cell its FRAG card gives) that a
+    // restraint fits to atoms of the structure: none of them is a site.
+    if (std::strcmp(card, "FRAG") == 0) fragment = true;
+    if (std::strcmp(card, "FEND") == 0) {
+      fragment = false;
+      continue;
+    }
+    if (fragment && std::strcmp(card, "END") != 0 && std::strcmp(card, "HKLF") != 0) continue;
     const char *args = Arguments(line, 5);
     if (std::strstr(card, "TITL")) {
       phase.title_ = args;
     } else if (std::strstr(card, "CELL") || std::strstr(card, "ZERR")) {
-      ReadCellCard(line, args, card, file, state, cell);
+      ReadCellCard(line, card, file, state, cell);
     } else if (std::strstr(card, "LATT")) {
-      ReadLattCard(line, args, file, state, cell);
+      ReadLattCard(line, file, state, cell);
     } else if (std::strstr(card, "SYMM")) {
       ReadSymmCard(line, file, state);
     } else if (std::strstr(card, "SFAC")) {
@@ -684,10 +712,15 @@ int readINS_SHELXstream(FILE *file, Scene &scene, const std::string &name) {
       ReadFvarCard(line, file, state);
     } else if (std::strstr(card, "REM") || std::strstr(card, "ACTA") || std::strstr(card, "BASF") ||
                std::strstr(card, "LIST") || std::strstr(card, "SUMP") || std::strstr(card, "TWIN") ||
-               std::strstr(card, "WGHT") || std::strstr(card, "HKLF")) {
-      if (std::strstr(card, "HKLF")) closed = true;
+               std::strstr(card, "WGHT")) {
       continue;
-    } else if (std::strstr(card, "END")) {
+    } else if (std::strstr(card, "HKLF")) {
+      // HKLF is the last instruction: what follows it up to END is none
+      // (the summary remarks of a result file, or the reflections
+      // themselves after a negative HKLF number), and holds no atom.
+      closed = true;
+      break;
+    } else if (std::strcmp(card, "END") == 0) {
       closed = true;
       break;
     } else if (!instruction && std::isalpha(static_cast<unsigned char>(card[0]))) {

@@ -90,7 +90,45 @@ int get_space_group_for_AMC(char *compact, char *out, std::size_t outSize) {
   return 0;
 }
 
-std::vector<std::string> SpgSymbolCandidates(const char *symbol, const float *angles) {
+char MonoclinicAxisOfSymbol(const std::string &text) {
+  // From the lattice letter to a setting marker (":b1"), without quotes,
+  // parentheses, stars and underscores, which split no axis part.
+  const size_t start = text.find_first_of("PABCIFRpabcifr");
+  if (start == std::string::npos) return 0;
+  std::string s;
+  for (size_t k = start; k < text.size() && text[k] != ':'; k++)
+    if (!std::strchr("'\"()*_", text[k])) s += text[k];
+  std::vector<std::string> words;
+  for (size_t k = 0; k < s.size();) {
+    while (k < s.size() && std::isspace(static_cast<unsigned char>(s[k]))) k++;
+    const size_t b = k;
+    while (k < s.size() && !std::isspace(static_cast<unsigned char>(s[k]))) k++;
+    if (k > b) words.push_back(s.substr(b, k - b));
+  }
+  if (words.size() == 4 && words[0].size() == 1) {
+    int ones = 0, other = -1;
+    for (int k = 1; k < 4; k++) {
+      if (words[static_cast<size_t>(k)] == "1")
+        ones++;
+      else
+        other = k - 1;
+    }
+    return ones == 2 && other >= 0 ? "abc"[other] : 0;
+  }
+  // A compact symbol: "121/c1" and "12/m1" after the letter are unique
+  // axis b, "1121/b" and "112/m" c, "21/c11" and "2/m11" a. A single
+  // rotation digit around a "1" ("P111") is no monoclinic symbol.
+  if (words.size() != 1 || words[0].size() < 4) return 0;
+  const std::string rest = words[0].substr(1);
+  const bool first = rest[0] == '1', second = rest[1] == '1', last = rest.back() == '1',
+             nextToLast = rest[rest.size() - 2] == '1';
+  if (first && second && !last) return 'c';
+  if (first && last && !second) return 'b';
+  if (last && nextToLast && !first) return 'a';
+  return 0;
+}
+
+std::vector<std::string> SpgSymbolCandidates(const char *symbol, const float *angles, char axis) {
   std::vector<std::string> out;
   const std::string clean = UnitCell::CleanSpgName(symbol);
   out.push_back(clean);
@@ -101,7 +139,9 @@ std::vector<std::string> SpgSymbolCandidates(const char *symbol, const float *an
   const std::string L = clean.substr(0, blank), X = clean.substr(blank + 1);
   const std::string b = L + " 1 " + X + " 1", c = L + " 1 1 " + X, a = L + " " + X + " 1 1";
   auto oblique = [angles](int k) { return angles && std::fabs(angles[k] - 90.0f) > 1e-3f; };
-  if (oblique(2) && !oblique(1))
+  if (axis == 'a' || axis == 'b' || axis == 'c')
+    out.push_back(axis == 'a' ? a : axis == 'b' ? b : c);
+  else if (oblique(2) && !oblique(1))
     out.insert(out.end(), {c, b, a});
   else if (oblique(0) && !oblique(1))
     out.insert(out.end(), {a, b, c});

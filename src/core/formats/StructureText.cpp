@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
 #include "core/model/Element.h"
 #include "core/model/ElementData.h"
@@ -19,33 +20,25 @@
 #include "core/model/XSite.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
 
 namespace structtext {
 
-namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-}  // namespace
-
 int ScanNumbers(const char *text, double *out, int max, NumberForm form) {
+  // The words of the line as every reader takes them (blanks and tabs
+  // between them, each a whole number: "1.2.3", "1.0x" and "0,5" are none);
+  // the list ends at the first word that is no number, or whose value no
+  // float holds (1e308), which is no coordinate or length of a structure.
+  // Values after the last one read stay as they were.
   int n = 0;
   const char *p = text;
-  while (n < max) {
-    while (*p && (IsBlank(*p) || *p == ',')) p++;
-    if (!*p) break;
-    const char *b = p;
-    while (*p && !IsBlank(*p) && *p != ',') p++;
-    // A number is a whole word: "1.2.3" or "1.0x" is none (not 1.2 and 0.3,
-    // nor 1.0), and ends the list as any other word that is no number does.
-    // So do values no float can hold (1e308), which are no coordinates or
-    // lengths of a structure.
+  for (; n < max; n++) {
     double v = 0.0;
-    if (!ReadNumberWord(b, static_cast<size_t>(p - b), v, form) || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
-    out[n++] = v;
+    if (ReadLineNumbers(p, &v, 1, nullptr, form, &p) != 1 || !std::isfinite(v) || std::fabs(v) > 3.4e38) break;
+    out[n] = v;
   }
   return n;
 }
@@ -53,12 +46,11 @@ int ScanNumbers(const char *text, double *out, int max, NumberForm form) {
 int DamagedNumberWord(const char *text, int first, int count, std::string &word, NumberForm form) {
   const char *p = text;
   for (int k = 0; k < first + count; k++) {
-    while (*p && IsBlank(*p)) p++;
-    if (!*p) return -1;
-    const char *b = p;
-    while (*p && !IsBlank(*p)) p++;
+    const char *b;
+    size_t n;
+    p = NextLineWord(p, b, n);
+    if (n == 0) return -1;
     if (k < first) continue;
-    const size_t n = static_cast<size_t>(p - b);
     if (IsNumberWord(b, n, form)) continue;
     if (!IsDamagedNumber(b, n, form)) return -1;
     word.assign(b, n);
@@ -68,28 +60,25 @@ int DamagedNumberWord(const char *text, int first, int count, std::string &word,
 }
 
 int ScanWordNumbers(const char *text, std::string &word, size_t wordMax, double *out, int max, NumberForm form) {
-  const char *p = text;
-  while (*p && IsBlank(*p)) p++;
-  if (!*p) return -1;
-  word.clear();
-  while (*p && !IsBlank(*p)) {
-    if (word.size() + 1 < wordMax) word.push_back(*p);
-    p++;
-  }
+  const char *b;
+  size_t n;
+  const char *p = NextLineWord(text, b, n);
+  if (n == 0) return -1;
+  word.assign(b, wordMax == 0 ? 0 : n < wordMax ? n : wordMax - 1);
   return ScanNumbers(p, out, max, form);
 }
 
 int SplitWords(const char *text, std::string *words, int max) {
-  int n = 0;
+  int k = 0;
   const char *p = text;
-  while (n < max) {
-    while (*p && IsBlank(*p)) p++;
-    if (!*p) break;
-    const char *b = p;
-    while (*p && !IsBlank(*p)) p++;
-    words[n++].assign(b, (size_t)(p - b));
+  for (; k < max; k++) {
+    const char *b;
+    size_t n;
+    p = NextLineWord(p, b, n);
+    if (n == 0) break;
+    words[k].assign(b, n);
   }
-  return n;
+  return k;
 }
 
 Crystal &PhaseAt(Scene &scene, unsigned long k) {
@@ -142,6 +131,21 @@ bool SetLatticeColumns(UnitCell &cell, const double m[3][3]) {
     }
   cell.Matrix2Cell();
   return true;
+}
+
+bool LatticeVectorsUsable(const double m[3][3], const long line[3]) {
+  const int k = UnusableLatticeVector(m);
+  if (k < 0) return true;
+  IO::SetLineProblem(line[k], "lattice vector %c is %g A long, outside %s.", "abc"[k], LatticeVectorLength(m, k),
+                     kCellEdgeRange);
+  return false;
+}
+
+bool CellEdgesUsable(const double abc[3], long line) {
+  const int k = UnusableCellEdge(abc);
+  if (k < 0) return true;
+  IO::SetLineProblem(line, "the cell length %c is %g A, outside %s.", "abc"[k], abc[k], kCellEdgeRange);
+  return false;
 }
 
 bool PrintedMatrixIsCells(const double (*printed)[4], const double (*rounding)[4], const double (*cell)[4]) {

@@ -100,6 +100,13 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
     } else if (Has(line, "origin") && !atomsRead) {
       const size_t at = line.find("origin") + 6;
       if (at <= line.size() && Damaged(line.c_str() + at, 0, 3, s, "origin shift")) return;
+      // A shift begun but cut short (one or two numbers) is damaged.
+      double shift[3];
+      const size_t given = at <= line.size() ? ReadLineNumbers(line.c_str() + at, shift, 3) : 0;
+      if (given == 1 || given == 2) {
+        IO::SetLineProblem(s.LastLineNumber(), "the origin shift gives %zu of its three numbers.", given);
+        return;
+      }
       ReadOrigin(line, r.origin);
     } else if (Has(line, "gamma/gamma(min) = 1.0000") && !atomsRead) {
       if (!s.Line(line, kLineSize)) return;
@@ -108,6 +115,11 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
         if (Damaged(line.c_str() + colon + 1, 0, 6, s, "cell")) return;
         double p[6];
         const size_t n = ReadLineNumbers(line.c_str() + colon + 1, p, 6);
+        // A cell cut short would keep the lengths and angles of none.
+        if (n != 6) {
+          IO::SetLineProblem(s.LastLineNumber(), "the cell line gives %zu of the six lattice parameters.", n);
+          return;
+        }
         for (size_t k = 0; k < n; k++)
           if (std::isfinite(p[k])) work.cell_.cellParam_[k] = static_cast<float>(p[k]);
       }
@@ -119,7 +131,13 @@ void ReadResult(TextScanner &s, Crystal &work, TidyResult &r) {
         const char *word;
         size_t n;
         const char *rest = NextLineWord(line.c_str(), word, n);
-        if (n == 0 || ReadLineNumbers(rest, x, 3) != 3) continue;
+        // Every line of the block is an atom: one whose coordinates do not
+        // read is damaged, and passing over it would lose the atom.
+        if (n == 0 || ReadLineNumbers(rest, x, 3) != 3) {
+          IO::SetLineProblem(s.LastLineNumber(), "the atom line does not give three coordinates: \"%.40s\".",
+                             line.c_str());
+          return;
+        }
         const std::string label(word, n);
         if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) continue;
         std::unique_ptr<XSite> site(new XSite);

@@ -9,6 +9,7 @@
 
 #include "core/formats/FixedColumns.h"
 #include "core/formats/StructureText.h"
+#include "core/model/CellEdges.h"
 #include "core/model/Crystal.h"
 #include "core/model/ElementSymbols.h"
 #include "core/scene/Scene.h"
@@ -143,7 +144,11 @@ class Wien2kReader {
     if (ReadTitle() != 0 || ReadType() != 0 || ReadCell() != 0) return -1;
     // Every group takes six lines at the very least.
     const long long left = s_.Remaining();
-    if (nat_ > 0 && left >= 0 && nat_ > left / 12 + 1) return -1;
+    if (nat_ > 0 && left >= 0 && nat_ > left / 12 + 1) {
+      IO::SetColumnsProblem(typeLine_, 28, 30, "it counts %ld atom groups, more than the rest of the file holds.",
+                            nat_);
+      return -1;
+    }
     for (long g = 0; g < nat_; g++)
       if (ReadGroup(g) != 0) return -1;
     Finish();
@@ -166,6 +171,7 @@ class Wien2kReader {
   // 30).
   int ReadType() {
     if (!s_.Line(line_, 128)) return -1;
+    typeLine_ = s_.LastLineNumber();
     type_ = TypeOfLine(line_);
     // A blank count reads no groups; a count that is no whole number is
     // a damaged line.
@@ -192,10 +198,13 @@ class Wien2kReader {
     for (int i = 0; i < 3; i++) {
       const std::string field = Columns(line_, 10 * i + 1, 10 * i + 10);
       double v;
-      if (!fixedcol::WholeNumber(field, v, kForm) || !(v > 0) || v > 1e6) {
+      // The length in angstrom must be one a cell edge can have, as every
+      // reader's cell is checked; here the field is named.
+      if (!fixedcol::WholeNumber(field, v, kForm) || !(v > 0) || v > 1e6 ||
+          !CellEdgeUsable(v * units::kBohrShortSingle)) {
         IO::SetColumnsProblem(s_.LastLineNumber(), 10 * i + 1, 10 * i + 10,
-                              "the cell length %c \"%s\" is no length in bohr above 0 and up to 1e6.", "abc"[i],
-                              field.c_str());
+                              "the cell length %c \"%s\" is no length in bohr of a cell edge (%s).", "abc"[i],
+                              field.c_str(), kCellEdgeRange);
         return -1;
       }
       p[i] = (float)v * units::kBohrShortSingle;
@@ -257,6 +266,14 @@ class Wien2kReader {
     return -1;
   }
 
+  // A position line whose X=, Y= and Z= are not three numbers ("0,5" of a
+  // decimal comma is none): the line just read is named.
+  int NoPosition(long g) {
+    IO::SetLineProblem(s_.LastLineNumber(), "a position of atom group %ld does not give three numbers X=, Y=, Z=.",
+                       g + 1);
+    return -1;
+  }
+
   void AddSite(const double *r) {
     XSite *site = new XSite;
     for (int i = 0; i < 3; i++) site->xyz_[i] = (float)r[i];
@@ -269,7 +286,7 @@ class Wien2kReader {
   int ReadGroup(long g) {
     double xyz[3];
     if (!s_.Line(line_, 128)) return Cut(g, false);
-    if (!Position(line_, xyz)) return Cut(g, true);
+    if (!Position(line_, xyz)) return NoPosition(g);
     const unsigned long groupStart = phase_.sites_.size();
     AddSite(xyz);
     long mult = 1;
@@ -288,7 +305,7 @@ class Wien2kReader {
     if (rest >= 0 && mult > rest / 12 + 1) return -1;
     for (long m = 1; m < mult; m++) {
       if (!s_.Line(line_, 128)) return Cut(g, false);
-      if (!Position(line_, xyz)) return Cut(g, true);
+      if (!Position(line_, xyz)) return NoPosition(g);
       AddSite(xyz);
     }
     if (!s_.Line(line_, 128)) return Cut(g, false);
@@ -324,6 +341,7 @@ class Wien2kReader {
   std::string line_;
   LatticeType type_;
   long nat_ = 0;
+  long typeLine_ = 0;  // the line of the lattice type and the group count
 };
 
 }  // namespace

@@ -97,6 +97,7 @@ class XsfReader {
   double toFrac_[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
   bool molecule_ = false;
   bool any_ = false;
+  bool vectorNamed_ = false;  // Vectors named its problem itself
 };
 
 void XsfReader::Survey(TextScanner &s) {
@@ -114,10 +115,17 @@ void XsfReader::Survey(TextScanner &s) {
 
 bool XsfReader::Vectors() {
   double m[3][3];
+  long lines[3];
   for (int j = 0; j < 3; j++) {
     double v[3];
     if (!DataLine() || structtext::ScanNumbers(line_.c_str(), v, 3) != 3 || WordCount(line_) != 3) return false;
     for (int i = 0; i < 3; i++) m[i][j] = v[i];
+    lines[j] = s_->LastLineNumber();
+  }
+  // A vector of a length no cell edge has is named on its own line.
+  if (!structtext::LatticeVectorsUsable(m, lines)) {
+    vectorNamed_ = true;
+    return false;
   }
   double inv[3][3];
   if (!structtext::Invert3(m, inv)) return false;
@@ -271,8 +279,9 @@ int XsfReader::Run(TextScanner &s) {
     if (k == "BEGIN_BLOCK_DATAGRID" || k == "ANIMSTEPS") break;
     if (k == "PRIMVEC" || (k == "CONVVEC" && !primVec_)) {
       if (!Vectors()) {
-        IO::SetLineProblem(s_->LastLineNumber(), "the %s block does not give three lattice vectors that span a cell.",
-                           k.c_str());
+        if (!vectorNamed_)
+          IO::SetLineProblem(s_->LastLineNumber(),
+                             "the %s block does not give three lattice vectors that span a cell.", k.c_str());
         return -1;
       }
     } else if ((k == "PRIMCOORD" && primVec_) || (k == "CONVCOORD" && convVec_ && !primCoord_)) {

@@ -11,9 +11,11 @@
 #include "core/formats/SpgSymbol.h"
 #include "core/formats/StructureText.h"
 #include "core/model/Crystal.h"
+#include "core/model/IsoNotGiven.h"
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 #include "core/util/TextScanner.h"
 #include "core/util/KeptDigits.h"
@@ -21,18 +23,38 @@
 
 namespace {
 
-const size_t kLineSize = 90;  // longer lines are cut
+// Lines are read whole: a cell line of long numbers, or an atom line with
+// many columns after its coordinates, is not cut.
+const size_t kLineSize = std::string::npos;
 
-bool Has(const std::string &line, const char *key) { return line.find(key) != std::string::npos; }
+// The first word of a line, in upper case (the keywords of the format are
+// written in either case: "CELL", "cell", "Cell"), and in `rest` the text
+// after it and the blanks and tabs that follow it.
+std::string Keyword(const std::string &line, std::string *rest = nullptr) {
+  const char *word;
+  size_t n;
+  const char *after = NextLineWord(line.c_str(), word, n);
+  std::string key(word, n);
+  for (char &c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (rest) {
+    while (*after == ' ' || *after == '\t') after++;
+    *rest = after;
+  }
+  return key;
+}
 
-// The compact symbol after "SYMMETRY LABEL", all but its first character in
-// lower case, into the cell's symbol; `word` keeps it as read.
-void ReadSymbol(const char *text, UnitCell &cell, std::string &word) {
-  char buf[kLineSize] = "";
-  if (std::sscanf(text, "%89s", buf) != 1) return;
-  for (char *p = buf + 1; *p; p++) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+// The compact symbol, the first word of `text`, all but its first
+// character in lower case, into the cell's symbol; `word` keeps it as read.
+void ReadSymbol(const std::string &text, UnitCell &cell, std::string &word) {
+  std::string w[1];
+  if (structtext::SplitWords(text.c_str(), w, 1) != 1) return;
+  std::string buf = w[0].substr(0, 89);
+  for (size_t k = 1; k < buf.size(); k++)
+    buf[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(buf[k])));
   word = buf;
-  get_space_group_for_AMC(buf, cell.spgName_, sizeof cell.spgName_);
+  std::vector<char> text0(buf.begin(), buf.end());
+  text0.push_back('\0');
+  get_space_group_for_AMC(text0.data(), cell.spgName_, sizeof cell.spgName_);
 }
 
 // Names the cell's group by `symbol`: the tables write monoclinic symbols
@@ -44,6 +66,42 @@ bool SettleSymbol(UnitCell &cell, const std::string &symbol) {
   return false;
 }
 
+// What a site holds that an XTL file cannot: an occupancy other than 1,
+// displacement values (an isotropic value the file gave, anisotropic
+// values); "" when it holds neither.
+std::string LostValues(const Crystal &phase, const XSite &site) {
+  std::string lost;
+  if (site.occupancy_ != 1.0f) {
+    char occ[40];
+    std::snprintf(occ, sizeof occ, "occupancy %g", site.occupancy_);
+    lost = occ;
+  }
+  bool aniso = false;
+  for (int k = 0; k < 6; k++) aniso = aniso || site.aniso_[k] != 0.0f;
+  if (!(site.flags_ & kSiteIsoNotGiven) || (phase.anisoPresent_ && aniso))
+    lost += std::string(lost.empty() ? "" : ", ") + "displacement parameters";
+  return lost;
+}
+
+// Says once, through IO::Printf, which of the written sites had values
+// the file cannot hold.
+void ReportLostValues(const Crystal &phase, const std::vector<long> &written) {
+  const size_t kShown = 20;
+  std::string list;
+  size_t count = 0;
+  for (long i : written) {
+    const XSite &site = *phase.sites_[static_cast<unsigned long>(i)];
+    const std::string lost = LostValues(phase, site);
+    if (lost.empty()) continue;
+    if (count++ < kShown) list += "  site " + std::to_string(i + 1) + " " + site.label_ + ": " + lost + "\n";
+  }
+  if (count == 0) return;
+  if (count > kShown) list += "  and " + std::to_string(count - kShown) + " more\n";
+  IO::Printf("Occupancies and displacement parameters, which an XTL file cannot hold (it gives positions "
+             "only), were not written:\n%s",
+             list.c_str());
+}
+
 }  // namespace
 
 int readXTLstream(FILE *file, Scene &scene) {
@@ -51,11 +109,16 @@ int readXTLstream(FILE *file, Scene &scene) {
   Crystal &phase = structtext::PhaseAt(scene, 0);
   UnitCell &cell = phase.cell_;
   std::string line, word;
+  // Each keyword is the first word of its line, in either case, with any
+  // run of blanks or tabs after it; words of other lines (a title that
+  // names the cell, a keyword of the format this reader does not take) are
+  // no keywords.
+  std::string rest;
   while (s.Line(line, kLineSize)) {
-    char first[11] = "";
-    if (std::sscanf(line.c_str(), "%10s", first) == 1 && std::strcmp(first, "TITLE") == 0) {
-      phase.title_ = line.size() > 5 ? line.substr(5) : std::string();
-    } else if (Has(line, "CELL")) {
+    const std::string key = Keyword(line, &rest);
+    if (key == "TITLE") {
+      phase.title_ = rest;
+    } else if (key == "CELL") {
       if (!s.Line(line, kLineSize)) break;
       // The line holds the six values, each a plain decimal number.
       std::string words[6];
@@ -82,19 +145,30 @@ int readXTLstream(FILE *file, Scene &scene) {
         }
       }
       for (int i = 0; i < 6; i++) cell.cellParam_[i] = p[i];
-    } else if (Has(line, "SYMMETRY NUMBER")) {
-      // The number follows from the symbol.
-    } else if (Has(line, "SYMMETRY LABEL")) {
-      const size_t at = line.find("SYMMETRY LABEL") + 14;
-      ReadSymbol(line.c_str() + at, cell, word);
-    } else if (Has(line, "ATOMS")) {
+    } else if (key == "SYMMETRY") {
+      // SYMMETRY NUMBER gives the number, which follows from the symbol;
+      // SYMMETRY LABEL the symbol. Both may stand on one line ("SYMMETRY
+      // NUMBER 14 LABEL P21/C"): the word after LABEL is the symbol.
+      std::string after = rest, next;
+      for (std::string w = Keyword(after, &next); !w.empty(); w = Keyword(after, &next)) {
+        after = next;
+        if (w == "LABEL") {
+          ReadSymbol(after, cell, word);
+          break;
+        }
+      }
+    } else if (key == "ATOMS") {
       // The column heads; a file that leaves them out starts with its first
-      // atom, which is read, not passed over.
+      // atom, which is read, not passed over: a line with a number (or a
+      // damaged one) where a coordinate stands is an atom line.
       if (!s.Line(line, kLineSize)) break;
       std::string heads[4];
-      bool pending = structtext::SplitWords(line.c_str(), heads, 4) == 4;
-      for (int k = 1; k < 4 && pending; k++) pending = IsNumberWord(heads[k].data(), heads[k].size());
-      while ((pending || s.Line(line, kLineSize)) && !Has(line, "EOF")) {
+      const int headCount = structtext::SplitWords(line.c_str(), heads, 4);
+      bool pending = false;
+      for (int k = 1; k < headCount; k++)
+        pending = pending || IsNumberWord(heads[k].data(), heads[k].size()) ||
+                  IsDamagedNumber(heads[k].data(), heads[k].size());
+      while ((pending || s.Line(line, kLineSize)) && Keyword(line) != "EOF") {
         pending = false;
         // Each line is a name and three coordinates (more columns may
         // follow); a blank line is passed over, any other line refused. The
@@ -181,6 +255,9 @@ int exportXTLfile(const std::string &path, Scene &scene) {
   // takes them.
   double lower[3];
   structtext::CellWindowLower(phase, lower);
+  // The sites whose atoms were written, in the order met, each once.
+  std::vector<long> written;
+  std::vector<bool> seen(phase.sites_.size(), false);
   for (unsigned long a = 0; a < phase.atoms_.size(); a++) {
     const XAtom &atom = *phase.atoms_[a];
     if (!(atom.flags_ & XAtom::SHOWN)) continue;
@@ -197,9 +274,14 @@ int exportXTLfile(const std::string &path, Scene &scene) {
     if (!inside) continue;
     std::fprintf(out, "%-10s %10.6f %10.6f %10.6f\n", shared.Pick(phase, atom.site_).symbol_, z(fr[0]),
                  z(fr[1]), z(fr[2]));
+    if (!seen[static_cast<unsigned long>(atom.site_)]) {
+      seen[static_cast<unsigned long>(atom.site_)] = true;
+      written.push_back(atom.site_);
+    }
   }
   std::fprintf(out, "EOF\n");
   shared.Report("XTL");
+  ReportLostValues(phase, written);
   const bool failed = std::ferror(out) != 0;
   return std::fclose(f.release()) != 0 || failed ? -3 : 0;
 }

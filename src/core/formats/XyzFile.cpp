@@ -47,6 +47,7 @@ struct ExtendedComment {
   long speciesColumn = -1;    // the element word (S) or atomic number (I)
   long posColumn = -1;        // the first of three coordinates
   long vectorLine = 0;        // the line of VEC1, when the cell lines give the cell
+  long vectorLines[3] = {0, 0, 0};  // the lines of VEC1 to VEC3 that are there
   int vectors = 3;            // cell vectors given; the cell lines may give 1 or 2
 };
 
@@ -199,6 +200,7 @@ bool ReadLinesAfterAtoms(CountedMoleculeFile &in, long count, ExtendedComment &e
         return false;
       }
       if (vectors == 0) firstVector = lineNumber;
+      ext.vectorLines[vectors] = lineNumber;
       vectors++;
       continue;
     }
@@ -399,6 +401,13 @@ int readXYZstream(FILE *file, Scene &scene) {
   // are Cartesian in the frame of its vectors.
   const bool crystal = ext.hasLattice && (ext.periodic[0] || ext.periodic[1] || ext.periodic[2]);
   double toFrac[3][3];
+  // A vector no cell edge can have (881507 A of a comma mishap) is named
+  // on the line that gives it (line 2 for Lattice=; a vector made for a
+  // slab or a chain on the line of VEC1).
+  long cellLines[3] = {2, 2, 2};
+  for (int k = 0; k < 3 && ext.vectorLine; k++)
+    cellLines[k] = ext.vectorLines[k] ? ext.vectorLines[k] : ext.vectorLine;
+  if (crystal && !structtext::LatticeVectorsUsable(ext.lattice, cellLines)) return -1;
   if (crystal && !structtext::Invert3(ext.lattice, toFrac)) {
     if (ext.vectorLine)
       IO::SetLineProblem(ext.vectorLine, "the vectors of its cell lines VEC1 to VEC3 span no cell.");

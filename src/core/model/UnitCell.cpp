@@ -364,10 +364,18 @@ int UnitCell::setStandardName(const char *name, int setting) {
         accept = !right || all90;
         break;
       }
-      case 3: case 4: case 6: case 10: case 11:
-        accept = (a90 && !b90) || all90 || (a90 && b90 && !g90 && j >= 1) ||
-                 (!a90 && (!b90 || !g90)) || (!a90 && b90 && g90 && j >= 2);
+      case 3: case 4: case 6: case 10: case 11: {
+        // One cell choice per axis: unique axis b, c, a for settings 0, 1,
+        // 2; the magnetic groups after them are taken as named. A cell with
+        // one oblique angle has the unique axis of that angle, which a
+        // symbol of another axis contradicts (a 2-fold axis along a needs
+        // beta and gamma of 90); a cell with all angles 90, or with more
+        // than one oblique, is taken with any of them.
+        const int oblique = !a90 + !b90 + !g90;
+        if (j >= 3 || oblique != 1) break;
+        accept = j == 0 ? !b90 : j == 1 ? !g90 : !a90;
         break;
+      }
       default:
         break;
     }

@@ -119,10 +119,11 @@ bool TextScanner::Number(double &v) {
   const size_t n = ReadDecimalNumber(p, x, e);
   if (n == 0) return false;
   // A number cut inside ("1.25e", "1.25e-") or run into a word is no
-  // number; a sign may start the next one (packed columns). Only decimal
+  // number, nor is one glued to a comma ("0,5" of a decimal comma); a sign
+  // may start the next one (packed columns). Only decimal
   // numbers count ("0x1p2" is none).
   const char *t = p + n;
-  if (t < e && (std::isalpha((unsigned char)*t) || *t == '.')) return false;
+  if (t < e && (std::isalpha((unsigned char)*t) || *t == '.' || *t == ',')) return false;
   pos_ += n;
   v = x;
   return true;
@@ -159,8 +160,8 @@ bool TextScanner::Integer(long &v) {
   auto r = std::from_chars(q, e, x, 10);
   if (r.ec != std::errc()) return false;
   // As for a number: one that runs into a letter, a point or an exponent
-  // ("2.5", "4x") is no integer, never its leading digits.
-  if (r.ptr < e && (std::isalpha((unsigned char)*r.ptr) || *r.ptr == '.')) return false;
+  // ("2.5", "4x", "2,5") is no integer, never its leading digits.
+  if (r.ptr < e && (std::isalpha((unsigned char)*r.ptr) || *r.ptr == '.' || *r.ptr == ',')) return false;
   pos_ += (size_t)(r.ptr - p);
   v = x;
   return true;

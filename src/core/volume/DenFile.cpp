@@ -158,8 +158,8 @@ int Finish(const std::vector<Point> &points, const GridSymmetry &sym, const std:
 }
 
 // The token count of the first data line, the scanner reading the stream
-// from where it stands on.
-int TokenCount(FILE *file) {
+// from where it stands on; `line` gets that line's number.
+int TokenCount(FILE *file, long &lineNumber) {
   TextScanner s(file);
   std::string line;
   do {
@@ -167,6 +167,7 @@ int TokenCount(FILE *file) {
   } while (Comment(line, true));
   // That line is the title; then the point count, then the first data line.
   if (!s.Line(line, kLineBytes) || !s.Line(line, kLineBytes)) return -1;
+  lineNumber = s.LastLineNumber();
   int tokens = 0;
   bool inToken = false;
   for (char c : line) {
@@ -180,7 +181,10 @@ int TokenCount(FILE *file) {
 }  // namespace
 
 int DENTokenCount(const std::string &path) {
-  return ReadFromPath(path, -1, [](FILE *file) { return TokenCount(file); });
+  return ReadFromPath(path, -1, [](FILE *file) {
+    long line = 0;
+    return TokenCount(file, line);
+  });
 }
 
 int readDENgridStream(int tokens, FILE *file, std::string &title, std::vector<float> &values, int *n,
@@ -200,6 +204,9 @@ int readDENgridStream(int tokens, FILE *file, std::string &title, std::vector<fl
     if (done == -1)
       IO::SetLineProblem(s.LastLineNumber(), "a grid index lies beyond the range of whole numbers.");
     if (done == -2) IO::SetLineProblem(s.LastLineNumber(), "a word of the line is no whole number.");
+    if (done >= 0 && done < 4)
+      IO::SetLineProblem(s.LastLineNumber(), "the line of a point does not give i, j, k and a value: \"%.40s\".",
+                         line.c_str());
     if (done < 4) return -1;
     p.w = done == 5 ? u[0] + u[1] : u[0];
     points.push_back(p);
@@ -250,7 +257,11 @@ int readDENstream(FILE *file, std::string &title, std::vector<float> &values, in
   // the text again from where it started.
   const long start = std::ftell(file);
   if (start < 0) return -1;
-  const int tokens = TokenCount(file);
+  long line = 0;
+  const int tokens = TokenCount(file, line);
+  if (tokens >= 0 && tokens != 8 && !(tokens >= 4 && tokens <= 6))
+    IO::SetLineProblem(line, "the first line of points holds %d words: a point takes i, j, k and one to three "
+                       "values, or a line of the other layout eight words.", tokens);
   if (tokens != 8 && !(tokens >= 4 && tokens <= 6)) return -1;
   if (std::fseek(file, start, SEEK_SET) != 0) return -1;
   if (tokens == 8) return readDENgrid2Stream(file, title, values, n, cell);

@@ -65,8 +65,10 @@ bool NumberOrProblem(TextScanner &s, T &v, const char *what) {
   s.SkipSpace();
   const long long at = s.Offset();
   std::string word;
+  // (at + 1: the line that holds the word's first character; at the very
+  // start of a line, LineNumberAt(at) names the line that ends there.)
   if (s.Word(word, 41))
-    IO::SetLineProblem(s.LineNumberAt(at), "the %s %s is no number.", what, word.c_str());
+    IO::SetLineProblem(s.LineNumberAt(at + 1), "the %s %s is no number.", what, word.c_str());
   else
     IO::SetReadProblem("It ends before its last %s.", what);
   return false;
@@ -82,7 +84,7 @@ bool IntegerOrProblem(TextScanner &s, T &v, const char *what) {
   const long long at = s.Offset();
   std::string word;
   if (s.Word(word, 41))
-    IO::SetLineProblem(s.LineNumberAt(at), "the %s %s is no whole number.", what, word.c_str());
+    IO::SetLineProblem(s.LineNumberAt(at + 1), "the %s %s is no whole number.", what, word.c_str());
   else
     IO::SetReadProblem("It ends before its last %s.", what);
   return false;
@@ -117,7 +119,7 @@ bool ReadVaspRows(TextScanner &s, const int *n, std::vector<float> &values) {
           const long long at = s.Offset();
           std::string word;
           if (s.Word(word, 41))
-            IO::SetLineProblem(s.LineNumberAt(at), "the grid value %s is no number.", word.c_str());
+            IO::SetLineProblem(s.LineNumberAt(at + 1), "the grid value %s is no number.", word.c_str());
           else
             IO::SetLineProblem(s.LastLineNumber(), "the grid's values end after %lld of %lld.", done, total);
           return false;
@@ -161,6 +163,16 @@ bool GeneralCounts(const int *points, int *n) {
 }
 
 }  // namespace
+
+bool GridEndsOrProblem(TextScanner &s, unsigned long count) {
+  s.SkipSpace();
+  const long long at = s.Offset();
+  std::string word;
+  if (!s.Word(word, 41)) return true;
+  IO::SetLineProblem(s.LineNumberAt(at + 1), "%s stands after the last of the grid's %lu values.", word.c_str(),
+                     count);
+  return false;
+}
 
 bool GridFileNumber(TextScanner &s, float &v, const char *what) { return NumberOrProblem(s, v, what); }
 bool GridFileNumber(TextScanner &s, double &v, const char *what) { return NumberOrProblem(s, v, what); }
@@ -389,9 +401,19 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
   int points[3];
   double o[3], m[3][3], span[3];
   if (!XsfHeadLine(s, points, "point counts") || !XsfHeadLine(s, o, "origin")) return -1;
+  long vectorLines[3];
   for (int k = 0; k < 3; k++) {
     if (!XsfHeadLine(s, span, "spanning vectors")) return -1;
     for (int i = 0; i < 3; i++) m[i][k] = span[i];
+    vectorLines[k] = s.LastLineNumber();
+  }
+  // The spanning vectors are the cell: each of a length a cell edge can
+  // have, or refused on its own line.
+  const int bad = UnusableLatticeVector(m);
+  if (bad >= 0) {
+    IO::SetLineProblem(vectorLines[bad], "the grid's spanning vector %c is %g A long, outside %s.", "abc"[bad],
+                       LatticeVectorLength(m, bad), kCellEdgeRange);
+    return -1;
   }
   int nn[3];
   if (!GeneralCounts(points, nn)) return -1;
@@ -585,7 +607,9 @@ int readWIEN2KgridStream(FILE *file, std::string &title, std::vector<float> &val
   if (!GeneralCounts(points, nn)) return -1;
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
-  if (!ReadGeneralZFastest(s, nn, grid)) return -1;
+  if (!ReadGeneralZFastest(s, nn, grid) ||
+      !GridEndsOrProblem(s, (unsigned long)points[0] * points[1] * points[2]))
+    return -1;
   title = "WIEN2K file";
   for (int i = 0; i < 3; i++) cell.cellParam_[i] = (float)(p[i] * units::kBohr);
   for (int i = 3; i < 6; i++) cell.cellParam_[i] = mode == 1 ? 90.0f : p[i];
@@ -753,11 +777,20 @@ int readFOUgridStream(FILE *file, std::string &title, std::vector<float> &values
           return -1;
         }
         float v;
-        if (ReadLineNumbers(line.c_str(), &v, 1, &bad) != 1) {
+        const char *rest = nullptr;
+        if (ReadLineNumbers(line.c_str(), &v, 1, &bad, NumberForm::kDecimal, &rest) != 1) {
           if (bad.empty())
             IO::SetLineProblem(s.LastLineNumber(), "the line of a grid value is blank.");
           else
             IO::SetLineProblem(s.LastLineNumber(), "the grid value \"%s\" is no number.", bad.c_str());
+          return -1;
+        }
+        const char *more = nullptr;
+        size_t moreLength = 0;
+        if (rest) NextLineWord(rest, more, moreLength);
+        if (moreLength > 0) {
+          IO::SetLineProblem(s.LastLineNumber(), "the line of a grid value holds more: \"%.*s\".",
+                             static_cast<int>(std::min<size_t>(moreLength, 40)), more);
           return -1;
         }
         grid[x + cx * (y + cy * z)] = v;
@@ -795,6 +828,7 @@ int readDVXAgridStream(FILE *file, std::string &title, std::vector<float> &value
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   for (float &v : grid)  // x fastest, z slowest
     if (!GridValue(s, v)) return -1;
+  if (!GridEndsOrProblem(s, grid.size())) return -1;
   title = "DVXa file";
   for (int i = 0; i < 3; i++) {
     cell.cellParam_[i] = abc[i] * units::kBohrSingle;

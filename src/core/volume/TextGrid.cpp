@@ -14,13 +14,24 @@
 namespace {
 
 // Title, lattice parameters and the three counts of either form.
-bool ReadHeader(TextScanner &s, std::string &title, float *lattice, int *counts) {
+// `countsLine` gets the line of the last count, for messages.
+bool ReadHeader(TextScanner &s, std::string &title, float *lattice, int *counts, long &countsLine) {
   if (!s.Line(title)) return false;
   for (int i = 0; i < 6; i++)
     if (!GridFileNumber(s, lattice[i], "cell value")) return false;
   for (int k = 0; k < 3; k++)
     if (!GridFileInteger(s, counts[k], "point count")) return false;
+  countsLine = s.LineNumberAt(s.Offset());
   return true;
+}
+
+// The counts give no grid the file can hold: refused, naming their line.
+int CountsRefused(long line, const int *counts, int least) {
+  IO::SetLineProblem(line,
+                     "the point counts %d %d %d give no grid: each must be at least %d, and the file must hold "
+                     "all of its values.",
+                     counts[0], counts[1], counts[2], least);
+  return -1;
 }
 
 // Product of the counts when each is at least `least`, the grid is not too
@@ -70,16 +81,18 @@ int read3EDstream(FILE *file, std::string &title, std::vector<float> &values, in
   std::string text;
   float lattice[6];
   int counts[3];
-  if (!ReadHeader(s, text, lattice, counts)) return -1;
+  long countsLine = 0;
+  if (!ReadHeader(s, text, lattice, counts, countsLine)) return -1;
   const long points[3] = {counts[0], counts[1], counts[2]};
   const unsigned long size = CheckedSize(points, 2, s, (double)points[0] * points[1] * points[2]);
-  if (size == 0) return -1;
+  if (size == 0) return CountsRefused(countsLine, counts, 2);
   std::vector<float> grid(size, 0.0f);
   // x outermost, z innermost; the file's point counts are the stored layout.
   for (long x = 0; x < points[0]; x++)
     for (long y = 0; y < points[1]; y++)
       for (long z = 0; z < points[2]; z++)
         if (!GridFileNumber(s, grid[(size_t)(x + points[0] * (y + points[1] * z))], "grid value")) return -1;
+  if (!GridEndsOrProblem(s, size)) return -1;
   title = text;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];
   for (int k = 0; k < 3; k++) n[k] = counts[k] - 1;
@@ -98,16 +111,18 @@ int readGRDstream(FILE *file, std::string &title, std::vector<float> &values, in
   std::string text;
   float lattice[6];
   int m[3];
-  if (!ReadHeader(s, text, lattice, m)) return -1;
+  long countsLine = 0;
+  if (!ReadHeader(s, text, lattice, m, countsLine)) return -1;
   const long points[3] = {(long)m[0] + 1, (long)m[1] + 1, (long)m[2] + 1};
-  if (m[0] < 1 || m[1] < 1 || m[2] < 1) return -1;
+  if (m[0] < 1 || m[1] < 1 || m[2] < 1) return CountsRefused(countsLine, m, 1);
   const unsigned long size = CheckedSize(points, 2, s, (double)m[0] * m[1] * m[2]);
-  if (size == 0) return -1;
+  if (size == 0) return CountsRefused(countsLine, m, 1);
   std::vector<float> grid(size, 0.0f);
   for (long x = 0; x < m[0]; x++)
     for (long y = 0; y < m[1]; y++)
       for (long z = 0; z < m[2]; z++)
         if (!GridFileNumber(s, grid[(size_t)(x + points[0] * (y + points[1] * z))], "grid value")) return -1;
+  if (!GridEndsOrProblem(s, (unsigned long)m[0] * m[1] * m[2])) return -1;
   CompleteGridBoundary(grid, m);
   title = text;
   for (int i = 0; i < 6; i++) cell.cellParam_[i] = lattice[i];

@@ -7,6 +7,7 @@
 
 #include "core/model/CellEdges.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextScanner.h"
 
@@ -19,24 +20,21 @@ const char *SkipBlanks(const char *p) {
 
 bool WordEnd(char c) { return c == '\0' || c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
 
-// Numbers from the start of a line, whole words of one decimal number
-// each; stops at the first word that is none, or not finite. `damaged`
-// tells whether that word only starts a number ("1.2.3", "0x1p0").
+// Numbers from the start of a line (at most 3), whole words of one decimal
+// number each with blanks or tabs between them (a comma separates none:
+// "0,5" is a word that is no number); stops at the first word that is
+// none, or not finite. `damaged` tells whether that word only starts a
+// number ("1.2.3", "0x1p0", "0,5") or is one beyond the range of a double.
 int Numbers(const char *p, double *out, int max, bool *damaged = nullptr) {
+  double v[3];
+  std::string bad;
+  const int got = static_cast<int>(ReadLineNumbers(p, v, max < 3 ? static_cast<size_t>(max) : 3, &bad));
   int n = 0;
-  if (damaged) *damaged = false;
-  while (n < max) {
-    while (*p == ' ' || *p == '\t' || *p == ',') p++;
-    const char *b = p;
-    while (!WordEnd(*p)) p++;
-    const size_t len = static_cast<size_t>(p - b);
-    double v = 0.0;
-    if (!ReadNumberWord(b, len, v) || !std::isfinite(v)) {
-      if (damaged) *damaged = len > 0 && (IsNumberWord(b, len) || IsDamagedNumber(b, len));
-      break;
-    }
-    out[n++] = v;
+  while (n < got && std::isfinite(v[n])) {
+    out[n] = v[n];
+    n++;
   }
+  if (damaged) *damaged = n < got || (!bad.empty() && (IsNumberWord(bad) || IsDamagedNumber(bad.data(), bad.size())));
   return n;
 }
 

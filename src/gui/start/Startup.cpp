@@ -283,6 +283,17 @@ int RunWindowProgram(int argc, char **argv) {
     const char *why = dlerror();
     std::fprintf(stderr, "%s: the window program could not be loaded: %s\n", name,
                  why ? why : path.c_str());
+    // The loader names a mapping it could not make, or memory it could not
+    // allocate: under a limit on the address space, the toolkit's libraries
+    // did not fit.
+    const std::string limit = IO::MemoryLimitText();
+    if (why && !limit.empty() && !std::strstr(why, "static TLS") &&
+        (std::strstr(why, "failed to map segment") || std::strstr(why, "cannot map zero-fill") ||
+         std::strstr(why, "Cannot allocate memory")))
+      std::fprintf(stderr,
+                   "%s: Not enough memory to start the window program: its libraries do not "
+                   "fit in the memory left to the program%s.\n",
+                   name, limit.c_str());
     return 1;
   }
   using Entry = int (*)(int, char **);

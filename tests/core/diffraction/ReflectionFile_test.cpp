@@ -318,4 +318,85 @@ TEST(ReflectionTable, RowsAndIntensity) {
   EXPECT_NE(OutputCapture::err().find("The file could not be saved.\n"), std::string::npos);
 }
 
+// A reflection of d below half the wavelength has no 2-theta and no
+// corrected intensity (the intensity calculation leaves both not finite).
+// Its row keeps d and F and shows "-" for the two (and for an intensity
+// alone that overflowed), never "nan" or "inf": every row
+// written is read back by the import with its F, in both forms of the
+// table, and the output says how many rows have no angle.
+TEST(ReflectionTable, RowsWithoutADiffractionAngleAreWrittenReadably) {
+  TempDir dir;
+  ObjVector<ReflectionPowder> list;
+  const struct {
+    int h, k, l;
+    double g, re, im, twoTheta, correction;
+  } rows[] = {
+      {1, 1, 1, 0.5, 30.0, -2.0, 28.5, 1.5},
+      {7, 3, 1, 1.35, 4.25, 0.125, NAN, NAN},      // d = 0.74 A at Cu K-alpha1
+      {8, 2, 2, 1.40, -3.5, 0.0, 95.0, INFINITY},  // a correction that overflowed
+  };
+  for (const auto &c : rows) {
+    ReflectionPowder *r = new ReflectionPowder;
+    const int hkl[3] = {c.h, c.k, c.l};
+    r->equiv_.add(hkl);
+    r->g_ = c.g;
+    r->F_[0] = c.re;
+    r->F_[1] = c.im;
+    r->F2_ = c.re * c.re + c.im * c.im;
+    r->correction_ = c.correction;
+    r->weight_ = 1.0;
+    r->twoTheta_ = c.twoTheta;
+    list.add(r);
+  }
+  for (int withIds : {0, 1}) {
+    SCOPED_TRACE(withIds);
+    const std::string path = dir.path() + "/t" + std::to_string(withIds) + ".txt";
+    OutputCapture out;
+    ASSERT_EQ(ReflectionPowder::ExportData(path, list, 1.0, withIds), 0);
+    EXPECT_NE(OutputCapture::out().find("2 reflection(s) have no diffraction angle or no intensity"),
+              std::string::npos)
+        << OutputCapture::out();
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char *word : {"nan", "NAN", "inf", "INF"})
+      EXPECT_EQ(text.str().find(word), std::string::npos) << text.str();
+    std::istringstream lines(text.str());
+    std::string line;
+    std::getline(lines, line);
+    std::getline(lines, line);
+    EXPECT_NE(line.find("   28.50000 "), std::string::npos) << line;
+    std::getline(lines, line);
+    const std::string noAngle =
+        "   7    3    1   0.740741     4.250000     0.125000      4.25184          -"
+        "          -    1";
+    EXPECT_EQ(line.substr(0, noAngle.size()), noAngle);
+    std::getline(lines, line);
+    EXPECT_NE(line.find("   95.00000          -    1"), std::string::npos) << line;
+
+    ObjVector<StructureFactor> read;
+    double f000 = 0;
+    ASSERT_EQ(readStructureFactor(path, read, f000, 0, 0, checkFileExtSF(path.c_str()), 0), 0);
+    ASSERT_EQ(read.size(), 3u);
+    for (unsigned long i = 0; i < 3; i++) {
+      EXPECT_EQ(read[i]->equiv_.row(0)[0], rows[i].h);
+      EXPECT_DOUBLE_EQ(read[i]->F_[0], rows[i].re);
+      EXPECT_DOUBLE_EQ(read[i]->F_[1], rows[i].im);
+    }
+  }
+  // A structure factor that is no number leaves nothing to read: its row
+  // is left out, and the output says so.
+  list[1]->F_[0] = NAN;
+  const std::string path = dir.path() + "/without.txt";
+  OutputCapture out;
+  ASSERT_EQ(ReflectionPowder::ExportData(path, list, 1.0, 0), 0);
+  EXPECT_NE(OutputCapture::out().find("1 reflection(s) without a finite d or structure factor were left out"),
+            std::string::npos);
+  ObjVector<StructureFactor> read;
+  double f000 = 0;
+  ASSERT_EQ(readStructureFactor(path, read, f000, 0, 0, checkFileExtSF(path.c_str()), 0), 0);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1]->equiv_.row(0)[0], 8);
+}
+
 }  // namespace

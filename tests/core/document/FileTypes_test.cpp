@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/document/FileTypes.h"
+#include "core/document/LegalVariationRows.h"
 #include "core/document/ReadFile.h"
+#include "core/document/ReaderTemplates.h"
 
 namespace {
 
@@ -155,6 +158,34 @@ TEST(FileTypes, FilterRowsKeepTheirWordsInEachFilter) {
   for (const auto &c : cases)
     EXPECT_NE(FileFilterText(c.filter).find(c.row), std::string::npos) << c.row;
   EXPECT_EQ(FileFilterText(FileFilter::Structure).find("CASTEP"), std::string::npos);
+}
+
+// Every reader of a text format is held to the number-word rule and to the
+// legal and damaged variations of its files by a row of each table
+// (ReaderTemplates.h, LegalVariationRows.h): a reader added without them
+// fails here. The only rows without are the binary formats, which have no
+// words, blanks or lines to vary.
+TEST(FileTypes, EveryTextReaderHasItsNumberWordAndVariationRows) {
+  const std::map<int, const char *> kBinary = {
+      {kFormatDorfa, "a binary grid; the KELMOR input beside it is read by the row of .ins"},
+      {kFormatM3d, "a compressed binary grid"},
+      {kFormatGeneralGrid, "a binary grid"},
+      {kFormatPeriodicGrid, "a binary grid"},
+  };
+  std::set<int> numberWords, variations;
+  for (const readertemplates::Template &t : readertemplates::Templates()) numberWords.insert(check_format(t.name));
+  for (const std::string &name : readertemplates::VariationRowNames()) variations.insert(check_format(name.c_str()));
+  for (const FileType *t = FileTypesBegin(); t != FileTypesEnd(); ++t) {
+    if (t->kind != FileKind::Structure && t->kind != FileKind::Native && t->kind != FileKind::Volumetric) continue;
+    const auto binary = kBinary.find(t->code);
+    if (binary != kBinary.end()) {
+      // (A binary row that gained a text row is no exception any more.)
+      EXPECT_EQ(numberWords.count(t->code) + variations.count(t->code), 0u) << t->name << ": " << binary->second;
+      continue;
+    }
+    EXPECT_EQ(numberWords.count(t->code), 1u) << t->name << " has no row of number-word fields";
+    EXPECT_EQ(variations.count(t->code), 1u) << t->name << " has no row of legal variations";
+  }
 }
 
 }  // namespace

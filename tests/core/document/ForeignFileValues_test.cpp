@@ -289,7 +289,7 @@ TEST_F(ForeignFileValues, CellsNoStructureCanHaveAreRefused) {
       {"LOCPOT", Poscar("Fe O\n", "1 2\n", "0.0001") + "\n 2 2 2\n1 2 3 4 5 6 7 8\n",
        "Line 3: lattice vector a is 0.0004 A long"},
       {"geometry.in", "lattice_vector 1e6 0 0\nlattice_vector 0 5 0\nlattice_vector 0 0 6\natom 0 0 0 Si\n",
-       "The cell length a is 1e+06 A"},
+       "Line 1: lattice vector a is 1e+06 A long"},
   });
   // The edges at the limits still make cells.
   ExpectRead("POSCAR", Poscar("Fe O\n", "1 2\n", "1.0", "0.1 0 0"), 3);

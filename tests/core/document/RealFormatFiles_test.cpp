@@ -1,7 +1,7 @@
 // Real files that other programs wrote (the shared test data: twenty
 // formats with what ase, pymatgen, gemmi, cctbx, Open Babel and numpy make
-// of each in its expected.tsv, then ten, twelve, eight and nine more formats from
-// twenty-two other projects with what ase, pymatgen and gemmi make of them), read through
+// of each in its expected.tsv, then ten, twelve, eight, nine, ten and ten more formats
+// from forty-one other projects with what ase, pymatgen and gemmi make of them), read through
 // the file-open road and compared with those readers: the atoms of the cell
 // and its formula, the cell, and for grids their point counts and values.
 // Where the readers disagree with each other the file must agree with one
@@ -39,7 +39,7 @@
 namespace {
 
 // The shared folders of real files; NORIX_REAL_FILES and NORIX_REAL_FILES2
-// to NORIX_REAL_FILES6 name others.
+// to NORIX_REAL_FILES7 name others.
 std::string RealFilesDir(const char *variable, const char *builtIn) {
   const char *env = std::getenv(variable);
   std::string dir = env && *env ? env : builtIn;
@@ -384,6 +384,12 @@ const std::map<std::pair<std::string, std::string>, const char *> kDiffers = {
     {{"files/cif/012_cn_test_cif_Clathrate_hydrate.cif", "read"},
      "a site of occupancy 2, outside the range 0 to 1 that CIF gives the occupancy; refused naming "
      "the site (pymatgen refuses the file as well)"},
+    // The seventh set: tables of bond-valence parameters in CIF, without a
+    // cell or any atom site (gemmi finds no atoms in them).
+    {{"files/cif/032_mm_src_matminer_utils_data_files_bvparm2016.cif", "read"},
+     "a table of bond-valence parameters without a cell or sites: no structure, ase and pymatgen refuse it too"},
+    {{"files/cif/033_mm_src_matminer_utils_data_files_bvparm2020.cif", "read"},
+     "a table of bond-valence parameters without a cell or sites: no structure, ase and pymatgen refuse it too"},
 };
 
 // POSCARs of the older layout (no names line) for which the other readers
@@ -629,6 +635,13 @@ TEST_F(RealFormatFiles, FilesOfTheFifthSetReadAsTheirFormatsMeanThem) {
 // macromolecules and their simulations).
 TEST_F(RealFormatFiles, FilesOfTheSixthSetReadAsTheirFormatsMeanThem) {
   ReadSetAsTheOtherReaders("NORIX_REAL_FILES6", NORIX_REAL_FILES6_DIR, 10, 80);
+}
+
+// The seventh set: ten formats from the test data of twelve more projects,
+// among them results of SHELXL and of programs that read and write its
+// files (continuation and comment lines; HKLF ends the instructions).
+TEST_F(RealFormatFiles, FilesOfTheSeventhSetReadAsTheirFormatsMeanThem) {
+  ReadSetAsTheOtherReaders("NORIX_REAL_FILES7", NORIX_REAL_FILES7_DIR, 10, 80);
 }
 
 }  // namespace

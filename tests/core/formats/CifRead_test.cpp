@@ -212,6 +212,47 @@ TEST_F(CifReader, TitlesFromTheFirstUsableNameTag) {
   }
 }
 
+// "?" and "." stand for an unknown and an inapplicable value only where
+// they stand bare; quoted, or in a text field, they are the texts "?" and
+// ".". A quoted "?" once read as unknown, so a title "?" fell back to the
+// block name and a label "?" or "." to its type symbol the other way round.
+TEST_F(CifReader, QuotedQuestionMarksAndPointsAreText) {
+  const std::string cell = "data_blk\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n";
+  const struct {
+    const char *value, *title;
+  } titles[] = {
+      {"'?'", "?"}, {"\"?\"", "?"}, {"'.'", "."}, {"\n;\n?\n;", "?"}, {"'Is it?'", "Is it?"},
+      {"?", "blk"}, {".", "blk"},
+  };
+  for (const auto &c : titles) {
+    SCOPED_TRACE(c.value);
+    Read r(cell + "_chemical_name_common " + c.value + "\n");
+    ASSERT_EQ(r.result, 0);
+    EXPECT_EQ(r.phase().title_, c.title);
+  }
+  const struct {
+    const char *label, *read;
+  } labels[] = {{"'?'", "?"}, {"\"?\"", "?"}, {"'.'", "."}, {"?", "Fe"}, {".", "Fe"}};
+  for (const auto &c : labels) {
+    SCOPED_TRACE(c.label);
+    // The label after the type symbol and before it; an anisotropic row
+    // finds its site by the same value.
+    for (bool labelFirst : {true, false}) {
+      const std::string head = labelFirst ? "_atom_site_label\n_atom_site_type_symbol\n"
+                                          : "_atom_site_type_symbol\n_atom_site_label\n";
+      const std::string first = labelFirst ? std::string(c.label) + " Fe" : "Fe " + std::string(c.label);
+      Read r(cell + "loop_\n" + head + "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" + first +
+             " 0.1 0.2 0.3\nO O 0.2 0.3 0.4\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n" +
+             c.label + " 0.04\n");
+      ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+      ASSERT_EQ(r.phase().sites_.size(), 2u);
+      EXPECT_STREQ(r.site(0).label_, c.read);
+      EXPECT_STREQ(r.site(0).symbol_, "Fe");
+      EXPECT_FLOAT_EQ(r.site(0).aniso_[0], std::strcmp(c.read, "Fe") ? 0.04f : 0.0f);
+    }
+  }
+}
+
 TEST_F(CifReader, TextFieldsHoldingTagsAndLoopsAreSkipped) {
   Read r(
       "data_x\n_cell_length_a 3\n_cell_length_b 3\n_cell_length_c 3\n_publ_section_abstract\n;\n_cell_length_a 9\nloop_\n"

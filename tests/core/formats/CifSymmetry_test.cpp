@@ -154,6 +154,72 @@ TEST_F(CifSymmetry, SpaceGroupFromSymbolNumberOrOperators) {
   }
 }
 
+// The unique axis a full monoclinic symbol writes out, in every form a
+// file gives it; short symbols and symbols of other systems name none.
+TEST(CifSymbols, FullMonoclinicSymbolsNameTheirUniqueAxis) {
+  const struct {
+    const char *text;
+    char axis;
+  } cases[] = {
+      {"P 1 21/c 1", 'b'}, {"'P 1 21/c 1'", 'b'}, {"P 1 2_1/c 1", 'b'}, {"p 1 21/c 1 :b1", 'b'},
+      {"P121/c1", 'b'},    {"P12_1/c1", 'b'},     {"P1211", 'b'},       {"C 1 2/c 1", 'b'},
+      {"P 1 1 21/b", 'c'}, {"P1121/b", 'c'},      {"P112/m", 'c'},      {"P 21/c 1 1", 'a'},
+      {"P2/m11", 'a'},     {"P 21/c", 0},         {"P21/c", 0},         {"P2/m", 0},
+      {"P 1", 0},          {"P 1 1 1", 0},        {"P-1", 0},           {"P 21 21 21", 0},
+      {"P 3 1 2", 0},      {"P3121", 0},          {"", 0},              {"?", 0},
+  };
+  for (const auto &c : cases) EXPECT_EQ(MonoclinicAxisOfSymbol(c.text), c.axis) << c.text;
+}
+
+// A monoclinic symbol written in full names its unique axis: a cell whose
+// oblique angle makes another axis unique contradicts it, and the block is
+// refused as naming no group of the tables, on whichever axis. Once a
+// unique-b symbol on a cell with an oblique alpha was taken with unique
+// axis a ("P 1 21/c 1" read as P 21/c 1 1), and "P 1 2/m 1" on one with
+// an oblique gamma as P 1 1 2/m, without a word. A short symbol names no
+// axis: it takes the one the angles give, and says so when that is not b.
+TEST_F(CifSymmetry, FullMonoclinicSymbolsKeepTheirUniqueAxis) {
+  const struct {
+    float alpha, beta, gamma;
+    const char *symbol;
+    const char *name;  // null: refused
+    bool said;         // the short symbol's axis is told
+  } cases[] = {
+      {100, 90, 90, "P 1 21/c 1", nullptr, false},  {100, 90, 90, "P121/c1", nullptr, false},
+      {100, 90, 90, "P 1 2/m 1", nullptr, false},   {100, 90, 90, "P 1 1 21/b", nullptr, false},
+      {100, 90, 90, "P 21/c 1 1", "P 21/c 1 1", false}, {100, 90, 90, "P2/m11", "P 2/m 1 1", false},
+      {100, 90, 90, "P 21/c", "P 21/c 1 1", true},   {100, 90, 90, "P 2/m", "P 2/m 1 1", true},
+      {90, 90, 100, "P 1 21/c 1", nullptr, false},  {90, 90, 100, "P 1 2/m 1", nullptr, false},
+      {90, 90, 100, "P 1 1 21/b", "P 1 1 21/b", false}, {90, 90, 100, "P 21/b", "P 1 1 21/b", true},
+      {90, 100, 90, "P 1 1 2/m", nullptr, false},   {90, 100, 90, "P 2/m 1 1", nullptr, false},
+      {90, 100, 90, "P 1 21/c 1", "P 1 21/c 1", false}, {90, 100, 90, "P 21/c", "P 1 21/c 1", false},
+      // All angles right: the symbol names the axis.
+      {90, 90, 90, "P 1 21/c 1", "P 1 21/c 1", false}, {90, 90, 90, "P 21/c 1 1", "P 21/c 1 1", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " " + std::to_string(c.alpha) + " " + std::to_string(c.beta) + " " +
+                 std::to_string(c.gamma));
+    char angles[160];
+    std::snprintf(angles, sizeof angles, "_cell_angle_alpha %g\n_cell_angle_beta %g\n_cell_angle_gamma %g\n",
+                  c.alpha, c.beta, c.gamma);
+    OutputCapture capture;
+    IO::ClearReadProblem();
+    Read r(std::string(kCubic).substr(0, std::strlen("data_x\n_cell_length_a 5\n")) +
+           "_cell_length_b 6\n_cell_length_c 7\n" + angles + "_symmetry_space_group_name_H-M '" + c.symbol +
+           "'\n" + kSite);
+    if (!c.name) {
+      EXPECT_EQ(r.result, -1);
+      EXPECT_NE(IO::ReadProblem().find("names no group of the tables"), std::string::npos) << IO::ReadProblem();
+      continue;
+    }
+    ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+    EXPECT_EQ(UnitCell::CleanSpgName(r.phase().cell_.spgName_), c.name);
+    EXPECT_EQ(OutputCapture::out().find("names no unique axis") != std::string::npos, c.said)
+        << OutputCapture::out();
+  }
+  IO::ClearReadProblem();
+}
+
 // Without operators the Hall symbol names the setting: the number alone
 // would give its first setting (C 1 2 1 for 5, hexagonal axes for 146), and
 // a symbol leaves the origin open. A Hall symbol of no table setting still

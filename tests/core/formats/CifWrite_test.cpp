@@ -339,6 +339,29 @@ TEST_F(CifWriter, WriteThenReadLosesNothing) {
   }
 }
 
+// A title or a label that is the text "?" or "." is written quoted and
+// reads back as that text, not as an unknown value; a site without a
+// label is written with a bare "?" and reads back named by its element.
+TEST_F(CifWriter, QuestionMarkTextsReadBackAsText) {
+  for (const char *text : {"?", ".", "What?", "'?'"}) {
+    SCOPED_TRACE(text);
+    Read a("data_x\n_cell_length_a 4\n_cell_length_b 5\n_cell_length_c 6\nloop_\n_atom_site_label\n"
+           "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+           "Fe1 Fe 0.1 0.2 0.3\nO1 O 0.2 0.3 0.4\n");
+    ASSERT_EQ(a.result, 0);
+    a.phase().title_ = text;
+    a.phase().sites_[0]->SetLabel(text);
+    a.phase().sites_[1]->SetLabel("");
+    const std::string written = Write(*a.scene);
+    Read b(written);
+    ASSERT_EQ(b.result, 0) << written;
+    EXPECT_EQ(b.phase().title_, text) << written;
+    ASSERT_EQ(b.phase().sites_.size(), 2u);
+    EXPECT_STREQ(b.site(0).label_, text) << written;
+    EXPECT_STREQ(b.site(1).label_, "O") << written;
+  }
+}
+
 // An uncertainty after a number with an exponent counts in units of the
 // mantissa's last digit scaled by the exponent; counted in decimals of the
 // whole text it once made 10348e-3(2) come back as 10(2).

@@ -117,18 +117,123 @@ TEST_F(CrystalMakerRead, SymbolRecords) {
   }
 }
 
-TEST_F(CrystalMakerRead, KeywordsAnywhereInTheLine) {
-  // A label holding a keyword makes its line a keyword line as well: CELL1
-  // ends the atom block (the line is read as a cell record, which it is
-  // not), so its site and the one after it are lost.
+// A keyword is the first word of its line: one inside other text is none.
+// A label CELL1 once made its atom line a cell record, which lost that
+// site and the ones after it; a title naming a block keyword opened the
+// block.
+TEST_F(CrystalMakerRead, KeywordsAreTheFirstWordOfTheirLine) {
   const char *text =
-      "CELL 4 4 4 90 90 90\nSPGR P m 3 m\nATOM\nNa Na1 0 0 0\nCe CELL1 0.5 0.5 0.5\n"
-      "Cl Cl1 0.5 0 0\n";
+      "TITL NaCl TYPE ATOM test\nCe Ce1 0 0 0\nCELL 4 4 4 90 90 90\nSPGR P m 3 m\nATOM\nNa Na1 0 0 0\n"
+      "Ce CELL1 0.5 0.5 0.5\nCl Cl1 0.5 0 0\n";
   SceneHolder h(kFormatCrystalMaker);
-  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0);
-  ASSERT_EQ(h.phase().sites_.size(), 1u);
+  ASSERT_EQ(simtest::ReadFromText(text, readCMstream, *h.scene), 0) << IO::ReadProblem();
+  EXPECT_EQ(h.phase().title_, "NaCl TYPE ATOM test");
+  EXPECT_TRUE(h.scene->atomTypes_.empty());
+  ASSERT_EQ(h.phase().sites_.size(), 3u);
   EXPECT_STREQ(h.site(0).label_, "Na1");
+  EXPECT_STREQ(h.site(1).label_, "CELL1");
+  EXPECT_STREQ(h.site(2).label_, "Cl1");
   EXPECT_FLOAT_EQ(h.phase().cell_.cellParam_[0], 4.0f);
+}
+
+// Keywords with any run of blanks or tabs before and after them, and
+// numbers in every form of the number rule, read as the plain file does. A
+// tab after TITL once cut the title's first letter ("ock salt NaCl"), and a
+// cell card of long numbers was cut to five values.
+TEST_F(CrystalMakerRead, LegalVariantsReadAsThePlainFile) {
+  const std::string plain =
+      "TITL Rock salt NaCl\nCELL 5.6402 5.6402 5.6402 90.0 90.0 90.0\nERRC 0.0003 0.0003 0.0003 0 0 0\n"
+      "SPGR P m 3 m\nLATC F\nBMAX Na Cl 3.1\nTYPE\nNa 1.02 1.0 0.5 0.0\nATOM\nNa Na1 0.0 0.0 0.0\n"
+      "Cl Cl1 0.5 0.5 0.5\nERRS\nNa1a 0.001 0.002 0.003\n";
+  const struct {
+    const char *name;
+    std::string text;
+  } variants[] = {
+      {"runs of blanks",
+       "   TITL     Rock salt NaCl\n  CELL   5.6402    5.6402  5.6402   90.0 90.0   90.0   \n"
+       "ERRC    0.0003 0.0003   0.0003 0 0    0\nSPGR    P   m   3    m\n  LATC     F\nBMAX   Na   Cl    3.1\n"
+       "  TYPE  \n  Na   1.02   1.0   0.5   0.0\n ATOM \n   Na    Na1    0.0  0.0  0.0  \n"
+       "Cl   Cl1  0.5   0.5 0.5\n  ERRS   \n  Na1a    0.001   0.002   0.003\n"},
+      {"tabs", "TITL\tRock salt NaCl\nCELL\t5.6402\t5.6402\t5.6402\t90.0\t90.0\t90.0\n"
+               "ERRC\t0.0003\t0.0003\t0.0003\t0\t0\t0\nSPGR\tP\tm\t3\tm\nLATC\tF\nBMAX\tNa\tCl\t3.1\n"
+               "TYPE\t\nNa\t1.02\t1.0\t0.5\t0.0\nATOM\nNa\tNa1\t0.0\t0.0\t0.0\nCl\tCl1\t0.5\t0.5\t0.5\n"
+               "ERRS\nNa1a\t0.001\t0.002\t0.003\n"},
+      {"exponents", "TITL Rock salt NaCl\nCELL 5.6402e0 0.56402E1 56.402e-1 9e1 9.0E+01 900e-1\n"
+                    "ERRC 3e-4 3.0E-4 0.3e-3 0e0 0 0\nSPGR P m 3 m\nLATC F\nBMAX Na Cl 3.1e0\nTYPE\n"
+                    "Na 1.02E0 1e0 5e-1 0e0\nATOM\nNa Na1 0e0 0E0 0e+0\nCl Cl1 5e-1 0.5E0 50e-2\nERRS\n"
+                    "Na1a 1e-3 2E-3 3.0e-3\n"},
+      {"integers and many digits",
+       "TITL Rock salt NaCl\nCELL 5.640200000000 5.640200000000 5.640200000000 90.00000000000 "
+       "90.00000000000 90.00000000000\nERRC 0.0003000000000 0.0003000000000 0.0003000000000 0 0 0\n"
+       "SPGR P m 3 m\nLATC F\nBMAX Na Cl 3.100000000000\nTYPE\nNa 1.02 1 0.5 0\nATOM\nNa Na1 0 0 0\n"
+       "Cl Cl1 0.5000000000000 0.5000000000000 0.5000000000000\nERRS\nNa1a 0.001 0.002 0.003\n"},
+      {"signs and no leading zero", "TITL Rock salt NaCl\nCELL +5.6402 5.6402 +5.6402 +90 90. +90.0\n"
+                                    "ERRC .0003 +.0003 0.0003 -0 +0 0\nSPGR P m 3 m\nLATC F\nBMAX Na Cl +3.1\n"
+                                    "TYPE\nNa +1.02 +1. .5 -0\nATOM\nNa Na1 -0 +0 0.\nCl Cl1 .5 +.5 +0.5\n"
+                                    "ERRS\nNa1a .001 +.002 .003\n"},
+  };
+  SceneHolder want(kFormatCrystalMaker);
+  ASSERT_EQ(simtest::ReadFromText(plain, readCMstream, *want.scene), 0) << IO::ReadProblem();
+  const Crystal &w = want.phase();
+  ASSERT_EQ(w.sites_.size(), 2u);
+  ASSERT_EQ(w.cell_.spgNumber_, 225);
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.name);
+    SceneHolder h(kFormatCrystalMaker);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(v.text, readCMstream, *h.scene), 0) << IO::ReadProblem();
+    const Crystal &p = h.phase();
+    EXPECT_EQ(p.title_, "Rock salt NaCl");
+    for (int k = 0; k < 6; k++) {
+      EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], w.cell_.cellParam_[k]) << k;
+      EXPECT_FLOAT_EQ(p.cell_.cellEsd_[k], w.cell_.cellEsd_[k]) << k;
+    }
+    EXPECT_STREQ(p.cell_.spgName_, w.cell_.spgName_);
+    EXPECT_EQ(p.cell_.spgNumber_, 225);
+    EXPECT_EQ(p.bondSpecs_.size(), 1u);
+    if (!p.bondSpecs_.empty()) {
+      EXPECT_FLOAT_EQ(p.bondSpecs_[0]->maxLength_, 3.1f);
+    }
+    EXPECT_EQ(h.scene->atomTypes_.size(), 1u);
+    if (!h.scene->atomTypes_.empty()) {
+      EXPECT_FLOAT_EQ(h.scene->atomTypes_[0]->radius_, 1.02f);
+      EXPECT_EQ(h.scene->atomTypes_[0]->colour_[1], 128);
+    }
+    EXPECT_EQ(p.sites_.size(), w.sites_.size());
+    for (unsigned long i = 0; i < p.sites_.size() && i < w.sites_.size(); i++) {
+      EXPECT_STREQ(p.sites_[i]->label_, w.sites_[i]->label_);
+      EXPECT_STREQ(p.sites_[i]->symbol_, w.sites_[i]->symbol_);
+      for (int k = 0; k < 3; k++) {
+        EXPECT_FLOAT_EQ(p.sites_[i]->xyz_[k], w.sites_[i]->xyz_[k]) << i << " " << k;
+        EXPECT_FLOAT_EQ(p.sites_[i]->xyzEsd_[k], w.sites_[i]->xyzEsd_[k]) << i << " " << k;
+      }
+    }
+  }
+}
+
+// A word that is no number where one belongs is refused, naming its line,
+// with tabs between the words as with blanks; numbers are decimal (a
+// Fortran "D" exponent is none in these files).
+TEST_F(CrystalMakerRead, DamagedWordsAreRefusedAcrossTabs) {
+  const struct {
+    std::string text;
+    const char *shown;
+  } cases[] = {
+      {"SPGR P 1\nCELL\t4\t4\t1.2.3\t90\t90\t90\n", "Line 2: the cell value \"1.2.3\""},
+      {"SPGR P 1\nCELL 4 4 4 90 90 9O\n", "Line 2: the cell value \"9O\""},
+      {"SPGR P 1\nERRC 0.1 0.1 0.1 0 0 1D-3\n", "Line 2: the cell uncertainty value \"1D-3\""},
+      {"SPGR P 1\nCELL 4 4 4 90 90 90\nATOM\nNa\tNa1\t0\t0\t0x1p-1\n", "Line 4: the atom value \"0x1p-1\""},
+      {"SPGR P 1\nBRAD\t1e\n", "Line 2: the bond radius value \"1e\""},
+      {"SPGR P 1\nTYPE\nNa 1.0 0.5 0.5 .\n", "Line 3: the atom type value \".\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(kFormatCrystalMaker);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readCMstream, *h.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 // Only a line that begins with SYMM is a symmetry card: the word inside a

@@ -119,6 +119,162 @@ TEST_F(IcsdTest, LayoutChoiceAndAtomLines) {
   EXPECT_NEAR(s.xyzEsd_[1], 0.0012, 1e-9);
 }
 
+// What a read gives, for comparing two reads field by field.
+void ExpectSameRead(const Crystal &p, const Crystal &w) {
+  EXPECT_EQ(p.title_, w.title_);
+  for (int k = 0; k < 6; k++) {
+    EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], w.cell_.cellParam_[k]) << k;
+    EXPECT_NEAR(p.cell_.cellEsd_[k], w.cell_.cellEsd_[k], 1e-9) << k;
+  }
+  EXPECT_EQ(p.cell_.spgNumber_, w.cell_.spgNumber_);
+  EXPECT_EQ(p.cell_.setting_, w.cell_.setting_);
+  EXPECT_EQ(p.isoIsB_, w.isoIsB_);
+  EXPECT_EQ(p.anisoPresent_, w.anisoPresent_);
+  EXPECT_EQ(p.sites_.size(), w.sites_.size());
+  for (unsigned long i = 0; i < p.sites_.size() && i < w.sites_.size(); i++) {
+    const XSite &a = *p.sites_[i], &b = *w.sites_[i];
+    EXPECT_STREQ(a.label_, b.label_);
+    EXPECT_EQ(a.wyckoff_, b.wyckoff_);
+    EXPECT_FLOAT_EQ(a.charge_, b.charge_);
+    EXPECT_FLOAT_EQ(a.occupancy_, b.occupancy_);
+    EXPECT_FLOAT_EQ(a.isoDisp_, b.isoDisp_);
+    for (int k = 0; k < 3; k++) {
+      EXPECT_FLOAT_EQ(a.xyz_[k], b.xyz_[k]) << i << " " << k;
+      EXPECT_NEAR(a.xyzEsd_[k], b.xyzEsd_[k], 1e-9) << i << " " << k;
+    }
+    for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(a.aniso_[k], b.aniso_[k]) << i << " " << k;
+  }
+}
+
+// Records with any run of blanks or tabs between and after their words,
+// and numbers in every form of the number rule, read as the plain file
+// does, in both layouts. A cell line of long numbers was once cut to five
+// values, or its last one cut short ("gamma=9.00e1" read as 9); labels
+// with more blanks or a tab ("Unit   Cell") were passed over.
+TEST_F(IcsdTest, LegalVariantsReadAsThePlainFile) {
+  const std::string keyword =
+      "FORM Mg Al2 O4\nCELL a=8.0832 b=8.0832 c=8.0832 alpha=90.0 beta=90.0 gamma=90.0\n"
+      "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck -----X----- -----Y----- -----Z----- -SOF-\n"
+      "  Mg  1   2.000 8a     1/8         1/8         1/8\n"
+      "  O   1  -2.000 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B=0.45\nITF  O   1 B=0.52\n";
+  const std::string labelled =
+      "*data for ICSD #  99902\nStructured  Na Cl\nUnit Cell 5.6402 5.6402 5.6402 90. 90. 90.\n"
+      "Space Group F m -3 m\nSG Number 225\nAtom # OX SITE x y z SOF H ITF(B)\n Na 1 +1 4 a 0 0 0 1. 0 1.53\n"
+      " Cl 1 -1 4 b 0.5 0.5 0.5 0.98(2) 0 1.21\nLbl Type U11 U22 U33 U12 U13 U23\n"
+      "Na1 Na+1 0.019 0.018 0.017 0.001 0.002 0.003\n*end\n";
+  const struct {
+    const char *name;
+    const std::string *plain;
+    std::string text;
+  } variants[] = {
+      {"keyword: runs of blanks", &keyword,
+       "FORM     Mg Al2 O4   \nCELL    a=8.0832   b=8.0832  c=8.0832    alpha=90.0  beta=90.0   gamma=90.0  \n"
+       "SGR     F   d  -3   m  Z (227) - cubic\nPARM    Atom__No   OxStat Wyck\n"
+       "  Mg    1      2.000   8a   1/8    1/8    1/8   \n  O  1 -2.000 32e 0.2624(12) 0.2624(12) 0.2624(12) 0.95(1)\n"
+       "ITF    Mg  1    B=0.45\nITF  O   1 B=0.52\n"},
+      {"keyword: tabs", &keyword,
+       "FORM\tMg Al2 O4\nCELL\ta=8.0832\tb=8.0832\tc=8.0832\talpha=90.0\tbeta=90.0\tgamma=90.0\n"
+       "SGR\tF d -3 m Z (227) - cubic\nPARM\tAtom__No\tOxStat\tWyck\n\tMg\t1\t2.000\t8a\t1/8\t1/8\t1/8\n"
+       "\tO\t1\t-2.000\t32e\t0.2624(12)\t0.2624(12)\t0.2624(12)\t0.95(1)\nITF\tMg\t1\tB=0.45\n"
+       "ITF\tO\t1\tB=0.52\n"},
+      {"keyword: exponents", &keyword,
+       "FORM Mg Al2 O4\nCELL a=8.08320e0 b=0.808320E1 c=80.8320e-1 alpha=9.00e1 beta=9.00e1  gamma=9.00e1\n"
+       "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  1   2.0e0 8a     1/8         1/8         1/8\n"
+       "  O   1  -2.0E0 32e    2.624e-1(12)  2.624E-1(12)  0.2624e0(12)  9.5e-1(1)\nITF  Mg  1 B=4.5e-1\n"
+       "ITF  O   1 B=5.2E-1\n"},
+      {"keyword: integers and many digits", &keyword,
+       "FORM Mg Al2 O4\nCELL a=8.083200000000 b=8.083200000000 c=8.083200000000 alpha=90.00000000000 "
+       "beta=90 gamma=90.00000000000\nSGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n"
+       "  Mg  1   2 8a     0.1250000000000 0.1250000000000 0.1250000000000\n"
+       "  O   1  -2 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B=0.4500000000000\n"
+       "ITF  O   1 B=0.52\n"},
+      {"keyword: blanks around the = of the cell values, and bare values", &keyword,
+       "FORM Mg Al2 O4\nCELL a = 8.0832 b =8.0832 c= 8.0832 alpha\t=\t90.0 90.0 90\n"
+       "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  1   2.000 8a     1/8  1/8  1/8\n"
+       "  O   1  -2.000 32e    0.2624(12)  0.2624(12)  0.2624(12)  0.95(1)\nITF  Mg  1 B = 0.45\nITF  O   1 B\t=0.52\n"},
+      {"keyword: signs and no leading zero", &keyword,
+       "FORM Mg Al2 O4\nCELL a=+8.0832 b=8.0832 c=+8.0832 alpha=+90 beta=90. gamma=+90.0\n"
+       "SGR  F d -3 m Z (227) - cubic\nPARM Atom__No OxStat Wyck\n  Mg  +1   +2.000 8a     1/8  1/8  1/8\n"
+       "  O   1  -2.000 32e    .2624(12)  +.2624(12)  +0.2624(12)  .95(1)\nITF  Mg  1 B=+.45\nITF  O   1 B=.52\n"},
+      {"labelled: runs of blanks", &labelled,
+       "*data for ICSD #  99902\nStructured     Na Cl   \nUnit   Cell    5.6402   5.6402  5.6402   90.  90.  90.\n"
+       "Space    Group   F m -3 m\nSG   Number    225\nAtom   #  OX  SITE x y z SOF H ITF(B)\n"
+       " Na   1  +1   4  a  0   0  0   1.  0   1.53\n Cl 1 -1 4 b 0.5 0.5 0.5 0.98(2) 0 1.21\n"
+       "Lbl    Type U11 U22 U33 U12 U13 U23\nNa1   Na+1   0.019  0.018 0.017   0.001 0.002  0.003\n*end\n"},
+      {"labelled: tabs", &labelled,
+       "*data for ICSD #  99902\nStructured\tNa Cl\nUnit\tCell\t5.6402\t5.6402\t5.6402\t90.\t90.\t90.\n"
+       "Space\tGroup\tF m -3 m\nSG\tNumber\t225\nAtom\t#\tOX\tSITE x y z SOF H ITF(B)\n"
+       "\tNa\t1\t+1\t4\ta\t0\t0\t0\t1.\t0\t1.53\n\tCl\t1\t-1\t4\tb\t0.5\t0.5\t0.5\t0.98(2)\t0\t1.21\n"
+       "Lbl\tType\tU11\nNa1\tNa+1\t0.019\t0.018\t0.017\t0.001\t0.002\t0.003\n*end\n"},
+      {"labelled: exponents", &labelled,
+       "*data for ICSD #  99902\nStructured  Na Cl\nUnit Cell 5.6402e0 0.56402E1 56.402e-1 9.0e1 9e1 90.e0\n"
+       "Space Group F m -3 m\nSG Number 225\nAtom # OX SITE x y z SOF H ITF(B)\n"
+       " Na 1 +1 4 a 0e0 0E0 0e+0 1e0 0 1.53e0\n Cl 1 -1 4 b 5e-1 0.5E0 50e-2 9.8e-1(2) 0 1.21E0\n"
+       "Lbl Type U11 U22 U33 U12 U13 U23\nNa1 Na+1 1.9e-2 1.8E-2 0.17e-1 1e-3 2e-3 3E-3\n*end\n"},
+      {"labelled: integers and many digits", &labelled,
+       "*data for ICSD #  99902\nStructured  Na Cl\nUnit Cell   5.6402000000000   5.6402000000000   "
+       "5.6402000000000   90.000000000000   90.000000000000   90\nSpace Group F m -3 m\nSG Number 225\n"
+       "Atom # OX SITE x y z SOF H ITF(B)\n Na 1 1 4 a 0 0 0 1 0 1.530000000000000\n"
+       " Cl 1 -1 4 b 0.5000000000000 0.5000000000000 0.5000000000000 0.98(2) 0 1.21\n"
+       "Lbl Type U11 U22 U33 U12 U13 U23\nNa1 Na+1 0.019000000000 0.018000000000 0.017 0.001 0.002 0.003\n*end\n"},
+      {"labelled: signs and no leading zero", &labelled,
+       "*data for ICSD #  99902\nStructured  Na Cl\nUnit Cell +5.6402 5.6402 +5.6402 +90 90. +90.0\n"
+       "Space Group F m -3 m\nSG Number 225\nAtom # OX SITE x y z SOF H ITF(B)\n"
+       " Na 1 +1 4 a -0 +0 0. +1. 0 +1.53\n Cl 1 -1 4 b .5 +.5 +0.5 .98(2) 0 1.21\n"
+       "Lbl Type U11 U22 U33 U12 U13 U23\nNa1 Na+1 .019 +.018 0.017 .001 +.002 .003\n*end\n"},
+  };
+  SceneHolder wantKeyword(kFormatIcsd), wantLabelled(kFormatIcsd);
+  ASSERT_EQ(Read(keyword, wantKeyword), 0);
+  ASSERT_EQ(Read(labelled, wantLabelled), 0);
+  ASSERT_EQ(wantKeyword.phase().sites_.size(), 2u);
+  ASSERT_EQ(wantLabelled.phase().sites_.size(), 2u);
+  ASSERT_EQ(wantKeyword.phase().title_, "Mg Al2 O4");
+  ASSERT_EQ(wantLabelled.phase().title_, "Na Cl");
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.name);
+    SceneHolder h(kFormatIcsd);
+    IO::ClearReadProblem();
+    EXPECT_EQ(Read(v.text, h), 0) << IO::ReadProblem();
+    ExpectSameRead(h.phase(), (v.plain == &keyword ? wantKeyword : wantLabelled).phase());
+  }
+}
+
+// A record's keyword or label is whole words at the start of its line: one
+// inside a title is none ("TF" in a name once opened the table of
+// anisotropic parameters). A damaged number is refused naming its line,
+// with tabs between the words as with blanks.
+TEST_F(IcsdTest, KeywordsAreWholeWordsAndDamagedWordsAreRefused) {
+  SceneHolder h(kFormatIcsd);
+  ASSERT_EQ(Read("NAME Salt of TFA CELL\nCELL a=5 b=6 c=7 al=90 be=90 ga=90\nSGR  P 1\n"
+                 "PARM Atom__No OxStat Wyck X Y Z\n  O   2  -2.000 4b   0.5  0.5  0.5\n  Na  1  1 1a  0 0 0\n",
+                 h),
+            0);
+  ASSERT_EQ(h.phase().sites_.size(), 2u);
+  EXPECT_EQ(h.phase().anisoPresent_, 0);
+  EXPECT_FLOAT_EQ(h.site(1).xyz_[0], 0.0f);
+
+  const std::string kw = "SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z\n  O 1 -2 4a 0 0 0\n";
+  const struct {
+    std::string text;
+    const char *shown;
+  } cases[] = {
+      {"CELL\ta=5\tb=5\tc=5.5.5\tal=90 be=90 ga=90\n" + kw, "Line 1: the value \"5.5.5\""},
+      {"CELL a=5 b=5 c=5 alpha=9.00e1x beta=90 gamma=90\n" + kw, "Line 1: the value \"9.00e1x\""},
+      {"CELL a=5 b=5 c=5 alpha=90 beta=90 gamma=1D2\n" + kw, "Line 1: the value \"1D2\""},
+      {"CELL a=5 b=5 c=5 alpha=90 beta=90 gamma=\n" + kw, "Line 1: the CELL line gives no value after \"gamma=\""},
+      {"*data for 1\nUnit\tCell\t5.6 5.6 5.6x 90 90 90\nSpace Group P 1\n", "Line 2: the value \"5.6x\""},
+      {"SGR  P 1\nPARM Atom__No OxStat Wyck X Y Z\n\tO\t1\t-2\t4a\t0\t0x1p-2\t0\n", "Line 3: the value \"0x1p-2\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder d(kFormatIcsd);
+    IO::ClearReadProblem();
+    EXPECT_EQ(Read(c.text, d), -1);
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(IcsdTest, AnisotropicTableEndsAtAnUnknownLabel) {
   SceneHolder h(kFormatIcsd);
   ASSERT_EQ(Read("*data for 3\nSpace Group P 1\nAtom # OX SITE x y z SOF H\n"

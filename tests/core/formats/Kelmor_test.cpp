@@ -14,6 +14,7 @@
 #include "core/formats/KelmorWrite.h"
 #include "core/formats/ShelxRead.h"
 #include "core/model/IsoNotGiven.h"
+#include "core/util/IO.h"
 #include "core/util/TextSource.h"
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
@@ -172,6 +173,112 @@ TEST_F(KelmorFiles, KelmorReaderErrors) {
   }
   Kelmor missing("/nonexistent/x.ins");
   EXPECT_EQ(missing.result, -4);
+}
+
+// Site and cell values in every form of the number rule, with blanks, tabs
+// or runs of them between the words, read as the plain file does. An
+// occupancy written "1" once ended the site's values, so that the next
+// line's values became its occupancy and coordinates.
+TEST_F(KelmorFiles, KelmorLegalVariantsReadAsThePlainFile) {
+  const std::string group = "VNS1 = 'A-62-1': x";
+  const std::string plain = Input(group,
+                                  "CELLQ 10.2 5.98 4.75 90.0 90.0 90.0 0.0 0000000\n"
+                                  "Si1/Si 1.000 0.094 0.25 0.426 0.35 00000\n"
+                                  "O1/O- 0.500 0.091 0.25 0.766 0.0015 0.0025 0.0035\n"
+                                  "  0.0001 0.0002 0.0003 0000000000\n");
+  const struct {
+    const char *name;
+    std::string text;
+  } variants[] = {
+      {"integers", Input(group,
+                         "CELLQ 10.2 5.98 4.75 90 90 90 0 0000000\nSi1/Si 1 0.094 0.25 0.426 0.35 00000\n"
+                         "O1/O- 0.5 0.091 0.25 0.766 0.0015 0.0025 0.0035\n  0.0001 0.0002 0.0003 0000000000\n")},
+      {"exponents", Input(group,
+                          "CELLQ 1.02e1 5.98E0 0.475e1 9.0e1 90 9E1 0.0 0000000\n"
+                          "Si1/Si 1.0e0 9.4e-2 2.5E-1 0.426e0 3.5e-1 00000\n"
+                          "O1/O- 5e-1 0.091 0.25 0.766 1.5e-03 2.5e-3 3.5E-3\n  1e-4 2e-4 3.0E-04 0000000000\n")},
+      {"many digits",
+       Input(group,
+             "CELLQ            10.2000000000000            5.9800000000000            4.7500000000000"
+             "            90.000000000000            90.000000000000            90.000000000000    0.0    0000000\n"
+             "Si1/Si    1.000000000000    0.09400000000000    0.2500000000000    0.4260000000000    "
+             "0.3500000000000    00000\n"
+             "O1/O- 0.500 0.091 0.25 0.766 0.0015 0.0025 0.0035\n  0.0001 0.0002 0.0003 0000000000\n")},
+      {"signs and no leading zero",
+       Input(group, "CELLQ +10.2 5.98 +4.75 +90 90. +90.0 0.0 0000000\nSi1/Si +1. +.094 .25 +0.426 .35 00000\n"
+                    "O1/O- .5 .091 +.25 .766 .0015 +.0025 .0035\n  +.0001 .0002 .0003 0000000000\n")},
+      {"tabs and runs of blanks",
+       Input(group, "CELLQ\t10.2\t5.98\t4.75\t90.0\t90.0\t90.0\t0.0\t0000000\n"
+                    "Si1/Si\t1.000\t0.094   0.25\t\t0.426    0.35\t00000\n"
+                    "O1/O-    0.500\t0.091 0.25 0.766\t0.0015 0.0025 0.0035\n\t0.0001\t0.0002\t0.0003\t0000000000\n")},
+      {"values over three lines", Input(group,
+                                        "CELLQ 10.2 5.98\n 4.75 90 90 90\nSi1/Si 1 0.094 0.25 0.426 0.35 00000\n"
+                                        "O1/O- 0.5 0.091 0000\n 0.25 0.766 0.0015 ! the betas\n"
+                                        " 0.0025 0.0035 0.0001 0.0002 0.0003 0000000000\n")},
+  };
+  Kelmor want(Text{plain});
+  ASSERT_EQ(want.result, 0) << want.printed;
+  ASSERT_EQ(want.phase().sites_.size(), 2u);
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.name);
+    Kelmor r(Text{v.text});
+    EXPECT_EQ(r.result, 0) << r.printed << IO::ReadProblem();
+    const Crystal &p = r.phase(), &w = want.phase();
+    for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], w.cell_.cellParam_[k]) << k;
+    EXPECT_EQ(p.cell_.spgNumber_, 62);
+    EXPECT_EQ(p.anisoPresent_, 1);
+    EXPECT_EQ(p.sites_.size(), w.sites_.size());
+    for (unsigned long i = 0; i < p.sites_.size() && i < w.sites_.size(); i++) {
+      const XSite &a = *p.sites_[i], &b = *w.sites_[i];
+      EXPECT_STREQ(a.label_, b.label_);
+      EXPECT_STREQ(a.symbol_, b.symbol_);
+      EXPECT_FLOAT_EQ(a.occupancy_, b.occupancy_) << i;
+      EXPECT_FLOAT_EQ(a.isoDisp_, b.isoDisp_) << i;
+      for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(a.xyz_[k], b.xyz_[k]) << i << " " << k;
+      for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(a.aniso_[k], b.aniso_[k]) << i << " " << k;
+    }
+  }
+}
+
+// A phase name without quotes is the text after the "=" and the blanks or
+// tabs that follow it, up to a ":": a tab or a run of blanks once cut its
+// first letters, or kept blanks before it.
+TEST_F(KelmorFiles, KelmorUnquotedPhaseName) {
+  const std::string records =
+      "\nVNS1 = 'A-225-1': x\nCELLQ 5.0 5.0 5.0 90.0 90.0 90.0\nNa1/Na 1.0 0.0 0.0 0.0 0.5\n}\n";
+  for (const char *line : {"PHNAME1 = Fragment A: x", "PHNAME1 =\tFragment A: x", "PHNAME1 =    Fragment A: x",
+                           "PHNAME1 =Fragment A: x", "PHNAME1\t=\t'Fragment A': x"}) {
+    SCOPED_TRACE(line);
+    Kelmor r(Text{std::string("Title\n{\n") + line + records});
+    ASSERT_EQ(r.result, 0) << r.printed;
+    EXPECT_EQ(r.phase().title_, "Fragment A");
+  }
+}
+
+// A word of a site record that is no number, standing where a value
+// belongs, is refused with its line: such a word once ended the values
+// without a word, the site keeping its stand-ins when it had five already.
+TEST_F(KelmorFiles, KelmorDamagedSiteWordsAreRefused) {
+  const std::string cell = "CELLQ 5.0 5.0 5.0 90.0 90.0 90.0 0.0 0000000\n";
+  const struct {
+    std::string sites;
+    const char *shown;
+  } cases[] = {
+      {"Na1/Na 1.0 0.0 0.0 0.0 0.5 x 00000\n", "Line 6: the site value \"x\""},
+      {"Na1/Na 1.0 0.0 0.0 0.0 0.5 1.2.3 00000\n", "Line 6: the site value \"1.2.3\""},
+      {"Na1/Na 1.0 0.0\t0.0 0.0 .\t00000\n", "Line 6: the site value \".\""},
+      {"Na1/Na 1.0 0.0 0.0 0.0 0.5 00000\nCl1/Cl 1.0 0.5 0.5 0.5 0.5e 00000\n", "Line 7: the site value \"0.5e\""},
+      {"Na1/Na 1.0 0.0 0.0 0.0 5D-1 00000\n", "Line 6: the site value \"5D-1\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.sites);
+    IO::ClearReadProblem();
+    Kelmor r(Text{Input("VNS1 = 'A-225-1': x", cell + c.sites)});
+    EXPECT_EQ(r.result, -1);
+    EXPECT_NE(r.printed.find("Warning!\nCheck structure parameters.\n"), std::string::npos) << r.printed;
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 // The first pass looks for the SHELX cards through the whole text: the

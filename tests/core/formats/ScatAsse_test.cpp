@@ -200,6 +200,85 @@ TEST_F(AsseFile, DamagedAtomLinesAreRefused) {
   IO::ClearReadProblem();
 }
 
+// Keywords are whole words in any case with any run of blanks or tabs
+// around them, and every number takes each form of the number rule: each
+// variant reads as the plain file does. A run of blanks after TYPE once lost
+// the F centring, and a keyword inside a name ("Nd_end") ended its block.
+TEST_F(AsseFile, LegalVariantsReadAsThePlainFile) {
+  const std::string plain =
+      "LATTICE\n  TYPE FCC\n  ALAT 10.0 12.0 14.0\n  ANGLE 90 90 120\nEND\nATOMS\n  Fe1 xyz 5.0 3.0 0.0\n"
+      "  O frac 0.1 0.2 0.3\n  Nd_end frac 0.5 0 0.25\nEND\n";
+  const struct {
+    const char *name;
+    std::string text;
+  } variants[] = {
+      {"runs of blanks", "   LATTICE   \n   TYPE     FCC   \nALAT    10.0   12.0     14.0  \n ANGLE  90  90  120\n"
+                         "   END   \n  ATOMS  \n   Fe1    xyz    5.0   3.0   0.0   \n O    frac  0.1 0.2   0.3\n"
+                         "Nd_end   frac   0.5   0   0.25\n  END  \n"},
+      {"tabs", "LATTICE\n\tTYPE\tFCC\n\tALAT\t10.0\t12.0\t14.0\n\tANGLE\t90\t90\t120\nEND\t\nATOMS\n"
+               "\tFe1\txyz\t5.0\t3.0\t0.0\n\tO\tfrac\t0.1\t0.2\t0.3\nNd_end\tfrac\t0.5\t0\t0.25\n\tEND\n"},
+      {"lower case", "lattice\n  type fcc\n  alat 10.0 12.0 14.0\n  angle 90 90 120\nend\natoms\n"
+                     "  Fe1 xyz 5.0 3.0 0.0\n  O frac 0.1 0.2 0.3\n  Nd_end frac 0.5 0 0.25\nend\n"},
+      {"mixed case", "Lattice\n  Type Fcc\n  Alat 10.0 12.0 14.0\n  Angle 90 90 120\nEnd\nAtoms\n"
+                     "  Fe1 xyz 5.0 3.0 0.0\n  O frac 0.1 0.2 0.3\n  Nd_end frac 0.5 0 0.25\nEnd\n"},
+      {"exponents", "LATTICE\n  TYPE FCC\n  ALAT 1e1 1.2E+01 0.14e2\n  ANGLE 9e1 9.0E1 1.2e2\nEND\nATOMS\n"
+                    "  Fe1 xyz 5e0 3.0E0 0e0\n  O frac 1e-1 2E-1 3.0e-1\n  Nd_end frac 5e-1 0 2.5e-1\nEND\n"},
+      {"integers and many digits",
+       "LATTICE\n  TYPE FCC\n  ALAT       10.0000000000000       12       14.0000000000000\n  ANGLE 90 90 120\n"
+       "END\nATOMS\n  Fe1 xyz 5 3 0\n  O frac 0.1000000000000 0.2000000000000 0.3000000000000\n"
+       "  Nd_end frac 0.5 0 0.25\nEND\n"},
+      {"signs and no leading zero", "LATTICE\n  TYPE FCC\n  ALAT +10 +12. +14.0\n  ANGLE +90 90. +120\nEND\nATOMS\n"
+                                    "  Fe1 xyz +5 3. -0\n  O frac .1 +.2 .3\n  Nd_end frac +.5 -0 .25\nEND\n"},
+  };
+  SceneHolder want(kFormatAsse);
+  ASSERT_EQ(simtest::ReadFromText(plain, readASSEstream, *want.scene), 0);
+  const Crystal &w = want.phase();
+  ASSERT_EQ(w.sites_.size(), 3u);
+  ASSERT_EQ(w.cell_.spgName_[0], 'F');
+  for (const auto &v : variants) {
+    SCOPED_TRACE(v.name);
+    SceneHolder h(kFormatAsse);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(v.text, readASSEstream, *h.scene), 0) << IO::ReadProblem();
+    const Crystal &p = h.phase();
+    EXPECT_EQ(p.cell_.spgName_[0], 'F');
+    for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], w.cell_.cellParam_[k]) << k;
+    EXPECT_EQ(p.sites_.size(), w.sites_.size());
+    for (unsigned long i = 0; i < p.sites_.size() && i < w.sites_.size(); i++) {
+      EXPECT_STREQ(p.sites_[i]->label_, w.sites_[i]->label_);
+      EXPECT_STREQ(p.sites_[i]->symbol_, w.sites_[i]->symbol_);
+      for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(p.sites_[i]->xyz_[k], w.sites_[i]->xyz_[k]) << i << " " << k;
+    }
+  }
+}
+
+// A lattice line whose value is a damaged number, or that gives no value
+// at all, is refused, naming its line; a keyword inside another word is no
+// keyword ("PROTOTYPE" sets no centring).
+TEST_F(AsseFile, DamagedLatticeLinesAreRefused) {
+  SceneHolder h(kFormatAsse);
+  ASSERT_EQ(simtest::ReadFromText("LATTICE\nPROTOTYPE FCC\nALAT 10 10 10\nEND\nATOMS\nNa frac 0 0 0\nEND\n",
+                                  readASSEstream, *h.scene),
+            0);
+  EXPECT_NE(h.phase().cell_.spgName_[0], 'F');
+  const struct {
+    const char *line;
+    const char *shown;
+  } cases[] = {{"ALAT 10 1.2.3 10", "\"1.2.3\""}, {"alat\t0x1p3 10 10", "\"0x1p3\""},
+               {"ANGLE 90 90 9O", "\"9O\""},      {"ALAT abc", "\"abc\""},
+               {"Angle", "gives no value"},        {"ALAT 10 10 1e39", "1e39"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.line);
+    SceneHolder d(kFormatAsse);
+    IO::ClearReadProblem();
+    const std::string text = std::string("LATTICE\nTYPE FCC\n") + c.line + "\nEND\nATOMS\nNa frac 0 0 0\nEND\n";
+    EXPECT_EQ(simtest::ReadFromText(text, readASSEstream, *d.scene), -1);
+    EXPECT_NE(IO::ReadProblem().find("Line 3"), std::string::npos) << IO::ReadProblem();
+    EXPECT_NE(IO::ReadProblem().find(c.shown), std::string::npos) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 // An edge of zero would make every Cartesian position infinite.
 TEST_F(AsseFile, ZeroEdgeIsRefused) {
   SceneHolder h(kFormatAsse);

@@ -198,3 +198,111 @@ TEST_F(ShelxRecords, BlankLedLinesContinueOrComment) {
     EXPECT_EQ(r.phase().anisoPresent_, c.u33 != 0.0f ? 1 : 0);
   }
 }
+
+// HKLF is the last instruction of a file: nothing after it up to END is an
+// instruction or an atom, whatever it looks like. Result files of the
+// refinement program put records of the bond lengths' contributions
+// ("L1 2 x y z ! ..."), tables of numbers and their summary remarks there,
+// and an instruction file with a negative HKLF number the reflections
+// themselves; they once read as more atoms, or refused the file as a slip
+// of a card.
+TEST_F(ShelxRecords, NothingAfterHklfIsReadAsAnInstructionOrAtom) {
+  const std::string head = "TITL t\nCELL 0.71073 5 6 13 90 90 90\nLATT -1\nSFAC C H\nC1 1 0.1 0.2 0.3 11 0.02\n";
+  const char *tails[] = {
+      "HKLF 4\n\nREM  t in P1\nREM wR2 = 0.0712, GooF = S = 1.045\nREM 89 parameters refined\n\nEND\n",
+      "HKLF 4\n\nL1      2    0.32950    0.63509    0.31426  !    0.18094    0.21368  C1\n"
+      "L2      2    0.19032    0.68096    0.25957  !   -0.18094    0.36085  C1\nEND\n",
+      "HKLF 4\n    1.501    0.184    0.148    0.382    1.122   t in P1  C1 C1\n"
+      "1.708 0.181 0.214 0.361 1.369\nEND\n",
+      // Reflections after a negative HKLF number, and no END.
+      "HKLF -4\n   1   0   0  123.45    2.10\n  -1   2   3   45.60    1.20\n   0   0   0    0.00    0.00\n",
+      // Records that would be refused, or change the cell or the group,
+      // were they read.
+      "HKLF 4\nC9 1 0.9 0.9 0.9 11 0.02\nQ1 9 0.5 0.5 0.5 11 0.05 1.2\nCELL 0.7 1 1 1 90 90 90\nLATT 9\n"
+      "SYMM -X, 1/2+Y, -Z\nSFAC Qq\nFVAR abc\nEND\n",
+      "HKLF 4 1 0 0 0 1 0 0 0 1 =\n  1 2\nC9 1 0.9 0.9 0.9 11 0.02\n",
+  };
+  for (const char *tail : tails) {
+    SCOPED_TRACE(tail);
+    ShelxRead r(head + tail);
+    ASSERT_EQ(r.result, 0) << r.problem;
+    const Crystal &p = r.phase();
+    ASSERT_EQ(p.sites_.size(), 1u);
+    EXPECT_STREQ(p.sites_[0]->label_, "C1");
+    EXPECT_EQ(p.cell_.cellParam_[0], 5.0f);
+    EXPECT_EQ(p.cell_.spgNumber_, 1);
+  }
+}
+
+// Any card may go on in the next lines when its line ends in "=", each
+// continuation line beginning with a blank: the cell, its uncertainties
+// and the lattice type read as they do from one line. Such cards were
+// refused as giving too few numbers.
+TEST_F(ShelxRecords, ContinuedCellZerrAndLattReadAsOneLine) {
+  const std::string oneLine = "CELL 0.71073 5.1 6.2 13.3 90 95.5 90\nZERR 4 0.001 0.002 0.003 0 0.01 0\nLATT 1\n";
+  const char *continued[] = {
+      "CELL 0.71073 5.1 6.2 =\n   13.3 90 95.5 90\nZERR 4 0.001 0.002 0.003 0 0.01 0\nLATT 1\n",
+      "CELL 0.71073 =\n 5.1 =\n\t6.2 13.3 =\n   90 95.5 90\nZERR 4 =\n   0.001 0.002 0.003 0 0.01 0\nLATT =\n   1\n",
+      // Comments after "!" on either line, and "=" without a blank before.
+      "CELL 0.71073 5.1 6.2= ! a, b\n   13.3 90 95.5 90 ! c and the angles\n"
+      "ZERR 4 0.001 0.002 0.003 0 0.01 = ! Z and the lengths\n   0 ! gamma\nLATT 1 =\n   ! nothing more\n",
+  };
+  ShelxRead one(File(oneLine, ""));
+  ASSERT_EQ(one.result, 0) << one.problem;
+  const UnitCell &want = one.phase().cell_;
+  EXPECT_EQ(want.spgNumber_, 2);
+  for (const char *cards : continued) {
+    SCOPED_TRACE(cards);
+    ShelxRead r(File(cards, ""));
+    ASSERT_EQ(r.result, 0) << r.problem;
+    const UnitCell &cell = r.phase().cell_;
+    for (int k = 0; k < 6; k++) {
+      EXPECT_EQ(cell.cellParam_[k], want.cellParam_[k]) << k;
+      EXPECT_EQ(cell.cellEsd_[k], want.cellEsd_[k]) << k;
+    }
+    EXPECT_EQ(cell.centro_, want.centro_);
+    EXPECT_EQ(cell.spgNumber_, want.spgNumber_);
+  }
+  // The same slips as on one line, named on the line that holds them.
+  const struct {
+    const char *cards;
+    const char *where;
+    const char *what;
+  } slips[] = {
+      {"CELL 0.71073 5 6 =\n   13 90 95 90 7\n", "Line 3, column 16", "gives more than"},
+      {"CELL 0.71073 5 6 =\n   13 90 95\n", "Line 3", "does not give"},
+      {"CELL 0.71073 5 6 =\n   13 90 9x5 90\n", "Line 3, columns 10-12", "\"9x5\""},
+      {"CELL 0.71073 0.01 6 =\n   13 90 95 90\n", "Line 2, columns 14-17", "cell length a"},
+      {"ZERR 4 0.001 =\n   0.001 -0.001 0 0 0\n", "Line 4, columns 10-15", "below zero"},
+      {"LATT =\n   9\n", "Line 4, column 4", "names no lattice type"},
+      {"LATT =\n   P\n", "Line 4, column 4", "no whole number"},
+      // A continuation line must begin with a blank.
+      {"LATT =\n1\n", "Line 4", "does not go on with it"},
+      {"CELL 0.71073 5 6 =\n13 90 95 90\n", "Line 3", "does not go on with it"},
+  };
+  for (const auto &s : slips) {
+    SCOPED_TRACE(s.cards);
+    const bool cell = std::string(s.cards).compare(0, 4, "CELL") == 0;
+    ShelxRead r(cell ? "TITL t\n" + std::string(s.cards) + "SFAC C\nC1 1 0.1 0.2 0.3 11 0.02\nHKLF 4\n"
+                     : File(s.cards));
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.problem.rfind(s.where, 0), 0u) << r.problem;
+    EXPECT_NE(r.problem.find(s.what), std::string::npos) << r.problem;
+  }
+}
+
+// The atoms between FRAG and FEND are a fragment of known geometry for a
+// restraint, in coordinates of the fragment's own cell: no sites. FEND
+// once ended the file as END does, leaving out every atom after it, and
+// the fragment's atoms read as sites.
+TEST_F(ShelxRecords, FragmentAtomsAreNoSites) {
+  ShelxRead r("TITL t\nCELL 0.71073 5 6 13 90 90 90\nLATT -1\nSFAC C O\n"
+              "FRAG 17 1.0 1.0 1.0 90 90 90\nC1 1 1.2100 -0.7000 0.0000\nC2 1 0.0000 -1.4000 0.0000\n"
+              "O9 2 -1.2100 -0.7000 0.0000\nFEND\n"
+              "C1 1 0.1 0.2 0.3 11 0.02\nO1 2 0.3 0.2 0.1 11 0.03\nHKLF 4\nEND\n");
+  ASSERT_EQ(r.result, 0) << r.problem;
+  ASSERT_EQ(r.phase().sites_.size(), 2u);
+  EXPECT_STREQ(r.phase().sites_[0]->label_, "C1");
+  EXPECT_FLOAT_EQ(r.phase().sites_[0]->xyz_[0], 0.1f);
+  EXPECT_STREQ(r.phase().sites_[1]->label_, "O1");
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -94,7 +95,8 @@ TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
   // included) and displacement parameters as cctbx holds them: files that
   // cctbx wrote, and a result file as SHELXL 2016 and later write them
   // (a "created by" line under the title, remarks and restraints continued
-  // with "=", comments after "!", peaks after END), which cctbx read.
+  // with "=", comments after "!", peaks after END; another with the bond
+  // contributions and a table between HKLF and END), which cctbx read.
   const struct {
     const char *name, *file, *reference;
   } files[] = {
@@ -102,6 +104,7 @@ TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
       {"r3m", "r3m.ins", "reference.txt"},         {"fd3m", "fd3m.ins", "reference.txt"},
       {"p212121", "p212121.ins", "reference.txt"}, {"c2c", "c2c.ins", "reference.txt"},
       {"shelxl_result", "shelxl_result.res", "shelxl_result_reference.txt"},
+      {"bond_summary", "bond_summary.res", "bond_summary_reference.txt"},
   };
   for (const auto &f : files) {
     SCOPED_TRACE(f.file);
@@ -125,7 +128,9 @@ TEST_F(ShelxFiles, ShelxFilesWrittenByCctbx) {
       if (aniso) {
         for (int k = 0; k < 6; k++) EXPECT_NEAR(s.aniso_[k], uaniso(i, k), 6e-6) << s.label_ << k;
         EXPECT_EQ(r.phase().anisoPresent_, 1);
-      } else {
+      } else if (s.isoDisp_ >= 0.0f) {
+        // A riding atom keeps the file's negative code, which cctbx
+        // resolves into a value from its parent atom.
         EXPECT_NEAR(s.isoDisp_, sites(i, 4), 6e-6) << s.label_;
       }
     }
@@ -161,6 +166,30 @@ TEST_F(ShelxFiles, ShelxFreeVariablesPartsAndRidingAtoms) {
   EXPECT_FLOAT_EQ(r.site(2).isoDisp_, -1.5f);
   EXPECT_FLOAT_EQ(r.site(4).isoDisp_, 0.05f);
   EXPECT_FLOAT_EQ(r.site(4).aniso_[0], 0.0f);
+}
+
+// A result file of the shape SHELXL 2019 writes with BOND and CONF: the
+// contributions to the bond lengths ("L1 2 x y z ! ..."), a table of
+// distances and the summary remarks stand between HKLF and END, the
+// difference peaks after END. Its nine atoms are the records before HKLF
+// and its cell the CELL card's: L1 to L6 once read as six atoms more.
+TEST_F(ShelxFiles, ShelxResultWithBondContributionsAfterHklf) {
+  Shelx r(ShelxPath("bond_summary.res"));
+  ASSERT_EQ(r.result, 0) << IO::ReadProblem();
+  const Crystal &p = r.phase();
+  EXPECT_EQ(p.title_, "thio in P2(1)2(1)2(1)");
+  EXPECT_EQ(p.cell_.spgNumber_, 19);
+  const float cell[6] = {6.102f, 8.937f, 17.245f, 90.0f, 90.0f, 90.0f};
+  const float su[6] = {0.0002f, 0.0003f, 0.0005f, 0.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 6; k++) {
+    EXPECT_FLOAT_EQ(p.cell_.cellParam_[k], cell[k]) << k;
+    EXPECT_FLOAT_EQ(p.cell_.cellEsd_[k], su[k]) << k;
+  }
+  const char *labels[] = {"S1", "O1", "C1", "C2", "H2", "C3", "H3A", "H3B", "H3C"};
+  ASSERT_EQ(p.sites_.size(), std::size(labels));
+  for (unsigned long i = 0; i < p.sites_.size(); i++) EXPECT_STREQ(r.site(i).label_, labels[i]);
+  EXPECT_EQ(p.anisoPresent_, 1);
+  EXPECT_FLOAT_EQ(r.site(8).xyz_[0], 0.4512f);
 }
 
 TEST_F(ShelxFiles, ShelxLatticeTypes) {

@@ -360,6 +360,38 @@ TEST_F(WithTables, MonoclinicSettingsFollowTheCellAngles) {
   }
 }
 
+// The monoclinic groups with one cell choice per axis (3, 4, 6, 10, 11)
+// take a symbol only on a cell whose one oblique angle is that of its
+// unique axis, as the groups with three cell choices do. Once a beta
+// oblique took a symbol of any axis, and a gamma oblique one of axis a.
+TEST_F(WithTables, OneChoiceMonoclinicSymbolsNeedTheirObliqueAngle) {
+  const struct {
+    float alpha, beta, gamma;
+    const char *symbol;
+    int number, setting;  // number 0: refused
+  } cases[] = {
+      {90, 100, 90, "P 1 2 1", 3, 1},    {90, 100, 90, "P 1 1 2", 0, 0},    {90, 100, 90, "P 2 1 1", 0, 0},
+      {90, 100, 90, "P 1 21/m 1", 11, 1}, {90, 100, 90, "P 21/m 1 1", 0, 0}, {90, 90, 100, "P 1 1 m", 6, 2},
+      {90, 90, 100, "P 2/m 1 1", 0, 0},  {90, 90, 100, "P 1 21 1", 0, 0},   {100, 90, 90, "P 21 1 1", 4, 3},
+      {100, 90, 90, "P 1 1 21", 0, 0},
+      // Right angles, or more than one oblique: any axis.
+      {90, 90, 90, "P 2 1 1", 3, 3},     {100, 100, 90, "P 1 1 2", 3, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.symbol + std::string(" ") + std::to_string(c.alpha) + " " + std::to_string(c.beta) + " " +
+                 std::to_string(c.gamma));
+    UnitCell cell;
+    SetCell(cell, 5, 6, 7, c.alpha, c.beta, c.gamma);
+    cell.spgNumber_ = 1;
+    EXPECT_EQ(cell.setStandardName(c.symbol, 1), c.number);
+    if (c.number) {
+      EXPECT_EQ(cell.setting_, c.setting);
+    } else {
+      EXPECT_EQ(cell.spgNumber_, 1);
+    }
+  }
+}
+
 // Every ordinary table setting is found again from its own symbol, on a cell
 // whose angles fit it, with the setting given as the hint.
 TEST_F(WithTables, EveryTableSymbolRoundTrips) {

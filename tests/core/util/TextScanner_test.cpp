@@ -47,6 +47,9 @@ TEST(TextScanner, CutNumbersAndValuesOutOfRangeAreNoNumbers) {
       {"1 -inf", "1;", false},
       {"1 +-2", "1;", false},
       {"1 0x1p2", "1;", false},
+      // A decimal comma: no 0 followed by 5, nor 89 followed by 136.
+      {"1 0,5 2", "1;", false},
+      {"1 89,136", "1;", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -233,7 +234,14 @@ TEST(MemoryLimit, NoStartEndsByASignalUnderAnyLimit) {
   windowEnv["NORIX_TRACE_STARTUP"] = "1";
   bool started = false;
   int messages = 0;
-  for (long mb = 40; mb <= 4000 && !started; mb += mb < 600 ? 12 : mb < 1200 ? 24 : 200) {
+  // Steps of 12 MB to 600 MB, then wider, and the limits where a start
+  // once hung (a thread took the room the BLAS was about to take, and the
+  // BLAS waited for it without end) or ended with GDK's or libgomp's message
+  // alone.
+  std::vector<long> limits = {298, 302, 306, 490};
+  for (long mb = 40; mb <= 4000; mb += mb < 600 ? 12 : mb < 1200 ? 24 : 200) limits.push_back(mb);
+  std::sort(limits.begin(), limits.end());
+  for (long mb : limits) {
     SCOPED_TRACE("window program under " + std::to_string(mb) + " MB");
     const WindowRun r =
         RunWindowUntilStarted({"prlimit", "--as=" + std::to_string(mb * kMB), kProgram, salt},
@@ -243,14 +251,8 @@ TEST(MemoryLimit, NoStartEndsByASignalUnderAnyLimit) {
     ASSERT_NE(r.status, -1) << "hung or ended by a signal\n" << r.err;
     if (r.status == 127 && loaderRefused(r.err) && messages == 0) continue;
     EXPECT_EQ(r.status, 1) << r.err;
-    // Something besides the start-up trace says why.
-    std::string said;
-    for (size_t at = 0, end; at < r.err.size(); at = end + 1) {
-      end = r.err.find('\n', at);
-      if (end == std::string::npos) end = r.err.size();
-      if (r.err.compare(at, 8, "startup ") != 0) said += r.err.substr(at, end - at);
-    }
-    EXPECT_NE(said, "") << r.err;
+    // Whatever a library said, NORIX says why: a line of its own.
+    EXPECT_NE(r.err.find("Not enough memory "), std::string::npos) << r.err;
     messages++;
   }
   EXPECT_TRUE(started) << "the window never started";

@@ -28,6 +28,7 @@
 #include "core/model/Element.h"
 #include "core/model/VolData.h"
 #include "core/scene/Scene.h"
+#include "gui/tools/DlgFourier.h"
 #include "gui/tools/DlgStrucFac.h"
 #include "gui/common/Events.h"
 #include "gui/mainwindow/NorixFrame.h"
@@ -469,6 +470,46 @@ TEST_F(StructureFactors, ExportWritesTheTableScaledLikeTheColumn) {
   }
   EXPECT_EQ(rows, static_cast<int>(dialog->GetList().size()));
   EXPECT_TRUE(hundred) << "the strongest reflection has I = 100";
+}
+
+// At the dialog's defaults (Cu K-alpha1, d(min) 0.7 A) rock salt has
+// reflections of d below half the wavelength, which no 2-theta reaches.
+// Their rows show "-" for 2-theta and I, never "nan", and the Fourier
+// Synthesis import reads every row of the exported table with its F.
+TEST_F(StructureFactors, ExportAtTheDefaultsIsReadBackByTheFourierImport) {
+  dialog->Calculate();
+  const ObjVector<StructureFactor> &list = dialog->GetList();
+  unsigned long noAngle = 0;
+  for (unsigned long i = 0; i < list.size(); i++)
+    if (!std::isfinite(static_cast<const Reflection *>(list[i])->twoTheta_)) noAngle++;
+  ASSERT_GT(noAngle, 0u) << "d(min) 0.7 A is below half of 1.5406 A";
+  const std::string path = (dir / "NaCl.txt").string();
+  {
+    RecordedMessages messages;
+    dialog->ExportTo(wxString::FromUTF8(path));
+  }
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (const char *word : {"nan", "inf", "NAN", "INF"})
+    EXPECT_EQ(text.find(word), std::string::npos) << word;
+
+  Command(NorixFrame::ID_FOURIER);
+  DlgFourier *fourier = dynamic_cast<DlgFourier *>(Doc()->dialogs_[DlgFourier::kKind]);
+  ASSERT_NE(fourier, nullptr);
+  {
+    RecordedMessages messages;
+    wxTEST_DIALOG(fourier->Import(wxString::FromUTF8(path)),
+                  wxExpectModal<wxFileDialog>(wxString()).Optional());
+    EXPECT_TRUE(RecordedMessages::errors.empty());
+  }
+  const ObjVector<StructureFactor> &read = fourier->GetList();
+  ASSERT_EQ(read.size(), list.size());
+  for (unsigned long i = 0; i < list.size(); i++) {
+    ASSERT_EQ(read[i]->equiv_.row(0)[0], list[i]->equiv_.row(0)[0]);
+    ASSERT_NEAR(read[i]->F_[0], list[i]->F_[0], 1e-6);
+    ASSERT_NEAR(read[i]->F_[1], list[i]->F_[1], 1e-6);
+  }
 }
 
 // The dialog and the batch command build their tables with the same library
