@@ -97,6 +97,17 @@ int readChem3Dstream(FILE *file, Scene &scene) {
       IO::SetLineProblem(in.LastLineNumber(), "atom %ld does not have three coordinates (finite numbers).", i + 1);
       return -1;
     }
+    // The symbol, the serial, x, y, z and the atom type come first, the
+    // serial and the type whole numbers: a line that lacks one of them
+    // (the serial, a coordinate) would be read one field off.
+    long whole = 0;
+    if (fields.size() < 6 || !ReadIntegerWord(fields[1].data(), fields[1].size(), whole) ||
+        !ReadIntegerWord(fields[5].data(), fields[5].size(), whole)) {
+      IO::SetLineProblem(in.LastLineNumber(),
+                         "atom %ld is no line of a symbol, a serial number, three coordinates and an atom type.",
+                         i + 1);
+      return -1;
+    }
     for (size_t k = 6; k < fields.size(); k++) {
       // A serial is a decimal integer and nothing more ("2abc", "2.5",
       // "0x2" and "-" name no atom).

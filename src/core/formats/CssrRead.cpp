@@ -407,6 +407,33 @@ int readCSSRstream(FILE *file, Scene &scene) {
                             "atom %ld does not have a serial number, a label and three finite coordinates.", i);
       return -1;
     }
+    // After the coordinates come up to eight connectivity numbers, whole
+    // numbers, and after them the charge and more. A number with a
+    // fraction among the first eight ("0.00", the charge) means the line
+    // lacks a field before it, most likely a coordinate: its numbers would
+    // be read one field off.
+    {
+      const char *q = p + n;
+      for (int k = 0; k < 3; k++) {
+        while (IsBlank(*q)) q++;
+        while (*q && !IsBlank(*q)) q++;
+      }
+      for (int k = 0; k < 8; k++) {
+        while (IsBlank(*q)) q++;
+        if (!*q) break;
+        size_t m = 0;
+        while (q[m] && !IsBlank(q[m])) m++;
+        if (IsNumberWord(q, m) && !IsIntegerWord(q, m)) {
+          const int col = static_cast<int>(q - line) + 1;
+          IO::SetColumnsProblem(lineNumber, col, col + static_cast<int>(m) - 1,
+                                "atom %ld gives \"%.20s\" where a connectivity number belongs: the line lacks a "
+                                "field (a serial number, a label, three coordinates, then the connectivity).",
+                                i, std::string(q, m).c_str());
+          return -1;
+        }
+        q += m;
+      }
+    }
     XSite &site = dbtext::AppendSite(phase);
     site.SetLabel(label);
     SetSymbolOfLabel(site, label);

@@ -57,12 +57,15 @@ int readCUBEstream(FILE *file, const std::string &name, Scene &scene) {
   const unsigned long firstSite = phase.sites_.size();
   std::string line;
   // The atom lines the count names: atomic number (1 to 118), charge, x, y
-  // and z.
+  // and z, and nothing after them (a sixth word means a line of some other
+  // layout, or of the grid's values).
   for (long long k = 0; k < count; k++) {
     double v[5];
-    if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5) {
+    std::string words[6];
+    if (!s.Line(line, 256) || structtext::ScanNumbers(line.c_str(), v, 5) != 5 ||
+        structtext::SplitWords(line.c_str(), words, 6) != 5) {
       IO::SetLineProblem(7 + k,
-                         "atom %lld of %lld does not give an atomic number, a charge and three finite coordinates.",
+                         "atom %lld of %lld is no line of an atomic number, a charge and three finite coordinates.",
                          k + 1, count);
       return -1;
     }

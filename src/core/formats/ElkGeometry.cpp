@@ -48,13 +48,20 @@ int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
       IO::SetReadProblem("The file ends where %s", what);
     return -1;
   };
+  // The file is read free-format, as list-directed input: blank lines
+  // inside a block are passed over.
+  auto dataLine = [&s, &line] {
+    while (s.Line(line, 80))
+      if (line.find_first_not_of(" \t\r") != std::string::npos) return true;
+    return false;
+  };
   while (s.Line(line, 80)) {
     if (line.find("avec") != std::string::npos) {
       double m[3][3];
       long lines[3];
       for (int j = 0; j < 3; j++) {
         double v[3];
-        const bool read = s.Line(line, 80);
+        const bool read = dataLine();
         if (!read || structtext::ScanNumbers(line.c_str(), v, 3) != 3)
           return bad(read, "a lattice vector of three numbers belongs.");
         for (int i = 0; i < 3; i++) m[i][j] = v[i] * units::kBohr;
@@ -66,7 +73,7 @@ int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
       const std::string name = SpeciesName(line);
       std::string word[1];
       long n = 0;
-      const bool read = s.Line(line, 80);
+      const bool read = dataLine();
       if (!read || structtext::SplitWords(line.c_str(), word, 1) != 1 ||
           !ReadIntegerWord(word[0].data(), word[0].size(), n) || word[0][0] == '-')
         return bad(read, "the number of the species' atoms belongs.");
@@ -75,7 +82,7 @@ int readGEOMETRYOUTstream(FILE *file, Scene &scene) {
       if (left >= 0 && n > left / 6 + 1) return -1;
       for (long a = 0; a < n; a++) {
         double v[3];
-        const bool got = s.Line(line, 80);
+        const bool got = dataLine();
         if (!got || structtext::ScanNumbers(line.c_str(), v, 3) != 3)
           return bad(got, "an atom's three fractional coordinates belong.");
         XSite *site = new XSite;

@@ -112,6 +112,14 @@ int Words(const std::string &line, std::string *words, int max) {
   return n;
 }
 
+// The number of words of a line, split as Words splits.
+int WordCount(const std::string &line) {
+  int n = 0;
+  for (size_t i = 0; (i = line.find_first_not_of(" ,\t\r", i)) != std::string::npos; n++)
+    i = line.find_first_of(" ,\t\r", i);
+  return n;
+}
+
 // A word that is one plain decimal number, as a float; false for any other
 // word ("0x1p0", "1.0abc") and a value that is not finite.
 bool ToFloat(const std::string &word, float &v) {
@@ -279,14 +287,24 @@ int readMOLDAstream(FILE *file, Scene &scene) {
       complete = false;
       break;
     }
-    long z = n >= 4 ? ToLong(w[3], damaged) : 0;
-    // A fourth word that is there is the atomic number: text in its place
-    // ("abc", "-") is a damaged one, no carbon.
-    if (damaged || (n >= 4 && !IsNumberWord(w[3].data(), w[3].size()))) {
+    // An atom line is x, y, z and the atomic number, nothing less and
+    // nothing more: a line without its number is cut (it once became a
+    // carbon atom), and one with a fifth word is none of this layout.
+    if (n < 4 || WordCount(line) > 4) {
+      IO::SetLineProblem(LastLineNumber(file),
+                         "atom %lu has %s words; its line is x, y, z and the atomic number.",
+                         phase.sites_.size() - first + 1, n < 4 ? "three" : "more than four");
+      return -1;
+    }
+    long z = ToLong(w[3], damaged);
+    // Text where the atomic number belongs ("abc", "-") is a damaged one,
+    // no carbon.
+    if (damaged || !IsNumberWord(w[3].data(), w[3].size())) {
       IO::SetLineProblem(LastLineNumber(file), "atom %lu gives the atomic number \"%.20s\", which is no number.",
                          phase.sites_.size() - first + 1, w[3].c_str());
       return -1;
     }
+    // An atomic number 0 stands for carbon.
     if (z == 0) z = 6;
     XSite &site = dbtext::AppendSite(phase);
     site.SetSymbol(ElementSymbol(z > 0 && z < 100000 ? static_cast<int>(z) : -1));

@@ -33,6 +33,21 @@ bool HasLetterOrDigit(const std::string &line) {
   return false;
 }
 
+// A line of no words, or a comment: its first word begins with "#". The
+// format is free: such lines may stand anywhere, also inside a block.
+bool BlankOrComment(const std::string &line) {
+  const size_t b = line.find_first_not_of(" \t\r");
+  return b == std::string::npos || line[b] == '#';
+}
+
+// The number of words of a line.
+int WordCount(const std::string &line) {
+  int n = 0;
+  for (size_t i = 0; (i = line.find_first_not_of(" \t\r", i)) != std::string::npos; n++)
+    i = line.find_first_of(" \t\r", i);
+  return n;
+}
+
 // An element word: an atomic number (1 to 118) or an element symbol,
 // which may carry a tag ("Fe1", "Fe_2"). False when it names no element
 // (0, "X", "nan", "inf").
@@ -55,6 +70,12 @@ class XsfReader {
 
  private:
   bool Line() { return s_->Line(line_, 256); }
+  // The next line that is neither blank nor a comment.
+  bool DataLine() {
+    while (Line())
+      if (!BlankOrComment(line_)) return true;
+    return false;
+  }
   bool Vectors();
   int Coordinates();
   int Molecule();
@@ -97,7 +118,7 @@ bool XsfReader::Vectors() {
   long lines[3];
   for (int j = 0; j < 3; j++) {
     double v[3];
-    if (!Line() || structtext::ScanNumbers(line_.c_str(), v, 3) != 3) return false;
+    if (!DataLine() || structtext::ScanNumbers(line_.c_str(), v, 3) != 3 || WordCount(line_) != 3) return false;
     for (int i = 0; i < 3; i++) m[i][j] = v[i];
     lines[j] = s_->LastLineNumber();
   }
@@ -160,7 +181,7 @@ bool XsfReader::AddSite(const std::string &word, const double *r, const double *
 // whole.
 int XsfReader::Coordinates() {
   double c[2];
-  if (!Line() || structtext::ScanNumbers(line_.c_str(), c, 1) != 1) {
+  if (!DataLine() || structtext::ScanNumbers(line_.c_str(), c, 1) != 1) {
     IO::SetLineProblem(s_->LastLineNumber(), "the coordinates block does not begin with the number of its atoms.");
     return -1;
   }
@@ -184,7 +205,7 @@ int XsfReader::Coordinates() {
   for (long long k = 0; k < n; k++) {
     std::string word;
     double v[6];
-    if (!Line()) {
+    if (!DataLine()) {
       IO::SetReadProblem("The coordinates block counts %lld atoms, but the file ends after %lld.", n, k);
       return -1;
     }
@@ -213,10 +234,11 @@ bool KeywordLine(const std::string &line) {
   return true;
 }
 
-// Reads the atoms of a molecule: 1 when a line that ends them (blank, a
-// comment or a keyword) is left in line_ to be looked at next, 0 at the end
-// of the file, -1 (the problem noted) at a line that is neither that nor
-// an atom.
+// Reads the atoms of a molecule, passing over blank and comment lines
+// among them: 1 when a line that ends them (a keyword, or a line without a
+// letter or digit) is left in line_ to be looked at next, 0 at the end of
+// the file, -1 (the problem noted) at a line that is neither that nor an
+// atom.
 int XsfReader::Molecule() {
   if (Phase().contentFlags_ & Crystal::HAS_GRID) NextPhase();
   structtext::MarkMolecule(Phase());
@@ -224,12 +246,12 @@ int XsfReader::Molecule() {
   any_ = true;
   for (;;) {
     if (!Line()) return 0;
+    if (BlankOrComment(line_)) continue;
     std::string word;
     double v[6];
     const int got = structtext::ScanWordNumbers(line_.c_str(), word, 64, v, 6);
     if (got < 3) {
-      if (!HasLetterOrDigit(line_) || line_.find_first_not_of(" \t") == line_.find('#') || KeywordLine(line_))
-        return 1;
+      if (!HasLetterOrDigit(line_) || KeywordLine(line_)) return 1;
       IO::SetLineProblem(s_->LastLineNumber(),
                          "the line in the ATOMS block is no atom (a species and three finite coordinates):\n%.80s",
                          line_.c_str());

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 #include "base/MatrixD.h"
 #include "base/Vec3.h"
@@ -275,6 +276,18 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
         if (!GridValue(s, v)) return -1;
         grid[At(nn, x, y, z)] = v;
       }
+  // The values end the file: one more than the counts take means a value
+  // too many somewhere, and every value after it one point off.
+  s.SkipSpace();
+  if (!s.AtEnd()) {
+    const long long at = s.Offset();
+    std::string word;
+    s.Word(word, 41);
+    IO::SetLineProblem(s.LineNumberAt(at),
+                       "the grid holds more than the %d x %d x %d values of its counts (\"%s\" after the last).",
+                       nn[0], nn[1], nn[2], word.c_str());
+    return -1;
+  }
   CompleteGridBoundary(grid, nn);
   CellFromEdges(edge, cell);
   values.swap(grid);
@@ -329,6 +342,52 @@ int readVASPgrid(const std::string &path, std::string &title, std::vector<float>
 
 // ---------------------------------------------------------------- XSF
 
+namespace {
+
+// A line of no words, or a comment (its first word begins with "#").
+bool BlankOrCommentLine(const std::string &line) {
+  const size_t b = line.find_first_not_of(" \t\r");
+  return b == std::string::npos || line[b] == '#';
+}
+
+// The next line of an XSF file that is neither blank nor a comment: the
+// format is free, such lines may stand anywhere in a block's head.
+bool XsfDataLine(TextScanner &s, std::string &line) {
+  while (s.Line(line, 256))
+    if (!BlankOrCommentLine(line)) return true;
+  return false;
+}
+
+// Three numbers of a line of the data grid's head, and nothing after them
+// (`what` names them); false, naming the line, otherwise.
+template <typename T>
+bool XsfHeadLine(TextScanner &s, T *v, const char *what) {
+  std::string line, bad;
+  if (!XsfDataLine(s, line)) {
+    IO::SetReadProblem("It ends before the data grid's %s.", what);
+    return false;
+  }
+  const char *rest = nullptr, *word = nullptr;
+  size_t n = 0;
+  bool whole;
+  if (std::is_integral<T>::value) {
+    int k[3];
+    whole = ReadLineIntegers(line.c_str(), k, 3, &bad, &rest) == 3;
+    for (int i = 0; whole && i < 3; i++) v[i] = static_cast<T>(k[i]);
+  } else {
+    double x[3];
+    whole = ReadLineNumbers(line.c_str(), x, 3, &bad, NumberForm::kDecimal, &rest) == 3;
+    for (int i = 0; whole && i < 3; i++) v[i] = static_cast<T>(x[i]);
+  }
+  if (whole) NextLineWord(rest, word, n);
+  if (whole && n == 0) return true;
+  IO::SetLineProblem(s.LastLineNumber(), "the data grid's %s are not a line of three numbers (\"%.40s\").", what,
+                     line.c_str());
+  return false;
+}
+
+}  // namespace
+
 int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values, int *n,
                       UnitCell &cell, float *origin) {
   TextScanner s(file);
@@ -337,17 +396,16 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
     if (!s.Line(line, 80)) return -1;
     if (line.find("BEGIN_BLOCK_DATAGRID") != std::string::npos) break;
   }
-  if (!s.SkipLine() || !s.SkipLine()) return -1;
+  // The block's name and the line that begins the grid.
+  if (!XsfDataLine(s, line) || !XsfDataLine(s, line)) return -1;
   int points[3];
-  double o[3], m[3][3];
-  if (!CountsOrProblem(s, points)) return -1;
-  for (int i = 0; i < 3; i++)
-    if (!NumberOrProblem(s, o[i], "origin value")) return -1;
+  double o[3], m[3][3], span[3];
+  if (!XsfHeadLine(s, points, "point counts") || !XsfHeadLine(s, o, "origin")) return -1;
   long vectorLines[3];
   for (int k = 0; k < 3; k++) {
-    for (int i = 0; i < 3; i++)
-      if (!NumberOrProblem(s, m[i][k], "spanning-vector value")) return -1;
-    vectorLines[k] = s.LineNumberAt(s.Offset());
+    if (!XsfHeadLine(s, span, "spanning vectors")) return -1;
+    for (int i = 0; i < 3; i++) m[i][k] = span[i];
+    vectorLines[k] = s.LastLineNumber();
   }
   // The spanning vectors are the cell: each of a length a cell edge can
   // have, or refused on its own line.
@@ -363,6 +421,24 @@ int readXSFgridStream(FILE *file, std::string &title, std::vector<float> &values
   if (!SizeGrid(nn, grid, s, (double)points[0] * points[1] * points[2])) return -1;
   for (float &v : grid)
     if (!GridValue(s, v)) return -1;
+  // The grid ends with its own mark (END_DATAGRID_3D): a value where the
+  // mark belongs means a grid of more values than its counts, read shifted.
+  {
+    s.SkipSpace();
+    const long long at = s.Offset();
+    std::string word;
+    if (!s.Word(word, 41)) {
+      IO::SetReadProblem("Its data grid does not end with END_DATAGRID_3D.");
+      return -1;
+    }
+    if (word.compare(0, 12, "END_DATAGRID") != 0) {
+      IO::SetLineProblem(s.LineNumberAt(at),
+                         "the data grid holds more than the %d x %d x %d values of its counts (\"%s\" where "
+                         "END_DATAGRID_3D belongs).",
+                         points[0], points[1], points[2], word.c_str());
+      return -1;
+    }
+  }
 
   title = "XCrySDen XSF file";
   CellFromEdges(m, cell);
@@ -405,50 +481,72 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   TextScanner s(file);
   if (!s.SkipLine()) return -1;
   // The list "i j k value", indices from 1 (a spin density gives a second
-  // value after the first). Header lines before the list are passed over:
-  // the head ends with its "END header" line, or else the list begins at
-  // its first row. From there on every line that is not blank is a row: one
-  // that cannot be read is a damaged file, never the end of the list.
+  // value after the first). The head is the first line, or, in a file that
+  // has the mark, every line up to and including the one that begins with
+  // "END header"; every line after it that is not blank is a row, read
+  // whole or refused naming its line. Whether the file has the mark is
+  // known only at the mark: until then the rows read are kept, and the
+  // first line that is no row is remembered, both given up at the mark.
   struct Point {
     int i, j, k;
     float v;
   };
   std::vector<Point> list;
   std::string line;
-  bool started = false;
+  bool marked = false;
+  long badLine = 0;
+  std::string bad;
   int nn[3] = {0, 0, 0};
   while (s.Line(line, 120)) {
-    Point p;
     int ijk[3];
     float values[2];
-    std::string bad;
+    std::string word40;
     const char *rest = line.c_str(), *word;
     size_t n;
-    const bool row = ReadLineIntegers(rest, ijk, 3, &bad, &rest) == 3 &&
-                     ReadLineNumbers(rest, values, 2, &bad, NumberForm::kDecimal, &rest) >= 1 && bad.empty() &&
-                     (NextLineWord(rest, word, n), n == 0);
+    bool row = ReadLineIntegers(rest, ijk, 3, &word40, &rest) == 3 &&
+               ReadLineNumbers(rest, values, 2, &word40, NumberForm::kDecimal, &rest) >= 1 && word40.empty() &&
+               (NextLineWord(rest, word, n), n == 0);
+    // A point outside the grid's indices is no row either.
+    for (int k = 0; row && k < 3; k++) row = ijk[k] >= 1 && ijk[k] < (1 << 20);
     if (!row) {
-      NextLineWord(line.c_str(), word, n);
+      const char *first = NextLineWord(line.c_str(), word, n);
       if (n == 0) continue;  // a blank line
-      if (started) {
+      const char *second;
+      size_t m;
+      NextLineWord(first, second, m);
+      if (!marked && n == 3 && std::strncmp(word, "END", 3) == 0 && m >= 6 && std::strncmp(second, "header", 6) == 0) {
+        // The head ends here: what came before it was head too.
+        marked = true;
+        list.clear();
+        nn[0] = nn[1] = nn[2] = 0;
+        badLine = 0;
+        continue;
+      }
+      if (marked) {
         IO::SetLineProblem(s.LastLineNumber(), "the row \"%.40s\" is no grid point \"i j k value\".",
-                           bad.empty() ? line.c_str() : bad.c_str());
+                           word40.empty() ? line.c_str() : word40.c_str());
         return -1;
       }
-      if (line.compare(0, 10, "END header") == 0) started = true;
+      if (badLine == 0) {
+        badLine = s.LastLineNumber();
+        bad = word40.empty() ? line.substr(0, 40) : word40;
+      }
       continue;
     }
-    started = true;
+    Point p;
     p.i = ijk[0];
     p.j = ijk[1];
     p.k = ijk[2];
     p.v = values[0];
-    if (p.i < 1 || p.j < 1 || p.k < 1 || p.i >= (1 << 20) || p.j >= (1 << 20) || p.k >= (1 << 20))
-      continue;
     list.push_back(p);
     nn[0] = std::max(nn[0], p.i);
     nn[1] = std::max(nn[1], p.j);
     nn[2] = std::max(nn[2], p.k);
+  }
+  // Without the mark the head was the first line alone.
+  if (badLine > 0) {
+    IO::SetLineProblem(badLine, "the row \"%.40s\" is no grid point \"i j k value\".", bad.c_str());
+    return -1;
   }
   if ((long)nn[0] * nn[1] * nn[2] == 0) return -1;
   // A list names every point of its grid; one that names a small part of

@@ -297,3 +297,79 @@ TEST_F(XsfRead, CountsTheFileCannotHold) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sites and the cell of a read, for comparing two reads.
+std::string Summary(const SceneHolder &h) {
+  std::string s;
+  char buf[160];
+  for (unsigned long k = 0; k < h.phases(); k++) {
+    const Crystal &p = h.phase(k);
+    for (int i = 0; i < 6; i++) {
+      std::snprintf(buf, sizeof buf, "%.6f ", p.cell_.cellParam_[i]);
+      s += buf;
+    }
+    for (unsigned long i = 0; i < p.sites_.size(); i++) {
+      const XSite &site = *p.sites_[i];
+      std::snprintf(buf, sizeof buf, "\n%s %s %.6f %.6f %.6f", site.label_, site.symbol_, site.xyz_[0], site.xyz_[1],
+                    site.xyz_[2]);
+      s += buf;
+    }
+    std::snprintf(buf, sizeof buf, "\narrows %lu\n", p.arrows_.size());
+    s += buf;
+  }
+  return s;
+}
+
+// XSF is free-format: blank lines and comment lines inside every block (the
+// vectors, the count and atom lines of a coordinates block, the atoms of a
+// molecule) read as the same file without them. They were once refused in
+// a vector block, and a blank line ended a molecule's atoms, those after it
+// lost.
+TEST_F(XsfRead, BlankAndCommentLinesInsideBlocks) {
+  const struct {
+    const char *name, *plain, *spaced;
+  } cases[] = {
+      {"primitive", "CRYSTAL\nPRIMVEC\n 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\nPRIMCOORD\n 2 1\n Si 0 0 0\n Fe 1.25 1.25 1.25 0.1 0 0\n",
+       "CRYSTAL\n\nPRIMVEC\n 0 2.5 2.5\n\n 2.5 0 2.5\n\n# between\n 2.5 2.5 0\n\nPRIMCOORD\n\n # count next\n 2 1\n\n"
+       " Si 0 0 0\n\n\n Fe 1.25 1.25 1.25 0.1 0 0\n\n"},
+      {"conventional", "CRYSTAL\nCONVVEC\n 5 0 0\n 0 6 0\n 0 0 7\nCONVCOORD\n 1 1\n O 2.5 3 3.5\n",
+       "CRYSTAL\nCONVVEC\n\n 5 0 0\n   \n 0 6 0\n\t\n 0 0 7\nCONVCOORD\n# one atom\n 1 1\n# it\n O 2.5 3 3.5\n"},
+      {"molecule", "MOLECULE\nATOMS\n 8 0 0 0.12\n H 0 0.76 -0.47\n 1 0 -0.76 -0.47\n",
+       "MOLECULE\nATOMS\n\n 8 0 0 0.12\n\n H 0 0.76 -0.47\n# third\n\n 1 0 -0.76 -0.47\n\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder plain(kFormatXsf), spaced(kFormatXsf);
+    ASSERT_EQ(ReadXsf(dir_ / "p.xsf", c.plain, *plain.scene), 0);
+    ASSERT_EQ(ReadXsf(dir_ / "s.xsf", c.spaced, *spaced.scene), 0) << IO::ReadProblem();
+    EXPECT_EQ(Summary(spaced), Summary(plain));
+  }
+}
+
+// A vector line of more than three numbers, or a block the file ends in
+// among blank lines, is refused naming its line.
+TEST_F(XsfRead, DamagedVectorLinesAreRefusedNamingTheLine) {
+  const struct {
+    const char *name, *text;
+    long line;  // 0: the problem names no line
+  } cases[] = {
+      {"four numbers", "CRYSTAL\nPRIMVEC\n 0 2.5 2.5\n\n 2.5 0 2.5 1\n 2.5 2.5 0\nPRIMCOORD\n 1 1\n Si 0 0 0\n", 5},
+      {"two numbers", "CRYSTAL\nPRIMVEC\n 0 2.5 2.5\n 2.5 0\n 2.5 2.5 0\nPRIMCOORD\n 1 1\n Si 0 0 0\n", 4},
+      {"atoms cut", "CRYSTAL\nPRIMVEC\n 0 2.5 2.5\n 2.5 0 2.5\n 2.5 2.5 0\nPRIMCOORD\n 2 1\n Si 0 0 0\n\n\n", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatXsf);
+    IO::ClearReadProblem();
+    EXPECT_EQ(ReadXsf(dir_ / "d.xsf", c.text, *h.scene), -1);
+    if (c.line > 0)
+      EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+    else
+      EXPECT_FALSE(IO::ReadProblem().empty());
+  }
+  IO::ClearReadProblem();
+}
+
+}  // namespace

@@ -210,6 +210,48 @@ TEST_F(CssrRead, SitesLabelsAndCounts) {
   EXPECT_NE(capture_.out().find("Number of Atoms out of range"), std::string::npos);
 }
 
+// After the coordinates come whole connectivity numbers, then the charge
+// and more: a line that lacks a coordinate brings a number with a fraction
+// (the charge) among the connectivity and once read one field off. It is
+// refused naming its line; the layouts of the zeolite and the molecule
+// files, with and without their connectivity, read.
+TEST_F(CssrRead, AtomLinesWithoutACoordinateAreRefusedNamingTheLine) {
+  const std::string line2 = std::string(22, ' ') + " 90.000  90.000  90.000";
+  const std::string zeolite = "  1 O  0.189800  0.000000  0.355000  0  0  0  0  0  0  0  0  0.00 \n";
+  const std::string molecule = "   1 O1      0.41722   0.30337   0.73717    3   2   0   0   0   0   0   0  -0.410   1\n";
+  const struct {
+    std::string atom;
+    float z;
+  } legal[] = {{zeolite, 0.355f},
+               {molecule, 0.73717f},
+               {"1 O 0.1898 0.0 0.355\n", 0.355f},
+               {"   1 O1      0.41722   0.30337   0.73717    3   2\n", 0.73717f}};
+  for (const auto &l : legal) {
+    SCOPED_TRACE(l.atom);
+    SceneHolder h(kFormatCssr);
+    ASSERT_EQ(simtest::ReadFromText(Cssr(line2, l.atom + l.atom, "   2   0"), readCSSRstream, *h.scene), 0)
+        << IO::ReadProblem();
+    EXPECT_FLOAT_EQ(h.site(1).xyz_[2], l.z);
+  }
+  const struct {
+    const char *name;
+    std::string atoms;
+  } cases[] = {
+      {"zeolite row without x", zeolite + "  2 O  0.000000  0.355000  0  0  0  0  0  0  0  0  0.00 \n"},
+      {"molecule row without x",
+       molecule + "   2 H1      8.47993  12.00329    1   0   0   0   0   0   0   0   0.205   1\n"},
+      {"zeolite row without z", zeolite + "  2 O  0.189800  0.000000  0  0  0  0  0  0  0  0  0.00 \n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatCssr);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(Cssr(line2, c.atoms, "   2   0"), readCSSRstream, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line 6", 0), 0u) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(CssrRead, FreeFormatHeader) {
   // Numbers at the start of lines 1 and 2 instead of in their columns, and
   // labels that are element symbols without a number.

@@ -143,6 +143,30 @@ TEST_F(MoleculeFiles, Chem3DCountedLabelsAndConnections) {
 }
 
 // Partner serials come from the file; the scene indexes atoms with them.
+// An atom line holds the symbol, the serial, x, y, z and the atom type
+// before its partners: a line without its serial or a coordinate once read
+// one field off (the type as z). It is refused naming its line.
+TEST_F(MoleculeFiles, Chem3DShortAtomLinesAreRefusedNamingTheLine) {
+  const struct {
+    const char *name, *text;
+    long line;
+  } cases[] = {
+      {"no serial", "2\nO 1 0 0 0 1\nH 1.0 0.5 0.2 5\n", 3},
+      {"no serial, with partners", "2\nO 1 0 0 0 1 2\nH 1.0 0.5 0.2 5 1\n", 3},
+      {"no z", "2\nO 1 0 0 0 1\nH 2 1.0 0.5 5\n", 3},
+      {"no type", "2\nO 1 0 0 0\nH 2 1 0 0 5\n", 2},
+      {"a serial with a fraction", "1\nO 1.5 0 0 0 1\n", 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatChem3d);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readChem3Dstream, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 TEST_F(MoleculeFiles, Chem3DDropsPartnersOutsideTheAtoms) {
   const char *text =
       "3\n"

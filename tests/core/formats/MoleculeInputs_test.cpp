@@ -2,6 +2,7 @@
 // box of their grid file) and FEFF inputs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/formats/CubeRead.h"
@@ -85,6 +86,51 @@ TEST_F(CubeRead, GridsCutShortAreRefused) {
     EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
     EXPECT_NE(IO::ReadProblem().find("grid"), std::string::npos);
     EXPECT_FALSE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
+  }
+  IO::ClearReadProblem();
+}
+
+// A value more than the counts take, at the end or in the middle (where it
+// puts every later value one point off), refuses the file naming the line
+// where the values run past the counts; it once read, the last value
+// dropped.
+TEST_F(CubeRead, GridsOfAValueTooManyAreRefusedNamingTheLine) {
+  const std::string whole = Cube(3);
+  std::string middle = whole;
+  middle.replace(middle.find(" 0.250000\n"), 10, " 0.250000 9.0\n");
+  const struct {
+    const char *name;
+    std::string text;
+    long line;
+  } cases[] = {{"at the end", whole + " 2.0\n", 18}, {"in the middle", middle, 17}, {"a row more", whole + "\n 1 2 3\n", 19}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatCube);
+    IO::ClearReadProblem();
+    EXPECT_EQ(ReadCube(dir_ / "w.cube", c.text, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+    EXPECT_FALSE(h.phase(0).contentFlags_ & Crystal::HAS_GRID);
+  }
+  IO::ClearReadProblem();
+}
+
+// An atom line is the atomic number, the charge and x, y, z: one without
+// the charge (read one field off) or with a word more is refused naming
+// its line.
+TEST_F(CubeRead, AtomLinesOfOtherThanFiveNumbersAreRefusedNamingTheLine) {
+  const struct {
+    const char *name, *from, *to;
+  } cases[] = {{"no charge", " 1 1.0 -1.0 -0.5 -3.5\n", " 1 -1.0 -0.5 -3.5\n"},
+               {"a number more", " 1 1.0 -1.0 -0.5 -3.5\n", " 1 1.0 -1.0 -0.5 -3.5 0.1\n"},
+               {"a word more", " 1 1.0 -1.0 -0.5 -3.5\n", " 1 1.0 -1.0 -0.5 -3.5 H\n"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = Cube(3);
+    text.replace(text.find(c.from), std::strlen(c.from), c.to);
+    SceneHolder h(kFormatCube);
+    IO::ClearReadProblem();
+    EXPECT_EQ(ReadCube(dir_ / "w.cube", text, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line 8:", 0), 0u) << IO::ReadProblem();
   }
   IO::ClearReadProblem();
 }

@@ -184,10 +184,9 @@ TEST_F(MoldaRead, AtomsByNumberAndBonds) {
 }
 
 TEST_F(MoldaRead, DefaultsCountsAndRanges) {
-  // Atomic number 8 gives oxygen, a missing one carbon; a number no element
-  // has gives the table's last element. Bond partners outside the table
-  // are dropped.
-  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
+  // Atomic number 8 gives oxygen, 0 carbon; a number no element has gives
+  // the table's last element. Bond partners outside the table are dropped.
+  const char *text = "m\n4\n0.0 0.0 0.0 8\n1.0 0.0 0.0 0\n2.0 0.0 0.0 0\n3.0,0.0,0.0,999\n3\n1 2\n2 9\n0 1\n";
   SceneHolder h(kFormatMolda);
   ASSERT_EQ(simtest::ReadFromText(text, readMOLDAstream, *h.scene), 0);
   ASSERT_EQ(h.phase().sites_.size(), 4u);
@@ -215,6 +214,28 @@ TEST_F(MoldaRead, DefaultsCountsAndRanges) {
     SceneHolder e(kFormatMolda);
     EXPECT_EQ(simtest::ReadFromText(bad, readMOLDAstream, *e.scene), -1);
   }
+}
+
+// An atom line is x, y, z and the atomic number: a line without its number
+// (it once became a carbon atom) or with a word more is refused naming its
+// line.
+TEST_F(MoldaRead, AtomLinesOfOtherThanFourWordsAreRefusedNamingTheLine) {
+  const struct {
+    const char *name, *text;
+    long line;
+  } cases[] = {
+      {"no atomic number", "m\n3\n0 0 0 8\n1.0 0.0 0.0\n0 1 0 1\n", 4},
+      {"no atomic number, commas", "m\n2\n0,0,0,8\n1.0,0.0,0.0,\n", 4},
+      {"a fifth word", "m\n2\n0 0 0 8\n1.0 0.0 0.0 1 1\n", 4},
+      {"a fifth word on the first atom", "m\n2\n0 0 0 8 0.5\n1 0 0 1\n1\n1 2\n", 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneHolder h(kFormatMolda);
+    EXPECT_EQ(readdata(kFormatMolda, dir_.Write("b.mld", c.text), 0, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
 }
 
 TEST_F(MincrystRead, OlivineCard) {

@@ -257,6 +257,23 @@ TEST_F(GeometryRead, ElkSpeciesAndBohr) {
             -1);
 }
 
+// The file is read as list-directed input: blank lines inside the lattice
+// vectors and the atoms read as without them (they were once refused).
+TEST_F(GeometryRead, ElkBlankLinesInsideBlocks) {
+  const std::string plain =
+      "avec\n  10.0 0.0 0.0\n  0.0 9.0 0.0\n  0.0 0.0 8.0\n\natoms\n   1  : nspecies\n"
+      "'O.in'   : spfname\n   2  : natoms\n  0.5 0 0 0 0 0\n  0 0.5 0.25 0 0 0\n";
+  const std::string spaced =
+      "avec\n\n  10.0 0.0 0.0\n\n  0.0 9.0 0.0\n \n  0.0 0.0 8.0\n\natoms\n   1  : nspecies\n"
+      "'O.in'   : spfname\n\n   2  : natoms\n\n  0.5 0 0 0 0 0\n\n\n  0 0.5 0.25 0 0 0\n";
+  SceneHolder a(kFormatElkGeometry), b(kFormatElkGeometry);
+  ASSERT_EQ(simtest::ReadFromText(plain, readGEOMETRYOUTstream, *a.scene), 0);
+  ASSERT_EQ(simtest::ReadFromText(spaced, readGEOMETRYOUTstream, *b.scene), 0) << IO::ReadProblem();
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(b.phase().cell_.cellParam_[k], a.phase().cell_.cellParam_[k]) << k;
+  ASSERT_EQ(b.phase().sites_.size(), 2u);
+  for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(b.site(1).xyz_[k], a.site(1).xyz_[k]) << k;
+}
+
 TEST_F(ConfigRead, CentredPositionsRecordLevelsAndLabels) {
   const std::string text =
       "ten\n         2         1\n 10 0 0\n 0 10 0\n 0 0 10\n"

@@ -22,6 +22,9 @@ namespace {
 
 const std::string kGrids = std::string(NORIX_TEST_DATA_DIR) + "volume/grids/";
 
+// The XSF grid head with a fourth number on its origin line.
+std::string OriginOfFourNumbers(std::string head) { return head.replace(head.find(" 0 0 0\n"), 7, " 0 0 0 0\n"); }
+
 struct RefGrid {
   int n[3];
   double cell[6];
@@ -306,6 +309,26 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
       {"CASTEP row of text", with(castep, " 1 1 2 5.0\n", " 1 1 2 x5.0\n"), 8, readCASTEP_CHG},
       {"CASTEP index", with(castep, " 1 2 2 5.0\n", " 1 2.0 2 5.0\n"), 10, readCASTEP_CHG},
       {"cube count", "t\nc\n 0 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 1 2 3 4 5 6 7 8.0x\n", 7, readCUBEgrid},
+      // A value more than the counts take, wherever it stands, puts every
+      // value after it one point off; it once read shifted, the last value
+      // dropped.
+      {"cube value too many", "t\nc\n 0 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 1 2 3 4 5 6\n 7 8 9\n", 8, readCUBEgrid},
+      {"cube row too many", "t\nc\n 0 0 0 0\n 2 1 0 0\n 2 0 1 0\n 2 0 0 1\n 1 2\n 3 4\n 5 6\n 7 8\n\n 9 10\n", 12,
+       readCUBEgrid},
+      // The first row after the head is a row like every other: a damaged
+      // one was once taken for a head line and its point left at 0.
+      {"CASTEP first row damaged", with(castep, " 1 1 1 5.0\n", " 1 1 1 2.0.7\n"), 4, readCASTEP_CHG},
+      // The mark as CASTEP writes it, after a blank.
+      {"CASTEP first row damaged, mark indented",
+       with(with(castep, "END header", " END header"), " 1 1 1 5.0\n", " 1 1 1 2.0.7\n"), 4, readCASTEP_CHG},
+      {"CASTEP first row damaged, no head mark",
+       with(castep, "BEGIN header\nEND header: data is ...\n\n 1 1 1 5.0\n", "a head line\n 1 1 1 2.0.7\n"), 2,
+       readCASTEP_CHG},
+      // Without the mark the head is the first line alone.
+      {"CASTEP second head line, no head mark",
+       with(castep, "BEGIN header\nEND header: data is ...\n\n", "BEGIN header\n Real Lattice(A)\n"), 2,
+       readCASTEP_CHG},
+      {"CASTEP point outside the grid", with(castep, " 2 2 1 5.0\n", " 2 0 1 5.0\n"), 7, readCASTEP_CHG},
       {"mmp step", "t\n 2 2 2\n 0 0 0\n 0.5 0.5x 0.5\n1 2 3 4 5 6 7 8\n", 4, readMMPgrid},
       {"WIEN2k count", "x\n 1 1 1\n 90 90 90\n 2 2.0 2 1 1 1\n1 2 3 4 5 6 7 8\n", 4, readWIEN2Kgrid},
       {"DVXa cell", " 2 2 2 2.0 2.0.1 2.0\n1 2 3 4 5 6 7 8\n", 1, readDVXAgrid},
@@ -332,6 +355,67 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
   ASSERT_EQ(readFOUgrid(dir.Write("f", fou), t, v, n, cell), 0);
   ASSERT_EQ(readCASTEP_CHG(dir.Write("f", castep), t, v, n, cell), 0);
   EXPECT_EQ(n[2], 2);
+  // A head of one line, without the mark, or one whose mark stands after
+  // lines that look like rows: the same grid.
+  for (const std::string &head : {std::string("a title\n"), std::string("BEGIN header\n 1 1 1 9.0\n 15 15 15 ! grid\n"
+                                                                          " END header: data is ...\n")}) {
+    SCOPED_TRACE(head);
+    std::string other = castep;
+    other.replace(0, other.find(" 1 1 1"), head);
+    std::vector<float> w;
+    ASSERT_EQ(readCASTEP_CHG(dir.Write("g", other), t, w, n, cell), 0) << IO::ReadProblem();
+    EXPECT_EQ(w, v);
+  }
+}
+
+// XSF is free-format: blank and comment lines in the data grid's head read
+// as without them. The grid ends with its own mark; values more than its
+// counts, or none after the head, refuse it naming the line.
+TEST(GridReaders, XsfGridHeadWithBlankLinesAndTheGridsEnd) {
+  const std::string head = "BEGIN_BLOCK_DATAGRID_3D\n name\n BEGIN_DATAGRID_3D_A\n 2 2 2\n 0 0 0\n 3 0 0\n 0 3 0\n 0 0 3\n";
+  const std::string values = " 1 2 3 4\n 5 6 7 8\n", end = " END_DATAGRID_3D\nEND_BLOCK_DATAGRID_3D\n";
+  auto read = [](const std::string &path, std::string &t, std::vector<float> &v, int *n, UnitCell &c) {
+    return readXSFgrid(path, t, v, n, c, nullptr);
+  };
+  TempDir dir;
+  OutputCapture cap;
+  std::string t;
+  std::vector<float> plain;
+  int n[3];
+  UnitCell cell;
+  ASSERT_EQ(read(dir.Write("p.xsf", head + values + end), t, plain, n, cell), 0);
+  const std::string spaced =
+      "BEGIN_BLOCK_DATAGRID_3D\n\n name\n# a comment\n BEGIN_DATAGRID_3D_A\n\n 2 2 2\n\n 0 0 0\n  # origin\n"
+      " 3 0 0\n\n 0 3 0\n\n\n 0 0 3\n\n" + values + "\n" + end;
+  std::vector<float> v;
+  UnitCell other;
+  ASSERT_EQ(read(dir.Write("s.xsf", spaced), t, v, n, other), 0) << IO::ReadProblem();
+  EXPECT_EQ(v, plain);
+  for (int k = 0; k < 6; k++) EXPECT_FLOAT_EQ(other.cellParam_[k], cell.cellParam_[k]) << k;
+
+  const struct {
+    const char *name;
+    std::string text;
+    long line;  // 0: the problem names no line
+  } cases[] = {
+      {"a value too many", head + " 1 2 3 4\n 5 6 7 8 9\n" + end, 10},
+      {"a row too many", head + values + " 9 9\n" + end, 11},
+      {"no end mark", head + values, 0},
+      {"counts of two", "BEGIN_BLOCK_DATAGRID_3D\n name\n BEGIN_DATAGRID_3D_A\n 2 2\n 2\n 0 0 0\n", 4},
+      {"an origin with four numbers", OriginOfFourNumbers(head), 5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> w = {7.0f};
+    IO::ClearReadProblem();
+    EXPECT_EQ(read(dir.Write("d.xsf", c.text), t, w, n, cell), -1);
+    if (c.line > 0)
+      EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+    else
+      EXPECT_FALSE(IO::ReadProblem().empty());
+    EXPECT_EQ(w.size(), 1u);
+  }
+  IO::ClearReadProblem();
 }
 
 // X-PLOR title lines are records padded with blanks to their width; the
