@@ -55,37 +55,15 @@ const std::pair<Variant, const char *> kVariantNames[] = {
 // read: the row (its file name and, past the first, the template's number
 // "#n") and the variant, with what the reader does instead. Each is taken
 // off the list once its reader is mended.
-const char kComma[] = "a decimal comma in a number is read as two numbers or as its prefix, not refused";
 const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults = {
     // Decimal commas, through the shared scan of the numbers of a line.
-    {{"CONFIG", "a decimal comma"}, kComma},
-    {{"GEOMETRY.OUT", "a decimal comma"}, kComma},
-    {{"POSCAR", "a decimal comma"}, kComma},
-    {{"a.vasp", "a decimal comma"}, kComma},
-    {{"a.cc1", "a decimal comma"}, kComma},
-    {{"a.cell", "a decimal comma"}, kComma},
-    {{"a.lst", "a decimal comma"}, kComma},
-    {{"a.mld", "a decimal comma"}, kComma},
-    {{"a.struct", "a decimal comma"}, kComma},
-    {{"a.xyz", "a decimal comma"}, kComma},
-    {{"feff.inp", "a decimal comma"}, kComma},
-    {{"geometry.in", "a decimal comma"}, kComma},
     {{"b.ins", "a decimal comma"}, "the KELMOR input refuses it without naming the line"},
     // Rows and blocks that end by a reader's own rule.
-    {{"a.xsf", "blank lines between lines"}, "a blank line inside the PRIMVEC block is taken for its end"},
-    {{"a.cube#1", "a value too many"}, "a value after the last of the grid is not refused"},
     {{"a.charg_frm", "a value too many"}, "a point line with a value more is not refused"},
     // Keywords and number forms.
     {{"a.cmtx", "keywords in the other case"}, "the keywords are known in capitals only"},
-    {{"a.xtl", "keywords in the other case"}, "the keywords are known in capitals only"},
-    {{"a.ics", "numbers with many digits"}, "the values are cut out of fixed columns"},
-    {{"a.ics", "runs of blanks"}, "the values are cut out of fixed columns"},
-    {{"a.ics", "tabs for blanks"}, "the values are cut out of fixed columns"},
-    {{"b.ins", "integers for floats"}, "an integer is refused where the KELMOR input gives a float"},
     {{"b.ins", "a field missing"}, "the KELMOR input refuses it without naming the line"},
-    {{"b.ins", "the first data row damaged"}, "the KELMOR input refuses it without naming the line"},
     // Records of fixed rows.
-    {{"a.norix#1", "a field missing"}, "a native row cut short is read with the values it lacks"},
     {{"a06.dat", "a field missing"}, "a row of coordinates cut short is read"},
     {{"a06.dat", "runs of blanks"}, "the rows are read by their fixed layout"},
     {{"a06.dat", "tabs for blanks"}, "the rows are read by their fixed layout"},
