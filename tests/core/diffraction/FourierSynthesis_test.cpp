@@ -420,7 +420,8 @@ TEST(FourierSynthesis, AnomalousStructureFactorsKeepTheCentreOfSymmetry) {
 // The whole road of the Structure Factors window at Cu K-alpha1 with
 // dispersion (its default), from the fixture's CIF read as a file is
 // opened: the table's reflections down to 1 A synthesised on the fixture's
-// grid give the reference map, with the centre kept.
+// grid give the reference map, with the centre kept, and so does the table
+// exported and imported again.
 TEST(FourierSynthesis, TheStructureFactorTableOfACifGivesTheReferenceMap) {
   const AnomalousRef ref = ReadAnomalous();
   ASSERT_TRUE(sgtest::LoadShippedTables());
@@ -455,38 +456,15 @@ TEST(FourierSynthesis, TheStructureFactorTableOfACifGivesTheReferenceMap) {
   const auto d = Difference(*phase.volData_, ref.maps.at("anomalous"));
   EXPECT_LT(d.first, 1e-5 * d.second) << "largest difference " << d.first;
   EXPECT_LT(Asymmetry(*phase.volData_), 1e-5);
-}
 
-// The same table exported as the Structure Factors window exports it and
-// imported again by the Fourier Synthesis window: the file's F are the
-// structure's, anomalous scattering included, so the map it gives keeps the
-// centre and agrees with the reference to the six decimals written.
-TEST(FourierSynthesis, TheExportedTableImportedAgainGivesTheReferenceMap) {
-  const AnomalousRef ref = ReadAnomalous();
-  ASSERT_TRUE(sgtest::LoadShippedTables());
-  struct Shipped {
-    std::string saved = progvar;
-    Shipped() { progvar = NORIX_DATA_DIR; Element::dPar.clear(); }
-    ~Shipped() { progvar = saved; Element::dPar.clear(); }
-  } shipped;
-  ASSERT_EQ(Element::loadDefPar(), 1);
-  cmdtest::SceneRef scene(cmdtest::LoadCif(Path("titanite.cif")));
-  ASSERT_NE(scene.operator->(), nullptr);
-  Crystal &phase = *scene->phases_[0];
-  ArrVector<float> dispersion(3);
-  ObjVector<StructureFactor> list;
-  ReflectionPowder prototype;
-  ObjContainer<ExpCond> conditions;
-  conditions = ExpCond::Create(0);
-  double scale = 0;
+  // The table exported as the window exports it and imported again by the
+  // Fourier Synthesis window: the file's F are the structure's, anomalous
+  // scattering included, so its map agrees too, to the six decimals
+  // written.
   TempDir dir;
   const std::string path = dir.path() + "/titanite_sf.txt";
   {
     OutputCapture quiet;
-    PrepareXrayScattering(scene->atomTypes_, dispersion, ref.structure.wavelength, true);
-    ASSERT_EQ(CalcStructureFactorTable(phase, scene->atomTypes_, dispersion, 0, false,
-                                       ref.structure.dmin, prototype, list, *conditions, &scale),
-              SF_TABLE_OK);
     ObjVector<ReflectionPowder> table;
     for (unsigned long i = 0; i < list.size(); i++) table.add(static_cast<ReflectionPowder *>(list[i]));
     ASSERT_EQ(ReflectionPowder::ExportData(path, table, scale, 0), 0);
@@ -496,11 +474,9 @@ TEST(FourierSynthesis, TheExportedTableImportedAgainGivesTheReferenceMap) {
   ASSERT_EQ(readStructureFactor(path, read, f000, 0, 0, checkFileExtSF(path.c_str()), 0), 0);
   ASSERT_EQ(read.size(), list.size());
   StructureFactor::ExpandReflectionList(read, extinct, phase.GetSymOp(), phase.GetMatrixO2C(), 3, 1);
-  if (!phase.volData_.get()) phase.volData_ = new VolData;
-  for (int i = 0; i < 3; i++) phase.volData_->n_[i] = ref.grid[i];
   FourierSynthesis(phase, ref.structure.f000, read, 0);
-  const auto d = Difference(*phase.volData_, ref.maps.at("anomalous"));
-  EXPECT_LT(d.first, 1e-4 * d.second) << "largest difference " << d.first;
+  const auto imported = Difference(*phase.volData_, ref.maps.at("anomalous"));
+  EXPECT_LT(imported.first, 1e-4 * imported.second) << "largest difference " << imported.first;
   EXPECT_LT(Asymmetry(*phase.volData_), 1e-4);
 }
 
