@@ -139,8 +139,10 @@ bool NativeReader::Numbers(const char *line, const char *kinds, const char *what
   return false;
 }
 
-bool NativeReader::RowWords(const char *line, int most, const char *what, const std::string &row,
-                            bool ofPhase) {
+namespace {
+
+// The words of a row, split at runs of blanks.
+int CountWords(const char *line) {
   int words = 0;
   for (const char *p = line; *p;) {
     while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
@@ -148,6 +150,14 @@ bool NativeReader::RowWords(const char *line, int most, const char *what, const 
     words++;
     while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
   }
+  return words;
+}
+
+}  // namespace
+
+bool NativeReader::RowWords(const char *line, int most, const char *what, const std::string &row,
+                            bool ofPhase) {
+  const int words = CountWords(line);
   if (words <= most) return true;
   char phase[48] = "";
   if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
@@ -160,13 +170,7 @@ bool NativeReader::RowWords(const char *line, int most, const char *what, const 
 
 bool NativeReader::RowWordCount(const char *line, int least, int most, const char *what, const std::string &row,
                                 bool ofPhase) {
-  int words = 0;
-  for (const char *p = line; *p;) {
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
-    if (!*p) break;
-    words++;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
-  }
+  const int words = CountWords(line);
   if (words < least) {
     char phase[48] = "";
     if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
