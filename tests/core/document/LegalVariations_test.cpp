@@ -57,12 +57,10 @@ const std::pair<Variant, const char *> kVariantNames[] = {
 // off the list once its reader is mended.
 const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults = {
     // Decimal commas, through the shared scan of the numbers of a line.
-    {{"b.ins", "a decimal comma"}, "the KELMOR input refuses it without naming the line"},
     // Rows and blocks that end by a reader's own rule.
     {{"a.charg_frm", "a value too many"}, "a point line with a value more is not refused"},
     // Keywords and number forms.
     {{"a.cmtx", "keywords in the other case"}, "the keywords are known in capitals only"},
-    {{"b.ins", "a field missing"}, "the KELMOR input refuses it without naming the line"},
     // Records of fixed rows.
     {{"a06.dat", "a field missing"}, "a row of coordinates cut short is read"},
     {{"a06.dat", "runs of blanks"}, "the rows are read by their fixed layout"},
