@@ -497,15 +497,19 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   long badLine = 0;
   std::string bad;
   int nn[3] = {0, 0, 0};
+  // The values of a row: those of the first row (the charge, or the charge
+  // and the spin density), which every other row gives as well.
+  int width = 0;
   while (s.Line(line, 120)) {
     int ijk[3];
     float values[2];
     std::string word40;
     const char *rest = line.c_str(), *word;
     size_t n;
+    int count = 0;
     bool row = ReadLineIntegers(rest, ijk, 3, &word40, &rest) == 3 &&
-               ReadLineNumbers(rest, values, 2, &word40, NumberForm::kDecimal, &rest) >= 1 && word40.empty() &&
-               (NextLineWord(rest, word, n), n == 0);
+               (count = ReadLineNumbers(rest, values, 2, &word40, NumberForm::kDecimal, &rest)) >= 1 &&
+               word40.empty() && (NextLineWord(rest, word, n), n == 0);
     // A point outside the grid's indices is no row either.
     for (int k = 0; row && k < 3; k++) row = ijk[k] >= 1 && ijk[k] < (1 << 20);
     if (!row) {
@@ -520,6 +524,7 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
         list.clear();
         nn[0] = nn[1] = nn[2] = 0;
         badLine = 0;
+        width = 0;
         continue;
       }
       if (marked) {
@@ -529,7 +534,25 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
       }
       if (badLine == 0) {
         badLine = s.LastLineNumber();
-        bad = word40.empty() ? line.substr(0, 40) : word40;
+        IO::Sprintf(bad, "the row \"%.40s\" is no grid point \"i j k value\".",
+                    word40.empty() ? line.c_str() : word40.c_str());
+      }
+      continue;
+    }
+    if (width == 0) width = count;
+    if (count != width) {
+      // A row of another width than the first, after the mark or in a file
+      // with no mark, where the head is the first line alone.
+      std::string problem;
+      IO::Sprintf(problem, "the row \"%.40s\" gives %d values after i j k, the rows before it %d.", line.c_str(), count,
+                  width);
+      if (marked) {
+        IO::SetLineProblem(s.LastLineNumber(), "%s", problem.c_str());
+        return -1;
+      }
+      if (badLine == 0) {
+        badLine = s.LastLineNumber();
+        bad = problem;
       }
       continue;
     }
@@ -545,7 +568,7 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   }
   // Without the mark the head was the first line alone.
   if (badLine > 0) {
-    IO::SetLineProblem(badLine, "the row \"%.40s\" is no grid point \"i j k value\".", bad.c_str());
+    IO::SetLineProblem(badLine, "%s", bad.c_str());
     return -1;
   }
   if ((long)nn[0] * nn[1] * nn[2] == 0) return -1;

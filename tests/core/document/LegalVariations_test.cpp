@@ -58,7 +58,6 @@ const std::pair<Variant, const char *> kVariantNames[] = {
 const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults = {
     // Decimal commas, through the shared scan of the numbers of a line.
     // Rows and blocks that end by a reader's own rule.
-    {{"a.charg_frm", "a value too many"}, "a point line with a value more is not refused"},
     // Keywords and number forms.
     {{"a.cmtx", "keywords in the other case"}, "the keywords are known in capitals only"},
     // Records of fixed rows.

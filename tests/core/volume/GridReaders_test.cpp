@@ -25,6 +25,13 @@ const std::string kGrids = std::string(NORIX_TEST_DATA_DIR) + "volume/grids/";
 // The XSF grid head with a fourth number on its origin line.
 std::string OriginOfFourNumbers(std::string head) { return head.replace(head.find(" 0 0 0\n"), 7, " 0 0 0 0\n"); }
 
+// `text` with every `from` put as `to`.
+std::string ReplaceAll(std::string text, const std::string &from, const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 struct RefGrid {
   int n[3];
   double cell[6];
@@ -329,6 +336,15 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
        with(castep, "BEGIN header\nEND header: data is ...\n\n", "BEGIN header\n Real Lattice(A)\n"), 2,
        readCASTEP_CHG},
       {"CASTEP point outside the grid", with(castep, " 2 2 1 5.0\n", " 2 0 1 5.0\n"), 7, readCASTEP_CHG},
+      // Every row gives as many values as the first: the charge, or the
+      // charge and the spin density. A value more was once read as a spin.
+      {"CASTEP value too many on the last row", with(castep, " 2 2 2 5.0\n", " 2 2 2 5.0 1.5\n"), 11,
+       readCASTEP_CHG},
+      {"CASTEP spin missing from a row", with(ReplaceAll(castep, " 5.0\n", " 5.0 0.25\n"), " 1 2 1 5.0 0.25\n",
+                                              " 1 2 1 5.0\n"), 6, readCASTEP_CHG},
+      {"CASTEP value too many, no head mark",
+       with(with(castep, "BEGIN header\nEND header: data is ...\n\n", "a title\n"), " 2 1 1 5.0\n",
+            " 2 1 1 5.0 1.5\n"), 3, readCASTEP_CHG},
       {"mmp step", "t\n 2 2 2\n 0 0 0\n 0.5 0.5x 0.5\n1 2 3 4 5 6 7 8\n", 4, readMMPgrid},
       {"WIEN2k count", "x\n 1 1 1\n 90 90 90\n 2 2.0 2 1 1 1\n1 2 3 4 5 6 7 8\n", 4, readWIEN2Kgrid},
       {"DVXa cell", " 2 2 2 2.0 2.0.1 2.0\n1 2 3 4 5 6 7 8\n", 1, readDVXAgrid},
@@ -355,6 +371,13 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
   ASSERT_EQ(readFOUgrid(dir.Write("f", fou), t, v, n, cell), 0);
   ASSERT_EQ(readCASTEP_CHG(dir.Write("f", castep), t, v, n, cell), 0);
   EXPECT_EQ(n[2], 2);
+  {
+    // Rows of a spin-polarised density: the charge is read.
+    std::vector<float> w;
+    ASSERT_EQ(readCASTEP_CHG(dir.Write("s", ReplaceAll(castep, " 5.0\n", " 5.0 -0.5\n")), t, w, n, cell), 0)
+        << IO::ReadProblem();
+    EXPECT_EQ(w, v);
+  }
   // A head of one line, without the mark, or one whose mark stands after
   // lines that look like rows: the same grid.
   for (const std::string &head : {std::string("a title\n"), std::string("BEGIN header\n 1 1 1 9.0\n 15 15 15 ! grid\n"
