@@ -59,7 +59,6 @@ const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults =
     // Decimal commas, through the shared scan of the numbers of a line.
     // Rows and blocks that end by a reader's own rule.
     // Keywords and number forms.
-    {{"a.cmtx", "keywords in the other case"}, "the keywords are known in capitals only"},
     // Records of fixed rows.
     {{"a06.dat", "a field missing"}, "a row of coordinates cut short is read"},
     {{"a06.dat", "runs of blanks"}, "the rows are read by their fixed layout"},
