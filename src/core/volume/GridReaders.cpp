@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "base/MatrixD.h"
 #include "base/Vec3.h"
@@ -261,13 +263,31 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
     return -1;
   }
   int nn[3] = {counts[0], counts[1], counts[2]};
-  std::vector<float> grid;
-  if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
-  // The atom lines (and, for a negative atom count, the orbital line).
+  // The atom lines.
   if (std::labs(natoms) > (1L << 28)) return -1;
   for (long a = 0; a < std::labs(natoms); a++)
     if (!s.SkipLine()) return -1;
-  if (natoms < 0 && !s.SkipLine()) return -1;
+  // A negative atom count: the values are those of orbitals, whose count and
+  // numbers follow the atoms (over more lines where there are many), and
+  // every point gives one value of each orbital in turn. The first
+  // orbital's values are read.
+  long orbitals = 1;
+  std::vector<long> numbers;
+  if (natoms < 0) {
+    s.SkipSpace();
+    const long long at = s.Offset();
+    if (!GridFileInteger(s, orbitals, "orbital count")) return -1;
+    if (orbitals < 1 || orbitals >= (1L << 20)) {
+      IO::SetLineProblem(s.LineNumberAt(at + 1), "the orbital count %ld is no count of orbitals (1 or more).",
+                         orbitals);
+      return -1;
+    }
+    numbers.resize(static_cast<size_t>(orbitals));
+    for (long &number : numbers)
+      if (!GridFileInteger(s, number, "orbital number")) return -1;
+  }
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2] * (double)orbitals)) return -1;
   // z fastest in the file.
   float v;
   for (long x = 0; x < nn[0]; x++)
@@ -275,6 +295,8 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
       for (long z = 0; z < nn[2]; z++) {
         if (!GridValue(s, v)) return -1;
         grid[At(nn, x, y, z)] = v;
+        for (long k = 1; k < orbitals; k++)
+          if (!GridValue(s, v)) return -1;
       }
   // The values end the file: one more than the counts take means a value
   // too many somewhere, and every value after it one point off.
@@ -287,6 +309,13 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
                        "the grid holds more than the %d x %d x %d values of its counts (\"%s\" after the last).",
                        nn[0], nn[1], nn[2], word.c_str());
     return -1;
+  }
+  if (orbitals > 1) {
+    std::string list;
+    for (size_t k = 0; k < numbers.size() && k < 10; k++) list += (k ? ", " : "") + std::to_string(numbers[k]);
+    if (numbers.size() > 10) list += ", ...";
+    IO::Printf("The cube file holds the values of %ld orbitals (%s): those of the first, orbital %ld, are read.\n",
+               orbitals, list.c_str(), numbers[0]);
   }
   CompleteGridBoundary(grid, nn);
   CellFromEdges(edge, cell);
