@@ -276,15 +276,15 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
   if (natoms < 0) {
     s.SkipSpace();
     const long long at = s.Offset();
-    if (!GridFileInteger(s, orbitals, "orbital count")) return -1;
+    if (!GridFileInteger(s, orbitals, "grid's orbital count")) return -1;
     if (orbitals < 1 || orbitals >= (1L << 20)) {
-      IO::SetLineProblem(s.LineNumberAt(at + 1), "the orbital count %ld is no count of orbitals (1 or more).",
+      IO::SetLineProblem(s.LineNumberAt(at + 1), "the grid's orbital count %ld is no count of orbitals (1 or more).",
                          orbitals);
       return -1;
     }
     numbers.resize(static_cast<size_t>(orbitals));
     for (long &number : numbers)
-      if (!GridFileInteger(s, number, "orbital number")) return -1;
+      if (!GridFileInteger(s, number, "grid's orbital number")) return -1;
   }
   std::vector<float> grid;
   if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2] * (double)orbitals)) return -1;
