@@ -526,9 +526,10 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   long badLine = 0;
   std::string bad;
   int nn[3] = {0, 0, 0};
-  // The values of a row: those of the first row (the charge, or the charge
-  // and the spin density), which every other row gives as well.
-  int width = 0;
+  // The values of a row (the charge, or the charge and the spin density):
+  // as many as the head's count of spins says ("2   ! nspins"), or else as
+  // the first row gives; every row gives as many.
+  int width = 0, spins = 0;
   while (s.Line(line, 120)) {
     int ijk[3];
     float values[2];
@@ -546,14 +547,23 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
       if (n == 0) continue;  // a blank line
       const char *second;
       size_t m;
-      NextLineWord(first, second, m);
+      const char *afterSecond = NextLineWord(first, second, m);
+      if (!marked && m == 1 && *second == '!') {
+        const char *third;
+        size_t t;
+        NextLineWord(afterSecond, third, t);
+        long count = 0;
+        if (t >= 6 && std::strncmp(third, "nspins", 6) == 0 && ReadIntegerWord(word, n, count) &&
+            (count == 1 || count == 2))
+          spins = static_cast<int>(count);
+      }
       if (!marked && n == 3 && std::strncmp(word, "END", 3) == 0 && m >= 6 && std::strncmp(second, "header", 6) == 0) {
         // The head ends here: what came before it was head too.
         marked = true;
         list.clear();
         nn[0] = nn[1] = nn[2] = 0;
         badLine = 0;
-        width = 0;
+        width = spins;
         continue;
       }
       if (marked) {
@@ -573,8 +583,8 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
       // A row of another width than the first, after the mark or in a file
       // with no mark, where the head is the first line alone.
       std::string problem;
-      IO::Sprintf(problem, "the row \"%.40s\" gives %d values after i j k, the rows before it %d.", line.c_str(), count,
-                  width);
+      IO::Sprintf(problem, "the row \"%.40s\" gives %d values after i j k, where the rows of the file give %d.",
+                  line.c_str(), count, width);
       if (marked) {
         IO::SetLineProblem(s.LastLineNumber(), "%s", problem.c_str());
         return -1;

@@ -435,6 +435,13 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
        readCASTEP_CHG},
       {"CASTEP spin missing from a row", with(ReplaceAll(castep, " 5.0\n", " 5.0 0.25\n"), " 1 2 1 5.0 0.25\n",
                                               " 1 2 1 5.0\n"), 6, readCASTEP_CHG},
+      // The head's count of spins tells the width, so that the first row
+      // of another one is the row refused.
+      {"CASTEP value too many on the first row, one spin",
+       with(with(castep, "BEGIN header\n", "BEGIN header\n   1      ! nspins\n"), " 1 1 1 5.0\n", " 1 1 1 5.0 1.5\n"),
+       5, readCASTEP_CHG},
+      {"CASTEP spin missing from every row, two spins", with(castep, "BEGIN header\n", "BEGIN header\n 2 ! nspins\n"),
+       5, readCASTEP_CHG},
       {"CASTEP value too many, no head mark",
        with(with(castep, "BEGIN header\nEND header: data is ...\n\n", "a title\n"), " 2 1 1 5.0\n",
             " 2 1 1 5.0 1.5\n"), 3, readCASTEP_CHG},
@@ -469,6 +476,10 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
     std::vector<float> w;
     ASSERT_EQ(readCASTEP_CHG(dir.Write("s", ReplaceAll(castep, " 5.0\n", " 5.0 -0.5\n")), t, w, n, cell), 0)
         << IO::ReadProblem();
+    EXPECT_EQ(w, v);
+    const std::string spins = ReplaceAll(with(castep, "BEGIN header\n", "BEGIN header\n   2     ! nspins\n"), " 5.0\n",
+                                         " 5.0 -0.5\n");
+    ASSERT_EQ(readCASTEP_CHG(dir.Write("s", spins), t, w, n, cell), 0) << IO::ReadProblem();
     EXPECT_EQ(w, v);
   }
   // A head of one line, without the mark, or one whose mark stands after
