@@ -1,5 +1,6 @@
 #include "core/formats/CrystalMakerRead.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,33 @@ bool IsRecord(const char *line, const char *key) {
   return n >= k && std::strncmp(word, key, k) == 0;
 }
 
+// The keywords of the format, in capitals as its files write them.
+const char *const kKeywords[] = {"ATOM", "BKCL", "BMAX", "BNCL", "BRAD", "CELL", "ERRC", "ERRS",
+                                 "LATC", "MODL", "SHCL", "SPGR", "SYMM", "TITL", "TYPE", "XYZR"};
+
+// The keyword that the first word of the line spells in other letter case
+// ("cell", "Titl", "atom", "title"), or null. Such a line is no record, and
+// no row of a block either: taken for one, or passed over, it would lose
+// what it carries without a word. A word with more than letters after the
+// keyword ("Cell1", "Atom2", a label) is none.
+const char *MiscasedKeyword(const char *line) {
+  const char *word;
+  size_t n;
+  NextLineWord(line, word, n);
+  if (n < 4) return nullptr;
+  for (size_t i = 4; i < n; i++)
+    if (!std::isalpha(static_cast<unsigned char>(word[i]))) return nullptr;
+  for (const char *key : kKeywords) {
+    bool same = true, exact = true;
+    for (size_t i = 0; i < 4 && same; i++) {
+      same = std::toupper(static_cast<unsigned char>(word[i])) == key[i];
+      exact = exact && word[i] == key[i];
+    }
+    if (same && !exact) return key;
+  }
+  return nullptr;
+}
+
 // The text of a record after its keyword and the blanks and tabs that
 // follow it.
 std::string RecordText(const char *line) {
@@ -82,7 +110,21 @@ class CrystalMakerReader {
     get_line(text_, f_);
     line_ = text_.c_str();
     lineNumber_++;
+    if (const char *key = MiscasedKeyword(line_)) {
+      std::string word = RecordWord();
+      IO::SetLineProblem(lineNumber_, "\"%.40s\" is the keyword %s in other letters: the keywords of these files "
+                         "are written in capitals.", word.c_str(), key);
+      refused_ = true;
+      return false;
+    }
     return true;
+  }
+  // The first word of the line.
+  std::string RecordWord() const {
+    const char *word;
+    size_t n;
+    NextLineWord(line_, word, n);
+    return std::string(word, n);
   }
   // True (with the problem named) when one of `count` words of the line
   // from word `first` on starts a number but is no plain decimal one
@@ -111,6 +153,7 @@ class CrystalMakerReader {
   std::string text_;
   const char *line_ = "";
   long lineNumber_ = 0;
+  bool refused_ = false;  // a line was refused where it was read
   int mode_ = 0;  // 1 sites, 2 their uncertainties, 3 atom types
   unsigned long firstSite_ = 0;
   unsigned long errsCount_ = 0;
@@ -124,7 +167,7 @@ bool CrystalMakerReader::Run() {
     if (!Records(more)) return false;
     if (more) more = Line();
   }
-  return true;
+  return !refused_;
 }
 
 bool CrystalMakerReader::Damaged(int first, int count, const char *what, bool integers) {

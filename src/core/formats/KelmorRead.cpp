@@ -178,9 +178,19 @@ bool ReadInt(const char *&p, long &v) {
   return true;
 }
 
-// Stores one site's values; false when their number fits neither form.
-bool StoreSite(XSite &site, const std::vector<float> &v, bool overflow) {
-  if (overflow || (v.size() != 5 && v.size() != static_cast<size_t>(kMaxSiteValues))) return false;
+// Stores one site's values; false when their number fits neither form,
+// naming the site's first line (`line`, from 1) and what it lacks. (A value
+// no number has named its own line already: the first problem is kept.)
+bool StoreSite(XSite &site, const std::vector<float> &v, bool overflow, long line) {
+  if (overflow || (v.size() != 5 && v.size() != static_cast<size_t>(kMaxSiteValues))) {
+    if (v.size() >= static_cast<size_t>(kMaxSiteValues))
+      IO::SetLineProblem(line, "the site \"%.40s\" has more than %d values.", site.label_, kMaxSiteValues);
+    else
+      IO::SetLineProblem(line, "the site \"%.40s\" has %lu values before its refinement flags, not 5 (occupancy, "
+                         "x, y, z, B) or %d (occupancy, x, y, z and six beta values).",
+                         site.label_, static_cast<unsigned long>(v.size()), kMaxSiteValues);
+    return false;
+  }
   site.occupancy_ = v[0];
   for (int k = 0; k < 3; k++) site.xyz_[k] = v[1 + k];
   if (v.size() == 5) {
@@ -258,17 +268,19 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
   XSite *site = nullptr;
   std::vector<float> values;
   bool overflow = false;
+  long siteLine = 0;
   for (int i = pos[KELMOR_FIRST_SITE]; i < pos[KELMOR_END] && i < n; i++) {
     const std::string &l = lines[i];
     if (IsComment(l) || (!l.empty() && l[0] == '#') || isCommentLine(l.c_str())) continue;
     std::vector<std::string> words = Words(l);
     size_t w = 0;
     if (l.find('/') != std::string::npos) {
-      if (site && !StoreSite(*site, values, overflow)) {
+      if (site && !StoreSite(*site, values, overflow, siteLine)) {
         Box("Check structure parameters.\n", 52);
         return -1;
       }
       site = new XSite;
+      siteLine = i + 1;
       phase.sites_.add(site);
       values.clear();
       overflow = false;
@@ -305,7 +317,7 @@ int ReadStructure(Crystal &phase, const std::vector<std::string> &lines,
         overflow = true;
     }
   }
-  if (site && !StoreSite(*site, values, overflow)) {
+  if (site && !StoreSite(*site, values, overflow, siteLine)) {
     Box("Check structure parameters.\n", 52);
     return -1;
   }

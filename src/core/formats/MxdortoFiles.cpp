@@ -27,6 +27,20 @@ bool Has(const std::string &line, const char *key) { return line.find(key) != st
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
+// Whether the line holds the words of `heading` in their order, with any
+// run of blanks or tabs between them where the heading has one blank.
+bool HasHeading(const std::string &line, const char *heading) {
+  std::string words;
+  for (size_t i = 0; i < line.size(); i++) {
+    if (Blank(line[i])) {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+    } else {
+      words += line[i];
+    }
+  }
+  return Has(words, heading);
+}
+
 // What stands in a number field. A number is the whole word (or the whole
 // fixed field) and nothing more; a word that starts no number at all is
 // text, which leaves its value unread; a word that begins with a number
@@ -148,18 +162,24 @@ Field Uncertainty(const std::string &word, float &su) {
 // fields after it; a value without an uncertainty word has none. Returns
 // -1 (the problem named) for a damaged number.
 int ReadCellLine(const std::string &line, long lineNo, bool extraWord, UnitCell &cell, int k) {
-  if (line.empty() || line[0] != 'I') return 0;
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos || line[start] != 'I') return 0;
   static const char *const kNames[] = {"length a", "length b", "length c", "angle alpha", "angle beta", "angle gamma"};
-  Fields f(line, 1);
+  Fields f(line, start + 1);
   std::string word;
   for (int part = 0; part < 2; part++) {
     const int at = part == 0 ? k : k + 3;
     const std::string name = std::string("cell ") + kNames[at];
     // The words before the value: its name, and before the angle on the
-    // line of b one more (the uncertainty word of the length is read).
+    // line of b one more (the uncertainty word of the length is read). A
+    // line that ends before a value is cut short, and refused.
     const int skip = part == 1 && extraWord ? 2 : 1;
-    for (int w = 0; w < skip; w++)
-      if (!f.Word(word, 31)) return 0;
+    bool cut = false;
+    for (int w = 0; w < skip && !cut; w++) cut = !f.Word(word, 31);
+    if (cut || f.AtEnd()) {
+      IO::SetLineProblem(lineNo, "the cell line ends before the %s.", name.c_str());
+      return -1;
+    }
     float value = 0.0f, su = 0.0f;
     const Field v = f.Number("(", value, word);
     if (Damaged(v)) return Refuse(lineNo, v, "the " + name, word);
@@ -224,6 +244,13 @@ int ReadRow(const std::string &line, long lineNo, int axis, std::string *name, f
       }
       return Refuse(lineNo, bad, badWhat, badWord);
     }
+    // An atom after a complete one, cut short: the row is cut, and its
+    // last atom would be dropped unread.
+    if (stopped && names && g > 0) {
+      IO::SetLineProblem(lineNo, "atom %s of the row lacks its average x, (deviation) or experimental x.",
+                         name[g].c_str());
+      return -1;
+    }
     if (stopped) break;
     // A row has room for four atoms: a fifth would be dropped unread.
     if (names && g == 3 && !f.AtEnd()) {
@@ -240,7 +267,7 @@ int ReadRow(const std::string &line, long lineNo, int axis, std::string *name, f
 // z: every atom of a group takes its average and deviation from each.
 int ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line, bool &pending) {
   pending = false;
-  for (;;) {
+  for (bool firstRow = true;; firstRow = false) {
     const int got = Line06(s, line);
     if (got < 0) return -1;
     if (got == 0) break;
@@ -250,6 +277,13 @@ int ReadAtomBlock(TextScanner &s, Crystal &phase, std::string &line, bool &pendi
     const long first = s.LastLineNumber();
     if (ReadRow(line, first, 0, name, v[0], fields) < 0) return -1;
     const int atoms = fields / 4;
+    // The block's first row holds an atom at least; a later row without
+    // one ends the block.
+    if (atoms == 0 && firstRow) {
+      IO::SetLineProblem(first, "the first row of the atom block, \"%.40s\", holds no atom (a name, its average x, "
+                         "(deviation) and experimental x).", line.c_str());
+      return -1;
+    }
     if (atoms == 0) {
       pending = true;
       return 0;
@@ -357,19 +391,19 @@ int readMDAVEstream(FILE *file, Scene &scene) {
       if (got == 0) break;
     }
     pending = false;
-    if (Has(line, "Cell dimensions (Angstrom, degree)")) {
+    if (HasHeading(line, "Cell dimensions (Angstrom, degree)")) {
       for (int k = 0; k < 3; k++) {
         const int got = Line06(s, line);
         if (got < 0) return -1;
         if (got == 0) break;
         if (ReadCellLine(line, s.LastLineNumber(), k == 1, phase.cell_, k) < 0) return -1;
       }
-    } else if (Has(line, "MD-derived average atomic coordinates in unit cell(s)")) {
+    } else if (HasHeading(line, "MD-derived average atomic coordinates in unit cell(s)")) {
       phase.sites_.clear();
       s.SkipLine();
       s.SkipLine();
       if (ReadAtomBlock(s, phase, line, pending) < 0) return -1;
-    } else if (Has(line, "AVERAGE COORDINATES, (STANDARD DEVIATIONS, A^2) AND EXPERIMENTAL ONES")) {
+    } else if (HasHeading(line, "AVERAGE COORDINATES, (STANDARD DEVIATIONS, A^2) AND EXPERIMENTAL ONES")) {
       phase.sites_.clear();
       s.SkipLine();
       if (ReadAtomBlock(s, phase, line, pending) < 0) return -1;

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "base/MatrixD.h"
 #include "base/Vec3.h"
@@ -261,13 +263,31 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
     return -1;
   }
   int nn[3] = {counts[0], counts[1], counts[2]};
-  std::vector<float> grid;
-  if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2])) return -1;
-  // The atom lines (and, for a negative atom count, the orbital line).
+  // The atom lines.
   if (std::labs(natoms) > (1L << 28)) return -1;
   for (long a = 0; a < std::labs(natoms); a++)
     if (!s.SkipLine()) return -1;
-  if (natoms < 0 && !s.SkipLine()) return -1;
+  // A negative atom count: the values are those of orbitals, whose count and
+  // numbers follow the atoms (over more lines where there are many), and
+  // every point gives one value of each orbital in turn. The first
+  // orbital's values are read.
+  long orbitals = 1;
+  std::vector<long> numbers;
+  if (natoms < 0) {
+    s.SkipSpace();
+    const long long at = s.Offset();
+    if (!GridFileInteger(s, orbitals, "grid's orbital count")) return -1;
+    if (orbitals < 1 || orbitals >= (1L << 20)) {
+      IO::SetLineProblem(s.LineNumberAt(at + 1), "the grid's orbital count %ld is no count of orbitals (1 or more).",
+                         orbitals);
+      return -1;
+    }
+    numbers.resize(static_cast<size_t>(orbitals));
+    for (long &number : numbers)
+      if (!GridFileInteger(s, number, "grid's orbital number")) return -1;
+  }
+  std::vector<float> grid;
+  if (!SizeGrid(nn, grid, s, (double)nn[0] * nn[1] * nn[2] * (double)orbitals)) return -1;
   // z fastest in the file.
   float v;
   for (long x = 0; x < nn[0]; x++)
@@ -275,6 +295,8 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
       for (long z = 0; z < nn[2]; z++) {
         if (!GridValue(s, v)) return -1;
         grid[At(nn, x, y, z)] = v;
+        for (long k = 1; k < orbitals; k++)
+          if (!GridValue(s, v)) return -1;
       }
   // The values end the file: one more than the counts take means a value
   // too many somewhere, and every value after it one point off.
@@ -287,6 +309,13 @@ int readCUBEgridStream(FILE *file, std::string &title, std::vector<float> &value
                        "the grid holds more than the %d x %d x %d values of its counts (\"%s\" after the last).",
                        nn[0], nn[1], nn[2], word.c_str());
     return -1;
+  }
+  if (orbitals > 1) {
+    std::string list;
+    for (size_t k = 0; k < numbers.size() && k < 10; k++) list += (k ? ", " : "") + std::to_string(numbers[k]);
+    if (numbers.size() > 10) list += ", ...";
+    IO::Printf("The cube file holds the values of %ld orbitals (%s): those of the first, orbital %ld, are read.\n",
+               orbitals, list.c_str(), numbers[0]);
   }
   CompleteGridBoundary(grid, nn);
   CellFromEdges(edge, cell);
@@ -497,15 +526,20 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   long badLine = 0;
   std::string bad;
   int nn[3] = {0, 0, 0};
+  // The values of a row (the charge, or the charge and the spin density):
+  // as many as the head's count of spins says ("2   ! nspins"), or else as
+  // the first row gives; every row gives as many.
+  int width = 0, spins = 0;
   while (s.Line(line, 120)) {
     int ijk[3];
     float values[2];
     std::string word40;
     const char *rest = line.c_str(), *word;
     size_t n;
+    int count = 0;
     bool row = ReadLineIntegers(rest, ijk, 3, &word40, &rest) == 3 &&
-               ReadLineNumbers(rest, values, 2, &word40, NumberForm::kDecimal, &rest) >= 1 && word40.empty() &&
-               (NextLineWord(rest, word, n), n == 0);
+               (count = ReadLineNumbers(rest, values, 2, &word40, NumberForm::kDecimal, &rest)) >= 1 &&
+               word40.empty() && (NextLineWord(rest, word, n), n == 0);
     // A point outside the grid's indices is no row either.
     for (int k = 0; row && k < 3; k++) row = ijk[k] >= 1 && ijk[k] < (1 << 20);
     if (!row) {
@@ -513,13 +547,23 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
       if (n == 0) continue;  // a blank line
       const char *second;
       size_t m;
-      NextLineWord(first, second, m);
+      const char *afterSecond = NextLineWord(first, second, m);
+      if (!marked && m == 1 && *second == '!') {
+        const char *third;
+        size_t t;
+        NextLineWord(afterSecond, third, t);
+        long count = 0;
+        if (t >= 6 && std::strncmp(third, "nspins", 6) == 0 && ReadIntegerWord(word, n, count) &&
+            (count == 1 || count == 2))
+          spins = static_cast<int>(count);
+      }
       if (!marked && n == 3 && std::strncmp(word, "END", 3) == 0 && m >= 6 && std::strncmp(second, "header", 6) == 0) {
         // The head ends here: what came before it was head too.
         marked = true;
         list.clear();
         nn[0] = nn[1] = nn[2] = 0;
         badLine = 0;
+        width = spins;
         continue;
       }
       if (marked) {
@@ -529,7 +573,25 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
       }
       if (badLine == 0) {
         badLine = s.LastLineNumber();
-        bad = word40.empty() ? line.substr(0, 40) : word40;
+        IO::Sprintf(bad, "the row \"%.40s\" is no grid point \"i j k value\".",
+                    word40.empty() ? line.c_str() : word40.c_str());
+      }
+      continue;
+    }
+    if (width == 0) width = count;
+    if (count != width) {
+      // A row of another width than the first, after the mark or in a file
+      // with no mark, where the head is the first line alone.
+      std::string problem;
+      IO::Sprintf(problem, "the row \"%.40s\" gives %d values after i j k, where the rows of the file give %d.",
+                  line.c_str(), count, width);
+      if (marked) {
+        IO::SetLineProblem(s.LastLineNumber(), "%s", problem.c_str());
+        return -1;
+      }
+      if (badLine == 0) {
+        badLine = s.LastLineNumber();
+        bad = problem;
       }
       continue;
     }
@@ -545,7 +607,7 @@ int readCASTEP_CHGStream(FILE *file, std::string &title, std::vector<float> &val
   }
   // Without the mark the head was the first line alone.
   if (badLine > 0) {
-    IO::SetLineProblem(badLine, "the row \"%.40s\" is no grid point \"i j k value\".", bad.c_str());
+    IO::SetLineProblem(badLine, "%s", bad.c_str());
     return -1;
   }
   if ((long)nn[0] * nn[1] * nn[2] == 0) return -1;

@@ -65,7 +65,9 @@ inline std::vector<VariationRow> VariationRows() {
        "data_x loop_ _cell_length_a _cell_angle_beta _atom_site_label _atom_site_fract_x", "Na1 Na 0"},
       {"a.mcif", 0, true, F | kBlankLines | kOtherCase, "loop_ _cell_length_c _atom_site_type_symbol", "Na1 Na 0"},
       {"POSCARS", 0, true, F | kBlankLines, nullptr, "Na1 Na 0"},
-      {"a.cmtx", 0, true, F | kBlankLines | kOtherCase, "TITL CELL SPGR ATOM", "Na Na1 0.0"},
+      // The keywords of these files are capitals: one in other letters is
+      // refused naming its line, as the reader's own tests show.
+      {"a.cmtx", 0, true, F | kBlankLines, nullptr, "Na Na1 0.0"},
       {"a.cry", 0, false, X, nullptr, "Ti   1  4.0  Ti4+      0.00000"},
       {"a.cssr", 0, false, X, nullptr, "   1Na1      0.00000"},
       {"a.exp", 0, false, X, nullptr, "1ATI          0.000000"},

@@ -55,20 +55,8 @@ const std::pair<Variant, const char *> kVariantNames[] = {
 // read: the row (its file name and, past the first, the template's number
 // "#n") and the variant, with what the reader does instead. Each is taken
 // off the list once its reader is mended.
-const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults = {
-    // Decimal commas, through the shared scan of the numbers of a line.
-    {{"b.ins", "a decimal comma"}, "the KELMOR input refuses it without naming the line"},
-    // Rows and blocks that end by a reader's own rule.
-    {{"a.charg_frm", "a value too many"}, "a point line with a value more is not refused"},
-    // Keywords and number forms.
-    {{"a.cmtx", "keywords in the other case"}, "the keywords are known in capitals only"},
-    {{"b.ins", "a field missing"}, "the KELMOR input refuses it without naming the line"},
-    // Records of fixed rows.
-    {{"a06.dat", "a field missing"}, "a row of coordinates cut short is read"},
-    {{"a06.dat", "runs of blanks"}, "the rows are read by their fixed layout"},
-    {{"a06.dat", "tabs for blanks"}, "the rows are read by their fixed layout"},
-    {{"a06.dat", "the first data row damaged"}, "refused without naming the line"},
-};
+// (None now: every reader reads its variants as it must.)
+const std::map<std::pair<std::string, std::string>, const char *> kKnownFaults = {};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 

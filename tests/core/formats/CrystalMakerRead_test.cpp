@@ -236,6 +236,40 @@ TEST_F(CrystalMakerRead, DamagedWordsAreRefusedAcrossTabs) {
   IO::ClearReadProblem();
 }
 
+// The keywords are capitals. One in other letters, as a record or where a
+// block's row stands, is refused naming its line: "cell" once left the
+// cell unread, "spgr" failed the read without a line, and "atom" after a
+// block's keyword was read as a site. Labels and symbols that begin like a
+// keyword stay rows.
+TEST_F(CrystalMakerRead, KeywordsInOtherLettersAreRefusedNamingTheLine) {
+  const std::string head = "TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m 3 m\n";
+  const struct {
+    std::string text;
+    const char *shown;
+  } cases[] = {
+      {"titl NaCl\nCELL 5.64 5.64 5.64 90 90 90\nSPGR F m 3 m\nATOM\nNa Na1 0 0 0\n", "Line 1: \"titl\""},
+      {"TITL NaCl\n  cell\t5.64 5.64 5.64 90 90 90\nSPGR F m 3 m\nATOM\nNa Na1 0 0 0\n", "Line 2: \"cell\""},
+      {"TITL NaCl\nCELL 5.64 5.64 5.64 90 90 90\nSpgr F m 3 m\nATOM\nNa Na1 0 0 0\n", "Line 3: \"Spgr\""},
+      {head + "atom\nNa Na1 0 0 0\n", "Line 4: \"atom\" is the keyword ATOM"},
+      {head + "ATOM\ncell 5.64 5.64 5.64 90 90 90\n", "Line 5: \"cell\""},
+      {head + "ATOM\nNa Na1 0 0 0\nErrs\nNa1 0.1 0.1 0.1\n", "Line 6: \"Errs\""},
+      {"Title NaCl\n" + head.substr(10) + "ATOM\nNa Na1 0 0 0\n", "Line 1: \"Title\" is the keyword TITL"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(kFormatCrystalMaker);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readCMstream, *h.scene), -1);
+    EXPECT_EQ(IO::ReadProblem().rfind(c.shown, 0), 0u) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+  // Rows whose first word begins like a keyword, with more than letters.
+  SceneHolder h(kFormatCrystalMaker);
+  ASSERT_EQ(simtest::ReadFromText(head + "ATOM\nNa Na1 0 0 0\nERRS\nCell1 0.1 0.1 0.1\n", readCMstream, *h.scene), 0)
+      << IO::ReadProblem();
+  EXPECT_STREQ(h.site(0).label_, "Cell1");
+}
+
 // Only a line that begins with SYMM is a symmetry card: the word inside a
 // title adds no operator. Rows may be parted by blanks or commas.
 TEST_F(CrystalMakerRead, SymmetryCardsBeginTheirLine) {

@@ -269,6 +269,16 @@ TEST_F(KelmorFiles, KelmorDamagedSiteWordsAreRefused) {
       {"Na1/Na 1.0 0.0\t0.0 0.0 .\t00000\n", "Line 6: the site value \".\""},
       {"Na1/Na 1.0 0.0 0.0 0.0 0.5 00000\nCl1/Cl 1.0 0.5 0.5 0.5 0.5e 00000\n", "Line 7: the site value \"0.5e\""},
       {"Na1/Na 1.0 0.0 0.0 0.0 5D-1 00000\n", "Line 6: the site value \"5D-1\""},
+      // A site of a wrong count of values names its own first line, also
+      // when the count is found wrong only at the next site or the end.
+      {"Na1/Na 1.0 0.0 0.0 0.0\n", "Line 6: the site \"Na1\" has 4 values"},
+      {"Na1/Na 1.0 0.0 0.0 0.0 0.5 00000\nCl1/Cl 1.0 0.5\n", "Line 7: the site \"Cl1\" has 2 values"},
+      {"Na1/Na 1.0 0.0 0.0 0.0 0.1 0000\n 0.2 0.3 0.1 0000\nCl1/Cl 1.0 0.5 0.5 0.5 0.5\n",
+       "Line 6: the site \"Na1\" has 8 values"},
+      {"Na1/Na 1.0 0.0 0.0 0.0 0.1 0.2 0.3 0.1 0.2 0.3 0.4\n", "Line 6: the site \"Na1\" has more than 10 values"},
+      // A decimal comma splits a value in two words, the second one taken
+      // for flags.
+      {"Na1/Na 1.0 0,500 0.0 0.0 0.5 00000\n", "Line 6: the site \"Na1\" has 2 values"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.sites);

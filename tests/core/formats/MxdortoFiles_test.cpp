@@ -217,6 +217,73 @@ TEST_F(MxdortoFiles, BlockEndsAndShortRows) {
   }
 }
 
+// The "06" file is read by words: headings and rows with tabs or runs of
+// blanks between their words (or before them) read as the plain file. A
+// heading spaced otherwise was once passed over, and the file read as one
+// without atoms.
+TEST_F(MxdortoFiles, HeadingsAndRowsReadWithAnyBlanks) {
+  const std::string file = std::string(kCell06) + kBlock06;
+  SceneHolder want(kFormatMxdorto);
+  ASSERT_EQ(simtest::ReadFromText(file, readMDAVEstream, *want.scene), 0);
+  std::string tabs, runs;
+  for (size_t i = 0; i < file.size(); i++) {
+    if (file[i] != ' ') {
+      tabs += file[i];
+      runs += file[i];
+      continue;
+    }
+    while (i + 1 < file.size() && file[i + 1] == ' ') i++;
+    tabs += '\t';
+    runs += "   ";
+  }
+  const std::string indented = Put(Put(file, "I a", "I a", "  I a"), "I c", "I c", "\tI c");
+  for (const std::string &text : {tabs, runs, indented}) {
+    SCOPED_TRACE(text);
+    SceneHolder h(kFormatMxdorto);
+    IO::ClearReadProblem();
+    ASSERT_EQ(simtest::ReadFromText(text, readMDAVEstream, *h.scene), 0) << IO::ReadProblem();
+    ASSERT_EQ(h.phase().sites_.size(), want.phase().sites_.size());
+    for (int k = 0; k < 6; k++) {
+      EXPECT_EQ(h.phase().cell_.cellParam_[k], want.phase().cell_.cellParam_[k]) << k;
+      EXPECT_EQ(h.phase().cell_.cellEsd_[k], want.phase().cell_.cellEsd_[k]) << k;
+    }
+    for (unsigned long i = 0; i < h.phase().sites_.size(); i++) {
+      EXPECT_STREQ(h.site(i).label_, want.site(i).label_);
+      for (int k = 0; k < 3; k++) EXPECT_EQ(h.site(i).xyz_[k], want.site(i).xyz_[k]) << i << " " << k;
+    }
+  }
+}
+
+// A cell line cut before a value, a block whose first row holds no atom,
+// and a row whose atom after a complete one is cut short are refused
+// naming their line: they once read, the value left as it was, the file
+// taken for one without atoms, the atom dropped.
+TEST_F(MxdortoFiles, CutLinesAndADamagedFirstRowAreRefused) {
+  const std::string file = std::string(kCell06) + kBlock06;
+  const struct {
+    std::string text;
+    long line;
+  } cases[] = {
+      {Put(file, "I a", "I a  10.1234 (+-0.0020) alpha  90.100 (+-0.050)", "I a"), 2},
+      {Put(file, "I a", "  10.1234 (+-0.0020) alpha  90.100 (+-0.050)", ""), 2},
+      {Put(file, "I b", " x beta  91.000 none", ""), 3},
+      {Put(file, "I c", " gamma 120.000", " gamma"), 4},
+      {Put(file, "Si1", "0.1000 (0.0010)", "x (0.0010)"), 7},
+      {Put(file, "Si1", "Si1  0.1000", "Si1  (0.1000"), 7},
+      {file.substr(0, file.find("Si1")) + "\n", 7},
+      {Put(file, "Si1", "(0.0020) 0.2100", "(0.0020)"), 7},
+      {Put(file, "ca5", "o3   0.6000 (0.0060) 0.6100", "o3   0.6000"), 10},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    SceneHolder h(kFormatMxdorto);
+    IO::ClearReadProblem();
+    EXPECT_EQ(simtest::ReadFromText(c.text, readMDAVEstream, *h.scene), -1);
+    EXPECT_EQ(ProblemLine(), c.line) << IO::ReadProblem();
+  }
+  IO::ClearReadProblem();
+}
+
 // A row of the "06" file is read whole, however long: its writer keeps
 // a row of four atoms within 139 characters, but one with wider numbers
 // runs past them, and a row cut there lost its last atom without a word.

@@ -25,6 +25,13 @@ const std::string kGrids = std::string(NORIX_TEST_DATA_DIR) + "volume/grids/";
 // The XSF grid head with a fourth number on its origin line.
 std::string OriginOfFourNumbers(std::string head) { return head.replace(head.find(" 0 0 0\n"), 7, " 0 0 0 0\n"); }
 
+// `text` with every `from` put as `to`.
+std::string ReplaceAll(std::string text, const std::string &from, const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
 struct RefGrid {
   int n[3];
   double cell[6];
@@ -88,7 +95,7 @@ TEST(GridReaders, CubeCountsInAngstromAndBohrGiveTheSameCell) {
     s << "title\ncomment\n    -1 0 0 0\n";
     s << count << " " << step << " 0 0\n" << count << " 0 " << step << " 0\n"
       << count << " 0 0 " << step << "\n";
-    s << "  8 0.0 0.0 0.0 0.0\n  3\n";  // one atom, then the orbital line
+    s << "  8 0.0 0.0 0.0 0.0\n    1    3\n";  // one atom, then the orbital line: orbital 3 alone
     for (int i = 0; i < 8; i++) s << i << (i % 3 == 2 ? "\n" : " ");
     return dir.Write(name, s.str());
   };
@@ -108,6 +115,99 @@ TEST(GridReaders, CubeCountsInAngstromAndBohrGiveTheSameCell) {
     EXPECT_EQ(v[2 + 3 * (2 + 3 * 2)], 0.0f);
     EXPECT_EQ(v[2 + 3 * (0 + 3 * 1)], 1.0f);
   }
+}
+
+// A cube of a negative atom count holds the values of the orbitals its
+// orbital line names (their count, then their numbers, over more lines
+// where there are many): one value of each in turn at every point. The
+// first orbital's values are read, and the output says which orbital that
+// is; such a file of two orbitals was once refused as a grid of a value too
+// many.
+TEST(GridReaders, CubeOfSeveralOrbitalsReadsTheFirst) {
+  TempDir dir;
+  const std::string head =
+      "orbitals\nMO values\n   -1    0.000000    0.000000    0.000000\n"
+      "    2    2.000000    0.000000    0.000000\n    2    0.000000    2.000000    0.000000\n"
+      "    2    0.000000    0.000000    2.000000\n    8    8.000000    1.000000    1.000000    1.000000\n";
+  // Point p (z fastest) of orbital 5 is 10 (p + 1), of orbital 6 -(p + 1):
+  // each row one z run of both orbitals, as a writer of one value after the
+  // other lays them out.
+  auto values = [](int orbitals, int extra) {
+    std::string text;
+    for (int xy = 0; xy < 4; xy++) {
+      for (int z = 0; z < 2; z++) {
+        const int p = 2 * xy + z;
+        text += " " + std::to_string(10 * (p + 1)) + ".0";
+        for (int k = 1; k < orbitals; k++) text += " " + std::to_string(-(p + 1) * k) + ".0";
+      }
+      text += "\n";
+    }
+    for (int k = 0; k < extra; k++) text += " 1.5";
+    return text;
+  };
+  std::string twelve = "   12";
+  for (int k = 1; k <= 12; k++) twelve += (k == 10 ? "\n" : "") + std::string("    ") + std::to_string(k);
+  const struct {
+    const char *what;
+    std::string text;
+    const char *said;  // printed; empty: nothing
+  } files[] = {
+      {"two orbitals", head + "    2    5    6\n" + values(2, 0),
+       "The cube file holds the values of 2 orbitals (5, 6): those of the first, orbital 5, are read.\n"},
+      {"twelve orbitals, their numbers over two lines", head + twelve + "\n" + values(12, 0),
+       "The cube file holds the values of 12 orbitals (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, ...): those of the first, "
+       "orbital 1, are read.\n"},
+      {"one orbital", head + "    1    5\n" + values(1, 0), ""},
+  };
+  for (const auto &f : files) {
+    SCOPED_TRACE(f.what);
+    std::string t;
+    std::vector<float> v;
+    int n[3] = {0, 0, 0};
+    UnitCell cell;
+    IO::ClearReadProblem();
+    OutputCapture cap;
+    ASSERT_EQ(readCUBEgrid(dir.Write("m.cube", f.text), t, v, n, cell), 0) << IO::ReadProblem();
+    EXPECT_EQ(OutputCapture::out(), f.said);
+    ASSERT_EQ(n[0], 2);
+    ASSERT_EQ(n[2], 2);
+    for (int x = 0; x < 2; x++)
+      for (int y = 0; y < 2; y++)
+        for (int z = 0; z < 2; z++)
+          EXPECT_EQ(v[x + 3 * (y + 3 * z)], 10.0f * (2 * (2 * x + y) + z + 1)) << x << y << z;
+    EXPECT_NEAR(cell.cellParam_[0], 2 * 2 * 0.5291772086, 1e-5);
+  }
+  // A value more or less than the orbitals take at every point, and an
+  // orbital line that is none, are refused naming their line.
+  const struct {
+    const char *what;
+    std::string text;
+    long line;  // 0: the problem names the end of the file
+  } damaged[] = {
+      {"a value too many", head + "    2    5    6\n" + values(2, 1), 13},
+      {"a value too few", head + "    2    5    6\n" + values(2, 0).substr(0, values(2, 0).rfind(' ')) + "\n", 0},
+      {"one orbital's values for two", head + "    2    5    6\n" + values(1, 0), 0},
+      {"two orbitals' values for one", head + "    1    5\n" + values(2, 0), 11},
+      {"no orbital count", head + "    0\n" + values(1, 0), 8},
+      {"an orbital number of text", head + "    2    5    x\n" + values(2, 0), 8},
+  };
+  for (const auto &c : damaged) {
+    SCOPED_TRACE(c.what);
+    std::string t;
+    std::vector<float> v = {7.0f};
+    int n[3] = {9, 9, 9};
+    UnitCell cell;
+    IO::ClearReadProblem();
+    OutputCapture cap;
+    EXPECT_EQ(readCUBEgrid(dir.Write("m.cube", c.text), t, v, n, cell), -1);
+    if (c.line)
+      EXPECT_EQ(IO::ReadProblem().rfind("Line " + std::to_string(c.line) + ":", 0), 0u) << IO::ReadProblem();
+    else
+      EXPECT_FALSE(IO::ReadProblem().empty());
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_EQ(OutputCapture::out(), "");
+  }
+  IO::ClearReadProblem();
 }
 
 TEST(GridReaders, VaspOlderLayoutAndVolumeFlag) {
@@ -329,6 +429,22 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
        with(castep, "BEGIN header\nEND header: data is ...\n\n", "BEGIN header\n Real Lattice(A)\n"), 2,
        readCASTEP_CHG},
       {"CASTEP point outside the grid", with(castep, " 2 2 1 5.0\n", " 2 0 1 5.0\n"), 7, readCASTEP_CHG},
+      // Every row gives as many values as the first: the charge, or the
+      // charge and the spin density. A value more was once read as a spin.
+      {"CASTEP value too many on the last row", with(castep, " 2 2 2 5.0\n", " 2 2 2 5.0 1.5\n"), 11,
+       readCASTEP_CHG},
+      {"CASTEP spin missing from a row", with(ReplaceAll(castep, " 5.0\n", " 5.0 0.25\n"), " 1 2 1 5.0 0.25\n",
+                                              " 1 2 1 5.0\n"), 6, readCASTEP_CHG},
+      // The head's count of spins tells the width, so that the first row
+      // of another one is the row refused.
+      {"CASTEP value too many on the first row, one spin",
+       with(with(castep, "BEGIN header\n", "BEGIN header\n   1      ! nspins\n"), " 1 1 1 5.0\n", " 1 1 1 5.0 1.5\n"),
+       5, readCASTEP_CHG},
+      {"CASTEP spin missing from every row, two spins", with(castep, "BEGIN header\n", "BEGIN header\n 2 ! nspins\n"),
+       5, readCASTEP_CHG},
+      {"CASTEP value too many, no head mark",
+       with(with(castep, "BEGIN header\nEND header: data is ...\n\n", "a title\n"), " 2 1 1 5.0\n",
+            " 2 1 1 5.0 1.5\n"), 3, readCASTEP_CHG},
       {"mmp step", "t\n 2 2 2\n 0 0 0\n 0.5 0.5x 0.5\n1 2 3 4 5 6 7 8\n", 4, readMMPgrid},
       {"WIEN2k count", "x\n 1 1 1\n 90 90 90\n 2 2.0 2 1 1 1\n1 2 3 4 5 6 7 8\n", 4, readWIEN2Kgrid},
       {"DVXa cell", " 2 2 2 2.0 2.0.1 2.0\n1 2 3 4 5 6 7 8\n", 1, readDVXAgrid},
@@ -355,6 +471,17 @@ TEST(GridReaders, DamagedValuesAndRowsAreRefusedNamingTheLine) {
   ASSERT_EQ(readFOUgrid(dir.Write("f", fou), t, v, n, cell), 0);
   ASSERT_EQ(readCASTEP_CHG(dir.Write("f", castep), t, v, n, cell), 0);
   EXPECT_EQ(n[2], 2);
+  {
+    // Rows of a spin-polarised density: the charge is read.
+    std::vector<float> w;
+    ASSERT_EQ(readCASTEP_CHG(dir.Write("s", ReplaceAll(castep, " 5.0\n", " 5.0 -0.5\n")), t, w, n, cell), 0)
+        << IO::ReadProblem();
+    EXPECT_EQ(w, v);
+    const std::string spins = ReplaceAll(with(castep, "BEGIN header\n", "BEGIN header\n   2     ! nspins\n"), " 5.0\n",
+                                         " 5.0 -0.5\n");
+    ASSERT_EQ(readCASTEP_CHG(dir.Write("s", spins), t, w, n, cell), 0) << IO::ReadProblem();
+    EXPECT_EQ(w, v);
+  }
   // A head of one line, without the mark, or one whose mark stands after
   // lines that look like rows: the same grid.
   for (const std::string &head : {std::string("a title\n"), std::string("BEGIN header\n 1 1 1 9.0\n 15 15 15 ! grid\n"
