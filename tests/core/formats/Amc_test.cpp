@@ -235,7 +235,9 @@ TEST_F(AmcTest, AtomLineValuesGoToTheirColumns) {
     EXPECT_FLOAT_EQ(site.xyz_[2], 0.125f);
     EXPECT_FLOAT_EQ(site.occupancy_, c.occ);
     EXPECT_EQ((site.flags_ & kSiteIsoNotGiven) != 0, c.iso == 0.0f);
-    if (c.iso != 0.0f) EXPECT_FLOAT_EQ(site.isoDisp_, c.iso);
+    if (c.iso != 0.0f) {
+      EXPECT_FLOAT_EQ(site.isoDisp_, c.iso);
+    }
   }
   IO::ClearReadProblem();
 }
