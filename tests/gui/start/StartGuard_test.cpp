@@ -125,12 +125,15 @@ TEST(StartGuard, ToolkitMessagesAndEndsUnderALimitAndWithout) {
                                           << r.err;
       if (found != std::string::npos) at = found + s.size();
     }
-    if (c.notSaid) EXPECT_EQ(r.err.find(c.notSaid), std::string::npos) << r.err;
+    if (c.notSaid) {
+      EXPECT_EQ(r.err.find(c.notSaid), std::string::npos) << r.err;
+    }
     // NORIX's line, where there is one, begins a line with the program's name.
     const size_t line = r.err.find("Not enough memory");
-    if (line != std::string::npos)
+    if (line != std::string::npos) {
       EXPECT_NE(("\n" + r.err).find("\nnorix_start_guard_ends: Not enough memory"),
                 std::string::npos)
           << r.err;
+    }
   }
 }
