@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include "GuiTest.h"
 #include "core/util/IO.h"
@@ -293,21 +294,27 @@ TEST_F(InputDialog, TheFieldOffersTheCallersValuesUnderTheProgramsCaption) {
     SCOPED_TRACE(c.format);
     wxString title, offered, prompt;
     bool open = false;
-    std::vector<std::function<void(ScanfDialog *)>> steps = {[&](ScanfDialog *dlg) {
-      title = dlg->GetTitle();
-      prompt = static_cast<wxStaticText *>(dlg->FindWindow("staticText"))->GetLabel();
-      offered = dlg->text->GetValue();
-      if (std::string(c.format) == "%f") SaveScreenshot(dlg, "input_dialog_offered_value");
-      PressOK(dlg);
-    }};
-    // Nothing offered, nothing read: the dialog stays open, and is closed.
-    if (c.count == 0)
-      steps.push_back([&](ScanfDialog *dlg) {
-        open = dlg->IsModal();
+    // Looks on a timer: the first look notes the dialog and presses OK; a
+    // dialog still up at the next look (nothing read) is noted and closed.
+    int looks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+      ScanfDialog *dlg = Shown();
+      if (!dlg) return;
+      if (looks++ == 0) {
+        title = dlg->GetTitle();
+        prompt = static_cast<wxStaticText *>(dlg->FindWindow("staticText"))->GetLabel();
+        offered = dlg->text->GetValue();
+        if (std::string(c.format) == "%f") SaveScreenshot(dlg, "input_dialog_offered_value");
+        PressOK(dlg);
+      } else {
+        open = true;
         dlg->Close();
-      });
-    Drive(std::move(steps));
+      }
+    });
+    timer.Start(20);
     const int n = c.ask();
+    timer.Stop();
     EXPECT_EQ(caption, title);
     EXPECT_FALSE(prompt.empty());
     // The library's prompts are UTF-8, whatever the locale.

@@ -469,7 +469,8 @@ struct QuestionSeen {
 
 // Works the input dialogs of a command as a user does, each once it is up:
 // notes what it shows, types the next answer (none: keeps what the field
-// offers) and presses OK. Looks on a timer, from the dialogs' own loops.
+// offers) and presses OK. Looks on a timer, from the dialogs' own loops,
+// while it lives.
 class AnswerQuestions {
  public:
   explicit AnswerQuestions(std::vector<const char *> answers) : answers_(std::move(answers)) {
@@ -480,16 +481,18 @@ class AnswerQuestions {
 
  private:
   void Step() {
-    if (seen.size() >= answers_.size()) {
-      timer_.Stop();
-      return;
-    }
     ScanfDialog *shown = nullptr;
     for (wxWindow *w : wxTopLevelWindows) {
       ScanfDialog *d = dynamic_cast<ScanfDialog *>(w);
       if (d && d->IsShown() && d->IsModal()) shown = d;
     }
     if (!shown) return;
+    // A question past the answers (one that did not take its answer, or
+    // one more than expected) is declined.
+    if (seen.size() >= answers_.size()) {
+      shown->Close();
+      return;
+    }
     seen.push_back({std::string(shown->GetTitle().utf8_str()),
                     std::string(shown->text->GetValue().utf8_str())});
     if (seen.size() == 1) SaveScreenshot(shown, "ExportData_lattice_energy_question");
