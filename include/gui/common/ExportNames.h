@@ -39,13 +39,15 @@ bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
                    const std::vector<wxString> &extensions, wxString &path, int &chosen);
 
 // `path` with "." + `ext` appended unless the text after its last "." (the
-// whole path when it has none) already equals `ext`, letter case aside.
+// whole path when it has none) already names `ext`, letter case aside
+// (SaveTypeLink::SpellsExtension: "x.tiff" is a TIFF name).
 wxString WithExportExtension(const wxString &path, const wxString &ext);
 
 // The file type to write for the name the user typed while file type
 // `chosen` was selected in the save dialog: the type of `extensions` (one a
 // type, in the dialog's order) that the typed file name ends in after its
-// last "." (letter case aside; `chosen` among types of one extension), else
+// last "." (letter case aside, other usual spellings such as ".jpeg" and
+// ".tiff" included; `chosen` among types of one extension), else
 // `chosen`. `path` then ends in that
 // type's extension (WithExportExtension). So "x.png" typed with the BMP
 // filter is written as PNG under that name, and "x" gets ".bmp".

@@ -21,13 +21,18 @@ class SaveTypeLink {
   SaveTypeLink(const SaveTypeLink &) = delete;
   SaveTypeLink &operator=(const SaveTypeLink &) = delete;
 
+  // Whether `typed`, the text after a name's last ".", names the type of
+  // extension `ext`: the same letters, case aside, or a usual other
+  // spelling of that type's extension ("tiff" for "tif", "jpeg" for "jpg").
+  static bool SpellsExtension(const wxString &typed, const wxString &ext);
   // The name `name` takes when the filter of extension `ext` is chosen: a
-  // name ending in one of `extensions` (letter case aside) has it replaced,
-  // any other gets "." and `ext` appended; an empty name stays empty.
+  // name that already ends in `ext` (SpellsExtension) stays, one ending in
+  // another of `extensions` has it replaced, any other gets "." and `ext`
+  // appended; an empty name stays empty.
   static wxString NameForType(const wxString &name, const std::vector<wxString> &extensions,
                               const wxString &ext);
-  // The filter index whose extension `name` ends in (letter case aside),
-  // or -1. Where types share an extension (two writers of ".ins"),
+  // The filter index whose extension `name` ends in (letter case aside,
+  // other spellings as SpellsExtension takes them), or -1. Where types share an extension (two writers of ".ins"),
   // `preferred` wins when it is one of them, else the first.
   static int TypeOfName(const wxString &name, const std::vector<wxString> &extensions,
                         int preferred = -1);

@@ -1,6 +1,8 @@
 // The input dialog of the graphical program's input hook: a prompt, one
 // text field and an OK button. OK or Enter reads the text with the caller's
-// scan format into the caller's variables; when nothing converts, the dialog
+// scan format into the caller's variables, and opens showing the values they
+// hold (the caller's defaults) where the format asks only for numbers;
+// when nothing converts, the dialog
 // stays open so the user can correct the text. Closing it (close box,
 // Escape) is the only way out without a value.
 #pragma once

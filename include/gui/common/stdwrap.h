@@ -42,11 +42,17 @@ int GuiPrintDialog(int style, const char *title, const char *format, ...);
 // Shows `prompt` (as plain text) in the input dialog and reads the answer
 // with the scan format into the caller's variables, like sscanf. Returns the
 // number of values converted, 0 when the dialog was closed without OK (the
-// variables keep their values). The caller's formats must bound every %s and
+// variables keep their values). The dialog is captioned ProgramCaption("Input")
+// and its field opens with the values the variables hold (ScanfDialog). The caller's formats must bound every %s and
 // %[ with a width, as with sscanf.
 int GuiScanf(const char *prompt, const char *format, ...);
 // Does nothing: the hooks above write at once.
 void GuiFlush();
+
+// The caption of the program's own message boxes and questions: the name
+// the user started the program by and what the box holds, as the toolkit
+// captions its error boxes ("NORIX Error"): ProgramCaption("Information").
+wxString ProgramCaption(const wxString &kind);
 
 // The text of the last GuiPrintf, StatusTxt, Error or GuiScanf prompt.
 const wxString &LastMessage();

@@ -25,8 +25,9 @@ int TypedType(wxString &path, int chosen);
 // The largest width and height that a file type can store.
 int MaxSide(int typeIndex);
 
-// The series base: `path` without ".ext" when it ends so (without regard
-// to case), else `path` itself.
+// The series base: `path` without its last "." and what follows when that
+// names `ext` (letter case aside, or another usual spelling of it:
+// SaveTypeLink::SpellsExtension), else `path` itself.
 wxString SeriesBase(const wxString &path, const wxString &ext);
 
 // A tessellation count (sphere stacks or slices, cylinder slices) raised

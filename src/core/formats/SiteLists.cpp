@@ -52,9 +52,11 @@ bool Finish(FileHandle &f) {
 // of the input (a batch run whose input has ended) or a cancelled question
 // stops: there is no value to write, and a made-up one would pass for the
 // user's. False, with a message, when no usable number came.
+// `value` comes in as the answer to offer (the input hook shows what the
+// variable holds; not a number offers none) and goes out as the answer.
 bool AskPositive(const char *prompt, const char *what, float &value) {
   for (int ask = 0; ask < 3; ask++) {
-    float v = 0.0f;
+    float v = value;
     const int got = IO::scanf(prompt, "%f", &v);
     if (got == EOF) {
       // Declined (the question closed): no failure to report. The output
@@ -158,11 +160,17 @@ int exportPMEfile(const std::string &path, Scene &scene, int phaseNo) {
         static_cast<int>(sites.size()), static_cast<int>(kTorveMaxSites));
     return 0;
   }
-  // Both are asked for before anything is written.
-  float radius = 0.0f, range = 0.0f;
+  // Both are asked for before anything is written. The questions offer
+  // the answers of the last TORVE input written in this run of the
+  // program; the first ones offer none, there being no value that fits
+  // every structure.
+  static float lastRadius = std::nanf(""), lastRange = std::nanf("");
+  float radius = lastRadius, range = lastRange;
   if (!AskPositive("Radius of ionic sphere (in \xC3\x85): \n", "radius of the ionic sphere", radius) ||
       !AskPositive("Reciprocal-space range (in \xC3\x85^-1): \n", "reciprocal-space range", range))
     return 0;
+  lastRadius = radius;
+  lastRange = range;
   FileHandle f = OpenForWriting(path);
   if (!f) return 0;
   // The title in its 72 columns, cut between two characters.

@@ -56,7 +56,7 @@ bool AskExportPath(wxWindow *parent, const wxString &title, const Scene *scene,
 wxString WithExportExtension(const wxString &path, const wxString &ext) {
   const size_t dot = path.rfind('.');
   const wxString tail = dot == wxString::npos ? path : path.substr(dot + 1);
-  if (tail.CmpNoCase(ext) == 0) return path;
+  if (SaveTypeLink::SpellsExtension(tail, ext)) return path;
   return path + "." + ext;
 }
 

@@ -74,22 +74,43 @@ SaveTypeLink::~SaveTypeLink() {
   if (nameHandler_) g_signal_handler_disconnect(entry_, nameHandler_);
 }
 
+namespace {
+
+// Extensions that users and other programs also spell another way; a name
+// with the other spelling is a file of that type and keeps its spelling.
+const struct {
+  const char *ext;
+  const char *other;
+} kOtherSpellings[] = {{"jpg", "jpeg"}, {"tif", "tiff"}};
+
+}  // namespace
+
+bool SaveTypeLink::SpellsExtension(const wxString &typed, const wxString &ext) {
+  if (ext.empty()) return false;
+  if (typed.CmpNoCase(ext) == 0) return true;
+  for (const auto &s : kOtherSpellings)
+    if (ext.CmpNoCase(s.ext) == 0 && typed.CmpNoCase(s.other) == 0) return true;
+  return false;
+}
+
 int SaveTypeLink::TypeOfName(const wxString &name, const std::vector<wxString> &extensions,
                              int preferred) {
   const size_t dot = name.rfind('.');
   if (dot == wxString::npos || dot == 0) return -1;
   const wxString ext = name.substr(dot + 1);
   if (preferred >= 0 && static_cast<size_t>(preferred) < extensions.size() &&
-      !extensions[preferred].empty() && ext.CmpNoCase(extensions[preferred]) == 0)
+      SpellsExtension(ext, extensions[preferred]))
     return preferred;
   for (size_t i = 0; i < extensions.size(); ++i)
-    if (!extensions[i].empty() && ext.CmpNoCase(extensions[i]) == 0) return static_cast<int>(i);
+    if (SpellsExtension(ext, extensions[i])) return static_cast<int>(i);
   return -1;
 }
 
 wxString SaveTypeLink::NameForType(const wxString &name, const std::vector<wxString> &extensions,
                                    const wxString &ext) {
   if (name.empty() || ext.empty()) return name;
+  const size_t dot = name.rfind('.');
+  if (dot != wxString::npos && dot > 0 && SpellsExtension(name.substr(dot + 1), ext)) return name;
   wxString base = name;
   if (TypeOfName(name, extensions) >= 0) base.erase(base.rfind('.'));
   return base + "." + ext;

@@ -1,5 +1,6 @@
 #include "gui/common/ScanfDialog.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <wx/button.h>
@@ -12,6 +13,49 @@ wxBEGIN_EVENT_TABLE(ScanfDialog, wxDialog)
   EVT_CHAR_HOOK(ScanfDialog::OnCharHook)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// The values the caller's variables hold before the question, as the text
+// the field opens with, so that pressing OK keeps them: for a format of
+// number conversions only ("%f", "%lf", "%d %d", blanks between them), the
+// numbers with "%g" or "%d", one blank apart. Empty for any other format,
+// and when a value is not a finite number (the caller has none to offer).
+wxString ValuesText(const char *format, va_list args) {
+  wxString shown;
+  bool any = false;
+  for (const char *f = format; f && *f; ++f) {
+    if (*f == ' ' || *f == '\t') continue;
+    if (*f != '%') return wxString();
+    ++f;
+    const bool wide = *f == 'l';
+    if (wide) ++f;
+    wxString value;
+    switch (*f) {
+      case 'f':
+      case 'e':
+      case 'g':
+      case 'E':
+      case 'G': {
+        const double v = wide ? *va_arg(args, double *) : *va_arg(args, float *);
+        if (!std::isfinite(v)) return wxString();
+        value = wxString::Format("%g", v);
+        break;
+      }
+      case 'd':
+      case 'i':
+        if (wide) return wxString();
+        value = wxString::Format("%d", *va_arg(args, int *));
+        break;
+      default: return wxString();
+    }
+    shown += (any ? " " : "") + value;
+    any = true;
+  }
+  return shown;
+}
+
+}  // namespace
+
 ScanfDialog::ScanfDialog(wxWindow *parent, const wxString &label, const char *format,
                          va_list args, wxWindowID id, const wxString &title, const wxPoint &pos,
                          const wxSize &size, long style, const wxString &name)
@@ -22,8 +66,12 @@ ScanfDialog::ScanfDialog(wxWindow *parent, const wxString &label, const char *fo
   column->Add(new wxStaticText(this, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
                                "staticText"),
               0, wxALL, 5);
-  text = new wxTextCtrl(this, 0, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+  va_list values;
+  va_copy(values, args);
+  text = new wxTextCtrl(this, 0, ValuesText(format, values), wxDefaultPosition, wxDefaultSize,
                         wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+  va_end(values);
+  text->SelectAll();  // typing replaces the offered value
   column->Add(text, 1, wxEXPAND | wxALL, 5);
   column->Add(new wxButton(this, wxID_OK, "&OK", wxDefaultPosition, wxDefaultSize, 0,
                            wxDefaultValidator, "button"),

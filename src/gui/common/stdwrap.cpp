@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <wx/app.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -26,6 +27,11 @@ wxString &messageBuffer() {
 }  // namespace
 
 const wxString &LastMessage() { return messageBuffer(); }
+
+wxString ProgramCaption(const wxString &kind) {
+  const wxString name = wxTheApp ? wxTheApp->GetAppDisplayName() : wxString();
+  return (name.empty() ? wxString("NORIX") : name) + " " + kind;
+}
 
 int GuiPrintf(const char *format, ...) {
   wxString &text = messageBuffer();
@@ -101,14 +107,18 @@ int GuiPrintDialog(int style, const char *title, const char *format, ...) {
 
 int GuiScanf(const char *prompt, const char *format, ...) {
   wxString &text = messageBuffer();
-  text = wxString(prompt ? prompt : "", wxConvLibc);
+  // The library's prompts are UTF-8 ("in \xC3\x85"), whatever the locale:
+  // read as such, else in the locale's own encoding.
+  const char *const said = prompt ? prompt : "";
+  text = wxString::FromUTF8(said);
+  if (text.empty() && *said) text = wxString(said, wxConvLibc);
   va_list args;
   va_start(args, format);
   // A question closed without an answer (Esc, the close box) is EOF: the
   // user declined, which the caller does not take for a failure.
   int result = EOF;
   {
-    ScanfDialog dialog(CurrentFrame.get(), text, format, args);
+    ScanfDialog dialog(CurrentFrame.get(), text, format, args, wxID_ANY, ProgramCaption("Input"));
     if (dialog.ShowModal() == wxID_OK) result = dialog.count;
   }
   va_end(args);

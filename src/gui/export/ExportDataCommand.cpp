@@ -1,7 +1,5 @@
 #include "gui/export/ExportDataCommand.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/SaveTypeLink.h"
 #include "gui/mainwindow/NorixFrame.h"
 #include "gui/common/PathText.h"
 #include "gui/mainwindow/RecentFilesMenu.h"
@@ -38,12 +37,6 @@ const int kExportCommandId = 103;
 const ExportType *DialogType(int id) {
   const ExportType *t = FindExportType(id);
   return t && t->dialogPlace >= 0 ? t : nullptr;
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
 }
 
 // The structure of the window's current scene, reduced to its Niggli cell
@@ -85,7 +78,7 @@ std::string WithExportDataExtension(const std::string &path, int id) {
   const size_t dot = name.rfind('.');
   const std::string ext = dot == std::string::npos ? name : name.substr(dot + 1);
   const char *wanted = type->extension;
-  if (Lower(ext) == wanted) return path;
+  if (SaveTypeLink::SpellsExtension(wxString::FromUTF8(ext.c_str()), wanted)) return path;
   return path + "." + wanted;
 }
 

@@ -31,6 +31,7 @@
 #include "core/util/AtomicWrite.h"
 #include "core/util/IO.h"
 #include "gui/common/ExportNames.h"
+#include "gui/common/SaveTypeLink.h"
 #include "gui/common/stdwrap.h"
 #include "gui/view/FontAtlas.h"
 #include "gui/view/ReadPixels.h"
@@ -90,8 +91,9 @@ int MaxSide(int typeIndex) {
 }
 
 wxString SeriesBase(const wxString &path, const wxString &ext) {
-  if (path.AfterLast('.').CmpNoCase(ext) == 0 && path.Find('.') != wxNOT_FOUND)
-    return path.Left(path.length() - ext.length() - 1);
+  const wxString tail = path.AfterLast('.');
+  if (path.Find('.') != wxNOT_FOUND && SaveTypeLink::SpellsExtension(tail, ext))
+    return path.Left(path.length() - tail.length() - 1);
   return path;
 }
 

@@ -25,6 +25,7 @@
 #include "gui/view/nxGLCanvas.h"
 #include "gui/controls/nxSpinCtrl.h"
 #include "gui/controls/nxTextCtrl.h"
+#include "gui/common/stdwrap.h"
 
 namespace {
 
@@ -287,10 +288,10 @@ void DlgPrefs::ApplySettings() {
   int *list = GLContext::gl_attrib;
   if (antialiasing->GetValue()) {
     if (RequestMultisampling(list))
-      wxMessageBox(kAntialiasOn, wxEmptyString, wxOK | wxICON_INFORMATION, this);
+      wxMessageBox(kAntialiasOn, ProgramCaption("Information"), wxOK | wxICON_INFORMATION, this);
   } else if (HasMultisampling(list)) {
     DropSampleBuffers(list);
-    wxMessageBox(kAntialiasOff, wxEmptyString, wxOK | wxICON_INFORMATION, this);
+    wxMessageBox(kAntialiasOff, ProgramCaption("Information"), wxOK | wxICON_INFORMATION, this);
   }
 
   Document::max_history = static_cast<unsigned long>(history_);

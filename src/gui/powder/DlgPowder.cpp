@@ -202,7 +202,8 @@ void DlgPowder::OnExportData(wxCommandEvent &) {
   if (source.empty() && scene) source = scene->filePath_;
   const wxFileName offered(FromNarrow(source));
   const std::string wildcard = obs->GetExportableExt();
-  wxFileDialog dialog(this, "Export Graph", offered.GetPath(wxPATH_GET_VOLUME),
+  // Titled as its menu item: the graph has a command of its own.
+  wxFileDialog dialog(this, "Export Data", offered.GetPath(wxPATH_GET_VOLUME),
                       offered.GetName(), FromNarrow(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
                       wxDefaultPosition, wxDefaultSize, "filedlg");
   if (dialog.ShowModal() != wxID_OK) return;

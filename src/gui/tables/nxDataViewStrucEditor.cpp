@@ -18,6 +18,7 @@
 
 #include "core/document/ReadFile.h"
 #include "core/model/IsoNotGiven.h"
+#include "core/util/IO.h"
 #include "gui/common/SettingsFont.h"
 #include "gui/controls/DlgPeriodicTable.h"
 #include "gui/common/Events.h"
@@ -40,11 +41,9 @@ namespace {
 
 // The smallest threshold of the duplicate search, in angstrom.
 const float kMinThreshold = 1e-6f;
-// Texts of the table's symbol and label cells are cut to these lengths; the
-// label field keeps one character less.
+// A typed symbol keeps this many characters; a label keeps what the site
+// holds (SetTypedLabel).
 const size_t kSymbolChars = 2;
-const size_t kTableLabelChars = 10;
-const size_t kFieldLabelChars = 9;
 
 // Digits of a numeric field: "%g", or nothing shown.
 const int kShowsG = -1;
@@ -89,6 +88,19 @@ void AssignSite(XSite &to, const XSite &from) {
 // The first `n` characters of `text` as UTF-8.
 std::string Head(const wxString &text, size_t n) {
   return std::string(text.Left(n).utf8_str());
+}
+
+// Gives the site the label the user typed, in the table or in the label
+// field. The site holds what a label read from a file holds, cut where
+// XSite::SetLabel cuts it (between two characters); a label that did not
+// fit is cut and the output page says so, as it does for a file's labels.
+void SetTypedLabel(XSite &site, const wxString &text) {
+  const std::string typed(text.utf8_str());
+  site.SetLabel(typed.c_str());
+  if (!(site.flags_ & XSite::LABEL_CUT)) return;
+  site.flags_ = static_cast<unsigned short>(site.flags_ & ~XSite::LABEL_CUT);
+  IO::Printf("The site label %s is longer than the %d characters a label holds and was cut to: %s.\n",
+             typed.c_str(), static_cast<int>(XSite::LABEL_LEN), site.label_);
 }
 
 // A changed element symbol makes the next atom-type update give the site
@@ -501,7 +513,7 @@ bool nxDataViewStrucEditor::SetSiteValue(VectorBase *sites, void *owner, const w
   float number = 0;
   switch (column) {
     case 1: SetSiteSymbol(site, Head(text, kSymbolChars)); return true;
-    case 2: site.SetLabel(Head(text, kTableLabelChars).c_str()); return true;
+    case 2: SetTypedLabel(site, text); return true;
     case 3:
     case 4:
     case 5:
@@ -548,7 +560,7 @@ void nxDataViewStrucEditor::CommitSymbolField() {
 void nxDataViewStrucEditor::CommitLabelField() {
   const wxString line = labelField_->GetLineText(0);
   if (!line.empty())
-    editSite_->SetLabel(Head(line, kFieldLabelChars).c_str());
+    SetTypedLabel(*editSite_, line);
   else if (editSite_->label_[0] == '\0')
     editSite_->SetLabel(editSite_->symbol_);
   labelField_->ChangeValue(wxString::FromUTF8(editSite_->label_));

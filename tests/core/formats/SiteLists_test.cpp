@@ -196,6 +196,42 @@ TEST(SiteLists, TorveAsksAgainForANumberThatIsNotFinite) {
   }
 }
 
+// Takes what the question offers (the value its variable holds), as OK on
+// the graphical input does, and notes it.
+std::vector<float> &Offered() {
+  static std::vector<float> offered;
+  return offered;
+}
+int TakeOffered(const char *, const char *format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  Offered().push_back(*va_arg(ap, float *));
+  va_end(ap);
+  return 1;
+}
+
+// The questions offer the answers of the last input written, so that
+// running the program again needs no retyping; a refused answer is no
+// answer to offer.
+TEST(SiteLists, TorveQuestionsOfferTheLastWrittenAnswers) {
+  SceneRef scene;
+  scene.phase().sites_.add(MakeSite("O1", "O", 0, 0, 0));
+  TempDir dir;
+  {
+    OutputCapture capture;
+    OutputCapture::answers() = {"0", "3.5", "1.25"};
+    ASSERT_EQ(exportPMEfile(dir / "a.pme", *scene.s, 0), 1);
+  }
+  IO::ScanFunc saved = IO::scanf;
+  IO::scanf = TakeOffered;
+  Offered().clear();
+  const int result = exportPMEfile(dir / "b.pme", *scene.s, 0);
+  IO::scanf = saved;
+  ASSERT_EQ(result, 1);
+  EXPECT_EQ(Offered(), (std::vector<float>{3.5f, 1.25f}));
+  EXPECT_EQ(ReadLines(dir / "b.pme")[1], "  3.50  1.25");
+}
+
 TEST(SiteLists, TorveRefusesMoreThan300Sites) {
   for (int count : {300, 301}) {
     SceneRef scene;

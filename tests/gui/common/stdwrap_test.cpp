@@ -1,5 +1,6 @@
 // The graphical program's output hooks and its input dialog.
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include "GuiTest.h"
 #include "core/util/IO.h"
@@ -258,6 +260,74 @@ TEST_F(InputDialog, UnreadableTextKeepsItOpenAndANumberClosesIt) {
   EXPECT_EQ(1, n);
   EXPECT_FLOAT_EQ(1.5f, value);
   EXPECT_EQ(nullptr, Shown());
+}
+
+// The question is captioned as the program's own boxes are, and its field
+// offers the values the caller's variables hold, where the format asks for
+// numbers only: OK alone keeps them. A value that is no number, or a format
+// with other conversions or text, offers nothing.
+TEST_F(InputDialog, TheFieldOffersTheCallersValuesUnderTheProgramsCaption) {
+  frame->MakeCurrent();
+  const wxString caption = wxTheApp->GetAppDisplayName() + " Input";
+  float f[2] = {0.05f, 0.0f};
+  double d = 2.0;
+  int i[2] = {3, -4};
+  char word[8] = "Na";
+  const struct {
+    const char *format;
+    std::function<int()> ask;
+    const char *offered;
+    int count;  // OK on what is offered: the values converted
+  } cases[] = {
+      {"%f", [&] { return GuiScanf("Resolution (\xC3\x85): ", "%f", &f[0]); }, "0.05", 1},
+      {"%lf", [&] { return GuiScanf("Order: ", "%lf", &d); }, "2", 1},
+      {"%d %d", [&] { return GuiScanf("Pair: ", "%d %d", &i[0], &i[1]); }, "3 -4", 2},
+      {"%f%f", [&] { return GuiScanf("Two: ", "%f%f", &f[0], &f[1]); }, "0.05 0", 2},
+      {"%f nan", [&] {
+         f[1] = std::nanf("");
+         return GuiScanf("None: ", "%f", &f[1]);
+       }, "", 0},
+      {"%7s", [&] { return GuiScanf("Name: ", "%7s", word); }, "", 0},
+      {"%f,%f", [&] { return GuiScanf("Comma: ", "%f,%f", &f[0], &f[0]); }, "", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.format);
+    wxString title, offered, prompt;
+    bool open = false;
+    // Looks on a timer: the first look notes the dialog and presses OK; a
+    // dialog still up at the next look (nothing read) is noted and closed.
+    int looks = 0;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent &) {
+      ScanfDialog *dlg = Shown();
+      if (!dlg) return;
+      if (looks++ == 0) {
+        title = dlg->GetTitle();
+        prompt = static_cast<wxStaticText *>(dlg->FindWindow("staticText"))->GetLabel();
+        offered = dlg->text->GetValue();
+        if (std::string(c.format) == "%f") SaveScreenshot(dlg, "input_dialog_offered_value");
+        PressOK(dlg);
+      } else {
+        open = true;
+        dlg->Close();
+      }
+    });
+    timer.Start(20);
+    const int n = c.ask();
+    timer.Stop();
+    EXPECT_EQ(caption, title);
+    EXPECT_FALSE(prompt.empty());
+    // The library's prompts are UTF-8, whatever the locale.
+    if (std::string(c.format) == "%f")
+      EXPECT_EQ(std::string(prompt.utf8_str()), "Resolution (\xC3\x85): ");
+    EXPECT_EQ(wxString(c.offered), offered);
+    EXPECT_EQ(c.count > 0 ? c.count : EOF, n);
+    EXPECT_EQ(c.count == 0, open);
+  }
+  EXPECT_FLOAT_EQ(0.05f, f[0]);
+  EXPECT_DOUBLE_EQ(2.0, d);
+  EXPECT_EQ(3, i[0]);
+  EXPECT_EQ(-4, i[1]);
 }
 
 // Without a Cancel button the toolkit would take the close box for OK;

@@ -337,17 +337,17 @@ TEST_F(StructureEditor, DetailFieldsShowAndEditTheSelectedSite) {
   EXPECT_FLOAT_EQ(SiteOf(*phase, 1)->aniso_[4], 0.002f);
   EXPECT_FLOAT_EQ(SiteOf(*phase, 0)->isoDisp_, 1.0f);
 
-  // The label field keeps nine characters; an empty one gives the old
-  // label back. A new symbol clears the site's own look.
+  // The label field keeps the ten characters a site holds; an empty one
+  // gives the old label back. A new symbol clears the site's own look.
   SiteOf(*phase, 1)->flags_ |= XSite::OWN_LOOK;
   Select(1);
   editor->GetLabelField()->ChangeValue("ABCDEFGHIJKL");
   LoseFocus(editor->GetLabelField());
-  EXPECT_STREQ(SiteOf(*phase, 1)->label_, "ABCDEFGHI");
+  EXPECT_STREQ(SiteOf(*phase, 1)->label_, "ABCDEFGHIJ");
   editor->GetLabelField()->ChangeValue("");
   LoseFocus(editor->GetLabelField());
-  EXPECT_STREQ(SiteOf(*phase, 1)->label_, "ABCDEFGHI");
-  EXPECT_EQ(editor->GetLabelField()->GetValue(), "ABCDEFGHI");
+  EXPECT_STREQ(SiteOf(*phase, 1)->label_, "ABCDEFGHIJ");
+  EXPECT_EQ(editor->GetLabelField()->GetValue(), "ABCDEFGHIJ");
   editor->GetSymbolField()->ChangeValue("Cl");
   LoseFocus(editor->GetSymbolField());
   EXPECT_TRUE(SiteOf(*phase, 1)->flags_ & XSite::OWN_LOOK);
@@ -358,6 +358,50 @@ TEST_F(StructureEditor, DetailFieldsShowAndEditTheSelectedSite) {
   EXPECT_EQ(Cell(SiteOf(*phase, 1), 1, 1), "Br");
   EXPECT_STREQ(SiteOf(*phase, 0)->symbol_, "Na");
   SaveScreenshot(frame, "StructureEditor_details");
+}
+
+// A typed label keeps what a site holds, ten bytes cut between two UTF-8
+// characters as a file's labels are (XSite::SetLabel), in the label field
+// as in the table; a label that did not fit is cut and the output page
+// names it and what it became. One that fits says nothing.
+TEST_F(StructureEditor, ATypedLabelKeepsTenCharactersAndACutOneIsSaidSo) {
+  phase->sites_.add(NewSite("Na", "Na1", 0.1f, 0.2f, 0.3f));
+  Make();
+  Select(0);
+  const struct {
+    const char *typed;
+    const char *kept;
+  } cases[] = {
+      {"ABCDEFGHIJ", "ABCDEFGHIJ"},
+      {"ABCDEFGHIJK", "ABCDEFGHIJ"},
+      {"O1", "O1"},
+      // "\xC3\x85" (two bytes) does not fit in the tenth byte.
+      {"\xC3\x85" "BCDEFGHIJ", "\xC3\x85" "BCDEFGHI"},
+      {"\xC3\x85\xC3\x85\xC3\x85\xC3\x85\xC3\x85\xC3\x85", "\xC3\x85\xC3\x85\xC3\x85\xC3\x85\xC3\x85"},
+  };
+  for (const auto &c : cases) {
+    const bool cut = std::string(c.typed) != c.kept;
+    const std::string said = "The site label " + std::string(c.typed) +
+                             " is longer than the 10 characters a label holds and was cut to: " +
+                             c.kept + ".\n";
+    for (int way = 0; way < 2; way++) {
+      SCOPED_TRACE(std::string(c.typed) + (way ? " in the table" : " in the field"));
+      OutputCapture capture;
+      if (way == 0) {
+        editor->GetLabelField()->ChangeValue(wxString::FromUTF8(c.typed));
+        LoseFocus(editor->GetLabelField());
+        EXPECT_EQ(std::string(editor->GetLabelField()->GetValue().utf8_str()), c.kept);
+      } else {
+        EXPECT_TRUE(Editor::SetSiteValue(&phase->sites_, phase,
+                                         wxVariant(wxString::FromUTF8(c.typed)), 0, 2));
+      }
+      EXPECT_STREQ(SiteOf(*phase, 0)->label_, c.kept);
+      EXPECT_FALSE(SiteOf(*phase, 0)->flags_ & XSite::LABEL_CUT);
+      EXPECT_EQ(OutputCapture::out(), cut ? said : std::string());
+      EXPECT_EQ(OutputCapture::err(), "");
+    }
+  }
+  SaveScreenshot(frame, "StructureEditor_cut_label");
 }
 
 TEST_F(StructureEditor, DisplacementKindsConvertEverySiteAsCctbxDoes) {

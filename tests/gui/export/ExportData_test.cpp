@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
 #include <wx/testing.h>
+#include <wx/timer.h>
 
 #include "GuiTest.h"
 #include "MainFrameTest.h"
@@ -280,6 +282,41 @@ TEST_F(ExportData, TheNameAndTheFilterOfTheDialogFollowEachOther) {
   EXPECT_EQ(typed, "/d/v1.pdb/x.xtl");
 }
 
+// A grid's export follows the same rule: a name typed with another grid
+// type's extension selects and writes that type. A type the program reads
+// but does not write (XCrySDen ".xsf") is no type of the list, so such a
+// name is only a name and gets the chosen type's extension.
+TEST_F(ExportData, AGridNameTypedWithAnotherGridTypeIsWrittenAsThatType) {
+  MainFrameTest::Open(NORIX_SOURCE_DIR "/tests/data/volume/grids/field.cube", "field.cube");
+  ASSERT_FALSE(HasFatalFailure());
+  const int ged = Place(EXPORT_3ED) - Place(EXPORT_3ED), grd = Place(EXPORT_GRD) - Place(EXPORT_3ED),
+            pgrid = Place(EXPORT_PGRID) - Place(EXPORT_3ED);
+  const struct {
+    int filter;
+    const char *typed;
+    std::vector<std::string> names;
+    std::vector<int> filters;
+    const char *written;
+    int type;
+  } cases[] = {
+      {-1, "map.grd", {"field.3ed", "map.grd"}, {ged, grd}, "map.grd", EXPORT_GRD},
+      {grd, "map.PGRID", {"field.3ed", "field.grd", "map.PGRID"}, {ged, grd, pgrid}, "map.PGRID",
+       EXPORT_PGRID},
+      {-1, "map.xsf", {"field.3ed", "map.xsf"}, {ged, ged}, "map.xsf.3ed", EXPORT_3ED},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.written);
+    defParam.exportDataType_ = Place(EXPORT_3ED);
+    SaveDialogSeen seen;
+    wxTEST_DIALOG(Menu(), SaveDialogSteps(&seen, c.filter, c.typed));
+    EXPECT_EQ(seen.names, c.names);
+    EXPECT_EQ(seen.filters, c.filters);
+    EXPECT_TRUE(fs::exists(dir / c.written)) << c.written;
+    EXPECT_EQ(defParam.exportDataType_, Place(c.type));
+    fs::remove(dir / c.written);
+  }
+}
+
 // A cube file keeps its atoms in a second phase: a structure export of the
 // first phase, which holds only the grid, fails with a message that says so,
 // writes no file and announces nothing.
@@ -421,4 +458,81 @@ TEST_F(ExportData, EscapeOnALatticeEnergyQuestionIsNoFailure) {
             std::string::npos)
       << LastMessage();
   EXPECT_FALSE(fs::exists(chosen));
+}
+
+namespace {
+
+// What one input dialog showed: its caption and the text its field offered.
+struct QuestionSeen {
+  std::string title, offered;
+};
+
+// Works the input dialogs of a command as a user does, each once it is up:
+// notes what it shows, types the next answer (none: keeps what the field
+// offers) and presses OK. Looks on a timer, from the dialogs' own loops,
+// while it lives.
+class AnswerQuestions {
+ public:
+  explicit AnswerQuestions(std::vector<const char *> answers) : answers_(std::move(answers)) {
+    timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent &) { Step(); });
+    timer_.Start(20);
+  }
+  std::vector<QuestionSeen> seen;
+
+ private:
+  void Step() {
+    ScanfDialog *shown = nullptr;
+    for (wxWindow *w : wxTopLevelWindows) {
+      ScanfDialog *d = dynamic_cast<ScanfDialog *>(w);
+      if (d && d->IsShown() && d->IsModal()) shown = d;
+    }
+    if (!shown) return;
+    // A question past the answers (one that did not take its answer, or
+    // one more than expected) is declined.
+    if (seen.size() >= answers_.size()) {
+      shown->Close();
+      return;
+    }
+    seen.push_back({std::string(shown->GetTitle().utf8_str()),
+                    std::string(shown->text->GetValue().utf8_str())});
+    if (seen.size() == 1) SaveScreenshot(shown, "ExportData_lattice_energy_question");
+    if (const char *answer = answers_[seen.size() - 1]) shown->text->ChangeValue(answer);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+    click.SetEventObject(shown->FindWindow(wxID_OK));
+    shown->FindWindow(wxID_OK)->GetEventHandler()->ProcessEvent(click);
+  }
+  std::vector<const char *> answers_;
+  wxTimer timer_;
+};
+
+}  // namespace
+
+// The two questions of the lattice-energy input are captioned as the
+// program's own boxes, and the second input of a run offers the answers of
+// the first, so OK alone writes them again.
+TEST_F(ExportData, LatticeEnergyQuestionsAreCaptionedAndOfferTheLastAnswers) {
+  ASSERT_NE(Open(NORIX_DATA_DIR "examples/NaCl.cif"), nullptr);
+  const std::string caption = std::string(wxTheApp->GetAppDisplayName().utf8_str()) + " Input";
+  const std::string first = (dir / "first.pme").string(), second = (dir / "second.pme").string();
+  {
+    AnswerQuestions answers({"2.5", "0.8"});
+    EXPECT_TRUE(ExportChosenData(*frame, first, EXPORT_PME));
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].title, caption);
+    EXPECT_EQ(answers.seen[1].title, caption);
+  }
+  {
+    AnswerQuestions answers({nullptr, nullptr});
+    EXPECT_TRUE(ExportChosenData(*frame, second, EXPORT_PME));
+    ASSERT_EQ(answers.seen.size(), 2u);
+    EXPECT_EQ(answers.seen[0].offered, "2.5");
+    EXPECT_EQ(answers.seen[1].offered, "0.8");
+  }
+  for (const std::string &path : {first, second}) {
+    std::istringstream lines(ReadAll(path));
+    std::string title, values;
+    std::getline(lines, title);
+    std::getline(lines, values);
+    EXPECT_EQ(values, "  2.50  0.80") << path;
+  }
 }

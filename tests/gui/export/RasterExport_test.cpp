@@ -49,7 +49,9 @@ TEST(RasterExportNames, SeriesBaseDropsOnlyTheChosenTypesExtension) {
   const char *series[][3] = {
       {"/t/anim.png", "png", "/t/anim"},
       {"/t/anim", "png", "/t/anim"},
-      {"/t/anim.tiff", "tif", "/t/anim.tiff"},
+      {"/t/anim.tiff", "tif", "/t/anim"},
+      {"/t/anim.JPEG", "jpg", "/t/anim"},
+      {"/t/anim.tiff", "png", "/t/anim.tiff"},
       {"/t/anim.TIF", "tif", "/t/anim"},
   };
   for (auto &c : series) EXPECT_EQ(SeriesBase(c[0], c[1]), c[2]) << c[0];
@@ -281,7 +283,10 @@ TEST_F(RasterExport, TheTypedExtensionDecidesTheTypeWritten) {
       {"x.png", 0, "x.png", 4, "\x89PNG"},
       {"y.BMP", 4, "y.BMP", 0, "BM"},
       {"z.jpg", 9, "z.jpg", 2, "\xFF\xD8"},
-      {"w.jpeg", 4, "w.jpeg.png", 4, "\x89PNG"},
+      {"w.jpeg", 4, "w.jpeg", 2, "\xFF\xD8"},
+      {"v.TIFF", 0, "v.TIFF", 9, "II*"},
+      {"u.tiff", 9, "u.tiff", 9, "II*"},
+      {"t.tiff.png", 9, "t.tiff.png", 4, "\x89PNG"},
       {"plain", 0, "plain.bmp", 0, "BM"},
   };
   for (const auto &c : cases) {
@@ -300,8 +305,8 @@ TEST_F(RasterExport, TheTypedExtensionDecidesTheTypeWritten) {
   for (const auto &e : std::filesystem::directory_iterator(dir.path()))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"plain.bmp", "w.jpeg.png", "x.png", "y.BMP",
-                                             "z.jpg"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"plain.bmp", "t.tiff.png", "u.tiff", "v.TIFF",
+                                             "w.jpeg", "x.png", "y.BMP", "z.jpg"}));
 }
 
 TEST_F(RasterExport, Jpeg2000LeavesNoTemporaryFile) {
@@ -442,6 +447,10 @@ TEST_F(RasterExport, TheNameAndTheFilterOfTheDialogFollowEachOther) {
        "\xFF\xD8"},
       {9, "plain", {"NaCl.bmp", "NaCl.tif", "plain"}, {0, 9, 9}, "plain.tif", 9, "II*"},
       {-1, "up.PNG", {"NaCl.bmp", "up.PNG"}, {0, 4}, "up.PNG", 4, "\x89PNG"},
+      // The usual other spellings of an extension name its type.
+      {-1, "shot.tiff", {"NaCl.bmp", "shot.tiff"}, {0, 9}, "shot.tiff", 9, "II*"},
+      {9, "photo.JPEG", {"NaCl.bmp", "NaCl.tif", "photo.JPEG"}, {0, 9, 2}, "photo.JPEG", 2,
+       "\xFF\xD8"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.written);
@@ -468,7 +477,15 @@ TEST_F(RasterExport, TheNameAndTheFilterOfTheDialogFollowEachOther) {
   EXPECT_EQ(SaveTypeLink::NameForType(".bmp", ext, "png"), ".bmp.png");
   EXPECT_EQ(SaveTypeLink::NameForType("", ext, "png"), "");
   EXPECT_EQ(SaveTypeLink::TypeOfName("x.Jpg", ext), 2);
-  EXPECT_EQ(SaveTypeLink::TypeOfName("x.jpeg", ext), -1);
+  // Another spelling of an extension is that type, and a name that already
+  // spells the chosen type's extension keeps its spelling.
+  EXPECT_EQ(SaveTypeLink::TypeOfName("x.jpeg", ext), 2);
+  EXPECT_EQ(SaveTypeLink::TypeOfName("x.JPEG", ext), 2);
+  EXPECT_EQ(SaveTypeLink::TypeOfName("x.jpe", ext), -1);
+  EXPECT_EQ(SaveTypeLink::TypeOfName("x.tiff", ext), -1);  // not in this list
+  EXPECT_EQ(SaveTypeLink::NameForType("a.jpeg", ext, "png"), "a.png");
+  EXPECT_EQ(SaveTypeLink::NameForType("a.jpeg", ext, "jpg"), "a.jpeg");
+  EXPECT_EQ(SaveTypeLink::NameForType("a.png", ext, "jpg"), "a.jpg");
 }
 
 // The same on a dialog shown on the screen and worked while it is up:

@@ -1040,6 +1040,8 @@ TEST(ExportNames, TheTypedExtensionPicksTheType) {
       {"x.png", 0, 1, "x.png"},     {"x.PNG", 2, 1, "x.PNG"},   {"x", 2, 2, "x.tif"},
       {"x.jpeg", 0, 0, "x.jpeg.bmp"}, {"/a.png/x", 0, 0, "/a.png/x.bmp"},
       {"x.bmp", 1, 0, "x.bmp"},     {".png", 0, 0, ".png.bmp"},
+      // ".tiff" is a TIFF name and keeps its spelling.
+      {"x.tiff", 0, 2, "x.tiff"},   {"/a.tiff/x", 1, 1, "/a.tiff/x.png"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.typed);
@@ -1062,7 +1064,10 @@ TEST(ExportNames, TypeExtensionIsAddedUnlessAlreadyThere) {
     const char *typed, *ext, *path;
   } cases[] = {
       {"picture.PNG", "png", "picture.PNG"},
-      {"picture.jpeg", "jpg", "picture.jpeg.jpg"},
+      {"picture.jpeg", "jpg", "picture.jpeg"},
+      {"picture.jpeg", "png", "picture.jpeg.png"},
+      {"image.Tiff", "tif", "image.Tiff"},
+      {"image.tiff", "ti", "image.tiff.ti"},
       {"image", "tif", "image.tif"},
       {"image.TIF", "tif", "image.TIF"},
       {"/some.dir/view", "pdf", "/some.dir/view.pdf"},

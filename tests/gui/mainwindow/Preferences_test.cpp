@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <GL/gl.h>
+#include <wx/app.h>
 #include <wx/stattext.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -84,6 +85,9 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
   int OnInvoked(wxMessageDialog *dialog) const override {
     EXPECT_EQ(Text(dialog->GetMessage()), Text(text_));
     EXPECT_TRUE(dialog->GetMessageDialogStyle() & icon_);
+    // The restart notes are captioned as the program's own boxes are.
+    if (text_ == kAntialiasOn || text_ == kAntialiasOff)
+      EXPECT_EQ(Text(dialog->GetTitle()), Text(wxTheApp->GetAppDisplayName() + " Information"));
     return wxID_OK;
   }
 

@@ -463,6 +463,46 @@ TEST(PowderGraph, ReflectionTicksOnlyInsideTheVisibleRange) {
   }
 }
 
+// Notes the title of a file dialog and cancels it.
+class NoteFileDialog : public wxExpectModalBase<wxFileDialog, NoteFileDialog> {
+ public:
+  explicit NoteFileDialog(std::string *title) : title_(title) {}
+
+ protected:
+  int OnInvoked(wxFileDialog *dialog) const override {
+    LetFileChooserSettle(*dialog);
+    *title_ = std::string(dialog->GetMessage().utf8_str());
+    return wxID_CANCEL;
+  }
+
+ private:
+  std::string *title_;
+};
+
+// Each export of the "File" menu asks for its file under its own title:
+// the pattern's as its menu item, not as the graph's.
+TEST_F(PowderWindow, EachExportDialogIsTitledAsItsMenuItem) {
+  Document *doc = ShowRockSalt(0);
+  DlgPowder *window = Open(doc);
+  ASSERT_NE(window, nullptr);
+  Press(window);
+  const struct {
+    int id;
+    const char *title;
+  } cases[] = {
+      {DlgPowder::ID_EXPORT_DATA, "Export Data"},
+      {DlgPowder::ID_EXPORT_REFLECTIONS, "Export Reflection Table"},
+      {DlgPowder::ID_EXPORT_GRAPH, "Export Graph"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string title;
+    wxCommandEvent event(wxEVT_MENU, c.id);
+    wxTEST_DIALOG(window->ProcessWindowEvent(event), NoteFileDialog(&title));
+    EXPECT_EQ(title, c.title);
+  }
+}
+
 // The three exports of the "File" menu after a calculation: the pattern as
 // columns that numpy reads back, the reflection table, and the PDF graph
 // (Ctrl+E's command), whose drawing shows the red calculated curve.
