@@ -318,8 +318,9 @@ TEST_F(InputDialog, TheFieldOffersTheCallersValuesUnderTheProgramsCaption) {
     EXPECT_EQ(caption, title);
     EXPECT_FALSE(prompt.empty());
     // The library's prompts are UTF-8, whatever the locale.
-    if (std::string(c.format) == "%f")
+    if (std::string(c.format) == "%f") {
       EXPECT_EQ(std::string(prompt.utf8_str()), "Resolution (\xC3\x85): ");
+    }
     EXPECT_EQ(wxString(c.offered), offered);
     EXPECT_EQ(c.count > 0 ? c.count : EOF, n);
     EXPECT_EQ(c.count == 0, open);
