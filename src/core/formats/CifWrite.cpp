@@ -53,6 +53,19 @@ bool StartsWithAnyCase(std::string_view s, std::string_view word) {
 // quote, CIF 1.1 as ''x), or holds a line end.
 enum class CifTextForm { kBare, kSingle, kDouble, kTextField };
 
+// A byte that keeps a word from being written bare: a blank, a double
+// quote, a bracket or a brace, a letter beyond ASCII, or a zero byte. (One
+// test of a byte: every row of a large file has two words to look at.)
+bool KeepsFromBare(unsigned char c) {
+  switch (c) {
+    case ' ': case '\t': case '\v': case '\f': case '"': case '[': case ']': case '{': case '}':
+    case '\0':
+      return true;
+    default:
+      return c >= 0x80;
+  }
+}
+
 CifTextForm CifTextFormOf(std::string_view s) {
   if (s.empty()) return CifTextForm::kSingle;
   const bool single = s.find('\'') != std::string_view::npos, dbl = s.find('"') != std::string_view::npos;
@@ -62,7 +75,7 @@ CifTextForm CifTextFormOf(std::string_view s) {
   // CIF 2.0 reads brackets and braces in a bare word as a list or a table;
   // CIF 1.1 readers take letters beyond ASCII only within quotes.
   for (size_t k = 0; k < s.size() && bare; k++)
-    bare = std::strchr(" \t\v\f\"[]{}", s[k]) == nullptr && static_cast<unsigned char>(s[k]) < 0x80;
+    bare = !KeepsFromBare(static_cast<unsigned char>(s[k]));
   // Words that open a block, a frame or a loop begin with one of these.
   if (bare && std::strchr("dDsSlLgG?.", s[0])) {
     auto is = [s](std::string_view word) {
@@ -399,9 +412,15 @@ class LabelMaker {
   // is then the name of the site, from any thread, for the sites of a round
   // in any order; false when another site carries the label too. The
   // caller then starts over with Redo.
-  bool EnterShared(unsigned long i) {
-    const std::string_view label = sites_[i]->label_;
-    return table_.FindShared(label, LabelTable::Hash(label), i) == i;
+  bool EnterShared(unsigned long i, uint64_t h) {
+    return table_.FindShared(sites_[i]->label_, h, i) == i;
+  }
+  // The hash of site i's label, with its slot fetched: a thread enters a
+  // label a few sites after it has hashed it.
+  uint64_t HashAhead(unsigned long i) const {
+    const uint64_t h = LabelTable::Hash(sites_[i]->label_);
+    table_.Prefetch(h);
+    return h;
   }
   // Makes the names of sites 0 .. end-1 again, site after site, after a
   // label was found twice by EnterShared: the names are then those that
@@ -729,7 +748,12 @@ void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &aniso
         std::string &text = roundTexts[begin / kChunk];
         text.clear();
         std::string row;
-        const unsigned long ahead = 16;
+        const unsigned long ahead = 16, hashAhead = 8;
+        // The hashes of the labels of the next sites, whose slots are on
+        // their way.
+        uint64_t hashes[hashAhead];
+        for (unsigned long i = first + begin; enter && i < first + std::min(end, begin + hashAhead); i++)
+          hashes[i % hashAhead] = labels.HashAhead(i);
         for (unsigned long i = first + begin; i < first + end; i++) {
           if (i + ahead < first + end) {
             // The next sites are fetched while this one is written.
@@ -737,7 +761,11 @@ void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &aniso
             __builtin_prefetch(next->label_);
             __builtin_prefetch(next->xyz_);
           }
-          if (enter && !labels.EnterShared(i)) twice.store(true, std::memory_order_relaxed);
+          if (enter) {
+            const uint64_t h = hashes[i % hashAhead];
+            if (i + hashAhead < first + end) hashes[i % hashAhead] = labels.HashAhead(i + hashAhead);
+            if (!labels.EnterShared(i, h)) twice.store(true, std::memory_order_relaxed);
+          }
           MakeSiteRow(row, *phase.sites_[i], enter ? std::string_view(phase.sites_[i]->label_) : labels.Label(i),
                       anisoSite[i] != 0, phase.isoIsB_ != 0);
           text += row;
