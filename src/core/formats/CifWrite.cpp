@@ -433,8 +433,6 @@ class LabelMaker {
     Start();
     for (unsigned long i = 0; i < end; i++) Next(i);
   }
-  // Every label met so far is different (Next and EnterShared agree).
-  bool AllDifferent() const { return count_.empty(); }
   // The label of site i, for i = 0, 1, 2, ... in turn; the text stays
   // valid until the next call.
   std::string_view Next(unsigned long i) {

@@ -681,6 +681,17 @@ TEST_F(CifWriter, LabelsMadeOnSeveralThreadsWriteTheFileOfOneThread) {
   }
 }
 
+// The rows of a large phase are written to the file on a thread of their
+// own: a device that takes no byte must still fail the export.
+TEST_F(CifWriter, AFailedWriteOfTheRowsFailsTheExport) {
+  std::vector<std::string> in;
+  for (unsigned long i = 0; i < 40000; i++) in.push_back("Fe" + std::to_string(i));
+  Scene *scene = PhaseOfLabels(in);
+  OutputCapture quiet;
+  EXPECT_EQ(exportCIFfile("/dev/full", *scene), -1);
+  Object::Release(scene);
+}
+
 // Two sites "Al2": read back, the second's anisotropic row (zeros) must not
 // land on the first, and the message says which site was renamed.
 TEST_F(CifWriter, SharedLabelsReadBackOnTheirOwnSites) {
