@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -50,6 +53,19 @@ bool StartsWithAnyCase(std::string_view s, std::string_view word) {
 // quote, CIF 1.1 as ''x), or holds a line end.
 enum class CifTextForm { kBare, kSingle, kDouble, kTextField };
 
+// A byte that keeps a word from being written bare: a blank, a double
+// quote, a bracket or a brace, a letter beyond ASCII, or a zero byte. (One
+// test of a byte: every row of a large file has two words to look at.)
+bool KeepsFromBare(unsigned char c) {
+  switch (c) {
+    case ' ': case '\t': case '\v': case '\f': case '"': case '[': case ']': case '{': case '}':
+    case '\0':
+      return true;
+    default:
+      return c >= 0x80;
+  }
+}
+
 CifTextForm CifTextFormOf(std::string_view s) {
   if (s.empty()) return CifTextForm::kSingle;
   const bool single = s.find('\'') != std::string_view::npos, dbl = s.find('"') != std::string_view::npos;
@@ -59,7 +75,7 @@ CifTextForm CifTextFormOf(std::string_view s) {
   // CIF 2.0 reads brackets and braces in a bare word as a list or a table;
   // CIF 1.1 readers take letters beyond ASCII only within quotes.
   for (size_t k = 0; k < s.size() && bare; k++)
-    bare = std::strchr(" \t\v\f\"[]{}", s[k]) == nullptr && static_cast<unsigned char>(s[k]) < 0x80;
+    bare = !KeepsFromBare(static_cast<unsigned char>(s[k]));
   // Words that open a block, a frame or a loop begin with one of these.
   if (bare && std::strchr("dDsSlLgG?.", s[0])) {
     auto is = [s](std::string_view word) {
@@ -335,6 +351,31 @@ class LabelTable {
     }
   }
   unsigned long Find(std::string_view label) { return Find(label, Hash(label)); }
+  // Find(label, h, i) for several threads at once: each slot is taken by a
+  // compare-and-swap, so that of two threads entering the same label one
+  // finds the other's site. Which site a label shared by several is kept
+  // at then depends on the threads: the caller starts over (Clear) when a
+  // label is found twice.
+  unsigned long FindShared(std::string_view label, uint64_t h, unsigned long i) {
+    const uint32_t tag = tagged_ ? static_cast<uint32_t>(h >> 56) << 24 : 0;
+    const uint32_t siteMask = tagged_ ? kSiteMask : ~0u;
+    const uint32_t entry = tag | static_cast<uint32_t>(i + 1);
+    for (size_t k = static_cast<size_t>(h) & mask_;; k = (k + 1) & mask_) {
+      uint32_t *slot = &slots_[k];
+      uint32_t seen = __atomic_load_n(slot, __ATOMIC_RELAXED);
+      // A slot another thread takes first is read again: it may hold the
+      // same label.
+      if (seen == 0 &&
+          __atomic_compare_exchange_n(slot, &seen, entry, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+        return i;
+      if ((seen & ~siteMask) == tag) {
+        const unsigned long site = (seen & siteMask) - 1;
+        if (label == sites_[site]->label_) return site;
+      }
+    }
+  }
+  // Every slot empty again.
+  void Clear() { std::memset(slots_.get(), 0, (mask_ + 1) * sizeof(uint32_t)); }
 
  private:
   // A slot: site number + 1 (0 for an empty slot), under the tag's 8 bits
@@ -361,13 +402,36 @@ class LabelTable {
 // made name never takes a label that a later site carries: while the
 // labels are all different (the usual file) each site's is entered as it
 // comes, and the first label met twice enters those of all later sites.
+// The labels of a large phase are entered on several threads instead
+// (EnterShared), while the rows are made; only when one is found twice are
+// the names made site after site, from the first site.
 class LabelMaker {
  public:
-  explicit LabelMaker(const ObjVector<XSite> &sites) : sites_(sites), table_(sites) {
-    for (unsigned long i = 0; i < sites.size() && i < kAhead; i++) {
-      next_[i] = LabelTable::Hash(sites[i]->label_);
-      table_.Prefetch(next_[i]);
-    }
+  explicit LabelMaker(const ObjVector<XSite> &sites) : sites_(sites), table_(sites) { Start(); }
+  // While no label has been found twice: enters the label of site i, which
+  // is then the name of the site, from any thread, for the sites of a round
+  // in any order; false when another site carries the label too. The
+  // caller then starts over with Redo.
+  bool EnterShared(unsigned long i, uint64_t h) {
+    return table_.FindShared(sites_[i]->label_, h, i) == i;
+  }
+  // The hash of site i's label, with its slot fetched: a thread enters a
+  // label a few sites after it has hashed it.
+  uint64_t HashAhead(unsigned long i) const {
+    const uint64_t h = LabelTable::Hash(sites_[i]->label_);
+    table_.Prefetch(h);
+    return h;
+  }
+  // Makes the names of sites 0 .. end-1 again, site after site, after a
+  // label was found twice by EnterShared: the names are then those that
+  // Next gives site after site from the start.
+  void Redo(unsigned long end) {
+    table_.Clear();
+    count_.clear();
+    made_.clear();
+    renamed_.clear();
+    Start();
+    for (unsigned long i = 0; i < end; i++) Next(i);
   }
   // The label of site i, for i = 0, 1, 2, ... in turn; the text stays
   // valid until the next call.
@@ -421,6 +485,12 @@ class LabelMaker {
 
  private:
   static const unsigned long kAhead = 8;
+  void Start() {
+    for (unsigned long i = 0; i < sites_.size() && i < kAhead; i++) {
+      next_[i] = LabelTable::Hash(sites_[i]->label_);
+      table_.Prefetch(next_[i]);
+    }
+  }
   const ObjVector<XSite> &sites_;
   LabelTable table_;
   uint64_t next_[kAhead];
@@ -613,12 +683,42 @@ void MakeSiteRow(std::string &row, const XSite &s, std::string_view label, bool 
                                                   : "X");
 }
 
-// The loop of the sites, a round of sites at a time: the labels of the
-// round are made first, site after site (a label made unique depends on
-// those of the sites before it); each row then depends on its own site
-// alone, so the rows of a large phase are made on several threads, in
-// chunks, while the round's sites are still in the caches, and written in
-// order.
+// The text of the rounds of the site loop, written to the file on a thread
+// of its own while the next round is made: the threads that make the rows
+// never wait for the file. The texts of a round stay untouched until the
+// round is written (Wait); a failed write leaves the file's error set.
+class RoundWriter {
+ public:
+  explicit RoundWriter(FILE *f) : f_(f) {}
+  ~RoundWriter() { Wait(); }
+  void Write(const std::vector<std::string> &texts, size_t count) {
+    Wait();
+    try {
+      thread_ = std::thread([this, &texts, count] { WriteTexts(texts, count); });
+    } catch (const std::system_error &) {
+      // No thread to be had: the text is written here.
+      WriteTexts(texts, count);
+    }
+  }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void WriteTexts(const std::vector<std::string> &texts, size_t count) {
+    for (size_t c = 0; c < count; c++) std::fwrite(texts[c].data(), 1, texts[c].size(), f_);
+  }
+  FILE *f_;
+  std::thread thread_;
+};
+
+// The loop of the sites, a round of sites at a time. Each row depends on
+// its own site and its name alone, so the rows of a large phase are made on
+// several threads, in chunks, while the round's sites are still in the
+// caches, and written in order. A name made unique depends on the labels of
+// the sites before it: while every label is different the names are the
+// labels, which the threads enter as they make the rows; a label found
+// twice has the names made site after site and the round made again.
 void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &anisoSite,
                    LabelMaker &labels, Rows &rows) {
   std::fprintf(f, "\nloop_\n");
@@ -632,29 +732,58 @@ void WriteSiteLoop(FILE *f, const Crystal &phase, const std::vector<char> &aniso
   // the threads would cost more than they save.
   const size_t kChunk = 4096, kRound = 8 * kChunk;
   const int threads = n >= 4 * kChunk ? UsableThreads(8) : 1;
-  std::vector<std::string> texts(kRound / kChunk);
-  for (unsigned long first = 0; first < n; first += kRound) {
+  // The texts of two rounds: one is written while the other is made.
+  std::vector<std::string> texts[2] = {std::vector<std::string>(kRound / kChunk),
+                                       std::vector<std::string>(kRound / kChunk)};
+  RoundWriter writer(f);
+  bool shared = threads > 1;
+  for (unsigned long first = 0, round = 0; first < n; first += kRound, round++) {
     const unsigned long count = std::min<unsigned long>(kRound, n - first);
-    for (unsigned long i = first; i < first + count; i++) labels.Next(i);
-    ParallelChunks(count, kChunk, threads, [&](size_t begin, size_t end, int) {
-      std::string &text = texts[begin / kChunk];
-      text.clear();
-      std::string row;
-      const unsigned long ahead = 16;
-      for (unsigned long i = first + begin; i < first + end; i++) {
-        if (i + ahead < first + end) {
-          // The next sites are fetched while this one is written.
-          const XSite *next = phase.sites_[i + ahead];
-          __builtin_prefetch(next->label_);
-          __builtin_prefetch(next->xyz_);
+    std::vector<std::string> &roundTexts = texts[round % 2];
+    auto makeRows = [&](bool enter) {
+      std::atomic<bool> twice{false};
+      ParallelChunks(count, kChunk, threads, [&](size_t begin, size_t end, int) {
+        std::string &text = roundTexts[begin / kChunk];
+        text.clear();
+        std::string row;
+        const unsigned long ahead = 16, hashAhead = 8;
+        // The hashes of the labels of the next sites, whose slots are on
+        // their way.
+        uint64_t hashes[hashAhead];
+        for (unsigned long i = first + begin; enter && i < first + std::min(end, begin + hashAhead); i++)
+          hashes[i % hashAhead] = labels.HashAhead(i);
+        for (unsigned long i = first + begin; i < first + end; i++) {
+          if (i + ahead < first + end) {
+            // The next sites are fetched while this one is written.
+            const XSite *next = phase.sites_[i + ahead];
+            __builtin_prefetch(next->label_);
+            __builtin_prefetch(next->xyz_);
+          }
+          if (enter) {
+            const uint64_t h = hashes[i % hashAhead];
+            if (i + hashAhead < first + end) hashes[i % hashAhead] = labels.HashAhead(i + hashAhead);
+            if (!labels.EnterShared(i, h)) twice.store(true, std::memory_order_relaxed);
+          }
+          MakeSiteRow(row, *phase.sites_[i], enter ? std::string_view(phase.sites_[i]->label_) : labels.Label(i),
+                      anisoSite[i] != 0, phase.isoIsB_ != 0);
+          text += row;
+          text += '\n';
         }
-        MakeSiteRow(row, *phase.sites_[i], labels.Label(i), anisoSite[i] != 0, phase.isoIsB_ != 0);
-        text += row;
-        text += '\n';
+      });
+      return !twice.load();
+    };
+    if (!shared || !makeRows(true)) {
+      if (shared) {
+        // The round's rows were made with labels of which one is shared.
+        labels.Redo(first);
+        shared = false;
       }
-    });
-    for (size_t c = 0; c * kChunk < count; c++) std::fwrite(texts[c].data(), 1, texts[c].size(), f);
+      for (unsigned long i = first; i < first + count; i++) labels.Next(i);
+      makeRows(false);
+    }
+    writer.Write(roundTexts, (count + kChunk - 1) / kChunk);
   }
+  writer.Wait();
 }
 
 // The loop of the anisotropic parameters, as U: a phase that keeps beta

@@ -1,5 +1,6 @@
 // The CIF writer: number formats, layout, and files read back whole.
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -558,6 +559,136 @@ TEST_F(CifWriter, RowsOfALargePhaseFollowTheSitesInOrder) {
     ASSERT_EQ(y, trimmed(FormatCifCoordinate(phase.sites_[i]->xyz_[1], 0.0))) << "row " << i;
   }
   EXPECT_EQ(i, n);
+  Object::Release(scene);
+}
+
+namespace {
+
+// A P 1 phase of the given labels (set as a file's would be: cut to the
+// label's bytes between two characters), with an anisotropic row for every
+// seventh site, so that the names reach the second loop too.
+Scene *PhaseOfLabels(const std::vector<std::string> &labels) {
+  Scene *scene = new Scene(1);
+  scene->AddRef();
+  Crystal &phase = *scene->phases_[0];
+  UnitCell &cell = phase.cell_;
+  for (int k = 0; k < 3; k++) {
+    cell.cellParam_[k] = 200.0f;
+    cell.cellParam_[k + 3] = 90.0f;
+  }
+  cell.setSpgNumber(1, 1);
+  cell.UpdateMatrices();
+  cell.createSymmetryOP();
+  phase.anisoPresent_ = 1;
+  for (unsigned long i = 0; i < labels.size(); i++) {
+    XSite *s = new XSite;
+    s->SetLabel(labels[i].c_str());
+    s->SetSymbol(i % 2 ? "Cl" : "Na");
+    s->xyz_[0] = static_cast<float>(i) / static_cast<float>(labels.size());
+    s->xyz_[1] = static_cast<float>(i % 613) / 613.0f;
+    s->xyz_[2] = 0.125f;
+    s->isoDisp_ = 0.01f;
+    if (i % 7 == 0)
+      for (int k = 0; k < 3; k++) s->aniso_[k] = 0.01f;
+    phase.sites_.add(s);
+  }
+  return scene;
+}
+
+// The first words of the site loop's rows, unquoted ("?" for no label).
+std::vector<std::string> SiteLoopLabels(const std::string &text) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line) && line != "   _atom_site_type_symbol") {
+  }
+  std::vector<std::string> labels;
+  while (std::getline(in, line) && !line.empty()) {
+    std::istringstream row(line);
+    std::string label;
+    row >> label;
+    if (label.size() >= 2 && (label[0] == '\'' || label[0] == '"')) label = label.substr(1, label.size() - 2);
+    labels.push_back(label == "?" ? "" : label);
+  }
+  return labels;
+}
+
+}  // namespace
+
+// A large phase has its labels entered on several threads while the rows
+// are made, and only when a label is found twice its names made site after
+// site from the first site. Whatever the labels, the file must be the one
+// written on one thread (where the names are made site after site as the
+// rows are), byte for byte, with the same message, and the names those of
+// UniqueCifLabels: labels all different, a label met twice only in the last
+// round or across rounds, names made that later sites carry, labels drawn
+// from a few, labels cut to their ten bytes (UTF-8 between two characters),
+// and sites without a label. 5,000 sites are written on one thread in any
+// case; 40,000 on several, in two rounds.
+TEST_F(CifWriter, LabelsMadeOnSeveralThreadsWriteTheFileOfOneThread) {
+  struct Case {
+    const char *name;
+    std::string (*label)(unsigned long i, unsigned long n);
+  } cases[] = {
+      {"all different", [](unsigned long i, unsigned long) { return (i % 2 ? "Cl" : "Na") + std::to_string(i + 1); }},
+      {"met twice within the last round",
+       [](unsigned long i, unsigned long n) { return "Si" + std::to_string(i + 1 == n ? n - 2 : i); }},
+      {"met twice across rounds",
+       [](unsigned long i, unsigned long n) { return "O" + std::to_string(i == n - 3 ? n / 9 : i); }},
+      // O1 three times, then O11 and O12 as labels of later sites: the
+      // names made move on past them.
+      {"made names that later sites carry",
+       [](unsigned long i, unsigned long n) {
+         return i < 3 ? std::string("O1") : i == n - 2 ? std::string("O11") : i == n - 1 ? std::string("O12")
+                                                                                          : "C" + std::to_string(i);
+       }},
+      {"drawn from a few",
+       [](unsigned long i, unsigned long) {
+         return std::string(1, "CNO"[(i * 7919) % 3]) + std::to_string((i * 104729) % 997);
+       }},
+      // "éFe1234é" fills the ten bytes: a name made for it loses the last
+      // character whole. From site 10,000 on the label is cut to
+      // "éFe12345", which may be a name made for a site before.
+      {"UTF-8 labels of ten bytes",
+       [](unsigned long i, unsigned long) {
+         return "\xC3\xA9" "Fe" + std::to_string(i % 1000 == 999 ? i - 1 : i) + "\xC3\xA9";
+       }},
+      {"longer than a label holds",
+       [](unsigned long i, unsigned long) { return "Wasserstoff" + std::to_string(i); }},
+      {"sites without a label",
+       [](unsigned long i, unsigned long) { return i % 5000 == 17 ? std::string() : "Fe" + std::to_string(i); }},
+  };
+  const int threads = omp_get_max_threads();
+  for (const Case &c : cases) {
+    for (unsigned long n : {5000ul, 40000ul}) {
+      std::vector<std::string> in;
+      for (unsigned long i = 0; i < n; i++) in.push_back(c.label(i, n));
+      Scene *scene = PhaseOfLabels(in);
+      std::string text[2], message[2];
+      for (int one = 0; one < 2; one++) {
+        if (one) omp_set_num_threads(1);
+        OutputCapture out;
+        text[one] = Write(*scene);
+        message[one] = out.out();
+        omp_set_num_threads(threads);
+      }
+      // Not EXPECT_EQ: a failure would print megabytes.
+      EXPECT_TRUE(text[0] == text[1]) << c.name << ", " << n << " sites";
+      EXPECT_EQ(message[0], message[1]) << c.name << ", " << n << " sites";
+      EXPECT_TRUE(SiteLoopLabels(text[0]) == UniqueCifLabels(scene->phases_[0]->sites_))
+          << c.name << ", " << n << " sites";
+      Object::Release(scene);
+    }
+  }
+}
+
+// The rows of a large phase are written to the file on a thread of their
+// own: a device that takes no byte must still fail the export.
+TEST_F(CifWriter, AFailedWriteOfTheRowsFailsTheExport) {
+  std::vector<std::string> in;
+  for (unsigned long i = 0; i < 40000; i++) in.push_back("Fe" + std::to_string(i));
+  Scene *scene = PhaseOfLabels(in);
+  OutputCapture quiet;
+  EXPECT_EQ(exportCIFfile("/dev/full", *scene), -1);
   Object::Release(scene);
 }
 
