@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/formats/CifWrite.h"
 #include "core/model/Crystal.h"
@@ -16,9 +17,11 @@
 #include "support/OutputCapture.h"
 #include "support/TempDir.h"
 
-TEST(CifWriteThreads, RowsOfEveryThreadFollowTheSites) {
-  if (UsableThreads(8) < 2) GTEST_SKIP() << "one processor: the rows are made on one thread";
-  const unsigned long n = 70000;
+namespace {
+
+// Writes a P 1 phase of n sites labelled Si0, Si1, ... (the site `repeat`,
+// when not negative, carries the label of site 5) and checks every row.
+void WriteAndCheckRows(unsigned long n, long repeat) {
   Scene *scene = new Scene(1);
   scene->AddRef();
   Crystal &phase = *scene->phases_[0];
@@ -32,7 +35,7 @@ TEST(CifWriteThreads, RowsOfEveryThreadFollowTheSites) {
   cell.createSymmetryOP();
   for (unsigned long i = 0; i < n; i++) {
     XSite *s = new XSite;
-    s->SetLabel(("Si" + std::to_string(i)).c_str());
+    s->SetLabel(("Si" + std::to_string(static_cast<long>(i) == repeat ? 5 : i)).c_str());
     s->SetSymbol(i % 2 ? "Si" : "O");
     s->xyz_[0] = static_cast<float>(i) / static_cast<float>(n);
     s->xyz_[1] = static_cast<float>(i % 331) / 331.0f;
@@ -40,6 +43,11 @@ TEST(CifWriteThreads, RowsOfEveryThreadFollowTheSites) {
     s->occupancy_ = i % 5 ? 1.0f : 0.5f;
     s->isoDisp_ = 0.01f + static_cast<float>(i % 7) * 0.001f;
     phase.sites_.add(s);
+  }
+  // The names the writer makes site after site on one thread.
+  const std::vector<std::string> labels = UniqueCifLabels(phase.sites_);
+  if (repeat >= 0) {
+    ASSERT_NE(labels[repeat], "Si5");
   }
   TempDir dir;
   const std::string path = dir / "large.cif";
@@ -55,10 +63,24 @@ TEST(CifWriteThreads, RowsOfEveryThreadFollowTheSites) {
     std::istringstream row(line);
     std::string label, occupancy, x, y, z, kind, iso, symbol;
     row >> label >> occupancy >> x >> y >> z >> kind >> iso >> symbol;
-    ASSERT_EQ(label, "Si" + std::to_string(i)) << line;
+    ASSERT_EQ(label, labels[i]) << line;
     ASSERT_EQ(symbol, i % 2 ? "Si" : "O") << line;
     ASSERT_EQ(occupancy, i % 5 ? "1.0" : "0.5000") << line;
   }
   EXPECT_EQ(i, n);
   Object::Release(scene);
+}
+
+}  // namespace
+
+TEST(CifWriteThreads, RowsOfEveryThreadFollowTheSites) {
+  if (UsableThreads(8) < 2) GTEST_SKIP() << "one processor: the rows are made on one thread";
+  WriteAndCheckRows(70000, -1);
+}
+
+// The labels are checked on the row threads; a label met twice in a later
+// round makes the names again on one thread, and the rows with them.
+TEST(CifWriteThreads, ALabelMetTwiceIsRenamedAsOnOneThread) {
+  if (UsableThreads(8) < 2) GTEST_SKIP() << "one processor: the rows are made on one thread";
+  WriteAndCheckRows(70000, 69000);
 }

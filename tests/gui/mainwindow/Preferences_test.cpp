@@ -86,8 +86,9 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
     EXPECT_EQ(Text(dialog->GetMessage()), Text(text_));
     EXPECT_TRUE(dialog->GetMessageDialogStyle() & icon_);
     // The restart notes are captioned as the program's own boxes are.
-    if (text_ == kAntialiasOn || text_ == kAntialiasOff)
+    if (text_ == kAntialiasOn || text_ == kAntialiasOff) {
       EXPECT_EQ(Text(dialog->GetTitle()), Text(wxTheApp->GetAppDisplayName() + " Information"));
+    }
     return wxID_OK;
   }
 
