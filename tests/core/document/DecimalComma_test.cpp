@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/commands/Commands.h"
+#include "core/document/ReaderTemplates.h"
 #include "core/document/ReadingTest.h"
 #include "core/model/Crystal.h"
 #include "core/model/XSite.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-std::string Fixture(const char *path) {
-  std::ifstream in(std::string(NORIX_TEST_DATA_DIR) + path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using readertemplates::Fixture;
 
 // The text with the first `from` (after the first `after`) replaced by
 // `to`; empty when it holds none.
