@@ -18,3 +18,8 @@ void SetOutOfMemoryName(const char *name);
 // and ends the process at once with status 1. Takes no memory of the heap,
 // so it works when none is left.
 [[noreturn]] void EndForWantOfMemory(const char *what);
+
+// Writes n bytes of text to standard error with write(2), again after an
+// interruption, taking no memory of the heap and no lock: for messages of
+// handlers that run when memory is gone or in a signal handler.
+void WriteToStandardError(const char *text, unsigned long n);

@@ -15,16 +15,6 @@ namespace {
 const char *messageName = nullptr;
 std::terminate_handler previousHandler = nullptr;
 
-void WriteAll(const char *text, size_t n) {
-  while (n > 0) {
-    const ssize_t w = write(STDERR_FILENO, text, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    text += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 // Ends an uncaught std::bad_alloc with status 1 and a message; hands any
 // other end on to the handler there was before.
 [[noreturn]] void EndOnTerminate() {
@@ -53,6 +43,16 @@ __attribute__((constructor(101))) void InstallTerminateHandler() {
 
 void SetOutOfMemoryName(const char *name) { messageName = name; }
 
+void WriteToStandardError(const char *text, unsigned long n) {
+  while (n > 0) {
+    const ssize_t w = write(STDERR_FILENO, text, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    text += w;
+    n -= static_cast<unsigned long>(w);
+  }
+}
+
 void EndForWantOfMemory(const char *what) {
   // What the program reported so far goes first, unless another thread is
   // writing it.
@@ -71,6 +71,6 @@ void EndForWantOfMemory(const char *what) {
                               "%s: Not enough memory %s: it does not fit in the memory left to "
                               "the program%s.\n",
                               name, what, limit);
-  if (n > 0) WriteAll(text, std::min(static_cast<size_t>(n), sizeof text - 1));
+  if (n > 0) WriteToStandardError(text, std::min(static_cast<size_t>(n), sizeof text - 1));
   _exit(1);
 }

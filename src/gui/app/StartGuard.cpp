@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -24,17 +23,7 @@ const int kSignals[] = {SIGSEGV, SIGBUS, SIGTRAP, SIGABRT};
 std::atomic<bool> guarding{false};
 bool endsInstalled = false;
 
-void WriteFaultText() {
-  const char *text = faultText;
-  size_t n = faultLength;
-  while (n > 0) {
-    const ssize_t w = write(STDERR_FILENO, text, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    text += w;
-    n -= static_cast<size_t>(w);
-  }
-}
+void WriteFaultText() { WriteToStandardError(faultText, faultLength); }
 
 // GLib gives up with a trap when it cannot allocate memory or start a
 // thread (no room for the thread's stack). Those two end the program with
