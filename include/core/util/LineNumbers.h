@@ -12,6 +12,8 @@
 // The word after `p` (blanks, tabs and line ends passed over): its start and
 // length in `word` and `n`; returns the text after it. n is 0 at the end.
 const char *NextLineWord(const char *p, const char *&word, size_t &n);
+// How many words the text holds, split as NextLineWord splits them.
+size_t CountLineWords(const char *p);
 
 // Reads up to `count` words from `p` on, each a whole decimal number, into
 // v[0..]; returns how many were read before the first word that is missing

@@ -22,6 +22,7 @@
 #include "core/scene/VolumeLoad.h"
 #include "core/volume/Resample.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
@@ -139,25 +140,9 @@ bool NativeReader::Numbers(const char *line, const char *kinds, const char *what
   return false;
 }
 
-namespace {
-
-// The words of a row, split at runs of blanks.
-int CountWords(const char *line) {
-  int words = 0;
-  for (const char *p = line; *p;) {
-    while (*p && std::isspace(static_cast<unsigned char>(*p))) p++;
-    if (!*p) break;
-    words++;
-    while (*p && !std::isspace(static_cast<unsigned char>(*p))) p++;
-  }
-  return words;
-}
-
-}  // namespace
-
 bool NativeReader::RowWords(const char *line, int most, const char *what, const std::string &row,
                             bool ofPhase) {
-  const int words = CountWords(line);
+  const int words = static_cast<int>(CountLineWords(line));
   if (words <= most) return true;
   char phase[48] = "";
   if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);
@@ -170,7 +155,7 @@ bool NativeReader::RowWords(const char *line, int most, const char *what, const 
 
 bool NativeReader::RowWordCount(const char *line, int least, int most, const char *what, const std::string &row,
                                 bool ofPhase) {
-  const int words = CountWords(line);
+  const int words = static_cast<int>(CountLineWords(line));
   if (words < least) {
     char phase[48] = "";
     if (ofPhase) std::snprintf(phase, sizeof phase, " of phase %lu", CurrentIndex() + 1);

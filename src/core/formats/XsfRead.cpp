@@ -14,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/scene/VolumeLoad.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 #include "core/util/TextScanner.h"
 
@@ -38,14 +39,6 @@ bool HasLetterOrDigit(const std::string &line) {
 bool BlankOrComment(const std::string &line) {
   const size_t b = line.find_first_not_of(" \t\r");
   return b == std::string::npos || line[b] == '#';
-}
-
-// The number of words of a line.
-int WordCount(const std::string &line) {
-  int n = 0;
-  for (size_t i = 0; (i = line.find_first_not_of(" \t\r", i)) != std::string::npos; n++)
-    i = line.find_first_of(" \t\r", i);
-  return n;
 }
 
 // An element word: an atomic number (1 to 118) or an element symbol,
@@ -118,7 +111,7 @@ bool XsfReader::Vectors() {
   long lines[3];
   for (int j = 0; j < 3; j++) {
     double v[3];
-    if (!DataLine() || structtext::ScanNumbers(line_.c_str(), v, 3) != 3 || WordCount(line_) != 3) return false;
+    if (!DataLine() || structtext::ScanNumbers(line_.c_str(), v, 3) != 3 || CountLineWords(line_.c_str()) != 3) return false;
     for (int i = 0; i < 3; i++) m[i][j] = v[i];
     lines[j] = s_->LastLineNumber();
   }

@@ -39,6 +39,17 @@ const char *NextLineWord(const char *p, const char *&word, size_t &n) {
   return p;
 }
 
+size_t CountLineWords(const char *p) {
+  size_t words = 0;
+  for (;;) {
+    const char *word;
+    size_t n;
+    p = NextLineWord(p, word, n);
+    if (n == 0) return words;
+    words++;
+  }
+}
+
 size_t ReadLineNumbers(const char *p, double *v, size_t count, std::string *bad, NumberForm form,
                        const char **rest) {
   return ReadWords(p, v, count, bad, rest,
