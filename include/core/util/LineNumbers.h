@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/util/NumberWords.h"
 
@@ -14,6 +15,8 @@
 const char *NextLineWord(const char *p, const char *&word, size_t &n);
 // How many words the text holds, split as NextLineWord splits them.
 size_t CountLineWords(const char *p);
+// The words of the text, split so.
+std::vector<std::string> LineWords(const char *p);
 
 // Reads up to `count` words from `p` on, each a whole decimal number, into
 // v[0..]; returns how many were read before the first word that is missing

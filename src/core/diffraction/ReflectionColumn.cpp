@@ -14,6 +14,7 @@
 
 #include "core/diffraction/ReflectionFile.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 
 namespace {
@@ -24,17 +25,6 @@ const size_t kPlainColumns = 8;
 const char *const kOwnHeading[] = {"h", "k", "l", "d", "(\xC3\x85)", "F(real)", "F(imag)", "|F|"};
 // Where F(real) and F(imag) stand among the numbers of a row of that table.
 const size_t kOwnReal = 4, kOwnImaginary = 5;
-
-std::vector<std::string> Words(const char *line) {
-  std::vector<std::string> words;
-  for (const char *p = line;;) {
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') p++;
-    if (!*p) return words;
-    const char *b = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') p++;
-    words.emplace_back(b, static_cast<size_t>(p - b));
-  }
-}
 
 // The numbers a row begins with, when it begins with at least three (h, k
 // and l; words of text after the numbers are passed over); false for a
@@ -83,7 +73,7 @@ int readColumnReflections(FILE *file, ObjVector<StructureFactor> &list, int choi
   std::string damaged;
   long at = 0;
   while (ReadContentLine(file, line, &at)) {
-    const std::vector<std::string> words = Words(line);
+    const std::vector<std::string> words = LineWords(line);
     const bool row = RowNumbers(words, v, damaged);
     // A damaged number in a row, or among the numbers a line begins with
     // once the rows have begun (before them, a title may begin with digits).

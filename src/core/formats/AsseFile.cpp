@@ -1,4 +1,3 @@
-#include "core/util/LineNumbers.h"
 #include "core/formats/AsseFile.h"
 
 #include <cctype>
@@ -15,6 +14,7 @@
 #include "core/scene/Scene.h"
 #include "core/util/FileHandle.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/TextSource.h"
 #include "core/util/Units.h"
 #include "core/util/TextScanner.h"
@@ -23,15 +23,6 @@ namespace {
 
 // Lines are read whole: a line of long numbers is not cut.
 const size_t kLineSize = std::string::npos;
-
-// The words of a line, split at runs of blanks and tabs.
-std::vector<std::string> Words(const std::string &line) {
-  std::vector<std::string> words;
-  const char *p = line.c_str(), *word;
-  size_t n;
-  while ((p = NextLineWord(p, word, n)), n > 0) words.emplace_back(word, n);
-  return words;
-}
 
 bool SameWord(const std::string &word, const char *key) {
   if (word.size() != std::strlen(key)) return false;
@@ -129,7 +120,7 @@ int readASSEstream(FILE *file, Scene &scene) {
   std::string line;
   while (s.Line(line, kLineSize)) {
     // Keywords are whole words anywhere in the line, in any case.
-    const std::vector<std::string> words = Words(line);
+    const std::vector<std::string> words = LineWords(line.c_str());
     if (block == OUTSIDE) {
       if (Has(words, "atoms"))
         block = ATOMS;

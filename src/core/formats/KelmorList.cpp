@@ -15,6 +15,7 @@
 #include "core/model/SpaceGroup.h"
 #include "core/scene/Scene.h"
 #include "core/util/IO.h"
+#include "core/util/LineNumbers.h"
 #include "core/util/NumberWords.h"
 #include "core/util/TextFile.h"
 #include "core/util/TextSource.h"
@@ -23,19 +24,7 @@ namespace {
 
 bool Has(const std::string &s, const char *what) { return s.find(what) != std::string::npos; }
 
-std::vector<std::string> Words(const std::string &line) {
-  std::vector<std::string> words;
-  size_t p = 0;
-  while (true) {
-    p = line.find_first_not_of(" \t\r\n", p);
-    if (p == std::string::npos) break;
-    const size_t e = line.find_first_of(" \t\r\n", p);
-    words.push_back(line.substr(p, e == std::string::npos ? std::string::npos : e - p));
-    if (e == std::string::npos) break;
-    p = e;
-  }
-  return words;
-}
+std::vector<std::string> Words(const std::string &line) { return LineWords(line.c_str()); }
 
 // The list is printed by a Fortran program, whose exponents may be
 // written with "D" ("1.2D-04").

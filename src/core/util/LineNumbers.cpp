@@ -50,6 +50,17 @@ size_t CountLineWords(const char *p) {
   }
 }
 
+std::vector<std::string> LineWords(const char *p) {
+  std::vector<std::string> words;
+  for (;;) {
+    const char *word;
+    size_t n;
+    p = NextLineWord(p, word, n);
+    if (n == 0) return words;
+    words.emplace_back(word, n);
+  }
+}
+
 size_t ReadLineNumbers(const char *p, double *v, size_t count, std::string *bad, NumberForm form,
                        const char **rest) {
   return ReadWords(p, v, count, bad, rest,
